@@ -1,0 +1,32 @@
+# Shared build settings and helpers for every module of the tree.
+
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(OMBRY_WERROR)
+    add_compile_options(-Werror)
+endif()
+if(OMBRY_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# ombry_module_sources(<out-var> <dir>): the C and C++ sources of a module folder and its
+# sub-folders, leaving out its tests.
+function(ombry_module_sources out dir)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+    list(FILTER found EXCLUDE REGEX "/tests/")
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# ombry_add_tests(<name> <dir> LIBS <libs...>): one GoogleTest executable from every source in
+# <dir>, registered with CTest test by test.
+function(ombry_add_tests name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
