@@ -1,6 +1,6 @@
 /* The terminal core's C interface. Every entry point returns a TesseltResult and never throws. */
-#ifndef TESSELT_H
-#define TESSELT_H
+#ifndef ZARIRIROVI_H
+#define ZARIRIROVI_H
 
 #include <stdint.h>
 
@@ -26,4 +26,4 @@ enum {
 }
 #endif
 
-#endif /* TESSELT_H */
+#endif /* ZARIRIROVI_H */
