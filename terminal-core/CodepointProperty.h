@@ -53,7 +53,7 @@ struct CodepointProperty {
 };
 
 inline constexpr std::uint32_t kMaxTableCodepoint = 0x1FFFFF;
-inline constexpr std::uint32_t kTextPresentationSelector = 0xFE0E;  // VS15
+inline constexpr std::uint32_t kTextPresentationSelector = 0xFE0E;   // VS15
 inline constexpr std::uint32_t kEmojiPresentationSelector = 0xFE0F;  // VS16
 
 // The property index (0-30) of a codepoint; only the low 21 bits of cp are looked at.
@@ -96,10 +96,11 @@ inline constexpr std::uint64_t kWideIndices =
     propertyIndexSet([](CodepointProperty p) { return p.width() == 2; });
 inline constexpr std::uint64_t kVariationBaseIndices =
     propertyIndexSet([](CodepointProperty p) { return p.emojiVariationBase(); });
-inline constexpr std::uint64_t kPictographicIndices = propertyIndexSet([](CodepointProperty p) {
-    return p.breakClass() == GraphemeBreakClass::extendedPictographic;
-});
+inline constexpr std::uint64_t kPictographicIndices = propertyIndexSet(
+    [](CodepointProperty p) { return p.breakClass() == GraphemeBreakClass::extendedPictographic; });
 
-constexpr bool indexInSet(std::uint64_t set, std::uint16_t index) { return (set >> index) & 1u; }
+constexpr bool indexInSet(std::uint64_t set, std::uint16_t index) {
+    return (set >> index) & 1u;
+}
 
 }  // namespace zaririrovi

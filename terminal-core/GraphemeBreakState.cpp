@@ -58,9 +58,8 @@ constexpr unsigned nextState(unsigned state, C prev, C cur) {
          isOneOf(prev, {C::extendEndsConjunct, C::emojiModifier, C::extend, C::conjunctLinker}) &&
          isExtending(cur));
     const bool zwjOrExtend = isOneOf(cur, {C::zwj, C::extend});
-    const bool conjunct =
-        (isOneOf(prev, {C::conjunctLinker, C::spacingLinker}) && zwjOrExtend) ||
-        (conjunctPending && isOneOf(prev, {C::zwj, C::extend}) && zwjOrExtend);
+    const bool conjunct = (isOneOf(prev, {C::conjunctLinker, C::spacingLinker}) && zwjOrExtend) ||
+                          (conjunctPending && isOneOf(prev, {C::zwj, C::extend}) && zwjOrExtend);
     return (emoji ? 2u : 0u) + (conjunct ? 1u : 0u);
 }
 
@@ -72,7 +71,8 @@ constexpr std::array<std::uint8_t, kGraphemeBreakTableSize> buildTable() {
                 const PairRule rule = decide(state, C(prev), C(cur));
                 std::uint8_t entry = 1;  // boundary; the next cluster starts from state 0
                 if (rule.join) {
-                    const unsigned next = rule.regionalPair ? 4u : nextState(state, C(prev), C(cur));
+                    const unsigned next =
+                        rule.regionalPair ? 4u : nextState(state, C(prev), C(cur));
                     entry = static_cast<std::uint8_t>(next << 1);
                 }
                 table[state | prev << 3 | cur << 8] = entry;
@@ -88,6 +88,7 @@ constinit const std::array<std::uint8_t, kGraphemeBreakTableSize> kGraphemeBreak
     buildTable();
 
 bool graphemeJoins(const std::uint32_t* cluster, std::size_t count, std::uint32_t cp) {
+    if (count == 0) return false;  // nothing to join
     GraphemeBreakState state = GraphemeBreakState::none;
     GraphemeBreakClass previous = codepointProperty(cluster[0]).breakClass();
     for (std::size_t i = 1; i < count; ++i) {

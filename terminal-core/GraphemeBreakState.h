@@ -14,10 +14,10 @@ namespace zaririrovi {
 // What is pending inside the current cluster. The conjunct and emoji bits combine.
 enum class GraphemeBreakState : std::uint8_t {
     none = 0,
-    conjunct = 1,          // after a conjunct linker followed only by extending codepoints
-    emoji = 2,             // after an Extended_Pictographic followed only by extending codepoints
+    conjunct = 1,  // after a conjunct linker followed only by extending codepoints
+    emoji = 2,     // after an Extended_Pictographic followed only by extending codepoints
     emojiAndConjunct = 3,
-    regionalPair = 4,      // a regional-indicator pair is complete
+    regionalPair = 4,  // a regional-indicator pair is complete
 };
 
 struct GraphemeBreakResult {
@@ -32,15 +32,15 @@ extern const std::array<std::uint8_t, kGraphemeBreakTableSize> kGraphemeBreakTab
 
 inline GraphemeBreakResult graphemeBreak(GraphemeBreakState state, GraphemeBreakClass previous,
                                          GraphemeBreakClass current) {
-    const std::uint8_t entry = kGraphemeBreakTable[static_cast<unsigned>(state) |
-                                                   static_cast<unsigned>(previous) << 3 |
-                                                   static_cast<unsigned>(current) << 8];
+    const std::uint8_t entry =
+        kGraphemeBreakTable[static_cast<unsigned>(state) | static_cast<unsigned>(previous) << 3 |
+                            static_cast<unsigned>(current) << 8];
     return {(entry & 1u) != 0, static_cast<GraphemeBreakState>(entry >> 1)};
 }
 
-// Whether cp continues the cluster cluster[0..count) (count >= 1; cluster[0] is the base):
-// the state machine runs from state none over the cluster, then tests the last codepoint
-// against cp.
+// Whether cp continues the cluster cluster[0..count) (cluster[0] is the base; an empty cluster
+// joins nothing): the state machine runs from state none over the cluster, then tests the last
+// codepoint against cp.
 bool graphemeJoins(const std::uint32_t* cluster, std::size_t count, std::uint32_t cp);
 
 }  // namespace zaririrovi

@@ -1,9 +1,9 @@
-#include "CodepointProperty.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "CodepointProperty.h"
 
 namespace zaririrovi {
 namespace {
@@ -183,10 +183,10 @@ TEST(CodepointProperty, PrintedWidth) {
     // Latin-1, controls included, is one column without a lookup.
     for (std::uint32_t cp = 0; cp <= 0xFF; ++cp) EXPECT_EQ(codepointWidth(cp), 1u) << cp;
     const std::pair<std::uint32_t, unsigned> cases[] = {
-        {0x0100, 1}, {0x0301, 0}, {0x0483, 0},   {0x200B, 0},  {0x4E2D, 2},
-        {0xAC00, 2}, {0x1F600, 2}, {0x2764, 1}, {0xFE0F, 0},  {0x1F1FA, 2},
-        {0x1F3FF, 2}, {0x3164, 0}, {0x115F, 0}, {0x1160, 0}, {0x11A8, 0},
-        {0xFF21, 2}, {0xFF71, 1},  {0x10FFFF, 1}, {0x1FFFFF, 1},
+        {0x0100, 1},  {0x0301, 0},  {0x0483, 0},   {0x200B, 0},   {0x4E2D, 2},
+        {0xAC00, 2},  {0x1F600, 2}, {0x2764, 1},   {0xFE0F, 0},   {0x1F1FA, 2},
+        {0x1F3FF, 2}, {0x3164, 0},  {0x115F, 0},   {0x1160, 0},   {0x11A8, 0},
+        {0xFF21, 2},  {0xFF71, 1},  {0x10FFFF, 1}, {0x1FFFFF, 1},
     };
     for (const auto& [cp, width] : cases) EXPECT_EQ(codepointWidth(cp), width) << std::hex << cp;
 }

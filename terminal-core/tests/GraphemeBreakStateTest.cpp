@@ -1,5 +1,3 @@
-#include "GraphemeBreakState.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "GraphemeBreakState.h"
 
 namespace zaririrovi {
 namespace {
@@ -53,6 +53,7 @@ struct ExpectedDifference {
 };
 
 // Where the terminal's rules deliberately part from the official segmentation.
+// clang-format off
 const std::vector<ExpectedDifference> kExpectedDifferences = {
     {"controls never reach clustering (the parser executes them), so they are plain Other",
      {
@@ -86,6 +87,7 @@ const std::vector<ExpectedDifference> kExpectedDifferences = {
     {"assigned pictographs that are not emoji (U+2701) are plain text, not emoji sequences",
      {"2701+200D+2701"}},
 };
+// clang-format on
 
 TEST(GraphemeBreakState, OfficialTestData) {
     std::map<std::string_view, const char*> expected;
@@ -184,6 +186,7 @@ TEST(GraphemeBreakState, JoinsCluster) {
         EXPECT_EQ(graphemeJoins(c.cluster.data(), c.cluster.size(), c.cp), c.joins)
             << std::hex << c.cluster[0] << " + " << c.cp;
     }
+    EXPECT_FALSE(graphemeJoins(nullptr, 0, 0x0301));
 }
 
 }  // namespace
