@@ -1,5 +1,7 @@
 #include "GraphemeBreakState.h"
 
+#include <initializer_list>
+
 namespace zaririrovi {
 namespace {
 

@@ -132,6 +132,8 @@ class Database:
         return cp in self.emoji or self.category.get(cp, "Cn") == "Cn"
 
     def break_class(self, cp):
+        """Grapheme_Cluster_Break, with emoji and Indic conjunct classes split out of it;
+        CR, LF and controls fall into Other."""
         if cp in CLASS_OVERRIDES:
             return CLASS_OVERRIDES[cp]
         if self.is_pictographic(cp):
@@ -149,6 +151,9 @@ class Database:
         return GBP_CLASSES.get(gbp, OTHER)
 
     def width(self, cp, cls):
+        """0 for controls, format and other ignorable codepoints (the Hangul fillers too),
+        marks that do not space and Hangul medial and final jamo; 2 for East Asian Wide and
+        Fullwidth and for emoji presented as emoji by default (regional indicators); else 1."""
         gbp = self.gbp.get(cp)
         if gbp in ("Control", "CR", "LF") or cp in self.ignorable:
             return 0
@@ -166,6 +171,8 @@ class Database:
             return (1, 1, OTHER, 0)
         cls = self.break_class(cp)
         width = self.width(cp, cls)
+        # Joining a narrow cluster widens it, except for codepoints that take no column of
+        # their own, prepended marks and emoji modifiers.
         never_widens = int(width == 0 or cls in (PREPEND, EMOJI_MODIFIER))
         return (width, never_widens, cls, int(cp in self.variation_base))
 
