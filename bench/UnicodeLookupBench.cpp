@@ -19,7 +19,7 @@ using zaririrovi::GraphemeBreakState;
 // 64 KiB codepoints of text mixing Latin with accents, CJK, Hangul, Devanagari conjuncts,
 // emoji ZWJ and modifier sequences and flags, all above U+00FF so every one is looked up.
 std::vector<std::uint32_t> mixedText() {
-    const std::vector<std::uint32_t> pieces[] = {
+    const std::vector<std::uint32_t> samples[] = {
         {0x0100, 0x0301, 0x0107, 0x0113},             // Latin Extended with a combining mark
         {0x4E2D, 0x6587, 0x5B57, 0x7B26},             // CJK
         {0xD55C, 0xAD6D, 0x1100, 0x1161, 0x11A8},     // Hangul syllables and jamo
@@ -31,7 +31,7 @@ std::vector<std::uint32_t> mixedText() {
     };
     std::vector<std::uint32_t> text;
     while (text.size() < 65536) {
-        for (const auto& piece : pieces) text.insert(text.end(), piece.begin(), piece.end());
+        for (const auto& sample : samples) text.insert(text.end(), sample.begin(), sample.end());
     }
     text.resize(65536);
     return text;
