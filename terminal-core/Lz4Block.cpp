@@ -248,32 +248,70 @@ bool readExtension(const std::uint8_t*& ip, const std::uint8_t* iend,
     }
 }
 
+// Bytes a wide copy may write past its end (and read past its source end), which the caller
+// must leave room for; with less room the exact copies below are used.
+constexpr std::size_t wideSlack = 16;
+// Matches with an offset of 1 at least this long are filled by memset.
+constexpr std::size_t longRunLength = 512;
+
+// Copies in 16-byte steps until `end`; the source may overlap only when it lies 16 or more
+// bytes back.
+inline void wideCopy16(std::uint8_t* op, const std::uint8_t* from, const std::uint8_t* end) noexcept {
+    do {
+        std::memcpy(op, from, 16);
+        op += 16;
+        from += 16;
+    } while (op < end);
+}
+
+inline void wideCopy8(std::uint8_t* op, const std::uint8_t* from, const std::uint8_t* end) noexcept {
+    do {
+        std::memcpy(op, from, 8);
+        op += 8;
+        from += 8;
+    } while (op < end);
+}
+
+// The 8-byte word repeating a pattern of 1, 2 or 4 bytes.
+inline std::uint64_t patternWord(const std::uint8_t* match, std::size_t offset) noexcept {
+    switch (offset) {
+    case 1: return match[0] * 0x0101010101010101ull;
+    case 2: return (std::uint64_t{match[0]} | std::uint64_t{match[1]} << 8) * 0x0001000100010001ull;
+    default: return std::uint64_t{load32(match)} * 0x0000000100000001ull;
+    }
+}
+
 // Copies a match of `length` bytes from `offset` bytes back, with the meaning of a byte-by-byte
-// copy (a short offset repeats its pattern). The caller checked that the match fits.
-void copyMatch(std::uint8_t* op, std::size_t offset, std::size_t length) noexcept {
+// copy (a short offset repeats its pattern). The caller checked that the match fits before
+// `oend`; wide stores are used only when they stay before it too.
+inline void copyMatch(std::uint8_t* op, std::size_t offset, std::size_t length,
+                      const std::uint8_t* oend) noexcept {
     std::uint8_t* const end = op + length;
     const std::uint8_t* match = op - offset;
-    if (offset >= length) {
-        std::memcpy(op, match, length);
-        return;
-    }
-    if (offset == 1) {
+    const bool roomy = static_cast<std::size_t>(oend - end) >= wideSlack;
+
+    if (offset >= 16) {
+        if (roomy) return wideCopy16(op, match, end);
+    } else if (offset == 1 && length >= longRunLength) {
         std::memset(op, *match, length);
         return;
-    }
-    if (offset == 2 || offset == 4) {
-        std::uint64_t pattern =
-            offset == 2 ? (std::uint64_t{match[0]} | std::uint64_t{match[1]} << 8) *
-                              0x0001000100010001ull
-                        : std::uint64_t{load32(match)} * 0x0000000100000001ull;
+    } else if (offset == 1 || offset == 2 || offset == 4) {
+        const std::uint64_t word = patternWord(match, offset);
+        const std::uint64_t pattern[2] = {word, word};
+        if (roomy) {
+            do {
+                std::memcpy(op, pattern, 16);
+                op += 16;
+            } while (op < end);
+            return;
+        }
         while (end - op >= 8) {
-            std::memcpy(op, &pattern, 8);
+            std::memcpy(op, pattern, 8);
             op += 8;
         }
-        std::memcpy(op, &pattern, static_cast<std::size_t>(end - op));
+        std::memcpy(op, pattern, static_cast<std::size_t>(end - op));
         return;
-    }
-    if (offset < 8) {
+    } else if (offset < 8) {
         // Lay down the pattern byte by byte until a whole multiple of it spans 8 bytes; from
         // there on 8-byte copies from that distance back never overlap their source.
         static constexpr std::uint8_t wideDistance[8] = {0, 8, 8, 9, 8, 10, 12, 14};
@@ -282,13 +320,29 @@ void copyMatch(std::uint8_t* op, std::size_t offset, std::size_t length) noexcep
         for (std::size_t i = 0; i < head; ++i) op[i] = match[i];
         op += head;
         match = op - distance;
+        if (roomy && op < end) return wideCopy8(op, match, end);
+    } else if (roomy) {
+        return wideCopy8(op, match, end);
     }
+    // Near the end of the destination: exact copies only. From here on the source lies at
+    // least 8 bytes back.
     while (end - op >= 8) {
         std::memcpy(op, match, 8);
         op += 8;
         match += 8;
     }
     while (op < end) *op++ = *match++;
+}
+
+// Copies a literal run of `length` bytes; the caller checked that it fits in both buffers.
+inline void copyLiterals(std::uint8_t* op, const std::uint8_t* ip, std::size_t length,
+                         const std::uint8_t* iend, const std::uint8_t* oend) noexcept {
+    if (length < longRunLength && static_cast<std::size_t>(iend - ip) >= length + wideSlack &&
+        static_cast<std::size_t>(oend - op) >= length + wideSlack) {
+        wideCopy16(op, ip, op + length);
+    } else if (length != 0) {
+        std::memcpy(op, ip, length);
+    }
 }
 
 }  // namespace
@@ -317,7 +371,7 @@ Lz4Block::Status Lz4Block::decode(std::span<const std::uint8_t> source,
                 return Status::TruncatedInput;
             if (literals > static_cast<std::size_t>(iend - ip)) return Status::TruncatedInput;
             if (literals > static_cast<std::size_t>(oend - op)) return Status::OutputTooSmall;
-            if (literals != 0) std::memcpy(op, ip, literals);
+            copyLiterals(op, ip, literals, iend, oend);
         }
         ip += literals;
         op += literals;
@@ -342,7 +396,7 @@ Lz4Block::Status Lz4Block::decode(std::span<const std::uint8_t> source,
             return Status::TruncatedInput;
         matchLength += minMatch;
         if (matchLength > static_cast<std::size_t>(oend - op)) return Status::OutputTooSmall;
-        copyMatch(op, offset, matchLength);
+        copyMatch(op, offset, matchLength, oend);
         op += matchLength;
     }
     return op == oend ? Status::Ok : Status::OutputSizeMismatch;
