@@ -2,15 +2,15 @@
 // scrollback of 100,000 lines of shell output, coloured listings and source code, once as raw
 // text (one block) and once as page blocks of packed cell words. Throughput is counted in
 // uncompressed bytes; "ratio" is uncompressed size over compressed size.
-#include "Lz4Block.h"
-#include "support/ScrollbackCorpus.h"
-
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Lz4Block.h"
+#include "support/ScrollbackCorpus.h"
 
 namespace {
 
@@ -50,10 +50,9 @@ std::size_t encodeWith(Codec codec, const Bytes& input, Bytes& out) {
         if (!length) throw std::runtime_error("block does not fit its worst-case bound");
         return *length;
     }
-    const int length = LZ4_compress_default(reinterpret_cast<const char*>(input.data()),
-                                            reinterpret_cast<char*>(out.data()),
-                                            static_cast<int>(input.size()),
-                                            static_cast<int>(out.size()));
+    const int length = LZ4_compress_default(
+        reinterpret_cast<const char*>(input.data()), reinterpret_cast<char*>(out.data()),
+        static_cast<int>(input.size()), static_cast<int>(out.size()));
     if (length <= 0) throw std::runtime_error("liblz4 failed to compress");
     return static_cast<std::size_t>(length);
 }
@@ -127,18 +126,25 @@ void BM_Decode(benchmark::State& state, Codec decoder, Codec encoder, Data data)
 constexpr Codec ours = Codec::Ours, liblz4 = Codec::Liblz4;
 constexpr Data text = Data::Text, pages = Data::Pages;
 
-BENCHMARK_CAPTURE(BM_Encode, text/ours, ours, text)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Encode, text/liblz4, liblz4, text)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decode, text/ours_of_ours, ours, ours, text)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decode, text/liblz4_of_ours, liblz4, ours, text)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decode, text/ours_of_liblz4, ours, liblz4, text)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decode, text/liblz4_of_liblz4, liblz4, liblz4, text)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode, text / ours, ours, text)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode, text / liblz4, liblz4, text)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, text / ours_of_ours, ours, ours, text)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, text / liblz4_of_ours, liblz4, ours, text)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, text / ours_of_liblz4, ours, liblz4, text)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, text / liblz4_of_liblz4, liblz4, liblz4, text)
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(BM_Encode, pages/ours, ours, pages)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Encode, pages/liblz4, liblz4, pages)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decode, pages/ours_of_ours, ours, ours, pages)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decode, pages/liblz4_of_ours, liblz4, ours, pages)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decode, pages/ours_of_liblz4, ours, liblz4, pages)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decode, pages/liblz4_of_liblz4, liblz4, liblz4, pages)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode, pages / ours, ours, pages)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode, pages / liblz4, liblz4, pages)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, pages / ours_of_ours, ours, ours, pages)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, pages / liblz4_of_ours, liblz4, ours, pages)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, pages / ours_of_liblz4, ours, liblz4, pages)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, pages / liblz4_of_liblz4, liblz4, liblz4, pages)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -60,7 +60,7 @@ std::uint8_t* writeExtension(std::uint8_t* op, std::size_t length) noexcept {
 // Hash table of one block: per hash, the low 16 bits of the two most recent positions (newest in
 // the low half); 0xFFFF marks an empty slot, so positions with those low bits are never stored.
 class MatchTable {
-public:
+  public:
     MatchTable() noexcept { std::memset(slots_, 0xFF, sizeof slots_); }
 
     std::uint32_t exchange(std::uint32_t hash, std::size_t position) noexcept {
@@ -73,7 +73,7 @@ public:
         store(hash, slots_[hash], position);
     }
 
-private:
+  private:
     void store(std::uint32_t hash, std::uint32_t entry, std::size_t position) noexcept {
         const auto low = static_cast<std::uint32_t>(position & 0xFFFF);
         if (low != emptySlot) slots_[hash] = (entry << 16) | low;
@@ -93,7 +93,7 @@ bool candidateFor(std::uint32_t slot, std::size_t p, std::size_t& candidate) noe
 }
 
 class Encoder {
-public:
+  public:
     Encoder(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) noexcept
         : in_(input.data()), length_(input.size()), out_(output.data()), limit_(output.size()) {}
 
@@ -103,7 +103,7 @@ public:
         return written_;
     }
 
-private:
+  private:
     bool scan() noexcept {
         const std::size_t lastStart = length_ - matchStartMargin;
         std::size_t p = 0;
@@ -256,7 +256,8 @@ constexpr std::size_t longRunLength = 512;
 
 // Copies in 16-byte steps until `end`; the source may overlap only when it lies 16 or more
 // bytes back.
-inline void wideCopy16(std::uint8_t* op, const std::uint8_t* from, const std::uint8_t* end) noexcept {
+inline void wideCopy16(std::uint8_t* op, const std::uint8_t* from,
+                       const std::uint8_t* end) noexcept {
     do {
         std::memcpy(op, from, 16);
         op += 16;
@@ -264,7 +265,8 @@ inline void wideCopy16(std::uint8_t* op, const std::uint8_t* from, const std::ui
     } while (op < end);
 }
 
-inline void wideCopy8(std::uint8_t* op, const std::uint8_t* from, const std::uint8_t* end) noexcept {
+inline void wideCopy8(std::uint8_t* op, const std::uint8_t* from,
+                      const std::uint8_t* end) noexcept {
     do {
         std::memcpy(op, from, 8);
         op += 8;
@@ -275,9 +277,12 @@ inline void wideCopy8(std::uint8_t* op, const std::uint8_t* from, const std::uin
 // The 8-byte word repeating a pattern of 1, 2 or 4 bytes.
 inline std::uint64_t patternWord(const std::uint8_t* match, std::size_t offset) noexcept {
     switch (offset) {
-    case 1: return match[0] * 0x0101010101010101ull;
-    case 2: return (std::uint64_t{match[0]} | std::uint64_t{match[1]} << 8) * 0x0001000100010001ull;
-    default: return std::uint64_t{load32(match)} * 0x0000000100000001ull;
+        case 1:
+            return match[0] * 0x0101010101010101ull;
+        case 2:
+            return (std::uint64_t{match[0]} | std::uint64_t{match[1]} << 8) * 0x0001000100010001ull;
+        default:
+            return std::uint64_t{load32(match)} * 0x0000000100000001ull;
     }
 }
 
@@ -348,7 +353,7 @@ inline void copyLiterals(std::uint8_t* op, const std::uint8_t* ip, std::size_t l
 }  // namespace
 
 std::optional<std::size_t> Lz4Block::encode(std::span<const std::uint8_t> input,
-                                             std::span<std::uint8_t> output) noexcept {
+                                            std::span<std::uint8_t> output) noexcept {
     return Encoder(input, output).run();
 }
 
@@ -404,11 +409,16 @@ Lz4Block::Status Lz4Block::decode(std::span<const std::uint8_t> source,
 
 std::string_view Lz4Block::statusName(Status status) noexcept {
     switch (status) {
-    case Status::Ok: return "Ok";
-    case Status::TruncatedInput: return "TruncatedInput";
-    case Status::InvalidOffset: return "InvalidOffset";
-    case Status::OutputTooSmall: return "OutputTooSmall";
-    case Status::OutputSizeMismatch: return "OutputSizeMismatch";
+        case Status::Ok:
+            return "Ok";
+        case Status::TruncatedInput:
+            return "TruncatedInput";
+        case Status::InvalidOffset:
+            return "InvalidOffset";
+        case Status::OutputTooSmall:
+            return "OutputTooSmall";
+        case Status::OutputSizeMismatch:
+            return "OutputSizeMismatch";
     }
     return "Unknown";
 }

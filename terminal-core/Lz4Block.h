@@ -13,13 +13,14 @@
 namespace zaririrovi {
 
 class Lz4Block {
-public:
+  public:
     // Largest input the block format allows.
     static constexpr std::size_t maxInputSize = 0x7E000000;
 
     enum class Status : std::uint8_t {
         Ok,
-        TruncatedInput,      // source ends inside a length, literal run or offset; or a length overflows
+        TruncatedInput,      // source ends inside a length, literal run or offset; or a length
+                             // overflows
         InvalidOffset,       // offset 0, or reaching before the start of the output
         OutputTooSmall,      // a literal run or match would pass the end of the destination
         OutputSizeMismatch,  // source used up before the destination is full

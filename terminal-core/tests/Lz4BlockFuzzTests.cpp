@@ -1,16 +1,16 @@
 // Hostile input for the decoder: random bytes and damaged valid blocks, into destinations of
 // exactly the size given so that the sanitizer build catches any access outside them. liblz4
 // serves as the oracle: whatever it decodes in full, ours decodes to the same bytes.
-#include "Lz4Block.h"
-#include "support/Lz4Sequences.h"
-#include "support/ScrollbackCorpus.h"
-#include "support/TestRandom.h"
-
 #include <gtest/gtest.h>
 #include <lz4.h>
 
 #include <memory>
 #include <vector>
+
+#include "Lz4Block.h"
+#include "support/Lz4Sequences.h"
+#include "support/ScrollbackCorpus.h"
+#include "support/TestRandom.h"
 
 namespace zaririrovi {
 namespace {
@@ -43,13 +43,12 @@ Lz4Block::Status decodeAndCompare(const Bytes& source, std::size_t size) {
         Lz4Block::decode({input.get(), source.size()}, {ours.get(), size});
 
     Bytes reference(size);
-    const int produced = LZ4_decompress_safe(inputOf(source),
-                                             reinterpret_cast<char*>(reference.data()),
-                                             static_cast<int>(source.size()),
-                                             static_cast<int>(size));
+    const int produced =
+        LZ4_decompress_safe(inputOf(source), reinterpret_cast<char*>(reference.data()),
+                            static_cast<int>(source.size()), static_cast<int>(size));
     if (produced >= 0 && static_cast<std::size_t>(produced) == size && !source.empty()) {
-        EXPECT_EQ(status, hasZeroOffset(source) ? Lz4Block::Status::InvalidOffset
-                                                : Lz4Block::Status::Ok);
+        EXPECT_EQ(status,
+                  hasZeroOffset(source) ? Lz4Block::Status::InvalidOffset : Lz4Block::Status::Ok);
         if (status == Lz4Block::Status::Ok) {
             EXPECT_TRUE(std::equal(reference.begin(), reference.end(), ours.get()));
         }
@@ -98,10 +97,19 @@ TEST(Lz4BlockFuzz, DamagedBlocksAreRefusedOrDecodedSafely) {
             const std::size_t edits = 1 + rng.below(4);
             for (std::size_t e = 0; e < edits; ++e) {
                 switch (rng.below(4)) {
-                case 0: damaged[rng.below(damaged.size())] ^= static_cast<std::uint8_t>(1 + rng.below(255)); break;
-                case 1: damaged[rng.below(damaged.size())] = rng.chance(50) ? 0xFF : 0x00; break;
-                case 2: damaged.resize(rng.below(damaged.size()) + 1); break;
-                default: damaged.push_back(rng.byte()); break;
+                    case 0:
+                        damaged[rng.below(damaged.size())] ^=
+                            static_cast<std::uint8_t>(1 + rng.below(255));
+                        break;
+                    case 1:
+                        damaged[rng.below(damaged.size())] = rng.chance(50) ? 0xFF : 0x00;
+                        break;
+                    case 2:
+                        damaged.resize(rng.below(damaged.size()) + 1);
+                        break;
+                    default:
+                        damaged.push_back(rng.byte());
+                        break;
                 }
             }
             std::size_t size = input.size();

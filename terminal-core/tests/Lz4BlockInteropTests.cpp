@@ -1,15 +1,15 @@
 // Interoperability with the system's liblz4: it decodes every block our encoder makes, and our
 // decoder reads the blocks it makes (fast, default and high-compression modes).
-#include "Lz4Block.h"
-#include "support/ScrollbackCorpus.h"
-#include "support/TestRandom.h"
-
 #include <gtest/gtest.h>
 #include <lz4.h>
 #include <lz4hc.h>
 
 #include <string>
 #include <vector>
+
+#include "Lz4Block.h"
+#include "support/ScrollbackCorpus.h"
+#include "support/TestRandom.h"
 
 namespace zaririrovi {
 namespace {
@@ -23,7 +23,9 @@ struct Input {
     Bytes bytes;
 };
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // liblz4's input pointer: never null, not even for no bytes (its optimal parser reads it).
 const char* inputOf(const Bytes& bytes) {
@@ -80,7 +82,9 @@ std::vector<Input> inputs() {
     return out;
 }
 
-int bound(const Bytes& input) { return LZ4_compressBound(static_cast<int>(input.size())); }
+int bound(const Bytes& input) {
+    return LZ4_compressBound(static_cast<int>(input.size()));
+}
 
 TEST(Lz4BlockInterop, Liblz4DecodesOurBlocks) {
     for (const Input& input : inputs()) {
@@ -92,9 +96,8 @@ TEST(Lz4BlockInterop, Liblz4DecodesOurBlocks) {
 
         Bytes decoded(input.bytes.size() + 1);  // room to notice surplus output
         const int produced =
-            LZ4_decompress_safe(inputOf(block),
-                                reinterpret_cast<char*>(decoded.data()), static_cast<int>(block.size()),
-                                static_cast<int>(decoded.size()));
+            LZ4_decompress_safe(inputOf(block), reinterpret_cast<char*>(decoded.data()),
+                                static_cast<int>(block.size()), static_cast<int>(decoded.size()));
         ASSERT_EQ(produced, static_cast<int>(input.bytes.size()));
         decoded.resize(input.bytes.size());
         EXPECT_EQ(decoded, input.bytes);
@@ -112,13 +115,12 @@ struct Liblz4Encoder {
 };
 
 const Liblz4Encoder liblz4Encoders[] = {
-    {"default", [](const char* in, char* out, int n, int cap) {
-         return LZ4_compress_default(in, out, n, cap);
-     }},
-    {"fast 8", [](const char* in, char* out, int n, int cap) {
-         return LZ4_compress_fast(in, out, n, cap, 8);
-     }},
-    {"high compression", [](const char* in, char* out, int n, int cap) {
+    {"default", [](const char* in, char* out, int n,
+                   int cap) { return LZ4_compress_default(in, out, n, cap); }},
+    {"fast 8", [](const char* in, char* out, int n,
+                  int cap) { return LZ4_compress_fast(in, out, n, cap, 8); }},
+    {"high compression",
+     [](const char* in, char* out, int n, int cap) {
          return LZ4_compress_HC(in, out, n, cap, LZ4HC_CLEVEL_MAX);
      }},
 };
@@ -128,10 +130,9 @@ TEST(Lz4BlockInterop, OurDecoderReadsLiblz4Blocks) {
         for (const Liblz4Encoder& encoder : liblz4Encoders) {
             SCOPED_TRACE(input.name + ", " + encoder.name);
             Bytes block(static_cast<std::size_t>(bound(input.bytes)));
-            const int length = encoder.encode(inputOf(input.bytes),
-                                              reinterpret_cast<char*>(block.data()),
-                                              static_cast<int>(input.bytes.size()),
-                                              static_cast<int>(block.size()));
+            const int length = encoder.encode(
+                inputOf(input.bytes), reinterpret_cast<char*>(block.data()),
+                static_cast<int>(input.bytes.size()), static_cast<int>(block.size()));
             ASSERT_GT(length, 0);
             block.resize(static_cast<std::size_t>(length));
 

@@ -1,13 +1,13 @@
 // The encoder's exact output on inputs small enough to work out by hand, its limit handling,
 // the hash-table and skip rules seen through the sequences it emits, and the decoder's errors.
-#include "Lz4Block.h"
-#include "support/Lz4Sequences.h"
-#include "support/TestRandom.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "Lz4Block.h"
+#include "support/Lz4Sequences.h"
+#include "support/TestRandom.h"
 
 namespace zaririrovi {
 namespace {
@@ -15,7 +15,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using testsupport::TestRandom;
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -166,14 +168,21 @@ TEST(Lz4BlockDecode, ReportsEachMalformedBlock) {
         {"ends inside literal length after 255", {0xF0, 0xFF}, 300, S::TruncatedInput},
         {"one offset byte", {0x10, 'a', 0x01}, 5, S::TruncatedInput},
         {"ends inside match length", {0x1F, 'a', 0x01, 0x00}, 40, S::TruncatedInput},
-        {"ends inside match length after 255", {0x1F, 'a', 0x01, 0x00, 0xFF}, 400, S::TruncatedInput},
+        {"ends inside match length after 255",
+         {0x1F, 'a', 0x01, 0x00, 0xFF},
+         400,
+         S::TruncatedInput},
         {"literals past the end", {0x30, 'a', 'b', 'c'}, 2, S::OutputTooSmall},
         {"match past the end", {0x10, 'a', 0x01, 0x00}, 4, S::OutputTooSmall},
         {"long match past the end", {0x1F, 'a', 0x01, 0x00, 0x10}, 33, S::OutputTooSmall},
         {"destination left short", {0x10, 'a', 0x01, 0x00}, 6, S::OutputSizeMismatch},
-        {"bytes after the last literals", {0x50, 'h', 'e', 'l', 'l', 'o', 0x00}, 5,
+        {"bytes after the last literals",
+         {0x50, 'h', 'e', 'l', 'l', 'o', 0x00},
+         5,
          S::TruncatedInput},
-        {"sequence after the destination is full", {0x50, 'h', 'e', 'l', 'l', 'o', 0x01, 0x00}, 5,
+        {"sequence after the destination is full",
+         {0x50, 'h', 'e', 'l', 'l', 'o', 0x01, 0x00},
+         5,
          S::OutputTooSmall},
     };
     for (const DecodeCase& c : cases) {

@@ -1,11 +1,11 @@
 #include "ScrollbackCorpus.h"
 
-#include "TestRandom.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
+
+#include "TestRandom.h"
 
 namespace zaririrovi::testsupport {
 
@@ -15,22 +15,22 @@ using Random = TestRandom;
 
 using Words = std::array<std::string_view, 16>;
 
-constexpr Words nouns = {"page",   "cursor", "screen", "buffer", "row",    "cell",
-                         "style",  "parser", "stream", "window", "render", "glyph",
+constexpr Words nouns = {"page",   "cursor",  "screen",  "buffer", "row",    "cell",
+                         "style",  "parser",  "stream",  "window", "render", "glyph",
                          "config", "session", "history", "socket"};
 constexpr Words verbs = {"update", "resize", "scroll", "encode", "decode", "flush",
                          "attach", "detach", "insert", "erase",  "split",  "merge",
                          "track",  "reset",  "apply",  "clear"};
-constexpr Words types = {"int",       "bool",       "size_t",   "uint16_t", "uint32_t",
-                         "uint64_t",  "std::string", "Page&",   "Row*",     "Cell",
-                         "const Style&", "double",   "auto",     "Pin",      "Screen&",
-                         "std::span<const uint8_t>"};
-constexpr Words extensions = {".cpp", ".h",   ".txt", ".md",  ".json", ".toml", ".sh", ".py",
-                              ".o",   ".png", ".log", ".tar.gz", ".zip", "",  ".conf", ".c"};
+constexpr Words types = {"int",      "bool",     "size_t",       "uint16_t",
+                         "uint32_t", "uint64_t", "std::string",  "Page&",
+                         "Row*",     "Cell",     "const Style&", "double",
+                         "auto",     "Pin",      "Screen&",      "std::span<const uint8_t>"};
+constexpr Words extensions = {".cpp", ".h",   ".txt", ".md",     ".json", ".toml", ".sh",   ".py",
+                              ".o",   ".png", ".log", ".tar.gz", ".zip",  "",      ".conf", ".c"};
 constexpr std::array<std::string_view, 8> months = {"Jan", "Feb", "Mar", "Apr",
                                                     "May", "Jun", "Jul", "Aug"};
-constexpr std::array<std::string_view, 6> users = {"dana", "root", "www-data",
-                                                   "builder", "sam", "postgres"};
+constexpr std::array<std::string_view, 6> users = {"dana",    "root", "www-data",
+                                                   "builder", "sam",  "postgres"};
 
 std::string identifier(Random& rng) {
     std::string id(rng.pick(verbs));
@@ -49,7 +49,9 @@ std::string fileName(Random& rng) {
     return name;
 }
 
-std::string number(Random& rng, std::size_t below) { return std::to_string(rng.below(below)); }
+std::string number(Random& rng, std::size_t below) {
+    return std::to_string(rng.below(below));
+}
 
 std::string padLeft(std::string s, std::size_t width) {
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
@@ -58,7 +60,7 @@ std::string padLeft(std::string s, std::size_t width) {
 // Appends lines to `out` until `count` lines have been written; each generator stops early when
 // the budget runs out, so the total is exact.
 class Writer {
-public:
+  public:
     Writer(std::string& out, std::size_t budget) : out_(out), budget_(budget) {}
     bool full() const { return budget_ == 0; }
     void line(std::string_view text) {
@@ -68,7 +70,7 @@ public:
         --budget_;
     }
 
-private:
+  private:
     std::string& out_;
     std::size_t budget_;
 };
@@ -111,8 +113,8 @@ void gitLog(Writer& w, Random& rng) {
         std::string verb(rng.pick(verbs));
         verb[0] = static_cast<char>(verb[0] - 'a' + 'A');
         w.line("\x1b[33m" + std::string(hash, 7) + "\x1b[m " + verb + " " +
-               std::string(rng.pick(nouns)) + " when the " + std::string(rng.pick(nouns)) +
-               " " + std::string(rng.pick(verbs)) + "s");
+               std::string(rng.pick(nouns)) + " when the " + std::string(rng.pick(nouns)) + " " +
+               std::string(rng.pick(verbs)) + "s");
     }
 }
 
@@ -122,11 +124,11 @@ void processTable(Writer& w, Random& rng) {
     for (int i = 0; i < 24 && !w.full(); ++i) {
         std::string line = std::string(rng.pick(users));
         line.resize(9, ' ');
-        line += padLeft(number(rng, 40000), 7) + "  " + number(rng, 10) + "." +
-                number(rng, 10) + "  " + number(rng, 5) + "." + number(rng, 10) +
-                padLeft(number(rng, 900000), 7) + padLeft(number(rng, 90000), 6) +
-                " ?        Ss   09:1" + number(rng, 10) + "   0:0" + number(rng, 10) + " /usr/bin/" +
-                fileName(rng) + (rng.chance(50) ? " --" + std::string(rng.pick(verbs)) : "");
+        line += padLeft(number(rng, 40000), 7) + "  " + number(rng, 10) + "." + number(rng, 10) +
+                "  " + number(rng, 5) + "." + number(rng, 10) + padLeft(number(rng, 900000), 7) +
+                padLeft(number(rng, 90000), 6) + " ?        Ss   09:1" + number(rng, 10) +
+                "   0:0" + number(rng, 10) + " /usr/bin/" + fileName(rng) +
+                (rng.chance(50) ? " --" + std::string(rng.pick(verbs)) : "");
         w.line(line);
     }
 }
@@ -145,10 +147,18 @@ void kernelLog(Writer& w, Random& rng) {
 
 void shellCommand(Writer& w, Random& rng) {
     switch (rng.below(4)) {
-    case 0: buildLog(w, rng); break;
-    case 1: gitLog(w, rng); break;
-    case 2: processTable(w, rng); break;
-    default: kernelLog(w, rng); break;
+        case 0:
+            buildLog(w, rng);
+            break;
+        case 1:
+            gitLog(w, rng);
+            break;
+        case 2:
+            processTable(w, rng);
+            break;
+        default:
+            kernelLog(w, rng);
+            break;
     }
 }
 
@@ -159,7 +169,10 @@ void listing(Writer& w, Random& rng) {
     for (std::size_t i = 0; i < entries && !w.full(); ++i) {
         const std::size_t kind = rng.below(10);
         const bool dir = kind < 3, exec = kind == 3, link = kind == 4;
-        std::string line = dir ? "drwxr-xr-x" : exec ? "-rwxr-xr-x" : link ? "lrwxrwxrwx" : "-rw-r--r--";
+        std::string line = dir    ? "drwxr-xr-x"
+                           : exec ? "-rwxr-xr-x"
+                           : link ? "lrwxrwxrwx"
+                                  : "-rw-r--r--";
         line += " " + padLeft(number(rng, 20), 2) + " dana dana " +
                 padLeft(dir ? "4096" : number(rng, 200000), 7) + " " +
                 std::string(rng.pick(months)) + " " + padLeft(number(rng, 28), 2) + " " +
@@ -170,7 +183,8 @@ void listing(Writer& w, Random& rng) {
         } else if (exec) {
             line += "\x1b[01;32m" + name + "\x1b[0m";
         } else if (link) {
-            line += "\x1b[01;36m" + name + "\x1b[0m -> ../" + name + std::string(rng.pick(extensions));
+            line +=
+                "\x1b[01;36m" + name + "\x1b[0m -> ../" + name + std::string(rng.pick(extensions));
         } else {
             std::string_view ext = rng.pick(extensions);
             if (ext == ".tar.gz" || ext == ".zip") {
@@ -198,30 +212,30 @@ void sourceFunction(Writer& w, Random& rng) {
     for (std::size_t i = 0; i < statements && !w.full(); ++i) {
         const std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
         switch (rng.below(5)) {
-        case 0:
-            w.line(indent + "for (std::size_t i = 0; i < " + std::string(rng.pick(nouns)) +
-                   "Count; ++i) {");
-            ++depth;
-            break;
-        case 1:
-            w.line(indent + "if (" + std::string(rng.pick(nouns)) + "." + identifier(rng) +
-                   "() == nullptr) return false;");
-            break;
-        case 2:
-            if (depth > 1) {
-                --depth;
-                w.line(std::string(static_cast<std::size_t>(depth) * 4, ' ') + "}");
+            case 0:
+                w.line(indent + "for (std::size_t i = 0; i < " + std::string(rng.pick(nouns)) +
+                       "Count; ++i) {");
+                ++depth;
                 break;
-            }
-            [[fallthrough]];
-        case 3:
-            w.line(indent + "const " + std::string(rng.pick(types)) + " " + identifier(rng) +
-                   " = " + identifier(rng) + "(" + std::string(rng.pick(nouns)) + ");");
-            break;
-        default:
-            w.line(indent + std::string(rng.pick(nouns)) + "_." + identifier(rng) + "(" +
-                   number(rng, 256) + ", " + std::string(rng.pick(nouns)) + ");");
-            break;
+            case 1:
+                w.line(indent + "if (" + std::string(rng.pick(nouns)) + "." + identifier(rng) +
+                       "() == nullptr) return false;");
+                break;
+            case 2:
+                if (depth > 1) {
+                    --depth;
+                    w.line(std::string(static_cast<std::size_t>(depth) * 4, ' ') + "}");
+                    break;
+                }
+                [[fallthrough]];
+            case 3:
+                w.line(indent + "const " + std::string(rng.pick(types)) + " " + identifier(rng) +
+                       " = " + identifier(rng) + "(" + std::string(rng.pick(nouns)) + ");");
+                break;
+            default:
+                w.line(indent + std::string(rng.pick(nouns)) + "_." + identifier(rng) + "(" +
+                       number(rng, 256) + ", " + std::string(rng.pick(nouns)) + ");");
+                break;
         }
     }
     while (depth-- > 1) w.line(std::string(static_cast<std::size_t>(depth + 1) * 4, ' ') + "}");
@@ -262,7 +276,7 @@ constexpr std::uint64_t rowStyled = std::uint64_t{1} << 35;
 constexpr std::size_t styleTableBytes = 16 * 1024;
 
 class PagePacker {
-public:
+  public:
     explicit PagePacker(std::uint16_t columns)
         : columns_(columns),
           rowsPerPage_((ScrollbackCorpus::pageBytes - styleTableBytes) / (8 + 8 * columns)) {}
@@ -291,7 +305,7 @@ public:
         return std::move(pages_);
     }
 
-private:
+  private:
     std::uint16_t styleId(std::string_view params) {
         if (params.empty() || params == "0" || params == "00") return 0;
         auto [it, added] = styles_.try_emplace(std::string(params), styles_.size() + 1);

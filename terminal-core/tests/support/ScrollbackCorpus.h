@@ -12,7 +12,7 @@
 namespace zaririrovi::testsupport {
 
 class ScrollbackCorpus {
-public:
+  public:
     // Bytes of one standard page block.
     static constexpr std::size_t pageBytes = 397'312;
 

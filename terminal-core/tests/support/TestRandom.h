@@ -10,7 +10,7 @@
 namespace zaririrovi::testsupport {
 
 class TestRandom {
-public:
+  public:
     explicit TestRandom(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t next() {
@@ -33,7 +33,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
