@@ -40,7 +40,7 @@ public:
 
     explicit Failure(Case failureCase) : case_(failureCase) {}
     Case failureCase() const { return case_; }
-    bool operator==(const Failure&) const = default;
+    bool operator==(const Failure& other) const { return case_ == other.case_; }
     const char* what() const noexcept override;
 
 private:

@@ -36,7 +36,7 @@ public:
 
     Case failureCase() const { return case_; }
     int errorNumber() const { return errorNumber_; }
-    bool operator==(const Failure&) const = default;
+    bool operator==(const Failure& other) const { return case_ == other.case_ && errorNumber_ == other.errorNumber_; }
     const char* what() const noexcept override;
 
 private:
