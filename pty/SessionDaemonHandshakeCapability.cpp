@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <system_error>
 
 namespace TermPTY::SessionDaemonHandshake {
 
 Capability::Capability(std::span<const std::uint8_t, length> bytes) {
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin());
+    std::memcpy(bytes_.data(), bytes.data(), length);
 }
 
 std::optional<Capability> Capability::make(std::span<const std::uint8_t> bytes) {
