@@ -7,11 +7,14 @@ namespace TermPTY::SessionDaemonBootstrap {
 
 namespace {
 
-bool containsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+bool containsNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
 
 // Absolute, at most maximumLength bytes, no NUL.
 bool isAcceptablePath(std::string_view path, std::size_t maximumLength) {
-    return !path.empty() && path.front() == '/' && path.size() <= maximumLength && !containsNul(path);
+    return !path.empty() && path.front() == '/' && path.size() <= maximumLength &&
+           !containsNul(path);
 }
 
 bool isAcceptableValue(std::string_view value) {
@@ -31,21 +34,31 @@ bool isLocaleName(std::string_view name) {
 
 const char* Failure::what() const noexcept {
     switch (case_) {
-        case Case::malformed: return "session daemon bootstrap: malformed";
-        case Case::tooLarge: return "session daemon bootstrap: too large";
-        case Case::invalidLaunch: return "session daemon bootstrap: invalid launch";
-        case Case::invalidPipe: return "session daemon bootstrap: invalid pipe";
-        case Case::unavailable: return "session daemon bootstrap: unavailable";
+        case Case::malformed:
+            return "session daemon bootstrap: malformed";
+        case Case::tooLarge:
+            return "session daemon bootstrap: too large";
+        case Case::invalidLaunch:
+            return "session daemon bootstrap: invalid launch";
+        case Case::invalidPipe:
+            return "session daemon bootstrap: invalid pipe";
+        case Case::unavailable:
+            return "session daemon bootstrap: unavailable";
     }
     return "session daemon bootstrap: failure";
 }
 
-std::ostream& operator<<(std::ostream& out, const Failure& failure) { return out << failure.what(); }
+std::ostream& operator<<(std::ostream& out, const Failure& failure) {
+    return out << failure.what();
+}
 
-std::ostream& operator<<(std::ostream& out, const Request&) { return out << "<session daemon bootstrap>"; }
+std::ostream& operator<<(std::ostream& out, const Request&) {
+    return out << "<session daemon bootstrap>";
+}
 
 const std::set<std::string>& allowedEnvironmentNames() {
-    static const std::set<std::string> names = {"HOME", "USER", "LOGNAME", "SHELL", "PATH", "LANG", "TMPDIR"};
+    static const std::set<std::string> names = {"HOME", "USER", "LOGNAME", "SHELL",
+                                                "PATH", "LANG", "TMPDIR"};
     return names;
 }
 
@@ -53,7 +66,8 @@ bool isAllowedEnvironmentName(std::string_view name) {
     return allowedEnvironmentNames().contains(std::string(name)) || isLocaleName(name);
 }
 
-std::map<std::string, std::string> filterEnvironment(const std::map<std::string, std::string>& environment) {
+std::map<std::string, std::string> filterEnvironment(
+    const std::map<std::string, std::string>& environment) {
     std::map<std::string, std::string> kept;
     const auto keep = [&](const std::string& name, const std::string& value) {
         if (kept.size() < maximumEnvironmentEntries && isAcceptableValue(value)) {
@@ -98,7 +112,9 @@ void Request::validate() const {
         })) {
         refuse(Failure::Case::invalidLaunch);
     }
-    const auto inGrid = [](std::uint16_t value) { return value >= 1 && value <= maximumGridDimension; };
+    const auto inGrid = [](std::uint16_t value) {
+        return value >= 1 && value <= maximumGridDimension;
+    };
     if (!inGrid(launch.grid.columns) || !inGrid(launch.grid.rows)) {
         refuse(Failure::Case::invalidLaunch);
     }

@@ -35,7 +35,7 @@ inline constexpr std::uint16_t maximumGridDimension = 1'000;
 
 // Why a record, a pipe or an acknowledgement was refused. Carries no text for the user.
 class Failure : public std::exception {
-public:
+  public:
     enum class Case : std::uint8_t { malformed, tooLarge, invalidLaunch, invalidPipe, unavailable };
 
     explicit Failure(Case failureCase) : case_(failureCase) {}
@@ -43,7 +43,7 @@ public:
     bool operator==(const Failure& other) const { return case_ == other.case_; }
     const char* what() const noexcept override;
 
-private:
+  private:
     Case case_;
 };
 
@@ -92,7 +92,8 @@ bool isAllowedEnvironmentName(std::string_view name);
 
 // The part of an environment the daemon accepts: allowed names with values of at most 4,096
 // bytes and no NUL, at most 32 entries (the fixed names first, then locale names in name order).
-std::map<std::string, std::string> filterEnvironment(const std::map<std::string, std::string>& environment);
+std::map<std::string, std::string> filterEnvironment(
+    const std::map<std::string, std::string>& environment);
 
 // The complete record for a request. Throws malformed for a version other than 1, the
 // validation failure, or tooLarge when the JSON text passes 65,536 bytes.

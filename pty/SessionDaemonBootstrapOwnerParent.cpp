@@ -16,7 +16,9 @@ namespace TermPTY::SessionDaemonBootstrap {
 
 namespace {
 
-[[noreturn]] void refuse() { throw Failure(Failure::Case::invalidLaunch); }
+[[noreturn]] void refuse() {
+    throw Failure(Failure::Case::invalidLaunch);
+}
 
 std::string parentOf(const std::string& directory) {
     const auto slash = directory.rfind('/');
@@ -27,7 +29,8 @@ std::string parentOf(const std::string& directory) {
 }
 
 bool isOwnRealPath(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                               &std::free);
     return resolved != nullptr && path == resolved.get();
 }
 
@@ -38,7 +41,8 @@ OwnerParent OwnerParent::resolve(const std::string& directory) {
     if (!isOwnRealPath(parent)) {
         refuse();
     }
-    const SessionDaemonScopedDescriptor opened(open(parent.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+    const SessionDaemonScopedDescriptor opened(
+        open(parent.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
     if (opened.get() < 0) {
         refuse();
     }
@@ -61,6 +65,7 @@ OwnerParent OwnerParent::resolve(const std::string& directory) {
     return result;
 }
 
-OwnerParent::OwnerParent(const SessionDaemonSocket::Endpoint& endpoint) : OwnerParent(resolve(endpoint.directory)) {}
+OwnerParent::OwnerParent(const SessionDaemonSocket::Endpoint& endpoint)
+    : OwnerParent(resolve(endpoint.directory)) {}
 
 }  // namespace TermPTY::SessionDaemonBootstrap

@@ -23,7 +23,7 @@ struct OwnerParent {
 
     bool operator==(const OwnerParent&) const = default;
 
-private:
+  private:
     OwnerParent() = default;
 };
 

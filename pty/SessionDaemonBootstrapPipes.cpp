@@ -18,12 +18,14 @@ constexpr std::string_view readyLine = "OMBRY_SESSION_READY\n";
 constexpr std::string_view failedLine = "OMBRY_SESSION_FAILED\n";
 constexpr std::size_t longestLine = failedLine.size();
 
-[[noreturn]] void refuse(Failure::Case failureCase) { throw Failure(failureCase); }
+[[noreturn]] void refuse(Failure::Case failureCase) {
+    throw Failure(failureCase);
+}
 
 // Holds SIGPIPE blocked on the calling thread around pipe writes, so a reader that went away
 // gives EPIPE instead of ending the process; a SIGPIPE raised by these writes is consumed.
 class SigpipeBlock final {
-public:
+  public:
     SigpipeBlock() {
         sigemptyset(&pipeSet_);
         sigaddset(&pipeSet_, SIGPIPE);
@@ -43,7 +45,7 @@ public:
     SigpipeBlock(const SigpipeBlock&) = delete;
     SigpipeBlock& operator=(const SigpipeBlock&) = delete;
 
-private:
+  private:
     sigset_t pipeSet_{};
     sigset_t previous_{};
     bool wasPending_ = false;
@@ -67,7 +69,8 @@ std::optional<Acknowledgement> acknowledgementFromText(std::string_view text) {
 
 void validatePipe(int descriptor, AccessMode mode) {
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode) || status.st_uid != geteuid()) {
+    if (fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode) ||
+        status.st_uid != geteuid()) {
         refuse(Failure::Case::invalidPipe);
     }
     const int flags = fcntl(descriptor, F_GETFL);
@@ -82,15 +85,19 @@ void validatePipe(int descriptor, AccessMode mode) {
     }
 }
 
-void validateAcknowledgementPipe(int descriptor) { validatePipe(descriptor, AccessMode::writeOnly); }
+void validateAcknowledgementPipe(int descriptor) {
+    validatePipe(descriptor, AccessMode::writeOnly);
+}
 
 void waitFor(int descriptor, short events, Deadline deadline) {
     using std::chrono::ceil;
     using std::chrono::milliseconds;
-    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+    for (auto now = std::chrono::steady_clock::now(); now < deadline;
+         now = std::chrono::steady_clock::now()) {
         pollfd entry{descriptor, events, 0};
         const auto remaining = ceil<milliseconds>(deadline - now).count();
-        const int count = poll(&entry, 1, static_cast<int>(std::min<long long>(remaining, 1 << 30)));
+        const int count =
+            poll(&entry, 1, static_cast<int>(std::min<long long>(remaining, 1 << 30)));
         if (count > 0) {
             return;
         }
@@ -120,7 +127,8 @@ Bytes readBody(std::size_t count, int descriptor, Deadline deadline) {
     Bytes body;
     body.reserve(count);
     while (body.size() < count) {
-        const Bytes chunk = readChunk(std::min(bodyReadChunk, count - body.size()), descriptor, deadline);
+        const Bytes chunk =
+            readChunk(std::min(bodyReadChunk, count - body.size()), descriptor, deadline);
         if (chunk.empty()) {
             refuse(Failure::Case::malformed);
         }
@@ -144,7 +152,9 @@ void write(std::span<const std::uint8_t> record, int descriptor, Deadline deadli
     }
 }
 
-Request read(int descriptor) { return read(descriptor, std::chrono::steady_clock::now() + readTimeout); }
+Request read(int descriptor) {
+    return read(descriptor, std::chrono::steady_clock::now() + readTimeout);
+}
 
 Request read(int descriptor, Deadline deadline) {
     validatePipe(descriptor, AccessMode::readOnly);

@@ -10,7 +10,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-[[noreturn]] void refuse(Failure::Case failureCase) { throw Failure(failureCase); }
+[[noreturn]] void refuse(Failure::Case failureCase) {
+    throw Failure(failureCase);
+}
 
 Json toJson(const Request& request) {
     const Grid& grid = request.launch.grid;
@@ -94,8 +96,10 @@ Launch launchFromJson(const Json& object) {
     const Json& grid = member(object, "grid");
     launch.grid.columns = static_cast<std::uint16_t>(unsignedMember(grid, "columns", 65'535));
     launch.grid.rows = static_cast<std::uint16_t>(unsignedMember(grid, "rows", 65'535));
-    launch.grid.widthPixels = static_cast<std::uint16_t>(unsignedMember(grid, "widthPixels", 65'535));
-    launch.grid.heightPixels = static_cast<std::uint16_t>(unsignedMember(grid, "heightPixels", 65'535));
+    launch.grid.widthPixels =
+        static_cast<std::uint16_t>(unsignedMember(grid, "widthPixels", 65'535));
+    launch.grid.heightPixels =
+        static_cast<std::uint16_t>(unsignedMember(grid, "heightPixels", 65'535));
     return launch;
 }
 
@@ -143,7 +147,8 @@ std::uint32_t parseHeader(std::span<const std::uint8_t> header) {
     if (header.size() != headerSize || !std::equal(magic.begin(), magic.end(), header.begin())) {
         refuse(Failure::Case::malformed);
     }
-    const std::uint32_t length = (std::uint32_t{header[4]} << 24) | (std::uint32_t{header[5]} << 16) |
+    const std::uint32_t length = (std::uint32_t{header[4]} << 24) |
+                                 (std::uint32_t{header[5]} << 16) |
                                  (std::uint32_t{header[6]} << 8) | std::uint32_t{header[7]};
     if (length == 0) {
         refuse(Failure::Case::malformed);

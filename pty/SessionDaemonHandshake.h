@@ -48,8 +48,8 @@ struct Request {
     using Value = std::variant<Input, Resize, Detach>;
 
     template <typename Case>
-        requires std::is_constructible_v<Value, Case&&>
-    Request(Case&& value) : value(std::forward<Case>(value)) {}  // NOLINT: implicit by design
+    requires std::is_constructible_v<Value, Case&&> Request(Case&& value)
+        : value(std::forward<Case>(value)) {}  // NOLINT: implicit by design
 
     template <typename Case>
     const Case* as() const {
@@ -62,7 +62,7 @@ struct Request {
 };
 
 class Failure : public std::exception {
-public:
+  public:
     enum class Case : std::uint8_t {
         authenticationFailed,
         leaseBusy,
@@ -77,7 +77,7 @@ public:
     bool operator==(const Failure& other) const { return case_ == other.case_; }
     const char* what() const noexcept override;
 
-private:
+  private:
     Case case_;
 };
 
@@ -85,14 +85,15 @@ std::ostream& operator<<(std::ostream& out, const Failure& failure);
 
 // The request rule (frames from the client): classifies the frame and advances the order. With
 // dropAfterOutputEnded, input and resize after the end of output give nothing instead of failing.
-std::optional<Request> applyRequestRule(const Frame& frame, Order& order, bool dropAfterOutputEnded);
+std::optional<Request> applyRequestRule(const Frame& frame, Order& order,
+                                        bool dropAfterOutputEnded);
 
 // The event rule (frames from the server): checks the frame against the order and advances it.
 void applyEventRule(const Frame& frame, Order& order, bool allowWhileDetaching);
 
 // The daemon's half, inside its attachment of a client; used on the reactor's queue only.
 class Server final {
-public:
+  public:
     Server(std::uint32_t ownerUID, Capability capability);
 
     // A new lease for a hello carrying the capability from a peer of the owner's user id.
@@ -114,7 +115,7 @@ public:
     bool sessionEnded() const { return sessionEnded_; }
     bool hasActiveLease() const { return active_.has_value(); }
 
-private:
+  private:
     struct Attachment {
         LeaseRef lease;
         Order order;
@@ -130,7 +131,7 @@ private:
 
 // The application's half, inside its client transport; used under that transport's lock only.
 class Client final {
-public:
+  public:
     // Throws authenticationFailed unless the daemon runs as the application's user; the
     // capability is dropped then.
     Client(std::uint32_t ownerUID, std::optional<std::uint32_t> peerUID, Capability capability);
@@ -148,7 +149,7 @@ public:
     void close();
     bool isClosed() const { return closed_; }
 
-private:
+  private:
     [[noreturn]] void closeAndThrow(Failure failure);
 
     std::optional<Capability> capability_;

@@ -41,7 +41,9 @@ bool Capability::matches(std::span<const std::uint8_t> candidate) const {
     return candidate.size() == length && constantTimeEqual(bytes_, candidate);
 }
 
-std::ostream& operator<<(std::ostream& out, const Capability&) { return out << "<session capability>"; }
+std::ostream& operator<<(std::ostream& out, const Capability&) {
+    return out << "<session capability>";
+}
 
 bool constantTimeEqual(std::span<const std::uint8_t> left, std::span<const std::uint8_t> right) {
     if (left.size() != right.size()) {

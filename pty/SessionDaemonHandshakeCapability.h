@@ -12,7 +12,7 @@ namespace TermPTY::SessionDaemonHandshake {
 // The per-session proof of access to a daemon session: exactly 32 bytes, made from random bytes
 // at launch, compared in constant time, and always printed as "<session capability>".
 class Capability final {
-public:
+  public:
     static constexpr std::size_t length = 32;
 
     // Nothing unless the bytes are exactly 32; they are copied.
@@ -30,7 +30,7 @@ public:
 
     bool operator==(const Capability& other) const { return matches(other.bytes_); }
 
-private:
+  private:
     explicit Capability(std::span<const std::uint8_t, length> bytes);
 
     std::array<std::uint8_t, length> bytes_{};

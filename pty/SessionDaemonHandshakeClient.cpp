@@ -2,7 +2,8 @@
 
 namespace TermPTY::SessionDaemonHandshake {
 
-Client::Client(std::uint32_t ownerUID, std::optional<std::uint32_t> peerUID, Capability capability) {
+Client::Client(std::uint32_t ownerUID, std::optional<std::uint32_t> peerUID,
+               Capability capability) {
     if (peerUID != ownerUID) {
         throw Failure(Failure::Case::authenticationFailed);
     }

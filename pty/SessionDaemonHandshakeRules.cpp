@@ -7,7 +7,9 @@ namespace TermPTY::SessionDaemonHandshake {
 
 namespace {
 
-[[noreturn]] void refuse(Failure::Case failureCase) { throw Failure(failureCase); }
+[[noreturn]] void refuse(Failure::Case failureCase) {
+    throw Failure(failureCase);
+}
 
 // The request a client frame makes; invalidDirection for frames only the server sends.
 Request classify(const Frame& frame) {
@@ -27,19 +29,28 @@ Request classify(const Frame& frame) {
 
 const char* Failure::what() const noexcept {
     switch (case_) {
-        case Case::authenticationFailed: return "session daemon handshake: authentication failed";
-        case Case::leaseBusy: return "session daemon handshake: another client holds the session";
-        case Case::invalidLease: return "session daemon handshake: invalid lease";
-        case Case::sessionEnded: return "session daemon handshake: session ended";
-        case Case::invalidDirection: return "session daemon handshake: frame sent the wrong way";
-        case Case::invalidOrder: return "session daemon handshake: frame out of order";
+        case Case::authenticationFailed:
+            return "session daemon handshake: authentication failed";
+        case Case::leaseBusy:
+            return "session daemon handshake: another client holds the session";
+        case Case::invalidLease:
+            return "session daemon handshake: invalid lease";
+        case Case::sessionEnded:
+            return "session daemon handshake: session ended";
+        case Case::invalidDirection:
+            return "session daemon handshake: frame sent the wrong way";
+        case Case::invalidOrder:
+            return "session daemon handshake: frame out of order";
     }
     return "session daemon handshake: failure";
 }
 
-std::ostream& operator<<(std::ostream& out, const Failure& failure) { return out << failure.what(); }
+std::ostream& operator<<(std::ostream& out, const Failure& failure) {
+    return out << failure.what();
+}
 
-std::optional<Request> applyRequestRule(const Frame& frame, Order& order, bool dropAfterOutputEnded) {
+std::optional<Request> applyRequestRule(const Frame& frame, Order& order,
+                                        bool dropAfterOutputEnded) {
     Request request = classify(frame);
     if (!order.accepted || order.detaching || order.finished) {
         refuse(Failure::Case::invalidOrder);
@@ -73,7 +84,9 @@ void applyEventRule(const Frame& frame, Order& order, bool allowWhileDetaching) 
             require(!order.accepted);
             order.accepted = true;
             return;
-        case Kind::output: require(open && !order.outputEnded); return;
+        case Kind::output:
+            require(open && !order.outputEnded);
+            return;
         case Kind::outputEnded:
             require(open && !order.outputEnded);
             order.outputEnded = true;
@@ -90,7 +103,8 @@ void applyEventRule(const Frame& frame, Order& order, bool allowWhileDetaching) 
         case Kind::input:
         case Kind::resize:
         case Kind::hello:
-        case Kind::detach: refuse(Failure::Case::invalidDirection);
+        case Kind::detach:
+            refuse(Failure::Case::invalidDirection);
     }
     refuse(Failure::Case::invalidDirection);
 }

@@ -2,7 +2,8 @@
 
 namespace TermPTY::SessionDaemonHandshake {
 
-Server::Server(std::uint32_t ownerUID, Capability capability) : ownerUID_(ownerUID), capability_(capability) {}
+Server::Server(std::uint32_t ownerUID, Capability capability)
+    : ownerUID_(ownerUID), capability_(capability) {}
 
 LeaseRef Server::authenticate(const Frame& frame, std::optional<std::uint32_t> peerUID) {
     const auto* hello = frame.as<Frame::Hello>();

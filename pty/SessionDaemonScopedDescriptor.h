@@ -8,7 +8,7 @@ namespace TermPTY {
 
 // Closes the descriptor it holds when it goes out of scope, unless it was released.
 class SessionDaemonScopedDescriptor final {
-public:
+  public:
     explicit SessionDaemonScopedDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
     ~SessionDaemonScopedDescriptor() { reset(); }
     SessionDaemonScopedDescriptor(const SessionDaemonScopedDescriptor&) = delete;
@@ -23,7 +23,7 @@ public:
         descriptor_ = descriptor;
     }
 
-private:
+  private:
     int descriptor_;
 };
 

@@ -32,7 +32,8 @@ bool isValidSocketName(std::string_view name) {
 }
 
 bool isValidDirectory(std::string_view directory) {
-    if (directory.empty() || directory.front() != '/' || directory.find('\0') != std::string_view::npos) {
+    if (directory.empty() || directory.front() != '/' ||
+        directory.find('\0') != std::string_view::npos) {
         return false;
     }
     // Every component after the leading "/" must be a real name: this refuses "/", a trailing
@@ -57,13 +58,20 @@ using ScopedDescriptor = SessionDaemonScopedDescriptor;
 
 const char* Failure::what() const noexcept {
     switch (case_) {
-        case Case::system: return "session daemon socket: system call failed";
-        case Case::invalidPath: return "session daemon socket: invalid path";
-        case Case::pathOccupied: return "session daemon socket: path occupied";
-        case Case::unsafeDirectory: return "session daemon socket: unsafe directory";
-        case Case::unsafeSocket: return "session daemon socket: unsafe socket";
-        case Case::wrongPeer: return "session daemon socket: wrong peer";
-        case Case::connectPending: return "session daemon socket: connect pending";
+        case Case::system:
+            return "session daemon socket: system call failed";
+        case Case::invalidPath:
+            return "session daemon socket: invalid path";
+        case Case::pathOccupied:
+            return "session daemon socket: path occupied";
+        case Case::unsafeDirectory:
+            return "session daemon socket: unsafe directory";
+        case Case::unsafeSocket:
+            return "session daemon socket: unsafe socket";
+        case Case::wrongPeer:
+            return "session daemon socket: wrong peer";
+        case Case::connectPending:
+            return "session daemon socket: connect pending";
     }
     return "session daemon socket: failure";
 }
@@ -89,7 +97,8 @@ Endpoint::Endpoint(std::string directoryPath, std::string name)
     }
 }
 
-Peer::Peer(int descriptor, std::optional<std::uint32_t> uid) : fileDescriptor_(descriptor), peerUID_(uid) {}
+Peer::Peer(int descriptor, std::optional<std::uint32_t> uid)
+    : fileDescriptor_(descriptor), peerUID_(uid) {}
 
 Peer::~Peer() {
     if (fileDescriptor_ >= 0) {
@@ -110,7 +119,8 @@ std::optional<Identity> lstatIdentity(const std::string& path) {
 }
 
 Identity checkDirectory(const std::string& path, uid_t owner) {
-    const ScopedDescriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const ScopedDescriptor directory(
+        open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (directory.get() < 0 || fstat(directory.get(), &status) != 0 || status.st_uid != owner ||
         (status.st_mode & 07777) != directoryMode || !hasNoExtendedACL(directory.get())) {
@@ -143,7 +153,8 @@ int makeSocket() {
 }
 
 int acceptConfigured(int listeningDescriptor) {
-    const int descriptor = accept4(listeningDescriptor, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int descriptor =
+        accept4(listeningDescriptor, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (descriptor < 0) {
         throw Failure::system(errno);
     }
@@ -179,8 +190,10 @@ std::shared_ptr<Peer> Endpoint::connect() const {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    if (::connect(descriptor.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        throw errno == EINPROGRESS ? Failure(Failure::Case::connectPending) : Failure::system(errno);
+    if (::connect(descriptor.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+        0) {
+        throw errno == EINPROGRESS ? Failure(Failure::Case::connectPending)
+                                   : Failure::system(errno);
     }
     if (peerUserID(descriptor.get()) != uid) {
         throw Failure(Failure::Case::wrongPeer);

@@ -20,7 +20,7 @@ inline constexpr int listenBacklog = 4;
 inline constexpr std::size_t socketPathLimit = 104;
 
 class Failure : public std::exception {
-public:
+  public:
     enum class Case : std::uint8_t {
         system,  // carries the error number
         invalidPath,
@@ -36,10 +36,12 @@ public:
 
     Case failureCase() const { return case_; }
     int errorNumber() const { return errorNumber_; }
-    bool operator==(const Failure& other) const { return case_ == other.case_ && errorNumber_ == other.errorNumber_; }
+    bool operator==(const Failure& other) const {
+        return case_ == other.case_ && errorNumber_ == other.errorNumber_;
+    }
     const char* what() const noexcept override;
 
-private:
+  private:
     Failure(Case failureCase, int errorNumber) : case_(failureCase), errorNumber_(errorNumber) {}
 
     Case case_;
@@ -78,7 +80,7 @@ struct Endpoint {
 
 // A connected, non-blocking, close-on-exec Unix socket; closes it when released.
 class Peer final {
-public:
+  public:
     Peer(int fileDescriptor, std::optional<std::uint32_t> peerUID);
     ~Peer();
     Peer(const Peer&) = delete;
@@ -88,7 +90,7 @@ public:
     // The other end's user id as the kernel reported it.
     std::optional<std::uint32_t> peerUID() const { return peerUID_; }
 
-private:
+  private:
     int fileDescriptor_;
     std::optional<std::uint32_t> peerUID_;
 };
@@ -96,7 +98,7 @@ private:
 // The daemon's listening socket. Creating it makes the endpoint's folder (which must not exist)
 // and the socket; releasing it removes both, but only while they are still the objects it made.
 class Listener final {
-public:
+  public:
     explicit Listener(const Endpoint& endpoint);
     ~Listener();
     Listener(const Listener&) = delete;
@@ -110,7 +112,7 @@ public:
     std::uint32_t ownerUID() const { return ownerUID_; }
     const Endpoint& endpoint() const { return endpoint_; }
 
-private:
+  private:
     int fileDescriptor_ = -1;
     std::uint32_t ownerUID_ = 0;
     Endpoint endpoint_;

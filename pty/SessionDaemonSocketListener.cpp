@@ -33,7 +33,8 @@ bool makeOwnerOnly(int directory) {
     if (!accessSet) {
         return false;
     }
-    if (fremovexattr(directory, "system.posix_acl_default") != 0 && errno != ENODATA && errno != ENOTSUP) {
+    if (fremovexattr(directory, "system.posix_acl_default") != 0 && errno != ENODATA &&
+        errno != ENOTSUP) {
         return false;
     }
     return fchmod(directory, directoryMode) == 0;
@@ -46,13 +47,15 @@ bool restrictSocketMode(int directory, const char* name) {
     if (fchmodat(directory, name, socketMode, AT_SYMLINK_NOFOLLOW) == 0) {
         return true;
     }
-    return (errno == ENOTSUP || errno == EOPNOTSUPP) && fchmodat(directory, name, socketMode, 0) == 0;
+    return (errno == ENOTSUP || errno == EOPNOTSUPP) &&
+           fchmodat(directory, name, socketMode, 0) == 0;
 }
 
 // Undoes what a failed creation made, each removal only after proving identity.
 class CreationUndo final {
-public:
-    CreationUndo(const Endpoint& endpoint, Identity directory) : endpoint_(endpoint), directory_(directory) {}
+  public:
+    CreationUndo(const Endpoint& endpoint, Identity directory)
+        : endpoint_(endpoint), directory_(directory) {}
     ~CreationUndo() {
         if (committed_) {
             return;
@@ -70,7 +73,7 @@ public:
     void socketCreated(Identity identity) { socket_ = identity; }
     void commit() { committed_ = true; }
 
-private:
+  private:
     const Endpoint& endpoint_;
     Identity directory_;
     std::optional<Identity> socket_;
@@ -99,8 +102,8 @@ Listener::Listener(const Endpoint& endpoint) : ownerUID_(geteuid()), endpoint_(e
         throw Failure::system(errno);
     }
     struct stat status {};
-    if (fstat(directory.get(), &status) != 0 || identityOf(status.st_dev, status.st_ino) != directoryIdentity_ ||
-        status.st_uid != owner) {
+    if (fstat(directory.get(), &status) != 0 ||
+        identityOf(status.st_dev, status.st_ino) != directoryIdentity_ || status.st_uid != owner) {
         throw Failure(Failure::Case::unsafeDirectory);
     }
     if (!makeOwnerOnly(directory.get())) {
@@ -114,12 +117,13 @@ Listener::Listener(const Endpoint& endpoint) : ownerUID_(geteuid()), endpoint_(e
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, endpoint_.socketPath.c_str(), endpoint_.socketPath.size() + 1);
-    if (bind(socketDescriptor.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (bind(socketDescriptor.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+        0) {
         throw Failure::system(errno);
     }
     const char* name = endpoint_.socketName.c_str();
-    if (fstatat(directory.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(status.st_mode) ||
-        status.st_uid != owner) {
+    if (fstatat(directory.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISSOCK(status.st_mode) || status.st_uid != owner) {
         throw Failure(Failure::Case::unsafeSocket);
     }
     socketIdentity_ = identityOf(status.st_dev, status.st_ino);

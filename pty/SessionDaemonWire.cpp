@@ -27,7 +27,8 @@ struct Payload {
     std::size_t fixedLength = 0;
 
     std::span<const std::uint8_t> view() const {
-        return bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>(fixed.data(), fixedLength);
+        return bytes ? std::span<const std::uint8_t>(*bytes)
+                     : std::span<const std::uint8_t>(fixed.data(), fixedLength);
     }
 };
 
@@ -74,16 +75,26 @@ Payload payloadOf(const Frame& frame) {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-        case Kind::input: return "input";
-        case Kind::output: return "output";
-        case Kind::resize: return "resize";
-        case Kind::outputEnded: return "outputEnded";
-        case Kind::exit: return "exit";
-        case Kind::exitObservationFailure: return "exitObservationFailure";
-        case Kind::hello: return "hello";
-        case Kind::helloAccepted: return "helloAccepted";
-        case Kind::detach: return "detach";
-        case Kind::detached: return "detached";
+        case Kind::input:
+            return "input";
+        case Kind::output:
+            return "output";
+        case Kind::resize:
+            return "resize";
+        case Kind::outputEnded:
+            return "outputEnded";
+        case Kind::exit:
+            return "exit";
+        case Kind::exitObservationFailure:
+            return "exitObservationFailure";
+        case Kind::hello:
+            return "hello";
+        case Kind::helloAccepted:
+            return "helloAccepted";
+        case Kind::detach:
+            return "detach";
+        case Kind::detached:
+            return "detached";
     }
     return "unknown";
 }
@@ -93,15 +104,20 @@ const char* kindName(Kind kind) {
 bool lengthFitsKind(Kind kind, std::size_t length) {
     switch (kind) {
         case Kind::input:
-        case Kind::output: return length <= maximumDataLength;
-        case Kind::resize: return length == resizeLength;
+        case Kind::output:
+            return length <= maximumDataLength;
+        case Kind::resize:
+            return length == resizeLength;
         case Kind::exit:
-        case Kind::exitObservationFailure: return length == statusLength;
-        case Kind::hello: return length == helloLength;
+        case Kind::exitObservationFailure:
+            return length == statusLength;
+        case Kind::hello:
+            return length == helloLength;
         case Kind::outputEnded:
         case Kind::helloAccepted:
         case Kind::detach:
-        case Kind::detached: return length == 0;
+        case Kind::detached:
+            return length == 0;
     }
     return false;
 }
@@ -109,8 +125,16 @@ bool lengthFitsKind(Kind kind, std::size_t length) {
 Kind Frame::kind() const {
     // In the order of Frame::Value's alternatives.
     static constexpr std::array<Kind, std::variant_size_v<Value>> kinds = {
-        Kind::input,  Kind::output,      Kind::resize,        Kind::exit,   Kind::exitObservationFailure,
-        Kind::hello,  Kind::outputEnded, Kind::helloAccepted, Kind::detach, Kind::detached};
+        Kind::input,
+        Kind::output,
+        Kind::resize,
+        Kind::exit,
+        Kind::exitObservationFailure,
+        Kind::hello,
+        Kind::outputEnded,
+        Kind::helloAccepted,
+        Kind::detach,
+        Kind::detached};
     return kinds[value.index()];
 }
 
@@ -138,8 +162,8 @@ std::ostream& operator<<(std::ostream& out, const Frame& frame) {
     if (payload.bytes) {
         out << "(" << payload.bytes->size() << " bytes)";
     } else if (const auto* resize = frame.as<Frame::Resize>()) {
-        out << "(" << resize->size.cols << "x" << resize->size.rows << ", "
-            << resize->size.widthPx << "x" << resize->size.heightPx << " px)";
+        out << "(" << resize->size.cols << "x" << resize->size.rows << ", " << resize->size.widthPx
+            << "x" << resize->size.heightPx << " px)";
     } else if (const auto* exit = frame.as<Frame::Exit>()) {
         out << "(" << exit->status << ")";
     } else if (const auto* failure = frame.as<Frame::ExitObservationFailure>()) {
@@ -150,12 +174,18 @@ std::ostream& operator<<(std::ostream& out, const Frame& frame) {
 
 const char* Failure::what() const noexcept {
     switch (case_) {
-        case Case::unsupportedVersion: return "session daemon frame: unsupported version";
-        case Case::unknownKind: return "session daemon frame: unknown kind";
-        case Case::invalidMagic: return "session daemon frame: invalid magic";
-        case Case::invalidLength: return "session daemon frame: invalid length";
-        case Case::truncated: return "session daemon frame: stream ended inside a frame";
-        case Case::trailingBytes: return "session daemon frame: bytes after the end of the stream";
+        case Case::unsupportedVersion:
+            return "session daemon frame: unsupported version";
+        case Case::unknownKind:
+            return "session daemon frame: unknown kind";
+        case Case::invalidMagic:
+            return "session daemon frame: invalid magic";
+        case Case::invalidLength:
+            return "session daemon frame: invalid length";
+        case Case::truncated:
+            return "session daemon frame: stream ended inside a frame";
+        case Case::trailingBytes:
+            return "session daemon frame: bytes after the end of the stream";
     }
     return "session daemon frame: failure";
 }

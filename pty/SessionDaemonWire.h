@@ -110,8 +110,8 @@ struct Frame {
                                OutputEnded, HelloAccepted, Detach, Detached>;
 
     template <typename Case>
-        requires std::is_constructible_v<Value, Case&&>
-    Frame(Case&& value) : value(std::forward<Case>(value)) {}  // NOLINT: implicit by design
+    requires std::is_constructible_v<Value, Case&&> Frame(Case&& value)
+        : value(std::forward<Case>(value)) {}  // NOLINT: implicit by design
 
     Kind kind() const;
 
@@ -130,7 +130,7 @@ std::ostream& operator<<(std::ostream& out, const Frame& frame);
 
 // What is wrong with a frame or a frame stream.
 class Failure : public std::exception {
-public:
+  public:
     enum class Case : std::uint8_t {
         unsupportedVersion,  // carries the version byte
         unknownKind,         // carries the kind byte
@@ -140,7 +140,9 @@ public:
         trailingBytes,
     };
 
-    static Failure unsupportedVersion(std::uint8_t version) { return {Case::unsupportedVersion, version}; }
+    static Failure unsupportedVersion(std::uint8_t version) {
+        return {Case::unsupportedVersion, version};
+    }
     static Failure unknownKind(std::uint8_t kind) { return {Case::unknownKind, kind}; }
     static Failure invalidMagic() { return {Case::invalidMagic, 0}; }
     static Failure invalidLength() { return {Case::invalidLength, 0}; }
@@ -156,7 +158,7 @@ public:
     }
     const char* what() const noexcept override;
 
-private:
+  private:
     Failure(Case failureCase, std::uint8_t byte) : case_(failureCase), byte_(byte) {}
 
     Case case_;
@@ -172,7 +174,7 @@ Bytes encode(const Frame& frame);
 // Incremental decoder of one inbound frame stream; owned by one reader. The first failure is
 // permanent: every later call reports it again.
 class Decoder {
-public:
+  public:
     using FrameHandler = std::function<void(Frame&&)>;
 
     // Decodes a received chunk (any length), calling onFrame for every frame it completes, in
@@ -183,7 +185,7 @@ public:
     // already met. A second finish on a cleanly ended decoder is harmless.
     void finish();
 
-private:
+  private:
     [[noreturn]] void fail(Failure failure);
     void parseHeader();
     Frame takeFrame();

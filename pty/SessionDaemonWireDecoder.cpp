@@ -56,20 +56,28 @@ Frame Decoder::takeFrame() {
     Bytes payload = std::move(payload_);
     payload_ = Bytes{};
     switch (kind) {
-        case Kind::input: return Frame::Input{std::move(payload)};
-        case Kind::output: return Frame::Output{std::move(payload)};
-        case Kind::hello: return Frame::Hello{std::move(payload)};
+        case Kind::input:
+            return Frame::Input{std::move(payload)};
+        case Kind::output:
+            return Frame::Output{std::move(payload)};
+        case Kind::hello:
+            return Frame::Hello{std::move(payload)};
         case Kind::resize:
             return Frame::Resize{{readBigEndian16(&payload[0]), readBigEndian16(&payload[2]),
                                   readBigEndian16(&payload[4]), readBigEndian16(&payload[6])}};
-        case Kind::exit: return Frame::Exit{static_cast<std::int32_t>(readBigEndian32(payload.data()))};
+        case Kind::exit:
+            return Frame::Exit{static_cast<std::int32_t>(readBigEndian32(payload.data()))};
         case Kind::exitObservationFailure:
             return Frame::ExitObservationFailure{
                 static_cast<std::int32_t>(readBigEndian32(payload.data()))};
-        case Kind::outputEnded: return Frame::OutputEnded{};
-        case Kind::helloAccepted: return Frame::HelloAccepted{};
-        case Kind::detach: return Frame::Detach{};
-        case Kind::detached: return Frame::Detached{};
+        case Kind::outputEnded:
+            return Frame::OutputEnded{};
+        case Kind::helloAccepted:
+            return Frame::HelloAccepted{};
+        case Kind::detach:
+            return Frame::Detach{};
+        case Kind::detached:
+            return Frame::Detached{};
     }
     return Frame::Detached{};  // unreachable: the kind was checked when the header was parsed
 }

@@ -11,7 +11,8 @@ namespace TermPTYTests {
 enum class AclResult { set, unsupported, failed };
 
 // Sets an ACL given in text form on a path (access or default ACL).
-inline AclResult setAcl(const std::string& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+inline AclResult setAcl(const std::string& path, const char* text,
+                        acl_type_t type = ACL_TYPE_ACCESS) {
     acl_t acl = acl_from_text(text);
     if (acl == nullptr) {
         return AclResult::failed;
@@ -33,11 +34,11 @@ inline constexpr const char* maskedOtherUserAcl = "u::rwx,g::---,o::---,u:65534:
 }  // namespace TermPTYTests
 
 // Skips the test when the filesystem of the temporary folder refuses ACLs.
-#define SET_ACL_OR_SKIP(path, text, ...)                                                               \
-    do {                                                                                               \
-        const auto aclResult = TermPTYTests::setAcl((path), (text) __VA_OPT__(, ) __VA_ARGS__);       \
-        if (aclResult == TermPTYTests::AclResult::unsupported) {                                       \
-            GTEST_SKIP() << "the temporary folder's filesystem refuses POSIX ACLs";                    \
-        }                                                                                              \
-        ASSERT_EQ(aclResult, TermPTYTests::AclResult::set) << "could not set the ACL " << (text);      \
+#define SET_ACL_OR_SKIP(path, text, ...)                                                          \
+    do {                                                                                          \
+        const auto aclResult = TermPTYTests::setAcl((path), (text)__VA_OPT__(, ) __VA_ARGS__);    \
+        if (aclResult == TermPTYTests::AclResult::unsupported) {                                  \
+            GTEST_SKIP() << "the temporary folder's filesystem refuses POSIX ACLs";               \
+        }                                                                                         \
+        ASSERT_EQ(aclResult, TermPTYTests::AclResult::set) << "could not set the ACL " << (text); \
     } while (false)

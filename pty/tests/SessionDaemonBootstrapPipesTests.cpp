@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,7 +19,9 @@ using TermPTYTests::TestPipe;
 using Case = Failure::Case;
 using namespace std::chrono_literals;
 
-Deadline in(std::chrono::milliseconds delay) { return std::chrono::steady_clock::now() + delay; }
+Deadline in(std::chrono::milliseconds delay) {
+    return std::chrono::steady_clock::now() + delay;
+}
 
 template <typename Body>
 std::optional<Case> failureOf(Body&& body) {
@@ -45,7 +46,8 @@ void writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
 }
 
 void writeText(int descriptor, std::string_view text) {
-    writeAll(descriptor, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    writeAll(descriptor,
+             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 TEST(SessionDaemonBootstrapPipes, PipeCheckRefusesWhatIsNotTheUsersPipe) {
@@ -61,9 +63,11 @@ TEST(SessionDaemonBootstrapPipes, PipeCheckRefusesWhatIsNotTheUsersPipe) {
     close(terminal);
 
     TestPipe pipe;
-    EXPECT_EQ(failureOf([&] { validatePipe(pipe.readEnd(), AccessMode::writeOnly); }), Case::invalidPipe);
+    EXPECT_EQ(failureOf([&] { validatePipe(pipe.readEnd(), AccessMode::writeOnly); }),
+              Case::invalidPipe);
     EXPECT_EQ(failureOf([&] { validateAcknowledgementPipe(pipe.readEnd()); }), Case::invalidPipe);
-    EXPECT_EQ(failureOf([&] { validatePipe(pipe.writeEnd(), AccessMode::readOnly); }), Case::invalidPipe);
+    EXPECT_EQ(failureOf([&] { validatePipe(pipe.writeEnd(), AccessMode::readOnly); }),
+              Case::invalidPipe);
     EXPECT_EQ(failureOf([&] { validatePipe(-1, AccessMode::readOnly); }), Case::invalidPipe);
 
     EXPECT_EQ(fcntl(pipe.readEnd(), F_GETFL) & O_NONBLOCK, 0);
@@ -78,7 +82,8 @@ TEST(SessionDaemonBootstrapPipes, PipeOfAnotherUserIsRefused) {
     }
     TestPipe pipe;
     ASSERT_EQ(fchown(pipe.readEnd(), TermPTYTests::otherUser, TermPTYTests::otherUser), 0);
-    EXPECT_EQ(failureOf([&] { validatePipe(pipe.readEnd(), AccessMode::readOnly); }), Case::invalidPipe);
+    EXPECT_EQ(failureOf([&] { validatePipe(pipe.readEnd(), AccessMode::readOnly); }),
+              Case::invalidPipe);
 }
 
 TEST(SessionDaemonBootstrapPipes, DaemonReadsTheRecordThenRequiresEndOfFile) {
@@ -120,7 +125,8 @@ TEST(SessionDaemonBootstrapPipes, BrokenBootstrapStreams) {
     Bytes extra = record;
     extra.push_back('\n');
     const std::vector<Stream> streams = {
-        {"five header bytes then end of file", Bytes(record.begin(), record.begin() + 5), true, Case::malformed},
+        {"five header bytes then end of file", Bytes(record.begin(), record.begin() + 5), true,
+         Case::malformed},
         {"body cut short", Bytes(record.begin(), record.end() - 3), true, Case::malformed},
         {"one byte after the record", extra, true, Case::malformed},
         {"nothing then end of file", {}, true, Case::malformed},
@@ -136,7 +142,8 @@ TEST(SessionDaemonBootstrapPipes, BrokenBootstrapStreams) {
         if (stream.closeWriter) {
             pipe.closeWrite();
         }
-        EXPECT_EQ(failureOf([&] { read(pipe.readEnd(), in(300ms)); }), stream.expected) << stream.name;
+        EXPECT_EQ(failureOf([&] { read(pipe.readEnd(), in(300ms)); }), stream.expected)
+            << stream.name;
     }
 }
 
@@ -213,7 +220,8 @@ TEST(SessionDaemonBootstrapPipes, AcknowledgementReader) {
             pipe.closeWrite();
         }
         std::optional<Acknowledgement> received;
-        const auto failure = failureOf([&] { received = readAcknowledgement(pipe.readEnd(), in(300ms)); });
+        const auto failure =
+            failureOf([&] { received = readAcknowledgement(pipe.readEnd(), in(300ms)); });
         EXPECT_EQ(received, line.expected) << line.text;
         EXPECT_EQ(failure, line.failure) << line.text;
     }

@@ -18,7 +18,8 @@ Request validRequest() {
     request.launch.executable = "/bin/bash";
     request.launch.arguments = {"-bash"};
     request.launch.workingDirectory = "/home/someone";
-    request.launch.environment = {{"HOME", "/home/someone"}, {"LANG", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}};
+    request.launch.environment = {
+        {"HOME", "/home/someone"}, {"LANG", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}};
     request.launch.grid = {80, 24, 1280, 768};
     return request;
 }
@@ -73,7 +74,8 @@ TEST(SessionDaemonBootstrap, ReaderAcceptsAnyOrderWhitespaceEscapesAndUnknownMem
       "launch": {"grid": {"heightPixels": 0, "widthPixels": 0, "rows": 1000, "columns": 1000},
                  "environment": {"PATH": "\/usr\/bin"}, "workingDirectory": "/", "arguments": ["sh", ""],
                  "executable": "/bin/sh", "extra": [1, 2]},
-      "capability": ")" + base64Encode(Bytes(32, 1)) + R"(",
+      "capability": ")" + base64Encode(Bytes(32, 1)) +
+                             R"(",
       "unknown": {"nested": true},
       "endpointDirectory": "/tmp/x", "version": 1 } )";
     const Request request = decode(recordWithBody(body));
@@ -104,38 +106,71 @@ TEST(SessionDaemonBootstrap, ValidationLimits) {
         {"valid", [](Request&) {}, std::nullopt},
         {"capability 31", [](Request& r) { r.capability.resize(31); }, Case::malformed},
         {"capability 33", [](Request& r) { r.capability.resize(33); }, Case::malformed},
-        {"endpoint 103", [](Request& r) { r.endpointDirectory = "/" + std::string(102, 'e'); }, std::nullopt},
-        {"endpoint 104", [](Request& r) { r.endpointDirectory = "/" + std::string(103, 'e'); }, Case::malformed},
+        {"endpoint 103", [](Request& r) { r.endpointDirectory = "/" + std::string(102, 'e'); },
+         std::nullopt},
+        {"endpoint 104", [](Request& r) { r.endpointDirectory = "/" + std::string(103, 'e'); },
+         Case::malformed},
         {"endpoint relative", [](Request& r) { r.endpointDirectory = "tmp/x"; }, Case::malformed},
-        {"endpoint NUL", [](Request& r) { r.endpointDirectory = std::string("/tmp/\0x", 7); }, Case::malformed},
-        {"executable relative", [](Request& r) { r.launch.executable = "bash"; }, Case::invalidLaunch},
-        {"executable 1023", [](Request& r) { r.launch.executable = "/" + std::string(1022, 'x'); }, std::nullopt},
-        {"executable 1024", [](Request& r) { r.launch.executable = "/" + std::string(1023, 'x'); }, Case::invalidLaunch},
-        {"directory NUL", [](Request& r) { r.launch.workingDirectory = std::string("/a\0", 3); }, Case::invalidLaunch},
-        {"directory empty", [](Request& r) { r.launch.workingDirectory = ""; }, Case::invalidLaunch},
+        {"endpoint NUL", [](Request& r) { r.endpointDirectory = std::string("/tmp/\0x", 7); },
+         Case::malformed},
+        {"executable relative", [](Request& r) { r.launch.executable = "bash"; },
+         Case::invalidLaunch},
+        {"executable 1023", [](Request& r) { r.launch.executable = "/" + std::string(1022, 'x'); },
+         std::nullopt},
+        {"executable 1024", [](Request& r) { r.launch.executable = "/" + std::string(1023, 'x'); },
+         Case::invalidLaunch},
+        {"directory NUL", [](Request& r) { r.launch.workingDirectory = std::string("/a\0", 3); },
+         Case::invalidLaunch},
+        {"directory empty", [](Request& r) { r.launch.workingDirectory = ""; },
+         Case::invalidLaunch},
         {"64 arguments", [](Request& r) { r.launch.arguments.assign(64, "a"); }, std::nullopt},
-        {"65 arguments", [](Request& r) { r.launch.arguments.assign(65, "a"); }, Case::invalidLaunch},
+        {"65 arguments", [](Request& r) { r.launch.arguments.assign(65, "a"); },
+         Case::invalidLaunch},
         {"no arguments", [](Request& r) { r.launch.arguments.clear(); }, Case::invalidLaunch},
-        {"empty first argument", [](Request& r) { r.launch.arguments = {""}; }, Case::invalidLaunch},
-        {"empty later argument", [](Request& r) { r.launch.arguments = {"sh", ""}; }, std::nullopt},
-        {"argument 4097", [](Request& r) { r.launch.arguments.push_back(std::string(4097, 'a')); }, Case::invalidLaunch},
-        {"argument NUL", [](Request& r) { r.launch.arguments.push_back(std::string("a\0b", 3)); }, Case::invalidLaunch},
+        {"empty first argument", [](Request& r) { r.launch.arguments = {""}; },
+         Case::invalidLaunch},
+        {"empty later argument",
+         [](Request& r) {
+             r.launch.arguments = {"sh", ""};
+         },
+         std::nullopt},
+        {"argument 4097", [](Request& r) { r.launch.arguments.push_back(std::string(4097, 'a')); },
+         Case::invalidLaunch},
+        {"argument NUL", [](Request& r) { r.launch.arguments.push_back(std::string("a\0b", 3)); },
+         Case::invalidLaunch},
         {"32 entries", [&](Request& r) { r.launch.environment = environmentOf(32); }, std::nullopt},
-        {"33 entries", [&](Request& r) { r.launch.environment = environmentOf(33); }, Case::invalidLaunch},
+        {"33 entries", [&](Request& r) { r.launch.environment = environmentOf(33); },
+         Case::invalidLaunch},
         {"LC_ALL", [](Request& r) { r.launch.environment["LC_ALL"] = "C"; }, std::nullopt},
         {"LC_ alone", [](Request& r) { r.launch.environment["LC_"] = "C"; }, Case::invalidLaunch},
         {"LC_all", [](Request& r) { r.launch.environment["LC_all"] = "C"; }, Case::invalidLaunch},
-        {"LC_C-TYPE", [](Request& r) { r.launch.environment["LC_C-TYPE"] = "C"; }, Case::invalidLaunch},
-        {"LC_ 33 bytes", [](Request& r) { r.launch.environment["LC_" + std::string(30, 'A')] = "C"; }, Case::invalidLaunch},
-        {"LC_ 32 bytes", [](Request& r) { r.launch.environment["LC_" + std::string(29, 'A')] = "C"; }, std::nullopt},
+        {"LC_C-TYPE", [](Request& r) { r.launch.environment["LC_C-TYPE"] = "C"; },
+         Case::invalidLaunch},
+        {"LC_ 33 bytes",
+         [](Request& r) { r.launch.environment["LC_" + std::string(30, 'A')] = "C"; },
+         Case::invalidLaunch},
+        {"LC_ 32 bytes",
+         [](Request& r) { r.launch.environment["LC_" + std::string(29, 'A')] = "C"; },
+         std::nullopt},
         {"TERM", [](Request& r) { r.launch.environment["TERM"] = "xterm"; }, Case::invalidLaunch},
-        {"value 4097", [](Request& r) { r.launch.environment["HOME"] = std::string(4097, 'h'); }, Case::invalidLaunch},
-        {"value NUL", [](Request& r) { r.launch.environment["HOME"] = std::string("/\0", 2); }, Case::invalidLaunch},
-        {"grid 1000", [](Request& r) { r.launch.grid = {1000, 1000, 0, 0}; }, std::nullopt},
+        {"value 4097", [](Request& r) { r.launch.environment["HOME"] = std::string(4097, 'h'); },
+         Case::invalidLaunch},
+        {"value NUL", [](Request& r) { r.launch.environment["HOME"] = std::string("/\0", 2); },
+         Case::invalidLaunch},
+        {"grid 1000",
+         [](Request& r) {
+             r.launch.grid = {1000, 1000, 0, 0};
+         },
+         std::nullopt},
         {"grid 0 columns", [](Request& r) { r.launch.grid.columns = 0; }, Case::invalidLaunch},
         {"grid 1001 rows", [](Request& r) { r.launch.grid.rows = 1001; }, Case::invalidLaunch},
         // The first broken rule decides.
-        {"capability before launch", [](Request& r) { r.capability.clear(); r.launch.arguments.clear(); }, Case::malformed},
+        {"capability before launch",
+         [](Request& r) {
+             r.capability.clear();
+             r.launch.arguments.clear();
+         },
+         Case::malformed},
     };
     for (const auto& edit : edits) {
         Request request = validRequest();
@@ -223,12 +258,17 @@ TEST(SessionDaemonBootstrap, MalformedJsonBodies) {
         {"version text", with([](auto& j) { j["version"] = "1"; })},
         {"version float", with([](auto& j) { j["version"] = 1.5; })},
         {"no capability", with([](auto& j) { j.erase("capability"); })},
-        {"capability not base64", with([](auto& j) { j["capability"] = std::string(43, 'A') + "!"; })},
+        {"capability not base64",
+         with([](auto& j) { j["capability"] = std::string(43, 'A') + "!"; })},
         {"capability unpadded", with([](auto& j) { j["capability"] = std::string(43, 'A'); })},
-        {"capability 31 bytes", with([](auto& j) { j["capability"] = base64Encode(Bytes(31, 1)); })},
+        {"capability 31 bytes",
+         with([](auto& j) { j["capability"] = base64Encode(Bytes(31, 1)); })},
         {"arguments not array", with([](auto& j) { j["launch"]["arguments"] = "sh"; })},
-        {"argument number", with([](auto& j) { j["launch"]["arguments"] = {"sh", 1}; })},
-        {"environment array", with([](auto& j) { j["launch"]["environment"] = nlohmann::json::array(); })},
+        {"argument number", with([](auto& j) {
+             j["launch"]["arguments"] = {"sh", 1};
+         })},
+        {"environment array",
+         with([](auto& j) { j["launch"]["environment"] = nlohmann::json::array(); })},
         {"environment value number", with([](auto& j) { j["launch"]["environment"]["HOME"] = 1; })},
         {"grid missing rows", with([](auto& j) { j["launch"]["grid"].erase("rows"); })},
         {"grid 65536", with([](auto& j) { j["launch"]["grid"]["widthPixels"] = 65536; })},
@@ -252,21 +292,32 @@ TEST(SessionDaemonBootstrap, DescriptionHidesEveryField) {
 }
 
 TEST(SessionDaemonBootstrap, EnvironmentFilterKeepsOnlyWhatTheDaemonAccepts) {
-    std::map<std::string, std::string> environment = {
-        {"HOME", "/home/u"}, {"USER", "u"}, {"LOGNAME", "u"}, {"SHELL", "/bin/zsh"}, {"PATH", "/usr/bin"},
-        {"LANG", "C.UTF-8"}, {"TMPDIR", "/tmp"}, {"TERM", "xterm"}, {"SSH_AUTH_SOCK", "/tmp/agent"},
-        {"LC_ALL", "C"}, {"LC_all", "C"}, {"LD_PRELOAD", "/evil.so"}, {"OMBRY_X", "1"},
-        {"LC_BAD", std::string(4097, 'v')}};
+    std::map<std::string, std::string> environment = {{"HOME", "/home/u"},
+                                                      {"USER", "u"},
+                                                      {"LOGNAME", "u"},
+                                                      {"SHELL", "/bin/zsh"},
+                                                      {"PATH", "/usr/bin"},
+                                                      {"LANG", "C.UTF-8"},
+                                                      {"TMPDIR", "/tmp"},
+                                                      {"TERM", "xterm"},
+                                                      {"SSH_AUTH_SOCK", "/tmp/agent"},
+                                                      {"LC_ALL", "C"},
+                                                      {"LC_all", "C"},
+                                                      {"LD_PRELOAD", "/evil.so"},
+                                                      {"OMBRY_X", "1"},
+                                                      {"LC_BAD", std::string(4097, 'v')}};
     for (int index = 0; index < 40; ++index) {
         environment["LC_X" + std::string(1, static_cast<char>('A' + index % 26)) +
                     std::string(static_cast<std::size_t>(index / 26 + 1), 'Q')] = "v";
     }
     const auto kept = filterEnvironment(environment);
     EXPECT_EQ(kept.size(), maximumEnvironmentEntries);
-    for (const char* name : {"HOME", "USER", "LOGNAME", "SHELL", "PATH", "LANG", "TMPDIR", "LC_ALL"}) {
+    for (const char* name :
+         {"HOME", "USER", "LOGNAME", "SHELL", "PATH", "LANG", "TMPDIR", "LC_ALL"}) {
         EXPECT_TRUE(kept.contains(name)) << name;
     }
-    for (const char* name : {"TERM", "SSH_AUTH_SOCK", "LC_all", "LD_PRELOAD", "OMBRY_X", "LC_BAD"}) {
+    for (const char* name :
+         {"TERM", "SSH_AUTH_SOCK", "LC_all", "LD_PRELOAD", "OMBRY_X", "LC_BAD"}) {
         EXPECT_FALSE(kept.contains(name)) << name;
     }
     Request request = validRequest();
@@ -277,7 +328,12 @@ TEST(SessionDaemonBootstrap, EnvironmentFilterKeepsOnlyWhatTheDaemonAccepts) {
 TEST(SessionDaemonBootstrapBase64, KnownVectorsAndStrictness) {
     const auto bytes = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
     const std::vector<std::pair<std::string_view, std::string_view>> vectors = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"}};
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(base64Encode(bytes(plain)), encoded);
@@ -285,7 +341,8 @@ TEST(SessionDaemonBootstrapBase64, KnownVectorsAndStrictness) {
     }
     EXPECT_EQ(base64Decode(std::string_view("\xfb\xff", 2)), std::nullopt);
     EXPECT_EQ(base64Encode(Bytes{0xFB, 0xFF}), "+/8=");
-    for (std::string_view bad : {"Zg", "Zg=", "Z===", "====", "Zm9v\n", "Zm 9", "Zg==Zg==", "Zm9-", "=Zm9"}) {
+    for (std::string_view bad :
+         {"Zg", "Zg=", "Z===", "====", "Zm9v\n", "Zm 9", "Zg==Zg==", "Zm9-", "=Zm9"}) {
         EXPECT_EQ(base64Decode(bad), std::nullopt) << bad;
     }
 }

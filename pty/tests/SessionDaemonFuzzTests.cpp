@@ -24,20 +24,32 @@ Bytes randomBytes(std::mt19937& random, std::size_t count) {
 }
 
 Wire::Frame randomFrame(std::mt19937& random) {
-    const auto size = [&](std::size_t maximum) { return std::uniform_int_distribution<std::size_t>(0, maximum)(random); };
+    const auto size = [&](std::size_t maximum) {
+        return std::uniform_int_distribution<std::size_t>(0, maximum)(random);
+    };
     switch (random() % 10) {
-        case 0: return Wire::Frame::Input{randomBytes(random, size(300))};
-        case 1: return Wire::Frame::Output{randomBytes(random, size(3000))};
+        case 0:
+            return Wire::Frame::Input{randomBytes(random, size(300))};
+        case 1:
+            return Wire::Frame::Output{randomBytes(random, size(3000))};
         case 2:
-            return Wire::Frame::Resize{{static_cast<std::uint16_t>(random()), static_cast<std::uint16_t>(random()),
-                                        static_cast<std::uint16_t>(random()), static_cast<std::uint16_t>(random())}};
-        case 3: return Wire::Frame::Exit{static_cast<std::int32_t>(random())};
-        case 4: return Wire::Frame::ExitObservationFailure{static_cast<std::int32_t>(random())};
-        case 5: return Wire::Frame::Hello{randomBytes(random, 32)};
-        case 6: return Wire::Frame::OutputEnded{};
-        case 7: return Wire::Frame::HelloAccepted{};
-        case 8: return Wire::Frame::Detach{};
-        default: return Wire::Frame::Detached{};
+            return Wire::Frame::Resize{
+                {static_cast<std::uint16_t>(random()), static_cast<std::uint16_t>(random()),
+                 static_cast<std::uint16_t>(random()), static_cast<std::uint16_t>(random())}};
+        case 3:
+            return Wire::Frame::Exit{static_cast<std::int32_t>(random())};
+        case 4:
+            return Wire::Frame::ExitObservationFailure{static_cast<std::int32_t>(random())};
+        case 5:
+            return Wire::Frame::Hello{randomBytes(random, 32)};
+        case 6:
+            return Wire::Frame::OutputEnded{};
+        case 7:
+            return Wire::Frame::HelloAccepted{};
+        case 8:
+            return Wire::Frame::Detach{};
+        default:
+            return Wire::Frame::Detached{};
     }
 }
 
@@ -55,7 +67,8 @@ Outcome decodeInChunks(const Bytes& stream, std::mt19937& random, bool wholeStre
         std::size_t position = 0;
         while (position < stream.size()) {
             const std::size_t take =
-                wholeStream ? stream.size() : std::min<std::size_t>(1 + random() % 64, stream.size() - position);
+                wholeStream ? stream.size()
+                            : std::min<std::size_t>(1 + random() % 64, stream.size() - position);
             decoder.feed(std::span(stream).subspan(position, take), collect);
             position += take;
         }
@@ -78,15 +91,25 @@ void mutate(Bytes& stream, std::mt19937& random) {
     }
     const std::size_t at = random() % stream.size();
     switch (random() % 6) {
-        case 0: stream[at] = static_cast<std::uint8_t>(random()); break;  // flip a byte
-        case 1: stream.resize(at); break;                                   // truncate
-        case 2: stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random())); break;
+        case 0:
+            stream[at] = static_cast<std::uint8_t>(random());
+            break;  // flip a byte
+        case 1:
+            stream.resize(at);
+            break;  // truncate
+        case 2:
+            stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                          static_cast<std::uint8_t>(random()));
+            break;
         case 3: {  // garbage spliced in
             const Bytes garbage = randomBytes(random, 1 + random() % 32);
-            stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(at), garbage.begin(), garbage.end());
+            stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(at), garbage.begin(),
+                          garbage.end());
             break;
         }
-        case 4: stream.erase(stream.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        case 4:
+            stream.erase(stream.begin() + static_cast<std::ptrdiff_t>(at));
+            break;
         default:  // an oversized length in a header
             if (stream.size() >= Wire::headerSize) {
                 stream[6] = 0x7F;
@@ -133,14 +156,16 @@ TEST(SessionDaemonFuzz, TargetedFrameDamageGivesItsOwnFailure) {
         const Wire::Frame frame = randomFrame(random);
         const Bytes encoded = Wire::encode(frame);
 
-        Bytes truncated(encoded.begin(), encoded.begin() + static_cast<std::ptrdiff_t>(random() % encoded.size()));
+        Bytes truncated(encoded.begin(),
+                        encoded.begin() + static_cast<std::ptrdiff_t>(random() % encoded.size()));
         if (!truncated.empty()) {
             EXPECT_EQ(decodeInChunks(truncated, random, false).failure, Wire::Failure::truncated());
         }
 
         Bytes versioned = encoded;
         versioned[4] = static_cast<std::uint8_t>(2 + random() % 254);
-        EXPECT_EQ(decodeInChunks(versioned, random, false).failure, Wire::Failure::unsupportedVersion(versioned[4]));
+        EXPECT_EQ(decodeInChunks(versioned, random, false).failure,
+                  Wire::Failure::unsupportedVersion(versioned[4]));
 
         Bytes oversized = encoded;
         const std::uint32_t length = 1'048'577 + random() % 100'000'000;
@@ -151,7 +176,8 @@ TEST(SessionDaemonFuzz, TargetedFrameDamageGivesItsOwnFailure) {
 
         Bytes unknown = encoded;
         unknown[5] = static_cast<std::uint8_t>(11 + random() % 245);
-        EXPECT_EQ(decodeInChunks(unknown, random, false).failure, Wire::Failure::unknownKind(unknown[5]));
+        EXPECT_EQ(decodeInChunks(unknown, random, false).failure,
+                  Wire::Failure::unknownKind(unknown[5]));
 
         Bytes garbage = randomBytes(random, Wire::headerSize + random() % 64);
         garbage[0] = 'X';
@@ -161,7 +187,8 @@ TEST(SessionDaemonFuzz, TargetedFrameDamageGivesItsOwnFailure) {
         Wire::Decoder decoder;
         decoder.feed(trailing, [](Wire::Frame&&) {});
         decoder.finish();
-        EXPECT_THROW(decoder.feed(randomBytes(random, 1 + random() % 8), [](Wire::Frame&&) {}), Wire::Failure);
+        EXPECT_THROW(decoder.feed(randomBytes(random, 1 + random() % 8), [](Wire::Frame&&) {}),
+                     Wire::Failure);
     }
 }
 
@@ -169,7 +196,10 @@ Bootstrap::Request validRequest() {
     Bootstrap::Request request;
     request.endpointDirectory = "/run/user/1000/ombry/sessions/Zx9-_abcdefghijk";
     request.capability = Bytes(32, 0xC3);
-    request.launch = {"/usr/bin/zsh", {"-zsh"}, "/home/someone", {{"HOME", "/home/someone"}, {"LC_ALL", "C"}},
+    request.launch = {"/usr/bin/zsh",
+                      {"-zsh"},
+                      "/home/someone",
+                      {{"HOME", "/home/someone"}, {"LC_ALL", "C"}},
                       {120, 40, 1920, 1080}};
     return request;
 }
@@ -217,7 +247,8 @@ TEST(SessionDaemonFuzz, BootstrapParserSurvivesMutatedRecords) {
         expectSoundDecode(record, "mutated", round);
         // The same body behind a correct header reaches the JSON reader.
         if (record.size() > Bootstrap::headerSize) {
-            expectSoundDecode(recordWithBody(std::string(record.begin() + 8, record.end())), "reheadered", round);
+            expectSoundDecode(recordWithBody(std::string(record.begin() + 8, record.end())),
+                              "reheadered", round);
         }
     }
 }
@@ -228,7 +259,8 @@ TEST(SessionDaemonFuzz, BootstrapDamageGivesItsOwnFailure) {
     const Bytes valid = Bootstrap::encode(validRequest());
     const std::string body(valid.begin() + 8, valid.end());
     for (int round = 0; round < 300; ++round) {
-        Bytes truncated(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(random() % valid.size()));
+        Bytes truncated(valid.begin(),
+                        valid.begin() + static_cast<std::ptrdiff_t>(random() % valid.size()));
         EXPECT_EQ(decodeCase(truncated), Case::malformed) << round;
 
         std::string versioned = body;
@@ -244,7 +276,9 @@ TEST(SessionDaemonFuzz, BootstrapDamageGivesItsOwnFailure) {
         EXPECT_EQ(decodeCase(oversized), Case::tooLarge) << length;
 
         const Bytes garbage = randomBytes(random, 1 + random() % 2000);
-        EXPECT_EQ(decodeCase(recordWithBody(std::string(garbage.begin(), garbage.end()))), Case::malformed) << round;
+        EXPECT_EQ(decodeCase(recordWithBody(std::string(garbage.begin(), garbage.end()))),
+                  Case::malformed)
+            << round;
     }
 }
 
@@ -255,7 +289,8 @@ TEST(SessionDaemonFuzz, BootstrapParserSurvivesHostileJsonShapes) {
         {"deep arrays", std::string(depth, '[') + std::string(depth, ']')},
         {"deep objects in launch",
          R"({"version":1,"launch":)" + std::string(10'000, '[') + std::string(10'000, ']') + "}"},
-        {"many members", [] {
+        {"many members",
+         [] {
              std::string text = "{";
              for (int index = 0; index < 5000; ++index) {
                  text += "\"m" + std::to_string(index) + "\":0,";

@@ -22,9 +22,13 @@ Bytes capabilityBytes(std::uint8_t seed = 0x42) {
     return bytes;
 }
 
-Capability capability(std::uint8_t seed = 0x42) { return *Capability::make(capabilityBytes(seed)); }
+Capability capability(std::uint8_t seed = 0x42) {
+    return *Capability::make(capabilityBytes(seed));
+}
 
-Frame hello(Bytes bytes = capabilityBytes()) { return Frame::Hello{std::move(bytes)}; }
+Frame hello(Bytes bytes = capabilityBytes()) {
+    return Frame::Hello{std::move(bytes)};
+}
 
 template <typename Body>
 std::optional<Case> failureOf(Body&& body) {
@@ -104,7 +108,8 @@ TEST(SessionDaemonHandshakeServer, OneLeaseAtATime) {
     Server server(owner, capability());
     const LeaseRef first = server.authenticate(hello(), owner);
     EXPECT_EQ(failureOf([&] { server.authenticate(hello(), owner); }), Case::leaseBusy);
-    EXPECT_EQ(failureOf([&] { server.authenticate(hello(capabilityBytes(1)), owner); }), Case::authenticationFailed);
+    EXPECT_EQ(failureOf([&] { server.authenticate(hello(capabilityBytes(1)), owner); }),
+              Case::authenticationFailed);
     server.release(std::make_shared<const Lease>());  // not the active lease: nothing happens
     EXPECT_TRUE(server.hasActiveLease());
     server.release(first);
@@ -121,13 +126,16 @@ TEST(SessionDaemonHandshakeServer, ExitEndsTheSessionDetachDoesNot) {
         accepted.server.event(Frame::Exit{0}, accepted.lease);
         EXPECT_TRUE(accepted.server.sessionEnded());
         EXPECT_FALSE(accepted.server.hasActiveLease());
-        EXPECT_EQ(failureOf([&] { accepted.server.authenticate(hello(), owner); }), Case::sessionEnded);
-        EXPECT_EQ(failureOf([&] { accepted.server.authenticate(hello(capabilityBytes(9)), owner); }),
-                  Case::authenticationFailed);
+        EXPECT_EQ(failureOf([&] { accepted.server.authenticate(hello(), owner); }),
+                  Case::sessionEnded);
+        EXPECT_EQ(
+            failureOf([&] { accepted.server.authenticate(hello(capabilityBytes(9)), owner); }),
+            Case::authenticationFailed);
     }
     {
         Accepted accepted;
-        EXPECT_EQ(accepted.server.request(Frame::Detach{}, accepted.lease), Request(Request::Detach{}));
+        EXPECT_EQ(accepted.server.request(Frame::Detach{}, accepted.lease),
+                  Request(Request::Detach{}));
         accepted.server.event(Frame::Detached{}, accepted.lease);
         EXPECT_FALSE(accepted.server.sessionEnded());
         EXPECT_NE(accepted.server.authenticate(hello(), owner), nullptr);
@@ -159,28 +167,35 @@ TEST(SessionDaemonHandshakeServer, RequestsAndTheirOrder) {
 }
 
 TEST(SessionDaemonHandshakeServer, RefusedFramesRevokeTheLease) {
-    const std::vector<std::pair<const char*, std::function<void(Server&, const LeaseRef&)>>> cases = {
-        {"hello as a request", [](Server& s, const LeaseRef& l) { s.request(hello(), l); }},
-        {"output as a request", [](Server& s, const LeaseRef& l) { s.request(Frame::Output{}, l); }},
-        {"input as an event", [](Server& s, const LeaseRef& l) { s.event(Frame::Input{}, l); }},
-        {"second helloAccepted", [](Server& s, const LeaseRef& l) { s.event(Frame::HelloAccepted{}, l); }},
-        {"exit before outputEnded", [](Server& s, const LeaseRef& l) { s.event(Frame::Exit{1}, l); }},
-        {"detached without detach", [](Server& s, const LeaseRef& l) { s.event(Frame::Detached{}, l); }},
-        {"output after detach",
-         [](Server& s, const LeaseRef& l) {
-             s.request(Frame::Detach{}, l);
-             s.event(Frame::Output{{'o'}}, l);
-         }},
-    };
-    const std::vector<Case> expected = {Case::invalidDirection, Case::invalidDirection, Case::invalidDirection,
-                                        Case::invalidOrder,     Case::invalidOrder,     Case::invalidOrder,
-                                        Case::invalidOrder};
+    const std::vector<std::pair<const char*, std::function<void(Server&, const LeaseRef&)>>> cases =
+        {
+            {"hello as a request", [](Server& s, const LeaseRef& l) { s.request(hello(), l); }},
+            {"output as a request",
+             [](Server& s, const LeaseRef& l) { s.request(Frame::Output{}, l); }},
+            {"input as an event", [](Server& s, const LeaseRef& l) { s.event(Frame::Input{}, l); }},
+            {"second helloAccepted",
+             [](Server& s, const LeaseRef& l) { s.event(Frame::HelloAccepted{}, l); }},
+            {"exit before outputEnded",
+             [](Server& s, const LeaseRef& l) { s.event(Frame::Exit{1}, l); }},
+            {"detached without detach",
+             [](Server& s, const LeaseRef& l) { s.event(Frame::Detached{}, l); }},
+            {"output after detach",
+             [](Server& s, const LeaseRef& l) {
+                 s.request(Frame::Detach{}, l);
+                 s.event(Frame::Output{{'o'}}, l);
+             }},
+        };
+    const std::vector<Case> expected = {
+        Case::invalidDirection, Case::invalidDirection, Case::invalidDirection, Case::invalidOrder,
+        Case::invalidOrder,     Case::invalidOrder,     Case::invalidOrder};
     for (std::size_t index = 0; index < cases.size(); ++index) {
         Accepted accepted;
-        EXPECT_EQ(failureOf([&] { cases[index].second(accepted.server, accepted.lease); }), expected[index])
+        EXPECT_EQ(failureOf([&] { cases[index].second(accepted.server, accepted.lease); }),
+                  expected[index])
             << cases[index].first;
         EXPECT_FALSE(accepted.server.hasActiveLease()) << cases[index].first;
-        EXPECT_EQ(failureOf([&] { accepted.server.request(Frame::Input{}, accepted.lease); }), Case::invalidLease)
+        EXPECT_EQ(failureOf([&] { accepted.server.request(Frame::Input{}, accepted.lease); }),
+                  Case::invalidLease)
             << cases[index].first;
         EXPECT_NE(accepted.server.authenticate(hello(), owner), nullptr) << cases[index].first;
     }
@@ -192,21 +207,25 @@ TEST(SessionDaemonHandshakeServer, RefusedFramesRevokeTheLease) {
 
 TEST(SessionDaemonHandshakeRules, EventRuleTable) {
     Order finished{true, true, false, true};
-    for (const Frame& frame : {Frame(Frame::Output{}), Frame(Frame::HelloAccepted{}), Frame(Frame::Input{})}) {
+    for (const Frame& frame :
+         {Frame(Frame::Output{}), Frame(Frame::HelloAccepted{}), Frame(Frame::Input{})}) {
         Order order = finished;
-        EXPECT_EQ(failureOf([&] { applyEventRule(frame, order, true); }), Case::invalidOrder) << frame;
+        EXPECT_EQ(failureOf([&] { applyEventRule(frame, order, true); }), Case::invalidOrder)
+            << frame;
     }
     Order order;
     EXPECT_EQ(failureOf([&] { applyEventRule(Frame::Output{}, order, true); }), Case::invalidOrder);
     applyEventRule(Frame::HelloAccepted{}, order, false);
     EXPECT_EQ(order, (Order{true, false, false, false}));
     applyEventRule(Frame::OutputEnded{}, order, false);
-    EXPECT_EQ(failureOf([&] { applyEventRule(Frame::OutputEnded{}, order, false); }), Case::invalidOrder);
+    EXPECT_EQ(failureOf([&] { applyEventRule(Frame::OutputEnded{}, order, false); }),
+              Case::invalidOrder);
     applyEventRule(Frame::ExitObservationFailure{4}, order, false);
     EXPECT_EQ(order, (Order{true, true, false, true}));
 
     Order detaching{true, false, true, false};
-    EXPECT_EQ(failureOf([&] { applyEventRule(Frame::Output{}, detaching, false); }), Case::invalidOrder);
+    EXPECT_EQ(failureOf([&] { applyEventRule(Frame::Output{}, detaching, false); }),
+              Case::invalidOrder);
     EXPECT_EQ(failureOf([&] { applyEventRule(Frame::Output{}, detaching, true); }), std::nullopt);
 }
 
@@ -237,11 +256,17 @@ TEST(SessionDaemonHandshakeClient, DetachStillAcceptsFramesOnTheirWay) {
 }
 
 TEST(SessionDaemonHandshakeClient, RefusalsCloseTheClient) {
-    EXPECT_EQ(failureOf([] { Client(owner, owner + 1, capability()); }), Case::authenticationFailed);
-    EXPECT_EQ(failureOf([] { Client(owner, std::nullopt, capability()); }), Case::authenticationFailed);
+    EXPECT_EQ(failureOf([] { Client(owner, owner + 1, capability()); }),
+              Case::authenticationFailed);
+    EXPECT_EQ(failureOf([] { Client(owner, std::nullopt, capability()); }),
+              Case::authenticationFailed);
 
     const std::vector<std::pair<const char*, std::function<void(Client&)>>> cases = {
-        {"hello twice", [](Client& c) { c.helloFrame(); c.helloFrame(); }},
+        {"hello twice",
+         [](Client& c) {
+             c.helloFrame();
+             c.helloFrame();
+         }},
         {"send before hello", [](Client& c) { c.outbound(Frame::Input{}); }},
         {"receive before hello", [](Client& c) { c.receive(Frame::HelloAccepted{}); }},
         {"input after end of output",
@@ -251,7 +276,11 @@ TEST(SessionDaemonHandshakeClient, RefusalsCloseTheClient) {
              c.receive(Frame::OutputEnded{});
              c.outbound(Frame::Input{{'x'}});
          }},
-        {"hello after close", [](Client& c) { c.close(); c.helloFrame(); }},
+        {"hello after close",
+         [](Client& c) {
+             c.close();
+             c.helloFrame();
+         }},
     };
     for (const auto& [name, body] : cases) {
         Client client(owner, owner, capability());
@@ -262,7 +291,8 @@ TEST(SessionDaemonHandshakeClient, RefusalsCloseTheClient) {
     client.helloFrame();
     client.receive(Frame::HelloAccepted{});
     client.receive(Frame::OutputEnded{});
-    EXPECT_EQ(client.outbound(Frame::Detach{}), Frame(Frame::Detach{}));  // allowed after end of output
+    EXPECT_EQ(client.outbound(Frame::Detach{}),
+              Frame(Frame::Detach{}));  // allowed after end of output
     EXPECT_EQ(failureOf([&] { client.outbound(Frame::Output{}); }), Case::invalidDirection);
     EXPECT_TRUE(client.isClosed());
 }

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -56,7 +55,8 @@ TEST(SessionDaemonSocketEndpoint, PathRules) {
     EXPECT_EQ(endpoint.socketPath, "/tmp/a/session.sock");
     EXPECT_EQ(Endpoint("/tmp/a", "x_y-1.sock").socketPath, "/tmp/a/x_y-1.sock");
 
-    for (const char* directory : {"tmp/a", "/", "/tmp/a/", "/tmp//a", "/tmp/./a", "/tmp/../a", "", "/tmp/a/."}) {
+    for (const char* directory :
+         {"tmp/a", "/", "/tmp/a/", "/tmp//a", "/tmp/./a", "/tmp/../a", "", "/tmp/a/."}) {
         EXPECT_EQ(failureOf([&] { Endpoint{directory}; }), Failure(Case::invalidPath)) << directory;
     }
     EXPECT_EQ(failureOf([&] { Endpoint{std::string("/tmp/\0a", 7)}; }), Failure(Case::invalidPath));
@@ -112,12 +112,14 @@ TEST(SessionDaemonSocketListener, RefusesAnExistingFolderAndLeavesIt) {
     TemporaryFolder parent;
     const Endpoint endpoint(parent / "session");
     ASSERT_EQ(mkdir(endpoint.directory.c_str(), 0755), 0);
-    ASSERT_EQ(close(open((parent / "session/keep").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
+    ASSERT_EQ(close(open((parent / "session/keep").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)),
+              0);
     EXPECT_EQ(failureOf([&] { Listener{endpoint}; }), Failure(Case::pathOccupied));
     EXPECT_EQ(modeOf(endpoint.directory), 0755u);
     EXPECT_TRUE(exists(parent / "session/keep"));
 
-    EXPECT_EQ(failureOf([&] { Listener{Endpoint(parent / "missing/session")}; }), Failure::system(ENOENT));
+    EXPECT_EQ(failureOf([&] { Listener{Endpoint(parent / "missing/session")}; }),
+              Failure::system(ENOENT));
 }
 
 TEST(SessionDaemonSocketListener, AcceptsTheOwnersPeersOnly) {
@@ -178,7 +180,9 @@ TEST(SessionDaemonSocketListener, ReleaseRemovesOnlyWhatItMade) {
         auto listener = std::make_unique<Listener>(endpoint);
         ASSERT_EQ(rename(endpoint.directory.c_str(), (parent / "elsewhere").c_str()), 0);
         ASSERT_EQ(mkdir(endpoint.directory.c_str(), 0700), 0);
-        ASSERT_EQ(close(open((endpoint.directory + "/session.sock").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
+        ASSERT_EQ(close(open((endpoint.directory + "/session.sock").c_str(),
+                             O_CREAT | O_WRONLY | O_CLOEXEC, 0600)),
+                  0);
         listener.reset();
         EXPECT_TRUE(exists(endpoint.socketPath));
         EXPECT_TRUE(exists(parent / "elsewhere/session.sock"));
@@ -187,7 +191,8 @@ TEST(SessionDaemonSocketListener, ReleaseRemovesOnlyWhatItMade) {
         const Endpoint endpoint(parent / "replaced");
         auto listener = std::make_unique<Listener>(endpoint);
         ASSERT_EQ(unlink(endpoint.socketPath.c_str()), 0);
-        ASSERT_EQ(close(open(endpoint.socketPath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
+        ASSERT_EQ(close(open(endpoint.socketPath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)),
+                  0);
         listener.reset();
         EXPECT_TRUE(exists(endpoint.socketPath));  // not the socket it bound
         EXPECT_TRUE(exists(endpoint.directory));   // and so the folder is not empty
@@ -210,7 +215,8 @@ TEST(SessionDaemonSocketConnect, RefusesUnsafeEndpointsBeforeConnecting) {
     ASSERT_EQ(chmod(endpoint.directory.c_str(), 0700), 0);
 
     ASSERT_EQ(symlink(endpoint.directory.c_str(), (parent / "link").c_str()), 0);
-    EXPECT_EQ(failureOf([&] { Endpoint(parent / "link").connect(); }), Failure(Case::unsafeDirectory));
+    EXPECT_EQ(failureOf([&] { Endpoint(parent / "link").connect(); }),
+              Failure(Case::unsafeDirectory));
 
     EXPECT_EQ(listener.accept(), nullptr) << "no refused client reached the listener";
 

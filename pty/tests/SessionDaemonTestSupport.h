@@ -13,9 +13,10 @@ namespace TermPTYTests {
 
 // A private temporary folder, removed with everything in it at the end of the test.
 class TemporaryFolder {
-public:
+  public:
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ombry-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ombry-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "mkdtemp failed";
         }
@@ -32,13 +33,13 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Both ends of a pipe, closed at the end of the test unless closed before.
 class TestPipe {
-public:
+  public:
     TestPipe() {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) {
@@ -59,7 +60,7 @@ public:
     void closeRead() { close(std::exchange(read_, -1)); }
     void closeWrite() { close(std::exchange(write_, -1)); }
 
-private:
+  private:
     static void close(int descriptor) {
         if (descriptor >= 0) {
             ::close(descriptor);
@@ -69,7 +70,9 @@ private:
     int write_ = -1;
 };
 
-inline bool runningAsRoot() { return geteuid() == 0; }
+inline bool runningAsRoot() {
+    return geteuid() == 0;
+}
 
 // A user id other than ours, for ownership tests that need root to set up.
 inline constexpr uid_t otherUser = 65534;

@@ -10,8 +10,15 @@ using namespace TermPTY;
 using namespace TermPTY::SessionDaemonWire;
 
 Bytes header(std::uint8_t version, std::uint8_t kind, std::uint32_t length) {
-    return {'O', 'B', 'D', 'S', version, kind, static_cast<std::uint8_t>(length >> 24),
-            static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 8),
+    return {'O',
+            'B',
+            'D',
+            'S',
+            version,
+            kind,
+            static_cast<std::uint8_t>(length >> 24),
+            static_cast<std::uint8_t>(length >> 16),
+            static_cast<std::uint8_t>(length >> 8),
             static_cast<std::uint8_t>(length)};
 }
 
@@ -79,7 +86,8 @@ TEST(SessionDaemonWire, EveryKindRoundTripsWholeAndBytewise) {
         Decoder bytewise;
         std::vector<Frame> delivered;
         for (std::uint8_t byte : encoded) {
-            bytewise.feed(std::span(&byte, 1), [&](Frame&& decoded) { delivered.push_back(std::move(decoded)); });
+            bytewise.feed(std::span(&byte, 1),
+                          [&](Frame&& decoded) { delivered.push_back(std::move(decoded)); });
         }
         ASSERT_EQ(delivered.size(), 1u) << frame;
         EXPECT_EQ(delivered[0], frame);
@@ -90,7 +98,8 @@ TEST(SessionDaemonWire, KnownEncodings) {
     EXPECT_EQ(encode(Frame::Resize{{80, 24, 1280, 768}}),
               concat({header(1, 3, 8), {0x00, 0x50, 0x00, 0x18, 0x05, 0x00, 0x03, 0x00}}));
     EXPECT_EQ(encode(Frame::Exit{-1}), concat({header(1, 5, 4), {0xFF, 0xFF, 0xFF, 0xFF}}));
-    EXPECT_EQ(encode(Frame::ExitObservationFailure{0x01020304}), concat({header(1, 6, 4), {1, 2, 3, 4}}));
+    EXPECT_EQ(encode(Frame::ExitObservationFailure{0x01020304}),
+              concat({header(1, 6, 4), {1, 2, 3, 4}}));
     EXPECT_EQ(encode(Frame::Detached{}), header(1, 10, 0));
     EXPECT_EQ(encode(Frame::Input{{'a'}}), concat({header(1, 1, 1), {'a'}}));
 
@@ -103,9 +112,12 @@ TEST(SessionDaemonWire, KnownEncodings) {
 TEST(SessionDaemonWire, EncoderRefusesPayloadsThatDoNotFitTheirKind) {
     EXPECT_EQ(encodeFailure(Frame::Hello{Bytes(16, 1)}), Failure::invalidLength());
     EXPECT_EQ(encodeFailure(Frame::Hello{Bytes(33, 1)}), Failure::invalidLength());
-    EXPECT_EQ(encodeFailure(Frame::Output{Bytes(2 * maximumDataLength, 0)}), Failure::invalidLength());
-    EXPECT_EQ(encodeFailure(Frame::Input{Bytes(maximumDataLength + 1, 0)}), Failure::invalidLength());
-    EXPECT_EQ(encode(Frame::Output{Bytes(maximumDataLength, 0)}).size(), headerSize + maximumDataLength);
+    EXPECT_EQ(encodeFailure(Frame::Output{Bytes(2 * maximumDataLength, 0)}),
+              Failure::invalidLength());
+    EXPECT_EQ(encodeFailure(Frame::Input{Bytes(maximumDataLength + 1, 0)}),
+              Failure::invalidLength());
+    EXPECT_EQ(encode(Frame::Output{Bytes(maximumDataLength, 0)}).size(),
+              headerSize + maximumDataLength);
 }
 
 TEST(SessionDaemonWire, ChunkWithThreeFramesAndAPartialFourth) {
@@ -114,7 +126,8 @@ TEST(SessionDaemonWire, ChunkWithThreeFramesAndAPartialFourth) {
     const Bytes third = encode(Frame::Exit{3});
     const Bytes fourth = encode(Frame::Input{{'x', 'y', 'z'}});
     Decoder decoder;
-    const auto frames = feedAll(decoder, concat({first, second, third, Bytes(fourth.begin(), fourth.begin() + 5)}));
+    const auto frames =
+        feedAll(decoder, concat({first, second, third, Bytes(fourth.begin(), fourth.begin() + 5)}));
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0], Frame(Frame::Output{{'a', 'b'}}));
     EXPECT_EQ(frames[1], Frame(Frame::OutputEnded{}));
@@ -164,7 +177,8 @@ TEST(SessionDaemonWire, HeaderFailures) {
         const Bytes valid = encode(Frame::Detach{});
         std::vector<Frame> delivered;
         try {
-            decoder.feed(concat({valid, testCase.bytes}), [&](Frame&& frame) { delivered.push_back(frame); });
+            decoder.feed(concat({valid, testCase.bytes}),
+                         [&](Frame&& frame) { delivered.push_back(frame); });
             ADD_FAILURE() << testCase.name << ": no failure";
         } catch (const Failure& failure) {
             EXPECT_EQ(failure, testCase.failure) << testCase.name << ": " << failure;
@@ -175,7 +189,8 @@ TEST(SessionDaemonWire, HeaderFailures) {
         EXPECT_THROW(decoder.finish(), Failure) << testCase.name;
     }
     Decoder decoder;
-    EXPECT_EQ(feedAll(decoder, concat({header(1, 2, 1'048'576), Bytes(1'048'576, 'o')})).size(), 1u);
+    EXPECT_EQ(feedAll(decoder, concat({header(1, 2, 1'048'576), Bytes(1'048'576, 'o')})).size(),
+              1u);
 }
 
 TEST(SessionDaemonWire, WrongMagicIsReportedOnlyAfterTheTenthByte) {
