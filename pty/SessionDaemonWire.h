@@ -1,0 +1,203 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#if __has_include("SessionTransportSize.h")
+#include "SessionTransportSize.h"
+#else
+namespace TermPTY {
+
+// The size of a terminal grid: columns and rows, and the grid's width and height in pixels.
+// The one window-size value of resize frames, transports and pseudo-terminals; the transport
+// layer's SessionTransportSize.h holds the same definition and takes precedence where present.
+struct SessionTransportSize {
+    std::uint16_t cols = 0;
+    std::uint16_t rows = 0;
+    std::uint16_t widthPx = 0;
+    std::uint16_t heightPx = 0;
+
+    friend bool operator==(const SessionTransportSize&, const SessionTransportSize&) = default;
+};
+
+}  // namespace TermPTY
+#endif
+
+namespace TermPTY {
+
+// The framed byte stream between the application and a session daemon. Every frame is the
+// magic "OBDS", a version byte, a kind byte, a big-endian 32-bit payload length and the payload.
+namespace SessionDaemonWire {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::array<std::uint8_t, 4> magic = {'O', 'B', 'D', 'S'};
+inline constexpr std::uint8_t protocolVersion = 1;
+inline constexpr std::size_t headerSize = 10;
+// Largest input or output payload, inclusive (1 MiB).
+inline constexpr std::size_t maximumDataLength = 1'048'576;
+inline constexpr std::size_t helloLength = 32;
+inline constexpr std::size_t resizeLength = 8;
+inline constexpr std::size_t statusLength = 4;
+
+// The kind byte of a frame.
+enum class Kind : std::uint8_t {
+    input = 1,
+    output = 2,
+    resize = 3,
+    outputEnded = 4,
+    exit = 5,
+    exitObservationFailure = 6,
+    hello = 7,
+    helloAccepted = 8,
+    detach = 9,
+    detached = 10,
+};
+
+// Whether a payload of the given length is allowed for the kind.
+bool lengthFitsKind(Kind kind, std::size_t length);
+
+// One decoded frame: a tagged union over the ten kinds.
+struct Frame {
+    struct Input {
+        Bytes bytes;
+        bool operator==(const Input&) const = default;
+    };
+    struct Output {
+        Bytes bytes;
+        bool operator==(const Output&) const = default;
+    };
+    struct Resize {
+        SessionTransportSize size;
+        bool operator==(const Resize&) const = default;
+    };
+    struct Exit {
+        std::int32_t status = 0;
+        bool operator==(const Exit&) const = default;
+    };
+    struct ExitObservationFailure {
+        std::int32_t code = 0;
+        bool operator==(const ExitObservationFailure&) const = default;
+    };
+    // Carries the session capability; never printed.
+    struct Hello {
+        Bytes capability;
+        bool operator==(const Hello&) const = default;
+    };
+    struct OutputEnded {
+        bool operator==(const OutputEnded&) const = default;
+    };
+    struct HelloAccepted {
+        bool operator==(const HelloAccepted&) const = default;
+    };
+    struct Detach {
+        bool operator==(const Detach&) const = default;
+    };
+    struct Detached {
+        bool operator==(const Detached&) const = default;
+    };
+
+    using Value = std::variant<Input, Output, Resize, Exit, ExitObservationFailure, Hello,
+                               OutputEnded, HelloAccepted, Detach, Detached>;
+
+    template <typename Case>
+    requires std::is_constructible_v<Value, Case&&> Frame(Case&& value)
+        : value(std::forward<Case>(value)) {}  // NOLINT: implicit by design
+
+    Kind kind() const;
+
+    template <typename Case>
+    const Case* as() const {
+        return std::get_if<Case>(&value);
+    }
+
+    bool operator==(const Frame&) const = default;
+
+    Value value;
+};
+
+// Prints the kind and the payload size, never the payload (a hello carries the capability).
+std::ostream& operator<<(std::ostream& out, const Frame& frame);
+
+// What is wrong with a frame or a frame stream.
+class Failure : public std::exception {
+  public:
+    enum class Case : std::uint8_t {
+        unsupportedVersion,  // carries the version byte
+        unknownKind,         // carries the kind byte
+        invalidMagic,
+        invalidLength,
+        truncated,
+        trailingBytes,
+    };
+
+    static Failure unsupportedVersion(std::uint8_t version) {
+        return {Case::unsupportedVersion, version};
+    }
+    static Failure unknownKind(std::uint8_t kind) { return {Case::unknownKind, kind}; }
+    static Failure invalidMagic() { return {Case::invalidMagic, 0}; }
+    static Failure invalidLength() { return {Case::invalidLength, 0}; }
+    static Failure truncated() { return {Case::truncated, 0}; }
+    static Failure trailingBytes() { return {Case::trailingBytes, 0}; }
+
+    Case failureCase() const { return case_; }
+    // The offending version or kind byte; 0 for the other cases.
+    std::uint8_t byte() const { return byte_; }
+
+    bool operator==(const Failure& other) const {
+        return case_ == other.case_ && byte_ == other.byte_;
+    }
+    const char* what() const noexcept override;
+
+  private:
+    Failure(Case failureCase, std::uint8_t byte) : case_(failureCase), byte_(byte) {}
+
+    Case case_;
+    std::uint8_t byte_;
+};
+
+std::ostream& operator<<(std::ostream& out, const Failure& failure);
+
+// The complete encoded frame, header and payload. Throws Failure::invalidLength when the payload
+// does not fit its kind (input or output over 1 MiB, a hello that is not 32 bytes).
+Bytes encode(const Frame& frame);
+
+// Incremental decoder of one inbound frame stream; owned by one reader. The first failure is
+// permanent: every later call reports it again.
+class Decoder {
+  public:
+    using FrameHandler = std::function<void(Frame&&)>;
+
+    // Decodes a received chunk (any length), calling onFrame for every frame it completes, in
+    // stream order, before returning. Partial headers and payloads are kept for the next call.
+    void feed(std::span<const std::uint8_t> chunk, const FrameHandler& onFrame);
+
+    // Declares the end of the stream: fails with truncated inside a frame, or with the failure
+    // already met. A second finish on a cleanly ended decoder is harmless.
+    void finish();
+
+  private:
+    [[noreturn]] void fail(Failure failure);
+    void parseHeader();
+    Frame takeFrame();
+
+    std::array<std::uint8_t, headerSize> header_{};
+    std::size_t headerCount_ = 0;
+    std::optional<Kind> kind_;
+    std::size_t expectedLength_ = 0;
+    Bytes payload_;
+    bool ended_ = false;
+    std::optional<Failure> failure_;
+};
+
+}  // namespace SessionDaemonWire
+}  // namespace TermPTY
