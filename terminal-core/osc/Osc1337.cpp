@@ -6,18 +6,47 @@ namespace zaririrovi {
 namespace {
 
 constexpr std::array<std::string_view, 36> kKnownKeys = {
-    "AddAnnotation",   "AddHiddenAnnotation",    "Block",          "Button",
-    "ClearCapturedOutput", "ClearScrollback",    "Copy",           "CopyToClipboard",
-    "CurrentDir",      "CursorShape",            "Custom",         "Disinter",
-    "EndCopy",         "File",                   "FileEnd",        "FilePart",
-    "HighlightCursorLine", "MultipartFile",      "OpenURL",        "PopKeyLabels",
-    "PushKeyLabels",   "RemoteHost",             "ReportCellSize", "ReportVariable",
-    "RequestAttention", "RequestUpload",         "SetBackgroundImageFile", "SetBadgeFormat",
-    "SetColors",       "SetKeyLabel",            "SetMark",        "SetProfile",
-    "SetUserVar",      "ShellIntegrationVersion", "StealFocus",    "UnicodeVersion",
+    "AddAnnotation",
+    "AddHiddenAnnotation",
+    "Block",
+    "Button",
+    "ClearCapturedOutput",
+    "ClearScrollback",
+    "Copy",
+    "CopyToClipboard",
+    "CurrentDir",
+    "CursorShape",
+    "Custom",
+    "Disinter",
+    "EndCopy",
+    "File",
+    "FileEnd",
+    "FilePart",
+    "HighlightCursorLine",
+    "MultipartFile",
+    "OpenURL",
+    "PopKeyLabels",
+    "PushKeyLabels",
+    "RemoteHost",
+    "ReportCellSize",
+    "ReportVariable",
+    "RequestAttention",
+    "RequestUpload",
+    "SetBackgroundImageFile",
+    "SetBadgeFormat",
+    "SetColors",
+    "SetKeyLabel",
+    "SetMark",
+    "SetProfile",
+    "SetUserVar",
+    "ShellIntegrationVersion",
+    "StealFocus",
+    "UnicodeVersion",
 };
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -22,7 +22,9 @@ bool isValueChar(char c) {
     return isAlnum(c) || c == '+' || c == ',' || c == '-' || c == '.' || c == '/' || c == '=' ||
            c == '_';
 }
-bool isIdChar(char c) { return isAlnum(c) || c == '+' || c == '-' || c == '.' || c == '_'; }
+bool isIdChar(char c) {
+    return isAlnum(c) || c == '+' || c == '-' || c == '.' || c == '_';
+}
 
 template <typename Predicate>
 bool allOf(std::string_view text, Predicate predicate) {
@@ -51,8 +53,8 @@ std::optional<AgentStatusError> forEachField(std::string_view payload, Visit&& v
         if (more) payload.remove_prefix(end + 1);
         const std::size_t equals = field.find('=');
         if (field.empty() || equals == std::string_view::npos) continue;
-        if (const auto error =
-                visit(trimWhitespace(field.substr(0, equals)), trimWhitespace(field.substr(equals + 1)))) {
+        if (const auto error = visit(trimWhitespace(field.substr(0, equals)),
+                                     trimWhitespace(field.substr(equals + 1)))) {
             return error;
         }
     }
@@ -129,11 +131,11 @@ std::optional<AgentStatusError> checkId(std::string_view value) {
 // Every field `key` whose value is longer than `limit` fails.
 std::optional<AgentStatusError> checkLength(std::string_view payload, std::string_view key,
                                             std::size_t limit) {
-    return forEachField(payload, [&](std::string_view k,
-                                     std::string_view v) -> std::optional<AgentStatusError> {
-        if (k == key && v.size() > limit) return AgentStatusError::TooLong;
-        return std::nullopt;
-    });
+    return forEachField(
+        payload, [&](std::string_view k, std::string_view v) -> std::optional<AgentStatusError> {
+            if (k == key && v.size() > limit) return AgentStatusError::TooLong;
+            return std::nullopt;
+        });
 }
 
 std::optional<AgentStatusError> checkText(std::string_view payload, std::string_view key,
@@ -206,10 +208,14 @@ std::string_view decodedField(std::string_view payload, std::string_view key,
 
 std::string_view agentStatusErrorName(AgentStatusError error) {
     switch (error) {
-        case AgentStatusError::TooLong: return "TooLong";
-        case AgentStatusError::InvalidId: return "InvalidId";
-        case AgentStatusError::InvalidText: return "InvalidText";
-        case AgentStatusError::InvalidState: return "InvalidState";
+        case AgentStatusError::TooLong:
+            return "TooLong";
+        case AgentStatusError::InvalidId:
+            return "InvalidId";
+        case AgentStatusError::InvalidText:
+            return "InvalidText";
+        case AgentStatusError::InvalidState:
+            return "InvalidState";
     }
     return "Unknown";
 }

@@ -26,8 +26,8 @@ struct OscPayload {
     // limit; false when there is no room.
     bool appendNul() {
         if (length >= maximum) return false;
-        if (length >= capacity && (grow == nullptr || !grow(growContext, *this, length + 1) ||
-                                   length >= capacity)) {
+        if (length >= capacity &&
+            (grow == nullptr || !grow(growContext, *this, length + 1) || length >= capacity)) {
             return false;
         }
         data[length] = '\0';
@@ -45,10 +45,10 @@ enum class OscCollectState : std::uint8_t {
 
 struct OscCollected {
     OscCollectState state = OscCollectState::start;
-    std::uint16_t number = 0;    // the digits read, when state is `number` (e.g. 3 for "3")
-    bool collecting = false;     // a ';' followed the number and the payload was collected
+    std::uint16_t number = 0;        // the digits read, when state is `number` (e.g. 3 for "3")
+    bool collecting = false;         // a ';' followed the number and the payload was collected
     std::uint64_t captureLimit = 0;  // the collector's limit for unrecognised OSCs
-    OscPayload payload;          // recognised payload, or the whole captured body
+    OscPayload payload;              // recognised payload, or the whole captured body
 };
 
 // Whether the collector recognises `number` as a command, or only as a prefix of one.

@@ -122,9 +122,8 @@ std::optional<ColorRgb> parseRgbForm(std::string_view text) {
     if (first == std::string_view::npos) return std::nullopt;
     const std::size_t second = text.find('/', first + 1);
     if (second == std::string_view::npos) return std::nullopt;
-    const std::string_view parts[3] = {text.substr(0, first),
-                                       text.substr(first + 1, second - first - 1),
-                                       text.substr(second + 1)};
+    const std::string_view parts[3] = {
+        text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
     std::uint8_t channels[3];
     for (int c = 0; c < 3; ++c) {
         const auto value = intensity ? parseIntensity(parts[c]) : scaledHex(parts[c]);

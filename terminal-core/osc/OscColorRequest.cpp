@@ -5,13 +5,13 @@
 namespace zaririrovi {
 namespace {
 
-constexpr unsigned kMaxIndex = 511;      // indices are 9-bit numbers
+constexpr unsigned kMaxIndex = 511;  // indices are 9-bit numbers
 constexpr unsigned kPaletteSize = 256;
-constexpr unsigned kSpecialCount = 5;    // OSC 4 reaches them as 256-260
+constexpr unsigned kSpecialCount = 5;  // OSC 4 reaches them as 256-260
 
 // Splits at ';', skipping empty tokens.
 class Tokens {
-public:
+  public:
     explicit Tokens(std::string_view text) : rest_(text) {}
 
     std::optional<std::string_view> next() {
@@ -24,7 +24,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::string_view rest_;
 };
 

@@ -42,7 +42,7 @@ enum class ColorSource : std::uint8_t {};
 // The operations of one request in order; the first two are held inline, the rest in memory
 // from the parser's allocator.
 class ColorOperationList {
-public:
+  public:
     explicit ColorOperationList(std::pmr::memory_resource* memory) : overflow_(memory) {}
 
     // Appends an operation; throws std::bad_alloc when memory runs out.
@@ -55,7 +55,7 @@ public:
         return i < kInline ? inline_[i] : overflow_[i - kInline];
     }
 
-private:
+  private:
     static constexpr std::size_t kInline = 2;
     std::array<ColorOperation, kInline> inline_{};
     std::size_t inlineCount_ = 0;

@@ -197,15 +197,16 @@ struct ProgramStatus {
 }  // namespace osc
 
 // The alternatives in the order of OscCommandKind, so that the index is the kind.
-using OscCommandData = std::variant<
-    osc::Invalid, osc::ChangeWindowTitle, osc::ChangeWindowIcon, osc::SemanticPrompt,
-    osc::ClipboardContents, osc::ReportPwd, osc::MouseShape, osc::ColorOperation,
-    osc::KittyColorProtocol, osc::ShowDesktopNotification, osc::HyperlinkStart, osc::HyperlinkEnd,
-    osc::ConemuSleep, osc::ConemuShowMessageBox, osc::ConemuChangeTabTitle,
-    osc::ConemuProgressReport, osc::ConemuWaitInput, osc::ConemuGuimacro, osc::ConemuRunProcess,
-    osc::ConemuOutputEnvironmentVariable, osc::ConemuXtermEmulation, osc::ConemuComment,
-    osc::KittyTextSizing, osc::KittyClipboardProtocol, osc::DragAndDrop,
-    osc::HierarchicalContext, osc::KittyNotification, osc::Unknown, osc::ProgramStatus>;
+using OscCommandData =
+    std::variant<osc::Invalid, osc::ChangeWindowTitle, osc::ChangeWindowIcon, osc::SemanticPrompt,
+                 osc::ClipboardContents, osc::ReportPwd, osc::MouseShape, osc::ColorOperation,
+                 osc::KittyColorProtocol, osc::ShowDesktopNotification, osc::HyperlinkStart,
+                 osc::HyperlinkEnd, osc::ConemuSleep, osc::ConemuShowMessageBox,
+                 osc::ConemuChangeTabTitle, osc::ConemuProgressReport, osc::ConemuWaitInput,
+                 osc::ConemuGuimacro, osc::ConemuRunProcess, osc::ConemuOutputEnvironmentVariable,
+                 osc::ConemuXtermEmulation, osc::ConemuComment, osc::KittyTextSizing,
+                 osc::KittyClipboardProtocol, osc::DragAndDrop, osc::HierarchicalContext,
+                 osc::KittyNotification, osc::Unknown, osc::ProgramStatus>;
 
 static_assert(std::variant_size_v<OscCommandData> ==
               static_cast<std::size_t>(OscCommandKind::program_status) + 1);

@@ -18,11 +18,10 @@
 namespace zaririrovi {
 namespace {
 
-constexpr unsigned kCommandNumbers[] = {0,   1,   2,   4,   5,   7,    8,    9,    10,  11,
-                                        12,  13,  14,  15,  16,  17,   18,   19,   21,  22,
-                                        52,  66,  72,  99,  104, 105,  110,  111,  112, 113,
-                                        114, 115, 116, 117, 118, 119,  133,  777,  1337, 3008,
-                                        5522, 7501};
+constexpr unsigned kCommandNumbers[] = {0,   1,   2,   4,   5,   7,    8,    9,    10,  11,  12,
+                                        13,  14,  15,  16,  17,  18,   19,   21,   22,  52,  66,
+                                        72,  99,  104, 105, 110, 111,  112,  113,  114, 115, 116,
+                                        117, 118, 119, 133, 777, 1337, 3008, 5522, 7501};
 constexpr unsigned kPrefixNumbers[] = {3, 6, 30, 300, 55, 75, 750, 77, 552};
 
 template <typename Range>
@@ -42,10 +41,16 @@ OscCommandData toCommandData(std::variant<Alternatives...>&& result) {
 
 }  // namespace
 
-bool isOscCommandNumber(unsigned number) { return contains(kCommandNumbers, number); }
-bool isOscNumberPrefix(unsigned number) { return contains(kPrefixNumbers, number); }
+bool isOscCommandNumber(unsigned number) {
+    return contains(kCommandNumbers, number);
+}
+bool isOscNumberPrefix(unsigned number) {
+    return contains(kPrefixNumbers, number);
+}
 
-void OscCommandParser::reset() { command_.data.emplace<osc::Invalid>(); }
+void OscCommandParser::reset() {
+    command_.data.emplace<osc::Invalid>();
+}
 
 const OscCommand* OscCommandParser::produce(OscCommandData&& data) {
     command_.data = std::move(data);
@@ -119,7 +124,8 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
             if (!payload.appendNul()) return nullptr;
             return produce(osc::MouseShape{payload.bytes()});
         case 8:
-            if (auto link = parseHyperlink(payload, log_)) return produce(toCommandData(std::move(*link)));
+            if (auto link = parseHyperlink(payload, log_))
+                return produce(toCommandData(std::move(*link)));
             return nullptr;
         case 9:
             if (auto command = parseConEmu(payload)) return produce(std::move(*command));
@@ -127,7 +133,8 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
         case 21:
             return kittyColor(bytes, terminatedByBel);
         case 52:
-            if (auto clipboard = parseClipboard(payload, terminatedByBel)) return produce(*clipboard);
+            if (auto clipboard = parseClipboard(payload, terminatedByBel))
+                return produce(*clipboard);
             return nullptr;
         case 66:
             if (auto sizing = parseTextSizing(payload, log_)) return produce(*sizing);
@@ -135,7 +142,8 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
         case 72:
             return produce(parseDragAndDrop(bytes, terminatedByBel));
         case 99:
-            if (auto note = parseKittyNotification(bytes, terminatedByBel, log_)) return produce(*note);
+            if (auto note = parseKittyNotification(bytes, terminatedByBel, log_))
+                return produce(*note);
             return nullptr;
         case 133:
             if (auto mark = parseSemanticPrompt(bytes)) return produce(*mark);
@@ -152,7 +160,8 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
         case 5522:
             return produce(parseKittyClipboard(bytes, terminatedByBel));
         case 7501:
-            if (auto status = parseAgentStatus(bytes, terminatedByBel, log_)) return produce(*status);
+            if (auto status = parseAgentStatus(bytes, terminatedByBel, log_))
+                return produce(*status);
             return nullptr;
         default:
             return nullptr;

@@ -17,7 +17,7 @@ inline constexpr std::uint8_t kOscTerminatorCan = 0x18;
 inline constexpr std::uint8_t kOscTerminatorSub = 0x1A;
 
 class OscCommandParser {
-public:
+  public:
     // Without an allocator the colour requests (OSC 4, 5, 10-19, 21, 104, 105, 110-119) are
     // refused; the allocator holds their operation lists.
     explicit OscCommandParser(std::pmr::memory_resource* allocator = nullptr, OscLogSink log = {})
@@ -37,7 +37,7 @@ public:
     std::pmr::memory_resource* allocator() const { return allocator_; }
     void setLog(OscLogSink log) { log_ = log; }
 
-private:
+  private:
     const OscCommand* produce(OscCommandData&& data);
     const OscCommand* endNumber(OscCollected& collected, bool terminatedByBel);
     const OscCommand* captureDigits(const OscCollected& collected, bool terminatedByBel);

@@ -3,7 +3,9 @@
 namespace zaririrovi {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A run of decimal digits and nothing else, as a number of at most `limit`; none for no digits,
 // another byte, or a value above the limit.
@@ -22,9 +24,8 @@ std::optional<std::uint64_t> parseDigits(std::string_view text, std::uint64_t li
 osc::ConemuSleep parseSleep(std::string_view digits) {
     const auto value = parseDigits(digits, UINT16_MAX);
     if (!value) return {kConemuSleepDefaultMilliseconds};
-    return {static_cast<std::uint16_t>(*value < kConemuSleepMaxMilliseconds
-                                           ? *value
-                                           : kConemuSleepMaxMilliseconds)};
+    return {static_cast<std::uint16_t>(
+        *value < kConemuSleepMaxMilliseconds ? *value : kConemuSleepMaxMilliseconds)};
 }
 
 // "4;" state [";" progress]; none when the state byte is not 0 to 4.
@@ -40,8 +41,8 @@ std::optional<osc::ConemuProgressReport> parseProgress(std::string_view rest) {
     if (rest.size() >= 2 && rest[1] == ';') {
         const auto value = parseDigits(rest.substr(2), UINT64_MAX);
         if (value) {
-            report.progress =
-                static_cast<std::uint8_t>(*value < kProgressMaxPercent ? *value : kProgressMaxPercent);
+            report.progress = static_cast<std::uint8_t>(
+                *value < kProgressMaxPercent ? *value : kProgressMaxPercent);
         } else {
             report.progress.reset();
         }
@@ -54,11 +55,16 @@ std::optional<osc::ConemuXtermEmulation> parseXtermEmulation(std::string_view re
     if (rest.empty()) return osc::ConemuXtermEmulation{true, true};
     if (rest.size() < 2 || rest[0] != ';') return std::nullopt;
     switch (rest[1]) {
-        case '0': return osc::ConemuXtermEmulation{false, false};
-        case '1': return osc::ConemuXtermEmulation{true, true};
-        case '2': return osc::ConemuXtermEmulation{std::nullopt, false};
-        case '3': return osc::ConemuXtermEmulation{std::nullopt, true};
-        default: return std::nullopt;
+        case '0':
+            return osc::ConemuXtermEmulation{false, false};
+        case '1':
+            return osc::ConemuXtermEmulation{true, true};
+        case '2':
+            return osc::ConemuXtermEmulation{std::nullopt, false};
+        case '3':
+            return osc::ConemuXtermEmulation{std::nullopt, true};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -87,19 +93,26 @@ std::optional<OscCommandData> parseConEmu(OscPayload& payload) {
 
     const std::string_view rest = text.substr(2);
     switch (text[0]) {
-        case '1': return parseSleep(rest);
-        case '2': return withNul(osc::ConemuShowMessageBox{rest});
+        case '1':
+            return parseSleep(rest);
+        case '2':
+            return withNul(osc::ConemuShowMessageBox{rest});
         case '3':
             return withNul(osc::ConemuChangeTabTitle{
                 rest.empty() ? std::nullopt : std::optional<std::string_view>(rest)});
         case '4':
             if (const auto report = parseProgress(rest)) return *report;
             return notification();
-        case '6': return withNul(osc::ConemuGuimacro{rest});
-        case '7': return withNul(osc::ConemuRunProcess{rest});
-        case '8': return withNul(osc::ConemuOutputEnvironmentVariable{rest});
-        case '9': return withNul(osc::ReportPwd{rest});
-        default: return notification();
+        case '6':
+            return withNul(osc::ConemuGuimacro{rest});
+        case '7':
+            return withNul(osc::ConemuRunProcess{rest});
+        case '8':
+            return withNul(osc::ConemuOutputEnvironmentVariable{rest});
+        case '9':
+            return withNul(osc::ReportPwd{rest});
+        default:
+            return notification();
     }
 }
 

@@ -32,9 +32,8 @@ std::optional<std::variant<osc::HyperlinkStart, osc::HyperlinkEnd>> parseHyperli
         if (key == "id") {
             if (!value.empty()) id = value;
         } else {
-            oscWarn(log, "osc_hyperlink", [&](OscLogLine& line) {
-                line << "unknown hyperlink option: '" << key << "'";
-            });
+            oscWarn(log, "osc_hyperlink",
+                    [&](OscLogLine& line) { line << "unknown hyperlink option: '" << key << "'"; });
         }
     }
 

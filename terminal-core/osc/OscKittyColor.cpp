@@ -9,8 +9,8 @@ namespace {
 constexpr std::string_view kScope = "osc_kitty_color";
 
 constexpr std::array<std::string_view, 8> kSpecialKeyNames = {
-    "foreground",   "background",  "selection_foreground", "selection_background",
-    "cursor",       "cursor_text", "visual_bell",          "second_transparent_background",
+    "foreground", "background",  "selection_foreground", "selection_background",
+    "cursor",     "cursor_text", "visual_bell",          "second_transparent_background",
 };
 
 std::optional<KittyColorKey> parseKey(std::string_view key) {
@@ -41,8 +41,8 @@ std::string_view kittyColorKeyName(KittyColorSpecialKey key) {
     return kSpecialKeyNames[static_cast<std::size_t>(key)];
 }
 
-bool parseKittyColorRequests(std::string_view payload, std::pmr::vector<KittyColorRequest>& requests,
-                             const OscLogSink& log) {
+bool parseKittyColorRequests(std::string_view payload,
+                             std::pmr::vector<KittyColorRequest>& requests, const OscLogSink& log) {
     std::string_view rest = payload;
     bool last = false;
     while (!last) {
@@ -75,8 +75,9 @@ bool parseKittyColorRequests(std::string_view payload, std::pmr::vector<KittyCol
         }
         KittyColorRequest request;
         request.key = *key;
-        const std::string_view value =
-            equals == std::string_view::npos ? std::string_view{} : trimSpaces(item.substr(equals + 1));
+        const std::string_view value = equals == std::string_view::npos
+                                           ? std::string_view{}
+                                           : trimSpaces(item.substr(equals + 1));
         if (value.empty()) {
             request.operation = KittyColorOperation::reset;
         } else if (value == "?") {

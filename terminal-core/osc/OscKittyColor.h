@@ -51,7 +51,7 @@ std::string_view kittyColorKeyName(KittyColorSpecialKey key);
 // Parses an OSC 21 payload into `requests` (which uses the parser's allocator). Bad items are
 // logged under "osc_kitty_color" and skipped; false (the whole command dropped, `requests`
 // emptied) when the request limit is passed.
-bool parseKittyColorRequests(std::string_view payload, std::pmr::vector<KittyColorRequest>& requests,
-                             const OscLogSink& log);
+bool parseKittyColorRequests(std::string_view payload,
+                             std::pmr::vector<KittyColorRequest>& requests, const OscLogSink& log);
 
 }  // namespace zaririrovi

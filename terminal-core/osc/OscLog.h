@@ -9,11 +9,11 @@
 
 namespace zaririrovi {
 
-enum class LogLevel : std::uint8_t { error = 0, warning = 1, info = 2, debug = 3 };
+enum class OscLogLevel : std::uint8_t { error = 0, warning = 1, info = 2, debug = 3 };
 
 // Where log lines go; an empty sink drops them.
 struct OscLogSink {
-    void (*write)(void* context, LogLevel level, std::string_view scope,
+    void (*write)(void* context, OscLogLevel level, std::string_view scope,
                   std::string_view message) = nullptr;
     void* context = nullptr;
 
@@ -22,7 +22,7 @@ struct OscLogSink {
 
 // A message assembled in a fixed 2048-byte buffer; what does not fit is cut.
 class OscLogLine {
-public:
+  public:
     static constexpr std::size_t kCapacity = 2048;
 
     OscLogLine& operator<<(std::string_view text) {
@@ -39,7 +39,7 @@ public:
 
     std::string_view text() const { return {buffer_, length_}; }
 
-private:
+  private:
     template <typename Number>
     OscLogLine& appendNumber(Number value) {
         char digits[24];
@@ -59,7 +59,7 @@ void oscWarn(const OscLogSink& sink, std::string_view scope, Compose&& compose) 
     }
     OscLogLine line;
     compose(line);
-    sink.write(sink.context, LogLevel::warning, scope, line.text());
+    sink.write(sink.context, OscLogLevel::warning, scope, line.text());
 }
 
 }  // namespace zaririrovi

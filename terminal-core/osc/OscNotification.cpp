@@ -48,8 +48,7 @@ std::optional<osc::ShowDesktopNotification> parseRxvtExtension(OscPayload& paylo
     }
     const std::string_view name = text.substr(0, first);
     if (name != "notify") {
-        oscWarn(log, kScope,
-                [&](OscLogLine& line) { line << "unknown rxvt extension: " << name; });
+        oscWarn(log, kScope, [&](OscLogLine& line) { line << "unknown rxvt extension: " << name; });
         return std::nullopt;
     }
     const std::size_t second = text.find(';', first + 1);
@@ -69,8 +68,7 @@ std::optional<osc::KittyNotification> parseKittyNotification(std::string_view pa
     constexpr std::string_view kScope = "kitty_desktop_notification";
     const std::size_t separator = payload.find(';');
     if (separator == std::string_view::npos) {
-        oscWarn(log, kScope,
-                [](OscLogLine& line) { line << "missing semicolon before payload"; });
+        oscWarn(log, kScope, [](OscLogLine& line) { line << "missing semicolon before payload"; });
         return std::nullopt;
     }
     osc::KittyNotification command{payload.substr(0, separator), payload.substr(separator + 1),

@@ -47,13 +47,30 @@ std::size_t decodeShellEscapes(std::string_view text, std::span<char> out) {
         if (c == '\\') {
             if (++i == text.size()) return 0;
             switch (text[i]) {
-                case ' ': case '"': case '$': case '\'': case '\\': c = text[i]; break;
-                case 'e': c = '\x1b'; break;
-                case 'n': c = '\n'; break;
-                case 'r': c = '\r'; break;
-                case 't': c = '\t'; break;
-                case 'v': c = '\v'; break;
-                default: return 0;
+                case ' ':
+                case '"':
+                case '$':
+                case '\'':
+                case '\\':
+                    c = text[i];
+                    break;
+                case 'e':
+                    c = '\x1b';
+                    break;
+                case 'n':
+                    c = '\n';
+                    break;
+                case 'r':
+                    c = '\r';
+                    break;
+                case 't':
+                    c = '\t';
+                    break;
+                case 'v':
+                    c = '\v';
+                    break;
+                default:
+                    return 0;
             }
         }
         out[length++] = c;
@@ -115,15 +132,20 @@ std::optional<std::string_view> SemanticPromptOptions::find(std::string_view key
     return found;
 }
 
-std::optional<PromptKind> SemanticPromptOptions::promptKind() const {
+std::optional<SemanticPromptKind> SemanticPromptOptions::promptKind() const {
     const auto value = find("k");
     if (!value || value->size() != 1) return std::nullopt;
     switch ((*value)[0]) {
-        case 'i': return PromptKind::initial;
-        case 'r': return PromptKind::right;
-        case 'c': return PromptKind::continuation;
-        case 's': return PromptKind::secondary;
-        default: return std::nullopt;
+        case 'i':
+            return SemanticPromptKind::initial;
+        case 'r':
+            return SemanticPromptKind::right;
+        case 'c':
+            return SemanticPromptKind::continuation;
+        case 's':
+            return SemanticPromptKind::secondary;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -15,7 +15,12 @@ namespace zaririrovi {
 std::optional<osc::SemanticPrompt> parseSemanticPrompt(std::string_view payload);
 
 // Prompt kinds of the "k" option.
-enum class PromptKind : std::uint8_t { initial = 0, right = 1, continuation = 2, secondary = 3 };
+enum class SemanticPromptKind : std::uint8_t {
+    initial = 0,
+    right = 1,
+    continuation = 2,
+    secondary = 3
+};
 
 // The terminal's prompt-redraw setting chosen by the "redraw" option.
 enum class PromptRedraw : std::uint8_t { all = 0, none = 1, last_line = 2 };
@@ -31,14 +36,14 @@ struct PromptClickMode {
 // Reads the ';'-separated key=value options of a mark. An option without '=' matches no key;
 // malformed values read as absent.
 class SemanticPromptOptions {
-public:
+  public:
     explicit SemanticPromptOptions(std::string_view options) : options_(options) {}
 
     // The value of the first option with `key`, or none.
     std::optional<std::string_view> find(std::string_view key) const;
 
-    std::optional<PromptKind> promptKind() const;  // "k"
-    std::optional<PromptRedraw> redraw() const;    // the first "redraw"
+    std::optional<SemanticPromptKind> promptKind() const;  // "k"
+    std::optional<PromptRedraw> redraw() const;            // the first "redraw"
     // The first valid of the first "click_events", else of the first "cl".
     std::optional<PromptClickMode> clickMode() const;
     // The first option as a signed 32-bit exit status ("D").
@@ -50,7 +55,7 @@ public:
     // returns the decoded length (0 for none or a malformed value). The result is data only.
     std::size_t commandLine(std::span<char> out) const;
 
-private:
+  private:
     std::string_view options_;
 };
 

@@ -2,10 +2,10 @@
 
 #include <memory_resource>
 
+#include "OscTestCollector.h"
 #include "osc/OscColor.h"
 #include "osc/OscColorRequest.h"
 #include "osc/OscKittyColor.h"
-#include "OscTestCollector.h"
 #include "osc/OscX11Colors.h"
 
 namespace zaririrovi {
@@ -21,8 +21,8 @@ TEST(OscColor, Specifications) {
         {"#FfF", {255, 255, 255}},
         {"#123456", {0x12, 0x34, 0x56}},
         {"#000000fff", {0, 0, 255}},
-        {"#800800800", {127, 127, 127}},   // 3 digits: v * 255 / 4095
-        {"#ffff00000101", {255, 0, 1}},    // 4 digits: v / 257
+        {"#800800800", {127, 127, 127}},  // 3 digits: v * 255 / 4095
+        {"#ffff00000101", {255, 0, 1}},   // 4 digits: v / 257
         {"rgb:f/8/0", {255, 136, 0}},
         {"rgb:ff/80/00", {255, 128, 0}},
         {"rgb:fff/800/0", {255, 127, 0}},
@@ -50,11 +50,33 @@ TEST(OscColor, Specifications) {
 }
 
 TEST(OscColor, InvalidSpecifications) {
-    for (const char* text :
-         {"", "   ", "#", "#ff", "#fffff", "#ggg", "#fffffffffffff", "rgb:12345/0/0", "rgbi:2/0/0",
-          "rgbi:-0.1/0/0", "rgbi:1.01/0/0", "rgb:f/f", "rgb:/f/f", "rgb:f/f/", "rgb:g/0/0",
-          "RGB:f/f/f", "rgbi:./0/0", "rgbi:+/0/0", "rgbi:1e0/0/0", "rgb:f/f/f/f", "ab",
-          "abcd", "xyz", "DebianRed", "light  blue", "lightblue1x", "notacolor"}) {
+    for (const char* text : {"",
+                             "   ",
+                             "#",
+                             "#ff",
+                             "#fffff",
+                             "#ggg",
+                             "#fffffffffffff",
+                             "rgb:12345/0/0",
+                             "rgbi:2/0/0",
+                             "rgbi:-0.1/0/0",
+                             "rgbi:1.01/0/0",
+                             "rgb:f/f",
+                             "rgb:/f/f",
+                             "rgb:f/f/",
+                             "rgb:g/0/0",
+                             "RGB:f/f/f",
+                             "rgbi:./0/0",
+                             "rgbi:+/0/0",
+                             "rgbi:1e0/0/0",
+                             "rgb:f/f/f/f",
+                             "ab",
+                             "abcd",
+                             "xyz",
+                             "DebianRed",
+                             "light  blue",
+                             "lightblue1x",
+                             "notacolor"}) {
         EXPECT_FALSE(OscColor::parse(text).has_value()) << text;
     }
 }
@@ -193,13 +215,16 @@ TEST(OscKittyColor, Requests) {
         EXPECT_TRUE(result.accepted) << c.payload;
         EXPECT_EQ(result.requests, c.expected) << c.payload;
     }
-    EXPECT_EQ(kittyColorKeyName(KittyColorSpecialKey::selection_background), "selection_background");
+    EXPECT_EQ(kittyColorKeyName(KittyColorSpecialKey::selection_background),
+              "selection_background");
 }
 
 TEST(OscKittyColor, BadItemsAreLoggedAndSkipped) {
     const std::string scope = "osc_kitty_color";
-    EXPECT_TRUE(parseKitty("256=#ff0000").log.has(scope, "unknown key in kitty color protocol: 256"));
-    EXPECT_TRUE(parseKitty("Foreground=?").log.has(scope, "unknown key in kitty color protocol: Foreground"));
+    EXPECT_TRUE(
+        parseKitty("256=#ff0000").log.has(scope, "unknown key in kitty color protocol: 256"));
+    EXPECT_TRUE(parseKitty("Foreground=?")
+                    .log.has(scope, "unknown key in kitty color protocol: Foreground"));
     EXPECT_TRUE(parseKitty("-1=?").log.has(scope, "unknown key in kitty color protocol: -1"));
     EXPECT_TRUE(parseKitty("=red").log.has(scope, "zero length key in kitty color protocol"));
     EXPECT_EQ(parseKitty("a=?;;b=?").log.lines.size(), 3u);
@@ -226,8 +251,8 @@ TEST(OscKittyColor, RequestLimit) {
     const KittyResult over = parseKitty(payload + ";1=?");
     EXPECT_FALSE(over.accepted);
     EXPECT_TRUE(over.requests.empty());
-    EXPECT_TRUE(over.log.has("osc_kitty_color",
-                             "exceeded limit for number of keys in kitty color protocol, ignoring"));
+    EXPECT_TRUE(over.log.has(
+        "osc_kitty_color", "exceeded limit for number of keys in kitty color protocol, ignoring"));
 
     // Through the parser, with items short enough for the 2048-byte buffer.
     std::string resets = "1";

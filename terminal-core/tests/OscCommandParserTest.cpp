@@ -32,11 +32,11 @@ TEST(OscCommandParser, StringPayloadsHoldAtMost2047Bytes) {
         std::string number;
         OscCommandKind kind;
     };
-    for (const Case& c : {Case{"0", OscCommandKind::change_window_title},
-                          Case{"2", OscCommandKind::change_window_title},
-                          Case{"1", OscCommandKind::change_window_icon},
-                          Case{"7", OscCommandKind::report_pwd},
-                          Case{"22", OscCommandKind::mouse_shape}}) {
+    for (const Case& c :
+         {Case{"0", OscCommandKind::change_window_title},
+          Case{"2", OscCommandKind::change_window_title},
+          Case{"1", OscCommandKind::change_window_icon}, Case{"7", OscCommandKind::report_pwd},
+          Case{"22", OscCommandKind::mouse_shape}}) {
         SCOPED_TRACE(c.number);
         OscHarness osc;
         const OscCommand* fits = osc.run(c.number + ";" + std::string(2047, 'a'));
@@ -175,7 +175,9 @@ TEST(OscCommandParser, ColourRequestWithoutPayload) {
 class RefusingMemory : public std::pmr::memory_resource {
     void* do_allocate(std::size_t, std::size_t) override { throw std::bad_alloc(); }
     void do_deallocate(void*, std::size_t, std::size_t) override {}
-    bool do_is_equal(const memory_resource& other) const noexcept override { return &other == this; }
+    bool do_is_equal(const memory_resource& other) const noexcept override {
+        return &other == this;
+    }
 };
 
 TEST(OscCommandParser, ColourListOutOfMemoryKeepsAnEmptyCommand) {

@@ -22,10 +22,10 @@
 namespace zaririrovi {
 namespace {
 
-constexpr unsigned kNumbers[] = {0,   1,   2,   3,   4,    5,    6,    7,    8,   9,   10,
-                                 11,  12,  13,  17,  19,   21,   22,   30,   52,  55,  66,
-                                 72,  75,  77,  99,  104,  105,  110,  115,  119, 133, 300,
-                                 552, 750, 777, 1337, 3008, 5522, 7501, 42,   9999};
+constexpr unsigned kNumbers[] = {0,   1,   2,   3,    4,    5,    6,    7,   8,   9,   10,
+                                 11,  12,  13,  17,   19,   21,   22,   30,  52,  55,  66,
+                                 72,  75,  77,  99,   104,  105,  110,  115, 119, 133, 300,
+                                 552, 750, 777, 1337, 3008, 5522, 7501, 42,  9999};
 
 // Bytes that the parsers treat specially, mixed with arbitrary ones.
 constexpr char kInteresting[] = ";:=/%\\'$?#,.-_+ \t0123456789abcdefABCDEFxrgbiLANPBICDe";
@@ -33,7 +33,7 @@ constexpr char kInteresting[] = ";:=/%\\'$?#,.-_+ \t0123456789abcdefABCDEFxrgbiL
 // A payload buffer of exactly the collected size on the heap, so that the sanitizer sees any
 // read past it; it grows (exactly) only when a parser asks for room for its NUL.
 class ExactPayload {
-public:
+  public:
     OscPayload make(const std::string& bytes, std::size_t maximum) {
         buffer_ = std::make_unique<char[]>(bytes.size());
         std::memcpy(buffer_.get(), bytes.data(), bytes.size());
@@ -55,7 +55,7 @@ public:
         return payload;
     }
 
-private:
+  private:
     std::unique_ptr<char[]> buffer_;
 };
 
@@ -74,7 +74,7 @@ std::string randomBytes(std::mt19937& random, std::size_t length) {
 
 // Reads every byte of a range and checks it lies inside the payload (or is empty).
 class RangeChecker {
-public:
+  public:
     RangeChecker(const OscPayload& payload, const char* digits, std::size_t digitsSize)
         : payload_(payload), digits_(digits), digitsSize_(digitsSize) {}
 
@@ -82,7 +82,8 @@ public:
         if (range.empty()) return;
         const bool inPayload = range.data() >= payload_.data &&
                                range.data() + range.size() <= payload_.data + payload_.length;
-        const bool inDigits = range.data() >= digits_ && range.data() + range.size() <= digits_ + digitsSize_;
+        const bool inDigits =
+            range.data() >= digits_ && range.data() + range.size() <= digits_ + digitsSize_;
         ASSERT_TRUE(inPayload || inDigits);
         for (char c : range) sum_ += static_cast<unsigned char>(c);
     }
@@ -90,7 +91,7 @@ public:
         if (range) (*this)(*range);
     }
 
-private:
+  private:
     const OscPayload& payload_;
     const char* digits_;
     std::size_t digitsSize_;
@@ -200,11 +201,20 @@ TEST(OscHostileInput, RandomPayloadsThroughTheCommandParser) {
         std::string body = randomBytes(random, length);
         const unsigned number = kNumbers[random() % std::size(kNumbers)];
         // Start the payload like a real command often enough to reach the deeper parsers.
-        static constexpr const char* kStarts[] = {"", "notify;", "4;1;", "1;", "12", "10;",
-                                                  "A;", "C;cmdline=", "D;", "state=working:",
-                                                  "id=a:", "start=", "end=", "CurrentDir=",
-                                                  "Copy=:", "s=2;", "e=1;", "foreground=", "1;rgb:",
-                                                  "2;", "3;", "5", "6;", "7;", "8;", "9;", "11;", ";"};
+        static constexpr const char* kStarts[] = {"",       "notify;",
+                                                  "4;1;",   "1;",
+                                                  "12",     "10;",
+                                                  "A;",     "C;cmdline=",
+                                                  "D;",     "state=working:",
+                                                  "id=a:",  "start=",
+                                                  "end=",   "CurrentDir=",
+                                                  "Copy=:", "s=2;",
+                                                  "e=1;",   "foreground=",
+                                                  "1;rgb:", "2;",
+                                                  "3;",     "5",
+                                                  "6;",     "7;",
+                                                  "8;",     "9;",
+                                                  "11;",    ";"};
         body.insert(0, kStarts[random() % std::size(kStarts)]);
 
         OscCollected collected;

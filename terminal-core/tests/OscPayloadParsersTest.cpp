@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "OscTestCollector.h"
 #include "osc/MouseShape.h"
 #include "osc/OscUtf8.h"
-#include "OscTestCollector.h"
 
 namespace zaririrovi {
 namespace {
@@ -43,9 +43,9 @@ TEST(OscConEmu, SubCommands) {
         const char* body;
         std::uint16_t ms;
     };
-    for (const Sleep& c : {Sleep{"9;1;250", 250}, Sleep{"9;1;20000", 10000},
-                           Sleep{"9;1;70000", 100}, Sleep{"9;1;2x", 100}, Sleep{"9;1;", 100},
-                           Sleep{"9;1;65535", 10000}}) {
+    for (const Sleep& c :
+         {Sleep{"9;1;250", 250}, Sleep{"9;1;20000", 10000}, Sleep{"9;1;70000", 100},
+          Sleep{"9;1;2x", 100}, Sleep{"9;1;", 100}, Sleep{"9;1;65535", 10000}}) {
         const auto* sleep = osc.runAs<osc::ConemuSleep>(c.body);
         ASSERT_NE(sleep, nullptr) << c.body;
         EXPECT_EQ(sleep->milliseconds, c.ms) << c.body;
@@ -95,11 +95,16 @@ TEST(OscConEmu, ProgressReports) {
     };
     using S = ProgressReportState;
     const Case cases[] = {
-        {"9;4;1;42", S::set, 42},          {"9;4;1", S::set, 0},
-        {"9;4;1;150", S::set, 100},        {"9;4;1;", S::set, std::nullopt},
-        {"9;4;1;abc", S::set, std::nullopt}, {"9;4;3;50", S::indeterminate, std::nullopt},
-        {"9;4;0;50", S::remove, std::nullopt}, {"9;4;2", S::error, std::nullopt},
-        {"9;4;2;7", S::error, 7},          {"9;4;4;100", S::pause, 100},
+        {"9;4;1;42", S::set, 42},
+        {"9;4;1", S::set, 0},
+        {"9;4;1;150", S::set, 100},
+        {"9;4;1;", S::set, std::nullopt},
+        {"9;4;1;abc", S::set, std::nullopt},
+        {"9;4;3;50", S::indeterminate, std::nullopt},
+        {"9;4;0;50", S::remove, std::nullopt},
+        {"9;4;2", S::error, std::nullopt},
+        {"9;4;2;7", S::error, 7},
+        {"9;4;4;100", S::pause, 100},
         {"9;4;1;99999999999999999999999", S::set, std::nullopt},
         {"9;4;1;18446744073709551615", S::set, 100},
     };
@@ -151,8 +156,8 @@ TEST(OscClipboard, LargePayloadGrowsToTheLimit) {
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->data, data);
     testing::CollectOptions small{.maxPayload = 10};
-    EXPECT_NE(osc.run("52;c;1234567", 0x07, small), nullptr);  // 9 bytes and the NUL
-    EXPECT_EQ(osc.run("52;c;12345678", 0x07, small), nullptr);  // no room for the NUL
+    EXPECT_NE(osc.run("52;c;1234567", 0x07, small), nullptr);    // 9 bytes and the NUL
+    EXPECT_EQ(osc.run("52;c;12345678", 0x07, small), nullptr);   // no room for the NUL
     EXPECT_EQ(osc.run("52;c;123456789", 0x07, small), nullptr);  // over the limit
 }
 
@@ -227,10 +232,12 @@ TEST(OscHierarchicalContext, StartAndEnd) {
         {"3008;start=", "OSC 3008: missing context ID"},
         {"3008;end=", "OSC 3008: missing context ID"},
         {"3008;start=;", "OSC 3008: context ID length 0 out of range (1-64)"},
-        {"3008;start=" + std::string(65, 'i'), "OSC 3008: context ID length 65 out of range (1-64)"},
+        {"3008;start=" + std::string(65, 'i'),
+         "OSC 3008: context ID length 65 out of range (1-64)"},
         {"3008;start=a\tb", "OSC 3008: invalid character 0x09 in context ID"},
         {"3008;begin=x", "OSC 3008: expected 'start=' or 'end=' prefix, got: begin=x"},
-        {"3008;wrongprefix-wrongprefix", "OSC 3008: expected 'start=' or 'end=' prefix, got: wrongprefi"},
+        {"3008;wrongprefix-wrongprefix",
+         "OSC 3008: expected 'start=' or 'end=' prefix, got: wrongprefi"},
         {"3008;star", "OSC 3008: expected 'start=' or 'end=' prefix, got: star"},
         {"3008;end", "OSC 3008: expected 'start=' or 'end=' prefix, got: end"},
     };
@@ -299,12 +306,12 @@ TEST(OscUtf8, Checks) {
         {"c1\xc2\x80", true, false},
         {"c1\xc2\x9f", true, false},
         {"nbsp\xc2\xa0", true, true},
-        {"\xc0\xaf", false, false},              // overlong
-        {"\xe0\x80\xaf", false, false},          // overlong
-        {"\xed\xa0\x80", false, false},          // surrogate
-        {"\xf4\x90\x80\x80", false, false},      // above U+10FFFF
+        {"\xc0\xaf", false, false},          // overlong
+        {"\xe0\x80\xaf", false, false},      // overlong
+        {"\xed\xa0\x80", false, false},      // surrogate
+        {"\xf4\x90\x80\x80", false, false},  // above U+10FFFF
         {"\xf5\x80\x80\x80", false, false},
-        {"\xc3", false, false},                  // truncated
+        {"\xc3", false, false},  // truncated
         {"\xe2\x82", false, false},
         {"0123456789abcdef\x80", false, false},  // stray continuation after an ASCII run
         {"\xf4\x8f\xbf\xbf", true, true},

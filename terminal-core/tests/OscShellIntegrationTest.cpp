@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "OscTestCollector.h"
 #include "osc/OscAgentStatus.h"
 #include "osc/OscNotification.h"
 #include "osc/OscSemanticPrompt.h"
-#include "OscTestCollector.h"
 
 namespace zaririrovi {
 namespace {
@@ -24,11 +24,16 @@ TEST(OscSemanticPrompt, Marks) {
     };
     using A = SemanticPromptAction;
     const Case cases[] = {
-        {"133;L", A::fresh_line, ""},          {"133;A", A::new_prompt, ""},
-        {"133;A;k=s", A::new_prompt, "k=s"},   {"133;N;aid=1", A::new_command, "aid=1"},
-        {"133;P;k=c", A::prompt_start, "k=c"}, {"133;B", A::input_start, ""},
-        {"133;I", A::input_start_until_eol, ""}, {"133;C;cmdline=ls", A::output_start, "cmdline=ls"},
-        {"133;D;0", A::command_end, "0"},      {"133;D;", A::command_end, ""},
+        {"133;L", A::fresh_line, ""},
+        {"133;A", A::new_prompt, ""},
+        {"133;A;k=s", A::new_prompt, "k=s"},
+        {"133;N;aid=1", A::new_command, "aid=1"},
+        {"133;P;k=c", A::prompt_start, "k=c"},
+        {"133;B", A::input_start, ""},
+        {"133;I", A::input_start_until_eol, ""},
+        {"133;C;cmdline=ls", A::output_start, "cmdline=ls"},
+        {"133;D;0", A::command_end, "0"},
+        {"133;D;", A::command_end, ""},
     };
     for (const Case& c : cases) {
         const auto* mark = osc.runAs<osc::SemanticPrompt>(c.body);
@@ -42,10 +47,10 @@ TEST(OscSemanticPrompt, Marks) {
 }
 
 TEST(OscSemanticPrompt, PromptOptions) {
-    EXPECT_EQ(SemanticPromptOptions("k=s").promptKind(), PromptKind::secondary);
-    EXPECT_EQ(SemanticPromptOptions("aid=3;k=i").promptKind(), PromptKind::initial);
-    EXPECT_EQ(SemanticPromptOptions("k=r").promptKind(), PromptKind::right);
-    EXPECT_EQ(SemanticPromptOptions("k=c").promptKind(), PromptKind::continuation);
+    EXPECT_EQ(SemanticPromptOptions("k=s").promptKind(), SemanticPromptKind::secondary);
+    EXPECT_EQ(SemanticPromptOptions("aid=3;k=i").promptKind(), SemanticPromptKind::initial);
+    EXPECT_EQ(SemanticPromptOptions("k=r").promptKind(), SemanticPromptKind::right);
+    EXPECT_EQ(SemanticPromptOptions("k=c").promptKind(), SemanticPromptKind::continuation);
     EXPECT_FALSE(SemanticPromptOptions("k=x").promptKind().has_value());
     EXPECT_FALSE(SemanticPromptOptions("k=ss").promptKind().has_value());
     EXPECT_FALSE(SemanticPromptOptions("k").promptKind().has_value());
@@ -70,11 +75,11 @@ TEST(OscSemanticPrompt, ExitStatusAndError) {
         const char* options;
         std::optional<std::int32_t> status;
     };
-    for (const Case& c : {Case{"127", 127}, Case{"-1", -1}, Case{"+5", 5}, Case{"abc", {}},
-                          Case{"", {}}, Case{"-", {}}, Case{"1x", {}}, Case{"0;err=SIGINT", 0},
-                          Case{"2147483647", 2147483647}, Case{"-2147483648", INT32_MIN},
-                          Case{"2147483648", {}}, Case{"-2147483649", {}},
-                          Case{"99999999999999999999", {}}, Case{"err=x;1", {}}}) {
+    for (const Case& c :
+         {Case{"127", 127}, Case{"-1", -1}, Case{"+5", 5}, Case{"abc", {}}, Case{"", {}},
+          Case{"-", {}}, Case{"1x", {}}, Case{"0;err=SIGINT", 0}, Case{"2147483647", 2147483647},
+          Case{"-2147483648", INT32_MIN}, Case{"2147483648", {}}, Case{"-2147483649", {}},
+          Case{"99999999999999999999", {}}, Case{"err=x;1", {}}}) {
         EXPECT_EQ(SemanticPromptOptions(c.options).exitStatus(), c.status) << c.options;
     }
     EXPECT_EQ(SemanticPromptOptions("0;err=SIGINT").errorText(), "SIGINT");
@@ -262,11 +267,11 @@ TEST(OscAgentStatus, Validation) {
         {"title=aGk:state=done", "accepted"},
         {"title=a=bc:state=done", invalidText},
         {"title=aGk==:state=done", invalidText},
-        {"title=G3s=:state=done", invalidText},     // ESC
-        {"title=wp8=:state=done", invalidText},     // U+009F
-        {"title=wA==:state=done", invalidText},     // a lone lead byte
+        {"title=G3s=:state=done", invalidText},  // ESC
+        {"title=wp8=:state=done", invalidText},  // U+009F
+        {"title=wA==:state=done", invalidText},  // a lone lead byte
         {"title=a,b=:state=done", invalidText},
-        {"title=a b:state=done", "accepted"},       // passed over: not value characters
+        {"title=a b:state=done", "accepted"},  // passed over: not value characters
         {"title=" + abc(64) + ":state=done", "accepted"},
         {"title=" + abc(64) + "Q:state=done", tooLong},
         {"msg=" + abc(683) + ":state=done", tooLong},  // decodes to 2049 bytes
@@ -308,7 +313,8 @@ TEST(OscAgentStatus, FieldsForTheHost) {
     EXPECT_TRUE(working.id.empty() && working.app.empty() && working.title.empty() &&
                 working.message.empty());
 
-    const AgentStatusReport blocked = report("state=blocked:kind=question:progress=40", title, message);
+    const AgentStatusReport blocked =
+        report("state=blocked:kind=question:progress=40", title, message);
     EXPECT_EQ(blocked.kind, AgentStatusKind::question);
     EXPECT_EQ(blocked.progress, 40);
     const AgentStatusReport done = report("state=done:kind=question:progress=40", title, message);

@@ -24,7 +24,7 @@ struct CollectOptions {
 };
 
 class OscTestCollector {
-public:
+  public:
     OscCollected collect(std::string_view body, const CollectOptions& options = {}) {
         OscCollected out;
         out.captureLimit = options.captureLimit;
@@ -36,7 +36,8 @@ public:
         while (digits < body.size() && body[digits] >= '0' && body[digits] <= '9') {
             const bool leadingZero = digits == 1 && body[0] == '0';
             const unsigned next = number * 10 + static_cast<unsigned>(body[digits] - '0');
-            if (leadingZero || next > 9999 || !(isOscCommandNumber(next) || isOscNumberPrefix(next))) {
+            if (leadingZero || next > 9999 ||
+                !(isOscCommandNumber(next) || isOscNumberPrefix(next))) {
                 known = false;
                 break;
             }
@@ -55,10 +56,10 @@ public:
         return capture(out, seen, body.substr(digits), options);
     }
 
-private:
+  private:
     static bool growable(unsigned number) {
-        return number == 52 || number == 66 || number == 72 || number == 99 ||
-               number == 5522 || number == 7501;
+        return number == 52 || number == 66 || number == 72 || number == 99 || number == 5522 ||
+               number == 7501;
     }
     static bool needsAllocator(unsigned number) { return colorSourceFor(number) || number == 21; }
 
@@ -147,7 +148,7 @@ struct LogRecorder {
     std::vector<std::pair<std::string, std::string>> lines;  // scope, message
 
     OscLogSink sink() {
-        return {[](void* context, LogLevel, std::string_view scope, std::string_view message) {
+        return {[](void* context, OscLogLevel, std::string_view scope, std::string_view message) {
                     static_cast<LogRecorder*>(context)->lines.emplace_back(scope, message);
                 },
                 this};
@@ -162,7 +163,7 @@ struct LogRecorder {
 
 // A parser and a collector together: feed an OSC body and its terminator, get the command.
 class OscHarness {
-public:
+  public:
     explicit OscHarness(bool allocator = true)
         : parser_(allocator ? std::pmr::new_delete_resource() : nullptr) {
         parser_.setLog(log.sink());
@@ -186,7 +187,7 @@ public:
     OscCollected& collected() { return collected_; }
     LogRecorder log;
 
-private:
+  private:
     OscCommandParser parser_;
     OscTestCollector collector_;
     OscCollected collected_;
