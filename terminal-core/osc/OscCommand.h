@@ -2,6 +2,7 @@
 // buffer and stay valid until the parser starts the next OSC.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
@@ -75,6 +76,11 @@ enum class AgentStatusState : std::uint32_t {
     error = 4,
     clear = 5,
 };
+
+// The longest title and working directory the terminal keeps. Longer ones are cut back to the
+// last whole UTF-8 character within the limit (truncateUtf8), never inside a character.
+inline constexpr std::size_t kTitleMaxLength = 1024;
+inline constexpr std::size_t kPwdMaxLength = 4096;
 
 enum class HierarchicalContextKind : std::uint8_t { start = 0, end = 1 };
 

@@ -279,6 +279,14 @@ TEST(OscTitle, CutToTheLimitKeepsWholeCharacters) {
     // Stray continuation bytes (invalid text) are cut as they fall.
     EXPECT_EQ(truncateUtf8("ab\x80\x80\x80\x80", 5), "ab\x80\x80\x80");
 
+    // At the terminal's limits: a character across the limit is dropped whole.
+    const std::string title = std::string(kTitleMaxLength - 1, 't') + "\xc3\xa9";
+    EXPECT_EQ(truncateUtf8(title, kTitleMaxLength).size(), kTitleMaxLength - 1);
+    const std::string exact = std::string(kTitleMaxLength - 2, 't') + "\xc3\xa9";
+    EXPECT_EQ(truncateUtf8(exact, kTitleMaxLength), exact);
+    const std::string pwd = "/" + std::string(kPwdMaxLength - 2, 'd') + "\xf0\x9f\x98\x80";
+    EXPECT_EQ(truncateUtf8(pwd, kPwdMaxLength).size(), kPwdMaxLength - 1);
+
     // Every cut of a text of many-byte characters ends on a character boundary.
     std::string text;
     for (int i = 0; i < 400; ++i) text += "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80x";
