@@ -1,0 +1,17 @@
+// OSC 1337: Key[=value]. Of the known keys only "Copy" (clipboard) and "CurrentDir" (working
+// directory) produce a command.
+#pragma once
+
+#include <optional>
+
+#include "OscCollected.h"
+#include "OscCommand.h"
+
+namespace zaririrovi {
+
+// Whether `key` is one of the 36 keys this OSC knows (ASCII letter case ignored).
+bool isKnownOsc1337Key(std::string_view key);
+
+std::optional<OscCommandData> parseOsc1337(OscPayload& payload);
+
+}  // namespace zaririrovi

@@ -1,0 +1,18 @@
+// OSC 3008: "start=" or "end=" with a context id and optional rest. Validated here; nothing
+// acts on it.
+#pragma once
+
+#include <optional>
+
+#include "OscCollected.h"
+#include "OscCommand.h"
+#include "OscLog.h"
+
+namespace zaririrovi {
+
+inline constexpr std::size_t kHierarchicalContextMaxId = 64;
+
+std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_view payload,
+                                                                 const OscLogSink& log);
+
+}  // namespace zaririrovi

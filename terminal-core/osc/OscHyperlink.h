@@ -1,0 +1,17 @@
+// OSC 8: params ';' URI, starting or ending a hyperlink.
+#pragma once
+
+#include <optional>
+#include <variant>
+
+#include "OscCollected.h"
+#include "OscCommand.h"
+#include "OscLog.h"
+
+namespace zaririrovi {
+
+// `hyperlink_start` or `hyperlink_end`, or none when the OSC is invalid.
+std::optional<std::variant<osc::HyperlinkStart, osc::HyperlinkEnd>> parseHyperlink(
+    OscPayload& payload, const OscLogSink& log);
+
+}  // namespace zaririrovi

@@ -1,0 +1,16 @@
+// OSC 66: metadata ';' text, the kitty text sizing request. Validated here; nothing acts on it.
+#pragma once
+
+#include <optional>
+
+#include "OscCollected.h"
+#include "OscCommand.h"
+#include "OscLog.h"
+
+namespace zaririrovi {
+
+inline constexpr std::size_t kTextSizingMaxText = 4096;
+
+std::optional<osc::KittyTextSizing> parseTextSizing(OscPayload& payload, const OscLogSink& log);
+
+}  // namespace zaririrovi
