@@ -323,13 +323,15 @@ private:
         }
     }
 
-    // The byte-wise decoder for sequences split across chunks: a reject prints U+FFFD and steps
-    // the same byte again from the start.
+    // The byte-wise decoder for sequences split across chunks: a reject inside a sequence prints
+    // U+FFFD and steps the same byte again from the start.
     void stepUtf8(uint8_t byte) {
+        const bool wasInSequence = utf8_.inSequence();
         uint8_t state = utf8_.step(byte);
         if (state == Utf8Decoder::reject) {
             utf8_.reset();
             handler_.print(utf8::replacementCharacter);
+            if (!wasInSequence) return;  // the byte itself is the invalid subpart
             state = utf8_.step(byte);
             if (state == Utf8Decoder::reject) {
                 utf8_.reset();

@@ -53,8 +53,8 @@ struct RecordingHandler {
     void dcsPut(uint8_t byte) { appendBytes("put ", &byte, 1); }
     void dcsUnhook() { events.push_back("unhook"); }
     void apcStart() { events.push_back("apc start"); }
-    void apcPut(uint8_t byte) { appendBytes("apc ", &byte, 1); }
-    void apcPutSlice(const uint8_t* bytes, size_t n) { appendBytes("apc ", bytes, n); }
+    void apcPut(uint8_t byte) { appendBytes("apc data ", &byte, 1); }
+    void apcPutSlice(const uint8_t* bytes, size_t n) { appendBytes("apc data ", bytes, n); }
     void apcEnd(bool terminated) { events.push_back(terminated ? "apc end" : "apc cancel"); }
 
     void clear() {
