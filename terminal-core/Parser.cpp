@@ -182,23 +182,11 @@ void Parser::collect(uint8_t byte) {
     LogRecord(LogLevel::warning, "parser").text("invalid intermediates count");
 }
 
-std::optional<Parser::Csi> Parser::finishCsi(uint8_t final) {
-    if (paramsCount >= maxParams) return std::nullopt;
-    if (hasDigits) {
-        params[paramsCount++] = current;
-        current = 0;
-        hasDigits = false;
-    }
-    Csi csi{intermediateView(), paramView(), separators, final};
-    if (final != 'm' && separators != 0) {
-        LogRecord record(LogLevel::warning, "parser");
-        if (record.active()) {
-            record.text("CSI colon or mixed separators only allowed for 'm' command, got: ");
-            formatCsi(record, csi);
-        }
-        return std::nullopt;
-    }
-    return csi;
+void Parser::logColonsOutsideSgr(const Csi& csi) {
+    LogRecord record(LogLevel::warning, "parser");
+    if (!record.active()) return;
+    record.text("CSI colon or mixed separators only allowed for 'm' command, got: ");
+    formatCsi(record, csi);
 }
 
 Parser::Step Parser::next(uint8_t byte) {

@@ -135,7 +135,20 @@ public:
     void collect(uint8_t byte);
     // The csi_dispatch action with final byte `final`: appends the parameter being read and
     // returns the sequence, or nothing when it has too many parameters or colons outside SGR.
-    std::optional<Csi> finishCsi(uint8_t final);
+    std::optional<Csi> finishCsi(uint8_t final) {
+        if (paramsCount >= maxParams) return std::nullopt;
+        if (hasDigits) {
+            params[paramsCount++] = current;
+            current = 0;
+            hasDigits = false;
+        }
+        Csi csi{intermediateView(), paramView(), separators, final};
+        if (final != 'm' && separators != 0) [[unlikely]] {
+            logColonsOutsideSgr(csi);
+            return std::nullopt;
+        }
+        return csi;
+    }
 
     std::span<const uint8_t> intermediateView() const { return {intermediates.data(), intermediatesCount}; }
     std::span<const uint16_t> paramView() const { return {params.data(), paramsCount}; }
@@ -149,6 +162,9 @@ public:
     uint8_t intermediatesCount = 0;
     uint8_t paramsCount = 0;
     bool hasDigits = false;
+
+private:
+    [[gnu::cold, gnu::noinline]] static void logColonsOutsideSgr(const Csi& csi);
 };
 
 // Renders a CSI for log lines: "ESC [ ", intermediates, " { ", parameters joined by ", ", " } ",
