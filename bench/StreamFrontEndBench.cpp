@@ -1,0 +1,101 @@
+// Throughput of the terminal stream's front end alone (parser, OSC collection, UTF-8 decoding
+// and the SIMD scans) into a handler that only counts, per corpus and per SIMD variant.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+#include "SimdVariant.h"
+#include "support/StreamCorpus.h"
+#include "TerminalStream.h"
+
+namespace {
+
+using zaririrovi::Parser;
+using zaririrovi::OscParser;
+
+// Counts what it is given, so nothing can be optimised away.
+struct CountingHandler {
+    uint64_t sum = 0;
+    void print(uint32_t cp) { sum += cp; }
+    void printSlice(const uint32_t* cps, size_t n) { sum += n + cps[n - 1]; }
+    void printAsciiRun(const uint8_t* bytes, size_t n) { sum += n + bytes[n - 1]; }
+    void execute(uint8_t b) { sum += b; }
+    void ignoreDecodedC1(uint32_t cp) { sum += cp; }
+    void csiDispatch(const Parser::Csi& csi) { sum += csi.final + csi.params.size(); }
+    void escDispatch(const Parser::Esc& esc) { sum += esc.final; }
+    void oscDispatch(const OscParser::Command& c) { sum += c.payload.size(); }
+    void dcsHook(const Parser::Dcs& dcs) { sum += dcs.final; }
+    void dcsPut(uint8_t b) { sum += b; }
+    void dcsUnhook() { ++sum; }
+    void apcStart() { ++sum; }
+    void apcPut(uint8_t b) { sum += b; }
+    void apcPutSlice(const uint8_t*, size_t n) { sum += n; }
+    void apcEnd(bool terminated) { sum += terminated; }
+};
+
+constexpr size_t corpusSize = 64 << 20;
+constexpr size_t writeSize = 64 << 10;
+
+const std::string& corpus(ombry::corpus::Kind kind) {
+    static std::map<ombry::corpus::Kind, std::string> cache;
+    auto it = cache.find(kind);
+    if (it == cache.end()) it = cache.emplace(kind, ombry::corpus::make(kind, corpusSize)).first;
+    return it->second;
+}
+
+void feedCorpus(benchmark::State& state, ombry::corpus::Kind kind, zaririrovi::SimdVariant variant,
+                size_t write) {
+    if (!zaririrovi::forceSimdVariant(variant)) {
+        state.SkipWithError("variant not supported by this processor");
+        return;
+    }
+    const std::string& bytes = corpus(kind);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    CountingHandler handler;
+    zaririrovi::TerminalStream<CountingHandler> stream(handler);
+    for (auto _ : state) {
+        for (size_t i = 0; i < bytes.size(); i += write) {
+            stream.write(data + i, std::min(write, bytes.size() - i));
+        }
+    }
+    benchmark::DoNotOptimize(handler.sum);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    zaririrovi::resetSimdVariant();
+}
+
+// Per-call cost of small writes of plain ASCII text.
+void BM_StreamWriteOverhead(benchmark::State& state) {
+    const size_t write = static_cast<size_t>(state.range(0));
+    const std::string text = ombry::corpus::make(ombry::corpus::Kind::plainAscii, 1 << 20);
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+    CountingHandler handler;
+    zaririrovi::TerminalStream<CountingHandler> stream(handler);
+    size_t offset = 0;
+    for (auto _ : state) {
+        if (offset + write > text.size()) offset = 0;
+        stream.write(data + offset, write);
+        offset += write;
+    }
+    benchmark::DoNotOptimize(handler.sum);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * write));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_StreamWriteOverhead)->Arg(1)->Arg(16)->Arg(4096);
+
+int registerCorpusBenchmarks() {
+    for (auto kind : ombry::corpus::allKinds) {
+        for (auto variant : zaririrovi::allSimdVariants) {
+            std::string name = "BM_StreamFrontEnd/" + std::string(ombry::corpus::kindName(kind)) +
+                               "/" + std::string(zaririrovi::simdVariantName(variant));
+            benchmark::RegisterBenchmark(name.c_str(), feedCorpus, kind, variant, writeSize)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+        }
+    }
+    return 0;
+}
+const int registered = registerCorpusBenchmarks();
+
+}  // namespace

@@ -1,0 +1,371 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+
+#include "ByteAllocator.h"
+#include "Parser.h"
+#include "SimdScan.h"
+#include "Utf8Decoder.h"
+
+namespace zaririrovi {
+
+// What the stream front end drives. The terminal implements it; tests use a recording one.
+//   print(cp)                 one code point (never a control, DEL or a C1 code point)
+//   printSlice(cps, n)        a run of such code points, decoded in bulk
+//   printAsciiRun(bytes, n)   a run of bytes 0x20-0x7E
+//   execute(byte)             a C0 control, CAN / SUB, or an 8-bit C1 control from the parser
+//   ignoreDecodedC1(cp)       a UTF-8-encoded C1 control (U+0080-U+009F), dropped
+//   csiDispatch, escDispatch, oscDispatch(command from OscParser::end)
+//   dcsHook, dcsPut(byte), dcsUnhook()
+//   apcStart(), apcPut(byte), apcPutSlice(bytes, n), apcEnd(terminated)
+template <class H>
+concept StreamHandler = requires(H& h, uint32_t cp, const uint32_t* cps, const uint8_t* bytes,
+                                 size_t n, uint8_t byte, const Parser::Csi& csi,
+                                 const Parser::Esc& esc, const Parser::Dcs& dcs,
+                                 const OscParser::Command& osc, bool flag) {
+    h.print(cp);
+    h.printSlice(cps, n);
+    h.printAsciiRun(bytes, n);
+    h.execute(byte);
+    h.ignoreDecodedC1(cp);
+    h.csiDispatch(csi);
+    h.escDispatch(esc);
+    h.oscDispatch(osc);
+    h.dcsHook(dcs);
+    h.dcsPut(byte);
+    h.dcsUnhook();
+    h.apcStart();
+    h.apcPut(byte);
+    h.apcPutSlice(bytes, n);
+    h.apcEnd(flag);
+};
+
+// The front end of a terminal's byte stream: cuts writes into chunks, prints plain text in bulk
+// (vector scan to the next ESC, bulk UTF-8 decoding, whole runs to the handler) and takes
+// control sequences through short fast paths or the parser. Parser, OSC collection and UTF-8
+// decoder state persist between writes, so any split of the stream gives the same actions.
+template <StreamHandler Handler>
+class TerminalStream final {
+public:
+    static constexpr size_t chunkSize = 4096;
+    static constexpr uint8_t ESC = 0x1B;
+    static constexpr uint8_t BEL = 0x07;
+    static constexpr uint8_t ST = 0x9C;
+    static constexpr uint8_t DEL = 0x7F;
+
+    explicit TerminalStream(Handler& handler,
+                            const ByteAllocator* allocator = &ByteAllocator::heap())
+        : handler_(handler), parser_(allocator) {}
+    TerminalStream(const TerminalStream&) = delete;
+    TerminalStream& operator=(const TerminalStream&) = delete;
+
+    Handler& handler() { return handler_; }
+    Parser& parser() { return parser_; }
+    const Parser& parser() const { return parser_; }
+    const Utf8Decoder& utf8Decoder() const { return utf8_; }
+
+    // Consumes program output; null bytes do nothing.
+    void write(const uint8_t* bytes, size_t length) {
+        if (bytes == nullptr) return;
+        while (length > 0) {
+            size_t n = length < chunkSize ? length : chunkSize;
+            nextSlice(bytes, n);
+            bytes += n;
+            length -= n;
+        }
+    }
+
+    // Consumes one chunk of at most `chunkSize` bytes completely.
+    void nextSlice(const uint8_t* chunk, size_t length) {
+        uint32_t codepoints[chunkSize];
+        size_t i = 0;
+        while (i < length) {
+            if (utf8_.inSequence()) {
+                stepUtf8(chunk[i++]);
+                continue;
+            }
+            if (parser_.state != Parser::State::ground) {
+                i += consumeSequence(chunk + i, length - i);
+                continue;
+            }
+            if (chunk[i] == ESC) {
+                enterEscape();
+                ++i;
+                continue;
+            }
+            size_t count = 0;
+            bool ascii = false;
+            size_t used = simd::decodeUntilEscape(chunk + i, length - i, codepoints, &count, &ascii);
+            if (ascii) {
+                printAscii(chunk + i, used);
+            } else {
+                printCodepoints(codepoints, count);
+            }
+            i += used;
+            // Anything left that is not an ESC begins a sequence the chunk cuts off: the decoder
+            // keeps it for the next chunk.
+            if (i < length && chunk[i] != ESC) stepUtf8(chunk[i++]);
+        }
+    }
+
+    // One byte outside plain text: the CSI fast paths, else a parser step and its actions.
+    void next(uint8_t byte) {
+        switch (parser_.state) {
+            case Parser::State::escape:
+                if (byte == '[') {
+                    parser_.state = Parser::State::csiEntry;
+                    return;
+                }
+                break;
+            case Parser::State::csiParam:
+                if (csiParamByte(byte)) return;
+                break;
+            case Parser::State::csiEntry:
+                if (byte == ';') {
+                    parser_.state = Parser::State::csiParam;
+                    parser_.params[0] = 0;
+                    parser_.paramsCount = 1;
+                    return;
+                }
+                if (isDigit(byte)) {
+                    parser_.state = Parser::State::csiParam;
+                    parser_.current = static_cast<uint16_t>(byte - '0');
+                    parser_.hasDigits = true;
+                    return;
+                }
+                if (byte >= 0x3C && byte <= 0x3F) {
+                    parser_.state = Parser::State::csiParam;
+                    parser_.collect(byte);
+                    return;
+                }
+                if (isFinal(byte)) {
+                    csiDispatch(byte);
+                    return;
+                }
+                break;
+            default: break;
+        }
+        const Parser::Step step = parser_.next(byte);
+        for (const Parser::Action& action : step.view()) dispatch(action);
+    }
+
+private:
+    static bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+    static bool isFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+    void enterEscape() {
+        parser_.clear();
+        parser_.state = Parser::State::escape;
+    }
+
+    void csiDispatch(uint8_t final) {
+        parser_.state = Parser::State::ground;
+        if (auto csi = parser_.finishCsi(final)) handler_.csiDispatch(*csi);
+    }
+
+    // The csi_param fast path for one byte; false sends the byte to the parser.
+    bool csiParamByte(uint8_t byte) {
+        if (byte == 0x18 || byte == 0x1A) {  // CAN, SUB: abort quietly
+            parser_.state = Parser::State::ground;
+            return true;
+        }
+        if (byte == 0x19 || byte == DEL || (byte >= 0x10 && byte <= 0x17) ||
+            (byte >= 0x1C && byte <= 0x1F)) {
+            return true;
+        }
+        if (byte <= 0x0F) {
+            handler_.execute(byte);
+            return true;
+        }
+        if (byte == ';' || byte == ':' || isDigit(byte)) {
+            if (parser_.paramsCount < Parser::maxParams) parser_.param(byte);
+            return true;
+        }
+        if (isFinal(byte)) {
+            csiDispatch(byte);
+            return true;
+        }
+        return false;
+    }
+
+    // Bytes of a sequence, from a state other than ground, until ground or the end; returns the
+    // count consumed.
+    size_t consumeSequence(const uint8_t* p, size_t n) {
+        size_t k = 0;
+        while (k < n && parser_.state != Parser::State::ground) {
+            switch (parser_.state) {
+                case Parser::State::csiParam: k += csiParamRun(p + k, n - k); break;
+                case Parser::State::oscString: k += oscRun(p + k, n - k); break;
+                case Parser::State::sosPmApcString: k += apcRun(p + k, n - k); break;
+                default: next(p[k++]); break;
+            }
+        }
+        return k;
+    }
+
+    // Digits and separators of CSI parameters in a tight loop on local copies.
+    size_t csiParamRun(const uint8_t* p, size_t n) {
+        uint16_t current = parser_.current;
+        bool hasDigits = parser_.hasDigits;
+        uint8_t count = parser_.paramsCount;
+        uint32_t separators = parser_.separators;
+        size_t k = 0;
+        for (; k < n; ++k) {
+            const uint8_t b = p[k];
+            if (isDigit(b)) {
+                if (count < Parser::maxParams) {
+                    uint32_t value = current * 10u + static_cast<uint32_t>(b - '0');
+                    current = value > Parser::maxParamValue ? Parser::maxParamValue
+                                                            : static_cast<uint16_t>(value);
+                    hasDigits = true;
+                }
+            } else if (b == ';' || b == ':') {
+                if (count < Parser::maxParams) {
+                    parser_.params[count] = current;
+                    if (b == ':') separators = (separators | (1u << count)) & Parser::separatorMask;
+                    ++count;
+                    current = 0;
+                    hasDigits = false;
+                }
+            } else {
+                break;
+            }
+        }
+        parser_.current = current;
+        parser_.hasDigits = hasDigits;
+        parser_.paramsCount = count;
+        parser_.separators = separators;
+        if (k < n) next(p[k++]);
+        return k;
+    }
+
+    // OSC payload in bulk, then its terminator.
+    size_t oscRun(const uint8_t* p, size_t n) {
+        size_t k = parser_.osc.feedSlice(p, n);
+        if (k == n) return k;
+        const uint8_t b = p[k];
+        if (b == ESC || b == BEL) {
+            const OscParser::Command* command = parser_.osc.end(b);
+            if (b == ESC) {
+                enterEscape();
+            } else {
+                parser_.state = Parser::State::ground;
+            }
+            if (command != nullptr) handler_.oscDispatch(*command);
+            return k + 1;
+        }
+        next(b);
+        return k + 1;
+    }
+
+    // APC (and SOS, PM) payload in bulk, then its terminator.
+    size_t apcRun(const uint8_t* p, size_t n) {
+        size_t k = simd::findApcRunEnd(p, n);
+        if (k > 0) handler_.apcPutSlice(p, k);
+        if (k == n) return k;
+        const uint8_t b = p[k];
+        if (b == ST || b == ESC) {
+            if (b == ESC) {
+                enterEscape();
+            } else {
+                parser_.state = Parser::State::ground;
+            }
+            handler_.apcEnd(true);
+            return k + 1;
+        }
+        next(b);
+        return k + 1;
+    }
+
+    // Plain ASCII: controls executed, DEL dropped, printable runs printed whole.
+    void printAscii(const uint8_t* p, size_t n) {
+        size_t k = 0;
+        while (k < n) {
+            size_t run = simd::findAsciiRunEnd(p + k, n - k);
+            if (run > 0) {
+                handler_.printAsciiRun(p + k, run);
+                k += run;
+                if (k == n) break;
+            }
+            if (p[k] != DEL) handler_.execute(p[k]);
+            ++k;
+        }
+    }
+
+    // Decoded text: controls executed, DEL and C1 dropped, other runs printed whole.
+    void printCodepoints(const uint32_t* cps, size_t n) {
+        size_t k = 0;
+        while (k < n) {
+            size_t run = simd::findControlCodepoint(cps + k, n - k);
+            if (run > 0) {
+                handler_.printSlice(cps + k, run);
+                k += run;
+                if (k == n) break;
+            }
+            handleCodepoint(cps[k++]);
+        }
+    }
+
+    // One code point from the byte-wise decoder, or a control from the bulk path.
+    void handleCodepoint(uint32_t cp) {
+        if (cp == ESC) {
+            enterEscape();
+        } else if (cp < 0x20) {
+            handler_.execute(static_cast<uint8_t>(cp));
+        } else if (cp == DEL) {
+            // ignored
+        } else if (cp >= 0x80 && cp <= 0x9F) {
+            handler_.ignoreDecodedC1(cp);
+        } else {
+            handler_.print(cp);
+        }
+    }
+
+    // The byte-wise decoder for sequences split across chunks: a reject inside a sequence prints
+    // U+FFFD and steps the same byte again from the start.
+    void stepUtf8(uint8_t byte) {
+        const bool wasInSequence = utf8_.inSequence();
+        uint8_t state = utf8_.step(byte);
+        if (state == Utf8Decoder::reject) {
+            utf8_.reset();
+            handler_.print(utf8::replacementCharacter);
+            if (!wasInSequence) return;  // the byte itself is the invalid subpart
+            state = utf8_.step(byte);
+            if (state == Utf8Decoder::reject) {
+                utf8_.reset();
+                handler_.print(utf8::replacementCharacter);
+                return;
+            }
+        }
+        if (state == Utf8Decoder::accept) {
+            uint32_t cp = utf8_.codepoint;
+            utf8_.reset();
+            handleCodepoint(cp);
+        }
+    }
+
+    void dispatch(const Parser::Action& action) {
+        using Kind = Parser::Action::Kind;
+        switch (action.kind) {
+            case Kind::print: handler_.print(action.value); break;
+            case Kind::execute: handler_.execute(static_cast<uint8_t>(action.value)); break;
+            case Kind::csiDispatch: handler_.csiDispatch(action.csi()); break;
+            case Kind::escDispatch: handler_.escDispatch(action.esc()); break;
+            case Kind::oscDispatch: handler_.oscDispatch(*action.osc); break;
+            case Kind::dcsHook: handler_.dcsHook(action.dcs()); break;
+            case Kind::dcsPut: handler_.dcsPut(static_cast<uint8_t>(action.value)); break;
+            case Kind::dcsUnhook: handler_.dcsUnhook(); break;
+            case Kind::apcStart: handler_.apcStart(); break;
+            case Kind::apcPut: handler_.apcPut(static_cast<uint8_t>(action.value)); break;
+            case Kind::apcEnd: handler_.apcEnd(action.value == ESC || action.value == ST); break;
+        }
+    }
+
+    Handler& handler_;
+    Parser parser_;
+    Utf8Decoder utf8_;
+};
+
+}  // namespace zaririrovi

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ReferenceUtf8.h"
+#include "SimdScan.h"
+#include "SimdVariant.h"
+#include "support/StreamCorpus.h"
+
+namespace zaririrovi::testing {
+namespace {
+
+// Forces each variant the processor has for the life of the object.
+class EachVariant {
+public:
+    ~EachVariant() { resetSimdVariant(); }
+    template <class Body>
+    void run(Body body) {
+        for (SimdVariant v : allSimdVariants) {
+            if (!simdVariantSupported(v)) continue;
+            ASSERT_TRUE(forceSimdVariant(v));
+            ASSERT_EQ(activeSimdVariant(), v);
+            SCOPED_TRACE(std::string(simdVariantName(v)));
+            body(v);
+            ++ran;
+        }
+    }
+    int ran = 0;
+};
+
+template <class Pred>
+size_t scalarFind(const std::string& s, size_t from, size_t to, Pred pred) {
+    for (size_t i = from; i < to; ++i) {
+        if (pred(static_cast<uint8_t>(s[i]))) return i - from;
+    }
+    return to - from;
+}
+
+TEST(SimdScan, BaselineIsAlwaysAvailable) {
+    EXPECT_TRUE(simdVariantSupported(SimdVariant::baseline));
+    EachVariant variants;
+    variants.run([](SimdVariant) {});
+    EXPECT_GE(variants.ran, 1);
+}
+
+TEST(SimdScan, ByteScansMatchScalarAtEveryOffsetAndLength) {
+    ombry::corpus::Random random(7);
+    std::string buffer(300, ' ');
+    // Mostly plain bytes so that matches are sparse, with every kind of stop byte sprinkled in.
+    const uint8_t stops[] = {0x00, 0x07, 0x18, 0x1A, 0x1B, 0x1F, 0x7F, 0x80, 0x9C, 0xC3, 0xFF};
+    for (char& c : buffer) {
+        c = static_cast<char>(random.below(50) == 0 ? stops[random.below(11)] : 0x20 + random.below(95));
+    }
+    EachVariant variants;
+    variants.run([&](SimdVariant) {
+        for (size_t from = 0; from < 70; ++from) {
+            for (size_t to = from; to <= buffer.size(); to += 1 + (to % 7)) {
+                const auto* p = reinterpret_cast<const uint8_t*>(buffer.data()) + from;
+                size_t n = to - from;
+                ASSERT_EQ(simd::findEscapeOrNonAscii(p, n),
+                          scalarFind(buffer, from, to, [](uint8_t b) { return b == 0x1B || b >= 0x80; }));
+                ASSERT_EQ(simd::findEscape(p, n),
+                          scalarFind(buffer, from, to, [](uint8_t b) { return b == 0x1B; }));
+                ASSERT_EQ(simd::findAsciiRunEnd(p, n),
+                          scalarFind(buffer, from, to, [](uint8_t b) { return b < 0x20 || b == 0x7F; }));
+                ASSERT_EQ(simd::findBelowSpace(p, n),
+                          scalarFind(buffer, from, to, [](uint8_t b) { return b < 0x20; }));
+                ASSERT_EQ(simd::findApcRunEnd(p, n), scalarFind(buffer, from, to, [](uint8_t b) {
+                              return b == 0x18 || b == 0x1A || b == 0x1B || b >= 0x80;
+                          }));
+            }
+        }
+    });
+}
+
+TEST(SimdScan, ControlCodepointsAreC0C1AndDel) {
+    std::vector<uint32_t> cps(100, 'a');
+    EachVariant variants;
+    variants.run([&](SimdVariant) {
+        for (uint32_t control : {0x00u, 0x1Fu, 0x7Fu, 0x80u, 0x9Fu}) {
+            for (size_t at = 0; at < cps.size(); at += 3) {
+                std::vector<uint32_t> v = cps;
+                v[at] = control;
+                ASSERT_EQ(simd::findControlCodepoint(v.data(), v.size()), at);
+            }
+        }
+        for (uint32_t text : {0x20u, 0x7Eu, 0xA0u, 0x100u, 0x11Fu, 0x180u, 0x1F600u, 0xFFFDu}) {
+            std::vector<uint32_t> v(37, text);
+            ASSERT_EQ(simd::findControlCodepoint(v.data(), v.size()), v.size()) << text;
+        }
+    });
+}
+
+std::string randomUtf8ish(ombry::corpus::Random& r, size_t n) {
+    // Valid text of every length, broken sequences and stray bytes.
+    const std::string_view pieces[] = {"a", "Z", " ", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+                                       "\xe4\xb8\xad", "\x80", "\xbf", "\xc0", "\xc1\xbf", "\xe2\x82",
+                                       "\xf0\x9f", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff",
+                                       "\xf5", "\xe0\x9f\x80", "\x1b", "\n", "\x7f"};
+    std::string s;
+    while (s.size() < n) {
+        if (r.below(3) == 0) {
+            s += std::string(r.below(40), 'x');
+        } else {
+            s += r.pick(pieces);
+        }
+    }
+    return s;
+}
+
+TEST(SimdScan, ConvertUtf8MatchesReference) {
+    ombry::corpus::Random random(11);
+    EachVariant variants;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 300; ++i) inputs.push_back(randomUtf8ish(random, random.below(200)));
+    inputs.push_back(ombry::corpus::make(ombry::corpus::Kind::mixedUtf8, 20000));
+    variants.run([&](SimdVariant) {
+        for (const std::string& s : inputs) {
+            std::vector<uint32_t> out(s.size());
+            size_t n = simd::convertUtf8(reinterpret_cast<const uint8_t*>(s.data()), s.size(),
+                                         out.data());
+            out.resize(n);
+            ASSERT_EQ(out, referenceDecode(s));
+        }
+    });
+}
+
+TEST(SimdScan, DecodeUntilEscapeStopsAtEscapeOrACutSequence) {
+    struct Case {
+        std::string input;
+        bool ascii;
+        size_t consumed;
+        std::vector<uint32_t> codepoints;
+    } cases[] = {
+        {"hello", true, 5, {}},
+        {"he\x1b[m", true, 2, {}},
+        {"\x1bx", true, 0, {}},
+        {"h\xc3\xa9\x1b", false, 3, {'h', 0xE9}},
+        {"h\xe2\x82", false, 1, {'h'}},            // the cut sequence stays for the next chunk
+        {"\xe2\x82", false, 0, {}},
+        {"\xe2\x82\x1b", false, 2, {0xFFFD}},      // but an ESC ends it: replaced
+        {"\xe2\x82\x41", false, 3, {0xFFFD, 'A'}},
+        {"\xed\xa0", false, 2, {0xFFFD, 0xFFFD}},  // no valid prefix: converted at once
+        {std::string(40, 'a') + "\xf0\x9f\x98", false, 40, std::vector<uint32_t>(40, 'a')},
+    };
+    EachVariant variants;
+    variants.run([&](SimdVariant) {
+        for (const Case& c : cases) {
+            std::vector<uint32_t> out(c.input.size() + 1);
+            size_t count = 0;
+            bool ascii = false;
+            size_t used = simd::decodeUntilEscape(reinterpret_cast<const uint8_t*>(c.input.data()),
+                                                  c.input.size(), out.data(), &count, &ascii);
+            EXPECT_EQ(ascii, c.ascii) << c.input;
+            EXPECT_EQ(used, c.consumed) << c.input;
+            if (!c.ascii) {
+                out.resize(count);
+                EXPECT_EQ(out, c.codepoints) << c.input;
+            }
+        }
+    });
+}
+
+}  // namespace
+}  // namespace zaririrovi::testing
