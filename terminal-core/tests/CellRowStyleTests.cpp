@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "Cell.h"
@@ -110,6 +111,25 @@ TEST(Cell, StoredWordsAreMadeValid) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Cell::fromStored(c.stored).raw, c.expected) << std::hex << c.stored;
+    }
+}
+
+TEST(Cell, RandomStoredWordsAlwaysBecomeValidPageCells) {
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t word = random();
+        const Cell cell = Cell::fromStored(word);
+        ASSERT_EQ(cell.raw & Cell::reservedMask, 0u);
+        ASSERT_NE(static_cast<unsigned>(cell.semantic_content()), 3u);
+        if (cell.hasTextTag()) {
+            ASSERT_TRUE(Cell::isValidCodepoint(cell.codepoint())) << std::hex << word;
+        } else {  // background cells keep their colour bits
+            uint64_t expected = word & ~Cell::reservedMask;
+            if ((expected & Cell::semanticContentMask) == Cell::semanticContentMask) {
+                expected &= ~Cell::semanticContentMask;
+            }
+            ASSERT_EQ(cell.raw, expected);
+        }
     }
 }
 

@@ -90,6 +90,25 @@ TEST(StoredStyle, DecodeChecksInTheirOrder) {
                     .ok());
 }
 
+TEST(StoredStyle, HostileBytesDecodeOnlyToStylesThatEncodeBackToThem) {
+    std::mt19937 random(21);
+    size_t accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        StoredStyle::Bytes bytes;
+        for (auto& b : bytes) {
+            // Mostly small values, so that every check is reached often.
+            b = static_cast<std::byte>(random() % 4 == 0 ? random() : random() % 3);
+        }
+        Result<Style> decoded = StoredStyle::decode(bytes);
+        if (decoded.ok()) {
+            ++accepted;
+            ASSERT_EQ(StoredStyle::encode(*decoded), bytes);
+            ASSERT_EQ(decoded->words[1] & ~Style::word1SignificantMask, 0u);
+        }
+    }
+    EXPECT_GT(accepted, 0u);
+}
+
 class FailingReader final : public ByteReader {
 public:
     Result<size_t> read(std::span<std::byte>) noexcept override { return CoreError::OutOfMemory; }
