@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "PageLayout.h"
 
@@ -9,7 +10,8 @@ namespace zaririrovi {
 
 namespace {
 
-// Doubling with the spec'd start and ceiling for one field of type Field.
+// One field doubled: 0 takes the start value, past half its range it takes the maximum, and
+// at the maximum it cannot grow.
 template <typename Field>
 Result<Field> grown(Field value, Field start) {
     constexpr Field max = std::numeric_limits<Field>::max();
