@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace zaririrovi {
+
+// Where the core takes memory. allocate returns null on failure (never throws); deallocate is
+// given back the exact length and alignment the block was allocated with. Tests substitute
+// allocators that fail on demand.
+class Allocator {
+public:
+    virtual ~Allocator() = default;
+    virtual void* allocate(size_t bytes, size_t alignment) noexcept = 0;
+    virtual void deallocate(void* memory, size_t bytes, size_t alignment) noexcept = 0;
+
+    // Uninitialised storage for count values of T; null on failure or overflow.
+    template <typename T>
+    T* allocateArray(size_t count) noexcept {
+        if (count > std::numeric_limits<size_t>::max() / sizeof(T)) {
+            return nullptr;
+        }
+        return static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+    }
+    template <typename T>
+    void deallocateArray(T* memory, size_t count) noexcept {
+        if (memory != nullptr) {
+            deallocate(memory, count * sizeof(T), alignof(T));
+        }
+    }
+};
+
+// The C library heap.
+Allocator& heapAllocator() noexcept;
+
+// The process page allocator: whole zero-filled blocks of anonymous memory aligned to 4096
+// bytes (the length is rounded up to 4096). Page memory must come from an allocator with these
+// properties: a page is laid out on memory that is all zero.
+Allocator& pageAllocator() noexcept;
+
+inline constexpr size_t systemPageSize = 4096;
+
+}  // namespace zaririrovi

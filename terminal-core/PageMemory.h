@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "CoreError.h"
+
+namespace zaririrovi {
+
+// How page memory is handed back to the system while the mapping stays.
+enum class MemoryRelease : uint8_t {
+    // The system may take the pages when it needs them (MADV_FREE, falling back to
+    // MADV_DONTNEED where the kernel lacks it). Contents read afterwards are the old bytes or
+    // zero, so blocks are zeroed first where zero content matters.
+    lazy,
+    // The pages leave the resident set at once and read back as zero (MADV_DONTNEED), for
+    // callers whose memory figures must drop immediately.
+    immediate,
+};
+
+// Hands a page-aligned block back to the system; the system error's name on failure.
+Status givePageMemoryBack(std::byte* memory, uint64_t length, MemoryRelease mode) noexcept;
+
+// The error name of a failed madvise: EPERM PermissionDenied, EIO
+// WouldExceedMaximumResidentSetSize, ENOMEM OutOfMemory, EACCES AccessDenied, EINVAL
+// InvalidSyscall, EAGAIN SystemResources, ENOSYS MadviseUnavailable, else Unexpected.
+CoreError madviseError(int error) noexcept;
+
+}  // namespace zaririrovi
