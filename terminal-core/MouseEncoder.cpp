@@ -87,6 +87,15 @@ void MouseEncoder::setTrackLastCell(bool track) {
     if (!track) lastCell_.reset();
 }
 
+void MouseEncoder::logRejectedSizeStruct(uint64_t declaredSize) const {
+    ReportBuffer message;  // the longest line is well under its 64 bytes
+    message.put("set size struct rejected size=");
+    message.putDecimal(declaredSize);
+    message.put(" expected=");
+    message.putDecimal(kMouseSizeStructBytes);
+    logSink.log(1, message.view());
+}
+
 bool MouseEncoder::reportedByMode(const MouseEvent& event) const {
     switch (mode_) {
     case MouseTrackingMode::None: return false;

@@ -18,6 +18,8 @@ enum class MouseFormat : int32_t { X10 = 0, Utf8 = 1, Sgr = 2, Urxvt = 3, SgrPix
 
 constexpr int32_t kLastMouseTrackingMode = 4;
 constexpr int32_t kLastMouseFormat = 4;
+// The bytes of the C interface's size struct: its size field and eight 32-bit values.
+constexpr uint64_t kMouseSizeStructBytes = 40;
 
 // Where the encoder's log lines go (level 1 warning, 2 info); unset drops them.
 struct MouseLogSink {
@@ -53,6 +55,8 @@ public:
     void setButtonHeld(bool held) { buttonHeld_ = held; }
     // Turning tracking off forgets the last reported cell.
     void setTrackLastCell(bool track);
+    // Logs a size struct whose declared size is too small or that is not zero past its fields.
+    void logRejectedSizeStruct(uint64_t declaredSize) const;
 
     // Writes the report for the event into the buffer. When it does not fit, nothing is written,
     // the last reported cell stays as it was and the result gives the length needed.

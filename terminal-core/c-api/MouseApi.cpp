@@ -1,7 +1,5 @@
 // The C entries of mouse events and the mouse encoder.
-#include <charconv>
 #include <cstring>
-#include <string>
 
 #include "KeyMouseAllocation.h"
 #include "MouseEncoder.h"
@@ -22,11 +20,11 @@ struct TesseltMouseEncoderObject {
 };
 
 static_assert(TESSELT_MOUSE_BUTTON_LAST == zaririrovi::kLastMouseButton);
-static_assert(sizeof(TesseltMouseEncoderSize) == 40);
+static_assert(sizeof(TesseltMouseEncoderSize) == zaririrovi::kMouseSizeStructBytes);
 
 namespace {
 
-constexpr uint64_t kKnownSizeBytes = sizeof(TesseltMouseEncoderSize);
+constexpr uint64_t kKnownSizeBytes = zaririrovi::kMouseSizeStructBytes;
 
 bool readBool(const void* value) {
     return value && (*static_cast<const uint8_t*>(value) & 1);
@@ -41,19 +39,6 @@ bool sizedStructAcceptable(const uint8_t* bytes, uint64_t size) {
     return true;
 }
 
-void logRejectedSize(const zaririrovi::MouseLogSink& sink, uint64_t size) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, size).ptr;
-    char message[96] = "set size struct rejected size=";
-    size_t length = std::strlen(message);
-    std::memcpy(message + length, digits, static_cast<size_t>(end - digits));
-    length += static_cast<size_t>(end - digits);
-    constexpr std::string_view expected = " expected=40";
-    std::memcpy(message + length, expected.data(), expected.size());
-    length += expected.size();
-    sink.log(1, std::string_view(message, length));
-}
-
 TesseltResult setSize(zaririrovi::MouseEncoder& encoder, const void* value) {
     if (!value) {
         encoder.setGeometry({});
@@ -63,7 +48,7 @@ TesseltResult setSize(zaririrovi::MouseEncoder& encoder, const void* value) {
     uint64_t declared = 0;
     std::memcpy(&declared, bytes, sizeof declared);
     if (!sizedStructAcceptable(bytes, declared)) {
-        logRejectedSize(encoder.logSink, declared);
+        encoder.logRejectedSizeStruct(declared);
         return TESSELT_INVALID_VALUE;
     }
     TesseltMouseEncoderSize size;
