@@ -112,10 +112,18 @@ constexpr uint32_t kLastKeyValue = 175;
 constexpr Key keyAt(Key first, uint32_t offset) {
     return static_cast<Key>(static_cast<uint32_t>(first) + offset);
 }
-constexpr Key digitKey(uint32_t digit) { return keyAt(Key::Digit0, digit); }
-constexpr Key letterKey(char lower) { return keyAt(Key::A, static_cast<uint32_t>(lower - 'a')); }
-constexpr Key numpadDigitKey(uint32_t digit) { return keyAt(Key::Numpad0, digit); }
-constexpr Key functionKey(uint32_t number) { return keyAt(Key::F1, number - 1); }
+constexpr Key digitKey(uint32_t digit) {
+    return keyAt(Key::Digit0, digit);
+}
+constexpr Key letterKey(char lower) {
+    return keyAt(Key::A, static_cast<uint32_t>(lower - 'a'));
+}
+constexpr Key numpadDigitKey(uint32_t digit) {
+    return keyAt(Key::Numpad0, digit);
+}
+constexpr Key functionKey(uint32_t number) {
+    return keyAt(Key::F1, number - 1);
+}
 
 // The character a key stands for in control mappings and as the kitty base-layout key; keys
 // without one (functional keys, modifiers, keys without an encoding) give nothing.

@@ -8,10 +8,14 @@ namespace zaririrovi {
 bool KeyEncoderOptions::altActsAsAlt(uint16_t mods) const {
     const bool rightSide = (mods & KeyMods::AltRightSide) != 0;
     switch (optionAsAlt) {
-    case OptionAsAlt::Never: return false;
-    case OptionAsAlt::Both: return true;
-    case OptionAsAlt::LeftOnly: return !rightSide;
-    case OptionAsAlt::RightOnly: return rightSide;
+        case OptionAsAlt::Never:
+            return false;
+        case OptionAsAlt::Both:
+            return true;
+        case OptionAsAlt::LeftOnly:
+            return !rightSide;
+        case OptionAsAlt::RightOnly:
+            return rightSide;
     }
     return false;
 }

@@ -23,20 +23,20 @@ constexpr uint8_t All = 31;
 
 struct KeyEncoderOptions {
     OptionAsAlt optionAsAlt = OptionAsAlt::Never;
-    bool cursorKeyApplication = false;     // DEC private mode 1
-    bool keypadApplication = false;        // DEC private mode 66
-    bool backarrowSendsBackspace = false;  // DEC private mode 67
-    bool keypadApplicationIgnored = false; // DEC private mode 1035
-    bool altSendsEscape = false;           // DEC private mode 1036
-    bool modifyOtherKeys2 = false;         // modifyOtherKeys level 2
-    uint8_t kittyFlags = 0;                // kitty keyboard protocol flags, low 5 bits
+    bool cursorKeyApplication = false;      // DEC private mode 1
+    bool keypadApplication = false;         // DEC private mode 66
+    bool backarrowSendsBackspace = false;   // DEC private mode 67
+    bool keypadApplicationIgnored = false;  // DEC private mode 1035
+    bool altSendsEscape = false;            // DEC private mode 1036
+    bool modifyOtherKeys2 = false;          // modifyOtherKeys level 2
+    uint8_t kittyFlags = 0;                 // kitty keyboard protocol flags, low 5 bits
 
     // Whether the Alt (Option) key held in mods acts as Alt under optionAsAlt.
     bool altActsAsAlt(uint16_t mods) const;
 };
 
 class KeyEncoder {
-public:
+  public:
     KeyEncoderOptions options;
 
     // Writes the bytes for the event (possibly none) into the sink.

@@ -31,53 +31,100 @@ std::optional<KittyCode> functionalCode(Key key) {
         return low[number - 1];
     }
     switch (key) {
-    case Key::Escape: return KittyCode{27, 'u'};
-    case Key::Enter: return KittyCode{13, 'u'};
-    case Key::Tab: return KittyCode{9, 'u'};
-    case Key::Backspace: return KittyCode{127, 'u'};
-    case Key::Insert: return KittyCode{2, '~'};
-    case Key::Delete: return KittyCode{3, '~'};
-    case Key::ArrowLeft: return KittyCode{1, 'D'};
-    case Key::ArrowRight: return KittyCode{1, 'C'};
-    case Key::ArrowUp: return KittyCode{1, 'A'};
-    case Key::ArrowDown: return KittyCode{1, 'B'};
-    case Key::PageUp: return KittyCode{5, '~'};
-    case Key::PageDown: return KittyCode{6, '~'};
-    case Key::Home: return KittyCode{1, 'H'};
-    case Key::End: return KittyCode{1, 'F'};
-    case Key::CapsLock: return KittyCode{57358, 'u', true};
-    case Key::ScrollLock: return KittyCode{57359, 'u'};
-    case Key::NumLock: return KittyCode{57360, 'u', true};
-    case Key::PrintScreen: return KittyCode{57361, 'u'};
-    case Key::Pause: return KittyCode{57362, 'u'};
-    case Key::NumpadDecimal: return KittyCode{57409, 'u'};
-    case Key::NumpadDivide: return KittyCode{57410, 'u'};
-    case Key::NumpadMultiply: return KittyCode{57411, 'u'};
-    case Key::NumpadSubtract: return KittyCode{57412, 'u'};
-    case Key::NumpadAdd: return KittyCode{57413, 'u'};
-    case Key::NumpadEnter: return KittyCode{57414, 'u'};
-    case Key::NumpadEqual: return KittyCode{57415, 'u'};
-    case Key::NumpadSeparator: return KittyCode{57416, 'u'};
-    case Key::NumpadLeft: return KittyCode{57417, 'u'};
-    case Key::NumpadRight: return KittyCode{57418, 'u'};
-    case Key::NumpadUp: return KittyCode{57419, 'u'};
-    case Key::NumpadDown: return KittyCode{57420, 'u'};
-    case Key::NumpadPageUp: return KittyCode{57421, 'u'};
-    case Key::NumpadPageDown: return KittyCode{57422, 'u'};
-    case Key::NumpadHome: return KittyCode{57423, 'u'};
-    case Key::NumpadEnd: return KittyCode{57424, 'u'};
-    case Key::NumpadInsert: return KittyCode{57425, 'u'};
-    case Key::NumpadDelete: return KittyCode{57426, 'u'};
-    case Key::NumpadBegin: return KittyCode{57427, 'u'};
-    case Key::ShiftLeft: return KittyCode{57441, 'u', true};
-    case Key::ControlLeft: return KittyCode{57442, 'u', true};
-    case Key::AltLeft: return KittyCode{57443, 'u', true};
-    case Key::MetaLeft: return KittyCode{57444, 'u', true};
-    case Key::ShiftRight: return KittyCode{57447, 'u', true};
-    case Key::ControlRight: return KittyCode{57448, 'u', true};
-    case Key::AltRight: return KittyCode{57449, 'u', true};
-    case Key::MetaRight: return KittyCode{57450, 'u', true};
-    default: return std::nullopt;
+        case Key::Escape:
+            return KittyCode{27, 'u'};
+        case Key::Enter:
+            return KittyCode{13, 'u'};
+        case Key::Tab:
+            return KittyCode{9, 'u'};
+        case Key::Backspace:
+            return KittyCode{127, 'u'};
+        case Key::Insert:
+            return KittyCode{2, '~'};
+        case Key::Delete:
+            return KittyCode{3, '~'};
+        case Key::ArrowLeft:
+            return KittyCode{1, 'D'};
+        case Key::ArrowRight:
+            return KittyCode{1, 'C'};
+        case Key::ArrowUp:
+            return KittyCode{1, 'A'};
+        case Key::ArrowDown:
+            return KittyCode{1, 'B'};
+        case Key::PageUp:
+            return KittyCode{5, '~'};
+        case Key::PageDown:
+            return KittyCode{6, '~'};
+        case Key::Home:
+            return KittyCode{1, 'H'};
+        case Key::End:
+            return KittyCode{1, 'F'};
+        case Key::CapsLock:
+            return KittyCode{57358, 'u', true};
+        case Key::ScrollLock:
+            return KittyCode{57359, 'u'};
+        case Key::NumLock:
+            return KittyCode{57360, 'u', true};
+        case Key::PrintScreen:
+            return KittyCode{57361, 'u'};
+        case Key::Pause:
+            return KittyCode{57362, 'u'};
+        case Key::NumpadDecimal:
+            return KittyCode{57409, 'u'};
+        case Key::NumpadDivide:
+            return KittyCode{57410, 'u'};
+        case Key::NumpadMultiply:
+            return KittyCode{57411, 'u'};
+        case Key::NumpadSubtract:
+            return KittyCode{57412, 'u'};
+        case Key::NumpadAdd:
+            return KittyCode{57413, 'u'};
+        case Key::NumpadEnter:
+            return KittyCode{57414, 'u'};
+        case Key::NumpadEqual:
+            return KittyCode{57415, 'u'};
+        case Key::NumpadSeparator:
+            return KittyCode{57416, 'u'};
+        case Key::NumpadLeft:
+            return KittyCode{57417, 'u'};
+        case Key::NumpadRight:
+            return KittyCode{57418, 'u'};
+        case Key::NumpadUp:
+            return KittyCode{57419, 'u'};
+        case Key::NumpadDown:
+            return KittyCode{57420, 'u'};
+        case Key::NumpadPageUp:
+            return KittyCode{57421, 'u'};
+        case Key::NumpadPageDown:
+            return KittyCode{57422, 'u'};
+        case Key::NumpadHome:
+            return KittyCode{57423, 'u'};
+        case Key::NumpadEnd:
+            return KittyCode{57424, 'u'};
+        case Key::NumpadInsert:
+            return KittyCode{57425, 'u'};
+        case Key::NumpadDelete:
+            return KittyCode{57426, 'u'};
+        case Key::NumpadBegin:
+            return KittyCode{57427, 'u'};
+        case Key::ShiftLeft:
+            return KittyCode{57441, 'u', true};
+        case Key::ControlLeft:
+            return KittyCode{57442, 'u', true};
+        case Key::AltLeft:
+            return KittyCode{57443, 'u', true};
+        case Key::MetaLeft:
+            return KittyCode{57444, 'u', true};
+        case Key::ShiftRight:
+            return KittyCode{57447, 'u', true};
+        case Key::ControlRight:
+            return KittyCode{57448, 'u', true};
+        case Key::AltRight:
+            return KittyCode{57449, 'u', true};
+        case Key::MetaRight:
+            return KittyCode{57450, 'u', true};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -107,9 +154,12 @@ unsigned kittyModifierBits(uint16_t mods) {
 
 unsigned eventType(KeyAction action) {
     switch (action) {
-    case KeyAction::Press: return 1;
-    case KeyAction::Repeat: return 2;
-    case KeyAction::Release: return 3;
+        case KeyAction::Press:
+            return 1;
+        case KeyAction::Repeat:
+            return 2;
+        case KeyAction::Release:
+            return 3;
     }
     return 1;
 }
@@ -131,8 +181,7 @@ void writeCsiU(const KeyEvent& event, const KeyEncoderOptions& options, const Ki
     const bool controlCode = isKeyControlCodepoint(code.code);
     if ((flags & KittyKeyFlags::ReportAlternates) && !controlCode) {
         const auto single = keyTextSingleCodepoint(event.text);
-        const bool hasShifted =
-            (event.mods & KeyMods::Shift) && single && *single != code.code;
+        const bool hasShifted = (event.mods & KeyMods::Shift) && single && *single != code.code;
         const char32_t shifted = hasShifted ? *single : 0;
         const auto character = keyCharacter(event.key);
         const char32_t base = character.value_or(0);
@@ -166,8 +215,10 @@ void writeCsiU(const KeyEvent& event, const KeyEncoderOptions& options, const Ki
         bool first = true;
         forEachKeyTextCodepoint(event.text, [&](char32_t c) {
             if (isKeyControlCodepoint(c)) return;
-            if (first) out.put(wroteModifiers ? ";" : ";;");
-            else out.put(':');
+            if (first)
+                out.put(wroteModifiers ? ";" : ";;");
+            else
+                out.put(':');
             out.putDecimal(c);
             first = false;
         });
@@ -175,8 +226,8 @@ void writeCsiU(const KeyEvent& event, const KeyEncoderOptions& options, const Ki
     out.put(code.final);
 }
 
-void writeLetterForm(const KeyEvent& event, const KeyEncoderOptions& options,
-                     const KittyCode& code, KeyOutputSink& out) {
+void writeLetterForm(const KeyEvent& event, const KeyEncoderOptions& options, const KittyCode& code,
+                     KeyOutputSink& out) {
     const unsigned modifiers = kittyModifierBits(event.mods);
     if (options.kittyFlags & KittyKeyFlags::ReportEvents) {
         out.put("\x1b[1;");

@@ -15,7 +15,9 @@ bool isSingleControlByte(std::string_view text) {
     return text.size() == 1 && isKeyControlCodepoint(static_cast<unsigned char>(text[0]));
 }
 
-bool isUpperAscii(char32_t c) { return c >= U'A' && c <= U'Z'; }
+bool isUpperAscii(char32_t c) {
+    return c >= U'A' && c <= U'Z';
+}
 
 // The byte control turns a character into, for the characters that have one.
 std::optional<char> controlByte(char32_t c) {
@@ -24,26 +26,47 @@ std::optional<char> controlByte(char32_t c) {
         return static_cast<char>(c - U'a' + 1);
     }
     switch (c) {
-    case U' ': case U'@': case U'2': return '\x00';
-    case U'3': return '\x1b';
-    case U'4': case U'\\': return '\x1c';
-    case U'5': case U']': return '\x1d';
-    case U'6': case U'^': case U'~': return '\x1e';
-    case U'7': case U'/': case U'_': return '\x1f';
-    case U'8': case U'?': return '\x7f';
-    case U'0': case U'1': case U'9': return static_cast<char>(c);
-    default: return std::nullopt;
+        case U' ':
+        case U'@':
+        case U'2':
+            return '\x00';
+        case U'3':
+            return '\x1b';
+        case U'4':
+        case U'\\':
+            return '\x1c';
+        case U'5':
+        case U']':
+            return '\x1d';
+        case U'6':
+        case U'^':
+        case U'~':
+            return '\x1e';
+        case U'7':
+        case U'/':
+        case U'_':
+            return '\x1f';
+        case U'8':
+        case U'?':
+            return '\x7f';
+        case U'0':
+        case U'1':
+        case U'9':
+            return static_cast<char>(c);
+        default:
+            return std::nullopt;
     }
 }
 
-void writeUtf8(char32_t c, KeyOutputSink& out) {
-    char bytes[4];
-    out.put(std::string_view(bytes, encodeKeyUtf8(c, bytes)));
+// The unshifted key as UTF-8; empty when the host gave none or no Unicode scalar.
+std::string_view unshiftedUtf8(const KeyEvent& event, char (&bytes)[4]) {
+    if (event.unshiftedCodepoint == 0) return {};
+    return std::string_view(bytes, encodeKeyUtf8(event.unshiftedCodepoint, bytes));
 }
 
 // modifyOtherKeys level 2: a typed character with modifiers as ESC [27;<m>;<c>~.
-bool writeModifyOtherKeys(const KeyEvent& event, const KeyEncoderOptions& options,
-                          char32_t c, KeyOutputSink& out) {
+bool writeModifyOtherKeys(const KeyEvent& event, const KeyEncoderOptions& options, char32_t c,
+                          KeyOutputSink& out) {
     uint16_t bits = event.mods & KeyMods::Combination;
     if (!options.altActsAsAlt(event.mods)) bits &= ~KeyMods::Alt;
     if (bits == 0) return false;
@@ -105,12 +128,14 @@ bool writeAltPrefix(const KeyEvent& event, const KeyEncoderOptions& options, Key
         !options.altActsAsAlt(event.mods)) {
         return false;
     }
+    char bytes[4];
+    const std::string_view unshifted = unshiftedUtf8(event, bytes);
     if (event.text.size() == 1) {
         out.put(ESC);
         out.put(event.text);
-    } else if (event.unshiftedCodepoint != 0) {
+    } else if (!unshifted.empty()) {
         out.put(ESC);
-        writeUtf8(event.unshiftedCodepoint, out);
+        out.put(unshifted);
     } else if (!event.text.empty()) {
         out.put(ESC);
         out.put(event.text);
@@ -152,9 +177,13 @@ void encodeLegacyKey(const KeyEvent& event, const KeyEncoderOptions& options, Ke
 
     if (event.mods & KeyMods::Control) {
         switch (writeControl(event, single, out)) {
-        case ControlResult::Done: return;
-        case ControlResult::AltPrefixOnly: writeAltPrefix(event, options, out); return;
-        case ControlResult::AltPrefixThenText: break;
+            case ControlResult::Done:
+                return;
+            case ControlResult::AltPrefixOnly:
+                writeAltPrefix(event, options, out);
+                return;
+            case ControlResult::AltPrefixThenText:
+                break;
         }
     }
 

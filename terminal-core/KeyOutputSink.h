@@ -11,7 +11,7 @@
 namespace zaririrovi {
 
 class KeyOutputSink {
-public:
+  public:
     KeyOutputSink(uint8_t* buffer, size_t capacity)
         : buffer_(buffer), capacity_(buffer ? capacity : 0) {}
 
@@ -29,7 +29,7 @@ public:
     size_t length() const { return length_; }
     bool overflowed() const { return length_ > capacity_; }
 
-private:
+  private:
     bool fits(size_t extra) const { return length_ <= capacity_ && extra <= capacity_ - length_; }
 
     uint8_t* buffer_;

@@ -19,7 +19,9 @@ bool forEachKeyTextCodepoint(std::string_view text, Visit visit);
 std::optional<char32_t> decodeKeyTextCodepoint(std::string_view text, size_t& pos);
 
 // Whether a key text codepoint is a control character (C0 or DEL).
-constexpr bool isKeyControlCodepoint(char32_t c) { return c < 0x20 || c == 0x7F; }
+constexpr bool isKeyControlCodepoint(char32_t c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 // Writes c as UTF-8 into out (room for 4 bytes); returns the byte count, 0 for a codepoint that
 // UTF-8 cannot carry (a surrogate or above U+10FFFF).

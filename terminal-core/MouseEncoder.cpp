@@ -16,12 +16,11 @@ namespace {
 
 constexpr uint32_t kX10LastCoordinate = 222;  // 222 + 33 is the largest byte
 constexpr char kX10TooFar[] = "X10 mouse format can only encode X/Y up to 223";
-constexpr char kInvalidSize[] =
-    "set invalid size values (cell width and height must be non-zero)";
+constexpr char kInvalidSize[] = "set invalid size values (cell width and height must be non-zero)";
 
 // A report is at most ESC [< code ; -2147483648 ; -2147483648 M: well under 64 bytes.
 class ReportBuffer {
-public:
+  public:
     void put(std::string_view bytes) {
         std::memcpy(bytes_.data() + length_, bytes.data(), bytes.size());
         length_ += bytes.size();
@@ -42,7 +41,7 @@ public:
     }
     std::string_view view() const { return {bytes_.data(), length_}; }
 
-private:
+  private:
     std::array<char, 64> bytes_{};
     size_t length_ = 0;
 };
@@ -98,13 +97,17 @@ void MouseEncoder::logRejectedSizeStruct(uint64_t declaredSize) const {
 
 bool MouseEncoder::reportedByMode(const MouseEvent& event) const {
     switch (mode_) {
-    case MouseTrackingMode::None: return false;
-    case MouseTrackingMode::X10:
-        return event.action == MouseAction::Press && event.button && *event.button >= 1 &&
-               *event.button <= 3;
-    case MouseTrackingMode::Normal: return event.action != MouseAction::Motion;
-    case MouseTrackingMode::Button: return event.button.has_value();
-    case MouseTrackingMode::Any: return true;
+        case MouseTrackingMode::None:
+            return false;
+        case MouseTrackingMode::X10:
+            return event.action == MouseAction::Press && event.button && *event.button >= 1 &&
+                   *event.button <= 3;
+        case MouseTrackingMode::Normal:
+            return event.action != MouseAction::Motion;
+        case MouseTrackingMode::Button:
+            return event.button.has_value();
+        case MouseTrackingMode::Any:
+            return true;
     }
     return false;
 }
@@ -132,8 +135,8 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
     if (!reportedByMode(event)) return {};
     const double x = event.x, y = event.y;
     if (std::isnan(x) || std::isnan(y)) return {};  // no position at all
-    const bool heldOutside = buttonHeld_ && (mode_ == MouseTrackingMode::Button ||
-                                             mode_ == MouseTrackingMode::Any);
+    const bool heldOutside =
+        buttonHeld_ && (mode_ == MouseTrackingMode::Button || mode_ == MouseTrackingMode::Any);
     if (event.action != MouseAction::Release && !geometry_.contains(x, y) && !heldOutside) {
         return {};
     }
@@ -148,51 +151,51 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
     ReportBuffer report;
     const char final = event.action == MouseAction::Release ? 'm' : 'M';
     switch (format_) {
-    case MouseFormat::X10:
-        if (cell.column > kX10LastCoordinate || cell.row > kX10LastCoordinate) {
-            logSink.log(2, kX10TooFar);
-            return {};
-        }
-        report.put("\x1b[M");
-        report.put(static_cast<char>(*code + 32));
-        report.put(static_cast<char>(cell.column + 33));
-        report.put(static_cast<char>(cell.row + 33));
-        break;
-    case MouseFormat::Utf8:
-        report.put("\x1b[M");
-        // A value UTF-8 cannot carry drops the whole report, never just one field.
-        if (!report.putUtf8(*code + 32) || !report.putUtf8(uint64_t{cell.column} + 33) ||
-            !report.putUtf8(uint64_t{cell.row} + 33)) {
-            return {};
-        }
-        break;
-    case MouseFormat::Sgr:
-        report.put("\x1b[<");
-        report.putDecimal(*code);
-        report.put(';');
-        report.putDecimal(uint64_t{cell.column} + 1);
-        report.put(';');
-        report.putDecimal(uint64_t{cell.row} + 1);
-        report.put(final);
-        break;
-    case MouseFormat::Urxvt:
-        report.put("\x1b[");
-        report.putDecimal(*code + 32);
-        report.put(';');
-        report.putDecimal(uint64_t{cell.column} + 1);
-        report.put(';');
-        report.putDecimal(uint64_t{cell.row} + 1);
-        report.put('M');
-        break;
-    case MouseFormat::SgrPixels:
-        report.put("\x1b[<");
-        report.putDecimal(*code);
-        report.put(';');
-        report.putDecimal(pixelCoordinate(x - geometry_.paddingLeft));
-        report.put(';');
-        report.putDecimal(pixelCoordinate(y - geometry_.paddingTop));
-        report.put(final);
-        break;
+        case MouseFormat::X10:
+            if (cell.column > kX10LastCoordinate || cell.row > kX10LastCoordinate) {
+                logSink.log(2, kX10TooFar);
+                return {};
+            }
+            report.put("\x1b[M");
+            report.put(static_cast<char>(*code + 32));
+            report.put(static_cast<char>(cell.column + 33));
+            report.put(static_cast<char>(cell.row + 33));
+            break;
+        case MouseFormat::Utf8:
+            report.put("\x1b[M");
+            // A value UTF-8 cannot carry drops the whole report, never just one field.
+            if (!report.putUtf8(*code + 32) || !report.putUtf8(uint64_t{cell.column} + 33) ||
+                !report.putUtf8(uint64_t{cell.row} + 33)) {
+                return {};
+            }
+            break;
+        case MouseFormat::Sgr:
+            report.put("\x1b[<");
+            report.putDecimal(*code);
+            report.put(';');
+            report.putDecimal(uint64_t{cell.column} + 1);
+            report.put(';');
+            report.putDecimal(uint64_t{cell.row} + 1);
+            report.put(final);
+            break;
+        case MouseFormat::Urxvt:
+            report.put("\x1b[");
+            report.putDecimal(*code + 32);
+            report.put(';');
+            report.putDecimal(uint64_t{cell.column} + 1);
+            report.put(';');
+            report.putDecimal(uint64_t{cell.row} + 1);
+            report.put('M');
+            break;
+        case MouseFormat::SgrPixels:
+            report.put("\x1b[<");
+            report.putDecimal(*code);
+            report.put(';');
+            report.putDecimal(pixelCoordinate(x - geometry_.paddingLeft));
+            report.put(';');
+            report.putDecimal(pixelCoordinate(y - geometry_.paddingTop));
+            report.put(final);
+            break;
     }
 
     const std::string_view bytes = report.view();

@@ -38,7 +38,7 @@ struct MouseEncodeResult {
 };
 
 class MouseEncoder {
-public:
+  public:
     MouseLogSink logSink;
 
     MouseTrackingMode trackingMode() const { return mode_; }
@@ -62,7 +62,7 @@ public:
     // the last reported cell stays as it was and the result gives the length needed.
     MouseEncodeResult encode(const MouseEvent& event, uint8_t* buffer, size_t capacity);
 
-private:
+  private:
     bool reportedByMode(const MouseEvent& event) const;
     std::optional<unsigned> buttonCode(const MouseEvent& event) const;
 

@@ -50,13 +50,14 @@ MousePoint MouseGeometry::convert(MousePoint point, MousePointSpace from,
         surface = {point.x + paddingLeft, point.y + paddingTop};
     }
     switch (to) {
-    case MousePointSpace::Surface: return surface;
-    case MousePointSpace::SurfaceUnpadded:
-        return {surface.x - paddingLeft, surface.y - paddingTop};
-    case MousePointSpace::Cell: {
-        const MouseCell cell = cellAt(surface.x, surface.y);
-        return {static_cast<double>(cell.column), static_cast<double>(cell.row)};
-    }
+        case MousePointSpace::Surface:
+            return surface;
+        case MousePointSpace::SurfaceUnpadded:
+            return {surface.x - paddingLeft, surface.y - paddingTop};
+        case MousePointSpace::Cell: {
+            const MouseCell cell = cellAt(surface.x, surface.y);
+            return {static_cast<double>(cell.column), static_cast<double>(cell.row)};
+        }
     }
     return surface;
 }

@@ -27,8 +27,8 @@ struct MousePoint {
 struct MouseGeometry {
     uint32_t screenWidth = 1;
     uint32_t screenHeight = 1;
-    uint32_t cellWidth = 1;  // never 0
-    uint32_t cellHeight = 1; // never 0
+    uint32_t cellWidth = 1;   // never 0
+    uint32_t cellHeight = 1;  // never 0
     uint32_t paddingTop = 0;
     uint32_t paddingBottom = 0;
     uint32_t paddingRight = 0;

@@ -23,8 +23,10 @@ static_assert(TESSELT_KEY_LAST == zaririrovi::kLastKeyValue);
 static_assert(TESSELT_KEY_F1 == static_cast<uint32_t>(zaririrovi::Key::F1));
 static_assert(TESSELT_KEY_F25 == static_cast<uint32_t>(zaririrovi::Key::F25));
 static_assert(TESSELT_KEY_ESCAPE == static_cast<uint32_t>(zaririrovi::Key::Escape));
-static_assert(TESSELT_KEY_NUMPAD_PAGE_DOWN == static_cast<uint32_t>(zaririrovi::Key::NumpadPageDown));
-static_assert(TESSELT_KEY_MEDIA_PLAY_PAUSE == static_cast<uint32_t>(zaririrovi::Key::MediaPlayPause));
+static_assert(TESSELT_KEY_NUMPAD_PAGE_DOWN ==
+              static_cast<uint32_t>(zaririrovi::Key::NumpadPageDown));
+static_assert(TESSELT_KEY_MEDIA_PLAY_PAUSE ==
+              static_cast<uint32_t>(zaririrovi::Key::MediaPlayPause));
 static_assert(TESSELT_MODS_ALT_RIGHT_SIDE == zaririrovi::KeyMods::AltRightSide);
 static_assert(TESSELT_MODS_NUM_LOCK == zaririrovi::KeyMods::NumLock);
 
@@ -40,38 +42,38 @@ bool readBool(const void* value) {
 TesseltResult setEncoderOption(zaririrovi::KeyEncoderOptions& options, uint32_t option,
                                const void* value) {
     switch (option) {
-    case TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION:
-        options.cursorKeyApplication = readBool(value);
-        return TESSELT_SUCCESS;
-    case TESSELT_KEY_ENCODER_OPT_KEYPAD_KEY_APPLICATION:
-        options.keypadApplication = readBool(value);
-        return TESSELT_SUCCESS;
-    case TESSELT_KEY_ENCODER_OPT_IGNORE_KEYPAD_APPLICATION:
-        options.keypadApplicationIgnored = readBool(value);
-        return TESSELT_SUCCESS;
-    case TESSELT_KEY_ENCODER_OPT_ALT_ESC_PREFIX:
-        options.altSendsEscape = readBool(value);
-        return TESSELT_SUCCESS;
-    case TESSELT_KEY_ENCODER_OPT_MODIFY_OTHER_KEYS_STATE_2:
-        options.modifyOtherKeys2 = readBool(value);
-        return TESSELT_SUCCESS;
-    case TESSELT_KEY_ENCODER_OPT_KITTY_FLAGS:
-        options.kittyFlags =
-            value ? *static_cast<const uint8_t*>(value) & zaririrovi::KittyKeyFlags::All : 0;
-        return TESSELT_SUCCESS;
-    case TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT: {
-        const int32_t choice = value ? *static_cast<const int32_t*>(value) : 0;
-        if (choice < TESSELT_OPTION_AS_ALT_NEVER || choice > TESSELT_OPTION_AS_ALT_RIGHT) {
-            return TESSELT_INVALID_VALUE;
+        case TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION:
+            options.cursorKeyApplication = readBool(value);
+            return TESSELT_SUCCESS;
+        case TESSELT_KEY_ENCODER_OPT_KEYPAD_KEY_APPLICATION:
+            options.keypadApplication = readBool(value);
+            return TESSELT_SUCCESS;
+        case TESSELT_KEY_ENCODER_OPT_IGNORE_KEYPAD_APPLICATION:
+            options.keypadApplicationIgnored = readBool(value);
+            return TESSELT_SUCCESS;
+        case TESSELT_KEY_ENCODER_OPT_ALT_ESC_PREFIX:
+            options.altSendsEscape = readBool(value);
+            return TESSELT_SUCCESS;
+        case TESSELT_KEY_ENCODER_OPT_MODIFY_OTHER_KEYS_STATE_2:
+            options.modifyOtherKeys2 = readBool(value);
+            return TESSELT_SUCCESS;
+        case TESSELT_KEY_ENCODER_OPT_KITTY_FLAGS:
+            options.kittyFlags =
+                value ? *static_cast<const uint8_t*>(value) & zaririrovi::KittyKeyFlags::All : 0;
+            return TESSELT_SUCCESS;
+        case TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT: {
+            const int32_t choice = value ? *static_cast<const int32_t*>(value) : 0;
+            if (choice < TESSELT_OPTION_AS_ALT_NEVER || choice > TESSELT_OPTION_AS_ALT_RIGHT) {
+                return TESSELT_INVALID_VALUE;
+            }
+            options.optionAsAlt = static_cast<zaririrovi::OptionAsAlt>(choice);
+            return TESSELT_SUCCESS;
         }
-        options.optionAsAlt = static_cast<zaririrovi::OptionAsAlt>(choice);
-        return TESSELT_SUCCESS;
-    }
-    case TESSELT_KEY_ENCODER_OPT_BACKARROW_KEY_MODE:
-        options.backarrowSendsBackspace = readBool(value);
-        return TESSELT_SUCCESS;
-    default:
-        return option == 0 ? TESSELT_INVALID_VALUE : TESSELT_UNKNOWN_ID;
+        case TESSELT_KEY_ENCODER_OPT_BACKARROW_KEY_MODE:
+            options.backarrowSendsBackspace = readBool(value);
+            return TESSELT_SUCCESS;
+        default:
+            return option == 0 ? TESSELT_INVALID_VALUE : TESSELT_UNKNOWN_ID;
     }
 }
 

@@ -29,7 +29,8 @@ KeyMouseAllocator::KeyMouseAllocator(const TesseltAllocator* host) {
 
 void* KeyMouseAllocator::allocate(uint64_t length, uint8_t alignmentLog2) const {
     alignmentLog2 &= 0x3F;
-    if (hostTable) return table.vtable->alloc(table.context, length, alignmentLog2, returnAddress());
+    if (hostTable)
+        return table.vtable->alloc(table.context, length, alignmentLog2, returnAddress());
     const uint64_t size = std::max(length, kMinimumAllocation);
     if (alignmentLog2 <= kMaxMallocAlignmentLog2) return std::malloc(size);
     void* memory = nullptr;

@@ -135,26 +135,27 @@ TesseltResult tesselt_mouse_encoder_set(TesseltMouseEncoder encoder,
     auto& mouse = encoder->encoder;
     int32_t choice = 0;
     switch (option) {
-    case TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE:
-        if (!readChoice(value, zaririrovi::kLastMouseTrackingMode, choice)) {
-            return TESSELT_INVALID_VALUE;
-        }
-        mouse.setTrackingMode(static_cast<zaririrovi::MouseTrackingMode>(choice));
-        return TESSELT_SUCCESS;
-    case TESSELT_MOUSE_ENCODER_OPT_FORMAT:
-        if (!readChoice(value, zaririrovi::kLastMouseFormat, choice)) return TESSELT_INVALID_VALUE;
-        mouse.setFormat(static_cast<zaririrovi::MouseFormat>(choice));
-        return TESSELT_SUCCESS;
-    case TESSELT_MOUSE_ENCODER_OPT_SIZE:
-        return setSize(mouse, value);
-    case TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED:
-        mouse.setButtonHeld(readBool(value));
-        return TESSELT_SUCCESS;
-    case TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL:
-        mouse.setTrackLastCell(readBool(value));
-        return TESSELT_SUCCESS;
-    default:
-        return option == 0 ? TESSELT_INVALID_VALUE : TESSELT_UNKNOWN_ID;
+        case TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE:
+            if (!readChoice(value, zaririrovi::kLastMouseTrackingMode, choice)) {
+                return TESSELT_INVALID_VALUE;
+            }
+            mouse.setTrackingMode(static_cast<zaririrovi::MouseTrackingMode>(choice));
+            return TESSELT_SUCCESS;
+        case TESSELT_MOUSE_ENCODER_OPT_FORMAT:
+            if (!readChoice(value, zaririrovi::kLastMouseFormat, choice))
+                return TESSELT_INVALID_VALUE;
+            mouse.setFormat(static_cast<zaririrovi::MouseFormat>(choice));
+            return TESSELT_SUCCESS;
+        case TESSELT_MOUSE_ENCODER_OPT_SIZE:
+            return setSize(mouse, value);
+        case TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED:
+            mouse.setButtonHeld(readBool(value));
+            return TESSELT_SUCCESS;
+        case TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL:
+            mouse.setTrackLastCell(readBool(value));
+            return TESSELT_SUCCESS;
+        default:
+            return option == 0 ? TESSELT_INVALID_VALUE : TESSELT_UNKNOWN_ID;
     }
 }
 

@@ -42,25 +42,25 @@ enum {
 #ifndef TESSELT_ALLOCATOR_DEFINED
 #define TESSELT_ALLOCATOR_DEFINED
 typedef struct TesseltAllocatorVtable {
-    void *(*alloc)(void *context, uint64_t length, uint8_t alignment_log2, uint64_t return_address);
-    bool (*resize)(void *context, void *memory, uint64_t length, uint8_t alignment_log2,
+    void* (*alloc)(void* context, uint64_t length, uint8_t alignment_log2, uint64_t return_address);
+    bool (*resize)(void* context, void* memory, uint64_t length, uint8_t alignment_log2,
                    uint64_t new_length, uint64_t return_address);
-    void *(*remap)(void *context, void *memory, uint64_t length, uint8_t alignment_log2,
+    void* (*remap)(void* context, void* memory, uint64_t length, uint8_t alignment_log2,
                    uint64_t new_length, uint64_t return_address);
-    void (*free)(void *context, void *memory, uint64_t length, uint8_t alignment_log2,
+    void (*free)(void* context, void* memory, uint64_t length, uint8_t alignment_log2,
                  uint64_t return_address);
 } TesseltAllocatorVtable;
 
 typedef struct TesseltAllocator {
-    void *context;
-    const TesseltAllocatorVtable *vtable;
+    void* context;
+    const TesseltAllocatorVtable* vtable;
 } TesseltAllocator;
 #endif
 
 /* ---- Key events ---- */
 
-typedef struct TesseltKeyEventObject *TesseltKeyEvent;
-typedef struct TesseltKeyEncoderObject *TesseltKeyEncoder;
+typedef struct TesseltKeyEventObject* TesseltKeyEvent;
+typedef struct TesseltKeyEncoderObject* TesseltKeyEncoder;
 
 typedef uint32_t TesseltKeyAction;
 enum {
@@ -200,28 +200,34 @@ enum {
     TESSELT_KEY_LAST = TESSELT_KEY_PASTE,
 };
 
-TesseltResult tesselt_key_event_new(const TesseltAllocator *allocator, TesseltKeyEvent *out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_key_event_new(const TesseltAllocator* allocator,
+                                    TesseltKeyEvent* out) TESSELT_NOEXCEPT;
 void tesselt_key_event_free(TesseltKeyEvent event) TESSELT_NOEXCEPT;
-TesseltResult tesselt_key_event_set_action(TesseltKeyEvent event, TesseltKeyAction action) TESSELT_NOEXCEPT;
+TesseltResult tesselt_key_event_set_action(TesseltKeyEvent event,
+                                           TesseltKeyAction action) TESSELT_NOEXCEPT;
 TesseltResult tesselt_key_event_set_key(TesseltKeyEvent event, TesseltKey key) TESSELT_NOEXCEPT;
 TesseltResult tesselt_key_event_set_mods(TesseltKeyEvent event, TesseltMods mods) TESSELT_NOEXCEPT;
-TesseltResult tesselt_key_event_set_consumed_mods(TesseltKeyEvent event, TesseltMods mods) TESSELT_NOEXCEPT;
-TesseltResult tesselt_key_event_set_unshifted_codepoint(TesseltKeyEvent event, uint32_t codepoint) TESSELT_NOEXCEPT;
-TesseltResult tesselt_key_event_set_composing(TesseltKeyEvent event, bool composing) TESSELT_NOEXCEPT;
+TesseltResult tesselt_key_event_set_consumed_mods(TesseltKeyEvent event,
+                                                  TesseltMods mods) TESSELT_NOEXCEPT;
+TesseltResult tesselt_key_event_set_unshifted_codepoint(TesseltKeyEvent event,
+                                                        uint32_t codepoint) TESSELT_NOEXCEPT;
+TesseltResult tesselt_key_event_set_composing(TesseltKeyEvent event,
+                                              bool composing) TESSELT_NOEXCEPT;
 /* The event borrows the text: it must stay valid until the encode call. */
-TesseltResult tesselt_key_event_set_utf8(TesseltKeyEvent event, const uint8_t *text, size_t length) TESSELT_NOEXCEPT;
+TesseltResult tesselt_key_event_set_utf8(TesseltKeyEvent event, const uint8_t* text,
+                                         size_t length) TESSELT_NOEXCEPT;
 
 /* ---- Key encoder ---- */
 
 typedef uint32_t TesseltKeyEncoderOption;
 enum {
-    TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION = 1, /* bool */
-    TESSELT_KEY_ENCODER_OPT_KEYPAD_KEY_APPLICATION = 2, /* bool */
+    TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION = 1,    /* bool */
+    TESSELT_KEY_ENCODER_OPT_KEYPAD_KEY_APPLICATION = 2,    /* bool */
     TESSELT_KEY_ENCODER_OPT_IGNORE_KEYPAD_APPLICATION = 3, /* bool */
-    TESSELT_KEY_ENCODER_OPT_ALT_ESC_PREFIX = 4, /* bool */
+    TESSELT_KEY_ENCODER_OPT_ALT_ESC_PREFIX = 4,            /* bool */
     TESSELT_KEY_ENCODER_OPT_MODIFY_OTHER_KEYS_STATE_2 = 5, /* bool */
-    TESSELT_KEY_ENCODER_OPT_KITTY_FLAGS = 6, /* uint8_t, low 5 bits */
-    TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT = 7, /* int32_t, a TESSELT_OPTION_AS_ALT_* value */
+    TESSELT_KEY_ENCODER_OPT_KITTY_FLAGS = 6,               /* uint8_t, low 5 bits */
+    TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT = 7,      /* int32_t, a TESSELT_OPTION_AS_ALT_* value */
     TESSELT_KEY_ENCODER_OPT_BACKARROW_KEY_MODE = 8, /* bool */
 };
 
@@ -240,19 +246,21 @@ enum {
     TESSELT_KITTY_KEY_REPORT_TEXT = 16,
 };
 
-TesseltResult tesselt_key_encoder_new(const TesseltAllocator *allocator, TesseltKeyEncoder *out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_key_encoder_new(const TesseltAllocator* allocator,
+                                      TesseltKeyEncoder* out) TESSELT_NOEXCEPT;
 void tesselt_key_encoder_free(TesseltKeyEncoder encoder) TESSELT_NOEXCEPT;
 /* A null value turns the option off (0). Booleans are read from bit 0 of one byte. */
 TesseltResult tesselt_key_encoder_set(TesseltKeyEncoder encoder, TesseltKeyEncoderOption option,
-                                      const void *value) TESSELT_NOEXCEPT;
+                                      const void* value) TESSELT_NOEXCEPT;
 /* With a null or too small buffer: -3 and the needed length in *out_length. */
 TesseltResult tesselt_key_encoder_encode(TesseltKeyEncoder encoder, TesseltKeyEvent event,
-                                         uint8_t *buffer, size_t capacity, size_t *out_length) TESSELT_NOEXCEPT;
+                                         uint8_t* buffer, size_t capacity,
+                                         size_t* out_length) TESSELT_NOEXCEPT;
 
 /* ---- Mouse events ---- */
 
-typedef struct TesseltMouseEventObject *TesseltMouseEvent;
-typedef struct TesseltMouseEncoderObject *TesseltMouseEncoder;
+typedef struct TesseltMouseEventObject* TesseltMouseEvent;
+typedef struct TesseltMouseEncoderObject* TesseltMouseEncoder;
 
 typedef uint32_t TesseltMouseAction;
 enum {
@@ -281,12 +289,16 @@ typedef struct TesseltMousePosition {
     float y;
 } TesseltMousePosition;
 
-TesseltResult tesselt_mouse_event_new(const TesseltAllocator *allocator, TesseltMouseEvent *out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_mouse_event_new(const TesseltAllocator* allocator,
+                                      TesseltMouseEvent* out) TESSELT_NOEXCEPT;
 void tesselt_mouse_event_free(TesseltMouseEvent event) TESSELT_NOEXCEPT;
-TesseltResult tesselt_mouse_event_set_action(TesseltMouseEvent event, TesseltMouseAction action) TESSELT_NOEXCEPT;
-TesseltResult tesselt_mouse_event_set_button(TesseltMouseEvent event, TesseltMouseButton button) TESSELT_NOEXCEPT;
+TesseltResult tesselt_mouse_event_set_action(TesseltMouseEvent event,
+                                             TesseltMouseAction action) TESSELT_NOEXCEPT;
+TesseltResult tesselt_mouse_event_set_button(TesseltMouseEvent event,
+                                             TesseltMouseButton button) TESSELT_NOEXCEPT;
 TesseltResult tesselt_mouse_event_clear_button(TesseltMouseEvent event) TESSELT_NOEXCEPT;
-TesseltResult tesselt_mouse_event_set_mods(TesseltMouseEvent event, TesseltMods mods) TESSELT_NOEXCEPT;
+TesseltResult tesselt_mouse_event_set_mods(TesseltMouseEvent event,
+                                           TesseltMods mods) TESSELT_NOEXCEPT;
 TesseltResult tesselt_mouse_event_set_position(TesseltMouseEvent event,
                                                TesseltMousePosition position) TESSELT_NOEXCEPT;
 
@@ -326,23 +338,25 @@ typedef struct TesseltMouseEncoderSize {
 
 typedef uint32_t TesseltMouseEncoderOption;
 enum {
-    TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE = 1, /* TesseltMouseTrackingMode */
-    TESSELT_MOUSE_ENCODER_OPT_FORMAT = 2, /* TesseltMouseFormat */
-    TESSELT_MOUSE_ENCODER_OPT_SIZE = 3, /* TesseltMouseEncoderSize */
+    TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE = 1,      /* TesseltMouseTrackingMode */
+    TESSELT_MOUSE_ENCODER_OPT_FORMAT = 2,             /* TesseltMouseFormat */
+    TESSELT_MOUSE_ENCODER_OPT_SIZE = 3,               /* TesseltMouseEncoderSize */
     TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED = 4, /* bool */
-    TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL = 5, /* bool */
+    TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL = 5,    /* bool */
 };
 
-TesseltResult tesselt_mouse_encoder_new(const TesseltAllocator *allocator,
-                                        TesseltMouseEncoder *out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_mouse_encoder_new(const TesseltAllocator* allocator,
+                                        TesseltMouseEncoder* out) TESSELT_NOEXCEPT;
 void tesselt_mouse_encoder_free(TesseltMouseEncoder encoder) TESSELT_NOEXCEPT;
 /* A null value restores the option's default. */
 TesseltResult tesselt_mouse_encoder_set(TesseltMouseEncoder encoder,
-                                        TesseltMouseEncoderOption option, const void *value) TESSELT_NOEXCEPT;
+                                        TesseltMouseEncoderOption option,
+                                        const void* value) TESSELT_NOEXCEPT;
 /* Length 0 with result 0 when the event is not reported; -3 and the needed length when the
  * report does not fit (a null buffer counts as capacity 0). */
 TesseltResult tesselt_mouse_encoder_encode(TesseltMouseEncoder encoder, TesseltMouseEvent event,
-                                           uint8_t *buffer, size_t capacity, size_t *out_length) TESSELT_NOEXCEPT;
+                                           uint8_t* buffer, size_t capacity,
+                                           size_t* out_length) TESSELT_NOEXCEPT;
 
 /* ---- Focus reports ---- */
 
@@ -352,8 +366,8 @@ enum {
     TESSELT_FOCUS_LOST = 1,
 };
 
-TesseltResult tesselt_focus_encode(TesseltFocusEvent event, uint8_t *buffer, size_t capacity,
-                                   size_t *out_length) TESSELT_NOEXCEPT;
+TesseltResult tesselt_focus_encode(TesseltFocusEvent event, uint8_t* buffer, size_t capacity,
+                                   size_t* out_length) TESSELT_NOEXCEPT;
 
 /* ==== End of keys, mouse and focus ============================================================ */
 

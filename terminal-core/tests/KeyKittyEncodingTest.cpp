@@ -49,20 +49,42 @@ struct Functional {
 // The functional-key table: every key, code and final.
 std::vector<Functional> functionalKeys() {
     std::vector<Functional> keys = {
-        {Key::Escape, 27, 'u'},       {Key::Insert, 2, '~'},          {Key::Delete, 3, '~'},
-        {Key::ArrowLeft, 1, 'D'},     {Key::ArrowRight, 1, 'C'},      {Key::ArrowUp, 1, 'A'},
-        {Key::ArrowDown, 1, 'B'},     {Key::PageUp, 5, '~'},          {Key::PageDown, 6, '~'},
-        {Key::Home, 1, 'H'},          {Key::End, 1, 'F'},             {Key::ScrollLock, 57359, 'u'},
-        {Key::PrintScreen, 57361, 'u'}, {Key::Pause, 57362, 'u'},     {functionKey(1), 1, 'P'},
-        {functionKey(2), 1, 'Q'},     {functionKey(3), 13, '~'},      {functionKey(4), 1, 'S'},
-        {Key::NumpadDecimal, 57409, 'u'}, {Key::NumpadDivide, 57410, 'u'},
-        {Key::NumpadMultiply, 57411, 'u'}, {Key::NumpadSubtract, 57412, 'u'},
-        {Key::NumpadAdd, 57413, 'u'}, {Key::NumpadEnter, 57414, 'u'}, {Key::NumpadEqual, 57415, 'u'},
-        {Key::NumpadSeparator, 57416, 'u'}, {Key::NumpadLeft, 57417, 'u'},
-        {Key::NumpadRight, 57418, 'u'}, {Key::NumpadUp, 57419, 'u'}, {Key::NumpadDown, 57420, 'u'},
-        {Key::NumpadPageUp, 57421, 'u'}, {Key::NumpadPageDown, 57422, 'u'},
-        {Key::NumpadHome, 57423, 'u'}, {Key::NumpadEnd, 57424, 'u'},
-        {Key::NumpadInsert, 57425, 'u'}, {Key::NumpadDelete, 57426, 'u'},
+        {Key::Escape, 27, 'u'},
+        {Key::Insert, 2, '~'},
+        {Key::Delete, 3, '~'},
+        {Key::ArrowLeft, 1, 'D'},
+        {Key::ArrowRight, 1, 'C'},
+        {Key::ArrowUp, 1, 'A'},
+        {Key::ArrowDown, 1, 'B'},
+        {Key::PageUp, 5, '~'},
+        {Key::PageDown, 6, '~'},
+        {Key::Home, 1, 'H'},
+        {Key::End, 1, 'F'},
+        {Key::ScrollLock, 57359, 'u'},
+        {Key::PrintScreen, 57361, 'u'},
+        {Key::Pause, 57362, 'u'},
+        {functionKey(1), 1, 'P'},
+        {functionKey(2), 1, 'Q'},
+        {functionKey(3), 13, '~'},
+        {functionKey(4), 1, 'S'},
+        {Key::NumpadDecimal, 57409, 'u'},
+        {Key::NumpadDivide, 57410, 'u'},
+        {Key::NumpadMultiply, 57411, 'u'},
+        {Key::NumpadSubtract, 57412, 'u'},
+        {Key::NumpadAdd, 57413, 'u'},
+        {Key::NumpadEnter, 57414, 'u'},
+        {Key::NumpadEqual, 57415, 'u'},
+        {Key::NumpadSeparator, 57416, 'u'},
+        {Key::NumpadLeft, 57417, 'u'},
+        {Key::NumpadRight, 57418, 'u'},
+        {Key::NumpadUp, 57419, 'u'},
+        {Key::NumpadDown, 57420, 'u'},
+        {Key::NumpadPageUp, 57421, 'u'},
+        {Key::NumpadPageDown, 57422, 'u'},
+        {Key::NumpadHome, 57423, 'u'},
+        {Key::NumpadEnd, 57424, 'u'},
+        {Key::NumpadInsert, 57425, 'u'},
+        {Key::NumpadDelete, 57426, 'u'},
         {Key::NumpadBegin, 57427, 'u'},
     };
     const unsigned f5to12[] = {15, 17, 18, 19, 20, 21, 23, 24};
@@ -80,8 +102,14 @@ unsigned kittyModifiers(uint16_t mods) {
 }
 
 TEST(KeyKittyEncoding, FunctionalKeysOverModifiersFlagsAndActions) {
-    const uint16_t modifierSets[] = {0,       M::S,     M::C, M::A, M::U, M::C | M::S | M::A | M::U,
-                                     KeyMods::CapsLock, KeyMods::NumLock | M::S};
+    const uint16_t modifierSets[] = {0,
+                                     M::S,
+                                     M::C,
+                                     M::A,
+                                     M::U,
+                                     M::C | M::S | M::A | M::U,
+                                     KeyMods::CapsLock,
+                                     KeyMods::NumLock | M::S};
     const KeyAction actions[] = {KeyAction::Press, KeyAction::Repeat, KeyAction::Release};
     for (const auto& key : functionalKeys()) {
         for (uint8_t flags : {F::Disambiguate, uint8_t(F::Disambiguate | F::ReportEvents),
@@ -90,9 +118,8 @@ TEST(KeyKittyEncoding, FunctionalKeysOverModifiersFlagsAndActions) {
             for (uint16_t mods : modifierSets) {
                 for (KeyAction action : actions) {
                     const unsigned m = kittyModifiers(mods);
-                    const std::string type = std::to_string(static_cast<unsigned>(action) == 0
-                                                                ? 3
-                                                                : static_cast<unsigned>(action));
+                    const std::string type = std::to_string(
+                        static_cast<unsigned>(action) == 0 ? 3 : static_cast<unsigned>(action));
                     std::string expected;
                     if (action == KeyAction::Release && !events) {
                         expected = "";
@@ -111,9 +138,9 @@ TEST(KeyKittyEncoding, FunctionalKeysOverModifiersFlagsAndActions) {
                     } else {
                         expected = ESC + "[" + key.final;
                     }
-                    EXPECT_EQ(readable(encodeKey(with(keyEvent(key.key, mods), action),
-                                                 kitty(flags))),
-                              readable(expected))
+                    EXPECT_EQ(
+                        readable(encodeKey(with(keyEvent(key.key, mods), action), kitty(flags))),
+                        readable(expected))
                         << "key " << static_cast<uint32_t>(key.key) << " flags " << int(flags)
                         << " mods " << mods << " action " << static_cast<int>(action);
                 }
@@ -124,11 +151,11 @@ TEST(KeyKittyEncoding, FunctionalKeysOverModifiersFlagsAndActions) {
 
 TEST(KeyKittyEncoding, ModifierAndLockKeysOnlyWhenAllKeysAreReported) {
     const Functional keys[] = {
-        {Key::ShiftLeft, 57441, 'u'},   {Key::ControlLeft, 57442, 'u'},
-        {Key::AltLeft, 57443, 'u'},     {Key::MetaLeft, 57444, 'u'},
-        {Key::ShiftRight, 57447, 'u'},  {Key::ControlRight, 57448, 'u'},
-        {Key::AltRight, 57449, 'u'},    {Key::MetaRight, 57450, 'u'},
-        {Key::CapsLock, 57358, 'u'},    {Key::NumLock, 57360, 'u'},
+        {Key::ShiftLeft, 57441, 'u'},  {Key::ControlLeft, 57442, 'u'},
+        {Key::AltLeft, 57443, 'u'},    {Key::MetaLeft, 57444, 'u'},
+        {Key::ShiftRight, 57447, 'u'}, {Key::ControlRight, 57448, 'u'},
+        {Key::AltRight, 57449, 'u'},   {Key::MetaRight, 57450, 'u'},
+        {Key::CapsLock, 57358, 'u'},   {Key::NumLock, 57360, 'u'},
     };
     for (const auto& key : keys) {
         const std::string code = std::to_string(key.code);
@@ -165,8 +192,8 @@ TEST(KeyKittyEncoding, EnterTabBackspace) {
          F::Disambiguate | F::ReportEvents, "\r"},
         {"enter with CR text", keyEvent(Key::Enter, 0, "\r"), F::ReportAll, ESC + "[13u"},
         {"enter with other text sends it", keyEvent(Key::Enter, 0, "ok"), F::ReportAll, "ok"},
-        {"backspace with other text sends nothing", keyEvent(Key::Backspace, 0, "x"),
-         F::ReportAll, ""},
+        {"backspace with other text sends nothing", keyEvent(Key::Backspace, 0, "x"), F::ReportAll,
+         ""},
         {"backspace with DEL text", keyEvent(Key::Backspace, 0, "\x7f"), F::Disambiguate, "\x7f"},
         {"enter, no alternates for control codes", keyEvent(Key::Enter, S, "\r"),
          F::ReportAll | F::ReportAlternates, ESC + "[13;2u"},
@@ -182,17 +209,18 @@ TEST(KeyKittyEncoding, TextKeys) {
         {"control a", keyEvent(a, C, "a", 'a'), F::Disambiguate, ESC + "[97;5u"},
         {"alt a", keyEvent(a, A, "a", 'a'), F::Disambiguate, ESC + "[97;3u"},
         {"control shift a", keyEvent(a, C | S, "A", 'a'), F::Disambiguate, ESC + "[97;6u"},
-        {"shift a, shift consumed", [&] {
+        {"shift a, shift consumed",
+         [&] {
              auto e = keyEvent(a, S, "A", 'a');
              e.consumedMods = S;
              return e;
-         }(), F::Disambiguate, "A"},
+         }(),
+         F::Disambiguate, "A"},
         {"shift a, nothing consumed", keyEvent(a, S, "A", 'a'), F::Disambiguate, ESC + "[97;2u"},
         {"caps lock a is text", keyEvent(a, KeyMods::CapsLock, "A", 'a'), F::Disambiguate, "A"},
         {"caps lock a, all keys", keyEvent(a, KeyMods::CapsLock, "A", 'a'), F::ReportAll,
          ESC + "[97;65u"},
-        {"release of a", with(keyEvent(a, 0, "a", 'a'), KeyAction::Release), F::Disambiguate,
-         ""},
+        {"release of a", with(keyEvent(a, 0, "a", 'a'), KeyAction::Release), F::Disambiguate, ""},
         {"release of a with events", with(keyEvent(a, 0, "a", 'a'), KeyAction::Release),
          F::Disambiguate | F::ReportEvents, ESC + "[97;1:3u"},
         {"repeat of a with events is text", with(keyEvent(a, 0, "a", 'a'), KeyAction::Repeat),
@@ -211,21 +239,27 @@ TEST(KeyKittyEncoding, TextKeys) {
         {"key without table entry uses unshifted", keyEvent(Key::IntlRo, C, "", 0x5C),
          F::Disambiguate, ESC + "[92;5u"},
         {"escape", keyEvent(Key::Escape), F::Disambiguate, ESC + "[27u"},
-        {"composing letter", [&] {
+        {"composing letter",
+         [&] {
              auto e = keyEvent(a, 0, "a", 'a');
              e.composing = true;
              return e;
-         }(), F::ReportAll, ""},
-        {"composing shift key", [&] {
+         }(),
+         F::ReportAll, ""},
+        {"composing shift key",
+         [&] {
              auto e = keyEvent(Key::ShiftLeft, S);
              e.composing = true;
              return e;
-         }(), F::ReportAll, ESC + "[57441;2u"},
-        {"composing shift key without all keys", [&] {
+         }(),
+         F::ReportAll, ESC + "[57441;2u"},
+        {"composing shift key without all keys",
+         [&] {
              auto e = keyEvent(Key::ShiftLeft, S);
              e.composing = true;
              return e;
-         }(), F::Disambiguate, ""},
+         }(),
+         F::Disambiguate, ""},
     };
     expectRows(rows);
 }
@@ -262,8 +296,12 @@ TEST(KeyKittyEncoding, AssociatedText) {
         {"plain a", keyEvent(a, 0, "a", 'a'), text, ESC + "[97;;97u"},
         {"shift a", keyEvent(a, S, "A", 'a'), text, ESC + "[97;2;65u"},
         {"several codepoints", keyEvent(a, 0, "a\xc3\xa9", 'a'), text, ESC + "[97;;97:233u"},
-        {"control codepoints are left out", keyEvent(a, 0, "a\x01" "b", 'a'), text,
-         ESC + "[97;;97:98u"},
+        {"control codepoints are left out",
+         keyEvent(a, 0,
+                  "a\x01"
+                  "b",
+                  'a'),
+         text, ESC + "[97;;97:98u"},
         {"only control codepoints", keyEvent(a, 0, "\x01", 'a'), text, ESC + "[97u"},
         {"not with control", keyEvent(a, C, "a", 'a'), text, ESC + "[97;5u"},
         {"not with super", keyEvent(a, U, "a", 'a'), text, ESC + "[97;9u"},
@@ -280,11 +318,13 @@ TEST(KeyKittyEncoding, AssociatedText) {
          ESC + "[97:65;2;65u"},
         {"shift a, disambiguate alternates text", keyEvent(a, S, "A", 'a'),
          F::Disambiguate | F::ReportAlternates | F::ReportText, ESC + "[97:65;2;65u"},
-        {"shift a consumed is text", [&] {
+        {"shift a consumed is text",
+         [&] {
              auto e = keyEvent(a, S, "A", 'a');
              e.consumedMods = S;
              return e;
-         }(), F::Disambiguate | F::ReportAlternates | F::ReportText, "A"},
+         }(),
+         F::Disambiguate | F::ReportAlternates | F::ReportText, "A"},
     };
     expectRows(rows);
 }

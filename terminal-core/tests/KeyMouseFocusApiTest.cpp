@@ -30,10 +30,10 @@ struct KeyObjects {
         EXPECT_EQ(query, length == 0 ? TESSELT_SUCCESS : TESSELT_OUT_OF_SPACE);
         std::string bytes(length, '\0');
         size_t written = 0;
-        EXPECT_EQ(tesselt_key_encoder_encode(encoder, event,
-                                             reinterpret_cast<uint8_t*>(bytes.data()),
-                                             bytes.size(), &written),
-                  TESSELT_SUCCESS);
+        EXPECT_EQ(
+            tesselt_key_encoder_encode(encoder, event, reinterpret_cast<uint8_t*>(bytes.data()),
+                                       bytes.size(), &written),
+            TESSELT_SUCCESS);
         EXPECT_EQ(written, length);
         return bytes;
     }
@@ -106,17 +106,19 @@ TEST(KeyApi, EncoderOptions) {
               TESSELT_INVALID_VALUE);
 
     ASSERT_EQ(tesselt_key_event_set_key(k.event, TESSELT_KEY_ARROW_UP), 0);
-    ASSERT_EQ(tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION,
-                                      &on), 0);
+    ASSERT_EQ(
+        tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION, &on), 0);
     EXPECT_EQ(k.encode(), ESC + "OA");
     // Booleans read bit 0 only; a null value turns the option off.
-    ASSERT_EQ(tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION,
-                                      &off), 0);
+    ASSERT_EQ(
+        tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION, &off),
+        0);
     EXPECT_EQ(k.encode(), ESC + "[A");
-    ASSERT_EQ(tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION,
-                                      &on), 0);
-    ASSERT_EQ(tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION,
-                                      nullptr), 0);
+    ASSERT_EQ(
+        tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION, &on), 0);
+    ASSERT_EQ(
+        tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION, nullptr),
+        0);
     EXPECT_EQ(k.encode(), ESC + "[A");
 
     // Kitty flags keep their low 5 bits: 0xFF reports events, so the repeat carries its type.
@@ -132,17 +134,19 @@ TEST(KeyApi, EncoderOptions) {
               0);
     EXPECT_EQ(k.encode(), "\x08");
     ASSERT_EQ(tesselt_key_event_set_key(k.event, TESSELT_KEY_NUMPAD_0 + 5), 0);
-    ASSERT_EQ(tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_KEYPAD_KEY_APPLICATION,
-                                      &on), 0);
+    ASSERT_EQ(
+        tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_KEYPAD_KEY_APPLICATION, &on), 0);
     EXPECT_EQ(k.encode(), ESC + "Ou");
-    ASSERT_EQ(tesselt_key_encoder_set(k.encoder,
-                                      TESSELT_KEY_ENCODER_OPT_IGNORE_KEYPAD_APPLICATION, &on), 0);
+    ASSERT_EQ(
+        tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_IGNORE_KEYPAD_APPLICATION, &on),
+        0);
     EXPECT_EQ(k.encode(), "5");
     ASSERT_EQ(tesselt_key_event_set_key(k.event, TESSELT_KEY_TAB), 0);
     ASSERT_EQ(tesselt_key_event_set_mods(k.event, TESSELT_MODS_SHIFT), 0);
     EXPECT_EQ(k.encode(), ESC + "[Z");
-    ASSERT_EQ(tesselt_key_encoder_set(k.encoder,
-                                      TESSELT_KEY_ENCODER_OPT_MODIFY_OTHER_KEYS_STATE_2, &on), 0);
+    ASSERT_EQ(
+        tesselt_key_encoder_set(k.encoder, TESSELT_KEY_ENCODER_OPT_MODIFY_OTHER_KEYS_STATE_2, &on),
+        0);
     EXPECT_EQ(k.encode(), ESC + "[27;2;9~");
 }
 
@@ -186,20 +190,19 @@ struct RecordingHeap {
     static void* alloc(void* context, uint64_t length, uint8_t alignment, uint64_t) {
         auto* heap = static_cast<RecordingHeap*>(context);
         if (heap->failNext) return nullptr;
-        void* memory = ::operator new(length, std::align_val_t{size_t{1} << alignment});
+        void* memory = ::operator new (length, std::align_val_t{size_t{1} << alignment});
         heap->live[memory] = {length, alignment};
         ++heap->allocations;
         return memory;
     }
-    static void release(void* context, void* memory, uint64_t length, uint8_t alignment,
-                        uint64_t) {
+    static void release(void* context, void* memory, uint64_t length, uint8_t alignment, uint64_t) {
         auto* heap = static_cast<RecordingHeap*>(context);
         const auto found = heap->live.find(memory);
         ASSERT_NE(found, heap->live.end());
         EXPECT_EQ(found->second.length, length);
         EXPECT_EQ(found->second.alignment, alignment);
         heap->live.erase(found);
-        ::operator delete(memory, std::align_val_t{size_t{1} << alignment});
+        ::operator delete (memory, std::align_val_t{size_t{1} << alignment});
     }
 };
 
@@ -328,27 +331,27 @@ TEST(MouseApi, EncoderOptionsAndEncoding) {
 
     // Button-held flag: motion off the surface reported in button mode.
     const int32_t button = TESSELT_MOUSE_TRACKING_BUTTON;
-    ASSERT_EQ(tesselt_mouse_encoder_set(m.encoder, TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE,
-                                        &button), 0);
+    ASSERT_EQ(
+        tesselt_mouse_encoder_set(m.encoder, TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE, &button), 0);
     ASSERT_EQ(tesselt_mouse_event_set_button(m.event, TESSELT_MOUSE_BUTTON_LEFT), 0);
     ASSERT_EQ(tesselt_mouse_event_set_mods(m.event, 0), 0);
     ASSERT_EQ(tesselt_mouse_event_set_position(m.event, {900.0f, 10.0f}), 0);
     EXPECT_EQ(m.encode(), "");
-    ASSERT_EQ(tesselt_mouse_encoder_set(m.encoder, TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED,
-                                        &on), 0);
+    ASSERT_EQ(
+        tesselt_mouse_encoder_set(m.encoder, TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED, &on), 0);
     EXPECT_EQ(m.encode(), ESC + "[<32;80;1M");
 
     // A null mode turns reporting off.
-    ASSERT_EQ(tesselt_mouse_encoder_set(m.encoder, TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE,
-                                        nullptr), 0);
+    ASSERT_EQ(
+        tesselt_mouse_encoder_set(m.encoder, TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE, nullptr), 0);
     EXPECT_EQ(m.encode(), "");
 }
 
 TEST(MouseApi, SizeStruct) {
     MouseObjects m;
     const int32_t normal = TESSELT_MOUSE_TRACKING_NORMAL, sgr = TESSELT_MOUSE_FORMAT_SGR;
-    ASSERT_EQ(tesselt_mouse_encoder_set(m.encoder, TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE,
-                                        &normal), 0);
+    ASSERT_EQ(
+        tesselt_mouse_encoder_set(m.encoder, TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE, &normal), 0);
     ASSERT_EQ(tesselt_mouse_encoder_set(m.encoder, TESSELT_MOUSE_ENCODER_OPT_FORMAT, &sgr), 0);
     ASSERT_EQ(tesselt_mouse_event_set_button(m.event, 1), 0);
     ASSERT_EQ(tesselt_mouse_event_set_position(m.event, {45.0f, 45.0f}), 0);

@@ -22,7 +22,7 @@ struct ExpectedDifference {
 };
 
 class KeyReferenceCheck {
-public:
+  public:
     explicit KeyReferenceCheck(std::vector<ExpectedDifference> differences) {
         for (auto& difference : differences) differences_[difference.row] = difference;
     }
@@ -35,8 +35,8 @@ public:
 
     void check(const std::string& row, const std::string& actual,
                const std::vector<std::string>& reference) {
-        const bool matches = std::find(reference.begin(), reference.end(), actual) !=
-                             reference.end();
+        const bool matches =
+            std::find(reference.begin(), reference.end(), actual) != reference.end();
         const auto found = differences_.find(row);
         if (found == differences_.end()) {
             EXPECT_TRUE(matches) << row << ": sent " << readable(actual) << ", reference "
@@ -53,7 +53,7 @@ public:
         check(row, actual, std::vector<std::string>{reference});
     }
 
-private:
+  private:
     std::map<std::string, ExpectedDifference> differences_;
     std::map<std::string, bool> used_;
 };

@@ -16,12 +16,18 @@ inline std::string referenceBytes(std::string_view notation) {
     std::istringstream tokens{std::string(notation)};
     std::string token;
     while (tokens >> token) {
-        if (token == "CSI") out += "\x1b[";
-        else if (token == "SS3") out += "\x1bO";
-        else if (token == "ESC") out += "\x1b";
-        else if (token == "SP") out += " ";
-        else if (token == "TAB") out += "\t";
-        else if (token == "CR") out += "\r";
+        if (token == "CSI")
+            out += "\x1b[";
+        else if (token == "SS3")
+            out += "\x1bO";
+        else if (token == "ESC")
+            out += "\x1b";
+        else if (token == "SP")
+            out += " ";
+        else if (token == "TAB")
+            out += "\t";
+        else if (token == "CR")
+            out += "\r";
         else if (token.size() > 2 && token.rfind("0x", 0) == 0) {
             out += static_cast<char>(std::strtoul(token.c_str() + 2, nullptr, 16));
         } else if (token.size() > 2 && token.front() == '(' && token.back() == ')') {

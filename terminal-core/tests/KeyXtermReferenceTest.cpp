@@ -73,10 +73,12 @@ TEST(KeyXtermReference, Vt220Keypad) {
     };
     // The table's Space, Tab and PF1-PF4 rows have no keypad key in this terminal's key set.
     KeyReferenceCheck check({
-        {", (comma) application", ",", "the keypad separator has no application sequence: its "
-                                       "text is sent"},
-        {"= (equal) application", "=", "the keypad equal key has no application sequence: its "
-                                       "text is sent"},
+        {", (comma) application", ",",
+         "the keypad separator has no application sequence: its "
+         "text is sent"},
+        {"= (equal) application", "=",
+         "the keypad equal key has no application sequence: its "
+         "text is sent"},
     });
     for (const auto& row : rows) {
         KeyEncoderOptions options;
@@ -130,12 +132,14 @@ TEST(KeyXtermReference, FunctionKeyModifierCodes) {
         {16, "Meta + Ctrl + Alt + Shift", U | C | A | S},
     };
     KeyReferenceCheck check({
-        {"F3 Shift", ESC + "[13;2~", "F3 with modifiers uses CSI 13;<m>~, never read as a cursor "
-                                     "position report"},
+        {"F3 Shift", ESC + "[13;2~",
+         "F3 with modifiers uses CSI 13;<m>~, never read as a cursor "
+         "position report"},
     });
     for (const auto& row : rows) {
         const std::string m = std::to_string(row.code);
-        check.check(std::string("F5 ") + row.modifiers, encodeKey(keyEvent(functionKey(5), row.mods), {}),
+        check.check(std::string("F5 ") + row.modifiers,
+                    encodeKey(keyEvent(functionKey(5), row.mods), {}),
                     referenceBytes("CSI 1 5 ; " + m + " ~"));
         check.check(std::string("Up ") + row.modifiers,
                     encodeKey(keyEvent(Key::ArrowUp, row.mods), {}),
@@ -167,15 +171,17 @@ TEST(KeyXtermReference, ModifyOtherKeys) {
 // "shift" there means the character moved up by 128. Meta is the Option key acting as Alt.
 TEST(KeyXtermReference, MetaSendsEscape) {
     KeyReferenceCheck check({
-        {"Meta-x, metaSendsEscape off", "x", "no eight-bit meta: without Alt-sends-ESC the "
-                                             "layout's text is sent"},
+        {"Meta-x, metaSendsEscape off", "x",
+         "no eight-bit meta: without Alt-sends-ESC the "
+         "layout's text is sent"},
     });
     const auto x = letterKey('x');
     for (bool metaSendsEscape : {false, true}) {
         KeyEncoderOptions options;
         options.optionAsAlt = OptionAsAlt::Both;
         options.altSendsEscape = metaSendsEscape;
-        const std::string suffix = metaSendsEscape ? ", metaSendsEscape ON" : ", metaSendsEscape off";
+        const std::string suffix =
+            metaSendsEscape ? ", metaSendsEscape ON" : ", metaSendsEscape off";
         check.check("x" + suffix, encodeKey(keyEvent(x, 0, "x", 'x'), options), "x");
         check.check("Meta-x" + suffix, encodeKey(keyEvent(x, M::A, "x", 'x'), options),
                     referenceBytes(metaSendsEscape ? "ESC x" : "0xf8"));

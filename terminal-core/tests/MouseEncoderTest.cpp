@@ -77,40 +77,56 @@ struct ModeRow {
 TEST(MouseEncoder, TrackingModesFilterEvents) {
     const uint16_t shiftAltControl = KeyMods::Shift | KeyMods::Alt | KeyMods::Control;
     const ModeRow rows[] = {
-        {"left press", at(Press, 1, 4, 2),
+        {"left press",
+         at(Press, 1, 4, 2),
          {"", ESC + "[<0;5;3M", ESC + "[<0;5;3M", ESC + "[<0;5;3M", ESC + "[<0;5;3M"}},
-        {"middle press", at(Press, 3, 4, 2),
+        {"middle press",
+         at(Press, 3, 4, 2),
          {"", ESC + "[<1;5;3M", ESC + "[<1;5;3M", ESC + "[<1;5;3M", ESC + "[<1;5;3M"}},
-        {"right press", at(Press, 2, 4, 2),
+        {"right press",
+         at(Press, 2, 4, 2),
          {"", ESC + "[<2;5;3M", ESC + "[<2;5;3M", ESC + "[<2;5;3M", ESC + "[<2;5;3M"}},
-        {"left release", at(Release, 1, 4, 2),
+        {"left release",
+         at(Release, 1, 4, 2),
          {"", "", ESC + "[<0;5;3m", ESC + "[<0;5;3m", ESC + "[<0;5;3m"}},
-        {"motion with left", at(Motion, 1, 4, 2),
+        {"motion with left",
+         at(Motion, 1, 4, 2),
          {"", "", "", ESC + "[<32;5;3M", ESC + "[<32;5;3M"}},
-        {"motion without button", at(Motion, std::nullopt, 4, 2),
+        {"motion without button",
+         at(Motion, std::nullopt, 4, 2),
          {"", "", "", "", ESC + "[<35;5;3M"}},
-        {"press without button", at(Press, std::nullopt, 4, 2),
+        {"press without button",
+         at(Press, std::nullopt, 4, 2),
          {"", "", ESC + "[<3;5;3M", "", ESC + "[<3;5;3M"}},
-        {"wheel up", at(Press, 4, 4, 2),
+        {"wheel up",
+         at(Press, 4, 4, 2),
          {"", "", ESC + "[<64;5;3M", ESC + "[<64;5;3M", ESC + "[<64;5;3M"}},
-        {"wheel down", at(Press, 5, 4, 2),
+        {"wheel down",
+         at(Press, 5, 4, 2),
          {"", "", ESC + "[<65;5;3M", ESC + "[<65;5;3M", ESC + "[<65;5;3M"}},
-        {"wheel left", at(Press, 6, 4, 2),
+        {"wheel left",
+         at(Press, 6, 4, 2),
          {"", "", ESC + "[<66;5;3M", ESC + "[<66;5;3M", ESC + "[<66;5;3M"}},
-        {"wheel right", at(Press, 7, 4, 2),
+        {"wheel right",
+         at(Press, 7, 4, 2),
          {"", "", ESC + "[<67;5;3M", ESC + "[<67;5;3M", ESC + "[<67;5;3M"}},
-        {"button 8", at(Press, 8, 4, 2),
+        {"button 8",
+         at(Press, 8, 4, 2),
          {"", "", ESC + "[<128;5;3M", ESC + "[<128;5;3M", ESC + "[<128;5;3M"}},
-        {"button 9", at(Press, 9, 4, 2),
+        {"button 9",
+         at(Press, 9, 4, 2),
          {"", "", ESC + "[<129;5;3M", ESC + "[<129;5;3M", ESC + "[<129;5;3M"}},
         {"button 10 is not reported", at(Press, 10, 4, 2), {"", "", "", "", ""}},
         {"button 11 is not reported", at(Press, 11, 4, 2), {"", "", "", "", ""}},
         {"button 0 is not reported", at(Press, 0, 4, 2), {"", "", "", "", ""}},
-        {"modifiers", at(Press, 1, 4, 2, shiftAltControl),
+        {"modifiers",
+         at(Press, 1, 4, 2, shiftAltControl),
          {"", ESC + "[<0;5;3M", ESC + "[<28;5;3M", ESC + "[<28;5;3M", ESC + "[<28;5;3M"}},
-        {"shift motion without button", at(Motion, std::nullopt, 4, 2, KeyMods::Shift),
+        {"shift motion without button",
+         at(Motion, std::nullopt, 4, 2, KeyMods::Shift),
          {"", "", "", "", ESC + "[<39;5;3M"}},
-        {"super is not reported", at(Press, 1, 4, 2, KeyMods::Super),
+        {"super is not reported",
+         at(Press, 1, 4, 2, KeyMods::Super),
          {"", ESC + "[<0;5;3M", ESC + "[<0;5;3M", ESC + "[<0;5;3M", ESC + "[<0;5;3M"}},
     };
     const MouseTrackingMode modes[] = {MouseTrackingMode::None, MouseTrackingMode::X10,
@@ -133,22 +149,28 @@ struct FormatRow {
 
 TEST(MouseEncoder, ReportFormats) {
     const FormatRow rows[] = {
-        {"left press", at(Press, 1, 4, 2),
+        {"left press",
+         at(Press, 1, 4, 2),
          {ESC + "[M" + bytes({32, 37, 35}), ESC + "[M" + bytes({32, 37, 35}), ESC + "[<0;5;3M",
           ESC + "[32;5;3M", ESC + "[<0;45;45M"}},
-        {"left release", at(Release, 1, 4, 2),
+        {"left release",
+         at(Release, 1, 4, 2),
          {ESC + "[M" + bytes({35, 37, 35}), ESC + "[M" + bytes({35, 37, 35}), ESC + "[<0;5;3m",
           ESC + "[35;5;3M", ESC + "[<0;45;45m"}},
-        {"right release", at(Release, 2, 0, 0),
+        {"right release",
+         at(Release, 2, 0, 0),
          {ESC + "[M" + bytes({35, 33, 33}), ESC + "[M" + bytes({35, 33, 33}), ESC + "[<2;1;1m",
           ESC + "[35;1;1M", ESC + "[<2;5;5m"}},
-        {"shift motion without button", at(Motion, std::nullopt, 4, 2, KeyMods::Shift),
+        {"shift motion without button",
+         at(Motion, std::nullopt, 4, 2, KeyMods::Shift),
          {ESC + "[M" + bytes({71, 37, 35}), ESC + "[M" + bytes({71, 37, 35}), ESC + "[<39;5;3M",
           ESC + "[71;5;3M", ESC + "[<39;45;45M"}},
-        {"control wheel down", at(Press, 5, 79, 29, KeyMods::Control),
+        {"control wheel down",
+         at(Press, 5, 79, 29, KeyMods::Control),
          {ESC + "[M" + bytes({113, 112, 62}), ESC + "[M" + bytes({113, 112, 62}),
           ESC + "[<81;80;30M", ESC + "[113;80;30M", ESC + "[<81;795;585M"}},
-        {"button 9 motion", at(Motion, 9, 1, 1),
+        {"button 9 motion",
+         at(Motion, 9, 1, 1),
          {ESC + "[M" + bytes({193, 34, 34}), ESC + "[M" + bytes({0xC3, 0x81, 34, 34}),
           ESC + "[<161;2;2M", ESC + "[193;2;2M", ESC + "[<161;15;25M"}},
     };
@@ -203,13 +225,13 @@ TEST(MouseEncoder, Utf8CoordinatesGrowToMultiByteCharacters) {
         std::string encoded;
     };
     const Row rows[] = {
-        {94, bytes({127})},                 // 127: one byte
-        {95, bytes({0xC2, 0x80})},          // 128: two bytes
-        {2014, bytes({0xDF, 0xBF})},        // 2047
-        {2015, bytes({0xE0, 0xA0, 0x80})},  // 2048: three bytes
-        {55262, bytes({0xED, 0x9F, 0xBF})}, // U+D7FF, just below the surrogates
-        {57311, bytes({0xEE, 0x80, 0x80})}, // U+E000, just above them
-        {65502, bytes({0xEF, 0xBF, 0xBF})}, // U+FFFF
+        {94, bytes({127})},                        // 127: one byte
+        {95, bytes({0xC2, 0x80})},                 // 128: two bytes
+        {2014, bytes({0xDF, 0xBF})},               // 2047
+        {2015, bytes({0xE0, 0xA0, 0x80})},         // 2048: three bytes
+        {55262, bytes({0xED, 0x9F, 0xBF})},        // U+D7FF, just below the surrogates
+        {57311, bytes({0xEE, 0x80, 0x80})},        // U+E000, just above them
+        {65502, bytes({0xEF, 0xBF, 0xBF})},        // U+FFFF
         {65503, bytes({0xF0, 0x90, 0x80, 0x80})},  // U+10000: four bytes
     };
     for (const auto& row : rows) {
