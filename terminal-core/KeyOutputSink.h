@@ -16,6 +16,7 @@ class KeyOutputSink {
         : buffer_(buffer), capacity_(buffer ? capacity : 0) {}
 
     void put(std::string_view bytes) {
+        if (bytes.empty()) return;
         if (fits(bytes.size())) std::memcpy(buffer_ + length_, bytes.data(), bytes.size());
         length_ += bytes.size();
     }
