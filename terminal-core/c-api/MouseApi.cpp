@@ -1,0 +1,171 @@
+// The C entries of mouse events and the mouse encoder.
+#include <cstring>
+
+#include "KeyMouseAllocation.h"
+#include "MouseEncoder.h"
+#include "zaririrovi.h"
+
+using zaririrovi::KeyMouseAllocator;
+
+struct TesseltMouseEventObject {
+    explicit TesseltMouseEventObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    zaririrovi::MouseEvent event;
+    KeyMouseAllocator allocator;
+};
+
+struct TesseltMouseEncoderObject {
+    explicit TesseltMouseEncoderObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    zaririrovi::MouseEncoder encoder;
+    KeyMouseAllocator allocator;
+};
+
+static_assert(TESSELT_MOUSE_BUTTON_LAST == zaririrovi::kLastMouseButton);
+static_assert(sizeof(TesseltMouseEncoderSize) == zaririrovi::kMouseSizeStructBytes);
+
+namespace {
+
+constexpr uint64_t kKnownSizeBytes = zaririrovi::kMouseSizeStructBytes;
+
+bool readBool(const void* value) {
+    return value && (*static_cast<const uint8_t*>(value) & 1);
+}
+
+// A sized struct is taken when it covers every known field and is zero past them.
+bool sizedStructAcceptable(const uint8_t* bytes, uint64_t size) {
+    if (size < kKnownSizeBytes) return false;
+    for (uint64_t i = kKnownSizeBytes; i < size; ++i) {
+        if (bytes[i] != 0) return false;
+    }
+    return true;
+}
+
+TesseltResult setSize(zaririrovi::MouseEncoder& encoder, const void* value) {
+    if (!value) {
+        encoder.setGeometry({});
+        return TESSELT_SUCCESS;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    uint64_t declared = 0;
+    std::memcpy(&declared, bytes, sizeof declared);
+    if (!sizedStructAcceptable(bytes, declared)) {
+        encoder.logRejectedSizeStruct(declared);
+        return TESSELT_INVALID_VALUE;
+    }
+    TesseltMouseEncoderSize size;
+    std::memcpy(&size, bytes, sizeof size);
+    zaririrovi::MouseGeometry geometry;
+    geometry.screenWidth = size.screen_width;
+    geometry.screenHeight = size.screen_height;
+    geometry.cellWidth = size.cell_width;
+    geometry.cellHeight = size.cell_height;
+    geometry.paddingTop = size.padding_top;
+    geometry.paddingBottom = size.padding_bottom;
+    geometry.paddingRight = size.padding_right;
+    geometry.paddingLeft = size.padding_left;
+    return encoder.setGeometry(geometry) ? TESSELT_SUCCESS : TESSELT_INVALID_VALUE;
+}
+
+// Reads an i32 option value 0..last (null means 0).
+bool readChoice(const void* value, int32_t last, int32_t& choice) {
+    choice = 0;
+    if (value) std::memcpy(&choice, value, sizeof choice);
+    return choice >= 0 && choice <= last;
+}
+
+}  // namespace
+
+extern "C" {
+
+TesseltResult tesselt_mouse_event_new(const TesseltAllocator* allocator,
+                                      TesseltMouseEvent* out) noexcept {
+    return zaririrovi::createKeyMouseObject(allocator, out);
+}
+
+void tesselt_mouse_event_free(TesseltMouseEvent event) noexcept {
+    zaririrovi::destroyKeyMouseObject(event);
+}
+
+TesseltResult tesselt_mouse_event_set_action(TesseltMouseEvent event,
+                                             TesseltMouseAction action) noexcept {
+    if (!event || action > TESSELT_MOUSE_ACTION_MOTION) return TESSELT_INVALID_VALUE;
+    event->event.action = static_cast<zaririrovi::MouseAction>(action);
+    return TESSELT_SUCCESS;
+}
+
+TesseltResult tesselt_mouse_event_set_button(TesseltMouseEvent event,
+                                             TesseltMouseButton button) noexcept {
+    if (!event || button > TESSELT_MOUSE_BUTTON_LAST) return TESSELT_INVALID_VALUE;
+    event->event.button = button;
+    return TESSELT_SUCCESS;
+}
+
+TesseltResult tesselt_mouse_event_clear_button(TesseltMouseEvent event) noexcept {
+    if (!event) return TESSELT_INVALID_VALUE;
+    event->event.button.reset();
+    return TESSELT_SUCCESS;
+}
+
+TesseltResult tesselt_mouse_event_set_mods(TesseltMouseEvent event, TesseltMods mods) noexcept {
+    if (!event) return TESSELT_INVALID_VALUE;
+    event->event.mods = mods;
+    return TESSELT_SUCCESS;
+}
+
+TesseltResult tesselt_mouse_event_set_position(TesseltMouseEvent event,
+                                               TesseltMousePosition position) noexcept {
+    if (!event) return TESSELT_INVALID_VALUE;
+    event->event.x = position.x;
+    event->event.y = position.y;
+    return TESSELT_SUCCESS;
+}
+
+TesseltResult tesselt_mouse_encoder_new(const TesseltAllocator* allocator,
+                                        TesseltMouseEncoder* out) noexcept {
+    return zaririrovi::createKeyMouseObject(allocator, out);
+}
+
+void tesselt_mouse_encoder_free(TesseltMouseEncoder encoder) noexcept {
+    zaririrovi::destroyKeyMouseObject(encoder);
+}
+
+TesseltResult tesselt_mouse_encoder_set(TesseltMouseEncoder encoder,
+                                        TesseltMouseEncoderOption option,
+                                        const void* value) noexcept {
+    if (!encoder) return TESSELT_INVALID_VALUE;
+    auto& mouse = encoder->encoder;
+    int32_t choice = 0;
+    switch (option) {
+        case TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE:
+            if (!readChoice(value, zaririrovi::kLastMouseTrackingMode, choice)) {
+                return TESSELT_INVALID_VALUE;
+            }
+            mouse.setTrackingMode(static_cast<zaririrovi::MouseTrackingMode>(choice));
+            return TESSELT_SUCCESS;
+        case TESSELT_MOUSE_ENCODER_OPT_FORMAT:
+            if (!readChoice(value, zaririrovi::kLastMouseFormat, choice))
+                return TESSELT_INVALID_VALUE;
+            mouse.setFormat(static_cast<zaririrovi::MouseFormat>(choice));
+            return TESSELT_SUCCESS;
+        case TESSELT_MOUSE_ENCODER_OPT_SIZE:
+            return setSize(mouse, value);
+        case TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED:
+            mouse.setButtonHeld(readBool(value));
+            return TESSELT_SUCCESS;
+        case TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL:
+            mouse.setTrackLastCell(readBool(value));
+            return TESSELT_SUCCESS;
+        default:
+            return option == 0 ? TESSELT_INVALID_VALUE : TESSELT_UNKNOWN_ID;
+    }
+}
+
+TesseltResult tesselt_mouse_encoder_encode(TesseltMouseEncoder encoder, TesseltMouseEvent event,
+                                           uint8_t* buffer, size_t capacity,
+                                           size_t* out_length) noexcept {
+    if (!encoder || !event || !out_length) return TESSELT_INVALID_VALUE;
+    const auto result = encoder->encoder.encode(event->event, buffer, capacity);
+    *out_length = result.length;
+    return result.fits ? TESSELT_SUCCESS : TESSELT_OUT_OF_SPACE;
+}
+
+}  // extern "C"
