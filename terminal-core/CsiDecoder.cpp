@@ -1,6 +1,8 @@
 #include "CsiDecoder.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace zaririrovi {
@@ -98,11 +100,19 @@ constexpr std::array kCountedRows{
                counted<Cmd::CursorRowRelative>},
 };
 
-const CountedRow* countedRow(std::uint8_t finalByte) {
-    for (const auto& row : kCountedRows) {
-        if (row.finalByte == finalByte) return &row;
+// Final byte to its row in kCountedRows, or -1: one read per sequence.
+constexpr std::array<std::int8_t, 256> kCountedRowIndex = [] {
+    std::array<std::int8_t, 256> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < kCountedRows.size(); ++i) {
+        index[kCountedRows[i].finalByte] = static_cast<std::int8_t>(i);
     }
-    return nullptr;
+    return index;
+}();
+
+const CountedRow* countedRow(std::uint8_t finalByte) {
+    const int row = kCountedRowIndex[finalByte];
+    return row < 0 ? nullptr : &kCountedRows[static_cast<std::size_t>(row)];
 }
 
 class Decoding {

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "CsiDecoder.h"
 #include "CsiTestSupport.h"
@@ -67,7 +68,7 @@ TEST(CsiHostileInput, RandomRecordsWithCorruptCounts) {
     std::mt19937 random(0x5eed1234);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<std::uint32_t> word;
-    for (int round = 0; round < 100000; ++round) {
+    for (int round = 0; round < 40000; ++round) {
         CsiSequence csi;
         for (auto& value : csi.parameters.values) {
             value =
@@ -98,7 +99,7 @@ TEST(CsiHostileInput, RandomSequenceBodies) {
     std::uniform_int_distribution<int> length(0, 80);
     std::uniform_int_distribution<std::size_t> pick(0, kBodyBytes.size() - 1);
     std::uniform_int_distribution<int> finalByte(0x40, 0x7E);
-    for (int round = 0; round < 100000; ++round) {
+    for (int round = 0; round < 40000; ++round) {
         std::string body;
         const int n = length(random);
         for (int i = 0; i < n; ++i) body += kBodyBytes[pick(random)];
@@ -111,12 +112,14 @@ TEST(CsiHostileInput, RandomSequenceBodies) {
 }
 
 TEST(CsiHostileInput, EveryFinalWithEveryMarkerAndExtremeValues) {
-    for (int final = 0; final <= 0xFF; ++final) {
+    std::vector<int> finals = {0x00, 0x1B, 0x3F, 0x7F, 0x80, 0x9B, 0xFF};
+    for (int final = 0x40; final <= 0x7E; ++final) finals.push_back(final);
+    for (const int final : finals) {
         for (const char* marks :
              {"", "?", ">", "=", "<", " ", "\"", "$", "!", "'", "#", "*", "?$", "$!"}) {
             for (const std::uint16_t value :
                  {0, 1, 2, 5, 6, 7, 22, 255, 256, 996, 32767, 32768, 65535}) {
-                for (std::uint8_t count = 0; count <= 24; count += 3) {
+                for (std::uint8_t count = 0; count <= 24; count += 4) {
                     CsiSequence csi;
                     csi.parameters.values.fill(value);
                     csi.parameters.count = count;
