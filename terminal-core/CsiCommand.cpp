@@ -1,5 +1,7 @@
 #include "CsiCommand.h"
 
+#include "Mode.h"
+
 namespace zaririrovi {
 
 std::optional<CsiCommand::EraseDisplayMode> CsiCommand::eraseDisplayModeFromParameter(
@@ -21,9 +23,8 @@ std::optional<CsiCommand::EraseDisplayMode> CsiCommand::eraseDisplayModeFromPara
 }
 
 std::optional<std::uint16_t> CsiCommand::Modes::modeKey(std::size_t i) const {
-    const std::uint16_t number = numbers.at(i);
-    if (i >= numbers.size() || number >= 0x8000) return std::nullopt;
-    return ansi ? static_cast<std::uint16_t>(number | 0x8000) : number;
+    if (i >= numbers.size()) return std::nullopt;
+    return zaririrovi::modeKey(numbers.at(i), ansi);
 }
 
 CsiWarning CsiCommand::Modes::unknownModeWarning(std::size_t i) const {
@@ -35,7 +36,8 @@ CsiWarning CsiCommand::Modes::unknownModeWarning(std::size_t i) const {
         case ModeAction::set:
         case ModeAction::reset:
             warning.text = "unimplemented mode: ";
-            warning.onceKey = ansi ? static_cast<std::uint16_t>(number | 0x8000) : number;
+            // A number that can never be a mode keeps its own value as the key.
+            warning.onceKey = zaririrovi::modeKey(number, ansi).value_or(number);
             break;
         case ModeAction::save:
             warning.text = "unimplemented save mode: ";
