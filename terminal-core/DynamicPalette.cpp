@@ -4,7 +4,9 @@
 
 namespace zaririrovi {
 
-DynamicPalette::~DynamicPalette() { freeOwned(); }
+DynamicPalette::~DynamicPalette() {
+    freeOwned();
+}
 
 DynamicPalette::DynamicPalette(DynamicPalette&& other) noexcept
     : defaults_(std::exchange(other.defaults_, &builtinPalette)),

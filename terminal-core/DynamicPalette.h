@@ -21,13 +21,14 @@ constexpr Palette makeBuiltinPalette() noexcept {
     constexpr uint8_t cubeLevels[6] = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
     Palette palette{};
     for (size_t i = 0; i < 16; ++i) {
-        palette[i] = ColorRgb{static_cast<uint8_t>(base[i] >> 16), static_cast<uint8_t>(base[i] >> 8),
-                              static_cast<uint8_t>(base[i])};
+        palette[i] = ColorRgb{static_cast<uint8_t>(base[i] >> 16),
+                              static_cast<uint8_t>(base[i] >> 8), static_cast<uint8_t>(base[i])};
     }
     for (size_t r = 0; r < 6; ++r) {
         for (size_t g = 0; g < 6; ++g) {
             for (size_t b = 0; b < 6; ++b) {
-                palette[16 + 36 * r + 6 * g + b] = ColorRgb{cubeLevels[r], cubeLevels[g], cubeLevels[b]};
+                palette[16 + 36 * r + 6 * g + b] =
+                    ColorRgb{cubeLevels[r], cubeLevels[g], cubeLevels[b]};
             }
         }
     }
@@ -47,7 +48,7 @@ inline constexpr Palette builtinPalette = detail::makeBuiltinPalette();
 // The changed set marks the entries a program changed; every other current entry equals its
 // default.
 class DynamicPalette final {
-public:
+  public:
     DynamicPalette() noexcept = default;
     ~DynamicPalette();
     DynamicPalette(DynamicPalette&& other) noexcept;
@@ -80,7 +81,7 @@ public:
     // Full reset: the current table becomes a copy of the defaults, nothing marked.
     void restoreDefaults() noexcept;
 
-private:
+  private:
     void freeOwned() noexcept;
 
     const Palette* defaults_ = &builtinPalette;

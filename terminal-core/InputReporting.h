@@ -9,7 +9,13 @@ namespace zaririrovi {
 enum class PromptRedraw : uint8_t { full = 0, none = 1, lastLine = 2 };
 
 // Which mouse events are reported (modes 9, 1000, 1002, 1003).
-enum class MouseTracking : uint32_t { none = 0, x10 = 1, normal = 2, buttonEvent = 3, anyEvent = 4 };
+enum class MouseTracking : uint32_t {
+    none = 0,
+    x10 = 1,
+    normal = 2,
+    buttonEvent = 3,
+    anyEvent = 4
+};
 
 // How mouse events are encoded (modes 1005, 1006, 1015, 1016; X10 bytes when none is set).
 enum class MouseFormat : uint32_t { x10 = 0, utf8 = 1, sgr = 2, urxvt = 3, sgrPixels = 4 };

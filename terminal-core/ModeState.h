@@ -46,12 +46,8 @@ struct ModeState {
     constexpr bool get(Mode mode) const noexcept { return (values & modeBit(mode)) != 0; }
     constexpr void set(Mode mode, bool on) noexcept { values = with(values, mode, on); }
 
-    constexpr bool getDefault(Mode mode) const noexcept {
-        return (defaults & modeBit(mode)) != 0;
-    }
-    constexpr void setDefault(Mode mode, bool on) noexcept {
-        defaults = with(defaults, mode, on);
-    }
+    constexpr bool getDefault(Mode mode) const noexcept { return (defaults & modeBit(mode)) != 0; }
+    constexpr void setDefault(Mode mode, bool on) noexcept { defaults = with(defaults, mode, on); }
     // The mode's current value back to its default (soft reset).
     constexpr void restoreDefault(Mode mode) noexcept { set(mode, getDefault(mode)); }
 
@@ -67,7 +63,7 @@ struct ModeState {
 
     friend constexpr bool operator==(const ModeState&, const ModeState&) = default;
 
-private:
+  private:
     static constexpr uint64_t with(uint64_t word, Mode mode, bool on) noexcept {
         return on ? (word | modeBit(mode)) : (word & ~modeBit(mode));
     }

@@ -6,7 +6,9 @@
 
 namespace zaririrovi {
 
-Tabstops::~Tabstops() { release(); }
+Tabstops::~Tabstops() {
+    release();
+}
 
 Tabstops::Tabstops(Tabstops&& other) noexcept
     : allocator_(std::exchange(other.allocator_, nullptr)),
@@ -101,7 +103,8 @@ std::optional<uint16_t> Tabstops::previousStop(size_t column) const noexcept {
     uint8_t bits = static_cast<uint8_t>(byteAt(last / 8) & (0xFFu >> (7 - last % 8)));
     for (size_t index = last / 8;;) {
         if (bits != 0) {
-            return static_cast<uint16_t>(index * 8 + 7 - static_cast<size_t>(std::countl_zero(bits)));
+            return static_cast<uint16_t>(index * 8 + 7 -
+                                         static_cast<size_t>(std::countl_zero(bits)));
         }
         if (index == 0) return std::nullopt;
         bits = byteAt(--index);

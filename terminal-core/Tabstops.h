@@ -15,7 +15,7 @@ namespace zaririrovi {
 // 512) / 8) bytes, freed with the same allocator. The stops are built for one width: a terminal
 // of another width builds new ones (the stops set by hand do not carry over).
 class Tabstops final {
-public:
+  public:
     static constexpr size_t inlineColumns = 512;
     static constexpr uint16_t interval = 8;
 
@@ -49,7 +49,7 @@ public:
     // The last stop left of `column`, or none.
     std::optional<uint16_t> previousStop(size_t column) const noexcept;
 
-private:
+  private:
     static constexpr size_t inlineBytes = inlineColumns / 8;
 
     // The bytes that hold the columns: ceil(columns / 8).

@@ -13,9 +13,9 @@ struct TerminalFlags {
     static constexpr uint32_t usedMask = 0xFFFFFF;
 
     // Bit numbers.
-    static constexpr unsigned shiftEscapeShift = 3;  // bits 3-4: 0 unset, 1 false, 2 true
+    static constexpr unsigned shiftEscapeShift = 3;      // bits 3-4: 0 unset, 1 false, 2 true
     static constexpr unsigned checksumSettingShift = 5;  // bits 5-9: the five-bit host setting
-    static constexpr unsigned initialBit = 10;  // set at creation and by full reset
+    static constexpr unsigned initialBit = 10;           // set at creation and by full reset
     static constexpr unsigned colorSchemeBit = 11;
     static constexpr unsigned cursorAnchoredResizeBit = 12;
     static constexpr unsigned cursorFlagBit = 13;

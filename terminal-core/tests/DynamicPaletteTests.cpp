@@ -29,16 +29,38 @@ TEST(BuiltinPalette, FixedEntries) {
     };
     const Case cases[] = {
         // The 16 base colours.
-        {0, 0x1d1f21}, {1, 0xcc6666}, {2, 0xb5bd68}, {3, 0xf0c674}, {4, 0x81a2be},
-        {5, 0xb294bb}, {6, 0x8abeb7}, {7, 0xc5c8c6}, {8, 0x666666}, {9, 0xd54e53},
-        {10, 0xb9ca4a}, {11, 0xe7c547}, {12, 0x7aa6da}, {13, 0xc397d8}, {14, 0x70c0b1},
+        {0, 0x1d1f21},
+        {1, 0xcc6666},
+        {2, 0xb5bd68},
+        {3, 0xf0c674},
+        {4, 0x81a2be},
+        {5, 0xb294bb},
+        {6, 0x8abeb7},
+        {7, 0xc5c8c6},
+        {8, 0x666666},
+        {9, 0xd54e53},
+        {10, 0xb9ca4a},
+        {11, 0xe7c547},
+        {12, 0x7aa6da},
+        {13, 0xc397d8},
+        {14, 0x70c0b1},
         {15, 0xeaeaea},
         // The cube: 16 + 36r + 6g + b over the levels 00 5f 87 af d7 ff.
-        {16, 0x000000}, {17, 0x00005f}, {21, 0x0000ff}, {22, 0x005f00}, {52, 0x5f0000},
-        {16 + 36 * 1 + 6 * 2 + 3, 0x5f87af}, {16 + 36 * 4 + 6 * 3 + 2, 0xd7af87},
-        {196, 0xff0000}, {226, 0xffff00}, {231, 0xffffff},
+        {16, 0x000000},
+        {17, 0x00005f},
+        {21, 0x0000ff},
+        {22, 0x005f00},
+        {52, 0x5f0000},
+        {16 + 36 * 1 + 6 * 2 + 3, 0x5f87af},
+        {16 + 36 * 4 + 6 * 3 + 2, 0xd7af87},
+        {196, 0xff0000},
+        {226, 0xffff00},
+        {231, 0xffffff},
         // The greys: 8 + 10 (i - 232).
-        {232, 0x080808}, {233, 0x121212}, {244, 0x808080}, {255, 0xeeeeee},
+        {232, 0x080808},
+        {233, 0x121212},
+        {244, 0x808080},
+        {255, 0xeeeeee},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(builtinPalette[c.index], rgb(c.value)) << c.index;

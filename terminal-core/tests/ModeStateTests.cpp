@@ -15,7 +15,7 @@ TEST(ModeState, InitialValuesFollowTheDefaultBlink) {
         uint64_t values;
     };
     const Case cases[] = {
-        {false, 0x64002204},             // the C defaults: blink present and false
+        {false, 0x64002204},  // the C defaults: blink present and false
         {std::nullopt, 0x64002204 | blinkBit},
         {true, 0x64002204 | blinkBit},
     };

@@ -52,9 +52,10 @@ TEST(ModeTable, BitsFollowTheTableOrder) {
 
 TEST(ModeTable, SortedKeysAreTheDecNumbersThen5522ThenTheAnsiKeys) {
     const std::array<uint16_t, modeCount> expected{
-        1,    3,    4,    5,    6,    7,    8,    9,    12,   25,     40,     45,     47,    66,    67,
-        69,   1000, 1002, 1003, 1004, 1005, 1006, 1007, 1015, 1016,   1035,   1036,   1039,  1045,  1047,
-        1048, 1049, 2004, 2026, 2027, 2031, 2033, 2048, 5522, 0x8002, 0x8004, 0x800C, 0x8014};
+        1,    3,    4,    5,    6,    7,    8,      9,      12,     25,    40,
+        45,   47,   66,   67,   69,   1000, 1002,   1003,   1004,   1005,  1006,
+        1007, 1015, 1016, 1035, 1036, 1039, 1045,   1047,   1048,   1049,  2004,
+        2026, 2027, 2031, 2033, 2048, 5522, 0x8002, 0x8004, 0x800C, 0x8014};
     EXPECT_EQ(sortedModeKeys, expected);
     for (uint16_t key : sortedModeKeys) {
         const std::optional<Mode> mode = modeFromKey(key);
@@ -70,25 +71,19 @@ TEST(ModeTable, LookupTellsAnsiFromDecAndRefusesUnknownNumbers) {
         std::optional<Mode> expected;
     };
     const Case cases[] = {
-        {4, true, Mode::insert},                // ANSI 4 is IRM ...
-        {4, false, Mode::smoothScroll},         // ... DEC 4 is DECSCLM
-        {12, true, Mode::sendReceive},
-        {12, false, Mode::cursorBlinking},
-        {20, true, Mode::newLine},
-        {2, true, Mode::keyboardLocked},
-        {1, true, std::nullopt},                // only DEC 1 exists
-        {2, false, std::nullopt},               // only ANSI 2 exists
-        {20, false, std::nullopt},
-        {0, false, std::nullopt},
-        {0, true, std::nullopt},
-        {10, false, std::nullopt},
-        {1001, false, std::nullopt},            // a gap inside 1000-1049
-        {2005, false, std::nullopt},            // a gap inside 2004-2048
-        {5521, false, std::nullopt},
-        {9999, false, std::nullopt},
-        {0x8004, false, std::nullopt},          // bit 15 already set: never a mode
-        {0x8004, true, std::nullopt},
-        {0xFFFF, false, std::nullopt},
+        {4, true, Mode::insert},         // ANSI 4 is IRM ...
+        {4, false, Mode::smoothScroll},  // ... DEC 4 is DECSCLM
+        {12, true, Mode::sendReceive},  {12, false, Mode::cursorBlinking},
+        {20, true, Mode::newLine},      {2, true, Mode::keyboardLocked},
+        {1, true, std::nullopt},   // only DEC 1 exists
+        {2, false, std::nullopt},  // only ANSI 2 exists
+        {20, false, std::nullopt},      {0, false, std::nullopt},
+        {0, true, std::nullopt},        {10, false, std::nullopt},
+        {1001, false, std::nullopt},  // a gap inside 1000-1049
+        {2005, false, std::nullopt},  // a gap inside 2004-2048
+        {5521, false, std::nullopt},    {9999, false, std::nullopt},
+        {0x8004, false, std::nullopt},  // bit 15 already set: never a mode
+        {0x8004, true, std::nullopt},   {0xFFFF, false, std::nullopt},
         {5522, true, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -115,9 +115,17 @@ TEST(Tabstops, NextAndPreviousStop) {
         std::optional<uint16_t> previous;
     };
     const Case cases[] = {
-        {0, 8, std::nullopt},   {7, 8, std::nullopt},  {8, 16, std::nullopt}, {9, 16, 8},
-        {72, 80, 64},           {75, 80, 72},          {511, 512, 504},       {512, 520, 504},
-        {513, 520, 512},        {592, std::nullopt, 584}, {599, std::nullopt, 592},
+        {0, 8, std::nullopt},
+        {7, 8, std::nullopt},
+        {8, 16, std::nullopt},
+        {9, 16, 8},
+        {72, 80, 64},
+        {75, 80, 72},
+        {511, 512, 504},
+        {512, 520, 504},
+        {513, 520, 512},
+        {592, std::nullopt, 584},
+        {599, std::nullopt, 592},
         {5000, std::nullopt, 592},
     };
     for (const Case& c : cases) {

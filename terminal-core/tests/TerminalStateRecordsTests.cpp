@@ -55,8 +55,8 @@ TEST(TerminalFlags, ChangeFlagsAreTakenTogether) {
 
 TEST(TerminalFlags, ShiftEscapeAndChecksumSettingFields) {
     TerminalFlags flags = TerminalFlags::initial(7);
-    for (std::optional<bool> value : {std::optional<bool>(false), std::optional<bool>(true),
-                                      std::optional<bool>()}) {
+    for (std::optional<bool> value :
+         {std::optional<bool>(false), std::optional<bool>(true), std::optional<bool>()}) {
         flags.setShiftEscape(value);
         EXPECT_EQ(flags.shiftEscape(), value);
         EXPECT_EQ(flags.checksumSetting(), 7);
