@@ -13,8 +13,8 @@ struct Capability {
 };
 
 constexpr std::string_view booleanCapabilities[] = {
-    "am", "hs", "km", "AX", "Tc", "Su", "XT", "npc", "mir", "ccc", "bce", "mc5i", "msgr", "xenl",
-    "fullkbd",
+    "am",  "hs",  "km",  "AX",   "Tc",   "Su",   "XT",      "npc",
+    "mir", "ccc", "bce", "mc5i", "msgr", "xenl", "fullkbd",
 };
 
 // String and numeric capabilities other than the function and cursor keys (those follow one
@@ -68,7 +68,10 @@ constexpr Capability valuedCapabilities[] = {
     {"cuf", "5C455B257031256443"},
     {"tbc", "1B5B3367"},
     {"cuu", "5C455B257031256441"},
-    {"sgr", "253F25703925745C45283025655C452842253B5C455B30253F25703625743B31253B253F25703525743B32253B253F25703225743B34253B253F257031257033257C25743B37253B253F25703425743B35253B253F25703725743B38253B6D"},
+    {"sgr",
+     "253F25703925745C45283025655C452842253B5C455B30253F25703625743B31253B253F25703525743B32253B253"
+     "F25703225743B34253B253F257031257033257C25743B37253B253F25703425743B35253B253F25703725743B3825"
+     "3B6D"},
     {"rin", "5C455B257031256454"},
     {"dch", "5C455B257031256450"},
     {"knp", "1B5B367E"},
@@ -104,7 +107,9 @@ constexpr Capability valuedCapabilities[] = {
     {"cuu1", "1B5B41"},
     {"sgr0", "1B28421B5B6D"},
     {"sitm", "1B5B336D"},
-    {"acsc", "2B2B5C2C5C2C2D2D2E2E30306060616166666767686869696A6A6B6B6C6C6D6D6E6E6F6F70707171727273737474757576767777787879797A7A7B7B7C7C7D7D7E7E"},
+    {"acsc",
+     "2B2B5C2C5C2C2D2D2E2E30306060616166666767686869696A6A6B6B6C6C6D6D6E6E6F6F707071717272737374747"
+     "57576767777787879797A7A7B7B7C7C7D7D7E7E"},
     {"smam", "1B5B3F3768"},
     {"smir", "1B5B3468"},
     {"smkx", "1B5B3F31681B3D"},
@@ -140,10 +145,17 @@ constexpr Capability valuedCapabilities[] = {
     {"cnorm", "1B5B3F31326C1B5B3F323568"},
     {"smcup", "1B5B3F3130343968"},
     {"smacs", "1B2830"},
-    {"setaf", "5C455B253F257031257B387D253C25743325703125642565257031257B31367D253C257439257031257B387D252D2564256533383B353B2570312564253B6D"},
-    {"initc", "5C455D343B25703125643B7267625C3A257032257B3235357D252A257B313030307D252F25322E32582F257033257B3235357D252A257B313030307D252F25322E32582F257034257B3235357D252A257B313030307D252F25322E32585C455C5C"},
+    {"setaf",
+     "5C455B253F257031257B387D253C25743325703125642565257031257B31367D253C257439257031257B387D252D2"
+     "564256533383B353B2570312564253B6D"},
+    {"initc",
+     "5C455D343B25703125643B7267625C3A257032257B3235357D252A257B313030307D252F25322E32582F257033257"
+     "B3235357D252A257B313030307D252F25322E32582F257034257B3235357D252A257B313030307D252F25322E3258"
+     "5C455C5C"},
     {"cvvis", "1B5B3F31323B323568"},
-    {"setab", "5C455B253F257031257B387D253C25743425703125642565257031257B31367D253C25743130257031257B387D252D2564256534383B353B2570312564253B6D"},
+    {"setab",
+     "5C455B253F257031257B387D253C25743425703125642565257031257B31367D253C25743130257031257B387D252"
+     "D2564256534383B353B2570312564253B6D"},
     {"pairs", "3332373637"},
     {"lines", "3234"},
     {"rmcup", "1B5B3F313034396C"},
@@ -152,7 +164,9 @@ constexpr Capability valuedCapabilities[] = {
     {"rmacs", "1B2842"},
     {"kmous", "1B5B3C"},
     {"colors", "323536"},
-    {"Setulc", "5C455B35383A323A3A257031257B36353533367D252F25643A257031257B3235367D252F257B3235357D252625643A257031257B3235357D25262564253B6D"},
+    {"Setulc",
+     "5C455B35383A323A3A257031257B36353533367D252F25643A257031257B3235367D252F257B3235357D252625643"
+     "A257031257B3235357D25262564253B6D"},
     {"setrgbb", "5C455B34383A323A25703125643A25703225643A25703325646D"},
     {"setrgbf", "5C455B33383A323A25703125643A25703225643A25703325646D"},
 };
@@ -186,7 +200,9 @@ struct Slot {
     uint16_t replyLength = 0;
 };
 
-constexpr char upperHex(unsigned nibble) { return "0123456789ABCDEF"[nibble & 0xF]; }
+constexpr char upperHex(unsigned nibble) {
+    return "0123456789ABCDEF"[nibble & 0xF];
+}
 
 template <size_t PoolSize>
 struct Built {
@@ -339,7 +355,8 @@ static_assert(namesAreUnique());
 constexpr bool namesHaveTheirLengths() {
     for (size_t i = 0; i < table.count; ++i) {
         const size_t length = table.slots[i].nameLength;
-        if (length < XtgettcapTable::minHexNameLength || length > XtgettcapTable::maxHexNameLength) {
+        if (length < XtgettcapTable::minHexNameLength ||
+            length > XtgettcapTable::maxHexNameLength) {
             return false;
         }
     }
@@ -354,8 +371,9 @@ std::string_view XtgettcapTable::find(std::string_view hexName) noexcept {
     if (length < minHexNameLength || length > maxHexNameLength) return {};
     const Slot* first = table.slots.data() + table.firstOfLength[length];
     const Slot* last = table.slots.data() + table.firstOfLength[length + 1];
-    const Slot* found = std::lower_bound(
-        first, last, hexName, [](const Slot& s, std::string_view key) { return table.name(s) < key; });
+    const Slot* found =
+        std::lower_bound(first, last, hexName,
+                         [](const Slot& s, std::string_view key) { return table.name(s) < key; });
     if (found == last || table.name(*found) != hexName) return {};
     return {table.pool.data() + found->replyOffset, found->replyLength};
 }
