@@ -256,7 +256,8 @@ RowCopyResult cloneRowFrom(Page& dst, Page& src, uint16_t dstY, uint16_t srcY, u
         std::memcpy(dstCells + first, srcCells + first, n * sizeof(Cell));
     } else {
         for (uint16_t x = first; x < end; ++x) {
-            const Cell from = srcCells[x];
+            // The source cell itself: its offset is its key in the source's maps.
+            const Cell& from = srcCells[x];
             Cell& cell = dstCells[x];
             Cell plain = from;
             plain.set_style_id(0);
