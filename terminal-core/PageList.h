@@ -154,6 +154,11 @@ public:
     PageNode* spareNode() const noexcept { return spareNode_; }
     void setSpareNode(PageNode* node) noexcept { spareNode_ = node; }
 
+    // The pool of standard page blocks and the general allocator (page compression takes its
+    // scratch blocks and its copies from them).
+    PagePool& pagePool() noexcept { return pagePool_; }
+    Allocator& allocator() const noexcept { return general_; }
+
     // The capacity of every fresh page: the standard one cut to cols columns.
     static PageCapacity baseCapacity(uint16_t cols) noexcept;
 
