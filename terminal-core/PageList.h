@@ -1,0 +1,230 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "Allocator.h"
+#include "CoreError.h"
+#include "Page.h"
+#include "PageCapacity.h"
+#include "PageContent.h"
+#include "PageNode.h"
+#include "PageNodePool.h"
+#include "PagePool.h"
+#include "Pin.h"
+#include "PinPool.h"
+#include "PinTrackedSet.h"
+
+namespace zaririrovi {
+
+// What the viewport shows: the active area, the list from its first row, or the list from the
+// row of the viewport pin.
+enum class ViewportKind : uint8_t { active = 0, top = 1, pin = 2 };
+
+// Which scrollback limit a prune enforces.
+enum class PruneMode : uint8_t { bytes, rows };
+
+// A capacity a page was given, and which of its resources the page it was measured on used.
+struct CapacityRecord {
+    PageCapacity capacity;
+    bool stylesInUse = false;
+    bool graphemesInUse = false;
+    bool stringsInUse = false;
+    bool hyperlinksInUse = false;
+    bool hyperlinkCellsInUse = false;
+    bool valid = false;
+};
+
+// Everything one screen shows and remembers: a doubly linked list of page nodes with the
+// scrollback at the front and the active area (the last `rows` rows) at the back. It grows one
+// row at a time at the bottom, drops its oldest pages when the scrollback passes its byte or row
+// limit, keeps the viewport, and owns the pools of nodes, standard page blocks and pin records.
+//
+// Invariants: totalRows() is the sum of the nodes' rows in use and, once built, at least rows();
+// pageBytes() counts 397,312 bytes per standard page and its own size for a big page (a spare
+// node stays counted). Every node page access goes through PageNode::access.
+class PageList final {
+public:
+    static constexpr uint64_t noLimit = std::numeric_limits<uint64_t>::max();
+    static constexpr uint64_t changeCounterMask = (uint64_t{1} << 48) - 1;
+
+    // general: nodes, pin records, the tracked set and the pools' arrays; pages: whole
+    // zero-filled blocks aligned to 4096.
+    PageList(Allocator& general, Allocator& pages) noexcept;
+    ~PageList();
+
+    PageList(const PageList&) = delete;
+    PageList& operator=(const PageList&) = delete;
+
+    // Preheats the pools, builds the pages for a cols × rows grid (none for zero rows) and
+    // tracks the viewport pin. OutOfMemory leaves an empty list.
+    Status init(uint16_t cols, uint16_t rows) noexcept;
+
+    // --- shape
+
+    PageNode* first() const noexcept { return first_; }
+    PageNode* last() const noexcept { return last_; }
+    uint16_t cols() const noexcept { return cols_; }
+    uint16_t rows() const noexcept { return rows_; }
+    uint64_t totalRows() const noexcept { return totalRows_; }
+    uint64_t pageBytes() const noexcept { return pageBytes_; }
+    uint64_t nextSerial() const noexcept { return nextSerial_; }
+    // 48 bits, wrapping: bumped by every change of the list's shape.
+    uint64_t changeCounter() const noexcept { return changeCounter_; }
+
+    // Appends one row at the bottom: the last page takes it when it has room (nothing is
+    // returned), else a new page is added (the node is returned), recycling the oldest page when
+    // the byte limit asks for it. OutOfMemory leaves the list exactly as it was.
+    Result<PageNode*> grow() noexcept;
+
+    // Drops the oldest pages while the scrollback is over the limit of mode. The page holding
+    // the first active row is never dropped.
+    void prune(PruneMode mode) noexcept;
+
+    // Removes every row above the active area.
+    void eraseHistory() noexcept;
+
+    // Releases a node's page (a standard block back to the pool, a big one freed), lowers
+    // pageBytes() and returns the node to the node pool. The node must be unlinked.
+    void destroyNode(PageNode* node) noexcept;
+    // destroyNode for node and every node after it; they must not be in the list.
+    void destroyNodeChain(PageNode* node) noexcept;
+
+    // --- limits
+
+    // The scrollback limits (noLimit for none). The minimums keep the pages of the active area
+    // plus one, and one standard page of rows.
+    void setScrollbackLimits(uint64_t maxBytes, uint64_t maxRows) noexcept;
+    uint64_t maxBytes() const noexcept { return maxBytes_; }
+    uint64_t minMaxBytes() const noexcept { return minMaxBytes_; }
+    uint64_t maxScrollbackRows() const noexcept { return maxScrollbackRows_; }
+    uint64_t minScrollbackRows() const noexcept { return minScrollbackRows_; }
+
+    // --- viewport
+
+    ViewportKind viewportKind() const noexcept { return viewportKind_; }
+    const Pin& viewportPin() const noexcept { return *viewportPin_; }
+    void scrollToActive() noexcept;
+    void scrollToTop() noexcept;
+    // Shows the list from pin's row.
+    void scrollToPin(const Pin& pin) noexcept;
+    // The absolute row of the viewport pin, as the scrollbar query last computed it.
+    std::optional<uint64_t> viewportRowCache() const noexcept { return viewportRowCache_; }
+    void setViewportRowCache(std::optional<uint64_t> row) noexcept { viewportRowCache_ = row; }
+
+    // --- points and pins
+
+    std::optional<Pin> pin(const Point& point) const noexcept;
+    std::optional<Point> pointFromPin(PointTag tag, const Pin& pin) const noexcept;
+    // The first row of a space, column 0 (for a pinned viewport the viewport pin itself).
+    Pin getTopLeft(PointTag tag) const noexcept;
+    // The last row and column of a space; nothing for `history` without scrollback.
+    std::optional<Pin> getBottomRight(PointTag tag) const noexcept;
+
+    // A record that follows value through every change until untracked.
+    Result<Pin*> trackPin(const Pin& value) noexcept;
+    // Stops tracking record; nothing happens for a record that is not tracked here.
+    void untrackPin(Pin* record) noexcept;
+    const TrackedPinSet& trackedPins() const noexcept { return trackedPins_; }
+
+    // --- page replacement
+
+    // Replaces node's page by a clone with one capacity field grown (none: same capacity,
+    // rebuilt tables). Tracked pins move along; returns the replacement. OutOfSpace when the
+    // field cannot grow, OutOfMemory when memory runs out; the node is then unchanged.
+    Result<PageNode*> increaseCapacity(PageNode* node, CapacityAdjustment adjustment) noexcept;
+
+    // Copies cells [first, end) of a source row into row y of node, growing the page when it
+    // runs out of room. Never fails: when the page cannot grow, a cell is copied without the
+    // style, hyperlink or graphemes that do not fit (logged once). Returns the node now holding
+    // the row. A source on node's own page follows the page when it is replaced.
+    PageNode* copyRowCellsGrowing(PageNode* node, uint16_t y, Page& source, uint16_t sourceY,
+                                  uint16_t first, uint16_t end) noexcept;
+    // The whole row (the columns both pages have).
+    PageNode* copyRowGrowing(PageNode* node, uint16_t y, Page& source, uint16_t sourceY) noexcept;
+
+    // Splits the page holding at into two nodes so that the smaller half takes the row of at
+    // (the cursor's row when a page cannot grow). OutOfSpace for a page of one row or a failed
+    // copy, OutOfMemory; the page is intact in both cases.
+    Status splitPage(const Pin& at) noexcept;
+
+    // A node kept aside for reuse (standard, uncompressed pages only are reused).
+    PageNode* spareNode() const noexcept { return spareNode_; }
+    void setSpareNode(PageNode* node) noexcept { spareNode_ = node; }
+
+    // The pool of standard page blocks and the general allocator (page compression takes its
+    // scratch blocks and its copies from them).
+    PagePool& pagePool() noexcept { return pagePool_; }
+    Allocator& allocator() const noexcept { return general_; }
+
+    // The capacity of every fresh page: the standard one cut to cols columns.
+    static PageCapacity baseCapacity(uint16_t cols) noexcept;
+
+    // Checks the list's bookkeeping (links, row and byte totals, pins on live nodes).
+    bool verifyStructure() const noexcept;
+
+private:
+    struct NewPage {
+        PageNode* node;
+        PageBlock block;
+    };
+
+    void bumpChangeCounter() noexcept { changeCounter_ = (changeCounter_ + 1) & changeCounterMask; }
+    uint64_t takeSerial() noexcept { return nextSerial_++; }
+
+    // A node with page memory for capacity laid out in it (rows in use as given).
+    Result<PageNode*> makeNode(const PageCapacity& capacity, uint16_t rowsInUse) noexcept;
+    // The spare node when it can hold a page of capacity (taken out of spareNode_).
+    PageNode* takeSpareFor(const PageCapacity& capacity) noexcept;
+    // Lays capacity out afresh in a node's standard block (zeroed first).
+    void relayout(PageNode* node, const PageCapacity& capacity, uint16_t rowsInUse) noexcept;
+    void append(PageNode* node) noexcept;
+    void insertAfter(PageNode* anchor, PageNode* node) noexcept;
+    void unlink(PageNode* node) noexcept;
+    void releasePageMemory(PageNode* node) noexcept;
+
+    // The capacity of the page that follows the last one, and the record it leaves.
+    PageCapacity nextPageCapacity(CapacityRecord& record) const noexcept;
+    void rememberCapacity(const CapacityRecord& record) noexcept;
+
+    // The node and row of the first active row.
+    Pin activeTop() const noexcept;
+    Pin spaceTop(PointTag tag) const noexcept;
+    // True when pin lies at or below the first active row.
+    bool inActiveArea(const Pin& pin) const noexcept;
+    // Moves every tracked pin on node to target, row 0, column 0, flagged garbage.
+    void evacuatePins(PageNode* node, PageNode* target) noexcept;
+    // After rows left the top: unflags the viewport pin and fixes the viewport kind.
+    void fixViewportAfterDrop(uint64_t droppedRows) noexcept;
+    void adjustRowCache(uint64_t droppedRows) noexcept;
+
+    Allocator& general_;
+    PageNodePool nodePool_;
+    PagePool pagePool_;
+    PinPool pinPool_;
+    TrackedPinSet trackedPins_;
+
+    PageNode* first_ = nullptr;
+    PageNode* last_ = nullptr;
+    uint64_t nextSerial_ = 0;
+    uint64_t pageBytes_ = 0;
+    uint64_t changeCounter_ = 0;
+    PageNode* spareNode_ = nullptr;
+    CapacityRecord recentCapacities_[3];
+    uint8_t recentIndex_ = 0;
+    uint64_t maxBytes_ = noLimit;
+    uint64_t minMaxBytes_ = 0;
+    uint64_t maxScrollbackRows_ = noLimit;
+    uint64_t minScrollbackRows_ = 0;
+    uint64_t totalRows_ = 0;
+    Pin* viewportPin_ = nullptr;
+    std::optional<uint64_t> viewportRowCache_;
+    uint16_t cols_ = 0;
+    uint16_t rows_ = 0;
+    ViewportKind viewportKind_ = ViewportKind::active;
+    Pin detachedViewportPin_;  // stands in before init tracks the real one
+};
+
+}  // namespace zaririrovi

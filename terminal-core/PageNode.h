@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Allocator.h"
+#include "Page.h"
+
+namespace zaririrovi {
+
+// One node of a page list: the links, the page it owns, and the page's compressed form.
+//
+// A node's page is either live (its memory block holds the page) or compressed (the block was
+// handed back to the system and the content lives in `compressedBytes`). The page's header
+// fields (size in use, capacity, memory base) stay valid either way, so `rows()`, `cols()` and
+// `header()` never restore. Everything that reads or writes page content goes through
+// `access()`, which restores a compressed page first; code about to overwrite or release a
+// page calls `discardCompressed()` instead.
+struct PageNode {
+    PageNode* prev = nullptr;
+    PageNode* next = nullptr;
+
+    // The page, ready to read and write. Never fails: a compressed copy that cannot be decoded
+    // (which only damaged memory can cause) is logged and the page presented as cleared rows.
+    Page& access() noexcept {
+        if (compressed) [[unlikely]] {
+            restoreCompressed();
+        }
+        return page_;
+    }
+
+    // The page's header without restoring: size in use, capacity, memory base and length. The
+    // block's content must not be read or written through it.
+    const Page& header() const noexcept { return page_; }
+    Page& header() noexcept { return page_; }
+
+    uint16_t rows() const noexcept { return page_.rows; }
+    uint16_t cols() const noexcept { return page_.cols; }
+
+    // Drops a compressed copy without decoding it: the block is taken back into use (its
+    // content is then undefined), the copy freed and `compressed` cleared. For callers about to
+    // overwrite or release the page.
+    void discardCompressed() noexcept;
+
+    // The compressed form, kept by page compression: the encoded block (LZ4 block format), its
+    // length and the allocator that owns it. Valid only while `compressed` is set.
+    std::byte* compressedBytes = nullptr;
+    uint64_t compressedLength = 0;
+    Allocator* compressedOwner = nullptr;
+    bool compressed = false;
+
+    // Handed out by the list for every page laid out in the node; only grows, so (node, serial)
+    // tells a reader whether the content was replaced.
+    uint64_t serial = 0;
+    // The page's memory is a block of its own rather than a standard pooled block.
+    bool bigPage = false;
+
+private:
+    friend class PageList;
+
+    // Where page compression joins: decodes the compressed copy into the page's block, frees
+    // the copy and clears `compressed`.
+    void restoreCompressed() noexcept;
+    void freeCompressedCopy() noexcept;
+
+    Page page_;
+};
+
+}  // namespace zaririrovi
