@@ -11,7 +11,9 @@ if(OMBRY_SANITIZE)
 endif()
 option(OMBRY_TSAN "Build with ThreadSanitizer" OFF)
 if(OMBRY_TSAN)
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # -Wno-tsan: Asio's fenced blocks use atomic_thread_fence, which the sanitizer cannot model;
+    # its hand-offs between threads go through mutexes, which it does model.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
     add_link_options(-fsanitize=thread)
 endif()
 

@@ -39,6 +39,12 @@ void closeRange(unsigned from, unsigned to, unsigned fallbackLimit) {
         closeRange(3, keep - 1, fdLimit);
         closeRange(keep + 1, ~0U, fdLimit);
         int childEnd = syncPair[1];
+        // The parent closes the master when the handshake fails, which hangs up this child's
+        // terminal: the hang-up must not pre-empt the 126 that tells the failure.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGHUP, &ignore, nullptr);
         int result = ::chdir(directory) == 0 ? 0 : errno;
         ssize_t sent = ::send(childEnd, &result, sizeof result, MSG_NOSIGNAL);
         if (sent != static_cast<ssize_t>(sizeof result) || result != 0) ::_exit(kDirectoryFailureStatus);
@@ -49,6 +55,7 @@ void closeRange(unsigned from, unsigned to, unsigned fallbackLimit) {
         } while (received < 0 && errno == EINTR);
         if (received != 1 || answer != 1) ::_exit(kDirectoryFailureStatus);
         ::close(childEnd);
+        ::sigaction(SIGHUP, &defaults, nullptr);
     } else {
         closeRange(3, ~0U, fdLimit);
         if (directory != nullptr) (void)::chdir(directory);

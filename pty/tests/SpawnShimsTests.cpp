@@ -91,7 +91,7 @@ TEST(SpawnShims, InDirectoryFailsWithTheChildsErrorAndTheChildExits126) {
     EXPECT_EQ(master, -1);
     ASSERT_GT(child, 0);
     int status = waitStatus(child);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
     EXPECT_EQ(WEXITSTATUS(status), kDirectoryFailureStatus);
     EXPECT_EQ(openDescriptors(::getpid()), before);  // master and handshake pair closed
 }
@@ -156,31 +156,37 @@ TEST(SpawnShims, TheTerminalHasTheGivenSizeAndResizes) {
 }
 
 TEST(SpawnShims, TheChildStartsWithDefaultSignalsAnEmptyMaskAndNoInheritedDescriptors) {
-    // A blocked signal, an ignored one and a descriptor without close-on-exec in the parent.
-    sigset_t block, previousMask;
-    sigemptyset(&block);
-    sigaddset(&block, SIGINT);
-    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &block, &previousMask), 0);
-    struct sigaction ignore {}, previousPipe {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previousPipe), 0);
-    int leaky = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(leaky, 0);
+    for (bool withHandshake : {false, true}) {
+        // A blocked signal, an ignored one and a descriptor without close-on-exec in the parent.
+        sigset_t block, previousMask;
+        sigemptyset(&block);
+        sigaddset(&block, SIGINT);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &block, &previousMask), 0);
+        struct sigaction ignore {}, previousPipe {};
+        ignore.sa_handler = SIG_IGN;
+        ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previousPipe), 0);
+        int leaky = ::open("/dev/null", O_RDONLY);
+        ASSERT_GE(leaky, 0);
 
-    Argv argv{"/bin/sh", "-c", "grep -E '^Sig(Blk|Ign)' /proc/$$/status; ls -1 /proc/$$/fd"};
-    int master = -1;
-    pid_t pid = pty_spawn("/bin/sh", argv.get(), noEnvironment, nullptr, 80, 24, 0, 0, &master);
-    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    ::sigaction(SIGPIPE, &previousPipe, nullptr);
-    ::close(leaky);
-    ASSERT_GT(pid, 0);
+        Argv argv{"/bin/sh", "-c", "grep -E '^Sig(Blk|Ign)' /proc/$$/status; ls -1 /proc/$$/fd"};
+        int master = -1;
+        pid_t failed = -1;
+        pid_t pid = withHandshake
+                        ? pty_spawn_in_directory("/bin/sh", argv.get(), noEnvironment, "/", 80, 24, 0,
+                                                 0, &master, &failed)
+                        : pty_spawn("/bin/sh", argv.get(), noEnvironment, nullptr, 80, 24, 0, 0, &master);
+        ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        ::sigaction(SIGPIPE, &previousPipe, nullptr);
+        ::close(leaky);
+        ASSERT_GT(pid, 0);
 
-    std::string output = readUntilClosed(master);
-    ::close(master);
-    waitStatus(pid);
-    EXPECT_NE(output.find("SigBlk:\t0000000000000000"), std::string::npos) << output;
-    EXPECT_NE(output.find("SigIgn:\t0000000000000000"), std::string::npos) << output;
-    // The shell's own descriptors: the terminal as 0, 1 and 2, plus the one ls lists through.
-    auto listing = output.substr(output.rfind("0000\r\n") + 6);
-    EXPECT_EQ(trimmed(listing), "0\r\n1\r\n2") << output;
+        std::string output = readUntilClosed(master);
+        ::close(master);
+        waitStatus(pid);
+        EXPECT_NE(output.find("SigBlk:\t0000000000000000"), std::string::npos) << output;
+        EXPECT_NE(output.find("SigIgn:\t0000000000000000"), std::string::npos) << output;
+        // The shell's own descriptors: the terminal as 0, 1 and 2, nothing else.
+        auto listing = output.substr(output.rfind("0000\r\n") + 6);
+        EXPECT_EQ(trimmed(listing), "0\r\n1\r\n2") << output;
+    }
 }
