@@ -127,7 +127,10 @@ TEST(PTYWriter, WaitingBytesDrainInOrderAndLaterWritesQueueBehindThem) {
 TEST(PTYWriter, AdmitNeverWritesOnTheCallersThreadButStillDelivers) {
     Fixture f;
     auto data = sequence(100);
-    // Hold the queue so the write source cannot run yet.
+    // Let the idle source take its first event and suspend, then hold the queue so that the
+    // write source cannot run.
+    f.queue->sync([] {});
+    f.queue->sync([] {});
     std::promise<void> release;
     f.queue->async([future = release.get_future().share()] { future.wait(); });
     ASSERT_TRUE(f.writer->admit(data));
