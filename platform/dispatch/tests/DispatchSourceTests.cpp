@@ -179,8 +179,8 @@ TEST(DispatchSource, WriteSourceFiresWhenAFullPipeDrains) {
     std::atomic<int> events{0};
     auto source = DispatchSource::write(queue, pipe.write);
     source.setEventHandler([&] {
-        ++events;
         source.suspend();
+        ++events;
     });
     source.activate();
     std::this_thread::sleep_for(30ms);
@@ -236,8 +236,8 @@ TEST(DispatchSource, ProcessExitSourceFiresForAChildThatEnds) {
     std::promise<void> exited;
     auto source = DispatchSource::processExit(queue, child);
     source.setEventHandler([&] {
+        source.cancel();  // the handle is not touched after the test is released
         exited.set_value();
-        source.cancel();
     });
     source.activate();
     auto future = exited.get_future();
