@@ -9,6 +9,13 @@ if(OMBRY_SANITIZE)
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+option(OMBRY_TSAN "Build with ThreadSanitizer" OFF)
+if(OMBRY_TSAN)
+    # -Wno-tsan: Asio's fenced blocks use atomic_thread_fence, which the sanitizer cannot model;
+    # its hand-offs between threads go through mutexes, which it does model.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # ombry_module_sources(<out-var> <dir>): the C and C++ sources of a module folder and its
 # sub-folders, leaving out its tests.
@@ -19,14 +26,20 @@ function(ombry_module_sources out dir)
 endfunction()
 
 # ombry_add_tests(<name> <dir> LIBS <libs...>): one GoogleTest executable from every source in
-# <dir>, registered with CTest test by test.
+# <dir>, registered with CTest test by test. LABELS tags the tests (modules with threads of their
+# own carry "threaded", which `scripts/test --tsan` runs).
 function(ombry_add_tests name dir)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     if(NOT sources)
         return()
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    if(ARG_LABELS)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                             PROPERTIES LABELS "${ARG_LABELS}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()

@@ -12,25 +12,7 @@
 #include <variant>
 #include <vector>
 
-#if __has_include("SessionTransportSize.h")
 #include "SessionTransportSize.h"
-#else
-namespace TermPTY {
-
-// The size of a terminal grid: columns and rows, and the grid's width and height in pixels.
-// The one window-size value of resize frames, transports and pseudo-terminals; the transport
-// layer's SessionTransportSize.h holds the same definition and takes precedence where present.
-struct SessionTransportSize {
-    std::uint16_t cols = 0;
-    std::uint16_t rows = 0;
-    std::uint16_t widthPx = 0;
-    std::uint16_t heightPx = 0;
-
-    friend bool operator==(const SessionTransportSize&, const SessionTransportSize&) = default;
-};
-
-}  // namespace TermPTY
-#endif
 
 namespace TermPTY {
 
