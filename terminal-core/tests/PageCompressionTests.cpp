@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -105,13 +106,14 @@ void fillPage(Page& page, uint64_t seed) {
             }
             if (!uris.empty() && linkedCells < page.capacity.hyperlink_cells / 2 && rng.chance(3)) {
                 const size_t link = rng.below(uris.size());
+                const std::string explicitId = "id" + std::to_string(link);
                 const HyperlinkSpec spec =
-                    link % 2 == 0 ? HyperlinkSpec{uris[link],
-                                                  HyperlinkIdKind::implicit,
-                                                  {},
-                                                  static_cast<uint32_t>(link)}
-                                  : HyperlinkSpec{uris[link], HyperlinkIdKind::explicit_,
-                                                  "id" + std::to_string(link), 0};
+                    link % 2 == 0
+                        ? HyperlinkSpec{uris[link],
+                                        HyperlinkIdKind::implicit,
+                                        {},
+                                        static_cast<uint32_t>(link)}
+                        : HyperlinkSpec{uris[link], HyperlinkIdKind::explicit_, explicitId, 0};
                 Result<uint16_t> id = page.internHyperlink(spec);
                 ASSERT_TRUE(id.ok()) << errorName(id.error());
                 ASSERT_TRUE(page.setHyperlink(row, cell, *id).ok());
@@ -365,11 +367,12 @@ TEST(PageCompression, RefusedMemoryAdviceLeavesThePagePlain) {
     TestPage page(PageCapacity{0, 0, 10, 4, 0, 0, 0});
     page->cell(1, 1) = Cell::text('x');
     const Snapshot before(*page);
-    ASSERT_EQ(mlock(page->memory, page->memorySize), 0) << "locking one page of memory";
+    // Straight to the system: the address sanitizer turns the library's mlock into nothing.
+    ASSERT_EQ(syscall(SYS_mlock, page->memory, page->memorySize), 0) << "locking one page";
     CoreLogCapture log;
     CompressedPage compressed;
     EXPECT_FALSE(PageCompression::compress(*page, compressed, store.pool, store.owner));
-    munlock(page->memory, page->memorySize);
+    syscall(SYS_munlock, page->memory, page->memorySize);
     EXPECT_FALSE(compressed.holdsPage());
     EXPECT_EQ(std::memcmp(page->memory, before.block.data(), before.block.size()), 0);
     ASSERT_EQ(log.lines.size(), 1u);
@@ -444,7 +447,7 @@ const std::vector<Damage>& damages() {
     static const std::vector<Damage> all = {
         {"ends inside the offset", CoreError::TruncatedInput,
          [](Bytes b) {
-             b.resize(3);
+             b.erase(b.begin() + 3, b.end());
              return b;
          }},
         {"offset 0", CoreError::InvalidOffset,
@@ -454,7 +457,7 @@ const std::vector<Damage>& damages() {
          }},
         {"last literals missing", CoreError::OutputSizeMismatch,
          [](Bytes b) {
-             b.resize(b.size() - 6);
+             b.erase(b.end() - 6, b.end());
              return b;
          }},
         {"one literal too many", CoreError::OutputTooSmall,
@@ -510,13 +513,14 @@ TEST(PageCompression, ADamagedPageKeepsItsShapeAndTakesNewContent) {
     const PageCapacity capacity = page->capacity;
     CompressedPage compressed;
     ASSERT_TRUE(PageCompression::compress(*page, compressed, store.pool, store.owner));
-    CompressedPage broken = damaged(compressed,
-                                    {"cut in half", CoreError::TruncatedInput,
-                                     [](Bytes b) {
-                                         b.resize(b.size() / 2);
-                                         return b;
-                                     }},
-                                    store.owner);
+    CompressedPage broken =
+        damaged(compressed,
+                {"cut in half", CoreError::TruncatedInput,
+                 [](Bytes b) {
+                     b.erase(b.begin() + static_cast<long>(b.size() / 2), b.end());
+                     return b;
+                 }},
+                store.owner);
     compressed.reset();
 
     EXPECT_FALSE(PageCompression::restore(*page, broken).ok());
@@ -579,7 +583,9 @@ TEST(PageCompression, RandomDamageNeverEscapesTheBlock) {
         compressed.reset();
         const size_t flips = 1 + rng.below(4);
         for (size_t i = 0; i < flips; ++i) bytes[rng.below(bytes.size())] = rng.byte();
-        if (rng.chance(30)) bytes.resize(rng.below(bytes.size()) + 1);
+        if (rng.chance(30))
+            bytes.erase(bytes.begin() + static_cast<long>(rng.below(bytes.size()) + 1),
+                        bytes.end());
         Result<CompressedPage> broken = CompressedPage::copyOf(bytes, store.owner);
         ASSERT_TRUE(broken.ok());
         CoreLogCapture log;
