@@ -104,7 +104,7 @@ void BM_Decode(benchmark::State& state, Codec decoder, Codec encoder, Data data)
         for (std::size_t i = 0; i < in.size(); ++i) {
             bool ok;
             if (decoder == Codec::Ours) {
-                ok = Lz4Block::decode(compressed[i], out[i]) == Lz4Block::Status::Ok;
+                ok = Lz4Block::decode(compressed[i], out[i]) == zaririrovi::Status::success();
             } else {
                 ok = LZ4_decompress_safe(reinterpret_cast<const char*>(compressed[i].data()),
                                          reinterpret_cast<char*>(out[i].data()),

@@ -357,7 +357,7 @@ std::optional<std::size_t> Lz4Block::encode(std::span<const std::uint8_t> input,
     return Encoder(input, output).run();
 }
 
-Lz4Block::Status Lz4Block::decode(std::span<const std::uint8_t> source,
+Status Lz4Block::decode(std::span<const std::uint8_t> source,
                                   std::span<std::uint8_t> destination) noexcept {
     const std::uint8_t* ip = source.data();
     const std::uint8_t* const iend = ip + source.size();
@@ -373,20 +373,20 @@ Lz4Block::Status Lz4Block::decode(std::span<const std::uint8_t> source,
             std::memcpy(op, ip, 16);
         } else {
             if (literals == nibbleMax && !readExtension(ip, iend, literals))
-                return Status::TruncatedInput;
-            if (literals > static_cast<std::size_t>(iend - ip)) return Status::TruncatedInput;
-            if (literals > static_cast<std::size_t>(oend - op)) return Status::OutputTooSmall;
+                return CoreError::TruncatedInput;
+            if (literals > static_cast<std::size_t>(iend - ip)) return CoreError::TruncatedInput;
+            if (literals > static_cast<std::size_t>(oend - op)) return CoreError::OutputTooSmall;
             copyLiterals(op, ip, literals, iend, oend);
         }
         ip += literals;
         op += literals;
         if (ip == iend) break;
 
-        if (iend - ip < 2) return Status::TruncatedInput;
+        if (iend - ip < 2) return CoreError::TruncatedInput;
         const std::size_t offset = std::size_t{ip[0]} | std::size_t{ip[1]} << 8;
         ip += 2;
         if (offset == 0 || offset > static_cast<std::size_t>(op - ostart))
-            return Status::InvalidOffset;
+            return CoreError::InvalidOffset;
 
         std::size_t matchLength = token & 15;
         if (matchLength != nibbleMax && offset >= 8 && oend - op >= 18) {
@@ -398,29 +398,13 @@ Lz4Block::Status Lz4Block::decode(std::span<const std::uint8_t> source,
             continue;
         }
         if (matchLength == nibbleMax && !readExtension(ip, iend, matchLength))
-            return Status::TruncatedInput;
+            return CoreError::TruncatedInput;
         matchLength += minMatch;
-        if (matchLength > static_cast<std::size_t>(oend - op)) return Status::OutputTooSmall;
+        if (matchLength > static_cast<std::size_t>(oend - op)) return CoreError::OutputTooSmall;
         copyMatch(op, offset, matchLength, oend);
         op += matchLength;
     }
-    return op == oend ? Status::Ok : Status::OutputSizeMismatch;
-}
-
-std::string_view Lz4Block::statusName(Status status) noexcept {
-    switch (status) {
-        case Status::Ok:
-            return "Ok";
-        case Status::TruncatedInput:
-            return "TruncatedInput";
-        case Status::InvalidOffset:
-            return "InvalidOffset";
-        case Status::OutputTooSmall:
-            return "OutputTooSmall";
-        case Status::OutputSizeMismatch:
-            return "OutputSizeMismatch";
-    }
-    return "Unknown";
+    return op == oend ? Status::success() : CoreError::OutputSizeMismatch;
 }
 
 }  // namespace zaririrovi

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
+
+#include "CoreError.h"
 
 namespace zaririrovi {
 
@@ -17,29 +18,22 @@ class Lz4Block {
     // Largest input the block format allows.
     static constexpr std::size_t maxInputSize = 0x7E000000;
 
-    enum class Status : std::uint8_t {
-        Ok,
-        TruncatedInput,      // source ends inside a length, literal run or offset; or a length
-                             // overflows
-        InvalidOffset,       // offset 0, or reaching before the start of the output
-        OutputTooSmall,      // a literal run or match would pass the end of the destination
-        OutputSizeMismatch,  // source used up before the destination is full
-    };
-
     // Encodes `input` as one block into `output`, whose size is the output limit. Returns the
     // encoded length, or nothing when the block does not fit in the limit (the bytes of
     // `output` written so far are then meaningless). Uses no heap memory.
     static std::optional<std::size_t> encode(std::span<const std::uint8_t> input,
                                              std::span<std::uint8_t> output) noexcept;
 
-    // Decodes one block from `source` into `destination`. Ok only when every source byte was
-    // consumed and the destination is exactly full; never reads or writes outside either span.
-    // On failure the destination's contents are unspecified.
+    // Decodes one block from `source` into `destination`. Success only when every source byte
+    // was consumed and the destination is exactly full; never reads or writes outside either
+    // span. On failure the destination's contents are unspecified. The errors:
+    //   TruncatedInput      the source ends inside a length, literal run or offset, or a length
+    //                       overflows
+    //   InvalidOffset       offset 0, or reaching before the start of the output
+    //   OutputTooSmall      a literal run or match would pass the end of the destination
+    //   OutputSizeMismatch  the source is used up before the destination is full
     static Status decode(std::span<const std::uint8_t> source,
                          std::span<std::uint8_t> destination) noexcept;
-
-    // The error's name as written in log lines ("TruncatedInput" ...).
-    static std::string_view statusName(Status status) noexcept;
 };
 
 }  // namespace zaririrovi

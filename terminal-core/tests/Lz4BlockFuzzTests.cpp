@@ -34,12 +34,12 @@ bool hasZeroOffset(const Bytes& block) {
 // Decodes `source` into a fresh buffer of exactly `size` bytes with both decoders and checks
 // they agree whenever liblz4 fills the buffer. liblz4 lets an offset of 0 through (copying
 // whatever the destination held); ours refuses it.
-Lz4Block::Status decodeAndCompare(const Bytes& source, std::size_t size) {
+Status decodeAndCompare(const Bytes& source, std::size_t size) {
     // Separate exact-size heap copies: no slack for an overrun to hide in.
     const auto input = std::make_unique<std::uint8_t[]>(source.size());
     std::copy(source.begin(), source.end(), input.get());
     const auto ours = std::make_unique<std::uint8_t[]>(size);
-    const Lz4Block::Status status =
+    const Status status =
         Lz4Block::decode({input.get(), source.size()}, {ours.get(), size});
 
     Bytes reference(size);
@@ -48,8 +48,8 @@ Lz4Block::Status decodeAndCompare(const Bytes& source, std::size_t size) {
                             static_cast<int>(source.size()), static_cast<int>(size));
     if (produced >= 0 && static_cast<std::size_t>(produced) == size && !source.empty()) {
         EXPECT_EQ(status,
-                  hasZeroOffset(source) ? Lz4Block::Status::InvalidOffset : Lz4Block::Status::Ok);
-        if (status == Lz4Block::Status::Ok) {
+                  hasZeroOffset(source) ? CoreError::InvalidOffset : Status::success());
+        if (status == Status::success()) {
             EXPECT_TRUE(std::equal(reference.begin(), reference.end(), ours.get()));
         }
     }
@@ -62,7 +62,7 @@ TEST(Lz4BlockFuzz, RandomBytesNeverEscapeTheBuffers) {
         Bytes source = rng.bytes(rng.below(i % 10 == 0 ? 2'000 : 48));
         // Bias some tokens towards short literal runs so that offsets get read and checked.
         if (!source.empty() && rng.chance(50)) source[0] &= 0x3F;
-        decodeAndCompare(source, rng.below(i % 10 == 0 ? 8'000 : 200));
+        (void)decodeAndCompare(source, rng.below(i % 10 == 0 ? 8'000 : 200));
     }
 }
 
@@ -89,7 +89,7 @@ TEST(Lz4BlockFuzz, DamagedBlocksAreRefusedOrDecodedSafely) {
         // Every strict prefix of a block is refused: the destination cannot be full yet.
         for (std::size_t cut = 0; cut < block.size(); ++cut)
             EXPECT_NE(decodeAndCompare(Bytes(block.begin(), block.begin() + cut), input.size()),
-                      Lz4Block::Status::Ok)
+                      Status::success())
                 << "cut at " << cut;
 
         for (int i = 0; i < 3'000; ++i) {
@@ -114,7 +114,7 @@ TEST(Lz4BlockFuzz, DamagedBlocksAreRefusedOrDecodedSafely) {
             }
             std::size_t size = input.size();
             if (rng.chance(20)) size = rng.below(input.size() + 64);
-            decodeAndCompare(damaged, size);
+            (void)decodeAndCompare(damaged, size);
         }
     }
 }

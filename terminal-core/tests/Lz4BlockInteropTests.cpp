@@ -103,7 +103,7 @@ TEST(Lz4BlockInterop, Liblz4DecodesOurBlocks) {
         EXPECT_EQ(decoded, input.bytes);
 
         Bytes ours(input.bytes.size());
-        ASSERT_EQ(Lz4Block::decode(block, ours), Lz4Block::Status::Ok);
+        ASSERT_EQ(Lz4Block::decode(block, ours), Status::success());
         EXPECT_EQ(ours, input.bytes);
     }
 }
@@ -137,7 +137,7 @@ TEST(Lz4BlockInterop, OurDecoderReadsLiblz4Blocks) {
             block.resize(static_cast<std::size_t>(length));
 
             Bytes decoded(input.bytes.size(), 0xAA);
-            ASSERT_EQ(Lz4Block::decode(block, decoded), Lz4Block::Status::Ok);
+            ASSERT_EQ(Lz4Block::decode(block, decoded), Status::success());
             EXPECT_EQ(decoded, input.bytes);
         }
     }

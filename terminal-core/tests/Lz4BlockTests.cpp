@@ -89,7 +89,7 @@ TEST(Lz4BlockEncode, ZeroPageIsOneLiteralOneMatchAndFiveLiterals) {
     EXPECT_EQ(Bytes(block.begin() + 1562, block.end()), concat({{0x50}, Bytes(5, 0)}));
 
     Bytes decoded(zeros.size(), 0xAA);
-    EXPECT_EQ(Lz4Block::decode(block, decoded), Lz4Block::Status::Ok);
+    EXPECT_EQ(Lz4Block::decode(block, decoded), Status::success());
     EXPECT_EQ(decoded, zeros);
 }
 
@@ -150,15 +150,16 @@ struct DecodeCase {
     const char* name;
     Bytes source;
     std::size_t destinationSize;
-    Lz4Block::Status expected;
+    Status expected;
 };
 
 TEST(Lz4BlockDecode, ReportsEachMalformedBlock) {
-    using S = Lz4Block::Status;
+    using S = CoreError;
+    const Status ok = Status::success();
     const std::vector<DecodeCase> cases = {
-        {"literals only", {0x30, 'a', 'b', 'c'}, 3, S::Ok},
-        {"overlapping match", {0x12, 'a', 0x01, 0x00}, 7, S::Ok},
-        {"empty block, empty destination", {}, 0, S::Ok},
+        {"literals only", {0x30, 'a', 'b', 'c'}, 3, ok},
+        {"overlapping match", {0x12, 'a', 0x01, 0x00}, 7, ok},
+        {"empty block, empty destination", {}, 0, ok},
         {"empty block", {}, 1, S::OutputSizeMismatch},
         {"offset 0", {0x10, 'a', 0x00, 0x00}, 5, S::InvalidOffset},
         {"offset before the output", {0x10, 'a', 0x02, 0x00}, 5, S::InvalidOffset},
@@ -200,7 +201,7 @@ TEST(Lz4BlockDecode, RepeatsShortOffsetPatterns) {
         Bytes expected = bytesOf("abcdefgh");
         for (int i = 0; i < 30; ++i) expected.push_back(expected[expected.size() - offset]);
         Bytes out(expected.size());
-        ASSERT_EQ(Lz4Block::decode(block, out), Lz4Block::Status::Ok);
+        ASSERT_EQ(Lz4Block::decode(block, out), Status::success());
         EXPECT_EQ(out, expected);
     }
 }
@@ -211,8 +212,8 @@ TEST(Lz4BlockDecode, NeedsTheExactDestinationSize) {
     std::copy_n(input.begin(), 1'000, input.begin() + 1'500);
     const Bytes block = encodeOrDie(input);
     Bytes shorter(input.size() - 1), longer(input.size() + 1);
-    EXPECT_EQ(Lz4Block::decode(block, shorter), Lz4Block::Status::OutputTooSmall);
-    EXPECT_EQ(Lz4Block::decode(block, longer), Lz4Block::Status::OutputSizeMismatch);
+    EXPECT_EQ(Lz4Block::decode(block, shorter), CoreError::OutputTooSmall);
+    EXPECT_EQ(Lz4Block::decode(block, longer), CoreError::OutputSizeMismatch);
 }
 
 }  // namespace
