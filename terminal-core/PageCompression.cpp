@@ -88,6 +88,11 @@ void layOutEmpty(Page& page) noexcept {
     page.cols = cols;
     page.rows = rows;
     page.dirty = true;
+    // Every row is blank now and must be drawn again.
+    for (uint16_t y = 0; y < rows; ++y) {
+        page.row(y).set_dirty(true);
+        page.row(y).set_known_blank(true);
+    }
 }
 
 }  // namespace

@@ -3,15 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Allocator.h"
+#include "CompressedPage.h"
 #include "Page.h"
+#include "PageCompression.h"
 
 namespace zaririrovi {
 
 // One node of a page list: the links, the page it owns, and the page's compressed form.
 //
 // A node's page is either live (its memory block holds the page) or compressed (the block was
-// handed back to the system and the content lives in `compressedBytes`). The page's header
+// handed back to the system and the content lives in `compressed`). The page's header
 // fields (size in use, capacity, memory base) stay valid either way, so `rows()`, `cols()` and
 // `header()` never restore. Everything that reads or writes page content goes through
 // `access()`, which restores a compressed page first; code about to overwrite or release a
@@ -23,8 +24,8 @@ struct PageNode {
     // The page, ready to read and write. Never fails: a compressed copy that cannot be decoded
     // (which only damaged memory can cause) is logged and the page presented as cleared rows.
     Page& access() noexcept {
-        if (compressed) [[unlikely]] {
-            restoreCompressed();
+        if (compressed.holdsPage()) [[unlikely]] {
+            (void)PageCompression::restore(page_, compressed);
         }
         return page_;
     }
@@ -38,16 +39,14 @@ struct PageNode {
     uint16_t cols() const noexcept { return page_.cols; }
 
     // Drops a compressed copy without decoding it: the block is taken back into use (its
-    // content is then undefined), the copy freed and `compressed` cleared. For callers about to
-    // overwrite or release the page.
-    void discardCompressed() noexcept;
+    // content is then undefined) and the copy freed. For callers about to overwrite or release
+    // the page.
+    void discardCompressed() noexcept { PageCompression::discard(page_, compressed); }
 
-    // The compressed form, kept by page compression: the encoded block (LZ4 block format), its
-    // length and the allocator that owns it. Valid only while `compressed` is set.
-    std::byte* compressedBytes = nullptr;
-    uint64_t compressedLength = 0;
-    Allocator* compressedOwner = nullptr;
-    bool compressed = false;
+    bool isCompressed() const noexcept { return compressed.holdsPage(); }
+
+    // The compressed form kept by page compression; empty while the page is live.
+    CompressedPage compressed;
 
     // Handed out by the list for every page laid out in the node; only grows, so (node, serial)
     // tells a reader whether the content was replaced.
@@ -57,11 +56,6 @@ struct PageNode {
 
 private:
     friend class PageList;
-
-    // Where page compression joins: decodes the compressed copy into the page's block, frees
-    // the copy and clears `compressed`.
-    void restoreCompressed() noexcept;
-    void freeCompressedCopy() noexcept;
 
     Page page_;
 };

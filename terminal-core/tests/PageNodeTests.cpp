@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Lz4Block.h"
+#include "PageCompression.h"
 #include "PageList.h"
 #include "PageListTestSupport.h"
 
@@ -16,22 +16,13 @@ class PageNodeTest : public PageListTest {
 protected:
     // Compresses a node's page the way page compression does: the encoded copy owned by the
     // node, the block's content gone.
-    void compress(PageNode* node, bool damage = false) {
-        Page& page = node->access();
-        std::vector<uint8_t> encoded(page.memorySize);
-        std::optional<size_t> length = Lz4Block::encode(
-            {reinterpret_cast<const uint8_t*>(page.memory), page.memorySize}, encoded);
-        ASSERT_TRUE(length);
-        auto* copy = static_cast<std::byte*>(general.allocate(*length, 1));
-        std::memcpy(copy, encoded.data(), *length);
+    void compress(PageList& list, PageNode* node, bool damage = false) {
+        ASSERT_TRUE(
+            PageCompression::compress(node->access(), node->compressed, list.pagePool(), general));
         if (damage) {
-            std::memset(copy, 0xFF, *length);
+            std::span<uint8_t> bytes = node->compressed.mutableBytes();
+            std::memset(bytes.data(), 0xFF, bytes.size());
         }
-        std::memset(page.memory, 0xAB, page.memorySize);
-        node->compressedBytes = copy;
-        node->compressedLength = *length;
-        node->compressedOwner = &general;
-        node->compressed = true;
     }
 };
 
@@ -39,13 +30,12 @@ TEST_F(PageNodeTest, AccessRestoresACompressedPage) {
     PageList& l = make(80, 24);
     PageNode* node = l.first();
     putStyled(node->access(), 3, 4, 'x', colour(9));
-    compress(node);
+    compress(l, node);
     // Header fields stay readable without restoring.
     EXPECT_EQ(node->rows(), 24);
-    EXPECT_TRUE(node->compressed);
+    EXPECT_TRUE(node->isCompressed());
     Page& page = node->access();
-    EXPECT_FALSE(node->compressed);
-    EXPECT_EQ(node->compressedBytes, nullptr);
+    EXPECT_FALSE(node->isCompressed());
     EXPECT_EQ(page.cell(3, 4).codepoint(), uint32_t{'x'});
     EXPECT_EQ(page.style(page.cell(3, 4).style_id()), colour(9));
     EXPECT_EQ(page.verifyIntegrity(), Status::success());
@@ -56,9 +46,9 @@ TEST_F(PageNodeTest, ADamagedCopyIsPresentedAsClearedRows) {
     PageList& l = make(80, 24);
     PageNode* node = l.first();
     putStyled(node->access(), 3, 4, 'x', colour(9));
-    compress(node, true);
+    compress(l, node, true);
     Page& page = node->access();
-    EXPECT_FALSE(node->compressed);
+    EXPECT_FALSE(node->isCompressed());
     EXPECT_EQ(page.rows, 24);
     EXPECT_EQ(page.cell(3, 4), Cell{});
     EXPECT_TRUE(page.row(4).known_blank());
@@ -70,7 +60,7 @@ TEST_F(PageNodeTest, ADamagedCopyIsPresentedAsClearedRows) {
 TEST_F(PageNodeTest, ReleasingACompressedNodeFreesItsCopy) {
     PageList& l = make(80, 24);
     addPages(l, 1);
-    compress(l.first());
+    compress(l, l.first());
     l.setScrollbackLimits(0, PageList::noLimit);
     addPages(l, 1);  // recycles the compressed oldest page
     EXPECT_TRUE(l.verifyStructure());
