@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "Log.h"
+#include "CoreLog.h"
 #include "SimdScan.h"
 
 namespace zaririrovi {
@@ -204,10 +204,9 @@ void OscParser::advance(uint8_t byte) {
                 return;
             case OnSemicolon::fixedWithAllocator:
                 if (allocator_ == nullptr) {
-                    LogRecord(LogLevel::warning, "osc")
-                        .text("An allocator is required to process OSC ")
-                        .text(current.name)
-                        .text(" but none was provided.");
+                    logMessage(LogLevel::warning, LogScope::osc,
+                               "An allocator is required to process OSC ", current.name,
+                               " but none was provided.");
                     state_ = State::invalid;
                     return;
                 }

@@ -1,6 +1,6 @@
 #include "Parser.h"
 
-#include "Log.h"
+#include "CoreLog.h"
 
 namespace zaririrovi {
 
@@ -179,14 +179,14 @@ void Parser::collect(uint8_t byte) {
         intermediates[intermediatesCount++] = byte;
         return;
     }
-    LogRecord(LogLevel::warning, "parser").text("invalid intermediates count");
+    logMessage(LogLevel::warning, LogScope::parser, "invalid intermediates count");
 }
 
 void Parser::logColonsOutsideSgr(const Csi& csi) {
-    LogRecord record(LogLevel::warning, "parser");
-    if (!record.active()) return;
-    record.text("CSI colon or mixed separators only allowed for 'm' command, got: ");
-    formatCsi(record, csi);
+    logFormatted(LogLevel::warning, LogScope::parser, [&](LogWriter& log) {
+        log << "CSI colon or mixed separators only allowed for 'm' command, got: ";
+        formatCsi(log, csi);
+    });
 }
 
 Parser::Step Parser::next(uint8_t byte) {
@@ -266,16 +266,15 @@ Parser::Step Parser::next(uint8_t byte) {
     return step;
 }
 
-void formatCsi(LogRecord& record, const Parser::Csi& csi) {
-    record.text("ESC [ ");
-    for (uint8_t b : csi.intermediates) record.byte(b);
-    record.text(" { ");
+void formatCsi(LogWriter& log, const Parser::Csi& csi) {
+    log << "ESC [ ";
+    for (uint8_t b : csi.intermediates) log << static_cast<char>(b);
+    log << " { ";
     for (size_t i = 0; i < csi.params.size(); ++i) {
-        if (i > 0) record.text(", ");
-        record.decimal(csi.params[i]);
+        if (i > 0) log << ", ";
+        log << csi.params[i];
     }
-    record.text(" } ");
-    record.byte(csi.final);
+    log << " } " << static_cast<char>(csi.final);
 }
 
 }  // namespace zaririrovi

@@ -10,7 +10,7 @@
 
 namespace zaririrovi {
 
-class LogRecord;
+class LogWriter;
 
 // The VT parser: a table-driven state machine over the bytes of control sequences. `next` steps
 // one byte and returns the actions it produced; the stream's fast paths read and write the
@@ -169,6 +169,6 @@ private:
 
 // Renders a CSI for log lines: "ESC [ ", intermediates, " { ", parameters joined by ", ", " } ",
 // final byte.
-void formatCsi(LogRecord& record, const Parser::Csi& csi);
+void formatCsi(LogWriter& log, const Parser::Csi& csi);
 
 }  // namespace zaririrovi

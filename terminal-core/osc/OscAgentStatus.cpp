@@ -229,10 +229,9 @@ std::optional<std::string_view> agentStatusField(std::string_view payload, std::
     return found;
 }
 
-std::optional<osc::ProgramStatus> parseAgentStatus(std::string_view payload, bool terminatedByBel,
-                                                   const OscLogSink& log) {
+std::optional<osc::ProgramStatus> parseAgentStatus(std::string_view payload, bool terminatedByBel) {
     if (payload.size() > kAgentStatusMaxPayload) {
-        oscWarn(log, kScope, [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
             line << "OSC 7501 sequence too long len=" << std::uint64_t{payload.size()};
         });
         return std::nullopt;
@@ -242,7 +241,7 @@ std::optional<osc::ProgramStatus> parseAgentStatus(std::string_view payload, boo
     }
     AgentStatusState state = AgentStatusState::idle;
     if (const auto error = checkReport(payload, state)) {
-        oscWarn(log, kScope, [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
             line << "invalid OSC 7501 report err=error." << agentStatusErrorName(*error);
         });
         return std::nullopt;

@@ -124,7 +124,7 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
             if (!payload.appendNul()) return nullptr;
             return produce(osc::MouseShape{payload.bytes()});
         case 8:
-            if (auto link = parseHyperlink(payload, log_))
+            if (auto link = parseHyperlink(payload))
                 return produce(toCommandData(std::move(*link)));
             return nullptr;
         case 9:
@@ -137,30 +137,30 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
                 return produce(*clipboard);
             return nullptr;
         case 66:
-            if (auto sizing = parseTextSizing(payload, log_)) return produce(*sizing);
+            if (auto sizing = parseTextSizing(payload)) return produce(*sizing);
             return nullptr;
         case 72:
             return produce(parseDragAndDrop(bytes, terminatedByBel));
         case 99:
-            if (auto note = parseKittyNotification(bytes, terminatedByBel, log_))
+            if (auto note = parseKittyNotification(bytes, terminatedByBel))
                 return produce(*note);
             return nullptr;
         case 133:
             if (auto mark = parseSemanticPrompt(bytes)) return produce(*mark);
             return nullptr;
         case 777:
-            if (auto note = parseRxvtExtension(payload, log_)) return produce(*note);
+            if (auto note = parseRxvtExtension(payload)) return produce(*note);
             return nullptr;
         case 1337:
             if (auto command = parseOsc1337(payload)) return produce(std::move(*command));
             return nullptr;
         case 3008:
-            if (auto context = parseHierarchicalContext(bytes, log_)) return produce(*context);
+            if (auto context = parseHierarchicalContext(bytes)) return produce(*context);
             return nullptr;
         case 5522:
             return produce(parseKittyClipboard(bytes, terminatedByBel));
         case 7501:
-            if (auto status = parseAgentStatus(bytes, terminatedByBel, log_))
+            if (auto status = parseAgentStatus(bytes, terminatedByBel))
                 return produce(*status);
             return nullptr;
         default:
@@ -180,7 +180,7 @@ const OscCommand* OscCommandParser::colorRequest(unsigned number, std::string_vi
         parseColorRequest(payload, command.source, command.operations);
     } catch (const std::bad_alloc&) {
         command.operations.clear();
-        oscWarn(log_, "osc_color", [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, "osc_color", [&](LogWriter& line) {
             line << "failed to parse OSC " << std::uint64_t{number}
                  << " color request err=error.OutOfMemory data=" << payload;
         });
@@ -194,7 +194,7 @@ const OscCommand* OscCommandParser::kittyColor(std::string_view payload, bool te
     }
     auto& command = command_.data.emplace<osc::KittyColorProtocol>(allocator_);
     command.terminatedByBel = terminatedByBel;
-    if (!parseKittyColorRequests(payload, command.requests, log_)) {
+    if (!parseKittyColorRequests(payload, command.requests)) {
         command_.data.emplace<osc::Invalid>();
         return nullptr;
     }

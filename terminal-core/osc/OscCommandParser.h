@@ -7,7 +7,7 @@
 
 #include "OscCollected.h"
 #include "OscCommand.h"
-#include "OscLog.h"
+#include "CoreLog.h"
 
 namespace zaririrovi {
 
@@ -20,8 +20,8 @@ class OscCommandParser {
   public:
     // Without an allocator the colour requests (OSC 4, 5, 10-19, 21, 104, 105, 110-119) are
     // refused; the allocator holds their operation lists.
-    explicit OscCommandParser(std::pmr::memory_resource* allocator = nullptr, OscLogSink log = {})
-        : allocator_(allocator), log_(log) {}
+    explicit OscCommandParser(std::pmr::memory_resource* allocator = nullptr)
+        : allocator_(allocator) {}
 
     OscCommandParser(const OscCommandParser&) = delete;
     OscCommandParser& operator=(const OscCommandParser&) = delete;
@@ -35,7 +35,6 @@ class OscCommandParser {
     const OscCommand* end(OscCollected& collected, std::optional<std::uint8_t> terminator);
 
     std::pmr::memory_resource* allocator() const { return allocator_; }
-    void setLog(OscLogSink log) { log_ = log; }
 
   private:
     const OscCommand* produce(OscCommandData&& data);
@@ -45,7 +44,6 @@ class OscCommandParser {
     const OscCommand* kittyColor(std::string_view payload, bool terminatedByBel);
 
     std::pmr::memory_resource* allocator_;
-    OscLogSink log_;
     OscCommand command_;
     char digits_[8] = {};  // the digits of a prefix-only number, captured at the end
 };

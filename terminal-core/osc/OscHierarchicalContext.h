@@ -6,13 +6,12 @@
 
 #include "OscCollected.h"
 #include "OscCommand.h"
-#include "OscLog.h"
+#include "CoreLog.h"
 
 namespace zaririrovi {
 
 inline constexpr std::size_t kHierarchicalContextMaxId = 64;
 
-std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_view payload,
-                                                                 const OscLogSink& log);
+std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_view payload);
 
 }  // namespace zaririrovi

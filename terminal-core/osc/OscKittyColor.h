@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "OscColor.h"
-#include "OscLog.h"
+#include "CoreLog.h"
 
 namespace zaririrovi {
 
@@ -52,6 +52,6 @@ std::string_view kittyColorKeyName(KittyColorSpecialKey key);
 // logged under "osc_kitty_color" and skipped; false (the whole command dropped, `requests`
 // emptied) when the request limit is passed.
 bool parseKittyColorRequests(std::string_view payload,
-                             std::pmr::vector<KittyColorRequest>& requests, const OscLogSink& log);
+                             std::pmr::vector<KittyColorRequest>& requests);
 
 }  // namespace zaririrovi

@@ -145,7 +145,7 @@ TEST(OscCommandParser, ColourRequestsNeedAnAllocator) {
     EXPECT_EQ(without.run("104"), nullptr);
     EXPECT_EQ(without.run("4;1;?"), nullptr);
     EXPECT_EQ(without.run("21;foreground=?"), nullptr);
-    EXPECT_TRUE(without.log.lines.empty());
+    EXPECT_TRUE(without.log.entries.empty());
     // Other commands work without one, with the fixed buffer.
     EXPECT_NE(without.run("52;c;aGk="), nullptr);
     EXPECT_EQ(without.run("52;c;" + std::string(2046, 'a')), nullptr);
@@ -182,8 +182,8 @@ class RefusingMemory : public std::pmr::memory_resource {
 
 TEST(OscCommandParser, ColourListOutOfMemoryKeepsAnEmptyCommand) {
     RefusingMemory memory;
-    testing::LogRecorder log;
-    OscCommandParser parser(&memory, log.sink());
+    testing::LogCapture log;
+    OscCommandParser parser(&memory);
     testing::OscTestCollector collector;
     // Two operations fit inline; a third needs memory.
     auto collected = collector.collect("4;1;red;2;blue");

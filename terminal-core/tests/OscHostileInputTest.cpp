@@ -262,7 +262,7 @@ TEST(OscHostileInput, RandomColourSpecificationsAndKittyLists) {
     for (int round = 0; round < 3000; ++round) {
         const std::string payload = randomBytes(random, random() % 600);
         std::pmr::vector<KittyColorRequest> requests(std::pmr::new_delete_resource());
-        parseKittyColorRequests(payload, requests, {});
+        parseKittyColorRequests(payload, requests);
         ASSERT_LE(requests.size(), kKittyColorMaxRequests);
     }
 }

@@ -225,21 +225,16 @@ TEST(Parser, FormatsCsiForLogs) {
     LogCapture log;
     const uint16_t params[] = {1, 2};
     const uint8_t marker[] = {'?'};
-    {
-        LogRecord record(LogLevel::info, "test");
-        formatCsi(record, Parser::Csi{marker, params, 0, 'h'});
-    }
-    {
-        LogRecord record(LogLevel::info, "test");
-        formatCsi(record, Parser::Csi{{}, {}, 0, 'A'});
-    }
+    logFormatted(LogLevel::info, "test",
+                 [&](LogWriter& w) { formatCsi(w, Parser::Csi{marker, params, 0, 'h'}); });
+    logFormatted(LogLevel::info, "test",
+                 [&](LogWriter& w) { formatCsi(w, Parser::Csi{{}, {}, 0, 'A'}); });
     EXPECT_THAT(log.lines, ElementsAre("test: ESC [ ? { 1, 2 } h", "test: ESC [  {  } A"));
 }
 
 TEST(Parser, NothingIsLoggedWithoutHook) {
-    // Must not crash or format anything; the record stays inactive.
-    LogRecord record(LogLevel::warning, "parser");
-    EXPECT_FALSE(record.active());
+    // Must not crash or format anything.
+    EXPECT_FALSE(logHookInstalled());
     EXPECT_THAT(feed(ESC + "[1:2H" + ESC + "((((((B"), ElementsAre("esc ((((B"));
 }
 
