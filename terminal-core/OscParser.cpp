@@ -119,7 +119,7 @@ const TrieNode& node(State state) { return trie[static_cast<size_t>(state)]; }
 
 std::string_view OscParser::stateName(State state) { return node(state).name; }
 
-OscParser::OscParser(const ByteAllocator* allocator, uint64_t allocatedPayloadLimit,
+OscParser::OscParser(Allocator* allocator, uint64_t allocatedPayloadLimit,
                      uint64_t unknownPayloadLimit)
     : allocator_(allocator),
       allocatedLimit_(allocatedPayloadLimit),
@@ -128,7 +128,9 @@ OscParser::OscParser(const ByteAllocator* allocator, uint64_t allocatedPayloadLi
 OscParser::~OscParser() { releaseBuffer(); }
 
 void OscParser::releaseBuffer() {
-    if (collecting_ && allocated_ && allocator_ != nullptr) allocator_->release(buffer_, capacity_);
+    if (collecting_ && allocated_ && allocator_ != nullptr) {
+        allocator_->deallocateArray(buffer_, capacity_);
+    }
 }
 
 void OscParser::reset() {
@@ -154,7 +156,7 @@ void OscParser::useFixedWriter(uint64_t maximum) {
 bool OscParser::useAllocatingWriter(size_t capacity) {
     uint8_t* block = nullptr;
     if (capacity > 0) {
-        block = allocator_->alloc(capacity);
+        block = allocator_->allocateArray<uint8_t>(capacity);
         if (block == nullptr) return false;
     }
     buffer_ = block;
@@ -165,14 +167,10 @@ bool OscParser::useAllocatingWriter(size_t capacity) {
 }
 
 bool OscParser::growTo(size_t capacity) {
-    if (allocator_->resizeInPlace(buffer_, capacity_, capacity)) {
-        capacity_ = capacity;
-        return true;
-    }
-    uint8_t* block = allocator_->alloc(capacity);
+    uint8_t* block = allocator_->allocateArray<uint8_t>(capacity);
     if (block == nullptr) return false;
     if (length_ > 0) std::memcpy(block, buffer_, length_);
-    allocator_->release(buffer_, capacity_);
+    allocator_->deallocateArray(buffer_, capacity_);
     buffer_ = block;
     capacity_ = capacity;
     return true;

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "ByteAllocator.h"
+#include "Allocator.h"
 
 namespace zaririrovi {
 
@@ -45,7 +45,7 @@ public:
         std::optional<uint8_t> terminator;
     };
 
-    explicit OscParser(const ByteAllocator* allocator = nullptr,
+    explicit OscParser(Allocator* allocator = nullptr,
                        uint64_t allocatedPayloadLimit = defaultAllocatedPayloadLimit,
                        uint64_t unknownPayloadLimit = 0);
     ~OscParser();
@@ -90,7 +90,7 @@ private:
     bool useAllocatingWriter(size_t capacity);
     bool growTo(size_t capacity);
 
-    const ByteAllocator* allocator_;
+    Allocator* allocator_;
     uint64_t allocatedLimit_;
     uint64_t unknownLimit_;
     uint8_t* buffer_ = nullptr;

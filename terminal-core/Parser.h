@@ -114,7 +114,7 @@ public:
         std::span<const Action> view() const { return {actions.data(), count}; }
     };
 
-    explicit Parser(const ByteAllocator* allocator = nullptr,
+    explicit Parser(Allocator* allocator = nullptr,
                     uint64_t allocatedPayloadLimit = OscParser::defaultAllocatedPayloadLimit,
                     uint64_t unknownPayloadLimit = 0)
         : osc(allocator, allocatedPayloadLimit, unknownPayloadLimit) {}

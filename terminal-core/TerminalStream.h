@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ByteAllocator.h"
+#include "Allocator.h"
 #include "Parser.h"
 #include "SimdScan.h"
 #include "Utf8Decoder.h"
@@ -55,8 +55,7 @@ public:
     static constexpr uint8_t ST = 0x9C;
     static constexpr uint8_t DEL = 0x7F;
 
-    explicit TerminalStream(Handler& handler,
-                            const ByteAllocator* allocator = &ByteAllocator::heap())
+    explicit TerminalStream(Handler& handler, Allocator* allocator = &heapAllocator())
         : handler_(handler), parser_(allocator) {}
     TerminalStream(const TerminalStream&) = delete;
     TerminalStream& operator=(const TerminalStream&) = delete;

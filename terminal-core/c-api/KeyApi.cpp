@@ -2,21 +2,21 @@
 #include <string_view>
 
 #include "KeyEncoder.h"
-#include "KeyMouseAllocation.h"
+#include "HostAllocator.h"
 #include "zaririrovi.h"
 
-using zaririrovi::KeyMouseAllocator;
+using zaririrovi::HostAllocator;
 
 struct TesseltKeyEventObject {
-    explicit TesseltKeyEventObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    explicit TesseltKeyEventObject(const HostAllocator& a) noexcept : allocator(a) {}
     zaririrovi::KeyEvent event;
-    KeyMouseAllocator allocator;
+    HostAllocator allocator;
 };
 
 struct TesseltKeyEncoderObject {
-    explicit TesseltKeyEncoderObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    explicit TesseltKeyEncoderObject(const HostAllocator& a) noexcept : allocator(a) {}
     zaririrovi::KeyEncoder encoder;
-    KeyMouseAllocator allocator;
+    HostAllocator allocator;
 };
 
 static_assert(TESSELT_KEY_LAST == zaririrovi::kLastKeyValue);
@@ -83,11 +83,11 @@ extern "C" {
 
 TesseltResult tesselt_key_event_new(const TesseltAllocator* allocator,
                                     TesseltKeyEvent* out) noexcept {
-    return zaririrovi::createKeyMouseObject(allocator, out);
+    return zaririrovi::createHostObject(allocator, out);
 }
 
 void tesselt_key_event_free(TesseltKeyEvent event) noexcept {
-    zaririrovi::destroyKeyMouseObject(event);
+    zaririrovi::destroyHostObject(event);
 }
 
 TesseltResult tesselt_key_event_set_action(TesseltKeyEvent event,
@@ -143,11 +143,11 @@ TesseltResult tesselt_key_event_set_utf8(TesseltKeyEvent event, const uint8_t* t
 
 TesseltResult tesselt_key_encoder_new(const TesseltAllocator* allocator,
                                       TesseltKeyEncoder* out) noexcept {
-    return zaririrovi::createKeyMouseObject(allocator, out);
+    return zaririrovi::createHostObject(allocator, out);
 }
 
 void tesselt_key_encoder_free(TesseltKeyEncoder encoder) noexcept {
-    zaririrovi::destroyKeyMouseObject(encoder);
+    zaririrovi::destroyHostObject(encoder);
 }
 
 TesseltResult tesselt_key_encoder_set(TesseltKeyEncoder encoder, TesseltKeyEncoderOption option,

@@ -1,22 +1,22 @@
 // The C entries of mouse events and the mouse encoder.
 #include <cstring>
 
-#include "KeyMouseAllocation.h"
+#include "HostAllocator.h"
 #include "MouseEncoder.h"
 #include "zaririrovi.h"
 
-using zaririrovi::KeyMouseAllocator;
+using zaririrovi::HostAllocator;
 
 struct TesseltMouseEventObject {
-    explicit TesseltMouseEventObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    explicit TesseltMouseEventObject(const HostAllocator& a) noexcept : allocator(a) {}
     zaririrovi::MouseEvent event;
-    KeyMouseAllocator allocator;
+    HostAllocator allocator;
 };
 
 struct TesseltMouseEncoderObject {
-    explicit TesseltMouseEncoderObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    explicit TesseltMouseEncoderObject(const HostAllocator& a) noexcept : allocator(a) {}
     zaririrovi::MouseEncoder encoder;
-    KeyMouseAllocator allocator;
+    HostAllocator allocator;
 };
 
 static_assert(TESSELT_MOUSE_BUTTON_LAST == zaririrovi::kLastMouseButton);
@@ -78,11 +78,11 @@ extern "C" {
 
 TesseltResult tesselt_mouse_event_new(const TesseltAllocator* allocator,
                                       TesseltMouseEvent* out) noexcept {
-    return zaririrovi::createKeyMouseObject(allocator, out);
+    return zaririrovi::createHostObject(allocator, out);
 }
 
 void tesselt_mouse_event_free(TesseltMouseEvent event) noexcept {
-    zaririrovi::destroyKeyMouseObject(event);
+    zaririrovi::destroyHostObject(event);
 }
 
 TesseltResult tesselt_mouse_event_set_action(TesseltMouseEvent event,
@@ -121,11 +121,11 @@ TesseltResult tesselt_mouse_event_set_position(TesseltMouseEvent event,
 
 TesseltResult tesselt_mouse_encoder_new(const TesseltAllocator* allocator,
                                         TesseltMouseEncoder* out) noexcept {
-    return zaririrovi::createKeyMouseObject(allocator, out);
+    return zaririrovi::createHostObject(allocator, out);
 }
 
 void tesselt_mouse_encoder_free(TesseltMouseEncoder encoder) noexcept {
-    zaririrovi::destroyKeyMouseObject(encoder);
+    zaririrovi::destroyHostObject(encoder);
 }
 
 TesseltResult tesselt_mouse_encoder_set(TesseltMouseEncoder encoder,

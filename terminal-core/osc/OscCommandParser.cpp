@@ -170,10 +170,10 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
 
 const OscCommand* OscCommandParser::colorRequest(unsigned number, std::string_view payload,
                                                  bool terminatedByBel) {
-    if (allocator_ == nullptr) {
+    if (!resource_) {
         return nullptr;  // the collector already logged the missing allocator
     }
-    auto& command = command_.data.emplace<osc::ColorOperation>(allocator_);
+    auto& command = command_.data.emplace<osc::ColorOperation>(&*resource_);
     command.source = *colorSourceFor(number);
     command.terminatedByBel = terminatedByBel;
     try {
@@ -189,10 +189,10 @@ const OscCommand* OscCommandParser::colorRequest(unsigned number, std::string_vi
 }
 
 const OscCommand* OscCommandParser::kittyColor(std::string_view payload, bool terminatedByBel) {
-    if (allocator_ == nullptr) {
+    if (!resource_) {
         return nullptr;
     }
-    auto& command = command_.data.emplace<osc::KittyColorProtocol>(allocator_);
+    auto& command = command_.data.emplace<osc::KittyColorProtocol>(&*resource_);
     command.terminatedByBel = terminatedByBel;
     if (!parseKittyColorRequests(payload, command.requests)) {
         command_.data.emplace<osc::Invalid>();

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,7 +146,7 @@ class OscTestCollector {
 class OscHarness {
   public:
     explicit OscHarness(bool allocator = true)
-        : parser_(allocator ? std::pmr::new_delete_resource() : nullptr) {}
+        : parser_(allocator ? &heapAllocator() : nullptr) {}
 
     const OscCommand* run(std::string_view body, std::optional<std::uint8_t> terminator = 0x07,
                           CollectOptions options = {}) {

@@ -156,7 +156,7 @@ TEST(Parser, CancelInsideParametersExecutesCan) {
 }
 
 TEST(Parser, StepOrderIsExitTransitionEntry) {
-    Parser parser(&ByteAllocator::heap());
+    Parser parser(&heapAllocator());
     run(parser, "\x1b]0;t");
     // ESC leaves osc_string: the OSC dispatch is its exit action, and the entry into escape
     // clears the parameters.
@@ -197,7 +197,7 @@ TEST(Parser, DcsHookAppendsTheLastParameter) {
 TEST(Parser, InvariantsHoldForEveryByteFromEveryState) {
     for (size_t s = 0; s < Parser::stateCount; ++s) {
         for (int b = 0; b < 256; ++b) {
-            Parser parser(&ByteAllocator::heap());
+            Parser parser(&heapAllocator());
             parser.state = static_cast<State>(s);
             parser.paramsCount = 24;
             parser.intermediatesCount = 4;
