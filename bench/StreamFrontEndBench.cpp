@@ -23,7 +23,9 @@ struct CountingHandler {
     void printAsciiRun(const uint8_t* bytes, size_t n) { sum += n + bytes[n - 1]; }
     void execute(uint8_t b) { sum += b; }
     void ignoreDecodedC1(uint32_t cp) { sum += cp; }
-    void csiDispatch(const Parser::Csi& csi) { sum += csi.final + csi.params.size(); }
+    void csiDispatch(const zaririrovi::CsiSequence& csi) {
+        sum += csi.finalByte + csi.parameters.size();
+    }
     void escDispatch(const Parser::Esc& esc) { sum += esc.final; }
     void oscDispatch(const OscParser::Command& c) { sum += c.payload.size(); }
     void dcsHook(const Parser::Dcs& dcs) { sum += dcs.final; }

@@ -161,10 +161,14 @@ const Parser::Table Parser::table = buildTable();
 
 void Parser::param(uint8_t byte) {
     if (byte == ';' || byte == ':') {
-        if (paramsCount >= maxParams) return;
-        params[paramsCount] = current;
-        if (byte == ':') separators = (separators | (1u << paramsCount)) & separatorMask;
-        ++paramsCount;
+        CsiParameters& parameters = sequence.parameters;
+        if (parameters.count >= maxParams) return;
+        parameters.values[parameters.count] = current;
+        if (byte == ':') {
+            parameters.colonBits =
+                (parameters.colonBits | (1u << parameters.count)) & CsiParameters::kSeparatorMask;
+        }
+        ++parameters.count;
         current = 0;
         hasDigits = false;
         return;
@@ -175,14 +179,14 @@ void Parser::param(uint8_t byte) {
 }
 
 void Parser::collect(uint8_t byte) {
-    if (intermediatesCount < maxIntermediates) {
-        intermediates[intermediatesCount++] = byte;
+    if (sequence.intermediateCount < maxIntermediates) {
+        sequence.intermediates[sequence.intermediateCount++] = byte;
         return;
     }
     logMessage(LogLevel::warning, LogScope::parser, "invalid intermediates count");
 }
 
-void Parser::logColonsOutsideSgr(const Csi& csi) {
+void Parser::logColonsOutsideSgr(const CsiSequence& csi) {
     logFormatted(LogLevel::warning, LogScope::parser, [&](LogWriter& log) {
         log << "CSI colon or mixed separators only allowed for 'm' command, got: ";
         formatCsi(log, csi);
@@ -225,11 +229,9 @@ Parser::Step Parser::next(uint8_t byte) {
             break;
         }
         case TA::csiDispatch:
-            if (auto csi = finishCsi(byte)) {
+            if (const CsiSequence* csi = finishCsi(byte)) {
                 Action a = action(Kind::csiDispatch, byte);
-                a.intermediates = csi->intermediates;
-                a.params = csi->params;
-                a.separators = csi->separators;
+                a.csi = csi;
                 push(a);
             }
             break;
@@ -246,9 +248,9 @@ Parser::Step Parser::next(uint8_t byte) {
             case State::csiEntry:
             case State::dcsEntry: clear(); break;
             case State::dcsPassthrough:
-                if (paramsCount < maxParams) {
+                if (sequence.parameters.count < maxParams) {
                     if (hasDigits) {
-                        params[paramsCount++] = current;
+                        sequence.parameters.values[sequence.parameters.count++] = current;
                         current = 0;
                         hasDigits = false;
                     }
@@ -264,17 +266,6 @@ Parser::Step Parser::next(uint8_t byte) {
         }
     }
     return step;
-}
-
-void formatCsi(LogWriter& log, const Parser::Csi& csi) {
-    log << "ESC [ ";
-    for (uint8_t b : csi.intermediates) log << static_cast<char>(b);
-    log << " { ";
-    for (size_t i = 0; i < csi.params.size(); ++i) {
-        if (i > 0) log << ", ";
-        log << csi.params[i];
-    }
-    log << " } " << static_cast<char>(csi.final);
 }
 
 }  // namespace zaririrovi

@@ -22,7 +22,7 @@ namespace zaririrovi {
 //   apcStart(), apcPut(byte), apcPutSlice(bytes, n), apcEnd(terminated)
 template <class H>
 concept StreamHandler = requires(H& h, uint32_t cp, const uint32_t* cps, const uint8_t* bytes,
-                                 size_t n, uint8_t byte, const Parser::Csi& csi,
+                                 size_t n, uint8_t byte, const CsiSequence& csi,
                                  const Parser::Esc& esc, const Parser::Dcs& dcs,
                                  const OscParser::Command& osc, bool flag) {
     h.print(cp);
@@ -124,8 +124,8 @@ public:
             case Parser::State::csiEntry:
                 if (byte == ';') {
                     parser_.state = Parser::State::csiParam;
-                    parser_.params[0] = 0;
-                    parser_.paramsCount = 1;
+                    parser_.sequence.parameters.values[0] = 0;
+                    parser_.sequence.parameters.count = 1;
                     return;
                 }
                 if (isDigit(byte)) {
@@ -161,7 +161,7 @@ private:
 
     void csiDispatch(uint8_t final) {
         parser_.state = Parser::State::ground;
-        if (auto csi = parser_.finishCsi(final)) handler_.csiDispatch(*csi);
+        if (const CsiSequence* csi = parser_.finishCsi(final)) handler_.csiDispatch(*csi);
     }
 
     // The csi_param fast path for one byte; false sends the byte to the parser.
@@ -179,7 +179,7 @@ private:
             return true;
         }
         if (byte == ';' || byte == ':' || isDigit(byte)) {
-            if (parser_.paramsCount < Parser::maxParams) parser_.param(byte);
+            if (parser_.sequence.parameters.count < Parser::maxParams) parser_.param(byte);
             return true;
         }
         if (isFinal(byte)) {
@@ -206,10 +206,11 @@ private:
 
     // Digits and separators of CSI parameters in a tight loop on local copies.
     size_t csiParamRun(const uint8_t* p, size_t n) {
+        CsiParameters& parameters = parser_.sequence.parameters;
         uint16_t current = parser_.current;
         bool hasDigits = parser_.hasDigits;
-        uint8_t count = parser_.paramsCount;
-        uint32_t separators = parser_.separators;
+        uint8_t count = parameters.count;
+        uint32_t separators = parameters.colonBits;
         size_t k = 0;
         for (; k < n; ++k) {
             const uint8_t b = p[k];
@@ -222,8 +223,10 @@ private:
                 }
             } else if (b == ';' || b == ':') {
                 if (count < Parser::maxParams) {
-                    parser_.params[count] = current;
-                    if (b == ':') separators = (separators | (1u << count)) & Parser::separatorMask;
+                    parameters.values[count] = current;
+                    if (b == ':') {
+                        separators = (separators | (1u << count)) & CsiParameters::kSeparatorMask;
+                    }
                     ++count;
                     current = 0;
                     hasDigits = false;
@@ -234,8 +237,8 @@ private:
         }
         parser_.current = current;
         parser_.hasDigits = hasDigits;
-        parser_.paramsCount = count;
-        parser_.separators = separators;
+        parameters.count = count;
+        parameters.colonBits = separators;
         if (k < n) next(p[k++]);
         return k;
     }
@@ -350,7 +353,7 @@ private:
         switch (action.kind) {
             case Kind::print: handler_.print(action.value); break;
             case Kind::execute: handler_.execute(static_cast<uint8_t>(action.value)); break;
-            case Kind::csiDispatch: handler_.csiDispatch(action.csi()); break;
+            case Kind::csiDispatch: handler_.csiDispatch(*action.csi); break;
             case Kind::escDispatch: handler_.escDispatch(action.esc()); break;
             case Kind::oscDispatch: handler_.oscDispatch(*action.osc); break;
             case Kind::dcsHook: handler_.dcsHook(action.dcs()); break;

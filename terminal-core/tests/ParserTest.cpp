@@ -199,12 +199,12 @@ TEST(Parser, InvariantsHoldForEveryByteFromEveryState) {
         for (int b = 0; b < 256; ++b) {
             Parser parser(&heapAllocator());
             parser.state = static_cast<State>(s);
-            parser.paramsCount = 24;
-            parser.intermediatesCount = 4;
+            parser.sequence.parameters.count = 24;
+            parser.sequence.intermediateCount = 4;
             Parser::Step step = parser.next(static_cast<uint8_t>(b));
             EXPECT_LE(step.count, 3);
-            EXPECT_LE(parser.paramsCount, 24);
-            EXPECT_LE(parser.intermediatesCount, 4);
+            EXPECT_LE(parser.sequence.parameters.count, 24);
+            EXPECT_LE(parser.sequence.intermediateCount, 4);
             EXPECT_EQ(parser.state, Parser::table[b][s].next);
         }
     }
@@ -223,12 +223,17 @@ TEST(Parser, LogsDroppedSequences) {
 
 TEST(Parser, FormatsCsiForLogs) {
     LogCapture log;
-    const uint16_t params[] = {1, 2};
-    const uint8_t marker[] = {'?'};
-    logFormatted(LogLevel::info, "test",
-                 [&](LogWriter& w) { formatCsi(w, Parser::Csi{marker, params, 0, 'h'}); });
-    logFormatted(LogLevel::info, "test",
-                 [&](LogWriter& w) { formatCsi(w, Parser::Csi{{}, {}, 0, 'A'}); });
+    CsiSequence marked;
+    marked.parameters.values[0] = 1;
+    marked.parameters.values[1] = 2;
+    marked.parameters.count = 2;
+    marked.intermediates[0] = '?';
+    marked.intermediateCount = 1;
+    marked.finalByte = 'h';
+    CsiSequence plain;
+    plain.finalByte = 'A';
+    logFormatted(LogLevel::info, "test", [&](LogWriter& w) { formatCsi(w, marked); });
+    logFormatted(LogLevel::info, "test", [&](LogWriter& w) { formatCsi(w, plain); });
     EXPECT_THAT(log.lines, ElementsAre("test: ESC [ ? { 1, 2 } h", "test: ESC [  {  } A"));
 }
 

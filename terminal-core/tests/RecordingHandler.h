@@ -31,10 +31,12 @@ struct RecordingHandler {
     }
     void execute(uint8_t byte) { events.push_back("exec " + hex(byte)); }
     void ignoreDecodedC1(uint32_t cp) { events.push_back("c1 " + hex(cp)); }
-    void csiDispatch(const Parser::Csi& csi) {
-        events.push_back("csi " + chars(csi.intermediates) + params(csi.params) +
-                         (csi.separators ? " sep=" + std::to_string(csi.separators) : "") + " " +
-                         static_cast<char>(csi.final));
+    void csiDispatch(const CsiSequence& csi) {
+        const uint32_t separators = csi.parameters.colonBits;
+        events.push_back("csi " + std::string(csi.intermediateBytes()) +
+                         params(csi.parameters.view()) +
+                         (separators ? " sep=" + std::to_string(separators) : "") + " " +
+                         static_cast<char>(csi.finalByte));
     }
     void escDispatch(const Parser::Esc& esc) {
         events.push_back("esc " + chars(esc.intermediates) + static_cast<char>(esc.final));
