@@ -13,7 +13,6 @@
 namespace {
 
 using zaririrovi::Parser;
-using zaririrovi::OscParser;
 
 // Counts what it is given, so nothing can be optimised away.
 struct CountingHandler {
@@ -27,7 +26,7 @@ struct CountingHandler {
         sum += csi.finalByte + csi.parameters.size();
     }
     void escDispatch(const Parser::Esc& esc) { sum += esc.final; }
-    void oscDispatch(const OscParser::Command& c) { sum += c.payload.size(); }
+    void oscDispatch(const zaririrovi::OscCollected& c, uint8_t) { sum += c.payload.length; }
     void dcsHook(const Parser::Dcs& dcs) { sum += dcs.final; }
     void dcsPut(uint8_t b) { sum += b; }
     void dcsUnhook() { ++sum; }

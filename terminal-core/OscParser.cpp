@@ -21,10 +21,20 @@ enum class OnSemicolon : uint8_t {
     allocating,          // a growable buffer up to the allocated-payload limit
 };
 
+constexpr uint16_t numberOf(std::string_view name) {
+    uint16_t number = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return 0;
+        number = static_cast<uint16_t>(number * 10 + (c - '0'));
+    }
+    return number;
+}
+
 struct TrieNode {
     std::string_view name;
     OnSemicolon onSemicolon;
     std::array<State, 10> next;  // by digit; `start` means no successor
+    uint16_t number = numberOf(name);  // the digits read, for the number states
 };
 
 constexpr State none = State::start;
@@ -109,7 +119,8 @@ constexpr bool namesMatchValues() {
     return trie[static_cast<size_t>(S::n5522)].name == "5522" &&
            trie[static_cast<size_t>(S::n119)].name == "119" &&
            trie[static_cast<size_t>(S::n3008)].name == "3008" &&
-           trie[static_cast<size_t>(S::n21)].name == "21";
+           trie[static_cast<size_t>(S::n21)].name == "21" &&
+           trie[static_cast<size_t>(S::n5522)].number == 5522;
 }
 static_assert(namesMatchValues());
 
@@ -141,7 +152,7 @@ void OscParser::reset() {
     allocated_ = false;
     maximum_ = 0;
     collecting_ = false;
-    command_ = Command{};
+    collected_ = OscCollected{};
     state_ = State::start;
 }
 
@@ -303,16 +314,42 @@ size_t OscParser::feedSlice(const uint8_t* bytes, size_t length) {
     return run;
 }
 
-const OscParser::Command* OscParser::end(std::optional<uint8_t> terminator) {
+bool OscParser::growPayload(void* context, OscPayload& payload, size_t size) {
+    auto& parser = *static_cast<OscParser*>(context);
+    if (!parser.allocated_ || size > parser.maximum_) return false;
+    if (size > parser.capacity_ &&
+        !parser.growTo(std::min<uint64_t>(parser.maximum_, std::max(size, parser.capacity_ * 2)))) {
+        return false;
+    }
+    payload.data = reinterpret_cast<char*>(parser.buffer_);
+    payload.capacity = parser.capacity_;
+    return true;
+}
+
+OscCollected* OscParser::end(std::optional<uint8_t> terminator) {
     if (terminator && (*terminator == 0x18 || *terminator == 0x1A)) return nullptr;
     if (state_ == State::start || state_ == State::invalid) return nullptr;
-    command_ = Command{state_,
-                       collecting_,
-                       payload(),
-                       state_ == State::unknownTruncated,
-                       terminator == uint8_t{0x07},
-                       terminator};
-    return &command_;
+    OscCollected& c = collected_;
+    c = OscCollected{};
+    switch (state_) {
+        case State::unknown: c.state = OscCollectState::unknown; break;
+        case State::unknownTruncated: c.state = OscCollectState::unknown_truncated; break;
+        default:
+            c.state = OscCollectState::number;
+            c.number = node(state_).number;
+            break;
+    }
+    c.collecting = collecting_;
+    c.captureLimit = unknownLimit_;
+    c.payload.data = reinterpret_cast<char*>(buffer_);
+    c.payload.length = length_;
+    c.payload.capacity = capacity_;
+    c.payload.maximum = maximum_;
+    if (allocated_) {
+        c.payload.grow = &OscParser::growPayload;
+        c.payload.growContext = this;
+    }
+    return &c;
 }
 
 }  // namespace zaririrovi

@@ -203,9 +203,9 @@ Parser::Step Parser::next(uint8_t byte) {
     if (changed) {
         switch (previous) {
             case State::oscString:
-                if (const OscParser::Command* command = osc.end(byte)) {
-                    Action a = action(Kind::oscDispatch);
-                    a.osc = command;
+                if (OscCollected* collected = osc.end(byte)) {
+                    Action a = action(Kind::oscDispatch, byte);
+                    a.osc = collected;
                     push(a);
                 }
                 break;

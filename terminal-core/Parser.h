@@ -87,12 +87,12 @@ public:
         };
         Kind kind = Kind::print;
         // print: the code point; execute, dcsPut, apcPut: the byte; the dispatches and the hook:
-        // the final byte; apcEnd: the byte that ended the string.
+        // the final byte; oscDispatch, apcEnd: the byte that ended the string.
         uint32_t value = 0;
         std::span<const uint8_t> intermediates;
         std::span<const uint16_t> params;
         const CsiSequence* csi = nullptr;  // csiDispatch: the parser's completed sequence
-        const OscParser::Command* osc = nullptr;
+        OscCollected* osc = nullptr;       // oscDispatch: what was collected; value: the terminator
 
         Esc esc() const { return {intermediates, static_cast<uint8_t>(value)}; }
         Dcs dcs() const { return {intermediates, params, static_cast<uint8_t>(value)}; }

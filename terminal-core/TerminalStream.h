@@ -8,6 +8,7 @@
 #include "Parser.h"
 #include "SimdScan.h"
 #include "Utf8Decoder.h"
+#include "osc/OscCommandParser.h"
 
 namespace zaririrovi {
 
@@ -17,14 +18,23 @@ namespace zaririrovi {
 //   printAsciiRun(bytes, n)   a run of bytes 0x20-0x7E
 //   execute(byte)             a C0 control, CAN / SUB, or an 8-bit C1 control from the parser
 //   ignoreDecodedC1(cp)       a UTF-8-encoded C1 control (U+0080-U+009F), dropped
-//   csiDispatch, escDispatch, oscDispatch(command from OscParser::end)
+//   csiDispatch, escDispatch
+//   oscDispatch(command)      the typed OSC command, or for a handler that wants the bytes only,
+//   oscDispatch(collected, terminator)  what the OSC collector gathered and the byte that ended it
 //   dcsHook, dcsPut(byte), dcsUnhook()
 //   apcStart(), apcPut(byte), apcPutSlice(bytes, n), apcEnd(terminated)
 template <class H>
-concept StreamHandler = requires(H& h, uint32_t cp, const uint32_t* cps, const uint8_t* bytes,
+concept OscCommandHandler = requires(H& h, const OscCommand& command) { h.oscDispatch(command); };
+template <class H>
+concept OscBytesHandler = requires(H& h, const OscCollected& collected, uint8_t terminator) {
+    h.oscDispatch(collected, terminator);
+};
+
+template <class H>
+concept StreamHandler = (OscCommandHandler<H> || OscBytesHandler<H>) &&
+                        requires(H& h, uint32_t cp, const uint32_t* cps, const uint8_t* bytes,
                                  size_t n, uint8_t byte, const CsiSequence& csi,
-                                 const Parser::Esc& esc, const Parser::Dcs& dcs,
-                                 const OscParser::Command& osc, bool flag) {
+                                 const Parser::Esc& esc, const Parser::Dcs& dcs, bool flag) {
     h.print(cp);
     h.printSlice(cps, n);
     h.printAsciiRun(bytes, n);
@@ -32,7 +42,6 @@ concept StreamHandler = requires(H& h, uint32_t cp, const uint32_t* cps, const u
     h.ignoreDecodedC1(cp);
     h.csiDispatch(csi);
     h.escDispatch(esc);
-    h.oscDispatch(osc);
     h.dcsHook(dcs);
     h.dcsPut(byte);
     h.dcsUnhook();
@@ -55,8 +64,10 @@ public:
     static constexpr uint8_t ST = 0x9C;
     static constexpr uint8_t DEL = 0x7F;
 
+    // The allocator holds long OSC payloads and the OSC colour operation lists; without one
+    // those OSCs are refused.
     explicit TerminalStream(Handler& handler, Allocator* allocator = &heapAllocator())
-        : handler_(handler), parser_(allocator) {}
+        : handler_(handler), parser_(allocator), oscCommands_(allocator) {}
     TerminalStream(const TerminalStream&) = delete;
     TerminalStream& operator=(const TerminalStream&) = delete;
 
@@ -249,13 +260,13 @@ private:
         if (k == n) return k;
         const uint8_t b = p[k];
         if (b == ESC || b == BEL) {
-            const OscParser::Command* command = parser_.osc.end(b);
+            OscCollected* collected = parser_.osc.end(b);
             if (b == ESC) {
                 enterEscape();
             } else {
                 parser_.state = Parser::State::ground;
             }
-            if (command != nullptr) handler_.oscDispatch(*command);
+            if (collected != nullptr) oscDispatch(*collected, b);
             return k + 1;
         }
         next(b);
@@ -348,6 +359,18 @@ private:
         }
     }
 
+    // An ended OSC: typed for a handler of commands, as collected for one of bytes.
+    void oscDispatch(OscCollected& collected, uint8_t terminator) {
+        if constexpr (OscCommandHandler<Handler>) {
+            oscCommands_.reset();
+            if (const OscCommand* command = oscCommands_.end(collected, terminator)) {
+                handler_.oscDispatch(*command);
+            }
+        } else {
+            handler_.oscDispatch(collected, terminator);
+        }
+    }
+
     void dispatch(const Parser::Action& action) {
         using Kind = Parser::Action::Kind;
         switch (action.kind) {
@@ -355,7 +378,9 @@ private:
             case Kind::execute: handler_.execute(static_cast<uint8_t>(action.value)); break;
             case Kind::csiDispatch: handler_.csiDispatch(*action.csi); break;
             case Kind::escDispatch: handler_.escDispatch(action.esc()); break;
-            case Kind::oscDispatch: handler_.oscDispatch(*action.osc); break;
+            case Kind::oscDispatch:
+                oscDispatch(*action.osc, static_cast<uint8_t>(action.value));
+                break;
             case Kind::dcsHook: handler_.dcsHook(action.dcs()); break;
             case Kind::dcsPut: handler_.dcsPut(static_cast<uint8_t>(action.value)); break;
             case Kind::dcsUnhook: handler_.dcsUnhook(); break;
@@ -367,6 +392,7 @@ private:
 
     Handler& handler_;
     Parser parser_;
+    OscCommandParser oscCommands_;
     Utf8Decoder utf8_;
 };
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "OscCommand.h"
 #include "CoreLog.h"
+#include "OscCommand.h"
 
 namespace zaririrovi {
 

@@ -142,8 +142,7 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
         case 72:
             return produce(parseDragAndDrop(bytes, terminatedByBel));
         case 99:
-            if (auto note = parseKittyNotification(bytes, terminatedByBel))
-                return produce(*note);
+            if (auto note = parseKittyNotification(bytes, terminatedByBel)) return produce(*note);
             return nullptr;
         case 133:
             if (auto mark = parseSemanticPrompt(bytes)) return produce(*mark);
@@ -160,8 +159,7 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
         case 5522:
             return produce(parseKittyClipboard(bytes, terminatedByBel));
         case 7501:
-            if (auto status = parseAgentStatus(bytes, terminatedByBel))
-                return produce(*status);
+            if (auto status = parseAgentStatus(bytes, terminatedByBel)) return produce(*status);
             return nullptr;
         default:
             return nullptr;

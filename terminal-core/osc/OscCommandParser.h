@@ -6,9 +6,9 @@
 
 #include "Allocator.h"
 #include "AllocatorResource.h"
+#include "CoreLog.h"
 #include "OscCollected.h"
 #include "OscCommand.h"
-#include "CoreLog.h"
 
 namespace zaririrovi {
 

@@ -28,7 +28,8 @@ std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_vie
         return std::nullopt;
     }
     if (rest.empty()) {
-        logFormatted(LogLevel::warning, kScope, [](LogWriter& line) { line << "OSC 3008: missing context ID"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "OSC 3008: missing context ID"; });
         return std::nullopt;
     }
     const std::size_t separator = rest.find(';');

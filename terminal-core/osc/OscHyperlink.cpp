@@ -32,8 +32,9 @@ std::optional<std::variant<osc::HyperlinkStart, osc::HyperlinkEnd>> parseHyperli
         if (key == "id") {
             if (!value.empty()) id = value;
         } else {
-            logFormatted(LogLevel::warning, "osc_hyperlink",
-                    [&](LogWriter& line) { line << "unknown hyperlink option: '" << key << "'"; });
+            logFormatted(LogLevel::warning, "osc_hyperlink", [&](LogWriter& line) {
+                line << "unknown hyperlink option: '" << key << "'";
+            });
         }
     }
 

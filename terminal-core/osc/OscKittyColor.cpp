@@ -60,8 +60,9 @@ bool parseKittyColorRequests(std::string_view payload,
             return false;
         }
         if (item.empty() || item.front() == '=') {
-            logFormatted(LogLevel::warning, kScope,
-                    [](LogWriter& line) { line << "zero length key in kitty color protocol"; });
+            logFormatted(LogLevel::warning, kScope, [](LogWriter& line) {
+                line << "zero length key in kitty color protocol";
+            });
             continue;
         }
         const std::size_t equals = item.find('=');

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "OscColor.h"
 #include "CoreLog.h"
+#include "OscColor.h"
 
 namespace zaririrovi {
 

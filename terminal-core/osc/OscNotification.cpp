@@ -47,13 +47,14 @@ std::optional<osc::ShowDesktopNotification> parseRxvtExtension(OscPayload& paylo
     }
     const std::string_view name = text.substr(0, first);
     if (name != "notify") {
-        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) { line << "unknown rxvt extension: " << name; });
+        logFormatted(LogLevel::warning, kScope,
+                     [&](LogWriter& line) { line << "unknown rxvt extension: " << name; });
         return std::nullopt;
     }
     const std::size_t second = text.find(';', first + 1);
     if (second == std::string_view::npos) {
         logFormatted(LogLevel::warning, kScope,
-                [](LogWriter& line) { line << "rxvt notify extension is missing the title"; });
+                     [](LogWriter& line) { line << "rxvt notify extension is missing the title"; });
         return std::nullopt;
     }
     payload.data[second] = '\0';  // so the title reads as NUL-terminated text too
@@ -66,7 +67,8 @@ std::optional<osc::KittyNotification> parseKittyNotification(std::string_view pa
     constexpr std::string_view kScope = "kitty_desktop_notification";
     const std::size_t separator = payload.find(';');
     if (separator == std::string_view::npos) {
-        logFormatted(LogLevel::warning, kScope, [](LogWriter& line) { line << "missing semicolon before payload"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "missing semicolon before payload"; });
         return std::nullopt;
     }
     osc::KittyNotification command{payload.substr(0, separator), payload.substr(separator + 1),
@@ -83,7 +85,7 @@ std::optional<osc::KittyNotification> parseKittyNotification(std::string_view pa
     }
     if (!isEscapeCodeSafeUtf8(command.payload)) {
         logFormatted(LogLevel::warning, kScope,
-                [](LogWriter& line) { line << "payload is not escape code safe UTF-8"; });
+                     [](LogWriter& line) { line << "payload is not escape code safe UTF-8"; });
         return std::nullopt;
     }
     return command;

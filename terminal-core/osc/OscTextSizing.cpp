@@ -44,7 +44,8 @@ void applyItem(std::string_view item, osc::KittyTextSizing& command) {
         return;
     }
     if (equals != 1) {
-        logFormatted(LogLevel::warning, kScope, [](LogWriter& line) { line << "key must be a single character"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "key must be a single character"; });
         return;
     }
     const char key = item[0];
@@ -85,18 +86,20 @@ std::optional<osc::KittyTextSizing> parseTextSizing(OscPayload& payload) {
     const std::string_view text = payload.bytes();
     const std::size_t separator = text.find(';');
     if (separator == std::string_view::npos) {
-        logFormatted(LogLevel::warning, kScope, [](LogWriter& line) { line << "missing semicolon before payload"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "missing semicolon before payload"; });
         return std::nullopt;
     }
     osc::KittyTextSizing command;
     command.text = text.substr(separator + 1);
     if (command.text.size() > kTextSizingMaxText) {
-        logFormatted(LogLevel::warning, kScope, [](LogWriter& line) { line << "payload is too long"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "payload is too long"; });
         return std::nullopt;
     }
     if (!isEscapeCodeSafeUtf8(command.text)) {
         logFormatted(LogLevel::warning, kScope,
-                [](LogWriter& line) { line << "payload is not escape code safe UTF-8"; });
+                     [](LogWriter& line) { line << "payload is not escape code safe UTF-8"; });
         return std::nullopt;
     }
     std::string_view metadata = text.substr(0, separator);

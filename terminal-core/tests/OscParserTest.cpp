@@ -157,10 +157,11 @@ TEST(OscParser, WithoutAllocatorSomeNumbersAreRefused) {
     // Plain fixed numbers need none.
     parser.reset();
     feedBytes(parser, "0;t");
-    const OscParser::Command* command = parser.end(0x1B);
-    ASSERT_NE(command, nullptr);
-    EXPECT_FALSE(command->endedByBel);
-    EXPECT_EQ(command->number, State::n0);
+    const OscCollected* collected = parser.end(0x1B);
+    ASSERT_NE(collected, nullptr);
+    EXPECT_EQ(collected->state, OscCollectState::number);
+    EXPECT_EQ(collected->number, 0u);
+    EXPECT_EQ(collected->payload.bytes(), "t");
 }
 
 TEST(OscParser, CancelEndsWithoutCommand) {

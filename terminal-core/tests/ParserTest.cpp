@@ -164,8 +164,8 @@ TEST(Parser, StepOrderIsExitTransitionEntry) {
     EXPECT_EQ(parser.state, State::escape);
     ASSERT_EQ(step.count, 1);
     EXPECT_EQ(step.actions[0].kind, Kind::oscDispatch);
-    EXPECT_EQ(std::string(step.actions[0].osc->payload.begin(), step.actions[0].osc->payload.end()),
-              "t");
+    EXPECT_EQ(step.actions[0].osc->payload.bytes(), "t");
+    EXPECT_EQ(step.actions[0].value, 0x1Bu);
 
     // CAN in a DCS string: unhook (exit), then execute (transition).
     run(parser, "P1q");

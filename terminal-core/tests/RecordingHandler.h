@@ -41,11 +41,18 @@ struct RecordingHandler {
     void escDispatch(const Parser::Esc& esc) {
         events.push_back("esc " + chars(esc.intermediates) + static_cast<char>(esc.final));
     }
-    void oscDispatch(const OscParser::Command& c) {
-        std::string line = "osc " + std::string(OscParser::stateName(c.number));
-        if (c.collecting) line += " '" + std::string(c.payload.begin(), c.payload.end()) + "'";
-        if (c.truncated) line += " truncated";
-        line += c.endedByBel ? " bel" : " st";
+    // The OSC as collected (the typed commands are checked with their own handler).
+    void oscDispatch(const OscCollected& c, uint8_t terminator) {
+        const bool truncated = c.state == OscCollectState::unknown_truncated;
+        std::string line = "osc ";
+        if (c.state == OscCollectState::number) {
+            line += std::to_string(c.number);
+        } else {
+            line += truncated ? "unknown_truncated" : "unknown";
+        }
+        if (c.collecting) line += " '" + std::string(c.payload.bytes()) + "'";
+        if (truncated) line += " truncated";
+        line += terminator == 0x07 ? " bel" : " st";
         events.push_back(line);
     }
     void dcsHook(const Parser::Dcs& dcs) {
