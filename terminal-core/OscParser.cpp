@@ -254,9 +254,10 @@ void OscParser::unrecognised(uint8_t byte) {
     if (number != State::start) {
         std::string_view digitsRead = node(number).name;
         complete = appendPayload(reinterpret_cast<const uint8_t*>(digitsRead.data()),
-                                 digitsRead.size()) == 0;
+                                 digitsRead.size())
+                       .ok();
     }
-    complete = appendPayload(&byte, 1) == 0 && complete;
+    complete = appendPayload(&byte, 1).ok() && complete;
     if (!complete) {
         maximum_ = length_;
         state_ = State::unknownTruncated;
@@ -289,17 +290,17 @@ void OscParser::overflow() {
     state_ = State::invalid;
 }
 
-int OscParser::appendPayload(const uint8_t* bytes, size_t length) {
+Status OscParser::appendPayload(const uint8_t* bytes, size_t length) {
     size_t room = maximum_ > length_ ? static_cast<size_t>(maximum_ - length_) : 0;
     size_t take = std::min(length, room);
-    if (take == 0) return length == 0 ? 0 : 1;
+    if (take == 0) return length == 0 ? Status::success() : CoreError::OutOfSpace;
     if (allocated_ && capacity_ < length_ + take) {
         size_t wanted = std::max(length_ + take, capacity_ * 2);
-        if (!growTo(std::min<uint64_t>(maximum_, wanted))) return 2;
+        if (!growTo(std::min<uint64_t>(maximum_, wanted))) return CoreError::OutOfMemory;
     }
     std::memcpy(buffer_ + length_, bytes, take);
     length_ += take;
-    return take < length ? 1 : 0;
+    return take < length ? Status(CoreError::OutOfSpace) : Status::success();
 }
 
 size_t OscParser::feedSlice(const uint8_t* bytes, size_t length) {
@@ -310,7 +311,7 @@ size_t OscParser::feedSlice(const uint8_t* bytes, size_t length) {
         next(bytes[i++]);
         if (state_ == State::invalid) return run;
     }
-    if (i < run && appendPayload(bytes + i, run - i) != 0) overflow();
+    if (i < run && !appendPayload(bytes + i, run - i).ok()) overflow();
     return run;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Allocator.h"
+#include "CoreError.h"
 #include "osc/OscCollected.h"
 
 namespace zaririrovi {
@@ -48,9 +49,9 @@ public:
     // Takes the leading run of bytes of 0x20 and above (never a byte below 0x20) and returns its
     // length.
     size_t feedSlice(const uint8_t* bytes, size_t length);
-    // Appends to the active writer: 0 when all was stored, 1 when cut at the maximum, 2 when the
-    // buffer could not grow.
-    int appendPayload(const uint8_t* bytes, size_t length);
+    // Appends to the active writer: success when all was stored, OutOfSpace when cut at the
+    // maximum, OutOfMemory when the buffer could not grow.
+    Status appendPayload(const uint8_t* bytes, size_t length);
     // The string ended with `terminator`: what was collected, for OscCommandParser::end, or null
     // for CAN / SUB and for strings that never got a number or became invalid. Its payload is
     // the parser's buffer, lent until the next `reset`; growable when it was allocated, so a

@@ -180,7 +180,7 @@ const OscCommand* OscCommandParser::colorRequest(unsigned number, std::string_vi
         command.operations.clear();
         logFormatted(LogLevel::warning, "osc_color", [&](LogWriter& line) {
             line << "failed to parse OSC " << std::uint64_t{number}
-                 << " color request err=error.OutOfMemory data=" << payload;
+                 << " color request err=" << CoreError::OutOfMemory << " data=" << payload;
         });
     }
     return &command_;
