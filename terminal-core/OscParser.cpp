@@ -130,6 +130,26 @@ const TrieNode& node(State state) { return trie[static_cast<size_t>(state)]; }
 
 std::string_view OscParser::stateName(State state) { return node(state).name; }
 
+namespace {
+// The trie node of a number the collector recognises (as a command or a prefix), or null.
+const TrieNode* numberNode(unsigned number) {
+    for (size_t i = static_cast<size_t>(State::n0); i < trie.size(); ++i) {
+        if (trie[i].number == number) return &trie[i];
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool isOscCommandNumber(unsigned number) {
+    const TrieNode* found = numberNode(number);
+    return found != nullptr && found->onSemicolon != OnSemicolon::unrecognised;
+}
+
+bool isOscNumberPrefix(unsigned number) {
+    const TrieNode* found = numberNode(number);
+    return found != nullptr && found->onSemicolon == OnSemicolon::unrecognised;
+}
+
 OscParser::OscParser(Allocator* allocator, uint64_t allocatedPayloadLimit,
                      uint64_t unknownPayloadLimit)
     : allocator_(allocator),

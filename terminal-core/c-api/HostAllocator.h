@@ -14,7 +14,7 @@ namespace zaririrovi {
 
 // Copied into each object it made, so the object is freed with the same table.
 class HostAllocator final : public Allocator {
-public:
+  public:
     // Null: the C heap. A table must be usable (see usable).
     explicit HostAllocator(const TesseltAllocator* host) noexcept;
     HostAllocator(const HostAllocator&) noexcept = default;
@@ -26,7 +26,7 @@ public:
     void* allocate(size_t bytes, size_t alignment) noexcept override;
     void deallocate(void* memory, size_t bytes, size_t alignment) noexcept override;
 
-private:
+  private:
     TesseltAllocator table_{};
     bool hostTable_ = false;
 };

@@ -18,20 +18,6 @@
 namespace zaririrovi {
 namespace {
 
-constexpr unsigned kCommandNumbers[] = {0,   1,   2,   4,   5,   7,    8,    9,    10,  11,  12,
-                                        13,  14,  15,  16,  17,  18,   19,   21,   22,  52,  66,
-                                        72,  99,  104, 105, 110, 111,  112,  113,  114, 115, 116,
-                                        117, 118, 119, 133, 777, 1337, 3008, 5522, 7501};
-constexpr unsigned kPrefixNumbers[] = {3, 6, 30, 300, 55, 75, 750, 77, 552};
-
-template <typename Range>
-bool contains(const Range& range, unsigned number) {
-    for (unsigned n : range) {
-        if (n == number) return true;
-    }
-    return false;
-}
-
 // Moves a sub-parser's result, whichever alternative it holds, into the command data.
 template <typename... Alternatives>
 OscCommandData toCommandData(std::variant<Alternatives...>&& result) {
@@ -40,13 +26,6 @@ OscCommandData toCommandData(std::variant<Alternatives...>&& result) {
 }
 
 }  // namespace
-
-bool isOscCommandNumber(unsigned number) {
-    return contains(kCommandNumbers, number);
-}
-bool isOscNumberPrefix(unsigned number) {
-    return contains(kPrefixNumbers, number);
-}
 
 void OscCommandParser::reset() {
     command_.data.emplace<osc::Invalid>();
