@@ -13,7 +13,6 @@
 namespace {
 
 using zaririrovi::Parser;
-using zaririrovi::OscParser;
 
 // Counts what it is given, so nothing can be optimised away.
 struct CountingHandler {
@@ -23,9 +22,11 @@ struct CountingHandler {
     void printAsciiRun(const uint8_t* bytes, size_t n) { sum += n + bytes[n - 1]; }
     void execute(uint8_t b) { sum += b; }
     void ignoreDecodedC1(uint32_t cp) { sum += cp; }
-    void csiDispatch(const Parser::Csi& csi) { sum += csi.final + csi.params.size(); }
+    void csiDispatch(const zaririrovi::CsiSequence& csi) {
+        sum += csi.finalByte + csi.parameters.size();
+    }
     void escDispatch(const Parser::Esc& esc) { sum += esc.final; }
-    void oscDispatch(const OscParser::Command& c) { sum += c.payload.size(); }
+    void oscDispatch(const zaririrovi::OscCollected& c, uint8_t) { sum += c.payload.length; }
     void dcsHook(const Parser::Dcs& dcs) { sum += dcs.final; }
     void dcsPut(uint8_t b) { sum += b; }
     void dcsUnhook() { ++sum; }

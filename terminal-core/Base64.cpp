@@ -34,18 +34,21 @@ size_t simd_base64_max_length(const char* text, size_t length) {
     return groups * 3 + (rest == 0 ? 0 : rest - 1);
 }
 
-ptrdiff_t simd_base64_decode(const char* text, size_t length, uint8_t* output) {
+ptrdiff_t simd_base64_decode(const char* text, size_t length, uint8_t* output,
+                             Base64Whitespace whitespace) {
+    const bool skipSpace = whitespace == Base64Whitespace::skip;
+    auto skippable = [skipSpace](char c) { return skipSpace && isSpace(c); };
     // Padding: at most two '=' at the end (whitespace may surround them), and only when the
     // characters with the padding make whole groups of four.
     size_t end = length;
-    while (end > 0 && isSpace(text[end - 1])) --end;
+    while (end > 0 && skippable(text[end - 1])) --end;
     size_t padding = 0;
     size_t dataEnd = end;
     while (dataEnd > 0 && padding < 2) {
         if (text[dataEnd - 1] == '=') {
             ++padding;
             --dataEnd;
-        } else if (padding > 0 && isSpace(text[dataEnd - 1])) {
+        } else if (padding > 0 && skippable(text[dataEnd - 1])) {
             --dataEnd;
         } else {
             break;
@@ -58,8 +61,8 @@ ptrdiff_t simd_base64_decode(const char* text, size_t length, uint8_t* output) {
     size_t characters = 0;
     for (size_t i = 0; i < dataEnd; ++i) {
         uint8_t v = values[static_cast<uint8_t>(text[i])];
-        if (v == space) continue;
-        if (v == invalid) return -1;
+        if (v == space && skipSpace) continue;
+        if (v == invalid || v == space) return -1;
         accumulator = (accumulator << 6) | v;
         ++characters;
         if (++pending == 4) {

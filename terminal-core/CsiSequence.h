@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,7 +63,23 @@ struct CsiSequence {
 };
 
 // The log form of a sequence: "ESC [ ", the intermediates, " { ", the parameters in decimal
-// joined by ", ", " } " and the final byte; separators are not shown.
-void formatCsi(std::string& out, const CsiSequence& csi);
+// joined by ", ", " } " and the final byte; separators are not shown. `out` is anything with
+// append(std::string_view): a std::string, or the LogWriter of a log line.
+template <typename Out>
+void formatCsi(Out& out, const CsiSequence& csi) {
+    out.append(std::string_view("ESC [ "));
+    out.append(csi.intermediateBytes());
+    out.append(std::string_view(" { "));
+    const auto values = csi.parameters.view();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) out.append(std::string_view(", "));
+        char digits[8];
+        const auto end = std::to_chars(digits, digits + sizeof digits, values[i]).ptr;
+        out.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+    out.append(std::string_view(" } "));
+    const char finalByte = static_cast<char>(csi.finalByte);
+    out.append(std::string_view(&finalByte, 1));
+}
 
 }  // namespace zaririrovi

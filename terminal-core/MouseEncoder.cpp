@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "CoreLog.h"
 #include "KeyEvent.h"
 #include "KeyText.h"
 
@@ -14,6 +15,7 @@ namespace zaririrovi {
 
 namespace {
 
+constexpr std::string_view kScope = "mouse_encode";
 constexpr uint32_t kX10LastCoordinate = 222;  // 222 + 33 is the largest byte
 constexpr char kX10TooFar[] = "X10 mouse format can only encode X/Y up to 223";
 constexpr char kInvalidSize[] = "set invalid size values (cell width and height must be non-zero)";
@@ -73,7 +75,7 @@ void MouseEncoder::loadTerminalModes(MouseTrackingMode mode, MouseFormat format)
 
 bool MouseEncoder::setGeometry(const MouseGeometry& geometry) {
     if (geometry.cellWidth == 0 || geometry.cellHeight == 0) {
-        logSink.log(1, kInvalidSize);
+        logMessage(LogLevel::warning, kScope, kInvalidSize);
         return false;
     }
     geometry_ = geometry;
@@ -87,12 +89,8 @@ void MouseEncoder::setTrackLastCell(bool track) {
 }
 
 void MouseEncoder::logRejectedSizeStruct(uint64_t declaredSize) const {
-    ReportBuffer message;  // the longest line is well under its 64 bytes
-    message.put("set size struct rejected size=");
-    message.putDecimal(declaredSize);
-    message.put(" expected=");
-    message.putDecimal(kMouseSizeStructBytes);
-    logSink.log(1, message.view());
+    logMessage(LogLevel::warning, kScope, "set size struct rejected size=", declaredSize,
+               " expected=", kMouseSizeStructBytes);
 }
 
 bool MouseEncoder::reportedByMode(const MouseEvent& event) const {
@@ -153,7 +151,7 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
     switch (format_) {
         case MouseFormat::X10:
             if (cell.column > kX10LastCoordinate || cell.row > kX10LastCoordinate) {
-                logSink.log(2, kX10TooFar);
+                logMessage(LogLevel::info, kScope, kX10TooFar);
                 return {};
             }
             report.put("\x1b[M");

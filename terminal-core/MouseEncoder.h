@@ -21,17 +21,6 @@ constexpr int32_t kLastMouseFormat = 4;
 // The bytes of the C interface's size struct: its size field and eight 32-bit values.
 constexpr uint64_t kMouseSizeStructBytes = 40;
 
-// Where the encoder's log lines go (level 1 warning, 2 info); unset drops them.
-struct MouseLogSink {
-    void (*write)(void* context, int level, std::string_view scope,
-                  std::string_view message) = nullptr;
-    void* context = nullptr;
-
-    void log(int level, std::string_view message) const {
-        if (write) write(context, level, "mouse_encode", message);
-    }
-};
-
 struct MouseEncodeResult {
     size_t length = 0;  // bytes of the report, 0 when the event is not reported
     bool fits = true;   // false: nothing was written, length is the room needed
@@ -39,8 +28,6 @@ struct MouseEncodeResult {
 
 class MouseEncoder {
   public:
-    MouseLogSink logSink;
-
     MouseTrackingMode trackingMode() const { return mode_; }
     MouseFormat format() const { return format_; }
     const MouseGeometry& geometry() const { return geometry_; }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "Log.h"
+#include "CoreLog.h"
 #include "SimdScan.h"
 
 namespace zaririrovi {
@@ -21,10 +21,20 @@ enum class OnSemicolon : uint8_t {
     allocating,          // a growable buffer up to the allocated-payload limit
 };
 
+constexpr uint16_t numberOf(std::string_view name) {
+    uint16_t number = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return 0;
+        number = static_cast<uint16_t>(number * 10 + (c - '0'));
+    }
+    return number;
+}
+
 struct TrieNode {
     std::string_view name;
     OnSemicolon onSemicolon;
     std::array<State, 10> next;  // by digit; `start` means no successor
+    uint16_t number = numberOf(name);  // the digits read, for the number states
 };
 
 constexpr State none = State::start;
@@ -109,7 +119,8 @@ constexpr bool namesMatchValues() {
     return trie[static_cast<size_t>(S::n5522)].name == "5522" &&
            trie[static_cast<size_t>(S::n119)].name == "119" &&
            trie[static_cast<size_t>(S::n3008)].name == "3008" &&
-           trie[static_cast<size_t>(S::n21)].name == "21";
+           trie[static_cast<size_t>(S::n21)].name == "21" &&
+           trie[static_cast<size_t>(S::n5522)].number == 5522;
 }
 static_assert(namesMatchValues());
 
@@ -119,7 +130,27 @@ const TrieNode& node(State state) { return trie[static_cast<size_t>(state)]; }
 
 std::string_view OscParser::stateName(State state) { return node(state).name; }
 
-OscParser::OscParser(const ByteAllocator* allocator, uint64_t allocatedPayloadLimit,
+namespace {
+// The trie node of a number the collector recognises (as a command or a prefix), or null.
+const TrieNode* numberNode(unsigned number) {
+    for (size_t i = static_cast<size_t>(State::n0); i < trie.size(); ++i) {
+        if (trie[i].number == number) return &trie[i];
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool isOscCommandNumber(unsigned number) {
+    const TrieNode* found = numberNode(number);
+    return found != nullptr && found->onSemicolon != OnSemicolon::unrecognised;
+}
+
+bool isOscNumberPrefix(unsigned number) {
+    const TrieNode* found = numberNode(number);
+    return found != nullptr && found->onSemicolon == OnSemicolon::unrecognised;
+}
+
+OscParser::OscParser(Allocator* allocator, uint64_t allocatedPayloadLimit,
                      uint64_t unknownPayloadLimit)
     : allocator_(allocator),
       allocatedLimit_(allocatedPayloadLimit),
@@ -128,7 +159,9 @@ OscParser::OscParser(const ByteAllocator* allocator, uint64_t allocatedPayloadLi
 OscParser::~OscParser() { releaseBuffer(); }
 
 void OscParser::releaseBuffer() {
-    if (collecting_ && allocated_ && allocator_ != nullptr) allocator_->release(buffer_, capacity_);
+    if (collecting_ && allocated_ && allocator_ != nullptr) {
+        allocator_->deallocateArray(buffer_, capacity_);
+    }
 }
 
 void OscParser::reset() {
@@ -139,7 +172,7 @@ void OscParser::reset() {
     allocated_ = false;
     maximum_ = 0;
     collecting_ = false;
-    command_ = Command{};
+    collected_ = OscCollected{};
     state_ = State::start;
 }
 
@@ -154,7 +187,7 @@ void OscParser::useFixedWriter(uint64_t maximum) {
 bool OscParser::useAllocatingWriter(size_t capacity) {
     uint8_t* block = nullptr;
     if (capacity > 0) {
-        block = allocator_->alloc(capacity);
+        block = allocator_->allocateArray<uint8_t>(capacity);
         if (block == nullptr) return false;
     }
     buffer_ = block;
@@ -165,14 +198,10 @@ bool OscParser::useAllocatingWriter(size_t capacity) {
 }
 
 bool OscParser::growTo(size_t capacity) {
-    if (allocator_->resizeInPlace(buffer_, capacity_, capacity)) {
-        capacity_ = capacity;
-        return true;
-    }
-    uint8_t* block = allocator_->alloc(capacity);
+    uint8_t* block = allocator_->allocateArray<uint8_t>(capacity);
     if (block == nullptr) return false;
     if (length_ > 0) std::memcpy(block, buffer_, length_);
-    allocator_->release(buffer_, capacity_);
+    allocator_->deallocateArray(buffer_, capacity_);
     buffer_ = block;
     capacity_ = capacity;
     return true;
@@ -204,10 +233,9 @@ void OscParser::advance(uint8_t byte) {
                 return;
             case OnSemicolon::fixedWithAllocator:
                 if (allocator_ == nullptr) {
-                    LogRecord(LogLevel::warning, "osc")
-                        .text("An allocator is required to process OSC ")
-                        .text(current.name)
-                        .text(" but none was provided.");
+                    logMessage(LogLevel::warning, LogScope::osc,
+                               "An allocator is required to process OSC ", current.name,
+                               " but none was provided.");
                     state_ = State::invalid;
                     return;
                 }
@@ -246,9 +274,10 @@ void OscParser::unrecognised(uint8_t byte) {
     if (number != State::start) {
         std::string_view digitsRead = node(number).name;
         complete = appendPayload(reinterpret_cast<const uint8_t*>(digitsRead.data()),
-                                 digitsRead.size()) == 0;
+                                 digitsRead.size())
+                       .ok();
     }
-    complete = appendPayload(&byte, 1) == 0 && complete;
+    complete = appendPayload(&byte, 1).ok() && complete;
     if (!complete) {
         maximum_ = length_;
         state_ = State::unknownTruncated;
@@ -281,17 +310,17 @@ void OscParser::overflow() {
     state_ = State::invalid;
 }
 
-int OscParser::appendPayload(const uint8_t* bytes, size_t length) {
+Status OscParser::appendPayload(const uint8_t* bytes, size_t length) {
     size_t room = maximum_ > length_ ? static_cast<size_t>(maximum_ - length_) : 0;
     size_t take = std::min(length, room);
-    if (take == 0) return length == 0 ? 0 : 1;
+    if (take == 0) return length == 0 ? Status::success() : CoreError::OutOfSpace;
     if (allocated_ && capacity_ < length_ + take) {
         size_t wanted = std::max(length_ + take, capacity_ * 2);
-        if (!growTo(std::min<uint64_t>(maximum_, wanted))) return 2;
+        if (!growTo(std::min<uint64_t>(maximum_, wanted))) return CoreError::OutOfMemory;
     }
     std::memcpy(buffer_ + length_, bytes, take);
     length_ += take;
-    return take < length ? 1 : 0;
+    return take < length ? Status(CoreError::OutOfSpace) : Status::success();
 }
 
 size_t OscParser::feedSlice(const uint8_t* bytes, size_t length) {
@@ -302,20 +331,46 @@ size_t OscParser::feedSlice(const uint8_t* bytes, size_t length) {
         next(bytes[i++]);
         if (state_ == State::invalid) return run;
     }
-    if (i < run && appendPayload(bytes + i, run - i) != 0) overflow();
+    if (i < run && !appendPayload(bytes + i, run - i).ok()) overflow();
     return run;
 }
 
-const OscParser::Command* OscParser::end(std::optional<uint8_t> terminator) {
+bool OscParser::growPayload(void* context, OscPayload& payload, size_t size) {
+    auto& parser = *static_cast<OscParser*>(context);
+    if (!parser.allocated_ || size > parser.maximum_) return false;
+    if (size > parser.capacity_ &&
+        !parser.growTo(std::min<uint64_t>(parser.maximum_, std::max(size, parser.capacity_ * 2)))) {
+        return false;
+    }
+    payload.data = reinterpret_cast<char*>(parser.buffer_);
+    payload.capacity = parser.capacity_;
+    return true;
+}
+
+OscCollected* OscParser::end(std::optional<uint8_t> terminator) {
     if (terminator && (*terminator == 0x18 || *terminator == 0x1A)) return nullptr;
     if (state_ == State::start || state_ == State::invalid) return nullptr;
-    command_ = Command{state_,
-                       collecting_,
-                       payload(),
-                       state_ == State::unknownTruncated,
-                       terminator == uint8_t{0x07},
-                       terminator};
-    return &command_;
+    OscCollected& c = collected_;
+    c = OscCollected{};
+    switch (state_) {
+        case State::unknown: c.state = OscCollectState::unknown; break;
+        case State::unknownTruncated: c.state = OscCollectState::unknown_truncated; break;
+        default:
+            c.state = OscCollectState::number;
+            c.number = node(state_).number;
+            break;
+    }
+    c.collecting = collecting_;
+    c.captureLimit = unknownLimit_;
+    c.payload.data = reinterpret_cast<char*>(buffer_);
+    c.payload.length = length_;
+    c.payload.capacity = capacity_;
+    c.payload.maximum = maximum_;
+    if (allocated_) {
+        c.payload.grow = &OscParser::growPayload;
+        c.payload.growContext = this;
+    }
+    return &c;
 }
 
 }  // namespace zaririrovi

@@ -6,7 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "ByteAllocator.h"
+#include "Allocator.h"
+#include "CoreError.h"
+#include "osc/OscCollected.h"
 
 namespace zaririrovi {
 
@@ -33,19 +35,7 @@ public:
     static constexpr size_t inlineCapacity = 2048;
     static constexpr uint64_t defaultAllocatedPayloadLimit = 8'388'608;
 
-    // What `end` yields: the number (a recognised trie state, or unknown / unknownTruncated with
-    // the whole body as payload), the payload, and how the string ended. The payload points into
-    // the parser and stays valid until the next `reset`.
-    struct Command {
-        State number = State::start;
-        bool collecting = false;  // the number's ';' was seen
-        std::span<const uint8_t> payload;
-        bool truncated = false;   // an unknown body cut at the unknown-payload limit
-        bool endedByBel = false;
-        std::optional<uint8_t> terminator;
-    };
-
-    explicit OscParser(const ByteAllocator* allocator = nullptr,
+    explicit OscParser(Allocator* allocator = nullptr,
                        uint64_t allocatedPayloadLimit = defaultAllocatedPayloadLimit,
                        uint64_t unknownPayloadLimit = 0);
     ~OscParser();
@@ -59,12 +49,14 @@ public:
     // Takes the leading run of bytes of 0x20 and above (never a byte below 0x20) and returns its
     // length.
     size_t feedSlice(const uint8_t* bytes, size_t length);
-    // Appends to the active writer: 0 when all was stored, 1 when cut at the maximum, 2 when the
-    // buffer could not grow.
-    int appendPayload(const uint8_t* bytes, size_t length);
-    // The string ended with `terminator`: the command, or null for CAN / SUB and for strings
-    // that never got a number or became invalid.
-    const Command* end(std::optional<uint8_t> terminator);
+    // Appends to the active writer: success when all was stored, OutOfSpace when cut at the
+    // maximum, OutOfMemory when the buffer could not grow.
+    Status appendPayload(const uint8_t* bytes, size_t length);
+    // The string ended with `terminator`: what was collected, for OscCommandParser::end, or null
+    // for CAN / SUB and for strings that never got a number or became invalid. Its payload is
+    // the parser's buffer, lent until the next `reset`; growable when it was allocated, so a
+    // command parser can put a NUL after it.
+    OscCollected* end(std::optional<uint8_t> terminator);
 
     State state() const { return state_; }
     bool collecting() const { return collecting_; }
@@ -89,8 +81,9 @@ private:
     void useFixedWriter(uint64_t maximum);
     bool useAllocatingWriter(size_t capacity);
     bool growTo(size_t capacity);
+    static bool growPayload(void* parser, OscPayload& payload, size_t size);
 
-    const ByteAllocator* allocator_;
+    Allocator* allocator_;
     uint64_t allocatedLimit_;
     uint64_t unknownLimit_;
     uint8_t* buffer_ = nullptr;
@@ -99,7 +92,7 @@ private:
     bool allocated_ = false;
     uint64_t maximum_ = 0;
     bool collecting_ = false;
-    Command command_;
+    OscCollected collected_;
     State state_ = State::start;
     uint8_t inline_[inlineCapacity];
 };

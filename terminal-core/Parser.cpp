@@ -1,6 +1,6 @@
 #include "Parser.h"
 
-#include "Log.h"
+#include "CoreLog.h"
 
 namespace zaririrovi {
 
@@ -161,10 +161,14 @@ const Parser::Table Parser::table = buildTable();
 
 void Parser::param(uint8_t byte) {
     if (byte == ';' || byte == ':') {
-        if (paramsCount >= maxParams) return;
-        params[paramsCount] = current;
-        if (byte == ':') separators = (separators | (1u << paramsCount)) & separatorMask;
-        ++paramsCount;
+        CsiParameters& parameters = sequence.parameters;
+        if (parameters.count >= maxParams) return;
+        parameters.values[parameters.count] = current;
+        if (byte == ':') {
+            parameters.colonBits =
+                (parameters.colonBits | (1u << parameters.count)) & CsiParameters::kSeparatorMask;
+        }
+        ++parameters.count;
         current = 0;
         hasDigits = false;
         return;
@@ -175,18 +179,18 @@ void Parser::param(uint8_t byte) {
 }
 
 void Parser::collect(uint8_t byte) {
-    if (intermediatesCount < maxIntermediates) {
-        intermediates[intermediatesCount++] = byte;
+    if (sequence.intermediateCount < maxIntermediates) {
+        sequence.intermediates[sequence.intermediateCount++] = byte;
         return;
     }
-    LogRecord(LogLevel::warning, "parser").text("invalid intermediates count");
+    logMessage(LogLevel::warning, LogScope::parser, "invalid intermediates count");
 }
 
-void Parser::logColonsOutsideSgr(const Csi& csi) {
-    LogRecord record(LogLevel::warning, "parser");
-    if (!record.active()) return;
-    record.text("CSI colon or mixed separators only allowed for 'm' command, got: ");
-    formatCsi(record, csi);
+void Parser::logColonsOutsideSgr(const CsiSequence& csi) {
+    logFormatted(LogLevel::warning, LogScope::parser, [&](LogWriter& log) {
+        log << "CSI colon or mixed separators only allowed for 'm' command, got: ";
+        formatCsi(log, csi);
+    });
 }
 
 Parser::Step Parser::next(uint8_t byte) {
@@ -199,9 +203,9 @@ Parser::Step Parser::next(uint8_t byte) {
     if (changed) {
         switch (previous) {
             case State::oscString:
-                if (const OscParser::Command* command = osc.end(byte)) {
-                    Action a = action(Kind::oscDispatch);
-                    a.osc = command;
+                if (OscCollected* collected = osc.end(byte)) {
+                    Action a = action(Kind::oscDispatch, byte);
+                    a.osc = collected;
                     push(a);
                 }
                 break;
@@ -225,11 +229,9 @@ Parser::Step Parser::next(uint8_t byte) {
             break;
         }
         case TA::csiDispatch:
-            if (auto csi = finishCsi(byte)) {
+            if (const CsiSequence* csi = finishCsi(byte)) {
                 Action a = action(Kind::csiDispatch, byte);
-                a.intermediates = csi->intermediates;
-                a.params = csi->params;
-                a.separators = csi->separators;
+                a.csi = csi;
                 push(a);
             }
             break;
@@ -246,9 +248,9 @@ Parser::Step Parser::next(uint8_t byte) {
             case State::csiEntry:
             case State::dcsEntry: clear(); break;
             case State::dcsPassthrough:
-                if (paramsCount < maxParams) {
+                if (sequence.parameters.count < maxParams) {
                     if (hasDigits) {
-                        params[paramsCount++] = current;
+                        sequence.parameters.values[sequence.parameters.count++] = current;
                         current = 0;
                         hasDigits = false;
                     }
@@ -264,18 +266,6 @@ Parser::Step Parser::next(uint8_t byte) {
         }
     }
     return step;
-}
-
-void formatCsi(LogRecord& record, const Parser::Csi& csi) {
-    record.text("ESC [ ");
-    for (uint8_t b : csi.intermediates) record.byte(b);
-    record.text(" { ");
-    for (size_t i = 0; i < csi.params.size(); ++i) {
-        if (i > 0) record.text(", ");
-        record.decimal(csi.params[i]);
-    }
-    record.text(" } ");
-    record.byte(csi.final);
 }
 
 }  // namespace zaririrovi

@@ -6,11 +6,10 @@
 #include <optional>
 #include <span>
 
+#include "CsiSequence.h"
 #include "OscParser.h"
 
 namespace zaririrovi {
-
-class LogRecord;
 
 // The VT parser: a table-driven state machine over the bytes of control sequences. `next` steps
 // one byte and returns the actions it produced; the stream's fast paths read and write the
@@ -56,18 +55,12 @@ public:
     using Table = std::array<std::array<Transition, stateCount>, 256>;
     static const Table table;
 
-    static constexpr size_t maxParams = 24;
-    static constexpr size_t maxIntermediates = 4;
+    static constexpr size_t maxParams = CsiParameters::kMaxCount;
+    static constexpr size_t maxIntermediates = CsiSequence::kMaxIntermediates;
     static constexpr uint16_t maxParamValue = 65535;
-    static constexpr uint32_t separatorMask = 0xFFFFFF;
 
-    // Views into the parser, valid until the next byte is fed.
-    struct Csi {
-        std::span<const uint8_t> intermediates;
-        std::span<const uint16_t> params;
-        uint32_t separators = 0;  // bit i: parameter i was ended by ':'
-        uint8_t final = 0;
-    };
+    // Views into the parser, valid until the next byte is fed. A CSI is handed over as the
+    // CsiSequence the decoder takes.
     struct Esc {
         std::span<const uint8_t> intermediates;
         uint8_t final = 0;
@@ -94,14 +87,13 @@ public:
         };
         Kind kind = Kind::print;
         // print: the code point; execute, dcsPut, apcPut: the byte; the dispatches and the hook:
-        // the final byte; apcEnd: the byte that ended the string.
+        // the final byte; oscDispatch, apcEnd: the byte that ended the string.
         uint32_t value = 0;
         std::span<const uint8_t> intermediates;
         std::span<const uint16_t> params;
-        uint32_t separators = 0;
-        const OscParser::Command* osc = nullptr;
+        const CsiSequence* csi = nullptr;  // csiDispatch: the parser's completed sequence
+        OscCollected* osc = nullptr;       // oscDispatch: what was collected; value: the terminator
 
-        Csi csi() const { return {intermediates, params, separators, static_cast<uint8_t>(value)}; }
         Esc esc() const { return {intermediates, static_cast<uint8_t>(value)}; }
         Dcs dcs() const { return {intermediates, params, static_cast<uint8_t>(value)}; }
     };
@@ -114,7 +106,7 @@ public:
         std::span<const Action> view() const { return {actions.data(), count}; }
     };
 
-    explicit Parser(const ByteAllocator* allocator = nullptr,
+    explicit Parser(Allocator* allocator = nullptr,
                     uint64_t allocatedPayloadLimit = OscParser::defaultAllocatedPayloadLimit,
                     uint64_t unknownPayloadLimit = 0)
         : osc(allocator, allocatedPayloadLimit, unknownPayloadLimit) {}
@@ -123,9 +115,9 @@ public:
     Step next(uint8_t byte);
     // Forgets the collected intermediates and parameters.
     void clear() {
-        intermediatesCount = 0;
-        paramsCount = 0;
-        separators = 0;
+        sequence.intermediateCount = 0;
+        sequence.parameters.count = 0;
+        sequence.parameters.colonBits = 0;
         current = 0;
         hasDigits = false;
     }
@@ -133,42 +125,40 @@ public:
     void param(uint8_t byte);
     // The collect action: one intermediate or private marker.
     void collect(uint8_t byte);
-    // The csi_dispatch action with final byte `final`: appends the parameter being read and
-    // returns the sequence, or nothing when it has too many parameters or colons outside SGR.
-    std::optional<Csi> finishCsi(uint8_t final) {
-        if (paramsCount >= maxParams) return std::nullopt;
-        if (hasDigits) {
-            params[paramsCount++] = current;
-            current = 0;
-            hasDigits = false;
+    // The csi_dispatch action with final byte `final`: the completed sequence (see
+    // CsiSequence::completed, which drops one with too many parameters), or nothing when it is
+    // dropped or has colons outside SGR. Valid until the next byte is fed.
+    const CsiSequence* finishCsi(uint8_t final) {
+        sequence.finalByte = final;
+        std::optional<CsiSequence> completed = CsiSequence::completed(sequence, current, hasDigits);
+        current = 0;
+        hasDigits = false;
+        if (!completed) return nullptr;
+        dispatched_ = *completed;
+        if (final != 'm' && dispatched_.parameters.anyColon()) [[unlikely]] {
+            logColonsOutsideSgr(dispatched_);
+            return nullptr;
         }
-        Csi csi{intermediateView(), paramView(), separators, final};
-        if (final != 'm' && separators != 0) [[unlikely]] {
-            logColonsOutsideSgr(csi);
-            return std::nullopt;
-        }
-        return csi;
+        return &dispatched_;
     }
 
-    std::span<const uint8_t> intermediateView() const { return {intermediates.data(), intermediatesCount}; }
-    std::span<const uint16_t> paramView() const { return {params.data(), paramsCount}; }
+    std::span<const uint8_t> intermediateView() const {
+        return {sequence.intermediates.data(), sequence.intermediateCount};
+    }
+    std::span<const uint16_t> paramView() const { return sequence.parameters.view(); }
 
     OscParser osc;
-    uint32_t separators = 0;
-    std::array<uint16_t, maxParams> params{};
+    // The intermediates and parameters collected so far (for ESC and DCS too); `current` is the
+    // parameter whose digits are being read.
+    CsiSequence sequence;
     uint16_t current = 0;
     State state = State::ground;
-    std::array<uint8_t, maxIntermediates> intermediates{};
-    uint8_t intermediatesCount = 0;
-    uint8_t paramsCount = 0;
     bool hasDigits = false;
 
 private:
-    [[gnu::cold, gnu::noinline]] static void logColonsOutsideSgr(const Csi& csi);
-};
+    [[gnu::cold, gnu::noinline]] static void logColonsOutsideSgr(const CsiSequence& csi);
 
-// Renders a CSI for log lines: "ESC [ ", intermediates, " { ", parameters joined by ", ", " } ",
-// final byte.
-void formatCsi(LogRecord& record, const Parser::Csi& csi);
+    CsiSequence dispatched_;
+};
 
 }  // namespace zaririrovi

@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ByteAllocator.h"
+#include "Allocator.h"
 #include "Parser.h"
 #include "SimdScan.h"
 #include "Utf8Decoder.h"
+#include "osc/OscCommandParser.h"
 
 namespace zaririrovi {
 
@@ -17,14 +18,23 @@ namespace zaririrovi {
 //   printAsciiRun(bytes, n)   a run of bytes 0x20-0x7E
 //   execute(byte)             a C0 control, CAN / SUB, or an 8-bit C1 control from the parser
 //   ignoreDecodedC1(cp)       a UTF-8-encoded C1 control (U+0080-U+009F), dropped
-//   csiDispatch, escDispatch, oscDispatch(command from OscParser::end)
+//   csiDispatch, escDispatch
+//   oscDispatch(command)      the typed OSC command, or for a handler that wants the bytes only,
+//   oscDispatch(collected, terminator)  what the OSC collector gathered and the byte that ended it
 //   dcsHook, dcsPut(byte), dcsUnhook()
 //   apcStart(), apcPut(byte), apcPutSlice(bytes, n), apcEnd(terminated)
 template <class H>
-concept StreamHandler = requires(H& h, uint32_t cp, const uint32_t* cps, const uint8_t* bytes,
-                                 size_t n, uint8_t byte, const Parser::Csi& csi,
-                                 const Parser::Esc& esc, const Parser::Dcs& dcs,
-                                 const OscParser::Command& osc, bool flag) {
+concept OscCommandHandler = requires(H& h, const OscCommand& command) { h.oscDispatch(command); };
+template <class H>
+concept OscBytesHandler = requires(H& h, const OscCollected& collected, uint8_t terminator) {
+    h.oscDispatch(collected, terminator);
+};
+
+template <class H>
+concept StreamHandler = (OscCommandHandler<H> || OscBytesHandler<H>) &&
+                        requires(H& h, uint32_t cp, const uint32_t* cps, const uint8_t* bytes,
+                                 size_t n, uint8_t byte, const CsiSequence& csi,
+                                 const Parser::Esc& esc, const Parser::Dcs& dcs, bool flag) {
     h.print(cp);
     h.printSlice(cps, n);
     h.printAsciiRun(bytes, n);
@@ -32,7 +42,6 @@ concept StreamHandler = requires(H& h, uint32_t cp, const uint32_t* cps, const u
     h.ignoreDecodedC1(cp);
     h.csiDispatch(csi);
     h.escDispatch(esc);
-    h.oscDispatch(osc);
     h.dcsHook(dcs);
     h.dcsPut(byte);
     h.dcsUnhook();
@@ -55,9 +64,10 @@ public:
     static constexpr uint8_t ST = 0x9C;
     static constexpr uint8_t DEL = 0x7F;
 
-    explicit TerminalStream(Handler& handler,
-                            const ByteAllocator* allocator = &ByteAllocator::heap())
-        : handler_(handler), parser_(allocator) {}
+    // The allocator holds long OSC payloads and the OSC colour operation lists; without one
+    // those OSCs are refused.
+    explicit TerminalStream(Handler& handler, Allocator* allocator = &heapAllocator())
+        : handler_(handler), parser_(allocator), oscCommands_(allocator) {}
     TerminalStream(const TerminalStream&) = delete;
     TerminalStream& operator=(const TerminalStream&) = delete;
 
@@ -125,8 +135,8 @@ public:
             case Parser::State::csiEntry:
                 if (byte == ';') {
                     parser_.state = Parser::State::csiParam;
-                    parser_.params[0] = 0;
-                    parser_.paramsCount = 1;
+                    parser_.sequence.parameters.values[0] = 0;
+                    parser_.sequence.parameters.count = 1;
                     return;
                 }
                 if (isDigit(byte)) {
@@ -162,7 +172,7 @@ private:
 
     void csiDispatch(uint8_t final) {
         parser_.state = Parser::State::ground;
-        if (auto csi = parser_.finishCsi(final)) handler_.csiDispatch(*csi);
+        if (const CsiSequence* csi = parser_.finishCsi(final)) handler_.csiDispatch(*csi);
     }
 
     // The csi_param fast path for one byte; false sends the byte to the parser.
@@ -180,7 +190,7 @@ private:
             return true;
         }
         if (byte == ';' || byte == ':' || isDigit(byte)) {
-            if (parser_.paramsCount < Parser::maxParams) parser_.param(byte);
+            if (parser_.sequence.parameters.count < Parser::maxParams) parser_.param(byte);
             return true;
         }
         if (isFinal(byte)) {
@@ -207,10 +217,11 @@ private:
 
     // Digits and separators of CSI parameters in a tight loop on local copies.
     size_t csiParamRun(const uint8_t* p, size_t n) {
+        CsiParameters& parameters = parser_.sequence.parameters;
         uint16_t current = parser_.current;
         bool hasDigits = parser_.hasDigits;
-        uint8_t count = parser_.paramsCount;
-        uint32_t separators = parser_.separators;
+        uint8_t count = parameters.count;
+        uint32_t separators = parameters.colonBits;
         size_t k = 0;
         for (; k < n; ++k) {
             const uint8_t b = p[k];
@@ -223,8 +234,10 @@ private:
                 }
             } else if (b == ';' || b == ':') {
                 if (count < Parser::maxParams) {
-                    parser_.params[count] = current;
-                    if (b == ':') separators = (separators | (1u << count)) & Parser::separatorMask;
+                    parameters.values[count] = current;
+                    if (b == ':') {
+                        separators = (separators | (1u << count)) & CsiParameters::kSeparatorMask;
+                    }
                     ++count;
                     current = 0;
                     hasDigits = false;
@@ -235,8 +248,8 @@ private:
         }
         parser_.current = current;
         parser_.hasDigits = hasDigits;
-        parser_.paramsCount = count;
-        parser_.separators = separators;
+        parameters.count = count;
+        parameters.colonBits = separators;
         if (k < n) next(p[k++]);
         return k;
     }
@@ -247,13 +260,13 @@ private:
         if (k == n) return k;
         const uint8_t b = p[k];
         if (b == ESC || b == BEL) {
-            const OscParser::Command* command = parser_.osc.end(b);
+            OscCollected* collected = parser_.osc.end(b);
             if (b == ESC) {
                 enterEscape();
             } else {
                 parser_.state = Parser::State::ground;
             }
-            if (command != nullptr) handler_.oscDispatch(*command);
+            if (collected != nullptr) oscDispatch(*collected, b);
             return k + 1;
         }
         next(b);
@@ -346,14 +359,28 @@ private:
         }
     }
 
+    // An ended OSC: typed for a handler of commands, as collected for one of bytes.
+    void oscDispatch(OscCollected& collected, uint8_t terminator) {
+        if constexpr (OscCommandHandler<Handler>) {
+            oscCommands_.reset();
+            if (const OscCommand* command = oscCommands_.end(collected, terminator)) {
+                handler_.oscDispatch(*command);
+            }
+        } else {
+            handler_.oscDispatch(collected, terminator);
+        }
+    }
+
     void dispatch(const Parser::Action& action) {
         using Kind = Parser::Action::Kind;
         switch (action.kind) {
             case Kind::print: handler_.print(action.value); break;
             case Kind::execute: handler_.execute(static_cast<uint8_t>(action.value)); break;
-            case Kind::csiDispatch: handler_.csiDispatch(action.csi()); break;
+            case Kind::csiDispatch: handler_.csiDispatch(*action.csi); break;
             case Kind::escDispatch: handler_.escDispatch(action.esc()); break;
-            case Kind::oscDispatch: handler_.oscDispatch(*action.osc); break;
+            case Kind::oscDispatch:
+                oscDispatch(*action.osc, static_cast<uint8_t>(action.value));
+                break;
             case Kind::dcsHook: handler_.dcsHook(action.dcs()); break;
             case Kind::dcsPut: handler_.dcsPut(static_cast<uint8_t>(action.value)); break;
             case Kind::dcsUnhook: handler_.dcsUnhook(); break;
@@ -365,6 +392,7 @@ private:
 
     Handler& handler_;
     Parser parser_;
+    OscCommandParser oscCommands_;
     Utf8Decoder utf8_;
 };
 

@@ -1,22 +1,23 @@
 // The C entries of key events and the key encoder.
 #include <string_view>
 
+#include "CEntryArguments.h"
+#include "HostAllocator.h"
 #include "KeyEncoder.h"
-#include "KeyMouseAllocation.h"
 #include "zaririrovi.h"
 
-using zaririrovi::KeyMouseAllocator;
+using zaririrovi::HostAllocator;
 
 struct TesseltKeyEventObject {
-    explicit TesseltKeyEventObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    explicit TesseltKeyEventObject(const HostAllocator& a) noexcept : allocator(a) {}
     zaririrovi::KeyEvent event;
-    KeyMouseAllocator allocator;
+    HostAllocator allocator;
 };
 
 struct TesseltKeyEncoderObject {
-    explicit TesseltKeyEncoderObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    explicit TesseltKeyEncoderObject(const HostAllocator& a) noexcept : allocator(a) {}
     zaririrovi::KeyEncoder encoder;
-    KeyMouseAllocator allocator;
+    HostAllocator allocator;
 };
 
 static_assert(TESSELT_KEY_LAST == zaririrovi::kLastKeyValue);
@@ -32,45 +33,43 @@ static_assert(TESSELT_MODS_NUM_LOCK == zaririrovi::KeyMods::NumLock);
 
 namespace {
 
-constexpr uint8_t kBooleanBit = 1;
 constexpr uint32_t kCodepointMask = 0x1FFFFF;
 
-bool readBool(const void* value) {
-    return value && (*static_cast<const uint8_t*>(value) & kBooleanBit);
-}
+using zaririrovi::readBoolOption;
 
 TesseltResult setEncoderOption(zaririrovi::KeyEncoderOptions& options, uint32_t option,
                                const void* value) {
     switch (option) {
         case TESSELT_KEY_ENCODER_OPT_CURSOR_KEY_APPLICATION:
-            options.cursorKeyApplication = readBool(value);
+            options.cursorKeyApplication = readBoolOption(value);
             return TESSELT_SUCCESS;
         case TESSELT_KEY_ENCODER_OPT_KEYPAD_KEY_APPLICATION:
-            options.keypadApplication = readBool(value);
+            options.keypadApplication = readBoolOption(value);
             return TESSELT_SUCCESS;
         case TESSELT_KEY_ENCODER_OPT_IGNORE_KEYPAD_APPLICATION:
-            options.keypadApplicationIgnored = readBool(value);
+            options.keypadApplicationIgnored = readBoolOption(value);
             return TESSELT_SUCCESS;
         case TESSELT_KEY_ENCODER_OPT_ALT_ESC_PREFIX:
-            options.altSendsEscape = readBool(value);
+            options.altSendsEscape = readBoolOption(value);
             return TESSELT_SUCCESS;
         case TESSELT_KEY_ENCODER_OPT_MODIFY_OTHER_KEYS_STATE_2:
-            options.modifyOtherKeys2 = readBool(value);
+            options.modifyOtherKeys2 = readBoolOption(value);
             return TESSELT_SUCCESS;
         case TESSELT_KEY_ENCODER_OPT_KITTY_FLAGS:
             options.kittyFlags =
                 value ? *static_cast<const uint8_t*>(value) & zaririrovi::KittyKeyFlags::All : 0;
             return TESSELT_SUCCESS;
         case TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT: {
-            const int32_t choice = value ? *static_cast<const int32_t*>(value) : 0;
-            if (choice < TESSELT_OPTION_AS_ALT_NEVER || choice > TESSELT_OPTION_AS_ALT_RIGHT) {
+            static_assert(TESSELT_OPTION_AS_ALT_NEVER == 0);
+            int32_t choice = 0;
+            if (!zaririrovi::readChoiceOption(value, TESSELT_OPTION_AS_ALT_RIGHT, choice)) {
                 return TESSELT_INVALID_VALUE;
             }
             options.optionAsAlt = static_cast<zaririrovi::OptionAsAlt>(choice);
             return TESSELT_SUCCESS;
         }
         case TESSELT_KEY_ENCODER_OPT_BACKARROW_KEY_MODE:
-            options.backarrowSendsBackspace = readBool(value);
+            options.backarrowSendsBackspace = readBoolOption(value);
             return TESSELT_SUCCESS;
         default:
             return option == 0 ? TESSELT_INVALID_VALUE : TESSELT_UNKNOWN_ID;
@@ -83,50 +82,43 @@ extern "C" {
 
 TesseltResult tesselt_key_event_new(const TesseltAllocator* allocator,
                                     TesseltKeyEvent* out) noexcept {
-    return zaririrovi::createKeyMouseObject(allocator, out);
+    return zaririrovi::createHostObject(allocator, out);
 }
 
 void tesselt_key_event_free(TesseltKeyEvent event) noexcept {
-    zaririrovi::destroyKeyMouseObject(event);
+    zaririrovi::destroyHostObject(event);
 }
 
 TesseltResult tesselt_key_event_set_action(TesseltKeyEvent event,
                                            TesseltKeyAction action) noexcept {
-    if (!event || action > TESSELT_KEY_ACTION_REPEAT) return TESSELT_INVALID_VALUE;
-    event->event.action = static_cast<zaririrovi::KeyAction>(action);
-    return TESSELT_SUCCESS;
+    return zaririrovi::setChecked(event, action <= TESSELT_KEY_ACTION_REPEAT, [&](auto& o) {
+        o.event.action = static_cast<zaririrovi::KeyAction>(action);
+    });
 }
 
 TesseltResult tesselt_key_event_set_key(TesseltKeyEvent event, TesseltKey key) noexcept {
-    if (!event || key > TESSELT_KEY_LAST) return TESSELT_INVALID_VALUE;
-    event->event.key = static_cast<zaririrovi::Key>(key);
-    return TESSELT_SUCCESS;
+    return zaririrovi::setChecked(event, key <= TESSELT_KEY_LAST, [&](auto& o) {
+        o.event.key = static_cast<zaririrovi::Key>(key);
+    });
 }
 
 TesseltResult tesselt_key_event_set_mods(TesseltKeyEvent event, TesseltMods mods) noexcept {
-    if (!event) return TESSELT_INVALID_VALUE;
-    event->event.mods = mods;
-    return TESSELT_SUCCESS;
+    return zaririrovi::setChecked(event, true, [&](auto& o) { o.event.mods = mods; });
 }
 
 TesseltResult tesselt_key_event_set_consumed_mods(TesseltKeyEvent event,
                                                   TesseltMods mods) noexcept {
-    if (!event) return TESSELT_INVALID_VALUE;
-    event->event.consumedMods = mods;
-    return TESSELT_SUCCESS;
+    return zaririrovi::setChecked(event, true, [&](auto& o) { o.event.consumedMods = mods; });
 }
 
 TesseltResult tesselt_key_event_set_unshifted_codepoint(TesseltKeyEvent event,
                                                         uint32_t codepoint) noexcept {
-    if (!event) return TESSELT_INVALID_VALUE;
-    event->event.unshiftedCodepoint = codepoint & kCodepointMask;
-    return TESSELT_SUCCESS;
+    return zaririrovi::setChecked(
+        event, true, [&](auto& o) { o.event.unshiftedCodepoint = codepoint & kCodepointMask; });
 }
 
 TesseltResult tesselt_key_event_set_composing(TesseltKeyEvent event, bool composing) noexcept {
-    if (!event) return TESSELT_INVALID_VALUE;
-    event->event.composing = composing;
-    return TESSELT_SUCCESS;
+    return zaririrovi::setChecked(event, true, [&](auto& o) { o.event.composing = composing; });
 }
 
 TesseltResult tesselt_key_event_set_utf8(TesseltKeyEvent event, const uint8_t* text,
@@ -143,11 +135,11 @@ TesseltResult tesselt_key_event_set_utf8(TesseltKeyEvent event, const uint8_t* t
 
 TesseltResult tesselt_key_encoder_new(const TesseltAllocator* allocator,
                                       TesseltKeyEncoder* out) noexcept {
-    return zaririrovi::createKeyMouseObject(allocator, out);
+    return zaririrovi::createHostObject(allocator, out);
 }
 
 void tesselt_key_encoder_free(TesseltKeyEncoder encoder) noexcept {
-    zaririrovi::destroyKeyMouseObject(encoder);
+    zaririrovi::destroyHostObject(encoder);
 }
 
 TesseltResult tesselt_key_encoder_set(TesseltKeyEncoder encoder, TesseltKeyEncoderOption option,

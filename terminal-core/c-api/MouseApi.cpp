@@ -1,22 +1,23 @@
 // The C entries of mouse events and the mouse encoder.
 #include <cstring>
 
-#include "KeyMouseAllocation.h"
+#include "CEntryArguments.h"
+#include "HostAllocator.h"
 #include "MouseEncoder.h"
 #include "zaririrovi.h"
 
-using zaririrovi::KeyMouseAllocator;
+using zaririrovi::HostAllocator;
 
 struct TesseltMouseEventObject {
-    explicit TesseltMouseEventObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    explicit TesseltMouseEventObject(const HostAllocator& a) noexcept : allocator(a) {}
     zaririrovi::MouseEvent event;
-    KeyMouseAllocator allocator;
+    HostAllocator allocator;
 };
 
 struct TesseltMouseEncoderObject {
-    explicit TesseltMouseEncoderObject(KeyMouseAllocator a) noexcept : allocator(a) {}
+    explicit TesseltMouseEncoderObject(const HostAllocator& a) noexcept : allocator(a) {}
     zaririrovi::MouseEncoder encoder;
-    KeyMouseAllocator allocator;
+    HostAllocator allocator;
 };
 
 static_assert(TESSELT_MOUSE_BUTTON_LAST == zaririrovi::kLastMouseButton);
@@ -25,10 +26,6 @@ static_assert(sizeof(TesseltMouseEncoderSize) == zaririrovi::kMouseSizeStructByt
 namespace {
 
 constexpr uint64_t kKnownSizeBytes = zaririrovi::kMouseSizeStructBytes;
-
-bool readBool(const void* value) {
-    return value && (*static_cast<const uint8_t*>(value) & 1);
-}
 
 // A sized struct is taken when it covers every known field and is zero past them.
 bool sizedStructAcceptable(const uint8_t* bytes, uint64_t size) {
@@ -65,38 +62,30 @@ TesseltResult setSize(zaririrovi::MouseEncoder& encoder, const void* value) {
     return encoder.setGeometry(geometry) ? TESSELT_SUCCESS : TESSELT_INVALID_VALUE;
 }
 
-// Reads an i32 option value 0..last (null means 0).
-bool readChoice(const void* value, int32_t last, int32_t& choice) {
-    choice = 0;
-    if (value) std::memcpy(&choice, value, sizeof choice);
-    return choice >= 0 && choice <= last;
-}
-
 }  // namespace
 
 extern "C" {
 
 TesseltResult tesselt_mouse_event_new(const TesseltAllocator* allocator,
                                       TesseltMouseEvent* out) noexcept {
-    return zaririrovi::createKeyMouseObject(allocator, out);
+    return zaririrovi::createHostObject(allocator, out);
 }
 
 void tesselt_mouse_event_free(TesseltMouseEvent event) noexcept {
-    zaririrovi::destroyKeyMouseObject(event);
+    zaririrovi::destroyHostObject(event);
 }
 
 TesseltResult tesselt_mouse_event_set_action(TesseltMouseEvent event,
                                              TesseltMouseAction action) noexcept {
-    if (!event || action > TESSELT_MOUSE_ACTION_MOTION) return TESSELT_INVALID_VALUE;
-    event->event.action = static_cast<zaririrovi::MouseAction>(action);
-    return TESSELT_SUCCESS;
+    return zaririrovi::setChecked(event, action <= TESSELT_MOUSE_ACTION_MOTION, [&](auto& o) {
+        o.event.action = static_cast<zaririrovi::MouseAction>(action);
+    });
 }
 
 TesseltResult tesselt_mouse_event_set_button(TesseltMouseEvent event,
                                              TesseltMouseButton button) noexcept {
-    if (!event || button > TESSELT_MOUSE_BUTTON_LAST) return TESSELT_INVALID_VALUE;
-    event->event.button = button;
-    return TESSELT_SUCCESS;
+    return zaririrovi::setChecked(event, button <= TESSELT_MOUSE_BUTTON_LAST,
+                                  [&](auto& o) { o.event.button = button; });
 }
 
 TesseltResult tesselt_mouse_event_clear_button(TesseltMouseEvent event) noexcept {
@@ -106,9 +95,7 @@ TesseltResult tesselt_mouse_event_clear_button(TesseltMouseEvent event) noexcept
 }
 
 TesseltResult tesselt_mouse_event_set_mods(TesseltMouseEvent event, TesseltMods mods) noexcept {
-    if (!event) return TESSELT_INVALID_VALUE;
-    event->event.mods = mods;
-    return TESSELT_SUCCESS;
+    return zaririrovi::setChecked(event, true, [&](auto& o) { o.event.mods = mods; });
 }
 
 TesseltResult tesselt_mouse_event_set_position(TesseltMouseEvent event,
@@ -121,11 +108,11 @@ TesseltResult tesselt_mouse_event_set_position(TesseltMouseEvent event,
 
 TesseltResult tesselt_mouse_encoder_new(const TesseltAllocator* allocator,
                                         TesseltMouseEncoder* out) noexcept {
-    return zaririrovi::createKeyMouseObject(allocator, out);
+    return zaririrovi::createHostObject(allocator, out);
 }
 
 void tesselt_mouse_encoder_free(TesseltMouseEncoder encoder) noexcept {
-    zaririrovi::destroyKeyMouseObject(encoder);
+    zaririrovi::destroyHostObject(encoder);
 }
 
 TesseltResult tesselt_mouse_encoder_set(TesseltMouseEncoder encoder,
@@ -136,23 +123,23 @@ TesseltResult tesselt_mouse_encoder_set(TesseltMouseEncoder encoder,
     int32_t choice = 0;
     switch (option) {
         case TESSELT_MOUSE_ENCODER_OPT_TRACKING_MODE:
-            if (!readChoice(value, zaririrovi::kLastMouseTrackingMode, choice)) {
+            if (!zaririrovi::readChoiceOption(value, zaririrovi::kLastMouseTrackingMode, choice)) {
                 return TESSELT_INVALID_VALUE;
             }
             mouse.setTrackingMode(static_cast<zaririrovi::MouseTrackingMode>(choice));
             return TESSELT_SUCCESS;
         case TESSELT_MOUSE_ENCODER_OPT_FORMAT:
-            if (!readChoice(value, zaririrovi::kLastMouseFormat, choice))
+            if (!zaririrovi::readChoiceOption(value, zaririrovi::kLastMouseFormat, choice))
                 return TESSELT_INVALID_VALUE;
             mouse.setFormat(static_cast<zaririrovi::MouseFormat>(choice));
             return TESSELT_SUCCESS;
         case TESSELT_MOUSE_ENCODER_OPT_SIZE:
             return setSize(mouse, value);
         case TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED:
-            mouse.setButtonHeld(readBool(value));
+            mouse.setButtonHeld(zaririrovi::readBoolOption(value));
             return TESSELT_SUCCESS;
         case TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL:
-            mouse.setTrackLastCell(readBool(value));
+            mouse.setTrackLastCell(zaririrovi::readBoolOption(value));
             return TESSELT_SUCCESS;
         default:
             return option == 0 ? TESSELT_INVALID_VALUE : TESSELT_UNKNOWN_ID;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Base64.h"
 #include "OscUtf8.h"
 
 namespace zaririrovi {
@@ -61,54 +62,30 @@ std::optional<AgentStatusError> forEachField(std::string_view payload, Visit&& v
     return std::nullopt;
 }
 
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
 struct Decoded {
     std::optional<AgentStatusError> error;
     std::size_t size = 0;
 };
 
-// Decodes standard base64 (padded when it ends with '=', unpadded otherwise) into `out` and
-// checks the text is escape-code-safe UTF-8 of at most `limit` bytes.
+// Decodes strict base64 (padded when it ends with '=', unpadded otherwise, no whitespace) into
+// `out` and checks the text is escape-code-safe UTF-8 of at most `limit` bytes.
 Decoded decodeText(std::string_view text, std::span<char> out, std::size_t limit) {
-    std::size_t padding = 0;
-    std::size_t size;
-    if (!text.empty() && text.back() == '=') {
-        if (text.size() % 4 != 0) return {AgentStatusError::InvalidText};
-        padding = text[text.size() - 2] == '=' ? 2 : 1;
-        size = text.size() / 4 * 3 - padding;
-    } else {
-        const std::size_t remainder = text.size() % 4;
-        if (remainder == 1) return {AgentStatusError::InvalidText};
-        size = text.size() / 4 * 3 + (remainder == 0 ? 0 : remainder - 1);
+    const bool padded = !text.empty() && text.back() == '=';
+    if (padded ? text.size() % 4 != 0 : text.size() % 4 == 1) {
+        return {AgentStatusError::InvalidText};
     }
+    const std::size_t size = simd_base64_max_length(text.data(), text.size());
     if (size > kDecodeBuffer || size > out.size()) return {AgentStatusError::TooLong};
-
-    const std::string_view digits = text.substr(0, text.size() - padding);
-    std::uint32_t bits = 0;
-    int bitCount = 0;
-    std::size_t written = 0;
-    for (char c : digits) {
-        const int value = base64Value(c);
-        if (value < 0) return {AgentStatusError::InvalidText};
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
-        bitCount += 6;
-        if (bitCount >= 8) {
-            bitCount -= 8;
-            out[written++] = static_cast<char>((bits >> bitCount) & 0xFF);
-        }
+    const std::ptrdiff_t written =
+        simd_base64_decode(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(out.data()),
+                           Base64Whitespace::refuse);
+    if (written < 0) return {AgentStatusError::InvalidText};
+    const auto length = static_cast<std::size_t>(written);
+    if (!isEscapeCodeSafeUtf8(std::string_view(out.data(), length))) {
+        return {AgentStatusError::InvalidText};
     }
-    const std::string_view decoded(out.data(), written);
-    if (!isEscapeCodeSafeUtf8(decoded)) return {AgentStatusError::InvalidText};
-    if (written > limit) return {AgentStatusError::TooLong};
-    return {std::nullopt, written};
+    if (length > limit) return {AgentStatusError::TooLong};
+    return {std::nullopt, length};
 }
 
 std::optional<AgentStatusError> checkId(std::string_view value) {
@@ -229,10 +206,9 @@ std::optional<std::string_view> agentStatusField(std::string_view payload, std::
     return found;
 }
 
-std::optional<osc::ProgramStatus> parseAgentStatus(std::string_view payload, bool terminatedByBel,
-                                                   const OscLogSink& log) {
+std::optional<osc::ProgramStatus> parseAgentStatus(std::string_view payload, bool terminatedByBel) {
     if (payload.size() > kAgentStatusMaxPayload) {
-        oscWarn(log, kScope, [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
             line << "OSC 7501 sequence too long len=" << std::uint64_t{payload.size()};
         });
         return std::nullopt;
@@ -242,7 +218,7 @@ std::optional<osc::ProgramStatus> parseAgentStatus(std::string_view payload, boo
     }
     AgentStatusState state = AgentStatusState::idle;
     if (const auto error = checkReport(payload, state)) {
-        oscWarn(log, kScope, [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
             line << "invalid OSC 7501 report err=error." << agentStatusErrorName(*error);
         });
         return std::nullopt;

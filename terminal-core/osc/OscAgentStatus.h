@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "CoreLog.h"
 #include "OscCommand.h"
-#include "OscLog.h"
 
 namespace zaririrovi {
 
@@ -33,8 +33,7 @@ std::string_view agentStatusErrorName(AgentStatusError error);
 
 // The query or the accepted report of an OSC 7501 payload; none (logged under
 // "osc_program_status") when the report breaks a rule.
-std::optional<osc::ProgramStatus> parseAgentStatus(std::string_view payload, bool terminatedByBel,
-                                                   const OscLogSink& log);
+std::optional<osc::ProgramStatus> parseAgentStatus(std::string_view payload, bool terminatedByBel);
 
 // The value of the last field `key` whose value holds only A-Z a-z 0-9 + , - . / = _, or none.
 std::optional<std::string_view> agentStatusField(std::string_view payload, std::string_view key);

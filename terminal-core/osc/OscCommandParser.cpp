@@ -18,20 +18,6 @@
 namespace zaririrovi {
 namespace {
 
-constexpr unsigned kCommandNumbers[] = {0,   1,   2,   4,   5,   7,    8,    9,    10,  11,  12,
-                                        13,  14,  15,  16,  17,  18,   19,   21,   22,  52,  66,
-                                        72,  99,  104, 105, 110, 111,  112,  113,  114, 115, 116,
-                                        117, 118, 119, 133, 777, 1337, 3008, 5522, 7501};
-constexpr unsigned kPrefixNumbers[] = {3, 6, 30, 300, 55, 75, 750, 77, 552};
-
-template <typename Range>
-bool contains(const Range& range, unsigned number) {
-    for (unsigned n : range) {
-        if (n == number) return true;
-    }
-    return false;
-}
-
 // Moves a sub-parser's result, whichever alternative it holds, into the command data.
 template <typename... Alternatives>
 OscCommandData toCommandData(std::variant<Alternatives...>&& result) {
@@ -40,13 +26,6 @@ OscCommandData toCommandData(std::variant<Alternatives...>&& result) {
 }
 
 }  // namespace
-
-bool isOscCommandNumber(unsigned number) {
-    return contains(kCommandNumbers, number);
-}
-bool isOscNumberPrefix(unsigned number) {
-    return contains(kPrefixNumbers, number);
-}
 
 void OscCommandParser::reset() {
     command_.data.emplace<osc::Invalid>();
@@ -124,7 +103,7 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
             if (!payload.appendNul()) return nullptr;
             return produce(osc::MouseShape{payload.bytes()});
         case 8:
-            if (auto link = parseHyperlink(payload, log_))
+            if (auto link = parseHyperlink(payload))
                 return produce(toCommandData(std::move(*link)));
             return nullptr;
         case 9:
@@ -137,31 +116,29 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
                 return produce(*clipboard);
             return nullptr;
         case 66:
-            if (auto sizing = parseTextSizing(payload, log_)) return produce(*sizing);
+            if (auto sizing = parseTextSizing(payload)) return produce(*sizing);
             return nullptr;
         case 72:
             return produce(parseDragAndDrop(bytes, terminatedByBel));
         case 99:
-            if (auto note = parseKittyNotification(bytes, terminatedByBel, log_))
-                return produce(*note);
+            if (auto note = parseKittyNotification(bytes, terminatedByBel)) return produce(*note);
             return nullptr;
         case 133:
             if (auto mark = parseSemanticPrompt(bytes)) return produce(*mark);
             return nullptr;
         case 777:
-            if (auto note = parseRxvtExtension(payload, log_)) return produce(*note);
+            if (auto note = parseRxvtExtension(payload)) return produce(*note);
             return nullptr;
         case 1337:
             if (auto command = parseOsc1337(payload)) return produce(std::move(*command));
             return nullptr;
         case 3008:
-            if (auto context = parseHierarchicalContext(bytes, log_)) return produce(*context);
+            if (auto context = parseHierarchicalContext(bytes)) return produce(*context);
             return nullptr;
         case 5522:
             return produce(parseKittyClipboard(bytes, terminatedByBel));
         case 7501:
-            if (auto status = parseAgentStatus(bytes, terminatedByBel, log_))
-                return produce(*status);
+            if (auto status = parseAgentStatus(bytes, terminatedByBel)) return produce(*status);
             return nullptr;
         default:
             return nullptr;
@@ -170,31 +147,31 @@ const OscCommand* OscCommandParser::endNumber(OscCollected& collected, bool term
 
 const OscCommand* OscCommandParser::colorRequest(unsigned number, std::string_view payload,
                                                  bool terminatedByBel) {
-    if (allocator_ == nullptr) {
+    if (!resource_) {
         return nullptr;  // the collector already logged the missing allocator
     }
-    auto& command = command_.data.emplace<osc::ColorOperation>(allocator_);
+    auto& command = command_.data.emplace<osc::ColorOperation>(&*resource_);
     command.source = *colorSourceFor(number);
     command.terminatedByBel = terminatedByBel;
     try {
         parseColorRequest(payload, command.source, command.operations);
     } catch (const std::bad_alloc&) {
         command.operations.clear();
-        oscWarn(log_, "osc_color", [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, "osc_color", [&](LogWriter& line) {
             line << "failed to parse OSC " << std::uint64_t{number}
-                 << " color request err=error.OutOfMemory data=" << payload;
+                 << " color request err=" << CoreError::OutOfMemory << " data=" << payload;
         });
     }
     return &command_;
 }
 
 const OscCommand* OscCommandParser::kittyColor(std::string_view payload, bool terminatedByBel) {
-    if (allocator_ == nullptr) {
+    if (!resource_) {
         return nullptr;
     }
-    auto& command = command_.data.emplace<osc::KittyColorProtocol>(allocator_);
+    auto& command = command_.data.emplace<osc::KittyColorProtocol>(&*resource_);
     command.terminatedByBel = terminatedByBel;
-    if (!parseKittyColorRequests(payload, command.requests, log_)) {
+    if (!parseKittyColorRequests(payload, command.requests)) {
         command_.data.emplace<osc::Invalid>();
         return nullptr;
     }

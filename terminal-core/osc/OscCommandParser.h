@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory_resource>
 #include <optional>
 
+#include "Allocator.h"
+#include "AllocatorResource.h"
+#include "CoreLog.h"
 #include "OscCollected.h"
 #include "OscCommand.h"
-#include "OscLog.h"
 
 namespace zaririrovi {
 
@@ -20,8 +21,9 @@ class OscCommandParser {
   public:
     // Without an allocator the colour requests (OSC 4, 5, 10-19, 21, 104, 105, 110-119) are
     // refused; the allocator holds their operation lists.
-    explicit OscCommandParser(std::pmr::memory_resource* allocator = nullptr, OscLogSink log = {})
-        : allocator_(allocator), log_(log) {}
+    explicit OscCommandParser(Allocator* allocator = nullptr) {
+        if (allocator != nullptr) resource_.emplace(*allocator);
+    }
 
     OscCommandParser(const OscCommandParser&) = delete;
     OscCommandParser& operator=(const OscCommandParser&) = delete;
@@ -34,8 +36,7 @@ class OscCommandParser {
     // its byte ranges as long as the collector's payload buffer.
     const OscCommand* end(OscCollected& collected, std::optional<std::uint8_t> terminator);
 
-    std::pmr::memory_resource* allocator() const { return allocator_; }
-    void setLog(OscLogSink log) { log_ = log; }
+    Allocator* allocator() const { return resource_ ? &resource_->allocator() : nullptr; }
 
   private:
     const OscCommand* produce(OscCommandData&& data);
@@ -44,8 +45,7 @@ class OscCommandParser {
     const OscCommand* colorRequest(unsigned number, std::string_view payload, bool terminatedByBel);
     const OscCommand* kittyColor(std::string_view payload, bool terminatedByBel);
 
-    std::pmr::memory_resource* allocator_;
-    OscLogSink log_;
+    std::optional<AllocatorResource> resource_;  // the operation lists' memory
     OscCommand command_;
     char digits_[8] = {};  // the digits of a prefix-only number, captured at the end
 };

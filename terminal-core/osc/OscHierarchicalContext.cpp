@@ -8,8 +8,7 @@ constexpr std::size_t kShownPrefix = 10;
 
 }  // namespace
 
-std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_view payload,
-                                                                 const OscLogSink& log) {
+std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_view payload) {
     if (payload.empty()) {
         return std::nullopt;
     }
@@ -22,20 +21,21 @@ std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_vie
         command.kind = HierarchicalContextKind::start;
         rest = payload.substr(6);
     } else {
-        oscWarn(log, kScope, [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
             line << "OSC 3008: expected 'start=' or 'end=' prefix, got: "
                  << payload.substr(0, kShownPrefix);
         });
         return std::nullopt;
     }
     if (rest.empty()) {
-        oscWarn(log, kScope, [](OscLogLine& line) { line << "OSC 3008: missing context ID"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "OSC 3008: missing context ID"; });
         return std::nullopt;
     }
     const std::size_t separator = rest.find(';');
     command.id = rest.substr(0, separator);
     if (command.id.empty() || command.id.size() > kHierarchicalContextMaxId) {
-        oscWarn(log, kScope, [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
             line << "OSC 3008: context ID length " << std::uint64_t{command.id.size()}
                  << " out of range (1-" << std::uint64_t{kHierarchicalContextMaxId} << ")";
         });
@@ -46,7 +46,7 @@ std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_vie
         if (byte < 0x20 || byte > 0x7E) {
             constexpr char kHex[] = "0123456789abcdef";
             const char digits[2] = {kHex[byte >> 4], kHex[byte & 0xF]};
-            oscWarn(log, kScope, [&](OscLogLine& line) {
+            logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
                 line << "OSC 3008: invalid character 0x" << std::string_view(digits, 2)
                      << " in context ID";
             });

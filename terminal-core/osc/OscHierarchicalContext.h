@@ -4,15 +4,14 @@
 
 #include <optional>
 
+#include "CoreLog.h"
 #include "OscCollected.h"
 #include "OscCommand.h"
-#include "OscLog.h"
 
 namespace zaririrovi {
 
 inline constexpr std::size_t kHierarchicalContextMaxId = 64;
 
-std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_view payload,
-                                                                 const OscLogSink& log);
+std::optional<osc::HierarchicalContext> parseHierarchicalContext(std::string_view payload);
 
 }  // namespace zaririrovi

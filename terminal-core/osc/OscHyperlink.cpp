@@ -3,7 +3,7 @@
 namespace zaririrovi {
 
 std::optional<std::variant<osc::HyperlinkStart, osc::HyperlinkEnd>> parseHyperlink(
-    OscPayload& payload, const OscLogSink& log) {
+    OscPayload& payload) {
     if (!payload.appendNul()) {
         return std::nullopt;
     }
@@ -32,8 +32,9 @@ std::optional<std::variant<osc::HyperlinkStart, osc::HyperlinkEnd>> parseHyperli
         if (key == "id") {
             if (!value.empty()) id = value;
         } else {
-            oscWarn(log, "osc_hyperlink",
-                    [&](OscLogLine& line) { line << "unknown hyperlink option: '" << key << "'"; });
+            logFormatted(LogLevel::warning, "osc_hyperlink", [&](LogWriter& line) {
+                line << "unknown hyperlink option: '" << key << "'";
+            });
         }
     }
 

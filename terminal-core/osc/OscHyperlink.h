@@ -4,14 +4,14 @@
 #include <optional>
 #include <variant>
 
+#include "CoreLog.h"
 #include "OscCollected.h"
 #include "OscCommand.h"
-#include "OscLog.h"
 
 namespace zaririrovi {
 
 // `hyperlink_start` or `hyperlink_end`, or none when the OSC is invalid.
 std::optional<std::variant<osc::HyperlinkStart, osc::HyperlinkEnd>> parseHyperlink(
-    OscPayload& payload, const OscLogSink& log);
+    OscPayload& payload);
 
 }  // namespace zaririrovi

@@ -42,7 +42,7 @@ std::string_view kittyColorKeyName(KittyColorSpecialKey key) {
 }
 
 bool parseKittyColorRequests(std::string_view payload,
-                             std::pmr::vector<KittyColorRequest>& requests, const OscLogSink& log) {
+                             std::pmr::vector<KittyColorRequest>& requests) {
     std::string_view rest = payload;
     bool last = false;
     while (!last) {
@@ -52,7 +52,7 @@ bool parseKittyColorRequests(std::string_view payload,
         if (!last) rest.remove_prefix(end + 1);
 
         if (requests.size() >= kKittyColorMaxRequests) {
-            oscWarn(log, kScope, [](OscLogLine& line) {
+            logFormatted(LogLevel::warning, kScope, [](LogWriter& line) {
                 line << "exceeded limit for number of keys in kitty color protocol, ignoring";
             });
             requests.clear();
@@ -60,15 +60,16 @@ bool parseKittyColorRequests(std::string_view payload,
             return false;
         }
         if (item.empty() || item.front() == '=') {
-            oscWarn(log, kScope,
-                    [](OscLogLine& line) { line << "zero length key in kitty color protocol"; });
+            logFormatted(LogLevel::warning, kScope, [](LogWriter& line) {
+                line << "zero length key in kitty color protocol";
+            });
             continue;
         }
         const std::size_t equals = item.find('=');
         const std::string_view keyText = item.substr(0, equals);
         const auto key = parseKey(keyText);
         if (!key) {
-            oscWarn(log, kScope, [&](OscLogLine& line) {
+            logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
                 line << "unknown key in kitty color protocol: " << keyText;
             });
             continue;
@@ -86,7 +87,7 @@ bool parseKittyColorRequests(std::string_view payload,
             request.operation = KittyColorOperation::set;
             request.value = *rgb;
         } else {
-            oscWarn(log, kScope, [&](OscLogLine& line) {
+            logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
                 line << "invalid color format in kitty color protocol: " << value;
             });
             continue;
@@ -94,8 +95,8 @@ bool parseKittyColorRequests(std::string_view payload,
         try {
             requests.push_back(request);
         } catch (const std::bad_alloc&) {
-            oscWarn(log, kScope, [](OscLogLine& line) {
-                line << "unable to append kitty color protocol option: error.OutOfMemory";
+            logFormatted(LogLevel::warning, kScope, [](LogWriter& line) {
+                line << "unable to append kitty color protocol option: " << CoreError::OutOfMemory;
             });
         }
     }

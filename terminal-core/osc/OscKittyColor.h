@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CoreLog.h"
 #include "OscColor.h"
-#include "OscLog.h"
 
 namespace zaririrovi {
 
@@ -52,6 +52,6 @@ std::string_view kittyColorKeyName(KittyColorSpecialKey key);
 // logged under "osc_kitty_color" and skipped; false (the whole command dropped, `requests`
 // emptied) when the request limit is passed.
 bool parseKittyColorRequests(std::string_view payload,
-                             std::pmr::vector<KittyColorRequest>& requests, const OscLogSink& log);
+                             std::pmr::vector<KittyColorRequest>& requests);
 
 }  // namespace zaririrovi

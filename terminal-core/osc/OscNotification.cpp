@@ -35,8 +35,7 @@ std::optional<std::string_view> encodingField(std::string_view metadata) {
 
 }  // namespace
 
-std::optional<osc::ShowDesktopNotification> parseRxvtExtension(OscPayload& payload,
-                                                               const OscLogSink& log) {
+std::optional<osc::ShowDesktopNotification> parseRxvtExtension(OscPayload& payload) {
     constexpr std::string_view kScope = "osc_rxvt_extension";
     if (!payload.appendNul()) {
         return std::nullopt;
@@ -48,13 +47,14 @@ std::optional<osc::ShowDesktopNotification> parseRxvtExtension(OscPayload& paylo
     }
     const std::string_view name = text.substr(0, first);
     if (name != "notify") {
-        oscWarn(log, kScope, [&](OscLogLine& line) { line << "unknown rxvt extension: " << name; });
+        logFormatted(LogLevel::warning, kScope,
+                     [&](LogWriter& line) { line << "unknown rxvt extension: " << name; });
         return std::nullopt;
     }
     const std::size_t second = text.find(';', first + 1);
     if (second == std::string_view::npos) {
-        oscWarn(log, kScope,
-                [](OscLogLine& line) { line << "rxvt notify extension is missing the title"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "rxvt notify extension is missing the title"; });
         return std::nullopt;
     }
     payload.data[second] = '\0';  // so the title reads as NUL-terminated text too
@@ -63,12 +63,12 @@ std::optional<osc::ShowDesktopNotification> parseRxvtExtension(OscPayload& paylo
 }
 
 std::optional<osc::KittyNotification> parseKittyNotification(std::string_view payload,
-                                                             bool terminatedByBel,
-                                                             const OscLogSink& log) {
+                                                             bool terminatedByBel) {
     constexpr std::string_view kScope = "kitty_desktop_notification";
     const std::size_t separator = payload.find(';');
     if (separator == std::string_view::npos) {
-        oscWarn(log, kScope, [](OscLogLine& line) { line << "missing semicolon before payload"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "missing semicolon before payload"; });
         return std::nullopt;
     }
     osc::KittyNotification command{payload.substr(0, separator), payload.substr(separator + 1),
@@ -77,15 +77,15 @@ std::optional<osc::KittyNotification> parseKittyNotification(std::string_view pa
                                   ? kKittyNotificationMaxBase64Payload
                                   : kKittyNotificationMaxPayload;
     if (command.payload.size() > limit) {
-        oscWarn(log, kScope, [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
             line << "payload is too large: size=" << std::uint64_t{command.payload.size()}
                  << " max=" << std::uint64_t{limit};
         });
         return std::nullopt;
     }
     if (!isEscapeCodeSafeUtf8(command.payload)) {
-        oscWarn(log, kScope,
-                [](OscLogLine& line) { line << "payload is not escape code safe UTF-8"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "payload is not escape code safe UTF-8"; });
         return std::nullopt;
     }
     return command;

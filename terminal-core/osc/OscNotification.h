@@ -4,20 +4,18 @@
 
 #include <optional>
 
+#include "CoreLog.h"
 #include "OscCollected.h"
 #include "OscCommand.h"
-#include "OscLog.h"
 
 namespace zaririrovi {
 
 inline constexpr std::size_t kKittyNotificationMaxPayload = 2048;
 inline constexpr std::size_t kKittyNotificationMaxBase64Payload = 4096;
 
-std::optional<osc::ShowDesktopNotification> parseRxvtExtension(OscPayload& payload,
-                                                               const OscLogSink& log);
+std::optional<osc::ShowDesktopNotification> parseRxvtExtension(OscPayload& payload);
 
 std::optional<osc::KittyNotification> parseKittyNotification(std::string_view payload,
-                                                             bool terminatedByBel,
-                                                             const OscLogSink& log);
+                                                             bool terminatedByBel);
 
 }  // namespace zaririrovi

@@ -35,25 +35,25 @@ std::optional<unsigned> parseSmallNumber(std::string_view text) {
     return value;
 }
 
-void applyItem(std::string_view item, osc::KittyTextSizing& command, const OscLogSink& log) {
+void applyItem(std::string_view item, osc::KittyTextSizing& command) {
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos) {
-        oscWarn(log, kScope, [&](OscLogLine& line) {
+        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
             line << (item.size() == 1 ? "missing value" : "key must be a single character");
         });
         return;
     }
     if (equals != 1) {
-        oscWarn(log, kScope, [](OscLogLine& line) { line << "key must be a single character"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "key must be a single character"; });
         return;
     }
     const char key = item[0];
     std::string_view value = item.substr(2);
     value = value.substr(0, value.find('='));
     auto invalid = [&] {
-        oscWarn(log, kScope, [&](OscLogLine& line) {
-            line << "invalid value for key '" << std::string_view(&key, 1)
-                 << "': error.InvalidValue";
+        logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
+            line << "invalid value for key '" << key << "': " << CoreError::InvalidValue;
         });
     };
     const auto number = parseSmallNumber(value);
@@ -71,32 +71,34 @@ void applyItem(std::string_view item, osc::KittyTextSizing& command, const OscLo
             return;
         }
     }
-    oscWarn(log, kScope, [&](OscLogLine& line) {
+    logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
         line << "unknown key: '" << std::string_view(&key, 1) << "'";
     });
 }
 
 }  // namespace
 
-std::optional<osc::KittyTextSizing> parseTextSizing(OscPayload& payload, const OscLogSink& log) {
+std::optional<osc::KittyTextSizing> parseTextSizing(OscPayload& payload) {
     if (!payload.appendNul()) {
         return std::nullopt;
     }
     const std::string_view text = payload.bytes();
     const std::size_t separator = text.find(';');
     if (separator == std::string_view::npos) {
-        oscWarn(log, kScope, [](OscLogLine& line) { line << "missing semicolon before payload"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "missing semicolon before payload"; });
         return std::nullopt;
     }
     osc::KittyTextSizing command;
     command.text = text.substr(separator + 1);
     if (command.text.size() > kTextSizingMaxText) {
-        oscWarn(log, kScope, [](OscLogLine& line) { line << "payload is too long"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "payload is too long"; });
         return std::nullopt;
     }
     if (!isEscapeCodeSafeUtf8(command.text)) {
-        oscWarn(log, kScope,
-                [](OscLogLine& line) { line << "payload is not escape code safe UTF-8"; });
+        logFormatted(LogLevel::warning, kScope,
+                     [](LogWriter& line) { line << "payload is not escape code safe UTF-8"; });
         return std::nullopt;
     }
     std::string_view metadata = text.substr(0, separator);
@@ -106,7 +108,7 @@ std::optional<osc::KittyTextSizing> parseTextSizing(OscPayload& payload, const O
         const std::string_view item = metadata.substr(0, end);
         more = end != std::string_view::npos;
         if (more) metadata.remove_prefix(end + 1);
-        applyItem(item, command, log);
+        applyItem(item, command);
     }
     return command;
 }

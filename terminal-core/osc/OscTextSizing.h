@@ -3,14 +3,14 @@
 
 #include <optional>
 
+#include "CoreLog.h"
 #include "OscCollected.h"
 #include "OscCommand.h"
-#include "OscLog.h"
 
 namespace zaririrovi {
 
 inline constexpr std::size_t kTextSizingMaxText = 4096;
 
-std::optional<osc::KittyTextSizing> parseTextSizing(OscPayload& payload, const OscLogSink& log);
+std::optional<osc::KittyTextSizing> parseTextSizing(OscPayload& payload);
 
 }  // namespace zaririrovi

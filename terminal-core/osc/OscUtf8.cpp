@@ -3,48 +3,21 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Utf8Decoder.h"
+
 namespace zaririrovi {
 namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
-// Decodes one well-formed sequence at `i`; returns its length (0 when malformed) and the
-// code point.
+// Decodes one well-formed sequence at `p`; returns its length (0 when malformed) and the code
+// point.
 std::size_t decodeOne(const unsigned char* p, std::size_t left, char32_t& codePoint) {
-    const unsigned char lead = p[0];
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    std::size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
+    const std::size_t need = p[0] < 0x80 ? 1 : utf8::sequenceLength(p[0]);
+    if (need == 0 || (need > 1 && utf8::maximalSubpart(p, left) < need)) {
         return 0;
     }
-    if (left < length || p[1] < low || p[1] > high) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((p[k] & 0xC0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (p[k] & 0x3F);
-    }
-    return length;
+    return utf8::decodeOne(p, left, codePoint);
 }
 
 // Walks the bytes, skipping ASCII eight bytes at a time; calls `visit` for every code point

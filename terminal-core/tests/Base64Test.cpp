@@ -8,9 +8,10 @@
 namespace zaririrovi::testing {
 namespace {
 
-std::optional<std::string> decode(std::string_view text) {
+std::optional<std::string> decode(std::string_view text,
+                                  Base64Whitespace whitespace = Base64Whitespace::skip) {
     std::vector<uint8_t> out(simd_base64_max_length(text.data(), text.size()) + 1, 0xEE);
-    ptrdiff_t n = simd_base64_decode(text.data(), text.size(), out.data());
+    ptrdiff_t n = simd_base64_decode(text.data(), text.size(), out.data(), whitespace);
     if (n < 0) return std::nullopt;
     EXPECT_LE(static_cast<size_t>(n), simd_base64_max_length(text.data(), text.size()));
     EXPECT_EQ(out[out.size() - 1], 0xEE);  // nothing written past the maximum
@@ -43,6 +44,18 @@ TEST(Base64, RefusesInvalidText) {
     for (std::string_view text : {"Z", "Zm9vY", "Zg=", "Zm9=v", "Z===", "====", "=", "==",
                                   "Zm9v=", "Zm-v", "Zm_v", "Zm9v\x80", "Zg==Zg=="}) {
         EXPECT_EQ(decode(text), std::nullopt) << text;
+    }
+}
+
+TEST(Base64, StrictFormRefusesOnlyWhitespaceBeyondTheForgivingOne) {
+    // Without whitespace both forms agree.
+    for (std::string_view text : {"", "Zg==", "Zm8=", "Zm9v", "Zm9vYg", "Zh==", "+/+/", "Z",
+                                  "Zg=", "Z===", "Zm9v=", "Zm-v", "Zg==Zg=="}) {
+        EXPECT_EQ(decode(text, Base64Whitespace::refuse), decode(text)) << text;
+    }
+    for (std::string_view text : {"Zm9v\r\nYmFy", " Zg==", "Zg== ", "Zg= =", "Zm\t9v", "Zm9v\f"}) {
+        EXPECT_NE(decode(text), std::nullopt) << text;
+        EXPECT_EQ(decode(text, Base64Whitespace::refuse), std::nullopt) << text;
     }
 }
 

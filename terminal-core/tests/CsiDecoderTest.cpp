@@ -8,6 +8,7 @@
 
 #include "CsiDecoder.h"
 #include "CsiTestSupport.h"
+#include "LogCapture.h"
 #include "LogOnceSet.h"
 
 namespace zaririrovi {
@@ -558,6 +559,39 @@ TEST(CsiWarning, TabClearModeNamesItsEnumerationValue) {
         warning.appendMessage(out, csi);
         EXPECT_EQ(out, expected);
     }
+}
+
+TEST(CsiWarning, LogsUnderStreamAtItsLevelAndOnceOnlyOnce) {
+    testing::LogCapture log;
+    LogOnceSet once;
+    const CsiSequence ordinarySequence = csiOf("1;2A");
+    const auto ordinary = std::get<CsiWarning>(decodeCsi(ordinarySequence));
+    const CsiSequence daSequence = csiOf("!22c");
+    const auto onceOnly = std::get<CsiWarning>(decodeCsi(daSequence));
+    ASSERT_TRUE(onceOnly.onceKey.has_value());
+    logCsiWarning(ordinary, ordinarySequence, once);
+    logCsiWarning(ordinary, ordinarySequence, once);
+    logCsiWarning(onceOnly, daSequence, once);
+    logCsiWarning(onceOnly, daSequence, once);
+
+    std::string ordinaryText;
+    ordinary.appendMessage(ordinaryText, ordinarySequence);
+    std::string onceText;
+    onceOnly.appendMessage(onceText, daSequence);
+    ASSERT_EQ(log.entries.size(), 3u);
+    EXPECT_EQ(log.lines[0], "stream: " + ordinaryText);
+    EXPECT_EQ(log.lines[1], "stream: " + ordinaryText);
+    EXPECT_EQ(log.lines[2], "stream: " + onceText);
+    EXPECT_EQ(log.entries[0].level, static_cast<int>(ordinary.level));
+    EXPECT_EQ(log.entries[2].level, static_cast<int>(onceOnly.level));
+}
+
+TEST(CsiWarning, OnceOnlyKeyIsTakenWithoutAHook) {
+    LogOnceSet once;
+    const CsiSequence csi = csiOf("!22c");
+    const auto warning = std::get<CsiWarning>(decodeCsi(csi));
+    logCsiWarning(warning, csi, once);
+    EXPECT_FALSE(warning.admit(once));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
-#include <optional>
 
 #include "Allocator.h"
 
@@ -22,7 +22,7 @@ public:
 
     void* allocate(size_t bytes, size_t alignment) noexcept override {
         size_t call = allocations_++;
-        if (failAll_ || (failAt_ && *failAt_ == call)) {
+        if (failAll_ || failAt_ == call) {
             failures_ += 1;
             return nullptr;
         }
@@ -63,7 +63,7 @@ private:
     size_t allocations_ = 0;
     size_t failures_ = 0;
     size_t mismatchedFrees_ = 0;
-    std::optional<size_t> failAt_;
+    size_t failAt_ = std::numeric_limits<size_t>::max();  // no planned failure
     bool failAll_ = false;
 };
 

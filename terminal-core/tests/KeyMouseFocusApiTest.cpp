@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FailingAllocator.h"
+#include "HostAllocator.h"
 #include "zaririrovi.h"
 
 namespace {
@@ -239,6 +241,29 @@ TEST(KeyMouseApi, ObjectsUseTheHostAllocator) {
     EXPECT_EQ(tesselt_key_encoder_new(&broken, &keyEncoder), TESSELT_INVALID_VALUE);
     const TesseltAllocator noTable = {&heap, nullptr};
     EXPECT_EQ(tesselt_mouse_event_new(&noTable, &mouseEvent), TESSELT_INVALID_VALUE);
+}
+
+TEST(HostAllocator, ForwardsExactLengthsAndAlignmentsToTheTable) {
+    RecordingHeap heap;
+    const TesseltAllocatorVtable table = {RecordingHeap::alloc, nullptr, nullptr,
+                                          RecordingHeap::release};
+    const TesseltAllocator tesselt = {&heap, &table};
+    zaririrovi::HostAllocator host(&tesselt);
+    zaririrovi::testing::FailingAllocator failing(host);
+    void* small = failing.allocate(24, 8);
+    void* aligned = failing.allocate(100, 64);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_EQ(heap.live.at(small).length, 24u);
+    EXPECT_EQ(heap.live.at(small).alignment, 3);
+    EXPECT_EQ(heap.live.at(aligned).alignment, 6);
+    failing.failAfter(0);
+    EXPECT_EQ(failing.allocate(8, 8), nullptr);
+    EXPECT_EQ(heap.allocations, 2);
+    failing.deallocate(small, 24, 8);
+    failing.deallocate(aligned, 100, 64);
+    EXPECT_TRUE(heap.live.empty());
+    EXPECT_EQ(failing.mismatchedFrees(), 0u);
 }
 
 struct MouseObjects {

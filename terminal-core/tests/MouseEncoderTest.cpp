@@ -8,23 +8,15 @@
 #include <vector>
 
 #include "KeyTestSupport.h"
+#include "LogCapture.h"
 #include "MouseEncoder.h"
 
 namespace zaririrovi::test {
 namespace {
 
+using zaririrovi::testing::LogCapture;
+
 const std::string ESC = "\x1b";
-
-struct LogLine {
-    int level;
-    std::string scope;
-    std::string message;
-};
-
-void collectLog(void* context, int level, std::string_view scope, std::string_view message) {
-    static_cast<std::vector<LogLine>*>(context)->push_back(
-        {level, std::string(scope), std::string(message)});
-}
 
 // An 800 x 600 surface of 10 x 20 pixel cells without padding: 80 columns, 30 rows.
 MouseEncoder encoder(MouseTrackingMode mode, MouseFormat format) {
@@ -191,8 +183,8 @@ TEST(MouseEncoder, X10CoordinatesStopAt223WithALogLine) {
     wide.screenWidth = 3000;
     wide.screenHeight = 6000;
     ASSERT_TRUE(mouse.setGeometry(wide));
-    std::vector<LogLine> log;
-    mouse.logSink = {collectLog, &log};
+    LogCapture capture;
+    const auto& log = capture.entries;
 
     EXPECT_EQ(readable(encode(mouse, at(Press, 1, 222, 0))),
               readable(ESC + "[M" + bytes({32, 255, 33})));
@@ -440,8 +432,8 @@ TEST(MouseEncoder, GridWithoutRoomHasOneCell) {
 
 TEST(MouseEncoder, GeometryWithoutCellSizeIsRejected) {
     MouseEncoder mouse;
-    std::vector<LogLine> log;
-    mouse.logSink = {collectLog, &log};
+    LogCapture capture;
+    const auto& log = capture.entries;
     MouseGeometry geometry;
     geometry.screenWidth = 500;
     geometry.cellWidth = 0;
@@ -454,8 +446,8 @@ TEST(MouseEncoder, GeometryWithoutCellSizeIsRejected) {
 
 TEST(MouseEncoder, RejectedSizeStructLogLine) {
     MouseEncoder mouse;
-    std::vector<LogLine> log;
-    mouse.logSink = {collectLog, &log};
+    LogCapture capture;
+    const auto& log = capture.entries;
     mouse.logRejectedSizeStruct(48);
     mouse.logRejectedSizeStruct(UINT64_MAX);
     ASSERT_EQ(log.size(), 2u);

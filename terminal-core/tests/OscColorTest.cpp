@@ -174,13 +174,15 @@ TEST(OscColorRequest, SourcesRoundTrip) {
 struct KittyResult {
     bool accepted;
     std::vector<KittyColorRequest> requests;
-    testing::LogRecorder log;
+    testing::CapturedLog log;
 };
 
 KittyResult parseKitty(std::string_view payload) {
     KittyResult result;
     std::pmr::vector<KittyColorRequest> requests(std::pmr::new_delete_resource());
-    result.accepted = parseKittyColorRequests(payload, requests, result.log.sink());
+    testing::LogCapture capture;
+    result.accepted = parseKittyColorRequests(payload, requests);
+    result.log = capture;
     result.requests.assign(requests.begin(), requests.end());
     return result;
 }
@@ -227,14 +229,14 @@ TEST(OscKittyColor, BadItemsAreLoggedAndSkipped) {
                     .log.has(scope, "unknown key in kitty color protocol: Foreground"));
     EXPECT_TRUE(parseKitty("-1=?").log.has(scope, "unknown key in kitty color protocol: -1"));
     EXPECT_TRUE(parseKitty("=red").log.has(scope, "zero length key in kitty color protocol"));
-    EXPECT_EQ(parseKitty("a=?;;b=?").log.lines.size(), 3u);
+    EXPECT_EQ(parseKitty("a=?;;b=?").log.entries.size(), 3u);
     const KittyResult trailing = parseKitty("1=?;");
     EXPECT_EQ(trailing.requests.size(), 1u);
-    EXPECT_EQ(trailing.log.lines.size(), 1u);
+    EXPECT_EQ(trailing.log.entries.size(), 1u);
     const KittyResult empty = parseKitty("");
     EXPECT_TRUE(empty.accepted);
     EXPECT_TRUE(empty.requests.empty());
-    EXPECT_EQ(empty.log.lines.size(), 1u);
+    EXPECT_EQ(empty.log.entries.size(), 1u);
     EXPECT_TRUE(parseKitty("background=notacolor")
                     .log.has(scope, "invalid color format in kitty color protocol: notacolor"));
 }

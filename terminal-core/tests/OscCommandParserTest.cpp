@@ -3,6 +3,7 @@
 #include <memory_resource>
 #include <string>
 
+#include "FailingAllocator.h"
 #include "OscTestCollector.h"
 #include "osc/Osc1337.h"
 
@@ -145,7 +146,7 @@ TEST(OscCommandParser, ColourRequestsNeedAnAllocator) {
     EXPECT_EQ(without.run("104"), nullptr);
     EXPECT_EQ(without.run("4;1;?"), nullptr);
     EXPECT_EQ(without.run("21;foreground=?"), nullptr);
-    EXPECT_TRUE(without.log.lines.empty());
+    EXPECT_TRUE(without.log.entries.empty());
     // Other commands work without one, with the fixed buffer.
     EXPECT_NE(without.run("52;c;aGk="), nullptr);
     EXPECT_EQ(without.run("52;c;" + std::string(2046, 'a')), nullptr);
@@ -171,19 +172,11 @@ TEST(OscCommandParser, ColourRequestWithoutPayload) {
     EXPECT_TRUE(query->operations.empty());
 }
 
-// A memory resource that refuses every allocation.
-class RefusingMemory : public std::pmr::memory_resource {
-    void* do_allocate(std::size_t, std::size_t) override { throw std::bad_alloc(); }
-    void do_deallocate(void*, std::size_t, std::size_t) override {}
-    bool do_is_equal(const memory_resource& other) const noexcept override {
-        return &other == this;
-    }
-};
-
 TEST(OscCommandParser, ColourListOutOfMemoryKeepsAnEmptyCommand) {
-    RefusingMemory memory;
-    testing::LogRecorder log;
-    OscCommandParser parser(&memory, log.sink());
+    testing::FailingAllocator memory(heapAllocator());
+    memory.failAll(true);
+    testing::LogCapture log;
+    OscCommandParser parser(&memory);
     testing::OscTestCollector collector;
     // Two operations fit inline; a third needs memory.
     auto collected = collector.collect("4;1;red;2;blue");
@@ -199,6 +192,22 @@ TEST(OscCommandParser, ColourListOutOfMemoryKeepsAnEmptyCommand) {
     EXPECT_TRUE(log.has("osc_color",
                         "failed to parse OSC 4 color request err=error.OutOfMemory "
                         "data=1;red;2;blue;3;green"));
+}
+
+TEST(OscCommandParser, ColourListsUseTheGivenAllocatorAndFreeExactly) {
+    testing::FailingAllocator memory(heapAllocator());
+    {
+        OscCommandParser parser(&memory);
+        testing::OscTestCollector collector;
+        auto collected = collector.collect("4;1;red;2;blue;3;green;4;?;5;?");
+        const auto* command = parser.end(collected, kBel);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->get<osc::ColorOperation>()->operations.size(), 5u);
+        EXPECT_GT(memory.liveBlocks(), 0u);
+        parser.reset();
+        EXPECT_EQ(memory.liveBlocks(), 0u);
+    }
+    EXPECT_EQ(memory.mismatchedFrees(), 0u);
 }
 
 TEST(OscCommandParser, EveryRecognisedNumberDispatches) {

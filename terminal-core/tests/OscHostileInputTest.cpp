@@ -189,7 +189,7 @@ void exercise(const OscCommand& command, RangeChecker& check) {
 
 TEST(OscHostileInput, RandomPayloadsThroughTheCommandParser) {
     std::mt19937 random(0x05C0FFEE);
-    OscCommandParser withAllocator(std::pmr::new_delete_resource());
+    OscCommandParser withAllocator(&heapAllocator());
     OscCommandParser withoutAllocator(nullptr);
     ExactPayload buffer;
     const std::optional<std::uint8_t> terminators[] = {0x07, 0x1B, 0x18, 0x1A, std::nullopt};
@@ -262,7 +262,7 @@ TEST(OscHostileInput, RandomColourSpecificationsAndKittyLists) {
     for (int round = 0; round < 3000; ++round) {
         const std::string payload = randomBytes(random, random() % 600);
         std::pmr::vector<KittyColorRequest> requests(std::pmr::new_delete_resource());
-        parseKittyColorRequests(payload, requests, {});
+        parseKittyColorRequests(payload, requests);
         ASSERT_LE(requests.size(), kKittyColorMaxRequests);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "FailingAllocator.h"
 #include "LogCapture.h"
 #include "OscParser.h"
 #include "StreamTestSupport.h"
@@ -81,43 +82,14 @@ TEST(OscParser, NumberWithoutSemicolonEndsWithoutPayload) {
     EXPECT_THAT(feedAllWays(osc("2")), ElementsAre("osc 2 bel"));
 }
 
-// An allocator that counts its blocks, checks exact lengths, and fails on request.
-struct TestAllocator {
-    std::map<uint8_t*, size_t> live;
-    int failAfter = -1;  // allocations to allow before failing; -1 never fails
-    bool lengthMismatch = false;
-
-    ByteAllocator table() {
-        return ByteAllocator{
-            this,
-            [](void* c, size_t n) -> uint8_t* {
-                auto* self = static_cast<TestAllocator*>(c);
-                if (self->failAfter == 0) return nullptr;
-                if (self->failAfter > 0) --self->failAfter;
-                auto* block = new uint8_t[n == 0 ? 1 : n];
-                self->live[block] = n;
-                return block;
-            },
-            nullptr,
-            [](void* c, uint8_t* block, size_t n) {
-                auto* self = static_cast<TestAllocator*>(c);
-                auto it = self->live.find(block);
-                if (it == self->live.end() || it->second != n) self->lengthMismatch = true;
-                if (it != self->live.end()) self->live.erase(it);
-                delete[] block;
-            }};
-    }
-};
-
 void feedBytes(OscParser& parser, std::string_view body) {
     for (char c : body) parser.next(static_cast<uint8_t>(c));
 }
 
 TEST(OscParser, ReleasesEveryBufferWithItsExactLength) {
-    TestAllocator counting;
-    ByteAllocator allocator = counting.table();
+    FailingAllocator counting(heapAllocator());
     {
-        OscParser parser(&allocator, 100'000, 10'000);
+        OscParser parser(&counting, 100'000, 10'000);
         for (int round = 0; round < 3; ++round) {
             parser.reset();
             feedBytes(parser, "52;" + std::string(5000, 'x'));  // grows by doubling
@@ -126,17 +98,16 @@ TEST(OscParser, ReleasesEveryBufferWithItsExactLength) {
             parser.reset();
             feedBytes(parser, "72;");
         }
-        EXPECT_FALSE(counting.live.empty());  // the last OSC's buffer is still held
+        EXPECT_GT(counting.liveBlocks(), 0u);  // the last OSC's buffer is still held
     }
-    EXPECT_TRUE(counting.live.empty());
-    EXPECT_FALSE(counting.lengthMismatch);
+    EXPECT_EQ(counting.liveBlocks(), 0u);
+    EXPECT_EQ(counting.mismatchedFrees(), 0u);
 }
 
 TEST(OscParser, FailedFirstAllocationFallsBackToTheFixedBuffer) {
-    TestAllocator failing;
-    failing.failAfter = 0;
-    ByteAllocator allocator = failing.table();
-    OscParser parser(&allocator);
+    FailingAllocator failing(heapAllocator());
+    failing.failAll(true);
+    OscParser parser(&failing);
     parser.reset();
     feedBytes(parser, "52;" + std::string(2048, 'x'));
     EXPECT_FALSE(parser.allocatedWriter());
@@ -149,19 +120,19 @@ TEST(OscParser, FailedFirstAllocationFallsBackToTheFixedBuffer) {
 }
 
 TEST(OscParser, FailedGrowthMakesTheCommandInvalid) {
-    TestAllocator failing;
-    failing.failAfter = 1;  // the first buffer, then nothing
-    ByteAllocator allocator = failing.table();
-    OscParser parser(&allocator);
+    FailingAllocator failing(heapAllocator());
+    failing.failAfter(1);  // the first buffer, then not its growth
+    OscParser parser(&failing);
     parser.reset();
     feedBytes(parser, "52;" + std::string(2049, 'x'));
     EXPECT_EQ(parser.state(), State::invalid);
     parser.reset();
-    EXPECT_TRUE(failing.live.empty());
+    EXPECT_EQ(failing.liveBlocks(), 0u);
+    EXPECT_EQ(failing.failures(), 1u);
 }
 
 TEST(OscParser, ZeroAllocatedLimitAcceptsOnlyAnEmptyPayload) {
-    OscParser parser(&ByteAllocator::heap(), 0);
+    OscParser parser(&heapAllocator(), 0);
     parser.reset();
     feedBytes(parser, "52;");
     ASSERT_NE(parser.end(0x07), nullptr);
@@ -186,14 +157,15 @@ TEST(OscParser, WithoutAllocatorSomeNumbersAreRefused) {
     // Plain fixed numbers need none.
     parser.reset();
     feedBytes(parser, "0;t");
-    const OscParser::Command* command = parser.end(0x1B);
-    ASSERT_NE(command, nullptr);
-    EXPECT_FALSE(command->endedByBel);
-    EXPECT_EQ(command->number, State::n0);
+    const OscCollected* collected = parser.end(0x1B);
+    ASSERT_NE(collected, nullptr);
+    EXPECT_EQ(collected->state, OscCollectState::number);
+    EXPECT_EQ(collected->number, 0u);
+    EXPECT_EQ(collected->payload.bytes(), "t");
 }
 
 TEST(OscParser, CancelEndsWithoutCommand) {
-    OscParser parser(&ByteAllocator::heap());
+    OscParser parser(&heapAllocator());
     parser.reset();
     feedBytes(parser, "0;t");
     EXPECT_EQ(parser.end(0x18), nullptr);
@@ -202,7 +174,7 @@ TEST(OscParser, CancelEndsWithoutCommand) {
 }
 
 TEST(OscParser, FeedSliceStopsBeforeControls) {
-    OscParser parser(&ByteAllocator::heap());
+    OscParser parser(&heapAllocator());
     parser.reset();
     const std::string input = "0;ab\x9c\xff" "c\x07" "d";
     EXPECT_EQ(parser.feedSlice(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 7u);

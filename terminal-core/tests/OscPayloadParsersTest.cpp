@@ -25,7 +25,7 @@ TEST(OscHyperlink, ParamsAndUri) {
     EXPECT_FALSE(osc.runAs<osc::HyperlinkStart>("8;:id=a1;uri")->id.has_value());
     EXPECT_EQ(osc.runAs<osc::HyperlinkStart>("8;id=a;b;c")->uri, "b;c");
 
-    osc.log.lines.clear();
+    osc.log.entries.clear();
     const auto* logged = osc.runAs<osc::HyperlinkStart>("8;id=a:foo=b;uri");
     EXPECT_EQ(logged->id, "a");
     EXPECT_TRUE(osc.log.has("osc_hyperlink", "unknown hyperlink option: 'foo'"));
@@ -193,11 +193,11 @@ TEST(OscTextSizing, MetadataAndText) {
         {"66;s=2:;x", "key must be a single character"},
     };
     for (const Case& c : logged) {
-        osc.log.lines.clear();
+        osc.log.entries.clear();
         const auto* command = osc.runAs<osc::KittyTextSizing>(c.body);
         ASSERT_NE(command, nullptr) << c.body;
         EXPECT_TRUE(osc.log.has("kitty_text_sizing", c.line)) << c.body;
-        EXPECT_EQ(osc.log.lines.size(), 1u) << c.body;
+        EXPECT_EQ(osc.log.entries.size(), 1u) << c.body;
     }
     EXPECT_EQ(osc.runAs<osc::KittyTextSizing>("66;s=8;x")->scale, 1);
 
@@ -242,13 +242,13 @@ TEST(OscHierarchicalContext, StartAndEnd) {
         {"3008;end", "OSC 3008: expected 'start=' or 'end=' prefix, got: end"},
     };
     for (const Case& c : refused) {
-        osc.log.lines.clear();
+        osc.log.entries.clear();
         EXPECT_EQ(osc.run(c.body), nullptr) << c.body;
         EXPECT_TRUE(osc.log.has(scope, c.line)) << c.body;
     }
-    osc.log.lines.clear();
+    osc.log.entries.clear();
     EXPECT_EQ(osc.run("3008;"), nullptr);
-    EXPECT_TRUE(osc.log.lines.empty());
+    EXPECT_TRUE(osc.log.entries.empty());
 }
 
 TEST(OscMouseShape, Names) {

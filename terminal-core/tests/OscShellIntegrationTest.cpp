@@ -141,7 +141,7 @@ TEST(OscNotification, Osc777) {
     EXPECT_EQ(untitled->title, "");
     EXPECT_EQ(untitled->body, "body");
 
-    osc.log.lines.clear();
+    osc.log.entries.clear();
     EXPECT_EQ(osc.run("777;notify;T"), nullptr);
     EXPECT_TRUE(osc.log.has("osc_rxvt_extension", "rxvt notify extension is missing the title"));
     EXPECT_EQ(osc.run("777;notify"), nullptr);
@@ -164,10 +164,10 @@ TEST(OscNotification, KittyNotifications) {
     EXPECT_EQ(osc.runAs<osc::KittyNotification>("99;i=1:p=title;hi")->metadata, "i=1:p=title");
 
     const std::string scope = "kitty_desktop_notification";
-    osc.log.lines.clear();
+    osc.log.entries.clear();
     EXPECT_EQ(osc.run("99;hello"), nullptr);
     EXPECT_EQ(osc.run("99;"), nullptr);
-    EXPECT_EQ(osc.log.lines.size(), 2u);
+    EXPECT_EQ(osc.log.entries.size(), 2u);
     EXPECT_TRUE(osc.log.has(scope, "missing semicolon before payload"));
 
     EXPECT_NE(osc.run("99;;" + std::string(2048, 'a')), nullptr);
@@ -189,19 +189,21 @@ TEST(OscNotification, KittyNotifications) {
 
 struct StatusOutcome {
     std::optional<osc::ProgramStatus> status;
-    testing::LogRecorder log;
+    testing::CapturedLog log;
 };
 
 StatusOutcome parseStatus(std::string_view payload, bool bel = true) {
     StatusOutcome outcome;
-    outcome.status = parseAgentStatus(payload, bel, outcome.log.sink());
+    testing::LogCapture capture;
+    outcome.status = parseAgentStatus(payload, bel);
+    outcome.log = capture;
     return outcome;
 }
 
 std::string refusal(std::string_view payload) {
     const StatusOutcome outcome = parseStatus(payload);
     if (outcome.status) return "accepted";
-    return outcome.log.lines.empty() ? "silent" : outcome.log.lines.back().second;
+    return outcome.log.entries.empty() ? "silent" : outcome.log.entries.back().message;
 }
 
 TEST(OscAgentStatus, QueryForm) {
@@ -296,7 +298,7 @@ TEST(OscAgentStatus, PayloadLimit) {
 
 AgentStatusReport report(std::string_view payload, std::array<char, kAgentStatusMaxTitle>& title,
                          std::array<char, kAgentStatusMaxMessage>& message) {
-    const auto status = parseAgentStatus(payload, false, {});
+    const auto status = parseAgentStatus(payload, false);
     EXPECT_TRUE(status && status->report) << payload;
     return agentStatusReport(payload, status ? status->state : AgentStatusState::idle, title,
                              message);

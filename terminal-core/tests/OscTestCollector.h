@@ -4,14 +4,13 @@
 
 #include <array>
 #include <cstdint>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "osc/OscCollected.h"
 #include "osc/OscCommandParser.h"
-#include "osc/OscLog.h"
+#include "LogCapture.h"
 
 namespace zaririrovi::testing {
 
@@ -143,31 +142,11 @@ class OscTestCollector {
     std::vector<char> heap_;
 };
 
-// Collects log lines for assertions.
-struct LogRecorder {
-    std::vector<std::pair<std::string, std::string>> lines;  // scope, message
-
-    OscLogSink sink() {
-        return {[](void* context, OscLogLevel, std::string_view scope, std::string_view message) {
-                    static_cast<LogRecorder*>(context)->lines.emplace_back(scope, message);
-                },
-                this};
-    }
-    bool has(std::string_view scope, std::string_view message) const {
-        for (const auto& [s, m] : lines) {
-            if (s == scope && m == message) return true;
-        }
-        return false;
-    }
-};
-
 // A parser and a collector together: feed an OSC body and its terminator, get the command.
 class OscHarness {
   public:
     explicit OscHarness(bool allocator = true)
-        : parser_(allocator ? std::pmr::new_delete_resource() : nullptr) {
-        parser_.setLog(log.sink());
-    }
+        : parser_(allocator ? &heapAllocator() : nullptr) {}
 
     const OscCommand* run(std::string_view body, std::optional<std::uint8_t> terminator = 0x07,
                           CollectOptions options = {}) {
@@ -185,7 +164,7 @@ class OscHarness {
     }
 
     OscCollected& collected() { return collected_; }
-    LogRecorder log;
+    LogCapture log;
 
   private:
     OscCommandParser parser_;

@@ -156,7 +156,7 @@ TEST(Parser, CancelInsideParametersExecutesCan) {
 }
 
 TEST(Parser, StepOrderIsExitTransitionEntry) {
-    Parser parser(&ByteAllocator::heap());
+    Parser parser(&heapAllocator());
     run(parser, "\x1b]0;t");
     // ESC leaves osc_string: the OSC dispatch is its exit action, and the entry into escape
     // clears the parameters.
@@ -164,8 +164,8 @@ TEST(Parser, StepOrderIsExitTransitionEntry) {
     EXPECT_EQ(parser.state, State::escape);
     ASSERT_EQ(step.count, 1);
     EXPECT_EQ(step.actions[0].kind, Kind::oscDispatch);
-    EXPECT_EQ(std::string(step.actions[0].osc->payload.begin(), step.actions[0].osc->payload.end()),
-              "t");
+    EXPECT_EQ(step.actions[0].osc->payload.bytes(), "t");
+    EXPECT_EQ(step.actions[0].value, 0x1Bu);
 
     // CAN in a DCS string: unhook (exit), then execute (transition).
     run(parser, "P1q");
@@ -197,14 +197,14 @@ TEST(Parser, DcsHookAppendsTheLastParameter) {
 TEST(Parser, InvariantsHoldForEveryByteFromEveryState) {
     for (size_t s = 0; s < Parser::stateCount; ++s) {
         for (int b = 0; b < 256; ++b) {
-            Parser parser(&ByteAllocator::heap());
+            Parser parser(&heapAllocator());
             parser.state = static_cast<State>(s);
-            parser.paramsCount = 24;
-            parser.intermediatesCount = 4;
+            parser.sequence.parameters.count = 24;
+            parser.sequence.intermediateCount = 4;
             Parser::Step step = parser.next(static_cast<uint8_t>(b));
             EXPECT_LE(step.count, 3);
-            EXPECT_LE(parser.paramsCount, 24);
-            EXPECT_LE(parser.intermediatesCount, 4);
+            EXPECT_LE(parser.sequence.parameters.count, 24);
+            EXPECT_LE(parser.sequence.intermediateCount, 4);
             EXPECT_EQ(parser.state, Parser::table[b][s].next);
         }
     }
@@ -223,23 +223,23 @@ TEST(Parser, LogsDroppedSequences) {
 
 TEST(Parser, FormatsCsiForLogs) {
     LogCapture log;
-    const uint16_t params[] = {1, 2};
-    const uint8_t marker[] = {'?'};
-    {
-        LogRecord record(LogLevel::info, "test");
-        formatCsi(record, Parser::Csi{marker, params, 0, 'h'});
-    }
-    {
-        LogRecord record(LogLevel::info, "test");
-        formatCsi(record, Parser::Csi{{}, {}, 0, 'A'});
-    }
+    CsiSequence marked;
+    marked.parameters.values[0] = 1;
+    marked.parameters.values[1] = 2;
+    marked.parameters.count = 2;
+    marked.intermediates[0] = '?';
+    marked.intermediateCount = 1;
+    marked.finalByte = 'h';
+    CsiSequence plain;
+    plain.finalByte = 'A';
+    logFormatted(LogLevel::info, "test", [&](LogWriter& w) { formatCsi(w, marked); });
+    logFormatted(LogLevel::info, "test", [&](LogWriter& w) { formatCsi(w, plain); });
     EXPECT_THAT(log.lines, ElementsAre("test: ESC [ ? { 1, 2 } h", "test: ESC [  {  } A"));
 }
 
 TEST(Parser, NothingIsLoggedWithoutHook) {
-    // Must not crash or format anything; the record stays inactive.
-    LogRecord record(LogLevel::warning, "parser");
-    EXPECT_FALSE(record.active());
+    // Must not crash or format anything.
+    EXPECT_FALSE(logHookInstalled());
     EXPECT_THAT(feed(ESC + "[1:2H" + ESC + "((((((B"), ElementsAre("esc ((((B"));
 }
 

@@ -31,19 +31,28 @@ struct RecordingHandler {
     }
     void execute(uint8_t byte) { events.push_back("exec " + hex(byte)); }
     void ignoreDecodedC1(uint32_t cp) { events.push_back("c1 " + hex(cp)); }
-    void csiDispatch(const Parser::Csi& csi) {
-        events.push_back("csi " + chars(csi.intermediates) + params(csi.params) +
-                         (csi.separators ? " sep=" + std::to_string(csi.separators) : "") + " " +
-                         static_cast<char>(csi.final));
+    void csiDispatch(const CsiSequence& csi) {
+        const uint32_t separators = csi.parameters.colonBits;
+        events.push_back("csi " + std::string(csi.intermediateBytes()) +
+                         params(csi.parameters.view()) +
+                         (separators ? " sep=" + std::to_string(separators) : "") + " " +
+                         static_cast<char>(csi.finalByte));
     }
     void escDispatch(const Parser::Esc& esc) {
         events.push_back("esc " + chars(esc.intermediates) + static_cast<char>(esc.final));
     }
-    void oscDispatch(const OscParser::Command& c) {
-        std::string line = "osc " + std::string(OscParser::stateName(c.number));
-        if (c.collecting) line += " '" + std::string(c.payload.begin(), c.payload.end()) + "'";
-        if (c.truncated) line += " truncated";
-        line += c.endedByBel ? " bel" : " st";
+    // The OSC as collected (the typed commands are checked with their own handler).
+    void oscDispatch(const OscCollected& c, uint8_t terminator) {
+        const bool truncated = c.state == OscCollectState::unknown_truncated;
+        std::string line = "osc ";
+        if (c.state == OscCollectState::number) {
+            line += std::to_string(c.number);
+        } else {
+            line += truncated ? "unknown_truncated" : "unknown";
+        }
+        if (c.collecting) line += " '" + std::string(c.payload.bytes()) + "'";
+        if (truncated) line += " truncated";
+        line += terminator == 0x07 ? " bel" : " st";
         events.push_back(line);
     }
     void dcsHook(const Parser::Dcs& dcs) {

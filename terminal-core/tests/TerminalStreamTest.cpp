@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "CsiTestSupport.h"
 #include "ReferenceUtf8.h"
 #include "SimdVariant.h"
 #include "support/StreamCorpus.h"
@@ -205,8 +206,8 @@ TEST_F(SimdVariantStreamTest, HostileBytesNeverBreakTheParser) {
             stream.write(bytesOf(input) + i, n);
             i += n;
             const Parser& p = stream.parser();
-            ASSERT_LE(p.paramsCount, Parser::maxParams);
-            ASSERT_LE(p.intermediatesCount, Parser::maxIntermediates);
+            ASSERT_LE(p.sequence.parameters.count, Parser::maxParams);
+            ASSERT_LE(p.sequence.intermediateCount, Parser::maxIntermediates);
             ASSERT_LE(static_cast<int>(p.state), 13);
             ASSERT_LE(p.osc.payload().size(), p.osc.maximumPayload());
         }
@@ -217,6 +218,37 @@ TEST_F(SimdVariantStreamTest, HostileBytesNeverBreakTheParser) {
             ASSERT_EQ(feedRandomSplits(input, round), expected) << simdVariantName(variant);
         }
         resetSimdVariant();
+    }
+}
+
+// Keeps the sequences the stream dispatches, as the CSI decoder will get them.
+struct CsiCapture : RecordingHandler {
+    std::vector<CsiSequence> sequences;
+    void csiDispatch(const CsiSequence& csi) { sequences.push_back(csi); }
+};
+
+TEST(TerminalStream, HandsOverTheSequenceTheDecoderTakes) {
+    std::string twentyFour = "1";
+    for (int i = 2; i <= 24; ++i) twentyFour += ";" + std::to_string(i);
+    const std::string twentyFive = twentyFour + ";25";
+    for (const std::string& body : {std::string("?25h"), std::string("38:2::1:2:3m"),
+                                   std::string("3 q"), std::string(";5H"), std::string("99999A"),
+                                   twentyFour + "H", twentyFive + "H", twentyFour + ";H"}) {
+        for (size_t writeSize : {size_t{1}, body.size() + 2}) {  // parser steps and fast paths
+            CsiCapture handler;
+            TerminalStream<CsiCapture> stream(handler);
+            const std::string input = ESC + "[" + body;
+            for (size_t i = 0; i < input.size(); i += writeSize) {
+                stream.write(bytesOf(input) + i, std::min(writeSize, input.size() - i));
+            }
+            const std::optional<CsiSequence> expected = collectCsi(body);
+            if (expected) {
+                ASSERT_EQ(handler.sequences.size(), 1u) << body;
+                EXPECT_EQ(handler.sequences[0], *expected) << body;
+            } else {
+                EXPECT_TRUE(handler.sequences.empty()) << body;
+            }
+        }
     }
 }
 
