@@ -27,9 +27,9 @@ struct DcsHandler {
     void printAsciiRun(const uint8_t*, size_t) {}
     void execute(uint8_t byte) { executed += static_cast<char>(byte); }
     void ignoreDecodedC1(uint32_t) {}
-    void csiDispatch(const Parser::Csi&) {}
+    void csiDispatch(const CsiSequence&) {}
     void escDispatch(const Parser::Esc&) {}
-    void oscDispatch(const OscParser::Command&) {}
+    void oscDispatch(const OscCollected&, uint8_t) {}
     void dcsHook(const Parser::Dcs& d) { dcs.hook(d, allocator_); }
     void dcsPut(uint8_t byte) { dcs.put(byte); }
     void dcsUnhook() {
