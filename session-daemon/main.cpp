@@ -1,0 +1,3 @@
+#include "OmbrySessionDaemonMain.h"
+
+int main(int argc, char** argv) { return OmbrySessionDaemonMain::run(argc, argv) ? 1 : 0; }
