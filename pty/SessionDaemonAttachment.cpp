@@ -109,10 +109,11 @@ std::optional<Attachment::CloseReason> SessionDaemonAttachment::applyFrame(
                 return std::nullopt;  // input or resize after the end of output
             }
             if (const auto* input = request->as<SessionDaemonHandshake::Request::Input>()) {
-                actions.push_back({PTYAction::Input{input->bytes}});
+                // Built in place: moving a temporary variant trips g++ 12's flow analysis.
+                actions.emplace_back().value.emplace<PTYAction::Input>(PTYAction::Input{input->bytes});
             } else if (const auto* resize =
                            request->as<SessionDaemonHandshake::Request::Resize>()) {
-                actions.push_back({PTYAction::Resize{resize->size}});
+                actions.emplace_back().value.emplace<PTYAction::Resize>(resize->size);
             } else {
                 attachment.phase = Phase::draining;
                 attachment.drainingReason = reason(CloseReason::Kind::detached);

@@ -1,7 +1,6 @@
 // The real ombry-sessiond behind a real bash, driven over its pipes and its socket.
 #include <sys/stat.h>
 
-#include <regex>
 
 #include "DaemonTestSupport.h"
 
@@ -53,11 +52,17 @@ struct LiveSession {
     bool endpointGone() const { return !std::filesystem::exists(endpoint.directory); }
 };
 
-// The number printed after the tag, e.g. "PID=1234".
+// The first number printed right after "tag=", e.g. "PID=1234" (the echoed command line
+// shows "PID=$$", which does not count).
 std::optional<int> numberAfter(const std::string& text, const std::string& tag) {
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex(tag + "=([0-9]+)"))) return std::nullopt;
-    return std::stoi(match[1]);
+    const std::string prefix = tag + "=";
+    for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        auto digits = at + prefix.size();
+        auto end = digits;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end > digits) return std::stoi(text.substr(digits, end - digits));
+    }
+    return std::nullopt;
 }
 
 std::string shellRoundTrip(Client& client, const std::string& command, const std::string& until) {
