@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -87,6 +88,8 @@ class DaemonSession {
                                       bytes.size() - sent, MSG_NOSIGNAL);
             if (count > 0) {
                 sent += std::size_t(count);
+            } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
+                return;  // the daemon closed the connection
             } else {
                 pollfd descriptor{peer_->fileDescriptor(), POLLOUT, 0};
                 ::poll(&descriptor, 1, 100);
@@ -144,9 +147,10 @@ void BM_SessionDaemonInputEchoRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionDaemonInputEchoRoundTrip)->Unit(benchmark::kMicrosecond);
 
-// 16 MiB of shell output per iteration carried to the client as output frames.
+// 128 KiB of shell output per iteration carried to the client as output frames. The daemon
+// drops a client that lets more than 64 frames or 2 MiB queue up, so a burst stays well below.
 void BM_SessionDaemonBulkOutput(benchmark::State& state) {
-    constexpr std::size_t size = 16 * 1024 * 1024;
+    constexpr std::size_t size = 128 * 1024;
     DaemonSession session({"/bin/sh", "-c",
                            "stty -echo; while read x; do head -c " + std::to_string(size) +
                                " /dev/zero | tr '\\0' a; echo; echo END; done"});
@@ -167,6 +171,6 @@ void BM_SessionDaemonBulkOutput(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(total));
 }
-BENCHMARK(BM_SessionDaemonBulkOutput)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_SessionDaemonBulkOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
