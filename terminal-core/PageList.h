@@ -9,6 +9,8 @@
 #include "CoreError.h"
 #include "Page.h"
 #include "PageCapacity.h"
+#include "PageCompression.h"
+#include "PageCompressionPass.h"
 #include "PageContent.h"
 #include "PageNode.h"
 #include "PageNodePool.h"
@@ -159,6 +161,17 @@ public:
     PagePool& pagePool() noexcept { return pagePool_; }
     Allocator& allocator() const noexcept { return general_; }
 
+    // --- page compression (the list keeps the incremental pass's cursor)
+
+    // Compresses node's page in place; true when it now is compressed, false when it was left
+    // as it was (already compressed, size, incompressible, memory, refused advice).
+    bool compressNode(PageNode* node) noexcept;
+    // node's page to read without restoring it: borrowed when plain, else a private decoded
+    // copy from allocator (OutOfMemory, or the decoder's error for damaged bytes).
+    Result<PageView> cloneCompressed(const PageNode* node, Allocator& allocator) const noexcept;
+    // One bounded step, or a full pass, compressing the pages off screen above the active area.
+    CompressionProgress compressPages(CompressionMode mode) noexcept;
+
     // The capacity of every fresh page: the standard one cut to cols columns.
     static PageCapacity baseCapacity(uint16_t cols) noexcept;
 
@@ -225,6 +238,7 @@ private:
     uint16_t rows_ = 0;
     ViewportKind viewportKind_ = ViewportKind::active;
     Pin detachedViewportPin_;  // stands in before init tracks the real one
+    PageCompressionPass compressionPass_;
 };
 
 }  // namespace zaririrovi

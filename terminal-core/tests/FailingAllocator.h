@@ -47,6 +47,7 @@ public:
     }
 
     size_t liveBlocks() const { return live_.size(); }
+    bool isLive(const void* memory) const { return live_.contains(const_cast<void*>(memory)); }
     size_t liveBytes() const { return liveBytes_; }
     size_t allocations() const { return allocations_; }
     size_t failures() const { return failures_; }
