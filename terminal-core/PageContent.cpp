@@ -219,6 +219,32 @@ void resetRow(Page& page, uint16_t y) noexcept {
     row.raw = (row.raw & Row::cellsOffsetMask) | Row::dirtyBit | Row::knownBlankBit;
 }
 
+Status cloneCellFrom(Page& dst, Page& src, Row& dstRow, Cell& cell, const Cell& from,
+                     CellResources drop) noexcept {
+    Cell plain = from;
+    plain.set_style_id(0);
+    plain.set_has_hyperlink(false);
+    if (plain.content_tag() == ContentTag::text_with_grapheme) {
+        plain.set_content_tag(ContentTag::text);
+    }
+    cell = plain;
+    Status status;
+    if (from.content_tag() == ContentTag::text_with_grapheme &&
+        !contains(drop, CellResources::graphemes)) {
+        status = copyGrapheme(dst, src, dstRow, cell, from);
+    }
+    if (status && from.has_hyperlink() && !contains(drop, CellResources::hyperlink)) {
+        status = copyHyperlink(dst, src, dstRow, cell, from);
+    }
+    if (status && from.style_id() != 0 && !contains(drop, CellResources::style)) {
+        status = copyStyle(dst, src, dstRow, cell, from);
+    }
+    if (from.codepoint() == Cell::kittyPlaceholder) {
+        dstRow.set_has_kitty_placeholder(true);
+    }
+    return status;
+}
+
 RowCopyResult cloneRowFrom(Page& dst, Page& src, uint16_t dstY, uint16_t srcY, uint16_t first,
                            uint16_t end, CellResources drop) noexcept {
     if (end <= first) {
@@ -257,29 +283,7 @@ RowCopyResult cloneRowFrom(Page& dst, Page& src, uint16_t dstY, uint16_t srcY, u
     } else {
         for (uint16_t x = first; x < end; ++x) {
             // The source cell itself: its offset is its key in the source's maps.
-            const Cell& from = srcCells[x];
-            Cell& cell = dstCells[x];
-            Cell plain = from;
-            plain.set_style_id(0);
-            plain.set_has_hyperlink(false);
-            if (plain.content_tag() == ContentTag::text_with_grapheme) {
-                plain.set_content_tag(ContentTag::text);
-            }
-            cell = plain;
-            Status status;
-            if (from.content_tag() == ContentTag::text_with_grapheme &&
-                !contains(drop, CellResources::graphemes)) {
-                status = copyGrapheme(dst, src, dstRow, cell, from);
-            }
-            if (status && from.has_hyperlink() && !contains(drop, CellResources::hyperlink)) {
-                status = copyHyperlink(dst, src, dstRow, cell, from);
-            }
-            if (status && from.style_id() != 0 && !contains(drop, CellResources::style)) {
-                status = copyStyle(dst, src, dstRow, cell, from);
-            }
-            if (from.codepoint() == Cell::kittyPlaceholder) {
-                dstRow.set_has_kitty_placeholder(true);
-            }
+            Status status = cloneCellFrom(dst, src, dstRow, dstCells[x], srcCells[x], drop);
             if (!status) {
                 return {status, x};
             }

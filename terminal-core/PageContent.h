@@ -53,6 +53,12 @@ RowCopyResult cloneRowFrom(Page& destination, Page& source, uint16_t dstY, uint1
                            uint16_t first, uint16_t end,
                            CellResources drop = CellResources::none) noexcept;
 
+// Copies one cell (the source cell itself, which keys its page's maps) into cell of dstRow,
+// re-interning its graphemes, hyperlink and style; columns may differ. On failure the cell holds
+// its plain word and whatever was placed before the failure, and is consistent.
+Status cloneCellFrom(Page& destination, Page& source, Row& dstRow, Cell& cell, const Cell& from,
+                     CellResources drop = CellResources::none) noexcept;
+
 // Like cloneRowFrom, but never stops: a cell whose resource does not fit is copied without it
 // (and then without the next failing one). Returns the first error met, success when none.
 Status cloneRowDegrading(Page& destination, Page& source, uint16_t dstY, uint16_t srcY,

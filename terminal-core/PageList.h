@@ -12,6 +12,7 @@
 #include "PageCompression.h"
 #include "PageCompressionPass.h"
 #include "PageContent.h"
+#include "PageListResizeRequest.h"
 #include "PageNode.h"
 #include "PageNodePool.h"
 #include "PagePool.h"
@@ -178,11 +179,56 @@ public:
     // Checks the list's bookkeeping (links, row and byte totals, pins on live nodes).
     bool verifyStructure() const noexcept;
 
+    // --- resize
+
+    // Changes the width and/or the active height (see PageListResizeRequest). Tracked pins stay
+    // on their content. On error the list is consistent, at least rows() rows long, with no pin
+    // on a released page.
+    Status resize(const PageListResizeRequest& request) noexcept;
+    // Rows keep their identity: narrowing cuts cells off the right, widening adds blank cells;
+    // a taller active area takes rows back from scrollback or adds blank rows, a shorter one
+    // drops trailing blank rows and pushes the rest into scrollback.
+    Status resizeWithoutReflow(const PageListResizeRequest& request) noexcept;
+    // Re-wraps every logical line at newCols. Builds the new pages beside the old ones and
+    // releases the old pages only once everything is written: a failure leaves the list as it
+    // was.
+    Status reflow(uint16_t newCols, const PageListResizeRequest& request) noexcept;
+
 private:
     struct NewPage {
         PageNode* node;
         PageBlock block;
     };
+
+    // --- resize helpers
+    struct ScrollbackLimits {
+        uint64_t maxBytes, minMaxBytes, maxRows, minRows;
+    };
+    struct ReflowWriter;
+    struct ReflowPin;
+    struct ReflowSource;
+    ScrollbackLimits limits() const noexcept;
+    void restoreLimits(const ScrollbackLimits& saved) noexcept;
+    void updateMinimumLimits(uint16_t newCols, uint16_t newRows) noexcept;
+    Status growColsWithoutReflow(uint16_t newCols) noexcept;
+    Status rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols) noexcept;
+    void shrinkColsWithoutReflow(uint16_t newCols) noexcept;
+    Status growRows(uint16_t newRows, const PageListResizeRequest& request) noexcept;
+    void shrinkRows(uint16_t newRows) noexcept;
+    bool pinOnRow(const PageNode* node, uint16_t y) const noexcept;
+    void insertBefore(PageNode* anchor, PageNode* node) noexcept;
+    uint64_t wrapsUpToActiveTop(const Pin& from) const noexcept;
+    Status reflowRows(ReflowWriter& writer, ReflowSource& source) noexcept;
+    Status reflowRow(ReflowWriter& writer, ReflowSource& source, PageNode* node,
+                     uint16_t y) noexcept;
+    Status reflowCell(ReflowWriter& writer, Page& source, const Cell& from) noexcept;
+    Status reflowStartPage(ReflowWriter& writer) noexcept;
+    Status reflowNewRow(ReflowWriter& writer) noexcept;
+    Status reflowMoveLastRow(ReflowWriter& writer) noexcept;
+    Status reflowFinish(ReflowWriter& writer, const PageListResizeRequest& request,
+                        Pin* cursorPin, Pin* topAnchor, uint64_t wrapsAbove,
+                        uint64_t rowsBelow) noexcept;
+    // --- end of resize helpers
 
     void bumpChangeCounter() noexcept { changeCounter_ = (changeCounter_ + 1) & changeCounterMask; }
     uint64_t takeSerial() noexcept { return nextSerial_++; }
