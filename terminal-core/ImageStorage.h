@@ -46,6 +46,8 @@ public:
 
     // change_count + 1 and a fresh process-wide stamp.
     void bumpCounters() noexcept;
+    // change_count + 1 alone: the screen's rows moved under the placements.
+    void raiseChangeCount() noexcept { changeCount_ += 1; }
     // On a screen switch: the entered screen's count becomes one more than the larger of both.
     static void noteScreenSwitch(ImageStorage& entered, const ImageStorage& left) noexcept;
 

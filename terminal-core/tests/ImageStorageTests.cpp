@@ -107,6 +107,10 @@ TEST_F(ImageStorageAccounting, ScreenSwitchCountsPastBothScreens) {
     EXPECT_EQ(entered.changeCount(), 4u);
     ImageStorage::noteScreenSwitch(left, entered);
     EXPECT_EQ(left.changeCount(), 5u);
+    const uint64_t stamp = left.changeStamp();
+    left.raiseChangeCount();
+    EXPECT_EQ(left.changeCount(), 6u);
+    EXPECT_EQ(left.changeStamp(), stamp);
 }
 
 // --- eviction
