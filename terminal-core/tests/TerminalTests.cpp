@@ -309,6 +309,30 @@ TEST_F(TerminalTest, InsertAndDeleteLines) {
     }
 }
 
+TEST_F(TerminalTest, LineOperationsAcrossAPageBoundary) {
+    Terminal& t = make(5, 4);
+    Screen& s = t.screen();
+    s.cursorAbsolute(0, 3);
+    while (s.pages().first() == s.pages().last() || s.pages().last()->rows() != 2) {
+        ASSERT_TRUE(t.index().ok());
+    }
+    fillRows(t);
+    ASSERT_NE(s.activeRow(1).node, s.activeRow(2).node);
+    ASSERT_TRUE(s.setCursorStyle(background(3)).ok());
+    s.cursorAbsolute(1, 0);
+    t.deleteLines(1);
+    EXPECT_EQ(screenText(t), (std::vector<std::string>{"BBBBB", "CCCCC", "DDDDD", "....."}));
+    EXPECT_EQ(s.activeRow(3).cells()[0], Cell::backgroundPalette(3));
+    t.insertLines(2);
+    EXPECT_EQ(screenText(t), (std::vector<std::string>{".....", ".....", "BBBBB", "CCCCC"}));
+    EXPECT_EQ(s.cursor().styleId, *s.cursor().pin->node->access().lookupStyle(background(3)));
+    t.region = {0, 3, 1, 3};
+    s.cursorAbsolute(1, 1);
+    t.deleteLines(1);
+    EXPECT_EQ(screenText(t), (std::vector<std::string>{".....", ".BBB.", "BCCCB", "C...C"}));
+    EXPECT_TRUE(s.pages().verifyStructure());
+}
+
 TEST_F(TerminalTest, DeleteLinesWithMarginsKeepsWrapFlags) {
     Terminal& t = make(5, 4);
     fillRows(t);
