@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "Allocator.h"
+#include "CoreError.h"
+#include "PageList.h"
+#include "ScreenCursor.h"
+#include "ScreenOptions.h"
+#include "Selection.h"
+
+namespace zaririrovi {
+
+// Image storage bookkeeping lives in its own component; the screen keeps its settings here and
+// calls the hooks below (ImageHooks) where scrolling and erasing must tell it.
+struct ScreenImageSettings {
+    uint64_t byteLimit = 10'000'000;
+    std::array<uint64_t, 4> words{0, 0, 1, 0};
+};
+
+enum class ProtectionMode : uint32_t { off = 0, iso = 1, dec = 2 };
+
+// One grid the terminal can show: its page list with scrollback, the cursor, the selection and
+// screen-wide flags. Rows are addressed in the active area (0 = its first row).
+class Screen final {
+public:
+    Screen(Allocator& general, Allocator& pages) noexcept;
+    ~Screen();
+
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // Builds the page list and places the cursor at (0, 0). OutOfMemory leaves nothing behind.
+    Status init(const ScreenOptions& options) noexcept;
+
+    PageList& pages() noexcept { return pages_; }
+    const PageList& pages() const noexcept { return pages_; }
+    ScreenCursor& cursor() noexcept { return cursor_; }
+    const ScreenCursor& cursor() const noexcept { return cursor_; }
+    uint16_t cols() const noexcept { return pages_.cols(); }
+    uint16_t rows() const noexcept { return pages_.rows(); }
+
+    std::optional<SavedCursor> savedCursor;
+    std::optional<Selection> selection;
+    ScreenImageSettings images;
+    ProtectionMode protection = ProtectionMode::off;
+    bool promptSeen = false;
+    bool noScrollback = false;
+    std::array<uint8_t, 8> kittyKeyboardStack{};
+    uint8_t kittyKeyboardIndex = 0;
+    uint8_t renderDirty = 0;
+
+    // --- cursor
+
+    // Moves the cursor to column x of active row y (both in range).
+    void cursorAbsolute(uint16_t x, uint16_t y) noexcept;
+    // Moves the cursor n rows down; the target row must exist.
+    void cursorDown(uint16_t n) noexcept;
+    // Re-anchors the cursor inside the active area after the list changed under it.
+    void cursorReload() noexcept;
+    // Registers the cursor style in the cursor's page (growing or splitting the page when full).
+    Status applyCursorStyle() noexcept;
+    // The cursor's page was replaced by a clone: registers the cursor's style again.
+    void cursorPageReplaced() noexcept;
+    // Sets the cursor style and registers it.
+    Status setCursorStyle(const Style& style) noexcept;
+    // The cursor back to the active top-left with the default style and flags clear.
+    void resetCursor() noexcept;
+
+    // The erase blank: the zero cell, or a blank of the cursor style's background colour.
+    Cell blankCell() const noexcept;
+
+    // --- scrolling
+
+    // The cursor is on the bottom row of a full-width region starting at the top: scrolls that
+    // region up one line, the top line going into scrollback unless the screen keeps none.
+    Status cursorScrollUp() noexcept;
+    // The cursor is on the region's bottom row: rotates rows y - n .. y up by one without
+    // scrollback; the new bottom row is filled with the erase blank.
+    void scrollRegionUp(uint16_t n) noexcept;
+    // Moves every row up to the last non-blank one into the scrollback.
+    Status scrollIntoScrollback() noexcept;
+
+    // --- rows of the active area
+
+    // The page and row of active row y (the page is accessed).
+    struct RowRef {
+        PageNode* node;
+        uint16_t y;
+        Page& page() const noexcept { return node->access(); }
+        Row& row() const noexcept { return page().row(y); }
+        Cell* cells() const noexcept { return page().cells(row()); }
+    };
+    RowRef activeRow(uint16_t y) const noexcept;
+
+    // Clears count cells of a row from first with blank; a protected erase keeps protected cells.
+    static void clearCells(const RowRef& row, uint16_t first, uint16_t count, Cell blank,
+                           bool protect) noexcept;
+    // Exchanges cells a and b of row y, their grapheme and hyperlink entries with them.
+    static void swapCells(Page& page, uint16_t y, uint16_t a, uint16_t b) noexcept;
+    // Erases whole rows from active row top through bottom (default: the last row).
+    void eraseRows(uint16_t top, std::optional<uint16_t> bottom, bool protect) noexcept;
+    // Rotates active rows [top, bottom] over columns [left, right]: up moves every row up one and
+    // clears the bottom one; down moves every row down one and clears the top one.
+    void rotateRows(uint16_t top, uint16_t bottom, uint16_t count, bool up, uint16_t left,
+                    uint16_t right, Cell blank) noexcept;
+
+    // --- image storage hooks (the storage itself is wired in by its own component)
+    void imagesChanged() noexcept { ++imageChangeCounter_; }
+    uint64_t imageChangeCounter() const noexcept { return imageChangeCounter_; }
+
+private:
+    void moveCursorTo(const Pin& target) noexcept;
+    void refreshCursorCache() noexcept;
+    // Row dst takes row src's cells over [left, right] (same-page full rows swap).
+    void moveRow(uint16_t dst, uint16_t src, uint16_t left, uint16_t right) noexcept;
+    void clearRow(uint16_t y, uint16_t left, uint16_t right, Cell blank) noexcept;
+
+    Allocator& general_;
+    PageList pages_;
+    ScreenCursor cursor_;
+    uint64_t imageChangeCounter_ = 0;
+};
+
+}  // namespace zaririrovi

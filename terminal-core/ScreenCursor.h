@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Cell.h"
+#include "CursorShape.h"
+#include "Pin.h"
+#include "Row.h"
+#include "Style.h"
+
+namespace zaririrovi {
+
+// The cursor of a screen: a position in the active area and a cache of where it points in the
+// page list. pin is a tracked pin on the cursor's row; row and cell point into that pin's page
+// and are refreshed by every operation that may move the page. styleId is the cursor style's id
+// in the pin's page (0 for the default style); while non-zero the cursor holds one reference.
+struct ScreenCursor {
+    Style style;
+    Pin* pin = nullptr;
+    Row* row = nullptr;
+    Cell* cell = nullptr;
+    uint32_t nextImplicitHyperlinkId = 0;
+    uint16_t x = 0;
+    uint16_t y = 0;
+    uint16_t styleId = 0;
+    CursorShape shape = CursorShape::block;
+    bool pendingWrap = false;
+    bool protectedCells = false;
+    SemanticContent semanticContent = SemanticContent::output;
+    bool semanticEndsAtLine = false;
+};
+
+// What DECSC keeps (the character-set state is the stream's and joins it later).
+struct SavedCursor {
+    Style style;
+    uint16_t x = 0;
+    uint16_t y = 0;
+    bool pendingWrap = false;
+    bool protectedCells = false;
+    bool origin = false;
+};
+
+}  // namespace zaririrovi

@@ -1,0 +1,172 @@
+#include "Terminal.h"
+
+#include <new>
+#include <utility>
+
+#include "CoreLog.h"
+
+namespace zaririrovi {
+
+Terminal::Terminal(Allocator& general, Allocator& pages) noexcept
+    : general_(general), pageMemory_(pages) {}
+
+Terminal::~Terminal() {
+    freeScreen(screens_[0]);
+    freeScreen(screens_[1]);
+}
+
+Result<Screen*> Terminal::makeScreen(const ScreenOptions& options) noexcept {
+    void* memory = general_.allocate(sizeof(Screen), alignof(Screen));
+    if (memory == nullptr) {
+        return CoreError::OutOfMemory;
+    }
+    auto* screen = new (memory) Screen(general_, pageMemory_);
+    if (Status built = screen->init(options); !built) {
+        freeScreen(screen);
+        return built.error();
+    }
+    screen->cursor().shape = cursorDefaults.shape;
+    return screen;
+}
+
+void Terminal::freeScreen(Screen* screen) noexcept {
+    if (screen != nullptr) {
+        screen->~Screen();
+        general_.deallocate(screen, sizeof(Screen), alignof(Screen));
+    }
+}
+
+Status Terminal::init(TerminalOptions options) noexcept {
+    if (options.columns == 0 || options.rows == 0) {
+        return CoreError::InvalidValue;
+    }
+    cursorDefaults.styleIsDefault = true;
+    cursorDefaults.shape = options.defaultCursorShape;
+    cursorDefaults.blink = options.defaultCursorBlink;
+    cursorDefaults.checksumSetting = options.defaultChecksumSetting;
+
+    ScreenOptions screenOptions;
+    screenOptions.scrollbackByteLimit = options.scrollbackByteLimit;
+    screenOptions.scrollbackRowLimit = options.scrollbackRowLimit;
+    screenOptions.imageStorageLimit = options.imageStorageLimit;
+    screenOptions.imageStorageWords = options.imageStorageWords;
+    screenOptions.cols = options.columns;
+    screenOptions.rows = options.rows;
+    Result<Screen*> primary = makeScreen(screenOptions);
+    if (!primary) {
+        return primary.error();
+    }
+    screens_[0] = *primary;
+    active_ = screens_[0];
+    activeKey_ = 0;
+
+    Result<Tabstops> stops = Tabstops::create(general_, options.columns);
+    if (!stops) {
+        freeScreen(screens_[0]);
+        screens_[0] = nullptr;
+        active_ = nullptr;
+        return CoreError::OutOfMemory;
+    }
+    tabstops = std::move(*stops);
+    colors = std::move(options.colors);
+    modes = ModeState::initial(options.defaultModes, options.defaultCursorBlink);
+    rows_ = options.rows;
+    cols_ = options.columns;
+    region = ScrollingRegion::full(rows_, cols_);
+    flags = TerminalFlags::initial(options.defaultChecksumSetting);
+    inputReporting = {};
+    streamValue = 8;
+    return Status::success();
+}
+
+Status Terminal::enterAlternateScreen() noexcept {
+    if (activeKey_ == 1) {
+        return Status::success();
+    }
+    Screen& from = primary();
+    if (screens_[1] == nullptr) {
+        ScreenOptions options;
+        options.scrollbackByteLimit = 0;
+        options.imageStorageLimit = from.images.byteLimit;
+        options.imageStorageWords = from.images.words;
+        options.cols = cols_;
+        options.rows = rows_;
+        Result<Screen*> made = makeScreen(options);
+        if (!made) {
+            return made.error();
+        }
+        screens_[1] = *made;
+    }
+    Screen& to = *screens_[1];
+    const ScreenCursor& source = from.cursor();
+    to.cursorAbsolute(source.x, source.y);
+    const Style previous = to.cursor().style;
+    if (Status copied = to.setCursorStyle(source.style); !copied) {
+        logMessage(LogLevel::warning, "terminal", "cursor copy failed entering alt screen err=",
+                   copied.error());
+        to.cursor().style = previous;
+        (void)to.applyCursorStyle();
+    } else {
+        to.cursor().pendingWrap = source.pendingWrap;
+        to.cursor().protectedCells = source.protectedCells;
+        to.cursor().semanticContent = source.semanticContent;
+        to.cursor().shape = source.shape;
+    }
+    if (to.selection) {
+        to.selection.reset();
+        to.renderDirty |= 1;
+    }
+    active_ = &to;
+    activeKey_ = 1;
+    flags.set(TerminalFlags::screenChangedBit, true);
+    return Status::success();
+}
+
+void Terminal::leaveAlternateScreen() noexcept {
+    if (activeKey_ == 0) {
+        return;
+    }
+    active_ = screens_[0];
+    activeKey_ = 0;
+    if (active_->selection) {
+        active_->selection.reset();
+        active_->renderDirty |= 1;
+    }
+    flags.set(TerminalFlags::screenChangedBit, true);
+}
+
+void Terminal::resetScreen(Screen& screen) noexcept {
+    screen.pages().eraseHistory();
+    screen.cursorReload();
+    screen.resetCursor();
+    screen.eraseRows(0, std::nullopt, false);
+    screen.savedCursor.reset();
+    screen.selection.reset();
+    screen.protection = ProtectionMode::off;
+    screen.promptSeen = false;
+    screen.kittyKeyboardStack = {};
+    screen.kittyKeyboardIndex = 0;
+    screen.imagesChanged();
+    screen.pages().scrollToActive();
+}
+
+void Terminal::fullReset() noexcept {
+    if (screens_[1] != nullptr) {
+        ++generations_[1];
+        freeScreen(screens_[1]);
+        screens_[1] = nullptr;
+    }
+    active_ = screens_[0];
+    activeKey_ = 0;
+    resetScreen(*active_);
+    inputReporting = {};
+    flags.fullReset(cursorDefaults.checksumSetting);
+    modes.fullReset(cursorDefaults.blink);
+    tabstops.resetToDefault();
+    colors.fullReset();
+    region = ScrollingRegion::full(rows_, cols_);
+    cursorDefaults.styleIsDefault = true;
+    active_->cursor().shape = cursorDefaults.shape;
+}
+
+}  // namespace zaririrovi

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Allocator.h"
+#include "CoreError.h"
+#include "CursorDefaults.h"
+#include "InputReporting.h"
+#include "ModeState.h"
+#include "Screen.h"
+#include "ScrollingRegion.h"
+#include "Tabstops.h"
+#include "TerminalColors.h"
+#include "TerminalFlags.h"
+#include "TerminalOptions.h"
+
+namespace zaririrovi {
+
+enum class EraseDisplayMode : uint8_t { below = 0, above = 1, complete = 2, scrollback = 3, scroll_clear = 22 };
+enum class EraseLineMode : uint8_t { right = 0, left = 1, complete = 2, right_unless_pending_wrap = 4 };
+
+// The root of a terminal: the primary and alternate screens, modes, tab stops, colours, the
+// scrolling region and the cursor defaults, with the operations that move the cursor, scroll
+// and edit the active screen. One caller at a time.
+class Terminal final {
+public:
+    // general: screen records and everything but page memory; pages: page blocks.
+    Terminal(Allocator& general, Allocator& pages) noexcept;
+    ~Terminal();
+
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // InvalidValue for zero columns or rows; OutOfMemory; the terminal is then unusable.
+    Status init(TerminalOptions options) noexcept;
+
+    Screen& screen() noexcept { return *active_; }
+    Screen& primary() noexcept { return *screens_[0]; }
+    Screen* alternate() noexcept { return screens_[1]; }
+    bool alternateActive() const noexcept { return activeKey_ == 1; }
+    uint64_t generation(unsigned slot) const noexcept { return generations_[slot]; }
+    uint16_t rows() const noexcept { return rows_; }
+    uint16_t cols() const noexcept { return cols_; }
+
+    // Switches to the alternate screen, building it on first use; the cursor's position, style
+    // and flags go with it.
+    Status enterAlternateScreen() noexcept;
+    void leaveAlternateScreen() noexcept;
+
+    // Back to the state of a new terminal without reallocating it.
+    void fullReset() noexcept;
+
+    // --- cursor, index and scrolling
+
+    // Line feed: moves down, or scrolls the region when at its bottom margin.
+    Status index() noexcept;
+    // Scrolls the region up n lines; the cursor stays.
+    Status scrollUp(uint16_t n) noexcept;
+    // Scrolls the region down n lines; the cursor stays.
+    void scrollDown(uint16_t n) noexcept;
+
+    // --- editing
+
+    void insertBlanks(uint16_t n) noexcept;
+    void deleteChars(uint16_t n) noexcept;
+    void eraseChars(uint16_t n) noexcept;
+    void eraseLine(EraseLineMode mode, bool selective) noexcept;
+    void eraseDisplay(EraseDisplayMode mode, bool selective) noexcept;
+    void insertLines(uint16_t n) noexcept;
+    void deleteLines(uint16_t n) noexcept;
+
+    ModeState modes;
+    TerminalFlags flags;
+    InputReporting inputReporting;
+    Tabstops tabstops;
+    TerminalColors colors;
+    ScrollingRegion region;
+    CursorDefaults cursorDefaults;
+    int32_t streamValue = 8;
+
+private:
+    Result<Screen*> makeScreen(const ScreenOptions& options) noexcept;
+    void freeScreen(Screen* screen) noexcept;
+    void resetScreen(Screen& screen) noexcept;
+
+    // Shared steps of the editing operations on the cursor's row.
+    void splitWideAt(uint16_t column) noexcept;
+    void unwrapCursorRow() noexcept;
+    void fixMarginWide(const Screen::RowRef& row) noexcept;
+    void moveLines(uint16_t n, bool insert) noexcept;
+
+    Allocator& general_;
+    Allocator& pageMemory_;
+    Screen* active_ = nullptr;
+    Screen* screens_[2] = {nullptr, nullptr};
+    uint64_t generations_[2] = {0, 0};
+    uint32_t activeKey_ = 0;
+    uint16_t rows_ = 0;
+    uint16_t cols_ = 0;
+};
+
+}  // namespace zaririrovi
