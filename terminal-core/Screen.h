@@ -43,6 +43,7 @@ public:
     uint16_t rows() const noexcept { return pages_.rows(); }
 
     std::optional<SavedCursor> savedCursor;
+    CharsetState charsets;
     std::optional<Selection> selection;
     ScreenImageSettings images;
     ProtectionMode protection = ProtectionMode::off;

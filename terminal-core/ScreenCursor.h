@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Cell.h"
+#include "Charset.h"
 #include "CursorShape.h"
 #include "Pin.h"
 #include "Row.h"
@@ -30,9 +31,10 @@ struct ScreenCursor {
     bool semanticEndsAtLine = false;
 };
 
-// What DECSC keeps (the character-set state is the stream's and joins it later).
+// What DECSC keeps.
 struct SavedCursor {
     Style style;
+    CharsetState charsets;
     uint16_t x = 0;
     uint16_t y = 0;
     bool pendingWrap = false;

@@ -69,6 +69,14 @@ public:
     void insertLines(uint16_t n) noexcept;
     void deleteLines(uint16_t n) noexcept;
 
+    // --- printing (TerminalPrint.cpp)
+
+    // --- saved cursor, modes and screen switching (TerminalModes.cpp)
+
+    // --- resize (TerminalResize.cpp)
+
+    // --- cursor motion, margins, tabs and attributes carried out for control sequences
+
     ModeState modes;
     TerminalFlags flags;
     InputReporting inputReporting;
