@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -55,10 +56,12 @@ struct ReactorTest : ::testing::Test {
 
     std::shared_ptr<SessionDaemonReactor> start(std::vector<std::string> program,
                                                 SessionDaemonReactor::PTYStartup startup,
-                                                pid_t* pid = nullptr) {
+                                                pid_t* pid = nullptr,
+                                                PTYProcess** started = nullptr) {
         auto process = PTYProcess::create(program.front(), program, PTYTestSupport::kSize,
                                           std::nullopt, {{"PATH", "/usr/bin:/bin"}});
         if (pid) *pid = process->pid();
+        if (started) *started = process.get();
         return SessionDaemonReactor::create(process, endpoint, capability, startup,
                                             completions.handler());
     }
@@ -72,6 +75,16 @@ struct ReactorTest : ::testing::Test {
         return true;
     }
 };
+
+template <class Condition>
+bool waitUntil(std::chrono::milliseconds limit, Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
 
 bool processGoneWithin(pid_t pid, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -123,9 +136,19 @@ TEST_F(ReactorTest, ListenerFailureThrowsAndLeavesTheShellUnstarted) {
 }
 
 TEST_F(ReactorTest, OutputWithoutAClientIsNotKeptForALaterOne) {
-    auto reactor = start({"/bin/sh", "-c", "echo BEFORE; read line; echo AFTER; exec sleep 1000"},
-                         SessionDaemonReactor::PTYStartup::immediate);
-    std::this_thread::sleep_for(300ms);  // BEFORE is read and dropped with no client attached
+    const std::string printed = (folder.path / "printed").string();
+    pid_t pid = -1;
+    PTYProcess* process = nullptr;
+    auto reactor = start({"/bin/sh", "-c",
+                          "echo BEFORE; : > '" + printed + "'; read line; echo AFTER; exec sleep 1000"},
+                         SessionDaemonReactor::PTYStartup::immediate, &pid, &process);
+    // BEFORE has been written once the marker exists, and read (and dropped, with no client
+    // attached) once the master has nothing left to read.
+    ASSERT_TRUE(waitUntil(10s, [&] {
+        int unread = -1;
+        return std::filesystem::exists(printed) &&
+               ::ioctl(process->masterDescriptor(), FIONREAD, &unread) == 0 && unread == 0;
+    }));
     auto peer = endpoint.connect();
     const auto hello = Wire::encode(
         Frame::Hello{Wire::Bytes(capability.bytes().begin(), capability.bytes().end())});
