@@ -368,7 +368,8 @@ TEST(PTYProcess, WakeShellSignalsAForegroundShellOnly) {
                                       std::nullopt, {{"PATH", "/usr/bin:/bin"}});
     auto recorder = Recorder::attach(*process);
     process->start();
-    process->write("trap 'echo woken' WINCH; echo armed\n");
+    // The quotes keep the terminal's echo of the command line from matching the outputs.
+    process->write("trap 'echo wo\"\"ken' WINCH; echo ar\"\"med\n");
     ASSERT_TRUE(recorder->waitForOutput("armed\r\n"));
     EXPECT_EQ(process->isShellForeground(), std::optional<bool>(true));
     EXPECT_TRUE(process->wakeShellIfForeground());
