@@ -334,8 +334,15 @@ TEST(PTYProcess, TerminateHangsUpAProgramThatIgnoresSIGTERMAndSignalsOnlyOnce) {
                                    std::nullopt, {{"PATH", "/usr/bin:/bin"}});
     auto bashRecorder = Recorder::attach(*bash);
     bash->start();
-    bash->write("echo $((40+2))\n");
-    ASSERT_TRUE(bashRecorder->waitForOutput("42"));
+    bash->write("PS1='prompt> '; echo $((40+2))\n");
+    // Signal only once bash waits at its next prompt: a hang-up that arrives while it is still
+    // between commands can be left pending until more input comes.
+    ASSERT_TRUE(bashRecorder->waitFor(
+        [](Recorder& r) {
+            const auto answer = r.output.find("42\r\n");
+            return answer != std::string::npos && r.output.find("prompt> ", answer) != std::string::npos;
+        },
+        std::chrono::milliseconds(20000)));
     ::kill(bash->pid(), SIGTERM);
     bash->terminate();
     ASSERT_TRUE(bashRecorder->waitForEnd());
