@@ -1,6 +1,7 @@
 #include "GuestCode.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -47,6 +48,14 @@ bool processAlive(int processDescriptor) {
     return ::syscall(SYS_pidfd_send_signal, processDescriptor, 0, nullptr, 0) == 0;
 }
 
+// Whether the other end still holds the connection open.
+bool connectionOpen(int socket) {
+    pollfd descriptor{socket, POLLRDHUP, 0};
+    const int ready = ::poll(&descriptor, 1, 0);
+    return ready == 0 || (ready == 1 && (descriptor.revents & (POLLRDHUP | POLLHUP | POLLERR |
+                                                               POLLNVAL)) == 0);
+}
+
 }  // namespace
 
 std::optional<GuestCode> GuestCode::ofSocketPeer(int socket) {
@@ -66,7 +75,7 @@ std::optional<GuestCode> GuestCode::ofSocketPeer(int socket) {
     if (program.get() < 0) return std::nullopt;
     const auto digest = CodeDigest::ofDescriptor(program.get());
     // The process still lives, so the process id named it, and no other, all along.
-    if (!digest || !processAlive(process.get())) return std::nullopt;
+    if (!digest || !processAlive(process.get()) || !connectionOpen(socket)) return std::nullopt;
     return GuestCode{credentials.pid, credentials.uid, *digest};
 }
 

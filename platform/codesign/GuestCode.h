@@ -18,7 +18,7 @@ struct GuestCode {
     // The socket's peer as the kernel recorded it at connect time (SO_PEERCRED, and a process
     // descriptor of it where the kernel offers one). The process is proven to still be that
     // peer after its program was read, so a reused process id is never read instead. Nothing
-    // when the peer is gone or cannot be examined.
+    // when the peer is gone, has closed its end, or cannot be examined.
     static std::optional<GuestCode> ofSocketPeer(int socket);
 };
 

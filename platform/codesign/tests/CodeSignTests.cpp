@@ -264,6 +264,14 @@ TEST(GuestCode, NothingForAPeerThatEndedOrAnUnconnectedDescriptor) {
     EXPECT_FALSE(GuestCode::ofSocketPeer(connection));
     ::close(connection);
 
+    // A live peer (this very process) that has closed its end.
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    EXPECT_TRUE(GuestCode::ofSocketPeer(pair[0]));
+    ::close(pair[1]);
+    EXPECT_FALSE(GuestCode::ofSocketPeer(pair[0]));
+    ::close(pair[0]);
+
     EXPECT_FALSE(GuestCode::ofSocketPeer(-1));
     const int unconnected = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     EXPECT_FALSE(GuestCode::ofSocketPeer(unconnected));
