@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <random>
 
 #include "ClientTransportTestSupport.h"
 #include "SessionDaemonHandshake.h"
@@ -259,6 +260,39 @@ TEST(SessionDaemonClientTransport, DestroyedWhileConnectedClosesSilently) {
     connection.transport.reset();
     EXPECT_TRUE(connection.daemon.endedWithin(5s));
     EXPECT_EQ(connection.log.entries(), (std::vector<std::string>{"ready", "output:x"}));
+}
+
+TEST(SessionDaemonClientTransport, HostileDaemonBytesEndTheConnectionCleanly) {
+    std::mt19937 random(1234);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Connection connection;
+        connection.startAccepted();
+        // Often a valid header with a random kind and length, then random bytes.
+        Wire::Bytes bytes;
+        if (random() % 2 == 0) {
+            bytes = {'O', 'B', 'D', 'S', 1, static_cast<std::uint8_t>(random() % 12)};
+            for (int index = 0; index < 4; ++index) {
+                bytes.push_back(static_cast<std::uint8_t>(index < 2 ? random() % 2 : random()));
+            }
+        }
+        const auto extra = random() % 300;
+        for (std::size_t index = 0; index < extra; ++index) {
+            bytes.push_back(static_cast<std::uint8_t>(random()));
+        }
+        connection.daemon.sendRaw(bytes);
+        connection.daemon.closeServer();
+        ASSERT_TRUE(connection.waitClosed());
+        const auto entries = connection.log.entries();
+        ASSERT_GE(entries.size(), 4u);
+        EXPECT_EQ(entries.front(), "ready");
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), "outputEnded"), 1);
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), "closed"), 1);
+        EXPECT_EQ(entries.back(), "closed");
+        // Whatever came, the end is a failure: a violation or the closed socket.
+        const auto& ending = entries[entries.size() - 2];
+        EXPECT_TRUE(ending.starts_with("failure:") || ending.starts_with("exit:")) << ending;
+    }
 }
 
 TEST(SessionDaemonClientTransport, RefusesADaemonOfAnotherUser) {

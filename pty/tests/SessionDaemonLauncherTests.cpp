@@ -32,6 +32,11 @@ std::vector<std::uint8_t> capabilityOf(Launcher::PreparedSession& session) {
     return bytes;
 }
 
+TEST(SessionDaemonLauncher, FindsTheInstalledDaemonBesideThisProgram) {
+    const auto self = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(Launcher::installedHelperPath(), (self.parent_path() / "ombry-sessiond").string());
+}
+
 TEST(SessionDaemonLauncher, ChecksTheHelperPath) {
     RuntimeRoot root;
     const std::string longest = "/" + std::string(1022, 'p');
