@@ -42,9 +42,8 @@ struct EndCase {
 
 TEST(SessionDaemonClientTransport, EndsWithTheCallbacksTheDaemonsLastFramesCall) {
     const auto frameThenCut = [](FakeDaemon& daemon) {
-        auto bytes = Wire::encode(Frame::Output{bytesOf("partial")});
-        bytes.resize(bytes.size() - 3);
-        daemon.sendRaw(bytes);
+        // An output frame announcing 7 bytes, cut after 4.
+        daemon.sendRaw({'O', 'B', 'D', 'S', 1, 2, 0, 0, 0, 7, 'p', 'a', 'r', 't'});
         daemon.closeServer();
     };
     const EndCase cases[] = {
