@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
 
 #include "ClientTransportTestSupport.h"
 #include "LauncherTestSupport.h"
@@ -54,16 +53,28 @@ struct Attachment {
         return !entries.empty() && entries.front() == "ready";
     }
 
-    // The shell's process id, as the shell itself reports it.
+    // The shell's process id, as the shell itself reports it ("pid=" and digits; the echo of
+    // the typed command shows "pid=$$" instead).
     pid_t shellPid() {
         transport->write(spanOf("echo pid=$$\n"));
-        const std::regex pattern("pid=([0-9]+)");
-        std::smatch match;
+        pid_t pid = -1;
         EXPECT_TRUE(log->waitUntil([&](const auto&, const std::string& output) {
-            return std::regex_search(output, match, pattern);
+            pid = reportedPid(output);
+            return pid > 0;
         }));
-        std::string output = log->output();
-        return std::regex_search(output, match, pattern) ? std::stoi(match[1]) : -1;
+        return pid;
+    }
+
+    static pid_t reportedPid(const std::string& output) {
+        for (auto at = output.find("pid="); at != std::string::npos;
+             at = output.find("pid=", at + 1)) {
+            const auto digits = output.substr(at + 4);
+            const auto length = digits.find_first_not_of("0123456789");
+            if (length != 0 && length != std::string::npos) {
+                return static_cast<pid_t>(std::stol(digits.substr(0, length)));
+            }
+        }
+        return -1;
     }
 };
 
