@@ -1,0 +1,11 @@
+#pragma once
+
+#include "CodeDigest.h"
+
+namespace OmbryCodeSign {
+
+// The digest of the session daemon program as it was built; defined by the generated
+// OmbrySessionDaemonDigest library.
+const CodeDigest& sessionDaemonDigest();
+
+}  // namespace OmbryCodeSign
