@@ -34,9 +34,22 @@ std::unique_ptr<Terminal> makeTerminal() {
 
 // Words of source-code-like ASCII.
 std::vector<uint32_t> asciiText() {
-    static const char* const words[] = {"return", "value", "=", "(", ");", "if", "for",
-                                        "const", "auto", "x", "+=", "1;", "std::vector<int>",
-                                        "//", "the", "terminal"};
+    static const char* const words[] = {"return",
+                                        "value",
+                                        "=",
+                                        "(",
+                                        ");",
+                                        "if",
+                                        "for",
+                                        "const",
+                                        "auto",
+                                        "x",
+                                        "+=",
+                                        "1;",
+                                        "std::vector<int>",
+                                        "//",
+                                        "the",
+                                        "terminal"};
     std::vector<uint32_t> text;
     uint64_t state = 12345;
     while (text.size() < textLength) {
@@ -86,8 +99,12 @@ void printRun(benchmark::State& state, const std::vector<uint32_t>& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8Length(text)));
 }
 
-void BM_PrintAscii(benchmark::State& state) { printEach(state, asciiText()); }
-void BM_PrintRunAscii(benchmark::State& state) { printRun(state, asciiText()); }
+void BM_PrintAscii(benchmark::State& state) {
+    printEach(state, asciiText());
+}
+void BM_PrintRunAscii(benchmark::State& state) {
+    printRun(state, asciiText());
+}
 
 void BM_PrintAsciiRun(benchmark::State& state) {
     const std::vector<uint32_t> text = asciiText();
@@ -110,8 +127,12 @@ void BM_PrintAsciiRunHyperlinked(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-void BM_PrintMixed(benchmark::State& state) { printEach(state, mixedText()); }
-void BM_PrintRunMixed(benchmark::State& state) { printRun(state, mixedText()); }
+void BM_PrintMixed(benchmark::State& state) {
+    printEach(state, mixedText());
+}
+void BM_PrintRunMixed(benchmark::State& state) {
+    printRun(state, mixedText());
+}
 
 BENCHMARK(BM_PrintAscii);
 BENCHMARK(BM_PrintRunAscii);

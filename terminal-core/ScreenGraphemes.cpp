@@ -18,7 +18,8 @@ bool graphemeSpaceError(CoreError error) noexcept {
 Status storeGraphemes(Page& page, Row& row, Cell& cell, std::span<const uint32_t> codepoints) {
     constexpr uint64_t perChunk = GraphemeAllocator::chunkSize / sizeof(uint32_t);
     const uint64_t n = codepoints.size();
-    Result<uint32_t> chunk = page.graphemeAlloc.allocateChunks(page.memory, (n + perChunk - 1) / perChunk);
+    Result<uint32_t> chunk =
+        page.graphemeAlloc.allocateChunks(page.memory, (n + perChunk - 1) / perChunk);
     if (!chunk) {
         return CoreError::GraphemeAllocOutOfMemory;
     }
@@ -72,8 +73,8 @@ Status Screen::setGraphemes(uint16_t x, std::span<const uint32_t> codepoints) no
             return stored;
         }
     }
-    logMessage(LogLevel::error, "screen", "grapheme set failed after capacity increase err=",
-               stored.error());
+    logMessage(LogLevel::error, "screen",
+               "grapheme set failed after capacity increase err=", stored.error());
     return CoreError::OutOfMemory;
 }
 

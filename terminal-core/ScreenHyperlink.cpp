@@ -130,7 +130,8 @@ Status Screen::cursorSetHyperlink() noexcept {
                 }
             }
         }
-        Result<PageNode*> grown = growCursorPage(cursor_.pin->node, CapacityAdjustment::hyperlinkMap);
+        Result<PageNode*> grown =
+            growCursorPage(cursor_.pin->node, CapacityAdjustment::hyperlinkMap);
         if (!grown) {
             return grown.error();
         }

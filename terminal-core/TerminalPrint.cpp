@@ -13,7 +13,8 @@ namespace zaririrovi {
 
 namespace {
 
-constexpr std::string_view noPriorCharacter = "zero-width character with no prior character, ignoring";
+constexpr std::string_view noPriorCharacter =
+    "zero-width character with no prior character, ignoring";
 
 bool isVariationSelector(uint32_t cp) noexcept {
     return cp == kTextPresentationSelector || cp == kEmojiPresentationSelector;

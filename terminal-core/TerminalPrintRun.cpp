@@ -23,7 +23,7 @@ bool overwritable(Cell cell) noexcept {
 
 // Style references given back in runs of equal ids.
 class StyleReleases {
-public:
+  public:
     explicit StyleReleases(Page& page) noexcept : page_(page) {}
     ~StyleReleases() { flush(); }
     StyleReleases(const StyleReleases&) = delete;
@@ -37,7 +37,7 @@ public:
         ++count_;
     }
 
-private:
+  private:
     void flush() noexcept {
         if (id_ != 0 && count_ != 0) {
             page_.releaseStyle(id_, count_);

@@ -14,7 +14,7 @@ namespace zaririrovi::testing {
 // A terminal over counting allocators for print tests; every block must be back at the end and
 // the cursor's page must pass its integrity check.
 class PrintTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         for (auto* t : {&terminal, &second}) {
             if (*t) {

@@ -14,7 +14,7 @@ namespace {
 using testsupport::TestRandom;
 
 class TerminalPrintRunTest : public PrintTest {
-protected:
+  protected:
     static Status printEach(Terminal& t, const std::vector<uint32_t>& cps) {
         for (uint32_t cp : cps) {
             if (Status printed = t.print(cp); !printed) {
@@ -34,8 +34,8 @@ protected:
         const ScreenCursor& cb = sb.cursor();
         std::ostringstream diff;
         if (ca.x != cb.x || ca.y != cb.y || ca.pendingWrap != cb.pendingWrap) {
-            diff << "cursor " << ca.x << "," << ca.y << " wrap " << ca.pendingWrap << " vs "
-                 << cb.x << "," << cb.y << " wrap " << cb.pendingWrap;
+            diff << "cursor " << ca.x << "," << ca.y << " wrap " << ca.pendingWrap << " vs " << cb.x
+                 << "," << cb.y << " wrap " << cb.pendingWrap;
             return ::testing::AssertionFailure() << diff.str();
         }
         if (ca.styleId != cb.styleId || ca.hyperlinkId != cb.hyperlinkId) {
@@ -73,8 +73,8 @@ protected:
                     if (ka.raw != kb.raw || pa.hyperlinkOf(ka) != pb.hyperlinkOf(kb) ||
                         !std::equal(ga.begin(), ga.end(), gb.begin(), gb.end())) {
                         return ::testing::AssertionFailure()
-                               << "cell differs at node " << node << " row " << y << " column "
-                               << x << ": " << std::hex << ka.raw << " vs " << kb.raw;
+                               << "cell differs at node " << node << " row " << y << " column " << x
+                               << ": " << std::hex << ka.raw << " vs " << kb.raw;
                     }
                 }
             }
@@ -204,10 +204,10 @@ TEST_F(TerminalPrintRunTest, HyperlinkedRunsFillAndGrowTheMap) {
 
 // Codepoints of the random runs, by kind.
 constexpr std::array<uint32_t, 40> nonAscii = {
-    0xE9,    0xA0,    0xFF,    0x0301,  0x0302,  0x0308,  0x4E2D,  0x6587,  0xAC00,  0x1100,
-    0x1161,  0x11A8,  0x1F600, 0x1F468, 0x1F469, 0x200D,  0xFE0F,  0xFE0E,  0x2764,  0x231A,
-    0x1F44D, 0x1F3FD, 0x1F1E9, 0x1F1EA, 0x0915,  0x094D,  0x0937,  0x0903,  0x200C,  0x10EEEE,
-    0x3000,  0xFF21,  0x00AD,  0x20AC,  0x2500,  0x0E33,  0x05,    0x1F525, 0x261D,  0x1F3FB,
+    0xE9,    0xA0,    0xFF,    0x0301,  0x0302,  0x0308, 0x4E2D, 0x6587,  0xAC00, 0x1100,
+    0x1161,  0x11A8,  0x1F600, 0x1F468, 0x1F469, 0x200D, 0xFE0F, 0xFE0E,  0x2764, 0x231A,
+    0x1F44D, 0x1F3FD, 0x1F1E9, 0x1F1EA, 0x0915,  0x094D, 0x0937, 0x0903,  0x200C, 0x10EEEE,
+    0x3000,  0xFF21,  0x00AD,  0x20AC,  0x2500,  0x0E33, 0x05,   0x1F525, 0x261D, 0x1F3FB,
 };
 
 std::vector<uint32_t> randomText(TestRandom& rng, size_t length, unsigned asciiPercent) {
@@ -249,7 +249,8 @@ TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
         const uint16_t rows = rng.pick(heights);
         Terminal& bulk = make(cols, rows);
         Terminal& each = make(cols, rows, true);
-        const unsigned asciiPercent = static_cast<unsigned>(rng.pick(std::array<int, 4>{100, 90, 60, 20}));
+        const unsigned asciiPercent =
+            static_cast<unsigned>(rng.pick(std::array<int, 4>{100, 90, 60, 20}));
         auto both = [&](auto&& op) {
             op(bulk);
             op(each);
@@ -259,9 +260,10 @@ TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
             const size_t kind = rng.below(100);
             std::string what;
             if (kind < 65) {
-                std::vector<uint32_t> cps = randomText(rng, 1 + rng.below(3 * cols + 4), asciiPercent);
-                const bool asciiOnly = std::all_of(cps.begin(), cps.end(),
-                                                   [](uint32_t c) { return c >= 0x20 && c < 0x80; });
+                std::vector<uint32_t> cps =
+                    randomText(rng, 1 + rng.below(3 * cols + 4), asciiPercent);
+                const bool asciiOnly = std::all_of(
+                    cps.begin(), cps.end(), [](uint32_t c) { return c >= 0x20 && c < 0x80; });
                 if (asciiOnly && rng.chance(70)) {
                     const std::vector<uint8_t> bytes(cps.begin(), cps.end());
                     what = "ascii run";
@@ -279,7 +281,9 @@ TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
             } else if (kind < 83) {
                 const Style style = randomStyle(rng);
                 what = "style";
-                both([&](Terminal& t) { ASSERT_EQ(t.screen().setCursorStyle(style), Status::success()); });
+                both([&](Terminal& t) {
+                    ASSERT_EQ(t.screen().setCursorStyle(style), Status::success());
+                });
             } else if (kind < 88) {
                 const bool start = rng.chance(70);
                 const std::string uri = "https://h/" + std::to_string(rng.below(3));
@@ -301,8 +305,8 @@ TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
                     t.region.right = full ? static_cast<uint16_t>(cols - 1) : right;
                 });
             } else if (kind < 96) {
-                const Mode mode = rng.pick(std::array<Mode, 3>{Mode::autowrap, Mode::insert,
-                                                               Mode::graphemeClustering});
+                const Mode mode = rng.pick(
+                    std::array<Mode, 3>{Mode::autowrap, Mode::insert, Mode::graphemeClustering});
                 const bool on = rng.chance(mode == Mode::insert ? 30 : 60);
                 what = "mode";
                 both([&](Terminal& t) { t.modes.set(mode, on); });
@@ -317,8 +321,8 @@ TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
                     }
                 });
             }
-            ASSERT_TRUE(sameState(bulk, each)) << "seed " << seed << " step " << step << " after " << what
-                                               << " (" << cols << "x" << rows << ")";
+            ASSERT_TRUE(sameState(bulk, each)) << "seed " << seed << " step " << step << " after "
+                                               << what << " (" << cols << "x" << rows << ")";
         }
         expectPagesIntact(bulk);
     }
@@ -327,9 +331,8 @@ TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
 TEST_F(TerminalPrintRunTest, ArbitraryThirtyTwoBitValuesPrintSafely) {
     // Whatever a caller hands in (controls, surrogates, values beyond Unicode, high bits set)
     // is printed without harm, and the same way by both paths.
-    constexpr std::array<uint32_t, 10> edges = {0,          0x0F,       0x7F,     0xD800,
-                                                0xDFFF,     0x10FFFF,   0x110000, 0x1FFFFF,
-                                                0xFFFFFFFF, 0x8000FE0F};
+    constexpr std::array<uint32_t, 10> edges = {
+        0, 0x0F, 0x7F, 0xD800, 0xDFFF, 0x10FFFF, 0x110000, 0x1FFFFF, 0xFFFFFFFF, 0x8000FE0F};
     for (uint64_t seed = 1; seed <= 150; ++seed) {
         TestRandom rng(seed * 7919);
         const auto cols = static_cast<uint16_t>(1 + rng.below(6));

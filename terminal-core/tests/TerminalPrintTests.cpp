@@ -137,10 +137,14 @@ TEST_F(TerminalPrintTest, CharacterSetsTranslateOnlyTheLowCodepoints) {
         uint32_t out;
     };
     const Case cases[] = {
-        {Charset::decSpecial, 'q', 0x2500}, {Charset::decSpecial, '`', 0x25C6},
-        {Charset::decSpecial, '~', 0x00B7}, {Charset::decSpecial, 'A', 'A'},
-        {Charset::british, '#', 0x00A3},    {Charset::british, '$', '$'},
-        {Charset::ascii, '#', '#'},         {Charset::unmapped, 0xE9, 0xE9},
+        {Charset::decSpecial, 'q', 0x2500},
+        {Charset::decSpecial, '`', 0x25C6},
+        {Charset::decSpecial, '~', 0x00B7},
+        {Charset::decSpecial, 'A', 'A'},
+        {Charset::british, '#', 0x00A3},
+        {Charset::british, '$', '$'},
+        {Charset::ascii, '#', '#'},
+        {Charset::unmapped, 0xE9, 0xE9},
         {Charset::decSpecial, 0x2500, 0x2500},
     };
     for (const Case& tc : cases) {
@@ -267,8 +271,7 @@ TEST_F(TerminalPrintTest, ZeroWidthJoinsTheLastColumnWhileWrapIsPending) {
             t.modes.set(Mode::graphemeClustering, clustering);
             t.modes.set(Mode::autowrap, autowrap);
             ASSERT_EQ(printAll(t, U"abce\u0301"), Status::success());
-            EXPECT_EQ(graphemeAt(t, 3, 0), std::vector<uint32_t>{0x0301})
-                << clustering << autowrap;
+            EXPECT_EQ(graphemeAt(t, 3, 0), std::vector<uint32_t>{0x0301}) << clustering << autowrap;
             EXPECT_TRUE(graphemeAt(t, 2, 0).empty()) << clustering << autowrap;
             EXPECT_TRUE(t.screen().cursor().pendingWrap);
             EXPECT_EQ(text(t, 1), "....");
@@ -291,16 +294,37 @@ TEST_F(TerminalPrintTest, GraphemeClusters) {
         {"heart + VS16 widens", true, U"\u2764\uFE0F", {0xFE0F}, WidthKind::wide, 2, 0x2764},
         {"VS16 after a letter is dropped", true, U"a\uFE0F", {}, WidthKind::narrow, 1, 'a'},
         {"VS16 after a letter, no clustering", false, U"a\uFE0F", {}, WidthKind::narrow, 1, 'a'},
-        {"VS16 on a pictograph, no clustering", false, U"\u2764\uFE0F", {0xFE0F},
-         WidthKind::narrow, 1, 0x2764},
+        {"VS16 on a pictograph, no clustering",
+         false,
+         U"\u2764\uFE0F",
+         {0xFE0F},
+         WidthKind::narrow,
+         1,
+         0x2764},
         {"VS15 narrows an emoji", true, U"\u231A\uFE0E", {0xFE0E}, WidthKind::narrow, 1, 0x231A},
-        {"ZWJ family", true, U"\U0001F468\u200D\U0001F469", {0x200D, 0x1F469}, WidthKind::wide, 2, 0x1F468},
-        {"no clustering: ZWJ joins, pictograph starts anew", false, U"\U0001F468\u200D\U0001F469",
-         {0x200D}, WidthKind::wide, 4, 0x1F469},
+        {"ZWJ family",
+         true,
+         U"\U0001F468\u200D\U0001F469",
+         {0x200D, 0x1F469},
+         WidthKind::wide,
+         2,
+         0x1F468},
+        {"no clustering: ZWJ joins, pictograph starts anew",
+         false,
+         U"\U0001F468\u200D\U0001F469",
+         {0x200D},
+         WidthKind::wide,
+         4,
+         0x1F469},
         {"skin tone", true, U"\U0001F44D\U0001F3FD", {0x1F3FD}, WidthKind::wide, 2, 0x1F44D},
         {"flag pair", true, U"\U0001F1E9\U0001F1EA", {0x1F1EA}, WidthKind::wide, 2, 0x1F1E9},
-        {"three regional indicators", true, U"\U0001F1E9\U0001F1EA\U0001F1EB", {0x1F1EA},
-         WidthKind::wide, 4, 0x1F1EB},
+        {"three regional indicators",
+         true,
+         U"\U0001F1E9\U0001F1EA\U0001F1EB",
+         {0x1F1EA},
+         WidthKind::wide,
+         4,
+         0x1F1EB},
         {"hangul jamo", true, U"\u1100\u1161\u11A8", {0x1161, 0x11A8}, WidthKind::wide, 2, 0x1100},
     };
     for (const Case& tc : cases) {
@@ -490,6 +514,63 @@ TEST_F(TerminalPrintTest, TheCursorsHyperlinkFollowsItIntoAnotherPage) {
     EXPECT_EQ(second.explicitId(link), "k");
     // The first page keeps only the printed cell's reference.
     EXPECT_EQ(first.hyperlinkSet.refCount(first.memory, firstId), 1u);
+    expectPagesIntact(t);
+}
+
+TEST_F(TerminalPrintTest, LongHyperlinkUrisGrowTheStringStorage) {
+    Terminal& t = make(10, 2);
+    Screen& s = t.screen();
+    const uint32_t before = s.cursor().pin->node->header().capacity.string_bytes;
+    const std::string uri(before + 100, 'u');
+    ASSERT_EQ(s.startHyperlink(uri, std::nullopt), Status::success());
+    EXPECT_GT(s.cursor().pin->node->header().capacity.string_bytes, before);
+    ASSERT_EQ(t.print('a'), Status::success());
+    Page& page = s.cursor().pin->node->access();
+    EXPECT_EQ(page.hyperlinkOf(cellAt(t, 0, 0)), std::optional<uint16_t>(s.cursor().hyperlinkId));
+    EXPECT_EQ(page.uri(page.hyperlink(s.cursor().hyperlinkId)), uri);
+}
+
+TEST_F(TerminalPrintTest, AHyperlinkThatCannotBeStoredIsNotWritten) {
+    // Without memory for its record the previous link stays; without room in the page the
+    // previous link has already ended.
+    struct Case {
+        FailingAllocator* failing;
+        bool keepsPrevious;
+    };
+    for (const Case& tc : {Case{&general, true}, Case{&pages, false}}) {
+        FailingAllocator* failing = tc.failing;
+        Terminal& t = make(10, 2);
+        Screen& s = t.screen();
+        ASSERT_EQ(s.startHyperlink("before", std::nullopt), Status::success());
+        const std::string uri(s.cursor().pin->node->header().capacity.string_bytes + 100, 'u');
+        failing->failAll(true);
+        const Status started = s.startHyperlink(uri, std::nullopt);
+        failing->failAll(false);
+        EXPECT_EQ(started, Status(CoreError::OutOfMemory));
+        EXPECT_EQ(s.cursor().hyperlinkId != 0, tc.keepsPrevious);
+        EXPECT_EQ(s.cursor().hyperlink != nullptr, tc.keepsPrevious);
+        EXPECT_EQ(s.cursor().nextImplicitHyperlinkId, 1u) << "the failed link's number is reused";
+        ASSERT_EQ(t.print('a'), Status::success());
+        EXPECT_EQ(cellAt(t, 0, 0).has_hyperlink(), tc.keepsPrevious);
+        expectPagesIntact(t);
+    }
+}
+
+TEST_F(TerminalPrintTest, GraphemeDataThatCannotGrowThePageIsAnError) {
+    Terminal& t = make(200, 40);
+    LogCapture log;
+    pages.failAll(true);
+    Status status;
+    int printed = 0;
+    for (; printed < 200 * 40 && status.ok(); ++printed) {
+        t.screen().cursorAbsolute(static_cast<uint16_t>(printed % 199),
+                                  static_cast<uint16_t>(printed / 199 % 40));
+        status = printAll(t, U"e\u0301\u0302\u0303\u0304\u0305");
+    }
+    pages.failAll(false);
+    EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+    EXPECT_TRUE(log.has("screen", "grapheme append failed after capacity increase"));
+    EXPECT_EQ(graphemeAt(t, 0, 0), (std::vector<uint32_t>{0x301, 0x302, 0x303, 0x304, 0x305}));
     expectPagesIntact(t);
 }
 
