@@ -73,6 +73,13 @@ public:
 
     // --- saved cursor, modes and screen switching (TerminalModes.cpp)
 
+    // DECSC: the cursor's style, position, pending wrap, protection, origin mode and character
+    // sets into the active screen's saved cursor (TerminalSavedCursor.cpp). Never fails.
+    Status saveCursor() noexcept;
+    // DECRC: puts back what saveCursor kept, or the defaults when nothing was saved; the
+    // position is clamped to the screen. Problems are logged, never returned.
+    Status restoreCursor() noexcept;
+
     // --- resize (TerminalResize.cpp)
 
     // --- cursor motion, margins, tabs and attributes carried out for control sequences
