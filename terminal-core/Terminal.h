@@ -13,6 +13,7 @@
 #include "TerminalColors.h"
 #include "TerminalFlags.h"
 #include "TerminalOptions.h"
+#include "TerminalText.h"
 
 namespace zaririrovi {
 
@@ -82,6 +83,11 @@ public:
 
     // --- resize (TerminalResize.cpp)
 
+    // The grid in pixels (0 until a resize gives the cell size), read by the image code.
+    uint32_t widthPx = 0;
+    uint32_t heightPx = 0;
+    ImageGridMetrics imageGrid() const noexcept { return {widthPx, heightPx, cols_, rows_}; }
+
     // --- cursor motion, margins, tabs and attributes carried out for control sequences
 
     ModeState modes;
@@ -92,6 +98,9 @@ public:
     ScrollingRegion region;
     CursorDefaults cursorDefaults;
     int32_t streamValue = 8;
+    // The window title (OSC 0/2) and the reported working directory (OSC 7); empty when none.
+    TerminalText title;
+    TerminalText pwd;
 
 private:
     Result<Screen*> makeScreen(const ScreenOptions& options) noexcept;
@@ -112,6 +121,11 @@ private:
     uint32_t activeKey_ = 0;
     uint16_t rows_ = 0;
     uint16_t cols_ = 0;
+
+    // screen state: image placements carried through region scrolls
+    // Where the active screen's placements must stand after its region scrolls by delta rows
+    // (empty without placements); apply it once the rows moved.
+    PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
 };
 
 }  // namespace zaririrovi
