@@ -64,7 +64,7 @@ ParameterPosition parameterPosition(const Terminal& t, const ScreenCursor& curso
 
 }  // namespace
 
-void Terminal::setCursorColumn(uint16_t column) noexcept {
+void Terminal::cursorToColumn(uint16_t column) noexcept {
     setCursorPos(saturate(parameterPosition(*this, screen().cursor()).row), column);
 }
 

@@ -104,7 +104,7 @@ TEST_F(TerminalControlsTest, CursorPositionOnTheSameRowMovesInPlaceAcrossPages) 
         EXPECT_EQ(at(t), Pos(14, y));
         t.setCursorPos(static_cast<uint16_t>(y + 1), 3);
         EXPECT_EQ(at(t), Pos(2, y));
-        t.setCursorColumn(20);
+        t.cursorToColumn(20);
         EXPECT_EQ(at(t), Pos(19, y));
     }
 }
@@ -153,7 +153,7 @@ TEST_F(TerminalControlsTest, RelativeMotionStopsAtTheMarginItIsInside) {
             case Op::rowAbs: t.cursorRowAbsolute(c.n); break;
             case Op::rowRel: t.cursorRowRelative(c.n); break;
             case Op::colRel: t.cursorColumnRelative(c.n); break;
-            case Op::column: t.setCursorColumn(c.n); break;
+            case Op::column: t.cursorToColumn(c.n); break;
         }
         EXPECT_EQ(at(t), c.expected) << c.name;
         EXPECT_FALSE(t.screen().cursor().pendingWrap) << c.name;
