@@ -127,11 +127,11 @@ void TerminalStreamHandler::escCommand(std::span<const uint8_t> intermediates,
         case 'A': designate(intermediates, Charset::british); return;
         case '0': designate(intermediates, Charset::decSpecial); return;
         case '7':
-            plainOnly("invalid command: ", [&] { logUnimplementedEsc(*logOnce, intermediates, final); });
+            plainOnly("invalid command: ", [&] { (void)terminal_->saveCursor(); });
             return;
         case '8':
             if (plain) {
-                logUnimplementedEsc(*logOnce, intermediates, final);
+                (void)terminal_->restoreCursor();
             } else if (intermediates.size() == 1 && intermediates[0] == '#') {
                 decaln();
             } else {
