@@ -169,7 +169,7 @@ struct CsiExecutor {
 void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
     const CsiDecodeResult decoded = decodeCsi(csi);
     if (const auto* warning = std::get_if<CsiWarning>(&decoded)) {
-        logCsiWarning(*warning, csi);
+        logCsiWarning(*warning, csi, *logOnce);
         return;
     }
     const auto* command = std::get_if<CsiCommand>(&decoded);

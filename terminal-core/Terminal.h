@@ -214,15 +214,6 @@ private:
     uint16_t rows_ = 0;
     uint16_t cols_ = 0;
 
-    // C0 and ESC controls
-    // Moves the cursor to column x of its row in place; pending wrap unchanged.
-    void moveCursorColumn(uint16_t x) noexcept;
-
-    // screen state: image placements carried through region scrolls
-    // Where the active screen's placements must stand after its region scrolls by delta rows
-    // (empty without placements); apply it once the rows moved.
-    PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
-
     // Printing.
     uint16_t printRightLimit() const noexcept;
     void setCursorColumn(uint16_t x) noexcept;
@@ -233,6 +224,11 @@ private:
     Status printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcept;
     bool bulkPrintAllowed() const noexcept;
     size_t printNarrowBulk(const uint32_t* codepoints, size_t count, const CharsetTable* table) noexcept;
+
+    // screen state: image placements carried through region scrolls
+    // Where the active screen's placements must stand after its region scrolls by delta rows
+    // (empty without placements); apply it once the rows moved.
+    PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
 };
 
 }  // namespace zaririrovi

@@ -10,6 +10,7 @@
 #include "Charset.h"
 #include "CsiSequence.h"
 #include "DcsState.h"
+#include "LogOnceSet.h"
 #include "Parser.h"
 #include "StreamHost.h"
 #include "osc/OscCommand.h"
@@ -49,6 +50,8 @@ public:
     uint8_t errorFlag = 0;
     bool titleReportAllowed = false;
     bool checksumReportAllowed = false;
+    // Where once-only warnings record their keys: the process-wide set (tests give their own).
+    LogOnceSet* logOnce = &LogOnceSet::shared();
 
     // --- actions of the stream front end (TerminalStream)
 
