@@ -23,10 +23,8 @@ void TerminalStreamHandler::printRepeat(uint16_t n) noexcept {
     batch.fill(*previous);
     while (remaining > 0) {
         const uint32_t count = std::min(remaining, repeatBatch);
-        for (uint32_t i = 0; i < count; ++i) {
-            if (!succeeded(terminal_->print(batch[i]), "print_repeat")) {
-                return;
-            }
+        if (!succeeded(terminal_->printRun(batch.data(), count), "print_repeat")) {
+            return;
         }
         remaining -= count;
     }

@@ -138,7 +138,8 @@ TEST_F(TerminalControlsTest, BackTabStopsAtStopsAndTheLimit) {
         t.screen().cursor().pendingWrap = true;
         t.cursorBackTab(c.n);
         EXPECT_EQ(at(t), Pos(c.expected, 1)) << c.n << " from " << c.from;
-        EXPECT_TRUE(t.screen().cursor().pendingWrap);
+        // Pending wrap goes only when the cursor moved.
+        EXPECT_EQ(t.screen().cursor().pendingWrap, c.expected == c.from);
     }
 }
 
