@@ -90,6 +90,27 @@ public:
 
     // --- cursor motion, margins, tabs and attributes carried out for control sequences
 
+    // C0 and ESC controls (TerminalControls.cpp)
+    // Where the terminal's records and request buffers come from.
+    Allocator& allocator() noexcept { return general_; }
+    // CUB, HPB and BS: n (at least 1) columns left, stopping at the left margin (or column 0
+    // left of it); with autowrap and reverse wraparound (45 or 1045) it wraps to rows above.
+    void cursorLeft(uint16_t n) noexcept;
+    // CR: to the left margin (column 0 when left of it and origin mode is off).
+    void carriageReturn() noexcept;
+    // HT and CHT: n tab stops right (0 does nothing), never past the right margin.
+    void horizontalTab(uint16_t n) noexcept;
+    // HTS: a tab stop at the cursor column.
+    void tabSet() noexcept;
+    // DECBI: one column left, or at the left margin the region shifted right one column.
+    void backIndex() noexcept;
+    // DECFI: one column right, or at the right margin the region shifted left one column.
+    void forwardIndex() noexcept;
+    // RI: one row up, or at the top margin the region scrolled down one line.
+    void reverseIndex() noexcept;
+    // DECALN: margins reset, origin mode off, every cell E in the cursor's colours, cursor home.
+    Status screenAlignment() noexcept;
+
     ModeState modes;
     TerminalFlags flags;
     InputReporting inputReporting;
@@ -126,6 +147,10 @@ private:
     // Where the active screen's placements must stand after its region scrolls by delta rows
     // (empty without placements); apply it once the rows moved.
     PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
+
+    // C0 and ESC controls
+    // Moves the cursor to column x of its row in place; pending wrap unchanged.
+    void moveCursorColumn(uint16_t x) noexcept;
 };
 
 }  // namespace zaririrovi
