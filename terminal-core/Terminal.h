@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "Allocator.h"
+#include "CharsetTranslation.h"
 #include "CoreError.h"
+#include "CsiSequence.h"
 #include "CursorDefaults.h"
 #include "InputReporting.h"
 #include "ModeState.h"
@@ -70,7 +74,30 @@ public:
     void insertLines(uint16_t n) noexcept;
     void deleteLines(uint16_t n) noexcept;
 
-    // --- printing (TerminalPrint.cpp)
+    // --- printing (TerminalPrint.cpp, TerminalPrintRun.cpp, TerminalAsciiRun.cpp)
+
+    // Prints one codepoint (low 21 bits) at the cursor of the active screen: width, grapheme
+    // joining, wrapping, insert mode, character sets and the cursor's attributes. Fails only
+    // when wrapping or placing grapheme data fails.
+    Status print(uint32_t codepoint) noexcept;
+    // Prints codepoints in order with the result of print for each, writing runs of cells in
+    // bulk where it can; stops at the first error.
+    Status printRun(const uint32_t* codepoints, size_t count) noexcept;
+    // Prints a run of bytes 0x20-0x7F with the result of print for each byte; stops at the
+    // first error.
+    Status printAsciiRun(const uint8_t* bytes, size_t length) noexcept;
+    // The bulk ASCII loop while the cursor writes a hyperlink.
+    Status printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept;
+    // The soft wrap when a character does not fit: index, then back to the left margin.
+    Status printWrap() noexcept;
+    // Writes one cell at the cursor with the cursor's attributes, repairing the wide
+    // neighbours it breaks; the cursor does not move.
+    void printCell(uint32_t codepoint, WidthKind kind) noexcept;
+
+    // The last printed character (untranslated), for REP and the stream front end.
+    std::optional<uint32_t> previousChar;
+    // 0 the main display, 1 the status line (printing then writes nothing).
+    uint32_t activeStatusDisplay = 0;
 
     // --- saved cursor, modes and screen switching (TerminalModes.cpp)
 
@@ -89,6 +116,50 @@ public:
     ImageGridMetrics imageGrid() const noexcept { return {widthPx, heightPx, cols_, rows_}; }
 
     // --- cursor motion, margins, tabs and attributes carried out for control sequences
+
+    // CUP/HVP: 1-based row and column (0 counts as 1), inside the margins in origin mode;
+    // clamped to the screen. Clears pending wrap.
+    void setCursorPos(uint16_t row, uint16_t column) noexcept;
+    // CHA/HPA: column of the current row, 1-based as setCursorPos.
+    void cursorToColumn(uint16_t column) noexcept;
+    // CUU, CUD, CUF: n (0 counts as 1) capped at the margin the cursor is inside of.
+    void cursorUp(uint16_t n) noexcept;
+    void cursorDown(uint16_t n) noexcept;
+    void cursorRight(uint16_t n) noexcept;
+    // VPA (1-based row), VPR and HPR (relative; 0 moves nothing), keeping the other coordinate.
+    void cursorRowAbsolute(uint16_t row) noexcept;
+    void cursorRowRelative(uint16_t n) noexcept;
+    void cursorColumnRelative(uint16_t n) noexcept;
+    // CBT: back n tab stops, never left of column 0 (the left margin in origin mode).
+    void cursorBackTab(uint16_t n) noexcept;
+
+    // DECIC/DECDC: n blank columns inserted at, or n columns deleted from, the cursor column
+    // in every row of the scrolling region (nothing when the cursor is outside it).
+    void insertColumns(uint16_t n) noexcept;
+    void deleteColumns(uint16_t n) noexcept;
+
+    // DECSTBM and DECSLRM: 1-based, 0 means the screen edge; refused unless top < bottom
+    // (left < right; DECSLRM only while mode 69 is set); the cursor goes home.
+    void setTopAndBottomMargin(uint16_t top, uint16_t bottom) noexcept;
+    void setLeftAndRightMargin(uint16_t left, uint16_t right) noexcept;
+    // CSI s under mode 69: the left/right margins back to the screen edges, cursor home.
+    void resetLeftAndRightMargins() noexcept;
+
+    // DECST8C, TBC 0 / CTC 2, TBC 3 / CTC 5.
+    void resetTabStops() noexcept;
+    void clearTabStopAtCursor() noexcept;
+    void clearAllTabStops() noexcept;
+
+    // DECSCUSR 0-6: shape and blinking; 0 follows the host's defaults.
+    void setCursorStyle(uint8_t style) noexcept;
+    // SGR: applies the attributes to the cursor style and commits it. On failure the previous
+    // style is kept (the default when even that cannot be committed) and the error returned.
+    Status setAttributes(const CsiParameters& parameters) noexcept;
+
+    // DECSTR: the soft-resettable modes, margins, cursor style and protection, character
+    // sets, saved cursor and host-set defaults back; the screen content and cursor position
+    // stay.
+    void softReset() noexcept;
 
     // C0 and ESC controls (TerminalControls.cpp)
     // Where the terminal's records and request buffers come from.
@@ -143,14 +214,25 @@ private:
     uint16_t rows_ = 0;
     uint16_t cols_ = 0;
 
+    // C0 and ESC controls
+    // Moves the cursor to column x of its row in place; pending wrap unchanged.
+    void moveCursorColumn(uint16_t x) noexcept;
+
     // screen state: image placements carried through region scrolls
     // Where the active screen's placements must stand after its region scrolls by delta rows
     // (empty without placements); apply it once the rows moved.
     PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
 
-    // C0 and ESC controls
-    // Moves the cursor to column x of its row in place; pending wrap unchanged.
-    void moveCursorColumn(uint16_t x) noexcept;
+    // Printing.
+    uint16_t printRightLimit() const noexcept;
+    void setCursorColumn(uint16_t x) noexcept;
+    void printAdvance(uint16_t rightLimit) noexcept;
+    void breakWideNeighbours() noexcept;
+    Status printZeroWidth(uint32_t cp) noexcept;
+    std::optional<Status> printJoining(uint32_t cp, uint16_t rightLimit) noexcept;
+    Status printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcept;
+    bool bulkPrintAllowed() const noexcept;
+    size_t printNarrowBulk(const uint32_t* codepoints, size_t count, const CharsetTable* table) noexcept;
 };
 
 }  // namespace zaririrovi
