@@ -110,6 +110,24 @@ public:
 
     // --- resize (TerminalResize.cpp)
 
+    // A new grid size, with the cell size in pixels when the pixel size is to be recomputed.
+    struct ResizeRequest {
+        uint32_t cellWidth = 0;
+        uint32_t cellHeight = 0;
+        bool hasPixelSize = false;
+        uint16_t cols = 0;
+        uint16_t rows = 0;
+    };
+    // Resizes both screens (the primary re-wraps its text while autowrap is on), the tab stops
+    // (back to the defaults when the width changes) and the scrolling region (the whole
+    // screen); synchronized output ends. An alternate screen that cannot be resized is replaced
+    // by a blank one, or dropped. InvalidValue for a zero size; OutOfMemory or the primary
+    // screen's error leave the size, tab stops, pixel size and modes as they were.
+    Status resize(const ResizeRequest& request) noexcept;
+    Status resize(uint16_t cols, uint16_t rows) noexcept {
+        return resize(ResizeRequest{.cols = cols, .rows = rows});
+    }
+
     // The grid in pixels (0 until a resize gives the cell size), read by the image code.
     uint32_t widthPx = 0;
     uint32_t heightPx = 0;
@@ -233,6 +251,14 @@ private:
     Status printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcept;
     bool bulkPrintAllowed() const noexcept;
     size_t printNarrowBulk(const uint32_t* codepoints, size_t count, const CharsetTable* table) noexcept;
+
+    // resize
+    // A screen like the alternate one entered from `from`: no scrollback, from's image budget
+    // and loading settings, the terminal's size.
+    ScreenOptions alternateScreenOptions(const Screen& from) const noexcept;
+    // After the alternate screen failed to resize: drops it, and builds a blank one of the
+    // current size in its place when it was the active screen.
+    void replaceAlternateScreen(Status failure) noexcept;
 };
 
 }  // namespace zaririrovi
