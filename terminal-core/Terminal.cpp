@@ -183,6 +183,7 @@ void Terminal::fullReset() noexcept {
     activeStatusDisplay = 0;
     cursorDefaults.styleIsDefault = true;
     active_->cursor().shape = cursorDefaults.shape;
+    dnd_.cancelContinuation();
 }
 
 }  // namespace zaririrovi
