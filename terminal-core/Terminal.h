@@ -50,8 +50,8 @@ public:
     uint16_t rows() const noexcept { return rows_; }
     uint16_t cols() const noexcept { return cols_; }
 
-    // Switches to the alternate screen, building it on first use; the cursor's position, style
-    // and flags go with it.
+    // Switches to the alternate screen and back as mode 47 does (switchScreen): the alternate
+    // screen is built on first use; the cursor's position, style and flags go with it both ways.
     Status enterAlternateScreen() noexcept;
     void leaveAlternateScreen() noexcept;
 
