@@ -6,7 +6,8 @@ namespace zaririrovi {
 namespace {
 
 // Runs the row edit once on every row of the region at the cursor column, then puts the
-// cursor back. Nothing when the cursor is outside the region.
+// cursor back (the edit has cleared its pending wrap). Nothing when the cursor is outside the
+// region.
 template <typename RowEdit>
 void editColumns(Terminal& t, RowEdit edit) noexcept {
     Screen& s = t.screen();
@@ -17,13 +18,11 @@ void editColumns(Terminal& t, RowEdit edit) noexcept {
     if (x < region.left || x > region.right || y < region.top || y > region.bottom) {
         return;
     }
-    const bool pendingWrap = cursor.pendingWrap;
     for (uint32_t row = region.top; row <= region.bottom; ++row) {
         s.cursorAbsolute(x, static_cast<uint16_t>(row));
         edit();
     }
     s.cursorAbsolute(x, y);
-    cursor.pendingWrap = pendingWrap;
 }
 
 }  // namespace

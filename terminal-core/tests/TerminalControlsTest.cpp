@@ -169,6 +169,9 @@ TEST_F(TerminalControlsTest, ColumnEditingShiftsEveryRowOfTheRegion) {
         fillRows(t);
         t.region = ScrollingRegion{1, 4, 1, 5};
         t.screen().cursorAbsolute(c.cursor.first, c.cursor.second);
+        t.screen().cursor().pendingWrap = true;
+        const bool inside = c.cursor.first >= 1 && c.cursor.first <= 5 &&
+                            c.cursor.second >= 1 && c.cursor.second <= 4;
         if (c.insert) {
             t.insertColumns(c.n);
         } else {
@@ -178,6 +181,7 @@ TEST_F(TerminalControlsTest, ColumnEditingShiftsEveryRowOfTheRegion) {
             EXPECT_EQ(text(t, y), c.expected[y]) << c.name << " row " << y;
         }
         EXPECT_EQ(at(t), c.cursor) << c.name;
+        EXPECT_EQ(t.screen().cursor().pendingWrap, !inside) << c.name;
     }
 }
 
