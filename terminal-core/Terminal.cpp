@@ -1,5 +1,7 @@
 #include "Terminal.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -8,7 +10,7 @@
 namespace zaririrovi {
 
 Terminal::Terminal(Allocator& general, Allocator& pages) noexcept
-    : general_(general), pageMemory_(pages) {}
+    : title(general), pwd(general), general_(general), pageMemory_(pages) {}
 
 Terminal::~Terminal() {
     freeScreen(screens_[0]);
@@ -27,6 +29,18 @@ Result<Screen*> Terminal::makeScreen(const ScreenOptions& options) noexcept {
     }
     screen->cursor().shape = cursorDefaults.shape;
     return screen;
+}
+
+ScreenOptions Terminal::alternateScreenOptions(const Screen& from) const noexcept {
+    ScreenOptions options;
+    options.scrollbackByteLimit = 0;
+    options.imageStorageLimit = from.images().byteLimit();
+    const ImageStorage::LoadingSettings& settings = from.images().loadingSettings();
+    std::copy(std::begin(settings.words), std::end(settings.words),
+              options.imageStorageWords.begin());
+    options.cols = cols_;
+    options.rows = rows_;
+    return options;
 }
 
 void Terminal::freeScreen(Screen* screen) noexcept {
@@ -80,62 +94,15 @@ Status Terminal::init(TerminalOptions options) noexcept {
 }
 
 Status Terminal::enterAlternateScreen() noexcept {
-    if (activeKey_ == 1) {
-        return Status::success();
-    }
-    Screen& from = primary();
-    if (screens_[1] == nullptr) {
-        ScreenOptions options;
-        options.scrollbackByteLimit = 0;
-        options.imageStorageLimit = from.images.byteLimit;
-        options.imageStorageWords = from.images.words;
-        options.cols = cols_;
-        options.rows = rows_;
-        Result<Screen*> made = makeScreen(options);
-        if (!made) {
-            return made.error();
-        }
-        screens_[1] = *made;
-    }
-    Screen& to = *screens_[1];
-    const ScreenCursor& source = from.cursor();
-    to.cursorAbsolute(source.x, source.y);
-    const Style previous = to.cursor().style;
-    if (Status copied = to.setCursorStyle(source.style); !copied) {
-        logMessage(LogLevel::warning, "terminal", "cursor copy failed entering alt screen err=",
-                   copied.error());
-        to.cursor().style = previous;
-        (void)to.applyCursorStyle();
-    } else {
-        to.cursor().pendingWrap = source.pendingWrap;
-        to.cursor().protectedCells = source.protectedCells;
-        to.cursor().semanticContent = source.semanticContent;
-        to.cursor().shape = source.shape;
-    }
-    if (to.selection) {
-        to.selection.reset();
-        to.renderDirty |= 1;
-    }
-    active_ = &to;
-    activeKey_ = 1;
-    flags.set(TerminalFlags::screenChangedBit, true);
-    return Status::success();
+    return switchScreen(ScreenSwitchKind::mode47, true);
 }
 
 void Terminal::leaveAlternateScreen() noexcept {
-    if (activeKey_ == 0) {
-        return;
-    }
-    active_ = screens_[0];
-    activeKey_ = 0;
-    if (active_->selection) {
-        active_->selection.reset();
-        active_->renderDirty |= 1;
-    }
-    flags.set(TerminalFlags::screenChangedBit, true);
+    (void)switchScreen(ScreenSwitchKind::mode47, false);
 }
 
 void Terminal::resetScreen(Screen& screen) noexcept {
+    screen.images().deletePlacementsInHistory(screen.pages());
     screen.pages().eraseHistory();
     screen.cursorReload();
     screen.resetCursor();
@@ -146,7 +113,8 @@ void Terminal::resetScreen(Screen& screen) noexcept {
     screen.promptSeen = false;
     screen.kittyKeyboardStack = {};
     screen.kittyKeyboardIndex = 0;
-    screen.imagesChanged();
+    screen.images().eraseActive(general_, screen.pages(), imageGrid());
+    screen.imagesMoved();
     screen.pages().scrollToActive();
 }
 
@@ -164,11 +132,14 @@ void Terminal::fullReset() noexcept {
     modes.fullReset(cursorDefaults.blink);
     tabstops.resetToDefault();
     colors.fullReset();
+    title.clear();
+    pwd.clear();
     region = ScrollingRegion::full(rows_, cols_);
     previousChar.reset();
     activeStatusDisplay = 0;
     cursorDefaults.styleIsDefault = true;
     active_->cursor().shape = cursorDefaults.shape;
+    dnd_.cancelContinuation();
 }
 
 }  // namespace zaririrovi
