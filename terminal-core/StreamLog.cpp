@@ -28,8 +28,9 @@ void logEsc(LogLevel level, std::string_view text, std::span<const uint8_t> inte
     });
 }
 
-void logUnimplementedEsc(std::span<const uint8_t> intermediates, uint8_t final) noexcept {
-    if (LogOnceSet::shared().claim(final)) {
+void logUnimplementedEsc(LogOnceSet& once, std::span<const uint8_t> intermediates,
+                         uint8_t final) noexcept {
+    if (once.claim(final)) {
         logEsc(LogLevel::warning, "unimplemented ESC action: ", intermediates, final);
     }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "CoreLog.h"
+#include "LogOnceSet.h"
 
 namespace zaririrovi {
 
@@ -19,6 +20,7 @@ void appendDecimalList(LogWriter& log, std::span<const uint8_t> values) noexcept
 void logEsc(LogLevel level, std::string_view text, std::span<const uint8_t> intermediates,
             uint8_t final) noexcept;
 // "unimplemented ESC action: " with the ESC form, once per final byte.
-void logUnimplementedEsc(std::span<const uint8_t> intermediates, uint8_t final) noexcept;
+void logUnimplementedEsc(LogOnceSet& once, std::span<const uint8_t> intermediates,
+                         uint8_t final) noexcept;
 
 }  // namespace zaririrovi

@@ -1,9 +1,10 @@
-// OSC commands that change terminal state (titles, working directory, hyperlinks, colours,
-// semantic prompts, clipboard, pointer shape). Not carried out yet: each is logged and otherwise
-// ignored.
+// OSC commands that change terminal state. Hyperlinks are carried out; titles, working
+// directory, colours, semantic prompts, clipboard and pointer shape are not yet: each is logged
+// and otherwise ignored.
 #include <atomic>
 
 #include "CoreLog.h"
+#include "Terminal.h"
 #include "TerminalStreamHandler.h"
 
 namespace zaririrovi {
@@ -55,11 +56,11 @@ void TerminalStreamHandler::kittyColorProtocol(const osc::KittyColorProtocol&) n
     logNotCarriedOut("kitty colour protocol");
 }
 
-void TerminalStreamHandler::startHyperlink(const osc::HyperlinkStart&) noexcept {
-    logNotCarriedOut("hyperlink start");
+void TerminalStreamHandler::startHyperlink(const osc::HyperlinkStart& command) noexcept {
+    succeeded(terminal_->screen().startHyperlink(command.uri, command.id), "start_hyperlink");
 }
 
-void TerminalStreamHandler::endHyperlink() noexcept { logNotCarriedOut("hyperlink end"); }
+void TerminalStreamHandler::endHyperlink() noexcept { terminal_->screen().endHyperlink(); }
 
 void TerminalStreamHandler::kittyClipboard(const osc::KittyClipboardProtocol&) noexcept {
     logNotCarriedOut("kitty clipboard protocol");

@@ -250,15 +250,6 @@ private:
     uint16_t rows_ = 0;
     uint16_t cols_ = 0;
 
-    // C0 and ESC controls
-    // Moves the cursor to column x of its row in place; pending wrap unchanged.
-    void moveCursorColumn(uint16_t x) noexcept;
-
-    // screen state: image placements carried through region scrolls
-    // Where the active screen's placements must stand after its region scrolls by delta rows
-    // (empty without placements); apply it once the rows moved.
-    PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
-
     // Printing.
     uint16_t printRightLimit() const noexcept;
     void setCursorColumn(uint16_t x) noexcept;
@@ -268,7 +259,16 @@ private:
     std::optional<Status> printJoining(uint32_t cp, uint16_t rightLimit) noexcept;
     Status printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcept;
     bool bulkPrintAllowed() const noexcept;
-    size_t printNarrowBulk(const uint32_t* codepoints, size_t count, const CharsetTable* table) noexcept;
+    template <typename Unit>
+    Status printBulk(const Unit* units, size_t count) noexcept;
+    template <typename Unit>
+    Result<size_t> printBulkSegment(const Unit* units, size_t count,
+                                    const CharsetTable* table) noexcept;
+
+    // screen state: image placements carried through region scrolls
+    // Where the active screen's placements must stand after its region scrolls by delta rows
+    // (empty without placements); apply it once the rows moved.
+    PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
 
     // resize
     // A screen like the alternate one entered from `from`: no scrollback, from's image budget

@@ -6,20 +6,11 @@
 
 namespace zaririrovi {
 
-void Terminal::moveCursorColumn(uint16_t x) noexcept {
-    ScreenCursor& cursor = screen().cursor();
-    if (cursor.x == x) return;
-    cursor.cell += static_cast<ptrdiff_t>(x) - static_cast<ptrdiff_t>(cursor.x);
-    cursor.pin->x = x;
-    cursor.x = x;
-    cursor.row->set_dirty(true);
-}
-
 void Terminal::carriageReturn() noexcept {
     ScreenCursor& cursor = screen().cursor();
     cursor.pendingWrap = false;
     const bool toMargin = modes.get(Mode::origin) || cursor.x >= region.left;
-    moveCursorColumn(toMargin ? region.left : 0);
+    setCursorColumn(toMargin ? region.left : 0);
 }
 
 void Terminal::tabSet() noexcept { tabstops.set(screen().cursor().x); }
@@ -34,7 +25,7 @@ void Terminal::horizontalTab(uint16_t n) noexcept {
             if (tabstops.isSet(x)) break;
         }
         if (x == start) return;
-        moveCursorColumn(x);
+        setCursorColumn(x);
     }
 }
 
@@ -47,7 +38,7 @@ void Terminal::cursorLeft(uint16_t n) noexcept {
     const bool extended = modes.get(Mode::extendedReverseWraparound);
     if (!modes.get(Mode::autowrap) || (!reverse && !extended)) {
         cursor.pendingWrap = false;
-        moveCursorColumn(static_cast<uint16_t>(cursor.x - std::min<int>(count, cursor.x - bound)));
+        setCursorColumn(static_cast<uint16_t>(cursor.x - std::min<int>(count, cursor.x - bound)));
         return;
     }
     if (cursor.pendingWrap) {
@@ -63,7 +54,7 @@ void Terminal::cursorLeft(uint16_t n) noexcept {
     while (true) {
         const int room = cursor.x - bound;
         const int k = std::min(count, room);
-        moveCursorColumn(static_cast<uint16_t>(cursor.x - k));
+        setCursorColumn(static_cast<uint16_t>(cursor.x - k));
         if (count <= room) return;
         if (extended) {
             if (cursor.y == region.top) {
@@ -99,7 +90,7 @@ void Terminal::backIndex() noexcept {
         return;
     }
     if (cursor.x != region.left && cursor.x > 0) {
-        moveCursorColumn(static_cast<uint16_t>(cursor.x - 1));
+        setCursorColumn(static_cast<uint16_t>(cursor.x - 1));
     }
 }
 
@@ -120,7 +111,7 @@ void Terminal::forwardIndex() noexcept {
         s.cursorAbsolute(x, y);
         return;
     }
-    if (cursor.x + 1 < cols_) moveCursorColumn(static_cast<uint16_t>(cursor.x + 1));
+    if (cursor.x + 1 < cols_) setCursorColumn(static_cast<uint16_t>(cursor.x + 1));
 }
 
 void Terminal::reverseIndex() noexcept {

@@ -131,6 +131,11 @@ void Terminal::cursorBackTab(uint16_t n) noexcept {
             break;
         }
     }
+    // A pending wrap left behind a cursor that moved would send the next character to the
+    // following row instead of the column reached.
+    if (x != s.cursor().x) {
+        s.cursor().pendingWrap = false;
+    }
     moveCursor(s, x, s.cursor().y);
 }
 

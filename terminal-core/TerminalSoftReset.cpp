@@ -27,6 +27,7 @@ void Terminal::softReset() noexcept {
     s.charsets = CharsetState{};
     s.protection = ProtectionMode::off;
     s.savedCursor.reset();
+    activeStatusDisplay = 0;
 
     flags.setChecksumSetting(cursorDefaults.checksumSetting);
     inputReporting.modifyOtherKeysLevel2 = false;

@@ -51,7 +51,7 @@ void TerminalStreamHandler::executeC0(uint8_t byte) noexcept {
         case 0x0E: screen.charsets.gl = 1; return;
         case 0x0F: screen.charsets.gl = 0; return;
         default:
-            if (LogOnceSet::shared().claim(byte)) {
+            if (logOnce->claim(byte)) {
                 logMessage(LogLevel::warning, LogScope::stream,
                            "invalid C0 character, ignoring: ", Hex{byte});
             }
@@ -67,11 +67,11 @@ void TerminalStreamHandler::executeC1(uint8_t byte) noexcept {
         escCommand({}, final);
         return;
     }
-    logUnimplementedEsc({}, final);
+    logUnimplementedEsc(*logOnce, {}, final);
 }
 
 void TerminalStreamHandler::ignoreDecodedC1(uint32_t codepoint) noexcept {
-    if (LogOnceSet::shared().claim(128)) {
+    if (logOnce->claim(128)) {
         logMessage(LogLevel::warning, LogScope::stream,
                    "ignoring UTF-8-decoded C1 controls, first: ", Hex{codepoint});
     }
@@ -127,15 +127,15 @@ void TerminalStreamHandler::escCommand(std::span<const uint8_t> intermediates,
         case 'A': designate(intermediates, Charset::british); return;
         case '0': designate(intermediates, Charset::decSpecial); return;
         case '7':
-            plainOnly("invalid command: ", [&] { logUnimplementedEsc(intermediates, final); });
+            plainOnly("invalid command: ", [&] { (void)terminal_->saveCursor(); });
             return;
         case '8':
             if (plain) {
-                logUnimplementedEsc(intermediates, final);
+                (void)terminal_->restoreCursor();
             } else if (intermediates.size() == 1 && intermediates[0] == '#') {
                 decaln();
             } else {
-                logUnimplementedEsc(intermediates, final);
+                logUnimplementedEsc(*logOnce, intermediates, final);
             }
             return;
         case '=':
@@ -201,7 +201,7 @@ void TerminalStreamHandler::escCommand(std::span<const uint8_t> intermediates,
             plainOnly("invalid locking shift 3 right command: ", [&] { charsets.gr = 3; });
             return;
         case '\\': return;  // ST
-        default: logUnimplementedEsc(intermediates, final); return;
+        default: logUnimplementedEsc(*logOnce, intermediates, final); return;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Charset.h"
 #include "CsiSequence.h"
 #include "DcsState.h"
+#include "LogOnceSet.h"
 #include "Mode.h"
 #include "Parser.h"
 #include "StreamHost.h"
@@ -50,6 +51,8 @@ public:
     uint8_t errorFlag = 0;
     bool titleReportAllowed = false;
     bool checksumReportAllowed = false;
+    // Where once-only warnings record their keys: the process-wide set (tests give their own).
+    LogOnceSet* logOnce = &LogOnceSet::shared();
 
     // --- actions of the stream front end (TerminalStream)
 
@@ -88,6 +91,11 @@ public:
     void decaln() noexcept;
     // RIS: the terminal reset, then the host told.
     void fullReset() noexcept;
+
+    // --- CSI commands carried out here (StreamCsiDispatch.cpp, StreamPrintRepeat.cpp)
+
+    // REP: the previous character printed n more times (0 counts as 1); nothing without one.
+    void printRepeat(uint16_t n) noexcept;
 
     // --- modes and reports (StreamModesReports.cpp)
 

@@ -7,53 +7,16 @@
 #include <vector>
 
 #include "CsiTestSupport.h"
-#include "FailingAllocator.h"
 #include "KittyKeyboardFlags.h"
 #include "RectangleChecksum.h"
 #include "Terminal.h"
+#include "TerminalFixture.h"
 
 namespace zaririrovi::testing {
 namespace {
 
-class TerminalControlsTest : public ::testing::Test {
+class TerminalControlsTest : public TerminalTest {
 protected:
-    void TearDown() override {
-        terminal.reset();
-        EXPECT_EQ(general.liveBlocks(), 0u);
-        EXPECT_EQ(pages.liveBlocks(), 0u);
-    }
-
-    Terminal& make(uint16_t cols, uint16_t rows) {
-        terminal = std::make_unique<Terminal>(general, pages);
-        TerminalOptions options;
-        options.columns = cols;
-        options.rows = rows;
-        EXPECT_EQ(terminal->init(std::move(options)), Status::success());
-        return *terminal;
-    }
-
-    // Writes ASCII text into active row y from column x, with an optional style id.
-    static void put(Terminal& t, uint16_t x, uint16_t y, std::string_view text) {
-        const Screen::RowRef ref = t.screen().activeRow(y);
-        for (char c : text) {
-            ref.cells()[x++] = Cell::text(static_cast<uint8_t>(c));
-        }
-        ref.row().set_known_blank(false);
-    }
-    static void fillRows(Terminal& t) {
-        for (uint16_t y = 0; y < t.rows(); ++y) {
-            put(t, 0, y, std::string(t.cols(), static_cast<char>('A' + y)));
-        }
-    }
-    static std::string text(Terminal& t, uint16_t y) {
-        const Screen::RowRef ref = t.screen().activeRow(y);
-        std::string out;
-        for (uint16_t x = 0; x < t.cols(); ++x) {
-            const uint32_t c = ref.cells()[x].codepoint();
-            out += c == 0 ? '.' : static_cast<char>(c);
-        }
-        return out;
-    }
     // The cursor's position, checked against its pin and cell cache.
     static std::pair<uint16_t, uint16_t> at(Terminal& t) {
         const ScreenCursor& cursor = t.screen().cursor();
@@ -64,10 +27,6 @@ protected:
         EXPECT_EQ(cursor.cell, &ref.cells()[cursor.x]);
         return {cursor.x, cursor.y};
     }
-
-    FailingAllocator general{heapAllocator()};
-    FailingAllocator pages{pageAllocator()};
-    std::unique_ptr<Terminal> terminal;
 };
 
 using Pos = std::pair<uint16_t, uint16_t>;  // column, row; 0-based
@@ -179,7 +138,8 @@ TEST_F(TerminalControlsTest, BackTabStopsAtStopsAndTheLimit) {
         t.screen().cursor().pendingWrap = true;
         t.cursorBackTab(c.n);
         EXPECT_EQ(at(t), Pos(c.expected, 1)) << c.n << " from " << c.from;
-        EXPECT_TRUE(t.screen().cursor().pendingWrap);
+        // Pending wrap goes only when the cursor moved.
+        EXPECT_EQ(t.screen().cursor().pendingWrap, c.expected == c.from);
     }
 }
 
