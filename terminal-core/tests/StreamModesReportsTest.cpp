@@ -216,6 +216,12 @@ TEST_F(StreamModes, SynchronizedOutputTellsTheHostOfChangesOnly) {
     feed("\x1b[?2026s\x1b[?2026l\x1b[?2026r\x1b[?2026r");
     EXPECT_EQ(calls, (std::vector<bool>{true, false, true}));
     EXPECT_TRUE(t().modes.get(Mode::synchronizedOutput));
+    // Column switching resizes the terminal, which ends synchronized output: the host is told.
+    feed("\x1b[?40;3h");
+    EXPECT_FALSE(t().modes.get(Mode::synchronizedOutput));
+    EXPECT_EQ(calls, (std::vector<bool>{true, false, true, false}));
+    feed("\x1b[?2026l\x1b[?3l");
+    EXPECT_EQ(calls.size(), 4u);
 }
 
 TEST_F(StreamModes, SaveAndRestoreRoundTripEveryPrivateMode) {
