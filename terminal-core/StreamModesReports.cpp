@@ -102,7 +102,15 @@ Status TerminalStreamHandler::setMode(Mode mode, bool enabled) noexcept {
         if (host.synchronizedOutputChanged) host.synchronizedOutputChanged(enabled);
         return Status::success();
     }
-    if (Status changed = terminal.setMode(mode, enabled); !changed) return changed;
+    // Column switching resizes the terminal, which ends synchronized output: the host hears of
+    // that too, or it would wait for an end that the program will never send again.
+    const bool synchronized = terminal.modes.get(Mode::synchronizedOutput);
+    const Status changed = terminal.setMode(mode, enabled);
+    if (synchronized && !terminal.modes.get(Mode::synchronizedOutput) &&
+        host.synchronizedOutputChanged) {
+        host.synchronizedOutputChanged(false);
+    }
+    if (!changed) return changed;
     if (enabled && mode == Mode::statusReportOnSet) sendStatus999();
     if (enabled && mode == Mode::inBandSizeReports) sendInBandSizeReport();
     return Status::success();
