@@ -83,6 +83,7 @@ TesseltScreenMemory screenMemory(const Screen* screen) {
             memory.resident_bytes += node->header().memorySize;
         }
     }
+    memory.image_bytes = screen->images().totalBytes();
     return memory;
 }
 
@@ -193,7 +194,7 @@ TesseltResult getData(TesseltTerminalObject& t, uint32_t data, void* out) {
         case TESSELT_DATA_DEFAULT_PALETTE:
             return putPalette(out, terminal.colors.palette.defaults());
         case TESSELT_DATA_IMAGE_STORAGE_LIMIT:
-            return put<uint64_t>(out, screen.images.byteLimit);
+            return put<uint64_t>(out, screen.images().byteLimit());
         case TESSELT_DATA_IMAGE_FILES_ALLOWED:
             return put<bool>(out, t.imageFilesAllowed);
         case TESSELT_DATA_TEMPORARY_FILE_TEXT: {

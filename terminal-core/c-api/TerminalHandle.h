@@ -42,7 +42,7 @@ struct TesseltTerminalObject {
     enum class Text : uint8_t { title = 0, pwd = 1 };
     // value: a TesseltString (null: empty). -1 when the copy cannot be made.
     TesseltResult setText(Text which, const void* value) noexcept;
-    TesseltString text(Text which) const noexcept;
+    TesseltString text(Text which) noexcept;
 
     // The pointer shape a program asked for (0 until one does).
     uint32_t pointerShape() const noexcept { return 0; }
@@ -80,8 +80,4 @@ struct TesseltTerminalObject {
     uint64_t viewportScrolls[2] = {0, 0};
     // Set when a stream action failed; cleared only by a new terminal.
     bool handlerError = false;
-
-  private:
-    uint8_t* texts_[2] = {nullptr, nullptr};
-    size_t textLengths_[2] = {0, 0};
 };
