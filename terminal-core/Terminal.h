@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "Allocator.h"
+#include "CharsetTranslation.h"
 #include "CoreError.h"
 #include "CursorDefaults.h"
 #include "InputReporting.h"
@@ -70,7 +73,30 @@ public:
     void insertLines(uint16_t n) noexcept;
     void deleteLines(uint16_t n) noexcept;
 
-    // --- printing (TerminalPrint.cpp)
+    // --- printing (TerminalPrint.cpp, TerminalPrintRun.cpp, TerminalAsciiRun.cpp)
+
+    // Prints one codepoint (low 21 bits) at the cursor of the active screen: width, grapheme
+    // joining, wrapping, insert mode, character sets and the cursor's attributes. Fails only
+    // when wrapping or placing grapheme data fails.
+    Status print(uint32_t codepoint) noexcept;
+    // Prints codepoints in order with the result of print for each, writing runs of cells in
+    // bulk where it can; stops at the first error.
+    Status printRun(const uint32_t* codepoints, size_t count) noexcept;
+    // Prints a run of bytes 0x20-0x7F with the result of print for each byte; stops at the
+    // first error.
+    Status printAsciiRun(const uint8_t* bytes, size_t length) noexcept;
+    // The bulk ASCII loop while the cursor writes a hyperlink.
+    Status printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept;
+    // The soft wrap when a character does not fit: index, then back to the left margin.
+    Status printWrap() noexcept;
+    // Writes one cell at the cursor with the cursor's attributes, repairing the wide
+    // neighbours it breaks; the cursor does not move.
+    void printCell(uint32_t codepoint, WidthKind kind) noexcept;
+
+    // The last printed character (untranslated), for REP and the stream front end.
+    std::optional<uint32_t> previousChar;
+    // 0 the main display, 1 the status line (printing then writes nothing).
+    uint32_t activeStatusDisplay = 0;
 
     // --- saved cursor, modes and screen switching (TerminalModes.cpp)
 
@@ -89,6 +115,27 @@ public:
     ImageGridMetrics imageGrid() const noexcept { return {widthPx, heightPx, cols_, rows_}; }
 
     // --- cursor motion, margins, tabs and attributes carried out for control sequences
+
+    // C0 and ESC controls (TerminalControls.cpp)
+    // Where the terminal's records and request buffers come from.
+    Allocator& allocator() noexcept { return general_; }
+    // CUB, HPB and BS: n (at least 1) columns left, stopping at the left margin (or column 0
+    // left of it); with autowrap and reverse wraparound (45 or 1045) it wraps to rows above.
+    void cursorLeft(uint16_t n) noexcept;
+    // CR: to the left margin (column 0 when left of it and origin mode is off).
+    void carriageReturn() noexcept;
+    // HT and CHT: n tab stops right (0 does nothing), never past the right margin.
+    void horizontalTab(uint16_t n) noexcept;
+    // HTS: a tab stop at the cursor column.
+    void tabSet() noexcept;
+    // DECBI: one column left, or at the left margin the region shifted right one column.
+    void backIndex() noexcept;
+    // DECFI: one column right, or at the right margin the region shifted left one column.
+    void forwardIndex() noexcept;
+    // RI: one row up, or at the top margin the region scrolled down one line.
+    void reverseIndex() noexcept;
+    // DECALN: margins reset, origin mode off, every cell E in the cursor's colours, cursor home.
+    Status screenAlignment() noexcept;
 
     ModeState modes;
     TerminalFlags flags;
@@ -121,6 +168,17 @@ private:
     uint32_t activeKey_ = 0;
     uint16_t rows_ = 0;
     uint16_t cols_ = 0;
+
+    // Printing.
+    uint16_t printRightLimit() const noexcept;
+    void setCursorColumn(uint16_t x) noexcept;
+    void printAdvance(uint16_t rightLimit) noexcept;
+    void breakWideNeighbours() noexcept;
+    Status printZeroWidth(uint32_t cp) noexcept;
+    std::optional<Status> printJoining(uint32_t cp, uint16_t rightLimit) noexcept;
+    Status printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcept;
+    bool bulkPrintAllowed() const noexcept;
+    size_t printNarrowBulk(const uint32_t* codepoints, size_t count, const CharsetTable* table) noexcept;
 
     // screen state: image placements carried through region scrolls
     // Where the active screen's placements must stand after its region scrolls by delta rows
