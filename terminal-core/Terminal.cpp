@@ -31,6 +31,18 @@ Result<Screen*> Terminal::makeScreen(const ScreenOptions& options) noexcept {
     return screen;
 }
 
+ScreenOptions Terminal::alternateScreenOptions(const Screen& from) const noexcept {
+    ScreenOptions options;
+    options.scrollbackByteLimit = 0;
+    options.imageStorageLimit = from.images().byteLimit();
+    const ImageStorage::LoadingSettings& settings = from.images().loadingSettings();
+    std::copy(std::begin(settings.words), std::end(settings.words),
+              options.imageStorageWords.begin());
+    options.cols = cols_;
+    options.rows = rows_;
+    return options;
+}
+
 void Terminal::freeScreen(Screen* screen) noexcept {
     if (screen != nullptr) {
         screen->~Screen();
@@ -87,15 +99,7 @@ Status Terminal::enterAlternateScreen() noexcept {
     }
     Screen& from = primary();
     if (screens_[1] == nullptr) {
-        ScreenOptions options;
-        options.scrollbackByteLimit = 0;
-        options.imageStorageLimit = from.images().byteLimit();
-        const ImageStorage::LoadingSettings& settings = from.images().loadingSettings();
-        std::copy(std::begin(settings.words), std::end(settings.words),
-                  options.imageStorageWords.begin());
-        options.cols = cols_;
-        options.rows = rows_;
-        Result<Screen*> made = makeScreen(options);
+        Result<Screen*> made = makeScreen(alternateScreenOptions(from));
         if (!made) {
             return made.error();
         }

@@ -109,6 +109,24 @@ public:
 
     // --- resize (TerminalResize.cpp)
 
+    // A new grid size, with the cell size in pixels when the pixel size is to be recomputed.
+    struct ResizeRequest {
+        uint32_t cellWidth = 0;
+        uint32_t cellHeight = 0;
+        bool hasPixelSize = false;
+        uint16_t cols = 0;
+        uint16_t rows = 0;
+    };
+    // Resizes both screens (the primary re-wraps its text while autowrap is on), the tab stops
+    // (back to the defaults when the width changes) and the scrolling region (the whole
+    // screen); synchronized output ends. An alternate screen that cannot be resized is replaced
+    // by a blank one, or dropped. InvalidValue for a zero size; OutOfMemory or the primary
+    // screen's error leave the size, tab stops, pixel size and modes as they were.
+    Status resize(const ResizeRequest& request) noexcept;
+    Status resize(uint16_t cols, uint16_t rows) noexcept {
+        return resize(ResizeRequest{.cols = cols, .rows = rows});
+    }
+
     // The grid in pixels (0 until a resize gives the cell size), read by the image code.
     uint32_t widthPx = 0;
     uint32_t heightPx = 0;
@@ -184,6 +202,14 @@ private:
     // Where the active screen's placements must stand after its region scrolls by delta rows
     // (empty without placements); apply it once the rows moved.
     PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
+
+    // resize
+    // A screen like the alternate one entered from `from`: no scrollback, from's image budget
+    // and loading settings, the terminal's size.
+    ScreenOptions alternateScreenOptions(const Screen& from) const noexcept;
+    // After the alternate screen failed to resize: drops it, and builds a blank one of the
+    // current size in its place when it was the active screen.
+    void replaceAlternateScreen(Status failure) noexcept;
 };
 
 }  // namespace zaririrovi
