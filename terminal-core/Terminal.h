@@ -196,7 +196,11 @@ private:
     std::optional<Status> printJoining(uint32_t cp, uint16_t rightLimit) noexcept;
     Status printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcept;
     bool bulkPrintAllowed() const noexcept;
-    size_t printNarrowBulk(const uint32_t* codepoints, size_t count, const CharsetTable* table) noexcept;
+    template <typename Unit>
+    Status printBulk(const Unit* units, size_t count) noexcept;
+    template <typename Unit>
+    Result<size_t> printBulkSegment(const Unit* units, size_t count,
+                                    const CharsetTable* table) noexcept;
 
     // screen state: image placements carried through region scrolls
     // Where the active screen's placements must stand after its region scrolls by delta rows
