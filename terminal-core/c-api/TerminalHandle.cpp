@@ -7,7 +7,7 @@ TesseltTerminalObject::TesseltTerminalObject(const zaririrovi::HostAllocator& a)
     : allocator(a),
       terminal(allocator, zaririrovi::pageAllocator()),
       pins(allocator),
-      pendingTail(allocator) {}
+      vt(terminal, &allocator) {}
 
 TesseltTerminalObject::~TesseltTerminalObject() {
     detachPins();
@@ -37,7 +37,6 @@ void TesseltTerminalObject::detachPins() noexcept {
     pins.clear();
 }
 
-bool TesseltTerminalObject::parserIdle() const noexcept { return true; }
 
 namespace {
 

@@ -121,7 +121,7 @@ TEST_F(CApiOptions, TextsAndTheirLimits) {
         const TesseltString v = text(s);
         EXPECT_EQ(tesselt_terminal_set(term, c.option, &v), c.expected);
     }
-    EXPECT_EQ(term->terminalNameLength, 0u);
+    EXPECT_TRUE(term->handler().terminalName().empty());
     // The refused 1025 bytes left the 1024 before them in place.
     EXPECT_EQ(get<TesseltString>(TESSELT_DATA_TEMPORARY_FILE_TEXT).len, 1024u);
     ASSERT_EQ(tesselt_terminal_set(term, TESSELT_OPT_TEMPORARY_FILE_TEXT, nullptr),
