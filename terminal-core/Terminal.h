@@ -7,6 +7,7 @@
 #include "Allocator.h"
 #include "CharsetTranslation.h"
 #include "CoreError.h"
+#include "CsiSequence.h"
 #include "CursorDefaults.h"
 #include "InputReporting.h"
 #include "ModeState.h"
@@ -133,6 +134,50 @@ public:
     ImageGridMetrics imageGrid() const noexcept { return {widthPx, heightPx, cols_, rows_}; }
 
     // --- cursor motion, margins, tabs and attributes carried out for control sequences
+
+    // CUP/HVP: 1-based row and column (0 counts as 1), inside the margins in origin mode;
+    // clamped to the screen. Clears pending wrap.
+    void setCursorPos(uint16_t row, uint16_t column) noexcept;
+    // CHA/HPA: column of the current row, 1-based as setCursorPos.
+    void cursorToColumn(uint16_t column) noexcept;
+    // CUU, CUD, CUF: n (0 counts as 1) capped at the margin the cursor is inside of.
+    void cursorUp(uint16_t n) noexcept;
+    void cursorDown(uint16_t n) noexcept;
+    void cursorRight(uint16_t n) noexcept;
+    // VPA (1-based row), VPR and HPR (relative; 0 moves nothing), keeping the other coordinate.
+    void cursorRowAbsolute(uint16_t row) noexcept;
+    void cursorRowRelative(uint16_t n) noexcept;
+    void cursorColumnRelative(uint16_t n) noexcept;
+    // CBT: back n tab stops, never left of column 0 (the left margin in origin mode).
+    void cursorBackTab(uint16_t n) noexcept;
+
+    // DECIC/DECDC: n blank columns inserted at, or n columns deleted from, the cursor column
+    // in every row of the scrolling region (nothing when the cursor is outside it).
+    void insertColumns(uint16_t n) noexcept;
+    void deleteColumns(uint16_t n) noexcept;
+
+    // DECSTBM and DECSLRM: 1-based, 0 means the screen edge; refused unless top < bottom
+    // (left < right; DECSLRM only while mode 69 is set); the cursor goes home.
+    void setTopAndBottomMargin(uint16_t top, uint16_t bottom) noexcept;
+    void setLeftAndRightMargin(uint16_t left, uint16_t right) noexcept;
+    // CSI s under mode 69: the left/right margins back to the screen edges, cursor home.
+    void resetLeftAndRightMargins() noexcept;
+
+    // DECST8C, TBC 0 / CTC 2, TBC 3 / CTC 5.
+    void resetTabStops() noexcept;
+    void clearTabStopAtCursor() noexcept;
+    void clearAllTabStops() noexcept;
+
+    // DECSCUSR 0-6: shape and blinking; 0 follows the host's defaults.
+    void setCursorStyle(uint8_t style) noexcept;
+    // SGR: applies the attributes to the cursor style and commits it. On failure the previous
+    // style is kept (the default when even that cannot be committed) and the error returned.
+    Status setAttributes(const CsiParameters& parameters) noexcept;
+
+    // DECSTR: the soft-resettable modes, margins, cursor style and protection, character
+    // sets, saved cursor and host-set defaults back; the screen content and cursor position
+    // stay.
+    void softReset() noexcept;
 
     // C0 and ESC controls (TerminalControls.cpp)
     // Where the terminal's records and request buffers come from.

@@ -91,6 +91,11 @@ public:
     // RIS: the terminal reset, then the host told.
     void fullReset() noexcept;
 
+    // --- CSI commands carried out here (StreamCsiDispatch.cpp, StreamPrintRepeat.cpp)
+
+    // REP: the previous character printed n more times (0 counts as 1); nothing without one.
+    void printRepeat(uint16_t n) noexcept;
+
     // --- modes and reports (StreamModesReports.cpp)
 
     // SM/RM (ANSI and private), XTSAVE/XTRESTORE, DECRQM, DA1/2/3, DSR, XTVERSION and the
