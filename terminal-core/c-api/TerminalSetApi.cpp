@@ -1,5 +1,6 @@
 // tesselt_terminal_set: the host's callbacks, colours, limits, flags, the selection, modes and
 // the pending-tail recorder of a terminal.
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -136,7 +137,8 @@ TesseltResult setSelection(TesseltTerminalObject& t, const void* value) {
     made.start.tracked = *start;
     made.end.value = **end;
     made.end.tracked = *end;
-    made.rectangle = selection.rectangle;
+    made.rectangle =
+        readBool(static_cast<const uint8_t*>(value) + offsetof(TesseltSelection, rectangle));
     screen.selection = made;
     screen.renderDirty |= 1;
     return TESSELT_SUCCESS;
@@ -195,11 +197,13 @@ bool defaultSettable(zaririrovi::Mode mode) {
 
 TesseltResult setMode(TesseltTerminalObject& t, const void* value, bool alsoDefault) {
     if (value == nullptr) return TESSELT_INVALID_VALUE;
-    const auto pair = read<TesseltModeValue>(value);
-    const std::optional<zaririrovi::Mode> mode = zaririrovi::modeFromKey(pair.mode);
+    const auto number = read<uint16_t>(value);
+    // The host's bool is read as a byte: any non-zero bit 0 is true.
+    const bool on = readBool(static_cast<const uint8_t*>(value) + offsetof(TesseltModeValue, value));
+    const std::optional<zaririrovi::Mode> mode = zaririrovi::modeFromKey(number);
     if (!mode || (alsoDefault && !defaultSettable(*mode))) return TESSELT_INVALID_VALUE;
-    t.terminal.modes.set(*mode, pair.value);
-    if (alsoDefault) t.terminal.modes.setDefault(*mode, pair.value);
+    t.terminal.modes.set(*mode, on);
+    if (alsoDefault) t.terminal.modes.setDefault(*mode, on);
     return TESSELT_SUCCESS;
 }
 
