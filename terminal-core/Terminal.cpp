@@ -165,6 +165,8 @@ void Terminal::fullReset() noexcept {
     tabstops.resetToDefault();
     colors.fullReset();
     region = ScrollingRegion::full(rows_, cols_);
+    previousChar.reset();
+    activeStatusDisplay = 0;
     cursorDefaults.styleIsDefault = true;
     active_->cursor().shape = cursorDefaults.shape;
 }
