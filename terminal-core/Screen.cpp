@@ -13,7 +13,10 @@ namespace zaririrovi {
 Screen::Screen(Allocator& general, Allocator& pages) noexcept
     : general_(general), pages_(general, pages) {}
 
-Screen::~Screen() { CursorHyperlink::destroy(general_, cursor_.hyperlink); }
+Screen::~Screen() {
+    images_.deinit(general_, pages_);
+    CursorHyperlink::destroy(general_, cursor_.hyperlink);
+}
 
 Status Screen::init(const ScreenOptions& options) noexcept {
     if (Status built = pages_.init(options.cols, options.rows); !built) {
@@ -28,8 +31,10 @@ Status Screen::init(const ScreenOptions& options) noexcept {
     cursor_ = ScreenCursor{};
     cursor_.pin = *pin;
     refreshCursorCache();
-    images.byteLimit = options.imageStorageLimit;
-    images.words = options.imageStorageWords;
+    ImageStorage::LoadingSettings settings;
+    std::copy(options.imageStorageWords.begin(), options.imageStorageWords.end(), settings.words);
+    images_.setLoadingSettings(settings);
+    images_.setLimit(general_, pages_, options.imageStorageLimit);
     noScrollback = options.scrollbackByteLimit.has_value() && *options.scrollbackByteLimit == 0;
     return Status::success();
 }
@@ -356,9 +361,10 @@ Status Screen::cursorScrollUp() noexcept {
         }
         cursorAbsolute(x, y);
     } else {
-        imagesChanged();
+        imagesMoved();
         if (noScrollback) {
             rotateRows(0, last, 1, true, 0, static_cast<uint16_t>(cols() - 1), Cell{});
+            shiftPinsUp(0, last, true);
             refreshCursorCache();
         } else {
             Result<PageNode*> grown = pages_.grow();
@@ -386,11 +392,41 @@ Status Screen::cursorScrollUp() noexcept {
 }
 
 void Screen::scrollRegionUp(uint16_t n) noexcept {
+    const uint16_t top = static_cast<uint16_t>(cursor_.y - n);
     // The new bottom row takes the erase blank like every other scroll (the terminal
     // advertises background colour erase).
-    rotateRows(static_cast<uint16_t>(cursor_.y - n), cursor_.y, 1, true, 0,
-               static_cast<uint16_t>(cols() - 1), blankCell());
+    rotateRows(top, cursor_.y, 1, true, 0, static_cast<uint16_t>(cols() - 1), blankCell());
+    shiftPinsUp(top, cursor_.y, false);
     refreshCursorCache();
+}
+
+void Screen::shiftPinsUp(uint16_t top, uint16_t bottom, bool crossTop) noexcept {
+    for (Pin* pin : pages_.trackedPins().entries()) {
+        if (pin == cursor_.pin || pin->garbage) {
+            continue;
+        }
+        const std::optional<Point> at = pages_.pointFromPin(PointTag::active, *pin);
+        if (!at || at->y < top || at->y > bottom) {
+            continue;
+        }
+        if (pin->y > 0) {
+            pin->y -= 1;
+        } else if (pin->node->prev == nullptr || (at->y == top && !crossTop)) {
+            pin->x = 0;
+        } else {
+            pin->node = pin->node->prev;
+            pin->y = static_cast<uint16_t>(pin->node->rows() - 1);
+            pin->x = std::min<uint16_t>(pin->x, static_cast<uint16_t>(pin->node->cols() - 1));
+        }
+    }
+    // A pinned viewport's cached row follows its pin.
+    if (pages_.viewportKind() == ViewportKind::pin && pages_.viewportRowCache()) {
+        const uint64_t history = pages_.totalRows() - rows();
+        const uint64_t cached = *pages_.viewportRowCache();
+        if (cached > 0 && cached >= history + top && cached <= history + bottom) {
+            pages_.setViewportRowCache(cached - 1);
+        }
+    }
 }
 
 Status Screen::scrollIntoScrollback() noexcept {

@@ -8,19 +8,13 @@
 
 #include "Allocator.h"
 #include "CoreError.h"
+#include "ImageStorage.h"
 #include "PageList.h"
 #include "ScreenCursor.h"
 #include "ScreenOptions.h"
 #include "Selection.h"
 
 namespace zaririrovi {
-
-// Image storage bookkeeping lives in its own component; the screen keeps its settings here and
-// calls the hooks below (ImageHooks) where scrolling and erasing must tell it.
-struct ScreenImageSettings {
-    uint64_t byteLimit = 10'000'000;
-    std::array<uint64_t, 4> words{0, 0, 1, 0};
-};
 
 enum class ProtectionMode : uint32_t { off = 0, iso = 1, dec = 2 };
 
@@ -47,7 +41,6 @@ public:
     std::optional<SavedCursor> savedCursor;
     CharsetState charsets;
     std::optional<Selection> selection;
-    ScreenImageSettings images;
     ProtectionMode protection = ProtectionMode::off;
     bool promptSeen = false;
     bool noScrollback = false;
@@ -132,9 +125,15 @@ public:
     void rotateRows(uint16_t top, uint16_t bottom, uint16_t count, bool up, uint16_t left,
                     uint16_t right, Cell blank) noexcept;
 
-    // --- image storage hooks (the storage itself is wired in by its own component)
-    void imagesChanged() noexcept { ++imageChangeCounter_; }
-    uint64_t imageChangeCounter() const noexcept { return imageChangeCounter_; }
+    // --- kitty images
+
+    // The screen's images and placements; their pins are tracked in pages().
+    ImageStorage& images() noexcept { return images_; }
+    const ImageStorage& images() const noexcept { return images_; }
+    // The screen's rows moved under the placements: the renderer must look again.
+    void imagesMoved() noexcept { images_.raiseChangeCount(); }
+    // Changes the image byte budget (0 drops every image), evicting what no longer fits.
+    void setImageLimit(uint64_t limit) noexcept { images_.setLimit(general_, pages_, limit); }
 
 private:
     void moveCursorTo(const Pin& target) noexcept;
@@ -142,11 +141,16 @@ private:
     // Row dst takes row src's cells over [left, right] (same-page full rows swap).
     void moveRow(uint16_t dst, uint16_t src, uint16_t left, uint16_t right) noexcept;
     void clearRow(uint16_t y, uint16_t left, uint16_t right, Cell blank) noexcept;
+    // After active rows [top, bottom] rotated up by one: the tracked pins on them (all but the
+    // cursor's) follow their text up one row. A pin on a page's first row goes to the last row
+    // of the page before, except on the range's top row when crossTop is false (and on the
+    // list's first row): it then stays on that row at column 0.
+    void shiftPinsUp(uint16_t top, uint16_t bottom, bool crossTop) noexcept;
 
     Allocator& general_;
     PageList pages_;
     ScreenCursor cursor_;
-    uint64_t imageChangeCounter_ = 0;
+    ImageStorage images_;
 };
 
 }  // namespace zaririrovi

@@ -1,5 +1,7 @@
 #include "Terminal.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -8,7 +10,7 @@
 namespace zaririrovi {
 
 Terminal::Terminal(Allocator& general, Allocator& pages) noexcept
-    : general_(general), pageMemory_(pages) {}
+    : title(general), pwd(general), general_(general), pageMemory_(pages) {}
 
 Terminal::~Terminal() {
     freeScreen(screens_[0]);
@@ -87,8 +89,10 @@ Status Terminal::enterAlternateScreen() noexcept {
     if (screens_[1] == nullptr) {
         ScreenOptions options;
         options.scrollbackByteLimit = 0;
-        options.imageStorageLimit = from.images.byteLimit;
-        options.imageStorageWords = from.images.words;
+        options.imageStorageLimit = from.images().byteLimit();
+        const ImageStorage::LoadingSettings& settings = from.images().loadingSettings();
+        std::copy(std::begin(settings.words), std::end(settings.words),
+                  options.imageStorageWords.begin());
         options.cols = cols_;
         options.rows = rows_;
         Result<Screen*> made = makeScreen(options);
@@ -116,6 +120,7 @@ Status Terminal::enterAlternateScreen() noexcept {
         to.selection.reset();
         to.renderDirty |= 1;
     }
+    ImageStorage::noteScreenSwitch(to.images(), from.images());
     active_ = &to;
     activeKey_ = 1;
     flags.set(TerminalFlags::screenChangedBit, true);
@@ -126,6 +131,7 @@ void Terminal::leaveAlternateScreen() noexcept {
     if (activeKey_ == 0) {
         return;
     }
+    ImageStorage::noteScreenSwitch(screens_[0]->images(), screens_[1]->images());
     active_ = screens_[0];
     activeKey_ = 0;
     if (active_->selection) {
@@ -136,6 +142,7 @@ void Terminal::leaveAlternateScreen() noexcept {
 }
 
 void Terminal::resetScreen(Screen& screen) noexcept {
+    screen.images().deletePlacementsInHistory(screen.pages());
     screen.pages().eraseHistory();
     screen.cursorReload();
     screen.resetCursor();
@@ -146,7 +153,8 @@ void Terminal::resetScreen(Screen& screen) noexcept {
     screen.promptSeen = false;
     screen.kittyKeyboardStack = {};
     screen.kittyKeyboardIndex = 0;
-    screen.imagesChanged();
+    screen.images().eraseActive(general_, screen.pages(), imageGrid());
+    screen.imagesMoved();
     screen.pages().scrollToActive();
 }
 
@@ -164,6 +172,8 @@ void Terminal::fullReset() noexcept {
     modes.fullReset(cursorDefaults.blink);
     tabstops.resetToDefault();
     colors.fullReset();
+    title.clear();
+    pwd.clear();
     region = ScrollingRegion::full(rows_, cols_);
     previousChar.reset();
     activeStatusDisplay = 0;

@@ -16,6 +16,7 @@
 #include "TerminalColors.h"
 #include "TerminalFlags.h"
 #include "TerminalOptions.h"
+#include "TerminalText.h"
 
 namespace zaririrovi {
 
@@ -99,7 +100,19 @@ public:
 
     // --- saved cursor, modes and screen switching (TerminalModes.cpp)
 
+    // DECSC: the cursor's style, position, pending wrap, protection, origin mode and character
+    // sets into the active screen's saved cursor (TerminalSavedCursor.cpp). Never fails.
+    Status saveCursor() noexcept;
+    // DECRC: puts back what saveCursor kept, or the defaults when nothing was saved; the
+    // position is clamped to the screen. Problems are logged, never returned.
+    Status restoreCursor() noexcept;
+
     // --- resize (TerminalResize.cpp)
+
+    // The grid in pixels (0 until a resize gives the cell size), read by the image code.
+    uint32_t widthPx = 0;
+    uint32_t heightPx = 0;
+    ImageGridMetrics imageGrid() const noexcept { return {widthPx, heightPx, cols_, rows_}; }
 
     // --- cursor motion, margins, tabs and attributes carried out for control sequences
 
@@ -111,6 +124,9 @@ public:
     ScrollingRegion region;
     CursorDefaults cursorDefaults;
     int32_t streamValue = 8;
+    // The window title (OSC 0/2) and the reported working directory (OSC 7); empty when none.
+    TerminalText title;
+    TerminalText pwd;
 
 private:
     Result<Screen*> makeScreen(const ScreenOptions& options) noexcept;
@@ -142,6 +158,11 @@ private:
     Status printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcept;
     bool bulkPrintAllowed() const noexcept;
     size_t printNarrowBulk(const uint32_t* codepoints, size_t count, const CharsetTable* table) noexcept;
+
+    // screen state: image placements carried through region scrolls
+    // Where the active screen's placements must stand after its region scrolls by delta rows
+    // (empty without placements); apply it once the rows moved.
+    PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
 };
 
 }  // namespace zaririrovi

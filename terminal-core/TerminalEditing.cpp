@@ -220,8 +220,9 @@ void Terminal::eraseDisplay(EraseDisplayMode mode, bool selective) noexcept {
         case EraseDisplayMode::scroll_clear: {
             Status scrolled = s.scrollIntoScrollback();
             if (scrolled.ok()) {
-                s.imagesChanged();
+                s.imagesMoved();
                 cursor.pendingWrap = false;
+                s.images().eraseActive(general_, s.pages(), imageGrid());
                 return;
             }
             logMessage(LogLevel::warning, "terminal",
@@ -244,7 +245,7 @@ void Terminal::eraseDisplay(EraseDisplayMode mode, bool selective) noexcept {
             }
             s.eraseRows(0, std::nullopt, protect);
             cursor.pendingWrap = false;
-            s.imagesChanged();
+            s.images().eraseActive(general_, s.pages(), imageGrid());
             flags.set(TerminalFlags::screenChangedBit, true);
             return;
         }
@@ -261,9 +262,10 @@ void Terminal::eraseDisplay(EraseDisplayMode mode, bool selective) noexcept {
             }
             return;
         case EraseDisplayMode::scrollback:
+            s.images().deletePlacementsInHistory(s.pages());
             s.pages().eraseHistory();
             s.cursorReload();
-            s.imagesChanged();
+            s.imagesMoved();
             return;
     }
 }

@@ -5,6 +5,24 @@
 
 namespace zaririrovi {
 
+namespace {
+
+// The rows a region scroll of n lines moves its content by: at most the region's height.
+int32_t regionShift(uint16_t n, const ScrollingRegion& region) noexcept {
+    return std::min<int32_t>(n, region.bottom - region.top + 1);
+}
+
+}  // namespace
+
+PlacementMoves Terminal::collectPlacementMoves(int32_t delta, bool keepOutside) noexcept {
+    Screen& s = screen();
+    if (s.images().placementCount() == 0) {
+        return PlacementMoves{};
+    }
+    return s.images().adjustPlacementsForScroll(general_, s.pages(), imageGrid(), region, delta,
+                                                keepOutside);
+}
+
 Status Terminal::index() noexcept {
     Screen& s = screen();
     ScreenCursor& cursor = s.cursor();
@@ -19,11 +37,15 @@ Status Terminal::index() noexcept {
     } else if (cursor.y < region.bottom) {
         s.cursorDown(1);
     } else if (cursor.x >= region.left && cursor.x <= region.right) {
-        s.imagesChanged();
+        s.imagesMoved();
         if (region.top == 0 && fullWidth && (!s.noScrollback || region.bottom == 0)) {
+            PlacementMoves moves = collectPlacementMoves(-1, false);
             result = s.cursorScrollUp();
+            moves.apply(s.pages());
         } else if (fullWidth) {
+            PlacementMoves moves = collectPlacementMoves(-1, true);
             s.scrollRegionUp(static_cast<uint16_t>(region.bottom - region.top));
+            moves.apply(s.pages());
         } else {
             result = scrollUp(1);
         }
@@ -46,9 +68,11 @@ Status Terminal::scrollUp(uint16_t n) noexcept {
     const uint16_t y = cursor.y;
     const bool pendingWrap = cursor.pendingWrap;
     Status result;
-    if (region.top == 0 && region.left == 0 && region.right == cols_ - 1 &&
-        (!s.noScrollback || region.bottom == rows_ - 1)) {
-        s.imagesChanged();
+    const bool wholeScreen = region.top == 0 && region.left == 0 && region.right == cols_ - 1 &&
+                             (!s.noScrollback || region.bottom == rows_ - 1);
+    PlacementMoves moves = collectPlacementMoves(-regionShift(n, region), !wholeScreen);
+    if (wholeScreen) {
+        s.imagesMoved();
         s.cursorAbsolute(0, region.bottom);
         const uint16_t times = std::max<uint16_t>(1, std::min<uint16_t>(n, region.bottom + 1));
         for (uint16_t i = 0; i < times && result.ok(); ++i) {
@@ -58,6 +82,7 @@ Status Terminal::scrollUp(uint16_t n) noexcept {
         s.cursorAbsolute(region.left, region.top);
         deleteLines(n);
     }
+    moves.apply(s.pages());
     s.cursorAbsolute(x, y);
     cursor.pendingWrap = pendingWrap;
     return result;
@@ -69,8 +94,10 @@ void Terminal::scrollDown(uint16_t n) noexcept {
     const uint16_t x = cursor.x;
     const uint16_t y = cursor.y;
     const bool pendingWrap = cursor.pendingWrap;
+    PlacementMoves moves = collectPlacementMoves(regionShift(n, region), true);
     s.cursorAbsolute(region.left, region.top);
     insertLines(n);
+    moves.apply(s.pages());
     s.cursorAbsolute(x, y);
     cursor.pendingWrap = pendingWrap;
 }
@@ -86,7 +113,7 @@ void Terminal::moveLines(uint16_t n, bool insert) noexcept {
         cursor.x > region.right) {
         return;
     }
-    s.imagesChanged();
+    s.imagesMoved();
     const uint16_t y = cursor.y;
     for (uint32_t r = y; r <= region.bottom; ++r) {
         fixMarginWide(s.activeRow(static_cast<uint16_t>(r)));
