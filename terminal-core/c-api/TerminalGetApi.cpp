@@ -193,7 +193,7 @@ TesseltResult getData(TesseltTerminalObject& t, uint32_t data, void* out) {
         case TESSELT_DATA_DEFAULT_PALETTE:
             return putPalette(out, terminal.colors.palette.defaults());
         case TESSELT_DATA_IMAGE_STORAGE_LIMIT:
-            return put<uint64_t>(out, screen.images.byteLimit);
+            return put<uint64_t>(out, screen.images().byteLimit());
         case TESSELT_DATA_IMAGE_FILES_ALLOWED:
             return put<bool>(out, t.imageFilesAllowed);
         case TESSELT_DATA_TEMPORARY_FILE_TEXT: {

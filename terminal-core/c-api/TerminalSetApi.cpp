@@ -241,8 +241,8 @@ TesseltResult setPendingTail(TesseltTerminalObject& t, const void* value) {
 
 TesseltResult setImageLimit(TesseltTerminalObject& t, const void* value) {
     const uint64_t limit = value == nullptr ? kDefaultImageLimit : read<uint64_t>(value);
-    t.terminal.primary().images.byteLimit = limit;
-    if (Screen* alternate = t.terminal.alternate()) alternate->images.byteLimit = limit;
+    t.terminal.primary().setImageLimit(limit);
+    if (Screen* alternate = t.terminal.alternate()) alternate->setImageLimit(limit);
     return TESSELT_SUCCESS;
 }
 
