@@ -16,22 +16,27 @@ namespace zaririrovi::testing {
 class PrintTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (terminal) {
-            expectPagesIntact(*terminal);
+        for (auto* t : {&terminal, &second}) {
+            if (*t) {
+                expectPagesIntact(**t);
+            }
+            t->reset();
         }
-        terminal.reset();
         EXPECT_EQ(general.liveBlocks(), 0u);
         EXPECT_EQ(pages.liveBlocks(), 0u);
         EXPECT_EQ(general.mismatchedFrees(), 0u);
     }
 
-    Terminal& make(uint16_t cols, uint16_t rows) {
-        terminal = std::make_unique<Terminal>(general, pages);
+    // The test's terminal; with other set, a second one to compare it with.
+    Terminal& make(uint16_t cols, uint16_t rows, bool other = false) {
+        std::unique_ptr<Terminal>& slot = other ? second : terminal;
+        slot.reset();
+        slot = std::make_unique<Terminal>(general, pages);
         TerminalOptions options;
         options.columns = cols;
         options.rows = rows;
-        EXPECT_EQ(terminal->init(std::move(options)), Status::success());
-        return *terminal;
+        EXPECT_EQ(slot->init(std::move(options)), Status::success());
+        return *slot;
     }
 
     // Every page of the active screen keeps its invariants (the cursor's references counted).
@@ -77,6 +82,7 @@ protected:
     FailingAllocator general{heapAllocator()};
     FailingAllocator pages{pageAllocator()};
     std::unique_ptr<Terminal> terminal;
+    std::unique_ptr<Terminal> second;
 };
 
 }  // namespace zaririrovi::testing
