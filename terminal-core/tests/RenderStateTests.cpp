@@ -113,6 +113,20 @@ TEST_F(RenderStateTest, DirtyLevelsFollowWhatChanged) {
     }
 }
 
+// Every single row of a tall screen, changed alone, is found (clean rows are skipped in blocks).
+TEST_F(RenderStateTest, EachRowChangedAloneIsTheOnlyOneRebuilt) {
+    make(6, 30);
+    (void)frame();
+    for (uint16_t y = 0; y < 30; ++y) {
+        SCOPED_TRACE(y);
+        put(0, y, U"row");
+        const Frame f = frame();
+        EXPECT_EQ(f.dirty, RenderDirty::partial);
+        EXPECT_EQ(f.dirtyRows(), (std::vector<int>{y}));
+        EXPECT_EQ(f.rows[y].text(), "row...");
+    }
+}
+
 TEST_F(RenderStateTest, LevelOnlyRisesUntilCleared) {
     make(8, 3);
     (void)frame();
