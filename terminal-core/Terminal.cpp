@@ -109,6 +109,7 @@ void Terminal::resetScreen(Screen& screen) noexcept {
     screen.eraseRows(0, std::nullopt, false);
     screen.savedCursor.reset();
     screen.selection.reset();
+    screen.charsets = CharsetState{};
     screen.protection = ProtectionMode::off;
     screen.promptSeen = false;
     screen.kittyKeyboardStack = {};

@@ -108,7 +108,8 @@ TesseltResult tesselt_grid_ref_graphemes(const TesseltGridRef* ref, uint32_t* ou
     if (out_count == nullptr) return TESSELT_INVALID_VALUE;
     RefCell at;
     if (TesseltResult read = readRef(ref, at); read != TESSELT_SUCCESS) return read;
-    const Cell cell = *at.cell;
+    // Grapheme lookups are keyed by the cell's place in the page: use the page's own cell.
+    const Cell& cell = *at.cell;
     if (cell.codepoint() == 0) {
         *out_count = 0;
         return TESSELT_SUCCESS;

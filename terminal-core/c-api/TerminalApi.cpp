@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "HostAllocator.h"
+#include "SizeReport.h"
 #include "TerminalHandle.h"
 #include "zaririrovi.h"
 
@@ -40,12 +41,45 @@ TesseltResult tesselt_terminal_new(const TesseltAllocator* allocator, TesseltTer
                                                         : TESSELT_OUT_OF_MEMORY;
     }
     handle->terminal.inputReporting.promptRedraw = zaririrovi::PromptRedraw::none;
+    handle->installHostSlots();
     *out = handle;
     return TESSELT_SUCCESS;
 }
 
 void tesselt_terminal_free(TesseltTerminal terminal) noexcept {
     zaririrovi::destroyHostObject(terminal);
+}
+
+TesseltResult tesselt_terminal_resize(TesseltTerminal terminal, uint16_t cols, uint16_t rows,
+                                      uint32_t cell_width_px, uint32_t cell_height_px) noexcept {
+    if (terminal == nullptr) return TESSELT_INVALID_VALUE;
+    zaririrovi::Terminal& core = terminal->terminal;
+    const bool synchronized = core.modes.get(zaririrovi::Mode::synchronizedOutput);
+    zaririrovi::Terminal::ResizeRequest request;
+    request.cols = cols;
+    request.rows = rows;
+    request.cellWidth = cell_width_px;
+    request.cellHeight = cell_height_px;
+    request.hasPixelSize = true;
+    if (zaririrovi::Status resized = core.resize(request); !resized) {
+        return resized.error() == CoreError::OutOfMemory ? TESSELT_OUT_OF_MEMORY
+                                                         : TESSELT_INVALID_VALUE;
+    }
+    if (synchronized && terminal->callbacks.synchronizedOutput != nullptr) {
+        terminal->callbacks.synchronizedOutput(terminal, terminal->callbacks.userdata, false);
+    }
+    if (core.modes.get(zaririrovi::Mode::inBandSizeReports)) {
+        zaririrovi::writeInBandSizeReport(
+            terminal->handler().host.writePty,
+            zaririrovi::SizeReport{rows, cols, cell_width_px, cell_height_px});
+    }
+    return TESSELT_SUCCESS;
+}
+
+void tesselt_terminal_vt_write(TesseltTerminal terminal, const uint8_t* bytes,
+                               size_t length) noexcept {
+    if (terminal == nullptr || bytes == nullptr) return;
+    terminal->vt.write(bytes, length);
 }
 
 TesseltResult tesselt_terminal_change_counter(TesseltTerminal terminal, uint64_t* out) noexcept {

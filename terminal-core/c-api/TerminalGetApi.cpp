@@ -83,6 +83,7 @@ TesseltScreenMemory screenMemory(const Screen* screen) {
             memory.resident_bytes += node->header().memorySize;
         }
     }
+    memory.image_bytes = screen->images().totalBytes();
     return memory;
 }
 
@@ -173,9 +174,9 @@ TesseltResult getData(TesseltTerminalObject& t, uint32_t data, void* out) {
         case TESSELT_DATA_SCROLLBACK_ROWS:
             return put<uint64_t>(out, screen.pages().totalRows() - screen.rows());
         case TESSELT_DATA_WIDTH_PX:
-            return put<uint32_t>(out, t.widthPx);
+            return put<uint32_t>(out, terminal.widthPx);
         case TESSELT_DATA_HEIGHT_PX:
-            return put<uint32_t>(out, t.heightPx);
+            return put<uint32_t>(out, terminal.heightPx);
         case TESSELT_DATA_FOREGROUND:
             return putColor(out, terminal.colors.foreground.effective());
         case TESSELT_DATA_BACKGROUND:
@@ -213,13 +214,13 @@ TesseltResult getData(TesseltTerminalObject& t, uint32_t data, void* out) {
         case TESSELT_DATA_VIEWPORT_AT_BOTTOM:
             return put<bool>(out, screen.pages().viewportKind() == ViewportKind::active);
         case TESSELT_DATA_HANDLER_ERROR:
-            return put<bool>(out, t.handlerError);
+            return put<bool>(out, (t.handler().errorFlag & 1) != 0);
         case TESSELT_DATA_MAX_SCROLLBACK_BYTES:
             return optionalLimit(terminal.primary().pages().maxBytes(), out);
         case TESSELT_DATA_MAX_SCROLLBACK_ROWS:
             return optionalLimit(terminal.primary().pages().maxScrollbackRows(), out);
         case TESSELT_DATA_PENDING_TAIL_MAX:
-            return put<uint64_t>(out, t.pendingTail.maximum());
+            return put<uint64_t>(out, t.vt.pending().enabled() ? t.vt.pending().maximum() : 0);
         case TESSELT_DATA_MODE:
             return modeValue(t, out);
         case TESSELT_DATA_PARSER_IDLE:
@@ -227,7 +228,7 @@ TesseltResult getData(TesseltTerminalObject& t, uint32_t data, void* out) {
         case TESSELT_DATA_AT_PROMPT:
             return put<bool>(out, atPrompt(t));
         case TESSELT_DATA_BYTE_LIMIT:
-            return put<uint64_t>(out, t.clipboardLimit);
+            return put<uint64_t>(out, t.handler().kittyClipboardLimit);
         case TESSELT_DATA_POINTER_SHAPE:
             return put<uint32_t>(out, t.pointerShape());
         case TESSELT_DATA_MEMORY_USAGE:

@@ -7,13 +7,10 @@ TesseltTerminalObject::TesseltTerminalObject(const zaririrovi::HostAllocator& a)
     : allocator(a),
       terminal(allocator, zaririrovi::pageAllocator()),
       pins(allocator),
-      pendingTail(allocator) {}
+      vt(terminal, &allocator) {}
 
 TesseltTerminalObject::~TesseltTerminalObject() {
     detachPins();
-    for (int i = 0; i < 2; ++i) {
-        if (texts_[i] != nullptr) allocator.deallocate(texts_[i], textLengths_[i], 1);
-    }
     if (temporaryFileText != nullptr) {
         allocator.deallocate(temporaryFileText, temporaryFileTextLength, 1);
     }
@@ -40,30 +37,30 @@ void TesseltTerminalObject::detachPins() noexcept {
     pins.clear();
 }
 
-bool TesseltTerminalObject::parserIdle() const noexcept { return true; }
+
+namespace {
+
+zaririrovi::TerminalText& textOf(zaririrovi::Terminal& terminal,
+                                 TesseltTerminalObject::Text which) {
+    return which == TesseltTerminalObject::Text::title ? terminal.title : terminal.pwd;
+}
+
+}  // namespace
 
 TesseltResult TesseltTerminalObject::setText(Text which, const void* value) noexcept {
     TesseltString source{};
     if (value != nullptr) std::memcpy(&source, value, sizeof source);
     if (source.len != 0 && source.ptr == nullptr) return TESSELT_INVALID_VALUE;
-    uint8_t* copy = nullptr;
-    if (source.len != 0) {
-        copy = static_cast<uint8_t*>(allocator.allocate(source.len, 1));
-        if (copy == nullptr) return TESSELT_OUT_OF_MEMORY;
-        std::memcpy(copy, source.ptr, source.len);
-    }
-    const auto index = static_cast<size_t>(which);
-    if (texts_[index] != nullptr) allocator.deallocate(texts_[index], textLengths_[index], 1);
-    texts_[index] = copy;
-    textLengths_[index] = source.len;
+    const std::string_view text(reinterpret_cast<const char*>(source.ptr), source.len);
+    if (!textOf(terminal, which).assign(text)) return TESSELT_OUT_OF_MEMORY;
     return TESSELT_SUCCESS;
 }
 
-TesseltString TesseltTerminalObject::text(Text which) const noexcept {
+TesseltString TesseltTerminalObject::text(Text which) noexcept {
     static const uint8_t empty[1] = {0};
-    const auto index = static_cast<size_t>(which);
-    if (texts_[index] == nullptr) return TesseltString{empty, 0};
-    return TesseltString{texts_[index], textLengths_[index]};
+    const std::string_view view = textOf(terminal, which).view();
+    if (view.empty()) return TesseltString{empty, 0};
+    return TesseltString{reinterpret_cast<const uint8_t*>(view.data()), view.size()};
 }
 
 zaririrovi::TerminalInputModes zaririrovi::terminalInputModes(

@@ -9,8 +9,8 @@
 #include "HandleSet.h"
 #include "HostAllocator.h"
 #include "HostCallbacks.h"
-#include "PendingTail.h"
 #include "Terminal.h"
+#include "TerminalVtStream.h"
 #include "zaririrovi.h"
 
 struct TesseltTerminalObject {
@@ -36,13 +36,21 @@ struct TesseltTerminalObject {
     void detachPins() noexcept;
 
     // The parser is in ground with no UTF-8 sequence pending.
-    bool parserIdle() const noexcept;
+    bool parserIdle() const noexcept { return vt.atRest(); }
+
+    // Points the stream's host slots at the host's callbacks (the effects of clipboard access,
+    // agent status and unrecognised sequences exist only while their callback is set).
+    void installHostSlots() noexcept;
+    zaririrovi::TerminalStreamHandler& handler() noexcept { return vt.handler(); }
+
+    // Features of the host's latest device-attributes answer, kept for the reply.
+    uint16_t deviceFeatures[64] = {};
 
     // Title and working directory: copies the host or the program set.
     enum class Text : uint8_t { title = 0, pwd = 1 };
     // value: a TesseltString (null: empty). -1 when the copy cannot be made.
     TesseltResult setText(Text which, const void* value) noexcept;
-    TesseltString text(Text which) const noexcept;
+    TesseltString text(Text which) noexcept;
 
     // The pointer shape a program asked for (0 until one does).
     uint32_t pointerShape() const noexcept { return 0; }
@@ -51,7 +59,8 @@ struct TesseltTerminalObject {
     zaririrovi::Terminal terminal;
     zaririrovi::HostCallbacks callbacks;
     zaririrovi::HandleSet pins;
-    zaririrovi::PendingTail pendingTail;
+    // The byte stream (handler, parser, pending-sequence record) over `terminal`.
+    zaririrovi::TerminalVtStream vt;
 
     // Option 18: the handle's own copy, handed to the screens' image storage.
     uint8_t* temporaryFileText = nullptr;
@@ -59,29 +68,13 @@ struct TesseltTerminalObject {
     bool imageFilesAllowed = false;
     bool sharedMemoryAllowed = false;
 
-    // Option 38: answers the terminal-name capability query when not empty.
-    uint8_t terminalName[terminalNameCapacity] = {};
-    size_t terminalNameLength = 0;
-
-    bool titleReportAllowed = false;     // option 33
-    bool checksumReportAllowed = false;  // option 45
     bool glyphRegistrationAllowed = false;  // option 25
-    uint64_t clipboardLimit = defaultClipboardLimit;  // option 40
     uint64_t captureLimit = 0;                        // option 37
     uint64_t kittyPayloadLimit = 0;                   // options 20 and 21
     bool kittyPayloadLimitSet = false;
     uint64_t glyphPayloadLimit = 0;                   // option 20
     bool glyphPayloadLimitSet = false;
 
-    // Pixel size as of the last resize (0 before the first).
-    uint32_t widthPx = 0;
-    uint32_t heightPx = 0;
     // Counts viewport scroll requests per screen slot.
     uint64_t viewportScrolls[2] = {0, 0};
-    // Set when a stream action failed; cleared only by a new terminal.
-    bool handlerError = false;
-
-  private:
-    uint8_t* texts_[2] = {nullptr, nullptr};
-    size_t textLengths_[2] = {0, 0};
 };

@@ -28,9 +28,10 @@ T read(const void* value) {
 
 // A callback option: the value pointer is the function.
 template <typename Fn>
-TesseltResult setCallback(Fn& slot, const void* value) {
+TesseltResult setCallback(TesseltTerminalObject& t, Fn& slot, const void* value) {
     static_assert(sizeof(Fn) == sizeof(const void*));
     std::memcpy(&slot, &value, sizeof slot);
+    t.installHostSlots();
     return TESSELT_SUCCESS;
 }
 
@@ -88,18 +89,16 @@ TesseltResult setTemporaryFileText(TesseltTerminalObject& t, const void* value) 
 }
 
 TesseltResult setTerminalName(TesseltTerminalObject& t, const void* value) {
-    size_t length = 0;
-    const uint8_t* bytes = nullptr;
+    std::string_view name;
     if (value != nullptr) {
-        const auto name = read<TesseltString>(value);
-        if (name.len > TesseltTerminalObject::terminalNameCapacity) return TESSELT_INVALID_VALUE;
-        if (name.len != 0 && name.ptr == nullptr) return TESSELT_INVALID_VALUE;
-        length = name.len;
-        bytes = name.ptr;
+        const auto text = read<TesseltString>(value);
+        if (text.len != 0 && text.ptr == nullptr) return TESSELT_INVALID_VALUE;
+        if (text.len > zaririrovi::TerminalStreamHandler::maxTerminalName) {
+            return TESSELT_INVALID_VALUE;
+        }
+        name = std::string_view(reinterpret_cast<const char*>(text.ptr), text.len);
     }
-    if (length != 0) std::memcpy(t.terminalName, bytes, length);
-    t.terminalNameLength = length;
-    return TESSELT_SUCCESS;
+    return t.handler().setTerminalName(name) ? TESSELT_SUCCESS : TESSELT_INVALID_VALUE;
 }
 
 void untrackSelection(Screen& screen) {
@@ -230,12 +229,7 @@ TesseltResult setScrollbackRows(TesseltTerminalObject& t, const void* value) {
 }
 
 TesseltResult setPendingTail(TesseltTerminalObject& t, const void* value) {
-    const uint64_t maximum = value == nullptr ? 0 : read<uint64_t>(value);
-    if (maximum == 0) {
-        t.pendingTail.disable();
-    } else {
-        t.pendingTail.enable(maximum, !t.parserIdle());
-    }
+    t.vt.setCaptureLimit(value == nullptr ? 0 : read<uint64_t>(value));
     return TESSELT_SUCCESS;
 }
 
@@ -264,21 +258,21 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
             c.userdata = const_cast<void*>(value);
             return TESSELT_SUCCESS;
         case TESSELT_OPT_WRITE:
-            return setCallback(c.write, value);
+            return setCallback(t, c.write, value);
         case TESSELT_OPT_BELL:
-            return setCallback(c.bell, value);
+            return setCallback(t, c.bell, value);
         case TESSELT_OPT_ENQUIRY:
-            return setCallback(c.enquiry, value);
+            return setCallback(t, c.enquiry, value);
         case TESSELT_OPT_XTVERSION:
-            return setCallback(c.xtversion, value);
+            return setCallback(t, c.xtversion, value);
         case TESSELT_OPT_TITLE_CHANGED:
-            return setCallback(c.titleChanged, value);
+            return setCallback(t, c.titleChanged, value);
         case TESSELT_OPT_SIZE:
-            return setCallback(c.size, value);
+            return setCallback(t, c.size, value);
         case TESSELT_OPT_COLOR_SCHEME:
-            return setCallback(c.colorScheme, value);
+            return setCallback(t, c.colorScheme, value);
         case TESSELT_OPT_DEVICE_ATTRIBUTES:
-            return setCallback(c.deviceAttributes, value);
+            return setCallback(t, c.deviceAttributes, value);
         case TESSELT_OPT_TITLE:
             return t.setText(TesseltTerminalObject::Text::title, value);
         case TESSELT_OPT_PWD:
@@ -318,51 +312,53 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
             t.glyphRegistrationAllowed = readBool(value);
             return TESSELT_SUCCESS;
         case TESSELT_OPT_PWD_CHANGED:
-            return setCallback(c.pwdChanged, value);
+            return setCallback(t, c.pwdChanged, value);
         case TESSELT_OPT_CLIPBOARD_WRITE:
-            return setCallback(c.clipboardWrite, value);
+            return setCallback(t, c.clipboardWrite, value);
         case TESSELT_OPT_MAX_SCROLLBACK_BYTES:
             return setScrollbackBytes(t, value);
         case TESSELT_OPT_MAX_SCROLLBACK_ROWS:
             return setScrollbackRows(t, value);
         case TESSELT_OPT_DESKTOP_NOTIFICATION:
-            return setCallback(c.desktopNotification, value);
+            return setCallback(t, c.desktopNotification, value);
         case TESSELT_OPT_PROGRESS:
-            return setCallback(c.progress, value);
+            return setCallback(t, c.progress, value);
         case TESSELT_OPT_PENDING_TAIL:
             return setPendingTail(t, value);
         case TESSELT_OPT_TITLE_REPORT:
-            t.titleReportAllowed = readBool(value);
+            t.handler().titleReportAllowed = readBool(value);
             return TESSELT_SUCCESS;
         case TESSELT_OPT_MODE_DEFAULT:
             return setMode(t, value, true);
         case TESSELT_OPT_MODE:
             return setMode(t, value, false);
         case TESSELT_OPT_UNRECOGNIZED:
-            return setCallback(c.unrecognized, value);
+            return setCallback(t, c.unrecognized, value);
         case TESSELT_OPT_CAPTURE_LIMIT:
             t.captureLimit = value == nullptr ? 0 : read<uint64_t>(value);
+            t.vt.parser().osc.setUnknownPayloadLimit(t.captureLimit);
             return TESSELT_SUCCESS;
         case TESSELT_OPT_TERMINAL_NAME:
             return setTerminalName(t, value);
         case TESSELT_OPT_CLIPBOARD_READ:
-            return setCallback(c.clipboardRead, value);
+            return setCallback(t, c.clipboardRead, value);
         case TESSELT_OPT_CLIPBOARD_LIMIT:
-            t.clipboardLimit = value == nullptr ? TesseltTerminalObject::defaultClipboardLimit
-                                                : read<uint64_t>(value);
+            t.handler().kittyClipboardLimit =
+                value == nullptr ? TesseltTerminalObject::defaultClipboardLimit
+                                 : read<uint64_t>(value);
             return TESSELT_SUCCESS;
         case TESSELT_OPT_CURSOR_ANCHORED_RESIZE:
             t.terminal.flags.set(TerminalFlags::cursorAnchoredResizeBit,
                                  value == nullptr || readBool(value));
             return TESSELT_SUCCESS;
         case TESSELT_OPT_SYNCHRONIZED_OUTPUT:
-            return setCallback(c.synchronizedOutput, value);
+            return setCallback(t, c.synchronizedOutput, value);
         case TESSELT_OPT_SEMANTIC_PROMPT:
-            return setCallback(c.semanticPrompt, value);
+            return setCallback(t, c.semanticPrompt, value);
         case TESSELT_OPT_FULL_RESET:
-            return setCallback(c.fullReset, value);
+            return setCallback(t, c.fullReset, value);
         case TESSELT_OPT_CHECKSUM_REPORT:
-            t.checksumReportAllowed = readBool(value);
+            t.handler().checksumReportAllowed = readBool(value);
             return TESSELT_SUCCESS;
         case TESSELT_OPT_CHECKSUM_SETTING: {
             const uint8_t setting = value == nullptr ? 0 : read<uint8_t>(value);
@@ -372,9 +368,9 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
             return TESSELT_SUCCESS;
         }
         case TESSELT_OPT_AGENT_STATUS:
-            return setCallback(c.agentStatus, value);
+            return setCallback(t, c.agentStatus, value);
         case TESSELT_OPT_RESIZE_REQUEST:
-            return setCallback(c.resizeRequest, value);
+            return setCallback(t, c.resizeRequest, value);
         default:
             return TESSELT_INVALID_VALUE;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +22,13 @@ struct StreamTerminal {
 
     explicit StreamTerminal(uint16_t cols = 80, uint16_t rows = 24,
                             Allocator& general = heapAllocator(),
-                            Allocator& pages = pageAllocator())
+                            Allocator& pages = pageAllocator(),
+                            std::optional<uint64_t> scrollbackBytes = 10'000)
         : terminal(general, pages) {
         TerminalOptions options;
         options.columns = cols;
         options.rows = rows;
+        options.scrollbackByteLimit = scrollbackBytes;
         if (!terminal.init(std::move(options)).ok()) throw std::runtime_error("terminal init");
         vt = std::make_unique<TerminalVtStream>(terminal);
         handler().host.writePty = ReplySink{this, [](void* self, const uint8_t* bytes, size_t n) {
