@@ -7,13 +7,17 @@
 
 static int failures;
 static const char* firstFailure;
+static int firstFailureLine;
 
-#define CHECK(condition)                              \
-    do {                                              \
-        if (!(condition)) {                           \
-            if (!failures) firstFailure = #condition; \
-            ++failures;                               \
-        }                                             \
+#define CHECK(condition)                    \
+    do {                                    \
+        if (!(condition)) {                 \
+            if (!failures) {                \
+                firstFailure = #condition;  \
+                firstFailureLine = __LINE__; \
+            }                               \
+            ++failures;                     \
+        }                                   \
     } while (0)
 
 _Static_assert(sizeof(TesseltRenderStateCursor) == 24, "cursor record");
@@ -279,7 +283,108 @@ static void checkRecordsAndBoundaries(void) {
     tesselt_terminal_free(terminal);
 }
 
-int zaririrovi_c_render_state_check(const char** first_failure, long* leaked_blocks) {
+static void writeText(TesseltTerminal terminal, const char* text) {
+    tesselt_terminal_vt_write(terminal, (const uint8_t*)text, strlen(text));
+}
+
+/* Reads row y's cell x: its UTF-8 text into text (NUL-terminated) and its foreground. */
+static TesseltResult readCell(TesseltRenderState state, TesseltRenderStateRowIterator rows,
+                              TesseltRenderStateRowCells cells, int y, int x, char* text,
+                              size_t capacity, TesseltColorRgb* foreground) {
+    CHECK(tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_ROW_ITERATOR, &rows) ==
+          TESSELT_SUCCESS);
+    for (int i = 0; i <= y; ++i) CHECK(tesselt_render_state_row_iterator_next(rows));
+    CHECK(tesselt_render_state_row_iterator_get(rows, TESSELT_RENDER_STATE_ROW_DATA_CELLS, &cells) ==
+          TESSELT_SUCCESS);
+    for (int i = 0; i <= x; ++i) CHECK(tesselt_render_state_row_cells_next(cells));
+    TesseltCellText out = {text, capacity - 1, 0};
+    CHECK(tesselt_render_state_row_cells_get(cells, TESSELT_RENDER_STATE_CELL_DATA_UTF8, &out) ==
+          TESSELT_SUCCESS);
+    text[out.len] = '\0';
+    return tesselt_render_state_row_cells_get(cells, TESSELT_RENDER_STATE_CELL_DATA_FOREGROUND,
+                                              foreground);
+}
+
+/* Program output through the terminal's own feeding entry, then the viewport scrolled back. */
+static void checkProgramOutput(void) {
+    TesseltTerminal terminal = NULL;
+    TesseltRenderState state = NULL;
+    TesseltRenderStateRowIterator rows = NULL;
+    TesseltRenderStateRowCells cells = NULL;
+    CHECK(tesselt_terminal_new(NULL, &terminal, 10, 3) == TESSELT_SUCCESS);
+    CHECK(tesselt_render_state_new(NULL, &state) == TESSELT_SUCCESS);
+    CHECK(tesselt_render_state_row_iterator_new(NULL, &rows) == TESSELT_SUCCESS);
+    CHECK(tesselt_render_state_row_cells_new(NULL, &cells) == TESSELT_SUCCESS);
+    if (!terminal || !state || !rows || !cells) return;
+
+    writeText(terminal, "$ ls\r\n\x1b[1;31mred\x1b[m \xe4\xb8\xad\r\n$ ");
+    CHECK(tesselt_render_state_update(state, terminal) == TESSELT_SUCCESS);
+    CHECK(tesselt_render_state_apply_color_spans(state) == TESSELT_SUCCESS);
+    CHECK(dirtyLevel(state) == TESSELT_RENDER_STATE_DIRTY_FULL);
+    char text[16];
+    TesseltColorRgb fg = {0, 0, 0};
+    CHECK(readCell(state, rows, cells, 1, 0, text, sizeof text, &fg) == TESSELT_SUCCESS);
+    CHECK(strcmp(text, "r") == 0 && fg.r == 0xcc && fg.g == 0x66);
+    CHECK(readCell(state, rows, cells, 1, 4, text, sizeof text, &fg) == TESSELT_NO_VALUE);
+    CHECK(strcmp(text, "\xe4\xb8\xad") == 0);
+    CHECK(tesselt_render_state_clear_dirty(state) == TESSELT_SUCCESS);
+
+    /* Typing on the prompt line: one row. */
+    writeText(terminal, "x");
+    CHECK(tesselt_render_state_update(state, terminal) == TESSELT_SUCCESS);
+    CHECK(dirtyLevel(state) == TESSELT_RENDER_STATE_DIRTY_PARTIAL);
+    CHECK(tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_ROW_ITERATOR, &rows) ==
+          TESSELT_SUCCESS);
+    int dirtyRows = 0;
+    while (tesselt_render_state_row_iterator_next(rows)) {
+        bool dirty = false;
+        CHECK(tesselt_render_state_row_iterator_get(rows, TESSELT_RENDER_STATE_ROW_DATA_DIRTY,
+                                                    &dirty) == TESSELT_SUCCESS);
+        dirtyRows += dirty ? 1 : 0;
+    }
+    CHECK(dirtyRows == 1);
+    CHECK(tesselt_render_state_clear_dirty(state) == TESSELT_SUCCESS);
+
+    /* Enough output to scroll, then the viewport to the top: the cursor is out of sight. */
+    writeText(terminal, "\r\n1\r\n2\r\n3\r\n4");
+    CHECK(tesselt_render_state_update(state, terminal) == TESSELT_SUCCESS);
+    CHECK(dirtyLevel(state) == TESSELT_RENDER_STATE_DIRTY_FULL);
+    CHECK(tesselt_render_state_clear_dirty(state) == TESSELT_SUCCESS);
+    TesseltViewportScroll scroll;
+    memset(&scroll, 0, sizeof scroll);
+    scroll.tag = TESSELT_SCROLL_TOP;
+    CHECK(tesselt_terminal_scroll_viewport(terminal, scroll) == TESSELT_SUCCESS);
+    CHECK(tesselt_render_state_update(state, terminal) == TESSELT_SUCCESS);
+    CHECK(dirtyLevel(state) == TESSELT_RENDER_STATE_DIRTY_FULL);
+    uint16_t column = 7;
+    bool inViewport = true;
+    CHECK(tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_CURSOR_IN_VIEWPORT, &inViewport) ==
+          TESSELT_SUCCESS);
+    CHECK(!inViewport);
+    CHECK(tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_CURSOR_VIEWPORT_X, &column) ==
+          TESSELT_NO_VALUE);
+    CHECK(tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_CURSOR_VIEWPORT_Y, &column) ==
+          TESSELT_NO_VALUE);
+    CHECK(tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_CURSOR_WIDE_TAIL, &inViewport) ==
+          TESSELT_NO_VALUE);
+    CHECK(column == 7);
+    TesseltRenderStateCursor cursor;
+    memset(&cursor, 0xEE, sizeof cursor);
+    cursor.size = sizeof cursor;
+    CHECK(tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_CURSOR, &cursor) ==
+          TESSELT_SUCCESS);
+    CHECK(cursor.in_viewport == 0 && cursor.viewport_x == 0xEEEE && cursor.wide_tail == 0xEE);
+    CHECK(cursor.visible == 1 && cursor.visual_style == 1);
+    CHECK(readCell(state, rows, cells, 0, 0, text, sizeof text, &fg) == TESSELT_NO_VALUE);
+    CHECK(strcmp(text, "$") == 0);
+
+    tesselt_render_state_row_cells_free(cells);
+    tesselt_render_state_row_iterator_free(rows);
+    tesselt_render_state_free(state);
+    tesselt_terminal_free(terminal);
+}
+
+int zaririrovi_c_render_state_check(const char** first_failure, int* line, long* leaked_blocks) {
     const TesseltAllocator counting = {NULL, &countingTable};
     failures = 0;
     firstFailure = NULL;
@@ -288,7 +393,9 @@ int zaririrovi_c_render_state_check(const char** first_failure, long* leaked_blo
     checkFrameLoop(NULL);
     checkFrameLoop(&counting);
     checkRecordsAndBoundaries();
+    checkProgramOutput();
     *first_failure = firstFailure;
+    *line = firstFailureLine;
     *leaked_blocks = liveBlocks;
     return failures;
 }
