@@ -20,12 +20,11 @@ Status RenderState::update(Terminal& terminal) noexcept {
     Screen& screen = terminal.screen();
     PageList& list = screen.pages();
 
-    requestedAbove_ = static_cast<uint16_t>(marginRequest_);
-    requestedBelow_ = static_cast<uint16_t>(marginRequest_ >> 16);
-    // Nothing asks for margins yet, so the table is exactly the viewport's rows.
+    // Nothing asks for rows beyond the viewport yet (the margin request stays 0), so the table
+    // is exactly the viewport's rows.
     const uint16_t above = 0;
     const uint16_t below = 0;
-    const uint32_t length = uint32_t{requestedAbove_} + screen.rows() + requestedBelow_;
+    const uint32_t length = uint32_t{above} + screen.rows() + below;
     const Pin origin = list.getTopLeft(PointTag::viewport);
     const uint32_t key = terminal.alternateActive() ? 1 : 0;
 

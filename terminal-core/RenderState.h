@@ -108,8 +108,6 @@ private:
     uint16_t rows_ = 0;
     uint16_t columns_ = 0;
     uint32_t marginRequest_ = 0;
-    uint16_t requestedAbove_ = 0;
-    uint16_t requestedBelow_ = 0;
     uint16_t marginAbove_ = 0;
     uint16_t marginBelow_ = 0;
     uint32_t screenKey_ = 0;

@@ -12,8 +12,9 @@ namespace {
 
 class RenderStateStreamTest : public RenderStateFixture {
 public:
-    void start(uint16_t cols, uint16_t rows) {
-        make(cols, rows);
+    void start(uint16_t cols, uint16_t rows,
+               std::optional<uint64_t> scrollbackBytes = TerminalOptions{}.scrollbackByteLimit) {
+        make(cols, rows, scrollbackBytes);
         vt = std::make_unique<TerminalVtStream>(*terminal);
     }
     void write(std::string_view bytes) {
@@ -28,12 +29,14 @@ public:
     std::vector<FrameRow> direct() {
         Screen& screen = terminal->screen();
         std::vector<FrameRow> rows;
+        rows.reserve(screen.rows());
         for (uint32_t y = 0; y < screen.rows(); ++y) {
             const std::optional<Pin> pin = screen.pages().pin(Point{PointTag::viewport, 0, y});
             EXPECT_TRUE(pin);
             Page& page = pin->node->access();
             const Cell* cells = page.cells(page.row(pin->y));
             FrameRow row;
+            row.cells.reserve(screen.cols());
             for (uint16_t x = 0; x < screen.cols(); ++x) {
                 const Cell cell = cells[x];
                 FrameCell out;
@@ -62,12 +65,13 @@ public:
             for (size_t x = 0; x < expected[y].cells.size(); ++x) {
                 const FrameCell& got = f.rows[y].cells[x];
                 const FrameCell& want = expected[y].cells[x];
-                SCOPED_TRACE(::testing::Message() << "row " << y << " column " << x);
-                ASSERT_EQ(got.text, want.text);
-                ASSERT_EQ(got.codepoints, want.codepoints);
-                ASSERT_EQ(got.width, want.width);
-                ASSERT_EQ(got.styled, want.styled);
-                ASSERT_EQ(got.style, want.style);
+                if (got.text != want.text || got.codepoints != want.codepoints ||
+                    got.width != want.width || got.styled != want.styled || got.style != want.style) {
+                    FAIL() << "row " << y << " column " << x << ": frame has '" << got.text
+                           << "' (width " << int(got.width) << ", styled " << got.styled
+                           << "), terminal has '" << want.text << "' (width " << int(want.width)
+                           << ", styled " << want.styled << ")";
+                }
             }
         }
         const Screen& screen = terminal->screen();
@@ -162,13 +166,16 @@ TEST_F(RenderStateStreamTest, ShellSessionOutputReadsBackThroughTheHostLoop) {
 }
 
 // Generated output of every kind, written in uneven pieces: after every piece the incrementally
-// updated frame equals the terminal's viewport, cell by cell.
+// updated frame equals the terminal's viewport, cell by cell: with the smallest scrollback (the
+// oldest pages dropped and their nodes reused all the time) and with no limit.
 TEST_F(RenderStateStreamTest, IncrementalFramesAlwaysMatchTheTerminal) {
     using ombry::corpus::Kind;
     for (Kind kind : {Kind::plainAscii, Kind::mixedUtf8, Kind::denseSgr, Kind::redraw,
-                      Kind::scrollRegion, Kind::randomBytes}) {
-        SCOPED_TRACE(std::string(ombry::corpus::kindName(kind)));
-        start(40, 12);
+                      Kind::scrollRegion, Kind::randomBytes})
+    for (std::optional<uint64_t> scrollback : {std::optional<uint64_t>{1}, std::optional<uint64_t>{}}) {
+        SCOPED_TRACE(std::string(ombry::corpus::kindName(kind)) +
+                     (scrollback ? " smallest scrollback" : " unlimited scrollback"));
+        start(40, 12, scrollback);
         const std::string output = ombry::corpus::make(kind, 24 * 1024, 7);
         ombry::corpus::Random random(11);
         size_t at = 0;

@@ -80,6 +80,7 @@ inline Frame readFrame(RenderState& state, RenderStateRowIterator& rows, RenderS
     state.applyColorSpans();
     frame.dirty = state.dirty();
     rows.reset(state);
+    frame.rows.reserve(state.table().size());
     while (rows.next()) {
         const RenderRow& row = *rows.current();
         FrameRow out;
@@ -87,6 +88,7 @@ inline Frame readFrame(RenderState& state, RenderStateRowIterator& rows, RenderS
         out.word = row.word;
         out.position = rows.position();
         EXPECT_TRUE(rows.resetCells(cells));
+        out.cells.reserve(row.columns());
         while (cells.next()) {
             FrameCell cell;
             cell.width = cells.cell().width_kind();
@@ -120,11 +122,13 @@ public:
         }
     }
 
-    Terminal& make(uint16_t cols, uint16_t rows) {
+    Terminal& make(uint16_t cols, uint16_t rows,
+                   std::optional<uint64_t> scrollbackBytes = TerminalOptions{}.scrollbackByteLimit) {
         terminal = std::make_unique<Terminal>(general, pages);
         TerminalOptions options;
         options.columns = cols;
         options.rows = rows;
+        options.scrollbackByteLimit = scrollbackBytes;
         EXPECT_EQ(terminal->init(std::move(options)), Status::success());
         state = std::make_unique<RenderState>(renderMemory);
         return *terminal;
