@@ -910,6 +910,161 @@ TesseltResult tesselt_mouse_encoder_set_from_terminal(TesseltMouseEncoder encode
 
 /* ==== End of terminal ========================================================================= */
 
+/* ==== Render state ===========================================================================
+ * The host's copy of a terminal for drawing, updated every frame under the engine lock and read
+ * afterwards without it: dirty level, colours, cursor, and the rows and cells through two
+ * iterators. Iterators point into the state and are valid until its next update. */
+
+typedef struct TesseltRenderStateObject* TesseltRenderState;
+typedef struct TesseltRenderStateRowIteratorObject* TesseltRenderStateRowIterator;
+typedef struct TesseltRenderStateRowCellsObject* TesseltRenderStateRowCells;
+
+typedef uint32_t TesseltRenderStateDirty;
+enum {
+    TESSELT_RENDER_STATE_DIRTY_NONE = 0,
+    TESSELT_RENDER_STATE_DIRTY_PARTIAL = 1, /* some rows changed: their dirty flags say which */
+    TESSELT_RENDER_STATE_DIRTY_FULL = 2,    /* redraw everything */
+};
+
+typedef uint32_t TesseltRenderStateData;
+enum {
+    TESSELT_RENDER_STATE_DATA_COLS = 1,                 /* uint16_t */
+    TESSELT_RENDER_STATE_DATA_ROWS = 2,                 /* uint16_t */
+    TESSELT_RENDER_STATE_DATA_DIRTY = 3,                /* TesseltRenderStateDirty */
+    TESSELT_RENDER_STATE_DATA_ROW_ITERATOR = 4,         /* TesseltRenderStateRowIterator*: reset */
+    TESSELT_RENDER_STATE_DATA_BACKGROUND = 5,           /* TesseltColorRgb */
+    TESSELT_RENDER_STATE_DATA_FOREGROUND = 6,           /* TesseltColorRgb */
+    TESSELT_RENDER_STATE_DATA_CURSOR_COLOR = 7,         /* TesseltColorRgb; -4 when absent */
+    TESSELT_RENDER_STATE_DATA_CURSOR_COLOR_PRESENT = 8, /* bool */
+    TESSELT_RENDER_STATE_DATA_PALETTE = 9,              /* TesseltColorRgb[256] */
+    TESSELT_RENDER_STATE_DATA_CURSOR_VISUAL_STYLE = 10, /* uint32_t: 0 bar, 1 block, 2 underline, 3 hollow */
+    TESSELT_RENDER_STATE_DATA_CURSOR_VISIBLE = 11,      /* bool */
+    TESSELT_RENDER_STATE_DATA_CURSOR_BLINKING = 12,     /* bool */
+    TESSELT_RENDER_STATE_DATA_CURSOR_TERMINAL_FLAG = 13, /* bool */
+    TESSELT_RENDER_STATE_DATA_CURSOR_IN_VIEWPORT = 14,  /* bool */
+    TESSELT_RENDER_STATE_DATA_CURSOR_VIEWPORT_X = 15,   /* uint16_t; -4 outside the viewport */
+    TESSELT_RENDER_STATE_DATA_CURSOR_VIEWPORT_Y = 16,   /* uint16_t; -4 outside the viewport */
+    TESSELT_RENDER_STATE_DATA_CURSOR_WIDE_TAIL = 17,    /* bool; -4 outside the viewport */
+    TESSELT_RENDER_STATE_DATA_CURSOR = 18,              /* TesseltRenderStateCursor */
+    TESSELT_RENDER_STATE_DATA_COLORS = 19,              /* TesseltRenderStateColors */
+    TESSELT_RENDER_STATE_DATA_MARGINS = 20,             /* uint32_t: above | below << 16 */
+    TESSELT_RENDER_STATE_DATA_MARGIN_REQUEST = 21,      /* uint32_t: above | below << 16 */
+    TESSELT_RENDER_STATE_DATA_PLACEMENT_ITERATOR = 22,  /* image placements: not available yet (-4) */
+    TESSELT_RENDER_STATE_DATA_PLACEMENT_GENERATION = 23, /* image placements: not available yet (-4) */
+};
+
+/* A sized struct: size at least 24. The viewport fields are written only when in_viewport. */
+typedef struct TesseltRenderStateCursor {
+    uint64_t size;
+    uint8_t in_viewport;
+    uint8_t reserved0;
+    uint16_t viewport_x;
+    uint16_t viewport_y;
+    uint8_t wide_tail;
+    uint8_t visible;
+    uint8_t blinking;
+    uint8_t terminal_flag;
+    uint8_t reserved1[2];
+    uint32_t visual_style;
+} TesseltRenderStateCursor;
+
+/* A sized struct: size at least 786. cursor is written only when cursor_present. */
+typedef struct TesseltRenderStateColors {
+    uint64_t size;
+    TesseltColorRgb background;
+    TesseltColorRgb foreground;
+    TesseltColorRgb cursor;
+    uint8_t cursor_present;
+    TesseltColorRgb palette[256];
+} TesseltRenderStateColors;
+
+TesseltResult tesselt_render_state_new(const TesseltAllocator* allocator,
+                                       TesseltRenderState* out) TESSELT_NOEXCEPT;
+void tesselt_render_state_free(TesseltRenderState state) TESSELT_NOEXCEPT;
+/* Copies what changed in the terminal; -1 when memory ran out (the next update is then full). */
+TesseltResult tesselt_render_state_update(TesseltRenderState state,
+                                          TesseltTerminal terminal) TESSELT_NOEXCEPT;
+/* The frame is drawn: dirty level none, no row dirty. */
+TesseltResult tesselt_render_state_clear_dirty(TesseltRenderState state) TESSELT_NOEXCEPT;
+/* Writes the style records of changed rows; call after every update, before reading styles. */
+TesseltResult tesselt_render_state_apply_color_spans(TesseltRenderState state) TESSELT_NOEXCEPT;
+TesseltResult tesselt_render_state_get(TesseltRenderState state, TesseltRenderStateData data,
+                                       void* out) TESSELT_NOEXCEPT;
+
+/* ---- Rows ---- */
+
+typedef uint32_t TesseltRenderStateRowData;
+enum {
+    TESSELT_RENDER_STATE_ROW_DATA_DIRTY = 1,     /* bool */
+    TESSELT_RENDER_STATE_ROW_DATA_ROW = 2,       /* uint64_t row word (see tesselt_row_get) */
+    TESSELT_RENDER_STATE_ROW_DATA_CELLS = 3,     /* TesseltRenderStateRowCells*: reset */
+    TESSELT_RENDER_STATE_ROW_DATA_SELECTION = 4, /* TesseltRowSelection; -4 when none */
+    TESSELT_RENDER_STATE_ROW_DATA_CELL_WORDS = 5, /* TesseltCellWords */
+    TESSELT_RENDER_STATE_ROW_DATA_POSITION = 6,  /* int32_t from the viewport's first row */
+    TESSELT_RENDER_STATE_ROW_DATA_SOURCE = 7,    /* TesseltRowSource */
+};
+
+/* A sized struct: size at least 12. end is inclusive. */
+typedef struct TesseltRowSelection {
+    uint64_t size;
+    uint16_t start;
+    uint16_t end;
+} TesseltRowSelection;
+
+/* A row's cell words (see tesselt_cell_get), one per column. */
+typedef struct TesseltCellWords {
+    const uint64_t* ptr;
+    uint64_t len;
+} TesseltCellWords;
+
+/* The serial of the page the row was copied from, and the row's index in that page plus one. */
+typedef struct TesseltRowSource {
+    uint64_t page_serial;
+    uint64_t row;
+} TesseltRowSource;
+
+TesseltResult tesselt_render_state_row_iterator_new(
+    const TesseltAllocator* allocator, TesseltRenderStateRowIterator* out) TESSELT_NOEXCEPT;
+void tesselt_render_state_row_iterator_free(TesseltRenderStateRowIterator iterator) TESSELT_NOEXCEPT;
+/* Moves to the next row; false at the end (the last row stays current). */
+bool tesselt_render_state_row_iterator_next(TesseltRenderStateRowIterator iterator) TESSELT_NOEXCEPT;
+TesseltResult tesselt_render_state_row_iterator_get(TesseltRenderStateRowIterator iterator,
+                                                    TesseltRenderStateRowData data,
+                                                    void* out) TESSELT_NOEXCEPT;
+
+/* ---- Cells ---- */
+
+typedef uint32_t TesseltRenderStateCellData;
+enum {
+    TESSELT_RENDER_STATE_CELL_DATA_CELL = 1,        /* uint64_t cell word */
+    TESSELT_RENDER_STATE_CELL_DATA_STYLE = 2,       /* uint64_t[2]; zero when unstyled */
+    TESSELT_RENDER_STATE_CELL_DATA_TEXT_LENGTH = 3, /* uint32_t codepoints */
+    TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS = 4,  /* TesseltCellText of uint32_t */
+    TESSELT_RENDER_STATE_CELL_DATA_BACKGROUND = 5,  /* TesseltColorRgb; -4 when none */
+    TESSELT_RENDER_STATE_CELL_DATA_FOREGROUND = 6,  /* TesseltColorRgb; -4 when none */
+    TESSELT_RENDER_STATE_CELL_DATA_SELECTED = 7,    /* bool */
+    TESSELT_RENDER_STATE_CELL_DATA_STYLED = 8,      /* bool */
+    TESSELT_RENDER_STATE_CELL_DATA_UTF8 = 9,        /* TesseltCellText of bytes */
+};
+
+/* A buffer the core fills: ptr and capacity (in elements) from the caller, len written back (the
+ * length needed when -3 is returned). */
+typedef struct TesseltCellText {
+    void* ptr;
+    uint64_t capacity;
+    uint64_t len;
+} TesseltCellText;
+
+TesseltResult tesselt_render_state_row_cells_new(const TesseltAllocator* allocator,
+                                                 TesseltRenderStateRowCells* out) TESSELT_NOEXCEPT;
+void tesselt_render_state_row_cells_free(TesseltRenderStateRowCells cells) TESSELT_NOEXCEPT;
+bool tesselt_render_state_row_cells_next(TesseltRenderStateRowCells cells) TESSELT_NOEXCEPT;
+TesseltResult tesselt_render_state_row_cells_get(TesseltRenderStateRowCells cells,
+                                                 TesseltRenderStateCellData data,
+                                                 void* out) TESSELT_NOEXCEPT;
+
+/* ==== End of render state ===================================================================== */
+
 #ifdef __cplusplus
 }
 #endif
