@@ -9,6 +9,7 @@
 #include "Allocator.h"
 #include "CoreError.h"
 #include "ImageStorage.h"
+#include "InputReporting.h"
 #include "PageList.h"
 #include "ScreenCursor.h"
 #include "ScreenOptions.h"
@@ -124,6 +125,18 @@ public:
     // clears the bottom one; down moves every row down one and clears the top one.
     void rotateRows(uint16_t top, uint16_t bottom, uint16_t count, bool up, uint16_t left,
                     uint16_t right, Cell blank) noexcept;
+
+    // --- resize (ScreenResize.cpp)
+
+    // Gives the page list a new size (re-wrapping the text when reflow) with the cursor and the
+    // saved cursor kept on their text; a pending wrap no longer at the last column moves one
+    // column right instead. With a prompt-redraw setting (the primary screen) the shell's
+    // prompt is cleared for it to draw again. On error the cursor keeps its style.
+    Status resize(uint16_t cols, uint16_t rows, bool reflow, bool anchorCursor,
+                  std::optional<PromptRedraw> promptRedraw) noexcept;
+    // Clears the prompt around the cursor before a resize, for shells that redraw it: the
+    // whole prompt (full), its last line (lastLine) or nothing (none, or the cursor in output).
+    void clearPromptForResize(PromptRedraw mode) noexcept;
 
     // --- kitty images
 

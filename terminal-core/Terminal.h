@@ -9,6 +9,7 @@
 #include "CoreError.h"
 #include "CsiSequence.h"
 #include "CursorDefaults.h"
+#include "DndExchange.h"
 #include "InputReporting.h"
 #include "ModeState.h"
 #include "Screen.h"
@@ -23,6 +24,8 @@ namespace zaririrovi {
 
 enum class EraseDisplayMode : uint8_t { below = 0, above = 1, complete = 2, scrollback = 3, scroll_clear = 22 };
 enum class EraseLineMode : uint8_t { right = 0, left = 1, complete = 2, right_unless_pending_wrap = 4 };
+// The three forms of the alternate-screen switch: modes 47, 1047 and 1049.
+enum class ScreenSwitchKind : uint8_t { mode47 = 0, mode1047 = 1, mode1049 = 2 };
 
 // The root of a terminal: the primary and alternate screens, modes, tab stops, colours, the
 // scrolling region and the cursor defaults, with the operations that move the cursor, scroll
@@ -47,8 +50,8 @@ public:
     uint16_t rows() const noexcept { return rows_; }
     uint16_t cols() const noexcept { return cols_; }
 
-    // Switches to the alternate screen, building it on first use; the cursor's position, style
-    // and flags go with it.
+    // Switches to the alternate screen and back as mode 47 does (switchScreen): the alternate
+    // screen is built on first use; the cursor's position, style and flags go with it both ways.
     Status enterAlternateScreen() noexcept;
     void leaveAlternateScreen() noexcept;
 
@@ -108,7 +111,40 @@ public:
     // position is clamped to the screen. Problems are logged, never returned.
     Status restoreCursor() noexcept;
 
+    // Sets or resets a known mode and carries out its side effects on the terminal: mouse
+    // tracking and format, column switching (only while mode 40 is set), origin, left/right
+    // margins, the alternate screens and 1048's cursor save. The stream handler adds the host
+    // side of 2026 and the reports of 2033 and 2048. Errors come from the column switch and the
+    // screen switch; the mode bit stays as set.
+    Status setMode(Mode mode, bool enabled) noexcept;
+    // To the alternate screen (enabled) or back to the primary. 47 and 1047 carry the cursor
+    // both ways and 1047 clears the alternate screen when leaving it; 1049 saves the primary's
+    // cursor and clears the alternate screen on entry and restores the cursor on return. Only
+    // the creation of the alternate screen can fail (OutOfMemory, or Screen::init's error).
+    Status switchScreen(ScreenSwitchKind kind, bool enabled) noexcept;
+
+    // The OSC 72 drag-and-drop exchange and its state.
+    DndExchange& dragAndDrop() noexcept { return dnd_; }
+
     // --- resize (TerminalResize.cpp)
+
+    // A new grid size, with the cell size in pixels when the pixel size is to be recomputed.
+    struct ResizeRequest {
+        uint32_t cellWidth = 0;
+        uint32_t cellHeight = 0;
+        bool hasPixelSize = false;
+        uint16_t cols = 0;
+        uint16_t rows = 0;
+    };
+    // Resizes both screens (the primary re-wraps its text while autowrap is on), the tab stops
+    // (back to the defaults when the width changes) and the scrolling region (the whole
+    // screen); synchronized output ends. An alternate screen that cannot be resized is replaced
+    // by a blank one, or dropped. InvalidValue for a zero size; OutOfMemory or the primary
+    // screen's error leave the size, tab stops, pixel size and modes as they were.
+    Status resize(const ResizeRequest& request) noexcept;
+    Status resize(uint16_t cols, uint16_t rows) noexcept {
+        return resize(ResizeRequest{.cols = cols, .rows = rows});
+    }
 
     // The grid in pixels (0 until a resize gives the cell size), read by the image code.
     uint32_t widthPx = 0;
@@ -233,6 +269,19 @@ private:
     // Where the active screen's placements must stand after its region scrolls by delta rows
     // (empty without placements); apply it once the rows moved.
     PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
+
+    // resize
+    // A screen like the alternate one entered from `from`: no scrollback, from's image budget
+    // and loading settings, the terminal's size.
+    ScreenOptions alternateScreenOptions(const Screen& from) const noexcept;
+    // After the alternate screen failed to resize: drops it, and builds a blank one of the
+    // current size in its place when it was the active screen.
+    void replaceAlternateScreen(Status failure) noexcept;
+
+    // modes and screen switching
+    Status switchColumns(bool wide) noexcept;
+    void copyCursor(const Screen& from, Screen& to) noexcept;
+    DndExchange dnd_{general_};
 };
 
 }  // namespace zaririrovi

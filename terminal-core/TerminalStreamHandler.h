@@ -11,6 +11,7 @@
 #include "CsiSequence.h"
 #include "DcsState.h"
 #include "LogOnceSet.h"
+#include "Mode.h"
 #include "Parser.h"
 #include "StreamHost.h"
 #include "osc/OscCommand.h"
@@ -105,6 +106,20 @@ public:
     void dragAndDrop(const osc::DragAndDrop& command) noexcept;
     // OSC 7501: the capability query or a status report.
     void agentStatus(const osc::ProgramStatus& command) noexcept;
+    // DECSET/DECRST of one known mode with its side effects (2026: the bit and the host's
+    // callback, only when it changes); returns the side effect's error.
+    Status setMode(Mode mode, bool enabled) noexcept;
+    // XTRESTORE of one known mode: setMode with its saved value; failures logged and flagged.
+    void restoreMode(Mode mode) noexcept;
+    // DECRQM for the ANSI or DEC private mode of that number.
+    void reportMode(uint16_t number, bool ansi) noexcept;
+    void deviceAttributes(DeviceAttributesKind kind) noexcept;
+    // DSR: 5, 6, or a "?" request with bit 15 set (0x8006, 0x83E4, 0x83E6).
+    void deviceStatusReport(uint16_t request) noexcept;
+    void reportXtversion() noexcept;
+    // What setting mode 2033 sends, and mode 2048's size report.
+    void sendStatus999() noexcept;
+    void sendInBandSizeReport() noexcept;
 
     // --- OSC commands that change terminal state (StreamOscState.cpp)
 
@@ -145,6 +160,9 @@ private:
     const Parser* parser_ = nullptr;
     char terminalName_[maxTerminalName] = {};
     uint8_t terminalNameLength_ = 0;
+
+    // modes and reports
+    void applyModes(const CsiCommand::Modes& command) noexcept;
 };
 
 }  // namespace zaririrovi

@@ -19,10 +19,16 @@ public:
     // The allocation `n` calls from now fails (0 = the next one); later ones succeed again.
     void failAfter(size_t n) { failAt_ = allocations_ + n; }
     void failAll(bool on) { failAll_ = on; }
+    // Every allocation from the n-th from now on fails (until failAll(false) or noFailures()).
+    void failFrom(size_t n) { failFrom_ = allocations_ + n; }
+    void noFailures() {
+        failAll_ = false;
+        failAt_ = failFrom_ = std::numeric_limits<size_t>::max();
+    }
 
     void* allocate(size_t bytes, size_t alignment) noexcept override {
         size_t call = allocations_++;
-        if (failAll_ || failAt_ == call) {
+        if (failAll_ || failAt_ == call || call >= failFrom_) {
             failures_ += 1;
             return nullptr;
         }
@@ -65,6 +71,7 @@ private:
     size_t failures_ = 0;
     size_t mismatchedFrees_ = 0;
     size_t failAt_ = std::numeric_limits<size_t>::max();  // no planned failure
+    size_t failFrom_ = std::numeric_limits<size_t>::max();
     bool failAll_ = false;
 };
 
