@@ -1,0 +1,84 @@
+// Throughput of CSI commands carried out on a real terminal through its whole byte stream: a
+// full-screen redraw as a text interface sends it (cursor positioning, colours, erase to end of
+// line), cursor motion alone, and the rectangle checksum of the whole screen.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "CsiCommand.h"
+#include "RectangleChecksum.h"
+#include "Terminal.h"
+#include "TerminalVtStream.h"
+
+namespace {
+
+using namespace zaririrovi;
+
+constexpr uint16_t kCols = 160;
+constexpr uint16_t kRows = 50;
+
+struct BenchTerminal {
+    Terminal terminal{heapAllocator(), pageAllocator()};
+    std::unique_ptr<TerminalVtStream> vt;
+
+    BenchTerminal() {
+        TerminalOptions options;
+        options.columns = kCols;
+        options.rows = kRows;
+        (void)terminal.init(std::move(options));
+        vt = std::make_unique<TerminalVtStream>(terminal);
+    }
+    void feed(const std::string& bytes) {
+        vt->write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+};
+
+std::string redrawFrame() {
+    std::string frame;
+    for (int y = 1; y <= kRows; ++y) {
+        frame += "\x1b[" + std::to_string(y) + ";1H\x1b[0;38;5;" + std::to_string(y % 256) + "m";
+        frame += "status " + std::to_string(y);
+        frame += "\x1b[1;38:2::200:100:50m value\x1b[22;39m \x1b[48;5;236m";
+        frame += std::string(60, '.');
+        frame += "\x1b[m\x1b[K";
+    }
+    return frame;
+}
+
+std::string motionOnly() {
+    std::string s;
+    for (int i = 0; i < 500; ++i) {
+        s += "\x1b[" + std::to_string(1 + i % kRows) + ";" + std::to_string(1 + (i * 7) % kCols) + "H";
+        s += "\x1b[3A\x1b[5C\x1b[2B\x1b[4D\x1b[" + std::to_string(1 + i % kCols) + "G\x1b[2Z";
+    }
+    return s;
+}
+
+void feedBench(benchmark::State& state, const std::string& bytes) {
+    BenchTerminal t;
+    for (auto _ : state) {
+        t.feed(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_CsiRedrawFrame(benchmark::State& state) { feedBench(state, redrawFrame()); }
+BENCHMARK(BM_CsiRedrawFrame);
+
+void BM_CsiCursorMotion(benchmark::State& state) { feedBench(state, motionOnly()); }
+BENCHMARK(BM_CsiCursorMotion);
+
+void BM_RectangleChecksumFullScreen(benchmark::State& state) {
+    BenchTerminal t;
+    t.feed(redrawFrame());
+    const CsiCommand::RectangleChecksum whole{1, 0, 0, 0, 0};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rectangleChecksum(t.terminal, whole));
+    }
+    state.SetItemsProcessed(state.iterations() * kCols * kRows);
+}
+BENCHMARK(BM_RectangleChecksumFullScreen);
+
+}  // namespace
