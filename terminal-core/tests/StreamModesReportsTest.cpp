@@ -433,6 +433,23 @@ TEST_F(StreamModes, FailedAlternateScreenIsLoggedAndTheStreamGoesOn) {
     EXPECT_EQ(feed("\x1b[5n"), Replies{"\x1b[0n"});
 }
 
+TEST_F(StreamModes, FailedRestoreIsLoggedAsRestoreMode) {
+    start(100, 5);
+    feed("\x1b[?40;3h\x1b[?3s\x1b[?3l");
+    ASSERT_EQ(t().cols(), 80);
+    CoreLogLines log;
+    general.failAll(true);
+    pages.failAll(true);
+    feed("\x1b[?3r");
+    general.failAll(false);
+    pages.failAll(false);
+    EXPECT_EQ(t().cols(), 80);
+    EXPECT_EQ(vt->handler().errorFlag, 1);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(),
+              "stream_terminal: error handling VT action action=.restore_mode err=error.OutOfMemory");
+}
+
 // Device control strings through the whole stream.
 TEST_F(StreamModes, DcsRequestsAnswerFromTheLiveTerminal) {
     ASSERT_TRUE(vt->handler().setTerminalName("xterm-ombry").ok());
@@ -465,16 +482,24 @@ TEST_F(StreamModes, DcsRequestsAnswerFromTheLiveTerminal) {
 }
 
 // OSC 7501 and OSC 72 through the whole stream.
-TEST_F(StreamModes, AgentStatusCapability) {
+TEST_F(StreamModes, AgentStatusCapabilityAndReports) {
     const std::string body =
         "\x1b]7501;?:states=idle,working,done,blocked,error:kinds=permission,question,auth";
-    EXPECT_EQ(feed("\x1b]7501;?\x07"), Replies{});
-    std::vector<AgentStatusState> reports;
-    host().agentStatus = [&reports](const AgentStatusReport& r) { reports.push_back(r.state); };
+    // Without the host's agent-status slot: no answer, and reports go nowhere.
+    EXPECT_EQ(feed("\x1b]7501;?\x07\x1b]7501;state=working\x07"), Replies{});
+    std::vector<std::pair<AgentStatusState, std::string>> reports;
+    host().agentStatus = [&reports](const AgentStatusReport& r) {
+        reports.emplace_back(r.state, std::string(r.id));
+    };
     EXPECT_EQ(feed("\x1b]7501;?\x07"), Replies{body + "\x07"});
+    EXPECT_EQ(sink.writes[0].size(), 79u);
     EXPECT_EQ(feed("\x1b]7501;?\x1b\\"), Replies{body + "\x1b\\"});
     EXPECT_EQ(sink.writes[0].size(), 80u);
     EXPECT_TRUE(reports.empty());
+    // A report is handed on and answered with nothing.
+    EXPECT_EQ(feed("\x1b]7501;id=job-1:state=working\x1b\\"), Replies{});
+    EXPECT_EQ(reports, (std::vector<std::pair<AgentStatusState, std::string>>{
+                           {AgentStatusState::working, "job-1"}}));
 }
 
 TEST_F(StreamModes, DragAndDropAnswersAndEvents) {
