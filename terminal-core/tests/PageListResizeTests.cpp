@@ -284,6 +284,44 @@ TEST_F(PageListResizeTest, WideningPastCapacityRebuildsPagesAndKeepsPins) {
     expectConsistent();
 }
 
+TEST_F(PageListResizeTest, WideningFillsThePreviousPageBeforeMakingNewOnes) {
+    make(80, 24);
+    addPages(*list, 2);
+    std::vector<Pin*> pins;
+    uint32_t index = 0;
+    for (PageNode* node = list->first(); node != nullptr; node = node->next) {
+        for (uint16_t y = 0; y < node->rows(); ++y, ++index) {
+            const std::string label = std::to_string(index);
+            for (uint16_t x = 0; x < label.size(); ++x) {
+                putText(node->access(), x, y, static_cast<uint32_t>(label[x]));
+            }
+            // Pins on the first rows of each page (those that move into the page before) and
+            // on a later row.
+            if (y < 2 || y == 7) {
+                Result<Pin*> pin = list->trackPin(Pin{node, y, 1, false});
+                ASSERT_TRUE(pin.ok());
+                pins.push_back(*pin);
+            }
+        }
+    }
+    std::vector<std::string> pinned;
+    for (Pin* pin : pins) pinned.push_back(text(Pin{pin->node, pin->y, 0, false}));
+    const std::vector<std::string> before = lines();
+
+    ASSERT_EQ(resize(200, std::nullopt, false), Status::success());
+    EXPECT_EQ(lines(), before);
+    // Every page but the last is used to its capacity: no half-empty page in the middle.
+    for (PageNode* node = list->first(); node != list->last(); node = node->next) {
+        EXPECT_EQ(node->rows(), node->access().capacity.rows);
+    }
+    for (size_t i = 0; i < pins.size(); ++i) {
+        SCOPED_TRACE(pinned[i]);
+        EXPECT_EQ(text(Pin{pins[i]->node, pins[i]->y, 0, false}), pinned[i]);
+        EXPECT_EQ(pins[i]->x, 1);
+    }
+    expectConsistent();
+}
+
 TEST_F(PageListResizeTest, GrowingHeightTakesScrollbackOrAddsBlankRows) {
     struct Case {
         uint16_t cursorRow;
