@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CoreLog.h"
+#include "CursorHyperlink.h"
 #include "OffsetHashMap.h"
 #include "PageContent.h"
 
@@ -12,7 +13,10 @@ namespace zaririrovi {
 Screen::Screen(Allocator& general, Allocator& pages) noexcept
     : general_(general), pages_(general, pages) {}
 
-Screen::~Screen() { images_.deinit(general_, pages_); }
+Screen::~Screen() {
+    images_.deinit(general_, pages_);
+    CursorHyperlink::destroy(general_, cursor_.hyperlink);
+}
 
 Status Screen::init(const ScreenOptions& options) noexcept {
     if (Status built = pages_.init(options.cols, options.rows); !built) {
@@ -54,20 +58,47 @@ void Screen::moveCursorTo(const Pin& target) noexcept {
         pin.node->access().row(pin.y).set_dirty(true);
         target.node->access().row(target.y).set_dirty(true);
     }
-    if (target.node != pin.node && cursor_.styleId != 0) {
-        pin.node->access().releaseStyle(cursor_.styleId);
-        cursor_.styleId = 0;
+    if (target.node == pin.node || (cursor_.styleId == 0 && cursor_.hyperlink == nullptr)) {
         pin = target;
         pin.garbage = false;
+        refreshCursorCache();
+        return;
+    }
+    // The cursor's registrations belong to the old page: release them there and register the
+    // style and hyperlink again in the new one.
+    Page& old = pin.node->access();
+    const bool hadStyle = cursor_.styleId != 0;
+    if (hadStyle) {
+        old.releaseStyle(cursor_.styleId);
+        cursor_.styleId = 0;
+    }
+    CursorHyperlink* link = cursor_.hyperlink;
+    if (cursor_.hyperlinkId != 0) {
+        old.releaseHyperlink(cursor_.hyperlinkId);
+    }
+    cursor_.hyperlink = nullptr;
+    cursor_.hyperlinkId = 0;
+    pin = target;
+    pin.garbage = false;
+    refreshCursorCache();
+    if (hadStyle) {
         if (Status applied = applyCursorStyle(); !applied) {
             logMessage(LogLevel::error, "screen", "failed to update style on cursor change err=",
                        applied.error());
             cursor_.style = Style{};
             cursor_.styleId = 0;
         }
-    } else {
-        pin = target;
-        pin.garbage = false;
+    }
+    if (link != nullptr) {
+        const HyperlinkSpec spec = link->spec();
+        const std::optional<std::string_view> id =
+            spec.idKind == HyperlinkIdKind::explicit_ ? std::optional(spec.explicitId)
+                                                      : std::nullopt;
+        if (Status started = startHyperlink(spec.uri, id); !started) {
+            logMessage(LogLevel::error, "screen",
+                       "failed to update hyperlink on cursor change err=", started.error());
+        }
+        CursorHyperlink::destroy(general_, link);
     }
     refreshCursorCache();
 }
@@ -154,6 +185,17 @@ void Screen::cursorPageReplaced() noexcept {
             cursor_.styleId = 0;
         }
     }
+    if (CursorHyperlink* link = cursor_.hyperlink) {
+        cursor_.hyperlink = nullptr;
+        cursor_.hyperlinkId = 0;
+        refreshCursorCache();
+        if (Status inserted = insertCursorHyperlink(link->spec()); !inserted) {
+            logMessage(LogLevel::warning, "screen",
+                       "(Screen.cursorPageReplaced) Failed to add cursor hyperlink back to page, err=",
+                       inserted.error());
+        }
+        CursorHyperlink::destroy(general_, link);
+    }
     cursorReload();
 }
 
@@ -163,6 +205,7 @@ Status Screen::setCursorStyle(const Style& style) noexcept {
 }
 
 void Screen::resetCursor() noexcept {
+    endHyperlink();
     cursor_.style = Style{};
     (void)applyCursorStyle();  // releases the old style; the default cannot fail
     cursorAbsolute(0, 0);

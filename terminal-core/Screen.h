@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "Allocator.h"
 #include "CoreError.h"
@@ -63,6 +65,28 @@ public:
     Status setCursorStyle(const Style& style) noexcept;
     // The cursor back to the active top-left with the default style and flags clear.
     void resetCursor() noexcept;
+
+    // --- cursor hyperlink and grapheme data (ScreenHyperlink.cpp, ScreenGraphemes.cpp)
+
+    // Starts writing a hyperlink: an explicit id, or (none) the next implicit number. The page
+    // grows when its link set or strings are full. OutOfMemory, or the error of a failed growth.
+    Status startHyperlink(std::string_view uri, std::optional<std::string_view> explicitId) noexcept;
+    // Stops writing the hyperlink, releasing the cursor's reference and record.
+    void endHyperlink() noexcept;
+    // Builds the cursor's record for spec and registers it once in the cursor's page (the
+    // previous link ended first): OutOfMemory, StringsOutOfMemory, HyperlinkSetOutOfMemory,
+    // HyperlinkSetNeedsRehash.
+    Status insertCursorHyperlink(const HyperlinkSpec& spec) noexcept;
+    // Gives the cursor cell the cursor's hyperlink, growing the page's map when it is full.
+    Status cursorSetHyperlink() noexcept;
+    // Appends cp to the grapheme data of cell column x of the cursor row, growing the page when
+    // its grapheme storage is full.
+    Status appendGrapheme(uint16_t x, uint32_t cp) noexcept;
+    // Makes codepoints (at most 64 kept) the grapheme data of cell column x of the cursor row.
+    Status setGraphemes(uint16_t x, std::span<const uint32_t> codepoints) noexcept;
+    // Replaces node's page by a clone with one capacity field grown (none: same capacity); the
+    // cursor is bound again when it was on that page.
+    Result<PageNode*> growCursorPage(PageNode* node, CapacityAdjustment adjustment) noexcept;
 
     // The erase blank: the zero cell, or a blank of the cursor style's background colour.
     Cell blankCell() const noexcept;

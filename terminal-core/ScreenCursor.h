@@ -11,12 +11,17 @@
 
 namespace zaririrovi {
 
+struct CursorHyperlink;
+
 // The cursor of a screen: a position in the active area and a cache of where it points in the
 // page list. pin is a tracked pin on the cursor's row; row and cell point into that pin's page
 // and are refreshed by every operation that may move the page. styleId is the cursor style's id
 // in the pin's page (0 for the default style); while non-zero the cursor holds one reference.
+// hyperlink is the link being written, owned by the screen; hyperlinkId is its id in the pin's
+// page, with one reference held while non-zero.
 struct ScreenCursor {
     Style style;
+    CursorHyperlink* hyperlink = nullptr;
     Pin* pin = nullptr;
     Row* row = nullptr;
     Cell* cell = nullptr;
@@ -24,6 +29,7 @@ struct ScreenCursor {
     uint16_t x = 0;
     uint16_t y = 0;
     uint16_t styleId = 0;
+    uint16_t hyperlinkId = 0;
     CursorShape shape = CursorShape::block;
     bool pendingWrap = false;
     bool protectedCells = false;

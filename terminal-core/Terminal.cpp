@@ -179,6 +179,8 @@ void Terminal::fullReset() noexcept {
     title.clear();
     pwd.clear();
     region = ScrollingRegion::full(rows_, cols_);
+    previousChar.reset();
+    activeStatusDisplay = 0;
     cursorDefaults.styleIsDefault = true;
     active_->cursor().shape = cursorDefaults.shape;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "Allocator.h"
+#include "CharsetTranslation.h"
 #include "CoreError.h"
 #include "CursorDefaults.h"
 #include "InputReporting.h"
@@ -70,7 +73,30 @@ public:
     void insertLines(uint16_t n) noexcept;
     void deleteLines(uint16_t n) noexcept;
 
-    // --- printing (TerminalPrint.cpp)
+    // --- printing (TerminalPrint.cpp, TerminalPrintRun.cpp, TerminalAsciiRun.cpp)
+
+    // Prints one codepoint (low 21 bits) at the cursor of the active screen: width, grapheme
+    // joining, wrapping, insert mode, character sets and the cursor's attributes. Fails only
+    // when wrapping or placing grapheme data fails.
+    Status print(uint32_t codepoint) noexcept;
+    // Prints codepoints in order with the result of print for each, writing runs of cells in
+    // bulk where it can; stops at the first error.
+    Status printRun(const uint32_t* codepoints, size_t count) noexcept;
+    // Prints a run of bytes 0x20-0x7F with the result of print for each byte; stops at the
+    // first error.
+    Status printAsciiRun(const uint8_t* bytes, size_t length) noexcept;
+    // The bulk ASCII loop while the cursor writes a hyperlink.
+    Status printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept;
+    // The soft wrap when a character does not fit: index, then back to the left margin.
+    Status printWrap() noexcept;
+    // Writes one cell at the cursor with the cursor's attributes, repairing the wide
+    // neighbours it breaks; the cursor does not move.
+    void printCell(uint32_t codepoint, WidthKind kind) noexcept;
+
+    // The last printed character (untranslated), for REP and the stream front end.
+    std::optional<uint32_t> previousChar;
+    // 0 the main display, 1 the status line (printing then writes nothing).
+    uint32_t activeStatusDisplay = 0;
 
     // --- saved cursor, modes and screen switching (TerminalModes.cpp)
 
@@ -152,6 +178,21 @@ private:
     // After the alternate screen failed to resize: drops it, and builds a blank one of the
     // current size in its place when it was the active screen.
     void replaceAlternateScreen(Status failure) noexcept;
+
+    // Printing.
+    uint16_t printRightLimit() const noexcept;
+    void setCursorColumn(uint16_t x) noexcept;
+    void printAdvance(uint16_t rightLimit) noexcept;
+    void breakWideNeighbours() noexcept;
+    Status printZeroWidth(uint32_t cp) noexcept;
+    std::optional<Status> printJoining(uint32_t cp, uint16_t rightLimit) noexcept;
+    Status printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcept;
+    bool bulkPrintAllowed() const noexcept;
+    template <typename Unit>
+    Status printBulk(const Unit* units, size_t count) noexcept;
+    template <typename Unit>
+    Result<size_t> printBulkSegment(const Unit* units, size_t count,
+                                    const CharsetTable* table) noexcept;
 };
 
 }  // namespace zaririrovi

@@ -1,0 +1,235 @@
+// Printing runs of codepoints and ASCII bytes: stretches of cells of the cursor row are written
+// at once where the result is certainly that of printing one codepoint at a time; everything
+// else goes through Terminal::print.
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "CodepointProperty.h"
+#include "GraphemeBreakState.h"
+#include "Terminal.h"
+
+namespace zaririrovi {
+
+namespace {
+
+constexpr uint32_t codepointMask = 0x1FFFFF;
+
+bool overwritable(Cell cell) noexcept {
+    // narrow, no hyperlink, and not text_with_grapheme (the other tags are fine)
+    return (cell.raw & (Cell::widthKindMask | Cell::hasHyperlinkMask)) == 0 &&
+           cell.content_tag() != ContentTag::text_with_grapheme;
+}
+
+// Style references given back in runs of equal ids.
+class StyleReleases {
+public:
+    explicit StyleReleases(Page& page) noexcept : page_(page) {}
+    ~StyleReleases() { flush(); }
+    StyleReleases(const StyleReleases&) = delete;
+    StyleReleases& operator=(const StyleReleases&) = delete;
+
+    void add(uint16_t id) noexcept {
+        if (id != id_) {
+            flush();
+            id_ = id;
+        }
+        ++count_;
+    }
+
+private:
+    void flush() noexcept {
+        if (id_ != 0 && count_ != 0) {
+            page_.releaseStyle(id_, count_);
+        }
+        count_ = 0;
+    }
+
+    Page& page_;
+    uint16_t id_ = 0;
+    uint32_t count_ = 0;
+};
+
+}  // namespace
+
+bool Terminal::bulkPrintAllowed() const noexcept {
+    return activeStatusDisplay == 0 && modes.get(Mode::autowrap) && !modes.get(Mode::insert) &&
+           !active_->charsets.singleShift.has_value();
+}
+
+// Writes as many leading units as it can in bulk on the cursor's row segment and returns how
+// many it consumed: 0 when the first one needs Terminal::print.
+template <typename Unit>
+Result<size_t> Terminal::printBulkSegment(const Unit* units, size_t count,
+                                          const CharsetTable* table) noexcept {
+    const bool clustering = modes.get(Mode::graphemeClustering);
+    // Cells a codepoint takes when it is certainly a character of its own (0: not certain).
+    // before is the codepoint stored in the cell just written by this segment, if any.
+    auto bulkWidth = [clustering](uint32_t cp, std::optional<uint32_t> before) -> unsigned {
+        if (cp < 16 || cp == Cell::kittyPlaceholder) {
+            return 0;
+        }
+        if (cp <= 0xFF) {
+            return 1;
+        }
+        const unsigned width = codepointProperty(cp).width();
+        if (width != 0 && clustering && (!before || graphemeJoins(&*before, 1, cp))) {
+            return 0;
+        }
+        return width;
+    };
+    const uint32_t first = static_cast<uint32_t>(units[0]) & codepointMask;
+    if (bulkWidth(first, std::nullopt) == 0) {
+        return size_t{0};
+    }
+    ScreenCursor& cursor = screen().cursor();
+    if (cursor.pendingWrap) {
+        previousChar = first;
+        if (Status wrapped = printWrap(); !wrapped) {
+            return wrapped.error();
+        }
+    }
+    const uint16_t limit = printRightLimit();
+    if (limit - region.left < 2) {
+        return size_t{0};
+    }
+
+    Page& page = cursor.pin->node->access();
+    Row& row = *cursor.row;
+    Cell* cells = page.cells(row);
+    const bool blank = row.known_blank();
+    const uint16_t style = cursor.styleId;
+    const uint16_t link = cursor.hyperlinkId;
+    size_t linkRoom = std::numeric_limits<size_t>::max();
+    if (link != 0) {
+        const uint64_t live = page.hyperlinkMap.liveCount(page.memory);
+        const uint64_t max = page.hyperlinkMap.maxLive();
+        linkRoom = live < max ? static_cast<size_t>(max - live) : 0;
+    }
+    Cell word;
+    word.set_style_id(style);
+    word.set_protected(cursor.protectedCells);
+    word.set_semantic_content(cursor.semanticContent);
+
+    StyleReleases releases(page);
+    uint32_t styleUses = 0;
+    uint32_t linked = 0;
+    auto write = [&](uint16_t x, uint32_t cp, WidthKind kind) {
+        Cell& cell = cells[x];
+        const uint16_t old = cell.style_id();
+        if (old != style) {
+            releases.add(old);
+            ++styleUses;
+        }
+        Cell fresh = word;
+        fresh.set_codepoint(cp);
+        fresh.set_width_kind(kind);
+        cell = fresh;
+        if (link != 0 && page.setHyperlink(row, cell, link).ok()) {
+            ++linked;
+        }
+    };
+
+    uint16_t x = cursor.x;
+    size_t used = 0;
+    std::optional<uint32_t> before;
+    uint32_t last = 0;
+    while (used < count && x < limit) {
+        const uint32_t cp = static_cast<uint32_t>(units[used]) & codepointMask;
+        const unsigned width = bulkWidth(cp, before);
+        if (width == 0 || x + width > limit || linkRoom < width ||
+            (!blank && (!overwritable(cells[x]) || (width == 2 && !overwritable(cells[x + 1]))))) {
+            break;
+        }
+        if (width == 1) {
+            const uint32_t stored = table != nullptr && cp <= 0xFF ? (*table)[cp] : cp;
+            write(x, stored, WidthKind::narrow);
+            before = stored;
+        } else {
+            write(x, cp, WidthKind::wide);
+            write(static_cast<uint16_t>(x + 1), 0, WidthKind::spacer_tail);
+            before = cp;
+        }
+        linkRoom -= width;
+        x = static_cast<uint16_t>(x + width);
+        last = cp;
+        ++used;
+    }
+    if (used == 0) {
+        return size_t{0};
+    }
+    if (style != 0 && styleUses != 0) {
+        page.useStyle(style, styleUses);
+    }
+    if (linked != 0) {
+        page.useHyperlink(link, linked);
+    }
+    row.set_dirty(true);
+    row.set_known_blank(false);
+    if (style != 0) {
+        row.set_has_styles(true);
+    }
+    previousChar = last;
+    if (x == limit) {
+        setCursorColumn(static_cast<uint16_t>(limit - 1));
+        cursor.pendingWrap = true;
+    } else {
+        setCursorColumn(x);
+    }
+    return used;
+}
+
+template <typename Unit>
+Status Terminal::printBulk(const Unit* units, size_t count) noexcept {
+    const CharsetState& charsets = screen().charsets;
+    const CharsetTable* table = charsetTable(charsets.slots[charsets.gl & 3]);
+    size_t i = 0;
+    while (i < count) {
+        Result<size_t> written = printBulkSegment(units + i, count - i, table);
+        if (!written) {
+            return written.error();
+        }
+        if (*written != 0) {
+            i += *written;
+            continue;
+        }
+        if (Status printed = print(static_cast<uint32_t>(units[i])); !printed) {
+            return printed;
+        }
+        ++i;
+    }
+    return Status::success();
+}
+
+Status Terminal::printRun(const uint32_t* codepoints, size_t count) noexcept {
+    if (!bulkPrintAllowed()) {
+        for (size_t i = 0; i < count; ++i) {
+            if (Status printed = print(codepoints[i]); !printed) {
+                return printed;
+            }
+        }
+        return Status::success();
+    }
+    return printBulk(codepoints, count);
+}
+
+Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
+    if (!bulkPrintAllowed()) {
+        for (size_t i = 0; i < length; ++i) {
+            if (Status printed = print(bytes[i]); !printed) {
+                return printed;
+            }
+        }
+        return Status::success();
+    }
+    if (screen().cursor().hyperlinkId != 0) {
+        return printAsciiRunHyperlinked(bytes, length);
+    }
+    return printBulk(bytes, length);
+}
+
+Status Terminal::printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept {
+    return printBulk(bytes, length);
+}
+
+}  // namespace zaririrovi
