@@ -5,6 +5,7 @@
 
 #include "PageList.h"
 #include "PageListTestSupport.h"
+#include "support/TestRandom.h"
 
 namespace zaririrovi {
 namespace {
@@ -229,6 +230,73 @@ TEST_F(PageListResizeTest, StylesSurviveAReflowAcrossPages) {
     EXPECT_EQ(now.cell(0, moved.y).codepoint(), static_cast<uint32_t>('j'));
     EXPECT_EQ(now.style(now.cell(0, moved.y).style_id()), colour(10));
     expectConsistent();
+}
+
+// Lines mixing plain runs, styled cells and wide characters keep every character, its style
+// and its order through reflows to several widths.
+TEST_F(PageListResizeTest, MixedLinesKeepTheirCellsThroughReflows) {
+    struct Glyph {
+        uint32_t codepoint;
+        uint32_t style;  // 0: none
+        bool wide;
+        bool operator==(const Glyph&) const = default;
+    };
+    // Each logical line as the glyphs it holds, blank cells and spacers left out.
+    auto logicalLines = [&]() {
+        std::vector<std::vector<Glyph>> out(1);
+        for (PageNode* node = list->first(); node != nullptr; node = node->next) {
+            Page& page = node->access();
+            for (uint16_t y = 0; y < page.rows; ++y) {
+                for (uint16_t x = 0; x < page.cols; ++x) {
+                    const Cell cell = page.cell(x, y);
+                    if (cell.codepoint() == 0) continue;
+                    const uint16_t id = cell.style_id();
+                    out.back().push_back({cell.codepoint(),
+                                          id == 0 ? 0u : page.style(id).fg_color().palette_index(),
+                                          cell.width_kind() == WidthKind::wide});
+                }
+                if (!page.row(y).soft_wrapped()) out.emplace_back();
+            }
+        }
+        while (!out.empty() && out.back().empty()) out.pop_back();
+        return out;
+    };
+    testsupport::TestRandom random(7);
+    make(40, 6);
+    addPages(*list, 1);
+    uint16_t x = 0;
+    for (PageNode* node = list->first(); node != nullptr; node = node->next) {
+        Page& page = node->access();
+        for (uint16_t y = 0; y < page.rows; ++y, x = 0) {
+            const uint16_t length = static_cast<uint16_t>(random.below(41));
+            while (x < length) {
+                const uint32_t c = 'a' + static_cast<uint32_t>(random.below(26));
+                if (random.chance(10) && x + 1 < page.cols) {
+                    Cell head = Cell::text(wideChar);
+                    head.set_width_kind(WidthKind::wide);
+                    page.cell(x, y) = head;
+                    Cell tail;
+                    tail.set_width_kind(WidthKind::spacer_tail);
+                    page.cell(x + 1, y) = tail;
+                    page.row(y).set_known_blank(false);
+                    x += 2;
+                } else if (random.chance(15)) {
+                    putStyled(page, x++, y, c, colour(1 + static_cast<uint32_t>(random.below(5))));
+                } else {
+                    putText(page, x++, y, c);
+                }
+            }
+            // Full rows go on into the next one.
+            page.row(y).set_soft_wrapped(length == page.cols && random.chance(70));
+        }
+    }
+    const auto before = logicalLines();
+    for (uint16_t cols : {17, 93, 3, 40}) {
+        SCOPED_TRACE(cols);
+        ASSERT_EQ(resize(cols, std::nullopt, true), Status::success());
+        EXPECT_EQ(logicalLines(), before);
+        expectConsistent();
+    }
 }
 
 TEST_F(PageListResizeTest, ScrollbackPinsStayOnTheirContent) {
