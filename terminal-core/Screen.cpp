@@ -14,8 +14,8 @@ Screen::Screen(Allocator& general, Allocator& pages) noexcept
     : general_(general), pages_(general, pages) {}
 
 Screen::~Screen() {
-    images_.deinit(general_, pages_);
     CursorHyperlink::destroy(general_, cursor_.hyperlink);
+    images_.deinit(general_, pages_);
 }
 
 Status Screen::init(const ScreenOptions& options) noexcept {

@@ -94,55 +94,11 @@ Status Terminal::init(TerminalOptions options) noexcept {
 }
 
 Status Terminal::enterAlternateScreen() noexcept {
-    if (activeKey_ == 1) {
-        return Status::success();
-    }
-    Screen& from = primary();
-    if (screens_[1] == nullptr) {
-        Result<Screen*> made = makeScreen(alternateScreenOptions(from));
-        if (!made) {
-            return made.error();
-        }
-        screens_[1] = *made;
-    }
-    Screen& to = *screens_[1];
-    const ScreenCursor& source = from.cursor();
-    to.cursorAbsolute(source.x, source.y);
-    const Style previous = to.cursor().style;
-    if (Status copied = to.setCursorStyle(source.style); !copied) {
-        logMessage(LogLevel::warning, "terminal", "cursor copy failed entering alt screen err=",
-                   copied.error());
-        to.cursor().style = previous;
-        (void)to.applyCursorStyle();
-    } else {
-        to.cursor().pendingWrap = source.pendingWrap;
-        to.cursor().protectedCells = source.protectedCells;
-        to.cursor().semanticContent = source.semanticContent;
-        to.cursor().shape = source.shape;
-    }
-    if (to.selection) {
-        to.selection.reset();
-        to.renderDirty |= 1;
-    }
-    ImageStorage::noteScreenSwitch(to.images(), from.images());
-    active_ = &to;
-    activeKey_ = 1;
-    flags.set(TerminalFlags::screenChangedBit, true);
-    return Status::success();
+    return switchScreen(ScreenSwitchKind::mode47, true);
 }
 
 void Terminal::leaveAlternateScreen() noexcept {
-    if (activeKey_ == 0) {
-        return;
-    }
-    ImageStorage::noteScreenSwitch(screens_[0]->images(), screens_[1]->images());
-    active_ = screens_[0];
-    activeKey_ = 0;
-    if (active_->selection) {
-        active_->selection.reset();
-        active_->renderDirty |= 1;
-    }
-    flags.set(TerminalFlags::screenChangedBit, true);
+    (void)switchScreen(ScreenSwitchKind::mode47, false);
 }
 
 void Terminal::resetScreen(Screen& screen) noexcept {
@@ -153,6 +109,7 @@ void Terminal::resetScreen(Screen& screen) noexcept {
     screen.eraseRows(0, std::nullopt, false);
     screen.savedCursor.reset();
     screen.selection.reset();
+    screen.charsets = CharsetState{};
     screen.protection = ProtectionMode::off;
     screen.promptSeen = false;
     screen.kittyKeyboardStack = {};
@@ -183,6 +140,7 @@ void Terminal::fullReset() noexcept {
     activeStatusDisplay = 0;
     cursorDefaults.styleIsDefault = true;
     active_->cursor().shape = cursorDefaults.shape;
+    dnd_.cancelContinuation();
 }
 
 }  // namespace zaririrovi

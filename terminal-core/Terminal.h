@@ -7,7 +7,9 @@
 #include "Allocator.h"
 #include "CharsetTranslation.h"
 #include "CoreError.h"
+#include "CsiSequence.h"
 #include "CursorDefaults.h"
+#include "DndExchange.h"
 #include "InputReporting.h"
 #include "ModeState.h"
 #include "Screen.h"
@@ -22,6 +24,8 @@ namespace zaririrovi {
 
 enum class EraseDisplayMode : uint8_t { below = 0, above = 1, complete = 2, scrollback = 3, scroll_clear = 22 };
 enum class EraseLineMode : uint8_t { right = 0, left = 1, complete = 2, right_unless_pending_wrap = 4 };
+// The three forms of the alternate-screen switch: modes 47, 1047 and 1049.
+enum class ScreenSwitchKind : uint8_t { mode47 = 0, mode1047 = 1, mode1049 = 2 };
 
 // The root of a terminal: the primary and alternate screens, modes, tab stops, colours, the
 // scrolling region and the cursor defaults, with the operations that move the cursor, scroll
@@ -46,8 +50,8 @@ public:
     uint16_t rows() const noexcept { return rows_; }
     uint16_t cols() const noexcept { return cols_; }
 
-    // Switches to the alternate screen, building it on first use; the cursor's position, style
-    // and flags go with it.
+    // Switches to the alternate screen and back as mode 47 does (switchScreen): the alternate
+    // screen is built on first use; the cursor's position, style and flags go with it both ways.
     Status enterAlternateScreen() noexcept;
     void leaveAlternateScreen() noexcept;
 
@@ -107,6 +111,21 @@ public:
     // position is clamped to the screen. Problems are logged, never returned.
     Status restoreCursor() noexcept;
 
+    // Sets or resets a known mode and carries out its side effects on the terminal: mouse
+    // tracking and format, column switching (only while mode 40 is set), origin, left/right
+    // margins, the alternate screens and 1048's cursor save. The stream handler adds the host
+    // side of 2026 and the reports of 2033 and 2048. Errors come from the column switch and the
+    // screen switch; the mode bit stays as set.
+    Status setMode(Mode mode, bool enabled) noexcept;
+    // To the alternate screen (enabled) or back to the primary. 47 and 1047 carry the cursor
+    // both ways and 1047 clears the alternate screen when leaving it; 1049 saves the primary's
+    // cursor and clears the alternate screen on entry and restores the cursor on return. Only
+    // the creation of the alternate screen can fail (OutOfMemory, or Screen::init's error).
+    Status switchScreen(ScreenSwitchKind kind, bool enabled) noexcept;
+
+    // The OSC 72 drag-and-drop exchange and its state.
+    DndExchange& dragAndDrop() noexcept { return dnd_; }
+
     // --- resize (TerminalResize.cpp)
 
     // A new grid size, with the cell size in pixels when the pixel size is to be recomputed.
@@ -133,6 +152,71 @@ public:
     ImageGridMetrics imageGrid() const noexcept { return {widthPx, heightPx, cols_, rows_}; }
 
     // --- cursor motion, margins, tabs and attributes carried out for control sequences
+
+    // CUP/HVP: 1-based row and column (0 counts as 1), inside the margins in origin mode;
+    // clamped to the screen. Clears pending wrap.
+    void setCursorPos(uint16_t row, uint16_t column) noexcept;
+    // CHA/HPA: column of the current row, 1-based as setCursorPos.
+    void cursorToColumn(uint16_t column) noexcept;
+    // CUU, CUD, CUF: n (0 counts as 1) capped at the margin the cursor is inside of.
+    void cursorUp(uint16_t n) noexcept;
+    void cursorDown(uint16_t n) noexcept;
+    void cursorRight(uint16_t n) noexcept;
+    // VPA (1-based row), VPR and HPR (relative; 0 moves nothing), keeping the other coordinate.
+    void cursorRowAbsolute(uint16_t row) noexcept;
+    void cursorRowRelative(uint16_t n) noexcept;
+    void cursorColumnRelative(uint16_t n) noexcept;
+    // CBT: back n tab stops, never left of column 0 (the left margin in origin mode).
+    void cursorBackTab(uint16_t n) noexcept;
+
+    // DECIC/DECDC: n blank columns inserted at, or n columns deleted from, the cursor column
+    // in every row of the scrolling region (nothing when the cursor is outside it).
+    void insertColumns(uint16_t n) noexcept;
+    void deleteColumns(uint16_t n) noexcept;
+
+    // DECSTBM and DECSLRM: 1-based, 0 means the screen edge; refused unless top < bottom
+    // (left < right; DECSLRM only while mode 69 is set); the cursor goes home.
+    void setTopAndBottomMargin(uint16_t top, uint16_t bottom) noexcept;
+    void setLeftAndRightMargin(uint16_t left, uint16_t right) noexcept;
+    // CSI s under mode 69: the left/right margins back to the screen edges, cursor home.
+    void resetLeftAndRightMargins() noexcept;
+
+    // DECST8C, TBC 0 / CTC 2, TBC 3 / CTC 5.
+    void resetTabStops() noexcept;
+    void clearTabStopAtCursor() noexcept;
+    void clearAllTabStops() noexcept;
+
+    // DECSCUSR 0-6: shape and blinking; 0 follows the host's defaults.
+    void setCursorStyle(uint8_t style) noexcept;
+    // SGR: applies the attributes to the cursor style and commits it. On failure the previous
+    // style is kept (the default when even that cannot be committed) and the error returned.
+    Status setAttributes(const CsiParameters& parameters) noexcept;
+
+    // DECSTR: the soft-resettable modes, margins, cursor style and protection, character
+    // sets, saved cursor and host-set defaults back; the screen content and cursor position
+    // stay.
+    void softReset() noexcept;
+
+    // C0 and ESC controls (TerminalControls.cpp)
+    // Where the terminal's records and request buffers come from.
+    Allocator& allocator() noexcept { return general_; }
+    // CUB, HPB and BS: n (at least 1) columns left, stopping at the left margin (or column 0
+    // left of it); with autowrap and reverse wraparound (45 or 1045) it wraps to rows above.
+    void cursorLeft(uint16_t n) noexcept;
+    // CR: to the left margin (column 0 when left of it and origin mode is off).
+    void carriageReturn() noexcept;
+    // HT and CHT: n tab stops right (0 does nothing), never past the right margin.
+    void horizontalTab(uint16_t n) noexcept;
+    // HTS: a tab stop at the cursor column.
+    void tabSet() noexcept;
+    // DECBI: one column left, or at the left margin the region shifted right one column.
+    void backIndex() noexcept;
+    // DECFI: one column right, or at the right margin the region shifted left one column.
+    void forwardIndex() noexcept;
+    // RI: one row up, or at the top margin the region scrolled down one line.
+    void reverseIndex() noexcept;
+    // DECALN: margins reset, origin mode off, every cell E in the cursor's colours, cursor home.
+    Status screenAlignment() noexcept;
 
     ModeState modes;
     TerminalFlags flags;
@@ -166,19 +250,6 @@ private:
     uint16_t rows_ = 0;
     uint16_t cols_ = 0;
 
-    // screen state: image placements carried through region scrolls
-    // Where the active screen's placements must stand after its region scrolls by delta rows
-    // (empty without placements); apply it once the rows moved.
-    PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
-
-    // resize
-    // A screen like the alternate one entered from `from`: no scrollback, from's image budget
-    // and loading settings, the terminal's size.
-    ScreenOptions alternateScreenOptions(const Screen& from) const noexcept;
-    // After the alternate screen failed to resize: drops it, and builds a blank one of the
-    // current size in its place when it was the active screen.
-    void replaceAlternateScreen(Status failure) noexcept;
-
     // Printing.
     uint16_t printRightLimit() const noexcept;
     void setCursorColumn(uint16_t x) noexcept;
@@ -193,6 +264,24 @@ private:
     template <typename Unit>
     Result<size_t> printBulkSegment(const Unit* units, size_t count,
                                     const CharsetTable* table) noexcept;
+
+    // screen state: image placements carried through region scrolls
+    // Where the active screen's placements must stand after its region scrolls by delta rows
+    // (empty without placements); apply it once the rows moved.
+    PlacementMoves collectPlacementMoves(int32_t delta, bool keepOutside) noexcept;
+
+    // resize
+    // A screen like the alternate one entered from `from`: no scrollback, from's image budget
+    // and loading settings, the terminal's size.
+    ScreenOptions alternateScreenOptions(const Screen& from) const noexcept;
+    // After the alternate screen failed to resize: drops it, and builds a blank one of the
+    // current size in its place when it was the active screen.
+    void replaceAlternateScreen(Status failure) noexcept;
+
+    // modes and screen switching
+    Status switchColumns(bool wide) noexcept;
+    void copyCursor(const Screen& from, Screen& to) noexcept;
+    DndExchange dnd_{general_};
 };
 
 }  // namespace zaririrovi

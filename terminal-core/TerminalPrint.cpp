@@ -246,7 +246,9 @@ Status Terminal::printZeroWidth(uint32_t cp) noexcept {
     }
     Screen& s = screen();
     ScreenCursor& cursor = s.cursor();
-    const bool underCursor = modes.get(Mode::autowrap) && cursor.pendingWrap;
+    // A pending wrap means the character just printed is under the cursor, autowrap or not
+    // (without autowrap the next character overwrites it, but until then it is the last one).
+    const bool underCursor = cursor.pendingWrap;
     if (!underCursor && cursor.x == 0) {
         logMessage(LogLevel::warning, "terminal", noPriorCharacter);
         return Status::success();

@@ -324,5 +324,36 @@ TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
     }
 }
 
+TEST_F(TerminalPrintRunTest, ArbitraryThirtyTwoBitValuesPrintSafely) {
+    // Whatever a caller hands in (controls, surrogates, values beyond Unicode, high bits set)
+    // is printed without harm, and the same way by both paths.
+    constexpr std::array<uint32_t, 10> edges = {0,          0x0F,       0x7F,     0xD800,
+                                                0xDFFF,     0x10FFFF,   0x110000, 0x1FFFFF,
+                                                0xFFFFFFFF, 0x8000FE0F};
+    for (uint64_t seed = 1; seed <= 150; ++seed) {
+        TestRandom rng(seed * 7919);
+        const auto cols = static_cast<uint16_t>(1 + rng.below(6));
+        Terminal& bulk = make(cols, 2);
+        Terminal& each = make(cols, 2, true);
+        const bool clustering = rng.chance(50);
+        bulk.modes.set(Mode::graphemeClustering, clustering);
+        each.modes.set(Mode::graphemeClustering, clustering);
+        for (int step = 0; step < 20; ++step) {
+            std::vector<uint32_t> cps(1 + rng.below(12));
+            for (uint32_t& cp : cps) {
+                const size_t kind = rng.below(4);
+                cp = kind == 0   ? rng.pick(edges)
+                     : kind == 1 ? static_cast<uint32_t>(rng.next())
+                     : kind == 2 ? static_cast<uint32_t>(rng.below(0x110000))
+                                 : rng.pick(nonAscii);
+            }
+            ASSERT_EQ(bulk.printRun(cps.data(), cps.size()), Status::success());
+            ASSERT_EQ(printEach(each, cps), Status::success());
+            ASSERT_TRUE(sameState(bulk, each)) << "seed " << seed << " step " << step;
+        }
+        expectPagesIntact(bulk);
+    }
+}
+
 }  // namespace
 }  // namespace zaririrovi::testing

@@ -262,12 +262,17 @@ TEST_F(TerminalPrintTest, CombiningMarkAtColumnZeroWithClusteringIsDroppedSilent
 
 TEST_F(TerminalPrintTest, ZeroWidthJoinsTheLastColumnWhileWrapIsPending) {
     for (bool clustering : {false, true}) {
-        Terminal& t = make(4, 2);
-        t.modes.set(Mode::graphemeClustering, clustering);
-        ASSERT_EQ(printAll(t, U"abce\u0301"), Status::success());
-        EXPECT_EQ(graphemeAt(t, 3, 0), std::vector<uint32_t>{0x0301}) << clustering;
-        EXPECT_TRUE(t.screen().cursor().pendingWrap);
-        EXPECT_EQ(text(t, 1), "....");
+        for (bool autowrap : {false, true}) {
+            Terminal& t = make(4, 2);
+            t.modes.set(Mode::graphemeClustering, clustering);
+            t.modes.set(Mode::autowrap, autowrap);
+            ASSERT_EQ(printAll(t, U"abce\u0301"), Status::success());
+            EXPECT_EQ(graphemeAt(t, 3, 0), std::vector<uint32_t>{0x0301})
+                << clustering << autowrap;
+            EXPECT_TRUE(graphemeAt(t, 2, 0).empty()) << clustering << autowrap;
+            EXPECT_TRUE(t.screen().cursor().pendingWrap);
+            EXPECT_EQ(text(t, 1), "....");
+        }
     }
 }
 

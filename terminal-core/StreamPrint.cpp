@@ -1,0 +1,24 @@
+// The print actions of the stream: single code points, decoded runs and ASCII runs. A failed
+// print stops the run; the rest of it is dropped.
+#include "Terminal.h"
+#include "TerminalStreamHandler.h"
+
+namespace zaririrovi {
+
+void TerminalStreamHandler::print(uint32_t codepoint) noexcept {
+    succeeded(terminal_->print(codepoint), "print");
+}
+
+void TerminalStreamHandler::printSlice(const uint32_t* codepoints, size_t count) noexcept {
+    for (size_t i = 0; i < count; ++i) {
+        if (!succeeded(terminal_->print(codepoints[i]), "print_slice")) return;
+    }
+}
+
+void TerminalStreamHandler::printAsciiRun(const uint8_t* bytes, size_t count) noexcept {
+    for (size_t i = 0; i < count; ++i) {
+        if (!succeeded(terminal_->print(bytes[i]), "print_slice")) return;
+    }
+}
+
+}  // namespace zaririrovi
