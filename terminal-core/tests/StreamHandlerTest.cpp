@@ -568,3 +568,25 @@ TEST(StreamHandlerTest, FailedActionsSetTheErrorFlagAndTheStreamGoesOn) {
 
 }  // namespace
 }  // namespace zaririrovi::testing
+
+namespace zaririrovi::testing {
+namespace {
+
+TEST(StreamHandlerTest, KeypadModeAndIdentificationThroughEsc) {
+    StreamTerminal t;
+    t.feed("\x1b=");
+    EXPECT_TRUE(t.terminal.modes.get(Mode::applicationKeypad));
+    t.feed("\x1b>");
+    EXPECT_FALSE(t.terminal.modes.get(Mode::applicationKeypad));
+    // DECID, and its 8-bit form inside a sequence, answer the primary device attributes (the
+    // defaults when the host does not fill them).
+    t.handler().host.deviceAttributesQuery = [](DeviceAttributes&) { return false; };
+    t.feed("\x1bZ");
+    EXPECT_EQ(t.written, "\x1b[?62;22c");
+    t.written.clear();
+    t.feed("\x1b[\x9a");
+    EXPECT_EQ(t.written, "\x1b[?62;22c");
+}
+
+}  // namespace
+}  // namespace zaririrovi::testing
