@@ -19,6 +19,7 @@
 #include "Pin.h"
 #include "PinPool.h"
 #include "PinTrackedSet.h"
+#include "ViewportScroll.h"
 
 namespace zaririrovi {
 
@@ -116,6 +117,8 @@ public:
     // The absolute row of the viewport pin, as the scrollbar query last computed it.
     std::optional<uint64_t> viewportRowCache() const noexcept { return viewportRowCache_; }
     void setViewportRowCache(std::optional<uint64_t> row) noexcept { viewportRowCache_ = row; }
+    // Moves the viewport (PageListScroll.cpp); every request bumps the change counter.
+    void scroll(const ViewportScroll& request) noexcept;
 
     // --- points and pins
 
@@ -212,6 +215,11 @@ private:
     void updateMinimumLimits(uint16_t newCols, uint16_t newRows) noexcept;
     Status growColsWithoutReflow(uint16_t newCols) noexcept;
     Status rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols) noexcept;
+    // Moves rows from the top of node to the end of the previous page while it has room;
+    // returns how many moved (pins are left to the caller).
+    uint16_t moveRowsIntoPrevious(PageNode* node, uint16_t oldCols) noexcept;
+    // Undoes moveRowsIntoPrevious: the previous page drops its last `moved` rows.
+    void takeBackMovedRows(PageNode* node, uint16_t moved) noexcept;
     void shrinkColsWithoutReflow(uint16_t newCols) noexcept;
     Status growRows(uint16_t newRows, const PageListResizeRequest& request) noexcept;
     void shrinkRows(uint16_t newRows) noexcept;
@@ -229,6 +237,11 @@ private:
                         Pin* cursorPin, Pin* topAnchor, uint64_t wrapsAbove,
                         uint64_t rowsBelow) noexcept;
     // --- end of resize helpers
+
+    // --- viewport scrolling helpers (PageListScroll.cpp)
+    void settleViewport(const Pin& pin, bool allowTop) noexcept;
+    void scrollRows(int64_t n) noexcept;
+    void scrollPrompts(int64_t n) noexcept;
 
     void bumpChangeCounter() noexcept { changeCounter_ = (changeCounter_ + 1) & changeCounterMask; }
     uint64_t takeSerial() noexcept { return nextSerial_++; }

@@ -30,6 +30,15 @@ struct PageNode {
         return page_;
     }
 
+    // access() that reports a compressed copy that could not be restored; the page then reads
+    // as cleared rows, never half-restored.
+    Status accessChecked() noexcept {
+        if (compressed.holdsPage()) {
+            return PageCompression::restore(page_, compressed);
+        }
+        return Status::success();
+    }
+
     // The page's header without restoring: size in use, capacity, memory base and length. The
     // block's content must not be read or written through it.
     const Page& header() const noexcept { return page_; }

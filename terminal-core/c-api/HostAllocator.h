@@ -52,6 +52,20 @@ TesseltResult createHostObject(const TesseltAllocator* host, T** out) noexcept {
     return TESSELT_SUCCESS;
 }
 
+// The same with an allocator already taken from a table (objects made for another object).
+template <typename T>
+TesseltResult createHostObject(const HostAllocator& allocator, T** out) noexcept {
+    static_assert(std::is_nothrow_constructible_v<T, const HostAllocator&>);
+    HostAllocator copy = allocator;
+    void* memory = copy.allocate(sizeof(T), alignof(T));
+    if (!memory) {
+        *out = nullptr;
+        return TESSELT_OUT_OF_MEMORY;
+    }
+    *out = new (memory) T(copy);
+    return TESSELT_SUCCESS;
+}
+
 template <typename T>
 void destroyHostObject(T* object) noexcept {
     if (!object) return;

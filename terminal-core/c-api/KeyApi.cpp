@@ -4,6 +4,7 @@
 #include "CEntryArguments.h"
 #include "HostAllocator.h"
 #include "KeyEncoder.h"
+#include "TerminalInputModes.h"
 #include "zaririrovi.h"
 
 using zaririrovi::HostAllocator;
@@ -159,3 +160,19 @@ TesseltResult tesselt_key_encoder_encode(TesseltKeyEncoder encoder, TesseltKeyEv
 }
 
 }  // extern "C"
+
+TesseltResult tesselt_key_encoder_set_from_terminal(TesseltKeyEncoder encoder,
+                                                    TesseltTerminal terminal) noexcept {
+    if (!encoder || !terminal) return TESSELT_INVALID_VALUE;
+    const zaririrovi::TerminalInputModes modes = zaririrovi::terminalInputModes(*terminal);
+    zaririrovi::KeyEncoderOptions& options = encoder->encoder.options;
+    options.optionAsAlt = zaririrovi::OptionAsAlt::Never;
+    options.cursorKeyApplication = modes.cursorKeyApplication;
+    options.keypadApplication = modes.keypadApplication;
+    options.backarrowSendsBackspace = modes.backarrowSendsBackspace;
+    options.keypadApplicationIgnored = modes.altNumLockModifiers;
+    options.altSendsEscape = modes.metaSendsEscape;
+    options.modifyOtherKeys2 = modes.modifyOtherKeys2;
+    options.kittyFlags = modes.kittyFlags;
+    return TESSELT_SUCCESS;
+}

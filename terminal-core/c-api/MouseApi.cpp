@@ -4,6 +4,7 @@
 #include "CEntryArguments.h"
 #include "HostAllocator.h"
 #include "MouseEncoder.h"
+#include "TerminalInputModes.h"
 #include "zaririrovi.h"
 
 using zaririrovi::HostAllocator;
@@ -156,3 +157,13 @@ TesseltResult tesselt_mouse_encoder_encode(TesseltMouseEncoder encoder, TesseltM
 }
 
 }  // extern "C"
+
+TesseltResult tesselt_mouse_encoder_set_from_terminal(TesseltMouseEncoder encoder,
+                                                      TesseltTerminal terminal) noexcept {
+    if (!encoder || !terminal) return TESSELT_INVALID_VALUE;
+    const zaririrovi::TerminalInputModes modes = zaririrovi::terminalInputModes(*terminal);
+    encoder->encoder.loadTerminalModes(
+        static_cast<zaririrovi::MouseTrackingMode>(modes.mouseTracking),
+        static_cast<zaririrovi::MouseFormat>(modes.mouseFormat));
+    return TESSELT_SUCCESS;
+}

@@ -371,6 +371,545 @@ TesseltResult tesselt_focus_encode(TesseltFocusEvent event, uint8_t* buffer, siz
 
 /* ==== End of keys, mouse and focus ============================================================ */
 
+/* ==== Terminal ================================================================================
+ * The terminal object, output feeding, options, data, host callbacks, viewport scrolling,
+ * points, grid references, tracked pins, cell and row fields and codepoint width.
+ *
+ * Conventions: strings cross as (pointer, length) of UTF-8 without a terminating NUL; a string
+ * the core returns is never a null pointer. Returned strings are borrowed until the next call
+ * that changes the terminal. A sized struct begins with its own size in bytes; it must cover
+ * every field the core reads, and every byte past the known fields must be zero. */
+
+typedef struct TesseltTerminalObject* TesseltTerminal;
+typedef struct TesseltTrackedPinObject* TesseltTrackedPin;
+
+/* Frees bytes the core allocated for the caller, through the given table (null: the C heap).
+ * A null pointer or a zero length does nothing. */
+void tesselt_free(const TesseltAllocator* allocator, void* memory, size_t length) TESSELT_NOEXCEPT;
+
+typedef struct TesseltColorRgb {
+    uint8_t r;
+    uint8_t g;
+    uint8_t b;
+} TesseltColorRgb;
+
+typedef struct TesseltString {
+    const uint8_t* ptr;
+    uint64_t len;
+} TesseltString;
+
+/* ---- Lifecycle and output ---- */
+
+TesseltResult tesselt_terminal_new(const TesseltAllocator* allocator, TesseltTerminal* out,
+                                   uint16_t cols, uint16_t rows) TESSELT_NOEXCEPT;
+/* Pins still bound to the terminal are detached, not freed: free them afterwards. */
+void tesselt_terminal_free(TesseltTerminal terminal) TESSELT_NOEXCEPT;
+TesseltResult tesselt_terminal_resize(TesseltTerminal terminal, uint16_t cols, uint16_t rows,
+                                      uint32_t cell_width_px,
+                                      uint32_t cell_height_px) TESSELT_NOEXCEPT;
+/* Program output, in any split: sequences and UTF-8 carry over between calls. */
+void tesselt_terminal_vt_write(TesseltTerminal terminal, const uint8_t* bytes,
+                               size_t length) TESSELT_NOEXCEPT;
+/* The primary screen's 48-bit change counter. */
+TesseltResult tesselt_terminal_change_counter(TesseltTerminal terminal,
+                                              uint64_t* out) TESSELT_NOEXCEPT;
+
+typedef uint32_t TesseltCompressMode;
+enum {
+    TESSELT_COMPRESS_STEP = 0,      /* one incremental step */
+    TESSELT_COMPRESS_FULL_PASS = 1, /* every eligible page */
+};
+enum {
+    TESSELT_COMPRESS_PROGRESS_MORE = 1, /* call again */
+    TESSELT_COMPRESS_PROGRESS_DONE = 2, /* nothing left to compress */
+};
+TesseltResult tesselt_terminal_compress_pages(TesseltTerminal terminal, TesseltCompressMode mode,
+                                              uint32_t* out_progress) TESSELT_NOEXCEPT;
+
+/* ---- Viewport scrolling ---- */
+
+typedef uint32_t TesseltViewportScrollTag;
+enum {
+    TESSELT_SCROLL_TOP = 0,       /* the first row of the scrollback */
+    TESSELT_SCROLL_BOTTOM = 1,    /* follow the active area */
+    TESSELT_SCROLL_DELTA_ROW = 2, /* value.delta rows, negative up */
+    TESSELT_SCROLL_ROW = 3,       /* value.row from the top of the scrollback */
+    TESSELT_SCROLL_PROMPT = 4,    /* value.delta prompt marks, negative up */
+};
+
+typedef union TesseltViewportScrollValue {
+    int64_t delta;
+    uint64_t row;
+    uint64_t reserved[2];
+} TesseltViewportScrollValue;
+
+typedef struct TesseltViewportScroll {
+    TesseltViewportScrollTag tag;
+    TesseltViewportScrollValue value;
+} TesseltViewportScroll;
+
+TesseltResult tesselt_terminal_scroll_viewport(TesseltTerminal terminal,
+                                               TesseltViewportScroll scroll) TESSELT_NOEXCEPT;
+
+/* ---- Points, grid references and tracked pins ---- */
+
+typedef uint32_t TesseltPointTag;
+enum {
+    TESSELT_POINT_ACTIVE = 0,   /* row 0: the top row of the active area */
+    TESSELT_POINT_VIEWPORT = 1, /* row 0: the top row the viewport shows */
+    TESSELT_POINT_SCREEN = 2,   /* row 0: the oldest row kept, scrollback included */
+    TESSELT_POINT_HISTORY = 3,  /* counted as the screen space */
+};
+
+typedef struct TesseltPointCoordinate {
+    uint16_t x;
+    uint16_t padding;
+    uint32_t y;
+} TesseltPointCoordinate;
+
+typedef union TesseltPointValue {
+    TesseltPointCoordinate coordinate;
+    uint64_t reserved[2]; /* the host writes zero past the coordinate */
+} TesseltPointValue;
+
+typedef struct TesseltPoint {
+    TesseltPointTag tag;
+    TesseltPointValue value;
+} TesseltPoint;
+
+/* One cell of the active screen, good until the terminal next changes. y is the row within the
+ * node, not a screen row. */
+typedef struct TesseltGridRef {
+    void* node;
+    uint16_t x;
+    uint16_t y;
+} TesseltGridRef;
+
+TesseltResult tesselt_terminal_grid_ref(TesseltTerminal terminal, TesseltPoint point,
+                                        TesseltGridRef* out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_terminal_grid_ref_point(TesseltTerminal terminal, const TesseltGridRef* ref,
+                                              TesseltPointTag tag,
+                                              TesseltPointCoordinate* out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_grid_ref_cell(const TesseltGridRef* ref, uint64_t* out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_grid_ref_row(const TesseltGridRef* ref, uint64_t* out) TESSELT_NOEXCEPT;
+/* Two words; both zero for the default style. */
+TesseltResult tesselt_grid_ref_style(const TesseltGridRef* ref, uint64_t* out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_grid_ref_graphemes(const TesseltGridRef* ref, uint32_t* out,
+                                         size_t capacity, size_t* out_count) TESSELT_NOEXCEPT;
+TesseltResult tesselt_grid_ref_hyperlink_uri(const TesseltGridRef* ref, uint8_t* out,
+                                             size_t capacity, size_t* out_length) TESSELT_NOEXCEPT;
+
+TesseltResult tesselt_tracked_pin_new(TesseltTerminal terminal, TesseltPoint point,
+                                      TesseltTrackedPin* out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_tracked_pin_set(TesseltTrackedPin pin, TesseltTerminal terminal,
+                                      TesseltPoint point) TESSELT_NOEXCEPT;
+TesseltResult tesselt_tracked_pin_point(TesseltTrackedPin pin, TesseltPointTag tag,
+                                        TesseltPointCoordinate* out) TESSELT_NOEXCEPT;
+bool tesselt_tracked_pin_is_valid(TesseltTrackedPin pin) TESSELT_NOEXCEPT;
+void tesselt_tracked_pin_free(TesseltTrackedPin pin) TESSELT_NOEXCEPT;
+
+/* ---- Cell and row fields, codepoint width ---- */
+
+typedef uint32_t TesseltRowField;
+enum {
+    TESSELT_ROW_SOFT_WRAPPED = 1,        /* bool */
+    TESSELT_ROW_WRAP_CONTINUATION = 2,   /* bool */
+    TESSELT_ROW_HAS_GRAPHEMES = 3,       /* bool */
+    TESSELT_ROW_HAS_STYLES = 4,          /* bool */
+    TESSELT_ROW_HAS_HYPERLINKS = 5,      /* bool */
+    TESSELT_ROW_SEMANTIC_PROMPT = 6,     /* uint32_t: 0 none, 1 prompt, 2 continuation */
+    TESSELT_ROW_KITTY_PLACEHOLDER = 7,   /* bool */
+    TESSELT_ROW_DIRTY = 8,               /* bool */
+};
+
+typedef uint32_t TesseltCellField;
+enum {
+    TESSELT_CELL_CODEPOINT = 1,          /* uint32_t */
+    TESSELT_CELL_CONTENT_TAG = 2,        /* uint32_t: 0 text, 1 text + graphemes, 2 bg palette,
+                                            3 bg RGB */
+    TESSELT_CELL_WIDE = 3,               /* uint32_t: 0 narrow, 1 wide, 2 spacer tail, 3 head */
+    TESSELT_CELL_HAS_TEXT = 4,           /* bool */
+    TESSELT_CELL_HAS_STYLE = 5,          /* bool */
+    TESSELT_CELL_STYLE_ID = 6,           /* uint16_t */
+    TESSELT_CELL_HYPERLINK = 7,          /* bool */
+    TESSELT_CELL_PROTECTED = 8,          /* bool */
+    TESSELT_CELL_SEMANTIC_CONTENT = 9,   /* uint32_t: 0 output, 1 input, 2 prompt */
+    TESSELT_CELL_BG_PALETTE_INDEX = 10,  /* uint8_t */
+    TESSELT_CELL_BG_RGB = 11,            /* TesseltColorRgb */
+};
+
+TesseltResult tesselt_row_get(uint64_t row, TesseltRowField field, void* out) TESSELT_NOEXCEPT;
+TesseltResult tesselt_cell_get(uint64_t cell, TesseltCellField field, void* out) TESSELT_NOEXCEPT;
+/* The number of codepoints forming the first cluster; its width in cells into out_width. */
+size_t tesselt_codepoints_width(const uint32_t* codepoints, size_t count,
+                                uint8_t* out_width) TESSELT_NOEXCEPT;
+
+/* ---- Host callbacks ---- */
+
+/* Size record of the size callback and of size reports. */
+typedef struct TesseltSizeReportSize {
+    uint16_t rows;
+    uint16_t cols;
+    uint32_t cell_width;
+    uint32_t cell_height;
+} TesseltSizeReportSize;
+
+typedef struct TesseltDeviceAttributes {
+    uint16_t conformance_level;
+    uint16_t features[64];
+    uint64_t feature_count;
+    uint16_t device_type;
+    uint16_t firmware_version;
+    uint16_t rom_cartridge;
+    uint32_t unit_id;
+} TesseltDeviceAttributes;
+
+typedef struct TesseltDesktopNotification {
+    TesseltString title;
+    TesseltString body;
+} TesseltDesktopNotification;
+
+typedef uint32_t TesseltProgressState;
+enum {
+    TESSELT_PROGRESS_REMOVE = 0,
+    TESSELT_PROGRESS_SET = 1,
+    TESSELT_PROGRESS_ERROR = 2,
+    TESSELT_PROGRESS_INDETERMINATE = 3,
+    TESSELT_PROGRESS_PAUSE = 4,
+};
+enum { TESSELT_PROGRESS_ABSENT = 255 };
+
+typedef struct TesseltProgressReport {
+    TesseltProgressState state;
+    uint8_t progress; /* 0-100, TESSELT_PROGRESS_ABSENT when none */
+} TesseltProgressReport;
+
+typedef uint32_t TesseltSemanticPromptKind;
+enum {
+    TESSELT_SEMANTIC_PROMPT_STARTED = 1,
+    TESSELT_SEMANTIC_INPUT_STARTED = 2,
+    TESSELT_SEMANTIC_OUTPUT_STARTED = 3,
+    TESSELT_SEMANTIC_COMMAND_ENDED = 4,
+};
+
+typedef struct TesseltSemanticPrompt {
+    TesseltSemanticPromptKind kind;
+    uint32_t prompt_kind;
+    uint8_t exit_status_present;
+    int32_t exit_status;
+    TesseltString command_line;
+    TesseltString error_text;
+} TesseltSemanticPrompt;
+
+typedef struct TesseltResizeCells {
+    uint16_t rows; /* 0 when not given */
+    uint16_t cols; /* 0 when not given */
+} TesseltResizeCells;
+
+typedef struct TesseltResizeRequest {
+    uint32_t kind; /* 0: a size in character cells */
+    union {
+        TesseltResizeCells cells;
+        uint64_t reserved;
+    } value;
+} TesseltResizeRequest;
+
+typedef uint32_t TesseltAgentState;
+enum {
+    TESSELT_AGENT_IDLE = 0,
+    TESSELT_AGENT_WORKING = 1,
+    TESSELT_AGENT_DONE = 2,
+    TESSELT_AGENT_BLOCKED = 3,
+    TESSELT_AGENT_ERROR = 4,
+    TESSELT_AGENT_CLEAR = 5,
+};
+
+typedef struct TesseltAgentStatus {
+    TesseltAgentState state;
+    uint32_t kind;    /* 0 none, 1 permission, 2 question, 3 auth */
+    uint8_t progress; /* 0-100, TESSELT_PROGRESS_ABSENT when none */
+    TesseltString id;
+    TesseltString app;
+    TesseltString title;
+    TesseltString message;
+} TesseltAgentStatus;
+
+typedef uint32_t TesseltUnrecognizedKind;
+enum {
+    TESSELT_UNRECOGNIZED_APC = 0,
+    TESSELT_UNRECOGNIZED_OSC = 1,
+};
+
+typedef struct TesseltUnrecognizedCapture {
+    uint8_t truncated; /* the capture reached its limit */
+    TesseltString data;
+    uint32_t terminated_by_bel; /* OSC only: 1 BEL, 0 ST */
+} TesseltUnrecognizedCapture;
+
+typedef struct TesseltUnrecognizedSequence {
+    TesseltUnrecognizedKind kind;
+    TesseltUnrecognizedCapture capture;
+} TesseltUnrecognizedSequence;
+
+typedef uint32_t TesseltClipboardKind;
+enum {
+    TESSELT_CLIPBOARD_STANDARD = 0,
+    TESSELT_CLIPBOARD_SELECTION = 1,
+    TESSELT_CLIPBOARD_PRIMARY = 2,
+};
+
+typedef struct TesseltClipboardItem {
+    TesseltString mime_type;
+    TesseltString data;
+} TesseltClipboardItem;
+
+typedef uint32_t TesseltClipboardWriteStatus;
+enum {
+    TESSELT_CLIPBOARD_WRITE_DONE = 0,
+    TESSELT_CLIPBOARD_WRITE_DENIED = 1,
+    TESSELT_CLIPBOARD_WRITE_UNSUPPORTED = 2,
+    TESSELT_CLIPBOARD_WRITE_BUSY = 3,
+    TESSELT_CLIPBOARD_WRITE_INVALID = 4,
+    TESSELT_CLIPBOARD_WRITE_FAILED = 5,
+};
+
+/* A sized struct: size at least 13. */
+typedef struct TesseltClipboardWriteReply {
+    uint64_t size;
+    TesseltClipboardWriteStatus status;
+    uint8_t remember;
+} TesseltClipboardWriteReply;
+
+typedef struct TesseltClipboardWriteRequest TesseltClipboardWriteRequest;
+struct TesseltClipboardWriteRequest {
+    TesseltClipboardKind clipboard;
+    const TesseltClipboardItem* items;
+    uint64_t item_count;
+    TesseltString name;
+    uint8_t granted;
+    uint8_t password_given;
+    void* token;
+    void (*complete)(const TesseltClipboardWriteRequest* request,
+                     const TesseltClipboardWriteReply* reply);
+};
+
+typedef uint32_t TesseltClipboardReadStatus;
+enum {
+    TESSELT_CLIPBOARD_READ_DATA = 0,
+    TESSELT_CLIPBOARD_READ_DENIED = 1,
+    TESSELT_CLIPBOARD_READ_UNSUPPORTED = 2,
+    TESSELT_CLIPBOARD_READ_BUSY = 3,
+    TESSELT_CLIPBOARD_READ_FAILED = 4,
+};
+
+/* A sized struct: size at least 49. */
+typedef struct TesseltClipboardReadReply {
+    uint64_t size;
+    TesseltClipboardReadStatus status;
+    const TesseltClipboardItem* items;
+    uint64_t item_count;
+    const TesseltString* offered_mime_types;
+    uint64_t offered_count;
+    uint8_t remember;
+} TesseltClipboardReadReply;
+
+typedef struct TesseltClipboardReadRequest TesseltClipboardReadRequest;
+struct TesseltClipboardReadRequest {
+    TesseltClipboardKind clipboard;
+    const TesseltString* mime_types;
+    uint64_t mime_type_count;
+    uint8_t list;
+    TesseltString name;
+    uint8_t granted;
+    uint8_t password_given;
+    void* token;
+    void (*complete)(const TesseltClipboardReadRequest* request,
+                     const TesseltClipboardReadReply* reply);
+};
+
+/* Every callback gets the terminal and the user data of TESSELT_OPT_USERDATA first. Records
+ * passed by pointer are lent for the call only. */
+typedef void (*TesseltWriteFn)(TesseltTerminal, void*, const uint8_t* bytes, size_t length);
+typedef void (*TesseltNotifyFn)(TesseltTerminal, void*);
+typedef TesseltString (*TesseltStringFn)(TesseltTerminal, void*);
+typedef bool (*TesseltSizeFn)(TesseltTerminal, void*, TesseltSizeReportSize* out);
+typedef bool (*TesseltColorSchemeFn)(TesseltTerminal, void*, uint32_t* out_dark);
+typedef bool (*TesseltDeviceAttributesFn)(TesseltTerminal, void*, TesseltDeviceAttributes* out);
+typedef void (*TesseltClipboardWriteFn)(TesseltTerminal, void*,
+                                        const TesseltClipboardWriteRequest* request);
+typedef void (*TesseltClipboardReadFn)(TesseltTerminal, void*,
+                                       const TesseltClipboardReadRequest* request);
+typedef void (*TesseltDesktopNotificationFn)(TesseltTerminal, void*,
+                                             const TesseltDesktopNotification* notification);
+typedef void (*TesseltProgressFn)(TesseltTerminal, void*, const TesseltProgressReport* report);
+typedef void (*TesseltUnrecognizedFn)(TesseltTerminal, void*,
+                                      const TesseltUnrecognizedSequence* sequence);
+typedef void (*TesseltSynchronizedOutputFn)(TesseltTerminal, void*, bool enabled);
+typedef void (*TesseltSemanticPromptFn)(TesseltTerminal, void*,
+                                        const TesseltSemanticPrompt* prompt);
+typedef void (*TesseltAgentStatusFn)(TesseltTerminal, void*, const TesseltAgentStatus* status);
+typedef void (*TesseltResizeRequestFn)(TesseltTerminal, void*,
+                                       const TesseltResizeRequest* request);
+
+/* ---- Selections (set as an option, read as data) ---- */
+
+typedef struct TesseltSelection {
+    TesseltGridRef start; /* the anchor end */
+    TesseltGridRef end;   /* the moving end */
+    bool rectangle;
+} TesseltSelection;
+
+/* ---- Options ---- */
+
+/* The value is a pointer: for user data and callbacks the pointer itself, else a pointer to the
+ * value (a null pointer restores the default). */
+typedef uint32_t TesseltTerminalOption;
+enum {
+    TESSELT_OPT_USERDATA = 1,
+    TESSELT_OPT_WRITE = 2,                  /* TesseltWriteFn */
+    TESSELT_OPT_BELL = 3,                   /* TesseltNotifyFn */
+    TESSELT_OPT_ENQUIRY = 4,                /* TesseltStringFn */
+    TESSELT_OPT_XTVERSION = 5,              /* TesseltStringFn */
+    TESSELT_OPT_TITLE_CHANGED = 6,          /* TesseltNotifyFn */
+    TESSELT_OPT_SIZE = 7,                   /* TesseltSizeFn */
+    TESSELT_OPT_COLOR_SCHEME = 8,           /* TesseltColorSchemeFn */
+    TESSELT_OPT_DEVICE_ATTRIBUTES = 9,      /* TesseltDeviceAttributesFn */
+    TESSELT_OPT_TITLE = 10,                 /* TesseltString */
+    TESSELT_OPT_PWD = 11,                   /* TesseltString */
+    TESSELT_OPT_DEFAULT_FOREGROUND = 12,    /* TesseltColorRgb */
+    TESSELT_OPT_DEFAULT_BACKGROUND = 13,    /* TesseltColorRgb */
+    TESSELT_OPT_DEFAULT_CURSOR_COLOR = 14,  /* TesseltColorRgb */
+    TESSELT_OPT_PALETTE = 15,               /* TesseltColorRgb[256] */
+    TESSELT_OPT_IMAGE_STORAGE_LIMIT = 16,   /* uint64_t bytes */
+    TESSELT_OPT_IMAGE_FILES_ALLOWED = 17,   /* bool */
+    TESSELT_OPT_TEMPORARY_FILE_TEXT = 18,   /* TesseltString, at most 1024 bytes */
+    TESSELT_OPT_SHARED_MEMORY_ALLOWED = 19, /* bool */
+    TESSELT_OPT_APC_PAYLOAD_LIMITS = 20,    /* uint64_t bytes */
+    TESSELT_OPT_KITTY_PAYLOAD_LIMIT = 21,   /* uint64_t bytes */
+    TESSELT_OPT_SELECTION = 22,             /* TesseltSelection */
+    TESSELT_OPT_DEFAULT_CURSOR_STYLE = 23,  /* uint32_t 0-3 */
+    TESSELT_OPT_DEFAULT_CURSOR_BLINK = 24,  /* bool */
+    TESSELT_OPT_GLYPH_REGISTRATION = 25,    /* bool */
+    TESSELT_OPT_PWD_CHANGED = 26,           /* TesseltNotifyFn */
+    TESSELT_OPT_CLIPBOARD_WRITE = 27,       /* TesseltClipboardWriteFn */
+    TESSELT_OPT_MAX_SCROLLBACK_BYTES = 28,  /* uint64_t */
+    TESSELT_OPT_MAX_SCROLLBACK_ROWS = 29,   /* uint64_t */
+    TESSELT_OPT_DESKTOP_NOTIFICATION = 30,  /* TesseltDesktopNotificationFn */
+    TESSELT_OPT_PROGRESS = 31,              /* TesseltProgressFn */
+    TESSELT_OPT_PENDING_TAIL = 32,          /* uint64_t maximum length */
+    TESSELT_OPT_TITLE_REPORT = 33,          /* bool */
+    TESSELT_OPT_MODE_DEFAULT = 34,          /* TesseltModeValue */
+    TESSELT_OPT_MODE = 35,                  /* TesseltModeValue */
+    TESSELT_OPT_UNRECOGNIZED = 36,          /* TesseltUnrecognizedFn */
+    TESSELT_OPT_CAPTURE_LIMIT = 37,         /* uint64_t bytes */
+    TESSELT_OPT_TERMINAL_NAME = 38,         /* TesseltString, at most 128 bytes */
+    TESSELT_OPT_CLIPBOARD_READ = 39,        /* TesseltClipboardReadFn */
+    TESSELT_OPT_CLIPBOARD_LIMIT = 40,       /* uint64_t bytes */
+    TESSELT_OPT_CURSOR_ANCHORED_RESIZE = 41, /* bool */
+    TESSELT_OPT_SYNCHRONIZED_OUTPUT = 42,   /* TesseltSynchronizedOutputFn */
+    TESSELT_OPT_SEMANTIC_PROMPT = 43,       /* TesseltSemanticPromptFn */
+    TESSELT_OPT_FULL_RESET = 44,            /* TesseltNotifyFn */
+    TESSELT_OPT_CHECKSUM_REPORT = 45,       /* bool */
+    TESSELT_OPT_CHECKSUM_SETTING = 46,      /* uint8_t below 32 */
+    TESSELT_OPT_AGENT_STATUS = 47,          /* TesseltAgentStatusFn */
+    TESSELT_OPT_RESIZE_REQUEST = 48,        /* TesseltResizeRequestFn */
+};
+
+/* A mode number (ANSI modes carry 0x8000) and its value. */
+typedef struct TesseltModeValue {
+    uint16_t mode;
+    bool value;
+} TesseltModeValue;
+
+TesseltResult tesselt_terminal_set(TesseltTerminal terminal, TesseltTerminalOption option,
+                                   const void* value) TESSELT_NOEXCEPT;
+
+/* ---- Data ---- */
+
+typedef uint32_t TesseltTerminalData;
+enum {
+    TESSELT_DATA_COLS = 1,                   /* uint16_t */
+    TESSELT_DATA_ROWS = 2,                   /* uint16_t */
+    TESSELT_DATA_CURSOR_X = 3,               /* uint16_t */
+    TESSELT_DATA_CURSOR_Y = 4,               /* uint16_t */
+    TESSELT_DATA_CURSOR_PENDING_WRAP = 5,    /* bool */
+    TESSELT_DATA_ACTIVE_SCREEN = 6,          /* uint32_t: 0 primary, 1 alternate */
+    TESSELT_DATA_CURSOR_VISIBLE = 7,         /* bool */
+    TESSELT_DATA_KITTY_KEYBOARD_FLAGS = 8,   /* uint8_t */
+    TESSELT_DATA_SCROLLBAR = 9,              /* TesseltScrollbar */
+    TESSELT_DATA_CURSOR_STYLE = 10,          /* uint64_t[2] */
+    TESSELT_DATA_MOUSE_REPORTING = 11,       /* bool */
+    TESSELT_DATA_TITLE = 12,                 /* TesseltString */
+    TESSELT_DATA_PWD = 13,                   /* TesseltString */
+    TESSELT_DATA_TOTAL_ROWS = 14,            /* uint64_t */
+    TESSELT_DATA_SCROLLBACK_ROWS = 15,       /* uint64_t */
+    TESSELT_DATA_WIDTH_PX = 16,              /* uint32_t */
+    TESSELT_DATA_HEIGHT_PX = 17,             /* uint32_t */
+    TESSELT_DATA_FOREGROUND = 18,            /* TesseltColorRgb */
+    TESSELT_DATA_BACKGROUND = 19,            /* TesseltColorRgb */
+    TESSELT_DATA_CURSOR_COLOR = 20,          /* TesseltColorRgb */
+    TESSELT_DATA_PALETTE = 21,               /* TesseltColorRgb[256] */
+    TESSELT_DATA_DEFAULT_FOREGROUND = 22,    /* TesseltColorRgb */
+    TESSELT_DATA_DEFAULT_BACKGROUND = 23,    /* TesseltColorRgb */
+    TESSELT_DATA_DEFAULT_CURSOR_COLOR = 24,  /* TesseltColorRgb */
+    TESSELT_DATA_DEFAULT_PALETTE = 25,       /* TesseltColorRgb[256] */
+    TESSELT_DATA_IMAGE_STORAGE_LIMIT = 26,   /* uint64_t */
+    TESSELT_DATA_IMAGE_FILES_ALLOWED = 27,   /* bool */
+    TESSELT_DATA_TEMPORARY_FILE_TEXT = 28,   /* TesseltString */
+    TESSELT_DATA_SHARED_MEMORY_ALLOWED = 29, /* bool */
+    TESSELT_DATA_VIEWPORT_COUNTER = 30,      /* uint64_t: the count itself, not an address */
+    TESSELT_DATA_SELECTION = 31,             /* TesseltSelection */
+    TESSELT_DATA_VIEWPORT_AT_BOTTOM = 32,    /* bool */
+    TESSELT_DATA_HANDLER_ERROR = 33,         /* bool */
+    TESSELT_DATA_MAX_SCROLLBACK_BYTES = 34,  /* uint64_t */
+    TESSELT_DATA_MAX_SCROLLBACK_ROWS = 35,   /* uint64_t */
+    TESSELT_DATA_PENDING_TAIL_MAX = 36,      /* uint64_t */
+    TESSELT_DATA_MODE = 37,                  /* TesseltModeValue: mode in, value out */
+    TESSELT_DATA_PARSER_IDLE = 38,           /* bool */
+    TESSELT_DATA_AT_PROMPT = 39,             /* bool */
+    TESSELT_DATA_BYTE_LIMIT = 40,            /* uint64_t */
+    TESSELT_DATA_POINTER_SHAPE = 41,         /* uint32_t */
+    TESSELT_DATA_MEMORY_USAGE = 42,          /* TesseltMemoryUsage (sized) */
+};
+
+typedef struct TesseltScrollbar {
+    uint64_t total;  /* rows of the page list */
+    uint64_t offset; /* the viewport's top row from the top of the scrollback */
+    uint64_t length; /* the viewport's rows */
+} TesseltScrollbar;
+
+typedef struct TesseltScreenMemory {
+    uint64_t pages;
+    uint64_t virtual_bytes;
+    uint64_t resident_bytes;
+    uint64_t compressed_pages;
+    uint64_t compressed_bytes;
+    uint64_t image_bytes;
+} TesseltScreenMemory;
+
+/* A sized struct: size at least 112. */
+typedef struct TesseltMemoryUsage {
+    uint64_t size;
+    uint64_t compression_supported;
+    TesseltScreenMemory primary;
+    TesseltScreenMemory alternate;
+} TesseltMemoryUsage;
+
+TesseltResult tesselt_terminal_get(TesseltTerminal terminal, TesseltTerminalData data,
+                                   void* out) TESSELT_NOEXCEPT;
+
+/* ---- Encoders loaded from a terminal ---- */
+
+/* Copies modes 1, 66, 67, 1035, 1036, modifyOtherKeys level 2 and the active screen's kitty
+ * flags; sets the option-as-alt choice to never. */
+TesseltResult tesselt_key_encoder_set_from_terminal(TesseltKeyEncoder encoder,
+                                                    TesseltTerminal terminal) TESSELT_NOEXCEPT;
+/* Copies the mouse tracking mode and format, and forgets the last reported cell. */
+TesseltResult tesselt_mouse_encoder_set_from_terminal(TesseltMouseEncoder encoder,
+                                                      TesseltTerminal terminal) TESSELT_NOEXCEPT;
+
+/* ==== End of terminal ========================================================================= */
+
 #ifdef __cplusplus
 }
 #endif
