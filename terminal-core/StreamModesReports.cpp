@@ -73,7 +73,7 @@ void TerminalStreamHandler::applyModes(const CsiCommand::Modes& command) noexcep
         const std::optional<uint16_t> key = command.modeKey(i);
         const std::optional<Mode> mode = key ? modeFromKey(*key) : std::nullopt;
         if (!mode) {
-            logCsiWarning(command.unknownModeWarning(i), CsiSequence{});
+            logCsiWarning(command.unknownModeWarning(i), CsiSequence{}, *logOnce);
             continue;
         }
         switch (command.action) {

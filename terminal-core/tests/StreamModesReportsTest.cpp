@@ -28,8 +28,10 @@ public:
         vt.reset();
         make(cols, rows);
         vt = std::make_unique<TerminalVtStream>(*terminal);
+        vt->handler().logOnce = &logOnce;  // once-only warnings independent of other tests
         host().writePty = sink.sink();
     }
+    LogOnceSet logOnce;
     StreamHost& host() { return vt->handler().host; }
     Terminal& t() { return *terminal; }
     const ScreenCursor& cursor() { return t().screen().cursor(); }
