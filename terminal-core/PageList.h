@@ -215,6 +215,11 @@ private:
     void updateMinimumLimits(uint16_t newCols, uint16_t newRows) noexcept;
     Status growColsWithoutReflow(uint16_t newCols) noexcept;
     Status rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols) noexcept;
+    // Moves rows from the top of node to the end of the previous page while it has room;
+    // returns how many moved (pins are left to the caller).
+    uint16_t moveRowsIntoPrevious(PageNode* node, uint16_t oldCols) noexcept;
+    // Undoes moveRowsIntoPrevious: the previous page drops its last `moved` rows.
+    void takeBackMovedRows(PageNode* node, uint16_t moved) noexcept;
     void shrinkColsWithoutReflow(uint16_t newCols) noexcept;
     Status growRows(uint16_t newRows, const PageListResizeRequest& request) noexcept;
     void shrinkRows(uint16_t newRows) noexcept;

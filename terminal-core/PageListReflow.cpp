@@ -8,6 +8,7 @@
 #include "CoreLog.h"
 #include "PageContent.h"
 #include "PageList.h"
+#include "PageMemory.h"
 
 namespace zaririrovi {
 
@@ -16,6 +17,22 @@ namespace {
 // Bits that make a cell count for a row's content length: a text or grapheme tag with a
 // codepoint, or any width kind. A cell carrying only a style or a link does not count.
 constexpr uint64_t contentMask = 0xc00007ffffeull;
+
+// How many of the first `limit` cells can be copied as bare words: narrow text or background
+// cells without style, hyperlink or grapheme data, and no kitty placeholder.
+uint16_t plainRun(const Cell* cells, uint16_t limit) noexcept {
+    constexpr uint64_t heavy = Cell::styleIdMask | Cell::hasHyperlinkMask | Cell::widthKindMask;
+    uint16_t n = 0;
+    while (n < limit) {
+        const Cell cell = cells[n];
+        if ((cell.raw & heavy) != 0 || cell.content_tag() == ContentTag::text_with_grapheme ||
+            cell.codepoint() == Cell::kittyPlaceholder) {
+            break;
+        }
+        ++n;
+    }
+    return n;
+}
 
 PageCapacity capacityFor(const Page& source, uint16_t newCols) {
     if (Result<PageCapacity> adjusted = source.capacity.adjust(newCols); adjusted) {
@@ -94,6 +111,10 @@ Status PageList::reflowStartPage(ReflowWriter& w) noexcept {
     w.x = 0;
     w.y = 0;
     w.pendingWrap = false;
+    // The page's rows will all be written: take their cells' memory in at once.
+    Page& page = w.node->access();
+    prefaultPageMemory(page.memory + page.cellsOffset,
+                       uint64_t{page.capacity.rows} * page.capacity.cols * sizeof(Cell));
     return Status::success();
 }
 
@@ -276,11 +297,26 @@ Status PageList::reflowRow(ReflowWriter& w, ReflowSource& source, PageNode* node
         }
     };
 
+    const bool rowHasPins = rowPinsEnd > pinsBegin;
     for (uint16_t sx = 0; sx < length; ++sx) {
         const Cell& from = cells[sx];
         if (w.pendingWrap) {
             if (Status status = wrap(); !status) {
                 return status;
+            }
+        }
+        if (!rowHasPins) {
+            // Plain cells (text without style, link or grapheme data) are copied in bulk, as
+            // many as the destination row has room for.
+            const uint16_t room = static_cast<uint16_t>(w.cols - w.x);
+            const uint16_t run = plainRun(cells + sx, std::min<uint16_t>(room, length - sx));
+            if (run > 1) {
+                Page& page = w.node->access();
+                std::copy_n(cells + sx, run, &page.cell(w.x, w.y));
+                sx = static_cast<uint16_t>(sx + run - 1);
+                w.x = static_cast<uint16_t>(w.x + run - 1);
+                advance();
+                continue;
             }
         }
         movePins(sx);

@@ -156,6 +156,43 @@ Status PageList::growColsWithoutReflow(uint16_t newCols) noexcept {
     return Status::success();
 }
 
+uint16_t PageList::moveRowsIntoPrevious(PageNode* node, uint16_t oldCols) noexcept {
+    PageNode* prev = node->prev;
+    if (prev == nullptr) {
+        return 0;
+    }
+    Page& before = prev->access();
+    Page& source = node->access();
+    const uint16_t first = before.rows;
+    const auto want =
+        static_cast<uint16_t>(std::min<uint32_t>(before.capacity.rows - first, source.rows));
+    uint16_t moved = 0;
+    for (; moved < want; ++moved) {
+        const auto y = static_cast<uint16_t>(first + moved);
+        before.rows = static_cast<uint16_t>(y + 1);
+        if (!cloneRowFrom(before, source, y, moved, 0, oldCols).ok()) {
+            // The row stays where it was and the moving ends here.
+            resetRow(before, y);
+            before.rows = y;
+            break;
+        }
+        Row& dst = before.row(y);
+        dst.raw = (source.row(moved).raw & Row::flagsMask) | (dst.raw & Row::cellsOffsetMask);
+    }
+    return moved;
+}
+
+void PageList::takeBackMovedRows(PageNode* node, uint16_t moved) noexcept {
+    if (moved == 0) {
+        return;
+    }
+    Page& before = node->prev->access();
+    for (uint16_t i = 0; i < moved; ++i) {
+        before.rows = static_cast<uint16_t>(before.rows - 1);
+        resetRow(before, before.rows);
+    }
+}
+
 Status PageList::rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols) noexcept {
     Page& old = node->access();
     if (old.rows == 0) {
@@ -178,18 +215,25 @@ Status PageList::rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols
     }
     capacity.rows = std::max<uint16_t>(capacity.rows, 1);
 
-    // Every new page is allocated before anything is copied, so that running out of memory
-    // leaves the page as it was.
+    // The previous page (already as wide) first takes rows from the top while it has room.
+    const uint16_t prevRowsBefore = node->prev != nullptr ? node->prev->header().rows : 0;
+    const uint16_t moved = moveRowsIntoPrevious(node, oldCols);
+    const auto remaining = static_cast<uint16_t>(old.rows - moved);
+
+    // Every new page is allocated before the rest is copied, so that running out of memory
+    // leaves the page as it was (the rows moved above go back).
     PageNode* chainFirst = nullptr;
     PageNode* chainLast = nullptr;
-    for (uint32_t y = 0; y < std::max<uint16_t>(old.rows, 1); y += capacity.rows) {
-        const auto inUse =
-            static_cast<uint16_t>(std::min<uint32_t>(capacity.rows, old.rows - std::min<uint32_t>(y, old.rows)));
+    // An empty page still becomes one (empty) page.
+    const uint32_t rowsToCopy = std::max<uint32_t>(remaining, moved == 0 ? 1 : 0);
+    for (uint32_t y = 0; y < rowsToCopy; y += capacity.rows) {
+        const auto inUse = static_cast<uint16_t>(std::min<uint32_t>(capacity.rows, remaining - y));
         PageNode* fresh = takeSpareFor(capacity);
         if (fresh == nullptr) {
             Result<PageNode*> made = makeNode(capacity, inUse);
             if (!made) {
                 destroyNodeChain(chainFirst);
+                takeBackMovedRows(node, moved);
                 return made.error();
             }
             fresh = *made;
@@ -204,7 +248,7 @@ Status PageList::rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols
 
     Page& source = node->access();
     PageNode* target = chainFirst;
-    for (uint16_t y = 0, row = 0; y < source.rows; ++y, ++row) {
+    for (uint16_t y = moved, row = 0; y < source.rows; ++y, ++row) {
         if (row == capacity.rows) {
             target = target->next;
             row = 0;
@@ -227,8 +271,14 @@ Status PageList::rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols
         if (record->node != node) {
             continue;
         }
-        PageNode* chunk = chainFirst;
         uint16_t y = std::min<uint16_t>(record->y, source.rows == 0 ? 0 : source.rows - 1);
+        if (y < moved) {
+            record->node = node->prev;
+            record->y = static_cast<uint16_t>(prevRowsBefore + y);
+            continue;
+        }
+        y = static_cast<uint16_t>(y - moved);
+        PageNode* chunk = chainFirst;
         while (y >= capacity.rows && chunk->next != nullptr) {
             y = static_cast<uint16_t>(y - capacity.rows);
             chunk = chunk->next;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "Allocator.h"
 #include "Page.h"
 
 namespace zaririrovi {
@@ -37,6 +38,19 @@ Status givePageMemoryBack(std::byte* memory, uint64_t length, MemoryRelease mode
         return Status::success();
     }
     return madviseError(errno);
+}
+
+void prefaultPageMemory(std::byte* memory, uint64_t length) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    const auto start = reinterpret_cast<uintptr_t>(memory) & ~uintptr_t{systemPageSize - 1};
+    const auto end = reinterpret_cast<uintptr_t>(memory) + length;
+    if (end > start) {
+        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)memory;
+    (void)length;
+#endif
 }
 
 void Page::reuseMemory(std::byte*, uint64_t) noexcept {

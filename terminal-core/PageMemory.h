@@ -21,6 +21,11 @@ enum class MemoryRelease : uint8_t {
 // Hands a page-aligned block back to the system; the system error's name on failure.
 Status givePageMemoryBack(std::byte* memory, uint64_t length, MemoryRelease mode) noexcept;
 
+// Asks the system to back [memory, memory + length) with pages now, in one call, rather than
+// one fault at a time as the range is first written. Only a hint: nothing changes when the
+// system cannot (or does not know how to) do it.
+void prefaultPageMemory(std::byte* memory, uint64_t length) noexcept;
+
 // The error name of a failed madvise: EPERM PermissionDenied, EIO
 // WouldExceedMaximumResidentSetSize, ENOMEM OutOfMemory, EACCES AccessDenied, EINVAL
 // InvalidSyscall, EAGAIN SystemResources, ENOSYS MadviseUnavailable, else Unexpected.

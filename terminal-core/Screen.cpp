@@ -355,6 +355,7 @@ Status Screen::cursorScrollUp() noexcept {
         // The rows below the region went up with the rest; put them back and bring the grown
         // blank row to the cursor's row.
         rotateRows(y, last, 1, false, 0, static_cast<uint16_t>(cols() - 1), Cell{});
+        shiftPinsDown(y, static_cast<uint16_t>(last - 1));
         if (cursor_.pin->garbage) {
             cursor_.pin->garbage = false;
             cursorPageReplaced();
@@ -398,6 +399,25 @@ void Screen::scrollRegionUp(uint16_t n) noexcept {
     rotateRows(top, cursor_.y, 1, true, 0, static_cast<uint16_t>(cols() - 1), blankCell());
     shiftPinsUp(top, cursor_.y, false);
     refreshCursorCache();
+}
+
+void Screen::shiftPinsDown(uint16_t top, uint16_t bottom) noexcept {
+    for (Pin* pin : pages_.trackedPins().entries()) {
+        if (pin == cursor_.pin || pin->garbage) {
+            continue;
+        }
+        const std::optional<Point> at = pages_.pointFromPin(PointTag::active, *pin);
+        if (!at || at->y < top || at->y > bottom) {
+            continue;
+        }
+        if (pin->y + 1u < pin->node->rows()) {
+            pin->y += 1;
+        } else if (pin->node->next != nullptr) {
+            pin->node = pin->node->next;
+            pin->y = 0;
+            pin->x = std::min<uint16_t>(pin->x, static_cast<uint16_t>(pin->node->cols() - 1));
+        }
+    }
 }
 
 void Screen::shiftPinsUp(uint16_t top, uint16_t bottom, bool crossTop) noexcept {

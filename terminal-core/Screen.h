@@ -159,6 +159,9 @@ private:
     // of the page before, except on the range's top row when crossTop is false (and on the
     // list's first row): it then stays on that row at column 0.
     void shiftPinsUp(uint16_t top, uint16_t bottom, bool crossTop) noexcept;
+    // After active rows [top, bottom + 1] rotated down by one: the tracked pins on rows [top,
+    // bottom] (all but the cursor's) follow their text down one row.
+    void shiftPinsDown(uint16_t top, uint16_t bottom) noexcept;
 
     Allocator& general_;
     PageList pages_;

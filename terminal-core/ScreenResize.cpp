@@ -1,5 +1,7 @@
-// Resizing a screen: the page list with the cursor, its style and the saved cursor carried.
+// Resizing a screen: the page list with the cursor, its style and hyperlink and the saved
+// cursor carried.
 #include "CoreLog.h"
+#include "CursorHyperlink.h"
 #include "PageContent.h"
 #include "PromptIterator.h"
 #include "Screen.h"
@@ -29,6 +31,27 @@ Status Screen::resize(uint16_t cols, uint16_t rows, bool reflow, bool anchorCurs
     const Style style = cursor_.style;
     cursor_.style = Style{};
     (void)applyCursorStyle();  // only drops the cursor's reference: the default needs no room
+    // The same for the hyperlink: its record is kept aside and the link started again after.
+    CursorHyperlink* link = cursor_.hyperlink;
+    if (cursor_.hyperlinkId != 0) {
+        cursor_.pin->node->access().releaseHyperlink(cursor_.hyperlinkId);
+    }
+    cursor_.hyperlink = nullptr;
+    cursor_.hyperlinkId = 0;
+    auto restoreHyperlink = [&]() noexcept {
+        if (link == nullptr) {
+            return;
+        }
+        const HyperlinkSpec spec = link->spec();
+        const std::optional<std::string_view> id =
+            spec.idKind == HyperlinkIdKind::explicit_ ? std::optional(spec.explicitId)
+                                                      : std::nullopt;
+        if (Status started = startHyperlink(spec.uri, id); !started) {
+            logMessage(LogLevel::error, "screen", "failed to update hyperlink on resize err=",
+                       started.error());
+        }
+        CursorHyperlink::destroy(general_, link);
+    };
     auto restoreStyle = [&]() noexcept {
         cursor_.style = style;
         if (Status applied = applyCursorStyle(); !applied) {
@@ -50,6 +73,7 @@ Status Screen::resize(uint16_t cols, uint16_t rows, bool reflow, bool anchorCurs
         cursor_.pin->garbage = false;
         cursorReload();
         restoreStyle();
+        restoreHyperlink();
         if (savedPin != nullptr) {
             pages_.untrackPin(savedPin);
         }
@@ -90,6 +114,7 @@ Status Screen::resize(uint16_t cols, uint16_t rows, bool reflow, bool anchorCurs
         }
         pages_.untrackPin(savedPin);
     }
+    restoreHyperlink();
     return Status::success();
 }
 

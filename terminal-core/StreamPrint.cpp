@@ -10,15 +10,11 @@ void TerminalStreamHandler::print(uint32_t codepoint) noexcept {
 }
 
 void TerminalStreamHandler::printSlice(const uint32_t* codepoints, size_t count) noexcept {
-    for (size_t i = 0; i < count; ++i) {
-        if (!succeeded(terminal_->print(codepoints[i]), "print_slice")) return;
-    }
+    succeeded(terminal_->printRun(codepoints, count), "print_slice");
 }
 
 void TerminalStreamHandler::printAsciiRun(const uint8_t* bytes, size_t count) noexcept {
-    for (size_t i = 0; i < count; ++i) {
-        if (!succeeded(terminal_->print(bytes[i]), "print_slice")) return;
-    }
+    succeeded(terminal_->printAsciiRun(bytes, count), "print_slice");
 }
 
 }  // namespace zaririrovi

@@ -5,6 +5,7 @@
 
 #include "PageList.h"
 #include "PageListTestSupport.h"
+#include "support/TestRandom.h"
 
 namespace zaririrovi {
 namespace {
@@ -231,6 +232,73 @@ TEST_F(PageListResizeTest, StylesSurviveAReflowAcrossPages) {
     expectConsistent();
 }
 
+// Lines mixing plain runs, styled cells and wide characters keep every character, its style
+// and its order through reflows to several widths.
+TEST_F(PageListResizeTest, MixedLinesKeepTheirCellsThroughReflows) {
+    struct Glyph {
+        uint32_t codepoint;
+        uint32_t style;  // 0: none
+        bool wide;
+        bool operator==(const Glyph&) const = default;
+    };
+    // Each logical line as the glyphs it holds, blank cells and spacers left out.
+    auto logicalLines = [&]() {
+        std::vector<std::vector<Glyph>> out(1);
+        for (PageNode* node = list->first(); node != nullptr; node = node->next) {
+            Page& page = node->access();
+            for (uint16_t y = 0; y < page.rows; ++y) {
+                for (uint16_t x = 0; x < page.cols; ++x) {
+                    const Cell cell = page.cell(x, y);
+                    if (cell.codepoint() == 0) continue;
+                    const uint16_t id = cell.style_id();
+                    out.back().push_back({cell.codepoint(),
+                                          id == 0 ? 0u : page.style(id).fg_color().palette_index(),
+                                          cell.width_kind() == WidthKind::wide});
+                }
+                if (!page.row(y).soft_wrapped()) out.emplace_back();
+            }
+        }
+        while (!out.empty() && out.back().empty()) out.pop_back();
+        return out;
+    };
+    testsupport::TestRandom random(7);
+    make(40, 6);
+    addPages(*list, 1);
+    uint16_t x = 0;
+    for (PageNode* node = list->first(); node != nullptr; node = node->next) {
+        Page& page = node->access();
+        for (uint16_t y = 0; y < page.rows; ++y, x = 0) {
+            const uint16_t length = static_cast<uint16_t>(random.below(41));
+            while (x < length) {
+                const uint32_t c = 'a' + static_cast<uint32_t>(random.below(26));
+                if (random.chance(10) && x + 1 < page.cols) {
+                    Cell head = Cell::text(wideChar);
+                    head.set_width_kind(WidthKind::wide);
+                    page.cell(x, y) = head;
+                    Cell tail;
+                    tail.set_width_kind(WidthKind::spacer_tail);
+                    page.cell(x + 1, y) = tail;
+                    page.row(y).set_known_blank(false);
+                    x += 2;
+                } else if (random.chance(15)) {
+                    putStyled(page, x++, y, c, colour(1 + static_cast<uint32_t>(random.below(5))));
+                } else {
+                    putText(page, x++, y, c);
+                }
+            }
+            // Full rows go on into the next one.
+            page.row(y).set_soft_wrapped(length == page.cols && random.chance(70));
+        }
+    }
+    const auto before = logicalLines();
+    for (uint16_t cols : {17, 93, 3, 40}) {
+        SCOPED_TRACE(cols);
+        ASSERT_EQ(resize(cols, std::nullopt, true), Status::success());
+        EXPECT_EQ(logicalLines(), before);
+        expectConsistent();
+    }
+}
+
 TEST_F(PageListResizeTest, ScrollbackPinsStayOnTheirContent) {
     make(80, 24);
     addPages(*list, 2);
@@ -281,6 +349,44 @@ TEST_F(PageListResizeTest, WideningPastCapacityRebuildsPagesAndKeepsPins) {
     EXPECT_EQ((*pin)->node->access().cell((*pin)->x, (*pin)->y).codepoint(),
               static_cast<uint32_t>('q'));
     EXPECT_EQ(list->pointFromPin(PointTag::active, **pin)->y, 23u);
+    expectConsistent();
+}
+
+TEST_F(PageListResizeTest, WideningFillsThePreviousPageBeforeMakingNewOnes) {
+    make(80, 24);
+    addPages(*list, 2);
+    std::vector<Pin*> pins;
+    uint32_t index = 0;
+    for (PageNode* node = list->first(); node != nullptr; node = node->next) {
+        for (uint16_t y = 0; y < node->rows(); ++y, ++index) {
+            const std::string label = std::to_string(index);
+            for (uint16_t x = 0; x < label.size(); ++x) {
+                putText(node->access(), x, y, static_cast<uint32_t>(label[x]));
+            }
+            // Pins on the first rows of each page (those that move into the page before) and
+            // on a later row.
+            if (y < 2 || y == 7) {
+                Result<Pin*> pin = list->trackPin(Pin{node, y, 1, false});
+                ASSERT_TRUE(pin.ok());
+                pins.push_back(*pin);
+            }
+        }
+    }
+    std::vector<std::string> pinned;
+    for (Pin* pin : pins) pinned.push_back(text(Pin{pin->node, pin->y, 0, false}));
+    const std::vector<std::string> before = lines();
+
+    ASSERT_EQ(resize(200, std::nullopt, false), Status::success());
+    EXPECT_EQ(lines(), before);
+    // Every page but the last is used to its capacity: no half-empty page in the middle.
+    for (PageNode* node = list->first(); node != list->last(); node = node->next) {
+        EXPECT_EQ(node->rows(), node->access().capacity.rows);
+    }
+    for (size_t i = 0; i < pins.size(); ++i) {
+        SCOPED_TRACE(pinned[i]);
+        EXPECT_EQ(text(Pin{pins[i]->node, pins[i]->y, 0, false}), pinned[i]);
+        EXPECT_EQ(pins[i]->x, 1);
+    }
     expectConsistent();
 }
 

@@ -568,3 +568,52 @@ TEST(StreamHandlerTest, FailedActionsSetTheErrorFlagAndTheStreamGoesOn) {
 
 }  // namespace
 }  // namespace zaririrovi::testing
+
+namespace zaririrovi::testing {
+namespace {
+
+TEST(StreamHandlerTest, KeypadModeAndIdentificationThroughEsc) {
+    StreamTerminal t;
+    t.feed("\x1b=");
+    EXPECT_TRUE(t.terminal.modes.get(Mode::applicationKeypad));
+    t.feed("\x1b>");
+    EXPECT_FALSE(t.terminal.modes.get(Mode::applicationKeypad));
+    // DECID, and its 8-bit form inside a sequence, answer the primary device attributes (the
+    // defaults when the host does not fill them).
+    t.handler().host.deviceAttributesQuery = [](DeviceAttributes&) { return false; };
+    t.feed("\x1bZ");
+    EXPECT_EQ(t.written, "\x1b[?62;22c");
+    t.written.clear();
+    t.feed("\x1b[\x9a");
+    EXPECT_EQ(t.written, "\x1b[?62;22c");
+}
+
+}  // namespace
+}  // namespace zaririrovi::testing
+
+namespace zaririrovi::testing {
+namespace {
+
+// C0 controls inside a CSI take effect at once; the sequence goes on around them.
+TEST(StreamHandlerTest, ControlsInsideCsiParametersRunBeforeTheCommand) {
+    struct Case {
+        std::string input;
+        uint16_t x, y;
+    };
+    const Case cases[] = {
+        {"\x1b[1\n;2H", 1, 0},         // LF, then CUP 1;2
+        {"abc\x1b[2\r;4H", 3, 1},      // CR, then CUP 2;4
+        {"\x1b[5;5H\x1b[\x84", 4, 5},    // the 8-bit IND inside a CSI
+        {"\x1b[3;3H\x1b[1\x18H", 3, 2},  // CAN cancels: the H is then text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input));
+        StreamTerminal t;
+        t.feed(c.input);
+        EXPECT_EQ(t.cursor().x, c.x);
+        EXPECT_EQ(t.cursor().y, c.y);
+    }
+}
+
+}  // namespace
+}  // namespace zaririrovi::testing

@@ -19,6 +19,7 @@ protected:
             PageOutsideReferences outside;
             if (node == s.cursor().pin->node) {
                 outside.cursorStyleId = s.cursor().styleId;
+                outside.cursorHyperlinkId = s.cursor().hyperlinkId;
             }
             EXPECT_EQ(node->access().verifyIntegrity(outside), Status::success());
         }
@@ -270,6 +271,43 @@ TEST_F(TerminalResizeTest, CursorStyleSurvivesPageReplacement) {
         EXPECT_EQ(s.blankCell(), Cell::backgroundPalette(5));
         expectPagesIntact(s);
         expectCursorConsistent(s);
+    }
+}
+
+TEST_F(TerminalResizeTest, CursorHyperlinkSurvivesPageReplacement) {
+    struct Case {
+        const char* name;
+        std::optional<std::string_view> id;
+        uint16_t cols, rows;
+    };
+    const Case cases[] = {
+        {"explicit id, reflow", "link-7", 6, 4},
+        {"implicit id, reflow", std::nullopt, 30, 4},
+        {"explicit id, taller", "x", 10, 9},
+        {"implicit id, shorter", std::nullopt, 10, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terminal& t = make(10, 4);
+        putWrapped(t, 0, "ABCDEFGHIJKLMNO");
+        Screen& s = t.screen();
+        s.cursorAbsolute(3, 1);
+        ASSERT_EQ(s.startHyperlink("https://example.test/a", c.id), Status::success());
+        const uint32_t nextImplicit = s.cursor().nextImplicitHyperlinkId;
+        ASSERT_EQ(t.resize(c.cols, c.rows), Status::success());
+        ASSERT_NE(s.cursor().hyperlink, nullptr);
+        ASSERT_NE(s.cursor().hyperlinkId, 0);
+        const Page& page = s.cursor().pin->node->access();
+        const StoredHyperlink& stored = page.hyperlink(s.cursor().hyperlinkId);
+        EXPECT_EQ(page.uri(stored), "https://example.test/a");
+        if (c.id) {
+            EXPECT_EQ(page.explicitId(stored), *c.id);
+            EXPECT_EQ(s.cursor().nextImplicitHyperlinkId, nextImplicit);
+        } else {
+            // An implicit link starts again under a fresh number.
+            EXPECT_EQ(s.cursor().nextImplicitHyperlinkId, nextImplicit + 1);
+        }
+        expectPagesIntact(s);
     }
 }
 

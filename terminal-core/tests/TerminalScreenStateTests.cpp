@@ -246,6 +246,37 @@ TEST_F(ScreenStateTest, RegionScrollCarriesTrackedPinsWithTheirText) {
     for (Pin* pin : pins) s.pages().untrackPin(pin);
 }
 
+TEST_F(ScreenStateTest, RowsBelowARegionScrolledIntoScrollbackKeepTheirPins) {
+    Terminal& t = make(10, 8);
+    Screen& s = t.screen();
+    fillRows(t);
+    t.region = ScrollingRegion{0, 3, 0, 9};
+    struct Case {
+        uint16_t y;
+        uint32_t after;
+    };
+    const Case cases[] = {{2, 1}, {3, 2}, {4, 4}, {6, 6}, {7, 7}};
+    std::vector<Pin*> pins;
+    for (const Case& c : cases) {
+        Result<Pin*> pin = s.pages().trackPin(*s.pages().pin(Point{PointTag::active, 5, c.y}));
+        ASSERT_TRUE(pin);
+        pins.push_back(*pin);
+    }
+    s.cursorAbsolute(0, 3);
+    ASSERT_EQ(t.index(), Status::success());
+    EXPECT_EQ(s.pages().totalRows(), 9u);  // the top row went into the scrollback
+    EXPECT_EQ(screenText(t), (std::vector<std::string>{"BBBBBBBBBB", "CCCCCCCCCC", "DDDDDDDDDD",
+                                                        "..........", "EEEEEEEEEE", "FFFFFFFFFF",
+                                                        "GGGGGGGGGG", "HHHHHHHHHH"}));
+    for (size_t i = 0; i < pins.size(); ++i) {
+        SCOPED_TRACE(cases[i].y);
+        EXPECT_EQ(activePoint(s, pins[i])->y, cases[i].after);
+        EXPECT_EQ(pins[i]->node->access().cell(5, pins[i]->y).codepoint(),
+                  static_cast<uint32_t>('A' + cases[i].y));
+        s.pages().untrackPin(pins[i]);
+    }
+}
+
 TEST_F(ScreenStateTest, ScrollWithoutScrollbackCarriesPinsUp) {
     Terminal& t = make(10, 4);
     ASSERT_EQ(t.enterAlternateScreen(), Status::success());

@@ -1,0 +1,174 @@
+// The whole terminal (stream front end, handler, screen and scrollback) against Debian's
+// libvterm on the same corpora: 64 MiB each, written in 64 KiB writes into a 160x50 terminal
+// with 10,000 lines of scrollback. Each corpus reports our MB/s, libvterm's and the ratio, both
+// measured in the same run. The per-call cost of small writes is measured for both as well.
+// The scrollback depth is given once as a byte limit and once as a row limit: the page list
+// recycles pages under the first and frees and allocates them under the second.
+
+#include <benchmark/benchmark.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Terminal.h"
+#include "TerminalVtStream.h"
+#include "support/StreamCorpus.h"
+
+namespace {
+
+using namespace zaririrovi;
+
+constexpr uint16_t kCols = 160;
+constexpr uint16_t kRows = 50;
+constexpr uint64_t kScrollbackLines = 10'000;
+constexpr size_t kCorpusSize = 64 << 20;
+constexpr size_t kWriteSize = 64 << 10;
+
+const std::string& corpus(ombry::corpus::Kind kind) {
+    static std::map<ombry::corpus::Kind, std::string> cache;
+    auto it = cache.find(kind);
+    if (it == cache.end()) it = cache.emplace(kind, ombry::corpus::make(kind, kCorpusSize)).first;
+    return it->second;
+}
+
+// How the scrollback depth is given: as a row limit (the lines a user asks for), or as the page
+// bytes those lines take (the limit the page list recycles pages under).
+enum class Scrollback { rows, bytes };
+// 10,000 rows of 160 cells, 8 bytes a cell.
+constexpr uint64_t kScrollbackBytes = kScrollbackLines * kCols * 8;
+
+// Our terminal as a pane holds it; replies are dropped.
+class OurTerminal {
+public:
+    explicit OurTerminal(Scrollback scrollback = Scrollback::bytes)
+        : terminal_(heapAllocator(), pageAllocator()) {
+        TerminalOptions options;
+        options.columns = kCols;
+        options.rows = kRows;
+        if (scrollback == Scrollback::rows) {
+            options.scrollbackByteLimit = std::nullopt;
+            options.scrollbackRowLimit = kScrollbackLines;
+        } else {
+            options.scrollbackByteLimit = kScrollbackBytes;
+        }
+        if (!terminal_.init(std::move(options)).ok()) std::abort();
+        stream_ = std::make_unique<TerminalVtStream>(terminal_);
+        stream_->handler().host.writePty = ReplySink{nullptr, [](void*, const uint8_t*, size_t) {}};
+    }
+    void write(const char* bytes, size_t length) {
+        stream_->write(reinterpret_cast<const uint8_t*>(bytes), length);
+    }
+    uint64_t check() { return terminal_.screen().cursor().x + terminal_.screen().pages().totalRows(); }
+
+private:
+    Terminal terminal_;
+    std::unique_ptr<TerminalVtStream> stream_;
+};
+
+// libvterm with its screen layer and a scrollback ring of the same depth, filled by its
+// push-line callback as an embedder keeps it.
+class Vterm {
+public:
+    Vterm() : vt_(vterm_new(kRows, kCols)), lines_(kScrollbackLines * kCols) {
+        vterm_set_utf8(vt_, 1);
+        vterm_output_set_callback(vt_, [](const char*, size_t, void*) {}, nullptr);
+        screen_ = vterm_obtain_screen(vt_);
+        callbacks_.sb_pushline = [](int cols, const VTermScreenCell* cells, void* user) {
+            auto& self = *static_cast<Vterm*>(user);
+            VTermScreenCell* line = &self.lines_[self.next_ * kCols];
+            const size_t n = std::min<size_t>(static_cast<size_t>(cols), kCols);
+            std::copy(cells, cells + n, line);
+            self.next_ = (self.next_ + 1) % kScrollbackLines;
+            ++self.pushed_;
+            return 1;
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Vterm() { vterm_free(vt_); }
+    Vterm(const Vterm&) = delete;
+    Vterm& operator=(const Vterm&) = delete;
+
+    void write(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
+    uint64_t check() const { return pushed_; }
+
+private:
+    VTerm* vt_;
+    VTermScreen* screen_ = nullptr;
+    VTermScreenCallbacks callbacks_{};
+    std::vector<VTermScreenCell> lines_;
+    size_t next_ = 0;
+    uint64_t pushed_ = 0;
+};
+
+template <typename Target>
+double secondsToWrite(Target& target, const std::string& bytes, size_t writeSize) {
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < bytes.size(); i += writeSize) {
+        target.write(bytes.data() + i, std::min(writeSize, bytes.size() - i));
+    }
+    benchmark::DoNotOptimize(target.check());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One corpus through both; the iteration time is ours, the counters carry both rates.
+void BM_TerminalStream(benchmark::State& state, ombry::corpus::Kind kind, Scrollback scrollback) {
+    const std::string& bytes = corpus(kind);
+    OurTerminal ours(scrollback);
+    Vterm theirs;
+    double ourSeconds = 0;
+    double theirSeconds = 0;
+    for (auto _ : state) {
+        const double seconds = secondsToWrite(ours, bytes, kWriteSize);
+        state.SetIterationTime(seconds);
+        ourSeconds += seconds;
+        theirSeconds += secondsToWrite(theirs, bytes, kWriteSize);
+    }
+    const double megabytes = static_cast<double>(bytes.size()) * state.iterations() / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(bytes.size() * state.iterations()));
+    state.counters["ours_MBps"] = megabytes / ourSeconds;
+    state.counters["libvterm_MBps"] = megabytes / theirSeconds;
+    state.counters["ratio"] = theirSeconds / ourSeconds;
+}
+
+// The per-call cost of writes of a few bytes of plain text.
+template <typename Target>
+void BM_TerminalStreamWriteOverhead(benchmark::State& state) {
+    const size_t write = static_cast<size_t>(state.range(0));
+    const std::string& text = corpus(ombry::corpus::Kind::plainAscii);
+    Target target;
+    size_t offset = 0;
+    for (auto _ : state) {
+        if (offset + write > text.size()) offset = 0;
+        target.write(text.data() + offset, write);
+        offset += write;
+    }
+    benchmark::DoNotOptimize(target.check());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * write));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK_TEMPLATE(BM_TerminalStreamWriteOverhead, OurTerminal)->Arg(1)->Arg(16)->Arg(4096);
+BENCHMARK_TEMPLATE(BM_TerminalStreamWriteOverhead, Vterm)->Arg(1)->Arg(16)->Arg(4096);
+
+int registerCorpusBenchmarks() {
+    for (auto scrollback : {Scrollback::bytes, Scrollback::rows}) {
+        for (auto kind : ombry::corpus::allKinds) {
+            const std::string name = "BM_TerminalStream/" +
+                                     std::string(ombry::corpus::kindName(kind)) +
+                                     (scrollback == Scrollback::rows ? "/row_limit" : "/byte_limit");
+            benchmark::RegisterBenchmark(name.c_str(), BM_TerminalStream, kind, scrollback)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        }
+    }
+    return 0;
+}
+const int registered = registerCorpusBenchmarks();
+
+}  // namespace
