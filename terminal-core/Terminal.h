@@ -277,6 +277,9 @@ private:
     // After the alternate screen failed to resize: drops it, and builds a blank one of the
     // current size in its place when it was the active screen.
     void replaceAlternateScreen(Status failure) noexcept;
+    // After the primary screen failed to resize: brings its page list back to the terminal's
+    // size when the failure left it at another one, or else makes the terminal take the list's.
+    void keepPrimaryMatching(bool anchorCursor) noexcept;
 
     // modes and screen switching
     Status switchColumns(bool wide) noexcept;

@@ -53,6 +53,7 @@ Status Terminal::resize(const ResizeRequest& request) noexcept {
     if (Status resized = primary().resize(request.cols, request.rows, modes.get(Mode::autowrap),
                                           anchorCursor, inputReporting.promptRedraw);
         !resized) {
+        keepPrimaryMatching(anchorCursor);
         undo();
         return resized;
     }
@@ -71,6 +72,38 @@ Status Terminal::resize(const ResizeRequest& request) noexcept {
     flags.set(TerminalFlags::screenChangedBit, true);
     region = ScrollingRegion::full(rows_, cols_);
     return Status::success();
+}
+
+void Terminal::keepPrimaryMatching(bool anchorCursor) noexcept {
+    Screen& screen = primary();
+    if (screen.cols() == cols_ && screen.rows() == rows_) {
+        return;
+    }
+    // The failed resize left the page list at another size than the terminal's, which every
+    // operation relies on: put the list back.
+    const Status restored = screen.resize(cols_, rows_, false, anchorCursor, std::nullopt);
+    if (restored.ok()) {
+        return;
+    }
+    // Not even that: the terminal takes the size its primary screen has now.
+    logMessage(LogLevel::warning, "terminal",
+               "primary screen could not be put back to its size, keeping the one it has err=",
+               restored.error());
+    rows_ = screen.rows();
+    cols_ = screen.cols();
+    if (tabstops.columns() != cols_) {
+        if (Result<Tabstops> stops = Tabstops::create(general_, cols_); stops) {
+            tabstops = std::move(*stops);
+        }
+    }
+    region = ScrollingRegion::full(rows_, cols_);
+    flags.set(TerminalFlags::screenChangedBit, true);
+    if (Screen* alt = alternate(); alt != nullptr) {
+        if (Status resized = alt->resize(cols_, rows_, false, anchorCursor, std::nullopt);
+            !resized) {
+            replaceAlternateScreen(resized);
+        }
+    }
 }
 
 void Terminal::replaceAlternateScreen(Status failure) noexcept {

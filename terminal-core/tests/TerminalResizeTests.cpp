@@ -361,11 +361,16 @@ TEST_F(TerminalResizeTest, AllocationFailuresLeaveAConsistentTerminal) {
     LogCapture log;
     size_t replaced = 0;
     size_t fellBack = 0;
+    struct Size {
+        uint16_t cols, rows;
+    };
+    for (const Size size : {Size{23, 7}, Size{6, 3}, Size{6, 7}, Size{23, 2}})
     for (bool failPages : {false, true}) {
         for (bool failFromThenOn : {false, true}) {
             for (size_t n = 0;; ++n) {
-                SCOPED_TRACE(::testing::Message() << "pages " << failPages << " from "
-                                                  << failFromThenOn << " n " << n);
+                SCOPED_TRACE(::testing::Message() << size.cols << "x" << size.rows << " pages "
+                                                  << failPages << " from " << failFromThenOn
+                                                  << " n " << n);
                 Terminal& t = make(10, 4);
                 putWrapped(t, 1, "ABCDEFGHIJKLM");
                 t.screen().cursorAbsolute(2, 2);
@@ -376,23 +381,29 @@ TEST_F(TerminalResizeTest, AllocationFailuresLeaveAConsistentTerminal) {
                 FailingAllocator& failing = failPages ? pages : general;
                 const size_t failuresBefore = failing.failures();
                 failFromThenOn ? failing.failFrom(n) : failing.failAfter(n);
-                const Status status = t.resize(23, 7);
+                const Status status = t.resize(size.cols, size.rows);
                 failing.noFailures();
                 const bool failed = failing.failures() != failuresBefore;
 
+                // Whatever happened, every screen has the terminal's size.
+                EXPECT_EQ(t.primary().cols(), t.cols());
+                EXPECT_EQ(t.primary().rows(), t.rows());
+                EXPECT_EQ(t.tabstops.columns(), t.cols());
+                EXPECT_EQ(t.region, ScrollingRegion::full(t.rows(), t.cols()));
+                if (t.alternate() != nullptr) {
+                    EXPECT_EQ(t.alternate()->cols(), t.cols());
+                    EXPECT_EQ(t.alternate()->rows(), t.rows());
+                }
                 if (!status) {
+                    // A failed primary resize leaves the old size (a narrowing reflow that
+                    // failed after the height changed is put back) and touches no screen else.
                     EXPECT_EQ(t.cols(), 10);
                     EXPECT_EQ(t.rows(), 4);
-                    EXPECT_EQ(t.tabstops.columns(), 10);
                     ASSERT_TRUE(t.alternateActive());
                 } else {
-                    EXPECT_EQ(t.cols(), 23);
-                    EXPECT_EQ(t.rows(), 7);
-                    EXPECT_EQ(t.primary().cols(), 23);
-                    EXPECT_EQ(t.primary().rows(), 7);
+                    EXPECT_EQ(t.cols(), size.cols);
+                    EXPECT_EQ(t.rows(), size.rows);
                     if (t.alternate() != nullptr) {
-                        EXPECT_EQ(t.alternate()->cols(), 23);
-                        EXPECT_EQ(t.alternate()->rows(), 7);
                         EXPECT_TRUE(t.alternateActive());
                         // A replacement is blank but keeps the character sets.
                         EXPECT_EQ(t.screen().charsets.gl, 1);
