@@ -12,18 +12,6 @@ uint16_t saturate(uint32_t value) noexcept {
     return static_cast<uint16_t>(std::min<uint32_t>(value, UINT16_MAX));
 }
 
-// Moves the cursor to (x, y); on its own row only the column changes, in place.
-void moveCursor(Screen& s, uint16_t x, uint16_t y) noexcept {
-    ScreenCursor& cursor = s.cursor();
-    if (y != cursor.y) {
-        s.cursorAbsolute(x, y);
-        return;
-    }
-    cursor.cell += static_cast<ptrdiff_t>(x) - static_cast<ptrdiff_t>(cursor.x);
-    cursor.pin->x = x;
-    cursor.x = x;
-}
-
 }  // namespace
 
 void Terminal::setCursorPos(uint16_t row, uint16_t column) noexcept {
@@ -40,7 +28,12 @@ void Terminal::setCursorPos(uint16_t row, uint16_t column) noexcept {
     }
     Screen& s = screen();
     s.cursor().pendingWrap = false;
-    moveCursor(s, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+    // On its own row only the column changes, in place.
+    if (y != s.cursor().y) {
+        s.cursorAbsolute(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+    } else {
+        setCursorColumn(static_cast<uint16_t>(x));
+    }
 }
 
 namespace {
@@ -112,7 +105,7 @@ void Terminal::cursorRight(uint16_t n) noexcept {
     const uint16_t limit =
         cursor.x <= region.right ? region.right - cursor.x : cols_ - 1 - cursor.x;
     const uint16_t count = std::min(std::max<uint16_t>(n, 1), limit);
-    moveCursor(s, static_cast<uint16_t>(cursor.x + count), cursor.y);
+    setCursorColumn(static_cast<uint16_t>(cursor.x + count));
 }
 
 void Terminal::cursorBackTab(uint16_t n) noexcept {
@@ -136,7 +129,7 @@ void Terminal::cursorBackTab(uint16_t n) noexcept {
     if (x != s.cursor().x) {
         s.cursor().pendingWrap = false;
     }
-    moveCursor(s, x, s.cursor().y);
+    setCursorColumn(x);
 }
 
 }  // namespace zaririrovi
