@@ -32,10 +32,6 @@ void TerminalStreamHandler::logIgnoredIconChange(const osc::ChangeWindowIcon& co
                command.icon);
 }
 
-void TerminalStreamHandler::semanticPrompt(const osc::SemanticPrompt&) noexcept {
-    logNotCarriedOut("semantic prompt");
-}
-
 void TerminalStreamHandler::clipboardContents(const osc::ClipboardContents&) noexcept {
     logNotCarriedOut("clipboard contents");
 }
@@ -46,14 +42,6 @@ void TerminalStreamHandler::reportPwd(const osc::ReportPwd&) noexcept {
 
 void TerminalStreamHandler::mouseShape(const osc::MouseShape&) noexcept {
     logNotCarriedOut("pointer shape");
-}
-
-void TerminalStreamHandler::colorOperation(const osc::ColorOperation&) noexcept {
-    logNotCarriedOut("colour operation");
-}
-
-void TerminalStreamHandler::kittyColorProtocol(const osc::KittyColorProtocol&) noexcept {
-    logNotCarriedOut("kitty colour protocol");
 }
 
 void TerminalStreamHandler::startHyperlink(const osc::HyperlinkStart& command) noexcept {
