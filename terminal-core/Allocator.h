@@ -14,6 +14,13 @@ public:
     virtual ~Allocator() = default;
     virtual void* allocate(size_t bytes, size_t alignment) noexcept = 0;
     virtual void deallocate(void* memory, size_t bytes, size_t alignment) noexcept = 0;
+    // Grows or shrinks a block without moving it; false (the block unchanged) when that cannot
+    // be done. Allocators that cannot resize in place keep this default.
+    virtual bool resizeInPlace(void* memory, size_t bytes, size_t alignment,
+                               size_t newBytes) noexcept {
+        (void)memory, (void)bytes, (void)alignment, (void)newBytes;
+        return false;
+    }
 
     // Uninitialised storage for count values of T; null on failure or overflow.
     template <typename T>

@@ -1,11 +1,13 @@
-// OSC commands that change terminal state. Hyperlinks are carried out; titles, working
-// directory, colours, semantic prompts, clipboard and pointer shape are not yet: each is logged
-// and otherwise ignored.
+// OSC commands that change terminal state shown outside the grid: the window title, the working
+// directory, the pointer shape and hyperlinks. Clipboard access is not carried out yet: it is
+// logged and otherwise ignored.
 #include <atomic>
 
 #include "CoreLog.h"
 #include "Terminal.h"
 #include "TerminalStreamHandler.h"
+#include "osc/MouseShape.h"
+#include "osc/OscUtf8.h"
 
 namespace zaririrovi {
 namespace {
@@ -14,10 +16,22 @@ void logNotCarriedOut(std::string_view command) noexcept {
     logMessage(LogLevel::info, LogScope::stream, "OSC command not carried out: ", command);
 }
 
+// The value cut to `limit` bytes, back to the last whole UTF-8 character so that neither the
+// terminal nor the host ever sees a split one; a cut is logged as "<what> length N exceeds max
+// length L, truncating".
+std::string_view cutToLimit(std::string_view value, size_t limit, std::string_view what) noexcept {
+    if (value.size() <= limit) return value;
+    logMessage(LogLevel::warning, LogScope::streamTerminal, what, " length ", value.size(),
+               " exceeds max length ", limit, ", truncating");
+    return truncateUtf8(value, limit);
+}
+
 }  // namespace
 
-void TerminalStreamHandler::windowTitle(const osc::ChangeWindowTitle&) noexcept {
-    logNotCarriedOut("window title");
+void TerminalStreamHandler::windowTitle(const osc::ChangeWindowTitle& command) noexcept {
+    const std::string_view title = cutToLimit(command.title, kTitleMaxLength, "title");
+    if (!succeeded(terminal_->setTitle(title), "window_title")) return;
+    if (host.titleChanged) host.titleChanged();
 }
 
 void TerminalStreamHandler::logInvalidTitle() noexcept {
@@ -36,12 +50,27 @@ void TerminalStreamHandler::clipboardContents(const osc::ClipboardContents&) noe
     logNotCarriedOut("clipboard contents");
 }
 
-void TerminalStreamHandler::reportPwd(const osc::ReportPwd&) noexcept {
-    logNotCarriedOut("working directory");
+void TerminalStreamHandler::reportPwd(const osc::ReportPwd& command) noexcept {
+    // Kept as received: a file:// URL and its host part are the host's to interpret.
+    const std::string_view pwd = cutToLimit(command.value, kPwdMaxLength, "pwd url");
+    if (!succeeded(terminal_->setPwd(pwd), "report_pwd")) return;
+    if (host.pwdChanged) host.pwdChanged();
 }
 
-void TerminalStreamHandler::mouseShape(const osc::MouseShape&) noexcept {
-    logNotCarriedOut("pointer shape");
+void TerminalStreamHandler::mouseShape(const osc::MouseShape& command) noexcept {
+    if (command.name.empty()) {
+        terminal_->pointerShape = MouseShape::text;
+        return;
+    }
+    if (const std::optional<MouseShape> shape = mouseShapeFromName(command.name)) {
+        terminal_->pointerShape = *shape;
+    } else {
+        logUnknownCursorShape(command.name);
+    }
+}
+
+void TerminalStreamHandler::logUnknownCursorShape(std::string_view name) noexcept {
+    logMessage(LogLevel::warning, LogScope::stream, "unknown cursor shape: ", name);
 }
 
 void TerminalStreamHandler::startHyperlink(const osc::HyperlinkStart& command) noexcept {

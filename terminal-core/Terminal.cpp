@@ -135,6 +135,7 @@ void Terminal::fullReset() noexcept {
     colors.fullReset();
     title.clear();
     pwd.clear();
+    pointerShape = MouseShape::default_;
     region = ScrollingRegion::full(rows_, cols_);
     previousChar.reset();
     activeStatusDisplay = 0;

@@ -19,6 +19,7 @@
 #include "TerminalFlags.h"
 #include "TerminalOptions.h"
 #include "TerminalText.h"
+#include "osc/MouseShape.h"
 
 namespace zaririrovi {
 
@@ -229,6 +230,13 @@ public:
     // The window title (OSC 0/2) and the reported working directory (OSC 7); empty when none.
     TerminalText title;
     TerminalText pwd;
+    // Store a copy of the bytes as they are (the stream handler cuts over-long ones first);
+    // OutOfMemory keeps the previous value. The host's title and working-directory options
+    // come through here too.
+    Status setTitle(std::string_view text) noexcept { return title.assign(text); }
+    Status setPwd(std::string_view text) noexcept { return pwd.assign(text); }
+    // The mouse pointer shape a program asked for (OSC 22).
+    MouseShape pointerShape = MouseShape::default_;
 
 private:
     Result<Screen*> makeScreen(const ScreenOptions& options) noexcept;

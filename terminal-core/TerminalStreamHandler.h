@@ -129,7 +129,9 @@ public:
     void semanticPrompt(const osc::SemanticPrompt& command) noexcept;
     void clipboardContents(const osc::ClipboardContents& command) noexcept;
     void reportPwd(const osc::ReportPwd& command) noexcept;
+    // OSC 22: an empty name is the text shape; an unknown one is logged and changes nothing.
     void mouseShape(const osc::MouseShape& command) noexcept;
+    void logUnknownCursorShape(std::string_view name) noexcept;
     void colorOperation(const osc::ColorOperation& command) noexcept;
     void kittyColorProtocol(const osc::KittyColorProtocol& command) noexcept;
     void startHyperlink(const osc::HyperlinkStart& command) noexcept;
@@ -155,6 +157,10 @@ private:
     void escCommand(std::span<const uint8_t> intermediates, uint8_t final) noexcept;
     void designate(std::span<const uint8_t> intermediates, Charset charset) noexcept;
     void unhandledOsc(const osc::Unknown& command) noexcept;
+    // A program's change of one palette entry, with the palette-changed flag the render state
+    // reads (StreamOscColors.cpp).
+    void setPaletteEntry(uint8_t index, ColorRgb color) noexcept;
+    void resetPaletteEntry(uint8_t index) noexcept;
 
     Terminal* terminal_;
     const Parser* parser_ = nullptr;

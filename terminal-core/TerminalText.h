@@ -19,7 +19,9 @@ public:
     TerminalText(const TerminalText&) = delete;
     TerminalText& operator=(const TerminalText&) = delete;
 
-    // Replaces the text. OutOfMemory keeps the previous text.
+    // Replaces the text; an empty one keeps the storage. Storage that is too small grows to the
+    // length + NUL and half as much again plus 128 bytes, in place when the allocator can.
+    // OutOfMemory keeps the previous text.
     Status assign(std::string_view text) noexcept;
     // No text; the storage stays for the next one.
     void clear() noexcept { length_ = 0; }

@@ -41,4 +41,11 @@ void HostAllocator::deallocate(void* memory, size_t bytes, size_t alignment) noe
                         reinterpret_cast<uint64_t>(__builtin_return_address(0)));
 }
 
+bool HostAllocator::resizeInPlace(void* memory, size_t bytes, size_t alignment,
+                                  size_t newBytes) noexcept {
+    if (!hostTable_ || table_.vtable->resize == nullptr) return false;
+    return table_.vtable->resize(table_.context, memory, bytes, alignmentLog2(alignment), newBytes,
+                                 reinterpret_cast<uint64_t>(__builtin_return_address(0)));
+}
+
 }  // namespace zaririrovi

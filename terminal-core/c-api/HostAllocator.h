@@ -25,6 +25,9 @@ class HostAllocator final : public Allocator {
 
     void* allocate(size_t bytes, size_t alignment) noexcept override;
     void deallocate(void* memory, size_t bytes, size_t alignment) noexcept override;
+    // Through the table's resize routine when it has one.
+    bool resizeInPlace(void* memory, size_t bytes, size_t alignment,
+                       size_t newBytes) noexcept override;
 
   private:
     TesseltAllocator table_{};

@@ -52,7 +52,9 @@ TesseltResult TesseltTerminalObject::setText(Text which, const void* value) noex
     if (value != nullptr) std::memcpy(&source, value, sizeof source);
     if (source.len != 0 && source.ptr == nullptr) return TESSELT_INVALID_VALUE;
     const std::string_view text(reinterpret_cast<const char*>(source.ptr), source.len);
-    if (!textOf(terminal, which).assign(text)) return TESSELT_OUT_OF_MEMORY;
+    const zaririrovi::Status stored =
+        which == Text::title ? terminal.setTitle(text) : terminal.setPwd(text);
+    if (!stored) return TESSELT_OUT_OF_MEMORY;
     return TESSELT_SUCCESS;
 }
 

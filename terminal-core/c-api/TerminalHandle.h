@@ -53,7 +53,7 @@ struct TesseltTerminalObject {
     TesseltString text(Text which) noexcept;
 
     // The pointer shape a program asked for (0 until one does).
-    uint32_t pointerShape() const noexcept { return 0; }
+    uint32_t pointerShape() const noexcept { return static_cast<uint32_t>(terminal.pointerShape); }
 
     zaririrovi::HostAllocator allocator;
     zaririrovi::Terminal terminal;

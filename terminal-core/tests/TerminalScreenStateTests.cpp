@@ -332,10 +332,16 @@ TEST_F(ScreenStateTest, TitleAndWorkingDirectoryKeepTheirTextWithANul) {
     EXPECT_EQ(t.title.c_str(), nullptr);
     for (std::string_view text : {"short", "a much longer title than before", "", "x"}) {
         SCOPED_TRACE(text);
+        const size_t capacity = t.title.capacity();
         ASSERT_EQ(t.title.assign(text), Status::success());
         EXPECT_EQ(t.title.view(), text);
-        EXPECT_FALSE(t.title.empty());  // an empty title is still a title
-        EXPECT_EQ(t.title.c_str()[text.size()], '\0');
+        if (text.empty()) {
+            // No bytes stored; the storage stays for the next title.
+            EXPECT_TRUE(t.title.empty());
+            EXPECT_EQ(t.title.capacity(), capacity);
+        } else {
+            EXPECT_EQ(t.title.c_str()[text.size()], '\0');
+        }
     }
     // Growing without memory keeps the previous text.
     general.failAll(true);
