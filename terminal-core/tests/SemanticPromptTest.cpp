@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,54 @@ TEST(SemanticPromptEvents, FailedLineFeedSendsNothing) {
     EXPECT_EQ(t.marks.size(), sent - 1);  // the failed prompt told the host nothing
     EXPECT_TRUE(log.has("stream_terminal",
                         "error handling VT action action=.semantic_prompt err=error.OutOfMemory"));
+}
+
+}  // namespace
+}  // namespace zaririrovi::testing
+
+namespace zaririrovi::testing {
+namespace {
+
+// Marks with random options mixed into random text, margins and cursor moves: the terminal
+// stays consistent and every event carries what its kind allows.
+TEST(SemanticPromptHostile, RandomMarksAmongText) {
+    const std::vector<std::string> pieces = {
+        "\x1b]133;A", "\x1b]133;N", "\x1b]133;P", "\x1b]133;B", "\x1b]133;I", "\x1b]133;C",
+        "\x1b]133;D", "\x1b]133;L", "\x1b]133;", "\x1b]133;Q", "\x1b]9;12",
+        ";k=c", ";k=s", ";k=", ";redraw=last", ";click_events=2", ";cl=v", ";err=x",
+        ";cmdline=$'a\\nb'", ";cmdline='x", ";cmdline_url=%4", ";cmdline_url=%41%", ";-7",
+        ";2147483648", ";", "=", "\\", "%", "'", "$'",
+        "\x07", "\x1b\\", "\x18", "abc", "\xe4\xb8\x80", "\r", "\n", "\x1b[?69h",
+        "\x1b[3;6s", "\x1b[2;4r", "\x1b[r", "\x1b[H", "\x1b[5G", "\x1b[9;9H", "\x1b[?1049h",
+        "\x1b[?1049l", "\x1b" "c", "\x1b[2J",
+    };
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    for (int round = 0; round < 60; ++round) {
+        PromptTerminal t(8, 4);
+        for (int i = 0; i < 80; ++i) {
+            std::string bytes;
+            for (int n = length(random); n > 0; --n) bytes += pieces[pick(random)];
+            t.feed(bytes);
+            ASSERT_LT(t.cursor().x, 8);
+            ASSERT_LT(t.cursor().y, 4);
+        }
+        EXPECT_EQ(t.handler().errorFlag, 0);
+        for (const Event& e : t.marks) {
+            ASSERT_GE(e.kind, 1u);
+            ASSERT_LE(e.kind, 4u);
+            if (e.kind != 1) {
+                ASSERT_EQ(e.promptKind, 0u);
+            }
+            if (e.kind != 3) {
+                ASSERT_TRUE(e.commandLine.empty());
+            }
+            if (e.kind != 4) {
+                ASSERT_FALSE(e.exitStatus.has_value());
+            }
+        }
+    }
 }
 
 }  // namespace
