@@ -11,6 +11,7 @@
 #include "ImageStorage.h"
 #include "InputReporting.h"
 #include "PageList.h"
+#include "PromptClickMode.h"
 #include "ScreenCursor.h"
 #include "ScreenOptions.h"
 #include "Selection.h"
@@ -44,6 +45,7 @@ public:
     std::optional<Selection> selection;
     ProtectionMode protection = ProtectionMode::off;
     bool promptSeen = false;
+    PromptClickMode promptClickMode;
     bool noScrollback = false;
     std::array<uint8_t, 8> kittyKeyboardStack{};
     uint8_t kittyKeyboardIndex = 0;

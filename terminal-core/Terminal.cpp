@@ -112,6 +112,7 @@ void Terminal::resetScreen(Screen& screen) noexcept {
     screen.charsets = CharsetState{};
     screen.protection = ProtectionMode::off;
     screen.promptSeen = false;
+    screen.promptClickMode = {};
     screen.kittyKeyboardStack = {};
     screen.kittyKeyboardIndex = 0;
     screen.images().eraseActive(general_, screen.pages(), imageGrid());

@@ -23,6 +23,10 @@
 
 namespace zaririrovi {
 
+namespace osc {
+struct SemanticPrompt;
+}
+
 enum class EraseDisplayMode : uint8_t { below = 0, above = 1, complete = 2, scrollback = 3, scroll_clear = 22 };
 enum class EraseLineMode : uint8_t { right = 0, left = 1, complete = 2, right_unless_pending_wrap = 4 };
 // The three forms of the alternate-screen switch: modes 47, 1047 and 1049.
@@ -197,6 +201,10 @@ public:
     // sets, saved cursor and host-set defaults back; the screen content and cursor position
     // stay.
     void softReset() noexcept;
+
+    // OSC 133 (TerminalSemanticPrompt.cpp): marks prompt, input and output on the cursor and
+    // its row, and stores the prompt options. Only the fresh line's index can fail.
+    Status semanticPrompt(const osc::SemanticPrompt& command) noexcept;
 
     // C0 and ESC controls (TerminalControls.cpp)
     // Where the terminal's records and request buffers come from.

@@ -152,9 +152,9 @@ std::optional<SemanticPromptKind> SemanticPromptOptions::promptKind() const {
 std::optional<PromptRedraw> SemanticPromptOptions::redraw() const {
     const auto value = find("redraw");
     if (!value) return std::nullopt;
-    if (*value == "1") return PromptRedraw::all;
+    if (*value == "1") return PromptRedraw::full;
     if (*value == "0") return PromptRedraw::none;
-    if (*value == "last") return PromptRedraw::last_line;
+    if (*value == "last") return PromptRedraw::lastLine;
     return std::nullopt;
 }
 

@@ -6,7 +6,9 @@
 #include <span>
 #include <string_view>
 
+#include "InputReporting.h"
 #include "OscCommand.h"
+#include "PromptClickMode.h"
 
 namespace zaririrovi {
 
@@ -22,17 +24,6 @@ enum class SemanticPromptKind : std::uint8_t {
     secondary = 3
 };
 
-// The terminal's prompt-redraw setting chosen by the "redraw" option.
-enum class PromptRedraw : std::uint8_t { all = 0, none = 1, last_line = 2 };
-
-enum class PromptClickSource : std::uint32_t { none = 0, click_events = 1, cl = 2 };
-struct PromptClickMode {
-    PromptClickSource source = PromptClickSource::none;
-    std::uint32_t value = 0;
-
-    friend bool operator==(const PromptClickMode&, const PromptClickMode&) = default;
-};
-
 // Reads the ';'-separated key=value options of a mark. An option without '=' matches no key;
 // malformed values read as absent.
 class SemanticPromptOptions {
@@ -43,7 +34,8 @@ class SemanticPromptOptions {
     std::optional<std::string_view> find(std::string_view key) const;
 
     std::optional<SemanticPromptKind> promptKind() const;  // "k"
-    std::optional<PromptRedraw> redraw() const;            // the first "redraw"
+    // The first "redraw": "1" full, "0" none, "last" the last line.
+    std::optional<PromptRedraw> redraw() const;
     // The first valid of the first "click_events", else of the first "cl".
     std::optional<PromptClickMode> clickMode() const;
     // The first option as a signed 32-bit exit status ("D").

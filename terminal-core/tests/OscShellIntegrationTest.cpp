@@ -56,9 +56,9 @@ TEST(OscSemanticPrompt, PromptOptions) {
     EXPECT_FALSE(SemanticPromptOptions("k").promptKind().has_value());
 
     const SemanticPromptOptions options("redraw=last;cl=m;click_events=1");
-    EXPECT_EQ(options.redraw(), PromptRedraw::last_line);
+    EXPECT_EQ(options.redraw(), PromptRedraw::lastLine);
     EXPECT_EQ(options.clickMode(), (PromptClickMode{PromptClickSource::click_events, 0}));
-    EXPECT_EQ(SemanticPromptOptions("redraw=1").redraw(), PromptRedraw::all);
+    EXPECT_EQ(SemanticPromptOptions("redraw=1").redraw(), PromptRedraw::full);
     EXPECT_EQ(SemanticPromptOptions("redraw=0").redraw(), PromptRedraw::none);
     EXPECT_FALSE(SemanticPromptOptions("redraw=2;redraw=1").redraw().has_value());
     EXPECT_EQ(SemanticPromptOptions("click_events=2").clickMode(),
