@@ -266,7 +266,15 @@ private:
         parser_.hasDigits = hasDigits;
         parameters.count = count;
         parameters.colonBits = separators;
-        if (k < n) next(p[k++]);
+        if (k < n) {
+            // A final byte is the usual end; csi_param takes it as csiParamByte would.
+            const uint8_t end = p[k++];
+            if (isFinal(end)) {
+                csiDispatch(end);
+            } else {
+                next(end);
+            }
+        }
         return k;
     }
 
