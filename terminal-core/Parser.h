@@ -130,16 +130,15 @@ public:
     // dropped or has colons outside SGR. Valid until the next byte is fed.
     const CsiSequence* finishCsi(uint8_t final) {
         sequence.finalByte = final;
-        std::optional<CsiSequence> completed = CsiSequence::completed(sequence, current, hasDigits);
+        const bool kept = sequence.complete(current, hasDigits);
         current = 0;
         hasDigits = false;
-        if (!completed) return nullptr;
-        dispatched_ = *completed;
-        if (final != 'm' && dispatched_.parameters.anyColon()) [[unlikely]] {
-            logColonsOutsideSgr(dispatched_);
+        if (!kept) return nullptr;
+        if (final != 'm' && sequence.parameters.anyColon()) [[unlikely]] {
+            logColonsOutsideSgr(sequence);
             return nullptr;
         }
-        return &dispatched_;
+        return &sequence;
     }
 
     std::span<const uint8_t> intermediateView() const {
@@ -157,8 +156,6 @@ public:
 
 private:
     [[gnu::cold, gnu::noinline]] static void logColonsOutsideSgr(const CsiSequence& csi);
-
-    CsiSequence dispatched_;
 };
 
 }  // namespace zaririrovi

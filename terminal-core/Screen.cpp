@@ -199,7 +199,7 @@ void Screen::cursorPageReplaced() noexcept {
     cursorReload();
 }
 
-Status Screen::setCursorStyle(const Style& style) noexcept {
+Status Screen::setCursorStyle(Style style) noexcept {
     cursor_.style = style;
     return applyCursorStyle();
 }

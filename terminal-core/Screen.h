@@ -64,7 +64,7 @@ public:
     // The cursor's page was replaced by a clone: registers the cursor's style again.
     void cursorPageReplaced() noexcept;
     // Sets the cursor style and registers it.
-    Status setCursorStyle(const Style& style) noexcept;
+    Status setCursorStyle(Style style) noexcept;
     // The cursor back to the active top-left with the default style and flags clear.
     void resetCursor() noexcept;
 
