@@ -203,7 +203,11 @@ void clearCells(Page& page, uint16_t y, uint16_t first, uint16_t count, Cell bla
         row.set_has_kitty_placeholder(false);
     }
     Cell* cells = page.cells(row) + first;
-    std::fill(cells, cells + count, blank);
+    if (blank.isZero()) {
+        std::memset(static_cast<void*>(cells), 0, count * sizeof(Cell));  // one bulk store
+    } else {
+        std::fill(cells, cells + count, blank);
+    }
     if (wholeRow) {
         row.set_known_blank(blank.isZero());
     } else if (!blank.isZero()) {
