@@ -58,6 +58,12 @@ struct CsiSequence {
     static std::optional<CsiSequence> completed(const CsiSequence& collected,
                                                 std::uint16_t pendingParameter,
                                                 bool pendingHasDigits);
+    // completed() on the record itself: false, leaving it as it is, when it is dropped.
+    bool complete(std::uint16_t pendingParameter, bool pendingHasDigits) {
+        if (parameters.count >= CsiParameters::kMaxCount) return false;
+        if (pendingHasDigits) parameters.values[parameters.count++] = pendingParameter;
+        return true;
+    }
 
     bool operator==(const CsiSequence&) const = default;
 };

@@ -125,21 +125,20 @@ public:
     void param(uint8_t byte);
     // The collect action: one intermediate or private marker.
     void collect(uint8_t byte);
-    // The csi_dispatch action with final byte `final`: the completed sequence (see
-    // CsiSequence::completed, which drops one with too many parameters), or nothing when it is
-    // dropped or has colons outside SGR. Valid until the next byte is fed.
+    // The csi_dispatch action with final byte `final`: the collected sequence completed in
+    // place (see CsiSequence::completed, which drops one with too many parameters), or nothing
+    // when it is dropped or has colons outside SGR. Valid until the next byte is fed.
     const CsiSequence* finishCsi(uint8_t final) {
         sequence.finalByte = final;
-        std::optional<CsiSequence> completed = CsiSequence::completed(sequence, current, hasDigits);
+        const bool complete = sequence.complete(current, hasDigits);
         current = 0;
         hasDigits = false;
-        if (!completed) return nullptr;
-        dispatched_ = *completed;
-        if (final != 'm' && dispatched_.parameters.anyColon()) [[unlikely]] {
-            logColonsOutsideSgr(dispatched_);
+        if (!complete) return nullptr;
+        if (final != 'm' && sequence.parameters.anyColon()) [[unlikely]] {
+            logColonsOutsideSgr(sequence);
             return nullptr;
         }
-        return &dispatched_;
+        return &sequence;
     }
 
     std::span<const uint8_t> intermediateView() const {
@@ -157,8 +156,6 @@ public:
 
 private:
     [[gnu::cold, gnu::noinline]] static void logColonsOutsideSgr(const CsiSequence& csi);
-
-    CsiSequence dispatched_;
 };
 
 }  // namespace zaririrovi
