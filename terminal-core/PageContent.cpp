@@ -13,14 +13,19 @@ constexpr uint64_t ceilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 // ceil(n / 0.8125), the table size that keeps a set's load below its limit.
 constexpr uint64_t tableFor(uint64_t n) { return ceilDiv(n * 16, 13); }
 
+// Whether a cell of row outside [first, first + count) satisfies predicate.
 template <typename Predicate>
-bool anyCell(const Page& page, const Row& row, Predicate&& predicate) {
+bool anyCellOutside(const Page& page, const Row& row, uint16_t first, uint16_t count,
+                    Predicate&& predicate) {
     const Cell* cells = page.cells(row);
-    return std::any_of(cells, cells + page.cols, predicate);
+    const uint32_t end = std::min<uint32_t>(uint32_t{first} + count, page.cols);
+    return std::any_of(cells, cells + first, predicate) ||
+           std::any_of(cells + end, cells + page.cols, predicate);
 }
 
 // Releases what cells [first, first + count) of row refer to (graphemes, hyperlinks, styles),
-// leaving their plain words, and recomputes the row's three hints.
+// leaving their plain words, and recomputes the row's three hints (the released cells no longer
+// count, so only the cells around them are looked at).
 void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool wholeRow) {
     Cell* cells = page.cells(row) + first;
     if (row.has_graphemes()) {
@@ -29,9 +34,10 @@ void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool who
                 page.clearGrapheme(cells[i]);
             }
         }
-        row.set_has_graphemes(!wholeRow && anyCell(page, row, [](const Cell& c) {
+        auto hasGrapheme = [](const Cell& c) {
             return c.content_tag() == ContentTag::text_with_grapheme;
-        }));
+        };
+        row.set_has_graphemes(!wholeRow && anyCellOutside(page, row, first, count, hasGrapheme));
     }
     if (row.has_hyperlinks()) {
         for (uint16_t i = 0; i < count; ++i) {
@@ -39,8 +45,8 @@ void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool who
                 page.clearHyperlink(cells[i]);
             }
         }
-        row.set_has_hyperlinks(
-            !wholeRow && anyCell(page, row, [](const Cell& c) { return c.has_hyperlink(); }));
+        auto hasHyperlink = [](const Cell& c) { return c.has_hyperlink(); };
+        row.set_has_hyperlinks(!wholeRow && anyCellOutside(page, row, first, count, hasHyperlink));
     }
     if (row.has_styles()) {
         for (uint16_t i = 0; i < count;) {
@@ -57,8 +63,8 @@ void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool who
             }
             i = static_cast<uint16_t>(i + run);
         }
-        row.set_has_styles(
-            !wholeRow && anyCell(page, row, [](const Cell& c) { return c.style_id() != 0; }));
+        auto hasStyle = [](const Cell& c) { return c.style_id() != 0; };
+        row.set_has_styles(!wholeRow && anyCellOutside(page, row, first, count, hasStyle));
     }
 }
 

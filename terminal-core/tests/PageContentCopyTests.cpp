@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "PageContent.h"
 #include "PageList.h"
@@ -57,6 +58,40 @@ TEST_F(ContentTest, ClearingAWholeRowReleasesEverythingAndMarksItBlank) {
     clearCells(*page, 1, 0, 10, Cell::backgroundPalette(4));
     EXPECT_FALSE(page->row(1).known_blank());
     EXPECT_EQ(page->cell(9, 1), Cell::backgroundPalette(4));
+}
+
+// A partial clear keeps a row's hints exactly while a cell left or right of the range needs them.
+TEST_F(ContentTest, PartialClearsKeepTheHintsOfCellsOnEitherSide) {
+    struct Case {
+        std::vector<uint16_t> marked;  // cells with a style, a hyperlink and grapheme data
+        uint16_t first;
+        uint16_t count;
+        bool hintsStay;
+    };
+    const Case cases[] = {
+        {{0}, 1, 9, true},     {{9}, 0, 9, true},     {{0, 9}, 1, 8, true},
+        {{3, 4}, 2, 4, false}, {{2, 5}, 2, 4, false}, {{}, 3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "clear " << c.first << "+" << c.count);
+        TestPage page(capacityOf(10, 2));
+        Row& row = page->row(0);
+        for (uint16_t x = 0; x < 10; ++x) page->cell(x, 0) = Cell::text('a');
+        row.set_known_blank(false);
+        for (uint16_t x : c.marked) {
+            putStyled(*page, x, 0, 'b', colour(x + 1u));
+            ASSERT_TRUE(page->appendGrapheme(row, page->cell(x, 0), 0x301).ok());
+            linkCell(*page, x, 0, "https://a");
+        }
+        row.set_has_styles(true);
+        row.set_has_graphemes(true);
+        row.set_has_hyperlinks(true);
+        clearCells(*page, 0, c.first, c.count);
+        EXPECT_EQ(row.has_styles(), c.hintsStay);
+        EXPECT_EQ(row.has_graphemes(), c.hintsStay);
+        EXPECT_EQ(row.has_hyperlinks(), c.hintsStay);
+        EXPECT_EQ(page->verifyIntegrity(), Status::success());
+    }
 }
 
 TEST_F(ContentTest, CopyingBetweenPagesReinternsEverything) {
