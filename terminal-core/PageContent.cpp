@@ -23,6 +23,17 @@ bool anyCellOutside(const Page& page, const Row& row, uint16_t first, uint16_t c
            std::any_of(cells + end, cells + page.cols, predicate);
 }
 
+// The first of cells [i, end) with a style, or end: blank stretches are passed four cells at a
+// time.
+uint32_t nextStyled(const Cell* cells, uint32_t i, uint32_t end) {
+    for (; i + 4 <= end; i += 4) {
+        const uint64_t any = cells[i].raw | cells[i + 1].raw | cells[i + 2].raw | cells[i + 3].raw;
+        if ((any & Cell::styleIdMask) != 0) break;
+    }
+    while (i < end && cells[i].style_id() == 0) ++i;
+    return i;
+}
+
 // Releases what cells [first, first + count) of row refer to (graphemes, hyperlinks, styles),
 // leaving their plain words, and recomputes the row's three hints (the released cells no longer
 // count, so only the cells around them are looked at).
@@ -49,22 +60,22 @@ void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool who
         row.set_has_hyperlinks(!wholeRow && anyCellOutside(page, row, first, count, hasHyperlink));
     }
     if (row.has_styles()) {
-        for (uint16_t i = 0; i < count;) {
+        for (uint32_t i = nextStyled(cells, 0, count); i < count; i = nextStyled(cells, i, count)) {
             const uint16_t id = cells[i].style_id();
-            uint16_t run = 1;
+            uint32_t run = 1;
             while (i + run < count && cells[i + run].style_id() == id) {
                 ++run;
             }
-            if (id != 0) {
-                page.releaseStyle(id, run);
-                for (uint16_t j = i; j < i + run; ++j) {
-                    cells[j].set_style_id(0);
-                }
+            page.releaseStyle(id, run);
+            for (uint32_t j = i; j < i + run; ++j) {
+                cells[j].set_style_id(0);
             }
-            i = static_cast<uint16_t>(i + run);
+            i += run;
         }
-        auto hasStyle = [](const Cell& c) { return c.style_id() != 0; };
-        row.set_has_styles(!wholeRow && anyCellOutside(page, row, first, count, hasStyle));
+        const Cell* rowCells = page.cells(row);
+        const uint32_t end = std::min<uint32_t>(uint32_t{first} + count, page.cols);
+        row.set_has_styles(!wholeRow && (nextStyled(rowCells, 0, first) < first ||
+                                         nextStyled(rowCells, end, page.cols) < page.cols));
     }
 }
 

@@ -94,6 +94,41 @@ TEST_F(ContentTest, PartialClearsKeepTheHintsOfCellsOnEitherSide) {
     }
 }
 
+// Every range of a row of styled runs and blanks: the styles of the cleared cells are given back
+// (the integrity check counts references) and the hint follows the cells left outside.
+TEST_F(ContentTest, PartialClearsReleaseExactlyTheStylesInTheRange) {
+    constexpr uint16_t kCols = 13;
+    // Blank stretches of several lengths around a lone styled cell, a run and the last cell.
+    auto styleAt = [](uint16_t x) -> uint32_t {
+        return x == 3 ? 1 : x == 8 || x == 9 ? 2 : x == 12 ? 3 : 0;
+    };
+    for (uint16_t first = 0; first < kCols; ++first) {
+        for (uint16_t count = 1; first + count <= kCols; ++count) {
+            SCOPED_TRACE(::testing::Message() << "clear " << first << "+" << count);
+            TestPage page(capacityOf(kCols, 1));
+            for (uint16_t x = 0; x < kCols; ++x) {
+                if (styleAt(x) == 0) {
+                    page->cell(x, 0) = Cell::text('-');
+                } else {
+                    putStyled(*page, x, 0, 's', colour(styleAt(x)));
+                }
+            }
+            page->row(0).set_known_blank(false);
+            clearCells(*page, 0, first, count);
+            bool styledOutside = false;
+            for (uint16_t x = 0; x < kCols; ++x) {
+                const bool inside = x >= first && x < first + count;
+                if (inside) {
+                    EXPECT_EQ(page->cell(x, 0).style_id(), 0u) << x;
+                }
+                styledOutside = styledOutside || (!inside && styleAt(x) != 0);
+            }
+            EXPECT_EQ(page->row(0).has_styles(), styledOutside && count < kCols);
+            ASSERT_EQ(page->verifyIntegrity(), Status::success());
+        }
+    }
+}
+
 TEST_F(ContentTest, CopyingBetweenPagesReinternsEverything) {
     TestPage src(capacityOf(10, 4));
     TestPage dst(capacityOf(10, 4));
