@@ -58,7 +58,8 @@ struct CsiSequence {
     static std::optional<CsiSequence> completed(const CsiSequence& collected,
                                                 std::uint16_t pendingParameter,
                                                 bool pendingHasDigits);
-    // completed() on the record itself: false, leaving it as it is, when it is dropped.
+    // The same completion in place, without a copy: false (and nothing changed) when the
+    // sequence is dropped.
     bool complete(std::uint16_t pendingParameter, bool pendingHasDigits) {
         if (parameters.count >= CsiParameters::kMaxCount) return false;
         if (pendingHasDigits) parameters.values[parameters.count++] = pendingParameter;

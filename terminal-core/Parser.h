@@ -125,15 +125,15 @@ public:
     void param(uint8_t byte);
     // The collect action: one intermediate or private marker.
     void collect(uint8_t byte);
-    // The csi_dispatch action with final byte `final`: the collected sequence completed in
-    // place (see CsiSequence::completed, which drops one with too many parameters), or nothing
-    // when it is dropped or has colons outside SGR. Valid until the next byte is fed.
+    // The csi_dispatch action with final byte `final`: the completed sequence (see
+    // CsiSequence::completed, which drops one with too many parameters), or nothing when it is
+    // dropped or has colons outside SGR. Valid until the next byte is fed.
     const CsiSequence* finishCsi(uint8_t final) {
         sequence.finalByte = final;
-        const bool complete = sequence.complete(current, hasDigits);
+        const bool kept = sequence.complete(current, hasDigits);
         current = 0;
         hasDigits = false;
-        if (!complete) return nullptr;
+        if (!kept) return nullptr;
         if (final != 'm' && sequence.parameters.anyColon()) [[unlikely]] {
             logColonsOutsideSgr(sequence);
             return nullptr;

@@ -21,9 +21,19 @@ class SgrParser final {
     SgrParser(std::span<const std::uint16_t> parameters, std::uint32_t colonBits);
     explicit SgrParser(const CsiParameters& parameters)
         : SgrParser(parameters.view(), parameters.colonBits) {}
+    // Starts reading at parameter `start` of a non-empty list, as if the attributes before it
+    // had been read.
+    SgrParser(std::span<const std::uint16_t> parameters, std::uint32_t colonBits,
+              std::size_t start)
+        : SgrParser(parameters, colonBits) {
+        index_ = start;
+        emptyListDone_ = true;
+    }
 
     // The next attribute, or none at the end. An empty list yields one unset, then none.
     std::optional<SgrAttribute> next();
+    // The parameter the next attribute starts at.
+    std::size_t position() const { return index_; }
 
   private:
     bool colonAfter(std::size_t i) const;

@@ -3,12 +3,16 @@
 // The style an SGR sequence makes of the cursor's current style.
 
 #include "CsiSequence.h"
+#include "SgrAttribute.h"
 #include "Style.h"
 
 namespace zaririrovi {
 
 // Applies every attribute of the parameters, in order, to `style`; unknown and malformed
-// attributes change nothing.
+// attributes change nothing. The result is that of applying each attribute SgrParser yields.
 Style applySgrAttributes(Style style, const CsiParameters& parameters) noexcept;
+
+// Applies one attribute.
+void applySgrAttribute(Style& style, const SgrAttribute& attribute) noexcept;
 
 }  // namespace zaririrovi

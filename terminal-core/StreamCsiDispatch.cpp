@@ -167,6 +167,12 @@ struct CsiExecutor {
 }  // namespace
 
 void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
+    // Plain SGR, the most frequent sequence, straight to the terminal: the decoder would only
+    // wrap its parameters.
+    if (csi.finalByte == 'm' && csi.intermediateCount == 0) {
+        succeeded(terminal_->setAttributes(csi.parameters), "set_attributes");
+        return;
+    }
     const CsiDecodeResult decoded = decodeCsi(csi);
     if (const auto* warning = std::get_if<CsiWarning>(&decoded)) {
         logCsiWarning(*warning, csi, *logOnce);

@@ -101,6 +101,10 @@ public:
                 continue;
             }
             if (chunk[i] == ESC) {
+                if (i + 2 < length && chunk[i + 1] == '[' && startsParameters(chunk[i + 2])) {
+                    i += csiRun(chunk + i, length - i);
+                    continue;
+                }
                 enterEscape();
                 ++i;
                 continue;
@@ -236,6 +240,18 @@ private:
             }
         }
         return k;
+    }
+
+    // A byte that takes a CSI from its entry straight to its parameters, as the csi_entry fast
+    // path does.
+    static bool startsParameters(uint8_t b) { return isDigit(b) || b == ';'; }
+
+    // ESC [ and a first parameter byte: the parameters read in one go, then their final byte
+    // (or whatever ends them) stepped as usual; returns the count consumed.
+    size_t csiRun(const uint8_t* p, size_t n) {
+        enterEscape();
+        parser_.state = Parser::State::csiParam;
+        return 2 + csiParamRun(p + 2, n - 2);
     }
 
     // Digits and separators of CSI parameters in a tight loop on local copies.
