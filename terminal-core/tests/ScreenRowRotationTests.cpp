@@ -114,5 +114,24 @@ TEST_F(ScreenRowRotationTest, ClearedRowsReleaseTheirStyles) {
     EXPECT_FALSE(page.lookupStyle(bold).has_value());
 }
 
+// A row that wrapped a wide character leaves a spacer head at its end; moving it with a line
+// operation unwraps it, so the head becomes a plain cell.
+TEST_F(ScreenRowRotationTest, LineOperationsTurnTheSpacerHeadOfAMovedRowIntoACell) {
+    for (bool insert : {true, false}) {
+        SCOPED_TRACE(insert ? "insert" : "delete");
+        Terminal& t = make(10, 5);
+        t.setCursorPos(2, 10);
+        ASSERT_TRUE(t.print(0x4E00).ok());
+        const Screen::RowRef wrapped = t.screen().activeRow(1);
+        ASSERT_EQ(wrapped.cells()[9].width_kind(), WidthKind::spacer_head);
+        t.setCursorPos(insert ? 2 : 1, 1);
+        insert ? t.insertLines(1) : t.deleteLines(1);
+        const Screen::RowRef moved = t.screen().activeRow(insert ? 2 : 0);
+        EXPECT_FALSE(moved.row().soft_wrapped());
+        EXPECT_EQ(moved.cells()[9].width_kind(), WidthKind::narrow);
+        EXPECT_EQ(moved.page().verifyIntegrity(), Status::success());
+    }
+}
+
 }  // namespace
 }  // namespace zaririrovi::testing
