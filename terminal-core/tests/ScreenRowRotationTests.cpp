@@ -133,5 +133,32 @@ TEST_F(ScreenRowRotationTest, LineOperationsTurnTheSpacerHeadOfAMovedRowIntoACel
     }
 }
 
+// With the active area split over two pages, erasing and line operations walk from one page's
+// last row to the next page's first row.
+TEST_F(ScreenRowRotationTest, RowWalksCrossFromOnePageToTheNext) {
+    Terminal& t = make(500, 6);
+    for (int i = 0; i < 100000 && t.screen().activeRow(0).node == t.screen().activeRow(5).node;
+         ++i) {
+        ASSERT_TRUE(t.index().ok());
+    }
+    ASSERT_NE(t.screen().activeRow(0).node, t.screen().activeRow(5).node);
+    auto letters = [&] {
+        std::string out;
+        for (uint16_t y = 0; y < 6; ++y) out += text(t, y)[0];
+        return out;
+    };
+    fillRows(t);
+    t.setCursorPos(2, 1);
+    t.deleteLines(2);
+    EXPECT_EQ(letters(), "ADEF..");
+    t.insertLines(3);
+    EXPECT_EQ(letters(), "A...DE");
+    t.eraseDisplay(EraseDisplayMode::complete, false);
+    EXPECT_EQ(letters(), "......");
+    for (uint16_t y = 0; y < 6; ++y) {
+        EXPECT_EQ(t.screen().activeRow(y).page().verifyIntegrity(), Status::success()) << y;
+    }
+}
+
 }  // namespace
 }  // namespace zaririrovi::testing
