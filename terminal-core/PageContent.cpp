@@ -13,14 +13,30 @@ constexpr uint64_t ceilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 // ceil(n / 0.8125), the table size that keeps a set's load below its limit.
 constexpr uint64_t tableFor(uint64_t n) { return ceilDiv(n * 16, 13); }
 
+// Whether a cell of row outside [first, first + count) satisfies predicate.
 template <typename Predicate>
-bool anyCell(const Page& page, const Row& row, Predicate&& predicate) {
+bool anyCellOutside(const Page& page, const Row& row, uint16_t first, uint16_t count,
+                    Predicate&& predicate) {
     const Cell* cells = page.cells(row);
-    return std::any_of(cells, cells + page.cols, predicate);
+    const uint32_t end = std::min<uint32_t>(uint32_t{first} + count, page.cols);
+    return std::any_of(cells, cells + first, predicate) ||
+           std::any_of(cells + end, cells + page.cols, predicate);
+}
+
+// The first of cells [i, end) with a style, or end: blank stretches are passed four cells at a
+// time.
+uint32_t nextStyled(const Cell* cells, uint32_t i, uint32_t end) {
+    for (; i + 4 <= end; i += 4) {
+        const uint64_t any = cells[i].raw | cells[i + 1].raw | cells[i + 2].raw | cells[i + 3].raw;
+        if ((any & Cell::styleIdMask) != 0) break;
+    }
+    while (i < end && cells[i].style_id() == 0) ++i;
+    return i;
 }
 
 // Releases what cells [first, first + count) of row refer to (graphemes, hyperlinks, styles),
-// leaving their plain words, and recomputes the row's three hints.
+// leaving their plain words, and recomputes the row's three hints (the released cells no longer
+// count, so only the cells around them are looked at).
 void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool wholeRow) {
     Cell* cells = page.cells(row) + first;
     if (row.has_graphemes()) {
@@ -29,9 +45,10 @@ void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool who
                 page.clearGrapheme(cells[i]);
             }
         }
-        row.set_has_graphemes(!wholeRow && anyCell(page, row, [](const Cell& c) {
+        auto hasGrapheme = [](const Cell& c) {
             return c.content_tag() == ContentTag::text_with_grapheme;
-        }));
+        };
+        row.set_has_graphemes(!wholeRow && anyCellOutside(page, row, first, count, hasGrapheme));
     }
     if (row.has_hyperlinks()) {
         for (uint16_t i = 0; i < count; ++i) {
@@ -39,26 +56,26 @@ void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool who
                 page.clearHyperlink(cells[i]);
             }
         }
-        row.set_has_hyperlinks(
-            !wholeRow && anyCell(page, row, [](const Cell& c) { return c.has_hyperlink(); }));
+        auto hasHyperlink = [](const Cell& c) { return c.has_hyperlink(); };
+        row.set_has_hyperlinks(!wholeRow && anyCellOutside(page, row, first, count, hasHyperlink));
     }
     if (row.has_styles()) {
-        for (uint16_t i = 0; i < count;) {
+        for (uint32_t i = nextStyled(cells, 0, count); i < count; i = nextStyled(cells, i, count)) {
             const uint16_t id = cells[i].style_id();
-            uint16_t run = 1;
+            uint32_t run = 1;
             while (i + run < count && cells[i + run].style_id() == id) {
                 ++run;
             }
-            if (id != 0) {
-                page.releaseStyle(id, run);
-                for (uint16_t j = i; j < i + run; ++j) {
-                    cells[j].set_style_id(0);
-                }
+            page.releaseStyle(id, run);
+            for (uint32_t j = i; j < i + run; ++j) {
+                cells[j].set_style_id(0);
             }
-            i = static_cast<uint16_t>(i + run);
+            i += run;
         }
-        row.set_has_styles(
-            !wholeRow && anyCell(page, row, [](const Cell& c) { return c.style_id() != 0; }));
+        const Cell* rowCells = page.cells(row);
+        const uint32_t end = std::min<uint32_t>(uint32_t{first} + count, page.cols);
+        row.set_has_styles(!wholeRow && (nextStyled(rowCells, 0, first) < first ||
+                                         nextStyled(rowCells, end, page.cols) < page.cols));
     }
 }
 
@@ -203,7 +220,11 @@ void clearCells(Page& page, uint16_t y, uint16_t first, uint16_t count, Cell bla
         row.set_has_kitty_placeholder(false);
     }
     Cell* cells = page.cells(row) + first;
-    std::fill(cells, cells + count, blank);
+    if (blank.isZero()) {
+        std::memset(static_cast<void*>(cells), 0, count * sizeof(Cell));  // one bulk store
+    } else {
+        std::fill(cells, cells + count, blank);
+    }
     if (wholeRow) {
         row.set_known_blank(blank.isZero());
     } else if (!blank.isZero()) {

@@ -260,8 +260,14 @@ void Screen::clearCells(const RowRef& row, uint16_t first, uint16_t count, Cell 
 void Screen::eraseRows(uint16_t top, std::optional<uint16_t> bottom, bool protect) noexcept {
     const Cell blank = blankCell();
     const uint16_t last = bottom.value_or(static_cast<uint16_t>(rows() - 1));
+    if (top > last) {
+        return;
+    }
+    RowRef ref = activeRow(top);
     for (uint32_t y = top; y <= last; ++y) {
-        const RowRef ref = activeRow(static_cast<uint16_t>(y));
+        if (y > top) {
+            ref = ref.below();
+        }
         Row& row = ref.row();
         const bool skipBlank = row.known_blank() && blank.isZero();
         if (!protect) {
@@ -276,8 +282,7 @@ void Screen::eraseRows(uint16_t top, std::optional<uint16_t> bottom, bool protec
     }
 }
 
-void Screen::clearRow(uint16_t y, uint16_t left, uint16_t right, Cell blank) noexcept {
-    const RowRef ref = activeRow(y);
+void Screen::clearRow(const RowRef& ref, uint16_t left, uint16_t right, Cell blank) noexcept {
     clearCells(ref, left, static_cast<uint16_t>(right - left + 1), blank, false);
     Row& row = ref.row();
     if (left == 0 && right + 1 >= cols()) {
@@ -317,12 +322,19 @@ void Screen::rotateRows(uint16_t top, uint16_t bottom, uint16_t count, bool up, 
                         uint16_t right, Cell blank) noexcept {
     const uint16_t span = static_cast<uint16_t>(bottom - top + 1);
     count = std::min(count, span);
+    if (left == 0 && right + 1 >= cols()) {
+        const RowRef first = activeRow(top);
+        if (first.y + span <= first.node->rows()) {
+            rotateRowsInPage(first, span, count, up, blank);
+            return;
+        }
+    }
     if (up) {
         for (uint32_t r = top; r <= bottom; ++r) {
             if (r + count <= bottom) {
                 moveRow(static_cast<uint16_t>(r), static_cast<uint16_t>(r + count), left, right);
             } else {
-                clearRow(static_cast<uint16_t>(r), left, right, blank);
+                clearRow(activeRow(static_cast<uint16_t>(r)), left, right, blank);
             }
         }
     } else {
@@ -330,9 +342,62 @@ void Screen::rotateRows(uint16_t top, uint16_t bottom, uint16_t count, bool up, 
             if (r - count >= top) {
                 moveRow(static_cast<uint16_t>(r), static_cast<uint16_t>(r - count), left, right);
             } else {
-                clearRow(static_cast<uint16_t>(r), left, right, blank);
+                clearRow(activeRow(static_cast<uint16_t>(r)), left, right, blank);
             }
         }
+    }
+}
+
+// Full-width rows of one page, without looking each row up. The row words end up exactly where
+// moveRow's exchanges put them: every moved row takes the word count rows away, and the rows
+// left to clear take the displaced words, the one from old row k landing on the first row to
+// clear that is k plus a multiple of count away (mirrored when moving down).
+void Screen::rotateRowsInPage(const RowRef& first, uint16_t span, uint16_t count, bool up,
+                              Cell blank) noexcept {
+    constexpr uint32_t maxDisplaced = 64;
+    constexpr uint64_t unwrapped = ~(Row::softWrappedBit | Row::continuesPreviousBit);
+    Row* rows = &first.row();
+    const uint32_t moved = static_cast<uint32_t>(span - count);
+    if (moved != 0 && count <= maxDisplaced) {
+        uint64_t displaced[maxDisplaced];
+        if (up) {
+            for (uint32_t k = 0; k < count; ++k) displaced[k] = rows[k].raw & unwrapped;
+            for (uint32_t r = 0; r < moved; ++r) {
+                rows[r].raw = (rows[r + count].raw & unwrapped) | Row::dirtyBit;
+            }
+            for (uint32_t r = moved; r < span; ++r) rows[r].raw = displaced[r % count];
+        } else {
+            for (uint32_t k = 0; k < count; ++k) displaced[k] = rows[moved + k].raw & unwrapped;
+            for (uint32_t r = span; r-- > count;) {
+                rows[r].raw = (rows[r - count].raw & unwrapped) | Row::dirtyBit;
+            }
+            for (uint32_t r = 0; r < count; ++r) {
+                rows[r].raw = displaced[count - 1 - (span - 1 - r) % count];
+            }
+        }
+    } else if (moved != 0) {
+        // Longer moves than the buffer holds: the exchanges one by one.
+        auto exchange = [rows](uint32_t dst, uint32_t src) noexcept {
+            rows[dst].raw &= unwrapped;
+            rows[src].raw &= unwrapped;
+            std::swap(rows[dst].raw, rows[src].raw);
+            rows[dst].raw |= Row::dirtyBit;
+        };
+        if (up) {
+            for (uint32_t r = 0; r < moved; ++r) exchange(r, r + count);
+        } else {
+            for (uint32_t r = span; r-- > count;) exchange(r, r - count);
+        }
+    }
+    // Cleared in the order moveRow's callers clear them: downwards when moving up.
+    const uint16_t right = static_cast<uint16_t>(cols() - 1);
+    auto clear = [&](uint32_t r) noexcept {
+        clearRow(RowRef{first.node, static_cast<uint16_t>(first.y + r)}, 0, right, blank);
+    };
+    if (up) {
+        for (uint32_t r = moved; r < span; ++r) clear(r);
+    } else {
+        for (uint32_t r = count; r-- > 0;) clear(r);
     }
 }
 

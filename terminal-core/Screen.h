@@ -113,6 +113,11 @@ public:
         Page& page() const noexcept { return node->access(); }
         Row& row() const noexcept { return page().row(y); }
         Cell* cells() const noexcept { return page().cells(row()); }
+        // The next row of the list (the caller knows there is one).
+        RowRef below() const noexcept {
+            return y + 1 < node->rows() ? RowRef{node, static_cast<uint16_t>(y + 1)}
+                                        : RowRef{node->next, 0};
+        }
     };
     RowRef activeRow(uint16_t y) const noexcept;
 
@@ -155,7 +160,10 @@ private:
     void refreshCursorCache() noexcept;
     // Row dst takes row src's cells over [left, right] (same-page full rows swap).
     void moveRow(uint16_t dst, uint16_t src, uint16_t left, uint16_t right) noexcept;
-    void clearRow(uint16_t y, uint16_t left, uint16_t right, Cell blank) noexcept;
+    void clearRow(const RowRef& row, uint16_t left, uint16_t right, Cell blank) noexcept;
+    // rotateRows over span full-width rows that all lie on first's page.
+    void rotateRowsInPage(const RowRef& first, uint16_t span, uint16_t count, bool up,
+                          Cell blank) noexcept;
     // After active rows [top, bottom] rotated up by one: the tracked pins on them (all but the
     // cursor's) follow their text up one row. A pin on a page's first row goes to the last row
     // of the page before, except on the range's top row when crossTop is false (and on the

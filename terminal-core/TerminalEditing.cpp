@@ -83,9 +83,12 @@ void Terminal::unwrapCursorRow() noexcept {
 
 void Terminal::fixMarginWide(const Screen::RowRef& ref) noexcept {
     Page& page = ref.page();
-    Cell* cells = ref.cells();
+    const Row& row = page.row(ref.y);
+    Cell* cells = page.cells(row);
     const uint16_t last = static_cast<uint16_t>(cols_ - 1);
-    if ((region.right == last || region.left <= 1) &&
+    // A spacer head only ever ends a soft-wrapped row: the row word answers for the others
+    // without loading their last cell.
+    if ((region.right == last || region.left <= 1) && row.soft_wrapped() &&
         cells[last].width_kind() == WidthKind::spacer_head) {
         cells[last].set_width_kind(WidthKind::narrow);
     }

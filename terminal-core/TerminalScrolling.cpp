@@ -115,8 +115,12 @@ void Terminal::moveLines(uint16_t n, bool insert) noexcept {
     }
     s.imagesMoved();
     const uint16_t y = cursor.y;
+    Screen::RowRef row = s.activeRow(y);
     for (uint32_t r = y; r <= region.bottom; ++r) {
-        fixMarginWide(s.activeRow(static_cast<uint16_t>(r)));
+        if (r > y) {
+            row = row.below();
+        }
+        fixMarginWide(row);
     }
     // Deleting rotates the rows from the cursor to the bottom margin up; inserting rotates them
     // down. Rows brought in are blank with the erase blank.

@@ -128,41 +128,17 @@ public:
     void next(uint8_t byte) {
         switch (parser_.state) {
             case Parser::State::escape:
-                if (byte == '[') {
-                    parser_.state = Parser::State::csiEntry;
-                    return;
-                }
+                if (escapeByte(byte)) return;
                 break;
             case Parser::State::csiParam:
                 if (csiParamByte(byte)) return;
                 break;
             case Parser::State::csiEntry:
-                if (byte == ';') {
-                    parser_.state = Parser::State::csiParam;
-                    parser_.sequence.parameters.values[0] = 0;
-                    parser_.sequence.parameters.count = 1;
-                    return;
-                }
-                if (isDigit(byte)) {
-                    parser_.state = Parser::State::csiParam;
-                    parser_.current = static_cast<uint16_t>(byte - '0');
-                    parser_.hasDigits = true;
-                    return;
-                }
-                if (byte >= 0x3C && byte <= 0x3F) {
-                    parser_.state = Parser::State::csiParam;
-                    parser_.collect(byte);
-                    return;
-                }
-                if (isFinal(byte)) {
-                    csiDispatch(byte);
-                    return;
-                }
+                if (csiEntryByte(byte)) return;
                 break;
             default: break;
         }
-        const Parser::Step step = parser_.next(byte);
-        for (const Parser::Action& action : step.view()) dispatch(action);
+        parserStep(byte);
     }
 
 private:
@@ -172,6 +148,45 @@ private:
     void enterEscape() {
         parser_.clear();
         parser_.state = Parser::State::escape;
+    }
+
+    // A byte the fast paths do not take: the parser's step and the actions it produced.
+    void parserStep(uint8_t byte) {
+        const Parser::Step step = parser_.next(byte);
+        for (const Parser::Action& action : step.view()) dispatch(action);
+    }
+
+    // The escape fast path for one byte; false sends the byte to the parser.
+    bool escapeByte(uint8_t byte) {
+        if (byte != '[') return false;
+        parser_.state = Parser::State::csiEntry;
+        return true;
+    }
+
+    // The csi_entry fast path for one byte; false sends the byte to the parser.
+    bool csiEntryByte(uint8_t byte) {
+        if (byte == ';') {
+            parser_.state = Parser::State::csiParam;
+            parser_.sequence.parameters.values[0] = 0;
+            parser_.sequence.parameters.count = 1;
+            return true;
+        }
+        if (isDigit(byte)) {
+            parser_.state = Parser::State::csiParam;
+            parser_.current = static_cast<uint16_t>(byte - '0');
+            parser_.hasDigits = true;
+            return true;
+        }
+        if (byte >= 0x3C && byte <= 0x3F) {
+            parser_.state = Parser::State::csiParam;
+            parser_.collect(byte);
+            return true;
+        }
+        if (isFinal(byte)) {
+            csiDispatch(byte);
+            return true;
+        }
+        return false;
     }
 
     void csiDispatch(uint8_t final) {
@@ -210,10 +225,18 @@ private:
         size_t k = 0;
         while (k < n && parser_.state != Parser::State::ground) {
             switch (parser_.state) {
+                case Parser::State::escape:
+                    if (!escapeByte(p[k])) parserStep(p[k]);
+                    ++k;
+                    break;
+                case Parser::State::csiEntry:
+                    if (!csiEntryByte(p[k])) parserStep(p[k]);
+                    ++k;
+                    break;
                 case Parser::State::csiParam: k += csiParamRun(p + k, n - k); break;
                 case Parser::State::oscString: k += oscRun(p + k, n - k); break;
                 case Parser::State::sosPmApcString: k += apcRun(p + k, n - k); break;
-                default: next(p[k++]); break;
+                default: parserStep(p[k++]); break;
             }
         }
         return k;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "PageContent.h"
 #include "PageList.h"
@@ -57,6 +58,75 @@ TEST_F(ContentTest, ClearingAWholeRowReleasesEverythingAndMarksItBlank) {
     clearCells(*page, 1, 0, 10, Cell::backgroundPalette(4));
     EXPECT_FALSE(page->row(1).known_blank());
     EXPECT_EQ(page->cell(9, 1), Cell::backgroundPalette(4));
+}
+
+// A partial clear keeps a row's hints exactly while a cell left or right of the range needs them.
+TEST_F(ContentTest, PartialClearsKeepTheHintsOfCellsOnEitherSide) {
+    struct Case {
+        std::vector<uint16_t> marked;  // cells with a style, a hyperlink and grapheme data
+        uint16_t first;
+        uint16_t count;
+        bool hintsStay;
+    };
+    const Case cases[] = {
+        {{0}, 1, 9, true},     {{9}, 0, 9, true},     {{0, 9}, 1, 8, true},
+        {{3, 4}, 2, 4, false}, {{2, 5}, 2, 4, false}, {{}, 3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "clear " << c.first << "+" << c.count);
+        TestPage page(capacityOf(10, 2));
+        Row& row = page->row(0);
+        for (uint16_t x = 0; x < 10; ++x) page->cell(x, 0) = Cell::text('a');
+        row.set_known_blank(false);
+        for (uint16_t x : c.marked) {
+            putStyled(*page, x, 0, 'b', colour(x + 1u));
+            ASSERT_TRUE(page->appendGrapheme(row, page->cell(x, 0), 0x301).ok());
+            linkCell(*page, x, 0, "https://a");
+        }
+        row.set_has_styles(true);
+        row.set_has_graphemes(true);
+        row.set_has_hyperlinks(true);
+        clearCells(*page, 0, c.first, c.count);
+        EXPECT_EQ(row.has_styles(), c.hintsStay);
+        EXPECT_EQ(row.has_graphemes(), c.hintsStay);
+        EXPECT_EQ(row.has_hyperlinks(), c.hintsStay);
+        EXPECT_EQ(page->verifyIntegrity(), Status::success());
+    }
+}
+
+// Every range of a row of styled runs and blanks: the styles of the cleared cells are given back
+// (the integrity check counts references) and the hint follows the cells left outside.
+TEST_F(ContentTest, PartialClearsReleaseExactlyTheStylesInTheRange) {
+    constexpr uint16_t kCols = 13;
+    // Blank stretches of several lengths around a lone styled cell, a run and the last cell.
+    auto styleAt = [](uint16_t x) -> uint32_t {
+        return x == 3 ? 1 : x == 8 || x == 9 ? 2 : x == 12 ? 3 : 0;
+    };
+    for (uint16_t first = 0; first < kCols; ++first) {
+        for (uint16_t count = 1; first + count <= kCols; ++count) {
+            SCOPED_TRACE(::testing::Message() << "clear " << first << "+" << count);
+            TestPage page(capacityOf(kCols, 1));
+            for (uint16_t x = 0; x < kCols; ++x) {
+                if (styleAt(x) == 0) {
+                    page->cell(x, 0) = Cell::text('-');
+                } else {
+                    putStyled(*page, x, 0, 's', colour(styleAt(x)));
+                }
+            }
+            page->row(0).set_known_blank(false);
+            clearCells(*page, 0, first, count);
+            bool styledOutside = false;
+            for (uint16_t x = 0; x < kCols; ++x) {
+                const bool inside = x >= first && x < first + count;
+                if (inside) {
+                    EXPECT_EQ(page->cell(x, 0).style_id(), 0u) << x;
+                }
+                styledOutside = styledOutside || (!inside && styleAt(x) != 0);
+            }
+            EXPECT_EQ(page->row(0).has_styles(), styledOutside && count < kCols);
+            ASSERT_EQ(page->verifyIntegrity(), Status::success());
+        }
+    }
 }
 
 TEST_F(ContentTest, CopyingBetweenPagesReinternsEverything) {
