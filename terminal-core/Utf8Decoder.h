@@ -76,6 +76,9 @@ constexpr size_t maximalSubpart(const uint8_t* bytes, size_t length) {
 // tail is invalid anyway.
 size_t incompleteTail(const uint8_t* bytes, size_t length);
 
+// maximalSubpart, out of line for the decoder's rare invalid case.
+size_t invalidSubpart(const uint8_t* bytes, size_t length);
+
 // Decodes one sequence at `bytes[0]` (which must not be past the end) into `out` and returns the
 // bytes it took: a code point, or U+FFFD for a maximal invalid subpart.
 inline size_t decodeOne(const uint8_t* bytes, size_t length, char32_t& out) {
@@ -109,17 +112,9 @@ inline size_t decodeOne(const uint8_t* bytes, size_t length, char32_t& out) {
             return 4;
         }
     }
-    // Anything else: one U+FFFD for the maximal invalid subpart.
-    size_t need = sequenceLength(lead);
-    size_t valid = maximalSubpart(bytes, length);
-    if (need == 0 || valid < need) {
-        out = replacementCharacter;
-        return valid;
-    }
-    char32_t cp = lead & (0xFFu >> (need + 1));
-    for (size_t i = 1; i < need; ++i) cp = (cp << 6) | (bytes[i] & 0x3Fu);
-    out = cp;
-    return need;
+    // Anything else (a well-formed sequence took the way above) is invalid or cut off.
+    out = replacementCharacter;
+    return invalidSubpart(bytes, length);
 }
 
 }  // namespace utf8
