@@ -338,7 +338,9 @@ TEST_F(TerminalPrintRunTest, MarksInARunFillGraphemeStorageAsPrintingDoes) {
         std::vector<uint32_t> line;
         for (int i = 0; i < (wide ? 40 : 80); ++i) {
             const bool pictographic = i % 7 == 0;
-            line.push_back(wide ? (pictographic ? 0x1F600 : 0x4E2D) : (pictographic ? 0x2764 : 'e'));
+            const uint32_t base = wide ? (pictographic ? 0x1F600 : 0x4E2D)
+                                       : (pictographic ? 0x2764 : 'e');
+            line.push_back(base);
             line.push_back(0x0301);
             if (i % 3 == 0) {
                 line.push_back(0x0308);  // a second mark on the same character
