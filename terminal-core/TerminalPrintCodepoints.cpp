@@ -29,6 +29,23 @@ bool isVariationSelector(uint32_t cp) noexcept {
     return cp == kTextPresentationSelector || cp == kEmojiPresentationSelector;
 }
 
+// Latin-1 codepoints onto cells known blank, without hyperlink or translation: nothing to read
+// or give back, one store a cell. Returns how many it wrote: it stops at `room` cells or at a
+// codepoint below 16 or above U+00FF.
+size_t writeLatin1OnBlank(const uint32_t* codepoints, size_t count, Cell* cells, size_t room,
+                          Cell word) noexcept {
+    const size_t n = count < room ? count : room;
+    size_t k = 0;
+    for (; k < n; ++k) {
+        const uint32_t cp = codepoints[k] & codepointMask;
+        if (cp < 16 || cp > 0xFF) {
+            break;
+        }
+        cells[k].raw = word.raw | uint64_t{cp} << Cell::codepointShift;
+    }
+    return k;
+}
+
 }  // namespace
 
 Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t count,
@@ -91,7 +108,22 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
     uint32_t before = 0;   // the codepoint stored in that cell
     uint32_t last = 0;     // and the codepoint printed there, untranslated
     size_t used = 0;
+    const bool plainCells = blank && link == 0 && table == nullptr;
     for (; used < count; ++used) {
+        if (plainCells) {
+            const size_t n =
+                writeLatin1OnBlank(codepoints + used, count - used, cells + x, limit - x, word);
+            if (n != 0) {
+                used += n;
+                x = static_cast<uint16_t>(x + n);
+                styleUses += style != 0 ? static_cast<uint32_t>(n) : 0;
+                written = static_cast<uint16_t>(x - 1);
+                before = last = codepoints[used - 1] & codepointMask;
+                if (used == count) {
+                    break;
+                }
+            }
+        }
         const uint32_t cp = codepoints[used] & codepointMask;
         unsigned width = 1;
         uint32_t stored = cp;
