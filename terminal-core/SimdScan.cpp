@@ -123,41 +123,53 @@ HWY_INLINE void WidenAscii(const uint8_t* HWY_RESTRICT p, size_t n, uint32_t* HW
     for (; i < n; ++i) out[i] = p[i];
 }
 
-// Widens one full byte vector of ASCII into code points.
-HWY_INLINE void WidenBlock(const uint8_t* HWY_RESTRICT p, uint32_t* HWY_RESTRICT out) {
-    const D8 d8;
+// Widens the first n bytes (at most one byte vector) of ASCII into code points, a quarter vector
+// at a time: entries up to the next quarter boundary are written too (the caller overwrites them
+// or owns the room).
+HWY_INLINE void WidenQuarters(const uint8_t* HWY_RESTRICT p, size_t n, uint32_t* HWY_RESTRICT out) {
     const D32 d32;
     const hn::Rebind<uint8_t, D32> dq;
     const size_t quarter = hn::Lanes(d32);
-    for (size_t i = 0; i < hn::Lanes(d8); i += quarter) {
+    for (size_t i = 0; i < n; i += quarter) {
         hn::StoreU(hn::PromoteTo(d32, hn::LoadU(dq, p + i)), d32, out + i);
     }
 }
 
+// Mixed text alternates short ASCII stretches with a few multi-byte characters: each stretch is
+// widened with vectors, each cluster of non-ASCII characters decoded one character at a time.
 size_t ConvertUtf8(const uint8_t* HWY_RESTRICT p, size_t n, uint32_t* HWY_RESTRICT out) {
     const D8 d;
     const size_t N = hn::Lanes(d);
     size_t i = 0;
     size_t o = 0;
-    while (i < n) {
-        size_t blockEnd = n;
-        if (i + N <= n) {
-            const auto v = hn::LoadU(d, p + i);
-            const auto nonAscii = hn::RebindMask(d, hn::Lt(hn::BitCast(DI8(), v), hn::Zero(DI8())));
-            if (hn::AllFalse(d, nonAscii)) {
-                WidenBlock(p + i, out + o);
-                i += N;
-                o += N;
-                continue;
-            }
-            blockEnd = i + N;
+    // Each code point takes at least one byte, so o <= i and a vector's worth of entries from o
+    // stays inside `out` while a vector of input remains.
+    while (i + N <= n) {
+        const auto v = hn::LoadU(d, p + i);
+        const auto nonAscii = hn::RebindMask(d, hn::Lt(hn::BitCast(DI8(), v), hn::Zero(DI8())));
+        const intptr_t first = hn::FindFirstTrue(d, nonAscii);
+        if (first < 0) {
+            WidenQuarters(p + i, N, out + o);
+            i += N;
+            o += N;
+            continue;
         }
-        // Decode this block's characters one at a time (the last may reach past its end).
-        while (i < blockEnd) {
+        const size_t ascii = static_cast<size_t>(first);
+        if (ascii > 0) {
+            WidenQuarters(p + i, ascii, out + o);
+            i += ascii;
+            o += ascii;
+        }
+        do {
             char32_t c;
             i += utf8::decodeOne(p + i, n - i, c);
             out[o++] = static_cast<uint32_t>(c);
-        }
+        } while (i < n && p[i] >= 0x80);
+    }
+    while (i < n) {
+        char32_t c;
+        i += utf8::decodeOne(p + i, n - i, c);
+        out[o++] = static_cast<uint32_t>(c);
     }
     return o;
 }

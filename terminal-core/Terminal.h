@@ -280,6 +280,9 @@ private:
     template <typename Unit>
     Result<size_t> printBulkSegment(const Unit* units, size_t count,
                                     const CharsetTable* table) noexcept;
+    // The codepoint path, which also takes marks without width (TerminalPrintCodepoints.cpp).
+    Result<size_t> printBulkSegment(const uint32_t* codepoints, size_t count,
+                                    const CharsetTable* table) noexcept;
 
     // screen state: image placements carried through region scrolls
     // Where the active screen's placements must stand after its region scrolls by delta rows

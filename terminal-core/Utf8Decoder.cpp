@@ -43,6 +43,10 @@ const std::array<uint8_t, 108> Utf8Decoder::transition = {
 
 namespace utf8 {
 
+size_t invalidSubpart(const uint8_t* bytes, size_t length) {
+    return maximalSubpart(bytes, length);
+}
+
 size_t incompleteTail(const uint8_t* bytes, size_t length) {
     size_t lookBack = length < 4 ? length : 4;
     for (size_t k = 1; k <= lookBack; ++k) {

@@ -76,6 +76,9 @@ constexpr size_t maximalSubpart(const uint8_t* bytes, size_t length) {
 // tail is invalid anyway.
 size_t incompleteTail(const uint8_t* bytes, size_t length);
 
+// maximalSubpart, out of line for the decoder's rare invalid case.
+size_t invalidSubpart(const uint8_t* bytes, size_t length);
+
 // Decodes one sequence at `bytes[0]` (which must not be past the end) into `out` and returns the
 // bytes it took: a code point, or U+FFFD for a maximal invalid subpart.
 inline size_t decodeOne(const uint8_t* bytes, size_t length, char32_t& out) {
@@ -84,16 +87,34 @@ inline size_t decodeOne(const uint8_t* bytes, size_t length, char32_t& out) {
         out = lead;
         return 1;
     }
-    size_t need = sequenceLength(lead);
-    size_t valid = maximalSubpart(bytes, length);
-    if (need == 0 || valid < need) {
-        out = replacementCharacter;
-        return valid;
+    // Well-formed sequences take the short way: continuation bytes in place and the result in
+    // the range of its length (which rules out overlong forms and surrogates) are all it needs.
+    auto continuation = [](uint8_t b) { return (b & 0xC0) == 0x80; };
+    if (lead < 0xE0) {
+        if (lead >= 0xC2 && length >= 2 && continuation(bytes[1])) {
+            out = static_cast<char32_t>((lead & 0x1Fu) << 6 | (bytes[1] & 0x3Fu));
+            return 2;
+        }
+    } else if (lead < 0xF0) {
+        if (length >= 3 && continuation(bytes[1]) && continuation(bytes[2])) {
+            const uint32_t cp = (lead & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                out = static_cast<char32_t>(cp);
+                return 3;
+            }
+        }
+    } else if (length >= 4 && continuation(bytes[1]) && continuation(bytes[2]) &&
+               continuation(bytes[3])) {
+        const uint32_t cp = (lead & 0x07u) << 18 | (bytes[1] & 0x3Fu) << 12 |
+                            (bytes[2] & 0x3Fu) << 6 | (bytes[3] & 0x3Fu);
+        if (lead <= 0xF4 && cp >= 0x10000 && cp <= 0x10FFFF) {
+            out = static_cast<char32_t>(cp);
+            return 4;
+        }
     }
-    char32_t cp = lead & (0xFFu >> (need + 1));
-    for (size_t i = 1; i < need; ++i) cp = (cp << 6) | (bytes[i] & 0x3Fu);
-    out = cp;
-    return need;
+    // Anything else (a well-formed sequence took the way above) is invalid or cut off.
+    out = replacementCharacter;
+    return invalidSubpart(bytes, length);
 }
 
 }  // namespace utf8

@@ -126,6 +126,31 @@ TEST(SimdScan, ConvertUtf8MatchesReference) {
     });
 }
 
+TEST(SimdScan, ConvertUtf8MatchesReferenceAtEveryOffsetAndLength) {
+    // ASCII stretches of every length around multi-byte and broken sequences, cut at every
+    // offset and length, so that vector blocks and the scalar tail meet each of them.
+    ombry::corpus::Random random(5);
+    std::string text;
+    const std::string_view others[] = {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80",
+                                       "\xe2\x82", "\xff", "\xed\xa0\x80", "\xf0\x9f"};
+    for (size_t stretch = 0; text.size() < 400; ++stretch) {
+        text += std::string(stretch % 37, static_cast<char>('a' + stretch % 26));
+        for (uint32_t k = random.below(3); k > 0; --k) text += random.pick(others);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    EachVariant variants;
+    variants.run([&](SimdVariant) {
+        for (size_t from = 0; from < 70; ++from) {
+            for (size_t length = 0; length <= 70 && from + length <= text.size(); ++length) {
+                std::vector<uint32_t> out(length);
+                out.resize(simd::convertUtf8(bytes + from, length, out.data()));
+                ASSERT_EQ(out, referenceDecode(std::string_view(text).substr(from, length)))
+                    << "from " << from << " length " << length;
+            }
+        }
+    });
+}
+
 TEST(SimdScan, DecodeUntilEscapeStopsAtEscapeOrACutSequence) {
     struct Case {
         std::string input;

@@ -328,6 +328,36 @@ TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
     }
 }
 
+TEST_F(TerminalPrintRunTest, MarksInARunFillGraphemeStorageAsPrintingDoes) {
+    // Without clustering a run appends its marks to the character before them in bulk; once the
+    // page's grapheme storage is full the page must grow exactly as printing one at a time does.
+    for (const bool wide : {false, true}) {
+        Terminal& bulk = make(80, 24);
+        Terminal& each = make(80, 24, true);
+        // One row per run; a pictographic character keeps a selector, the others drop it.
+        std::vector<uint32_t> line;
+        for (int i = 0; i < (wide ? 40 : 80); ++i) {
+            const bool pictographic = i % 7 == 0;
+            const uint32_t base = wide ? (pictographic ? 0x1F600 : 0x4E2D)
+                                       : (pictographic ? 0x2764 : 'e');
+            line.push_back(base);
+            line.push_back(0x0301);
+            if (i % 3 == 0) {
+                line.push_back(0x0308);  // a second mark on the same character
+            }
+            line.push_back(i % 5 == 0 ? 0xFE0F : 0x200D);
+        }
+        for (int row = 0; row < 23; ++row) {
+            ASSERT_EQ(bulk.printRun(line.data(), line.size()), Status::success());
+            ASSERT_EQ(printEach(each, line), Status::success());
+            ASSERT_TRUE(sameState(bulk, each)) << "wide " << wide << " row " << row;
+        }
+        EXPECT_GT(bulk.screen().cursor().pin->node->access().graphemeAlloc.chunkCount(), 512u)
+            << "the storage of a standard page must have run out";
+        EXPECT_EQ(graphemeAt(bulk, 0, 22), (std::vector<uint32_t>{0x0301, 0x0308, 0xFE0F}));
+    }
+}
+
 TEST_F(TerminalPrintRunTest, ArbitraryThirtyTwoBitValuesPrintSafely) {
     // Whatever a caller hands in (controls, surrogates, values beyond Unicode, high bits set)
     // is printed without harm, and the same way by both paths.

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the bulk print loops (ASCII bytes and codepoints) share: which cells a run may overwrite
+// in place and the style references it gives back.
+
+#include <cstdint>
+
+#include "Cell.h"
+#include "Page.h"
+
+namespace zaririrovi {
+
+// Narrow, without hyperlink and without grapheme data (the background tags are fine): writing
+// over such a cell needs no repair of neighbours or side tables.
+inline bool overwritable(Cell cell) noexcept {
+    return (cell.raw & (Cell::widthKindMask | Cell::hasHyperlinkMask)) == 0 &&
+           cell.content_tag() != ContentTag::text_with_grapheme;
+}
+
+// Style references given back in runs of equal ids.
+class StyleReleases {
+  public:
+    explicit StyleReleases(Page& page) noexcept : page_(page) {}
+    ~StyleReleases() { flush(); }
+    StyleReleases(const StyleReleases&) = delete;
+    StyleReleases& operator=(const StyleReleases&) = delete;
+
+    void add(uint16_t id) noexcept {
+        if (id != id_) {
+            flush();
+            id_ = id;
+        }
+        ++count_;
+    }
+
+  private:
+    void flush() noexcept {
+        if (id_ != 0 && count_ != 0) {
+            page_.releaseStyle(id_, count_);
+        }
+        count_ = 0;
+    }
+
+    Page& page_;
+    uint16_t id_ = 0;
+    uint32_t count_ = 0;
+};
+
+}  // namespace zaririrovi

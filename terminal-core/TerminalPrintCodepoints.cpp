@@ -1,0 +1,202 @@
+// The codepoint side of the bulk print loop: a stretch of the cursor row is written at once, and
+// marks without width are appended to the character just written, where the result is certainly
+// that of printing one codepoint at a time; everything else goes through Terminal::print.
+#include <cstdint>
+#include <limits>
+
+#include "BulkPrint.h"
+#include "CodepointProperty.h"
+#include "GraphemeBreakState.h"
+#include "Terminal.h"
+
+namespace zaririrovi {
+
+namespace {
+
+constexpr uint32_t codepointMask = 0x1FFFFF;
+
+// Whether cp certainly begins a cell of its own at the start of a stretch (where the character
+// before it is not known): no control below 16, no placeholder, a width, and no clustering that
+// could join it to what stands before the cursor.
+bool startsOwnCell(uint32_t cp, bool clustering) noexcept {
+    if (cp < 16 || cp == Cell::kittyPlaceholder) {
+        return false;
+    }
+    return cp <= 0xFF || (!clustering && codepointProperty(cp).width() != 0);
+}
+
+bool isVariationSelector(uint32_t cp) noexcept {
+    return cp == kTextPresentationSelector || cp == kEmojiPresentationSelector;
+}
+
+// Latin-1 codepoints onto cells known blank, without hyperlink or translation: nothing to read
+// or give back, one store a cell. Returns how many it wrote: it stops at `room` cells or at a
+// codepoint below 16 or above U+00FF.
+size_t writeLatin1OnBlank(const uint32_t* codepoints, size_t count, Cell* cells, size_t room,
+                          Cell word) noexcept {
+    const size_t n = count < room ? count : room;
+    size_t k = 0;
+    for (; k < n; ++k) {
+        const uint32_t cp = codepoints[k] & codepointMask;
+        if (cp < 16 || cp > 0xFF) {
+            break;
+        }
+        cells[k].raw = word.raw | uint64_t{cp} << Cell::codepointShift;
+    }
+    return k;
+}
+
+}  // namespace
+
+Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t count,
+                                          const CharsetTable* table) noexcept {
+    const bool clustering = modes.get(Mode::graphemeClustering);
+    const uint32_t first = codepoints[0] & codepointMask;
+    if (!startsOwnCell(first, clustering)) {
+        return size_t{0};
+    }
+    ScreenCursor& cursor = screen().cursor();
+    if (cursor.pendingWrap) {
+        previousChar = first;
+        if (Status wrapped = printWrap(); !wrapped) {
+            return wrapped.error();
+        }
+    }
+    const uint16_t limit = printRightLimit();
+    if (limit - region.left < 2) {
+        return size_t{0};
+    }
+
+    Page& page = cursor.pin->node->access();
+    Row& row = *cursor.row;
+    Cell* cells = page.cells(row);
+    const bool blank = row.known_blank();
+    const uint16_t style = cursor.styleId;
+    const uint16_t link = cursor.hyperlinkId;
+    size_t linkRoom = std::numeric_limits<size_t>::max();
+    if (link != 0) {
+        const uint64_t live = page.hyperlinkMap.liveCount(page.memory);
+        const uint64_t max = page.hyperlinkMap.maxLive();
+        linkRoom = live < max ? static_cast<size_t>(max - live) : 0;
+    }
+    Cell word;
+    word.set_style_id(style);
+    word.set_protected(cursor.protectedCells);
+    word.set_semantic_content(cursor.semanticContent);
+
+    StyleReleases releases(page);
+    uint32_t styleUses = 0;
+    uint32_t linked = 0;
+    auto write = [&](uint16_t at, uint32_t cp, WidthKind kind) {
+        Cell& cell = cells[at];
+        const uint16_t old = cell.style_id();
+        if (old != style) {
+            releases.add(old);
+            ++styleUses;
+        }
+        Cell fresh = word;
+        fresh.set_codepoint(cp);
+        fresh.set_width_kind(kind);
+        cell = fresh;
+        if (link != 0 && page.setHyperlink(row, cell, link).ok()) {
+            ++linked;
+        }
+    };
+
+    uint16_t x = cursor.x;
+    uint16_t written = x;  // the cell written last: marks without width join it
+    uint32_t before = 0;   // the codepoint stored in that cell
+    uint32_t last = 0;     // and the codepoint printed there, untranslated
+    size_t used = 0;
+    const bool plainCells = blank && link == 0 && table == nullptr;
+    for (; used < count; ++used) {
+        if (plainCells) {
+            const size_t n =
+                writeLatin1OnBlank(codepoints + used, count - used, cells + x, limit - x, word);
+            if (n != 0) {
+                used += n;
+                x = static_cast<uint16_t>(x + n);
+                styleUses += style != 0 ? static_cast<uint32_t>(n) : 0;
+                written = static_cast<uint16_t>(x - 1);
+                before = last = codepoints[used - 1] & codepointMask;
+                if (used == count) {
+                    break;
+                }
+            }
+        }
+        const uint32_t cp = codepoints[used] & codepointMask;
+        unsigned width = 1;
+        uint32_t stored = cp;
+        if (cp <= 0xFF) {
+            if (cp < 16) {
+                break;
+            }
+            if (table != nullptr) {
+                stored = (*table)[cp];
+            }
+        } else {
+            if (cp == Cell::kittyPlaceholder) {
+                break;
+            }
+            width = codepointProperty(cp).width();
+            if (width == 0) {
+                // Clustering decides about marks itself; without it a mark joins the character
+                // before it, and a selector after one that takes none is dropped.
+                if (clustering) {
+                    break;
+                }
+                if (isVariationSelector(cp) && codepointProperty(before).breakClass() !=
+                                                   GraphemeBreakClass::extendedPictographic) {
+                    continue;
+                }
+                // Full grapheme storage: print grows the page.
+                if (!page.appendGrapheme(row, cells[written], cp).ok()) {
+                    break;
+                }
+                continue;
+            }
+            if (clustering && graphemeJoins(&before, 1, cp)) {
+                break;
+            }
+        }
+        if (x + width > limit || linkRoom < width ||
+            (!blank && (!overwritable(cells[x]) || (width == 2 && !overwritable(cells[x + 1]))))) {
+            break;
+        }
+        if (width == 1) {
+            write(x, stored, WidthKind::narrow);
+        } else {
+            write(x, cp, WidthKind::wide);
+            write(static_cast<uint16_t>(x + 1), 0, WidthKind::spacer_tail);
+        }
+        linkRoom -= width;
+        written = x;
+        before = stored;
+        last = cp;
+        x = static_cast<uint16_t>(x + width);
+    }
+    if (used == 0) {
+        return size_t{0};
+    }
+    if (style != 0 && styleUses != 0) {
+        page.useStyle(style, styleUses);
+    }
+    if (linked != 0) {
+        page.useHyperlink(link, linked);
+    }
+    row.set_dirty(true);
+    row.set_known_blank(false);
+    if (style != 0) {
+        row.set_has_styles(true);
+    }
+    previousChar = last;
+    if (x == limit) {
+        setCursorColumn(static_cast<uint16_t>(limit - 1));
+        cursor.pendingWrap = true;
+    } else {
+        setCursorColumn(x);
+    }
+    return used;
+}
+
+}  // namespace zaririrovi
