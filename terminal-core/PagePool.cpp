@@ -54,7 +54,11 @@ Status PagePool::preheat(size_t count) noexcept {
 Result<std::byte*> PagePool::take() noexcept {
     if (freeCount_ > 0) {
         std::byte* block = free_[--freeCount_];
-        Page::reuseMemory(block, standardPageSize);
+        if (block == warm_) {
+            warm_ = nullptr;
+        } else {
+            Page::reuseMemory(block, standardPageSize);
+        }
         return block;
     }
     return makeBlock();
@@ -74,9 +78,15 @@ void PagePool::release(std::byte* block) noexcept {
         return;
     }
     std::memset(block, 0, standardPageSize);
-    // A block the system refused to take back is still zeroed and usable.
-    (void)givePageMemoryBack(block, standardPageSize, MemoryRelease::lazy);
+    if (warm_ != nullptr) {
+        // A block the system refused to take back is still zeroed and usable.
+        (void)givePageMemoryBack(warm_, standardPageSize, MemoryRelease::lazy);
+    }
+    warm_ = nullptr;
     giveBack(block);
+    if (freeCount_ > 0 && free_[freeCount_ - 1] == block) {
+        warm_ = block;
+    }
 }
 
 void PagePool::free(std::byte* block) noexcept {
