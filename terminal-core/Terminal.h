@@ -264,6 +264,9 @@ private:
     template <typename Unit>
     Result<size_t> printBulkSegment(const Unit* units, size_t count,
                                     const CharsetTable* table) noexcept;
+    // printBulkSegment for bytes (TerminalAsciiRun.cpp).
+    Result<size_t> printAsciiSegment(const uint8_t* bytes, size_t count,
+                                     const CharsetTable* table) noexcept;
 
     // screen state: image placements carried through region scrolls
     // Where the active screen's placements must stand after its region scrolls by delta rows
