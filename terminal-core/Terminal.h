@@ -264,7 +264,8 @@ private:
     template <typename Unit>
     Result<size_t> printBulkSegment(const Unit* units, size_t count,
                                     const CharsetTable* table) noexcept;
-    // printBulkSegment for bytes (TerminalAsciiRun.cpp).
+    // printBulkSegment for bytes, with the blank-row case written by vector stores
+    // (TerminalAsciiRun.cpp).
     Result<size_t> printAsciiSegment(const uint8_t* bytes, size_t count,
                                      const CharsetTable* table) noexcept;
 
