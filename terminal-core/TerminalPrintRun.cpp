@@ -6,6 +6,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "BulkPrintCells.h"
 #include "CodepointProperty.h"
 #include "GraphemeBreakState.h"
 #include "Terminal.h"
@@ -16,40 +17,8 @@ namespace {
 
 constexpr uint32_t codepointMask = 0x1FFFFF;
 
-bool overwritable(Cell cell) noexcept {
-    // narrow, no hyperlink, and not text_with_grapheme (the other tags are fine)
-    return (cell.raw & (Cell::widthKindMask | Cell::hasHyperlinkMask)) == 0 &&
-           cell.content_tag() != ContentTag::text_with_grapheme;
-}
-
-// Style references given back in runs of equal ids.
-class StyleReleases {
-  public:
-    explicit StyleReleases(Page& page) noexcept : page_(page) {}
-    ~StyleReleases() { flush(); }
-    StyleReleases(const StyleReleases&) = delete;
-    StyleReleases& operator=(const StyleReleases&) = delete;
-
-    void add(uint16_t id) noexcept {
-        if (id != id_) {
-            flush();
-            id_ = id;
-        }
-        ++count_;
-    }
-
-  private:
-    void flush() noexcept {
-        if (id_ != 0 && count_ != 0) {
-            page_.releaseStyle(id_, count_);
-        }
-        count_ = 0;
-    }
-
-    Page& page_;
-    uint16_t id_ = 0;
-    uint32_t count_ = 0;
-};
+using bulkprint::overwritable;
+using bulkprint::StyleReleases;
 
 }  // namespace
 
