@@ -1,7 +1,8 @@
-// The byte path of bulk printing: runs of ASCII written into a blank row with vector stores.
+// The byte path of bulk printing: runs of ASCII written into the cursor's row with vector stores.
 #include <algorithm>
 
 #include "AsciiCells.h"
+#include "BulkPrintCells.h"
 #include "Terminal.h"
 
 namespace zaririrovi {
@@ -21,9 +22,10 @@ size_t writeTranslatedCells(const uint8_t* bytes, size_t count, uint64_t word,
 
 }  // namespace
 
-// A row known to be blank holds only zero cells, so nothing needs to be read before it is
-// overwritten and no style reference is given back; every other case (a hyperlink, cells that
-// may be wide or styled) goes through the general segment.
+// Cells are written whole with vector stores. A row known to be blank holds only zero cells, so
+// nothing is read before it is overwritten; in other rows the stretch of narrow cells without
+// hyperlink or grapheme data is found first, giving back the styles it replaces. A hyperlink goes
+// through the general segment; a first cell that cannot be overwritten is left to print().
 Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
                                            const CharsetTable* table) noexcept {
     ScreenCursor& cursor = screen().cursor();
@@ -36,9 +38,6 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
             return wrapped.error();
         }
     }
-    if (!cursor.row->known_blank()) {
-        return printBulkSegment(bytes, count, table);
-    }
     const uint16_t limit = printRightLimit();
     if (limit - region.left < 2) {
         return size_t{0};
@@ -46,8 +45,25 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
     Page& page = cursor.pin->node->access();
     Row& row = *cursor.row;
     Cell* cells = page.cells(row) + cursor.x;
-    const size_t room = std::min<size_t>(limit - cursor.x, count);
     const uint16_t style = cursor.styleId;
+    size_t room = std::min<size_t>(limit - cursor.x, count);
+    bulkprint::StyleReleases releases(page);
+    uint32_t replaced = 0;  // cells of another style than the cursor's
+    const bool blank = row.known_blank();
+    if (!blank) {
+        size_t n = 0;
+        for (; n < room && bytes[n] >= 0x10 && bulkprint::overwritable(cells[n]); ++n) {
+            const uint16_t old = cells[n].style_id();
+            if (old != style) {
+                releases.add(old);
+                ++replaced;
+            }
+        }
+        if (n == 0) {
+            return size_t{0};
+        }
+        room = n;
+    }
     Cell word;
     word.set_style_id(style);
     word.set_protected(cursor.protectedCells);
@@ -55,8 +71,13 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
     const size_t written = table == nullptr
                                ? simd::writeAsciiCells(bytes, room, word.raw, cells)
                                : writeTranslatedCells(bytes, room, word.raw, *table, cells);
+    if (blank) {
+        replaced = static_cast<uint32_t>(written);  // all zero cells, of the default style
+    }
     if (style != 0) {
-        page.useStyle(style, static_cast<uint32_t>(written));
+        if (replaced != 0) {
+            page.useStyle(style, replaced);
+        }
         row.set_has_styles(true);
     }
     row.set_dirty(true);
