@@ -96,18 +96,19 @@ void PagePool::free(std::byte* block) noexcept {
 
 Result<PageBlock> PagePool::allocate(uint64_t pageSize) noexcept {
     if (pageSize <= standardPageSize) {
+        const bool untouched = freeCount_ == 0;
         Result<std::byte*> block = take();
         if (!block) {
             return block.error();
         }
-        return PageBlock{*block, standardPageSize, true};
+        return PageBlock{*block, standardPageSize, true, untouched};
     }
     const uint64_t size = (pageSize + systemPageSize - 1) / systemPageSize * systemPageSize;
     auto* memory = static_cast<std::byte*>(pages_.allocate(size, systemPageSize));
     if (memory == nullptr) {
         return CoreError::OutOfMemory;
     }
-    return PageBlock{memory, size, false};
+    return PageBlock{memory, size, false, true};
 }
 
 void PagePool::release(const PageBlock& block) noexcept {

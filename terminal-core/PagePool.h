@@ -14,6 +14,8 @@ struct PageBlock {
     std::byte* memory = nullptr;
     uint64_t size = 0;  // standardPageSize for a standard block, else a multiple of 4096
     bool standard = false;
+    // Straight from the page allocator, never written: each system page faults on first write.
+    bool untouched = false;
 };
 
 // The capacity a pool's free list grows to when it must hold `outstanding` + 1 entries, so

@@ -140,8 +140,13 @@ TEST_F(PagePoolTest, PagesLargerThanAStandardBlockGetTheirOwn) {
     ASSERT_TRUE(standard.ok());
     EXPECT_TRUE(standard->standard);
     EXPECT_EQ(standard->size, standardPageSize);
+    EXPECT_TRUE(standard->untouched);  // a new block: its memory was never written
     pool.release(*standard);
     EXPECT_EQ(pool.freeCount(), 1u);
+    Result<PageBlock> pooled = pool.allocate(standardPageSize);
+    ASSERT_TRUE(pooled.ok());
+    EXPECT_FALSE(pooled->untouched);
+    pool.release(*pooled);
 }
 
 // The resident set of a block, in system pages.
