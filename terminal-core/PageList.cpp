@@ -5,6 +5,7 @@
 
 #include "CoreLog.h"
 #include "PageIterator.h"
+#include "PageMemory.h"
 
 namespace zaririrovi {
 
@@ -92,7 +93,8 @@ Status PageList::init(uint16_t cols, uint16_t rows) noexcept {
 
 // --- nodes
 
-Result<PageNode*> PageList::makeNode(const PageCapacity& capacity, uint16_t rowsInUse) noexcept {
+Result<PageNode*> PageList::makeNode(const PageCapacity& capacity, uint16_t rowsInUse,
+                                     bool populate) noexcept {
     Result<PageNode*> node = nodePool_.take();
     if (!node) {
         return CoreError::OutOfMemory;
@@ -101,6 +103,9 @@ Result<PageNode*> PageList::makeNode(const PageCapacity& capacity, uint16_t rows
     if (!block) {
         nodePool_.giveBack(*node);
         return CoreError::OutOfMemory;
+    }
+    if (populate && block->standard && block->untouched) {
+        prefaultPageMemory(block->memory, block->size);
     }
     Result<Page> page = Page::init(block->memory, block->size, capacity);
     if (!page) {
@@ -245,7 +250,9 @@ Result<PageNode*> PageList::grow() noexcept {
         if (node != nullptr) {
             node->page_.rows = 1;
         } else {
-            Result<PageNode*> made = makeNode(capacity, 1);
+            // Scrolling fills the new page row after row: fresh memory is taken in with one
+            // call rather than a fault per system page.
+            Result<PageNode*> made = makeNode(capacity, 1, true);
             if (!made) {
                 return made.error();
             }

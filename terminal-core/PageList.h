@@ -246,8 +246,10 @@ private:
     void bumpChangeCounter() noexcept { changeCounter_ = (changeCounter_ + 1) & changeCounterMask; }
     uint64_t takeSerial() noexcept { return nextSerial_++; }
 
-    // A node with page memory for capacity laid out in it (rows in use as given).
-    Result<PageNode*> makeNode(const PageCapacity& capacity, uint16_t rowsInUse) noexcept;
+    // A node with page memory for capacity laid out in it (rows in use as given). With
+    // `populate`, a standard block that was never written is taken into memory in one call.
+    Result<PageNode*> makeNode(const PageCapacity& capacity, uint16_t rowsInUse,
+                               bool populate = false) noexcept;
     // The spare node when it can hold a page of capacity (taken out of spareNode_).
     PageNode* takeSpareFor(const PageCapacity& capacity) noexcept;
     // Lays capacity out afresh in a node's standard block (zeroed first).

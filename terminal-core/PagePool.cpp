@@ -54,7 +54,11 @@ Status PagePool::preheat(size_t count) noexcept {
 Result<std::byte*> PagePool::take() noexcept {
     if (freeCount_ > 0) {
         std::byte* block = free_[--freeCount_];
-        Page::reuseMemory(block, standardPageSize);
+        if (block == warm_) {
+            warm_ = nullptr;
+        } else {
+            Page::reuseMemory(block, standardPageSize);
+        }
         return block;
     }
     return makeBlock();
@@ -74,9 +78,15 @@ void PagePool::release(std::byte* block) noexcept {
         return;
     }
     std::memset(block, 0, standardPageSize);
-    // A block the system refused to take back is still zeroed and usable.
-    (void)givePageMemoryBack(block, standardPageSize, MemoryRelease::lazy);
+    if (warm_ != nullptr) {
+        // A block the system refused to take back is still zeroed and usable.
+        (void)givePageMemoryBack(warm_, standardPageSize, MemoryRelease::lazy);
+    }
+    warm_ = nullptr;
     giveBack(block);
+    if (freeCount_ > 0 && free_[freeCount_ - 1] == block) {
+        warm_ = block;
+    }
 }
 
 void PagePool::free(std::byte* block) noexcept {
@@ -86,18 +96,19 @@ void PagePool::free(std::byte* block) noexcept {
 
 Result<PageBlock> PagePool::allocate(uint64_t pageSize) noexcept {
     if (pageSize <= standardPageSize) {
+        const bool untouched = freeCount_ == 0;
         Result<std::byte*> block = take();
         if (!block) {
             return block.error();
         }
-        return PageBlock{*block, standardPageSize, true};
+        return PageBlock{*block, standardPageSize, true, untouched};
     }
     const uint64_t size = (pageSize + systemPageSize - 1) / systemPageSize * systemPageSize;
     auto* memory = static_cast<std::byte*>(pages_.allocate(size, systemPageSize));
     if (memory == nullptr) {
         return CoreError::OutOfMemory;
     }
-    return PageBlock{memory, size, false};
+    return PageBlock{memory, size, false, true};
 }
 
 void PagePool::release(const PageBlock& block) noexcept {

@@ -14,6 +14,8 @@ struct PageBlock {
     std::byte* memory = nullptr;
     uint64_t size = 0;  // standardPageSize for a standard block, else a multiple of 4096
     bool standard = false;
+    // Straight from the page allocator, never written: each system page faults on first write.
+    bool untouched = false;
 };
 
 // The capacity a pool's free list grows to when it must hold `outstanding` + 1 entries, so
@@ -24,7 +26,9 @@ constexpr size_t poolListCapacityFor(size_t outstanding) noexcept {
 
 // Standard page blocks (397,312 bytes, 4096-aligned, from the page allocator) recycled through a
 // free list of at most four. A block kept in the list has been zeroed and handed back to the
-// system; taking it again takes the memory back into use. The list's array comes from the
+// system, except the one released last: it stays warm for the next take, since a page list
+// that scrolls under a row limit frees its oldest page a little before it needs a new one, and
+// memory handed back and written again costs a fault per system page. The list's array comes from the
 // array allocator and always has room for every block the pool made, so giving back never
 // allocates. Blocks handed out are their taker's; the pool frees only what it holds.
 class PagePool final {
@@ -46,8 +50,8 @@ public:
     // Puts a standard block into the free list; the caller has zeroed what it wrote and handed
     // the block back to the system. Never fails: a block beyond the list's room is freed.
     void giveBack(std::byte* block) noexcept;
-    // A standard block no longer used: zeroed, handed back to the system and kept while the
-    // list holds fewer than four, otherwise freed.
+    // A standard block no longer used: zeroed and kept while the list holds fewer than four,
+    // otherwise freed. The block kept warm before it is handed back to the system now.
     void release(std::byte* block) noexcept;
     // Frees a standard block straight to the page allocator.
     void free(std::byte* block) noexcept;
@@ -73,6 +77,8 @@ private:
     size_t freeCount_ = 0;
     size_t freeCapacity_ = 0;
     size_t allocated_ = 0;
+    // The block in the list that was zeroed but not handed back to the system, if any.
+    std::byte* warm_ = nullptr;
 };
 
 }  // namespace zaririrovi

@@ -283,6 +283,10 @@ private:
     // The codepoint path, which also takes marks without width (TerminalPrintCodepoints.cpp).
     Result<size_t> printBulkSegment(const uint32_t* codepoints, size_t count,
                                     const CharsetTable* table) noexcept;
+    // printBulkSegment for bytes, with the blank-row case written by vector stores
+    // (TerminalAsciiRun.cpp).
+    Result<size_t> printAsciiSegment(const uint8_t* bytes, size_t count,
+                                     const CharsetTable* table) noexcept;
 
     // screen state: image placements carried through region scrolls
     // Where the active screen's placements must stand after its region scrolls by delta rows

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "BulkPrint.h"
 #include "CodepointProperty.h"
@@ -151,7 +152,13 @@ Status Terminal::printBulk(const Unit* units, size_t count) noexcept {
     const CharsetTable* table = charsetTable(charsets.slots[charsets.gl & 3]);
     size_t i = 0;
     while (i < count) {
-        Result<size_t> written = printBulkSegment(units + i, count - i, table);
+        Result<size_t> written = [&] {
+            if constexpr (std::is_same_v<Unit, uint8_t>) {
+                return printAsciiSegment(units + i, count - i, table);
+            } else {
+                return printBulkSegment(units + i, count - i, table);
+            }
+        }();
         if (!written) {
             return written.error();
         }
@@ -193,6 +200,10 @@ Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
     }
     return printBulk(bytes, length);
 }
+
+// The byte path (TerminalAsciiRun.cpp) falls back on the general segment.
+template Result<size_t> Terminal::printBulkSegment<uint8_t>(const uint8_t*, size_t,
+                                                            const CharsetTable*) noexcept;
 
 Status Terminal::printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept {
     return printBulk(bytes, length);

@@ -58,6 +58,34 @@ TEST_F(PagePoolTest, ReleasedBlocksComeBackZeroedAndAtMostFourAreKept) {
     EXPECT_EQ(pages.mismatchedFrees() + arrays.mismatchedFrees(), 0u);
 }
 
+// Scrolling under a row limit frees its oldest page and soon takes a block again: the block
+// released last comes back first, zeroed, and older ones still come back zeroed after it.
+TEST_F(PagePoolTest, TheBlockReleasedLastIsTakenFirstAndEveryTakenBlockIsZero) {
+    PagePool pool(arrays, pages);
+    std::vector<std::byte*> taken;
+    for (int i = 0; i < 3; ++i) {
+        Result<std::byte*> block = pool.take();
+        ASSERT_TRUE(block.ok());
+        taken.push_back(*block);
+    }
+    const size_t pageAllocations = pages.allocations();
+    for (int round = 0; round < 3; ++round) {
+        for (std::byte* block : taken) {
+            std::memset(block, 0x3C + round, standardPageSize);
+            pool.release(block);
+        }
+        for (size_t i = taken.size(); i-- > 0;) {
+            Result<std::byte*> block = pool.take();
+            ASSERT_TRUE(block.ok());
+            EXPECT_EQ(*block, taken[i]);
+            EXPECT_TRUE(allZero(*block, standardPageSize));
+        }
+    }
+    EXPECT_EQ(pages.allocations(), pageAllocations);
+    for (std::byte* block : taken) pool.release(block);
+    EXPECT_EQ(pool.freeCount(), taken.size());
+}
+
 TEST_F(PagePoolTest, FailedAllocationsAreOutOfMemoryAndLeakNothing) {
     {
         PagePool pool(arrays, pages);
@@ -112,8 +140,13 @@ TEST_F(PagePoolTest, PagesLargerThanAStandardBlockGetTheirOwn) {
     ASSERT_TRUE(standard.ok());
     EXPECT_TRUE(standard->standard);
     EXPECT_EQ(standard->size, standardPageSize);
+    EXPECT_TRUE(standard->untouched);  // a new block: its memory was never written
     pool.release(*standard);
     EXPECT_EQ(pool.freeCount(), 1u);
+    Result<PageBlock> pooled = pool.allocate(standardPageSize);
+    ASSERT_TRUE(pooled.ok());
+    EXPECT_FALSE(pooled->untouched);
+    pool.release(*pooled);
 }
 
 // The resident set of a block, in system pages.

@@ -1,0 +1,80 @@
+// Per-target kernels of the bulk ASCII print path, compiled for the same targets as the
+// stream's scans (SimdScan.cpp) and chosen at run time with them.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL | HWY_SSSE3)
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "AsciiCells.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+// Re-included for each target.
+#include <hwy/highway.h>
+
+#include "AsciiCells.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace zaririrovi::simd {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Leading bytes of at least 0x10: a vector of bytes at a time.
+HWY_INLINE size_t CountCellBytes(const uint8_t* HWY_RESTRICT p, size_t n) {
+    const hn::ScalableTag<uint8_t> d;
+    const size_t N = hn::Lanes(d);
+    const auto limit = hn::Set(d, 0x0F);
+    size_t i = 0;
+    for (; i + N <= n; i += N) {
+        const auto v = hn::LoadU(d, p + i);
+        const intptr_t pos = hn::FindFirstTrue(d, hn::Eq(hn::Min(v, limit), v));
+        if (pos >= 0) return i + static_cast<size_t>(pos);
+    }
+    while (i < n && p[i] >= 0x10) ++i;
+    return i;
+}
+
+using D64 = hn::ScalableTag<uint64_t>;
+
+// One vector of cells: each byte zero-extended into its cell's codepoint bits.
+HWY_INLINE void WidenCells(const uint8_t* HWY_RESTRICT p, hn::Vec<D64> fixed,
+                           uint64_t* HWY_RESTRICT out) {
+    const D64 d64;
+    const hn::Rebind<uint32_t, D64> d32;
+    const hn::Rebind<uint8_t, D64> d8;
+    const auto cps = hn::PromoteTo(d64, hn::PromoteTo(d32, hn::LoadU(d8, p)));
+    hn::StoreU(hn::Or(hn::ShiftLeft<Cell::codepointShift>(cps), fixed), d64, out);
+}
+
+size_t WriteAsciiCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t word,
+                       Cell* HWY_RESTRICT cells) {
+    n = CountCellBytes(p, n);
+    const D64 d64;
+    const size_t N = hn::Lanes(d64);
+    auto* out = reinterpret_cast<uint64_t*>(cells);
+    const auto fixed = hn::Set(d64, word);
+    size_t i = 0;
+    for (; i + 4 * N <= n; i += 4 * N) {
+        WidenCells(p + i, fixed, out + i);
+        WidenCells(p + i + N, fixed, out + i + N);
+        WidenCells(p + i + 2 * N, fixed, out + i + 2 * N);
+        WidenCells(p + i + 3 * N, fixed, out + i + 3 * N);
+    }
+    for (; i + N <= n; i += N) WidenCells(p + i, fixed, out + i);
+    for (; i < n; ++i) out[i] = word | (uint64_t{p[i]} << Cell::codepointShift);
+    return n;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace zaririrovi::simd
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace zaririrovi::simd {
+
+HWY_EXPORT(WriteAsciiCells);
+
+size_t writeAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* out) {
+    return HWY_DYNAMIC_DISPATCH(WriteAsciiCells)(bytes, length, word, out);
+}
+
+}  // namespace zaririrovi::simd
+#endif  // HWY_ONCE

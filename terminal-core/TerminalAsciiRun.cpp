@@ -1,0 +1,96 @@
+// The byte path of bulk printing: runs of ASCII written into the cursor's row with vector stores.
+#include <algorithm>
+
+#include "AsciiCells.h"
+#include "BulkPrint.h"
+#include "Terminal.h"
+
+namespace zaririrovi {
+
+namespace {
+
+// The translating character sets, one table load per byte; stops at the first byte below 0x10
+// as the vector kernel does.
+size_t writeTranslatedCells(const uint8_t* bytes, size_t count, uint64_t word,
+                            const CharsetTable& table, Cell* out) noexcept {
+    size_t i = 0;
+    for (; i < count && bytes[i] >= 0x10; ++i) {
+        out[i].raw = word | (uint64_t{table[bytes[i]]} << Cell::codepointShift);
+    }
+    return i;
+}
+
+}  // namespace
+
+// Cells are written whole with vector stores. A row known to be blank holds only zero cells, so
+// nothing is read before it is overwritten; in other rows the stretch of narrow cells without
+// hyperlink or grapheme data is found first, giving back the styles it replaces. A hyperlink goes
+// through the general segment; a first cell that cannot be overwritten is left to print().
+Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
+                                           const CharsetTable* table) noexcept {
+    ScreenCursor& cursor = screen().cursor();
+    if (bytes[0] < 0x10 || cursor.hyperlinkId != 0) {
+        return printBulkSegment(bytes, count, table);
+    }
+    if (cursor.pendingWrap) {
+        previousChar = bytes[0];
+        if (Status wrapped = printWrap(); !wrapped) {
+            return wrapped.error();
+        }
+    }
+    const uint16_t limit = printRightLimit();
+    if (limit - region.left < 2) {
+        return size_t{0};
+    }
+    Page& page = cursor.pin->node->access();
+    Row& row = *cursor.row;
+    Cell* cells = page.cells(row) + cursor.x;
+    const uint16_t style = cursor.styleId;
+    size_t room = std::min<size_t>(limit - cursor.x, count);
+    StyleReleases releases(page);
+    uint32_t replaced = 0;  // cells of another style than the cursor's
+    const bool blank = row.known_blank();
+    if (!blank) {
+        size_t n = 0;
+        for (; n < room && bytes[n] >= 0x10 && overwritable(cells[n]); ++n) {
+            const uint16_t old = cells[n].style_id();
+            if (old != style) {
+                releases.add(old);
+                ++replaced;
+            }
+        }
+        if (n == 0) {
+            return size_t{0};
+        }
+        room = n;
+    }
+    Cell word;
+    word.set_style_id(style);
+    word.set_protected(cursor.protectedCells);
+    word.set_semantic_content(cursor.semanticContent);
+    const size_t written = table == nullptr
+                               ? simd::writeAsciiCells(bytes, room, word.raw, cells)
+                               : writeTranslatedCells(bytes, room, word.raw, *table, cells);
+    if (blank) {
+        replaced = static_cast<uint32_t>(written);  // all zero cells, of the default style
+    }
+    if (style != 0) {
+        if (replaced != 0) {
+            page.useStyle(style, replaced);
+        }
+        row.set_has_styles(true);
+    }
+    row.set_dirty(true);
+    row.set_known_blank(false);
+    previousChar = bytes[written - 1];
+    const auto x = static_cast<uint16_t>(cursor.x + written);
+    if (x == limit) {
+        setCursorColumn(static_cast<uint16_t>(limit - 1));
+        cursor.pendingWrap = true;
+    } else {
+        setCursorColumn(x);
+    }
+    return written;
+}
+
+}  // namespace zaririrovi
