@@ -277,8 +277,8 @@ private:
     bool bulkPrintAllowed() const noexcept;
     template <typename Unit>
     Status printBulk(const Unit* units, size_t count) noexcept;
-    template <typename Unit>
-    Result<size_t> printBulkSegment(const Unit* units, size_t count,
+    // The general byte path, hyperlinks included (TerminalPrintRun.cpp).
+    Result<size_t> printBulkSegment(const uint8_t* bytes, size_t count,
                                     const CharsetTable* table) noexcept;
     // The codepoint path, which also takes marks without width (TerminalPrintCodepoints.cpp).
     Result<size_t> printBulkSegment(const uint32_t* codepoints, size_t count,

@@ -3,50 +3,25 @@
 // else goes through Terminal::print.
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <type_traits>
 
 #include "BulkPrint.h"
-#include "CodepointProperty.h"
-#include "GraphemeBreakState.h"
 #include "Terminal.h"
 
 namespace zaririrovi {
-
-namespace {
-
-constexpr uint32_t codepointMask = 0x1FFFFF;
-
-}  // namespace
 
 bool Terminal::bulkPrintAllowed() const noexcept {
     return activeStatusDisplay == 0 && modes.get(Mode::autowrap) && !modes.get(Mode::insert) &&
            !active_->charsets.singleShift.has_value();
 }
 
-// Writes as many leading units as it can in bulk on the cursor's row segment and returns how
-// many it consumed: 0 when the first one needs Terminal::print.
-template <typename Unit>
-Result<size_t> Terminal::printBulkSegment(const Unit* units, size_t count,
+// Writes as many leading bytes as it can in bulk on the cursor's row segment, hyperlinked or not,
+// and returns how many it consumed: 0 when the first one needs Terminal::print. Every byte from
+// 0x10 up is a narrow character of its own (a Latin-1 byte never joins the one before it).
+Result<size_t> Terminal::printBulkSegment(const uint8_t* bytes, size_t count,
                                           const CharsetTable* table) noexcept {
-    const bool clustering = modes.get(Mode::graphemeClustering);
-    // Cells a codepoint takes when it is certainly a character of its own (0: not certain).
-    // before is the codepoint stored in the cell just written by this segment, if any.
-    auto bulkWidth = [clustering](uint32_t cp, std::optional<uint32_t> before) -> unsigned {
-        if (cp < 16 || cp == Cell::kittyPlaceholder) {
-            return 0;
-        }
-        if (cp <= 0xFF) {
-            return 1;
-        }
-        const unsigned width = codepointProperty(cp).width();
-        if (width != 0 && clustering && (!before || graphemeJoins(&*before, 1, cp))) {
-            return 0;
-        }
-        return width;
-    };
-    const uint32_t first = static_cast<uint32_t>(units[0]) & codepointMask;
-    if (bulkWidth(first, std::nullopt) == 0) {
+    const uint32_t first = bytes[0];
+    if (first < 0x10) {
         return size_t{0};
     }
     ScreenCursor& cursor = screen().cursor();
@@ -81,7 +56,7 @@ Result<size_t> Terminal::printBulkSegment(const Unit* units, size_t count,
     StyleReleases releases(page);
     uint32_t styleUses = 0;
     uint32_t linked = 0;
-    auto write = [&](uint16_t x, uint32_t cp, WidthKind kind) {
+    auto write = [&](uint16_t x, uint32_t cp) {
         Cell& cell = cells[x];
         const uint16_t old = cell.style_id();
         if (old != style) {
@@ -90,7 +65,6 @@ Result<size_t> Terminal::printBulkSegment(const Unit* units, size_t count,
         }
         Cell fresh = word;
         fresh.set_codepoint(cp);
-        fresh.set_width_kind(kind);
         cell = fresh;
         if (link != 0 && page.setHyperlink(row, cell, link).ok()) {
             ++linked;
@@ -99,26 +73,15 @@ Result<size_t> Terminal::printBulkSegment(const Unit* units, size_t count,
 
     uint16_t x = cursor.x;
     size_t used = 0;
-    std::optional<uint32_t> before;
     uint32_t last = 0;
     while (used < count && x < limit) {
-        const uint32_t cp = static_cast<uint32_t>(units[used]) & codepointMask;
-        const unsigned width = bulkWidth(cp, before);
-        if (width == 0 || x + width > limit || linkRoom < width ||
-            (!blank && (!overwritable(cells[x]) || (width == 2 && !overwritable(cells[x + 1]))))) {
+        const uint32_t cp = bytes[used];
+        if (cp < 0x10 || linkRoom == 0 || (!blank && !overwritable(cells[x]))) {
             break;
         }
-        if (width == 1) {
-            const uint32_t stored = table != nullptr && cp <= 0xFF ? (*table)[cp] : cp;
-            write(x, stored, WidthKind::narrow);
-            before = stored;
-        } else {
-            write(x, cp, WidthKind::wide);
-            write(static_cast<uint16_t>(x + 1), 0, WidthKind::spacer_tail);
-            before = cp;
-        }
-        linkRoom -= width;
-        x = static_cast<uint16_t>(x + width);
+        write(x, table != nullptr ? (*table)[cp] : cp);
+        --linkRoom;
+        ++x;
         last = cp;
         ++used;
     }
@@ -200,10 +163,6 @@ Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
     }
     return printBulk(bytes, length);
 }
-
-// The byte path (TerminalAsciiRun.cpp) falls back on the general segment.
-template Result<size_t> Terminal::printBulkSegment<uint8_t>(const uint8_t*, size_t,
-                                                            const CharsetTable*) noexcept;
 
 Status Terminal::printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept {
     return printBulk(bytes, length);
