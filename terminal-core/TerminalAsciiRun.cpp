@@ -28,20 +28,15 @@ size_t writeTranslatedCells(const uint8_t* bytes, size_t count, uint64_t word,
 // through the general segment; a first cell that cannot be overwritten is left to print().
 Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
                                            const CharsetTable* table) noexcept {
-    ScreenCursor& cursor = screen().cursor();
-    if (bytes[0] < 0x10 || cursor.hyperlinkId != 0) {
+    if (bytes[0] < 0x10 || screen().cursor().hyperlinkId != 0) {
         return printBulkSegment(bytes, count, table);
     }
-    if (cursor.pendingWrap) {
-        previousChar = bytes[0];
-        if (Status wrapped = printWrap(); !wrapped) {
-            return wrapped.error();
-        }
+    Result<uint16_t> started = startBulkSegment(bytes[0]);
+    if (!started || *started == 0) {
+        return started ? Result<size_t>(size_t{0}) : Result<size_t>(started.error());
     }
-    const uint16_t limit = printRightLimit();
-    if (limit - region.left < 2) {
-        return size_t{0};
-    }
+    const uint16_t limit = *started;
+    ScreenCursor& cursor = screen().cursor();
     Page& page = cursor.pin->node->access();
     Row& row = *cursor.row;
     Cell* cells = page.cells(row) + cursor.x;
@@ -80,16 +75,7 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
         }
         row.set_has_styles(true);
     }
-    row.set_dirty(true);
-    row.set_known_blank(false);
-    previousChar = bytes[written - 1];
-    const auto x = static_cast<uint16_t>(cursor.x + written);
-    if (x == limit) {
-        setCursorColumn(static_cast<uint16_t>(limit - 1));
-        cursor.pendingWrap = true;
-    } else {
-        setCursorColumn(x);
-    }
+    endBulkSegment(row, bytes[written - 1], static_cast<uint16_t>(cursor.x + written), limit);
     return written;
 }
 

@@ -55,17 +55,12 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
     if (!startsOwnCell(first, clustering)) {
         return size_t{0};
     }
+    Result<uint16_t> started = startBulkSegment(first);
+    if (!started || *started == 0) {
+        return started ? Result<size_t>(size_t{0}) : Result<size_t>(started.error());
+    }
+    const uint16_t limit = *started;
     ScreenCursor& cursor = screen().cursor();
-    if (cursor.pendingWrap) {
-        previousChar = first;
-        if (Status wrapped = printWrap(); !wrapped) {
-            return wrapped.error();
-        }
-    }
-    const uint16_t limit = printRightLimit();
-    if (limit - region.left < 2) {
-        return size_t{0};
-    }
 
     Page& page = cursor.pin->node->access();
     Row& row = *cursor.row;
@@ -184,18 +179,10 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
     if (linked != 0) {
         page.useHyperlink(link, linked);
     }
-    row.set_dirty(true);
-    row.set_known_blank(false);
     if (style != 0) {
         row.set_has_styles(true);
     }
-    previousChar = last;
-    if (x == limit) {
-        setCursorColumn(static_cast<uint16_t>(limit - 1));
-        cursor.pendingWrap = true;
-    } else {
-        setCursorColumn(x);
-    }
+    endBulkSegment(row, last, x, limit);
     return used;
 }
 

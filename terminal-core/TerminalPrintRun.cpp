@@ -15,6 +15,33 @@ bool Terminal::bulkPrintAllowed() const noexcept {
            !active_->charsets.singleShift.has_value();
 }
 
+// Before a bulk segment: a pending wrap is carried out for the first character. The right limit
+// of the cursor's row, or 0 when the region is too narrow for bulk writing.
+Result<uint16_t> Terminal::startBulkSegment(uint32_t first) noexcept {
+    if (screen().cursor().pendingWrap) {
+        previousChar = first;
+        if (Status wrapped = printWrap(); !wrapped) {
+            return wrapped.error();
+        }
+    }
+    const uint16_t limit = printRightLimit();
+    return limit - region.left < 2 ? uint16_t{0} : limit;
+}
+
+// After a bulk segment wrote cells of the cursor's row up to column x (exclusive): the row's
+// flags, the last character printed, and the cursor after it (wrap pending at the limit).
+void Terminal::endBulkSegment(Row& row, uint32_t last, uint16_t x, uint16_t limit) noexcept {
+    row.set_dirty(true);
+    row.set_known_blank(false);
+    previousChar = last;
+    if (x == limit) {
+        setCursorColumn(static_cast<uint16_t>(limit - 1));
+        screen().cursor().pendingWrap = true;
+    } else {
+        setCursorColumn(x);
+    }
+}
+
 // Writes as many leading bytes as it can in bulk on the cursor's row segment, hyperlinked or not,
 // and returns how many it consumed: 0 when the first one needs Terminal::print. Every byte from
 // 0x10 up is a narrow character of its own (a Latin-1 byte never joins the one before it).
@@ -24,17 +51,12 @@ Result<size_t> Terminal::printBulkSegment(const uint8_t* bytes, size_t count,
     if (first < 0x10) {
         return size_t{0};
     }
+    Result<uint16_t> started = startBulkSegment(first);
+    if (!started || *started == 0) {
+        return started ? Result<size_t>(size_t{0}) : Result<size_t>(started.error());
+    }
+    const uint16_t limit = *started;
     ScreenCursor& cursor = screen().cursor();
-    if (cursor.pendingWrap) {
-        previousChar = first;
-        if (Status wrapped = printWrap(); !wrapped) {
-            return wrapped.error();
-        }
-    }
-    const uint16_t limit = printRightLimit();
-    if (limit - region.left < 2) {
-        return size_t{0};
-    }
 
     Page& page = cursor.pin->node->access();
     Row& row = *cursor.row;
@@ -94,18 +116,10 @@ Result<size_t> Terminal::printBulkSegment(const uint8_t* bytes, size_t count,
     if (linked != 0) {
         page.useHyperlink(link, linked);
     }
-    row.set_dirty(true);
-    row.set_known_blank(false);
     if (style != 0) {
         row.set_has_styles(true);
     }
-    previousChar = last;
-    if (x == limit) {
-        setCursorColumn(static_cast<uint16_t>(limit - 1));
-        cursor.pendingWrap = true;
-    } else {
-        setCursorColumn(x);
-    }
+    endBulkSegment(row, last, x, limit);
     return used;
 }
 
