@@ -76,7 +76,7 @@ bool waitForExit(std::binary_semaphore& exited, std::chrono::seconds limit) {
 }  // namespace
 
 const char* Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case Case::spawn: return "spawn";
         case Case::invalidHelper: return "invalidHelper";
         case Case::invalidRequest: return "invalidRequest";

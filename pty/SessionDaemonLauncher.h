@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Locked.h"
+#include "NumberedFailure.h"
 #include "PTYChild.h"
 #include "SessionDaemonBootstrap.h"
 #include "SessionDaemonBootstrapOwnerParent.h"
@@ -36,34 +37,25 @@ inline constexpr std::chrono::seconds terminationWait{2};
 inline constexpr std::chrono::seconds killWait{1};
 inline constexpr const char* helperName = "ombry-sessiond";
 
-class Failure : public std::exception {
-  public:
-    enum class Case : std::uint8_t {
-        spawn,  // carries the failing call's error number
-        invalidHelper,
-        invalidRequest,
-        entropy,
-        bootstrapFailed,
-        cleanupUnconfirmed,
-        preparedInUse,
-        alreadyStarted,
-    };
+enum class LaunchFailureCase : std::uint8_t {
+    spawn,  // carries the failing call's error number
+    invalidHelper,
+    invalidRequest,
+    entropy,
+    bootstrapFailed,
+    cleanupUnconfirmed,
+    preparedInUse,
+    alreadyStarted,
+};
 
+class Failure : public NumberedFailure<LaunchFailureCase> {
+  public:
     static Failure spawn(int errorNumber) { return Failure(Case::spawn, errorNumber); }
     explicit Failure(Case failureCase) : Failure(failureCase, 0) {}
-
-    Case failureCase() const { return case_; }
-    int errorNumber() const { return errorNumber_; }
-    bool operator==(const Failure& other) const {
-        return case_ == other.case_ && errorNumber_ == other.errorNumber_;
-    }
     const char* what() const noexcept override;
 
   private:
-    Failure(Case failureCase, int errorNumber) : case_(failureCase), errorNumber_(errorNumber) {}
-
-    Case case_;
-    int errorNumber_;
+    Failure(Case failureCase, int errorNumber) : NumberedFailure(failureCase, errorNumber) {}
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& failure);

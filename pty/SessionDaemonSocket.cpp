@@ -57,7 +57,7 @@ using ScopedDescriptor = SessionDaemonScopedDescriptor;
 }  // namespace
 
 const char* Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case Case::system:
             return "session daemon socket: system call failed";
         case Case::invalidPath:

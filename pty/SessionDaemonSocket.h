@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "NumberedFailure.h"
+
 // The filesystem and socket layer under the session daemon protocol: one Unix stream socket,
 // "session.sock", in a private folder per session. Both sides trust the path only after proving,
 // by device and inode, that folder and socket are theirs, owner-only and free of extended ACLs.
@@ -19,33 +21,24 @@ inline constexpr int listenBacklog = 4;
 // The socket path must be shorter than this many bytes (terminator included in the limit).
 inline constexpr std::size_t socketPathLimit = 104;
 
-class Failure : public std::exception {
+enum class SocketFailureCase : std::uint8_t {
+    system,  // carries the error number
+    invalidPath,
+    pathOccupied,
+    unsafeDirectory,
+    unsafeSocket,
+    wrongPeer,
+    connectPending,
+};
+
+class Failure : public NumberedFailure<SocketFailureCase> {
   public:
-    enum class Case : std::uint8_t {
-        system,  // carries the error number
-        invalidPath,
-        pathOccupied,
-        unsafeDirectory,
-        unsafeSocket,
-        wrongPeer,
-        connectPending,
-    };
-
-    static Failure system(int errorNumber) { return {Case::system, errorNumber}; }
+    static Failure system(int errorNumber) { return Failure(Case::system, errorNumber); }
     explicit Failure(Case failureCase) : Failure(failureCase, 0) {}
-
-    Case failureCase() const { return case_; }
-    int errorNumber() const { return errorNumber_; }
-    bool operator==(const Failure& other) const {
-        return case_ == other.case_ && errorNumber_ == other.errorNumber_;
-    }
     const char* what() const noexcept override;
 
   private:
-    Failure(Case failureCase, int errorNumber) : case_(failureCase), errorNumber_(errorNumber) {}
-
-    Case case_;
-    int errorNumber_;
+    Failure(Case failureCase, int errorNumber) : NumberedFailure(failureCase, errorNumber) {}
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& failure);
