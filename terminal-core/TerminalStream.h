@@ -6,6 +6,7 @@
 
 #include "Allocator.h"
 #include "Parser.h"
+#include "ShortTextScan.h"
 #include "SimdScan.h"
 #include "Utf8Decoder.h"
 #include "osc/OscCommandParser.h"
@@ -107,6 +108,10 @@ public:
                 }
                 enterEscape();
                 ++i;
+                continue;
+            }
+            if (const size_t taken = shortText(chunk + i, length - i)) {
+                i += taken;
                 continue;
             }
             size_t count = 0;
@@ -337,6 +342,24 @@ private:
         }
         next(b);
         return k + 1;
+    }
+
+    // Short text between sequences, found by a scalar first look: a printable run that ends
+    // within the look at an ASCII byte or at the end of the chunk is printed, and a control that
+    // ends it executed (DEL dropped). Returns the bytes taken, 0 to leave them to the vector scans
+    // (longer text, or text with UTF-8 in it).
+    size_t shortText(const uint8_t* p, size_t n) {
+        const size_t run = printableAsciiPrefix(p, n);
+        if (run == n) {
+            handler_.printAsciiRun(p, run);
+            return run;
+        }
+        if (run == shortTextLookahead || p[run] >= 0x80) return 0;
+        if (run > 0) handler_.printAsciiRun(p, run);
+        const uint8_t stop = p[run];
+        if (stop == ESC) return run;
+        if (stop != DEL) handler_.execute(stop);
+        return run + 1;
     }
 
     // Plain ASCII: controls executed, DEL dropped, printable runs printed whole.
