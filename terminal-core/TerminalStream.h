@@ -20,6 +20,7 @@ namespace zaririrovi {
 //   execute(byte)             a C0 control, CAN / SUB, or an 8-bit C1 control from the parser
 //   ignoreDecodedC1(cp)       a UTF-8-encoded C1 control (U+0080-U+009F), dropped
 //   csiDispatch, escDispatch
+//   sgrDispatch(parameters)   optional: plain SGR from the fast paths (else csiDispatch)
 //   oscDispatch(command)      the typed OSC command, or for a handler that wants the bytes only,
 //   oscDispatch(collected, terminator)  what the OSC collector gathered and the byte that ended it
 //   dcsHook, dcsPut(byte), dcsUnhook()
@@ -30,6 +31,10 @@ template <class H>
 concept OscBytesHandler = requires(H& h, const OscCollected& collected, uint8_t terminator) {
     h.oscDispatch(collected, terminator);
 };
+
+// A handler that takes plain SGR (final 'm', no intermediates) apart from other CSIs.
+template <class H>
+concept SgrHandler = requires(H& h, const CsiParameters& parameters) { h.sgrDispatch(parameters); };
 
 template <class H>
 concept StreamHandler = (OscCommandHandler<H> || OscBytesHandler<H>) &&
@@ -194,9 +199,19 @@ private:
         return false;
     }
 
+    // The final byte in hand tells plain SGR apart; the handler would otherwise load it back
+    // from the record just written, together with the intermediate count (a stalled load).
     void csiDispatch(uint8_t final) {
         parser_.state = Parser::State::ground;
-        if (const CsiSequence* csi = parser_.finishCsi(final)) handler_.csiDispatch(*csi);
+        const CsiSequence* csi = parser_.finishCsi(final);
+        if (csi == nullptr) return;
+        if constexpr (SgrHandler<Handler>) {
+            if (final == 'm' && csi->intermediateCount == 0) {
+                handler_.sgrDispatch(csi->parameters);
+                return;
+            }
+        }
+        handler_.csiDispatch(*csi);
     }
 
     // The csi_param fast path for one byte; false sends the byte to the parser.
