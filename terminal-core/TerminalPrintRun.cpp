@@ -176,7 +176,7 @@ Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
         return printAsciiRunHyperlinked(bytes, length);
     }
     const size_t quick = printShortAsciiRun(bytes, length);
-    return printBulk(bytes + quick, length - quick);
+    return quick == length ? Status::success() : printBulk(bytes + quick, length - quick);
 }
 
 Status Terminal::printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept {
