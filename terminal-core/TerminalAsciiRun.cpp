@@ -20,17 +20,6 @@ size_t writeTranslatedCells(const uint8_t* bytes, size_t count, uint64_t word,
     return i;
 }
 
-// A few cells with plain stores: below a vector's worth or two the dispatched kernel's set-up
-// costs more than the stores. Stops at the first byte below 0x10 as the kernel does.
-constexpr size_t shortAsciiCells = 16;
-size_t writeShortAsciiCells(const uint8_t* bytes, size_t count, uint64_t word, Cell* out) noexcept {
-    size_t i = 0;
-    for (; i < count && bytes[i] >= 0x10; ++i) {
-        out[i].raw = word | (uint64_t{bytes[i]} << Cell::codepointShift);
-    }
-    return i;
-}
-
 }  // namespace
 
 // Cells are written whole with vector stores. A row known to be blank holds only zero cells, so
@@ -74,9 +63,9 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
     word.set_style_id(style);
     word.set_protected(cursor.protectedCells);
     word.set_semantic_content(cursor.semanticContent);
-    const size_t written = table != nullptr ? writeTranslatedCells(bytes, room, word.raw, *table, cells)
-                           : room <= shortAsciiCells ? writeShortAsciiCells(bytes, room, word.raw, cells)
-                                                     : simd::writeAsciiCells(bytes, room, word.raw, cells);
+    const size_t written = table == nullptr
+                               ? simd::writeAsciiCells(bytes, room, word.raw, cells)
+                               : writeTranslatedCells(bytes, room, word.raw, *table, cells);
     if (blank) {
         replaced = static_cast<uint32_t>(written);  // all zero cells, of the default style
     }
