@@ -170,8 +170,12 @@ Style applySgrAttributes(Style style, const CsiParameters& parameters) noexcept 
                 }
             }
         }
+        // A copy for the parser's attribute: `style` itself never has its address taken, so
+        // it stays in registers instead of being stored in halves and reloaded whole.
+        Style parsed = style;
         SgrParser parser(values, colons, i);
-        applySgrAttribute(style, *parser.next());
+        applySgrAttribute(parsed, *parser.next());
+        style = parsed;
         i = parser.position();
     }
     return style;

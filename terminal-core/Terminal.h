@@ -289,6 +289,9 @@ private:
     // (TerminalAsciiRun.cpp).
     Result<size_t> printAsciiSegment(const uint8_t* bytes, size_t count,
                                      const CharsetTable* table) noexcept;
+    // The leading bytes of a short run written in one step when nothing special applies; the
+    // count written, 0 when the general path must take them (TerminalShortAsciiRun.cpp).
+    size_t printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept;
 
     // screen state: image placements carried through region scrolls
     // Where the active screen's placements must stand after its region scrolls by delta rows

@@ -175,7 +175,8 @@ Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
     if (screen().cursor().hyperlinkId != 0) {
         return printAsciiRunHyperlinked(bytes, length);
     }
-    return printBulk(bytes, length);
+    const size_t quick = printShortAsciiRun(bytes, length);
+    return quick == length ? Status::success() : printBulk(bytes + quick, length - quick);
 }
 
 Status Terminal::printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept {

@@ -63,6 +63,33 @@ TEST(SgrStyle, AppliesCommonForms) {
     }
 }
 
+// Every code alone, and after each code, from styles with every flag, underline and colour
+// kind: the direct application agrees with the parser's.
+TEST(SgrStyle, EveryCodeMatchesTheParser) {
+    TestRandom random(0x5C0DE);
+    std::array<Style, 24> starts{};
+    for (size_t i = 1; i < starts.size(); ++i) starts[i] = randomStyle(random);
+    starts[1].set_flags(0xFF);
+    starts[1].set_underline(Underline::dashed);
+    starts[1].set_underline_color(StyleColor::rgb(1, 2, 3));
+    for (std::uint16_t first = 0; first < 300; ++first) {
+        for (std::uint16_t second : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{22},
+                                     std::uint16_t{39}, std::uint16_t{107}}) {
+            for (std::uint8_t count = 1; count <= 2; ++count) {
+                CsiParameters parameters;
+                parameters.values[0] = first;
+                parameters.values[1] = second;
+                parameters.count = count;
+                for (const Style& start : starts) {
+                    ASSERT_EQ(applySgrAttributes(start, parameters),
+                              applyAttributeByAttribute(start, parameters))
+                        << first << ";" << second << " count " << int(count);
+                }
+            }
+        }
+    }
+}
+
 // The direct application and the attribute-by-attribute one agree on any list, separators
 // included, from any starting style.
 TEST(SgrStyle, MatchesTheParserOnRandomLists) {

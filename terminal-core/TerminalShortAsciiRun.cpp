@@ -1,0 +1,82 @@
+// Short runs of ASCII, the text between colour changes: in the common case (no pending wrap,
+// no translating character set, cells that can be overwritten in place, the run ending before
+// the right limit) one pass reads, checks and writes each cell, without the set-up of the
+// general segment writers.
+#include <algorithm>
+
+#include "BulkPrint.h"
+#include "CharsetTranslation.h"
+#include "Terminal.h"
+
+namespace zaririrovi {
+
+namespace {
+
+// Longer runs go to the vector writers.
+constexpr size_t shortRun = 16;
+
+}  // namespace
+
+size_t Terminal::printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept {
+    ScreenCursor& cursor = screen().cursor();
+    const CharsetState& charsets = screen().charsets;
+    if (count > shortRun || cursor.pendingWrap || cursor.hyperlinkId != 0 ||
+        charsetTable(charsets.slots[charsets.gl & 3]) != nullptr) {
+        return 0;
+    }
+    const uint16_t limit = printRightLimit();
+    if (limit - region.left < 2 || cursor.x + 1 >= limit) {
+        return 0;
+    }
+    // The last column is left to the general path: writing it sets a pending wrap.
+    const size_t room = std::min<size_t>(count, limit - 1 - cursor.x);
+
+    Page& page = cursor.pin->node->access();
+    Row& row = *cursor.row;
+    Cell* cells = page.cells(row) + cursor.x;
+    const uint16_t style = cursor.styleId;
+    Cell word;
+    word.set_style_id(style);
+    word.set_protected(cursor.protectedCells);
+    word.set_semantic_content(cursor.semanticContent);
+
+    StyleReleases releases(page);
+    uint32_t replaced = 0;  // cells of another style than the cursor's
+    const bool blank = row.known_blank();
+    size_t n = 0;
+    for (; n < room && bytes[n] >= 0x10; ++n) {
+        if (!blank) {
+            const Cell old = cells[n];
+            if (!overwritable(old)) {
+                break;
+            }
+            if (old.style_id() != style) {
+                releases.add(old.style_id());
+                ++replaced;
+            }
+        }
+        cells[n].raw = word.raw | (uint64_t{bytes[n]} << Cell::codepointShift);
+    }
+    if (n == 0) {
+        return 0;
+    }
+    if (blank) {
+        replaced = static_cast<uint32_t>(n);  // all zero cells, of the default style
+    }
+    if (style != 0) {
+        if (replaced != 0) {
+            page.useStyle(style, replaced);
+        }
+        row.set_has_styles(true);
+    }
+    // The end of a bulk segment that stops before the right limit.
+    row.set_dirty(true);
+    row.set_known_blank(false);
+    previousChar = bytes[n - 1];
+    cursor.x = static_cast<uint16_t>(cursor.x + n);
+    cursor.pin->x = cursor.x;
+    cursor.cell = cells + n;
+    return n;
+}
+
+}  // namespace zaririrovi
