@@ -63,6 +63,8 @@ size_t WriteAsciiCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t word,
     return n;
 }
 
+size_t CountCellBytesEntry(const uint8_t* HWY_RESTRICT p, size_t n) { return CountCellBytes(p, n); }
+
 }  // namespace HWY_NAMESPACE
 }  // namespace zaririrovi::simd
 HWY_AFTER_NAMESPACE();
@@ -71,9 +73,14 @@ HWY_AFTER_NAMESPACE();
 namespace zaririrovi::simd {
 
 HWY_EXPORT(WriteAsciiCells);
+HWY_EXPORT(CountCellBytesEntry);
 
 size_t writeAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* out) {
     return HWY_DYNAMIC_DISPATCH(WriteAsciiCells)(bytes, length, word, out);
+}
+
+size_t countCellBytes(const uint8_t* bytes, size_t length) {
+    return HWY_DYNAMIC_DISPATCH(CountCellBytesEntry)(bytes, length);
 }
 
 }  // namespace zaririrovi::simd

@@ -14,4 +14,7 @@ namespace zaririrovi::simd {
 // wrote; `out` must hold `length` cells.
 size_t writeAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* out);
 
+// The leading bytes of at least 0x10: how many cells writeAsciiCells would write.
+size_t countCellBytes(const uint8_t* bytes, size_t length);
+
 }  // namespace zaririrovi::simd

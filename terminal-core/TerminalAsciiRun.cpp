@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "AsciiCells.h"
-#include "BulkPrint.h"
+#include "CellScan.h"
 #include "Terminal.h"
 
 namespace zaririrovi {
@@ -24,8 +24,9 @@ size_t writeTranslatedCells(const uint8_t* bytes, size_t count, uint64_t word,
 
 // Cells are written whole with vector stores. A row known to be blank holds only zero cells, so
 // nothing is read before it is overwritten; in other rows the stretch of narrow cells without
-// hyperlink or grapheme data is found first, giving back the styles it replaces. A hyperlink goes
-// through the general segment; a first cell that cannot be overwritten is left to print().
+// hyperlink or grapheme data is found first, with vector scans, in runs of one style whose
+// references are given back a run at a time. A hyperlink goes through the general segment; a
+// first cell that cannot be overwritten is left to print().
 Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
                                            const CharsetTable* table) noexcept {
     if (bytes[0] < 0x10 || screen().cursor().hyperlinkId != 0) {
@@ -42,17 +43,25 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
     Cell* cells = page.cells(row) + cursor.x;
     const uint16_t style = cursor.styleId;
     size_t room = std::min<size_t>(limit - cursor.x, count);
-    StyleReleases releases(page);
     uint32_t replaced = 0;  // cells of another style than the cursor's
     const bool blank = row.known_blank();
     if (!blank) {
+        // The overwritable cells are taken in runs of one style, each given back at once.
+        const size_t end = simd::countCellBytes(bytes, room);
         size_t n = 0;
-        for (; n < room && bytes[n] >= 0x10 && overwritable(cells[n]); ++n) {
+        while (n < end) {
+            const size_t run = simd::uniformOverwritableRun(cells + n, end - n);
+            if (run == 0) {
+                break;
+            }
             const uint16_t old = cells[n].style_id();
             if (old != style) {
-                releases.add(old);
-                ++replaced;
+                if (old != 0) {
+                    page.releaseStyle(old, static_cast<uint32_t>(run));
+                }
+                replaced += static_cast<uint32_t>(run);
             }
+            n += run;
         }
         if (n == 0) {
             return size_t{0};
