@@ -166,6 +166,10 @@ struct CsiExecutor {
 
 }  // namespace
 
+void TerminalStreamHandler::sgrDispatch(const CsiParameters& parameters) noexcept {
+    succeeded(terminal_->setAttributes(parameters), "set_attributes");
+}
+
 void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
     // Plain SGR, the most frequent sequence, straight to the terminal: the decoder would only
     // wrap its parameters.

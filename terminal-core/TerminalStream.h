@@ -6,6 +6,7 @@
 
 #include "Allocator.h"
 #include "Parser.h"
+#include "ShortTextScan.h"
 #include "SimdScan.h"
 #include "Utf8Decoder.h"
 #include "osc/OscCommandParser.h"
@@ -19,6 +20,7 @@ namespace zaririrovi {
 //   execute(byte)             a C0 control, CAN / SUB, or an 8-bit C1 control from the parser
 //   ignoreDecodedC1(cp)       a UTF-8-encoded C1 control (U+0080-U+009F), dropped
 //   csiDispatch, escDispatch
+//   sgrDispatch(parameters)   optional: plain SGR from the fast paths (else csiDispatch)
 //   oscDispatch(command)      the typed OSC command, or for a handler that wants the bytes only,
 //   oscDispatch(collected, terminator)  what the OSC collector gathered and the byte that ended it
 //   dcsHook, dcsPut(byte), dcsUnhook()
@@ -29,6 +31,10 @@ template <class H>
 concept OscBytesHandler = requires(H& h, const OscCollected& collected, uint8_t terminator) {
     h.oscDispatch(collected, terminator);
 };
+
+// A handler that takes plain SGR (final 'm', no intermediates) apart from other CSIs.
+template <class H>
+concept SgrHandler = requires(H& h, const CsiParameters& parameters) { h.sgrDispatch(parameters); };
 
 template <class H>
 concept StreamHandler = (OscCommandHandler<H> || OscBytesHandler<H>) &&
@@ -107,6 +113,10 @@ public:
                 }
                 enterEscape();
                 ++i;
+                continue;
+            }
+            if (const size_t taken = shortText(chunk + i, length - i)) {
+                i += taken;
                 continue;
             }
             size_t count = 0;
@@ -189,9 +199,19 @@ private:
         return false;
     }
 
+    // The final byte in hand tells plain SGR apart; the handler would otherwise load it back
+    // from the record just written, together with the intermediate count (a stalled load).
     void csiDispatch(uint8_t final) {
         parser_.state = Parser::State::ground;
-        if (const CsiSequence* csi = parser_.finishCsi(final)) handler_.csiDispatch(*csi);
+        const CsiSequence* csi = parser_.finishCsi(final);
+        if (csi == nullptr) return;
+        if constexpr (SgrHandler<Handler>) {
+            if (final == 'm' && csi->intermediateCount == 0) {
+                handler_.sgrDispatch(csi->parameters);
+                return;
+            }
+        }
+        handler_.csiDispatch(*csi);
     }
 
     // The csi_param fast path for one byte; false sends the byte to the parser.
@@ -337,6 +357,24 @@ private:
         }
         next(b);
         return k + 1;
+    }
+
+    // Short text between sequences, found by a scalar first look: a printable run that ends
+    // within the look at an ASCII byte or at the end of the chunk is printed, and a control that
+    // ends it executed (DEL dropped). Returns the bytes taken, 0 to leave them to the vector scans
+    // (longer text, or text with UTF-8 in it).
+    size_t shortText(const uint8_t* p, size_t n) {
+        const size_t run = printableAsciiPrefix(p, n);
+        if (run == n) {
+            handler_.printAsciiRun(p, run);
+            return run;
+        }
+        if (run == shortTextLookahead || p[run] >= 0x80) return 0;
+        if (run > 0) handler_.printAsciiRun(p, run);
+        const uint8_t stop = p[run];
+        if (stop == ESC) return run;
+        if (stop != DEL) handler_.execute(stop);
+        return run + 1;
     }
 
     // Plain ASCII: controls executed, DEL dropped, printable runs printed whole.

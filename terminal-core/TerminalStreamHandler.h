@@ -64,6 +64,8 @@ public:
     void ignoreDecodedC1(uint32_t codepoint) noexcept;
     // The CSI command table (StreamCsiDispatch.cpp).
     void csiDispatch(const CsiSequence& csi) noexcept;
+    // Plain SGR (final 'm', no intermediates), told apart by the front end.
+    void sgrDispatch(const CsiParameters& parameters) noexcept;
     void escDispatch(const Parser::Esc& esc) noexcept;
     void oscDispatch(const OscCommand& command) noexcept;
     void dcsHook(const Parser::Dcs& dcs) noexcept;

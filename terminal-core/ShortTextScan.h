@@ -1,0 +1,47 @@
+#pragma once
+
+// A scalar first look at the next few bytes of plain text. Text between control sequences is
+// mostly a handful of bytes; a word at a time finds where it ends without the set-up of a
+// dispatched vector scan.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace zaririrovi {
+
+static_assert(std::endian::native == std::endian::little, "the word scan reads bytes low first");
+
+// How far the first look reaches; longer text is left to the vector scans.
+inline constexpr size_t shortTextLookahead = 16;
+
+// The high bit of each byte of `word` outside 0x20-0x7E. Exact for the lowest such byte; bytes
+// above it may be flagged wrongly (borrows and carries only move upward).
+constexpr uint64_t nonPrintableBytes(uint64_t word) noexcept {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    const uint64_t belowSpace = (word - 0x20 * ones) & ~word;
+    const uint64_t delOrAbove = word + ones;
+    return (belowSpace | delOrAbove | word) & highs;
+}
+
+// The count of leading printable ASCII bytes (0x20-0x7E) among the first
+// min(length, shortTextLookahead) bytes.
+inline size_t printableAsciiPrefix(const uint8_t* bytes, size_t length) noexcept {
+    const size_t end = length < shortTextLookahead ? length : shortTextLookahead;
+    size_t k = 0;
+    for (; k + 8 <= end; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + k, sizeof word);
+        if (const uint64_t stops = nonPrintableBytes(word); stops != 0) {
+            return k + static_cast<size_t>(std::countr_zero(stops)) / 8;
+        }
+    }
+    for (; k < end; ++k) {
+        if (bytes[k] < 0x20 || bytes[k] >= 0x7F) return k;
+    }
+    return k;
+}
+
+}  // namespace zaririrovi
