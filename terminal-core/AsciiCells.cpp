@@ -28,6 +28,13 @@ HWY_INLINE size_t CountCellBytes(const uint8_t* HWY_RESTRICT p, size_t n) {
         const intptr_t pos = hn::FindFirstTrue(d, hn::Eq(hn::Min(v, limit), v));
         if (pos >= 0) return i + static_cast<size_t>(pos);
     }
+    if (i == n) return n;
+    if (n >= N) {
+        // One overlapping vector over the tail; the bytes before `i` are known to pass.
+        const auto v = hn::LoadU(d, p + n - N);
+        const intptr_t pos = hn::FindFirstTrue(d, hn::Eq(hn::Min(v, limit), v));
+        return pos >= 0 ? n - N + static_cast<size_t>(pos) : n;
+    }
     while (i < n && p[i] >= 0x10) ++i;
     return i;
 }

@@ -37,6 +37,7 @@ TEST(AsciiCells, WidenedCellsMatchAPlainLoopAtEveryLengthAlignmentAndStop) {
                     Cell* cells = out.data() + 1 + align;
                     const size_t written = simd::writeAsciiCells(in, length, word.raw, cells);
                     ASSERT_EQ(written, stop) << "align " << align << " length " << length;
+                    ASSERT_EQ(simd::countCellBytes(in, length), stop);
                     for (size_t i = 0; i < written; ++i) {
                         Cell expected = word;
                         expected.set_codepoint(in[i]);
