@@ -19,38 +19,43 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using D64 = hn::ScalableTag<uint64_t>;
 
-// The bits that must equal the first cell's: its style id, and zero width kind and hyperlink
-// flag. A grapheme cell (content tag 1) is the other thing that cannot be overwritten.
-constexpr uint64_t kUniformMask = Cell::styleIdMask | Cell::widthKindMask | Cell::hasHyperlinkMask;
-
-HWY_INLINE bool UniformScalar(uint64_t raw, uint64_t expected) {
-    return (raw & kUniformMask) == expected &&
-           (raw & Cell::contentTagMask) != uint64_t(ContentTag::text_with_grapheme);
-}
-
-size_t UniformOverwritableRun(const Cell* HWY_RESTRICT cells, size_t n) {
+// The leading cells whose `mask` bits equal the first cell's style id (the other bits of `mask`
+// zero) and, when `plainText`, whose content tag is not that of a grapheme cell.
+template <bool plainText>
+HWY_INLINE size_t LeadingRun(const uint64_t* HWY_RESTRICT raw, size_t n, uint64_t mask) {
     if (n == 0) return 0;
-    const auto* raw = reinterpret_cast<const uint64_t*>(cells);
     const uint64_t expected = raw[0] & Cell::styleIdMask;
+    constexpr uint64_t grapheme = uint64_t(ContentTag::text_with_grapheme);
     const D64 d;
     const size_t N = hn::Lanes(d);
-    const auto mask = hn::Set(d, kUniformMask);
-    const auto want = hn::Set(d, expected);
-    const auto tagMask = hn::Set(d, Cell::contentTagMask);
-    const auto grapheme = hn::Set(d, uint64_t(ContentTag::text_with_grapheme));
+    const auto vMask = hn::Set(d, mask);
+    const auto vExpected = hn::Set(d, expected);
+    const auto vTag = hn::Set(d, Cell::contentTagMask);
+    const auto vGrapheme = hn::Set(d, grapheme);
     size_t i = 0;
     for (; i + N <= n; i += N) {
         const auto v = hn::LoadU(d, raw + i);
-        const auto fine =
-            hn::AndNot(hn::Eq(hn::And(v, tagMask), grapheme), hn::Eq(hn::And(v, mask), want));
+        auto fine = hn::Eq(hn::And(v, vMask), vExpected);
+        if constexpr (plainText) fine = hn::AndNot(hn::Eq(hn::And(v, vTag), vGrapheme), fine);
         if (!hn::AllTrue(d, fine)) {
             return i + static_cast<size_t>(hn::FindFirstTrue(d, hn::Not(fine)));
         }
     }
     for (; i < n; ++i) {
-        if (!UniformScalar(raw[i], expected)) return i;
+        if ((raw[i] & mask) != expected) return i;
+        if (plainText && (raw[i] & Cell::contentTagMask) == grapheme) return i;
     }
     return n;
+}
+
+size_t UniformOverwritableRun(const Cell* HWY_RESTRICT cells, size_t n) {
+    // The style id must match; the width kind and hyperlink flag must be zero.
+    return LeadingRun<true>(reinterpret_cast<const uint64_t*>(cells), n,
+                            Cell::styleIdMask | Cell::widthKindMask | Cell::hasHyperlinkMask);
+}
+
+size_t SameStyleRun(const Cell* HWY_RESTRICT cells, size_t n) {
+    return LeadingRun<false>(reinterpret_cast<const uint64_t*>(cells), n, Cell::styleIdMask);
 }
 
 size_t FindStyledCell(const Cell* HWY_RESTRICT cells, size_t n) {
@@ -84,10 +89,15 @@ HWY_AFTER_NAMESPACE();
 namespace zaririrovi::simd {
 
 HWY_EXPORT(UniformOverwritableRun);
+HWY_EXPORT(SameStyleRun);
 HWY_EXPORT(FindStyledCell);
 
 size_t uniformOverwritableRun(const Cell* cells, size_t count) {
     return HWY_DYNAMIC_DISPATCH(UniformOverwritableRun)(cells, count);
+}
+
+size_t sameStyleRun(const Cell* cells, size_t count) {
+    return HWY_DYNAMIC_DISPATCH(SameStyleRun)(cells, count);
 }
 
 size_t findStyledCell(const Cell* cells, size_t count) {

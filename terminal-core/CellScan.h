@@ -14,6 +14,9 @@ namespace zaririrovi::simd {
 // 0 when the first cell cannot be overwritten or `count` is 0.
 size_t uniformOverwritableRun(const Cell* cells, size_t count);
 
+// The leading cells that carry the first cell's style id; 0 when `count` is 0.
+size_t sameStyleRun(const Cell* cells, size_t count);
+
 // The index of the first cell with a style id other than 0, or `count`.
 size_t findStyledCell(const Cell* cells, size_t count);
 

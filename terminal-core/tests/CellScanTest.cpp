@@ -46,9 +46,16 @@ size_t referenceUniformRun(const Cell* cells, size_t count) {
     return i;
 }
 
-// Every length up to 70 from every alignment in a vector, with each kind of cell that ends a
-// run at every position (or none), against the plain loop.
-TEST(CellScan, UniformOverwritableRunMatchesAPlainLoop) {
+size_t referenceSameStyleRun(const Cell* cells, size_t count) {
+    size_t i = 0;
+    while (i < count && cells[i].style_id() == cells[0].style_id()) ++i;
+    return i;
+}
+
+// Every length up to 70 from every alignment in a vector, with each kind of cell that ends an
+// overwritable run at every position (or none), against the plain loops; only a change of style
+// ends a run of one style.
+TEST(CellScan, LeadingRunsMatchPlainLoops) {
     using Breaker = void (*)(Cell&);
     // The last two change the style only.
     static constexpr std::array<Breaker, 7> breakers = {
@@ -80,6 +87,9 @@ TEST(CellScan, UniformOverwritableRunMatchesAPlainLoop) {
                         // A first cell of another style sets the style of the run instead.
                         const bool restyledFirst = stop == 0 && b >= 5 && length > 0;
                         ASSERT_EQ(run, restyledFirst ? 1 : stop);
+                        const size_t sameStyle = simd::sameStyleRun(cells, length);
+                        ASSERT_EQ(sameStyle, referenceSameStyleRun(cells, length));
+                        ASSERT_EQ(sameStyle, b < 5 ? length : run);
                     }
                 }
             }
