@@ -28,6 +28,13 @@ HWY_INLINE size_t CountCellBytes(const uint8_t* HWY_RESTRICT p, size_t n) {
         const intptr_t pos = hn::FindFirstTrue(d, hn::Eq(hn::Min(v, limit), v));
         if (pos >= 0) return i + static_cast<size_t>(pos);
     }
+    if (i == n) return n;
+    if (n >= N) {
+        // One overlapping vector over the tail; the bytes before `i` are known to pass.
+        const auto v = hn::LoadU(d, p + n - N);
+        const intptr_t pos = hn::FindFirstTrue(d, hn::Eq(hn::Min(v, limit), v));
+        return pos >= 0 ? n - N + static_cast<size_t>(pos) : n;
+    }
     while (i < n && p[i] >= 0x10) ++i;
     return i;
 }
@@ -63,6 +70,47 @@ size_t WriteAsciiCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t word,
     return n;
 }
 
+// The cells whose bits in `mask` equal `expected` and are not grapheme cells, over a vector.
+HWY_INLINE hn::Mask<D64> Overwritable(hn::Vec<D64> v, hn::Vec<D64> mask, hn::Vec<D64> expected) {
+    const D64 d64;
+    const auto grapheme = hn::Set(d64, uint64_t(ContentTag::text_with_grapheme));
+    return hn::AndNot(hn::Eq(hn::And(v, hn::Set(d64, Cell::contentTagMask)), grapheme),
+                      hn::Eq(hn::And(v, mask), expected));
+}
+
+size_t OverwriteAsciiCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t word,
+                           Cell* HWY_RESTRICT cells) {
+    if (n == 0) return 0;
+    auto* raw = reinterpret_cast<uint64_t*>(cells);
+    constexpr uint64_t kMask = Cell::styleIdMask | Cell::widthKindMask | Cell::hasHyperlinkMask;
+    const uint64_t expected = raw[0] & Cell::styleIdMask;
+    const D64 d64;
+    const hn::Rebind<uint32_t, D64> d32;
+    const hn::Rebind<uint8_t, D64> d8;
+    const size_t N = hn::Lanes(d64);
+    const auto mask = hn::Set(d64, kMask);
+    const auto want = hn::Set(d64, expected);
+    const auto high = hn::Set(d64, 0xF0);
+    const auto fixed = hn::Set(d64, word);
+    auto plain = [&](size_t i) {
+        return (raw[i] & kMask) == expected &&
+               (raw[i] & Cell::contentTagMask) != uint64_t(ContentTag::text_with_grapheme) &&
+               p[i] >= 0x10;
+    };
+    size_t i = 0;
+    for (; i + N <= n; i += N) {
+        const auto cps = hn::PromoteTo(d64, hn::PromoteTo(d32, hn::LoadU(d8, p + i)));
+        const auto fine = hn::And(Overwritable(hn::LoadU(d64, raw + i), mask, want),
+                                  hn::Ne(hn::And(cps, high), hn::Zero(d64)));
+        if (!hn::AllTrue(d64, fine)) break;
+        hn::StoreU(hn::Or(hn::ShiftLeft<Cell::codepointShift>(cps), fixed), d64, raw + i);
+    }
+    for (; i < n && plain(i); ++i) raw[i] = word | (uint64_t{p[i]} << Cell::codepointShift);
+    return i;
+}
+
+size_t CountCellBytesEntry(const uint8_t* HWY_RESTRICT p, size_t n) { return CountCellBytes(p, n); }
+
 }  // namespace HWY_NAMESPACE
 }  // namespace zaririrovi::simd
 HWY_AFTER_NAMESPACE();
@@ -71,9 +119,19 @@ HWY_AFTER_NAMESPACE();
 namespace zaririrovi::simd {
 
 HWY_EXPORT(WriteAsciiCells);
+HWY_EXPORT(CountCellBytesEntry);
+HWY_EXPORT(OverwriteAsciiCells);
 
 size_t writeAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* out) {
     return HWY_DYNAMIC_DISPATCH(WriteAsciiCells)(bytes, length, word, out);
+}
+
+size_t overwriteAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* cells) {
+    return HWY_DYNAMIC_DISPATCH(OverwriteAsciiCells)(bytes, length, word, cells);
+}
+
+size_t countCellBytes(const uint8_t* bytes, size_t length) {
+    return HWY_DYNAMIC_DISPATCH(CountCellBytesEntry)(bytes, length);
 }
 
 }  // namespace zaririrovi::simd

@@ -14,4 +14,13 @@ namespace zaririrovi::simd {
 // wrote; `out` must hold `length` cells.
 size_t writeAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* out);
 
+// writeAsciiCells over cells already written, in one pass: stops also at the first cell that a
+// narrow character cannot overwrite in place or whose style id differs from the first cell's (see
+// uniformOverwritableRun in CellScan.h). Returns how many cells it wrote; the cells from there
+// on are untouched.
+size_t overwriteAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* cells);
+
+// The leading bytes of at least 0x10: how many cells writeAsciiCells would write.
+size_t countCellBytes(const uint8_t* bytes, size_t length);
+
 }  // namespace zaririrovi::simd

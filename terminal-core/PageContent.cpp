@@ -4,6 +4,8 @@
 #include <bitset>
 #include <cstring>
 
+#include "CellScan.h"
+
 namespace zaririrovi {
 
 namespace {
@@ -23,20 +25,10 @@ bool anyCellOutside(const Page& page, const Row& row, uint16_t first, uint16_t c
            std::any_of(cells + end, cells + page.cols, predicate);
 }
 
-// The first of cells [i, end) with a style, or end: blank stretches are passed four cells at a
-// time.
-uint32_t nextStyled(const Cell* cells, uint32_t i, uint32_t end) {
-    for (; i + 4 <= end; i += 4) {
-        const uint64_t any = cells[i].raw | cells[i + 1].raw | cells[i + 2].raw | cells[i + 3].raw;
-        if ((any & Cell::styleIdMask) != 0) break;
-    }
-    while (i < end && cells[i].style_id() == 0) ++i;
-    return i;
-}
-
-// Releases what cells [first, first + count) of row refer to (graphemes, hyperlinks, styles),
-// leaving their plain words, and recomputes the row's three hints (the released cells no longer
-// count, so only the cells around them are looked at).
+// Releases what cells [first, first + count) of row refer to (graphemes, hyperlinks, styles) and
+// recomputes the row's three hints (the released cells no longer count, so only the cells around
+// them are looked at). Every caller overwrites the cells next, so their style ids are left as
+// they are.
 void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool wholeRow) {
     Cell* cells = page.cells(row) + first;
     if (row.has_graphemes()) {
@@ -60,22 +52,19 @@ void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool who
         row.set_has_hyperlinks(!wholeRow && anyCellOutside(page, row, first, count, hasHyperlink));
     }
     if (row.has_styles()) {
-        for (uint32_t i = nextStyled(cells, 0, count); i < count; i = nextStyled(cells, i, count)) {
-            const uint16_t id = cells[i].style_id();
-            uint32_t run = 1;
-            while (i + run < count && cells[i + run].style_id() == id) {
-                ++run;
-            }
-            page.releaseStyle(id, run);
-            for (uint32_t j = i; j < i + run; ++j) {
-                cells[j].set_style_id(0);
-            }
+        // Styled cells are found and counted in runs of one id with vector scans.
+        size_t i = simd::findStyledCell(cells, count);
+        while (i < count) {
+            const size_t run = simd::sameStyleRun(cells + i, count - i);
+            page.releaseStyle(cells[i].style_id(), static_cast<uint32_t>(run));
             i += run;
+            i += simd::findStyledCell(cells + i, count - i);
         }
         const Cell* rowCells = page.cells(row);
         const uint32_t end = std::min<uint32_t>(uint32_t{first} + count, page.cols);
-        row.set_has_styles(!wholeRow && (nextStyled(rowCells, 0, first) < first ||
-                                         nextStyled(rowCells, end, page.cols) < page.cols));
+        row.set_has_styles(!wholeRow && (simd::findStyledCell(rowCells, first) < first ||
+                                         simd::findStyledCell(rowCells + end, page.cols - end) <
+                                             page.cols - end));
     }
 }
 

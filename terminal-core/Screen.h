@@ -55,6 +55,10 @@ public:
 
     // Moves the cursor to column x of active row y (both in range).
     void cursorAbsolute(uint16_t x, uint16_t y) noexcept;
+    // cursorAbsolute for a cursor whose pin is where cursor().y says (as between stream
+    // operations): a row on the cursor's own page is reached from the cursor's row, without
+    // walking the page list from the active area's top.
+    void cursorMove(uint16_t x, uint16_t y) noexcept;
     // Moves the cursor n rows down; the target row must exist.
     void cursorDown(uint16_t n) noexcept;
     // Re-anchors the cursor inside the active area after the list changed under it.

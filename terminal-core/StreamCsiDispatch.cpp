@@ -171,11 +171,36 @@ void TerminalStreamHandler::sgrDispatch(const CsiParameters& parameters) noexcep
 }
 
 void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
-    // Plain SGR, the most frequent sequence, straight to the terminal: the decoder would only
-    // wrap its parameters.
-    if (csi.finalByte == 'm' && csi.intermediateCount == 0) {
-        succeeded(terminal_->setAttributes(csi.parameters), "set_attributes");
-        return;
+    // The most frequent sequences (plain SGR; CUP and EL of full-screen redraws) straight to the
+    // terminal when they pass the decoder's checks: the decoder would only wrap their
+    // parameters. The final byte is read on its own: read together with the intermediate count
+    // just stored, the load would stall.
+    const CsiParameters& parameters = csi.parameters;
+    switch (csi.finalByte) {
+        case 'm':
+            if (csi.intermediateCount == 0) {
+                succeeded(terminal_->setAttributes(parameters), "set_attributes");
+                return;
+            }
+            break;
+        case 'H':
+        case 'f':
+            if (csi.intermediateCount == 0 && parameters.size() <= 2 && !parameters.anyColon()) {
+                terminal_->setCursorPos(parameters.size() >= 1 ? parameters.at(0) : uint16_t{1},
+                                        parameters.size() >= 2 ? parameters.at(1) : uint16_t{1});
+                return;
+            }
+            break;
+        case 'K':
+            if (csi.intermediateCount == 0 && parameters.size() <= 1 && parameters.at(0) <= 2 &&
+                !parameters.anyColon()) {
+                const auto mode = static_cast<CsiCommand::EraseLineMode>(parameters.at(0));
+                terminal_->eraseLine(eraseLineMode(mode), false);
+                return;
+            }
+            break;
+        default:
+            break;
     }
     const CsiDecodeResult decoded = decodeCsi(csi);
     if (const auto* warning = std::get_if<CsiWarning>(&decoded)) {

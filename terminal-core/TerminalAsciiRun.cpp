@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "AsciiCells.h"
-#include "BulkPrint.h"
+#include "CellScan.h"
 #include "Terminal.h"
 
 namespace zaririrovi {
@@ -23,9 +23,11 @@ size_t writeTranslatedCells(const uint8_t* bytes, size_t count, uint64_t word,
 }  // namespace
 
 // Cells are written whole with vector stores. A row known to be blank holds only zero cells, so
-// nothing is read before it is overwritten; in other rows the stretch of narrow cells without
-// hyperlink or grapheme data is found first, giving back the styles it replaces. A hyperlink goes
-// through the general segment; a first cell that cannot be overwritten is left to print().
+// nothing is read before it is overwritten; in other rows only narrow cells without hyperlink or
+// grapheme data are overwritten, in runs of one style whose references are given back a run at a
+// time (ASCII is checked and written in one pass, translated characters checked first). A
+// hyperlink goes through the general segment; a first cell that cannot be overwritten is left to
+// print().
 Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
                                            const CharsetTable* table) noexcept {
     if (bytes[0] < 0x10 || screen().cursor().hyperlinkId != 0) {
@@ -41,33 +43,56 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
     Row& row = *cursor.row;
     Cell* cells = page.cells(row) + cursor.x;
     const uint16_t style = cursor.styleId;
-    size_t room = std::min<size_t>(limit - cursor.x, count);
-    StyleReleases releases(page);
-    uint32_t replaced = 0;  // cells of another style than the cursor's
-    const bool blank = row.known_blank();
-    if (!blank) {
-        size_t n = 0;
-        for (; n < room && bytes[n] >= 0x10 && overwritable(cells[n]); ++n) {
-            const uint16_t old = cells[n].style_id();
-            if (old != style) {
-                releases.add(old);
-                ++replaced;
-            }
-        }
-        if (n == 0) {
-            return size_t{0};
-        }
-        room = n;
-    }
+    const size_t room = std::min<size_t>(limit - cursor.x, count);
     Cell word;
     word.set_style_id(style);
     word.set_protected(cursor.protectedCells);
     word.set_semantic_content(cursor.semanticContent);
-    const size_t written = table == nullptr
-                               ? simd::writeAsciiCells(bytes, room, word.raw, cells)
-                               : writeTranslatedCells(bytes, room, word.raw, *table, cells);
-    if (blank) {
+
+    uint32_t replaced = 0;  // cells of another style than the cursor's
+    // A run of `length` cells of style `old` replaced: its references given back at once.
+    auto replace = [&](uint16_t old, size_t length) {
+        if (old != style) {
+            if (old != 0) {
+                page.releaseStyle(old, static_cast<uint32_t>(length));
+            }
+            replaced += static_cast<uint32_t>(length);
+        }
+    };
+    size_t written = 0;
+    if (row.known_blank()) {
+        written = table == nullptr ? simd::writeAsciiCells(bytes, room, word.raw, cells)
+                                   : writeTranslatedCells(bytes, room, word.raw, *table, cells);
         replaced = static_cast<uint32_t>(written);  // all zero cells, of the default style
+    } else if (table == nullptr) {
+        while (written < room) {
+            const uint16_t old = cells[written].style_id();
+            const size_t run =
+                simd::overwriteAsciiCells(bytes + written, room - written, word.raw, cells + written);
+            if (run == 0) {
+                break;
+            }
+            replace(old, run);
+            written += run;
+            if (written < room && bytes[written] < 0x10) {
+                break;
+            }
+        }
+    } else {
+        const size_t end = simd::countCellBytes(bytes, room);
+        size_t n = 0;
+        while (n < end) {
+            const size_t run = simd::uniformOverwritableRun(cells + n, end - n);
+            if (run == 0) {
+                break;
+            }
+            replace(cells[n].style_id(), run);
+            n += run;
+        }
+        written = writeTranslatedCells(bytes, n, word.raw, *table, cells);
+    }
+    if (written == 0) {
+        return size_t{0};
     }
     if (style != 0) {
         if (replaced != 0) {

@@ -30,7 +30,7 @@ void Terminal::setCursorPos(uint16_t row, uint16_t column) noexcept {
     s.cursor().pendingWrap = false;
     // On its own row only the column changes, in place.
     if (y != s.cursor().y) {
-        s.cursorAbsolute(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+        s.cursorMove(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
     } else {
         setCursorColumn(static_cast<uint16_t>(x));
     }

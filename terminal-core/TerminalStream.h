@@ -111,6 +111,13 @@ public:
                     i += csiRun(chunk + i, length - i);
                     continue;
                 }
+                if (i + 2 < length && chunk[i + 1] == '[' && isFinal(chunk[i + 2])) {
+                    // A CSI without parameters (ESC [ K, ESC [ m ...) dispatches at once.
+                    enterEscape();
+                    csiDispatch(chunk[i + 2]);
+                    i += 3;
+                    continue;
+                }
                 enterEscape();
                 ++i;
                 continue;

@@ -160,5 +160,28 @@ TEST_F(ScreenRowRotationTest, RowWalksCrossFromOnePageToTheNext) {
     }
 }
 
+// With the active area split over two pages, a cursor position from any row to any other lands
+// on the row the page list gives for it, within a page and across the boundary both ways.
+TEST_F(ScreenRowRotationTest, CursorPositionsReachEveryRowOfASplitActiveArea) {
+    Terminal& t = make(500, 6);
+    for (int i = 0; i < 100000 && t.screen().activeRow(0).node == t.screen().activeRow(5).node;
+         ++i) {
+        ASSERT_TRUE(t.index().ok());
+    }
+    ASSERT_NE(t.screen().activeRow(0).node, t.screen().activeRow(5).node);
+    for (uint16_t from = 0; from < 6; ++from) {
+        for (uint16_t to = 0; to < 6; ++to) {
+            t.setCursorPos(static_cast<uint16_t>(from + 1), 1);
+            t.setCursorPos(static_cast<uint16_t>(to + 1), 4);
+            const ScreenCursor& cursor = t.screen().cursor();
+            const Pin expected = *t.screen().pages().pin(Point{PointTag::active, 3, to});
+            EXPECT_TRUE(cursor.pin->samePosition(expected)) << from << " -> " << to;
+            EXPECT_EQ(cursor.row, &expected.node->access().row(expected.y));
+            EXPECT_EQ(cursor.y, to);
+            EXPECT_EQ(cursor.x, 3);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zaririrovi::testing
