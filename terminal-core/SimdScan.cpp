@@ -11,6 +11,10 @@
 // Re-included for each target.
 #include <hwy/highway.h>
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "SimdScan.h"
 #include "Utf8Decoder.h"
 
@@ -135,8 +139,104 @@ HWY_INLINE void WidenQuarters(const uint8_t* HWY_RESTRICT p, size_t n, uint32_t*
     }
 }
 
-// Mixed text alternates short ASCII stretches with a few multi-byte characters: each stretch is
-// widened with vectors, each cluster of non-ASCII characters decoded one character at a time.
+// For each mask of up to 8 lanes, the indices of its set lanes in order (then zeros): moves
+// the selected lanes of a vector to its front. Highway's own compress builds its table on
+// the stack at each call.
+constexpr std::array<std::array<uint8_t, 8>, 256> compressIndices = [] {
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (size_t mask = 0; mask < 256; ++mask) {
+        size_t n = 0;
+        for (uint8_t lane = 0; lane < 8; ++lane) {
+            if ((mask >> lane) & 1) table[mask][n++] = lane;
+        }
+    }
+    return table;
+}();
+
+// The lanes of a byte mask as bits (bit k for lane k).
+template <class M>
+HWY_INLINE uint64_t MaskBits(D8 d, M mask) {
+    uint8_t bytes[8] = {};
+    hn::StoreMaskBits(d, mask, bytes);
+    uint64_t bits;
+    std::memcpy(&bits, bytes, sizeof bits);
+    return bits;
+}
+
+// Decodes the sequences that begin in a window of one byte vector, where p[0] up to p[N + 3]
+// may be read. Every sequence that starts before the first lead byte at or past N - 4 is
+// taken, so none runs past the window. Returns the bytes taken, or 0 (writing entries at
+// out[o..] but not counting them) when the window holds anything ill-formed: the caller then
+// decodes it one sequence at a time, with the replacements that needs.
+HWY_INLINE size_t DecodeWindow(const uint8_t* HWY_RESTRICT p, uint32_t* HWY_RESTRICT out,
+                               size_t& o) {
+    const D8 d;
+    const size_t N = hn::Lanes(d);
+    const auto v = hn::LoadU(d, p);
+    auto atLeast = [&](uint8_t bound) { return hn::Eq(hn::Max(v, hn::Set(d, bound)), v); };
+    const uint64_t all = N == 64 ? ~uint64_t{0} : (uint64_t{1} << N) - 1;
+    const uint64_t cont = MaskBits(d, hn::Eq(hn::And(v, hn::Set(d, 0xC0)), hn::Set(d, 0x80)));
+    const uint64_t lead2 = MaskBits(d, atLeast(0xC0));
+    const uint64_t lead3 = MaskBits(d, atLeast(0xE0));
+    const uint64_t lead4 = MaskBits(d, atLeast(0xF0));
+    const uint64_t neverValid = MaskBits(d, atLeast(0xF8));
+    // A valid sequence has at most three continuation bytes, so a sequence start lies among
+    // the last four lanes.
+    const size_t limit = N - 4;
+    const uint64_t startsAfter = (~cont & all) >> limit;
+    if (startsAfter == 0) return 0;
+    const size_t end = limit + static_cast<size_t>(hwy::Num0BitsBelowLS1Bit_Nonzero64(startsAfter));
+    const uint64_t upToEnd = (uint64_t{2} << end) - 1;
+    const uint64_t before = upToEnd >> 1;
+    // Every lead byte claims the continuation bytes its length needs and nothing else may be a
+    // continuation byte (the byte at `end` is none, so no sequence crosses it).
+    const uint64_t claimed = (lead2 << 1) | (lead3 << 2) | (lead4 << 3);
+    if (((claimed ^ cont) & upToEnd) != 0 || (neverValid & before) != 0) return 0;
+
+    const D32 d32;
+    const hn::Rebind<uint8_t, D32> dq;
+    const size_t quarter = hn::Lanes(d32);
+    const auto low6 = hn::Set(d32, 0x3F);
+    size_t written = o;
+    for (size_t j = 0; j < end; j += quarter) {
+        const auto b0 = hn::PromoteTo(d32, hn::LoadU(dq, p + j));
+        const auto b1 = hn::And(hn::PromoteTo(d32, hn::LoadU(dq, p + j + 1)), low6);
+        const auto b2 = hn::And(hn::PromoteTo(d32, hn::LoadU(dq, p + j + 2)), low6);
+        const auto b3 = hn::And(hn::PromoteTo(d32, hn::LoadU(dq, p + j + 3)), low6);
+        const auto cp2 = hn::Or(hn::ShiftLeft<6>(hn::And(b0, hn::Set(d32, 0x1F))), b1);
+        const auto cp3 = hn::Or(hn::ShiftLeft<12>(hn::And(b0, hn::Set(d32, 0x0F))),
+                                hn::Or(hn::ShiftLeft<6>(b1), b2));
+        const auto cp4 = hn::Or(hn::Or(hn::ShiftLeft<18>(hn::And(b0, hn::Set(d32, 0x07))),
+                                       hn::ShiftLeft<12>(b1)),
+                                hn::Or(hn::ShiftLeft<6>(b2), b3));
+        const auto below = [&](auto x, uint32_t bound) { return hn::Lt(x, hn::Set(d32, bound)); };
+        const auto is1 = below(b0, 0x80);
+        const auto is2 = hn::AndNot(is1, below(b0, 0xE0));
+        const auto is3 = hn::AndNot(below(b0, 0xE0), below(b0, 0xF0));
+        const auto cp = hn::IfThenElse(
+            is1, b0, hn::IfThenElse(is2, cp2, hn::IfThenElse(is3, cp3, cp4)));
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        const auto surrogate = hn::Eq(hn::And(cp, hn::Set(d32, 0xFFFFF800)), hn::Set(d32, 0xD800));
+        const auto bad = hn::Or(
+            hn::Or(hn::And(is2, below(cp, 0x80)), hn::And(is3, hn::Or(below(cp, 0x800), surrogate))),
+            hn::AndNot(hn::Or(is1, hn::Or(is2, is3)),
+                       hn::Or(below(cp, 0x10000), hn::Gt(cp, hn::Set(d32, 0x10FFFF)))));
+        const auto starts = hn::And(hn::FirstN(d32, end - j),
+                                    hn::Ne(hn::And(b0, hn::Set(d32, 0xC0)), hn::Set(d32, 0x80)));
+        if (!hn::AllFalse(d32, hn::And(starts, bad))) return 0;
+        uint8_t startBits[8] = {};
+        hn::StoreMaskBits(d32, starts, startBits);
+        const auto picked = hn::PromoteTo(d32, hn::LoadU(dq, compressIndices[startBits[0]].data()));
+        hn::StoreU(hn::TableLookupLanes(cp, hn::IndicesFromVec(d32, picked)), d32, out + written);
+        written += static_cast<size_t>(std::popcount(static_cast<unsigned>(startBits[0])));
+    }
+    o = written;
+    return end;
+}
+
+// Mixed text alternates short ASCII stretches with multi-byte characters: windows of ASCII are
+// widened with vectors, other well-formed windows decoded with vectors whole, and anything
+// ill-formed one character at a time.
 size_t ConvertUtf8(const uint8_t* HWY_RESTRICT p, size_t n, uint32_t* HWY_RESTRICT out) {
     const D8 d;
     const size_t N = hn::Lanes(d);
@@ -153,6 +253,13 @@ size_t ConvertUtf8(const uint8_t* HWY_RESTRICT p, size_t n, uint32_t* HWY_RESTRI
             i += N;
             o += N;
             continue;
+        }
+        if (N >= 16 && i + N + 4 <= n) {
+            const size_t taken = DecodeWindow(p + i, out, o);
+            if (taken != 0) {
+                i += taken;
+                continue;
+            }
         }
         const size_t ascii = static_cast<size_t>(first);
         if (ascii > 0) {

@@ -151,6 +151,49 @@ TEST(SimdScan, ConvertUtf8MatchesReferenceAtEveryOffsetAndLength) {
     });
 }
 
+TEST(SimdScan, ConvertUtf8DenseMultiByteTextWithEachByteBroken) {
+    // Text with hardly any ASCII, so that whole vector windows of 2-, 3- and 4-byte sequences
+    // are decoded at once; then each byte in turn replaced by a byte that breaks the window in
+    // a different way (stray continuation, overlong and surrogate leads, leads past U+10FFFF,
+    // bytes that never occur), and ill-formed sequences spliced in at each offset.
+    ombry::corpus::Random random(23);
+    std::string text;
+    while (text.size() < 140) {
+        switch (random.below(5)) {
+            case 0: text += static_cast<char>('a' + random.below(26)); break;
+            case 1: text += "\xc3\xa9"; break;
+            case 2: text += "\xe4\xb8\xad"; break;
+            case 3: text += "\xf0\x9f\x91\x8d"; break;
+            default: text += "\xef\xbf\xbd"; break;
+        }
+    }
+    const uint8_t breakers[] = {0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xE0, 0xED,
+                                0xEF, 0xF0, 0xF4, 0xF5, 0xF8, 0xFF, 'a'};
+    const std::string_view splices[] = {"\xed\xa0\x80", "\xe0\x80\xaf", "\xc0\xaf",
+                                        "\xf4\x90\x80\x80", "\xf0\x80\x80\xaf", "\xe2\x82",
+                                        "\xf0\x9f\x98"};
+    std::vector<std::string> inputs{text};
+    for (size_t at = 0; at < text.size(); ++at) {
+        for (uint8_t b : breakers) {
+            std::string broken = text;
+            broken[at] = static_cast<char>(b);
+            inputs.push_back(std::move(broken));
+        }
+        for (std::string_view splice : splices) {
+            inputs.push_back(text.substr(0, at) + std::string(splice) + text.substr(at));
+        }
+    }
+    EachVariant variants;
+    variants.run([&](SimdVariant) {
+        for (const std::string& s : inputs) {
+            std::vector<uint32_t> out(s.size());
+            out.resize(simd::convertUtf8(reinterpret_cast<const uint8_t*>(s.data()), s.size(),
+                                         out.data()));
+            ASSERT_EQ(out, referenceDecode(s));
+        }
+    });
+}
+
 TEST(SimdScan, DecodeUntilEscapeStopsAtEscapeOrACutSequence) {
     struct Case {
         std::string input;
