@@ -1,12 +1,16 @@
 #pragma once
 
 // What the bulk print loops (ASCII bytes and codepoints) share: which cells a run may overwrite
-// in place and the style references it gives back.
+// in place, the style references it gives back and takes, and the general writers' cell stores.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "Cell.h"
 #include "Page.h"
+#include "PageNode.h"
+#include "ScreenCursor.h"
 
 namespace zaririrovi {
 
@@ -44,6 +48,88 @@ class StyleReleases {
     Page& page_;
     uint16_t id_ = 0;
     uint32_t count_ = 0;
+};
+
+// Takes `uses` references on a run's style for the cells it gave that style, and marks the row
+// as holding styles.
+inline void useRunStyle(Page& page, Row& row, uint16_t style, uint32_t uses) noexcept {
+    if (style != 0) {
+        if (uses != 0) {
+            page.useStyle(style, uses);
+        }
+        row.set_has_styles(true);
+    }
+}
+
+// The general segment writers' stores on the cursor's row: each cell takes the cursor's style
+// (references of the replaced ones given back) and its hyperlink while the page has room for
+// one more. finish() takes the references of a segment that wrote at least one cell.
+class BulkCellWriter {
+  public:
+    explicit BulkCellWriter(ScreenCursor& cursor) noexcept
+        : page(cursor.pin->node->access()),
+          row(*cursor.row),
+          cells(page.cells(row)),
+          blank(row.known_blank()),
+          word(cursor.printedCell()),
+          style_(cursor.styleId),
+          link_(cursor.hyperlinkId),
+          releases_(page) {
+        if (link_ != 0) {
+            const uint64_t live = page.hyperlinkMap.liveCount(page.memory);
+            const uint64_t max = page.hyperlinkMap.maxLive();
+            linkRoom_ = live < max ? static_cast<size_t>(max - live) : 0;
+        }
+    }
+
+    // Whether `width` more cells still get their hyperlink.
+    bool hasLinkRoom(unsigned width) const noexcept { return linkRoom_ >= width; }
+    bool linked() const noexcept { return link_ != 0; }
+
+    void write(uint16_t x, uint32_t codepoint, WidthKind kind) noexcept {
+        Cell& cell = cells[x];
+        const uint16_t old = cell.style_id();
+        if (old != style_) {
+            releases_.add(old);
+            ++styleUses_;
+        }
+        Cell fresh = word;
+        fresh.set_codepoint(codepoint);
+        fresh.set_width_kind(kind);
+        cell = fresh;
+        if (link_ != 0) {
+            --linkRoom_;
+            if (page.setHyperlink(row, cell, link_).ok()) {
+                ++linkUses_;
+            }
+        }
+    }
+
+    // `count` cells written directly over blank (zero, default-styled) cells.
+    void wroteBlank(size_t count) noexcept {
+        styleUses_ += style_ != 0 ? static_cast<uint32_t>(count) : 0;
+    }
+
+    void finish() noexcept {
+        useRunStyle(page, row, style_, styleUses_);
+        if (linkUses_ != 0) {
+            page.useHyperlink(link_, linkUses_);
+        }
+    }
+
+    Page& page;
+    Row& row;
+    Cell* const cells;
+    const bool blank;
+    const Cell word;
+
+  private:
+    const uint16_t style_;
+    const uint16_t link_;
+    size_t linkRoom_ = std::numeric_limits<size_t>::max();
+    StyleReleases releases_;
+    uint32_t styleUses_ = 0;
+    uint32_t linkUses_ = 0;
 };
 
 }  // namespace zaririrovi

@@ -35,6 +35,15 @@ struct ScreenCursor {
     bool protectedCells = false;
     SemanticContent semanticContent = SemanticContent::output;
     bool semanticEndsAtLine = false;
+
+    // The cell a print starts from: the cursor's style, protection and semantic content.
+    Cell printedCell() const noexcept {
+        Cell word;
+        word.set_style_id(styleId);
+        word.set_protected(protectedCells);
+        word.set_semantic_content(semanticContent);
+        return word;
+    }
 };
 
 // What DECSC keeps.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "AsciiCells.h"
+#include "BulkPrint.h"
 #include "CellScan.h"
 #include "Terminal.h"
 
@@ -44,10 +45,7 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
     Cell* cells = page.cells(row) + cursor.x;
     const uint16_t style = cursor.styleId;
     const size_t room = std::min<size_t>(limit - cursor.x, count);
-    Cell word;
-    word.set_style_id(style);
-    word.set_protected(cursor.protectedCells);
-    word.set_semantic_content(cursor.semanticContent);
+    const Cell word = cursor.printedCell();
 
     uint32_t replaced = 0;  // cells of another style than the cursor's
     // A run of `length` cells of style `old` replaced: its references given back at once.
@@ -94,12 +92,7 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
     if (written == 0) {
         return size_t{0};
     }
-    if (style != 0) {
-        if (replaced != 0) {
-            page.useStyle(style, replaced);
-        }
-        row.set_has_styles(true);
-    }
+    useRunStyle(page, row, style, replaced);
     endBulkSegment(row, bytes[written - 1], static_cast<uint16_t>(cursor.x + written), limit);
     return written;
 }

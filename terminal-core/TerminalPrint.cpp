@@ -116,11 +116,9 @@ void Terminal::printCell(uint32_t codepoint, WidthKind kind) noexcept {
     if (oldStyle != cursor.styleId && oldStyle != 0) {
         page.releaseStyle(oldStyle);
     }
-    Cell word = Cell::text(codepoint);
-    word.set_style_id(cursor.styleId);
+    Cell word = cursor.printedCell();
+    word.set_codepoint(codepoint);
     word.set_width_kind(kind);
-    word.set_protected(cursor.protectedCells);
-    word.set_semantic_content(cursor.semanticContent);
     cell = word;
     if (oldStyle != cursor.styleId && cursor.styleId != 0) {
         page.useStyle(cursor.styleId);

@@ -2,7 +2,6 @@
 // marks without width are appended to the character just written, where the result is certainly
 // that of printing one codepoint at a time; everything else goes through Terminal::print.
 #include <cstdint>
-#include <limits>
 
 #include "BulkPrint.h"
 #include "CodepointProperty.h"
@@ -61,57 +60,26 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
     }
     const uint16_t limit = *started;
     ScreenCursor& cursor = screen().cursor();
-
-    Page& page = cursor.pin->node->access();
-    Row& row = *cursor.row;
-    Cell* cells = page.cells(row);
-    const bool blank = row.known_blank();
-    const uint16_t style = cursor.styleId;
-    const uint16_t link = cursor.hyperlinkId;
-    size_t linkRoom = std::numeric_limits<size_t>::max();
-    if (link != 0) {
-        const uint64_t live = page.hyperlinkMap.liveCount(page.memory);
-        const uint64_t max = page.hyperlinkMap.maxLive();
-        linkRoom = live < max ? static_cast<size_t>(max - live) : 0;
-    }
-    Cell word;
-    word.set_style_id(style);
-    word.set_protected(cursor.protectedCells);
-    word.set_semantic_content(cursor.semanticContent);
-
-    StyleReleases releases(page);
-    uint32_t styleUses = 0;
-    uint32_t linked = 0;
-    auto write = [&](uint16_t at, uint32_t cp, WidthKind kind) {
-        Cell& cell = cells[at];
-        const uint16_t old = cell.style_id();
-        if (old != style) {
-            releases.add(old);
-            ++styleUses;
-        }
-        Cell fresh = word;
-        fresh.set_codepoint(cp);
-        fresh.set_width_kind(kind);
-        cell = fresh;
-        if (link != 0 && page.setHyperlink(row, cell, link).ok()) {
-            ++linked;
-        }
-    };
+    BulkCellWriter out(cursor);
+    Page& page = out.page;
+    Row& row = out.row;
+    Cell* cells = out.cells;
+    const bool blank = out.blank;
 
     uint16_t x = cursor.x;
     uint16_t written = x;  // the cell written last: marks without width join it
     uint32_t before = 0;   // the codepoint stored in that cell
     uint32_t last = 0;     // and the codepoint printed there, untranslated
     size_t used = 0;
-    const bool plainCells = blank && link == 0 && table == nullptr;
+    const bool plainCells = blank && !out.linked() && table == nullptr;
     for (; used < count; ++used) {
         if (plainCells) {
             const size_t n =
-                writeLatin1OnBlank(codepoints + used, count - used, cells + x, limit - x, word);
+                writeLatin1OnBlank(codepoints + used, count - used, cells + x, limit - x, out.word);
             if (n != 0) {
                 used += n;
                 x = static_cast<uint16_t>(x + n);
-                styleUses += style != 0 ? static_cast<uint32_t>(n) : 0;
+                out.wroteBlank(n);
                 written = static_cast<uint16_t>(x - 1);
                 before = last = codepoints[used - 1] & codepointMask;
                 if (used == count) {
@@ -154,17 +122,16 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
                 break;
             }
         }
-        if (x + width > limit || linkRoom < width ||
+        if (x + width > limit || !out.hasLinkRoom(width) ||
             (!blank && (!overwritable(cells[x]) || (width == 2 && !overwritable(cells[x + 1]))))) {
             break;
         }
         if (width == 1) {
-            write(x, stored, WidthKind::narrow);
+            out.write(x, stored, WidthKind::narrow);
         } else {
-            write(x, cp, WidthKind::wide);
-            write(static_cast<uint16_t>(x + 1), 0, WidthKind::spacer_tail);
+            out.write(x, cp, WidthKind::wide);
+            out.write(static_cast<uint16_t>(x + 1), 0, WidthKind::spacer_tail);
         }
-        linkRoom -= width;
         written = x;
         before = stored;
         last = cp;
@@ -173,15 +140,7 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
     if (used == 0) {
         return size_t{0};
     }
-    if (style != 0 && styleUses != 0) {
-        page.useStyle(style, styleUses);
-    }
-    if (linked != 0) {
-        page.useHyperlink(link, linked);
-    }
-    if (style != 0) {
-        row.set_has_styles(true);
-    }
+    out.finish();
     endBulkSegment(row, last, x, limit);
     return used;
 }

@@ -2,7 +2,6 @@
 // at once where the result is certainly that of printing one codepoint at a time; everything
 // else goes through Terminal::print.
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 
 #include "BulkPrint.h"
@@ -57,52 +56,17 @@ Result<size_t> Terminal::printBulkSegment(const uint8_t* bytes, size_t count,
     }
     const uint16_t limit = *started;
     ScreenCursor& cursor = screen().cursor();
-
-    Page& page = cursor.pin->node->access();
-    Row& row = *cursor.row;
-    Cell* cells = page.cells(row);
-    const bool blank = row.known_blank();
-    const uint16_t style = cursor.styleId;
-    const uint16_t link = cursor.hyperlinkId;
-    size_t linkRoom = std::numeric_limits<size_t>::max();
-    if (link != 0) {
-        const uint64_t live = page.hyperlinkMap.liveCount(page.memory);
-        const uint64_t max = page.hyperlinkMap.maxLive();
-        linkRoom = live < max ? static_cast<size_t>(max - live) : 0;
-    }
-    Cell word;
-    word.set_style_id(style);
-    word.set_protected(cursor.protectedCells);
-    word.set_semantic_content(cursor.semanticContent);
-
-    StyleReleases releases(page);
-    uint32_t styleUses = 0;
-    uint32_t linked = 0;
-    auto write = [&](uint16_t x, uint32_t cp) {
-        Cell& cell = cells[x];
-        const uint16_t old = cell.style_id();
-        if (old != style) {
-            releases.add(old);
-            ++styleUses;
-        }
-        Cell fresh = word;
-        fresh.set_codepoint(cp);
-        cell = fresh;
-        if (link != 0 && page.setHyperlink(row, cell, link).ok()) {
-            ++linked;
-        }
-    };
+    BulkCellWriter out(cursor);
 
     uint16_t x = cursor.x;
     size_t used = 0;
     uint32_t last = 0;
     while (used < count && x < limit) {
         const uint32_t cp = bytes[used];
-        if (cp < 0x10 || linkRoom == 0 || (!blank && !overwritable(cells[x]))) {
+        if (cp < 0x10 || !out.hasLinkRoom(1) || (!out.blank && !overwritable(out.cells[x]))) {
             break;
         }
-        write(x, table != nullptr ? (*table)[cp] : cp);
-        --linkRoom;
+        out.write(x, table != nullptr ? (*table)[cp] : cp, WidthKind::narrow);
         ++x;
         last = cp;
         ++used;
@@ -110,16 +74,8 @@ Result<size_t> Terminal::printBulkSegment(const uint8_t* bytes, size_t count,
     if (used == 0) {
         return size_t{0};
     }
-    if (style != 0 && styleUses != 0) {
-        page.useStyle(style, styleUses);
-    }
-    if (linked != 0) {
-        page.useHyperlink(link, linked);
-    }
-    if (style != 0) {
-        row.set_has_styles(true);
-    }
-    endBulkSegment(row, last, x, limit);
+    out.finish();
+    endBulkSegment(out.row, last, x, limit);
     return used;
 }
 

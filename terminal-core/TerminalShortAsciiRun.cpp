@@ -35,10 +35,7 @@ size_t Terminal::printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept
     Row& row = *cursor.row;
     Cell* cells = page.cells(row) + cursor.x;
     const uint16_t style = cursor.styleId;
-    Cell word;
-    word.set_style_id(style);
-    word.set_protected(cursor.protectedCells);
-    word.set_semantic_content(cursor.semanticContent);
+    const Cell word = cursor.printedCell();
 
     StyleReleases releases(page);
     uint32_t replaced = 0;  // cells of another style than the cursor's
@@ -63,12 +60,7 @@ size_t Terminal::printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept
     if (blank) {
         replaced = static_cast<uint32_t>(n);  // all zero cells, of the default style
     }
-    if (style != 0) {
-        if (replaced != 0) {
-            page.useStyle(style, replaced);
-        }
-        row.set_has_styles(true);
-    }
+    useRunStyle(page, row, style, replaced);
     // The end of a bulk segment that stops before the right limit.
     row.set_dirty(true);
     row.set_known_blank(false);
