@@ -6,6 +6,7 @@
 #include "CoreLog.h"
 #include "PageIterator.h"
 #include "PageMemory.h"
+#include "ZeroFill.h"
 
 namespace zaririrovi {
 
@@ -129,7 +130,55 @@ void PageList::relayout(PageNode* node, const PageCapacity& capacity, uint16_t r
     node->page_ = *page;
     node->page_.rows = rowsInUse;
     node->bigPage = false;
+    node->cleanRowsEnd = 0;
+    node->staleRowsEnd = 0;
     node->serial = takeSerial();
+}
+
+void PageList::relayoutForGrowth(PageNode* node, const PageCapacity& capacity) noexcept {
+    const Page& old = node->header();
+    if (node->isCompressed() || node->bigPage || old.capacity != capacity) {
+        relayout(node, capacity, 1);
+        return;
+    }
+    // Same layout: the row array is rewritten by init, the tables are zeroed, and the old cells
+    // stay until their rows come into use.
+    const uint64_t data = PageLayout::dataOffset(capacity.rows, capacity.cols);
+    std::memset(node->page_.memory + data, 0, capacity.pageSize() - data);
+    Result<Page> page = Page::init(node->page_.memory, standardPageSize, capacity);
+    node->page_ = *page;
+    node->page_.rows = 1;
+    node->cleanRowsEnd = 0;
+    node->staleRowsEnd = capacity.rows;
+    node->serial = takeSerial();
+    clearStaleRowsFrom(node, 0);
+}
+
+void PageList::clearStaleRowsFrom(PageNode* node, uint16_t y, uint16_t end) noexcept {
+    if (end == 0) {
+        end = static_cast<uint16_t>(y + 1);
+    }
+    if (y >= end) {
+        return;
+    }
+    // Rows never in use since the layout still have their laid-out, consecutive cells.
+    Page& page = node->access();
+    const uint32_t stride = uint32_t{page.capacity.cols} * sizeof(Cell);
+    for (uint16_t r = y; r < end; ++r) {
+        page.row(r) = Row{page.cellsOffset + r * stride};
+    }
+    zeroColdMemory(page.memory + page.cellsOffset + size_t{y} * stride,
+                   static_cast<size_t>(end - y) * stride);
+    node->cleanRowsEnd = end;
+}
+
+void PageList::clearStaleRows(PageNode* node) noexcept {
+    if (node == nullptr || node->staleRowsEnd == 0) {
+        return;
+    }
+    clearStaleRowsFrom(node, std::max(node->rows(), node->cleanRowsEnd), node->staleRowsEnd);
+    node->cleanRowsEnd = 0;
+    node->staleRowsEnd = 0;
 }
 
 PageNode* PageList::takeSpareFor(const PageCapacity& capacity) noexcept {
@@ -167,6 +216,7 @@ void PageList::destroyNodeChain(PageNode* node) noexcept {
 }
 
 void PageList::append(PageNode* node) noexcept {
+    clearStaleRows(last_);
     node->next = nullptr;
     node->prev = last_;
     if (last_ != nullptr) {
@@ -183,6 +233,7 @@ void PageList::insertAfter(PageNode* anchor, PageNode* node) noexcept {
     if (anchor->next != nullptr) {
         anchor->next->prev = node;
     } else {
+        clearStaleRows(anchor);
         last_ = node;
     }
     anchor->next = node;
@@ -214,7 +265,10 @@ void PageList::evacuatePins(PageNode* node, PageNode* target) noexcept {
 
 Result<PageNode*> PageList::grow() noexcept {
     if (last_ != nullptr && last_->rows() < last_->header().capacity.rows) {
-        last_->page_.rows += 1;
+        const uint16_t y = last_->page_.rows++;
+        if (y >= last_->cleanRowsEnd && y < last_->staleRowsEnd) {
+            clearStaleRowsFrom(last_, y);
+        }
         totalRows_ += 1;
         bumpChangeCounter();
         prune(PruneMode::rows);
@@ -239,7 +293,7 @@ Result<PageNode*> PageList::grow() noexcept {
         unlink(oldest);
         totalRows_ -= dropped;
         evacuatePins(oldest, first_);
-        relayout(oldest, capacity, 1);
+        relayoutForGrowth(oldest, capacity);
         node = oldest;
         append(node);
         totalRows_ += 1;
