@@ -42,6 +42,9 @@ PageList::~PageList() {
     if (spareNode_ != nullptr) {
         release(spareNode_);
     }
+    if (pruned_ != nullptr) {
+        release(pruned_);
+    }
 }
 
 PageCapacity PageList::baseCapacity(uint16_t cols) noexcept {
@@ -207,6 +210,15 @@ void PageList::destroyNode(PageNode* node) noexcept {
     nodePool_.giveBack(node);
 }
 
+void PageList::dropPruned(PageNode* node) noexcept {
+    if (pruned_ != nullptr || node->bigPage || node->isCompressed() || node == spareNode_) {
+        destroyNode(node);
+        return;
+    }
+    pageBytes_ -= standardPageSize;
+    pruned_ = node;
+}
+
 void PageList::destroyNodeChain(PageNode* node) noexcept {
     while (node != nullptr) {
         PageNode* next = node->next;
@@ -300,8 +312,12 @@ Result<PageNode*> PageList::grow() noexcept {
         fixViewportAfterDrop(dropped);
     } else {
         // Memory for the new page first, so that a failure leaves the list as it was.
-        node = takeSpareFor(capacity);
-        if (node != nullptr) {
+        if (pruned_ != nullptr && size <= standardPageSize) {
+            node = pruned_;
+            pruned_ = nullptr;
+            relayoutForGrowth(node, capacity);
+            pageBytes_ += standardPageSize;
+        } else if ((node = takeSpareFor(capacity)) != nullptr) {
             node->page_.rows = 1;
         } else {
             // Scrolling fills the new page row after row: fresh memory is taken in with one
@@ -370,7 +386,7 @@ void PageList::prune(PruneMode mode) noexcept {
         unlink(node);
         totalRows_ -= node->rows();
         dropped += node->rows();
-        destroyNode(node);
+        dropPruned(node);
     }
     if (any) {
         fixViewportAfterDrop(dropped);

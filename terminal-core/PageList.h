@@ -258,6 +258,9 @@ private:
     // held a page of the same capacity, only the row array and the tables are cleared now and
     // the cells of the other rows are left stale (see PageNode::staleRowsEnd).
     void relayoutForGrowth(PageNode* node, const PageCapacity& capacity) noexcept;
+    // Drops a node pruned off the top: kept aside with its content as the next new page's
+    // memory when none is kept yet (and the page is a plain standard one), else destroyed.
+    void dropPruned(PageNode* node) noexcept;
     // Zeroes the cells and flags of the stale rows [y, end) of node (row y alone when end is 0).
     // Growth clears just the row coming into use: its lines are then in cache when it is
     // written, which a larger clear ahead of use measured slower.
@@ -297,6 +300,9 @@ private:
     uint64_t pageBytes_ = 0;
     uint64_t changeCounter_ = 0;
     PageNode* spareNode_ = nullptr;
+    // A pruned page whose block the next page that growth adds takes over (see dropPruned);
+    // not linked and not counted in pageBytes_.
+    PageNode* pruned_ = nullptr;
     CapacityRecord recentCapacities_[3];
     uint8_t recentIndex_ = 0;
     uint64_t maxBytes_ = noLimit;

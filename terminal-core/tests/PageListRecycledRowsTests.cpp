@@ -104,31 +104,39 @@ TEST_F(RecycledRowsTest, RowsOfARecycledPageComeIntoUseBlankWhateverHappensMeanw
          }},
         {"history erased", [](PageList& l) { l.eraseHistory(); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PageList& l = make(80, 24);
-        l.setScrollbackLimits(0, PageList::noLimit);
-        for (PageNode* node = l.first(); node != nullptr; node = node->next) {
-            for (uint16_t y = 0; y < node->rows(); ++y) {
-                scribble(node->access(), y);
+    // Under a byte limit the oldest page is recycled in place; under a row limit the pruned
+    // page's block is taken over by the next new page.
+    for (const bool byteLimit : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byteLimit ? ", byte limit" : ", row limit"));
+            PageList& l = make(80, 24);
+            if (byteLimit) {
+                l.setScrollbackLimits(0, PageList::noLimit);
+            } else {
+                l.setScrollbackLimits(PageList::noLimit, 0);
             }
-        }
-        const uint16_t perPage = l.last()->header().capacity.rows;
-        // Two pages' worth of rows: the first block is recycled with every row scribbled on,
-        // then the operation runs with part of the recycled page's rows still stale.
-        for (int i = 0; i < 2 * perPage + perPage / 3; ++i) {
-            growScribbled(l, c.name);
-        }
-        ASSERT_GT(l.last()->staleRowsEnd, l.last()->rows()) << "no stale rows to test with";
-        c.operation(l);
-        expectUnusedRowsZero(l, c.name);
-        for (int i = 0; i < perPage + 5; ++i) {
-            growScribbled(l, c.name);
-        }
-        expectUnusedRowsZero(l, c.name);
-        EXPECT_TRUE(l.verifyStructure());
-        for (PageNode* node = l.first(); node != nullptr; node = node->next) {
-            EXPECT_TRUE(node->access().verifyIntegrity().ok());
+            for (PageNode* node = l.first(); node != nullptr; node = node->next) {
+                for (uint16_t y = 0; y < node->rows(); ++y) {
+                    scribble(node->access(), y);
+                }
+            }
+            const uint16_t perPage = l.last()->header().capacity.rows;
+            // Three pages' worth of rows: a block is reused with every row scribbled on, then the
+            // operation runs with part of the reused page's rows still stale.
+            for (int i = 0; i < 3 * perPage + perPage / 3; ++i) {
+                growScribbled(l, c.name);
+            }
+            ASSERT_GT(l.last()->staleRowsEnd, l.last()->rows()) << "no stale rows to test with";
+            c.operation(l);
+            expectUnusedRowsZero(l, c.name);
+            for (int i = 0; i < perPage + 5; ++i) {
+                growScribbled(l, c.name);
+            }
+            expectUnusedRowsZero(l, c.name);
+            EXPECT_TRUE(l.verifyStructure());
+            for (PageNode* node = l.first(); node != nullptr; node = node->next) {
+                EXPECT_TRUE(node->access().verifyIntegrity().ok());
+            }
         }
     }
 }
