@@ -6,6 +6,7 @@
 #include "CoreLog.h"
 #include "PageIterator.h"
 #include "PageMemory.h"
+#include "ZeroFill.h"
 
 namespace zaririrovi {
 
@@ -40,6 +41,9 @@ PageList::~PageList() {
     }
     if (spareNode_ != nullptr) {
         release(spareNode_);
+    }
+    if (pruned_ != nullptr) {
+        release(pruned_);
     }
 }
 
@@ -129,7 +133,55 @@ void PageList::relayout(PageNode* node, const PageCapacity& capacity, uint16_t r
     node->page_ = *page;
     node->page_.rows = rowsInUse;
     node->bigPage = false;
+    node->cleanRowsEnd = 0;
+    node->staleRowsEnd = 0;
     node->serial = takeSerial();
+}
+
+void PageList::relayoutForGrowth(PageNode* node, const PageCapacity& capacity) noexcept {
+    const Page& old = node->header();
+    if (node->isCompressed() || node->bigPage || old.capacity != capacity) {
+        relayout(node, capacity, 1);
+        return;
+    }
+    // Same layout: the row array is rewritten by init, the tables are zeroed, and the old cells
+    // stay until their rows come into use.
+    const uint64_t data = PageLayout::dataOffset(capacity.rows, capacity.cols);
+    std::memset(node->page_.memory + data, 0, capacity.pageSize() - data);
+    Result<Page> page = Page::init(node->page_.memory, standardPageSize, capacity);
+    node->page_ = *page;
+    node->page_.rows = 1;
+    node->cleanRowsEnd = 0;
+    node->staleRowsEnd = capacity.rows;
+    node->serial = takeSerial();
+    clearStaleRowsFrom(node, 0);
+}
+
+void PageList::clearStaleRowsFrom(PageNode* node, uint16_t y, uint16_t end) noexcept {
+    if (end == 0) {
+        end = static_cast<uint16_t>(y + 1);
+    }
+    if (y >= end) {
+        return;
+    }
+    // Rows never in use since the layout still have their laid-out, consecutive cells.
+    Page& page = node->access();
+    const uint32_t stride = uint32_t{page.capacity.cols} * sizeof(Cell);
+    for (uint16_t r = y; r < end; ++r) {
+        page.row(r) = Row{page.cellsOffset + r * stride};
+    }
+    zeroColdMemory(page.memory + page.cellsOffset + size_t{y} * stride,
+                   static_cast<size_t>(end - y) * stride);
+    node->cleanRowsEnd = end;
+}
+
+void PageList::clearStaleRows(PageNode* node) noexcept {
+    if (node == nullptr || node->staleRowsEnd == 0) {
+        return;
+    }
+    clearStaleRowsFrom(node, std::max(node->rows(), node->cleanRowsEnd), node->staleRowsEnd);
+    node->cleanRowsEnd = 0;
+    node->staleRowsEnd = 0;
 }
 
 PageNode* PageList::takeSpareFor(const PageCapacity& capacity) noexcept {
@@ -158,6 +210,15 @@ void PageList::destroyNode(PageNode* node) noexcept {
     nodePool_.giveBack(node);
 }
 
+void PageList::dropPruned(PageNode* node) noexcept {
+    if (pruned_ != nullptr || node->bigPage || node->isCompressed() || node == spareNode_) {
+        destroyNode(node);
+        return;
+    }
+    pageBytes_ -= standardPageSize;
+    pruned_ = node;
+}
+
 void PageList::destroyNodeChain(PageNode* node) noexcept {
     while (node != nullptr) {
         PageNode* next = node->next;
@@ -167,6 +228,7 @@ void PageList::destroyNodeChain(PageNode* node) noexcept {
 }
 
 void PageList::append(PageNode* node) noexcept {
+    clearStaleRows(last_);
     node->next = nullptr;
     node->prev = last_;
     if (last_ != nullptr) {
@@ -183,6 +245,7 @@ void PageList::insertAfter(PageNode* anchor, PageNode* node) noexcept {
     if (anchor->next != nullptr) {
         anchor->next->prev = node;
     } else {
+        clearStaleRows(anchor);
         last_ = node;
     }
     anchor->next = node;
@@ -214,7 +277,10 @@ void PageList::evacuatePins(PageNode* node, PageNode* target) noexcept {
 
 Result<PageNode*> PageList::grow() noexcept {
     if (last_ != nullptr && last_->rows() < last_->header().capacity.rows) {
-        last_->page_.rows += 1;
+        const uint16_t y = last_->page_.rows++;
+        if (y >= last_->cleanRowsEnd && y < last_->staleRowsEnd) {
+            clearStaleRowsFrom(last_, y);
+        }
         totalRows_ += 1;
         bumpChangeCounter();
         prune(PruneMode::rows);
@@ -239,15 +305,19 @@ Result<PageNode*> PageList::grow() noexcept {
         unlink(oldest);
         totalRows_ -= dropped;
         evacuatePins(oldest, first_);
-        relayout(oldest, capacity, 1);
+        relayoutForGrowth(oldest, capacity);
         node = oldest;
         append(node);
         totalRows_ += 1;
         fixViewportAfterDrop(dropped);
     } else {
         // Memory for the new page first, so that a failure leaves the list as it was.
-        node = takeSpareFor(capacity);
-        if (node != nullptr) {
+        if (pruned_ != nullptr && size <= standardPageSize) {
+            node = pruned_;
+            pruned_ = nullptr;
+            relayoutForGrowth(node, capacity);
+            pageBytes_ += standardPageSize;
+        } else if ((node = takeSpareFor(capacity)) != nullptr) {
             node->page_.rows = 1;
         } else {
             // Scrolling fills the new page row after row: fresh memory is taken in with one
@@ -316,7 +386,7 @@ void PageList::prune(PruneMode mode) noexcept {
         unlink(node);
         totalRows_ -= node->rows();
         dropped += node->rows();
-        destroyNode(node);
+        dropPruned(node);
     }
     if (any) {
         fixViewportAfterDrop(dropped);

@@ -254,6 +254,20 @@ private:
     PageNode* takeSpareFor(const PageCapacity& capacity) noexcept;
     // Lays capacity out afresh in a node's standard block (zeroed first).
     void relayout(PageNode* node, const PageCapacity& capacity, uint16_t rowsInUse) noexcept;
+    // relayout with one row in use for the page about to become the last one; when the block
+    // held a page of the same capacity, only the row array and the tables are cleared now and
+    // the cells of the other rows are left stale (see PageNode::staleRowsEnd).
+    void relayoutForGrowth(PageNode* node, const PageCapacity& capacity) noexcept;
+    // Drops a node pruned off the top: kept aside with its content as the next new page's
+    // memory when none is kept yet (and the page is a plain standard one), else destroyed.
+    void dropPruned(PageNode* node) noexcept;
+    // Zeroes the cells and flags of the stale rows [y, end) of node (row y alone when end is 0).
+    // Growth clears just the row coming into use: its lines are then in cache when it is
+    // written, which a larger clear ahead of use measured slower.
+    static void clearStaleRowsFrom(PageNode* node, uint16_t y, uint16_t end = 0) noexcept;
+    // Clears every stale row of node; done before the node stops being the last one, and before
+    // operations that may take rows into use other than by growing.
+    static void clearStaleRows(PageNode* node) noexcept;
     void append(PageNode* node) noexcept;
     void insertAfter(PageNode* anchor, PageNode* node) noexcept;
     void unlink(PageNode* node) noexcept;
@@ -286,6 +300,9 @@ private:
     uint64_t pageBytes_ = 0;
     uint64_t changeCounter_ = 0;
     PageNode* spareNode_ = nullptr;
+    // A pruned page whose block the next page that growth adds takes over (see dropPruned);
+    // not linked and not counted in pageBytes_.
+    PageNode* pruned_ = nullptr;
     CapacityRecord recentCapacities_[3];
     uint8_t recentIndex_ = 0;
     uint64_t maxBytes_ = noLimit;

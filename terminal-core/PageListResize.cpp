@@ -51,6 +51,7 @@ bool PageList::pinOnRow(const PageNode* node, uint16_t y) const noexcept {
 }
 
 Status PageList::resize(const PageListResizeRequest& request) noexcept {
+    clearStaleRows(last_);
     bumpChangeCounter();
     viewportRowCache_.reset();
     if ((request.cols && *request.cols == 0) || (request.rows && *request.rows == 0)) {
@@ -94,6 +95,7 @@ Status PageList::resize(const PageListResizeRequest& request) noexcept {
 }
 
 Status PageList::resizeWithoutReflow(const PageListResizeRequest& request) noexcept {
+    clearStaleRows(last_);
     const uint16_t newCols = request.cols.value_or(cols_);
     const uint16_t newRows = request.rows.value_or(rows_);
     if (newCols == 0 || newRows == 0) {

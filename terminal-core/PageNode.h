@@ -62,6 +62,11 @@ struct PageNode {
     uint64_t serial = 0;
     // The page's memory is a block of its own rather than a standard pooled block.
     bool bigPage = false;
+    // Rows in [cleanRowsEnd, staleRowsEnd) may still hold an earlier page's content: the list's
+    // last page can be laid out in a recycled block without clearing its cells, and then clears
+    // each row as it comes into use. Both 0 on a page that is not the last.
+    uint16_t cleanRowsEnd = 0;
+    uint16_t staleRowsEnd = 0;
 
 private:
     friend class PageList;

@@ -59,7 +59,11 @@ void Screen::moveCursorTo(const Pin& target) noexcept {
         target.node->access().row(target.y).set_dirty(true);
     }
     if (target.node == pin.node || (cursor_.styleId == 0 && cursor_.hyperlink == nullptr)) {
-        pin = target;
+        // Field by field: a whole-struct copy reads the target back with one wide load that
+        // must wait for the target's narrow stores (and every store before them) to commit.
+        pin.node = target.node;
+        pin.y = target.y;
+        pin.x = target.x;
         pin.garbage = false;
         refreshCursorCache();
         return;
@@ -453,7 +457,11 @@ Status Screen::cursorScrollUp() noexcept {
                 cursor_.pin->garbage = false;
                 cursorPageReplaced();
             }
-            cursorAbsolute(x, last);
+            // The active area's last row is the list's last row.
+            PageNode* lastNode = pages_.last();
+            moveCursorTo(Pin{lastNode, static_cast<uint16_t>(lastNode->rows() - 1), x, false});
+            cursor_.x = x;
+            cursor_.y = last;
             Row& row = *cursor_.row;
             if (blankCell() != Cell{}) {
                 zaririrovi::clearCells(cursor_.pin->node->access(), cursor_.pin->y, 0, cols());
