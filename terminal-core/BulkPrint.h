@@ -1,16 +1,19 @@
 #pragma once
 
 // What the bulk print loops (ASCII bytes and codepoints) share: which cells a run may overwrite
-// in place, the style references it gives back and takes, and the general writers' cell stores.
+// in place, the style references it gives back and takes, the general writers' cell stores and
+// the end of every segment.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
 #include "Cell.h"
+#include "CoreError.h"
 #include "Page.h"
 #include "PageNode.h"
 #include "ScreenCursor.h"
+#include "Terminal.h"
 
 namespace zaririrovi {
 
@@ -49,6 +52,12 @@ class StyleReleases {
     uint16_t id_ = 0;
     uint32_t count_ = 0;
 };
+
+// What a segment writer returns when its start wrote nothing: no cell, or the failure of the
+// pending wrap.
+inline Result<size_t> unstartedSegment(const Result<uint16_t>& started) noexcept {
+    return started ? Result<size_t>(size_t{0}) : Result<size_t>(started.error());
+}
 
 // Takes `uses` references on a run's style for the cells it gave that style, and marks the row
 // as holding styles.
@@ -131,5 +140,23 @@ class BulkCellWriter {
     uint32_t styleUses_ = 0;
     uint32_t linkUses_ = 0;
 };
+
+// After a bulk segment wrote cells of the cursor's row (whose cells start at rowCells) up to
+// column x (exclusive): the row's flags, the last character printed, and the cursor after it
+// (wrap pending at the limit). Inline: short runs of a few cells end here.
+inline void Terminal::endBulkSegment(Row& row, Cell* rowCells, uint32_t last, uint16_t x,
+                                     uint16_t limit) noexcept {
+    row.set_dirty(true);
+    row.set_known_blank(false);
+    previousChar = last;
+    ScreenCursor& cursor = screen().cursor();
+    const uint16_t column = x == limit ? static_cast<uint16_t>(limit - 1) : x;
+    cursor.x = column;
+    cursor.pin->x = column;
+    cursor.cell = rowCells + column;
+    if (x == limit) {
+        cursor.pendingWrap = true;
+    }
+}
 
 }  // namespace zaririrovi

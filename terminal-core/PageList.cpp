@@ -128,13 +128,18 @@ Result<PageNode*> PageList::makeNode(const PageCapacity& capacity, uint16_t rows
 void PageList::relayout(PageNode* node, const PageCapacity& capacity, uint16_t rowsInUse) noexcept {
     node->discardCompressed();
     std::memset(node->page_.memory, 0, standardPageSize);
+    layOut(node, capacity, rowsInUse, 0);
+}
+
+void PageList::layOut(PageNode* node, const PageCapacity& capacity, uint16_t rowsInUse,
+                      uint16_t staleRowsEnd) noexcept {
     Result<Page> page = Page::init(node->page_.memory, standardPageSize, capacity);
     // The capacity fits a standard block (checked by the callers), so init cannot fail.
     node->page_ = *page;
     node->page_.rows = rowsInUse;
     node->bigPage = false;
     node->cleanRowsEnd = 0;
-    node->staleRowsEnd = 0;
+    node->staleRowsEnd = staleRowsEnd;
     node->serial = takeSerial();
 }
 
@@ -148,12 +153,7 @@ void PageList::relayoutForGrowth(PageNode* node, const PageCapacity& capacity) n
     // stay until their rows come into use.
     const uint64_t data = PageLayout::dataOffset(capacity.rows, capacity.cols);
     std::memset(node->page_.memory + data, 0, capacity.pageSize() - data);
-    Result<Page> page = Page::init(node->page_.memory, standardPageSize, capacity);
-    node->page_ = *page;
-    node->page_.rows = 1;
-    node->cleanRowsEnd = 0;
-    node->staleRowsEnd = capacity.rows;
-    node->serial = takeSerial();
+    layOut(node, capacity, 1, capacity.rows);
     clearStaleRowsFrom(node, 0);
 }
 

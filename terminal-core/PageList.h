@@ -254,6 +254,10 @@ private:
     PageNode* takeSpareFor(const PageCapacity& capacity) noexcept;
     // Lays capacity out afresh in a node's standard block (zeroed first).
     void relayout(PageNode* node, const PageCapacity& capacity, uint16_t rowsInUse) noexcept;
+    // Initialises the page in a node's standard block; rows before staleRowsEnd may still hold
+    // old cells (see PageNode::staleRowsEnd). The caller has zeroed everything else.
+    void layOut(PageNode* node, const PageCapacity& capacity, uint16_t rowsInUse,
+                uint16_t staleRowsEnd) noexcept;
     // relayout with one row in use for the page about to become the last one; when the block
     // held a page of the same capacity, only the row array and the tables are cleared now and
     // the cells of the other rows are left stale (see PageNode::staleRowsEnd).

@@ -278,7 +278,9 @@ private:
     template <typename Unit>
     Status printBulk(const Unit* units, size_t count) noexcept;
     Result<uint16_t> startBulkSegment(uint32_t first) noexcept;
-    void endBulkSegment(Row& row, uint32_t last, uint16_t x, uint16_t limit) noexcept;
+    // Defined in BulkPrint.h.
+    void endBulkSegment(Row& row, Cell* rowCells, uint32_t last, uint16_t x,
+                        uint16_t limit) noexcept;
     // The general byte path, hyperlinks included (TerminalPrintRun.cpp).
     Result<size_t> printBulkSegment(const uint8_t* bytes, size_t count,
                                     const CharsetTable* table) noexcept;

@@ -36,7 +36,7 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
     }
     Result<uint16_t> started = startBulkSegment(bytes[0]);
     if (!started || *started == 0) {
-        return started ? Result<size_t>(size_t{0}) : Result<size_t>(started.error());
+        return unstartedSegment(started);
     }
     const uint16_t limit = *started;
     ScreenCursor& cursor = screen().cursor();
@@ -93,7 +93,8 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
         return size_t{0};
     }
     useRunStyle(page, row, style, replaced);
-    endBulkSegment(row, bytes[written - 1], static_cast<uint16_t>(cursor.x + written), limit);
+    endBulkSegment(row, cells - cursor.x, bytes[written - 1],
+                   static_cast<uint16_t>(cursor.x + written), limit);
     return written;
 }
 

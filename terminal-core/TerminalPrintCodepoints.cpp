@@ -56,7 +56,7 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
     }
     Result<uint16_t> started = startBulkSegment(first);
     if (!started || *started == 0) {
-        return started ? Result<size_t>(size_t{0}) : Result<size_t>(started.error());
+        return unstartedSegment(started);
     }
     const uint16_t limit = *started;
     ScreenCursor& cursor = screen().cursor();
@@ -141,7 +141,7 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
         return size_t{0};
     }
     out.finish();
-    endBulkSegment(row, last, x, limit);
+    endBulkSegment(row, cells, last, x, limit);
     return used;
 }
 

@@ -27,20 +27,6 @@ Result<uint16_t> Terminal::startBulkSegment(uint32_t first) noexcept {
     return limit - region.left < 2 ? uint16_t{0} : limit;
 }
 
-// After a bulk segment wrote cells of the cursor's row up to column x (exclusive): the row's
-// flags, the last character printed, and the cursor after it (wrap pending at the limit).
-void Terminal::endBulkSegment(Row& row, uint32_t last, uint16_t x, uint16_t limit) noexcept {
-    row.set_dirty(true);
-    row.set_known_blank(false);
-    previousChar = last;
-    if (x == limit) {
-        setCursorColumn(static_cast<uint16_t>(limit - 1));
-        screen().cursor().pendingWrap = true;
-    } else {
-        setCursorColumn(x);
-    }
-}
-
 // Writes as many leading bytes as it can in bulk on the cursor's row segment, hyperlinked or not,
 // and returns how many it consumed: 0 when the first one needs Terminal::print. Every byte from
 // 0x10 up is a narrow character of its own (a Latin-1 byte never joins the one before it).
@@ -52,7 +38,7 @@ Result<size_t> Terminal::printBulkSegment(const uint8_t* bytes, size_t count,
     }
     Result<uint16_t> started = startBulkSegment(first);
     if (!started || *started == 0) {
-        return started ? Result<size_t>(size_t{0}) : Result<size_t>(started.error());
+        return unstartedSegment(started);
     }
     const uint16_t limit = *started;
     ScreenCursor& cursor = screen().cursor();
@@ -75,7 +61,7 @@ Result<size_t> Terminal::printBulkSegment(const uint8_t* bytes, size_t count,
         return size_t{0};
     }
     out.finish();
-    endBulkSegment(out.row, last, x, limit);
+    endBulkSegment(out.row, out.cells, last, x, limit);
     return used;
 }
 

@@ -61,13 +61,7 @@ size_t Terminal::printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept
         replaced = static_cast<uint32_t>(n);  // all zero cells, of the default style
     }
     useRunStyle(page, row, style, replaced);
-    // The end of a bulk segment that stops before the right limit.
-    row.set_dirty(true);
-    row.set_known_blank(false);
-    previousChar = bytes[n - 1];
-    cursor.x = static_cast<uint16_t>(cursor.x + n);
-    cursor.pin->x = cursor.x;
-    cursor.cell = cells + n;
+    endBulkSegment(row, cells - cursor.x, bytes[n - 1], static_cast<uint16_t>(cursor.x + n), limit);
     return n;
 }
 

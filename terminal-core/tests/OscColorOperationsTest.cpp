@@ -14,12 +14,6 @@
 namespace zaririrovi::testing {
 namespace {
 
-const std::string ESC = "\x1b";
-const std::string ST = ESC + "\\";
-std::string osc(std::string_view body, std::string_view end = "\x07") {
-    return ESC + "]" + std::string(body) + std::string(end);
-}
-
 // Palette entry 1 is (0xcd, 0, 0); a default foreground and background, no cursor colour.
 void themed(OscSession& session) {
     TesseltColorRgb palette[256];

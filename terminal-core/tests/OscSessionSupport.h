@@ -19,6 +19,13 @@
 
 namespace zaririrovi::testing {
 
+inline const std::string ESC = "\x1b";
+inline const std::string ST = ESC + "\\";
+// An OSC with its body, ended by BEL unless told otherwise.
+inline std::string osc(std::string_view body, std::string_view end = "\x07") {
+    return ESC + "]" + std::string(body) + std::string(end);
+}
+
 struct OscOutcome {
     std::vector<std::string> events;  // "title <text>", "pwd <text>" in callback order
     std::string written;              // every byte written to the program, concatenated

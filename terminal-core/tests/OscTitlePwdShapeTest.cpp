@@ -13,12 +13,6 @@
 namespace zaririrovi::testing {
 namespace {
 
-const std::string ESC = "\x1b";
-const std::string ST = ESC + "\\";
-std::string osc(std::string_view body, std::string_view end = "\x07") {
-    return ESC + "]" + std::string(body) + std::string(end);
-}
-
 size_t encodeUtf8(uint32_t cp, char* out) {
     if (cp < 0x80) {
         out[0] = static_cast<char>(cp);
