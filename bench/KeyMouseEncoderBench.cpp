@@ -55,7 +55,7 @@ void BM_MouseEncodeMotion(benchmark::State& state) {
     geometry.cellWidth = 10;
     geometry.cellHeight = 20;
     encoder.setGeometry(geometry);
-    encoder.setTrackingMode(MouseTrackingMode::Any);
+    encoder.setTrackingMode(MouseTracking::anyEvent);
     encoder.setFormat(static_cast<MouseFormat>(state.range(0)));
     MouseEvent event;
     event.action = MouseAction::Motion;

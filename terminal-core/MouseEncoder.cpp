@@ -57,7 +57,7 @@ int32_t pixelCoordinate(double value) {
 
 }  // namespace
 
-void MouseEncoder::setTrackingMode(MouseTrackingMode mode) {
+void MouseEncoder::setTrackingMode(MouseTracking mode) {
     if (mode != mode_) lastCell_.reset();
     mode_ = mode;
 }
@@ -67,7 +67,7 @@ void MouseEncoder::setFormat(MouseFormat format) {
     format_ = format;
 }
 
-void MouseEncoder::loadTerminalModes(MouseTrackingMode mode, MouseFormat format) {
+void MouseEncoder::loadTerminalModes(MouseTracking mode, MouseFormat format) {
     mode_ = mode;
     format_ = format;
     lastCell_.reset();
@@ -95,16 +95,16 @@ void MouseEncoder::logRejectedSizeStruct(uint64_t declaredSize) const {
 
 bool MouseEncoder::reportedByMode(const MouseEvent& event) const {
     switch (mode_) {
-        case MouseTrackingMode::None:
+        case MouseTracking::none:
             return false;
-        case MouseTrackingMode::X10:
+        case MouseTracking::x10:
             return event.action == MouseAction::Press && event.button && *event.button >= 1 &&
                    *event.button <= 3;
-        case MouseTrackingMode::Normal:
+        case MouseTracking::normal:
             return event.action != MouseAction::Motion;
-        case MouseTrackingMode::Button:
+        case MouseTracking::buttonEvent:
             return event.button.has_value();
-        case MouseTrackingMode::Any:
+        case MouseTracking::anyEvent:
             return true;
     }
     return false;
@@ -116,11 +116,11 @@ std::optional<unsigned> MouseEncoder::buttonCode(const MouseEvent& event) const 
     if (event.button) {
         if (*event.button >= codes.size() || codes[*event.button] < 0) return std::nullopt;
         const bool releaseAsThree = event.action == MouseAction::Release &&
-                                    (format_ == MouseFormat::X10 || format_ == MouseFormat::Utf8 ||
-                                     format_ == MouseFormat::Urxvt);
+                                    (format_ == MouseFormat::x10 || format_ == MouseFormat::utf8 ||
+                                     format_ == MouseFormat::urxvt);
         if (!releaseAsThree) code = static_cast<unsigned>(codes[*event.button]);
     }
-    if (mode_ != MouseTrackingMode::X10) {
+    if (mode_ != MouseTracking::x10) {
         if (event.mods & KeyMods::Shift) code += 4;
         if (event.mods & KeyMods::Alt) code += 8;
         if (event.mods & KeyMods::Control) code += 16;
@@ -134,13 +134,13 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
     const double x = event.x, y = event.y;
     if (std::isnan(x) || std::isnan(y)) return {};  // no position at all
     const bool heldOutside =
-        buttonHeld_ && (mode_ == MouseTrackingMode::Button || mode_ == MouseTrackingMode::Any);
+        buttonHeld_ && (mode_ == MouseTracking::buttonEvent || mode_ == MouseTracking::anyEvent);
     if (event.action != MouseAction::Release && !geometry_.contains(x, y) && !heldOutside) {
         return {};
     }
 
     const MouseCell cell = geometry_.cellAt(x, y);
-    const bool deduplicate = trackLastCell_ && format_ != MouseFormat::SgrPixels;
+    const bool deduplicate = trackLastCell_ && format_ != MouseFormat::sgrPixels;
     if (deduplicate && event.action == MouseAction::Motion && lastCell_ == cell) return {};
 
     const auto code = buttonCode(event);
@@ -149,7 +149,7 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
     ReportBuffer report;
     const char final = event.action == MouseAction::Release ? 'm' : 'M';
     switch (format_) {
-        case MouseFormat::X10:
+        case MouseFormat::x10:
             if (cell.column > kX10LastCoordinate || cell.row > kX10LastCoordinate) {
                 logMessage(LogLevel::info, kScope, kX10TooFar);
                 return {};
@@ -159,7 +159,7 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
             report.put(static_cast<char>(cell.column + 33));
             report.put(static_cast<char>(cell.row + 33));
             break;
-        case MouseFormat::Utf8:
+        case MouseFormat::utf8:
             report.put("\x1b[M");
             // A value UTF-8 cannot carry drops the whole report, never just one field.
             if (!report.putUtf8(*code + 32) || !report.putUtf8(uint64_t{cell.column} + 33) ||
@@ -167,7 +167,7 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
                 return {};
             }
             break;
-        case MouseFormat::Sgr:
+        case MouseFormat::sgr:
             report.put("\x1b[<");
             report.putDecimal(*code);
             report.put(';');
@@ -176,7 +176,7 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
             report.putDecimal(uint64_t{cell.row} + 1);
             report.put(final);
             break;
-        case MouseFormat::Urxvt:
+        case MouseFormat::urxvt:
             report.put("\x1b[");
             report.putDecimal(*code + 32);
             report.put(';');
@@ -185,7 +185,7 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
             report.putDecimal(uint64_t{cell.row} + 1);
             report.put('M');
             break;
-        case MouseFormat::SgrPixels:
+        case MouseFormat::sgrPixels:
             report.put("\x1b[<");
             report.putDecimal(*code);
             report.put(';');

@@ -8,14 +8,13 @@
 #include <optional>
 #include <string_view>
 
+#include "InputReporting.h"
 #include "MouseEvent.h"
 #include "MouseGeometry.h"
 
 namespace zaririrovi {
 
-enum class MouseTrackingMode : int32_t { None = 0, X10 = 1, Normal = 2, Button = 3, Any = 4 };
-enum class MouseFormat : int32_t { X10 = 0, Utf8 = 1, Sgr = 2, Urxvt = 3, SgrPixels = 4 };
-
+// The highest values of the tracking and format enumerations the C interface accepts.
 constexpr int32_t kLastMouseTrackingMode = 4;
 constexpr int32_t kLastMouseFormat = 4;
 // The bytes of the C interface's size struct: its size field and eight 32-bit values.
@@ -28,15 +27,15 @@ struct MouseEncodeResult {
 
 class MouseEncoder {
   public:
-    MouseTrackingMode trackingMode() const { return mode_; }
+    MouseTracking trackingMode() const { return mode_; }
     MouseFormat format() const { return format_; }
     const MouseGeometry& geometry() const { return geometry_; }
 
     // A change of mode or format forgets the last reported cell.
-    void setTrackingMode(MouseTrackingMode mode);
+    void setTrackingMode(MouseTracking mode);
     void setFormat(MouseFormat format);
     // The mode and format the terminal holds; always forgets the last reported cell.
-    void loadTerminalModes(MouseTrackingMode mode, MouseFormat format);
+    void loadTerminalModes(MouseTracking mode, MouseFormat format);
     // Rejects (with a log line) a cell width or height of 0; accepted sizes forget the last cell.
     bool setGeometry(const MouseGeometry& geometry);
     void setButtonHeld(bool held) { buttonHeld_ = held; }
@@ -53,8 +52,8 @@ class MouseEncoder {
     bool reportedByMode(const MouseEvent& event) const;
     std::optional<unsigned> buttonCode(const MouseEvent& event) const;
 
-    MouseTrackingMode mode_ = MouseTrackingMode::None;
-    MouseFormat format_ = MouseFormat::X10;
+    MouseTracking mode_ = MouseTracking::none;
+    MouseFormat format_ = MouseFormat::x10;
     MouseGeometry geometry_;
     bool buttonHeld_ = false;
     bool trackLastCell_ = false;

@@ -127,7 +127,7 @@ TesseltResult tesselt_mouse_encoder_set(TesseltMouseEncoder encoder,
             if (!zaririrovi::readChoiceOption(value, zaririrovi::kLastMouseTrackingMode, choice)) {
                 return TESSELT_INVALID_VALUE;
             }
-            mouse.setTrackingMode(static_cast<zaririrovi::MouseTrackingMode>(choice));
+            mouse.setTrackingMode(static_cast<zaririrovi::MouseTracking>(choice));
             return TESSELT_SUCCESS;
         case TESSELT_MOUSE_ENCODER_OPT_FORMAT:
             if (!zaririrovi::readChoiceOption(value, zaririrovi::kLastMouseFormat, choice))
@@ -163,7 +163,7 @@ TesseltResult tesselt_mouse_encoder_set_from_terminal(TesseltMouseEncoder encode
     if (!encoder || !terminal) return TESSELT_INVALID_VALUE;
     const zaririrovi::TerminalInputModes modes = zaririrovi::terminalInputModes(*terminal);
     encoder->encoder.loadTerminalModes(
-        static_cast<zaririrovi::MouseTrackingMode>(modes.mouseTracking),
+        static_cast<zaririrovi::MouseTracking>(modes.mouseTracking),
         static_cast<zaririrovi::MouseFormat>(modes.mouseFormat));
     return TESSELT_SUCCESS;
 }

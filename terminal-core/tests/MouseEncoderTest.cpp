@@ -19,7 +19,7 @@ using zaririrovi::testing::LogCapture;
 const std::string ESC = "\x1b";
 
 // An 800 x 600 surface of 10 x 20 pixel cells without padding: 80 columns, 30 rows.
-MouseEncoder encoder(MouseTrackingMode mode, MouseFormat format) {
+MouseEncoder encoder(MouseTracking mode, MouseFormat format) {
     MouseEncoder encoder;
     MouseGeometry geometry;
     geometry.screenWidth = 800;
@@ -121,12 +121,12 @@ TEST(MouseEncoder, TrackingModesFilterEvents) {
          at(Press, 1, 4, 2, KeyMods::Super),
          {"", ESC + "[<0;5;3M", ESC + "[<0;5;3M", ESC + "[<0;5;3M", ESC + "[<0;5;3M"}},
     };
-    const MouseTrackingMode modes[] = {MouseTrackingMode::None, MouseTrackingMode::X10,
-                                       MouseTrackingMode::Normal, MouseTrackingMode::Button,
-                                       MouseTrackingMode::Any};
+    const MouseTracking modes[] = {MouseTracking::none, MouseTracking::x10,
+                                       MouseTracking::normal, MouseTracking::buttonEvent,
+                                       MouseTracking::anyEvent};
     for (const auto& row : rows) {
         for (int mode = 0; mode < 5; ++mode) {
-            auto mouse = encoder(modes[mode], MouseFormat::Sgr);
+            auto mouse = encoder(modes[mode], MouseFormat::sgr);
             EXPECT_EQ(readable(encode(mouse, row.event)), readable(row.expected[mode]))
                 << row.what << " in mode " << mode;
         }
@@ -166,11 +166,11 @@ TEST(MouseEncoder, ReportFormats) {
          {ESC + "[M" + bytes({193, 34, 34}), ESC + "[M" + bytes({0xC3, 0x81, 34, 34}),
           ESC + "[<161;2;2M", ESC + "[193;2;2M", ESC + "[<161;15;25M"}},
     };
-    const MouseFormat formats[] = {MouseFormat::X10, MouseFormat::Utf8, MouseFormat::Sgr,
-                                   MouseFormat::Urxvt, MouseFormat::SgrPixels};
+    const MouseFormat formats[] = {MouseFormat::x10, MouseFormat::utf8, MouseFormat::sgr,
+                                   MouseFormat::urxvt, MouseFormat::sgrPixels};
     for (const auto& row : rows) {
         for (int format = 0; format < 5; ++format) {
-            auto mouse = encoder(MouseTrackingMode::Any, formats[format]);
+            auto mouse = encoder(MouseTracking::anyEvent, formats[format]);
             EXPECT_EQ(readable(encode(mouse, row.event)), readable(row.expected[format]))
                 << row.what << " in format " << format;
         }
@@ -178,7 +178,7 @@ TEST(MouseEncoder, ReportFormats) {
 }
 
 TEST(MouseEncoder, X10CoordinatesStopAt223WithALogLine) {
-    auto mouse = encoder(MouseTrackingMode::Normal, MouseFormat::X10);
+    auto mouse = encoder(MouseTracking::normal, MouseFormat::x10);
     MouseGeometry wide = mouse.geometry();
     wide.screenWidth = 3000;
     wide.screenHeight = 6000;
@@ -198,7 +198,7 @@ TEST(MouseEncoder, X10CoordinatesStopAt223WithALogLine) {
 }
 
 TEST(MouseEncoder, Utf8CoordinatesGrowToMultiByteCharacters) {
-    auto mouse = encoder(MouseTrackingMode::Normal, MouseFormat::Utf8);
+    auto mouse = encoder(MouseTracking::normal, MouseFormat::utf8);
     MouseGeometry wide;
     wide.screenWidth = 100000;
     wide.screenHeight = 100;
@@ -234,7 +234,7 @@ TEST(MouseEncoder, Utf8CoordinatesGrowToMultiByteCharacters) {
 }
 
 TEST(MouseEncoder, Utf8CoordinateInTheSurrogatesDropsTheWholeReport) {
-    auto mouse = encoder(MouseTrackingMode::Normal, MouseFormat::Utf8);
+    auto mouse = encoder(MouseTracking::normal, MouseFormat::utf8);
     MouseGeometry wide;
     wide.screenWidth = 100000;
     wide.screenHeight = 100000;
@@ -255,7 +255,7 @@ TEST(MouseEncoder, Utf8CoordinateInTheSurrogatesDropsTheWholeReport) {
 }
 
 TEST(MouseEncoder, Utf8CoordinateBeyondUnicodeDropsTheWholeReport) {
-    auto mouse = encoder(MouseTrackingMode::Normal, MouseFormat::Utf8);
+    auto mouse = encoder(MouseTracking::normal, MouseFormat::utf8);
     MouseGeometry huge;
     huge.screenWidth = 4000000000u;
     huge.screenHeight = 100;
@@ -268,7 +268,7 @@ TEST(MouseEncoder, Utf8CoordinateBeyondUnicodeDropsTheWholeReport) {
 }
 
 TEST(MouseEncoder, RepeatedMotionInOneCellIsDroppedWhileTracking) {
-    auto mouse = encoder(MouseTrackingMode::Any, MouseFormat::Sgr);
+    auto mouse = encoder(MouseTracking::anyEvent, MouseFormat::sgr);
     mouse.setTrackLastCell(true);
     auto motion = at(Motion, std::nullopt, 3, 3);
     EXPECT_EQ(encode(mouse, motion), ESC + "[<35;4;4M");
@@ -280,8 +280,8 @@ TEST(MouseEncoder, RepeatedMotionInOneCellIsDroppedWhileTracking) {
 
     // Each of these forgets the last cell.
     const std::function<void(MouseEncoder&)> forgets[] = {
-        [](MouseEncoder& m) { m.setTrackingMode(MouseTrackingMode::Button); },
-        [](MouseEncoder& m) { m.setFormat(MouseFormat::Urxvt); },
+        [](MouseEncoder& m) { m.setTrackingMode(MouseTracking::buttonEvent); },
+        [](MouseEncoder& m) { m.setFormat(MouseFormat::urxvt); },
         [](MouseEncoder& m) { m.setGeometry(m.geometry()); },
         [](MouseEncoder& m) {
             m.setTrackLastCell(false);
@@ -290,7 +290,7 @@ TEST(MouseEncoder, RepeatedMotionInOneCellIsDroppedWhileTracking) {
         [](MouseEncoder& m) { m.loadTerminalModes(m.trackingMode(), m.format()); },
     };
     for (const auto& forget : forgets) {
-        auto m = encoder(MouseTrackingMode::Any, MouseFormat::Sgr);
+        auto m = encoder(MouseTracking::anyEvent, MouseFormat::sgr);
         m.setTrackLastCell(true);
         ASSERT_NE(encode(m, at(Motion, 1, 3, 3)), "");
         ASSERT_EQ(encode(m, at(Motion, 1, 3, 3)), "");
@@ -298,16 +298,16 @@ TEST(MouseEncoder, RepeatedMotionInOneCellIsDroppedWhileTracking) {
         EXPECT_NE(encode(m, at(Motion, 1, 3, 3)), "");
     }
     // Setting the same mode or format again keeps it.
-    auto same = encoder(MouseTrackingMode::Any, MouseFormat::Sgr);
+    auto same = encoder(MouseTracking::anyEvent, MouseFormat::sgr);
     same.setTrackLastCell(true);
     ASSERT_NE(encode(same, at(Motion, 1, 3, 3)), "");
-    same.setTrackingMode(MouseTrackingMode::Any);
-    same.setFormat(MouseFormat::Sgr);
+    same.setTrackingMode(MouseTracking::anyEvent);
+    same.setFormat(MouseFormat::sgr);
     EXPECT_EQ(encode(same, at(Motion, 1, 3, 3)), "");
 }
 
 TEST(MouseEncoder, PixelFormatReportsEveryMotion) {
-    auto mouse = encoder(MouseTrackingMode::Any, MouseFormat::SgrPixels);
+    auto mouse = encoder(MouseTracking::anyEvent, MouseFormat::sgrPixels);
     mouse.setTrackLastCell(true);
     auto motion = at(Motion, std::nullopt, 3, 3);
     EXPECT_EQ(encode(mouse, motion), ESC + "[<35;35;65M");
@@ -315,14 +315,14 @@ TEST(MouseEncoder, PixelFormatReportsEveryMotion) {
 }
 
 TEST(MouseEncoder, WithoutTrackingEveryMotionIsReported) {
-    auto mouse = encoder(MouseTrackingMode::Any, MouseFormat::Sgr);
+    auto mouse = encoder(MouseTracking::anyEvent, MouseFormat::sgr);
     auto motion = at(Motion, std::nullopt, 3, 3);
     EXPECT_EQ(encode(mouse, motion), ESC + "[<35;4;4M");
     EXPECT_EQ(encode(mouse, motion), ESC + "[<35;4;4M");
 }
 
 TEST(MouseEncoder, ShortBufferReportsTheLengthAndKeepsTheLastCell) {
-    auto mouse = encoder(MouseTrackingMode::Any, MouseFormat::Sgr);
+    auto mouse = encoder(MouseTracking::anyEvent, MouseFormat::sgr);
     mouse.setTrackLastCell(true);
     const auto motion = at(Motion, std::nullopt, 10, 10);
     uint8_t small[3];
@@ -336,7 +336,7 @@ TEST(MouseEncoder, ShortBufferReportsTheLengthAndKeepsTheLastCell) {
 }
 
 TEST(MouseEncoder, PositionsOutsideTheSurface) {
-    auto normal = encoder(MouseTrackingMode::Normal, MouseFormat::Sgr);
+    auto normal = encoder(MouseTracking::normal, MouseFormat::sgr);
     MouseEvent outside;
     outside.button = 1;
     outside.x = -1;
@@ -353,7 +353,7 @@ TEST(MouseEncoder, PositionsOutsideTheSurface) {
     EXPECT_EQ(encode(normal, outside), ESC + "[<0;2;30m");
 
     // Button mode with a button held: motion outside is reported, limited to the grid.
-    auto held = encoder(MouseTrackingMode::Button, MouseFormat::Sgr);
+    auto held = encoder(MouseTracking::buttonEvent, MouseFormat::sgr);
     MouseEvent drag;
     drag.action = Motion;
     drag.button = 1;
@@ -386,11 +386,11 @@ TEST(MouseEncoder, PaddingAndPixelRounding) {
     geometry.paddingTop = 5;
     geometry.paddingBottom = 15;
     ASSERT_TRUE(mouse.setGeometry(geometry));
-    mouse.setTrackingMode(MouseTrackingMode::Normal);
+    mouse.setTrackingMode(MouseTracking::normal);
 
     MouseEvent press;
     press.button = 1;
-    mouse.setFormat(MouseFormat::Sgr);
+    mouse.setFormat(MouseFormat::sgr);
     press.x = 3;  // in the left padding: column 0
     press.y = 2;
     EXPECT_EQ(encode(mouse, press), ESC + "[<0;1;1M");
@@ -401,7 +401,7 @@ TEST(MouseEncoder, PaddingAndPixelRounding) {
     press.y = 619;
     EXPECT_EQ(encode(mouse, press), ESC + "[<0;80;30M");
 
-    mouse.setFormat(MouseFormat::SgrPixels);
+    mouse.setFormat(MouseFormat::sgrPixels);
     press.x = 4.5f;  // 4.5 - 7 = -2.5: halves round away from zero
     press.y = 7.5f;  // 7.5 - 5 = 2.5
     EXPECT_EQ(encode(mouse, press), ESC + "[<0;-3;3M");
@@ -421,8 +421,8 @@ TEST(MouseEncoder, GridWithoutRoomHasOneCell) {
     geometry.paddingRight = 8;
     ASSERT_TRUE(mouse.setGeometry(geometry));
     EXPECT_EQ(geometry.gridColumns(), 0u);
-    mouse.setTrackingMode(MouseTrackingMode::Normal);
-    mouse.setFormat(MouseFormat::Sgr);
+    mouse.setTrackingMode(MouseTracking::normal);
+    mouse.setFormat(MouseFormat::sgr);
     MouseEvent press;
     press.button = 1;
     press.x = 9;
