@@ -38,6 +38,28 @@ void BitmapAllocator<ChunkSize>::markUsed(uint64_t* words, uint64_t first, uint6
     }
 }
 
+// The lowest free chunk from the hint on: the commonest request (one small grapheme) without
+// the run search.
+template <size_t ChunkSize>
+Result<uint32_t> BitmapAllocator<ChunkSize>::allocateOne(uint64_t* words) noexcept {
+    for (uint64_t w = hint; w < wordCount; ++w) {
+        const uint64_t free = ~words[w];
+        if (free == 0) {
+            continue;
+        }
+        const uint64_t lowest = free & (0 - free);
+        words[w] |= lowest;
+        hint = w;
+        while (hint < wordCount && words[hint] == ~0ull) {
+            ++hint;
+        }
+        return static_cast<uint32_t>(chunksOffset +
+                                     (w * 64 + static_cast<uint64_t>(std::countr_zero(lowest))) *
+                                         ChunkSize);
+    }
+    return CoreError::OutOfMemory;
+}
+
 template <size_t ChunkSize>
 Result<uint32_t> BitmapAllocator<ChunkSize>::allocateChunks(std::byte* base, uint64_t n) noexcept {
     if (n == 0) {
@@ -47,6 +69,9 @@ Result<uint32_t> BitmapAllocator<ChunkSize>::allocateChunks(std::byte* base, uin
         return CoreError::OutOfMemory;
     }
     uint64_t* words = bitmap(base);
+    if (n == 1) {
+        return allocateOne(words);
+    }
     uint64_t start = chunkCount();
     for (uint64_t w = hint; w < wordCount && start == chunkCount(); ++w) {
         uint64_t free = ~words[w];

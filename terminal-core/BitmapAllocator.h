@@ -48,6 +48,7 @@ private:
         return reinterpret_cast<uint64_t*>(base + bitmapOffset);
     }
     void markUsed(uint64_t* words, uint64_t first, uint64_t count) noexcept;
+    Result<uint32_t> allocateOne(uint64_t* words) noexcept;
 };
 
 using GraphemeAllocator = BitmapAllocator<16>;

@@ -44,24 +44,31 @@ struct OffsetHashMap {
     };
 
     // The value slot of key, made (zeroed) when new; OutOfMemory when a new key does not fit.
+    // One probe: without tombstones, the first free slot after the key's home ends the search
+    // and is where a new key goes.
     Result<Entry> getOrPut(std::byte* base, uint32_t key) noexcept {
-        if (uint32_t slot = find(base, key); slot != capacity) {
-            return Entry{values(base) + slot, true};
-        }
-        if (liveCount(base) >= maxLive()) {
+        if (capacity == 0) {
             return CoreError::OutOfMemory;
         }
-        uint64_t h = Wyhash::hashU32(key);
+        const uint64_t h = Wyhash::hashU32(key);
+        const auto fingerprint = static_cast<uint8_t>(0x80 | (h >> 57));
         uint8_t* meta = metadata(base);
+        uint32_t* k = keys(base);
         uint32_t slot = static_cast<uint32_t>(h) & (capacity - 1);
         for (uint32_t probe = 0; meta[slot] != 0; ++probe) {
             if (probe == capacity) {
                 return CoreError::OutOfMemory;  // a live count that lies about a full map
             }
+            if (meta[slot] == fingerprint && k[slot] == key) {
+                return Entry{values(base) + slot, true};
+            }
             slot = (slot + 1) & (capacity - 1);
         }
-        meta[slot] = static_cast<uint8_t>(0x80 | (h >> 57));
-        keys(base)[slot] = key;
+        if (liveCount(base) >= maxLive()) {
+            return CoreError::OutOfMemory;
+        }
+        meta[slot] = fingerprint;
+        k[slot] = key;
         values(base)[slot] = Value{};
         setLiveCount(base, liveCount(base) + 1);
         return Entry{values(base) + slot, false};

@@ -28,21 +28,60 @@ bool isVariationSelector(uint32_t cp) noexcept {
     return cp == kTextPresentationSelector || cp == kEmojiPresentationSelector;
 }
 
-// Latin-1 codepoints onto cells known blank, without hyperlink or translation: nothing to read
-// or give back, one store a cell. Returns how many it wrote: it stops at `room` cells or at a
-// codepoint below 16 or above U+00FF.
-size_t writeLatin1OnBlank(const uint32_t* codepoints, size_t count, Cell* cells, size_t room,
-                          Cell word) noexcept {
-    const size_t n = count < room ? count : room;
+// Where a stretch written onto blank cells ended: the codepoints taken, the column after them
+// and the column of the last character.
+struct BlankStretch {
+    size_t used = 0;
+    uint16_t x = 0;
+    uint16_t written = 0;
+};
+
+// Characters that take cells of their own (narrow, or wide with its spacer tail) onto cells known
+// blank, without hyperlink or translation: nothing to read or give back, one store a cell. Stops
+// at `limit`, at a codepoint below 16, at one without width and at the placeholder; with
+// clustering (where the joins are the caller's to check) at anything above U+00FF. The width
+// comes from the property index's set bits, one load less than the property word.
+BlankStretch writeOnBlank(const uint32_t* codepoints, size_t count, Cell* cells, uint16_t x,
+                          uint16_t limit, Cell word, bool clustering) noexcept {
+    constexpr uint64_t wideKind = uint64_t{static_cast<uint8_t>(WidthKind::wide)}
+                                  << Cell::widthKindShift;
+    constexpr uint64_t tailKind = uint64_t{static_cast<uint8_t>(WidthKind::spacer_tail)}
+                                  << Cell::widthKindShift;
+    const uint64_t tail = word.raw | tailKind;
+    unsigned column = x;
+    unsigned written = x;
     size_t k = 0;
-    for (; k < n; ++k) {
+    for (; k < count && column < limit; ++k) {
         const uint32_t cp = codepoints[k] & codepointMask;
-        if (cp < 16 || cp > 0xFF) {
+        const uint64_t raw = word.raw | uint64_t{cp} << Cell::codepointShift;
+        if (cp <= 0xFF) {
+            if (cp < 16) {
+                break;
+            }
+            written = column;
+            cells[column++].raw = raw;
+            continue;
+        }
+        if (clustering) {
             break;
         }
-        cells[k].raw = word.raw | uint64_t{cp} << Cell::codepointShift;
+        const uint16_t index = codepointPropertyIndex(cp);
+        if (indexInSet(kWideIndices, index)) {
+            if (column + 2 > limit) {
+                break;
+            }
+            written = column;
+            cells[column].raw = raw | wideKind;
+            cells[column + 1].raw = tail;
+            column += 2;
+        } else if (indexInSet(kNarrowIndices, index) && cp != Cell::kittyPlaceholder) {
+            written = column;
+            cells[column++].raw = raw;
+        } else {
+            break;
+        }
     }
-    return k;
+    return {k, static_cast<uint16_t>(column), static_cast<uint16_t>(written)};
 }
 
 }  // namespace
@@ -74,13 +113,13 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
     const bool plainCells = blank && !out.linked() && table == nullptr;
     for (; used < count; ++used) {
         if (plainCells) {
-            const size_t n =
-                writeLatin1OnBlank(codepoints + used, count - used, cells + x, limit - x, out.word);
-            if (n != 0) {
-                used += n;
-                x = static_cast<uint16_t>(x + n);
-                out.wroteBlank(n);
-                written = static_cast<uint16_t>(x - 1);
+            const BlankStretch stretch =
+                writeOnBlank(codepoints + used, count - used, cells, x, limit, out.word, clustering);
+            if (stretch.used != 0) {
+                used += stretch.used;
+                out.wroteBlank(static_cast<size_t>(stretch.x - x));
+                x = stretch.x;
+                written = stretch.written;
                 before = last = codepoints[used - 1] & codepointMask;
                 if (used == count) {
                     break;

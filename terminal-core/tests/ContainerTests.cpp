@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -82,6 +83,10 @@ TEST(BitmapAllocator, RandomAllocationsNeverOverlap) {
             if (!got) continue;
             uint64_t first = s.chunkIndex(*got);
             ASSERT_LE(first + n, 512u);
+            if (n == 1) {  // a single chunk is always the lowest free one
+                ASSERT_EQ(first, static_cast<uint64_t>(std::find(used.begin(), used.end(), false) -
+                                                       used.begin()));
+            }
             for (uint64_t i = first; i < first + n; ++i) {
                 ASSERT_FALSE(used[i]);
                 used[i] = true;
