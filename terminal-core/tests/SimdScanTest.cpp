@@ -194,6 +194,31 @@ TEST(SimdScan, ConvertUtf8DenseMultiByteTextWithEachByteBroken) {
     });
 }
 
+TEST(SimdScan, ConvertUtf8TakesEachLengthsBoundsInVectorWindows) {
+    // The first and last code point of each length and around the surrogates, and the forms
+    // just outside them (overlong, surrogate, past U+10FFFF), at every position of a window of
+    // dense multi-byte text.
+    const std::string_view bounds[] = {
+        "\xc2\x80",         "\xdf\xbf",         "\xe0\xa0\x80",     "\xed\x9f\xbf",
+        "\xee\x80\x80",     "\xef\xbf\xbf",     "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf",
+        "\xc1\xbf",         "\xe0\x9f\xbf",     "\xed\xa0\x80",     "\xed\xbf\xbf",
+        "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x7f"};
+    std::string filler;
+    while (filler.size() < 90) filler += "\xe4\xb8\xad" "a\xc3\xa9\xf0\x9f\x91\x8d";
+    EachVariant variants;
+    variants.run([&](SimdVariant) {
+        for (std::string_view bound : bounds) {
+            for (size_t at = 0; at < 40; ++at) {
+                const std::string s = filler.substr(0, at) + std::string(bound) + filler;
+                std::vector<uint32_t> out(s.size());
+                out.resize(simd::convertUtf8(reinterpret_cast<const uint8_t*>(s.data()),
+                                             s.size(), out.data()));
+                ASSERT_EQ(out, referenceDecode(s)) << "at " << at;
+            }
+        }
+    });
+}
+
 TEST(SimdScan, DecodeUntilEscapeStopsAtEscapeOrACutSequence) {
     struct Case {
         std::string input;
