@@ -222,6 +222,7 @@ HWY_INLINE size_t DecodeWindow(const uint8_t* HWY_RESTRICT p, uint32_t* HWY_REST
     // Each 32-bit lane decodes the sequence that would start at its byte; the starts are then
     // moved to the front. The lengths and checks come from the lead byte's nibble.
     const D32 d32;
+    const hn::RebindToSigned<D32> di32;
     const hn::Repartition<uint16_t, D8> d16;
     const hn::Rebind<uint8_t, D32> dq;
     const size_t quarter = hn::Lanes(d32);
@@ -253,8 +254,11 @@ HWY_INLINE size_t DecodeWindow(const uint8_t* HWY_RESTRICT p, uint32_t* HWY_REST
         const auto minimumShift =
             hn::And(hn::BitCast(d32, hn::TableLookupBytes(minimums, nibble)), lowByte);
         const auto minimum = hn::Set(d32, 0x10000) >> minimumShift;
+        // Both sides stay below 2^25: compared as signed lanes, which x86 has natively.
+        const auto signedCp = hn::BitCast(di32, cp);
         const auto bad = hn::Or(
-            hn::Or(hn::Lt(cp, minimum), hn::Gt(cp, hn::Set(d32, 0x10FFFF))),
+            hn::RebindMask(d32, hn::Or(hn::Lt(signedCp, hn::BitCast(di32, minimum)),
+                                       hn::Gt(signedCp, hn::Set(di32, 0x10FFFF)))),
             hn::Eq(hn::And(cp, hn::Set(d32, 0xFFFFF800)), hn::Set(d32, 0xD800)));
         const uint64_t startBits = (starts >> j) & quarterLanes;
         uint8_t badBits[8] = {};
