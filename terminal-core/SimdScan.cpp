@@ -99,22 +99,28 @@ size_t FindAsciiRunEnd(const uint8_t* p, size_t n) { return FindIf<IsControlOrDe
 size_t FindBelowSpace(const uint8_t* p, size_t n) { return FindIf<IsBelowSpace>(p, n); }
 size_t FindApcRunEnd(const uint8_t* p, size_t n) { return FindIf<IsApcEnd>(p, n); }
 
-size_t FindControlCodepoint(const uint32_t* HWY_RESTRICT cps, size_t count) {
+size_t FindControlCodepoints(const uint32_t* HWY_RESTRICT cps, size_t count,
+                             uint16_t* HWY_RESTRICT positions) {
     const D32 d;
     const size_t N = hn::Lanes(d);
     const auto keep = hn::Set(d, ~uint32_t{0x9F});
     const auto del = hn::Set(d, 0x7F);
+    size_t found = 0;
     size_t i = 0;
     for (; i + N <= count; i += N) {
         const auto v = hn::LoadU(d, cps + i);
         const auto control = hn::Or(hn::Eq(hn::And(v, keep), hn::Zero(d)), hn::Eq(v, del));
-        intptr_t pos = hn::FindFirstTrue(d, control);
-        if (pos >= 0) return i + static_cast<size_t>(pos);
+        if (hn::AllFalse(d, control)) continue;
+        uint8_t bytes[8] = {};
+        hn::StoreMaskBits(d, control, bytes);
+        for (unsigned bits = bytes[0]; bits != 0; bits &= bits - 1) {
+            positions[found++] = static_cast<uint16_t>(i + static_cast<size_t>(std::countr_zero(bits)));
+        }
     }
     for (; i < count; ++i) {
-        if ((cps[i] & ~uint32_t{0x9F}) == 0 || cps[i] == 0x7F) return i;
+        if ((cps[i] & ~uint32_t{0x9F}) == 0 || cps[i] == 0x7F) positions[found++] = static_cast<uint16_t>(i);
     }
-    return count;
+    return found;
 }
 
 // Widens ASCII bytes into code points.
@@ -351,7 +357,7 @@ HWY_EXPORT(FindEscape);
 HWY_EXPORT(FindAsciiRunEnd);
 HWY_EXPORT(FindBelowSpace);
 HWY_EXPORT(FindApcRunEnd);
-HWY_EXPORT(FindControlCodepoint);
+HWY_EXPORT(FindControlCodepoints);
 HWY_EXPORT(ConvertUtf8);
 HWY_EXPORT(DecodeUntilEscape);
 HWY_EXPORT(DispatchedTarget);
@@ -371,8 +377,8 @@ size_t findBelowSpace(const uint8_t* bytes, size_t length) {
 size_t findApcRunEnd(const uint8_t* bytes, size_t length) {
     return HWY_DYNAMIC_DISPATCH(FindApcRunEnd)(bytes, length);
 }
-size_t findControlCodepoint(const uint32_t* codepoints, size_t count) {
-    return HWY_DYNAMIC_DISPATCH(FindControlCodepoint)(codepoints, count);
+size_t findControlCodepoints(const uint32_t* codepoints, size_t count, uint16_t* positions) {
+    return HWY_DYNAMIC_DISPATCH(FindControlCodepoints)(codepoints, count, positions);
 }
 size_t convertUtf8(const uint8_t* bytes, size_t length, uint32_t* out) {
     return HWY_DYNAMIC_DISPATCH(ConvertUtf8)(bytes, length, out);
