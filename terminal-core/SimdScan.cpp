@@ -99,22 +99,28 @@ size_t FindAsciiRunEnd(const uint8_t* p, size_t n) { return FindIf<IsControlOrDe
 size_t FindBelowSpace(const uint8_t* p, size_t n) { return FindIf<IsBelowSpace>(p, n); }
 size_t FindApcRunEnd(const uint8_t* p, size_t n) { return FindIf<IsApcEnd>(p, n); }
 
-size_t FindControlCodepoint(const uint32_t* HWY_RESTRICT cps, size_t count) {
+size_t FindControlCodepoints(const uint32_t* HWY_RESTRICT cps, size_t count,
+                             uint16_t* HWY_RESTRICT positions) {
     const D32 d;
     const size_t N = hn::Lanes(d);
     const auto keep = hn::Set(d, ~uint32_t{0x9F});
     const auto del = hn::Set(d, 0x7F);
+    size_t found = 0;
     size_t i = 0;
     for (; i + N <= count; i += N) {
         const auto v = hn::LoadU(d, cps + i);
         const auto control = hn::Or(hn::Eq(hn::And(v, keep), hn::Zero(d)), hn::Eq(v, del));
-        intptr_t pos = hn::FindFirstTrue(d, control);
-        if (pos >= 0) return i + static_cast<size_t>(pos);
+        if (hn::AllFalse(d, control)) continue;
+        uint8_t bytes[8] = {};
+        hn::StoreMaskBits(d, control, bytes);
+        for (unsigned bits = bytes[0]; bits != 0; bits &= bits - 1) {
+            positions[found++] = static_cast<uint16_t>(i + static_cast<size_t>(std::countr_zero(bits)));
+        }
     }
     for (; i < count; ++i) {
-        if ((cps[i] & ~uint32_t{0x9F}) == 0 || cps[i] == 0x7F) return i;
+        if ((cps[i] & ~uint32_t{0x9F}) == 0 || cps[i] == 0x7F) positions[found++] = static_cast<uint16_t>(i);
     }
-    return count;
+    return found;
 }
 
 // Widens ASCII bytes into code points.
@@ -163,13 +169,38 @@ HWY_INLINE uint64_t MaskBits(D8 d, M mask) {
     return bits;
 }
 
-// Decodes the sequences that begin in a window of one byte vector, where p[0] up to p[N + 3]
+// Tables indexed by the high nibble of a byte (0-7 ASCII, 8-B continuation, C-D, E and F leads
+// of 2-, 3- and 4-byte sequences), repeated for each 16-byte block of a vector.
+// The bits of the byte that carry code point bits.
+alignas(16) constexpr uint8_t payloadMasks[16] = {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F,
+                                                  0x3F, 0x3F, 0x3F, 0x3F, 0x1F, 0x1F, 0x0F, 0x07};
+// How far a sequence starting with the byte is shifted right out of the four bytes' payload
+// packed as 6-bit groups (ASCII and continuation bytes keep their own byte only).
+alignas(16) constexpr uint8_t packedShifts[16] = {18, 18, 18, 18, 18, 18, 18, 18,
+                                                  18, 18, 18, 18, 12, 12, 6,  0};
+// The smallest code point of the sequence's length as 0x10000 >> entry (shorter forms are
+// overlong): 0, 0x80, 0x800, 0x10000.
+alignas(16) constexpr uint8_t minimumShifts[16] = {17, 17, 17, 17, 17, 17, 17, 17,
+                                                   17, 17, 17, 17, 9,  9,  5,  0};
+// Spreads bytes so that 32-bit lane k holds bytes k..k+3 (block two: lanes 4-7 of a 16-byte
+// block loaded into both blocks).
+alignas(32) constexpr uint8_t spreadIndices[32] = {0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6,
+                                                   4, 5, 6, 7, 5, 6, 7, 8, 6, 7, 8, 9, 7, 8, 9, 10};
+
+// Decodes the sequences that begin in a window of one byte vector, where p[0] up to p[N + 11]
 // may be read. Every sequence that starts before the first lead byte at or past N - 4 is
 // taken, so none runs past the window. Returns the bytes taken, or 0 (writing entries at
 // out[o..] but not counting them) when the window holds anything ill-formed: the caller then
 // decodes it one sequence at a time, with the replacements that needs.
 HWY_INLINE size_t DecodeWindow(const uint8_t* HWY_RESTRICT p, uint32_t* HWY_RESTRICT out,
                                size_t& o) {
+#if HWY_TARGET == HWY_SCALAR
+    // Single lanes: the caller decodes one sequence at a time.
+    (void)p;
+    (void)out;
+    (void)o;
+    return 0;
+#else
     const D8 d;
     const size_t N = hn::Lanes(d);
     const auto v = hn::LoadU(d, p);
@@ -192,46 +223,61 @@ HWY_INLINE size_t DecodeWindow(const uint8_t* HWY_RESTRICT p, uint32_t* HWY_REST
     // continuation byte (the byte at `end` is none, so no sequence crosses it).
     const uint64_t claimed = (lead2 << 1) | (lead3 << 2) | (lead4 << 3);
     if (((claimed ^ cont) & upToEnd) != 0 || (neverValid & before) != 0) return 0;
+    const uint64_t starts = ~cont & before;
 
+    // Each 32-bit lane decodes the sequence that would start at its byte; the starts are then
+    // moved to the front. The lengths and checks come from the lead byte's nibble.
     const D32 d32;
+    const hn::RebindToSigned<D32> di32;
+    const hn::Repartition<uint16_t, D8> d16;
     const hn::Rebind<uint8_t, D32> dq;
     const size_t quarter = hn::Lanes(d32);
-    const auto low6 = hn::Set(d32, 0x3F);
+    const uint64_t quarterLanes = (uint64_t{1} << quarter) - 1;
+    const auto spread = hn::LoadU(d, spreadIndices);
+    const auto masks = hn::LoadDup128(d, payloadMasks);
+    const auto shifts = hn::LoadDup128(d, packedShifts);
+    const auto minimums = hn::LoadDup128(d, minimumShifts);
+    const auto lowByte = hn::Set(d32, 0xFF);
+    const auto trailing = hn::BitCast(d, hn::Set(d32, 0x3F3F3FFF));
+    uint64_t badStarts = 0;
     size_t written = o;
     for (size_t j = 0; j < end; j += quarter) {
-        const auto b0 = hn::PromoteTo(d32, hn::LoadU(dq, p + j));
-        const auto b1 = hn::And(hn::PromoteTo(d32, hn::LoadU(dq, p + j + 1)), low6);
-        const auto b2 = hn::And(hn::PromoteTo(d32, hn::LoadU(dq, p + j + 2)), low6);
-        const auto b3 = hn::And(hn::PromoteTo(d32, hn::LoadU(dq, p + j + 3)), low6);
-        const auto cp2 = hn::Or(hn::ShiftLeft<6>(hn::And(b0, hn::Set(d32, 0x1F))), b1);
-        const auto cp3 = hn::Or(hn::ShiftLeft<12>(hn::And(b0, hn::Set(d32, 0x0F))),
-                                hn::Or(hn::ShiftLeft<6>(b1), b2));
-        const auto cp4 = hn::Or(hn::Or(hn::ShiftLeft<18>(hn::And(b0, hn::Set(d32, 0x07))),
-                                       hn::ShiftLeft<12>(b1)),
-                                hn::Or(hn::ShiftLeft<6>(b2), b3));
-        const auto below = [&](auto x, uint32_t bound) { return hn::Lt(x, hn::Set(d32, bound)); };
-        const auto is1 = below(b0, 0x80);
-        const auto is2 = hn::AndNot(is1, below(b0, 0xE0));
-        const auto is3 = hn::AndNot(below(b0, 0xE0), below(b0, 0xF0));
-        const auto cp = hn::IfThenElse(
-            is1, b0, hn::IfThenElse(is2, cp2, hn::IfThenElse(is3, cp3, cp4)));
-        // Overlong forms, surrogates and code points past U+10FFFF.
-        const auto surrogate = hn::Eq(hn::And(cp, hn::Set(d32, 0xFFFFF800)), hn::Set(d32, 0xD800));
+        const auto bytes = hn::TableLookupBytes(hn::LoadDup128(d, p + j), spread);
+        const auto nibble = hn::And(hn::ShiftRight<4>(bytes), hn::Set(d, 0x0F));
+        // Only the lead keeps the bits its nibble gives; the bytes after it keep six (bits of
+        // an ASCII byte there would reach the lead's).
+        const auto payload = hn::BitCast(
+            d16, hn::And(bytes, hn::And(hn::TableLookupBytes(masks, nibble), trailing)));
+        // Pairs of bytes into 12-bit groups, then the pairs into one value.
+        const auto pairs = hn::BitCast(
+            d32, hn::Or(hn::ShiftLeft<6>(hn::And(payload, hn::Set(d16, 0xFF))),
+                        hn::ShiftRight<8>(payload)));
+        const auto packed = hn::Or(hn::ShiftLeft<12>(hn::And(pairs, hn::Set(d32, 0xFFFF))),
+                                   hn::ShiftRight<16>(pairs));
+        const auto shift = hn::And(hn::BitCast(d32, hn::TableLookupBytes(shifts, nibble)), lowByte);
+        const auto cp = packed >> shift;
+        // Overlong forms, code points past U+10FFFF and surrogates.
+        const auto minimumShift =
+            hn::And(hn::BitCast(d32, hn::TableLookupBytes(minimums, nibble)), lowByte);
+        const auto minimum = hn::Set(d32, 0x10000) >> minimumShift;
+        // Both sides stay below 2^25: compared as signed lanes, which x86 has natively.
+        const auto signedCp = hn::BitCast(di32, cp);
         const auto bad = hn::Or(
-            hn::Or(hn::And(is2, below(cp, 0x80)), hn::And(is3, hn::Or(below(cp, 0x800), surrogate))),
-            hn::AndNot(hn::Or(is1, hn::Or(is2, is3)),
-                       hn::Or(below(cp, 0x10000), hn::Gt(cp, hn::Set(d32, 0x10FFFF)))));
-        const auto starts = hn::And(hn::FirstN(d32, end - j),
-                                    hn::Ne(hn::And(b0, hn::Set(d32, 0xC0)), hn::Set(d32, 0x80)));
-        if (!hn::AllFalse(d32, hn::And(starts, bad))) return 0;
-        uint8_t startBits[8] = {};
-        hn::StoreMaskBits(d32, starts, startBits);
-        const auto picked = hn::PromoteTo(d32, hn::LoadU(dq, compressIndices[startBits[0]].data()));
+            hn::RebindMask(d32, hn::Or(hn::Lt(signedCp, hn::BitCast(di32, minimum)),
+                                       hn::Gt(signedCp, hn::Set(di32, 0x10FFFF)))),
+            hn::Eq(hn::And(cp, hn::Set(d32, 0xFFFFF800)), hn::Set(d32, 0xD800)));
+        const uint64_t startBits = (starts >> j) & quarterLanes;
+        uint8_t badBits[8] = {};
+        hn::StoreMaskBits(d32, bad, badBits);
+        badStarts |= badBits[0] & startBits;
+        const auto picked = hn::PromoteTo(d32, hn::LoadU(dq, compressIndices[startBits].data()));
         hn::StoreU(hn::TableLookupLanes(cp, hn::IndicesFromVec(d32, picked)), d32, out + written);
-        written += static_cast<size_t>(std::popcount(static_cast<unsigned>(startBits[0])));
+        written += static_cast<size_t>(std::popcount(startBits));
     }
+    if (badStarts != 0) return 0;
     o = written;
     return end;
+#endif
 }
 
 // Mixed text alternates short ASCII stretches with multi-byte characters: windows of ASCII are
@@ -254,7 +300,7 @@ size_t ConvertUtf8(const uint8_t* HWY_RESTRICT p, size_t n, uint32_t* HWY_RESTRI
             o += N;
             continue;
         }
-        if (N >= 16 && i + N + 4 <= n) {
+        if (N >= 16 && i + N + 12 <= n) {
             const size_t taken = DecodeWindow(p + i, out, o);
             if (taken != 0) {
                 i += taken;
@@ -311,7 +357,7 @@ HWY_EXPORT(FindEscape);
 HWY_EXPORT(FindAsciiRunEnd);
 HWY_EXPORT(FindBelowSpace);
 HWY_EXPORT(FindApcRunEnd);
-HWY_EXPORT(FindControlCodepoint);
+HWY_EXPORT(FindControlCodepoints);
 HWY_EXPORT(ConvertUtf8);
 HWY_EXPORT(DecodeUntilEscape);
 HWY_EXPORT(DispatchedTarget);
@@ -331,8 +377,8 @@ size_t findBelowSpace(const uint8_t* bytes, size_t length) {
 size_t findApcRunEnd(const uint8_t* bytes, size_t length) {
     return HWY_DYNAMIC_DISPATCH(FindApcRunEnd)(bytes, length);
 }
-size_t findControlCodepoint(const uint32_t* codepoints, size_t count) {
-    return HWY_DYNAMIC_DISPATCH(FindControlCodepoint)(codepoints, count);
+size_t findControlCodepoints(const uint32_t* codepoints, size_t count, uint16_t* positions) {
+    return HWY_DYNAMIC_DISPATCH(FindControlCodepoints)(codepoints, count, positions);
 }
 size_t convertUtf8(const uint8_t* bytes, size_t length, uint32_t* out) {
     return HWY_DYNAMIC_DISPATCH(ConvertUtf8)(bytes, length, out);

@@ -17,9 +17,10 @@ size_t findAsciiRunEnd(const uint8_t* bytes, size_t length);
 size_t findBelowSpace(const uint8_t* bytes, size_t length);
 // End of an APC payload run: the first CAN, SUB, ESC or byte of 0x80 and above.
 size_t findApcRunEnd(const uint8_t* bytes, size_t length);
-// Index of the first code point that is a C0 or C1 control (no bit set outside bits 0-4 and 7)
-// or DEL; `count` when none.
-size_t findControlCodepoint(const uint32_t* codepoints, size_t count);
+// The indices of the code points that are C0 or C1 controls (no bit set outside bits 0-4 and 7)
+// or DEL, in order, into `positions` (room for `count` entries, `count` below 65536); returns
+// how many.
+size_t findControlCodepoints(const uint32_t* codepoints, size_t count, uint16_t* positions);
 
 // Decodes UTF-8 into code points, one U+FFFD for each maximal invalid subpart (a sequence cut off
 // by the end counts as invalid). `out` must hold `length` entries. Returns the count written.

@@ -399,18 +399,19 @@ private:
         }
     }
 
-    // Decoded text: controls executed, DEL and C1 dropped, other runs printed whole.
+    // Decoded text: controls executed, DEL and C1 dropped, other runs printed whole. The
+    // controls of the whole decoded chunk are found in one pass.
     void printCodepoints(const uint32_t* cps, size_t n) {
+        uint16_t controls[chunkSize];
+        const size_t found = simd::findControlCodepoints(cps, n, controls);
         size_t k = 0;
-        while (k < n) {
-            size_t run = simd::findControlCodepoint(cps + k, n - k);
-            if (run > 0) {
-                handler_.printSlice(cps + k, run);
-                k += run;
-                if (k == n) break;
-            }
-            handleCodepoint(cps[k++]);
+        for (size_t c = 0; c < found; ++c) {
+            const size_t at = controls[c];
+            if (at > k) handler_.printSlice(cps + k, at - k);
+            handleCodepoint(cps[at]);
+            k = at + 1;
         }
+        if (k < n) handler_.printSlice(cps + k, n - k);
     }
 
     // One code point from the byte-wise decoder, or a control from the bulk path.

@@ -75,19 +75,36 @@ TEST(SimdScan, ByteScansMatchScalarAtEveryOffsetAndLength) {
 }
 
 TEST(SimdScan, ControlCodepointsAreC0C1AndDel) {
-    std::vector<uint32_t> cps(100, 'a');
+    auto controlsOf = [](const std::vector<uint32_t>& v) {
+        std::vector<uint16_t> found(v.size());
+        found.resize(simd::findControlCodepoints(v.data(), v.size(), found.data()));
+        return found;
+    };
+    ombry::corpus::Random random(3);
+    const uint32_t controls[] = {0x00u, 0x1Fu, 0x7Fu, 0x80u, 0x9Fu};
+    const uint32_t texts[] = {0x20u, 0x7Eu, 0xA0u, 0x100u, 0x11Fu, 0x180u, 0x1F600u, 0xFFFDu};
     EachVariant variants;
     variants.run([&](SimdVariant) {
-        for (uint32_t control : {0x00u, 0x1Fu, 0x7Fu, 0x80u, 0x9Fu}) {
-            for (size_t at = 0; at < cps.size(); at += 3) {
-                std::vector<uint32_t> v = cps;
+        for (uint32_t control : controls) {
+            for (size_t at = 0; at < 100; at += 3) {
+                std::vector<uint32_t> v(100, 'a');
                 v[at] = control;
-                ASSERT_EQ(simd::findControlCodepoint(v.data(), v.size()), at);
+                ASSERT_EQ(controlsOf(v), std::vector<uint16_t>{static_cast<uint16_t>(at)});
             }
         }
-        for (uint32_t text : {0x20u, 0x7Eu, 0xA0u, 0x100u, 0x11Fu, 0x180u, 0x1F600u, 0xFFFDu}) {
-            std::vector<uint32_t> v(37, text);
-            ASSERT_EQ(simd::findControlCodepoint(v.data(), v.size()), v.size()) << text;
+        for (uint32_t text : texts) {
+            ASSERT_TRUE(controlsOf(std::vector<uint32_t>(37, text)).empty()) << text;
+        }
+        // Controls scattered over text of every length, several to a vector.
+        for (size_t length = 0; length <= 70; ++length) {
+            std::vector<uint32_t> v(length);
+            std::vector<uint16_t> expected;
+            for (size_t k = 0; k < length; ++k) {
+                const bool control = random.below(4) == 0;
+                v[k] = control ? controls[random.below(5)] : texts[random.below(8)];
+                if (control) expected.push_back(static_cast<uint16_t>(k));
+            }
+            ASSERT_EQ(controlsOf(v), expected) << "length " << length;
         }
     });
 }
@@ -190,6 +207,31 @@ TEST(SimdScan, ConvertUtf8DenseMultiByteTextWithEachByteBroken) {
             out.resize(simd::convertUtf8(reinterpret_cast<const uint8_t*>(s.data()), s.size(),
                                          out.data()));
             ASSERT_EQ(out, referenceDecode(s));
+        }
+    });
+}
+
+TEST(SimdScan, ConvertUtf8TakesEachLengthsBoundsInVectorWindows) {
+    // The first and last code point of each length and around the surrogates, and the forms
+    // just outside them (overlong, surrogate, past U+10FFFF), at every position of a window of
+    // dense multi-byte text.
+    const std::string_view bounds[] = {
+        "\xc2\x80",         "\xdf\xbf",         "\xe0\xa0\x80",     "\xed\x9f\xbf",
+        "\xee\x80\x80",     "\xef\xbf\xbf",     "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf",
+        "\xc1\xbf",         "\xe0\x9f\xbf",     "\xed\xa0\x80",     "\xed\xbf\xbf",
+        "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x7f"};
+    std::string filler;
+    while (filler.size() < 90) filler += "\xe4\xb8\xad" "a\xc3\xa9\xf0\x9f\x91\x8d";
+    EachVariant variants;
+    variants.run([&](SimdVariant) {
+        for (std::string_view bound : bounds) {
+            for (size_t at = 0; at < 40; ++at) {
+                const std::string s = filler.substr(0, at) + std::string(bound) + filler;
+                std::vector<uint32_t> out(s.size());
+                out.resize(simd::convertUtf8(reinterpret_cast<const uint8_t*>(s.data()),
+                                             s.size(), out.data()));
+                ASSERT_EQ(out, referenceDecode(s)) << "at " << at;
+            }
         }
     });
 }
