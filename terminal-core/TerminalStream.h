@@ -6,6 +6,7 @@
 
 #include "Allocator.h"
 #include "Parser.h"
+#include "PrintableRunScan.h"
 #include "ShortTextScan.h"
 #include "SimdScan.h"
 #include "Utf8Decoder.h"
@@ -124,6 +125,14 @@ public:
             }
             if (const size_t taken = shortText(chunk + i, length - i)) {
                 i += taken;
+                continue;
+            }
+            // Printable ASCII up to an ESC or the chunk's end goes to the printer after one scan;
+            // text with controls or UTF-8 in it is left to the decoder.
+            const size_t printable = simd::findPrintableRunEnd(chunk + i, length - i);
+            if (printable != 0 && (i + printable == length || chunk[i + printable] == ESC)) {
+                handler_.printAsciiRun(chunk + i, printable);
+                i += printable;
                 continue;
             }
             size_t count = 0;
