@@ -105,6 +105,19 @@ size_t OverwriteAsciiCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t wor
         if (!hn::AllTrue(d64, fine)) break;
         hn::StoreU(hn::Or(hn::ShiftLeft<Cell::codepointShift>(cps), fixed), d64, raw + i);
     }
+    if (i + N > n && n >= N) {
+        // The last cells in one overlapping vector instead of a loop of unpredictable length:
+        // the lanes before `i`, written already, count as fine and are stored again unchanged.
+        const size_t start = n - N;
+        const auto cps = hn::PromoteTo(d64, hn::PromoteTo(d32, hn::LoadU(d8, p + start)));
+        const auto fine = hn::Or(hn::FirstN(d64, i - start),
+                                 hn::And(Overwritable(hn::LoadU(d64, raw + start), mask, want),
+                                         hn::Ne(hn::And(cps, high), hn::Zero(d64))));
+        if (hn::AllTrue(d64, fine)) {
+            hn::StoreU(hn::Or(hn::ShiftLeft<Cell::codepointShift>(cps), fixed), d64, raw + start);
+            return n;
+        }
+    }
     for (; i < n && plain(i); ++i) raw[i] = word | (uint64_t{p[i]} << Cell::codepointShift);
     return i;
 }

@@ -56,7 +56,8 @@ TEST(AsciiCells, WidenedCellsMatchAPlainLoopAtEveryLengthAlignmentAndStop) {
 
 // Overwriting written cells, against a plain loop in every SIMD variant: every length up to 70
 // from every alignment, the walk ended at every position by a control byte, a cell that cannot
-// be overwritten or a cell of another style; the cells from the stop on keep their words.
+// be overwritten or a cell of another style; the cells from the stop on keep their words. Rows of
+// plain text cells and rows with background cells among them.
 TEST(AsciiCells, OverwrittenCellsMatchAPlainLoopAtEveryLengthAlignmentAndStop) {
     using Stopper = void (*)(uint8_t&, Cell&);
     static constexpr Stopper stoppers[] = {
@@ -81,33 +82,38 @@ TEST(AsciiCells, OverwrittenCellsMatchAPlainLoopAtEveryLengthAlignmentAndStop) {
             for (size_t length = 0; length <= 70; ++length) {
                 for (size_t stop = 0; stop <= length; stop += (length < 20 ? 1 : 7)) {
                     for (Stopper stopper : stoppers) {
-                        // A first cell of another style sets the style of the run instead.
-                        const bool restyledFirst = stop == 0 && stopper == stoppers[6];
-                        const uint16_t oldStyle = static_cast<uint16_t>(rng.below(3));
-                        std::vector<uint8_t> bytes(align + length + 1);
-                        std::vector<Cell> row(align + length + 1);
-                        for (size_t i = 0; i < row.size(); ++i) {
-                            bytes[i] = static_cast<uint8_t>(0x10 + rng.below(0xF0));
-                            row[i].set_content_tag(rng.chance(20) ? ContentTag::background_rgb
-                                                                  : ContentTag::text);
-                            row[i].raw |= (rng.next() << Cell::codepointShift) & Cell::rgbMask;
-                            row[i].set_style_id(oldStyle);
-                            row[i].set_protected(rng.chance(30));
-                        }
-                        const uint8_t* in = bytes.data() + align;
-                        Cell* cells = row.data() + align;
-                        if (stop < length) stopper(bytes[align + stop], cells[stop]);
-                        const std::vector<Cell> before = row;
-                        const size_t written = simd::overwriteAsciiCells(in, length, word.raw, cells);
-                        ASSERT_EQ(written, restyledFirst ? std::min<size_t>(1, length) : stop)
-                            << "align " << align << " length " << length << " stop " << stop;
-                        for (size_t i = 0; i < written; ++i) {
-                            Cell expected = word;
-                            expected.set_codepoint(in[i]);
-                            ASSERT_EQ(cells[i].raw, expected.raw) << "cell " << i;
-                        }
-                        for (size_t i = align + written; i < row.size(); ++i) {
-                            ASSERT_EQ(row[i].raw, before[i].raw) << "cell " << i - align;
+                        for (const unsigned backgrounds : {0u, 20u}) {
+                            // A first cell of another style sets the style of the run instead.
+                            const bool restyledFirst = stop == 0 && stopper == stoppers[6];
+                            const uint16_t oldStyle = static_cast<uint16_t>(rng.below(3));
+                            std::vector<uint8_t> bytes(align + length + 1);
+                            std::vector<Cell> row(align + length + 1);
+                            for (size_t i = 0; i < row.size(); ++i) {
+                                bytes[i] = static_cast<uint8_t>(0x10 + rng.below(0xF0));
+                                row[i].set_content_tag(!rng.chance(backgrounds) ? ContentTag::text
+                                                       : rng.chance(50)
+                                                           ? ContentTag::background_rgb
+                                                           : ContentTag::background_palette);
+                                row[i].raw |= (rng.next() << Cell::codepointShift) & Cell::rgbMask;
+                                row[i].set_style_id(oldStyle);
+                                row[i].set_protected(rng.chance(30));
+                            }
+                            const uint8_t* in = bytes.data() + align;
+                            Cell* cells = row.data() + align;
+                            if (stop < length) stopper(bytes[align + stop], cells[stop]);
+                            const std::vector<Cell> before = row;
+                            const size_t written =
+                                simd::overwriteAsciiCells(in, length, word.raw, cells);
+                            ASSERT_EQ(written, restyledFirst ? std::min<size_t>(1, length) : stop)
+                                << "align " << align << " length " << length << " stop " << stop;
+                            for (size_t i = 0; i < written; ++i) {
+                                Cell expected = word;
+                                expected.set_codepoint(in[i]);
+                                ASSERT_EQ(cells[i].raw, expected.raw) << "cell " << i;
+                            }
+                            for (size_t i = align + written; i < row.size(); ++i) {
+                                ASSERT_EQ(row[i].raw, before[i].raw) << "cell " << i - align;
+                            }
                         }
                     }
                 }
