@@ -78,8 +78,27 @@ HWY_INLINE hn::Mask<D64> Overwritable(hn::Vec<D64> v, hn::Vec<D64> mask, hn::Vec
                       hn::Eq(hn::And(v, mask), expected));
 }
 
-size_t OverwriteAsciiCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t word,
-                           Cell* HWY_RESTRICT cells) {
+// The bytes a cell may take: from 0x10 up, or with `printableOnly` 0x20-0x7E only.
+template <bool printableOnly>
+HWY_INLINE hn::Mask<D64> CellBytes(hn::Vec<D64> cps) {
+    const D64 d64;
+    if constexpr (printableOnly) {
+        const hn::RebindToSigned<D64> di;
+        const auto v = hn::BitCast(di, cps);
+        return hn::RebindMask(d64, hn::And(hn::Gt(v, hn::Set(di, 0x1F)), hn::Lt(v, hn::Set(di, 0x7F))));
+    } else {
+        return hn::Ne(hn::And(cps, hn::Set(d64, 0xF0)), hn::Zero(d64));
+    }
+}
+
+template <bool printableOnly>
+constexpr bool CellByte(uint8_t b) {
+    return printableOnly ? b >= 0x20 && b < 0x7F : b >= 0x10;
+}
+
+template <bool printableOnly>
+HWY_INLINE size_t OverwriteCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t word,
+                                 Cell* HWY_RESTRICT cells) {
     if (n == 0) return 0;
     auto* raw = reinterpret_cast<uint64_t*>(cells);
     constexpr uint64_t kMask = Cell::styleIdMask | Cell::widthKindMask | Cell::hasHyperlinkMask;
@@ -90,23 +109,45 @@ size_t OverwriteAsciiCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t wor
     const size_t N = hn::Lanes(d64);
     const auto mask = hn::Set(d64, kMask);
     const auto want = hn::Set(d64, expected);
-    const auto high = hn::Set(d64, 0xF0);
     const auto fixed = hn::Set(d64, word);
     auto plain = [&](size_t i) {
         return (raw[i] & kMask) == expected &&
                (raw[i] & Cell::contentTagMask) != uint64_t(ContentTag::text_with_grapheme) &&
-               p[i] >= 0x10;
+               CellByte<printableOnly>(p[i]);
     };
     size_t i = 0;
     for (; i + N <= n; i += N) {
         const auto cps = hn::PromoteTo(d64, hn::PromoteTo(d32, hn::LoadU(d8, p + i)));
         const auto fine = hn::And(Overwritable(hn::LoadU(d64, raw + i), mask, want),
-                                  hn::Ne(hn::And(cps, high), hn::Zero(d64)));
+                                  CellBytes<printableOnly>(cps));
         if (!hn::AllTrue(d64, fine)) break;
         hn::StoreU(hn::Or(hn::ShiftLeft<Cell::codepointShift>(cps), fixed), d64, raw + i);
     }
+    if (i + N > n && n >= N) {
+        // The last cells in one overlapping vector instead of a loop of unpredictable length:
+        // the lanes before `i`, written already, count as fine and are stored again unchanged.
+        const size_t start = n - N;
+        const auto cps = hn::PromoteTo(d64, hn::PromoteTo(d32, hn::LoadU(d8, p + start)));
+        const auto fine = hn::Or(hn::FirstN(d64, i - start),
+                                 hn::And(Overwritable(hn::LoadU(d64, raw + start), mask, want),
+                                         CellBytes<printableOnly>(cps)));
+        if (hn::AllTrue(d64, fine)) {
+            hn::StoreU(hn::Or(hn::ShiftLeft<Cell::codepointShift>(cps), fixed), d64, raw + start);
+            return n;
+        }
+    }
     for (; i < n && plain(i); ++i) raw[i] = word | (uint64_t{p[i]} << Cell::codepointShift);
     return i;
+}
+
+size_t OverwriteAsciiCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t word,
+                           Cell* HWY_RESTRICT cells) {
+    return OverwriteCells<false>(p, n, word, cells);
+}
+
+size_t OverwritePrintableCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t word,
+                               Cell* HWY_RESTRICT cells) {
+    return OverwriteCells<true>(p, n, word, cells);
 }
 
 size_t CountCellBytesEntry(const uint8_t* HWY_RESTRICT p, size_t n) { return CountCellBytes(p, n); }
@@ -121,6 +162,7 @@ namespace zaririrovi::simd {
 HWY_EXPORT(WriteAsciiCells);
 HWY_EXPORT(CountCellBytesEntry);
 HWY_EXPORT(OverwriteAsciiCells);
+HWY_EXPORT(OverwritePrintableCells);
 
 size_t writeAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* out) {
     return HWY_DYNAMIC_DISPATCH(WriteAsciiCells)(bytes, length, word, out);
@@ -128,6 +170,10 @@ size_t writeAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell*
 
 size_t overwriteAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* cells) {
     return HWY_DYNAMIC_DISPATCH(OverwriteAsciiCells)(bytes, length, word, cells);
+}
+
+size_t overwritePrintableCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* cells) {
+    return HWY_DYNAMIC_DISPATCH(OverwritePrintableCells)(bytes, length, word, cells);
 }
 
 size_t countCellBytes(const uint8_t* bytes, size_t length) {

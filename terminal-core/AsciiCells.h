@@ -20,6 +20,10 @@ size_t writeAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell*
 // on are untouched.
 size_t overwriteAsciiCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* cells);
 
+// overwriteAsciiCells that stops at the first byte outside 0x20-0x7E instead (text whose end
+// the caller has not looked for yet).
+size_t overwritePrintableCells(const uint8_t* bytes, size_t length, uint64_t word, Cell* cells);
+
 // The leading bytes of at least 0x10: how many cells writeAsciiCells would write.
 size_t countCellBytes(const uint8_t* bytes, size_t length);
 

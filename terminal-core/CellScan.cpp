@@ -58,7 +58,7 @@ size_t SameStyleRun(const Cell* HWY_RESTRICT cells, size_t n) {
     return LeadingRun<false>(reinterpret_cast<const uint64_t*>(cells), n, Cell::styleIdMask);
 }
 
-size_t FindStyledCell(const Cell* HWY_RESTRICT cells, size_t n) {
+HWY_INLINE size_t FirstStyledCell(const Cell* HWY_RESTRICT cells, size_t n) {
     const auto* raw = reinterpret_cast<const uint64_t*>(cells);
     const D64 d;
     const size_t N = hn::Lanes(d);
@@ -81,6 +81,15 @@ size_t FindStyledCell(const Cell* HWY_RESTRICT cells, size_t n) {
     return n;
 }
 
+size_t FindStyledCell(const Cell* HWY_RESTRICT cells, size_t n) { return FirstStyledCell(cells, n); }
+
+size_t FindStyleRun(const Cell* HWY_RESTRICT cells, size_t n, size_t* HWY_RESTRICT end) {
+    const size_t start = FirstStyledCell(cells, n);
+    *end = start + LeadingRun<false>(reinterpret_cast<const uint64_t*>(cells + start), n - start,
+                                     Cell::styleIdMask);
+    return start;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace zaririrovi::simd
 HWY_AFTER_NAMESPACE();
@@ -91,6 +100,7 @@ namespace zaririrovi::simd {
 HWY_EXPORT(UniformOverwritableRun);
 HWY_EXPORT(SameStyleRun);
 HWY_EXPORT(FindStyledCell);
+HWY_EXPORT(FindStyleRun);
 
 size_t uniformOverwritableRun(const Cell* cells, size_t count) {
     return HWY_DYNAMIC_DISPATCH(UniformOverwritableRun)(cells, count);
@@ -102,6 +112,10 @@ size_t sameStyleRun(const Cell* cells, size_t count) {
 
 size_t findStyledCell(const Cell* cells, size_t count) {
     return HWY_DYNAMIC_DISPATCH(FindStyledCell)(cells, count);
+}
+
+size_t findStyleRun(const Cell* cells, size_t count, size_t* end) {
+    return HWY_DYNAMIC_DISPATCH(FindStyleRun)(cells, count, end);
 }
 
 }  // namespace zaririrovi::simd

@@ -20,4 +20,8 @@ size_t sameStyleRun(const Cell* cells, size_t count);
 // The index of the first cell with a style id other than 0, or `count`.
 size_t findStyledCell(const Cell* cells, size_t count);
 
+// findStyledCell and, in the same call, the end (an index) of the run of cells carrying that
+// cell's style id: `*end` is `count` when no cell is styled.
+size_t findStyleRun(const Cell* cells, size_t count, size_t* end);
+
 }  // namespace zaririrovi::simd

@@ -25,6 +25,11 @@ bool anyCellOutside(const Page& page, const Row& row, uint16_t first, uint16_t c
            std::any_of(cells + end, cells + page.cols, predicate);
 }
 
+// Whether one of `count` cells has a style; no scan for none.
+bool anyStyled(const Cell* cells, size_t count) {
+    return count != 0 && simd::findStyledCell(cells, count) < count;
+}
+
 // Releases what cells [first, first + count) of row refer to (graphemes, hyperlinks, styles) and
 // recomputes the row's three hints (the released cells no longer count, so only the cells around
 // them are looked at). Every caller overwrites the cells next, so their style ids are left as
@@ -52,19 +57,19 @@ void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool who
         row.set_has_hyperlinks(!wholeRow && anyCellOutside(page, row, first, count, hasHyperlink));
     }
     if (row.has_styles()) {
-        // Styled cells are found and counted in runs of one id with vector scans.
-        size_t i = simd::findStyledCell(cells, count);
-        while (i < count) {
-            const size_t run = simd::sameStyleRun(cells + i, count - i);
-            page.releaseStyle(cells[i].style_id(), static_cast<uint32_t>(run));
-            i += run;
-            i += simd::findStyledCell(cells + i, count - i);
+        // Styled cells are found and counted in runs of one id, one vector scan per run; the
+        // row keeps the hint when a cell outside the range is styled.
+        size_t end = 0;
+        for (size_t i = simd::findStyleRun(cells, count, &end); i < count;) {
+            page.releaseStyle(cells[i].style_id(), static_cast<uint32_t>(end - i));
+            const size_t offset = end;
+            i = offset + simd::findStyleRun(cells + offset, count - offset, &end);
+            end += offset;
         }
         const Cell* rowCells = page.cells(row);
-        const uint32_t end = std::min<uint32_t>(uint32_t{first} + count, page.cols);
-        row.set_has_styles(!wholeRow && (simd::findStyledCell(rowCells, first) < first ||
-                                         simd::findStyledCell(rowCells + end, page.cols - end) <
-                                             page.cols - end));
+        const uint32_t after = std::min<uint32_t>(uint32_t{first} + count, page.cols);
+        row.set_has_styles(!wholeRow && (anyStyled(rowCells, first) ||
+                                         anyStyled(rowCells + after, page.cols - after)));
     }
 }
 

@@ -17,4 +17,10 @@ void TerminalStreamHandler::printAsciiRun(const uint8_t* bytes, size_t count) no
     succeeded(terminal_->printAsciiRun(bytes, count), "print_slice");
 }
 
+size_t TerminalStreamHandler::printAsciiText(const uint8_t* bytes, size_t count) noexcept {
+    size_t printed = 0;
+    succeeded(terminal_->printAsciiText(bytes, count, printed), "print_slice");
+    return printed;
+}
+
 }  // namespace zaririrovi

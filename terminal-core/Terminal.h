@@ -94,6 +94,9 @@ public:
     // Prints a run of bytes 0x20-0x7F with the result of print for each byte; stops at the
     // first error.
     Status printAsciiRun(const uint8_t* bytes, size_t length) noexcept;
+    // Prints the leading bytes 0x20-0x7E of `bytes` as printAsciiRun would, finding where they
+    // end while writing them; sets `printed` to their count (also after a failure).
+    Status printAsciiText(const uint8_t* bytes, size_t length, size_t& printed) noexcept;
     // The bulk ASCII loop while the cursor writes a hyperlink.
     Status printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept;
     // The soft wrap when a character does not fit: index, then back to the left margin.
@@ -294,6 +297,8 @@ private:
     // The leading bytes of a short run written in one step when nothing special applies; the
     // count written, 0 when the general path must take them (TerminalShortAsciiRun.cpp).
     size_t printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept;
+    // printAsciiText's one-pass case (TerminalAsciiText.cpp).
+    size_t printAsciiTextInPlace(const uint8_t* bytes, size_t length) noexcept;
 
     // screen state: image placements carried through region scrolls
     // Where the active screen's placements must stand after its region scrolls by delta rows

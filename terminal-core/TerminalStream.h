@@ -6,6 +6,7 @@
 
 #include "Allocator.h"
 #include "Parser.h"
+#include "PrintableRunScan.h"
 #include "ShortTextScan.h"
 #include "SimdScan.h"
 #include "Utf8Decoder.h"
@@ -35,6 +36,13 @@ concept OscBytesHandler = requires(H& h, const OscCollected& collected, uint8_t 
 // A handler that takes plain SGR (final 'm', no intermediates) apart from other CSIs.
 template <class H>
 concept SgrHandler = requires(H& h, const CsiParameters& parameters) { h.sgrDispatch(parameters); };
+
+// A handler that prints printable ASCII whose end it finds itself (returning its length), so
+// that the front end need not scan for it first.
+template <class H>
+concept AsciiTextHandler = requires(H& h, const uint8_t* bytes, size_t n) {
+    { h.printAsciiText(bytes, n) } -> std::same_as<size_t>;
+};
 
 template <class H>
 concept StreamHandler = (OscCommandHandler<H> || OscBytesHandler<H>) &&
@@ -125,6 +133,23 @@ public:
             if (const size_t taken = shortText(chunk + i, length - i)) {
                 i += taken;
                 continue;
+            }
+            if constexpr (AsciiTextHandler<Handler>) {
+                // The printer finds where printable ASCII ends as it writes it; a control after
+                // it is taken above, UTF-8 by the decoder below.
+                if (const size_t printed = handler_.printAsciiText(chunk + i, length - i)) {
+                    i += printed;
+                    continue;
+                }
+            } else {
+                // Printable ASCII up to an ESC or the chunk's end goes to the printer after one
+                // scan; text with controls or UTF-8 in it is left to the decoder.
+                const size_t printable = simd::findPrintableRunEnd(chunk + i, length - i);
+                if (printable != 0 && (i + printable == length || chunk[i + printable] == ESC)) {
+                    handler_.printAsciiRun(chunk + i, printable);
+                    i += printable;
+                    continue;
+                }
             }
             size_t count = 0;
             bool ascii = false;

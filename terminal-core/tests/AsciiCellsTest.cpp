@@ -56,7 +56,8 @@ TEST(AsciiCells, WidenedCellsMatchAPlainLoopAtEveryLengthAlignmentAndStop) {
 
 // Overwriting written cells, against a plain loop in every SIMD variant: every length up to 70
 // from every alignment, the walk ended at every position by a control byte, a cell that cannot
-// be overwritten or a cell of another style; the cells from the stop on keep their words.
+// be overwritten or a cell of another style; the cells from the stop on keep their words. Rows of
+// plain text cells and rows with background cells among them.
 TEST(AsciiCells, OverwrittenCellsMatchAPlainLoopAtEveryLengthAlignmentAndStop) {
     using Stopper = void (*)(uint8_t&, Cell&);
     static constexpr Stopper stoppers[] = {
@@ -81,26 +82,96 @@ TEST(AsciiCells, OverwrittenCellsMatchAPlainLoopAtEveryLengthAlignmentAndStop) {
             for (size_t length = 0; length <= 70; ++length) {
                 for (size_t stop = 0; stop <= length; stop += (length < 20 ? 1 : 7)) {
                     for (Stopper stopper : stoppers) {
-                        // A first cell of another style sets the style of the run instead.
-                        const bool restyledFirst = stop == 0 && stopper == stoppers[6];
+                        for (const unsigned backgrounds : {0u, 20u}) {
+                            // A first cell of another style sets the style of the run instead.
+                            const bool restyledFirst = stop == 0 && stopper == stoppers[6];
+                            const uint16_t oldStyle = static_cast<uint16_t>(rng.below(3));
+                            std::vector<uint8_t> bytes(align + length + 1);
+                            std::vector<Cell> row(align + length + 1);
+                            for (size_t i = 0; i < row.size(); ++i) {
+                                bytes[i] = static_cast<uint8_t>(0x10 + rng.below(0xF0));
+                                row[i].set_content_tag(!rng.chance(backgrounds) ? ContentTag::text
+                                                       : rng.chance(50)
+                                                           ? ContentTag::background_rgb
+                                                           : ContentTag::background_palette);
+                                row[i].raw |= (rng.next() << Cell::codepointShift) & Cell::rgbMask;
+                                row[i].set_style_id(oldStyle);
+                                row[i].set_protected(rng.chance(30));
+                            }
+                            const uint8_t* in = bytes.data() + align;
+                            Cell* cells = row.data() + align;
+                            if (stop < length) stopper(bytes[align + stop], cells[stop]);
+                            const std::vector<Cell> before = row;
+                            const size_t written =
+                                simd::overwriteAsciiCells(in, length, word.raw, cells);
+                            ASSERT_EQ(written, restyledFirst ? std::min<size_t>(1, length) : stop)
+                                << "align " << align << " length " << length << " stop " << stop;
+                            for (size_t i = 0; i < written; ++i) {
+                                Cell expected = word;
+                                expected.set_codepoint(in[i]);
+                                ASSERT_EQ(cells[i].raw, expected.raw) << "cell " << i;
+                            }
+                            for (size_t i = align + written; i < row.size(); ++i) {
+                                ASSERT_EQ(row[i].raw, before[i].raw) << "cell " << i - align;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    resetSimdVariant();
+    EXPECT_GE(variants, 1);
+}
+
+// The printable-text overwrite against a plain loop in every SIMD variant: every length up to 70
+// from every alignment, ended at every position by a byte outside 0x20-0x7E or by a cell that
+// stops the overwrite; the cells from the stop on keep their words.
+TEST(AsciiCells, PrintableOverwriteStopsAtTheFirstNonPrintableByteOrCell) {
+    using Stopper = void (*)(uint8_t&, Cell&);
+    static constexpr Stopper stoppers[] = {
+        [](uint8_t& b, Cell&) { b = 0x1F; },
+        [](uint8_t& b, Cell&) { b = 0x10; },
+        [](uint8_t& b, Cell&) { b = 0x7F; },
+        [](uint8_t& b, Cell&) { b = 0x80; },
+        [](uint8_t& b, Cell&) { b = 0xFF; },
+        [](uint8_t&, Cell& c) { c.set_width_kind(WidthKind::wide); },
+        [](uint8_t&, Cell& c) { c.set_has_hyperlink(true); },
+        [](uint8_t&, Cell& c) { c.set_content_tag(ContentTag::text_with_grapheme); },
+        [](uint8_t&, Cell& c) { c.set_style_id(static_cast<uint16_t>(c.style_id() + 1)); },
+    };
+    testsupport::TestRandom rng(13);
+    Cell word;
+    word.set_style_id(0x0321);
+    int variants = 0;
+    for (SimdVariant variant : allSimdVariants) {
+        if (!forceSimdVariant(variant)) continue;
+        SCOPED_TRACE(std::string(simdVariantName(variant)));
+        ++variants;
+        for (size_t align = 0; align < 8; ++align) {
+            for (size_t length = 0; length <= 70; ++length) {
+                for (size_t stop = 0; stop <= length; stop += (length < 20 ? 1 : 7)) {
+                    for (size_t k = 0; k < std::size(stoppers); ++k) {
                         const uint16_t oldStyle = static_cast<uint16_t>(rng.below(3));
                         std::vector<uint8_t> bytes(align + length + 1);
                         std::vector<Cell> row(align + length + 1);
                         for (size_t i = 0; i < row.size(); ++i) {
-                            bytes[i] = static_cast<uint8_t>(0x10 + rng.below(0xF0));
-                            row[i].set_content_tag(rng.chance(20) ? ContentTag::background_rgb
+                            bytes[i] = static_cast<uint8_t>(0x20 + rng.below(0x5F));
+                            row[i].set_content_tag(rng.chance(10) ? ContentTag::background_palette
                                                                   : ContentTag::text);
                             row[i].raw |= (rng.next() << Cell::codepointShift) & Cell::rgbMask;
                             row[i].set_style_id(oldStyle);
-                            row[i].set_protected(rng.chance(30));
                         }
                         const uint8_t* in = bytes.data() + align;
                         Cell* cells = row.data() + align;
-                        if (stop < length) stopper(bytes[align + stop], cells[stop]);
+                        if (stop < length) stoppers[k](bytes[align + stop], cells[stop]);
                         const std::vector<Cell> before = row;
-                        const size_t written = simd::overwriteAsciiCells(in, length, word.raw, cells);
+                        const size_t written =
+                            simd::overwritePrintableCells(in, length, word.raw, cells);
+                        // A first cell of another style sets the style of the run instead.
+                        const bool restyledFirst = stop == 0 && k == std::size(stoppers) - 1;
                         ASSERT_EQ(written, restyledFirst ? std::min<size_t>(1, length) : stop)
-                            << "align " << align << " length " << length << " stop " << stop;
+                            << "align " << align << " length " << length << " stopper " << k;
                         for (size_t i = 0; i < written; ++i) {
                             Cell expected = word;
                             expected.set_codepoint(in[i]);

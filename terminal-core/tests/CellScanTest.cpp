@@ -98,8 +98,8 @@ TEST(CellScan, LeadingRunsMatchPlainLoops) {
 }
 
 // Every length up to 70 from every alignment with one styled cell at every position (or none)
-// among unstyled cells whose other bits are set.
-TEST(CellScan, FindStyledCellMatchesAPlainLoop) {
+// among unstyled cells whose other bits are set; then the run of its style, of random length.
+TEST(CellScan, FindStyledCellAndItsRunMatchPlainLoops) {
     testsupport::TestRandom rng(22);
     forEachVariant([&] {
         for (size_t align = 0; align < 8; ++align) {
@@ -117,6 +117,22 @@ TEST(CellScan, FindStyledCellMatchesAPlainLoop) {
                     cells[length].set_style_id(1);  // past the end: never found
                     ASSERT_EQ(simd::findStyledCell(cells, length), at)
                         << "align " << align << " length " << length << " style " << style;
+                    // The run of that style: the styled cell, widened to a run ending at a
+                    // random cell of another style (or at the end).
+                    if (at < length) {
+                        const size_t runEnd = at + 1 + rng.below(static_cast<uint32_t>(length - at));
+                        for (size_t k = at; k < runEnd; ++k) cells[k].set_style_id(style);
+                        if (runEnd < length) {
+                            cells[runEnd].set_style_id(rng.chance(50) ? 0 : style ^ 0x8001);
+                        }
+                        size_t end = 0;
+                        ASSERT_EQ(simd::findStyleRun(cells, length, &end), at);
+                        ASSERT_EQ(end, runEnd) << "align " << align << " length " << length;
+                    } else {
+                        size_t end = 0;
+                        ASSERT_EQ(simd::findStyleRun(cells, length, &end), length);
+                        ASSERT_EQ(end, length);
+                    }
                 }
             }
         }

@@ -240,10 +240,13 @@ Style randomStyle(TestRandom& rng) {
     return style;
 }
 
+// Seeds past 400 print their ASCII runs as text whose end the terminal finds (printAsciiText),
+// followed by a byte that ends it or by nothing.
 TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
     constexpr std::array<uint16_t, 9> widths = {1, 2, 3, 4, 5, 7, 10, 16, 33};
     constexpr std::array<uint16_t, 4> heights = {1, 2, 3, 6};
-    for (uint64_t seed = 1; seed <= 400; ++seed) {
+    constexpr std::array<int, 6> textEnds = {-1, 0x0D, 0x1B, 0x7F, 0x80, 0xE4};
+    for (uint64_t seed = 1; seed <= 600; ++seed) {
         TestRandom rng(seed);
         const uint16_t cols = rng.pick(widths);
         const uint16_t rows = rng.pick(heights);
@@ -265,9 +268,20 @@ TEST_F(TerminalPrintRunTest, RunsLeaveExactlyWhatPrintingEachCodepointLeaves) {
                 const bool asciiOnly = std::all_of(
                     cps.begin(), cps.end(), [](uint32_t c) { return c >= 0x20 && c < 0x80; });
                 if (asciiOnly && rng.chance(70)) {
-                    const std::vector<uint8_t> bytes(cps.begin(), cps.end());
-                    what = "ascii run";
-                    ASSERT_EQ(bulk.printAsciiRun(bytes.data(), bytes.size()), Status::success());
+                    std::vector<uint8_t> bytes(cps.begin(), cps.end());
+                    if (seed > 400) {
+                        const int end = textEnds[static_cast<size_t>(step) % textEnds.size()];
+                        if (end >= 0) bytes.push_back(static_cast<uint8_t>(end));
+                        what = "ascii text";
+                        size_t printed = 0;
+                        ASSERT_EQ(bulk.printAsciiText(bytes.data(), bytes.size(), printed),
+                                  Status::success());
+                        ASSERT_EQ(printed, cps.size());
+                    } else {
+                        what = "ascii run";
+                        ASSERT_EQ(bulk.printAsciiRun(bytes.data(), bytes.size()),
+                                  Status::success());
+                    }
                 } else {
                     what = "run";
                     ASSERT_EQ(bulk.printRun(cps.data(), cps.size()), Status::success());
