@@ -21,7 +21,7 @@ public:
     }
 
 private:
-    static constexpr unsigned slotBits = 6;
+    static constexpr unsigned slotBits = 8;
     std::array<uint16_t, size_t{1} << slotBits> ids_{};
 };
 
