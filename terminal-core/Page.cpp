@@ -99,6 +99,12 @@ Result<uint16_t> Page::addStyle(const Style& style) noexcept {
     return id ? id : Result<uint16_t>(styleError(id.error()));
 }
 
+Result<uint16_t> Page::addStyleWithHint(const Style& style, uint16_t hint) noexcept {
+    StyleSetContext context;
+    Result<uint16_t> id = styles.addWithHint(memory, context, style, hint);
+    return id ? id : Result<uint16_t>(styleError(id.error()));
+}
+
 Result<uint16_t> Page::addStyleWithId(const Style& style, uint16_t preferredId) noexcept {
     StyleSetContext context;
     Result<uint16_t> id = styles.addWithId(memory, context, style, preferredId);

@@ -107,6 +107,8 @@ struct Page {
 
     Result<uint16_t> addStyle(const Style& style) noexcept;
     Result<uint16_t> addStyleWithId(const Style& style, uint16_t preferredId) noexcept;
+    // addStyle, trying the id `hint` first (see RefCountedSet::addWithHint).
+    Result<uint16_t> addStyleWithHint(const Style& style, uint16_t hint) noexcept;
     std::optional<uint16_t> lookupStyle(const Style& style) const noexcept;
     const Style& style(uint16_t id) const noexcept { return styles.get(memory, id); }
     void useStyle(uint16_t id, uint32_t count = 1) noexcept { styles.use(memory, id, count); }

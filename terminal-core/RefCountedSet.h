@@ -153,6 +153,24 @@ struct RefCountedSet {
         return id;
     }
 
+    // add for a value that may be the live item `hint` (any id; it is checked): that item takes
+    // the reference when it holds the value, as add's lookup would find it there (a live value
+    // is in the set once); otherwise add.
+    template <typename Context>
+    Result<uint16_t> addWithHint(std::byte* base, Context& context, const Value& value,
+                                 uint16_t hint) noexcept {
+        trim(base, context);
+        if (hint != 0 && hint < nextId) {
+            Item& it = item(base, hint);
+            if (it.refCount > 0 && context.equal(it.value, value)) {
+                it.refCount += 1;
+                context.deleted(value);
+                return hint;
+            }
+        }
+        return add(base, context, value);
+    }
+
     // Like add, but keeps the preferred id p when it is free or holds an equal value (copies
     // between pages keep their ids where they can).
     template <typename Context>

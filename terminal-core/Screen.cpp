@@ -155,9 +155,11 @@ Status Screen::applyCursorStyle() noexcept {
     if (cursor_.style == Style{}) {
         return Status::success();
     }
-    Result<uint16_t> id = page.addStyle(cursor_.style);
+    uint16_t& hint = styleHints_.slot(cursor_.style);
+    Result<uint16_t> id = page.addStyleWithHint(cursor_.style, hint);
     if (id) {
         cursor_.styleId = *id;
+        hint = *id;
         return Status::success();
     }
     const CapacityAdjustment adjustment = id.error() == CoreError::StyleSetOutOfMemory

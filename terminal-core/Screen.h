@@ -15,6 +15,7 @@
 #include "ScreenCursor.h"
 #include "ScreenOptions.h"
 #include "Selection.h"
+#include "StyleIdHints.h"
 
 namespace zaririrovi {
 
@@ -180,6 +181,7 @@ private:
     Allocator& general_;
     PageList pages_;
     ScreenCursor cursor_;
+    StyleIdHints styleHints_;  // where cursor styles were last found in their page's set
     ImageStorage images_;
 };
 

@@ -24,7 +24,9 @@ size_t Terminal::printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept
         charsetTable(charsets.slots[charsets.gl & 3]) != nullptr) {
         return 0;
     }
-    const uint16_t limit = printRightLimit();
+    // printRightLimit, without the call.
+    const uint16_t limit =
+        cursor.x > region.right ? cols_ : static_cast<uint16_t>(region.right + 1);
     if (limit - region.left < 2 || cursor.x + 1 >= limit) {
         return 0;
     }
@@ -37,28 +39,36 @@ size_t Terminal::printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept
     const uint16_t style = cursor.styleId;
     const Cell word = cursor.printedCell();
 
-    StyleReleases releases(page);
     uint32_t replaced = 0;  // cells of another style than the cursor's
-    const bool blank = row.known_blank();
     size_t n = 0;
-    for (; n < room && bytes[n] >= 0x10; ++n) {
-        if (!blank) {
-            const Cell old = cells[n];
-            if (!overwritable(old)) {
-                break;
-            }
-            if (old.style_id() != style) {
-                releases.add(old.style_id());
-                ++replaced;
-            }
+    if (row.known_blank()) {
+        // All zero cells, of the default style.
+        for (; n < room && bytes[n] >= 0x10; ++n) {
+            cells[n].raw = word.raw | (uint64_t{bytes[n]} << Cell::codepointShift);
         }
-        cells[n].raw = word.raw | (uint64_t{bytes[n]} << Cell::codepointShift);
+        replaced = static_cast<uint32_t>(n);
+    } else {
+        StyleReleases releases(page);
+        const uint32_t styledCursor = style != 0 ? 1 : 0;
+        for (; n < room && bytes[n] >= 0x10; ++n) {
+            const Cell old = cells[n];
+            if (old.raw == 0) {
+                // A blank of the default style: nothing to release.
+                replaced += styledCursor;
+            } else {
+                if (!overwritable(old)) {
+                    break;
+                }
+                if (old.style_id() != style) {
+                    releases.add(old.style_id());
+                    ++replaced;
+                }
+            }
+            cells[n].raw = word.raw | (uint64_t{bytes[n]} << Cell::codepointShift);
+        }
     }
     if (n == 0) {
         return 0;
-    }
-    if (blank) {
-        replaced = static_cast<uint32_t>(n);  // all zero cells, of the default style
     }
     useRunStyle(page, row, style, replaced);
     endBulkSegment(row, cells - cursor.x, bytes[n - 1], static_cast<uint16_t>(cursor.x + n), limit);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -36,6 +37,45 @@ TEST(PageInit, RefusesMemoryTooSmallForTheCapacity) {
     Result<Page> page = Page::init(memory.data(), memory.size(), PageCapacity::standard());
     ASSERT_FALSE(page.ok());
     EXPECT_EQ(page.error(), CoreError::InvalidValue);
+}
+
+// A hint never changes what an add does: right, stale (dead, another style's, past the ids
+// handed out) or absent, the id and every count and table entry come out as without it.
+TEST(StyleSet, AddWithAnyHintMatchesAdd) {
+    TestPage plain;
+    TestPage hinted;
+    std::mt19937 random(7);
+    std::vector<uint16_t> handedOut;
+    for (int step = 0; step < 20000; ++step) {
+        const uint32_t pick = random() % 8;
+        if (pick < 3 && !handedOut.empty()) {
+            const uint16_t id = handedOut[random() % handedOut.size()];
+            plain->releaseStyle(id);
+            hinted->releaseStyle(id);
+            continue;
+        }
+        const Style style = styleNumber(random() % 150);
+        const std::optional<uint16_t> live = plain->lookupStyle(style);
+        uint16_t hint = 0;
+        switch (random() % 4) {
+            case 0: hint = live.value_or(0); break;                               // right
+            case 1: hint = static_cast<uint16_t>(random() % 120); break;          // any id
+            case 2: hint = static_cast<uint16_t>(plain->styles.nextId + random() % 3); break;
+            default: break;                                                       // none
+        }
+        const Result<uint16_t> expected = plain->addStyle(style);
+        const Result<uint16_t> got = hinted->addStyleWithHint(style, hint);
+        ASSERT_EQ(got.ok(), expected.ok()) << step;
+        if (!expected.ok()) {
+            ASSERT_EQ(got.error(), expected.error()) << step;
+            continue;
+        }
+        ASSERT_EQ(*got, *expected) << "step " << step << " hint " << hint;
+        handedOut.push_back(*got);
+    }
+    EXPECT_EQ(hinted->styles.liveCount, plain->styles.liveCount);
+    EXPECT_EQ(hinted->styles.nextId, plain->styles.nextId);
+    EXPECT_EQ(std::memcmp(hinted->memory, plain->memory, plain->memorySize), 0);
 }
 
 TEST(StyleSet, StandardSetHandsOutIds1To103ThenRefusesWhileMostAreLive) {
