@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Cell.h"
+#include "CharsetTranslation.h"
 #include "CoreError.h"
 #include "Page.h"
 #include "PageNode.h"
@@ -140,6 +141,23 @@ class BulkCellWriter {
     uint32_t styleUses_ = 0;
     uint32_t linkUses_ = 0;
 };
+
+// The right limit for text written at the cursor in one step, without the general segment
+// set-up: 0 when that does not apply (a pending wrap, a hyperlink, a translating character set,
+// or no column before the limit: the last column is left to the general path, where writing it
+// sets the pending wrap). Inline: short runs of a few cells start here.
+inline uint16_t Terminal::inPlaceTextLimit() const noexcept {
+    const ScreenCursor& cursor = active_->cursor();
+    const CharsetState& charsets = active_->charsets;
+    if (cursor.pendingWrap || cursor.hyperlinkId != 0 ||
+        charsetTable(charsets.slots[charsets.gl & 3]) != nullptr) {
+        return 0;
+    }
+    // printRightLimit, without the call.
+    const uint16_t limit =
+        cursor.x > region.right ? cols_ : static_cast<uint16_t>(region.right + 1);
+    return limit - region.left < 2 || cursor.x + 1 >= limit ? 0 : limit;
+}
 
 // After a bulk segment wrote cells of the cursor's row (whose cells start at rowCells) up to
 // column x (exclusive): the row's flags, the last character printed, and the cursor after it

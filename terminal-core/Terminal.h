@@ -282,6 +282,7 @@ private:
     Status printBulk(const Unit* units, size_t count) noexcept;
     Result<uint16_t> startBulkSegment(uint32_t first) noexcept;
     // Defined in BulkPrint.h.
+    uint16_t inPlaceTextLimit() const noexcept;
     void endBulkSegment(Row& row, Cell* rowCells, uint32_t last, uint16_t x,
                         uint16_t limit) noexcept;
     // The general byte path, hyperlinks included (TerminalPrintRun.cpp).

@@ -5,7 +5,6 @@
 
 #include "AsciiCells.h"
 #include "BulkPrint.h"
-#include "CharsetTranslation.h"
 #include "PrintableRunScan.h"
 #include "Terminal.h"
 
@@ -29,16 +28,11 @@ Status Terminal::printAsciiText(const uint8_t* bytes, size_t length, size_t& pri
 // general path, which sets the pending wrap). Returns the count written, 0 when the general
 // path must take the text.
 size_t Terminal::printAsciiTextInPlace(const uint8_t* bytes, size_t length) noexcept {
+    const uint16_t limit = bulkPrintAllowed() ? inPlaceTextLimit() : 0;
+    if (limit == 0) {
+        return 0;
+    }
     ScreenCursor& cursor = screen().cursor();
-    const CharsetState& charsets = screen().charsets;
-    if (!bulkPrintAllowed() || cursor.pendingWrap || cursor.hyperlinkId != 0 ||
-        charsetTable(charsets.slots[charsets.gl & 3]) != nullptr) {
-        return 0;
-    }
-    const uint16_t limit = printRightLimit();
-    if (limit - region.left < 2 || cursor.x + 1 >= limit) {
-        return 0;
-    }
     const size_t room = std::min<size_t>(length, limit - 1 - cursor.x);
     Page& page = cursor.pin->node->access();
     Row& row = *cursor.row;

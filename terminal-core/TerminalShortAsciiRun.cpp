@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "BulkPrint.h"
-#include "CharsetTranslation.h"
 #include "Terminal.h"
 
 namespace zaririrovi {
@@ -18,19 +17,14 @@ constexpr size_t shortRun = 16;
 }  // namespace
 
 size_t Terminal::printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept {
+    if (count > shortRun) {
+        return 0;
+    }
+    const uint16_t limit = inPlaceTextLimit();
+    if (limit == 0) {
+        return 0;
+    }
     ScreenCursor& cursor = screen().cursor();
-    const CharsetState& charsets = screen().charsets;
-    if (count > shortRun || cursor.pendingWrap || cursor.hyperlinkId != 0 ||
-        charsetTable(charsets.slots[charsets.gl & 3]) != nullptr) {
-        return 0;
-    }
-    // printRightLimit, without the call.
-    const uint16_t limit =
-        cursor.x > region.right ? cols_ : static_cast<uint16_t>(region.right + 1);
-    if (limit - region.left < 2 || cursor.x + 1 >= limit) {
-        return 0;
-    }
-    // The last column is left to the general path: writing it sets a pending wrap.
     const size_t room = std::min<size_t>(count, limit - 1 - cursor.x);
 
     Page& page = cursor.pin->node->access();
