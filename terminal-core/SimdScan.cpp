@@ -60,6 +60,16 @@ struct IsControlOrDel {
     static bool scalar(uint8_t b) { return b < 0x20 || b == 0x7F; }
 };
 
+// Lanes outside 0x20-0x7E: moved down by 0x20 (wrapping), the printable bytes are below 0x5F.
+struct IsNotPrintable {
+    template <class V>
+    HWY_INLINE auto operator()(D8 d, V v) const {
+        const auto shifted = hn::Sub(v, hn::Set(d, 0x20));
+        return hn::Eq(hn::Max(shifted, hn::Set(d, 0x5F)), shifted);
+    }
+    static bool scalar(uint8_t b) { return b < 0x20 || b >= 0x7F; }
+};
+
 struct IsApcEnd {
     template <class V>
     HWY_INLINE auto operator()(D8 d, V v) const {
@@ -96,6 +106,7 @@ HWY_INLINE size_t FindIf(const uint8_t* HWY_RESTRICT p, size_t length) {
 size_t FindEscapeOrNonAscii(const uint8_t* p, size_t n) { return FindIf<IsEscOrHigh>(p, n); }
 size_t FindEscape(const uint8_t* p, size_t n) { return FindIf<IsEsc>(p, n); }
 size_t FindAsciiRunEnd(const uint8_t* p, size_t n) { return FindIf<IsControlOrDel>(p, n); }
+size_t FindPrintableRunEnd(const uint8_t* p, size_t n) { return FindIf<IsNotPrintable>(p, n); }
 size_t FindBelowSpace(const uint8_t* p, size_t n) { return FindIf<IsBelowSpace>(p, n); }
 size_t FindApcRunEnd(const uint8_t* p, size_t n) { return FindIf<IsApcEnd>(p, n); }
 
@@ -355,6 +366,7 @@ namespace zaririrovi::simd {
 HWY_EXPORT(FindEscapeOrNonAscii);
 HWY_EXPORT(FindEscape);
 HWY_EXPORT(FindAsciiRunEnd);
+HWY_EXPORT(FindPrintableRunEnd);
 HWY_EXPORT(FindBelowSpace);
 HWY_EXPORT(FindApcRunEnd);
 HWY_EXPORT(FindControlCodepoints);
@@ -370,6 +382,9 @@ size_t findEscape(const uint8_t* bytes, size_t length) {
 }
 size_t findAsciiRunEnd(const uint8_t* bytes, size_t length) {
     return HWY_DYNAMIC_DISPATCH(FindAsciiRunEnd)(bytes, length);
+}
+size_t findPrintableRunEnd(const uint8_t* bytes, size_t length) {
+    return HWY_DYNAMIC_DISPATCH(FindPrintableRunEnd)(bytes, length);
 }
 size_t findBelowSpace(const uint8_t* bytes, size_t length) {
     return HWY_DYNAMIC_DISPATCH(FindBelowSpace)(bytes, length);

@@ -13,6 +13,9 @@ size_t findEscapeOrNonAscii(const uint8_t* bytes, size_t length);
 size_t findEscape(const uint8_t* bytes, size_t length);
 // End of a printable ASCII run: the first byte below 0x20 or equal to DEL (0x7F).
 size_t findAsciiRunEnd(const uint8_t* bytes, size_t length);
+// The count of leading bytes in 0x20-0x7E: the index of the first control, DEL or byte of 0x80
+// and above, or `length` when none.
+size_t findPrintableRunEnd(const uint8_t* bytes, size_t length);
 // End of an OSC payload run: the first byte below 0x20.
 size_t findBelowSpace(const uint8_t* bytes, size_t length);
 // End of an APC payload run: the first CAN, SUB, ESC or byte of 0x80 and above.

@@ -5,7 +5,7 @@
 
 #include "AsciiCells.h"
 #include "BulkPrint.h"
-#include "PrintableRunScan.h"
+#include "SimdScan.h"
 #include "Terminal.h"
 
 namespace zaririrovi {

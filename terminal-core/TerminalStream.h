@@ -6,7 +6,6 @@
 
 #include "Allocator.h"
 #include "Parser.h"
-#include "PrintableRunScan.h"
 #include "ShortTextScan.h"
 #include "SimdScan.h"
 #include "Utf8Decoder.h"
