@@ -54,6 +54,43 @@ class StyleReleases {
     uint32_t count_ = 0;
 };
 
+// A run of `length` cells of style `old` replaced by cells of `style`: the run's references are
+// given back at once, and `replaced` grows by the cells that had another style.
+inline void replaceStyleRun(Page& page, uint16_t style, uint16_t old, size_t length,
+                            uint32_t& replaced) noexcept {
+    if (old != style) {
+        if (old != 0) {
+            page.releaseStyle(old, static_cast<uint32_t>(length));
+        }
+        replaced += static_cast<uint32_t>(length);
+    }
+}
+
+// Bytes written over cells already written, one style run at a time: `overwrite` (a vector
+// kernel of AsciiCells.h) writes while the cells keep the first one's style and the bytes are
+// ones it takes, and each run's replaced style references are given back at once. `takes` says
+// whether a byte is one of those (so a stop at a byte ends the walk without another call).
+// Returns the cells written; `replaced` grows by those that had another style than `style`.
+template <typename Overwrite, typename Takes>
+size_t overwriteStyleRuns(Page& page, uint16_t style, const uint8_t* bytes, size_t room,
+                          uint64_t word, Cell* cells, uint32_t& replaced, Overwrite overwrite,
+                          Takes takes) noexcept {
+    size_t written = 0;
+    while (written < room) {
+        const uint16_t old = cells[written].style_id();
+        const size_t run = overwrite(bytes + written, room - written, word, cells + written);
+        if (run == 0) {
+            break;
+        }
+        replaceStyleRun(page, style, old, run, replaced);
+        written += run;
+        if (written < room && !takes(bytes[written])) {
+            break;
+        }
+    }
+    return written;
+}
+
 // What a segment writer returns when its start wrote nothing: no cell, or the failure of the
 // pending wrap.
 inline Result<size_t> unstartedSegment(const Result<uint16_t>& started) noexcept {

@@ -48,34 +48,15 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
     const Cell word = cursor.printedCell();
 
     uint32_t replaced = 0;  // cells of another style than the cursor's
-    // A run of `length` cells of style `old` replaced: its references given back at once.
-    auto replace = [&](uint16_t old, size_t length) {
-        if (old != style) {
-            if (old != 0) {
-                page.releaseStyle(old, static_cast<uint32_t>(length));
-            }
-            replaced += static_cast<uint32_t>(length);
-        }
-    };
     size_t written = 0;
     if (row.known_blank()) {
         written = table == nullptr ? simd::writeAsciiCells(bytes, room, word.raw, cells)
                                    : writeTranslatedCells(bytes, room, word.raw, *table, cells);
         replaced = static_cast<uint32_t>(written);  // all zero cells, of the default style
     } else if (table == nullptr) {
-        while (written < room) {
-            const uint16_t old = cells[written].style_id();
-            const size_t run =
-                simd::overwriteAsciiCells(bytes + written, room - written, word.raw, cells + written);
-            if (run == 0) {
-                break;
-            }
-            replace(old, run);
-            written += run;
-            if (written < room && bytes[written] < 0x10) {
-                break;
-            }
-        }
+        written = overwriteStyleRuns(page, style, bytes, room, word.raw, cells, replaced,
+                                     simd::overwriteAsciiCells,
+                                     [](uint8_t b) { return b >= 0x10; });
     } else {
         const size_t end = simd::countCellBytes(bytes, room);
         size_t n = 0;
@@ -84,7 +65,7 @@ Result<size_t> Terminal::printAsciiSegment(const uint8_t* bytes, size_t count,
             if (run == 0) {
                 break;
             }
-            replace(cells[n].style_id(), run);
+            replaceStyleRun(page, style, cells[n].style_id(), run, replaced);
             n += run;
         }
         written = writeTranslatedCells(bytes, n, word.raw, *table, cells);

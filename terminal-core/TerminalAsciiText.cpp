@@ -45,25 +45,9 @@ size_t Terminal::printAsciiTextInPlace(const uint8_t* bytes, size_t length) noex
         written = simd::writeAsciiCells(bytes, simd::findPrintableRunEnd(bytes, room), word, cells);
         replaced = static_cast<uint32_t>(written);  // all zero cells, of the default style
     } else {
-        // One style run of the old cells at a time, its references given back at once.
-        while (written < room) {
-            const uint16_t old = cells[written].style_id();
-            const size_t run = simd::overwritePrintableCells(bytes + written, room - written, word,
-                                                             cells + written);
-            if (run == 0) {
-                break;
-            }
-            if (old != style) {
-                if (old != 0) {
-                    page.releaseStyle(old, static_cast<uint32_t>(run));
-                }
-                replaced += static_cast<uint32_t>(run);
-            }
-            written += run;
-            if (written < room && (bytes[written] < 0x20 || bytes[written] >= 0x7F)) {
-                break;
-            }
-        }
+        written = overwriteStyleRuns(page, style, bytes, room, word, cells, replaced,
+                                     simd::overwritePrintableCells,
+                                     [](uint8_t b) { return b >= 0x20 && b < 0x7F; });
     }
     if (written == 0) {
         return 0;
