@@ -25,25 +25,6 @@ std::optional<std::int64_t> decimal(std::string_view field) {
     return static_cast<std::int64_t>(value);
 }
 
-std::optional<std::string> percentDecoded(std::string_view field) {
-    std::string out;
-    out.reserve(std::min(field.size(), ShellBufferSnapshot::maximumUTF8Count));
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        char byte = field[i];
-        if (byte == '%') {
-            if (field.size() - i < 3) return std::nullopt;
-            const int high = ShellText::hexDigitValue(field[i + 1]);
-            const int low = ShellText::hexDigitValue(field[i + 2]);
-            if (high < 0 || low < 0) return std::nullopt;
-            byte = static_cast<char>(high * 16 + low);
-            i += 2;
-        }
-        if (out.size() == ShellBufferSnapshot::maximumUTF8Count) return std::nullopt;
-        out.push_back(byte);
-    }
-    return out;
-}
-
 ShellBufferReport verdictOnly(ShellBufferReport::Verdict verdict) {
     ShellBufferReport report;
     report.verdict = verdict;
@@ -91,7 +72,7 @@ ShellBufferReport ShellBufferReport::read(std::span<const std::uint8_t> payload,
     }
     if (kind != "A") return verdictOnly(Verdict::invalid);
 
-    auto text = percentDecoded(fields[7]);
+    auto text = ShellText::percentDecoded(fields[7], ShellBufferSnapshot::maximumUTF8Count);
     if (!text) return verdictOnly(Verdict::invalid);
     const auto length = static_cast<std::int64_t>(text->size());
     if (*cursor < *continuation || length < *cursor || !ShellText::isValidUTF8(*text) ||

@@ -31,31 +31,12 @@ std::string_view urlPath(std::string_view rest) {
     return rest.substr(0, rest.find_first_of("?#"));
 }
 
-// Percent escapes decoded; a malformed escape makes the URL unreadable.
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (text.size() - i < 3) return std::nullopt;
-        const int high = ShellText::hexDigitValue(text[i + 1]);
-        const int low = ShellText::hexDigitValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::string> workingDirectory(std::string_view report) {
     const auto urlScheme = scheme(report);
     if (urlScheme && (*urlScheme == "file" || *urlScheme == "kitty-shell-cwd")) {
-        const auto path = percentDecoded(urlPath(report.substr(urlScheme->size() + 1)));
+        const auto path = ShellText::percentDecoded(urlPath(report.substr(urlScheme->size() + 1)));
         if (path) return path->empty() ? std::nullopt : path;
     }
     if (report.starts_with('/')) return std::string(report);

@@ -1,5 +1,6 @@
 #include "text/ShellText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace TermShell::ShellText {
@@ -74,6 +75,25 @@ int hexDigitValue(char digit) {
     if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
     if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
     return -1;
+}
+
+std::optional<std::string> percentDecoded(std::string_view text, std::size_t limit) {
+    std::string out;
+    out.reserve(std::min(text.size(), limit));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char byte = text[i];
+        if (byte == '%') {
+            if (text.size() - i < 3) return std::nullopt;
+            const int high = hexDigitValue(text[i + 1]);
+            const int low = hexDigitValue(text[i + 2]);
+            if (high < 0 || low < 0) return std::nullopt;
+            byte = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        if (out.size() == limit) return std::nullopt;
+        out.push_back(byte);
+    }
+    return out;
 }
 
 }  // namespace TermShell::ShellText

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace TermShell::ShellText {
@@ -25,5 +27,10 @@ bool isCharacterBoundary(std::string_view text, std::size_t offset);
 
 // The value of one hexadecimal digit (either case), or -1.
 int hexDigitValue(char digit);
+
+// "%" and two hexadecimal digits (either case) decoded to their byte, every other byte kept.
+// None when a "%" is not followed by two hexadecimal digits or the result passes the limit.
+std::optional<std::string> percentDecoded(std::string_view text,
+                                          std::size_t limit = std::string::npos);
 
 }  // namespace TermShell::ShellText
