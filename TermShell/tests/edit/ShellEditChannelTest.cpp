@@ -77,8 +77,10 @@ protected:
         channel = ShellEditChannel::create(id, folder);
     }
     void TearDown() override {
+        // The channel's last holder may be its queue, which then removes its folder itself.
         channel.reset();
-        std::filesystem::remove_all(folder);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
 
     void start() {
