@@ -270,6 +270,10 @@ TEST(ShellBufferStreamTest, ReportsAreJudgedFieldByField) {
         {active(5, 4, 0, 0, "a%c2%85"), invalid},  // U+0085
         {active(5, 4, 0, 0, "%7f"), invalid},
         {active(5, 4, 0, 0, "%ff"), invalid},
+        {active(5, 4, 0, 0, "%c0%80"), invalid},      // overlong
+        {active(5, 4, 0, 0, "%ed%a0%80"), invalid},   // surrogate
+        {active(5, 4, 0, 0, "%f4%90%80%80"), invalid},  // past U+10FFFF
+        {active(5, 4, 0, 0, "%e2%9c"), invalid},      // cut short
         {active(5, 4, 0, 0, "%4"), invalid},
         {active(5, 4, 0, 0, "%g0"), invalid},
         {report(head + "5;4;I;0;0;"), Observation{Unavailable::inactive}},
