@@ -10,11 +10,11 @@ std::optional<ShellBufferSnapshot> ShellBufferStream::Observation::snapshot() co
     return std::nullopt;
 }
 
-ShellBufferStream::ShellBufferStream(std::string id) : id_(std::move(id)) {}
+ShellBufferStream::ShellBufferStream(Made, std::string id) : id_(std::move(id)) {}
 
 std::shared_ptr<ShellBufferStream> ShellBufferStream::create(std::string id) {
     if (!isValidID(id)) return nullptr;
-    return std::make_shared<ShellBufferStream>(std::move(id));
+    return std::make_shared<ShellBufferStream>(Made{}, std::move(id));
 }
 
 bool ShellBufferStream::isValidID(std::string_view id) { return ShellText::isReportingID(id); }

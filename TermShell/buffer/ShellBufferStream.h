@@ -65,7 +65,13 @@ public:
     Observation observation();
     std::size_t bufferedByteCount();
 
-    explicit ShellBufferStream(std::string id);  // use create
+private:
+    struct Made {
+        explicit Made() = default;
+    };
+
+public:
+    ShellBufferStream(Made, std::string id);  // through create only
 
 private:
     enum class Mode { ground, escape, prefix, report, reportEscape, osc, oscEscape, string, stringEscape };
