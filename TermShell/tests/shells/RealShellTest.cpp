@@ -10,7 +10,7 @@
 #include <future>
 #include <mutex>
 
-#include "PTYProcess.h"
+#include "process/PTYProcess.h"
 #include "buffer/ShellBufferStream.h"
 #include "edit/ShellEditChannel.h"
 #include "integration/ShellIntegration.h"
