@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 
 namespace TermRender {
 
@@ -30,11 +31,13 @@ void SpriteCanvas::fillRect(int x, int y, int width, int height, std::uint8_t le
 }
 
 void SpriteCanvas::strokePath(const QPainterPath& path, int lineWidth, bool squareCaps) {
-    QPen pen(Qt::white);
-    pen.setWidth(lineWidth);
-    pen.setCapStyle(squareCaps ? Qt::SquareCap : Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter().strokePath(path, pen);
+    // Filled as an outline: Qt draws pens of one pixel or less as hairlines, which would not
+    // give the stroke's true coverage.
+    QPainterPathStroker stroker;
+    stroker.setWidth(lineWidth);
+    stroker.setCapStyle(squareCaps ? Qt::SquareCap : Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    fillPath(stroker.createStroke(path));
 }
 
 void SpriteCanvas::fillPath(const QPainterPath& path) {
