@@ -1,0 +1,50 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "resources/RendererResources.h"
+#include "shaping/TextShaper.h"
+
+namespace TermRender {
+namespace {
+
+TEST(TextShaperTest, ScriptsTheFontLacksFindAFaceThatHasThem) {
+    const auto faces = RendererResources::shared().resourceFontFaces(26);
+    ASSERT_TRUE(faces);
+    TextShaper shaper(*faces, true, SystemFonts::shared());
+    struct Case {
+        std::u16string text;
+        bool color;
+    };
+    const std::vector<Case> cases = {
+        {u"שלום", false}, {u"नमस्ते", false}, {u"中文字", false}, {u"日本語", false},
+        {u"😀", true},    {u"👍🏽", true},     {u"🇩🇪", true},     {u"❤️", true},
+    };
+    std::vector<TextShaper::Glyph> glyphs;
+    for (const Case& c : cases) {
+        for (int variant = 0; variant < 4; ++variant) {
+            shaper.shape(c.text, variant, glyphs);
+            ASSERT_FALSE(glyphs.empty());
+            for (const auto& glyph : glyphs) {
+                EXPECT_NE(glyph.glyph, 0u) << glyph.font->familyName();
+                EXPECT_NE(glyph.font->familyName(), "JetBrains Mono");
+                EXPECT_EQ(glyph.font->hasColorGlyphs(), c.color) << glyph.font->familyName();
+                EXPECT_EQ(glyph.font->size(), 26);
+            }
+        }
+    }
+    // A run mixing faces keeps each character's offset.
+    shaper.shape(u"a中b😀", 0, glyphs);
+    ASSERT_EQ(glyphs.size(), 4u);
+    EXPECT_EQ(glyphs[0].utf16Index, 0);
+    EXPECT_EQ(glyphs[1].utf16Index, 1);
+    EXPECT_EQ(glyphs[2].utf16Index, 2);
+    EXPECT_EQ(glyphs[3].utf16Index, 3);
+    EXPECT_EQ(glyphs[0].font, (*faces)[0]);
+    EXPECT_EQ(glyphs[2].font, (*faces)[0]);
+    EXPECT_TRUE(glyphs[3].font->hasColorGlyphs());
+}
+
+}  // namespace
+}  // namespace TermRender
