@@ -15,8 +15,11 @@ constexpr int maximumAttempts = 2;  // a full packer resets the atlas once; then
 }  // namespace
 
 std::shared_ptr<Font> GlyphAtlas::scaledCopy(const std::shared_ptr<Font>& font, double size) {
-    auto copy = font->atSize(size);
-    const auto [known, added] = scaledFonts_.emplace(copy->identityKey(), copy);
+    auto key = font->identityKeyAt(size);
+    auto known = scaledFonts_.find(key);
+    if (known == scaledFonts_.end()) {
+        known = scaledFonts_.emplace(std::move(key), font->atSize(size)).first;
+    }
     return known->second;
 }
 

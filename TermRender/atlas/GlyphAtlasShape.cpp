@@ -23,8 +23,7 @@ void appendUtf16(std::u16string& text, std::uint32_t scalar) {
 }  // namespace
 
 bool GlyphAtlas::gatherRun(std::u16string_view text, int variant, std::vector<ShapedGlyph>& out) {
-    thread_local std::vector<TextShaper::Glyph> glyphs;
-    shaper_->shape(text, variant, glyphs);
+    const auto glyphs = shaper_->shape(text, variant);
     out.clear();
     const auto start = generation_;
     auto generation = start;

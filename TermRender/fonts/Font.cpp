@@ -110,7 +110,7 @@ Font::Font(const FontSource& source, double pixelSize) : source_(source), size_(
     if (face->family_name) {
         familyName_ = face->family_name;
     }
-    identityKey_ = postScriptName_ + "@" + sizeText(pixelSize);
+    identityKey_ = identityKeyAt(pixelSize);
 
     // HarfBuzz reads the same bytes; the blob keeps them alive.
     auto* keepAlive = new std::shared_ptr<const std::vector<std::byte>>(source.data);
@@ -144,6 +144,10 @@ void Font::release() {
     }
 }
 
+std::string Font::identityKeyAt(double pixelSize) const {
+    return postScriptName_ + "@" + sizeText(pixelSize);
+}
+
 std::uint32_t Font::glyphForCharacter(char32_t character) const {
     return FT_Get_Char_Index(face_, character);
 }
@@ -167,14 +171,15 @@ Font::LineMetrics Font::lineMetrics() const {
     const auto& m = face->size->metrics;
     const double k = strikeScale_ / fixed26;
     return {m.ascender * k, -m.descender * k,
-            std::max<FT_Pos>(0, m.height - m.ascender + m.descender) * k, -m.descender * k / 2,
+            std::max<FT_Pos>(0, m.height - m.ascender + m.descender) * k, m.descender * k / 2,
             strikeScale_};
 }
 
 std::optional<Font::Bounds> Font::glyphBounds(std::uint32_t glyph) const {
     const FT_Face face = face_;
     if (!FT_IS_SCALABLE(face)) {
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_COLOR) != 0) {
+        // The strike's metrics, without decoding its picture.
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_COLOR | FT_LOAD_BITMAP_METRICS_ONLY) != 0) {
             return std::nullopt;
         }
         const auto& m = face->glyph->metrics;

@@ -79,6 +79,8 @@ public:
     // PostScript name, "@", and the size in its shortest decimal form with at least one
     // fractional digit ("JetBrainsMono-Regular@26.0").
     const std::string& identityKey() const { return identityKey_; }
+    // The identity key this face would have at another size.
+    std::string identityKeyAt(double pixelSize) const;
 
     // The glyph of a character, 0 when the face has none.
     std::uint32_t glyphForCharacter(char32_t character) const;

@@ -46,8 +46,8 @@ TextShaper::TextShaper(Faces faces, bool ligatures, SystemFonts& systemFonts)
 
 TextShaper::~TextShaper() { hb_buffer_destroy(buffer_); }
 
-void TextShaper::shape(std::u16string_view text, int variant, std::vector<Glyph>& out) {
-    out.clear();
+std::span<const TextShaper::Glyph> TextShaper::shape(std::u16string_view text, int variant) {
+    glyphs_.clear();
     codePoints_.clear();
     const auto length = static_cast<int>(text.size());
     for (int i = 0; i < length;) {
@@ -60,10 +60,9 @@ void TextShaper::shape(std::u16string_view text, int variant, std::vector<Glyph>
     // context.
     const std::shared_ptr<Font>* runFont = nullptr;
     int runStart = 0;
-    int regionalIndicators = 0;
     for (std::size_t first = 0; first < codePoints_.size();) {
         std::size_t end = first + 1;
-        regionalIndicators = isRegionalIndicator(codePoints_[first].value) ? 1 : 0;
+        int regionalIndicators = isRegionalIndicator(codePoints_[first].value) ? 1 : 0;
         while (end < codePoints_.size()) {
             const char32_t c = codePoints_[end].value;
             const bool pairsFlag = regionalIndicators == 1 && isRegionalIndicator(c);
@@ -75,15 +74,16 @@ void TextShaper::shape(std::u16string_view text, int variant, std::vector<Glyph>
         }
         const auto& font = fontFor(std::span(codePoints_).subspan(first, end - first), variant);
         if (runFont && runFont->get() != font.get()) {
-            shapeRun(text, runStart, codePoints_[first].utf16Index, *runFont, out);
+            shapeRun(text, runStart, codePoints_[first].utf16Index, *runFont);
             runStart = codePoints_[first].utf16Index;
         }
         runFont = &font;
         first = end;
     }
     if (runFont) {
-        shapeRun(text, runStart, length, *runFont, out);
+        shapeRun(text, runStart, length, *runFont);
     }
+    return glyphs_;
 }
 
 const std::shared_ptr<Font>& TextShaper::fontFor(std::span<const CodePoint> cluster, int variant) {
@@ -124,7 +124,7 @@ const std::shared_ptr<Font>& TextShaper::fontFor(std::span<const CodePoint> clus
 }
 
 void TextShaper::shapeRun(std::u16string_view text, int from, int to,
-                          const std::shared_ptr<Font>& font, std::vector<Glyph>& out) {
+                          const std::shared_ptr<Font>& font) {
     hb_buffer_clear_contents(buffer_);
     hb_buffer_add_utf16(buffer_, reinterpret_cast<const std::uint16_t*>(text.data()),
                         static_cast<int>(text.size()), static_cast<unsigned>(from), to - from);
@@ -134,7 +134,7 @@ void TextShaper::shapeRun(std::u16string_view text, int from, int to,
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_, &count);
     for (unsigned i = 0; i < count; ++i) {
-        out.push_back({font, infos[i].codepoint, static_cast<int>(infos[i].cluster)});
+        glyphs_.push_back({font, infos[i].codepoint, static_cast<int>(infos[i].cluster)});
     }
 }
 

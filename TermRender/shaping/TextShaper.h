@@ -39,9 +39,8 @@ public:
     TextShaper& operator=(const TextShaper&) = delete;
 
     // The glyphs of `text` in the face of `variant` (0 regular, 1 bold, 2 italic, 3 bold
-    // italic), in shaping order; replaces the contents of `out`. Missing glyphs come out as
-    // glyph 0.
-    void shape(std::u16string_view text, int variant, std::vector<Glyph>& out);
+    // italic), in shaping order, valid until the next call. Missing glyphs come out as glyph 0.
+    std::span<const Glyph> shape(std::u16string_view text, int variant);
 
     const Faces& faces() const { return faces_; }
 
@@ -52,14 +51,14 @@ private:
     };
 
     const std::shared_ptr<Font>& fontFor(std::span<const CodePoint> cluster, int variant);
-    void shapeRun(std::u16string_view text, int from, int to, const std::shared_ptr<Font>& font,
-                  std::vector<Glyph>& out);
+    void shapeRun(std::u16string_view text, int from, int to, const std::shared_ptr<Font>& font);
 
     Faces faces_;
     SystemFonts& systemFonts_;
     std::vector<hb_feature_t> features_;
     hb_buffer_t* buffer_;
     std::vector<CodePoint> codePoints_;
+    std::vector<Glyph> glyphs_;
     // Fallback faces by variant, the cluster's visible characters, and whether colour is wanted;
     // null when the system has none (the variant's own face is used then).
     std::map<std::tuple<int, std::vector<char32_t>, bool>, std::shared_ptr<Font>> fallbacks_;

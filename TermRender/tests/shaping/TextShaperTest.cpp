@@ -21,10 +21,9 @@ TEST(TextShaperTest, ScriptsTheFontLacksFindAFaceThatHasThem) {
         {u"שלום", false}, {u"नमस्ते", false}, {u"中文字", false}, {u"日本語", false},
         {u"😀", true},    {u"👍🏽", true},     {u"🇩🇪", true},     {u"❤️", true},
     };
-    std::vector<TextShaper::Glyph> glyphs;
     for (const Case& c : cases) {
         for (int variant = 0; variant < 4; ++variant) {
-            shaper.shape(c.text, variant, glyphs);
+            const auto glyphs = shaper.shape(c.text, variant);
             ASSERT_FALSE(glyphs.empty());
             for (const auto& glyph : glyphs) {
                 EXPECT_NE(glyph.glyph, 0u) << glyph.font->familyName();
@@ -35,7 +34,7 @@ TEST(TextShaperTest, ScriptsTheFontLacksFindAFaceThatHasThem) {
         }
     }
     // A run mixing faces keeps each character's offset.
-    shaper.shape(u"a中b😀", 0, glyphs);
+    const auto glyphs = shaper.shape(u"a中b😀", 0);
     ASSERT_EQ(glyphs.size(), 4u);
     EXPECT_EQ(glyphs[0].utf16Index, 0);
     EXPECT_EQ(glyphs[1].utf16Index, 1);
