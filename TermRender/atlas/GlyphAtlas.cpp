@@ -29,7 +29,7 @@ double checkedScale(double scale, double pointSize) {
 }  // namespace
 
 const char* GlyphAtlas::Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
     case FailureCase::textureUnavailable:
         return "The glyph textures could not be created.";
     case FailureCase::textureSizeOutOfRange:

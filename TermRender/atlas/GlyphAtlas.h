@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include "fonts/Font.h"
 #include "packer/ShelfPacker.h"
 #include "records/Vectors.h"
+#include "support/CaseFailure.h"
 
 namespace TermRender {
 
@@ -88,14 +88,10 @@ public:
         variantOutOfRange,
         notAscii,
     };
-    class Failure : public std::exception {
+    class Failure : public CaseFailure<FailureCase> {
     public:
-        explicit Failure(FailureCase failureCase) : case_(failureCase) {}
-        FailureCase failureCase() const { return case_; }
+        using CaseFailure::CaseFailure;
         const char* what() const noexcept override;
-
-    private:
-        FailureCase case_;
     };
 
     static constexpr int defaultTextureSize = 2048;

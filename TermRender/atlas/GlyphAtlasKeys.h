@@ -16,6 +16,25 @@ inline std::size_t mixHash(std::size_t seed, std::size_t value) {
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
+// Transparent hashing and comparison for a key type with a view: Key::view(k) turns both the
+// owning key and its view into a View, and Key::hashView / Key::sameView work on views.
+template <typename Key>
+struct ViewHash {
+    using is_transparent = void;
+    template <typename Either>
+    std::size_t operator()(const Either& key) const noexcept {
+        return Key::hashView(Key::view(key));
+    }
+};
+template <typename Key>
+struct ViewEqual {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const noexcept {
+        return Key::sameView(Key::view(a), Key::view(b));
+    }
+};
+
 struct GlyphKey {
     std::uint16_t font = 0;
     std::uint32_t glyph = 0;
@@ -38,23 +57,14 @@ struct RunKey {
     static View view(const RunKey& key) { return {key.text, key.variant}; }
     static View view(const View& key) { return key; }
 
-    struct Hash {
-        using is_transparent = void;
-        template <typename Key>
-        std::size_t operator()(const Key& key) const noexcept {
-            const View v = view(key);
-            return mixHash(std::hash<std::u16string_view>{}(v.text), v.variant);
-        }
-    };
-    struct Equal {
-        using is_transparent = void;
-        template <typename A, typename B>
-        bool operator()(const A& a, const B& b) const noexcept {
-            const View va = view(a);
-            const View vb = view(b);
-            return va.variant == vb.variant && va.text == vb.text;
-        }
-    };
+    static std::size_t hashView(const View& v) {
+        return mixHash(std::hash<std::u16string_view>{}(v.text), v.variant);
+    }
+    static bool sameView(const View& a, const View& b) {
+        return a.variant == b.variant && a.text == b.text;
+    }
+    using Hash = ViewHash<RunKey>;
+    using Equal = ViewEqual<RunKey>;
 };
 
 // One cell's content and face. `packed`: bits 0-20 the first scalar and 21-41 the second
@@ -92,28 +102,19 @@ struct ClusterKey {
     }
     static ClusterKey own(const View& v) { return {v.packed, {v.rest.begin(), v.rest.end()}}; }
 
-    struct Hash {
-        using is_transparent = void;
-        template <typename Key>
-        std::size_t operator()(const Key& key) const noexcept {
-            const View v = view(key);
-            std::size_t h = std::hash<std::uint64_t>{}(v.packed);
-            for (std::uint32_t s : v.rest) {
-                h = mixHash(h, s);
-            }
-            return h;
+    static std::size_t hashView(const View& v) {
+        std::size_t h = std::hash<std::uint64_t>{}(v.packed);
+        for (std::uint32_t s : v.rest) {
+            h = mixHash(h, s);
         }
-    };
-    struct Equal {
-        using is_transparent = void;
-        template <typename A, typename B>
-        bool operator()(const A& a, const B& b) const noexcept {
-            const View va = view(a);
-            const View vb = view(b);
-            return va.packed == vb.packed && std::equal(va.rest.begin(), va.rest.end(),
-                                                        vb.rest.begin(), vb.rest.end());
-        }
-    };
+        return h;
+    }
+    static bool sameView(const View& a, const View& b) {
+        return a.packed == b.packed &&
+               std::equal(a.rest.begin(), a.rest.end(), b.rest.begin(), b.rest.end());
+    }
+    using Hash = ViewHash<ClusterKey>;
+    using Equal = ViewEqual<ClusterKey>;
 };
 
 }  // namespace TermRender

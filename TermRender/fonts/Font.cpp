@@ -46,7 +46,7 @@ int chooseStrike(FT_Face face, double pixelSize) {
 }  // namespace
 
 const char* Font::Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
     case FailureCase::unreadable:
         return "The font file holds no usable face.";
     case FailureCase::invalidSize:

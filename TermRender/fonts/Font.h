@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 #include <QImage>
 
 #include "fonts/FontSource.h"
+#include "support/CaseFailure.h"
 
 struct FT_FaceRec_;
 struct hb_font_t;
@@ -22,14 +22,10 @@ namespace TermRender {
 class Font {
 public:
     enum class FailureCase { unreadable, invalidSize };
-    class Failure : public std::exception {
+    class Failure : public CaseFailure<FailureCase> {
     public:
-        explicit Failure(FailureCase failureCase) : case_(failureCase) {}
-        FailureCase failureCase() const { return case_; }
+        using CaseFailure::CaseFailure;
         const char* what() const noexcept override;
-
-    private:
-        FailureCase case_;
     };
 
     // Bounds of a glyph in pixels, glyph space (y upwards from the baseline).
