@@ -1,9 +1,9 @@
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "atlas/GlyphAtlas.h"
 #include "fonts/SystemFonts.h"
@@ -23,7 +23,9 @@ struct GlyphSample {
 const GlyphSample samples[] = {
     {U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", false},
     {U"中文字日本語漢字東京大阪京都北海道沖縄山川田森林", false},
-    {U"😀😃😄😁😆😅😂🤣😊😇🙂🙃😉😌😍🥰😘😗😙😚😋😛😝😜", true},
+    {U"😀😃😄😁😆😅😂🤣😊😇🙂🙃😉😌😍🥰😘😗😙😚😋😛😝"
+     U"😜",
+     true},
 };
 
 // Glyphs drawn and uploaded per second, cache bypassed (resets included when a texture fills).
@@ -34,8 +36,9 @@ void BM_GlyphAtlasRasterize(benchmark::State& state) {
     std::shared_ptr<Font> font = atlas.fonts()[0];
     if (state.range(0) != 0) {
         const char32_t first = sample.text[0];
-        font = Font::open(*TermRender::SystemFonts::shared().fallbackFace({&first, 1}, {}, sample.color),
-                          font->size());
+        font = Font::open(
+            *TermRender::SystemFonts::shared().fallbackFace({&first, 1}, {}, sample.color),
+            font->size());
     }
     std::vector<std::uint32_t> glyphs;
     for (char32_t c : sample.text) glyphs.push_back(font->glyphForCharacter(c));
@@ -65,11 +68,21 @@ void BM_GlyphAtlasCacheHit(benchmark::State& state) {
         atlas.shape(run, 0, true);
         for (auto _ : state) {
             switch (state.range(0)) {
-            case 0: benchmark::DoNotOptimize(atlas.asciiEntry('g', 0)); break;
-            case 1: benchmark::DoNotOptimize(atlas.glyphEntry(face, glyph)); break;
-            case 2: benchmark::DoNotOptimize(atlas.clusterEntries(cjk, 0).data()); break;
-            case 3: benchmark::DoNotOptimize(atlas.clusterEntries(thumbs, 0).data()); break;
-            default: benchmark::DoNotOptimize(atlas.shape(run, 0, true).data()); break;
+                case 0:
+                    benchmark::DoNotOptimize(atlas.asciiEntry('g', 0));
+                    break;
+                case 1:
+                    benchmark::DoNotOptimize(atlas.glyphEntry(face, glyph));
+                    break;
+                case 2:
+                    benchmark::DoNotOptimize(atlas.clusterEntries(cjk, 0).data());
+                    break;
+                case 3:
+                    benchmark::DoNotOptimize(atlas.clusterEntries(thumbs, 0).data());
+                    break;
+                default:
+                    benchmark::DoNotOptimize(atlas.shape(run, 0, true).data());
+                    break;
             }
         }
     });
@@ -89,8 +102,16 @@ constexpr int screenRows = 60;
 
 std::vector<std::vector<Cell>> mixedScreen() {
     const std::u32string pieces[] = {
-        U"drwxr-xr-x  2 user user 4096 Dec 16 ", U"README.md ", U"│", U"中文字 ", U"😀 ",
-        U"$ git log --oneline | head ", U"├──", U"日本語のテキスト ", U"🎉👍🏽 ", U"return x != y; ",
+        U"drwxr-xr-x  2 user user 4096 Dec 16 ",
+        U"README.md ",
+        U"│",
+        U"中文字 ",
+        U"😀 ",
+        U"$ git log --oneline | head ",
+        U"├──",
+        U"日本語のテキスト ",
+        U"🎉👍🏽 ",
+        U"return x != y; ",
     };
     std::vector<std::vector<Cell>> screen(screenRows);
     std::size_t piece = 0;
@@ -98,7 +119,8 @@ std::vector<std::vector<Cell>> mixedScreen() {
         auto& cells = screen[row];
         while (static_cast<int>(cells.size()) < screenColumns) {
             const std::u32string& text = pieces[piece++ % std::size(pieces)];
-            for (std::size_t i = 0; i < text.size() && static_cast<int>(cells.size()) < screenColumns; ++i) {
+            for (std::size_t i = 0;
+                 i < text.size() && static_cast<int>(cells.size()) < screenColumns; ++i) {
                 const char32_t c = text[i];
                 const std::uint8_t variant = row % 7 == 0 ? 1 : 0;
                 if (c < 128) {
@@ -130,17 +152,21 @@ void BM_GlyphAtlasWarmScreen(benchmark::State& state) {
         for (const auto& row : screen) {
             for (const Cell& cell : row) {
                 switch (cell.kind) {
-                case Cell::ascii:
-                    sum += atlas.asciiEntry(static_cast<std::uint8_t>(cell.scalars[0]), cell.variant).uv.x;
-                    break;
-                case Cell::sprite:
-                    sum += atlas.spriteEntry(cell.scalars[0])->uv.x;
-                    break;
-                case Cell::cluster:
-                    for (const auto& entry : atlas.clusterEntries(cell.scalars, cell.variant)) sum += entry.uv.x;
-                    break;
-                case Cell::spacer:
-                    break;
+                    case Cell::ascii:
+                        sum += atlas
+                                   .asciiEntry(static_cast<std::uint8_t>(cell.scalars[0]),
+                                               cell.variant)
+                                   .uv.x;
+                        break;
+                    case Cell::sprite:
+                        sum += atlas.spriteEntry(cell.scalars[0])->uv.x;
+                        break;
+                    case Cell::cluster:
+                        for (const auto& entry : atlas.clusterEntries(cell.scalars, cell.variant))
+                            sum += entry.uv.x;
+                        break;
+                    case Cell::spacer:
+                        break;
                 }
             }
         }

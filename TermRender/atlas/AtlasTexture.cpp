@@ -8,7 +8,8 @@ namespace TermRender {
 AtlasTexture::AtlasTexture(int size, Format format)
     : format_(format),
       image_(size, size,
-             format == Format::gray8 ? QImage::Format_Grayscale8 : QImage::Format_ARGB32_Premultiplied) {
+             format == Format::gray8 ? QImage::Format_Grayscale8
+                                     : QImage::Format_ARGB32_Premultiplied) {
     if (!image_.isNull()) {
         image_.fill(0);
     }

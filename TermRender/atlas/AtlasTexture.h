@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include <QImage>
 
 namespace TermRender {
 
@@ -13,7 +12,7 @@ namespace TermRender {
 // dirty rectangle until the uploader takes them. The contents are never cleared: new bitmaps
 // overwrite old ones.
 class AtlasTexture {
-public:
+  public:
     enum class Format { gray8, bgra8Premultiplied };
     struct Rect {
         int x = 0;
@@ -41,7 +40,7 @@ public:
     std::vector<Rect> takeDirtyRects();
     const std::vector<Rect>& dirtyRects() const { return dirty_; }
 
-private:
+  private:
     Format format_;
     QImage image_;
     std::vector<Rect> dirty_;

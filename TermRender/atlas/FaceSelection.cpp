@@ -37,9 +37,8 @@ std::optional<FontFaces> familyFaces(SystemFonts& fonts, const std::string& fami
 
 }  // namespace
 
-std::optional<FontFaces> selectFontFaces(const std::optional<std::string>& family,
-                                         double pixelSize, RendererResources& resources,
-                                         SystemFonts& systemFonts) {
+std::optional<FontFaces> selectFontFaces(const std::optional<std::string>& family, double pixelSize,
+                                         RendererResources& resources, SystemFonts& systemFonts) {
     if (family) {
         if (auto faces = familyFaces(systemFonts, *family, pixelSize)) {
             return faces;

@@ -17,8 +17,7 @@ class SystemFonts;
 // named, else the system's monospaced family. A style the family lacks borrows the regular face
 // (bold italic borrows bold). Absent only when not even the monospaced family can be opened.
 using FontFaces = std::array<std::shared_ptr<Font>, 4>;
-std::optional<FontFaces> selectFontFaces(const std::optional<std::string>& family,
-                                         double pixelSize, RendererResources& resources,
-                                         SystemFonts& systemFonts);
+std::optional<FontFaces> selectFontFaces(const std::optional<std::string>& family, double pixelSize,
+                                         RendererResources& resources, SystemFonts& systemFonts);
 
 }  // namespace TermRender

@@ -30,18 +30,18 @@ double checkedScale(double scale, double pointSize) {
 
 const char* GlyphAtlas::Failure::what() const noexcept {
     switch (failureCase()) {
-    case FailureCase::textureUnavailable:
-        return "The glyph textures could not be created.";
-    case FailureCase::textureSizeOutOfRange:
-        return "The glyph texture size is out of range.";
-    case FailureCase::scaleOutOfRange:
-        return "The font size or display scale is out of range.";
-    case FailureCase::fontUnavailable:
-        return "No font could be found for the terminal.";
-    case FailureCase::variantOutOfRange:
-        return "The face variant is out of range.";
-    case FailureCase::notAscii:
-        return "The character is not ASCII.";
+        case FailureCase::textureUnavailable:
+            return "The glyph textures could not be created.";
+        case FailureCase::textureSizeOutOfRange:
+            return "The glyph texture size is out of range.";
+        case FailureCase::scaleOutOfRange:
+            return "The font size or display scale is out of range.";
+        case FailureCase::fontUnavailable:
+            return "No font could be found for the terminal.";
+        case FailureCase::variantOutOfRange:
+            return "The face variant is out of range.";
+        case FailureCase::notAscii:
+            return "The character is not ASCII.";
     }
     return "Glyph atlas failure.";
 }
@@ -53,7 +53,8 @@ GlyphAtlas::GlyphAtlas(const FontConfig& config, double scale, int size, Sources
     : config_(config),
       scale_(checkedScale(scale, config.pointSize)),
       size_(checkedSize(size)),
-      fontIdentifierLimit_(std::clamp<std::size_t>(sources.fontIdentifierLimit, 1, fontIdentifierCount)),
+      fontIdentifierLimit_(
+          std::clamp<std::size_t>(sources.fontIdentifierLimit, 1, fontIdentifierCount)),
       grayTexture_(size, AtlasTexture::Format::gray8),
       colorTexture_(size, AtlasTexture::Format::bgra8Premultiplied),
       grayPacker_(size),
@@ -63,7 +64,8 @@ GlyphAtlas::GlyphAtlas(const FontConfig& config, double scale, int size, Sources
     }
     auto& resources = sources.resources ? *sources.resources : RendererResources::shared();
     auto& systemFonts = sources.systemFonts ? *sources.systemFonts : SystemFonts::shared();
-    const auto faces = selectFontFaces(config.family, config.pointSize * scale, resources, systemFonts);
+    const auto faces =
+        selectFontFaces(config.family, config.pointSize * scale, resources, systemFonts);
     if (!faces) {
         throw Failure(FailureCase::fontUnavailable);
     }

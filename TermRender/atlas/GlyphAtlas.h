@@ -40,7 +40,7 @@ class TextShaper;
 // the fixed read-only values is called with the atlas's lock held (withLock). Spans returned
 // stay valid until the next operation on the atlas.
 class GlyphAtlas {
-public:
+  public:
     struct FontConfig {
         std::optional<std::string> family;  // absent: the resource font
         double pointSize = 13.0;
@@ -89,7 +89,7 @@ public:
         notAscii,
     };
     class Failure : public CaseFailure<FailureCase> {
-    public:
+      public:
         using CaseFailure::CaseFailure;
         const char* what() const noexcept override;
     };
@@ -164,7 +164,7 @@ public:
     // Empties every cache and both packers and increments the generation.
     void reset();
 
-private:
+  private:
     static void checkVariant(int variant);
     // Fills `out` with the current entries of the run; false when a reset happened on the way
     // (the entries gathered before it were dropped).
@@ -193,7 +193,8 @@ private:
     std::unordered_map<GlyphKey, Entry, GlyphKey::Hash> glyphs_;
     std::unordered_map<RunKey, std::vector<ShapedGlyph>, RunKey::Hash, RunKey::Equal> runs_;
     std::array<std::optional<Entry>, variantCount * asciiCount> ascii_;
-    std::unordered_map<ClusterKey, std::vector<Entry>, ClusterKey::Hash, ClusterKey::Equal> clusters_;
+    std::unordered_map<ClusterKey, std::vector<Entry>, ClusterKey::Hash, ClusterKey::Equal>
+        clusters_;
     std::unordered_map<std::uint32_t, Entry> sprites_;
     // Colour faces at the sizes that fit their glyphs to a cell; fonts, not entries, so they
     // outlive resets.

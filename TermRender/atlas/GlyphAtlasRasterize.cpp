@@ -1,7 +1,6 @@
 // The glyph atlas: drawing glyphs and sprites into bitmaps and placing them in the textures.
-#include <cmath>
-
 #include <QPainter>
+#include <cmath>
 
 #include "atlas/GlyphAtlas.h"
 #include "sprites/SpriteDrawing.h"
@@ -69,7 +68,8 @@ GlyphAtlas::Entry GlyphAtlas::rasterize(const std::shared_ptr<Font>& font, std::
                                          picture->bounds.width(), picture->bounds.height()),
                                   picture->image);
             }
-            entry = place(w, h, true, canvas.constBits(), static_cast<int>(canvas.bytesPerLine()), spot);
+            entry = place(w, h, true, canvas.constBits(), static_cast<int>(canvas.bytesPerLine()),
+                          spot);
             entry.offset = {std::floor((2 * metrics_.cellWidth - w) * 0.5f),
                             std::floor((metrics_.cellHeight - h) * 0.5f)};
         } else {
@@ -85,7 +85,8 @@ GlyphAtlas::Entry GlyphAtlas::rasterize(const std::shared_ptr<Font>& font, std::
 
 GlyphAtlas::Entry GlyphAtlas::place(int width, int height, bool color, const std::uint8_t* bytes,
                                     int bytesPerRow, std::optional<ShelfPacker::Place> spot) {
-    (color ? colorTexture_ : grayTexture_).upload(spot->x, spot->y, width, height, bytes, bytesPerRow);
+    (color ? colorTexture_ : grayTexture_)
+        .upload(spot->x, spot->y, width, height, bytes, bytesPerRow);
     const auto s = static_cast<float>(size_);
     Entry entry;
     entry.uv = {spot->x / s, spot->y / s, (spot->x + width) / s, (spot->y + height) / s};
@@ -107,7 +108,8 @@ std::optional<GlyphAtlas::Entry> GlyphAtlas::spriteEntry(std::uint32_t codePoint
         if (w <= 0 || h <= 0 || w >= size_ || h >= size_) {
             return std::nullopt;
         }
-        const int thickness = metrics_.lineThickness < 2 ? 1 : static_cast<int>(metrics_.lineThickness);
+        const int thickness =
+            metrics_.lineThickness < 2 ? 1 : static_cast<int>(metrics_.lineThickness);
         SpriteCanvas canvas(w, h, thickness);
         if (!drawSprite(codePoint, canvas)) {
             return std::nullopt;
@@ -118,7 +120,8 @@ std::optional<GlyphAtlas::Entry> GlyphAtlas::spriteEntry(std::uint32_t codePoint
             continue;
         }
         const QImage& image = canvas.image();
-        const Entry entry = place(w, h, false, image.constBits(), static_cast<int>(image.bytesPerLine()), spot);
+        const Entry entry =
+            place(w, h, false, image.constBits(), static_cast<int>(image.bytesPerLine()), spot);
         sprites_.emplace(codePoint, entry);
         return entry;
     }

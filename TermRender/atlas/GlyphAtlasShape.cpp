@@ -68,8 +68,8 @@ std::span<const GlyphAtlas::ShapedGlyph> GlyphAtlas::shape(std::u16string_view t
     return stored.first->second;
 }
 
-std::span<const GlyphAtlas::Entry> GlyphAtlas::clusterEntries(std::span<const std::uint32_t> scalars,
-                                                              int variant) {
+std::span<const GlyphAtlas::Entry> GlyphAtlas::clusterEntries(
+    std::span<const std::uint32_t> scalars, int variant) {
     checkVariant(variant);
     const ClusterKey::View key = ClusterKey::make(scalars, variant);
     if (const auto known = clusters_.find(key); known != clusters_.end()) {

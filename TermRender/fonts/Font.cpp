@@ -1,10 +1,10 @@
 #include "fonts/Font.h"
 
+#include <ft2build.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_BBOX_H
@@ -36,7 +36,8 @@ int chooseStrike(FT_Face face, double pixelSize) {
         const double size = face->available_sizes[i].y_ppem / fixed26;
         const double bestSize = face->available_sizes[best].y_ppem / fixed26;
         const bool bestTooSmall = bestSize < pixelSize;
-        if ((bestTooSmall && size > bestSize) || (!bestTooSmall && size >= pixelSize && size < bestSize)) {
+        if ((bestTooSmall && size > bestSize) ||
+            (!bestTooSmall && size >= pixelSize && size < bestSize)) {
             best = i;
         }
     }
@@ -47,10 +48,10 @@ int chooseStrike(FT_Face face, double pixelSize) {
 
 const char* Font::Failure::what() const noexcept {
     switch (failureCase()) {
-    case FailureCase::unreadable:
-        return "The font file holds no usable face.";
-    case FailureCase::invalidSize:
-        return "The font size is out of range.";
+        case FailureCase::unreadable:
+            return "The font file holds no usable face.";
+        case FailureCase::invalidSize:
+            return "The font size is out of range.";
     }
     return "Font failure.";
 }
@@ -114,11 +115,12 @@ Font::Font(const FontSource& source, double pixelSize) : source_(source), size_(
 
     // HarfBuzz reads the same bytes; the blob keeps them alive.
     auto* keepAlive = new std::shared_ptr<const std::vector<std::byte>>(source.data);
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(source.data->data()),
-                                     static_cast<unsigned>(source.data->size()),
-                                     HB_MEMORY_MODE_READONLY, keepAlive, [](void* data) {
-                                         delete static_cast<std::shared_ptr<const std::vector<std::byte>>*>(data);
-                                     });
+    hb_blob_t* blob =
+        hb_blob_create(reinterpret_cast<const char*>(source.data->data()),
+                       static_cast<unsigned>(source.data->size()), HB_MEMORY_MODE_READONLY,
+                       keepAlive, [](void* data) {
+                           delete static_cast<std::shared_ptr<const std::vector<std::byte>>*>(data);
+                       });
     hb_face_t* hbFace = hb_face_create(blob, source.faceIndex);
     harfBuzz_ = hb_font_create(hbFace);
     hb_face_destroy(hbFace);
@@ -129,7 +131,9 @@ Font::Font(const FontSource& source, double pixelSize) : source_(source), size_(
     }
 }
 
-Font::~Font() { release(); }
+Font::~Font() {
+    release();
+}
 
 void Font::release() {
     if (harfBuzz_) {
@@ -228,7 +232,8 @@ std::optional<Font::ColorGlyph> Font::colorGlyph(std::uint32_t glyph) const {
         return std::nullopt;
     }
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
         return std::nullopt;
     }
     const FT_Bitmap& bitmap = slot->bitmap;

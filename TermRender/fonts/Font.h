@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <QImage>
 
 #include "fonts/FontSource.h"
 #include "support/CaseFailure.h"
@@ -20,10 +19,10 @@ namespace TermRender {
 // strikes) are scaled from their nearest strike. Used by one thread at a time (the glyph atlas
 // holds its lock); opening and closing are safe from any thread.
 class Font {
-public:
+  public:
     enum class FailureCase { unreadable, invalidSize };
     class Failure : public CaseFailure<FailureCase> {
-    public:
+      public:
         using CaseFailure::CaseFailure;
         const char* what() const noexcept override;
     };
@@ -92,7 +91,7 @@ public:
 
     hb_font_t* harfBuzzFont() const { return harfBuzz_; }
 
-private:
+  private:
     Font(const FontSource& source, double pixelSize);
     void release();
 

@@ -4,7 +4,8 @@
 
 namespace TermRender {
 
-std::shared_ptr<const std::vector<std::byte>> FontSource::readFile(const std::filesystem::path& path) {
+std::shared_ptr<const std::vector<std::byte>> FontSource::readFile(
+    const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return nullptr;

@@ -15,7 +15,8 @@ struct FontSource {
     std::string path;  // where the bytes were read from, for messages
 
     // The whole file; null when it cannot be read or is empty.
-    static std::shared_ptr<const std::vector<std::byte>> readFile(const std::filesystem::path& path);
+    static std::shared_ptr<const std::vector<std::byte>> readFile(
+        const std::filesystem::path& path);
 
     bool operator==(const FontSource& other) const {
         return data == other.data && faceIndex == other.faceIndex;

@@ -15,6 +15,8 @@ FreeTypeLibrary::FreeTypeLibrary() {
     }
 }
 
-FreeTypeLibrary::~FreeTypeLibrary() { FT_Done_FreeType(library_); }
+FreeTypeLibrary::~FreeTypeLibrary() {
+    FT_Done_FreeType(library_);
+}
 
 }  // namespace TermRender

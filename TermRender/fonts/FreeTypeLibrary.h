@@ -1,8 +1,8 @@
 #pragma once
 
-#include <mutex>
-
 #include <ft2build.h>
+
+#include <mutex>
 #include FT_FREETYPE_H
 
 namespace TermRender {
@@ -10,13 +10,13 @@ namespace TermRender {
 // The process's one FreeType library. Opening and closing faces changes the library's list of
 // faces, so both happen with `lock` held; one face is then used by one thread at a time.
 class FreeTypeLibrary {
-public:
+  public:
     static FreeTypeLibrary& shared();
 
     FT_Library handle() const { return library_; }
     std::mutex& lock() { return lock_; }
 
-private:
+  private:
     FreeTypeLibrary();
     ~FreeTypeLibrary();
 

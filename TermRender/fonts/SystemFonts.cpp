@@ -1,7 +1,6 @@
 #include "fonts/SystemFonts.h"
 
 #include <fontconfig/fontconfig.h>
-
 #include <strings.h>
 
 namespace TermRender {
@@ -95,7 +94,9 @@ SystemFonts& SystemFonts::shared() {
     return fonts;
 }
 
-SystemFonts::SystemFonts() { FcInit(); }
+SystemFonts::SystemFonts() {
+    FcInit();
+}
 
 std::optional<FontSource> SystemFonts::face(std::string_view family, Style style) {
     std::lock_guard guard(lock_);
@@ -127,7 +128,8 @@ std::optional<std::string> SystemFonts::monospacedFamily() {
 std::optional<FontSource> SystemFonts::fallbackFace(std::span<const char32_t> codePoints,
                                                     Style style, bool preferColor) {
     std::lock_guard guard(lock_);
-    FallbackKey key{std::vector<char32_t>(codePoints.begin(), codePoints.end()), style, preferColor};
+    FallbackKey key{std::vector<char32_t>(codePoints.begin(), codePoints.end()), style,
+                    preferColor};
     auto known = fallbacks_.find(key);
     if (known == fallbacks_.end()) {
         Pattern pattern(FcPatternCreate());

@@ -19,7 +19,7 @@ namespace TermRender {
 // monospaced family, and fallback faces for characters a font lacks. Font files are read once
 // per process and shared. Safe from any thread.
 class SystemFonts {
-public:
+  public:
     struct Style {
         bool bold = false;
         bool italic = false;
@@ -40,9 +40,10 @@ public:
     // The shared bytes of a font file; absent when it cannot be read.
     std::optional<FontSource> fileSource(const std::filesystem::path& path, unsigned faceIndex);
 
-private:
+  private:
     SystemFonts();
-    std::optional<FontSource> fileSourceLocked(const std::filesystem::path& path, unsigned faceIndex);
+    std::optional<FontSource> fileSourceLocked(const std::filesystem::path& path,
+                                               unsigned faceIndex);
 
     struct FileFace {
         std::filesystem::path path;

@@ -9,7 +9,7 @@ namespace TermRender {
 // to its right and below it. Invariants: 0 <= x, y; rowHeight is the current shelf's height
 // including that gap; nothing is handed out at or beyond size.
 class ShelfPacker {
-public:
+  public:
     struct Place {
         int x = 0;
         int y = 0;
@@ -29,7 +29,7 @@ public:
     int y() const { return y_; }
     int rowHeight() const { return rowHeight_; }
 
-private:
+  private:
     int size_;
     int x_ = 0;
     int y_ = 0;

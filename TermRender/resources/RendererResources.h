@@ -23,10 +23,11 @@ namespace TermRender {
 // Without a folder there are no resource faces (said once on the log) and the atlas uses the
 // system's monospaced font. Safe from any thread.
 class RendererResources {
-public:
+  public:
     static constexpr std::string_view bundleName = "Ombry_TermRender.bundle";
     static constexpr std::string_view fontSubfolder = "Fonts/JetBrainsMono";
-    static constexpr std::string_view packageFontFolder = "/usr/share/fonts/truetype/jetbrains-mono";
+    static constexpr std::string_view packageFontFolder =
+        "/usr/share/fonts/truetype/jetbrains-mono";
     static constexpr std::string_view fontExtension = ".ttf";
     // The faces in variant order: regular, bold, italic, bold italic.
     static constexpr std::array<std::string_view, 4> faceNames = {
@@ -44,7 +45,7 @@ public:
     // The names (file names without extension) of every face read from the folder.
     std::vector<std::string> loadedNames();
 
-private:
+  private:
     void loadOnce();
 
     std::vector<std::filesystem::path> candidates_;

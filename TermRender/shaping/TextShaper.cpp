@@ -17,7 +17,9 @@ constexpr std::array<const char*, 4> ligatureFeatures = {"liga", "calt", "dlig",
 bool isVariationSelector(char32_t c) {
     return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
 }
-bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+bool isRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
 
 // Whether c continues the cluster before it rather than starting one.
 bool extendsCluster(char32_t c) {
@@ -44,7 +46,9 @@ TextShaper::TextShaper(Faces faces, bool ligatures, SystemFonts& systemFonts)
     }
 }
 
-TextShaper::~TextShaper() { hb_buffer_destroy(buffer_); }
+TextShaper::~TextShaper() {
+    hb_buffer_destroy(buffer_);
+}
 
 std::span<const TextShaper::Glyph> TextShaper::shape(std::u16string_view text, int variant) {
     glyphs_.clear();

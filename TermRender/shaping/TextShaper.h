@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <span>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -22,7 +22,7 @@ namespace TermRender {
 // cluster stays in one face. Ligatures and contextual alternates are shaped only when enabled.
 // Used by one thread at a time (its glyph atlas holds its lock).
 class TextShaper {
-public:
+  public:
     using Faces = std::array<std::shared_ptr<Font>, 4>;
 
     // One glyph: its face, glyph number and the UTF-16 offset of the first character that
@@ -44,7 +44,7 @@ public:
 
     const Faces& faces() const { return faces_; }
 
-private:
+  private:
     struct CodePoint {
         char32_t value;
         int utf16Index;

@@ -1,9 +1,8 @@
 // Rounded corners (╭╮╯╰) and diagonals (╱╲╳): antialiased strokes of the light thickness.
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include <QPainterPath>
 
 #include "sprites/SpriteParts.h"
 

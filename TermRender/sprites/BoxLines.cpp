@@ -14,15 +14,13 @@ enum Weight : int { none = 0, light = 1, heavy = 2, twin = 3 };
 
 // Weights in the order up, right, down, left; "" for code points drawn elsewhere.
 constexpr std::array<std::string_view, 0x4C> linesTable = {
-    "0101", "0202", "1010", "2020", "", "", "", "", "", "", "", "",
-    "0110", "0210", "0120", "0220", "0011", "0012", "0021", "0022",
-    "1100", "1200", "2100", "2200", "1001", "1002", "2001", "2002",
-    "1110", "1210", "2110", "1120", "2120", "2210", "1220", "2220",
-    "1011", "1012", "2011", "1021", "2021", "2012", "1022", "2022",
-    "0111", "0112", "0211", "0212", "0121", "0122", "0221", "0222",
-    "1101", "1102", "1201", "1202", "2101", "2102", "2201", "2202",
-    "1111", "1112", "1211", "1212", "2111", "1121", "2121", "2112",
-    "2211", "1122", "1221", "2212", "1222", "2122", "2221", "2222",
+    "0101", "0202", "1010", "2020", "",     "",     "",     "",     "",     "",     "",
+    "",     "0110", "0210", "0120", "0220", "0011", "0012", "0021", "0022", "1100", "1200",
+    "2100", "2200", "1001", "1002", "2001", "2002", "1110", "1210", "2110", "1120", "2120",
+    "2210", "1220", "2220", "1011", "1012", "2011", "1021", "2021", "2012", "1022", "2022",
+    "0111", "0112", "0211", "0212", "0121", "0122", "0221", "0222", "1101", "1102", "1201",
+    "1202", "2101", "2102", "2201", "2202", "1111", "1112", "1211", "1212", "2111", "1121",
+    "2121", "2112", "2211", "1122", "1221", "2212", "1222", "2122", "2221", "2222",
 };
 constexpr std::array<std::string_view, 0x1D> doubleTable = {
     "0303", "3030", "0310", "0130", "0330", "0013", "0031", "0033", "1300", "3100",
@@ -66,7 +64,7 @@ struct Arm {
 };
 
 class LineDrawer {
-public:
+  public:
     explicit LineDrawer(SpriteCanvas& canvas) : canvas_(canvas), t_(canvas.thickness()) {}
 
     void draw(const Arm& arm) {
@@ -84,7 +82,7 @@ public:
         }
     }
 
-private:
+  private:
     int thickness(int weight) const { return weight == heavy ? 2 * t_ : t_; }
 
     // Where the arm stops (near) or starts (far) along its axis. `sideHasArm` tells a line of a
@@ -109,7 +107,8 @@ private:
             return arm.near ? (sideHasArm ? pairFirst + t_ : pairSecond + t_)
                             : (sideHasArm ? pairSecond : pairFirst);
         }
-        const bool stopsAtFirstLine = arm.before != none && arm.after != none && arm.opposite == none;
+        const bool stopsAtFirstLine =
+            arm.before != none && arm.after != none && arm.opposite == none;
         return arm.near ? (stopsAtFirstLine ? pairFirst + t_ : pairSecond + t_)
                         : (stopsAtFirstLine ? pairSecond : pairFirst);
     }

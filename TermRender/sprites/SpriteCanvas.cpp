@@ -1,11 +1,10 @@
 #include "sprites/SpriteCanvas.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <algorithm>
+#include <cstring>
 
 namespace TermRender {
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 #include <memory>
-
-#include <QImage>
 
 class QPainter;
 class QPainterPath;
@@ -14,7 +13,7 @@ namespace TermRender {
 // the stroke thickness of the cell's lines. Rectangles cover whole pixels and are clipped to the
 // canvas; paths are drawn in white with antialiasing.
 class SpriteCanvas {
-public:
+  public:
     static constexpr std::uint8_t full = 255;
 
     SpriteCanvas(int width, int height, int thickness);
@@ -34,7 +33,7 @@ public:
     // The finished bitmap (rows may be padded; see QImage::bytesPerLine).
     const QImage& image();
 
-private:
+  private:
     QPainter& painter();
 
     QImage image_;

@@ -12,8 +12,12 @@ constexpr std::uint32_t blockLast = 0x259F;
 constexpr std::uint32_t powerlineFirst = 0xE0B0;
 constexpr std::uint32_t powerlineLast = 0xE0B3;
 
-bool isDash(std::uint32_t c) { return (c >= 0x2504 && c <= 0x250B) || (c >= 0x254C && c <= 0x254F); }
-bool isCurve(std::uint32_t c) { return c >= 0x256D && c <= 0x2573; }
+bool isDash(std::uint32_t c) {
+    return (c >= 0x2504 && c <= 0x250B) || (c >= 0x254C && c <= 0x254F);
+}
+bool isCurve(std::uint32_t c) {
+    return c >= 0x256D && c <= 0x2573;
+}
 
 }  // namespace
 
@@ -42,8 +46,7 @@ bool drawSprite(std::uint32_t c, SpriteCanvas& canvas) {
 
 namespace SpriteParts {
 
-void fillAlong(SpriteCanvas& canvas, Axis axis, int along0, int along1, int across0,
-               int across1) {
+void fillAlong(SpriteCanvas& canvas, Axis axis, int along0, int along1, int across0, int across1) {
     if (axis == Axis::horizontal) {
         canvas.fillRect(along0, across0, along1 - along0, across1 - across0);
     } else {

@@ -22,7 +22,6 @@ bool drawPowerline(std::uint32_t codePoint, SpriteCanvas& canvas);
 // Fills a rectangle given along an axis: [along0, along1) on the axis and [across0, across1)
 // across it.
 enum class Axis { horizontal, vertical };
-void fillAlong(SpriteCanvas& canvas, Axis axis, int along0, int along1, int across0,
-               int across1);
+void fillAlong(SpriteCanvas& canvas, Axis axis, int along0, int along1, int across0, int across1);
 
 }  // namespace TermRender::SpriteParts

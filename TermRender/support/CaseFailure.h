@@ -8,13 +8,13 @@ namespace TermRender {
 // type gives the sentence shown to the user (what()).
 template <typename CaseEnum>
 class CaseFailure : public std::exception {
-public:
+  public:
     using Case = CaseEnum;
 
     explicit CaseFailure(Case failureCase) : case_(failureCase) {}
     Case failureCase() const { return case_; }
 
-private:
+  private:
     Case case_;
 };
 

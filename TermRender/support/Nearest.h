@@ -5,6 +5,8 @@
 namespace TermRender {
 
 // The integer nearest to value, halves away from zero.
-inline int nearest(double value) { return static_cast<int>(std::lround(value)); }
+inline int nearest(double value) {
+    return static_cast<int>(std::lround(value));
+}
 
 }  // namespace TermRender

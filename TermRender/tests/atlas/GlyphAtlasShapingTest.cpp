@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "atlas/GlyphAtlas.h"
 
@@ -51,7 +51,8 @@ TEST(GlyphAtlasShapingTest, RunsAndClustersAreCachedByTextAndVariant) {
         // A cluster is its scalars shaped on their own; surrogates and values past U+10FFFF are
         // left out, but still make a key of their own.
         const std::vector<std::uint32_t> e{'q', 0x301};  // no precomposed form
-        const auto accented = std::vector(atlas.clusterEntries(e, 0).begin(), atlas.clusterEntries(e, 0).end());
+        const auto accented =
+            std::vector(atlas.clusterEntries(e, 0).begin(), atlas.clusterEntries(e, 0).end());
         EXPECT_EQ(accented.size(), 2u);
         const std::vector<std::uint32_t> withJunk{'q', 0xD800, 0x110000, 0x301};
         const auto junk = atlas.clusterEntries(withJunk, 0);

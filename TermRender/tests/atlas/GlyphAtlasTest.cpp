@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <gtest/gtest.h>
 
 #include "atlas/GlyphAtlas.h"
 #include "fonts/SystemFonts.h"
@@ -51,7 +51,9 @@ TEST(GlyphAtlasTest, RejectsSizesItCannotServe) {
     EXPECT_EQ(failure([] { GlyphAtlas(Config{}, 1.0, 0); }),
               GlyphAtlas::FailureCase::textureSizeOutOfRange);
     EXPECT_EQ(failure([] { GlyphAtlas(Config{}, 0.0); }), GlyphAtlas::FailureCase::scaleOutOfRange);
-    EXPECT_EQ(failure([] { GlyphAtlas(Config{std::nullopt, -3, true}, 1.0); }),
+    EXPECT_EQ(failure([] {
+                  GlyphAtlas(Config{std::nullopt, -3, true}, 1.0);
+              }),
               GlyphAtlas::FailureCase::scaleOutOfRange);
     GlyphAtlas atlas(Config{}, 1.0, 256);
     atlas.withLock([&] {
@@ -73,7 +75,11 @@ TEST(GlyphAtlasTest, AsciiEntriesKeepTheGlyphBearings) {
         EXPECT_EQ(a.uv, (Float4{0, 0, a.size.x / 2048, a.size.y / 2048}));
         // The bitmap's bottom row (with its margin) sits one pixel below the baseline.
         EXPECT_EQ(a.offset.y + a.size.y, atlas.metrics().ascent + 1);
-        EXPECT_EQ(a.offset.x, -1 + std::floor(atlas.fonts()[0]->glyphBounds(atlas.fonts()[0]->glyphForCharacter('A'))->minX));
+        EXPECT_EQ(
+            a.offset.x,
+            -1 +
+                std::floor(
+                    atlas.fonts()[0]->glyphBounds(atlas.fonts()[0]->glyphForCharacter('A'))->minX));
         EXPECT_EQ(atlas.asciiEntry('A', 0), a);
         const auto bold = atlas.asciiEntry('A', 1);
         EXPECT_NE(bold, a);
@@ -82,7 +88,8 @@ TEST(GlyphAtlasTest, AsciiEntriesKeepTheGlyphBearings) {
         const QImage& gray = atlas.grayTexture().image();
         int ink = 0;
         for (int y = 0; y < static_cast<int>(a.size.y); ++y) {
-            for (int x = 0; x < static_cast<int>(a.size.x); ++x) ink += gray.constScanLine(y)[x] > 128;
+            for (int x = 0; x < static_cast<int>(a.size.x); ++x)
+                ink += gray.constScanLine(y)[x] > 128;
         }
         EXPECT_GT(ink, 40);
         EXPECT_EQ(atlas.grayTexture().dirtyRects().size(), 2u);
@@ -121,10 +128,11 @@ TEST(GlyphAtlasTest, EmojiAreScaledIntoTwoCellsAndCentredInTheColourTexture) {
         EXPECT_EQ(e.offset.y, std::floor((m.cellHeight - e.size.y) * 0.5f));
         EXPECT_EQ(e.uv.x, 0);
         const QImage& color = atlas.colorTexture().image();
-        const QColor middle = color.pixelColor(static_cast<int>(e.size.x) / 2, static_cast<int>(e.size.y) / 3);
+        const QColor middle =
+            color.pixelColor(static_cast<int>(e.size.x) / 2, static_cast<int>(e.size.y) / 3);
         EXPECT_EQ(middle.alpha(), 255);
         EXPECT_NE(middle.red(), middle.blue());  // a yellow face, not gray
-        EXPECT_EQ(atlas.grayPacker().x(), 0);  // nothing went to the gray texture
+        EXPECT_EQ(atlas.grayPacker().x(), 0);    // nothing went to the gray texture
     });
 }
 

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "resources/RendererResources.h"
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 // A private font folder holding copies of the packaged faces.
 class FontFolder {
-public:
+  public:
     FontFolder() {
         std::string pattern = (fs::temp_directory_path() / "ombry-fonts-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -32,7 +32,7 @@ public:
     void remove(std::string_view name) { fs::remove(path_ / (std::string(name) + ".ttf")); }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 

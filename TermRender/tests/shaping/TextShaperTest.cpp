@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "resources/RendererResources.h"
 #include "shaping/TextShaper.h"
@@ -18,8 +18,8 @@ TEST(TextShaperTest, ScriptsTheFontLacksFindAFaceThatHasThem) {
         bool color;
     };
     const std::vector<Case> cases = {
-        {u"שלום", false}, {u"नमस्ते", false}, {u"中文字", false}, {u"日本語", false},
-        {u"😀", true},    {u"👍🏽", true},     {u"🇩🇪", true},     {u"❤️", true},
+        {u"שלום", false}, {u"नमस्ते", false},    {u"中文字", false}, {u"日本語", false},
+        {u"😀", true},     {u"👍🏽", true}, {u"🇩🇪", true},      {u"❤️", true},
     };
     for (const Case& c : cases) {
         for (int variant = 0; variant < 4; ++variant) {

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sprites/SpriteDrawing.h"
 #include "support/Pictures.h"
@@ -57,15 +57,25 @@ std::string rows(const QImage& image) {
 // Rectangle sprites must match pixel for pixel.
 TEST(SpriteDrawingTest, RectangleSpritesArePixelExact) {
     const std::vector<RectangleCase> cases = {
-        {0x2500, 8, 16, 1, {{0, 7, 8, 1}}},                            // ─
-        {0x2501, 8, 16, 1, {{0, 7, 8, 2}}},                            // ━
-        {0x2550, 8, 16, 1, {{0, 6, 8, 1}, {0, 8, 8, 1}}},              // ═
-        {0x2502, 8, 16, 1, {{3, 0, 1, 16}}},                           // │
-        {0x253C, 8, 16, 1, {{0, 7, 8, 1}, {3, 0, 1, 16}}},             // ┼
-        {0x2503, 10, 20, 2, {{3, 0, 4, 20}}},                          // ┃ heavy of t = 2
+        {0x2500, 8, 16, 1, {{0, 7, 8, 1}}},                 // ─
+        {0x2501, 8, 16, 1, {{0, 7, 8, 2}}},                 // ━
+        {0x2550, 8, 16, 1, {{0, 6, 8, 1}, {0, 8, 8, 1}}},   // ═
+        {0x2502, 8, 16, 1, {{3, 0, 1, 16}}},                // │
+        {0x253C, 8, 16, 1, {{0, 7, 8, 1}, {3, 0, 1, 16}}},  // ┼
+        {0x2503, 10, 20, 2, {{3, 0, 4, 20}}},               // ┃ heavy of t = 2
         {0x2554, 8, 16, 1, {{2, 6, 6, 1}, {4, 8, 4, 1}, {2, 6, 1, 10}, {4, 8, 1, 8}}},  // ╔
-        {0x256C, 8, 16, 1, {{0, 6, 3, 1}, {0, 8, 3, 1}, {4, 6, 4, 1}, {4, 8, 4, 1},
-                            {2, 0, 1, 7}, {4, 0, 1, 7}, {2, 8, 1, 8}, {4, 8, 1, 8}}},  // ╬
+        {0x256C,
+         8,
+         16,
+         1,
+         {{0, 6, 3, 1},
+          {0, 8, 3, 1},
+          {4, 6, 4, 1},
+          {4, 8, 4, 1},
+          {2, 0, 1, 7},
+          {4, 0, 1, 7},
+          {2, 8, 1, 8},
+          {4, 8, 1, 8}}},                                                              // ╬
         {0x2562, 8, 16, 1, {{2, 0, 1, 16}, {4, 0, 1, 16}, {0, 7, 3, 1}}},              // ╢
         {0x2567, 8, 16, 1, {{0, 6, 8, 1}, {0, 8, 8, 1}, {3, 0, 1, 7}}},                // ╧
         {0x255E, 8, 16, 1, {{3, 0, 1, 16}, {3, 6, 5, 1}, {3, 8, 5, 1}}},               // ╞
@@ -101,18 +111,21 @@ TEST(SpriteDrawingTest, StraightLinesMeetTheirNeighboursAtEveryEdge) {
     for (const Cell cell : {Cell{8, 16, 1}, Cell{9, 17, 1}, Cell{12, 25, 2}}) {
         auto column = [](const QImage& image, int x) {
             std::string profile;
-            for (int y = 0; y < image.height(); ++y) profile += image.constScanLine(y)[x] ? '#' : '.';
+            for (int y = 0; y < image.height(); ++y)
+                profile += image.constScanLine(y)[x] ? '#' : '.';
             return profile;
         };
         auto row = [](const QImage& image, int y) {
             std::string profile;
-            for (int x = 0; x < image.width(); ++x) profile += image.constScanLine(y)[x] ? '#' : '.';
+            for (int x = 0; x < image.width(); ++x)
+                profile += image.constScanLine(y)[x] ? '#' : '.';
             return profile;
         };
         std::vector<std::string> horizontal = {std::string(cell.height, '.')};
         std::vector<std::string> vertical = {std::string(cell.width, '.')};
         for (std::uint32_t reference : {0x2500u, 0x2501u, 0x2550u}) {
-            horizontal.push_back(column(draw(reference, cell.width, cell.height, cell.thickness), 0));
+            horizontal.push_back(
+                column(draw(reference, cell.width, cell.height, cell.thickness), 0));
         }
         for (std::uint32_t reference : {0x2502u, 0x2503u, 0x2551u}) {
             vertical.push_back(row(draw(reference, cell.width, cell.height, cell.thickness), 0));
@@ -127,10 +140,13 @@ TEST(SpriteDrawingTest, StraightLinesMeetTheirNeighboursAtEveryEdge) {
                 continue;
             }
             const QImage image = draw(c, cell.width, cell.height, cell.thickness);
-            EXPECT_TRUE(oneOf(horizontal, column(image, 0))) << std::hex << c << "\n" << rows(image);
-            EXPECT_TRUE(oneOf(horizontal, column(image, cell.width - 1))) << std::hex << c << "\n" << rows(image);
+            EXPECT_TRUE(oneOf(horizontal, column(image, 0))) << std::hex << c << "\n"
+                                                             << rows(image);
+            EXPECT_TRUE(oneOf(horizontal, column(image, cell.width - 1))) << std::hex << c << "\n"
+                                                                          << rows(image);
             EXPECT_TRUE(oneOf(vertical, row(image, 0))) << std::hex << c << "\n" << rows(image);
-            EXPECT_TRUE(oneOf(vertical, row(image, cell.height - 1))) << std::hex << c << "\n" << rows(image);
+            EXPECT_TRUE(oneOf(vertical, row(image, cell.height - 1))) << std::hex << c << "\n"
+                                                                      << rows(image);
         }
     }
 }
@@ -188,37 +204,43 @@ double distanceToLine(double px, double py, double ax, double ay, double bx, dou
 std::function<bool(double, double)> strokeShape(const StrokeCase& c) {
     const double w = c.width, h = c.height, t = c.thickness, half = t / 2;
     switch (c.codePoint) {
-    case 0x2571:
-        return [=](double x, double y) { return distanceToLine(x, y, w, 0, 0, h) <= half; };
-    case 0x2572:
-        return [=](double x, double y) { return distanceToLine(x, y, 0, 0, w, h) <= half; };
-    case 0x2573:
-        return [=](double x, double y) {
-            return distanceToLine(x, y, w, 0, 0, h) <= half || distanceToLine(x, y, 0, 0, w, h) <= half;
-        };
-    case 0xE0B0:
-        return [=](double x, double y) { return x <= w * (y <= h / 2 ? 2 * y / h : 2 * (h - y) / h); };
-    case 0xE0B2:
-        return [=](double x, double y) { return w - x <= w * (y <= h / 2 ? 2 * y / h : 2 * (h - y) / h); };
-    case 0xE0B1:
-        return [=](double x, double y) {
-            return distanceToSegment(x, y, 0, 0, w, h / 2) <= half ||
-                   distanceToSegment(x, y, w, h / 2, 0, h) <= half;
-        };
-    default: {  // arcs ╭ ╮ ╯ ╰
-        const double cx = (c.width - c.thickness) / 2 + t / 2, cy = (c.height - c.thickness) / 2 + t / 2;
-        const double vEnd = (c.codePoint == 0x256D || c.codePoint == 0x256E) ? h : 0;
-        const double hEnd = (c.codePoint == 0x256D || c.codePoint == 0x2570) ? w : 0;
-        const double r = std::min(std::abs(vEnd - cy), std::abs(hEnd - cx));
-        const double sv = vEnd > cy ? 1 : -1, sh = hEnd > cx ? 1 : -1;
-        const double ox = cx + sh * r, oy = cy + sv * r;  // centre of the arc
-        return [=](double x, double y) {
-            const bool inQuarter = (x - ox) * sh <= 0 && (y - oy) * sv <= 0;
-            return distanceToSegment(x, y, cx, vEnd, cx, oy) <= half ||
-                   distanceToSegment(x, y, ox, cy, hEnd, cy) <= half ||
-                   (inQuarter && std::abs(std::hypot(x - ox, y - oy) - r) <= half);
-        };
-    }
+        case 0x2571:
+            return [=](double x, double y) { return distanceToLine(x, y, w, 0, 0, h) <= half; };
+        case 0x2572:
+            return [=](double x, double y) { return distanceToLine(x, y, 0, 0, w, h) <= half; };
+        case 0x2573:
+            return [=](double x, double y) {
+                return distanceToLine(x, y, w, 0, 0, h) <= half ||
+                       distanceToLine(x, y, 0, 0, w, h) <= half;
+            };
+        case 0xE0B0:
+            return [=](double x, double y) {
+                return x <= w * (y <= h / 2 ? 2 * y / h : 2 * (h - y) / h);
+            };
+        case 0xE0B2:
+            return [=](double x, double y) {
+                return w - x <= w * (y <= h / 2 ? 2 * y / h : 2 * (h - y) / h);
+            };
+        case 0xE0B1:
+            return [=](double x, double y) {
+                return distanceToSegment(x, y, 0, 0, w, h / 2) <= half ||
+                       distanceToSegment(x, y, w, h / 2, 0, h) <= half;
+            };
+        default: {  // arcs ╭ ╮ ╯ ╰
+            const double cx = (c.width - c.thickness) / 2 + t / 2,
+                         cy = (c.height - c.thickness) / 2 + t / 2;
+            const double vEnd = (c.codePoint == 0x256D || c.codePoint == 0x256E) ? h : 0;
+            const double hEnd = (c.codePoint == 0x256D || c.codePoint == 0x2570) ? w : 0;
+            const double r = std::min(std::abs(vEnd - cy), std::abs(hEnd - cx));
+            const double sv = vEnd > cy ? 1 : -1, sh = hEnd > cx ? 1 : -1;
+            const double ox = cx + sh * r, oy = cy + sv * r;  // centre of the arc
+            return [=](double x, double y) {
+                const bool inQuarter = (x - ox) * sh <= 0 && (y - oy) * sv <= 0;
+                return distanceToSegment(x, y, cx, vEnd, cx, oy) <= half ||
+                       distanceToSegment(x, y, ox, cy, hEnd, cy) <= half ||
+                       (inQuarter && std::abs(std::hypot(x - ox, y - oy) - r) <= half);
+            };
+        }
     }
 }
 
@@ -234,7 +256,8 @@ QImage supersampled(const StrokeCase& c) {
                     hits += inside(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples) ? 1 : 0;
                 }
             }
-            image.scanLine(y)[x] = static_cast<std::uint8_t>(std::lround(255.0 * hits / (samples * samples)));
+            image.scanLine(y)[x] =
+                static_cast<std::uint8_t>(std::lround(255.0 * hits / (samples * samples)));
         }
     }
     return image;
@@ -256,14 +279,17 @@ TEST(SpriteDrawingTest, StrokedSpritesMatchTheirGeometryWithinTolerance) {
         double total = 0;
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
-                const int difference = std::abs(drawn.constScanLine(y)[x] - expected.constScanLine(y)[x]);
+                const int difference =
+                    std::abs(drawn.constScanLine(y)[x] - expected.constScanLine(y)[x]);
                 worst = std::max(worst, difference);
                 total += difference;
             }
         }
         const double mean = total / (c.width * c.height);
-        EXPECT_LE(worst, pixelTolerance) << "U+" << std::hex << c.codePoint << std::dec << " " << c.width;
-        EXPECT_LE(mean, meanTolerance) << "U+" << std::hex << c.codePoint << std::dec << " " << c.width;
+        EXPECT_LE(worst, pixelTolerance)
+            << "U+" << std::hex << c.codePoint << std::dec << " " << c.width;
+        EXPECT_LE(mean, meanTolerance)
+            << "U+" << std::hex << c.codePoint << std::dec << " " << c.width;
     }
 }
 

@@ -1,8 +1,7 @@
 #include "support/Pictures.h"
 
-#include <algorithm>
-
 #include <QPainter>
+#include <algorithm>
 
 #include "atlas/GlyphAtlas.h"
 
