@@ -108,6 +108,8 @@ class GlyphAtlas {
     // the tolerance of it.
     static constexpr double colorGlyphFill = 0.92;
     static constexpr double colorGlyphTolerance = 0.05;
+    // Colour faces kept open at fitted sizes, at most.
+    static constexpr std::size_t scaledFontLimit = 64;
 
     // Where fonts come from, and the font identifier limit (lowered only by tests).
     struct Sources {

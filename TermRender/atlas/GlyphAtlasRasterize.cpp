@@ -17,6 +17,9 @@ std::shared_ptr<Font> GlyphAtlas::scaledCopy(const std::shared_ptr<Font>& font, 
     auto key = font->identityKeyAt(size);
     auto known = scaledFonts_.find(key);
     if (known == scaledFonts_.end()) {
+        if (scaledFonts_.size() >= scaledFontLimit) {
+            scaledFonts_.clear();  // callers hold their own reference to the face they draw with
+        }
         known = scaledFonts_.emplace(std::move(key), font->atSize(size)).first;
     }
     return known->second;

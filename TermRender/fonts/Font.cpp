@@ -222,6 +222,7 @@ void Font::drawCoverage(std::uint32_t glyph, int x0, int y0, std::uint8_t* pixel
     target.buffer = pixels;
     target.num_grays = 256;
     target.pixel_mode = FT_PIXEL_MODE_GRAY;
+    // The smooth rasteriser keeps its work on the stack: drawing needs no library lock.
     FT_Outline_Get_Bitmap(FreeTypeLibrary::shared().handle(), &face->glyph->outline, &target);
 }
 

@@ -131,6 +131,9 @@ std::optional<FontSource> SystemFonts::fallbackFace(std::span<const char32_t> co
     FallbackKey key{std::vector<char32_t>(codePoints.begin(), codePoints.end()), style,
                     preferColor};
     auto known = fallbacks_.find(key);
+    if (known == fallbacks_.end() && fallbacks_.size() > fallbackCacheLimit) {
+        fallbacks_.clear();
+    }
     if (known == fallbacks_.end()) {
         Pattern pattern(FcPatternCreate());
         CharSet charset(FcCharSetCreate());

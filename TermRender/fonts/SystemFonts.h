@@ -26,6 +26,9 @@ class SystemFonts {
         auto operator<=>(const Style&) const = default;
     };
 
+    // Fallback answers are forgotten beyond this many distinct requests.
+    static constexpr std::size_t fallbackCacheLimit = 100'000;
+
     static SystemFonts& shared();
 
     // The face of `family` in exactly `style`, absent when the system has no such family (names

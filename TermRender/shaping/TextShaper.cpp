@@ -53,6 +53,9 @@ TextShaper::~TextShaper() {
 std::span<const TextShaper::Glyph> TextShaper::shape(std::u16string_view text, int variant) {
     glyphs_.clear();
     codePoints_.clear();
+    if (fallbacks_.size() > fallbackCacheLimit) {
+        fallbacks_.clear();  // only here: fontFor hands out references into it
+    }
     const auto length = static_cast<int>(text.size());
     for (int i = 0; i < length;) {
         const int start = i;
@@ -116,15 +119,26 @@ const std::shared_ptr<Font>& TextShaper::fontFor(std::span<const CodePoint> clus
         std::shared_ptr<Font> fallback;
         const SystemFonts::Style style{(variant & 1) != 0, (variant & 2) != 0};
         if (const auto source = systemFonts_.fallbackFace(std::get<1>(key), style, wantsColor)) {
-            try {
-                fallback = Font::open(*source, face->size());
-            } catch (const Font::Failure&) {
-                // An unreadable fallback is as good as none: the variant's own face draws.
-            }
+            fallback = openFallback(*source, face->size());
         }
         known = fallbacks_.emplace(std::move(key), std::move(fallback)).first;
     }
     return known->second ? known->second : face;
+}
+
+std::shared_ptr<Font> TextShaper::openFallback(const FontSource& source, double size) {
+    const auto key = std::make_tuple(source.data.get(), source.faceIndex, size);
+    auto known = openFallbacks_.find(key);
+    if (known == openFallbacks_.end()) {
+        std::shared_ptr<Font> font;
+        try {
+            font = Font::open(source, size);
+        } catch (const Font::Failure&) {
+            // An unreadable fallback is as good as none: the variant's own face draws.
+        }
+        known = openFallbacks_.emplace(key, std::move(font)).first;
+    }
+    return known->second;
 }
 
 void TextShaper::shapeRun(std::u16string_view text, int from, int to,

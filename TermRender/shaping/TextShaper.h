@@ -24,6 +24,8 @@ namespace TermRender {
 class TextShaper {
   public:
     using Faces = std::array<std::shared_ptr<Font>, 4>;
+    // The choice of face per distinct cluster is forgotten beyond this many clusters.
+    static constexpr std::size_t fallbackCacheLimit = 100'000;
 
     // One glyph: its face, glyph number and the UTF-16 offset of the first character that
     // produced it.
@@ -51,6 +53,8 @@ class TextShaper {
     };
 
     const std::shared_ptr<Font>& fontFor(std::span<const CodePoint> cluster, int variant);
+    // One open face per fallback file and size, shared by every cluster it serves.
+    std::shared_ptr<Font> openFallback(const FontSource& source, double size);
     void shapeRun(std::u16string_view text, int from, int to, const std::shared_ptr<Font>& font);
 
     Faces faces_;
@@ -62,6 +66,7 @@ class TextShaper {
     // Fallback faces by variant, the cluster's visible characters, and whether colour is wanted;
     // null when the system has none (the variant's own face is used then).
     std::map<std::tuple<int, std::vector<char32_t>, bool>, std::shared_ptr<Font>> fallbacks_;
+    std::map<std::tuple<const void*, unsigned, double>, std::shared_ptr<Font>> openFallbacks_;
 };
 
 }  // namespace TermRender

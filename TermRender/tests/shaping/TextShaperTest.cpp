@@ -45,5 +45,15 @@ TEST(TextShaperTest, ScriptsTheFontLacksFindAFaceThatHasThem) {
     EXPECT_TRUE(glyphs[3].font->hasColorGlyphs());
 }
 
+TEST(TextShaperTest, ClustersServedByOneFallbackFileShareOneOpenFace) {
+    const auto faces = RendererResources::shared().resourceFontFaces(26);
+    ASSERT_TRUE(faces);
+    TextShaper shaper(*faces, true, SystemFonts::shared());
+    const auto first = shaper.shape(u"中", 0)[0].font;
+    const auto second = shaper.shape(u"文", 0)[0].font;
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, (*faces)[0]);
+}
+
 }  // namespace
 }  // namespace TermRender
