@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "atlas/GlyphAtlas.h"
 #include "fonts/SystemFonts.h"
@@ -134,6 +136,22 @@ TEST(GlyphAtlasTest, EmojiAreScaledIntoTwoCellsAndCentredInTheColourTexture) {
         EXPECT_NE(middle.red(), middle.blue());  // a yellow face, not gray
         EXPECT_EQ(atlas.grayPacker().x(), 0);    // nothing went to the gray texture
     });
+}
+
+TEST(GlyphAtlasTest, AtlasesMadeOnSeveralThreadsAtOnceShareFontsSafely) {
+    std::vector<std::thread> threads;
+    std::vector<std::size_t> glyphCounts(4);
+    for (std::size_t i = 0; i < glyphCounts.size(); ++i) {
+        threads.emplace_back([i, &glyphCounts] {
+            GlyphAtlas atlas(Config{std::nullopt, 10.0 + static_cast<double>(i), i % 2 == 0}, 2.0,
+                             512);
+            atlas.withLock([&] {
+                glyphCounts[i] = atlas.shape(u"abc 中文 😀 שלום", static_cast<int>(i), true).size();
+            });
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (std::size_t count : glyphCounts) EXPECT_EQ(count, 10u);
 }
 
 TEST(GlyphAtlasTest, PicturesOfAFilledAtlasAreWrittenForAPerson) {
