@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/TerminalEngine.h"
+
+namespace EngineTesting {
+
+using TermEngine::Event;
+using TermEngine::TerminalEngine;
+
+// An 80x24 engine whose program writes and events are recorded.
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override { attach(std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes)); }
+
+    void attach(std::shared_ptr<TerminalEngine> engine) {
+        engine_ = std::move(engine);
+        engine_->writeToPTY = [this](TerminalEngine::Bytes bytes) {
+            written_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            ++writes_;
+        };
+        engine_->onEvent = [this](const Event& event) { events_.push_back(event); };
+    }
+
+    void feed(std::string_view text) { engine_->feedOutputText(text); }
+    // What the program received since the last call.
+    std::string takeWritten() { return std::exchange(written_, {}); }
+    std::vector<Event> takeEvents() { return std::exchange(events_, {}); }
+
+    std::shared_ptr<TerminalEngine> engine_;
+    std::string written_;
+    int writes_ = 0;
+    std::vector<Event> events_;
+};
+
+}  // namespace EngineTesting
