@@ -136,6 +136,8 @@ public:
 private:
     friend class MouseReporter;
     friend struct CoreCallbacks;
+    // Lets tests read lock-held state (the scroll position) they cannot see otherwise.
+    friend struct TerminalEngineTestAccess;
 
     template <typename Body>
     decltype(auto) locked(Body&& body) const {

@@ -16,6 +16,31 @@ MouseReporter::MouseReporter(std::shared_ptr<TerminalEngine> engine) : engine_(s
     }
 }
 
+std::uint32_t MouseReporter::trackingModes() const {
+    static constexpr std::uint16_t kModes[] = {9, 1000, 1002, 1003, 1005, 1006, 1015, 1016};
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < std::size(kModes); ++i) {
+        if (engine_->modeValue(kModes[i]).value_or(false)) bits |= 1u << i;
+    }
+    return bits;
+}
+
+void MouseReporter::loadGeometry(const Geometry& geometry) {
+    TesseltMouseEncoderSize size{};
+    size.size = sizeof size;
+    size.screen_width = geometry.screenWidth;
+    size.screen_height = geometry.screenHeight;
+    // The core refuses zero cell sizes.
+    size.cell_width = std::max<std::uint32_t>(1, geometry.cellWidth);
+    size.cell_height = std::max<std::uint32_t>(1, geometry.cellHeight);
+    size.padding_top = geometry.paddingTop;
+    size.padding_bottom = geometry.paddingBottom;
+    size.padding_right = geometry.paddingRight;
+    size.padding_left = geometry.paddingLeft;
+    (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_SIZE, &size);
+    loadedGeometry_ = geometry;
+}
+
 MouseReporter::~MouseReporter() {
     tesselt_mouse_event_free(event_);
     tesselt_mouse_encoder_free(encoder_);
@@ -25,19 +50,12 @@ bool MouseReporter::report(Action action, Button button, double x, double y, std
                            bool buttonHeld, const Geometry& geometry) {
     std::uint8_t buffer[kReportCapacity];
     const std::size_t length = engine_->locked([&]() -> std::size_t {
-        (void)tesselt_mouse_encoder_set_from_terminal(encoder_, engine_->terminal_);
-        TesseltMouseEncoderSize size{};
-        size.size = sizeof size;
-        size.screen_width = geometry.screenWidth;
-        size.screen_height = geometry.screenHeight;
-        // The core refuses zero cell sizes.
-        size.cell_width = std::max<std::uint32_t>(1, geometry.cellWidth);
-        size.cell_height = std::max<std::uint32_t>(1, geometry.cellHeight);
-        size.padding_top = geometry.paddingTop;
-        size.padding_bottom = geometry.paddingBottom;
-        size.padding_right = geometry.paddingRight;
-        size.padding_left = geometry.paddingLeft;
-        (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_SIZE, &size);
+        const std::uint32_t modes = trackingModes();
+        if (loadedModes_ != modes) {
+            (void)tesselt_mouse_encoder_set_from_terminal(encoder_, engine_->terminal_);
+            loadedModes_ = modes;
+        }
+        if (loadedGeometry_ != geometry) loadGeometry(geometry);
         const bool held = buttonHeld;
         (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED, &held);
         const bool trackLastCell = true;

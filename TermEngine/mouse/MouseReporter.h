@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "zaririrovi.h"
 
@@ -27,6 +28,8 @@ public:
         std::uint32_t paddingTop = 0;
         std::uint32_t paddingRight = 0;
         std::uint32_t paddingBottom = 0;
+
+        friend bool operator==(const Geometry&, const Geometry&) = default;
     };
 
     // Bytes of one report at most.
@@ -44,7 +47,14 @@ public:
                 bool buttonHeld, const Geometry& geometry);
 
 private:
+    // Tracking and format modes of the program, one bit each. The encoder's modes and geometry
+    // are loaded only when they change, since loading either forgets the last reported cell.
+    std::uint32_t trackingModes() const;
+    void loadGeometry(const Geometry& geometry);
+
     std::shared_ptr<TerminalEngine> engine_;
+    std::optional<std::uint32_t> loadedModes_;
+    std::optional<Geometry> loadedGeometry_;
     TesseltMouseEncoder encoder_ = nullptr;
     TesseltMouseEvent event_ = nullptr;
 };

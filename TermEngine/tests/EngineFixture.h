@@ -9,6 +9,14 @@
 
 #include "engine/TerminalEngine.h"
 
+namespace TermEngine {
+struct TerminalEngineTestAccess {
+    static std::int64_t rowsBelowViewport(const TerminalEngine& engine) {
+        return engine.locked([&] { return engine.rowsBelowViewport(); });
+    }
+};
+}  // namespace TermEngine
+
 namespace EngineTesting {
 
 using TermEngine::Event;
@@ -28,6 +36,9 @@ protected:
         engine_->onEvent = [this](const Event& event) { events_.push_back(event); };
     }
 
+    std::int64_t rowsBelowViewport() const {
+        return TermEngine::TerminalEngineTestAccess::rowsBelowViewport(*engine_);
+    }
     void feed(std::string_view text) { engine_->feedOutputText(text); }
     // What the program received since the last call.
     std::string takeWritten() { return std::exchange(written_, {}); }
