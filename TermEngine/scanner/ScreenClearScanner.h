@@ -10,6 +10,8 @@ namespace TermEngine {
 // ESC c) in program output before the core parses it, so the engine can record each clear at the
 // exact point the core has processed it. Its state carries over between buffers, so a sequence
 // split across two reads is found once. Only the 7-bit introducers are recognised.
+// The state describes the sequence still open at the end of the last buffer; a sequence that can
+// no longer be a clear is dropped early (state ground), which finds the same clears.
 struct ScreenClearScanner {
     enum class State { ground, escape, csi };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,65 @@ TEST(ScreenClearScanner, EmptyOrAbsentBufferLeavesTheState) {
     EXPECT_TRUE(scanner.scan(nullptr, 10).empty());
     EXPECT_TRUE(scan(scanner, "").empty());
     EXPECT_EQ(scanner, before);
+}
+
+// The scanner's rules followed literally, one byte at a time: the reference for the fast scan.
+struct ReferenceScanner {
+    enum class State { ground, escape, csi } state = State::ground;
+    std::int64_t param = 0;
+    bool plain = true;
+
+    void step(std::uint8_t c, std::size_t position, std::vector<std::size_t>& found) {
+        if (state == State::ground) {
+            if (c == 0x1B) state = State::escape;
+        } else if (c == 0x1B) {
+            state = State::escape;
+        } else if (state == State::escape) {
+            state = c == '[' ? State::csi : State::ground;
+            param = 0;
+            plain = true;
+            if (c == 'c') found.push_back(position + 1);
+        } else if (c >= '0' && c <= '9') {
+            param = std::min<std::int64_t>(param * 10 + (c - '0'), 10000);
+        } else if (c == '?') {
+        } else if (c >= 0x40 && c <= 0x7E) {
+            state = State::ground;
+            if (c == 'J' && plain && param == 2) found.push_back(position + 1);
+        } else if (c == 0x18 || c == 0x1A) {
+            state = State::ground;
+        } else if (c >= 0x20) {
+            plain = false;
+        }
+    }
+};
+
+TEST(ScreenClearScanner, AgreesWithTheByteByByteRulesOnRandomStreamsAndSplits) {
+    // Pieces that matter to the rules (introducers made common), and some that do not.
+    const std::string pieces[] = {"\x1b[", "\x1b[", "\x1b[2", "\x1b", "2", "0", "1", "?", "J", "J",
+                                  "c", ";", "\x18", "\x1a", "\n", "a", "3", "\x9b", "m", " ", "\x7f"};
+    std::mt19937_64 random(7);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const std::size_t count = 1 + random() % 80;
+        for (std::size_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        const std::vector<std::uint8_t> stream(text.begin(), text.end());
+        ReferenceScanner reference;
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < stream.size(); ++i) reference.step(stream[i], i, expected);
+
+        ScreenClearScanner scanner;
+        std::vector<std::size_t> found;
+        for (std::size_t start = 0; start < stream.size();) {
+            const std::size_t length = std::min<std::size_t>(stream.size() - start, 1 + random() % 40);
+            for (const std::size_t offset : scanner.scan(stream.data() + start, length)) {
+                ASSERT_GE(offset, 1u);
+                ASSERT_LE(offset, length);
+                found.push_back(start + offset);
+            }
+            start += length;
+        }
+        ASSERT_EQ(found, expected) << "round " << round;
+    }
 }
 
 TEST(ScreenClearScanner, TextWithoutEscapeStaysInGround) {
