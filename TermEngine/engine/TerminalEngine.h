@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,8 +12,11 @@
 #include <vector>
 
 #include "Locked.h"
+#include "bidi/BidiLayout.h"
 #include "engine/EngineEvent.h"
 #include "folds/FoldState.h"
+#include "frame/FrameVisitor.h"
+#include "frame/RowCapture.h"
 #include "input/KeyInput.h"
 #include "memory/MemoryUsage.h"
 #include "zaririrovi.h"
@@ -20,6 +24,7 @@
 namespace TermEngine {
 
 class MouseReporter;
+struct TesseltThemePreview;
 
 // The terminal of one pane and the only door to a core terminal. It owns the core terminal and
 // its helper objects, serialises every touch of them behind one lock, feeds program output into
@@ -125,6 +130,50 @@ public:
     // The text of each row of the active area, trailing spaces removed.
     std::vector<std::string> viewportLines() const;
 
+    // ---- Frames ----
+    // Walks one frame into the visitor; false (after only the search spans) when nothing
+    // changed and force is off. Called from one render queue at a time; the rows and cells are
+    // walked without the engine lock.
+    bool visitFrame(FrameVisitor& visitor, bool force = false);
+
+    // ---- Bidirectional text ----
+    bool bidiEnabled() const;
+    void setBidiEnabled(bool enabled);
+    // The map of a viewport row in the last completed frame.
+    std::optional<BidiRowMap> bidiRowMap(int row) const;
+    // The logical column drawn at a visual column of a viewport row, and whether it is in a
+    // right-to-left run; the column itself and false without a map.
+    std::pair<int, bool> bidiLogicalColumn(int column, int row) const;
+
+    // ---- Theme colours ----
+    // What a theme replaced: the options it set (12 foreground, 13 background, 14 cursor) with
+    // their previous colour (or none), and the whole palette when it changed an entry.
+    struct DefaultThemeSnapshot {
+        struct Saved {
+            TesseltTerminalOption option = 0;
+            RGB color;
+            bool hadNone = false;
+            friend bool operator==(const Saved&, const Saved&) = default;
+        };
+        std::vector<Saved> scalars;
+        std::optional<std::vector<RGB>> palette;
+        friend bool operator==(const DefaultThemeSnapshot&, const DefaultThemeSnapshot&) = default;
+    };
+    using PaletteMap = std::map<std::uint8_t, RGB>;
+
+    // Applies the colours and keeps a snapshot of what they replaced; false with nothing changed
+    // when the current colours cannot be read or the palette cannot be set.
+    bool applyTheme(std::optional<RGB> foreground, std::optional<RGB> background,
+                    std::optional<RGB> cursor, const PaletteMap& palette);
+    bool applyTheme(const TesseltThemePreview& preview);
+    bool hasDefaultThemeSnapshot() const;
+    // Puts the snapshot back and drops it; false without one or when the palette cannot be set.
+    bool restoreDefaultTheme();
+    // Sets the colours without a snapshot (and drops any).
+    void setThemeColors(RGB foreground, RGB background, std::optional<RGB> cursor,
+                        const std::vector<RGB>& palette);
+    std::pair<RGB, RGB> currentColors() const;
+
     // ---- Command tracking ----
     // The engine clock (seconds; the monotonic clock by default). Called under the lock.
     void setAutoFoldClock(std::function<double()> clock);
@@ -171,6 +220,19 @@ private:
     std::int64_t rowsBelowViewport() const;
     std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns) const;
 
+    // Frames and bidirectional rows.
+    struct PreparedFrame;
+    PreparedFrame prepareFrame();
+    std::pair<RGB, RGB> effectiveDefaultColors() const;
+    CapturedRow captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
+                           bool isWrapContinuation, bool dirty, int exceptRow,
+                           RGB defaultForeground, bool detectRTL);
+    void emitRow(FrameVisitor& visitor, const RowDescriptor& row, const BidiRowMap* map,
+                 std::size_t cellsFrom, std::size_t cellsTo);
+    void resetBidiRows(std::size_t count);
+    void setBidiRow(std::size_t row, std::optional<BidiRowMap> map, bool hasRTL);
+    void publishBidiMaps();
+
     // Blocks, folds and tracking.
     bool foldViewActive() const;
     void rescanCommandBlocks();
@@ -201,6 +263,29 @@ private:
     std::int64_t lastCompressedActivity_ = -1;
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;
+    std::optional<DefaultThemeSnapshot> previousDefaultTheme_;
+
+    // Frame walk state: touched only by the walk (one render queue), without the engine lock.
+    // The last frame's cursor: visible, column, row, core style.
+    struct CursorKey {
+        bool visible = false;
+        std::uint16_t x = 0;
+        std::uint16_t y = 0;
+        std::uint32_t style = 0;
+        friend bool operator==(const CursorKey&, const CursorKey&) = default;
+    };
+    bool lastFrameFolded_ = false;
+    std::int64_t lastRenderedOutputMaskRevision_ = 0;
+    std::optional<CursorKey> lastCursor_;
+    std::optional<std::pair<RGB, RGB>> lastFrameColors_;
+    RowCapture capture_;
+    std::vector<std::optional<BidiRowMap>> bidiMaps_;
+    std::vector<bool> bidiRowState_;  // same length as bidiMaps_
+    bool bidiMapsChanged_ = false;
+    // Shared with the main thread, each behind its own lock (taken after the engine lock).
+    mutable TermSync::Locked<bool> bidiEnabledFlag_{true};
+    TermSync::Locked<bool> bidiSettingChanged_{false};
+    mutable TermSync::Locked<std::vector<std::optional<BidiRowMap>>> bidiPublished_;
 };
 
 }  // namespace TermEngine

@@ -32,6 +32,8 @@ struct ScreenshotState {
     bool needsReview = false;
     std::int64_t revision = 0;
     std::int64_t gridRevision = 0;
+    // Advances whenever the rows masked from captures change.
+    std::int64_t outputMaskRevision = 0;
 
     friend bool operator==(const ScreenshotState&, const ScreenshotState&) = default;
 };

@@ -14,6 +14,19 @@ struct TerminalEngineTestAccess {
     static std::int64_t rowsBelowViewport(const TerminalEngine& engine) {
         return engine.locked([&] { return engine.rowsBelowViewport(); });
     }
+    // Core writes of the given sizes while a capture is open; the capture taken back.
+    static TerminalEngine::InputCapture capture(TerminalEngine& engine, const std::vector<std::size_t>& writes) {
+        return engine.locked([&] {
+            engine.inputCapture_.emplace();
+            for (const std::size_t size : writes) {
+                const std::string bytes(size, 'x');
+                engine.handleCoreWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            }
+            TerminalEngine::InputCapture taken = std::move(*engine.inputCapture_);
+            engine.inputCapture_.reset();
+            return taken;
+        });
+    }
 };
 }  // namespace TermEngine
 

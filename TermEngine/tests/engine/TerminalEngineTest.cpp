@@ -188,6 +188,19 @@ TEST_F(TerminalEngineOutput, RelaunchResetOnThePrimaryScreenKeepsItsContent) {
     EXPECT_EQ(lines.back(), "");
 }
 
+TEST_F(TerminalEngineOutput, ACaptureKeepsUpToItsLimitAndThenOverflows) {
+    using Access = TermEngine::TerminalEngineTestAccess;
+    const std::size_t limit = TerminalEngine::kInputCaptureLimit;
+    auto full = Access::capture(*engine_, {limit - 10, 10});
+    EXPECT_FALSE(full.overflowed);
+    EXPECT_EQ(full.bytes.size(), limit);
+    auto over = Access::capture(*engine_, {limit - 10, 10, 1, 5});
+    EXPECT_TRUE(over.overflowed);
+    EXPECT_EQ(over.bytes.size(), limit);
+    // Nothing captured reached the program.
+    EXPECT_EQ(writes_, 0);
+}
+
 TEST_F(TerminalEngineOutput, AdmissionPrefersTheTransportAndFallsBackToWriting) {
     int attempts = 0;
     engine_->onInputAttempt = [&] { ++attempts; };
