@@ -22,6 +22,8 @@ namespace {
 constexpr RGB kWhite{255, 255, 255};
 constexpr RGB kBlack{0, 0, 0};
 constexpr std::uint16_t kReverseVideoMode = 5;
+// Code points read for a cell in one go; longer clusters take a second read.
+constexpr std::uint64_t kInlineCodepoints = 8;
 
 RGB rgb(const TesseltColorRgb& c) { return {c.r, c.g, c.b}; }
 
@@ -241,6 +243,12 @@ CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uin
     }
     captured.cellsFrom = capture_.cells.size();
     (void)tesselt_render_state_row_iterator_get(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_CELLS, &rowCells_);
+    // Cheaper reads where the answer is known: a row without a selected range has no selected
+    // cell, and the cell word tells whether a cell has text or a style.
+    TesseltRowSelection selection{};
+    selection.size = sizeof selection;
+    const bool rowHasSelection =
+        tesselt_render_state_row_iterator_get(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_SELECTION, &selection) == 0;
     bool hasRTL = false;
     for (std::uint16_t column = 0; tesselt_render_state_row_cells_next(rowCells_); ++column) {
         const std::uint64_t word = cellData<std::uint64_t>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CELL).value_or(0);
@@ -249,25 +257,40 @@ CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uin
         if (wide == 2 || wide == 3) continue;
         CellFlags flags;
         if (wide == 1) flags.insert(CellFlags::wide);
-        if (cellData<bool>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_STYLED).value_or(false)) {
+        bool styled = false;
+        (void)tesselt_cell_get(word, TESSELT_CELL_HAS_STYLE, &styled);
+        if (styled) {
             const auto style = cellData<std::array<std::uint64_t, 2>>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_STYLE);
             // The style's flag word: the flags and the underline kind, above word 1's colour.
             if (style) flags.insert(CellFlags::fromStyle(static_cast<std::uint16_t>((*style)[1] >> 32)).rawValue);
         }
-        if (cellData<bool>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_SELECTED).value_or(false)) flags.insert(CellFlags::selected);
+        if (rowHasSelection && cellData<bool>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_SELECTED).value_or(false)) {
+            flags.insert(CellFlags::selected);
+        }
         const auto fg = cellData<TesseltColorRgb>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_FOREGROUND);
         const auto bg = cellData<TesseltColorRgb>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_BACKGROUND);
-        const std::uint32_t length = cellData<std::uint32_t>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_TEXT_LENGTH).value_or(0);
+        bool hasText = false;
+        (void)tesselt_cell_get(word, TESSELT_CELL_HAS_TEXT, &hasText);
         const auto start = static_cast<std::int32_t>(capture_.codepoints.size());
         std::int32_t count = 0;
-        if (length > 0) {
-            capture_.codepoints.resize(capture_.codepoints.size() + length);
-            TesseltCellText text{capture_.codepoints.data() + start, length, 0};
-            if (tesselt_render_state_row_cells_get(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text) == 0) {
-                count = static_cast<std::int32_t>(std::min<std::uint64_t>(text.len, length));
+        if (hasText) {
+            // A usual cluster fits the local buffer; a longer one is read again at its length.
+            std::uint32_t local[kInlineCodepoints];
+            TesseltCellText text{local, kInlineCodepoints, 0};
+            TesseltResult read = tesselt_render_state_row_cells_get(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
+            if (read == 0) {
+                count = static_cast<std::int32_t>(std::min<std::uint64_t>(text.len, kInlineCodepoints));
+                capture_.codepoints.insert(capture_.codepoints.end(), local, local + count);
+            } else if (read == TESSELT_OUT_OF_SPACE) {
+                const std::uint64_t needed = text.len;
+                capture_.codepoints.resize(static_cast<std::size_t>(start) + needed);
+                text = TesseltCellText{capture_.codepoints.data() + start, needed, 0};
+                read = tesselt_render_state_row_cells_get(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
+                if (read == 0) count = static_cast<std::int32_t>(std::min(text.len, needed));
+                capture_.codepoints.resize(static_cast<std::size_t>(start + count));
             }
-            capture_.codepoints.resize(static_cast<std::size_t>(start + count));
-        } else if (!bg && !flags.contains(CellFlags::selected) && !flags.contains(CellFlags::inverse)) {
+        }
+        if (count == 0 && !bg && !flags.contains(CellFlags::selected) && !flags.contains(CellFlags::inverse)) {
             continue;  // nothing to draw
         }
         if (detectRTL && !hasRTL) {
