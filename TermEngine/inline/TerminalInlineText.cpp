@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "text/Utf8Encoding.h"
 #include "text/Utf8Replacing.h"
 #include "zaririrovi.h"
 
@@ -23,23 +24,6 @@ std::vector<std::uint32_t> scalars(const std::string& text) {
     return out;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 bool stopsLayout(std::uint32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
@@ -65,7 +49,7 @@ std::vector<Cluster> clusters(std::string_view text, std::int64_t maxColumns) {
         if (std::any_of(first, last, stopsLayout)) break;
         Cluster cluster{{}, column, width};
         for (auto it = first; it != last; ++it) {
-            if (*it < 0x110000 && (*it < 0xD800 || *it > 0xDFFF)) appendUtf8(cluster.text, *it);
+            if (isUnicodeScalar(*it)) appendUtf8(cluster.text, *it);
         }
         result.push_back(std::move(cluster));
         column += width;

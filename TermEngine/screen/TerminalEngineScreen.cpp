@@ -1,5 +1,6 @@
 // Screen queries and the user's clear-screen action.
 #include "engine/TerminalEngine.h"
+#include "text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {
@@ -7,25 +8,6 @@ namespace {
 // Code points one cell holds that a reader takes in.
 constexpr std::size_t kCellCodepoints = 16;
 
-bool isScalar(std::uint32_t c) { return c < 0x110000 && (c < 0xD800 || c > 0xDFFF); }
-
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 // The home, erase-display and erase-scrollback a program would write.
 constexpr std::string_view kClearSequence = "\033[H\033[2J\033[3J";
@@ -64,7 +46,7 @@ std::string TerminalEngine::rowText(TesseltPointTag space, std::uint32_t row,
         std::size_t count = 0;
         if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) == 0 && count > 0) {
             for (std::size_t i = 0; i < count; ++i) {
-                if (isScalar(codepoints[i])) appendUtf8(text, codepoints[i]);
+                if (isUnicodeScalar(codepoints[i])) appendUtf8(text, codepoints[i]);
             }
             continue;
         }
