@@ -59,12 +59,15 @@ struct Hpke {
     };
 
     // SetupBaseS with a fresh encapsulation, or with a fixed X-Wing encapsulation seed.
-    static Sender setupBaseSender(const XWing::PublicKey& recipient, std::span<const std::uint8_t> info);
-    static Sender setupBaseSender(const XWing::PublicKey& recipient, std::span<const std::uint8_t> info,
-                                  std::span<const std::uint8_t, XWing::encapsulationSeedLength> seed);
+    static Sender setupBaseSender(const XWing::PublicKey& recipient,
+                                  std::span<const std::uint8_t> info);
+    static Sender setupBaseSender(
+        const XWing::PublicKey& recipient, std::span<const std::uint8_t> info,
+        std::span<const std::uint8_t, XWing::encapsulationSeedLength> seed);
     // SetupBaseR.
     static Context setupBaseRecipient(std::span<const std::uint8_t> encapsulatedKey,
-                                      const XWing::PrivateKey& recipient, std::span<const std::uint8_t> info);
+                                      const XWing::PrivateKey& recipient,
+                                      std::span<const std::uint8_t> info);
 };
 
 }  // namespace VarekSecurity

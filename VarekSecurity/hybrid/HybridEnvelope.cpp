@@ -18,12 +18,19 @@ constexpr auto suiteByte =
 
 const char* HybridEnvelope::Failure::what() const noexcept {
     switch (failureCase()) {
-        case Case::emptyContext: return "Sealed data needs a context.";
-        case Case::malformed: return "The sealed data is damaged.";
-        case Case::unsupportedVersion: return "The sealed data has a format version this version cannot read.";
-        case Case::unsupportedSuite: return "The sealed data uses a cipher this version cannot read.";
-        case Case::sealFailed: return "The data could not be sealed to the recipient's key.";
-        case Case::openFailed: return "The sealed data could not be opened: it was changed, or the key or context is wrong.";
+        case Case::emptyContext:
+            return "Sealed data needs a context.";
+        case Case::malformed:
+            return "The sealed data is damaged.";
+        case Case::unsupportedVersion:
+            return "The sealed data has a format version this version cannot read.";
+        case Case::unsupportedSuite:
+            return "The sealed data uses a cipher this version cannot read.";
+        case Case::sealFailed:
+            return "The data could not be sealed to the recipient's key.";
+        case Case::openFailed:
+            return "The sealed data could not be opened: it was changed, or the key or context is "
+                   "wrong.";
     }
     return "The sealed data could not be opened.";
 }
@@ -39,7 +46,8 @@ XWing::PrivateKey HybridEnvelope::generatePrivateKey() {
 }
 
 std::vector<std::uint8_t> HybridEnvelope::seal(std::span<const std::uint8_t> plaintext,
-                                               const XWing::PublicKey& recipient, std::string_view context,
+                                               const XWing::PublicKey& recipient,
+                                               std::string_view context,
                                                std::span<const std::uint8_t> associatedData) {
     if (context.empty()) throw Failure::emptyContext();
     try {
@@ -52,9 +60,11 @@ std::vector<std::uint8_t> HybridEnvelope::seal(std::span<const std::uint8_t> pla
         sealed[1] = suiteByte;
         sealed[2] = static_cast<std::uint8_t>(encapsulatedKey.size() >> 8);
         sealed[3] = static_cast<std::uint8_t>(encapsulatedKey.size() & 0xff);
-        std::copy(encapsulatedKey.begin(), encapsulatedKey.end(), sealed.begin() + fixedHeaderLength);
+        std::copy(encapsulatedKey.begin(), encapsulatedKey.end(),
+                  sealed.begin() + fixedHeaderLength);
         const std::span<std::uint8_t> output(sealed);
-        sender.context.seal({output.first(headerLength), associatedData}, plaintext, output.subspan(headerLength));
+        sender.context.seal({output.first(headerLength), associatedData}, plaintext,
+                            output.subspan(headerLength));
         return sealed;
     } catch (const Hpke::Failure&) {
         throw Failure::sealFailed();
@@ -66,7 +76,8 @@ std::vector<std::uint8_t> HybridEnvelope::seal(std::span<const std::uint8_t> pla
 }
 
 std::vector<std::uint8_t> HybridEnvelope::open(std::span<const std::uint8_t> sealed,
-                                               const XWing::PrivateKey& recipient, std::string_view context,
+                                               const XWing::PrivateKey& recipient,
+                                               std::string_view context,
                                                std::span<const std::uint8_t> associatedData) {
     if (context.empty()) throw Failure::emptyContext();
     if (sealed.size() < fixedHeaderLength) throw Failure::malformed();
@@ -81,9 +92,10 @@ std::vector<std::uint8_t> HybridEnvelope::open(std::span<const std::uint8_t> sea
     if (ciphertext.size() < Hpke::tagLength) throw Failure::openFailed();
     std::vector<std::uint8_t> plaintext(ciphertext.size() - Hpke::tagLength);
     try {
-        auto recipientContext = Hpke::setupBaseRecipient(header.subspan(fixedHeaderLength), recipient,
-                                                 labeledInfo(infoLabel, context));
-        if (!recipientContext.open({header, associatedData}, ciphertext, plaintext)) throw Failure::openFailed();
+        auto recipientContext = Hpke::setupBaseRecipient(
+            header.subspan(fixedHeaderLength), recipient, labeledInfo(infoLabel, context));
+        if (!recipientContext.open({header, associatedData}, ciphertext, plaintext))
+            throw Failure::openFailed();
     } catch (const Hpke::Failure&) {
         throw Failure::openFailed();
     } catch (const OmbryCrypto::CryptoFailure&) {

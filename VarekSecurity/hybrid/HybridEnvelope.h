@@ -45,7 +45,9 @@ struct HybridEnvelope {
         static Failure unsupportedVersion(std::uint8_t version) {
             return {Case::unsupportedVersion, version};
         }
-        static Failure unsupportedSuite(std::uint8_t suite) { return {Case::unsupportedSuite, suite}; }
+        static Failure unsupportedSuite(std::uint8_t suite) {
+            return {Case::unsupportedSuite, suite};
+        }
         static Failure sealFailed() { return {Case::sealFailed, 0}; }
         static Failure openFailed() { return {Case::openFailed, 0}; }
         const char* what() const noexcept override;
@@ -59,14 +61,16 @@ struct HybridEnvelope {
 
     // Checks, in order: empty context; then one encapsulation and one AEAD pass.
     static std::vector<std::uint8_t> seal(std::span<const std::uint8_t> plaintext,
-                                          const XWing::PublicKey& recipient, std::string_view context,
+                                          const XWing::PublicKey& recipient,
+                                          std::string_view context,
                                           std::span<const std::uint8_t> associatedData = {});
 
     // The plaintext, released only after it authenticated. Checks, in order: empty context, at
     // least 4 bytes, version, suite, at least one byte after the header, then decapsulation and
     // the tag.
     static std::vector<std::uint8_t> open(std::span<const std::uint8_t> sealed,
-                                          const XWing::PrivateKey& recipient, std::string_view context,
+                                          const XWing::PrivateKey& recipient,
+                                          std::string_view context,
                                           std::span<const std::uint8_t> associatedData = {});
 };
 

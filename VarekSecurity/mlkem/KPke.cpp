@@ -25,10 +25,27 @@ Matrix expandMatrix(std::span<const std::uint8_t, 32> rho) {
     Matrix matrix;
     for (std::size_t i = 0; i < rank; ++i) {
         for (std::size_t j = 0; j < rank; ++j) {
-            matrix[i][j] = sampleNtt(rho, static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(i));
+            matrix[i][j] =
+                sampleNtt(rho, static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(i));
         }
     }
     return matrix;
+}
+
+using Terms = std::array<const Polynomial*, rank>;
+static_assert(rank <= maxProductTerms);
+
+Terms terms(const Vector& vector) {
+    Terms result{};
+    for (std::size_t i = 0; i < rank; ++i) result[i] = &vector[i];
+    return result;
+}
+
+// Column i of the matrix: the row of its transpose.
+Terms column(const Matrix& matrix, std::size_t i) {
+    Terms result{};
+    for (std::size_t j = 0; j < rank; ++j) result[j] = &matrix[j][i];
+    return result;
 }
 
 void sampleVector(Vector& vector, std::span<const std::uint8_t, 32> seed, std::uint8_t& nonce) {
@@ -37,12 +54,14 @@ void sampleVector(Vector& vector, std::span<const std::uint8_t, 32> seed, std::u
 
 void encodeVector(const Vector& vector, unsigned bits, std::span<std::uint8_t> output) {
     const auto length = encodedLength(bits);
-    for (std::size_t i = 0; i < rank; ++i) byteEncode(vector[i], bits, output.subspan(i * length, length));
+    for (std::size_t i = 0; i < rank; ++i)
+        byteEncode(vector[i], bits, output.subspan(i * length, length));
 }
 
 void decodeVector(Vector& vector, std::span<const std::uint8_t> input, unsigned bits) {
     const auto length = encodedLength(bits);
-    for (std::size_t i = 0; i < rank; ++i) vector[i] = byteDecode(input.subspan(i * length, length), bits);
+    for (std::size_t i = 0; i < rank; ++i)
+        vector[i] = byteDecode(input.subspan(i * length, length), bits);
 }
 
 }  // namespace
@@ -65,10 +84,11 @@ void KPke::generateKeys(std::span<const std::uint8_t, 32> seed,
     for (auto& polynomial : secret.value) ntt(polynomial);
     for (auto& polynomial : error.value) ntt(polynomial);
 
+    const auto secretTerms = terms(secret.value);
     Vector t;
     for (std::size_t i = 0; i < rank; ++i) {
-        t[i] = error.value[i];
-        for (std::size_t j = 0; j < rank; ++j) multiplyAccumulate(t[i], matrix[i][j], secret.value[j]);
+        t[i] = multiplySum(terms(matrix[i]), secretTerms);
+        add(t[i], error.value[i]);
     }
     encodeVector(t, 12, encryptionKey.first(decryptionKeyLength));
     std::copy(rho.begin(), rho.end(), encryptionKey.begin() + decryptionKeyLength);
@@ -92,15 +112,16 @@ void KPke::encrypt(std::span<const std::uint8_t, encryptionKeyLength> encryption
     error2.value = sampleNoise(randomness, nonce);
     for (auto& polynomial : y.value) ntt(polynomial);
 
+    const auto yTerms = terms(y.value);
     Wiped<Vector> u;
     for (std::size_t i = 0; i < rank; ++i) {
-        for (std::size_t j = 0; j < rank; ++j) multiplyAccumulate(u.value[i], matrix[j][i], y.value[j]);
+        u.value[i] = multiplySum(column(matrix, i), yTerms);
         inverseNtt(u.value[i]);
         add(u.value[i], error1.value[i]);
         compress(u.value[i], uBits);
     }
     Wiped<Polynomial> v;
-    for (std::size_t i = 0; i < rank; ++i) multiplyAccumulate(v.value, t[i], y.value[i]);
+    v.value = multiplySum(terms(t), yTerms);
     inverseNtt(v.value);
     add(v.value, error2.value);
     Wiped<Polynomial> mu;
@@ -123,12 +144,12 @@ void KPke::decrypt(std::span<const std::uint8_t, decryptionKeyLength> decryption
     Wiped<Vector> secret;
     decodeVector(secret.value, decryptionKey, 12);
 
-    Wiped<Polynomial> w;
-    for (std::size_t i = 0; i < rank; ++i) {
-        decompress(u[i], uBits);
-        ntt(u[i]);
-        multiplyAccumulate(w.value, secret.value[i], u[i]);
+    for (auto& polynomial : u) {
+        decompress(polynomial, uBits);
+        ntt(polynomial);
     }
+    Wiped<Polynomial> w;
+    w.value = multiplySum(terms(secret.value), terms(u));
     inverseNtt(w.value);
     subtract(v, w.value);
     compress(v, 1);

@@ -33,9 +33,12 @@ SecretBytes randomSeed() {
 
 const char* MlKem768::Failure::what() const noexcept {
     switch (failureCase()) {
-        case Case::invalidEncapsulationKey: return "The public key is not a valid ML-KEM-768 key.";
-        case Case::invalidDecapsulationKey: return "The private key is not a valid ML-KEM-768 key.";
-        case Case::invalidCiphertext: return "The encapsulated key has the wrong length.";
+        case Case::invalidEncapsulationKey:
+            return "The public key is not a valid ML-KEM-768 key.";
+        case Case::invalidDecapsulationKey:
+            return "The private key is not a valid ML-KEM-768 key.";
+        case Case::invalidCiphertext:
+            return "The encapsulated key has the wrong length.";
     }
     return "The key encapsulation failed.";
 }
@@ -78,8 +81,9 @@ MlKem768::Encapsulation MlKem768::encapsulate(std::span<const std::uint8_t> enca
     auto kr = Sha3::sha512({message, hash});  // (K, r) = G(m ‖ H(ek))
     Encapsulation result{std::vector<std::uint8_t>(ciphertextLength),
                          SecretBytes(kr.begin(), kr.begin() + sharedSecretLength)};
-    KPke::encrypt(ek, message, std::span<const std::uint8_t, 32>(kr.data() + 32, 32),
-                  std::span<std::uint8_t, ciphertextLength>(result.ciphertext.data(), ciphertextLength));
+    KPke::encrypt(
+        ek, message, std::span<const std::uint8_t, 32>(kr.data() + 32, 32),
+        std::span<std::uint8_t, ciphertextLength>(result.ciphertext.data(), ciphertextLength));
     OmbryCrypto::cleanse(kr.data(), kr.size());
     return result;
 }
@@ -87,7 +91,8 @@ MlKem768::Encapsulation MlKem768::encapsulate(std::span<const std::uint8_t> enca
 SecretBytes MlKem768::decapsulate(std::span<const std::uint8_t> decapsulationKey,
                                   std::span<const std::uint8_t> ciphertext) {
     if (ciphertext.size() != ciphertextLength) throw Failure(FailureCase::invalidCiphertext);
-    if (decapsulationKey.size() != decapsulationKeyLength) throw Failure(FailureCase::invalidDecapsulationKey);
+    if (decapsulationKey.size() != decapsulationKeyLength)
+        throw Failure(FailureCase::invalidDecapsulationKey);
     const auto ek = decapsulationKey.subspan<encapsulationKeyOffset, KPke::encryptionKeyLength>();
     const auto storedHash = decapsulationKey.subspan<hashOffset, 32>();
     const auto z = decapsulationKey.subspan<rejectionSeedOffset, seedLength>();
@@ -106,7 +111,8 @@ SecretBytes MlKem768::decapsulate(std::span<const std::uint8_t> decapsulationKey
 
     SecretBytes key(sharedSecretLength);
     ConstantTime::select(ConstantTime::equal(c, reencrypted),
-                         std::span<const std::uint8_t>(kr.data(), sharedSecretLength), rejection, key);
+                         std::span<const std::uint8_t>(kr.data(), sharedSecretLength), rejection,
+                         key);
     OmbryCrypto::cleanse(message.data(), message.size());
     OmbryCrypto::cleanse(kr.data(), kr.size());
     OmbryCrypto::cleanse(reencrypted.data(), reencrypted.size());

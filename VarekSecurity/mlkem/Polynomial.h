@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace VarekSecurity::lattice {
 
@@ -28,7 +29,10 @@ void subtract(Polynomial& target, const Polynomial& other);
 void ntt(Polynomial& polynomial);
 void inverseNtt(Polynomial& polynomial);
 
-// target += first × second in the transform domain (FIPS 203, algorithms 11 and 12).
-void multiplyAccumulate(Polynomial& target, const Polynomial& first, const Polynomial& second);
+// The sum of first[i] × second[i] in the transform domain (FIPS 203, algorithms 11 and 12),
+// for up to maxProductTerms pairs.
+constexpr std::size_t maxProductTerms = 4;
+Polynomial multiplySum(std::span<const Polynomial* const> first,
+                       std::span<const Polynomial* const> second);
 
 }  // namespace VarekSecurity::lattice

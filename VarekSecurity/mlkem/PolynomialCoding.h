@@ -8,7 +8,9 @@
 namespace VarekSecurity::lattice {
 
 // Bytes of a polynomial whose coefficients have `bits` bits each: 32 × bits.
-constexpr std::size_t encodedLength(unsigned bits) { return 32 * bits; }
+constexpr std::size_t encodedLength(unsigned bits) {
+    return 32 * bits;
+}
 
 // ByteEncode and ByteDecode of FIPS 203 (algorithms 5 and 6): coefficients of `bits` bits, least
 // significant bit first. Decoding 12-bit coefficients reduces them modulo q.

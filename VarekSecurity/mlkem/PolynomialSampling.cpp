@@ -17,7 +17,8 @@ constexpr std::size_t firstSampleBlocks = 3;
 
 }  // namespace
 
-Polynomial sampleNtt(std::span<const std::uint8_t, 32> seed, std::uint8_t first, std::uint8_t second) {
+Polynomial sampleNtt(std::span<const std::uint8_t, 32> seed, std::uint8_t first,
+                     std::uint8_t second) {
     using OmbryCrypto::ShakeStream;
     const std::array<std::uint8_t, 2> indices{first, second};
     ShakeStream stream(ShakeStream::Strength::shake128, {seed, indices});
@@ -52,12 +53,18 @@ Polynomial sampleNoise(std::span<const std::uint8_t, 32> seed, std::uint8_t nonc
     OmbryCrypto::SecretBytes bytes(noiseLength);
     OmbryCrypto::Sha3::shake256({seed, nonceByte}, bytes);
     Polynomial polynomial;
-    for (std::size_t i = 0; i < coefficientCount; ++i) {
-        // Four bits per coefficient: the first two summed minus the last two summed.
-        const unsigned bits = bytes[i / 2] >> (4 * (i % 2));
-        const int x = static_cast<int>((bits & 1) + (bits >> 1 & 1));
-        const int y = static_cast<int>((bits >> 2 & 1) + (bits >> 3 & 1));
-        polynomial.coefficients[i] = reduceOnce(x - y + modulus);
+    for (std::size_t word = 0; word < noiseLength / 4; ++word) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(bytes[4 * word]) |
+                                   static_cast<std::uint32_t>(bytes[4 * word + 1]) << 8 |
+                                   static_cast<std::uint32_t>(bytes[4 * word + 2]) << 16 |
+                                   static_cast<std::uint32_t>(bytes[4 * word + 3]) << 24;
+        // Each pair of bits summed in place; a coefficient is its first pair minus its second.
+        const std::uint32_t pairSums = (bits & 0x55555555u) + (bits >> 1 & 0x55555555u);
+        for (std::size_t nibble = 0; nibble < 8; ++nibble) {
+            const auto x = static_cast<std::int32_t>(pairSums >> (4 * nibble) & 0x3);
+            const auto y = static_cast<std::int32_t>(pairSums >> (4 * nibble + 2) & 0x3);
+            polynomial.coefficients[8 * word + nibble] = reduceOnce(x - y + modulus);
+        }
     }
     return polynomial;
 }

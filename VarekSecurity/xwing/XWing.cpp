@@ -25,10 +25,11 @@ constexpr std::size_t expandedSeedLength = 2 * MlKem768::seedLength + X25519::ke
 
 using KeyBytes = std::span<const std::uint8_t, X25519::keyLength>;
 
-SecretBytes combine(std::span<const std::uint8_t> mlKemSecret, std::span<const std::uint8_t> x25519Secret,
-                    KeyBytes x25519Ciphertext, KeyBytes x25519PublicKey) {
-    const auto digest =
-        OmbryCrypto::Sha3::sha256({mlKemSecret, x25519Secret, x25519Ciphertext, x25519PublicKey, combinerLabel});
+SecretBytes combine(std::span<const std::uint8_t> mlKemSecret,
+                    std::span<const std::uint8_t> x25519Secret, KeyBytes x25519Ciphertext,
+                    KeyBytes x25519PublicKey) {
+    const auto digest = OmbryCrypto::Sha3::sha256(
+        {mlKemSecret, x25519Secret, x25519Ciphertext, x25519PublicKey, combinerLabel});
     return SecretBytes(digest.begin(), digest.end());
 }
 
@@ -41,9 +42,12 @@ std::span<const std::uint8_t> checkedSeed(std::span<const std::uint8_t> seed) {
 
 const char* XWing::Failure::what() const noexcept {
     switch (failureCase()) {
-        case Case::invalidPublicKey: return "The public key is not a valid X-Wing key.";
-        case Case::invalidCiphertext: return "The encapsulated key is not a valid X-Wing ciphertext.";
-        case Case::invalidPrivateKey: return "The private key is not a valid X-Wing key.";
+        case Case::invalidPublicKey:
+            return "The public key is not a valid X-Wing key.";
+        case Case::invalidCiphertext:
+            return "The encapsulated key is not a valid X-Wing ciphertext.";
+        case Case::invalidPrivateKey:
+            return "The private key is not a valid X-Wing key.";
     }
     return "The key encapsulation failed.";
 }
@@ -54,7 +58,8 @@ XWing::PublicKey::PublicKey(std::span<const std::uint8_t> bytes) {
 }
 
 XWing::PrivateKey::PrivateKey(std::span<const std::uint8_t> seed)
-    : seed_(checkedSeed(seed).begin(), seed.end()), publicKey_(std::array<std::uint8_t, publicKeyLength>{}) {
+    : seed_(checkedSeed(seed).begin(), seed.end()),
+      publicKey_(std::array<std::uint8_t, publicKeyLength>{}) {
     SecretBytes expanded(expandedSeedLength);
     OmbryCrypto::Sha3::shake256({seed_}, expanded);
     const MlKem768::Seed d(expanded.data(), MlKem768::seedLength);
@@ -62,7 +67,8 @@ XWing::PrivateKey::PrivateKey(std::span<const std::uint8_t> seed)
     auto mlKem = MlKem768::generateKeyPair(d, z);
     mlKemDecapsulationKey_ = std::move(mlKem.decapsulationKey);
     x25519PrivateKey_.assign(expanded.begin() + 2 * MlKem768::seedLength, expanded.end());
-    const auto x25519Public = X25519::publicKey(KeyBytes(x25519PrivateKey_.data(), X25519::keyLength));
+    const auto x25519Public =
+        X25519::publicKey(KeyBytes(x25519PrivateKey_.data(), X25519::keyLength));
     std::vector<std::uint8_t> publicBytes(mlKem.encapsulationKey);
     publicBytes.insert(publicBytes.end(), x25519Public.begin(), x25519Public.end());
     publicKey_ = PublicKey(publicBytes);
@@ -74,11 +80,12 @@ XWing::PrivateKey XWing::generatePrivateKey() {
 
 XWing::Encapsulation XWing::encapsulate(const PublicKey& recipient) {
     const auto seed = SecureRandom::bytes(encapsulationSeedLength);
-    return encapsulate(recipient, std::span<const std::uint8_t, encapsulationSeedLength>(seed.data(), seed.size()));
+    return encapsulate(recipient, std::span<const std::uint8_t, encapsulationSeedLength>(
+                                      seed.data(), seed.size()));
 }
 
-XWing::Encapsulation XWing::encapsulate(const PublicKey& recipient,
-                                        std::span<const std::uint8_t, encapsulationSeedLength> seed) {
+XWing::Encapsulation XWing::encapsulate(
+    const PublicKey& recipient, std::span<const std::uint8_t, encapsulationSeedLength> seed) {
     const auto publicKey = recipient.bytes();
     const auto mlKemPublic = publicKey.first<mlKemPublicKeyLength>();
     const auto x25519Public = publicKey.last<X25519::keyLength>();
@@ -94,22 +101,25 @@ XWing::Encapsulation XWing::encapsulate(const PublicKey& recipient,
     const auto x25519Secret = X25519::sharedSecret(ephemeral, x25519Public);
     if (!x25519Secret) throw Failure(FailureCase::invalidPublicKey);
 
-    Encapsulation result{std::move(mlKem.ciphertext),
-                         combine(mlKem.sharedSecret, *x25519Secret, x25519Ciphertext, x25519Public)};
-    result.ciphertext.insert(result.ciphertext.end(), x25519Ciphertext.begin(), x25519Ciphertext.end());
+    Encapsulation result{std::move(mlKem.ciphertext), combine(mlKem.sharedSecret, *x25519Secret,
+                                                              x25519Ciphertext, x25519Public)};
+    result.ciphertext.insert(result.ciphertext.end(), x25519Ciphertext.begin(),
+                             x25519Ciphertext.end());
     return result;
 }
 
-SecretBytes XWing::decapsulate(const PrivateKey& privateKey, std::span<const std::uint8_t> ciphertext) {
+SecretBytes XWing::decapsulate(const PrivateKey& privateKey,
+                               std::span<const std::uint8_t> ciphertext) {
     if (ciphertext.size() != ciphertextLength) throw Failure(FailureCase::invalidCiphertext);
     const auto x25519Ciphertext = ciphertext.subspan(mlKemCiphertextLength);
     const KeyBytes ephemeralPublic(x25519Ciphertext.data(), X25519::keyLength);
-    const auto mlKemSecret =
-        MlKem768::decapsulate(privateKey.mlKemDecapsulationKey_, ciphertext.first(mlKemCiphertextLength));
+    const auto mlKemSecret = MlKem768::decapsulate(privateKey.mlKemDecapsulationKey_,
+                                                   ciphertext.first(mlKemCiphertextLength));
     const auto x25519Secret = X25519::sharedSecret(
         KeyBytes(privateKey.x25519PrivateKey_.data(), X25519::keyLength), ephemeralPublic);
     if (!x25519Secret) throw Failure(FailureCase::invalidCiphertext);
-    return combine(mlKemSecret, *x25519Secret, ephemeralPublic, privateKey.publicKey_.bytes().last<X25519::keyLength>());
+    return combine(mlKemSecret, *x25519Secret, ephemeralPublic,
+                   privateKey.publicKey_.bytes().last<X25519::keyLength>());
 }
 
 }  // namespace VarekSecurity

@@ -27,7 +27,8 @@ struct XWing {
     static constexpr std::size_t encapsulationSeedLength = 64;
 
     enum class FailureCase : std::uint8_t {
-        invalidPublicKey,   // wrong length, an ML-KEM key failing its checks, or a low-order X25519 key
+        invalidPublicKey,   // wrong length, an ML-KEM key failing its checks, or a low-order X25519
+                            // key
         invalidCiphertext,  // wrong length or a low-order X25519 part
         invalidPrivateKey,  // wrong length
     };
