@@ -3,6 +3,7 @@
 #include "CryptoFailure.h"
 #include "derivation/LabeledInfo.h"
 #include "hpke/Hpke.h"
+#include "mlkem/MlKem768.h"
 #include "random/SecureRandom.h"
 
 namespace VarekSecurity {
@@ -14,35 +15,39 @@ using Failure = HybridEnvelope::Failure;
 constexpr auto suiteByte =
     static_cast<std::uint8_t>(HybridEnvelope::Suite::xWingMLKEM768X25519SHA256AESGCM256);
 
+// Runs body; a failure of any layer below (HPKE, X-Wing, ML-KEM, random, provider) becomes
+// `failure`, so callers see only the envelope's own failures.
+template <typename Body>
+auto failingAs(const Failure& failure, Body body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const Hpke::Failure&) {
+        throw failure;
+    } catch (const XWing::Failure&) {
+        throw failure;
+    } catch (const MlKem768::Failure&) {
+        throw failure;
+    } catch (const SecureRandom::Failure&) {
+        throw failure;
+    } catch (const OmbryCrypto::CryptoFailure&) {
+        throw failure;
+    }
+}
+
 }  // namespace
 
 const char* HybridEnvelope::Failure::what() const noexcept {
+    if (const auto sentence = sharedSentence()) return sentence;
     switch (failureCase()) {
-        case Case::emptyContext:
-            return "Sealed data needs a context.";
-        case Case::malformed:
-            return "The sealed data is damaged.";
-        case Case::unsupportedVersion:
-            return "The sealed data has a format version this version cannot read.";
-        case Case::unsupportedSuite:
-            return "The sealed data uses a cipher this version cannot read.";
         case Case::sealFailed:
             return "The data could not be sealed to the recipient's key.";
-        case Case::openFailed:
-            return "The sealed data could not be opened: it was changed, or the key or context is "
-                   "wrong.";
+        default:
+            return notOpenedSentence;
     }
-    return "The sealed data could not be opened.";
 }
 
 XWing::PrivateKey HybridEnvelope::generatePrivateKey() {
-    try {
-        return XWing::generatePrivateKey();
-    } catch (const SecureRandom::Failure&) {
-        throw Failure::sealFailed();
-    } catch (const OmbryCrypto::CryptoFailure&) {
-        throw Failure::sealFailed();
-    }
+    return failingAs(Failure::sealFailed(), [] { return XWing::generatePrivateKey(); });
 }
 
 std::vector<std::uint8_t> HybridEnvelope::seal(std::span<const std::uint8_t> plaintext,
@@ -50,7 +55,7 @@ std::vector<std::uint8_t> HybridEnvelope::seal(std::span<const std::uint8_t> pla
                                                std::string_view context,
                                                std::span<const std::uint8_t> associatedData) {
     if (context.empty()) throw Failure::emptyContext();
-    try {
+    return failingAs(Failure::sealFailed(), [&] {
         auto sender = Hpke::setupBaseSender(recipient, labeledInfo(infoLabel, context));
         const auto& encapsulatedKey = sender.encapsulatedKey;
         if (encapsulatedKey.size() > maxEncapsulatedKeyLength) throw Failure::sealFailed();
@@ -66,13 +71,7 @@ std::vector<std::uint8_t> HybridEnvelope::seal(std::span<const std::uint8_t> pla
         sender.context.seal({output.first(headerLength), associatedData}, plaintext,
                             output.subspan(headerLength));
         return sealed;
-    } catch (const Hpke::Failure&) {
-        throw Failure::sealFailed();
-    } catch (const SecureRandom::Failure&) {
-        throw Failure::sealFailed();
-    } catch (const OmbryCrypto::CryptoFailure&) {
-        throw Failure::sealFailed();
-    }
+    });
 }
 
 std::vector<std::uint8_t> HybridEnvelope::open(std::span<const std::uint8_t> sealed,
@@ -90,18 +89,15 @@ std::vector<std::uint8_t> HybridEnvelope::open(std::span<const std::uint8_t> sea
     const auto ciphertext = sealed.subspan(headerLength);
     // A ciphertext shorter than its tag cannot authenticate.
     if (ciphertext.size() < Hpke::tagLength) throw Failure::openFailed();
-    std::vector<std::uint8_t> plaintext(ciphertext.size() - Hpke::tagLength);
-    try {
+    return failingAs(Failure::openFailed(), [&] {
+        std::vector<std::uint8_t> plaintext(ciphertext.size() - Hpke::tagLength);
         auto recipientContext = Hpke::setupBaseRecipient(
             header.subspan(fixedHeaderLength), recipient, labeledInfo(infoLabel, context));
-        if (!recipientContext.open({header, associatedData}, ciphertext, plaintext))
+        if (!recipientContext.open({header, associatedData}, ciphertext, plaintext)) {
             throw Failure::openFailed();
-    } catch (const Hpke::Failure&) {
-        throw Failure::openFailed();
-    } catch (const OmbryCrypto::CryptoFailure&) {
-        throw Failure::openFailed();
-    }
-    return plaintext;
+        }
+        return plaintext;
+    });
 }
 
 }  // namespace VarekSecurity

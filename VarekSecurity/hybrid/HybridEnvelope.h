@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "failure/KitFailure.h"
+#include "failure/SealedDataFailure.h"
 #include "xwing/XWing.h"
 
 namespace VarekSecurity {
@@ -38,22 +38,15 @@ struct HybridEnvelope {
         sealFailed,
         openFailed,
     };
-    class Failure : public KitFailure<FailureCase> {
+    class Failure : public SealedDataFailure<Failure, FailureCase> {
       public:
-        static Failure emptyContext() { return {Case::emptyContext, 0}; }
-        static Failure malformed() { return {Case::malformed, 0}; }
-        static Failure unsupportedVersion(std::uint8_t version) {
-            return {Case::unsupportedVersion, version};
-        }
-        static Failure unsupportedSuite(std::uint8_t suite) {
-            return {Case::unsupportedSuite, suite};
-        }
         static Failure sealFailed() { return {Case::sealFailed, 0}; }
         static Failure openFailed() { return {Case::openFailed, 0}; }
         const char* what() const noexcept override;
 
       private:
-        Failure(Case failureCase, std::int64_t value) : KitFailure(failureCase, value) {}
+        friend SealedDataFailure;
+        Failure(Case failureCase, std::int64_t value) : SealedDataFailure(failureCase, value) {}
     };
 
     // A new X-Wing private key; a failure to draw it is sealFailed.

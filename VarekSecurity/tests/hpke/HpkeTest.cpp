@@ -1,7 +1,6 @@
-#include "hpke/Hpke.h"
-
 #include <gtest/gtest.h>
 
+#include "hpke/Hpke.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -28,7 +27,8 @@ TEST(HpkeTest, MatchesTheIndependentImplementationByteForByte) {
         sender.context.seal({aad}, plaintext, ciphertext);
         EXPECT_EQ(ciphertext, field(fixture, "ciphertext"));
 
-        auto recipient = Hpke::setupBaseRecipient(field(fixture, "encapsulatedKey"), privateKey, info);
+        auto recipient =
+            Hpke::setupBaseRecipient(field(fixture, "encapsulatedKey"), privateKey, info);
         Bytes opened(plaintext.size());
         ASSERT_TRUE(recipient.open({aad}, field(fixture, "ciphertext"), opened));
         EXPECT_EQ(opened, plaintext);

@@ -1,9 +1,9 @@
-#include "hybrid/HybridEnvelope.h"
-
 #include <gtest/gtest.h>
 
 #include <unordered_set>
 
+#include "hybrid/HybridEnvelope.h"
+#include "support/FailureOf.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -11,6 +11,7 @@ namespace {
 using VarekSecurity::HybridEnvelope;
 using VarekSecurity::XWing;
 using VarekSecurityTest::bytesOf;
+using VarekSecurityTest::failureOf;
 using VarekSecurityTest::field;
 using VarekSecurityTest::fixtureCases;
 using Bytes = std::vector<std::uint8_t>;
@@ -18,24 +19,13 @@ using Failure = HybridEnvelope::Failure;
 
 constexpr std::string_view context = "archive:7";
 
-template <typename Operation>
-Failure failureOf(Operation operation) {
-    try {
-        operation();
-    } catch (const Failure& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return Failure::sealFailed();
-}
-
 class HybridEnvelopeTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         recipient_ = new XWing::PrivateKey(HybridEnvelope::generatePrivateKey());
         other_ = new XWing::PrivateKey(HybridEnvelope::generatePrivateKey());
-        sealed_ = new Bytes(HybridEnvelope::seal(bytesOf("tar cf - ."), recipient_->publicKey(), context,
-                                                 bytesOf("ad")));
+        sealed_ = new Bytes(HybridEnvelope::seal(bytesOf("tar cf - ."), recipient_->publicKey(),
+                                                 context, bytesOf("ad")));
     }
     static void TearDownTestSuite() {
         delete recipient_;
@@ -67,7 +57,8 @@ TEST_F(HybridEnvelopeTest, EmptyPlaintextSealsToTheFormat) {
     ASSERT_EQ(empty.size(), 1'140u);
     EXPECT_EQ(Bytes(empty.begin(), empty.begin() + 4), (Bytes{0x01, 0x02, 0x04, 0x60}));
     EXPECT_TRUE(HybridEnvelope::open(empty, recipient(), context).empty());
-    EXPECT_EQ(HybridEnvelope::open(sealed(), recipient(), context, bytesOf("ad")), bytesOf("tar cf - ."));
+    EXPECT_EQ(HybridEnvelope::open(sealed(), recipient(), context, bytesOf("ad")),
+              bytesOf("tar cf - ."));
 }
 
 TEST_F(HybridEnvelopeTest, SealingTwiceGivesDifferentBytes) {
@@ -76,8 +67,10 @@ TEST_F(HybridEnvelopeTest, SealingTwiceGivesDifferentBytes) {
 }
 
 TEST_F(HybridEnvelopeTest, EmptyContextIsCheckedBeforeAnythingElse) {
-    EXPECT_EQ(failureOf([&] { HybridEnvelope::seal({}, recipient().publicKey(), ""); }), Failure::emptyContext());
-    EXPECT_EQ(failureOf([&] { HybridEnvelope::open(Bytes{0x09}, recipient(), ""); }), Failure::emptyContext());
+    EXPECT_EQ(failureOf<Failure>([&] { HybridEnvelope::seal({}, recipient().publicKey(), ""); }),
+              Failure::emptyContext());
+    EXPECT_EQ(failureOf<Failure>([&] { HybridEnvelope::open(Bytes{0x09}, recipient(), ""); }),
+              Failure::emptyContext());
 }
 
 TEST_F(HybridEnvelopeTest, RefusesMalformedFramingBeforeDecapsulating) {
@@ -104,7 +97,9 @@ TEST_F(HybridEnvelopeTest, RefusesMalformedFramingBeforeDecapsulating) {
         {"no encapsulated key", {0x01, 0x02, 0x00, 0x00, 0x07}, Failure::openFailed()},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(failureOf([&] { HybridEnvelope::open(test.bytes, recipient(), context, bytesOf("ad")); }),
+        EXPECT_EQ(failureOf<Failure>([&] {
+                      HybridEnvelope::open(test.bytes, recipient(), context, bytesOf("ad"));
+                  }),
                   test.expected)
             << test.name;
     }
@@ -117,27 +112,50 @@ TEST_F(HybridEnvelopeTest, AnyChangedByteOrWrongInputFailsToOpen) {
     for (std::size_t position = 2; position < sealed().size(); ++position) {
         auto changed = sealed();
         changed[position] ^= static_cast<std::uint8_t>(1u << (position % 8));
-        if (position < 4 && (std::size_t{changed[2]} << 8 | changed[3]) + 4 >= changed.size()) continue;
-        EXPECT_EQ(failureOf([&] { HybridEnvelope::open(changed, recipient(), context, bytesOf("ad")); }), openFailed)
+        if (position < 4 && (std::size_t{changed[2]} << 8 | changed[3]) + 4 >= changed.size())
+            continue;
+        EXPECT_EQ(failureOf<Failure>(
+                      [&] { HybridEnvelope::open(changed, recipient(), context, bytesOf("ad")); }),
+                  openFailed)
             << "byte " << position;
     }
-    EXPECT_EQ(failureOf([&] { HybridEnvelope::open(sealed(), other(), context, bytesOf("ad")); }), openFailed);
-    EXPECT_EQ(failureOf([&] { HybridEnvelope::open(sealed(), recipient(), "archive:8", bytesOf("ad")); }),
+    EXPECT_EQ(failureOf<Failure>(
+                  [&] { HybridEnvelope::open(sealed(), other(), context, bytesOf("ad")); }),
               openFailed);
-    EXPECT_EQ(failureOf([&] { HybridEnvelope::open(sealed(), recipient(), context, bytesOf("ae")); }), openFailed);
-    EXPECT_EQ(failureOf([&] { HybridEnvelope::open(sealed(), recipient(), context); }), openFailed);
+    EXPECT_EQ(failureOf<Failure>(
+                  [&] { HybridEnvelope::open(sealed(), recipient(), "archive:8", bytesOf("ad")); }),
+              openFailed);
+    EXPECT_EQ(failureOf<Failure>(
+                  [&] { HybridEnvelope::open(sealed(), recipient(), context, bytesOf("ae")); }),
+              openFailed);
+    EXPECT_EQ(failureOf<Failure>([&] { HybridEnvelope::open(sealed(), recipient(), context); }),
+              openFailed);
+}
+
+TEST_F(HybridEnvelopeTest, EveryTruncationIsRefused) {
+    // The header with its encapsulated key is 1,124 bytes; up to there the framing is wrong.
+    for (std::size_t length = 0; length < sealed().size(); ++length) {
+        const std::span<const std::uint8_t> truncated(sealed().data(), length);
+        const auto expected = length <= 1'124 ? Failure::malformed() : Failure::openFailed();
+        EXPECT_EQ(failureOf<Failure>([&] {
+                      HybridEnvelope::open(truncated, recipient(), context, bytesOf("ad"));
+                  }),
+                  expected)
+            << length;
+    }
 }
 
 TEST_F(HybridEnvelopeTest, OpensASliceOfALargerBufferAndHashesFailures) {
     Bytes larger(3 + sealed().size() + 3, 0xee);
     std::copy(sealed().begin(), sealed().end(), larger.begin() + 3);
-    EXPECT_EQ(HybridEnvelope::open(std::span<const std::uint8_t>(larger).subspan(3, sealed().size()), recipient(),
-                                   context, bytesOf("ad")),
-              bytesOf("tar cf - ."));
+    EXPECT_EQ(
+        HybridEnvelope::open(std::span<const std::uint8_t>(larger).subspan(3, sealed().size()),
+                             recipient(), context, bytesOf("ad")),
+        bytesOf("tar cf - ."));
     EXPECT_EQ(HybridEnvelope::infoLabel.size(), 14u);
     EXPECT_EQ(static_cast<int>(HybridEnvelope::allSuites[0]), 2);
-    const std::unordered_set<Failure> failures{Failure::unsupportedSuite(1), Failure::unsupportedSuite(1),
-                                               Failure::unsupportedVersion(1)};
+    const std::unordered_set<Failure> failures{
+        Failure::unsupportedSuite(1), Failure::unsupportedSuite(1), Failure::unsupportedVersion(1)};
     EXPECT_EQ(failures.size(), 2u);
 }
 

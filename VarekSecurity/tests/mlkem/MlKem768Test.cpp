@@ -1,29 +1,23 @@
-#include "mlkem/MlKem768.h"
-
 #include <gtest/gtest.h>
 
+#include "mlkem/MlKem768.h"
+#include "support/FailureOf.h"
 #include "support/Fixtures.h"
 
 namespace {
 
 using VarekSecurity::MlKem768;
+using VarekSecurityTest::failureOf;
 using VarekSecurityTest::field;
 using VarekSecurityTest::fixtureCases;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytes(const OmbryCrypto::SecretBytes& secret) { return Bytes(secret.begin(), secret.end()); }
+Bytes bytes(const OmbryCrypto::SecretBytes& secret) {
+    return Bytes(secret.begin(), secret.end());
+}
 
-MlKem768::Seed seed(const Bytes& bytes) { return MlKem768::Seed(bytes.data(), 32); }
-
-template <typename Operation>
-MlKem768::FailureCase failureOf(Operation operation) {
-    try {
-        operation();
-    } catch (const MlKem768::Failure& failure) {
-        return failure.failureCase();
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
+MlKem768::Seed seed(const Bytes& bytes) {
+    return MlKem768::Seed(bytes.data(), 32);
 }
 
 // Key generation, encapsulation and decapsulation from fixed seeds, byte for byte against the
@@ -43,7 +37,8 @@ TEST(MlKem768Test, MatchesTheIndependentImplementationByteForByte) {
         EXPECT_EQ(bytes(MlKem768::decapsulate(keys.decapsulationKey, encapsulation.ciphertext)),
                   field(fixture, "sharedSecret"));
 
-        const auto rejection = MlKem768::decapsulate(keys.decapsulationKey, field(fixture, "changedCiphertext"));
+        const auto rejection =
+            MlKem768::decapsulate(keys.decapsulationKey, field(fixture, "changedCiphertext"));
         EXPECT_EQ(bytes(rejection), field(fixture, "rejectionKey"));
         EXPECT_NE(bytes(rejection), field(fixture, "sharedSecret"));
     }
@@ -82,14 +77,17 @@ TEST(MlKem768Test, RefusesKeysAndCiphertextsThatFailTheInputChecks) {
         return changed;
     };
     EXPECT_NO_THROW(MlKem768::encapsulate(withCoefficient(301, 3328), seed(m)));
-    for (const auto& [index, value] : {std::pair{0u, 3329u}, std::pair{301u, 3329u}, std::pair{767u, 4095u}}) {
+    for (const auto& [index, value] :
+         {std::pair{0u, 3329u}, std::pair{301u, 3329u}, std::pair{767u, 4095u}}) {
         const auto changed = withCoefficient(index, value);
-        EXPECT_EQ(failureOf([&] { MlKem768::encapsulate(changed, seed(m)); }), Case::invalidEncapsulationKey)
+        EXPECT_EQ(failureOf<MlKem768::Failure>([&] { MlKem768::encapsulate(changed, seed(m)); }),
+                  MlKem768::Failure(Case::invalidEncapsulationKey))
             << index;
     }
     for (const auto length : {0u, 1'183u, 1'185u}) {
         const Bytes wrong(length, 0);
-        EXPECT_EQ(failureOf([&] { MlKem768::encapsulate(wrong, seed(m)); }), Case::invalidEncapsulationKey);
+        EXPECT_EQ(failureOf<MlKem768::Failure>([&] { MlKem768::encapsulate(wrong, seed(m)); }),
+                  MlKem768::Failure(Case::invalidEncapsulationKey));
     }
     // The last 32 bytes of ρ are not coefficients: changing them keeps the key valid.
     auto otherRho = ek;
@@ -98,17 +96,22 @@ TEST(MlKem768Test, RefusesKeysAndCiphertextsThatFailTheInputChecks) {
 
     auto wrongHash = dk;
     wrongHash[1152 + 1184] ^= 1;
-    EXPECT_EQ(failureOf([&] { MlKem768::decapsulate(wrongHash, ct); }), Case::invalidDecapsulationKey);
+    EXPECT_EQ(failureOf<MlKem768::Failure>([&] { MlKem768::decapsulate(wrongHash, ct); }),
+              MlKem768::Failure(Case::invalidDecapsulationKey));
     auto changedKeyCopy = dk;
     changedKeyCopy[1152] ^= 1;
-    EXPECT_EQ(failureOf([&] { MlKem768::decapsulate(changedKeyCopy, ct); }), Case::invalidDecapsulationKey);
-    EXPECT_EQ(failureOf([&] { MlKem768::decapsulate(Bytes(dk.begin(), dk.end() - 1), ct); }),
-              Case::invalidDecapsulationKey);
-    EXPECT_EQ(failureOf([&] { MlKem768::decapsulate(dk, Bytes(ct.begin(), ct.end() - 1)); }),
-              Case::invalidCiphertext);
+    EXPECT_EQ(failureOf<MlKem768::Failure>([&] { MlKem768::decapsulate(changedKeyCopy, ct); }),
+              MlKem768::Failure(Case::invalidDecapsulationKey));
+    EXPECT_EQ(failureOf<MlKem768::Failure>(
+                  [&] { MlKem768::decapsulate(Bytes(dk.begin(), dk.end() - 1), ct); }),
+              MlKem768::Failure(Case::invalidDecapsulationKey));
+    EXPECT_EQ(failureOf<MlKem768::Failure>(
+                  [&] { MlKem768::decapsulate(dk, Bytes(ct.begin(), ct.end() - 1)); }),
+              MlKem768::Failure(Case::invalidCiphertext));
     auto longer = ct;
     longer.push_back(0);
-    EXPECT_EQ(failureOf([&] { MlKem768::decapsulate(dk, longer); }), Case::invalidCiphertext);
+    EXPECT_EQ(failureOf<MlKem768::Failure>([&] { MlKem768::decapsulate(dk, longer); }),
+              MlKem768::Failure(Case::invalidCiphertext));
 }
 
 }  // namespace

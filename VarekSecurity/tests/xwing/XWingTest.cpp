@@ -1,27 +1,19 @@
-#include "xwing/XWing.h"
-
 #include <gtest/gtest.h>
 
+#include "support/FailureOf.h"
 #include "support/Fixtures.h"
+#include "xwing/XWing.h"
 
 namespace {
 
 using VarekSecurity::XWing;
+using VarekSecurityTest::failureOf;
 using VarekSecurityTest::field;
 using VarekSecurityTest::fixtureCases;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytes(std::span<const std::uint8_t> span) { return Bytes(span.begin(), span.end()); }
-
-template <typename Operation>
-XWing::FailureCase failureOf(Operation operation) {
-    try {
-        operation();
-    } catch (const XWing::Failure& failure) {
-        return failure.failureCase();
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
+Bytes bytes(std::span<const std::uint8_t> span) {
+    return Bytes(span.begin(), span.end());
 }
 
 TEST(XWingTest, MatchesTheIndependentImplementationByteForByte) {
@@ -50,22 +42,29 @@ TEST(XWingTest, ChangedCiphertextsGiveOtherSecretsAndBadInputsAreRefused) {
         EXPECT_NE(bytes(XWing::decapsulate(privateKey, changed)), secret) << position;
     }
     using Case = XWing::FailureCase;
-    EXPECT_EQ(failureOf([&] { XWing::decapsulate(privateKey, Bytes(ciphertext.begin(), ciphertext.end() - 1)); }),
-              Case::invalidCiphertext);
+    EXPECT_EQ(failureOf<XWing::Failure>([&] {
+                  XWing::decapsulate(privateKey, Bytes(ciphertext.begin(), ciphertext.end() - 1));
+              }),
+              XWing::Failure(Case::invalidCiphertext));
     // An X25519 ephemeral key of low order (zero) gives an all-zero secret: refused.
     auto lowOrder = ciphertext;
     std::fill(lowOrder.end() - 32, lowOrder.end(), 0);
-    EXPECT_EQ(failureOf([&] { XWing::decapsulate(privateKey, lowOrder); }), Case::invalidCiphertext);
+    EXPECT_EQ(failureOf<XWing::Failure>([&] { XWing::decapsulate(privateKey, lowOrder); }),
+              XWing::Failure(Case::invalidCiphertext));
 
     auto lowOrderKey = field(fixture, "publicKey");
     std::fill(lowOrderKey.end() - 32, lowOrderKey.end(), 0);
-    EXPECT_EQ(failureOf([&] { XWing::encapsulate(XWing::PublicKey(lowOrderKey)); }), Case::invalidPublicKey);
+    EXPECT_EQ(failureOf<XWing::Failure>([&] { XWing::encapsulate(XWing::PublicKey(lowOrderKey)); }),
+              XWing::Failure(Case::invalidPublicKey));
     auto outOfRange = field(fixture, "publicKey");
     outOfRange[0] = 0xff;
     outOfRange[1] |= 0x0f;
-    EXPECT_EQ(failureOf([&] { XWing::encapsulate(XWing::PublicKey(outOfRange)); }), Case::invalidPublicKey);
-    EXPECT_EQ(failureOf([&] { XWing::PublicKey(Bytes(1'215)); }), Case::invalidPublicKey);
-    EXPECT_EQ(failureOf([&] { XWing::PrivateKey(Bytes(31)); }), Case::invalidPrivateKey);
+    EXPECT_EQ(failureOf<XWing::Failure>([&] { XWing::encapsulate(XWing::PublicKey(outOfRange)); }),
+              XWing::Failure(Case::invalidPublicKey));
+    EXPECT_EQ(failureOf<XWing::Failure>([&] { XWing::PublicKey(Bytes(1'215)); }),
+              XWing::Failure(Case::invalidPublicKey));
+    EXPECT_EQ(failureOf<XWing::Failure>([&] { XWing::PrivateKey(Bytes(31)); }),
+              XWing::Failure(Case::invalidPrivateKey));
 }
 
 TEST(XWingTest, RandomKeysAndEncapsulationsAgree) {
