@@ -81,7 +81,7 @@ struct ShakeStream::Absorbed {
 };
 
 ShakeStream::ShakeStream(Strength strength, ByteParts input)
-    : absorbed_(new Absorbed{absorb(shake(strength), input), strength}) {}
+    : absorbed_(std::make_unique<Absorbed>(Absorbed{absorb(shake(strength), input), strength})) {}
 
 ShakeStream::~ShakeStream() = default;
 

@@ -21,8 +21,9 @@ struct X25519 {
 
     // The shared secret of a private key and a peer's public key; nothing when the peer's key is
     // of low order (the secret would be all zeros) or the provider refuses it.
-    static std::optional<SecretBytes> sharedSecret(std::span<const std::uint8_t, keyLength> privateKey,
-                                                   std::span<const std::uint8_t, keyLength> peerKey);
+    static std::optional<SecretBytes> sharedSecret(
+        std::span<const std::uint8_t, keyLength> privateKey,
+        std::span<const std::uint8_t, keyLength> peerKey);
 };
 
 }  // namespace OmbryCrypto
