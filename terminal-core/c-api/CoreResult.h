@@ -1,4 +1,4 @@
-// The one mapping from the core's Status to the C interface's result (Part 3.101).
+// The one mapping from the core's Status to the C interface's result.
 #pragma once
 
 #include "base/CoreError.h"
