@@ -222,7 +222,7 @@ void SessionDaemonClientTransport::readStep() {
             }
             case Pump::ReadStop::Kind::endOfStream:
             case Pump::ReadStop::Kind::closed:
-                return fail(state, ECONNRESET, events);
+                return fail(state, state.writeError.value_or(ECONNRESET), events);
             case Pump::ReadStop::Kind::wouldBlock:
             case Pump::ReadStop::Kind::budgetExhausted:
                 // The read source fires again while data is waiting.
@@ -241,9 +241,11 @@ void SessionDaemonClientTransport::writeStep() {
         switch (stop.kind) {
             case Pump::WriteStop::Kind::failed: {
                 const auto failure = stop.failure.value_or(Pump::Failure{});
-                return fail(state,
-                            failure.kind == Pump::Failure::Kind::write ? failure.errorNumber : EIO,
-                            events);
+                if (failure.kind != Pump::Failure::Kind::write) return fail(state, EIO, events);
+                // The daemon may have closed right after its last frames (the exit): the read
+                // source still delivers them, and the end of the stream reports this error.
+                state.writeError = failure.errorNumber;
+                break;
             }
             case Pump::WriteStop::Kind::closed:
                 return fail(state, ECONNRESET, events);

@@ -91,6 +91,7 @@ private:
         OmbryDispatch::DispatchSource timer;
         bool writerSuspended = false;
         std::optional<Clock::time_point> deadline;
+        std::optional<std::int32_t> writeError;  // a write failed; reading goes on to the end
     };
 
     SessionDaemonClientTransport(std::shared_ptr<SessionDaemonSocket::Peer> peer,

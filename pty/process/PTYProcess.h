@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -79,6 +80,15 @@ public:
     // runs. Output and the exit are still delivered as the program ends.
     void terminate() override;
 
+    // Stops reading the terminal until resumeOutput(): once the terminal's buffer is full the
+    // program blocks in its writes, as it would on a slow terminal. Output already read is still
+    // delivered; nothing is lost. Any thread; the two calls need not be balanced.
+    void suspendOutput();
+    void resumeOutput();
+    // False once the program's end stopped input (its exit, the end of output, terminate() or a
+    // failed write); refusals while this holds come from the writer's limit.
+    bool isOpenForInput();
+
     pid_t pid() const { return pid_; }
     // -1 once the writer is closed or refusing.
     int masterDescriptor();
@@ -101,7 +111,11 @@ public:
     static std::string defaultShellPath();
 
 private:
-    PTYProcess(pid_t pid, int master, std::shared_ptr<OmbryDispatch::SerialQueue> queue);
+    PTYProcess(pid_t pid, int master, std::shared_ptr<OmbryDispatch::SerialQueue> queue,
+               std::shared_ptr<PTYWriter> writer, std::shared_ptr<PTYChild> child,
+               std::unique_ptr<std::uint8_t[]> buffer);
+    // Everything the process object needs besides the child; nothing is left open on failure.
+    static std::shared_ptr<PTYProcess> assemble(pid_t pid, int master);
     static TermSync::Locked<>& spawnLock();
 
     void childDidExit();
@@ -109,6 +123,8 @@ private:
     void installReadSource();
     void drainReadable();
     void endOfOutput();
+    // Brings the read source's suspension in line with outputSuspended_; on queue_ only.
+    void applyOutputSuspension();
 
     const pid_t pid_;
     const int master_;
@@ -120,6 +136,8 @@ private:
     TermSync::Locked<bool> startRequested_{false};
     bool reachedEOF_ = false;     // on queue_ only
     bool deliveredExit_ = false;  // on queue_ only
+    std::atomic<bool> outputSuspended_{false};
+    bool readSourceSuspended_ = false;  // on queue_ only
 };
 
 }  // namespace TermPTY
