@@ -93,9 +93,20 @@ bool SessionDaemonClientTransport::admit(Bytes bytes) {
             return false;
         }
         if (state.pump.enqueue(*frame) != Pump::Admission::accepted) return false;
-        resumeWriter(state);
+        writeNow(state);
         return true;
     });
+}
+
+void SessionDaemonClientTransport::writeNow(State& state) {
+    if (!state.writerSuspended) return;  // a write turn is on its way; it keeps the order
+    const auto stop = state.pump.flush();
+    if (stop.kind == Pump::WriteStop::Kind::failed && stop.failure &&
+        stop.failure->kind == Pump::Failure::Kind::write) {
+        state.writeError = stop.failure->errorNumber;  // the reader ends the connection
+        return;
+    }
+    if (stop.kind != Pump::WriteStop::Kind::drained) resumeWriter(state);
 }
 
 void SessionDaemonClientTransport::resize(SessionTransportSize size) {
@@ -107,7 +118,7 @@ void SessionDaemonClientTransport::resize(SessionTransportSize size) {
         } catch (const HandshakeFailure&) {
             return;
         }
-        if (state.pump.enqueue(*frame) == Pump::Admission::accepted) resumeWriter(state);
+        if (state.pump.enqueue(*frame) == Pump::Admission::accepted) writeNow(state);
     });
 }
 

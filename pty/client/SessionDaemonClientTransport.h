@@ -109,6 +109,9 @@ private:
     void clearDeadline(State& state);
     static bool deadlinePassed(const State& state);
     static void resumeWriter(State& state);
+    // Writes queued frames at once on the calling thread while no write turn is pending, as a
+    // local terminal writes keystrokes; the write source takes over what the socket refuses.
+    static void writeNow(State& state);
     OmbryDispatch::DispatchSource::Handler weakHandler(void (SessionDaemonClientTransport::*step)());
 
     void deliver(Events& events);

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -36,9 +40,35 @@ bool isLauncherLeaf(std::string_view name) {
            });
 }
 
+// The paths of the listening Unix sockets of this network namespace, as the kernel lists them
+// ("Num RefCount Protocol Flags Type St Inode Path", the flags in hexadecimal).
+std::set<std::string> listeningSocketPaths() {
+    constexpr unsigned long acceptingConnections = 0x10000;
+    std::set<std::string> paths;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, references, protocol, flags, type, state, inode;
+        fields >> slot >> references >> protocol >> flags >> type >> state >> inode;
+        std::string path;
+        std::getline(fields >> std::ws, path);
+        unsigned long flagBits = 0;
+        const auto parsed = std::from_chars(flags.data(), flags.data() + flags.size(), flagBits, 16);
+        if (parsed.ec == std::errc() && (flagBits & acceptingConnections) != 0 && !path.empty()) {
+            paths.insert(path);
+        }
+    }
+    return paths;
+}
+
 // Whether the daemon that made the socket is gone: connecting is refused, or there is no
-// socket. A live daemon sees a connection that closes at once.
-bool daemonGone(const SessionDaemonSocket::Endpoint& endpoint) {
+// socket. A socket listed as listening is never connected to, so no live daemon is disturbed;
+// only one the list does not show (another namespace's, or a dead one) is probed.
+bool daemonGone(const SessionDaemonSocket::Endpoint& endpoint,
+                const std::set<std::string>& listening) {
+    if (listening.contains(endpoint.socketPath)) return false;
     int socket = -1;
     try {
         socket = SessionDaemonSocket::makeSocket();
@@ -77,6 +107,7 @@ void sweepDeadEndpoints(const SessionDaemonBootstrap::OwnerParent& owner) {
         return;
     }
     std::vector<std::string> dead;
+    const auto listening = listeningSocketPaths();
     while (const dirent* entry = ::readdir(entries)) {
         const std::string_view name(entry->d_name);
         struct stat status {};
@@ -87,7 +118,7 @@ void sweepDeadEndpoints(const SessionDaemonBootstrap::OwnerParent& owner) {
         }
         try {
             const SessionDaemonSocket::Endpoint endpoint(owner.path + "/" + std::string(name));
-            if (daemonGone(endpoint)) dead.emplace_back(name);
+            if (daemonGone(endpoint, listening)) dead.emplace_back(name);
         } catch (const SessionDaemonSocket::Failure&) {
         }
     }

@@ -101,7 +101,8 @@ std::shared_ptr<PTYProcess> PTYProcess::create(const std::string& executable,
                                                SessionTransportSize size,
                                                const std::optional<std::string>& directory,
                                                Environment environment,
-                                               bool requiresWorkingDirectory) {
+                                               bool requiresWorkingDirectory,
+                                               std::shared_ptr<OmbryDispatch::SerialQueue> queue) {
     if (requiresWorkingDirectory &&
         (!directory || directory->empty() || directory->front() != '/' ||
          directory->find('\0') != std::string::npos)) {
@@ -144,18 +145,19 @@ std::shared_ptr<PTYProcess> PTYProcess::create(const std::string& executable,
     int flags = ::fcntl(master, F_GETFL);
     if (flags >= 0) ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
 
-    auto process = assemble(pid, master);
+    auto process = assemble(pid, master, std::move(queue));
     process->child_->start(PTYChild::Observer{[weak = std::weak_ptr<PTYProcess>(process)](PTYChild::Outcome) {
         if (auto strong = weak.lock()) strong->childDidExit();
     }});
     return process;
 }
 
-std::shared_ptr<PTYProcess> PTYProcess::assemble(pid_t pid, int master) {
+std::shared_ptr<PTYProcess> PTYProcess::assemble(pid_t pid, int master,
+                                                 std::shared_ptr<OmbryDispatch::SerialQueue> queue) {
     // The writer owns the master once it exists; until then a failure closes it here.
     bool masterOwned = false;
     try {
-        auto queue = OmbryDispatch::SerialQueue::create(queueLabel);
+        if (!queue) queue = OmbryDispatch::SerialQueue::create(queueLabel);
         std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[readBufferSize]);
         auto child = PTYChild::create(pid, SIGHUP);
         auto writer = PTYWriter::create(master, queue);

@@ -50,13 +50,14 @@ public:
 
     // Spawns the program with exactly the given environment plus the terminal variables. With
     // requiresWorkingDirectory the directory must be absolute and the child must get into it.
-    // Throws SpawnError; a child that was forked but failed is killed and reaped.
-    static std::shared_ptr<PTYProcess> create(const std::string& executable,
-                                              const std::vector<std::string>& arguments,
-                                              SessionTransportSize size,
-                                              const std::optional<std::string>& directory,
-                                              Environment environment,
-                                              bool requiresWorkingDirectory = false);
+    // Throws SpawnError; a child that was forked but failed is killed and reaped. The terminal
+    // is read, and the callbacks run, on a queue of its own, or on the given one (the session
+    // daemon's, so output reaches its client without a hop between threads).
+    static std::shared_ptr<PTYProcess> create(
+        const std::string& executable, const std::vector<std::string>& arguments,
+        SessionTransportSize size, const std::optional<std::string>& directory,
+        Environment environment, bool requiresWorkingDirectory = false,
+        std::shared_ptr<OmbryDispatch::SerialQueue> queue = nullptr);
     // The program gets this program's environment with the overrides laid over it.
     static std::shared_ptr<PTYProcess> createWithEnvironmentOverrides(
         const std::string& executable, const std::vector<std::string>& arguments,
@@ -115,7 +116,8 @@ private:
                std::shared_ptr<PTYWriter> writer, std::shared_ptr<PTYChild> child,
                std::unique_ptr<std::uint8_t[]> buffer);
     // Everything the process object needs besides the child; nothing is left open on failure.
-    static std::shared_ptr<PTYProcess> assemble(pid_t pid, int master);
+    static std::shared_ptr<PTYProcess> assemble(pid_t pid, int master,
+                                                std::shared_ptr<OmbryDispatch::SerialQueue> queue);
     static TermSync::Locked<>& spawnLock();
 
     void childDidExit();

@@ -46,19 +46,20 @@ struct DescriptorLifetime {
 std::shared_ptr<SessionDaemonReactor> SessionDaemonReactor::create(
     std::shared_ptr<PTYProcess> process, const SessionDaemonSocket::Endpoint& endpoint,
     SessionDaemonHandshake::Capability capability, PTYStartup startup,
-    CompletionHandler onCompletion) {
+    CompletionHandler onCompletion, std::shared_ptr<OmbryDispatch::SerialQueue> queue) {
     // Throws before anything is owned; the caller still holds the unstarted process.
     auto listener = std::make_shared<SessionDaemonSocket::Listener>(endpoint);
-    std::shared_ptr<SessionDaemonReactor> reactor(
-        new SessionDaemonReactor(std::move(process), capability, std::move(onCompletion)));
+    std::shared_ptr<SessionDaemonReactor> reactor(new SessionDaemonReactor(
+        std::move(process), capability, std::move(onCompletion), std::move(queue)));
     reactor->queue_->sync([&] { reactor->setUp(std::move(listener), startup); });
     return reactor;
 }
 
 SessionDaemonReactor::SessionDaemonReactor(std::shared_ptr<PTYProcess> process,
                                            SessionDaemonHandshake::Capability capability,
-                                           CompletionHandler onCompletion)
-    : queue_(OmbryDispatch::SerialQueue::create(queueLabel)),
+                                           CompletionHandler onCompletion,
+                                           std::shared_ptr<OmbryDispatch::SerialQueue> queue)
+    : queue_(queue ? std::move(queue) : OmbryDispatch::SerialQueue::create(queueLabel)),
       coordinator_(static_cast<std::uint32_t>(::geteuid()), capability),
       onCompletion_(std::move(onCompletion)),
       process_(std::move(process)) {}
@@ -394,7 +395,26 @@ void SessionDaemonReactor::handlePTYEvent(Event event) {
     const auto* exit = std::get_if<SessionDaemonAttachment::Exit>(&event.value);
     const std::optional<SessionDaemonAttachment::Exit> delivered =
         exit ? std::optional(*exit) : std::nullopt;
+    const bool isOutput = std::holds_alternative<Event::Output>(event.value);
     const auto delivery = coordinator_.deliver(std::move(event));
+    if (isOutput && delivery.kind == SessionDaemonAttachment::Delivery::Kind::queued) {
+        // Output read in one pass of the terminal leaves in one write, after the pass: the
+        // client wakes once per burst, not once per read.
+        updateOutputFlow();
+        if (!flushPosted_) {
+            flushPosted_ = true;
+            queue_->async([weak = weak_from_this()] {
+                if (auto reactor = weak.lock()) {
+                    reactor->flushPosted_ = false;
+                    if (!reactor->stopped_) {
+                        reactor->updateClientWatch();
+                        reactor->endCheck();
+                    }
+                }
+            });
+        }
+        return;
+    }
     if (delivered && coordinator_.exit() == delivered) {
         pendingExit_ = delivered;
         // No client connects after the shell has exited; the socket and its folder go away

@@ -47,12 +47,12 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     using CompletionHandler = std::function<void(Completion)>;
 
     // Creates the listener (throws its SessionDaemonSocket::Failure; the process is then not
-    // started) and returns once the socket is watched.
-    static std::shared_ptr<SessionDaemonReactor> create(std::shared_ptr<PTYProcess> process,
-                                                        const SessionDaemonSocket::Endpoint& endpoint,
-                                                        SessionDaemonHandshake::Capability capability,
-                                                        PTYStartup startup,
-                                                        CompletionHandler onCompletion);
+    // started) and returns once the socket is watched. The reactor runs on the given queue, or
+    // on one of its own; a process created on the same queue hands over its output in place.
+    static std::shared_ptr<SessionDaemonReactor> create(
+        std::shared_ptr<PTYProcess> process, const SessionDaemonSocket::Endpoint& endpoint,
+        SessionDaemonHandshake::Capability capability, PTYStartup startup,
+        CompletionHandler onCompletion, std::shared_ptr<OmbryDispatch::SerialQueue> queue = nullptr);
 
     ~SessionDaemonReactor();
     SessionDaemonReactor(const SessionDaemonReactor&) = delete;
@@ -69,7 +69,8 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
 
     SessionDaemonReactor(std::shared_ptr<PTYProcess> process,
                          SessionDaemonHandshake::Capability capability,
-                         CompletionHandler onCompletion);
+                         CompletionHandler onCompletion,
+                         std::shared_ptr<OmbryDispatch::SerialQueue> queue);
 
     void setUp(std::shared_ptr<SessionDaemonSocket::Listener> listener, PTYStartup startup);
     void wireProcess();
@@ -103,6 +104,7 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     std::optional<SessionDaemonAttachment::Exit> pendingExit_;
     bool stopped_ = false;
     bool outputSuspended_ = false;  // the pseudo-terminal is not read: the client is behind
+    bool flushPosted_ = false;      // queued output is written once the current work is done
 };
 
 }  // namespace TermPTY

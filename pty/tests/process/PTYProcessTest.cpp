@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -459,13 +460,8 @@ TEST(PTYProcess, SuspendedOutputHoldsTheProgramBackUntilResumedAndLosesNothing) 
 }
 
 TEST(PTYProcess, RunningOutOfDescriptorsAfterTheForkThrowsClosesAllAndReapsTheChild) {
-    {
-        // The child watch's shared queue exists before descriptors run short.
-        auto warmUp = spawnShell("exit 0");
-        auto recorder = Recorder::attach(*warmUp);
-        warmUp->start();
-        ASSERT_TRUE(recorder->waitForEnd());
-    }
+    // The child watch's shared queue exists before descriptors run short.
+    ASSERT_TRUE(TermPTY::PTYChild::watchQueue());
     const auto before = openDescriptors(::getpid());
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -488,7 +484,11 @@ TEST(PTYProcess, RunningOutOfDescriptorsAfterTheForkThrowsClosesAllAndReapsTheCh
     for (int fd : fillers) ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(error, EMFILE);
-    EXPECT_EQ(openDescriptors(::getpid()), before);
+    // Nothing stays open that was not open before (a queue's thread closes its own soon).
+    EXPECT_TRUE(waitUntil(2s, [&] {
+        const auto after = openDescriptors(::getpid());
+        return std::includes(before.begin(), before.end(), after.begin(), after.end());
+    }));
     // The forked child was killed and reaped: no child is left, running or not.
     siginfo_t info{};
     EXPECT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT), -1);
