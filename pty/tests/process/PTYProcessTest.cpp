@@ -460,6 +460,10 @@ TEST(PTYProcess, SuspendedOutputHoldsTheProgramBackUntilResumedAndLosesNothing) 
 }
 
 TEST(PTYProcess, RunningOutOfDescriptorsAfterTheForkThrowsClosesAllAndReapsTheChild) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open pipes and report false faults when none can be had.
+    GTEST_SKIP() << "needs every descriptor, which the sanitizers' runtime also uses";
+#endif
     // The child watch's shared queue exists before descriptors run short.
     ASSERT_TRUE(TermPTY::PTYChild::watchQueue());
     const auto before = openDescriptors(::getpid());
