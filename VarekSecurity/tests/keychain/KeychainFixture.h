@@ -62,12 +62,18 @@ class KeychainFixture : public ::testing::Test {
     }
 
     // Runs an asynchronous operation to its end on an executor of the test's own.
-    template <typename Awaitable>
-    auto await(Awaitable operation) {
+    template <typename T>
+    T await(asio::awaitable<T> operation) {
         asio::io_context context;
-        auto future = asio::co_spawn(context, std::move(operation), asio::use_future);
-        context.run();
-        return future.get();
+        if constexpr (std::is_void_v<T>) {
+            auto future = asio::co_spawn(context, std::move(operation), asio::use_future);
+            context.run();
+            future.get();
+        } else {
+            auto future = asio::co_spawn(context, carried(std::move(operation)), asio::use_future);
+            context.run();
+            return std::move(*future.get());
+        }
     }
 
     std::shared_ptr<const KeychainBackend> backend = std::make_shared<SystemKeychainBackend>();
@@ -75,6 +81,12 @@ class KeychainFixture : public ::testing::Test {
     SecureStore::Blocking blocking = store.blocking();
 
   private:
+    // The result in an optional: a future needs a default value, which a result may lack.
+    template <typename T>
+    static asio::awaitable<std::optional<T>> carried(asio::awaitable<T> operation) {
+        co_return std::optional<T>(co_await std::move(operation));
+    }
+
     TermSync::Locked<std::vector<std::string>> lines_;
     std::vector<std::string> private_;
 };
