@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "PTYProcess.h"
+#include "process/PTYProcess.h"
 
 // Throughput of program output through a pseudo-terminal: `cat` of a 256 MiB text file through
 // PTYProcess into a counting sink, against a plain blocking reader of a pseudo-terminal running
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::size_t kFileSize = 256u * 1024 * 1024;
+constexpr std::size_t fileSize = 256u * 1024 * 1024;
 
 // A 256 MiB file of 80-byte text lines, made once per run and removed at exit.
 const std::string& textFile() {
@@ -38,7 +38,7 @@ const std::string& textFile() {
         block.reserve(1 << 20);
         std::size_t written = 0;
         std::uint32_t state = 7;
-        while (written < kFileSize) {
+        while (written < fileSize) {
             block.clear();
             while (block.size() + 80 <= (1u << 20)) {
                 for (int i = 0; i < 79; ++i) {
@@ -47,7 +47,7 @@ const std::string& textFile() {
                 }
                 block.push_back('\n');
             }
-            std::size_t take = std::min(block.size(), kFileSize - written);
+            std::size_t take = std::min(block.size(), fileSize - written);
             out.write(block.data(), static_cast<std::streamsize>(take));
             written += take;
         }
@@ -57,13 +57,13 @@ const std::string& textFile() {
     return path;
 }
 
-constexpr TermPTY::SessionTransportSize kSize{80, 24, 640, 384};
+constexpr TermPTY::SessionTransportSize gridSize{80, 24, 640, 384};
 
 void BM_PTYProcessCatThroughput(benchmark::State& state) {
     const std::string& file = textFile();
     std::size_t received = 0;
     for (auto _ : state) {
-        auto process = TermPTY::PTYProcess::create("/bin/cat", {"cat", file}, kSize, std::nullopt, {});
+        auto process = TermPTY::PTYProcess::create("/bin/cat", {"cat", file}, gridSize, std::nullopt, {});
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
@@ -79,7 +79,7 @@ void BM_PTYProcessCatThroughput(benchmark::State& state) {
         done.wait(lock, [&] { return finished; });
         received = count;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileSize));
     state.counters["received"] = static_cast<double>(received);
 }
 BENCHMARK(BM_PTYProcessCatThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
@@ -90,7 +90,7 @@ void BM_RawPTYCatThroughput(benchmark::State& state) {
     std::vector<char> buffer(65536);
     std::size_t received = 0;
     for (auto _ : state) {
-        winsize size{kSize.rows, kSize.cols, kSize.widthPx, kSize.heightPx};
+        winsize size{gridSize.rows, gridSize.cols, gridSize.widthPx, gridSize.heightPx};
         int master = -1;
         pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
         if (pid == 0) {
@@ -112,7 +112,7 @@ void BM_RawPTYCatThroughput(benchmark::State& state) {
         ::waitpid(pid, nullptr, 0);
         received = count;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileSize));
     state.counters["received"] = static_cast<double>(received);
 }
 BENCHMARK(BM_RawPTYCatThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
@@ -120,7 +120,7 @@ BENCHMARK(BM_RawPTYCatThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()-
 // One keystroke written to a raw-mode `cat` until its copy arrives through onOutput.
 void BM_PTYKeystrokeRoundTrip(benchmark::State& state) {
     auto process = TermPTY::PTYProcess::create("/bin/sh", {"sh", "-c", "stty raw -echo; echo ready; exec cat"},
-                                               kSize, std::nullopt, {{"PATH", "/usr/bin:/bin"}});
+                                               gridSize, std::nullopt, {{"PATH", "/usr/bin:/bin"}});
     std::atomic<std::size_t> received{0};
     std::atomic<bool> ready{false};
     process->onOutput = [&](TermPTY::SessionTransport::Bytes bytes) {
@@ -149,7 +149,7 @@ BENCHMARK(BM_PTYKeystrokeRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime(
 // The cost of one keystroke write on the caller's thread (the direct write path).
 void BM_PTYWriteCall(benchmark::State& state) {
     auto process = TermPTY::PTYProcess::create("/bin/sh", {"sh", "-c", "stty raw -echo; exec cat > /dev/null"},
-                                               kSize, std::nullopt, {{"PATH", "/usr/bin:/bin"}});
+                                               gridSize, std::nullopt, {{"PATH", "/usr/bin:/bin"}});
     process->start();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::uint8_t key = 'k';

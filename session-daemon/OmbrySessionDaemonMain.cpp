@@ -15,12 +15,12 @@
 
 #include "DispatchSource.h"
 #include "Locked.h"
-#include "PTYProcess.h"
-#include "SessionDaemonBootstrap.h"
-#include "SessionDaemonBootstrapOwnerParent.h"
-#include "SessionDaemonBootstrapPipes.h"
-#include "SessionDaemonReactor.h"
-#include "SessionDaemonScopedDescriptor.h"
+#include "process/PTYProcess.h"
+#include "server/SessionDaemonReactor.h"
+#include "wire/SessionDaemonBootstrap.h"
+#include "wire/SessionDaemonBootstrapOwnerParent.h"
+#include "wire/SessionDaemonBootstrapPipes.h"
+#include "wire/SessionDaemonScopedDescriptor.h"
 
 namespace OmbrySessionDaemonMain {
 

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "SessionDaemonBootstrap.h"
-#include "SessionDaemonBootstrapPipes.h"
-#include "SessionDaemonHandshakeCapability.h"
-#include "SessionDaemonSocket.h"
-#include "SessionDaemonWire.h"
+#include "wire/SessionDaemonBootstrap.h"
+#include "wire/SessionDaemonBootstrapPipes.h"
+#include "wire/SessionDaemonHandshakeCapability.h"
+#include "wire/SessionDaemonSocket.h"
+#include "wire/SessionDaemonWire.h"
 
 extern char** environ;
 

@@ -1,0 +1,118 @@
+#include "envelope/Envelope.h"
+
+#include "AesGcm256.h"
+#include "CryptoFailure.h"
+#include "HkdfSha256.h"
+#include "derivation/LabeledInfo.h"
+#include "random/SecureRandom.h"
+
+namespace VarekSecurity {
+
+namespace {
+
+using Failure = Envelope::Failure;
+using OmbryCrypto::AesGcm256;
+using OmbryCrypto::CryptoFailure;
+
+static_assert(Envelope::nonceLength == AesGcm256::nonceLength);
+static_assert(Envelope::tagLength == AesGcm256::tagLength);
+static_assert(Envelope::masterKeyByteCount == AesGcm256::keyLength);
+
+constexpr auto suiteByte = static_cast<std::uint8_t>(Envelope::Suite::aesGCM256HKDFSHA256);
+
+void checkKeyAndContext(const SymmetricKey& masterKey, std::string_view context) {
+    if (masterKey.byteCount() != Envelope::masterKeyByteCount) {
+        throw Failure::invalidKeySize(static_cast<std::int64_t>(masterKey.bitCount()));
+    }
+    if (context.empty()) throw Failure::emptyContext();
+}
+
+OmbryCrypto::SecretBytes messageKey(const SymmetricKey& masterKey,
+                                    std::span<const std::uint8_t> salt, std::string_view context) {
+    return OmbryCrypto::HkdfSha256::derive(
+        masterKey.bytes(), salt, labeledInfo(Envelope::infoLabel, context), AesGcm256::keyLength);
+}
+
+}  // namespace
+
+const char* Envelope::Failure::what() const noexcept {
+    switch (failureCase()) {
+        case Case::invalidKeySize:
+            return "The encryption key has the wrong size.";
+        case Case::emptyContext:
+            return "Sealed data needs a context.";
+        case Case::malformed:
+            return "The sealed data is damaged.";
+        case Case::unsupportedVersion:
+            return "The sealed data has a format version this version cannot read.";
+        case Case::unsupportedSuite:
+            return "The sealed data uses a cipher this version cannot read.";
+        case Case::authenticationFailed:
+            return "The sealed data could not be opened: it was changed, or the key or context is "
+                   "wrong.";
+        case Case::randomFailure:
+            return "The system random generator failed.";
+    }
+    return "The sealed data could not be opened.";
+}
+
+std::vector<std::uint8_t> Envelope::seal(std::span<const std::uint8_t> plaintext,
+                                         const SymmetricKey& masterKey, std::string_view context,
+                                         std::span<const std::uint8_t> associatedData) {
+    checkKeyAndContext(masterKey, context);
+    std::vector<std::uint8_t> envelope(overhead + plaintext.size());
+    const std::span<std::uint8_t> output(envelope);
+    try {
+        const auto salt = SecureRandom::bytes(saltLength);
+        output[0] = formatVersion;
+        output[1] = suiteByte;
+        std::copy(salt.begin(), salt.end(), output.begin() + 2);
+    } catch (const SecureRandom::Failure&) {
+        throw Failure::randomFailure();
+    }
+    const auto header = output.first<headerLength>();
+    const auto nonce = output.subspan<headerLength, nonceLength>();
+    const auto ciphertext = output.subspan(headerLength + nonceLength, plaintext.size());
+    const auto tag = output.last<tagLength>();
+    try {
+        const auto key = messageKey(masterKey, header.subspan<2>(), context);
+        AesGcm256::drawNonce(nonce);
+        AesGcm256::seal(key, nonce, {header, associatedData}, plaintext, ciphertext, tag);
+    } catch (const CryptoFailure& failure) {
+        OmbryCrypto::cleanse(envelope.data(), envelope.size());
+        if (failure.failureCase() == CryptoFailure::Case::randomFailure) {
+            throw Failure::randomFailure();
+        }
+        throw Failure::malformed();
+    }
+    return envelope;
+}
+
+std::vector<std::uint8_t> Envelope::open(std::span<const std::uint8_t> envelope,
+                                         const SymmetricKey& masterKey, std::string_view context,
+                                         std::span<const std::uint8_t> associatedData) {
+    checkKeyAndContext(masterKey, context);
+    if (envelope.size() < 2) throw Failure::malformed();
+    if (envelope[0] != formatVersion) throw Failure::unsupportedVersion(envelope[0]);
+    if (envelope[1] != suiteByte) throw Failure::unsupportedSuite(envelope[1]);
+    if (envelope.size() < overhead) throw Failure::malformed();
+
+    const auto header = envelope.first<headerLength>();
+    const auto nonce = envelope.subspan<headerLength, nonceLength>();
+    const auto ciphertext =
+        envelope.subspan(headerLength + nonceLength, envelope.size() - overhead);
+    const auto tag = envelope.last<tagLength>();
+    std::vector<std::uint8_t> plaintext(ciphertext.size());
+    bool verified = false;
+    try {
+        const auto key = messageKey(masterKey, header.subspan<2>(), context);
+        verified =
+            AesGcm256::open(key, nonce, {header, associatedData}, ciphertext, tag, plaintext);
+    } catch (const CryptoFailure&) {
+        throw Failure::malformed();
+    }
+    if (!verified) throw Failure::authenticationFailed();
+    return plaintext;
+}
+
+}  // namespace VarekSecurity

@@ -1,0 +1,17 @@
+#include "CryptoFailure.h"
+
+namespace OmbryCrypto {
+
+const char* CryptoFailure::what() const noexcept {
+    switch (case_) {
+        case Case::providerError:
+            return "The cryptographic provider failed.";
+        case Case::invalidLength:
+            return "A cryptographic input has the wrong length.";
+        case Case::randomFailure:
+            return "The random generator failed.";
+    }
+    return "The cryptographic provider failed.";
+}
+
+}  // namespace OmbryCrypto

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CryptoTestHex.h"
+#include "HmacSha256.h"
+
+namespace {
+
+using OmbryCrypto::HmacSha256;
+using OmbryCryptoTest::fromHex;
+
+TEST(HmacSha256Test, MatchesTheRfc4231Vectors) {
+    const std::string jefe = "Jefe";
+    const std::string question = "what do ya want for nothing?";
+    struct Case {
+        std::vector<std::uint8_t> key;
+        std::vector<std::uint8_t> message;
+        const char* code;
+    } cases[] = {
+        {std::vector<std::uint8_t>(20, 0x0b),
+         {'H', 'i', ' ', 'T', 'h', 'e', 'r', 'e'},
+         "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {{jefe.begin(), jefe.end()},
+         {question.begin(), question.end()},
+         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+    };
+    for (const auto& vector : cases) {
+        const auto code = HmacSha256::code(vector.key, vector.message);
+        EXPECT_EQ(std::vector<std::uint8_t>(code.begin(), code.end()), fromHex(vector.code));
+    }
+}
+
+}  // namespace

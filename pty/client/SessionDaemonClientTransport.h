@@ -1,0 +1,120 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "DaemonSurfaceTransport.h"
+#include "DispatchSource.h"
+#include "Locked.h"
+#include "wire/SessionDaemonBytePump.h"
+#include "wire/SessionDaemonHandshake.h"
+#include "wire/SessionDaemonSocket.h"
+
+namespace TermPTY {
+
+// The application's transport to a shell inside the session daemon, over one connected daemon
+// socket. It proves the capability in its hello, waits for the acceptance, then turns input and
+// resizes into frames and daemon frames into callbacks. terminate() detaches: the shell keeps
+// running in the daemon for a later transport. All socket work runs on the transport's serial
+// queue with a read, a write and a timer source; all state sits behind one lock, which is never
+// held while a callback runs. onWriteRejected runs on the writing thread, every other callback
+// on the queue. A transport serves one connection.
+class SessionDaemonClientTransport final
+    : public DaemonSurfaceTransport,
+      public std::enable_shared_from_this<SessionDaemonClientTransport> {
+public:
+    static constexpr const char* queueLabel = "ombry.session-daemon.client";
+    // How long the daemon has to accept the hello, and to confirm a detach.
+    static constexpr std::chrono::seconds replyDeadline{2};
+    static constexpr std::size_t maximumWriteLength = 1'048'576;
+
+    enum class Phase : std::uint8_t {
+        idle,
+        sendingHello,
+        awaitingHello,
+        ready,
+        detachPending,
+        sendingDetach,
+        awaitingDetach,
+        closed,
+    };
+
+    // Throws SessionDaemonHandshake::Failure (authenticationFailed) when the daemon runs as
+    // another user than this process's effective user.
+    static std::shared_ptr<SessionDaemonClientTransport> create(
+        std::shared_ptr<SessionDaemonSocket::Peer> peer,
+        SessionDaemonHandshake::Capability capability);
+
+    // Closes the connection without calling any callback.
+    ~SessionDaemonClientTransport() override;
+    SessionDaemonClientTransport(const SessionDaemonClientTransport&) = delete;
+    SessionDaemonClientTransport& operator=(const SessionDaemonClientTransport&) = delete;
+
+    void start() override;
+    void write(Bytes bytes) override;
+    bool admitInput(Bytes bytes) override;
+    void resize(SessionTransportSize size) override;
+    // Detaches once accepted; before that, closes the connection without a detach.
+    void terminate() override;
+
+private:
+    // Holds the peer, and with it the socket, until both socket sources are cancelled.
+    struct PeerOwner {
+        std::shared_ptr<SessionDaemonSocket::Peer> peer;
+    };
+
+    struct Event {
+        enum class Kind : std::uint8_t { output, exit, failure, ready, outputEnded, attachmentClosed };
+        Kind kind;
+        std::int32_t value = 0;         // exit status or failure code
+        SessionDaemonWire::Bytes bytes;  // output
+    };
+    using Events = std::vector<Event>;
+    using Clock = std::chrono::steady_clock;
+
+    struct State {
+        State(std::shared_ptr<PeerOwner> owner, SessionDaemonBytePump pump,
+              SessionDaemonHandshake::Client handshake)
+            : owner(std::move(owner)), pump(std::move(pump)), handshake(std::move(handshake)) {}
+
+        std::shared_ptr<PeerOwner> owner;
+        SessionDaemonBytePump pump;
+        SessionDaemonHandshake::Client handshake;
+        Phase phase = Phase::idle;
+        bool outputEnded = false;
+        OmbryDispatch::DispatchSource reader;
+        OmbryDispatch::DispatchSource writer;
+        OmbryDispatch::DispatchSource timer;
+        bool writerSuspended = false;
+        std::optional<Clock::time_point> deadline;
+    };
+
+    SessionDaemonClientTransport(std::shared_ptr<SessionDaemonSocket::Peer> peer,
+                                 SessionDaemonHandshake::Capability capability);
+
+    bool admit(Bytes bytes);
+    void readStep();
+    void writeStep();
+    void timerStep();
+
+    void close(State& state, std::optional<Event> finalEvent, Events& events);
+    void fail(State& state, std::int32_t code, Events& events);
+    bool sendDetach(State& state);
+    void startDeadline(State& state);
+    void clearDeadline(State& state);
+    static bool deadlinePassed(const State& state);
+    static void resumeWriter(State& state);
+    OmbryDispatch::DispatchSource::Handler weakHandler(void (SessionDaemonClientTransport::*step)());
+
+    void deliver(Events& events);
+    void deliverLater(Events events);
+
+    const std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
+    TermSync::Locked<State> state_;
+};
+
+}  // namespace TermPTY

@@ -1,0 +1,55 @@
+#include "client/SessionDaemonPeerIdentity.h"
+
+#include <ostream>
+
+#include "CodeRequirement.h"
+#include "GuestCode.h"
+#include "StaticCode.h"
+
+namespace TermPTY::SessionDaemonPeerIdentity {
+
+namespace {
+
+[[noreturn]] void fail(Failure::Case failureCase) { throw Failure(failureCase); }
+
+void checkPeer(const SessionDaemonSocket::Peer& peer,
+               const OmbryCodeSign::CodeRequirement& requirement) {
+    const auto guest = OmbryCodeSign::GuestCode::ofSocketPeer(peer.fileDescriptor());
+    if (!guest) fail(Failure::Case::peerIdentityUnavailable);
+    if (!requirement.isSatisfiedBy(*guest)) fail(Failure::Case::signatureMismatch);
+}
+
+}  // namespace
+
+const char* Failure::what() const noexcept {
+    switch (case_) {
+        case Case::invalidTrustedExecutable: return "invalidTrustedExecutable";
+        case Case::peerIdentityUnavailable: return "peerIdentityUnavailable";
+        case Case::signatureMismatch: return "signatureMismatch";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, const Failure& failure) { return out << failure.what(); }
+
+void verify(const SessionDaemonSocket::Peer& peer, const std::string& trustedExecutable,
+            const OmbryCodeSign::CodeDigest& anchor) {
+    if (trustedExecutable.empty() || trustedExecutable.front() != '/' ||
+        trustedExecutable.find('\0') != std::string::npos) {
+        fail(Failure::Case::invalidTrustedExecutable);
+    }
+    // A program that fails its own check is never trusted, whatever the peer runs.
+    if (OmbryCodeSign::StaticCode::checkValidity(trustedExecutable, anchor) !=
+        OmbryCodeSign::StaticCode::Validity::valid) {
+        fail(Failure::Case::invalidTrustedExecutable);
+    }
+    checkPeer(peer, OmbryCodeSign::CodeRequirement{anchor});
+}
+
+void verify(const SessionDaemonSocket::Peer& peer, std::string_view requirement) {
+    const auto parsed = OmbryCodeSign::CodeRequirement::fromText(requirement);
+    if (!parsed) fail(Failure::Case::invalidTrustedExecutable);
+    checkPeer(peer, *parsed);
+}
+
+}  // namespace TermPTY::SessionDaemonPeerIdentity

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "DispatchSource.h"
+#include "Locked.h"
+#include "SessionTransport.h"
+#include "process/PTYChild.h"
+#include "process/PTYWriter.h"
+
+namespace TermPTY {
+
+// A program on a new local pseudo-terminal behind the SessionTransport contract. The master is
+// read on the process's own serial queue "ombry.pty.io"; writing goes through a PTYWriter; the
+// child is watched by a PTYChild whose termination signal is SIGHUP. Output, end of output and
+// the exit are delivered on the queue; onWriteRejected on the thread that wrote.
+class PTYProcess final : public SessionTransport, public std::enable_shared_from_this<PTYProcess> {
+public:
+    using Environment = std::map<std::string, std::string>;
+
+    class SpawnError final : public std::exception {
+    public:
+        enum class Case { failed };
+        explicit SpawnError(std::int32_t error) : error_(error) {}
+        Case kind() const { return Case::failed; }
+        // The errno of the failure.
+        std::int32_t error() const { return error_; }
+        const char* what() const noexcept override { return "pseudo-terminal spawn failed"; }
+        friend bool operator==(const SpawnError& a, const SpawnError& b) { return a.error_ == b.error_; }
+
+    private:
+        std::int32_t error_;
+    };
+
+    static constexpr const char* queueLabel = "ombry.pty.io";
+    static constexpr std::size_t readBufferSize = 64 * 1024;
+    // A drain pass yields to the queue once it has delivered this much.
+    static constexpr std::size_t readPassLimit = 1024 * 1024;
+
+    // Spawns the program with exactly the given environment plus the terminal variables. With
+    // requiresWorkingDirectory the directory must be absolute and the child must get into it.
+    // Throws SpawnError; a child that was forked but failed is killed and reaped.
+    static std::shared_ptr<PTYProcess> create(const std::string& executable,
+                                              const std::vector<std::string>& arguments,
+                                              SessionTransportSize size,
+                                              const std::optional<std::string>& directory,
+                                              Environment environment,
+                                              bool requiresWorkingDirectory = false);
+    // The program gets this program's environment with the overrides laid over it.
+    static std::shared_ptr<PTYProcess> createWithEnvironmentOverrides(
+        const std::string& executable, const std::vector<std::string>& arguments,
+        SessionTransportSize size, const std::optional<std::string>& directory,
+        const Environment& overrides);
+    // The user's shell as a login shell ("-zsh"), in the directory or the home folder.
+    static std::shared_ptr<PTYProcess> loginShell(SessionTransportSize size,
+                                                  const std::optional<std::string>& directory,
+                                                  const Environment& overrides);
+
+    ~PTYProcess() override;
+    PTYProcess(const PTYProcess&) = delete;
+    PTYProcess& operator=(const PTYProcess&) = delete;
+
+    void start() override;
+    void write(Bytes bytes) override;
+    void write(std::string_view text);
+    bool admitInput(Bytes bytes) override;
+    void resize(SessionTransportSize size) override;
+    // Stops taking input (queued bytes are still written) and sends SIGHUP once while the child
+    // runs. Output and the exit are still delivered as the program ends.
+    void terminate() override;
+
+    pid_t pid() const { return pid_; }
+    // -1 once the writer is closed or refusing.
+    int masterDescriptor();
+    std::optional<pid_t> foregroundProcessGroup();
+    // A password prompt: canonical mode with echo off.
+    std::optional<bool> isInputHidden();
+    std::optional<bool> isShellForeground();
+    // Sends SIGWINCH to the shell while it runs in the foreground; answers whether it was sent.
+    bool wakeShellIfForeground();
+    std::size_t pendingInputByteCount();
+
+    // Runs body under the process-wide descriptor lock, which every spawn holds: descriptors
+    // made inside it get their close-on-exec flag before any spawn can copy them.
+    template <typename Body>
+    static decltype(auto) withSpawnLock(Body&& body) {
+        return spawnLock().withLock([&](std::monostate&) -> decltype(auto) { return body(); });
+    }
+    static int setWindowSize(SessionTransportSize size, int fd);
+    // The user's passwd shell, else SHELL, else /bin/zsh (or /bin/sh where zsh is absent).
+    static std::string defaultShellPath();
+
+private:
+    PTYProcess(pid_t pid, int master, std::shared_ptr<OmbryDispatch::SerialQueue> queue);
+    static TermSync::Locked<>& spawnLock();
+
+    void childDidExit();
+    void deliverExitIfReady();
+    void installReadSource();
+    void drainReadable();
+    void endOfOutput();
+
+    const pid_t pid_;
+    const int master_;
+    std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
+    OmbryDispatch::DispatchSource readSource_;  // on queue_ only
+    std::shared_ptr<PTYWriter> writer_;
+    std::shared_ptr<PTYChild> child_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    TermSync::Locked<bool> startRequested_{false};
+    bool reachedEOF_ = false;     // on queue_ only
+    bool deliveredExit_ = false;  // on queue_ only
+};
+
+}  // namespace TermPTY

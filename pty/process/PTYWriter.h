@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "DispatchSource.h"
+#include "Locked.h"
+
+namespace TermPTY {
+
+// Owns everything written to one non-blocking descriptor: writes at once on the caller's thread
+// when nothing waits, queues what the descriptor cannot take yet (at most 16 MiB) and drains
+// the queue from a write source on the given queue. Closing the writer cancels the source,
+// whose cancel handler closes the descriptor; nothing else closes it. Every operation runs
+// under the writer's lock.
+class PTYWriter final : public std::enable_shared_from_this<PTYWriter> {
+public:
+    using Bytes = std::span<const std::uint8_t>;
+
+    static constexpr std::size_t maximumWaitingBytes = 16 * 1024 * 1024;
+    // Written bytes are cut from the front of the queue once this many have gathered and they
+    // are at least half of it.
+    static constexpr std::size_t compactionThreshold = 64 * 1024;
+
+    static std::shared_ptr<PTYWriter> create(int fd,
+                                             std::shared_ptr<OmbryDispatch::SerialQueue> queue);
+
+    PTYWriter(const PTYWriter&) = delete;
+    PTYWriter& operator=(const PTYWriter&) = delete;
+
+    // False when the writer is not open for input, the bytes do not fit the limit, or a direct
+    // write failed (bytes already written stay written).
+    bool write(Bytes bytes);
+    // All or nothing, never written on the caller's thread.
+    bool admit(Bytes bytes);
+    // The write source's handler.
+    void flush();
+    void close();
+    // Waiting bytes are still written.
+    void stopAcceptingInput();
+    // Waiting bytes are dropped; later writes are refused.
+    void refuseInput();
+    std::size_t pendingByteCount();
+
+    // Runs body with the descriptor, under the lock, while the writer is neither closed nor
+    // refusing; otherwise answers none without running it.
+    template <typename Body>
+    auto withOpenDescriptor(Body&& body) -> std::optional<std::invoke_result_t<Body&, int>> {
+        return state_.withLock([&](State& s) -> std::optional<std::invoke_result_t<Body&, int>> {
+            if (s.closed || s.refusing) return std::nullopt;
+            return body(fd_);
+        });
+    }
+
+private:
+    struct State {
+        std::vector<std::uint8_t> pending;
+        std::size_t head = 0;
+        bool sourceSuspended = false;
+        bool closed = false;
+        bool failed = false;
+        bool acceptingInput = true;
+        bool refusing = false;
+
+        std::size_t waiting() const { return pending.size() - head; }
+        bool openForInput() const { return !closed && !refusing && !failed && acceptingInput; }
+    };
+
+    explicit PTYWriter(int fd) : fd_(fd) {}
+    void resumeSource(State& s);
+    void dropWaiting(State& s);
+
+    const int fd_;
+    TermSync::Locked<State> state_;
+    OmbryDispatch::DispatchSource source_;
+};
+
+}  // namespace TermPTY

@@ -1,0 +1,404 @@
+#include "server/SessionDaemonReactor.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace TermPTY {
+
+using OmbryDispatch::DispatchSource;
+
+// The connection being served and the sources that watch its socket.
+struct SessionDaemonReactor::ClientWatch {
+    SessionDaemonAttachment::ConnectionRef connection;
+    DispatchSource read;
+    DispatchSource write;
+    DispatchSource timer;
+    std::optional<Clock::time_point> helloDeadline;
+    std::optional<Clock::time_point> writeDeadline;
+    bool writeArmed = false;
+
+    std::optional<Clock::time_point> earliestDeadline() const {
+        if (helloDeadline && writeDeadline) {
+            return std::min(*helloDeadline, *writeDeadline);
+        }
+        return helloDeadline ? helloDeadline : writeDeadline;
+    }
+    bool pastDeadline() const {
+        const auto earliest = earliestDeadline();
+        return earliest && Clock::now() >= *earliest;
+    }
+};
+
+namespace {
+
+// Keeps the object that closes a descriptor alive until every source watching it is gone.
+template <typename Owner>
+struct DescriptorLifetime {
+    std::shared_ptr<Owner> owner;
+};
+
+}  // namespace
+
+std::shared_ptr<SessionDaemonReactor> SessionDaemonReactor::create(
+    std::shared_ptr<PTYProcess> process, const SessionDaemonSocket::Endpoint& endpoint,
+    SessionDaemonHandshake::Capability capability, PTYStartup startup,
+    CompletionHandler onCompletion) {
+    // Throws before anything is owned; the caller still holds the unstarted process.
+    auto listener = std::make_shared<SessionDaemonSocket::Listener>(endpoint);
+    std::shared_ptr<SessionDaemonReactor> reactor(
+        new SessionDaemonReactor(std::move(process), capability, std::move(onCompletion)));
+    reactor->queue_->sync([&] { reactor->setUp(std::move(listener), startup); });
+    return reactor;
+}
+
+SessionDaemonReactor::SessionDaemonReactor(std::shared_ptr<PTYProcess> process,
+                                           SessionDaemonHandshake::Capability capability,
+                                           CompletionHandler onCompletion)
+    : queue_(OmbryDispatch::SerialQueue::create(queueLabel)),
+      coordinator_(static_cast<std::uint32_t>(::geteuid()), capability),
+      onCompletion_(std::move(onCompletion)),
+      process_(std::move(process)) {}
+
+SessionDaemonReactor::~SessionDaemonReactor() {
+    startupTimer_ = DispatchSource{};
+    listenerSource_ = DispatchSource{};
+    dropClient();
+    if (process_) {
+        process_->terminate();
+    }
+}
+
+void SessionDaemonReactor::setUp(std::shared_ptr<SessionDaemonSocket::Listener> listener,
+                                 PTYStartup startup) {
+    const int descriptor = listener->fileDescriptor();
+    DescriptorLifetime<SessionDaemonSocket::Listener> lifetime{std::move(listener)};
+    listenerSource_ = DispatchSource::read(queue_, descriptor);
+    listenerSource_.setEventHandler([weak = weak_from_this(), lifetime] {
+        if (auto reactor = weak.lock()) {
+            reactor->acceptConnections(*lifetime.owner);
+        }
+    });
+    listenerSource_.setCancelHandler([lifetime] {});
+    listenerSource_.activate();
+
+    wireProcess();
+
+    if (startup == PTYStartup::immediate) {
+        process_->start();
+        return;
+    }
+    startupTimer_ = DispatchSource::timer(queue_, startupDelay);
+    startupTimer_.setEventHandler([weak = weak_from_this()] {
+        if (auto reactor = weak.lock()) {
+            reactor->deferredStart();
+        }
+    });
+    startupTimer_.activate();
+}
+
+void SessionDaemonReactor::onQueue(const std::function<void(SessionDaemonReactor&)>& work) {
+    queue_->sync([&] { work(*this); });
+}
+
+void SessionDaemonReactor::wireProcess() {
+    std::weak_ptr<SessionDaemonReactor> weak = weak_from_this();
+    // The pseudo-terminal's queue waits until the reactor has handled each event, so its reader
+    // never runs ahead of the reactor. The output span is copied before it is handed over.
+    process_->onOutput = [weak](SessionTransport::Bytes bytes) {
+        if (auto reactor = weak.lock()) {
+            Event::Output output{SessionDaemonWire::Bytes(bytes.begin(), bytes.end())};
+            reactor->onQueue([&](SessionDaemonReactor& r) { r.handlePTYEvent({std::move(output)}); });
+        }
+    };
+    process_->onOutputEnded = [weak] {
+        if (auto reactor = weak.lock()) {
+            reactor->onQueue([](SessionDaemonReactor& r) { r.handlePTYEvent({Event::OutputEnded{}}); });
+        }
+    };
+    process_->onExit = [weak](std::int32_t status) {
+        if (auto reactor = weak.lock()) {
+            reactor->onQueue([status](SessionDaemonReactor& r) {
+                r.handlePTYEvent({SessionDaemonAttachment::Exit{
+                    SessionDaemonAttachment::Exit::Kind::status, status}});
+            });
+        }
+    };
+    process_->onExitObservationFailure = [weak](std::int32_t code) {
+        if (auto reactor = weak.lock()) {
+            reactor->onQueue([code](SessionDaemonReactor& r) {
+                r.handlePTYEvent({SessionDaemonAttachment::Exit{
+                    SessionDaemonAttachment::Exit::Kind::observationFailure, code}});
+            });
+        }
+    };
+}
+
+void SessionDaemonReactor::deferredStart() {
+    if (!startupTimer_) {
+        return;
+    }
+    startupTimer_.cancel();
+    startupTimer_ = DispatchSource{};
+    if (process_) {
+        process_->start();
+    }
+}
+
+void SessionDaemonReactor::acceptConnections(SessionDaemonSocket::Listener& listener) {
+    if (stopped_ || pendingExit_ || !listenerSource_) {
+        return;
+    }
+    for (int taken = 0; taken < acceptBatch; ++taken) {
+        std::shared_ptr<SessionDaemonSocket::Peer> peer;
+        try {
+            peer = listener.accept();
+        } catch (const SessionDaemonSocket::Failure& failure) {
+            using Case = SessionDaemonSocket::Failure::Case;
+            const bool transient =
+                failure.failureCase() == Case::wrongPeer ||
+                (failure.failureCase() == Case::system &&
+                 (failure.errorNumber() == EINTR || failure.errorNumber() == ECONNABORTED));
+            if (transient) {
+                continue;
+            }
+            // Accepting is over for this session; the client and the shell go on.
+            listenerSource_.cancel();
+            listenerSource_ = DispatchSource{};
+            return;
+        }
+        if (!peer) {
+            return;
+        }
+        if (client_) {
+            continue;  // one client at a time: the second is closed without a frame
+        }
+        SessionDaemonAttachment::ConnectionRef connection;
+        try {
+            connection = coordinator_.offer(*peer);
+        } catch (SessionDaemonAttachment::OfferFailure) {
+            continue;
+        }
+        attachClient(std::move(peer), std::move(connection));
+    }
+}
+
+void SessionDaemonReactor::attachClient(std::shared_ptr<SessionDaemonSocket::Peer> peer,
+                                        SessionDaemonAttachment::ConnectionRef connection) {
+    const int descriptor = peer->fileDescriptor();
+    DescriptorLifetime<SessionDaemonSocket::Peer> lifetime{std::move(peer)};
+    auto watch = std::make_shared<ClientWatch>();
+    watch->connection = std::move(connection);
+    watch->helloDeadline = Clock::now() + helloDeadline;
+    watch->read = DispatchSource::read(queue_, descriptor);
+    watch->write = DispatchSource::write(queue_, descriptor);
+    client_ = watch;
+
+    std::weak_ptr<SessionDaemonReactor> weakReactor = weak_from_this();
+    std::weak_ptr<ClientWatch> weakWatch = watch;
+    watch->read.setEventHandler([weakReactor, weakWatch] {
+        auto reactor = weakReactor.lock();
+        auto watch = weakWatch.lock();
+        if (reactor && watch) {
+            reactor->readReady(watch);
+        }
+    });
+    watch->write.setEventHandler([weakReactor, weakWatch] {
+        auto reactor = weakReactor.lock();
+        auto watch = weakWatch.lock();
+        if (reactor && watch) {
+            reactor->writeReady(watch);
+        }
+    });
+    watch->read.setCancelHandler([lifetime] {});
+    watch->write.setCancelHandler([lifetime] {});
+    watch->read.activate();
+    watch->write.activate();
+    watch->write.suspend();
+    rescheduleTimer(*watch);
+}
+
+void SessionDaemonReactor::rescheduleTimer(ClientWatch& watch) {
+    watch.timer = DispatchSource{};
+    const auto earliest = watch.earliestDeadline();
+    if (!earliest) {
+        return;
+    }
+    const auto delay = std::max(Clock::duration::zero(), *earliest - Clock::now());
+    watch.timer = DispatchSource::timer(queue_, delay);
+    std::weak_ptr<SessionDaemonReactor> weakReactor = weak_from_this();
+    std::weak_ptr<ClientWatch> weakWatch = client_;
+    watch.timer.setEventHandler([weakReactor, weakWatch] {
+        auto reactor = weakReactor.lock();
+        auto watch = weakWatch.lock();
+        if (reactor && watch) {
+            reactor->deadlineCheck(watch);
+        }
+    });
+    watch.timer.activate();
+}
+
+void SessionDaemonReactor::readReady(const std::shared_ptr<ClientWatch>& watch) {
+    if (stopped_ || client_ != watch) {
+        return;
+    }
+    if (watch->pastDeadline()) {
+        dropClient();
+        endCheck();
+        return;
+    }
+    if (!process_) {
+        return;
+    }
+    auto turn = coordinator_.readTurn(watch->connection);
+    for (auto& action : turn.actions) {
+        if (const auto* resize = std::get_if<SessionDaemonAttachment::PTYAction::Resize>(&action.value)) {
+            process_->resize(resize->size);
+            continue;
+        }
+        const auto& input = std::get<SessionDaemonAttachment::PTYAction::Input>(action.value);
+        if (!process_->admitInput(input.bytes)) {
+            dropClient();
+            endCheck();
+            return;
+        }
+    }
+    if (turn.stop.kind == SessionDaemonAttachment::TurnStop::Kind::closed) {
+        dropClient();
+    }
+    updateClientWatch();
+    endCheck();
+}
+
+void SessionDaemonReactor::writeReady(const std::shared_ptr<ClientWatch>& watch) {
+    if (stopped_ || client_ != watch || !watch->writeArmed) {
+        return;
+    }
+    if (watch->pastDeadline()) {
+        dropClient();
+        endCheck();
+        return;
+    }
+    const auto stop = coordinator_.writeTurn(watch->connection);
+    if (stop.kind == SessionDaemonAttachment::TurnStop::Kind::closed) {
+        dropClient();
+    } else if (stop.kind == SessionDaemonAttachment::TurnStop::Kind::idle && watch->helloDeadline) {
+        watch->helloDeadline.reset();
+        deferredStart();  // the first authenticated grant starts the shell
+    }
+    updateClientWatch();
+    endCheck();
+}
+
+void SessionDaemonReactor::deadlineCheck(const std::shared_ptr<ClientWatch>& watch) {
+    if (stopped_ || client_ != watch) {
+        return;
+    }
+    if (watch->pastDeadline()) {
+        dropClient();
+        endCheck();
+    }
+}
+
+void SessionDaemonReactor::updateClientWatch() {
+    if (!client_) {
+        return;
+    }
+    auto& watch = *client_;
+    if (coordinator_.hasPendingWrites(watch.connection)) {
+        if (!watch.writeArmed) {
+            watch.writeArmed = true;
+            watch.writeDeadline = Clock::now() + writeStallDeadline;
+            watch.write.resume();
+        }
+    } else if (watch.writeArmed) {
+        watch.writeArmed = false;
+        watch.writeDeadline.reset();
+        watch.write.suspend();
+    }
+    rescheduleTimer(watch);
+}
+
+void SessionDaemonReactor::dropClient() {
+    if (!client_) {
+        return;
+    }
+    auto watch = std::move(client_);
+    client_.reset();
+    if (coordinator_.isCurrent(watch->connection)) {
+        coordinator_.cancel(watch->connection);
+    }
+    watch->read.cancel();
+    watch->write.cancel();
+    if (!watch->writeArmed) {
+        watch->write.resume();  // a suspended source is never released
+    }
+    watch->timer = DispatchSource{};
+}
+
+void SessionDaemonReactor::handlePTYEvent(Event event) {
+    if (stopped_) {
+        return;
+    }
+    const auto* exit = std::get_if<SessionDaemonAttachment::Exit>(&event.value);
+    const std::optional<SessionDaemonAttachment::Exit> delivered =
+        exit ? std::optional(*exit) : std::nullopt;
+    const auto delivery = coordinator_.deliver(std::move(event));
+    if (delivered && coordinator_.exit() == delivered) {
+        pendingExit_ = delivered;
+        // No client connects after the shell has exited; the socket and its folder go away
+        // once the source lets go of the listener.
+        listenerSource_.cancel();
+        listenerSource_ = DispatchSource{};
+    }
+    if (delivery.kind == SessionDaemonAttachment::Delivery::Kind::attachmentClosed) {
+        dropClient();
+    }
+    updateClientWatch();
+    endCheck();
+}
+
+void SessionDaemonReactor::endCheck() {
+    if (pendingExit_ && !client_) {
+        finish({Completion::Kind::child, *pendingExit_});
+    }
+}
+
+void SessionDaemonReactor::stop() {
+    queue_->async([weak = weak_from_this()] {
+        if (auto reactor = weak.lock()) {
+            if (reactor->pendingExit_) {
+                reactor->finish({Completion::Kind::child, *reactor->pendingExit_});
+            } else {
+                reactor->finish({Completion::Kind::ownerShutdown, {}});
+            }
+        }
+    });
+}
+
+void SessionDaemonReactor::finish(Completion completion) {
+    if (stopped_) {
+        return;
+    }
+    stopped_ = true;
+    if (startupTimer_) {
+        startupTimer_.cancel();
+        startupTimer_ = DispatchSource{};
+    }
+    if (listenerSource_) {
+        listenerSource_.cancel();
+        listenerSource_ = DispatchSource{};
+    }
+    dropClient();
+    if (completion.kind == Completion::Kind::ownerShutdown && process_) {
+        process_->terminate();
+    }
+    process_.reset();
+    queue_->async([handler = onCompletion_, completion] {
+        if (handler) {
+            handler(completion);
+        }
+    });
+}
+
+}  // namespace TermPTY

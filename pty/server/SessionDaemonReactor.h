@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "DispatchSource.h"
+#include "process/PTYProcess.h"
+#include "server/SessionDaemonAttachment.h"
+#include "wire/SessionDaemonSocket.h"
+
+namespace TermPTY {
+
+// The session daemon's event loop on its serial queue "ombry.session-daemon": owns the listening
+// socket, the shell's PTYProcess and the attachment of the one client, and moves bytes between
+// them until the shell has exited or the daemon is told to stop.
+class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDaemonReactor> {
+  public:
+    static constexpr const char* queueLabel = "ombry.session-daemon";
+    static constexpr int acceptBatch = 8;
+    static constexpr std::chrono::seconds helloDeadline{2};
+    static constexpr std::chrono::seconds writeStallDeadline{2};
+    static constexpr std::chrono::seconds startupDelay{3};
+
+    struct Completion {
+        enum class Kind : std::uint8_t { child, ownerShutdown };
+        Kind kind = Kind::ownerShutdown;
+        SessionDaemonAttachment::Exit exit;  // child
+        bool operator==(const Completion&) const = default;
+    };
+
+    enum class PTYStartup : std::uint8_t { immediate, afterFirstAuthenticatedGrant };
+
+    using CompletionHandler = std::function<void(Completion)>;
+
+    // Creates the listener (throws its SessionDaemonSocket::Failure; the process is then not
+    // started) and returns once the socket is watched.
+    static std::shared_ptr<SessionDaemonReactor> create(std::shared_ptr<PTYProcess> process,
+                                                        const SessionDaemonSocket::Endpoint& endpoint,
+                                                        SessionDaemonHandshake::Capability capability,
+                                                        PTYStartup startup,
+                                                        CompletionHandler onCompletion);
+
+    ~SessionDaemonReactor();
+    SessionDaemonReactor(const SessionDaemonReactor&) = delete;
+    SessionDaemonReactor& operator=(const SessionDaemonReactor&) = delete;
+
+    // Ends the session from any thread: the pending exit if the shell has exited, otherwise an
+    // owner shutdown that terminates the shell. Does nothing once the session has ended.
+    void stop();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    struct ClientWatch;
+    using Event = SessionDaemonAttachment::PTYEvent;
+
+    SessionDaemonReactor(std::shared_ptr<PTYProcess> process,
+                         SessionDaemonHandshake::Capability capability,
+                         CompletionHandler onCompletion);
+
+    void setUp(std::shared_ptr<SessionDaemonSocket::Listener> listener, PTYStartup startup);
+    void wireProcess();
+    void deferredStart();
+    void acceptConnections(SessionDaemonSocket::Listener& listener);
+    void attachClient(std::shared_ptr<SessionDaemonSocket::Peer> peer,
+                      SessionDaemonAttachment::ConnectionRef connection);
+    void readReady(const std::shared_ptr<ClientWatch>& watch);
+    void writeReady(const std::shared_ptr<ClientWatch>& watch);
+    void deadlineCheck(const std::shared_ptr<ClientWatch>& watch);
+    void updateClientWatch();
+    void rescheduleTimer(ClientWatch& watch);
+    void dropClient();
+    void handlePTYEvent(Event event);
+    void endCheck();
+    void finish(Completion completion);
+    // Runs a process callback's work on the queue, waiting for it.
+    void onQueue(const std::function<void(SessionDaemonReactor&)>& work);
+
+    std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
+    SessionDaemonAttachment coordinator_;
+    CompletionHandler onCompletion_;
+    std::shared_ptr<PTYProcess> process_;
+    OmbryDispatch::DispatchSource listenerSource_;
+    OmbryDispatch::DispatchSource startupTimer_;
+    std::shared_ptr<ClientWatch> client_;
+    std::optional<SessionDaemonAttachment::Exit> pendingExit_;
+    bool stopped_ = false;
+};
+
+}  // namespace TermPTY

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "SessionDaemonDigest.h"
+#include "client/SessionDaemonLauncher.h"
+#include "client/SessionDaemonPeerIdentity.h"
+#include "support/ClientTransportTestSupport.h"
+#include "support/LauncherTestSupport.h"
+
+// The application's whole road to a persistent shell, against the real daemon program: launch,
+// connect, check the daemon's code, attach, detach and attach again.
+namespace LauncherTests {
+namespace {
+
+namespace Launcher = TermPTY::SessionDaemonLauncher;
+namespace PeerIdentity = TermPTY::SessionDaemonPeerIdentity;
+using ClientTransportTests::CallbackLog;
+using ClientTransportTests::spanOf;
+using TermPTY::SessionDaemonClientTransport;
+using Capability = TermPTY::SessionDaemonHandshake::Capability;
+
+const std::string daemonProgram = OMBRY_SESSIOND_PATH;
+
+// One attachment to a running daemon, as an application instance makes it.
+struct Attachment {
+    std::shared_ptr<SessionDaemonClientTransport> transport;
+    std::unique_ptr<CallbackLog> log = std::make_unique<CallbackLog>();
+
+    // Connects, checks the daemon's code and sends the hello. The daemon may still be letting
+    // the previous client go, and then refuses by closing: try again briefly.
+    static Attachment attach(const Launcher::StartedSession& session, const Capability& capability) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            Attachment attachment;
+            auto peer = session.endpoint().connect();
+            PeerIdentity::verify(*peer, daemonProgram, OmbryCodeSign::sessionDaemonDigest());
+            attachment.transport = SessionDaemonClientTransport::create(peer, capability);
+            attachment.log->attach(*attachment.transport);
+            attachment.transport->start();
+            EXPECT_TRUE(attachment.log->waitUntil([](const auto& entries, const auto&) {
+                return !entries.empty() &&
+                       (entries.front() == "ready" || entries.back() == "closed");
+            }));
+            if (attachment.ready() || std::chrono::steady_clock::now() >= deadline) {
+                return attachment;
+            }
+        }
+    }
+
+    bool ready() {
+        const auto entries = log->entries();
+        return !entries.empty() && entries.front() == "ready";
+    }
+
+    // The shell's process id, as the shell itself reports it ("pid=" and digits; the echo of
+    // the typed command shows "pid=$$" instead).
+    pid_t shellPid() {
+        transport->write(spanOf("echo pid=$$\n"));
+        pid_t pid = -1;
+        EXPECT_TRUE(log->waitUntil([&](const auto&, const std::string& output) {
+            pid = reportedPid(output);
+            return pid > 0;
+        }));
+        return pid;
+    }
+
+    static pid_t reportedPid(const std::string& output) {
+        for (auto at = output.find("pid="); at != std::string::npos;
+             at = output.find("pid=", at + 1)) {
+            const auto digits = output.substr(at + 4);
+            const auto length = digits.find_first_not_of("0123456789");
+            if (length != 0 && length != std::string::npos) {
+                return static_cast<pid_t>(std::stol(digits.substr(0, length)));
+            }
+        }
+        return -1;
+    }
+};
+
+TEST(SessionDaemonPersistentSession, AShellOutlivesItsClientAndIsFoundAgain) {
+    RuntimeRoot root;
+    const auto session = Launcher::launch(daemonProgram, root.path(), shellLaunch(root.path()));
+    struct stat socketStatus {};
+    ASSERT_EQ(::lstat(session->endpoint().socketPath.c_str(), &socketStatus), 0);
+    EXPECT_EQ(socketStatus.st_mode & 07777, 0600u);
+
+    pid_t shell = -1;
+    {
+        auto first = Attachment::attach(*session, session->capability());
+        ASSERT_TRUE(first.ready());
+        shell = first.shellPid();
+        ASSERT_GT(shell, 0);
+        EXPECT_NE(shell, session->pid());
+        first.transport->resize({100, 30, 1000, 600});
+        first.transport->write(spanOf("stty size\n"));
+        EXPECT_TRUE(first.log->waitForOutput("30 100"));
+        first.transport->terminate();
+        ASSERT_TRUE(first.log->waitForEntry("closed"));
+        const auto entries = first.log->entries();
+        ASSERT_GE(entries.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(entries.end() - 2, entries.end()),
+                  (std::vector<std::string>{"outputEnded", "closed"}));
+    }
+    EXPECT_FALSE(processGone(shell));
+
+    // A new instance: a new connection, a new transport, the same shell.
+    auto second = Attachment::attach(*session, session->capability());
+    ASSERT_TRUE(second.ready());
+    EXPECT_EQ(second.shellPid(), shell);
+
+    second.transport->write(spanOf("exit 7\n"));
+    ASSERT_TRUE(second.log->waitForEntry("closed"));
+    const auto entries = second.log->entries();
+    EXPECT_EQ(std::vector<std::string>(entries.end() - 3, entries.end()),
+              (std::vector<std::string>{"outputEnded", "exit:" + std::to_string(7 << 8), "closed"}));
+    // The daemon ends with its shell and removes its folder.
+    EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
+    EXPECT_TRUE(eventually([&] { return !exists(session->endpoint().directory); }));
+    EXPECT_TRUE(processGone(shell));
+}
+
+TEST(SessionDaemonPersistentSession, AWrongCapabilityIsRefusedAndTheSessionStaysIntact) {
+    RuntimeRoot root;
+    const auto session = Launcher::launch(daemonProgram, root.path(), shellLaunch(root.path()));
+    {
+        auto peer = session->endpoint().connect();
+        PeerIdentity::verify(*peer, daemonProgram, OmbryCodeSign::sessionDaemonDigest());
+        auto transport = SessionDaemonClientTransport::create(peer, Capability::generate());
+        CallbackLog log;
+        log.attach(*transport);
+        transport->start();
+        ASSERT_TRUE(log.waitForEntry("closed"));
+        EXPECT_EQ(log.entries(), (std::vector<std::string>{
+                                     "outputEnded", "failure:" + std::to_string(ECONNRESET),
+                                     "closed"}));
+    }
+    auto attachment = Attachment::attach(*session, session->capability());
+    ASSERT_TRUE(attachment.ready());
+    EXPECT_GT(attachment.shellPid(), 0);
+
+    session->terminate();
+    EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
+    EXPECT_TRUE(attachment.log->waitForEntry("closed"));
+    EXPECT_TRUE(eventually([&] { return !exists(session->endpoint().directory); }));
+}
+
+std::optional<PeerIdentity::Failure::Case> verifyFailure(
+    const std::function<void()>& verification) {
+    try {
+        verification();
+    } catch (const PeerIdentity::Failure& failure) {
+        return failure.failureCase();
+    }
+    return std::nullopt;
+}
+
+TEST(SessionDaemonPeerIdentity, TrustsOnlyTheBuiltDaemonCode) {
+    RuntimeRoot programs;
+    const auto appended = programs / "appended";
+    fs::copy_file(daemonProgram, appended);
+    std::ofstream(appended, std::ios::app) << "replaced";
+    ::chmod(appended.c_str(), 0755);
+    const auto groupWritable = programs / "group-writable";
+    fs::copy_file(daemonProgram, groupWritable);
+    ::chmod(groupWritable.c_str(), 0775);
+    using Case = PeerIdentity::Failure::Case;
+    const auto& anchor = OmbryCodeSign::sessionDaemonDigest();
+    const struct {
+        const char* name;
+        std::string running;  // the program the daemon was started from
+        std::string trusted;  // the program the application trusts
+        std::optional<Case> expected;
+    } cases[] = {
+        {"the built daemon", daemonProgram, daemonProgram, std::nullopt},
+        {"replaced daemon, trusted as such", appended, appended, Case::invalidTrustedExecutable},
+        {"replaced daemon, built one trusted", appended, daemonProgram, Case::signatureMismatch},
+        {"group-writable daemon", groupWritable, groupWritable, Case::invalidTrustedExecutable},
+        {"relative trusted path", daemonProgram, "ombry-sessiond", Case::invalidTrustedExecutable},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RuntimeRoot root;
+        const auto session = Launcher::launch(testCase.running, root.path(), shellLaunch(root.path()));
+        auto peer = session->endpoint().connect();
+        EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, testCase.trusted, anchor); }),
+                  testCase.expected);
+        session->terminate();
+        EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
+    }
+}
+
+TEST(SessionDaemonPeerIdentity, RefusesAnotherProgramOfTheSameUser) {
+    RuntimeRoot root;
+    // This test program takes the daemon's place on an endpoint.
+    const TermPTY::SessionDaemonSocket::Endpoint endpoint(root / "impostor");
+    TermPTY::SessionDaemonSocket::Listener listener(endpoint);
+    auto peer = endpoint.connect();
+    auto accepted = listener.accept();
+    ASSERT_TRUE(accepted);
+    using Case = PeerIdentity::Failure::Case;
+    const auto& anchor = OmbryCodeSign::sessionDaemonDigest();
+    EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, daemonProgram, anchor); }),
+              Case::signatureMismatch);
+    EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, "sha256:" + anchor.hex()); }),
+              Case::signatureMismatch);
+
+    const int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const auto selfDigest = OmbryCodeSign::CodeDigest::ofDescriptor(self);
+    ::close(self);
+    ASSERT_TRUE(selfDigest);
+    EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, "sha256:" + selfDigest->hex()); }),
+              std::nullopt);
+    for (const std::string requirement : {"", "anchor", "sha256:1234", "identifier ombry"}) {
+        EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, requirement); }),
+                  Case::invalidTrustedExecutable)
+            << requirement;
+    }
+    // Once the other end has closed, nothing is trusted any more.
+    accepted.reset();
+    EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, "sha256:" + selfDigest->hex()); }),
+              Case::peerIdentityUnavailable);
+}
+
+}  // namespace
+}  // namespace LauncherTests

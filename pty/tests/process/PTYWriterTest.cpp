@@ -1,0 +1,189 @@
+#include "process/PTYWriter.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <future>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using OmbryDispatch::SerialQueue;
+using TermPTY::PTYWriter;
+
+namespace {
+
+// A pipe whose write end the writer owns; the test reads the other end.
+struct Fixture {
+    std::shared_ptr<SerialQueue> queue = SerialQueue::create("ombry.test.writer");
+    int readEnd = -1;
+    int writeEnd = -1;
+    std::shared_ptr<PTYWriter> writer;
+
+    Fixture() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) std::abort();
+        readEnd = fds[0];
+        writeEnd = fds[1];
+        writer = PTYWriter::create(writeEnd, queue);
+    }
+    ~Fixture() {
+        writer.reset();
+        queue->sync([] {});
+        if (readEnd >= 0) ::close(readEnd);
+    }
+
+    // Fills the pipe so that the next write would block.
+    std::size_t fill() {
+        std::vector<std::uint8_t> chunk(65536, 'f');
+        std::size_t total = 0;
+        for (;;) {
+            ssize_t count = ::write(writeEnd, chunk.data(), chunk.size());
+            if (count <= 0) break;
+            total += static_cast<std::size_t>(count);
+        }
+        return total;
+    }
+
+    // Reads until `count` bytes arrived (or the limit passes).
+    std::vector<std::uint8_t> readExactly(std::size_t count) {
+        std::vector<std::uint8_t> result;
+        std::vector<std::uint8_t> buffer(65536);
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (result.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd entry{readEnd, POLLIN, 0};
+            ::poll(&entry, 1, 100);
+            ssize_t got = ::read(readEnd, buffer.data(), std::min(buffer.size(), count - result.size()));
+            if (got > 0) result.insert(result.end(), buffer.begin(), buffer.begin() + got);
+        }
+        return result;
+    }
+
+    bool writeEndClosed() { return ::fcntl(writeEnd, F_GETFD) < 0 && errno == EBADF; }
+};
+
+std::vector<std::uint8_t> bytes(std::size_t count, std::uint8_t value) {
+    return std::vector<std::uint8_t>(count, value);
+}
+
+std::vector<std::uint8_t> sequence(std::size_t count, std::size_t start = 0) {
+    std::vector<std::uint8_t> result(count);
+    for (std::size_t i = 0; i < count; ++i) result[i] = static_cast<std::uint8_t>((start + i) * 7 + 1);
+    return result;
+}
+
+}  // namespace
+
+TEST(PTYWriter, WritesDirectlyWhenNothingWaits) {
+    Fixture f;
+    auto data = sequence(1000);
+    EXPECT_TRUE(f.writer->write(data));
+    EXPECT_EQ(f.writer->pendingByteCount(), 0u);
+    EXPECT_EQ(f.readExactly(1000), data);
+    EXPECT_TRUE(f.writer->write({}));
+}
+
+TEST(PTYWriter, KeepsAtMost16MiBWaiting) {
+    Fixture f;
+    f.fill();
+    auto oneByte = bytes(1, 'x');
+    auto twoBytes = bytes(2, 'x');
+    ASSERT_TRUE(f.writer->write(bytes(PTYWriter::maximumWaitingBytes - 1, 'a')));
+    EXPECT_EQ(f.writer->pendingByteCount(), PTYWriter::maximumWaitingBytes - 1);
+    EXPECT_FALSE(f.writer->write(twoBytes));
+    EXPECT_FALSE(f.writer->admit(twoBytes));
+    EXPECT_EQ(f.writer->pendingByteCount(), PTYWriter::maximumWaitingBytes - 1);
+    EXPECT_TRUE(f.writer->write(oneByte));
+    EXPECT_FALSE(f.writer->write(oneByte));
+    EXPECT_FALSE(f.writer->admit(oneByte));
+    EXPECT_TRUE(f.writer->admit({}));
+    EXPECT_EQ(f.writer->pendingByteCount(), PTYWriter::maximumWaitingBytes);
+}
+
+TEST(PTYWriter, WaitingBytesDrainInOrderAndLaterWritesQueueBehindThem) {
+    Fixture f;
+    std::size_t filler = f.fill();
+    // Room for one page only: the direct write is partial, then EAGAIN.
+    ASSERT_EQ(f.readExactly(4096).size(), 4096u);
+    filler -= 4096;
+    auto first = sequence(300000);
+    auto second = sequence(5000, 300000);
+    auto third = sequence(70000, 305000);
+    ASSERT_TRUE(f.writer->write(first));
+    EXPECT_EQ(f.writer->pendingByteCount(), first.size() - 4096);
+    ASSERT_TRUE(f.writer->write(second));
+    ASSERT_TRUE(f.writer->admit(third));
+    EXPECT_EQ(f.readExactly(filler), bytes(filler, 'f'));
+    auto expected = sequence(375000);
+    EXPECT_EQ(f.readExactly(expected.size()), expected);
+    for (int i = 0; i < 500 && f.writer->pendingByteCount() != 0; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(f.writer->pendingByteCount(), 0u);
+}
+
+TEST(PTYWriter, AdmitNeverWritesOnTheCallersThreadButStillDelivers) {
+    Fixture f;
+    auto data = sequence(100);
+    // Let the idle source take its first event and suspend, then hold the queue so that the
+    // write source cannot run.
+    f.queue->sync([] {});
+    f.queue->sync([] {});
+    std::promise<void> release;
+    f.queue->async([future = release.get_future().share()] { future.wait(); });
+    ASSERT_TRUE(f.writer->admit(data));
+    EXPECT_EQ(f.writer->pendingByteCount(), 100u);
+    pollfd entry{f.readEnd, POLLIN, 0};
+    EXPECT_EQ(::poll(&entry, 1, 0), 0);
+    release.set_value();
+    EXPECT_EQ(f.readExactly(100), data);
+}
+
+TEST(PTYWriter, StopAcceptingStillDrainsButRefusingDrops) {
+    {
+        Fixture f;
+        std::size_t filler = f.fill();
+        ASSERT_TRUE(f.writer->write(sequence(1000)));
+        f.writer->stopAcceptingInput();
+        EXPECT_FALSE(f.writer->write(bytes(1, 'x')));
+        EXPECT_FALSE(f.writer->admit(bytes(1, 'x')));
+        f.readExactly(filler);
+        EXPECT_EQ(f.readExactly(1000), sequence(1000));
+    }
+    {
+        Fixture f;
+        f.fill();
+        ASSERT_TRUE(f.writer->write(sequence(1000)));
+        f.writer->refuseInput();
+        EXPECT_EQ(f.writer->pendingByteCount(), 0u);
+        EXPECT_FALSE(f.writer->write(bytes(1, 'x')));
+        EXPECT_FALSE(f.writer->withOpenDescriptor([](int fd) { return fd; }).has_value());
+    }
+}
+
+TEST(PTYWriter, CloseClosesTheDescriptorOnceEvenWhileTheSourceIsSuspended) {
+    Fixture f;
+    EXPECT_EQ(f.writer->withOpenDescriptor([](int fd) { return fd; }), f.writeEnd);
+    f.queue->sync([] {});  // the first writable event suspends the idle source
+    f.writer->close();
+    f.writer->close();
+    for (int i = 0; i < 500 && !f.writeEndClosed(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(f.writeEndClosed());
+    EXPECT_FALSE(f.writer->withOpenDescriptor([](int fd) { return fd; }).has_value());
+    EXPECT_FALSE(f.writer->write(bytes(1, 'x')));
+}
+
+TEST(PTYWriter, AFailedWriteRefusesEverythingAfterIt) {
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    Fixture f;
+    ::close(f.readEnd);
+    f.readEnd = -1;
+    EXPECT_FALSE(f.writer->write(bytes(10, 'x')));  // EPIPE
+    EXPECT_FALSE(f.writer->admit(bytes(10, 'x')));
+    EXPECT_FALSE(f.writer->write(bytes(10, 'x')));
+    ::sigaction(SIGPIPE, &previous, nullptr);
+}

@@ -1,0 +1,192 @@
+#include "process/SpawnShims.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/PTYTestSupport.h"
+
+using namespace TermPTY;
+using PTYTestSupport::openDescriptors;
+using PTYTestSupport::TemporaryFolder;
+
+namespace {
+
+struct Argv {
+    std::vector<std::string> storage;
+    std::vector<char*> pointers;
+    Argv(std::initializer_list<std::string> items) : storage(items) {
+        for (auto& item : storage) pointers.push_back(item.data());
+        pointers.push_back(nullptr);
+    }
+    char* const* get() { return pointers.data(); }
+};
+
+char* noEnvironment[] = {nullptr};
+
+// What the child writes until the terminal closes, or until `until` appears.
+std::string readUntilClosed(int master, const std::string& until = {}) {
+    std::string output;
+    char buffer[4096];
+    while (until.empty() || output.find(until) == std::string::npos) {
+        pollfd entry{master, POLLIN, 0};
+        if (::poll(&entry, 1, 10000) <= 0) break;
+        ssize_t count = ::read(master, buffer, sizeof buffer);
+        if (count > 0) {
+            output.append(buffer, static_cast<std::size_t>(count));
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    return output;
+}
+
+int waitStatus(pid_t pid) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return status;
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+TEST(SpawnShims, InDirectoryRefusesAMissingOrRelativeDirectoryWithoutForking) {
+    for (const char* directory : {static_cast<const char*>(nullptr), "relative/dir", ""}) {
+        Argv argv{"/bin/true"};
+        int master = 7;
+        pid_t child = 7;
+        errno = 0;
+        EXPECT_EQ(pty_spawn_in_directory("/bin/true", argv.get(), noEnvironment, directory, 80, 24,
+                                         0, 0, &master, &child),
+                  -1);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(master, -1);
+        EXPECT_EQ(child, -1);
+    }
+}
+
+TEST(SpawnShims, InDirectoryFailsWithTheChildsErrorAndTheChildExits126) {
+    auto before = openDescriptors(::getpid());
+    Argv argv{"/bin/true"};
+    int master = -1;
+    pid_t child = -1;
+    EXPECT_EQ(pty_spawn_in_directory("/bin/true", argv.get(), noEnvironment,
+                                     "/nonexistent/ombry-test-dir", 80, 24, 0, 0, &master, &child),
+              -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(master, -1);
+    ASSERT_GT(child, 0);
+    int status = waitStatus(child);
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), directoryFailureStatus);
+    EXPECT_EQ(openDescriptors(::getpid()), before);  // master and handshake pair closed
+}
+
+TEST(SpawnShims, InDirectoryRunsTheProgramThere) {
+    TemporaryFolder folder;
+    Argv argv{"/bin/pwd"};
+    int master = -1;
+    pid_t child = -1;
+    pid_t pid = pty_spawn_in_directory("/bin/pwd", argv.get(), noEnvironment,
+                                       folder.path.c_str(), 80, 24, 0, 0, &master, &child);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::fcntl(master, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_EQ(trimmed(readUntilClosed(master)), folder.path.string());
+    ::close(master);
+    EXPECT_EQ(WEXITSTATUS(waitStatus(pid)), 0);
+}
+
+TEST(SpawnShims, SpawnIgnoresAMissingDirectoryAndStaysInTheParentsDirectory) {
+    Argv argv{"/bin/pwd"};
+    int master = -1;
+    pid_t pid = pty_spawn("/bin/pwd", argv.get(), noEnvironment, "/nonexistent/ombry-test-dir",
+                          80, 24, 0, 0, &master);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(trimmed(readUntilClosed(master)), std::filesystem::current_path().string());
+    ::close(master);
+    waitStatus(pid);
+}
+
+TEST(SpawnShims, AMissingExecutableSpawnsAndExits127) {
+    Argv argv{"/nonexistent/program"};
+    int master = -1;
+    pid_t pid = pty_spawn("/nonexistent/program", argv.get(), noEnvironment, nullptr, 80, 24, 0, 0,
+                          &master);
+    ASSERT_GT(pid, 0);
+    readUntilClosed(master);
+    ::close(master);
+    int status = waitStatus(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), execFailureStatus);
+}
+
+TEST(SpawnShims, TheTerminalHasTheGivenSizeAndResizes) {
+    Argv argv{"/bin/sh", "-c", "stty size; read line; stty size"};
+    int master = -1;
+    pid_t pid = pty_spawn("/bin/sh", argv.get(), noEnvironment, nullptr, 80, 24, 1280, 768, &master);
+    ASSERT_GT(pid, 0);
+    winsize size{};
+    ASSERT_EQ(::ioctl(master, TIOCGWINSZ, &size), 0);
+    EXPECT_EQ(size.ws_row, 24);
+    EXPECT_EQ(size.ws_col, 80);
+    EXPECT_EQ(size.ws_xpixel, 1280);
+    EXPECT_EQ(size.ws_ypixel, 768);
+    std::string first = readUntilClosed(master, "24 80");
+    EXPECT_NE(first.find("24 80"), std::string::npos) << first;
+    EXPECT_EQ(pty_set_window_size(master, 132, 50, 1056, 800), 0);
+    ASSERT_EQ(::write(master, "\n", 1), 1);
+    std::string output = readUntilClosed(master);
+    EXPECT_NE(output.find("50 132"), std::string::npos) << output;
+    ::close(master);
+    waitStatus(pid);
+}
+
+TEST(SpawnShims, TheChildStartsWithDefaultSignalsAnEmptyMaskAndNoInheritedDescriptors) {
+    for (bool withHandshake : {false, true}) {
+        // A blocked signal, an ignored one and a descriptor without close-on-exec in the parent.
+        sigset_t block, previousMask;
+        sigemptyset(&block);
+        sigaddset(&block, SIGINT);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &block, &previousMask), 0);
+        struct sigaction ignore {}, previousPipe {};
+        ignore.sa_handler = SIG_IGN;
+        ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previousPipe), 0);
+        int leaky = ::open("/dev/null", O_RDONLY);
+        ASSERT_GE(leaky, 0);
+
+        Argv argv{"/bin/sh", "-c", "grep -E '^Sig(Blk|Ign)' /proc/$$/status; ls -1 /proc/$$/fd"};
+        int master = -1;
+        pid_t failed = -1;
+        pid_t pid = withHandshake
+                        ? pty_spawn_in_directory("/bin/sh", argv.get(), noEnvironment, "/", 80, 24, 0,
+                                                 0, &master, &failed)
+                        : pty_spawn("/bin/sh", argv.get(), noEnvironment, nullptr, 80, 24, 0, 0, &master);
+        ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        ::sigaction(SIGPIPE, &previousPipe, nullptr);
+        ::close(leaky);
+        ASSERT_GT(pid, 0);
+
+        std::string output = readUntilClosed(master);
+        ::close(master);
+        waitStatus(pid);
+        EXPECT_NE(output.find("SigBlk:\t0000000000000000"), std::string::npos) << output;
+        EXPECT_NE(output.find("SigIgn:\t0000000000000000"), std::string::npos) << output;
+        // The shell's own descriptors: the terminal as 0, 1 and 2, nothing else.
+        auto listing = output.substr(output.rfind("0000\r\n") + 6);
+        EXPECT_EQ(trimmed(listing), "0\r\n1\r\n2") << output;
+    }
+}

@@ -1,0 +1,202 @@
+#include "wire/SessionDaemonWire.h"
+
+#include <cstring>
+#include <ostream>
+
+namespace TermPTY::SessionDaemonWire {
+
+namespace {
+
+void storeBigEndian16(std::uint8_t* out, std::uint16_t value) {
+    out[0] = static_cast<std::uint8_t>(value >> 8);
+    out[1] = static_cast<std::uint8_t>(value);
+}
+
+void storeBigEndian32(std::uint8_t* out, std::uint32_t value) {
+    out[0] = static_cast<std::uint8_t>(value >> 24);
+    out[1] = static_cast<std::uint8_t>(value >> 16);
+    out[2] = static_cast<std::uint8_t>(value >> 8);
+    out[3] = static_cast<std::uint8_t>(value);
+}
+
+// The payload of a frame and its kind: the byte cases are referenced, the fixed ones built here.
+struct Payload {
+    Kind kind;
+    const Bytes* bytes = nullptr;
+    std::array<std::uint8_t, resizeLength> fixed{};
+    std::size_t fixedLength = 0;
+
+    std::span<const std::uint8_t> view() const {
+        return bytes ? std::span<const std::uint8_t>(*bytes)
+                     : std::span<const std::uint8_t>(fixed.data(), fixedLength);
+    }
+};
+
+Payload payloadOf(const Frame& frame) {
+    return std::visit(
+        [](const auto& value) -> Payload {
+            using Case = std::decay_t<decltype(value)>;
+            Payload payload{};
+            if constexpr (std::is_same_v<Case, Frame::Input>) {
+                payload = {Kind::input, &value.bytes};
+            } else if constexpr (std::is_same_v<Case, Frame::Output>) {
+                payload = {Kind::output, &value.bytes};
+            } else if constexpr (std::is_same_v<Case, Frame::Hello>) {
+                payload = {Kind::hello, &value.capability};
+            } else if constexpr (std::is_same_v<Case, Frame::Resize>) {
+                payload.kind = Kind::resize;
+                storeBigEndian16(&payload.fixed[0], value.size.cols);
+                storeBigEndian16(&payload.fixed[2], value.size.rows);
+                storeBigEndian16(&payload.fixed[4], value.size.widthPx);
+                storeBigEndian16(&payload.fixed[6], value.size.heightPx);
+                payload.fixedLength = resizeLength;
+            } else if constexpr (std::is_same_v<Case, Frame::Exit>) {
+                payload.kind = Kind::exit;
+                storeBigEndian32(payload.fixed.data(), static_cast<std::uint32_t>(value.status));
+                payload.fixedLength = statusLength;
+            } else if constexpr (std::is_same_v<Case, Frame::ExitObservationFailure>) {
+                payload.kind = Kind::exitObservationFailure;
+                storeBigEndian32(payload.fixed.data(), static_cast<std::uint32_t>(value.code));
+                payload.fixedLength = statusLength;
+            } else if constexpr (std::is_same_v<Case, Frame::OutputEnded>) {
+                payload.kind = Kind::outputEnded;
+            } else if constexpr (std::is_same_v<Case, Frame::HelloAccepted>) {
+                payload.kind = Kind::helloAccepted;
+            } else if constexpr (std::is_same_v<Case, Frame::Detach>) {
+                payload.kind = Kind::detach;
+            } else {
+                static_assert(std::is_same_v<Case, Frame::Detached>);
+                payload.kind = Kind::detached;
+            }
+            return payload;
+        },
+        frame.value);
+}
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+        case Kind::input:
+            return "input";
+        case Kind::output:
+            return "output";
+        case Kind::resize:
+            return "resize";
+        case Kind::outputEnded:
+            return "outputEnded";
+        case Kind::exit:
+            return "exit";
+        case Kind::exitObservationFailure:
+            return "exitObservationFailure";
+        case Kind::hello:
+            return "hello";
+        case Kind::helloAccepted:
+            return "helloAccepted";
+        case Kind::detach:
+            return "detach";
+        case Kind::detached:
+            return "detached";
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+bool lengthFitsKind(Kind kind, std::size_t length) {
+    switch (kind) {
+        case Kind::input:
+        case Kind::output:
+            return length <= maximumDataLength;
+        case Kind::resize:
+            return length == resizeLength;
+        case Kind::exit:
+        case Kind::exitObservationFailure:
+            return length == statusLength;
+        case Kind::hello:
+            return length == helloLength;
+        case Kind::outputEnded:
+        case Kind::helloAccepted:
+        case Kind::detach:
+        case Kind::detached:
+            return length == 0;
+    }
+    return false;
+}
+
+Kind Frame::kind() const {
+    // In the order of Frame::Value's alternatives.
+    static constexpr std::array<Kind, std::variant_size_v<Value>> kinds = {
+        Kind::input,
+        Kind::output,
+        Kind::resize,
+        Kind::exit,
+        Kind::exitObservationFailure,
+        Kind::hello,
+        Kind::outputEnded,
+        Kind::helloAccepted,
+        Kind::detach,
+        Kind::detached};
+    return kinds[value.index()];
+}
+
+Bytes encode(const Frame& frame) {
+    const Payload payload = payloadOf(frame);
+    const auto body = payload.view();
+    if (!lengthFitsKind(payload.kind, body.size())) {
+        throw Failure::invalidLength();
+    }
+    // One allocation of the final size.
+    Bytes out(headerSize + body.size());
+    std::memcpy(out.data(), magic.data(), magic.size());
+    out[4] = protocolVersion;
+    out[5] = static_cast<std::uint8_t>(payload.kind);
+    storeBigEndian32(&out[6], static_cast<std::uint32_t>(body.size()));
+    if (!body.empty()) {
+        std::memcpy(out.data() + headerSize, body.data(), body.size());
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Frame& frame) {
+    const Payload payload = payloadOf(frame);
+    out << kindName(payload.kind);
+    if (payload.bytes) {
+        out << "(" << payload.bytes->size() << " bytes)";
+    } else if (const auto* resize = frame.as<Frame::Resize>()) {
+        out << "(" << resize->size.cols << "x" << resize->size.rows << ", " << resize->size.widthPx
+            << "x" << resize->size.heightPx << " px)";
+    } else if (const auto* exit = frame.as<Frame::Exit>()) {
+        out << "(" << exit->status << ")";
+    } else if (const auto* failure = frame.as<Frame::ExitObservationFailure>()) {
+        out << "(" << failure->code << ")";
+    }
+    return out;
+}
+
+const char* Failure::what() const noexcept {
+    switch (case_) {
+        case Case::unsupportedVersion:
+            return "session daemon frame: unsupported version";
+        case Case::unknownKind:
+            return "session daemon frame: unknown kind";
+        case Case::invalidMagic:
+            return "session daemon frame: invalid magic";
+        case Case::invalidLength:
+            return "session daemon frame: invalid length";
+        case Case::truncated:
+            return "session daemon frame: stream ended inside a frame";
+        case Case::trailingBytes:
+            return "session daemon frame: bytes after the end of the stream";
+    }
+    return "session daemon frame: failure";
+}
+
+std::ostream& operator<<(std::ostream& out, const Failure& failure) {
+    out << failure.what();
+    if (failure.failureCase() == Failure::Case::unsupportedVersion ||
+        failure.failureCase() == Failure::Case::unknownKind) {
+        out << " (" << static_cast<unsigned>(failure.byte()) << ")";
+    }
+    return out;
+}
+
+}  // namespace TermPTY::SessionDaemonWire
