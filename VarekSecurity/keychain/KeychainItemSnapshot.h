@@ -4,7 +4,7 @@
 #include <string>
 
 #include "KeychainAccessibility.h"
-#include "KeychainBytes.h"
+#include "KeychainItem.h"
 #include "KeychainPolicy.h"
 
 namespace VarekSecurity {

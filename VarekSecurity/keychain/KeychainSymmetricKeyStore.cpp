@@ -30,6 +30,16 @@ KeychainPolicy checkedPolicy(const KeychainPolicy& policy, int byteCount,
     return policy;
 }
 
+// A new random key; a failing generator is reported as a keychain error like every other
+// failure of this store.
+OmbryCrypto::SecretBytes freshKeyBytes(int byteCount) {
+    try {
+        return SecureRandom::bytes(byteCount);
+    } catch (const SecureRandom::Failure&) {
+        throw KeychainError::unexpected(Status::internalComponent);
+    }
+}
+
 }  // namespace
 
 KeychainSymmetricKeyStore::KeychainSymmetricKeyStore(std::shared_ptr<const KeychainBackend> store,
@@ -52,7 +62,7 @@ std::optional<OmbryCrypto::SymmetricKey> KeychainSymmetricKeyStore::existingKeyB
 
 OmbryCrypto::SymmetricKey KeychainSymmetricKeyStore::loadOrCreateKeyBlocking() const {
     if (auto existing = existingKeyBlocking()) return std::move(*existing);
-    const auto fresh = SecureRandom::bytes(byteCount_);
+    const auto fresh = freshKeyBytes(byteCount_);
     key_.validate();
     const auto query = key_.query(KeychainSyncMatch::localOnly);
     const auto added = store_->add(query, fresh, policy_, nullptr);

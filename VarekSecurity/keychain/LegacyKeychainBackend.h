@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "KeychainAccessibility.h"
-#include "KeychainBytes.h"
 #include "KeychainItem.h"
 
 namespace VarekSecurity {

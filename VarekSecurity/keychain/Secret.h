@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "KeychainBytes.h"
+#include "SecretBytes.h"
 
 namespace VarekSecurity {
 
@@ -21,7 +21,7 @@ class Secret {
     // The text's UTF-8 bytes.
     explicit Secret(std::string_view text);
     explicit Secret(std::span<const std::uint8_t> bytes);
-    explicit Secret(OmbryKeychain::SecretBytes bytes) : storage_(std::move(bytes)) {}
+    explicit Secret(OmbryCrypto::SecretBytes bytes) : storage_(std::move(bytes)) {}
 
     std::size_t byteCount() const { return storage_.size(); }
     // A copy of the bytes.
@@ -38,7 +38,7 @@ class Secret {
     bool operator==(const Secret& other) const;
 
   private:
-    OmbryKeychain::SecretBytes storage_;
+    OmbryCrypto::SecretBytes storage_;
 };
 
 std::ostream& operator<<(std::ostream& out, const Secret& secret);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "KeychainBytes.h"
+#include "SecretBytes.h"
 
 // What names, matches and describes a generic-password item of the keychain.
 //
@@ -14,6 +14,9 @@
 // access group, synchronisation) is unique, and the legacy keychain, which is only read and
 // migrated from and where one name may answer with several items.
 namespace OmbryKeychain {
+
+// Secret bytes: item data as it travels between the keyring and its owner, wiped when released.
+using SecretBytes = OmbryCrypto::SecretBytes;
 
 enum class Location : std::uint8_t { current, legacy };
 
