@@ -99,6 +99,20 @@ TEST(SessionDaemonTicketsIdentityTest, AnythingButTheCanonicalFormIsRefused) {
         EXPECT_FALSE(Identity::fromAccount(text).has_value()) << text;
     }
     EXPECT_TRUE(Identity::fromAccount(account).has_value());
+
+    // Every single-byte change of a canonical account is refused or parses back to exactly
+    // the changed text.
+    for (std::size_t at = 0; at < account.size(); ++at) {
+        for (const int byte : {0x00, 0x2D, 0x2E, 0x30, 0x39, 0x41, 0x46, 0x61, 0x66, 0x7F, 0x80,
+                               0xC3, 0xFF}) {
+            auto changed = account;
+            changed[at] = static_cast<char>(byte);
+            const auto parsed = Identity::fromAccount(changed);
+            if (parsed) {
+                EXPECT_EQ(parsed->account(), changed);
+            }
+        }
+    }
 }
 
 TEST(SessionDaemonTicketsIdentityTest, OnlyAKeychainDecisionWithItsOwnGroupKeepsTickets) {
