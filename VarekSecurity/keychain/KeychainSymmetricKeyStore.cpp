@@ -56,8 +56,7 @@ std::optional<OmbryCrypto::SymmetricKey> KeychainSymmetricKeyStore::existingKeyB
     if (secret->byteCount() != static_cast<std::size_t>(byteCount_)) {
         throw KeychainError(KeychainError::Case::malformedData);
     }
-    return secret->withUnsafeBytes(
-        [](std::span<const std::uint8_t> bytes) { return OmbryCrypto::SymmetricKey(bytes); });
+    return secret->symmetricKey();
 }
 
 OmbryCrypto::SymmetricKey KeychainSymmetricKeyStore::loadOrCreateKeyBlocking() const {

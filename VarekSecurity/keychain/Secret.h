@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SecretBytes.h"
+#include "SymmetricKey.h"
 
 namespace VarekSecurity {
 
@@ -28,6 +29,8 @@ class Secret {
     std::vector<std::uint8_t> data() const { return {storage_.begin(), storage_.end()}; }
     // The bytes as UTF-8 text; nothing when they are not valid UTF-8.
     std::optional<std::string> string() const;
+    // A copy of the bytes as a symmetric key.
+    OmbryCrypto::SymmetricKey symmetricKey() const { return OmbryCrypto::SymmetricKey(storage_); }
     // Lends the bytes to the body for its duration.
     template <typename Body>
     decltype(auto) withUnsafeBytes(Body&& body) const {

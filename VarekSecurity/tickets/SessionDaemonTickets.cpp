@@ -88,8 +88,7 @@ asio::awaitable<std::optional<OmbryCrypto::SymmetricKey>> SessionDaemonTickets::
     if (held->byteCount() != capabilityLength) {
         throw Failure(FailureCase::malformedStoredCapability);
     }
-    co_return held->withUnsafeBytes(
-        [](std::span<const std::uint8_t> bytes) { return OmbryCrypto::SymmetricKey(bytes); });
+    co_return held->symmetricKey();
 }
 
 asio::awaitable<void> SessionDaemonTickets::remove(Identity identity) const {

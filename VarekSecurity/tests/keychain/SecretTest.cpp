@@ -16,6 +16,8 @@ TEST(SecretTest, ComparesByLengthThenEveryByte) {
     EXPECT_NE(Secret(std::string_view("abc")), Secret(std::string_view("abd")));
     const std::vector<std::uint8_t> bytes = {0, 1, 2};
     EXPECT_EQ(Secret(std::span<const std::uint8_t>(bytes)).data(), bytes);
+    const auto key = Secret(std::span<const std::uint8_t>(bytes)).symmetricKey();
+    EXPECT_EQ(std::vector<std::uint8_t>(key.bytes().begin(), key.bytes().end()), bytes);
 }
 
 TEST(SecretTest, NeverPrintsItsBytes) {

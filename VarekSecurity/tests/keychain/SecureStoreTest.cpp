@@ -72,6 +72,24 @@ TEST_F(SecureStoreTest, PoliciesAreCheckedOnReadAndWrite) {
     EXPECT_EQ(blocking.read(item, KeychainPolicy::afterFirstUnlockDeviceOnly()), secret("kept"));
 }
 
+TEST_F(SecureStoreTest, AnUnknownStoredAccessibilityMatchesNoPolicy) {
+    const auto item = key("unknown-class@example");
+    ASSERT_EQ(OmbryKeychain::SecretServiceKeychain::add(
+                  {item.service, item.account, item.accessGroup,
+                   OmbryKeychain::SyncMatch::localOnly, std::nullopt, {}},
+                  std::vector<std::uint8_t>{1, 2, 3}, {"kSecAttrAccessibleAlways"}),
+              0);
+    for (const auto accessibility : allKeychainAccessibilities) {
+        expectKeychainError(
+            [&] {
+                blocking.read(item, KeychainPolicy::make(accessibility, KeychainProtection::none,
+                                                         false));
+            },
+            KeychainError(Case::policyMismatch));
+    }
+    EXPECT_EQ(blocking.read(item, KeychainSyncMatch::localOnly)->byteCount(), 3u);
+}
+
 TEST_F(SecureStoreTest, UserChecksAreRefusedBecauseTheKeyringCannotEnforceThem) {
     const auto item = key("dave@example");
     const auto refusal = KeychainError::invalidPolicy("this keychain cannot enforce user presence");
