@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "CsiCommand.h"
-#include "RectangleChecksum.h"
-#include "Terminal.h"
-#include "TerminalVtStream.h"
+#include "parser/CsiCommand.h"
+#include "reply/RectangleChecksum.h"
+#include "terminal/Terminal.h"
+#include "stream/TerminalVtStream.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CsiDecoder.h"
-#include "SgrParser.h"
+#include "parser/CsiDecoder.h"
+#include "parser/SgrParser.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "Allocator.h"
-#include "DcsState.h"
-#include "XtgettcapTable.h"
+#include "base/Allocator.h"
+#include "stream/DcsState.h"
+#include "reply/XtgettcapTable.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "KeyEncoder.h"
-#include "MouseEncoder.h"
+#include "input/KeyEncoder.h"
+#include "input/MouseEncoder.h"
 
 namespace {
 

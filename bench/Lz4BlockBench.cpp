@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Lz4Block.h"
+#include "base/Lz4Block.h"
 #include "support/ScrollbackCorpus.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "Allocator.h"
-#include "Cell.h"
-#include "Page.h"
-#include "PagePool.h"
+#include "base/Allocator.h"
+#include "page/Cell.h"
+#include "page/Page.h"
+#include "page/PagePool.h"
 
 using namespace zaririrovi;
 

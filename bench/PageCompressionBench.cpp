@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Allocator.h"
-#include "PageCompression.h"
+#include "base/Allocator.h"
+#include "page-list/PageCompression.h"
 #include "support/ScrollbackCorpus.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Allocator.h"
-#include "PageList.h"
+#include "base/Allocator.h"
+#include "page-list/PageList.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Allocator.h"
-#include "Terminal.h"
+#include "base/Allocator.h"
+#include "terminal/Terminal.h"
 
 namespace {
 

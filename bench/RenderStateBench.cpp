@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "RenderState.h"
-#include "RenderStateRowIterator.h"
-#include "Terminal.h"
-#include "TerminalVtStream.h"
+#include "render-state/RenderState.h"
+#include "render-state/RenderStateRowIterator.h"
+#include "terminal/Terminal.h"
+#include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "SimdVariant.h"
+#include "parser/SimdVariant.h"
 #include "support/StreamCorpus.h"
-#include "TerminalStream.h"
+#include "parser/TerminalStream.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Terminal.h"
-#include "TerminalVtStream.h"
+#include "terminal/Terminal.h"
+#include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 
 namespace {

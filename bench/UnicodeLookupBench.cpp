@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "CodepointProperty.h"
-#include "GraphemeBreakState.h"
+#include "unicode/CodepointProperty.h"
+#include "unicode/GraphemeBreakState.h"
 
 namespace {
 

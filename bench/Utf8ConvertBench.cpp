@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SimdScan.h"
+#include "parser/SimdScan.h"
 #include "support/StreamCorpus.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "Pin.h"
+#include "page-list/Pin.h"
 #include "zaririrovi.h"
 
 namespace zaririrovi {

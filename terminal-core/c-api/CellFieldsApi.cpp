@@ -1,9 +1,9 @@
 // The C entries that decode packed row and cell words, and the cluster width of codepoints.
 #include <cstring>
 
-#include "Cell.h"
-#include "ClusterWidth.h"
-#include "Row.h"
+#include "page/Cell.h"
+#include "unicode/ClusterWidth.h"
+#include "page/Row.h"
 #include "zaririrovi.h"
 
 namespace {

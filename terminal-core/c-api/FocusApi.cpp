@@ -1,7 +1,7 @@
 // The C entry of focus reports.
 #include <cstring>
 
-#include "FocusEncoder.h"
+#include "input/FocusEncoder.h"
 #include "zaririrovi.h"
 
 extern "C" TesseltResult tesselt_focus_encode(TesseltFocusEvent event, uint8_t* buffer,

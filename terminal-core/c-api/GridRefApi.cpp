@@ -1,9 +1,9 @@
 // The C entries that make grid refs and read cells through them.
 #include <cstring>
 
-#include "CPoint.h"
-#include "PageNode.h"
-#include "TerminalHandle.h"
+#include "c-api/CPoint.h"
+#include "page-list/PageNode.h"
+#include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
 using zaririrovi::Cell;

@@ -1,4 +1,4 @@
-#include "HandleSet.h"
+#include "c-api/HandleSet.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "Allocator.h"
-#include "CoreError.h"
+#include "base/Allocator.h"
+#include "base/CoreError.h"
 
 namespace zaririrovi {
 

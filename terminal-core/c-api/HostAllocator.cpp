@@ -1,4 +1,4 @@
-#include "HostAllocator.h"
+#include "c-api/HostAllocator.h"
 
 namespace zaririrovi {
 

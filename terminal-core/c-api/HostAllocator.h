@@ -7,7 +7,7 @@
 #include <new>
 #include <type_traits>
 
-#include "Allocator.h"
+#include "base/Allocator.h"
 #include "zaririrovi.h"
 
 namespace zaririrovi {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "CoreLog.h"
-#include "TerminalHandle.h"
+#include "base/CoreLog.h"
+#include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
 using namespace zaririrovi;

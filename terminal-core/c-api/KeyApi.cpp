@@ -1,10 +1,10 @@
 // The C entries of key events and the key encoder.
 #include <string_view>
 
-#include "CEntryArguments.h"
-#include "HostAllocator.h"
-#include "KeyEncoder.h"
-#include "TerminalInputModes.h"
+#include "c-api/CEntryArguments.h"
+#include "c-api/HostAllocator.h"
+#include "input/KeyEncoder.h"
+#include "c-api/TerminalInputModes.h"
 #include "zaririrovi.h"
 
 using zaririrovi::HostAllocator;

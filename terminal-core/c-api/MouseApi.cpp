@@ -1,10 +1,10 @@
 // The C entries of mouse events and the mouse encoder.
 #include <cstring>
 
-#include "CEntryArguments.h"
-#include "HostAllocator.h"
-#include "MouseEncoder.h"
-#include "TerminalInputModes.h"
+#include "c-api/CEntryArguments.h"
+#include "c-api/HostAllocator.h"
+#include "input/MouseEncoder.h"
+#include "c-api/TerminalInputModes.h"
 #include "zaririrovi.h"
 
 using zaririrovi::HostAllocator;

@@ -2,11 +2,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "HostAllocator.h"
-#include "RenderState.h"
-#include "RenderStateRowCells.h"
-#include "RenderStateRowIterator.h"
-#include "TerminalHandle.h"
+#include "c-api/HostAllocator.h"
+#include "render-state/RenderState.h"
+#include "render-state/RenderStateRowCells.h"
+#include "render-state/RenderStateRowIterator.h"
+#include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
 using namespace zaririrovi;

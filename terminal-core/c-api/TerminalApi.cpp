@@ -2,9 +2,9 @@
 // compression and viewport scrolling.
 #include <cstring>
 
-#include "HostAllocator.h"
-#include "SizeReport.h"
-#include "TerminalHandle.h"
+#include "c-api/HostAllocator.h"
+#include "reply/SizeReport.h"
+#include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
 using zaririrovi::CompressionMode;

@@ -2,8 +2,8 @@
 // allocated; strings and the selection are borrowed until the terminal next changes.
 #include <cstring>
 
-#include "CPoint.h"
-#include "TerminalHandle.h"
+#include "c-api/CPoint.h"
+#include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
 using zaririrovi::ColorRgb;

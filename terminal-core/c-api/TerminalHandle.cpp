@@ -1,7 +1,7 @@
-#include "TerminalHandle.h"
+#include "c-api/TerminalHandle.h"
 
-#include "TerminalInputModes.h"
-#include "TrackedPinObject.h"
+#include "c-api/TerminalInputModes.h"
+#include "c-api/TrackedPinObject.h"
 
 TesseltTerminalObject::TesseltTerminalObject(const zaririrovi::HostAllocator& a) noexcept
     : allocator(a),

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "HandleSet.h"
-#include "HostAllocator.h"
-#include "HostCallbacks.h"
-#include "Terminal.h"
-#include "TerminalVtStream.h"
+#include "c-api/HandleSet.h"
+#include "c-api/HostAllocator.h"
+#include "c-api/HostCallbacks.h"
+#include "terminal/Terminal.h"
+#include "stream/TerminalVtStream.h"
 #include "zaririrovi.h"
 
 struct TesseltTerminalObject {

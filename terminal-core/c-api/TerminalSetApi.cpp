@@ -4,8 +4,8 @@
 #include <cstring>
 #include <optional>
 
-#include "CPoint.h"
-#include "TerminalHandle.h"
+#include "c-api/CPoint.h"
+#include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
 using zaririrovi::ColorRgb;

@@ -1,9 +1,9 @@
 // The C entries of tracked pins: positions the core keeps on their content until the host frees
 // them. A pin belongs to the screen slot and generation it was placed on; it is stale once that
 // screen is gone, its row was discarded, or its terminal was freed.
-#include "CPoint.h"
-#include "TerminalHandle.h"
-#include "TrackedPinObject.h"
+#include "c-api/CPoint.h"
+#include "c-api/TerminalHandle.h"
+#include "c-api/TrackedPinObject.h"
 #include "zaririrovi.h"
 
 using zaririrovi::Pin;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "HostAllocator.h"
-#include "Pin.h"
+#include "c-api/HostAllocator.h"
+#include "page-list/Pin.h"
 
 struct TesseltTerminalObject;
 

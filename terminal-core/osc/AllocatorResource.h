@@ -7,7 +7,7 @@
 #include <memory_resource>
 #include <new>
 
-#include "Allocator.h"
+#include "base/Allocator.h"
 
 namespace zaririrovi {
 

@@ -1,4 +1,4 @@
-#include "MouseShape.h"
+#include "osc/MouseShape.h"
 
 #include <array>
 #include <utility>

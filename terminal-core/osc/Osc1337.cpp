@@ -1,4 +1,4 @@
-#include "Osc1337.h"
+#include "osc/Osc1337.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "OscAgentStatus.h"
+#include "osc/OscAgentStatus.h"
 
 #include <array>
 
-#include "Base64.h"
-#include "OscUtf8.h"
+#include "base/Base64.h"
+#include "osc/OscUtf8.h"
 
 namespace zaririrovi {
 namespace {

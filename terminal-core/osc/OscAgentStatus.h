@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "CoreLog.h"
-#include "OscCommand.h"
+#include "base/CoreLog.h"
+#include "osc/OscCommand.h"
 
 namespace zaririrovi {
 

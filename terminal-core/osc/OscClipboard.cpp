@@ -1,4 +1,4 @@
-#include "OscClipboard.h"
+#include "osc/OscClipboard.h"
 
 namespace zaririrovi {
 

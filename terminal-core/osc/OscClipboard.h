@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "OscCollected.h"
-#include "OscCommand.h"
+#include "osc/OscCollected.h"
+#include "osc/OscCommand.h"
 
 namespace zaririrovi {
 

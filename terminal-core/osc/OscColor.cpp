@@ -1,6 +1,6 @@
-#include "OscColor.h"
+#include "osc/OscColor.h"
 
-#include "OscX11Colors.h"
+#include "osc/OscX11Colors.h"
 
 namespace zaririrovi {
 namespace {

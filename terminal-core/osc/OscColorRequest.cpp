@@ -1,4 +1,4 @@
-#include "OscColorRequest.h"
+#include "osc/OscColorRequest.h"
 
 #include <optional>
 

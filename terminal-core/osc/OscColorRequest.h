@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "OscColor.h"
+#include "osc/OscColor.h"
 
 namespace zaririrovi {
 

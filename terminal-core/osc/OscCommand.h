@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "OscColorRequest.h"
-#include "OscKittyColor.h"
+#include "osc/OscColorRequest.h"
+#include "osc/OscKittyColor.h"
 
 namespace zaririrovi {
 

@@ -1,19 +1,19 @@
-#include "OscCommandParser.h"
+#include "osc/OscCommandParser.h"
 
 #include <charconv>
 #include <new>
 
-#include "Osc1337.h"
-#include "OscAgentStatus.h"
-#include "OscClipboard.h"
-#include "OscConEmu.h"
-#include "OscDragAndDrop.h"
-#include "OscHierarchicalContext.h"
-#include "OscHyperlink.h"
-#include "OscKittyClipboard.h"
-#include "OscNotification.h"
-#include "OscSemanticPrompt.h"
-#include "OscTextSizing.h"
+#include "osc/Osc1337.h"
+#include "osc/OscAgentStatus.h"
+#include "osc/OscClipboard.h"
+#include "osc/OscConEmu.h"
+#include "osc/OscDragAndDrop.h"
+#include "osc/OscHierarchicalContext.h"
+#include "osc/OscHyperlink.h"
+#include "osc/OscKittyClipboard.h"
+#include "osc/OscNotification.h"
+#include "osc/OscSemanticPrompt.h"
+#include "osc/OscTextSizing.h"
 
 namespace zaririrovi {
 namespace {

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "Allocator.h"
-#include "AllocatorResource.h"
-#include "CoreLog.h"
-#include "OscCollected.h"
-#include "OscCommand.h"
+#include "base/Allocator.h"
+#include "osc/AllocatorResource.h"
+#include "base/CoreLog.h"
+#include "osc/OscCollected.h"
+#include "osc/OscCommand.h"
 
 namespace zaririrovi {
 

@@ -1,4 +1,4 @@
-#include "OscConEmu.h"
+#include "osc/OscConEmu.h"
 
 namespace zaririrovi {
 namespace {

@@ -1,4 +1,4 @@
-#include "OscDragAndDrop.h"
+#include "osc/OscDragAndDrop.h"
 
 namespace zaririrovi {
 

@@ -1,7 +1,7 @@
 // OSC 72: head [';' tail]. Their meaning is the handler's.
 #pragma once
 
-#include "OscCommand.h"
+#include "osc/OscCommand.h"
 
 namespace zaririrovi {
 

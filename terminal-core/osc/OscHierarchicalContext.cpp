@@ -1,4 +1,4 @@
-#include "OscHierarchicalContext.h"
+#include "osc/OscHierarchicalContext.h"
 
 namespace zaririrovi {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "CoreLog.h"
-#include "OscCollected.h"
-#include "OscCommand.h"
+#include "base/CoreLog.h"
+#include "osc/OscCollected.h"
+#include "osc/OscCommand.h"
 
 namespace zaririrovi {
 

@@ -1,4 +1,4 @@
-#include "OscHyperlink.h"
+#include "osc/OscHyperlink.h"
 
 namespace zaririrovi {
 

@@ -1,4 +1,4 @@
-#include "OscKittyClipboard.h"
+#include "osc/OscKittyClipboard.h"
 
 namespace zaririrovi {
 

@@ -1,7 +1,7 @@
 // OSC 5522: metadata [';' payload], the kitty clipboard protocol. Carried out by its handler.
 #pragma once
 
-#include "OscCommand.h"
+#include "osc/OscCommand.h"
 
 namespace zaririrovi {
 

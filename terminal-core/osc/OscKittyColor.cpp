@@ -1,4 +1,4 @@
-#include "OscKittyColor.h"
+#include "osc/OscKittyColor.h"
 
 #include <array>
 #include <new>

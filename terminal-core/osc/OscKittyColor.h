@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CoreLog.h"
-#include "OscColor.h"
+#include "base/CoreLog.h"
+#include "osc/OscColor.h"
 
 namespace zaririrovi {
 

@@ -1,6 +1,6 @@
-#include "OscNotification.h"
+#include "osc/OscNotification.h"
 
-#include "OscUtf8.h"
+#include "osc/OscUtf8.h"
 
 namespace zaririrovi {
 namespace {

@@ -1,4 +1,4 @@
-#include "OscSemanticPrompt.h"
+#include "osc/OscSemanticPrompt.h"
 
 #include <array>
 #include <utility>

@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "InputReporting.h"
-#include "OscCommand.h"
-#include "PromptClickMode.h"
+#include "screen/InputReporting.h"
+#include "osc/OscCommand.h"
+#include "screen/PromptClickMode.h"
 
 namespace zaririrovi {
 

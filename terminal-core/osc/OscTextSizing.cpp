@@ -1,6 +1,6 @@
-#include "OscTextSizing.h"
+#include "osc/OscTextSizing.h"
 
-#include "OscUtf8.h"
+#include "osc/OscUtf8.h"
 
 namespace zaririrovi {
 namespace {

@@ -1,9 +1,9 @@
-#include "OscUtf8.h"
+#include "osc/OscUtf8.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "Utf8Decoder.h"
+#include "unicode/Utf8Decoder.h"
 
 namespace zaririrovi {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "OscColor.h"
+#include "osc/OscColor.h"
 
 namespace zaririrovi {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Page.h"
-#include "TestRandom.h"
+#include "page/Page.h"
+#include "support/TestRandom.h"
 
 // Pages filled the way printing fills them, kept aside, and compared cell for cell.
 namespace zaririrovi::testsupport {

@@ -1,11 +1,11 @@
-#include "ScrollbackCorpus.h"
+#include "support/ScrollbackCorpus.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
 
-#include "TestRandom.h"
+#include "support/TestRandom.h"
 
 namespace zaririrovi::testsupport {
 

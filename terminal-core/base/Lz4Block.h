@@ -1,0 +1,39 @@
+// Encoder and decoder of the LZ4 block format, used to keep scrollback pages compressed in
+// memory. The encoder is one fast pass tuned for page memory (long zero runs, repeated cell
+// words) whose output is fully determined by its input; any conforming LZ4 block decoder
+// reads it. The decoder checks every bound and insists on filling the destination exactly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "base/CoreError.h"
+
+namespace zaririrovi {
+
+class Lz4Block {
+  public:
+    // Largest input the block format allows.
+    static constexpr std::size_t maxInputSize = 0x7E000000;
+
+    // Encodes `input` as one block into `output`, whose size is the output limit. Returns the
+    // encoded length, or nothing when the block does not fit in the limit (the bytes of
+    // `output` written so far are then meaningless). Uses no heap memory.
+    static std::optional<std::size_t> encode(std::span<const std::uint8_t> input,
+                                             std::span<std::uint8_t> output) noexcept;
+
+    // Decodes one block from `source` into `destination`. Success only when every source byte
+    // was consumed and the destination is exactly full; never reads or writes outside either
+    // span. On failure the destination's contents are unspecified. The errors:
+    //   TruncatedInput      the source ends inside a length, literal run or offset, or a length
+    //                       overflows
+    //   InvalidOffset       offset 0, or reaching before the start of the output
+    //   OutputTooSmall      a literal run or match would pass the end of the destination
+    //   OutputSizeMismatch  the source is used up before the destination is full
+    static Status decode(std::span<const std::uint8_t> source,
+                         std::span<std::uint8_t> destination) noexcept;
+};
+
+}  // namespace zaririrovi

@@ -1,0 +1,31 @@
+#include "input/KeyEncoder.h"
+
+#include "input/KeyKittyEncoding.h"
+#include "input/KeyLegacyEncoding.h"
+
+namespace zaririrovi {
+
+bool KeyEncoderOptions::altActsAsAlt(uint16_t mods) const {
+    const bool rightSide = (mods & KeyMods::AltRightSide) != 0;
+    switch (optionAsAlt) {
+        case OptionAsAlt::Never:
+            return false;
+        case OptionAsAlt::Both:
+            return true;
+        case OptionAsAlt::LeftOnly:
+            return !rightSide;
+        case OptionAsAlt::RightOnly:
+            return rightSide;
+    }
+    return false;
+}
+
+void KeyEncoder::encode(const KeyEvent& event, KeyOutputSink& out) const {
+    if ((options.kittyFlags & KittyKeyFlags::All) != 0) {
+        encodeKittyKey(event, options, out);
+    } else {
+        encodeLegacyKey(event, options, out);
+    }
+}
+
+}  // namespace zaririrovi

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+#include "page/PageCapacity.h"
+
+namespace zaririrovi {
+
+// Where the data regions of a page lie, relative to the start of the data (after the cells).
+// Offsets inside a region are relative to the region.
+struct PageLayout {
+    struct Set {
+        uint64_t offset = 0;
+        uint64_t size = 0;
+        uint64_t tableSize = 0;
+        uint64_t tableOffset = 0;
+        uint64_t itemsOffset = 0;
+        uint64_t itemsCapacity = 0;
+        uint64_t mask = 0;
+    };
+    struct Storage {
+        uint64_t offset = 0;
+        uint64_t size = 0;
+        uint64_t bitmapWordCount = 0;
+        uint64_t bitmapOffset = 0;
+        uint64_t chunksOffset = 0;
+    };
+    struct Map {
+        uint64_t offset = 0;
+        uint64_t size = 0;
+        uint64_t metadataOffset = 0;
+        uint64_t keysOffset = 0;
+        uint64_t valuesOffset = 0;
+        uint64_t capacity = 0;
+    };
+
+    uint64_t total = 0;
+    Set styleSet;
+    Storage graphemeStorage;
+    Map graphemeMap;
+    Storage stringStorage;
+    Set hyperlinkSet;
+    Map hyperlinkMap;
+
+    static constexpr uint64_t styleItemSize = 32;
+    static constexpr uint64_t hyperlinkItemSize = 48;
+
+    // Pure: depends on the capacity's data fields only, not on cols and rows.
+    static PageLayout of(const PageCapacity& capacity) noexcept;
+
+    // The size of the row array and cell area, where the data regions start.
+    static uint64_t rowsRegionSize(uint64_t rows) noexcept;
+    static uint64_t dataOffset(uint64_t rows, uint64_t cols) noexcept;
+};
+
+}  // namespace zaririrovi

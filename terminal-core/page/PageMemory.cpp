@@ -1,0 +1,61 @@
+#include "page/PageMemory.h"
+
+#include <sys/mman.h>
+
+#include <cerrno>
+
+#include "base/Allocator.h"
+#include "page/Page.h"
+
+namespace zaririrovi {
+
+CoreError madviseError(int error) noexcept {
+    switch (error) {
+        case EPERM:
+            return CoreError::PermissionDenied;
+        case EIO:
+            return CoreError::WouldExceedMaximumResidentSetSize;
+        case ENOMEM:
+            return CoreError::OutOfMemory;
+        case EACCES:
+            return CoreError::AccessDenied;
+        case EINVAL:
+            return CoreError::InvalidSyscall;
+        case EAGAIN:
+            return CoreError::SystemResources;
+        case ENOSYS:
+            return CoreError::MadviseUnavailable;
+        default:
+            return CoreError::Unexpected;
+    }
+}
+
+Status givePageMemoryBack(std::byte* memory, uint64_t length, MemoryRelease mode) noexcept {
+    if (mode == MemoryRelease::lazy && madvise(memory, length, MADV_FREE) == 0) {
+        return Status::success();
+    }
+    if (madvise(memory, length, MADV_DONTNEED) == 0) {
+        return Status::success();
+    }
+    return madviseError(errno);
+}
+
+void prefaultPageMemory(std::byte* memory, uint64_t length) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    const auto start = reinterpret_cast<uintptr_t>(memory) & ~uintptr_t{systemPageSize - 1};
+    const auto end = reinterpret_cast<uintptr_t>(memory) + length;
+    if (end > start) {
+        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)memory;
+    (void)length;
+#endif
+}
+
+void Page::reuseMemory(std::byte*, uint64_t) noexcept {
+    // Linux takes memory given back with MADV_FREE or MADV_DONTNEED into use again on the first
+    // write to each page; there is nothing to ask of the system here, and so nothing can fail.
+}
+
+}  // namespace zaririrovi

@@ -1,0 +1,54 @@
+// The cursor's shape (DECSCUSR) and its character attributes (SGR).
+#include "base/CoreLog.h"
+#include "terminal/SgrStyle.h"
+#include "terminal/Terminal.h"
+
+namespace zaririrovi {
+
+void Terminal::setCursorStyle(uint8_t style) noexcept {
+    cursorDefaults.styleIsDefault = style == 0;
+    CursorShape shape = cursorDefaults.shape;
+    bool blinking = ModeState::cursorBlinkingFor(cursorDefaults.blink);
+    switch (style) {
+        case 1:
+        case 2:
+            shape = CursorShape::block;
+            break;
+        case 3:
+        case 4:
+            shape = CursorShape::underline;
+            break;
+        case 5:
+        case 6:
+            shape = CursorShape::bar;
+            break;
+        default:
+            break;
+    }
+    if (style != 0) {
+        blinking = style % 2 == 1;
+    }
+    modes.set(Mode::cursorBlinking, blinking);
+    screen().cursor().shape = shape;
+}
+
+Status Terminal::setAttributes(const CsiParameters& parameters) noexcept {
+    Screen& s = screen();
+    const Style previous = s.cursor().style;
+    const Style next = applySgrAttributes(previous, parameters);
+    if (next == previous) {
+        return Status::success();
+    }
+    Status committed = s.setCursorStyle(next);
+    if (committed) {
+        return committed;
+    }
+    if (Status restored = s.setCursorStyle(previous); !restored) {
+        logMessage(LogLevel::warning, LogScope::screen,
+                   "commitStyle error restoring old style after failure err=", restored.error());
+        (void)s.setCursorStyle(Style{});
+    }
+    return committed;
+}
+
+}  // namespace zaririrovi

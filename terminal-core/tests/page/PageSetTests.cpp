@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "page/Page.h"
+#include "support/TestPage.h"
+
+namespace zaririrovi {
+namespace {
+
+using testing::TestPage;
+
+Style styleNumber(uint32_t n) {
+    Style s;
+    s.set_fg_color(StyleColor::rgb(static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), 1));
+    return s;
+}
+
+TEST(PageInit, LaysRowsOverTheCellArea) {
+    TestPage page(PageCapacity{0, 0, 80, 24, 0, 0, 0});
+    EXPECT_EQ(page->cols, 80);
+    EXPECT_EQ(page->rows, 24);
+    EXPECT_EQ(page->cellsOffset, 256u);  // 24 rows × 8 bytes rounded up to 128
+    for (uint16_t y = 0; y < 24; ++y) {
+        EXPECT_EQ(page->row(y).raw, 256u + y * 80u * 8u);
+    }
+    EXPECT_EQ(page->offsetOf(page->cell(3, 2)), 256u + 2 * 640u + 24u);
+    EXPECT_EQ(page->verifyIntegrity(), Status::success());
+}
+
+TEST(PageInit, RefusesMemoryTooSmallForTheCapacity) {
+    std::vector<std::byte> memory(4096);
+    Result<Page> page = Page::init(memory.data(), memory.size(), PageCapacity::standard());
+    ASSERT_FALSE(page.ok());
+    EXPECT_EQ(page.error(), CoreError::InvalidValue);
+}
+
+// A hint never changes what an add does: right, stale (dead, another style's, past the ids
+// handed out) or absent, the id and every count and table entry come out as without it.
+TEST(StyleSet, AddWithAnyHintMatchesAdd) {
+    TestPage plain;
+    TestPage hinted;
+    std::mt19937 random(7);
+    std::vector<uint16_t> handedOut;
+    for (int step = 0; step < 20000; ++step) {
+        const uint32_t pick = random() % 8;
+        if (pick < 3 && !handedOut.empty()) {
+            const uint16_t id = handedOut[random() % handedOut.size()];
+            plain->releaseStyle(id);
+            hinted->releaseStyle(id);
+            continue;
+        }
+        const Style style = styleNumber(random() % 150);
+        const std::optional<uint16_t> live = plain->lookupStyle(style);
+        uint16_t hint = 0;
+        switch (random() % 4) {
+            case 0: hint = live.value_or(0); break;                               // right
+            case 1: hint = static_cast<uint16_t>(random() % 120); break;          // any id
+            case 2: hint = static_cast<uint16_t>(plain->styles.nextId + random() % 3); break;
+            default: break;                                                       // none
+        }
+        const Result<uint16_t> expected = plain->addStyle(style);
+        const Result<uint16_t> got = hinted->addStyleWithHint(style, hint);
+        ASSERT_EQ(got.ok(), expected.ok()) << step;
+        if (!expected.ok()) {
+            ASSERT_EQ(got.error(), expected.error()) << step;
+            continue;
+        }
+        ASSERT_EQ(*got, *expected) << "step " << step << " hint " << hint;
+        handedOut.push_back(*got);
+    }
+    EXPECT_EQ(hinted->styles.liveCount, plain->styles.liveCount);
+    EXPECT_EQ(hinted->styles.nextId, plain->styles.nextId);
+    EXPECT_EQ(std::memcmp(hinted->memory, plain->memory, plain->memorySize), 0);
+}
+
+TEST(StyleSet, StandardSetHandsOutIds1To103ThenRefusesWhileMostAreLive) {
+    TestPage page;
+    for (uint32_t i = 1; i <= 103; ++i) {
+        Result<uint16_t> id = page->addStyle(styleNumber(i));
+        ASSERT_TRUE(id.ok()) << i;
+        EXPECT_EQ(*id, i);
+    }
+    Result<uint16_t> refused = page->addStyle(styleNumber(500));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), CoreError::StyleSetOutOfMemory);
+    EXPECT_EQ(adjustmentForError(refused.error()), CapacityAdjustment::styles);
+
+    // 93 live of 104 items is still too full.
+    for (uint16_t id = 1; id <= 10; ++id) page->releaseStyle(id);
+    EXPECT_EQ(page->styles.liveCount, 93u);
+    EXPECT_EQ(page->addStyle(styleNumber(500)).error(), CoreError::StyleSetOutOfMemory);
+
+    // At 92 a dead id is reused, searching from the start.
+    page->releaseStyle(11);
+    Result<uint16_t> reused = page->addStyle(styleNumber(500));
+    ASSERT_TRUE(reused.ok());
+    EXPECT_EQ(*reused, 1);
+    EXPECT_EQ(page->style(1), styleNumber(500));
+    EXPECT_FALSE(page->lookupStyle(styleNumber(1)).has_value());
+    EXPECT_EQ(page->addStyle(styleNumber(501)).error(), CoreError::StyleSetOutOfMemory);
+    page->releaseStyle(12);
+    EXPECT_EQ(*page->addStyle(styleNumber(501)), 2);  // the search goes on from the last one
+}
+
+TEST(StyleSet, EqualStylesShareAnIdAndDeadOnesAreNeverRevived) {
+    TestPage page;
+    Style underlineColour;
+    underlineColour.set_underline_color(StyleColor::palette(3));
+    uint16_t a = *page->addStyle(underlineColour);
+    uint16_t b = *page->addStyle(styleNumber(2));
+    EXPECT_NE(a, 0);
+    EXPECT_EQ(*page->addStyle(underlineColour), a);
+    EXPECT_EQ(page->styles.refCount(page->memory, a), 2u);
+
+    page->releaseStyle(a, 2);
+    EXPECT_EQ(page->styles.refCount(page->memory, a), 0u);
+    EXPECT_FALSE(page->lookupStyle(underlineColour).has_value());
+    // A fresh item with one reference (here under the dead item's smaller id, whose bucket
+    // the insert took over), not the old item counted up again.
+    uint16_t again = *page->addStyle(underlineColour);
+    EXPECT_NE(again, b);
+    EXPECT_EQ(page->styles.refCount(page->memory, again), 1u);
+    EXPECT_EQ(*page->lookupStyle(underlineColour), again);
+    EXPECT_EQ(page->styles.liveCount, 2u);
+}
+
+TEST(StyleSet, ReleasedIdsAtTheEndAreTrimmedAndHandedOutFresh) {
+    TestPage page;
+    uint16_t a = *page->addStyle(styleNumber(1));
+    uint16_t b = *page->addStyle(styleNumber(2));
+    page->releaseStyle(b);
+    uint16_t c = *page->addStyle(styleNumber(3));
+    EXPECT_EQ(c, b);  // trimmed back, a fresh item under the same number
+    EXPECT_EQ(page->style(c), styleNumber(3));
+    EXPECT_FALSE(page->lookupStyle(styleNumber(2)).has_value());
+    EXPECT_EQ(page->styles.nextId, 3);
+    EXPECT_EQ(*page->lookupStyle(styleNumber(1)), a);
+}
+
+TEST(StyleSet, AddWithIdKeepsAFreeOrEqualPreferredId) {
+    TestPage page;
+    for (uint32_t i = 1; i <= 5; ++i) ASSERT_TRUE(page->addStyle(styleNumber(i)).ok());
+    page->releaseStyle(3);
+    EXPECT_EQ(*page->addStyleWithId(styleNumber(40), 3), 3);  // dead: taken over
+    EXPECT_EQ(*page->addStyleWithId(styleNumber(2), 2), 2);    // equal: shared
+    EXPECT_EQ(page->styles.refCount(page->memory, 2), 2u);
+    uint16_t other = *page->addStyleWithId(styleNumber(41), 4);  // taken by another style
+    EXPECT_NE(other, 4);
+    EXPECT_EQ(*page->addStyleWithId(styleNumber(42), 60), 7);  // beyond the ids handed out
+}
+
+// Random adds and releases against a model: every live style is found under its id with its
+// count, dead items are never found, and the probe bookkeeping matches the table.
+TEST(StyleSet, RandomUseKeepsTheSetConsistent) {
+    std::mt19937 random(1);
+    PageCapacity capacity = PageCapacity::standard();
+    capacity.styles = 512;
+    TestPage page(capacity);
+    std::map<uint32_t, std::pair<uint16_t, uint32_t>> model;  // style number -> id, refs
+    for (int step = 0; step < 30000; ++step) {
+        uint32_t n = random() % 600;
+        auto it = model.find(n);
+        if (random() % 2 == 0) {
+            Result<uint16_t> id = page->addStyle(styleNumber(n));
+            if (!id.ok()) {
+                ASSERT_EQ(id.error(), CoreError::StyleSetOutOfMemory);
+                ASSERT_EQ(it, model.end());
+                continue;
+            }
+            if (it != model.end()) {
+                ASSERT_EQ(*id, it->second.first);
+                it->second.second += 1;
+            } else {
+                for (const auto& [other, entry] : model) {
+                    ASSERT_NE(entry.first, *id);
+                }
+                model[n] = {*id, 1};
+            }
+        } else if (it != model.end()) {
+            page->releaseStyle(it->second.first);
+            if (--it->second.second == 0) model.erase(it);
+        }
+        if (step % 250 == 0) {
+            ASSERT_EQ(page->styles.liveCount, model.size());
+            for (const auto& [number, entry] : model) {
+                ASSERT_EQ(page->lookupStyle(styleNumber(number)), entry.first);
+                ASSERT_EQ(page->styles.refCount(page->memory, entry.first), entry.second);
+            }
+            for (uint32_t number = 0; number < 600; ++number) {
+                if (!model.count(number)) {
+                    ASSERT_FALSE(page->lookupStyle(styleNumber(number)));
+                }
+            }
+            uint64_t counted = 0;
+            for (uint16_t d = 0; d < 32; ++d) counted += page->styles.probeDistanceCounts[d];
+            uint64_t inTable = 0;
+            for (uint16_t id = 1; id < page->styles.nextId; ++id) {
+                const auto& item = page->styles.item(page->memory, id);
+                if (item.bucket != StyleSet::notInTable) ++inTable;
+            }
+            ASSERT_EQ(counted, inTable);
+        }
+    }
+}
+
+TEST(HyperlinkSet, StandardSetHoldsTwoLinksAndRefusesAThirdWithoutLeakingStrings) {
+    TestPage page;
+    const std::string longUri(100, 'u');
+    uint16_t a = *page->internHyperlink({"https://a.example", HyperlinkIdKind::implicit, {}, 1});
+    uint16_t b = *page->internHyperlink({longUri, HyperlinkIdKind::explicit_, "id-b", 0});
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(page->uri(page->hyperlink(b)), longUri);
+    EXPECT_EQ(page->explicitId(page->hyperlink(b)), "id-b");
+    const uint64_t used = page->stringAlloc.usedChunks(page->memory);
+    EXPECT_EQ(used, 1u + 4u + 1u);
+
+    Result<uint16_t> refused =
+        page->internHyperlink({"https://c.example", HyperlinkIdKind::implicit, {}, 3});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), CoreError::HyperlinkSetOutOfMemory);
+    EXPECT_EQ(page->stringAlloc.usedChunks(page->memory), used);
+
+    // An equal link shares the entry; its fresh copy of the strings is freed again.
+    EXPECT_EQ(*page->internHyperlink({longUri, HyperlinkIdKind::explicit_, "id-b", 0}), b);
+    EXPECT_EQ(page->hyperlinkSet.refCount(page->memory, b), 2u);
+    EXPECT_EQ(page->stringAlloc.usedChunks(page->memory), used);
+}
+
+TEST(HyperlinkSet, IdentityIsTagIdAndUri) {
+    PageCapacity capacity = PageCapacity::standard();
+    capacity.hyperlink_bytes = 48 * 16;
+    TestPage page(capacity);
+    const HyperlinkSpec links[] = {
+        {"u", HyperlinkIdKind::implicit, {}, 1},
+        {"u", HyperlinkIdKind::implicit, {}, 2},
+        {"u", HyperlinkIdKind::explicit_, "1", 0},
+        {"u", HyperlinkIdKind::explicit_, "2", 0},
+        {"v", HyperlinkIdKind::explicit_, "2", 0},
+        {"", HyperlinkIdKind::explicit_, "", 0},
+    };
+    std::set<uint16_t> ids;
+    for (const HyperlinkSpec& link : links) ids.insert(*page->internHyperlink(link));
+    EXPECT_EQ(ids.size(), std::size(links));
+    for (const HyperlinkSpec& link : links) {
+        EXPECT_EQ(ids.count(*page->internHyperlink(link)), 1u);
+    }
+}
+
+TEST(HyperlinkSet, ADeadLinkIsReplacedByAFreshItemNotRevived) {
+    TestPage page;
+    const HyperlinkSpec spec{"https://x.example", HyperlinkIdKind::explicit_, "x", 0};
+    uint16_t first = *page->internHyperlink(spec);
+    const uint32_t oldUri = page->hyperlink(first).uri.offset;
+    page->useHyperlink(first);
+    page->releaseHyperlink(first, 2);
+    uint16_t again = *page->internHyperlink(spec);
+    // The new strings were copied while the dead item still held the old ones: a fresh item
+    // keeps the new copy and the old one is freed.
+    EXPECT_NE(page->hyperlink(again).uri.offset, oldUri);
+    EXPECT_EQ(page->uri(page->hyperlink(again)), spec.uri);
+    EXPECT_EQ(page->hyperlinkSet.refCount(page->memory, again), 1u);
+    EXPECT_EQ(page->stringAlloc.usedChunks(page->memory), 2u);
+}
+
+TEST(HyperlinkSet, ADeadLinksStringsAreFreedWhenItsIdIsReused) {
+    TestPage page;
+    uint16_t a = *page->internHyperlink({std::string(64, 'a'), HyperlinkIdKind::implicit, {}, 1});
+    uint16_t b = *page->internHyperlink({"b", HyperlinkIdKind::implicit, {}, 2});
+    page->releaseHyperlink(a);
+    EXPECT_EQ(page->stringAlloc.usedChunks(page->memory), 3u);  // the dead link keeps its URI
+    uint16_t c = *page->internHyperlink({"c", HyperlinkIdKind::implicit, {}, 3});
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(page->uri(page->hyperlink(c)), "c");
+    EXPECT_EQ(page->uri(page->hyperlink(b)), "b");
+    EXPECT_EQ(page->stringAlloc.usedChunks(page->memory), 2u);
+}
+
+TEST(Hyperlinks, SetHyperlinkCountsOneReferencePerCell) {
+    TestPage page;
+    uint16_t a = *page->internHyperlink({"a", HyperlinkIdKind::implicit, {}, 1});
+    uint16_t b = *page->internHyperlink({"b", HyperlinkIdKind::implicit, {}, 2});
+    Row& row = page->row(0);
+    Cell& cell = page->cell(5, 0);
+
+    ASSERT_TRUE(page->setHyperlink(row, cell, a).ok());  // uses the reference intern made
+    EXPECT_TRUE(cell.has_hyperlink());
+    EXPECT_TRUE(row.has_hyperlinks());
+    EXPECT_EQ(page->hyperlinkOf(cell), a);
+
+    page->useHyperlink(a);
+    ASSERT_TRUE(page->setHyperlink(row, cell, a).ok());  // same link again: no extra user
+    EXPECT_EQ(page->hyperlinkSet.refCount(page->memory, a), 1u);
+
+    ASSERT_TRUE(page->setHyperlink(row, cell, b).ok());  // another link: the old one is dropped
+    EXPECT_EQ(page->hyperlinkOf(cell), b);
+    EXPECT_EQ(page->hyperlinkSet.refCount(page->memory, a), 0u);
+    EXPECT_EQ(page->hyperlinkSet.liveCount, 1u);
+    EXPECT_EQ(page->verifyIntegrity(), Status::success());
+
+    page->clearHyperlink(cell);
+    EXPECT_FALSE(cell.has_hyperlink());
+    EXPECT_FALSE(page->hyperlinkOf(cell).has_value());
+    EXPECT_EQ(page->hyperlinkSet.liveCount, 0u);
+}
+
+TEST(Hyperlinks, AFullMapRefusesAnotherCell) {
+    TestPage page;  // hyperlink map of capacity 128: 102 cells
+    uint16_t a = *page->internHyperlink({"a", HyperlinkIdKind::implicit, {}, 1});
+    for (uint16_t x = 0; x < 102; ++x) {
+        if (x > 0) page->useHyperlink(a);
+        ASSERT_TRUE(page->setHyperlink(page->row(x / 100), page->cell(x % 100, x / 100), a).ok());
+    }
+    page->useHyperlink(a);
+    Status refused = page->setHyperlink(page->row(3), page->cell(0, 3), a);
+    EXPECT_EQ(refused, Status(CoreError::HyperlinkMapOutOfMemory));
+    page->releaseHyperlink(a);  // the caller drops its reference again
+    EXPECT_FALSE(page->cell(0, 3).has_hyperlink());
+    EXPECT_FALSE(page->row(3).has_hyperlinks());
+    EXPECT_EQ(page->hyperlinkSet.refCount(page->memory, a), 102u);
+    EXPECT_EQ(page->verifyIntegrity(), Status::success());
+}
+
+}  // namespace
+}  // namespace zaririrovi
