@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "SessionDaemonDigest.h"
@@ -119,6 +120,9 @@ TEST_F(SessionDaemonReattachmentTest, ALaterInstanceReattachesThroughItsTicket) 
     const auto identity = Tickets::Identity::make(sessionID, prepared->launcherLeaf());
     ASSERT_TRUE(identity.has_value());
     const auto session = prepared->start();
+    // However the test ends, the daemon is asked to end.
+    const std::unique_ptr<Launcher::StartedSession, void (*)(Launcher::StartedSession*)> ender(
+        session.get(), [](Launcher::StartedSession* started) { started->terminate(); });
     // The leaf in the ticket names the session's endpoint folder.
     EXPECT_EQ(fs::path(session->endpoint().directory).filename(), prepared->launcherLeaf());
 
@@ -146,7 +150,6 @@ TEST_F(SessionDaemonReattachmentTest, ALaterInstanceReattachesThroughItsTicket) 
     }
     EXPECT_TRUE(attaches(*session, *proof));
 
-    session->terminate();
     await(tickets.remove(*identity));
     EXPECT_TRUE(await(tickets.list()).identities.empty());
 }
