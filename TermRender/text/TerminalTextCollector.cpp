@@ -70,7 +70,7 @@ std::u16string TerminalTextCollector::cellText(const std::uint32_t* scalars, std
             if (validScalar(scalars[i])) appendUTF16(text, scalars[i]);
         clipped = count > cellScalarLimit;
     }
-    if (text.empty()) text = u" ";
+    if (text.empty()) text.push_back(u' ');
     return text;
 }
 

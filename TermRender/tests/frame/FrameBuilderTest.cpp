@@ -108,7 +108,9 @@ TEST_F(FrameBuilderTest, WideCellsCoverTwoColumnsAndRunsContinueAfterThem) {
         h.cursor = cursor(0, 0);
         frame(h, {}, [&](std::uint16_t) {
             cell(0, 0, U"\u0915", white, red, CellFlags::wide | CellFlags::selected | CellFlags::underline);
-            cell(2, 0, U"\u093F");  // continues the complex-script run at the column after the pair
+            // Continues the complex-script run at the column after the pair: black is also the
+            // colour of the text under the block cursor.
+            cell(2, 0, U"\u093F", black);
         });
         const auto& bg = builder.rowBackgrounds()[0];
         ASSERT_EQ(bg.size(), 3u);
@@ -196,7 +198,11 @@ TEST_F(FrameBuilderTest, PartialFramesRebuildOnlyDirtyAndCursorRows) {
         EXPECT_FALSE(builder.fullFrame());
         EXPECT_EQ(builder.rebuiltRows(), 2);
         EXPECT_EQ(visited, (std::vector<std::uint16_t>{3, 7}));
-        EXPECT_EQ(builder.rowForegrounds(), kept);
+        for (std::size_t r = 0; r < kept.size(); ++r)
+            if (r != 3 && r != 7) {
+                EXPECT_EQ(builder.rowForegrounds()[r], kept[r]) << r;
+            }
+        EXPECT_NE(builder.rowForegrounds()[3], kept[3]);  // its text is no longer under the cursor
         EXPECT_EQ(builder.rowBackgrounds()[7].size(), 1u);  // the cursor moved in
         EXPECT_TRUE(builder.rowBackgrounds()[3].empty());   // and left this row
 

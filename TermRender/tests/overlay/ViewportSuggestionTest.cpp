@@ -45,26 +45,33 @@ TEST_F(ViewportSuggestionTest, ColourGlyphsUseTheColourTextureAtTheFadedOpacity)
 
 TEST_F(ViewportSuggestionTest, GlyphsAreCutToTheAnchorRowWithTexturesCutInProportion) {
     const auto& m = atlas.metrics();
-    const int row = 2;
-    const float top = padding.y + row * m.cellHeight;
-    const char* text = "gjpq\xF0\x9F\x98\x80|";
-    const auto laid = quads(text, 1, row, 20);
-    const auto glyphs = atlas.withLock([&] {
-        const auto shaped = atlas.shape(u"gjpq\U0001F600|", 0, false);
-        return std::vector<GlyphAtlas::ShapedGlyph>(shaped.begin(), shaped.end());
-    });
-    ASSERT_EQ(laid.size(), glyphs.size());
+    const int row = 2, column = 1;
+    const float left = padding.x + column * m.cellWidth, top = padding.y + row * m.cellHeight;
+    // Symbols drawn from a colour face are wider than their one cell: they are cut.
+    const std::vector<std::pair<const char*, std::u16string>> texts = {
+        {"\xE2\x9D\xA4", u"\u2764"}, {"\xE2\x98\x80", u"\u2600"}, {"\xE2\x9C\x94", u"\u2714"},
+        {"gjpq|", u"gjpq|"}};
     bool anyCut = false;
-    for (std::size_t i = 0; i < laid.size(); ++i) {
-        const Quad& q = laid[i];
-        const GlyphAtlas::Entry& e = glyphs[i].entry;
-        EXPECT_GE(q.origin.y, top);
-        EXPECT_LE(q.origin.y + q.size.y, top + m.cellHeight + 1e-3f);
-        const float fullHeight = e.uv.w - e.uv.y;
-        EXPECT_NEAR(q.uv.w - q.uv.y, fullHeight * q.size.y / e.size.y, 1e-5f);
-        anyCut = anyCut || q.size.y < e.size.y - 1e-3f;
+    for (const auto& [utf8, utf16] : texts) {
+        const auto laid = quads(utf8, column, row, 20);
+        const auto glyphs = atlas.withLock([&] {
+            const auto shaped = atlas.shape(utf16, 0, false);
+            return std::vector<GlyphAtlas::ShapedGlyph>(shaped.begin(), shaped.end());
+        });
+        std::size_t next = 0;
+        for (const Quad& q : laid) {
+            EXPECT_GE(q.origin.x, left);
+            EXPECT_GE(q.origin.y, top);
+            EXPECT_LE(q.origin.y + q.size.y, top + m.cellHeight + 1e-3f);
+            while (next < glyphs.size() && glyphs[next].entry.isEmpty) ++next;
+            ASSERT_LT(next, glyphs.size());
+            const GlyphAtlas::Entry& e = glyphs[next++].entry;
+            EXPECT_NEAR(q.uv.w - q.uv.y, (e.uv.w - e.uv.y) * q.size.y / e.size.y, 1e-5f);
+            EXPECT_NEAR(q.uv.z - q.uv.x, (e.uv.z - e.uv.x) * q.size.x / e.size.x, 1e-5f);
+            anyCut = anyCut || q.size.y < e.size.y - 1e-3f || q.size.x < e.size.x - 1e-3f;
+        }
     }
-    EXPECT_TRUE(anyCut);  // some of these glyphs reach past the row
+    EXPECT_TRUE(anyCut);
 }
 
 }  // namespace
