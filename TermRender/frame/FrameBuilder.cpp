@@ -28,14 +28,6 @@ bool isComplexScript(std::uint32_t s) {
            (s >= 0xAA00 && s <= 0xAA5F) || (s >= 0xFB1D && s <= 0xFDFF) || (s >= 0xFE70 && s <= 0xFEFF);
 }
 
-Quad solidQuad(Float2 origin, Float2 size, Float4 color) {
-    Quad quad;
-    quad.origin = origin;
-    quad.size = size;
-    quad.color = color;
-    return quad;
-}
-
 }  // namespace
 
 void FrameBuilder::setSearchSpans(std::span<const TermEngine::ViewportSpan> spans) {
@@ -129,11 +121,11 @@ void FrameBuilder::visitCell(std::uint16_t column, const TermEngine::RowDescript
     const Float2 size{wide ? 2 * m.cellWidth : m.cellWidth, m.cellHeight};
     const Float2 origin = cellOrigin(column, row);
     auto& backgrounds = rowBackgrounds_[row];
-    if (fill) backgrounds.push_back(solidQuad(origin, size, *fill));
-    if (flags.contains(CellFlags::selected)) backgrounds.push_back(solidQuad(origin, size, theme.selection));
+    if (fill) backgrounds.push_back(Quad::solidRect(origin, size, *fill));
+    if (flags.contains(CellFlags::selected)) backgrounds.push_back(Quad::solidRect(origin, size, theme.selection));
     if (cursor_ && cursor_->col == column && cursor_->row == row &&
         cursor_->style == TermEngine::CursorInfo::Style::block) {
-        backgrounds.push_back(solidQuad(origin, size, cursorColor_));
+        backgrounds.push_back(Quad::solidRect(origin, size, cursorColor_));
         text = backgroundColor_;
         cursorDrawn_ = true;
     }
@@ -166,9 +158,9 @@ void FrameBuilder::visitCell(std::uint16_t column, const TermEngine::RowDescript
     }
 
     if (flags.contains(CellFlags::underline))
-        foregrounds.push_back(solidQuad({origin.x, origin.y + m.underlineY}, {size.x, m.lineThickness}, text));
+        foregrounds.push_back(Quad::solidRect({origin.x, origin.y + m.underlineY}, {size.x, m.lineThickness}, text));
     if (flags.contains(CellFlags::strikethrough))
-        foregrounds.push_back(solidQuad({origin.x, origin.y + m.strikeY}, {size.x, m.lineThickness}, text));
+        foregrounds.push_back(Quad::solidRect({origin.x, origin.y + m.strikeY}, {size.x, m.lineThickness}, text));
 }
 
 void FrameBuilder::clearRow(std::size_t row) {

@@ -6,18 +6,6 @@
 #include "frame/FrameBuilder.h"
 
 namespace TermRender {
-namespace {
-
-Quad solid(Float2 origin, Float2 size, Float4 color) {
-    Quad quad;
-    quad.origin = origin;
-    quad.size = size;
-    quad.color = color;
-    return quad;
-}
-
-}  // namespace
-
 void FrameBuilder::foldMarker(std::uint16_t row, bool folded) {
     const std::u16string_view arrow = folded ? u"\u25B8" : u"\u25BE";
     const auto glyphs = atlas->shape(arrow, 0, true);
@@ -55,13 +43,13 @@ void FrameBuilder::appendLinkUnderline() {
     if (mapOf(link->row)) {
         for (int c = link->startCol; c <= link->endCol; ++c) {
             const Float2 at = cellOrigin(c, link->row);
-            overlayForegrounds_.push_back(solid({at.x, at.y + m.underlineY}, {m.cellWidth, thickness}, theme.link));
+            overlayForegrounds_.push_back(Quad::solidRect({at.x, at.y + m.underlineY}, {m.cellWidth, thickness}, theme.link));
         }
         return;
     }
     const Float2 at = cellOrigin(link->startCol, link->row);
     const float width = static_cast<float>(link->endCol - link->startCol + 1) * m.cellWidth;
-    overlayForegrounds_.push_back(solid({at.x, at.y + m.underlineY}, {width, thickness}, theme.link));
+    overlayForegrounds_.push_back(Quad::solidRect({at.x, at.y + m.underlineY}, {width, thickness}, theme.link));
 }
 
 void FrameBuilder::appendCursorQuads() {
@@ -71,19 +59,19 @@ void FrameBuilder::appendCursorQuads() {
     using Style = TermEngine::CursorInfo::Style;
     switch (cursor_->style) {
         case Style::bar:
-            overlayForegrounds_.push_back(solid(at, {k, h}, cursorColor_));
+            overlayForegrounds_.push_back(Quad::solidRect(at, {k, h}, cursorColor_));
             break;
         case Style::underline:
-            overlayForegrounds_.push_back(solid({at.x, at.y + h - k}, {w, k}, cursorColor_));
+            overlayForegrounds_.push_back(Quad::solidRect({at.x, at.y + h - k}, {w, k}, cursorColor_));
             break;
         case Style::hollowBlock:
-            overlayForegrounds_.push_back(solid(at, {w, k}, cursorColor_));
-            overlayForegrounds_.push_back(solid({at.x, at.y + h - k}, {w, k}, cursorColor_));
-            overlayForegrounds_.push_back(solid(at, {k, h}, cursorColor_));
-            overlayForegrounds_.push_back(solid({at.x + w - k, at.y}, {k, h}, cursorColor_));
+            overlayForegrounds_.push_back(Quad::solidRect(at, {w, k}, cursorColor_));
+            overlayForegrounds_.push_back(Quad::solidRect({at.x, at.y + h - k}, {w, k}, cursorColor_));
+            overlayForegrounds_.push_back(Quad::solidRect(at, {k, h}, cursorColor_));
+            overlayForegrounds_.push_back(Quad::solidRect({at.x + w - k, at.y}, {k, h}, cursorColor_));
             break;
         case Style::block:
-            if (!cursorDrawn_) overlayBackgrounds_.push_back(solid(at, {w, h}, cursorColor_));
+            if (!cursorDrawn_) overlayBackgrounds_.push_back(Quad::solidRect(at, {w, h}, cursorColor_));
             break;
     }
 }
@@ -99,11 +87,11 @@ void FrameBuilder::setHighlights(std::span<const ViewportHighlight> highlights) 
         const int n = std::min({h.upper - h.lower, cachedGrid_.cols - h.lower, budget});
         if (mapOf(h.row)) {
             for (int c = h.lower; c < h.lower + n; ++c)
-                highlightBackgrounds_.push_back(solid(cellOrigin(c, h.row), {m.cellWidth, m.cellHeight}, h.color));
+                highlightBackgrounds_.push_back(Quad::solidRect(cellOrigin(c, h.row), {m.cellWidth, m.cellHeight}, h.color));
         } else {
             const Float2 at{padding.x + static_cast<float>(h.lower) * m.cellWidth,
                             padding.y + static_cast<float>(h.row) * m.cellHeight};
-            highlightBackgrounds_.push_back(solid(at, {static_cast<float>(n) * m.cellWidth, m.cellHeight}, h.color));
+            highlightBackgrounds_.push_back(Quad::solidRect(at, {static_cast<float>(n) * m.cellWidth, m.cellHeight}, h.color));
         }
         budget -= n;
     }

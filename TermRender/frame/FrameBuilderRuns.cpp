@@ -1,7 +1,6 @@
 // Text runs: cells gathered while they continue one another, shaped together at the flush.
-#include <cstring>
-
 #include "frame/FrameBuilder.h"
+#include "support/Utf16.h"
 
 namespace TermRender {
 
@@ -18,18 +17,9 @@ void FrameBuilder::addRunCell(std::uint16_t column, std::uint16_t row, const std
     const auto cell = static_cast<std::int32_t>(runCellCols_.size());
     runCellCols_.push_back(column);
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t s = scalars[i];
-        if (s >= 0x110000 || (s >= 0xD800 && s <= 0xDFFF)) continue;
-        if (s < 0x10000) {
-            runText_.push_back(static_cast<char16_t>(s));
-            runUTF16ToCell_.push_back(cell);
-        } else {
-            s -= 0x10000;
-            runText_.push_back(static_cast<char16_t>(0xD800 + (s >> 10)));
-            runText_.push_back(static_cast<char16_t>(0xDC00 + (s & 0x3FF)));
-            runUTF16ToCell_.push_back(cell);
-            runUTF16ToCell_.push_back(cell);
-        }
+        if (!Utf16::isScalar(scalars[i])) continue;
+        const int units = Utf16::append(runText_, scalars[i]);
+        runUTF16ToCell_.insert(runUTF16ToCell_.end(), static_cast<std::size_t>(units), cell);
     }
     runNextCol_ = static_cast<std::uint16_t>(column + (wide ? 2 : 1));
 }

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
+#include "support/Utf16.h"
+
 namespace TermRender {
 namespace {
 
 constexpr char16_t fullBlock = u'\u2588';
-
-bool validScalar(std::uint32_t c) { return c < 0x110000 && (c < 0xD800 || c > 0xDFFF); }
-
-void appendUTF16(std::u16string& text, std::uint32_t c) {
-    if (c < 0x10000) {
-        text.push_back(static_cast<char16_t>(c));
-    } else {
-        c -= 0x10000;
-        text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    }
-}
 
 }  // namespace
 
@@ -67,7 +57,7 @@ std::u16string TerminalTextCollector::cellText(const std::uint32_t* scalars, std
     if (scalars) {
         const std::size_t read = std::min(count, cellScalarLimit);
         for (std::size_t i = 0; i < read; ++i)
-            if (validScalar(scalars[i])) appendUTF16(text, scalars[i]);
+            if (Utf16::isScalar(scalars[i])) Utf16::append(text, scalars[i]);
         clipped = count > cellScalarLimit;
     }
     if (text.empty()) text.push_back(u' ');

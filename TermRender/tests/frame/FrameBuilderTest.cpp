@@ -65,13 +65,7 @@ class FrameBuilderTest : public ::testing::Test {
     }
     float cw() const { return atlas.metrics().cellWidth; }
     float ch() const { return atlas.metrics().cellHeight; }
-    Quad solid(Float2 origin, Float2 size, Float4 color) const {
-        Quad q;
-        q.origin = origin;
-        q.size = size;
-        q.color = color;
-        return q;
-    }
+    static Quad solid(Float2 origin, Float2 size, Float4 color) { return Quad::solidRect(origin, size, color); }
 
     GlyphAtlas atlas{GlyphAtlas::FontConfig{}, 1.0};
     FrameBuilder builder;

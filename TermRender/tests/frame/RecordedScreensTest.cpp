@@ -101,6 +101,7 @@ TEST_P(RecordedScreensTest, PartialFramesEqualAFullRebuild) {
     auto engine = engineFor(recording);
     FrameBuilder partial;
     partial.atlas = &atlas;
+    partial.accessibilityCollector.emplace();
     atlas.withLock([&] {
         engine->feedOutputText(std::string_view(bytes).substr(0, bytes.size() / 2));
         engine->visitFrame(partial, true);
@@ -112,6 +113,7 @@ TEST_P(RecordedScreensTest, PartialFramesEqualAFullRebuild) {
     auto fresh = engineFor(recording);
     FrameBuilder full;
     full.atlas = &atlas;
+    full.accessibilityCollector.emplace();
     atlas.withLock([&] {
         fresh->feedOutputText(bytes);
         fresh->feedOutputText("\x1b[2;3Hz");
@@ -122,6 +124,16 @@ TEST_P(RecordedScreensTest, PartialFramesEqualAFullRebuild) {
     partial.collectQuads(a);
     full.collectQuads(b);
     EXPECT_EQ(a, b);
+    // The text collected along the way agrees too, and reads as the engine's own lines.
+    const TerminalTextSnapshot& text = full.accessibilityCollector->snapshot();
+    EXPECT_EQ(partial.accessibilityCollector->snapshot(), text);
+    const auto lines = fresh->viewportLines();
+    ASSERT_EQ(text.lines.size(), lines.size());
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+        std::u16string row = *text.string(text.lineRange(static_cast<std::int64_t>(r)));
+        while (!row.empty() && row.back() == u' ') row.pop_back();
+        EXPECT_EQ(QString::fromStdU16String(row).toStdString(), lines[r]) << r;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, RecordedScreensTest, ::testing::ValuesIn(recordings),
