@@ -1,26 +1,9 @@
 // The glyph atlas: shaped runs and cell clusters, and their caches.
 #include "atlas/GlyphAtlas.h"
 #include "shaping/TextShaper.h"
+#include "support/Utf16.h"
 
 namespace TermRender {
-
-namespace {
-
-constexpr std::uint32_t surrogateFirst = 0xD800;
-constexpr std::uint32_t surrogateLast = 0xDFFF;
-constexpr std::uint32_t scalarEnd = 0x110000;
-
-void appendUtf16(std::u16string& text, std::uint32_t scalar) {
-    if (scalar < 0x10000) {
-        text.push_back(static_cast<char16_t>(scalar));
-    } else {
-        scalar -= 0x10000;
-        text.push_back(static_cast<char16_t>(0xD800 + (scalar >> 10)));
-        text.push_back(static_cast<char16_t>(0xDC00 + (scalar & 0x3FF)));
-    }
-}
-
-}  // namespace
 
 bool GlyphAtlas::gatherRun(std::u16string_view text, int variant, std::vector<ShapedGlyph>& out) {
     const auto glyphs = shaper_->shape(text, variant);
@@ -80,8 +63,8 @@ std::span<const GlyphAtlas::Entry> GlyphAtlas::clusterEntries(
     }
     clusterText_.clear();
     for (std::uint32_t scalar : scalars) {
-        if ((scalar < surrogateFirst || scalar > surrogateLast) && scalar < scalarEnd) {
-            appendUtf16(clusterText_, scalar);
+        if (Utf16::isScalar(scalar)) {
+            Utf16::append(clusterText_, scalar);
         }
     }
     const auto generation = generation_;

@@ -28,6 +28,15 @@ struct Quad {
     std::uint32_t pad1 = 0;
     std::uint32_t pad2 = 0;
 
+    // A solid-colour rectangle.
+    static Quad solidRect(Float2 origin, Float2 size, Float4 color) {
+        Quad quad;
+        quad.origin = origin;
+        quad.size = size;
+        quad.color = color;
+        return quad;
+    }
+
     bool operator==(const Quad&) const = default;
 };
 

@@ -1,0 +1,203 @@
+// The frame builder's walk: frame header, rows, row maps and cells.
+#include "frame/FrameBuilder.h"
+
+#include <algorithm>
+
+#include "frame/FrameColors.h"
+
+namespace TermRender {
+namespace {
+
+using TermEngine::CellFlags;
+
+bool isLigatureCandidate(std::uint32_t s) {
+    switch (s) {
+        case '!': case '#': case '$': case '%': case '&': case '(': case ')': case '*': case '+':
+        case '-': case '.': case '/': case '0': case ':': case ';': case '<': case '=': case '>':
+        case '?': case '@': case '[': case '\\': case ']': case '^': case '_': case 'x': case '{':
+        case '|': case '}': case '~':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isComplexScript(std::uint32_t s) {
+    return (s >= 0x0590 && s <= 0x0DFF) || (s >= 0x0F00 && s <= 0x109F) || (s >= 0x1780 && s <= 0x18AF) ||
+           (s >= 0x200C && s <= 0x200D) || (s >= 0xA840 && s <= 0xA87F) || (s >= 0xA980 && s <= 0xA9DF) ||
+           (s >= 0xAA00 && s <= 0xAA5F) || (s >= 0xFB1D && s <= 0xFDFF) || (s >= 0xFE70 && s <= 0xFEFF);
+}
+
+}  // namespace
+
+void FrameBuilder::setSearchSpans(std::span<const TermEngine::ViewportSpan> spans) {
+    searchSpans_.assign(spans.begin(), spans.end());
+}
+
+void FrameBuilder::beginFrame(const TermEngine::FrameHeader& header) {
+    const bool visible = header.cursor.visible;
+    if (accessibilityCollector)
+        accessibilityCollector->beginFrame(header.cols, header.rows,
+                                           visible ? std::optional(header.cursor) : std::nullopt, header.damage);
+    backgroundColor_ = floatColor(header.background);
+    defaultFG_ = floatColor(header.foreground);
+    cursor_ = visible ? std::optional(header.cursor) : std::nullopt;
+    positionedCursor_ = header.cursor.inViewport ? std::optional(header.cursor) : std::nullopt;
+    cursorColor_ = header.cursor.color ? floatColor(*header.cursor.color) : defaultFG_;
+    cursorDrawn_ = false;
+    shapedRuns_ = 0;
+    rebuiltRows_ = 0;
+    frameGeneration_ = atlas->generation();
+    const Grid grid{header.cols, header.rows};
+    const std::pair colors{header.background, header.foreground};
+    fullFrame_ = !(header.damage == TermEngine::FrameDamage::partial && cacheValid_ &&
+                   frameGeneration_ == cachedGeneration_ && grid == cachedGrid_ && cachedColors_ == colors);
+    rowBackgrounds_.resize(header.rows);
+    rowForegrounds_.resize(header.rows);
+    rowMaps_.resize(header.rows);
+    if (fullFrame_) {
+        for (std::size_t r = 0; r < header.rows; ++r) clearRow(r);
+        rebuiltRows_ = header.rows;
+    }
+    overlayBackgrounds_.clear();
+    overlayForegrounds_.clear();
+    runRow_ = noRunRow;
+    cacheValid_ = false;
+    cachedGeneration_ = frameGeneration_;
+    cachedGrid_ = grid;
+    cachedColors_ = colors;
+}
+
+bool FrameBuilder::beginRow(std::uint16_t row, bool dirty) {
+    flushRun();
+    if (fullFrame_) {
+        if (accessibilityCollector) accessibilityCollector->beginRow(row);
+        return true;
+    }
+    const bool cursorRow = cursor_ && cursor_->row == row;
+    if (!dirty && !cursorRow && previousCursorRow_ != row) return false;
+    ensureRows(row);
+    clearRow(row);
+    if (accessibilityCollector) accessibilityCollector->beginRow(row);
+    ++rebuiltRows_;
+    return true;
+}
+
+void FrameBuilder::rowLayout(std::uint16_t row, const TermEngine::BidiRowMap& map) {
+    if (accessibilityCollector) accessibilityCollector->setRowMap(map, row);
+    flushRun();
+    ensureRows(row);
+    rowMaps_[row] = map;
+}
+
+void FrameBuilder::visitCell(std::uint16_t column, const TermEngine::RowDescriptor& rowInfo,
+                             const std::uint32_t* scalars, std::size_t count, TermEngine::RGB foreground,
+                             std::optional<TermEngine::RGB> background, TermEngine::CellFlags flags) {
+    const std::uint16_t row = rowInfo.row;
+    if (accessibilityCollector) accessibilityCollector->addCell(column, row, scalars, count, flags);
+    if (!scalars) count = 0;
+    ensureRows(row);
+    const TermEngine::BidiRowMap* map = mapOf(row);
+
+    std::uint32_t first = count > 0 ? scalars[0] : 0;
+    bool mirrored = false;
+    if (count == 1 && map) {
+        if (const auto partner = TermEngine::BidiLayout::mirrored(first)) {
+            mirrored = true;
+            if (TermEngine::BidiRowMap::isRightToLeft(column, *map)) first = *partner;
+        }
+    }
+
+    Float4 text = floatColor(foreground);
+    std::optional<Float4> fill = background ? std::optional(floatColor(*background)) : std::nullopt;
+    if (flags.contains(CellFlags::inverse)) {
+        text = background ? floatColor(*background) : backgroundColor_;
+        fill = floatColor(foreground);
+    }
+    if (flags.contains(CellFlags::faint)) text.w *= faintAlpha;
+
+    const GlyphAtlas::Metrics& m = atlas->metrics();
+    const bool wide = flags.contains(CellFlags::wide);
+    const Float2 size{wide ? 2 * m.cellWidth : m.cellWidth, m.cellHeight};
+    const Float2 origin = cellOrigin(column, row);
+    auto& backgrounds = rowBackgrounds_[row];
+    if (fill) backgrounds.push_back(Quad::solidRect(origin, size, *fill));
+    if (flags.contains(CellFlags::selected)) backgrounds.push_back(Quad::solidRect(origin, size, theme.selection));
+    if (cursor_ && cursor_->col == column && cursor_->row == row &&
+        cursor_->style == TermEngine::CursorInfo::Style::block) {
+        backgrounds.push_back(Quad::solidRect(origin, size, cursorColor_));
+        text = backgroundColor_;
+        cursorDrawn_ = true;
+    }
+
+    auto& foregrounds = rowForegrounds_[row];
+    if (count > 0 && !flags.contains(CellFlags::invisible)) {
+        const int variant = (flags.contains(CellFlags::italic) ? 2 : 0) + (flags.contains(CellFlags::bold) ? 1 : 0);
+        const auto glyphs = [&](auto&& draw) {
+            flushRun();
+            draw();
+        };
+        if (count == 1 && first <= 127 && (mirrored || !isLigatureCandidate(first))) {
+            glyphs([&] {
+                appendGlyph(foregrounds, origin, atlas->asciiEntry(static_cast<std::uint8_t>(first), variant), text);
+            });
+        } else if (count == 1 && first >= 128 && atlas->spriteEntry(first)) {
+            glyphs([&] { appendGlyph(foregrounds, origin, *atlas->spriteEntry(first), text); });
+        } else if (first <= 127 ||
+                   (!mirrored && std::any_of(scalars, scalars + count, [](std::uint32_t s) { return isComplexScript(s); }))) {
+            addRunCell(column, row, scalars, count, variant, text, wide);
+        } else {
+            glyphs([&] {
+                const std::uint32_t single = first;
+                const std::span<const std::uint32_t> cluster =
+                    count == 1 ? std::span<const std::uint32_t>(&single, 1) : std::span(scalars, count);
+                for (const GlyphAtlas::Entry& entry : atlas->clusterEntries(cluster, variant))
+                    appendGlyph(foregrounds, origin, entry, text);
+            });
+        }
+    }
+
+    if (flags.contains(CellFlags::underline))
+        foregrounds.push_back(Quad::solidRect({origin.x, origin.y + m.underlineY}, {size.x, m.lineThickness}, text));
+    if (flags.contains(CellFlags::strikethrough))
+        foregrounds.push_back(Quad::solidRect({origin.x, origin.y + m.strikeY}, {size.x, m.lineThickness}, text));
+}
+
+void FrameBuilder::clearRow(std::size_t row) {
+    rowBackgrounds_[row].clear();
+    rowForegrounds_[row].clear();
+    rowMaps_[row].reset();
+}
+
+void FrameBuilder::ensureRows(std::size_t row) {
+    if (row < rowBackgrounds_.size()) return;
+    rowBackgrounds_.resize(row + 1);
+    rowForegrounds_.resize(row + 1);
+    rowMaps_.resize(row + 1);
+}
+
+const TermEngine::BidiRowMap* FrameBuilder::mapOf(std::size_t row) const {
+    return row < rowMaps_.size() && rowMaps_[row] ? &*rowMaps_[row] : nullptr;
+}
+
+Float2 FrameBuilder::cellOrigin(int column, std::size_t row) const {
+    const TermEngine::BidiRowMap* map = mapOf(row);
+    const int visual = map ? TermEngine::BidiRowMap::column(column, *map) : column;
+    const GlyphAtlas::Metrics& m = atlas->metrics();
+    return {padding.x + static_cast<float>(visual) * m.cellWidth,
+            padding.y + static_cast<float>(row) * m.cellHeight};
+}
+
+void FrameBuilder::appendGlyph(std::vector<Quad>& list, Float2 at, const GlyphAtlas::Entry& entry,
+                               Float4 textColor) {
+    if (entry.isEmpty) return;
+    Quad quad;
+    quad.origin = {at.x + entry.offset.x, at.y + entry.offset.y};
+    quad.size = entry.size;
+    quad.uv = entry.uv;
+    quad.color = entry.isColor ? Float4{1, 1, 1, textColor.w} : textColor;
+    quad.mode = entry.isColor ? Quad::colour : Quad::coverage;
+    list.push_back(quad);
+}
+
+}  // namespace TermRender

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "atlas/GlyphAtlas.h"
+#include "frame/FrameBuilder.h"
+
+namespace TermRender {
+namespace {
+
+using TermEngine::CellFlags;
+using TermEngine::CursorInfo;
+using TermEngine::FrameDamage;
+using TermEngine::RGB;
+
+constexpr RGB white{255, 255, 255};
+constexpr RGB black{0, 0, 0};
+constexpr RGB red{255, 0, 0};
+
+Float4 f(RGB c, float a = 1) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, a}; }
+
+// Drives a builder the way the engine's walk does, one frame at a time.
+class FrameBuilderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        builder.atlas = &atlas;
+        builder.padding = {10, 4};
+    }
+
+    TermEngine::FrameHeader header(std::uint16_t cols, std::uint16_t rows, FrameDamage damage = FrameDamage::full) {
+        TermEngine::FrameHeader h;
+        h.cols = cols;
+        h.rows = rows;
+        h.background = black;
+        h.foreground = white;
+        h.damage = damage;
+        return h;
+    }
+    static CursorInfo cursor(std::uint16_t col, std::uint16_t row, CursorInfo::Style style = CursorInfo::Style::block) {
+        CursorInfo c;
+        c.visible = c.inViewport = true;
+        c.col = col;
+        c.row = row;
+        c.style = style;
+        return c;
+    }
+    void cell(std::uint16_t col, std::uint16_t row, std::u32string text, RGB fg = white,
+              std::optional<RGB> bg = std::nullopt, std::uint16_t flags = 0) {
+        builder.visitCell(col, {row}, reinterpret_cast<const std::uint32_t*>(text.data()), text.size(), fg, bg,
+                          CellFlags{flags});
+    }
+    // One whole frame: the rows in order, each given its cells by `cells`.
+    template <typename Cells>
+    void frame(const TermEngine::FrameHeader& h, const std::vector<std::uint16_t>& dirty, Cells&& cells) {
+        builder.setSearchSpans({});
+        builder.beginFrame(h);
+        for (std::uint16_t r = 0; r < h.rows; ++r) {
+            const bool isDirty = std::find(dirty.begin(), dirty.end(), r) != dirty.end();
+            if (builder.beginRow(r, isDirty)) cells(r);
+        }
+        builder.endFrame();
+    }
+    float cw() const { return atlas.metrics().cellWidth; }
+    float ch() const { return atlas.metrics().cellHeight; }
+    static Quad solid(Float2 origin, Float2 size, Float4 color) { return Quad::solidRect(origin, size, color); }
+
+    GlyphAtlas atlas{GlyphAtlas::FontConfig{}, 1.0};
+    FrameBuilder builder;
+};
+
+TEST_F(FrameBuilderTest, LigatureCandidatesFormOneRunUnlessTheColourChanges) {
+    atlas.withLock([&] {
+        frame(header(10, 1), {}, [&](std::uint16_t) {
+            cell(0, 0, U"-");
+            cell(1, 0, U">");
+        });
+        EXPECT_EQ(builder.shapedRuns(), 1);
+        ASSERT_EQ(builder.rowForegrounds()[0].size(), 1u);  // one ligature glyph
+
+        frame(header(10, 1), {}, [&](std::uint16_t) {
+            cell(0, 0, U"-");
+            cell(1, 0, U">", red);
+        });
+        EXPECT_EQ(builder.shapedRuns(), 2);
+        ASSERT_EQ(builder.rowForegrounds()[0].size(), 2u);
+        EXPECT_EQ(builder.rowForegrounds()[0][1].color, f(red));
+        EXPECT_GE(builder.rowForegrounds()[0][1].origin.x, 10 + cw() - 2);
+
+        // Plain letters take the ASCII path: no shaping at all.
+        frame(header(10, 1), {}, [&](std::uint16_t) { cell(0, 0, U"a"); cell(1, 0, U"b"); });
+        EXPECT_EQ(builder.shapedRuns(), 0);
+        EXPECT_EQ(builder.rowForegrounds()[0].size(), 2u);
+    });
+}
+
+TEST_F(FrameBuilderTest, WideCellsCoverTwoColumnsAndRunsContinueAfterThem) {
+    atlas.withLock([&] {
+        auto h = header(10, 1);
+        h.cursor = cursor(0, 0);
+        frame(h, {}, [&](std::uint16_t) {
+            cell(0, 0, U"\u0915", white, red, CellFlags::wide | CellFlags::selected | CellFlags::underline);
+            // Continues the complex-script run at the column after the pair: black is also the
+            // colour of the text under the block cursor.
+            cell(2, 0, U"\u093F", black);
+        });
+        const auto& bg = builder.rowBackgrounds()[0];
+        ASSERT_EQ(bg.size(), 3u);
+        for (const Quad& q : bg) EXPECT_EQ(q.size, (Float2{2 * cw(), ch()}));
+        EXPECT_EQ(bg[0].color, f(red));
+        EXPECT_EQ(bg[1].color, builder.theme.selection);
+        EXPECT_EQ(bg[2].color, f(white));  // the block cursor, in its cell
+        EXPECT_EQ(builder.shapedRuns(), 1);
+        EXPECT_TRUE(builder.overlayBackgrounds().empty());
+        // The underline spans both columns; glyphs are drawn in the default background colour.
+        const auto& fg = builder.rowForegrounds()[0];
+        ASSERT_FALSE(fg.empty());
+        EXPECT_EQ(fg.front(), solid({10, 4 + atlas.metrics().underlineY}, {2 * cw(), atlas.metrics().lineThickness},
+                                    f(black)));
+        for (std::size_t i = 1; i < fg.size(); ++i) EXPECT_EQ(fg[i].color, f(black));
+    });
+}
+
+TEST_F(FrameBuilderTest, InverseAndFaintSwapColoursAndFadeTheText) {
+    atlas.withLock([&] {
+        frame(header(4, 1), {}, [&](std::uint16_t) {
+            cell(0, 0, U"a", red, std::nullopt, CellFlags::inverse);
+            cell(1, 0, U"b", red, std::nullopt, CellFlags::inverse | CellFlags::faint);
+            cell(2, 0, U"c", red, RGB{0, 0, 255}, CellFlags::inverse);
+            cell(3, 0, U"d", white, std::nullopt, CellFlags::invisible | CellFlags::strikethrough);
+        });
+        const auto& bg = builder.rowBackgrounds()[0];
+        ASSERT_EQ(bg.size(), 3u);
+        for (const Quad& q : bg) EXPECT_EQ(q.color, f(red));
+        const auto& fg = builder.rowForegrounds()[0];
+        ASSERT_EQ(fg.size(), 4u);  // three glyphs and the strike-through of the invisible cell
+        EXPECT_EQ(fg[0].color, f(black));
+        EXPECT_EQ(fg[1].color, f(black, 0.6f));
+        EXPECT_EQ(fg[2].color, f(RGB{0, 0, 255}));
+        EXPECT_EQ(fg[3].mode, Quad::solid);
+        EXPECT_EQ(fg[3].origin, (Float2{10 + 3 * cw(), 4 + atlas.metrics().strikeY}));
+    });
+}
+
+TEST_F(FrameBuilderTest, CursorShapesAreOverlaysAndAnUnreportedBlockGoesBehindTheText) {
+    atlas.withLock([&] {
+        const float k = std::max(2 * atlas.metrics().lineThickness, 2.0f);
+        const Float2 at{10 + 2 * cw(), 4 + ch()};
+        struct Case {
+            CursorInfo::Style style;
+            std::vector<Quad> overlayForegrounds;
+            std::size_t overlayBackgrounds;
+        };
+        const Float4 c = f(white);
+        const std::vector<Case> cases = {
+            {CursorInfo::Style::block, {}, 1},
+            {CursorInfo::Style::bar, {solid(at, {k, ch()}, c)}, 0},
+            {CursorInfo::Style::underline, {solid({at.x, at.y + ch() - k}, {cw(), k}, c)}, 0},
+            {CursorInfo::Style::hollowBlock,
+             {solid(at, {cw(), k}, c), solid({at.x, at.y + ch() - k}, {cw(), k}, c), solid(at, {k, ch()}, c),
+              solid({at.x + cw() - k, at.y}, {k, ch()}, c)},
+             0},
+        };
+        for (const Case& test : cases) {
+            auto h = header(5, 2);
+            h.cursor = cursor(2, 1, test.style);
+            frame(h, {}, [&](std::uint16_t) {});
+            EXPECT_EQ(builder.overlayForegrounds(), test.overlayForegrounds);
+            ASSERT_EQ(builder.overlayBackgrounds().size(), test.overlayBackgrounds);
+            if (test.overlayBackgrounds) {
+                EXPECT_EQ(builder.overlayBackgrounds()[0], solid(at, {cw(), ch()}, c));
+            }
+        }
+    });
+}
+
+TEST_F(FrameBuilderTest, PartialFramesRebuildOnlyDirtyAndCursorRows) {
+    atlas.withLock([&] {
+        auto h = header(4, 10);
+        h.cursor = cursor(0, 3);
+        const auto everyRow = [&](std::uint16_t r) { cell(0, r, U"x"); cell(1, r, U"y"); };
+        frame(h, {}, everyRow);
+        EXPECT_EQ(builder.rebuiltRows(), 10);
+        const auto kept = builder.rowForegrounds();
+
+        h.damage = FrameDamage::partial;
+        h.cursor = cursor(0, 7);
+        std::vector<std::uint16_t> visited;
+        frame(h, {}, [&](std::uint16_t r) { visited.push_back(r); everyRow(r); });
+        EXPECT_FALSE(builder.fullFrame());
+        EXPECT_EQ(builder.rebuiltRows(), 2);
+        EXPECT_EQ(visited, (std::vector<std::uint16_t>{3, 7}));
+        for (std::size_t r = 0; r < kept.size(); ++r)
+            if (r != 3 && r != 7) {
+                EXPECT_EQ(builder.rowForegrounds()[r], kept[r]) << r;
+            }
+        EXPECT_NE(builder.rowForegrounds()[3], kept[3]);  // its text is no longer under the cursor
+        EXPECT_EQ(builder.rowBackgrounds()[7].size(), 1u);  // the cursor moved in
+        EXPECT_TRUE(builder.rowBackgrounds()[3].empty());   // and left this row
+
+        visited.clear();
+        frame(h, {5}, [&](std::uint16_t r) { visited.push_back(r); everyRow(r); });
+        EXPECT_EQ(visited, (std::vector<std::uint16_t>{5, 7}));
+
+        // A colour change, an unfinished frame or an invalidation make the next frame full.
+        auto recoloured = h;
+        recoloured.background = red;
+        frame(recoloured, {}, everyRow);
+        EXPECT_TRUE(builder.fullFrame());
+        builder.beginFrame(h);
+        frame(h, {}, everyRow);
+        EXPECT_TRUE(builder.fullFrame());
+        builder.invalidate();
+        frame(h, {}, everyRow);
+        EXPECT_TRUE(builder.fullFrame());
+        atlas.reset();
+        frame(h, {}, everyRow);
+        EXPECT_TRUE(builder.fullFrame());
+    });
+}
+
+TEST_F(FrameBuilderTest, RightToLeftRowsPlaceEverythingAtVisualColumnsAndMirrorBrackets) {
+    atlas.withLock([&] {
+        const TermEngine::BidiRowMap map{{3, 2, 1, 0}, {3, 2, 1, 0}, {true, true, true, true}};
+        auto h = header(4, 1);
+        h.cursor = cursor(0, 0);
+        builder.link = LinkHighlight{0, 1, 2};
+        frame(h, {}, [&](std::uint16_t r) {
+            builder.rowLayout(r, map);
+            cell(0, 0, U"\u05D0");
+            cell(1, 0, U"(");
+            cell(2, 0, U"\u05D1");
+        });
+        builder.link.reset();
+        // Logical column 0 is drawn at visual column 3: the block cursor lands there.
+        ASSERT_FALSE(builder.rowBackgrounds()[0].empty());
+        EXPECT_EQ(builder.rowBackgrounds()[0][0].origin, (Float2{10 + 3 * cw(), 4}));
+        // The bracket is the ASCII glyph of its partner, at visual column 2.
+        const GlyphAtlas::Entry partner = atlas.asciiEntry(')', 0);
+        const auto& fg = builder.rowForegrounds()[0];
+        const auto bracket = std::find_if(fg.begin(), fg.end(), [&](const Quad& q) { return q.uv == partner.uv; });
+        ASSERT_NE(bracket, fg.end());
+        EXPECT_EQ(bracket->origin.x, 10 + 2 * cw() + partner.offset.x);
+        // The Hebrew letters are two runs (the bracket broke the run), each at its visual column.
+        EXPECT_EQ(builder.shapedRuns(), 2);
+        // The link underline: one segment per column, at visual columns 2 and 1.
+        ASSERT_EQ(builder.overlayForegrounds().size(), 2u);
+        EXPECT_EQ(builder.overlayForegrounds()[0].origin.x, 10 + 2 * cw());
+        EXPECT_EQ(builder.overlayForegrounds()[1].origin.x, 10 + 1 * cw());
+        // Highlights too.
+        const std::vector<ViewportHighlight> highlights{{0, 0, 2, {1, 0, 0, 1}}};
+        builder.setHighlights(highlights);
+        ASSERT_EQ(builder.highlightBackgrounds().size(), 2u);
+        EXPECT_EQ(builder.highlightBackgrounds()[0].origin.x, 10 + 3 * cw());
+        // No suggestion on a row with a map.
+        builder.setSuggestion(ViewportSuggestion{"abc", {3, 0}, "s", [] { return true; }});
+        EXPECT_TRUE(builder.suggestionForegrounds().empty());
+    });
+}
+
+TEST_F(FrameBuilderTest, FoldMarkersSitInTheLeftPadding) {
+    atlas.withLock([&] {
+        for (const float pad : {40.0f, 3.0f}) {
+            builder.padding = {pad, 0};
+            frame(header(4, 2), {}, [&](std::uint16_t r) {
+                builder.foldMarker(r, r == 1);
+            });
+            const Quad open = builder.rowForegrounds()[0].at(0);
+            const Quad folded = builder.rowForegrounds()[1].at(0);
+            EXPECT_EQ(open.color, FrameBuilder::unfoldedMarkerColor);
+            EXPECT_EQ(folded.color, FrameBuilder::foldedMarkerColor);
+            EXPECT_NE(open.uv, folded.uv);
+            const auto glyph = atlas.shape(u"\u25BE", 0, true);
+            EXPECT_EQ(open.origin.x, std::max(pad - cw() - 2, 2.0f) + glyph[0].entry.offset.x);
+        }
+    });
+}
+
+TEST_F(FrameBuilderTest, HighlightsAreCappedInCountAndColumnsAndClippedToTheGrid) {
+    atlas.withLock([&] { frame(header(100, 300), {}, [](std::uint16_t) {}); });
+    std::vector<ViewportHighlight> many;
+    for (std::uint16_t i = 0; i < 200; ++i) many.push_back({i, 0, 100, {0, 1, 0, 0.5f}});
+    builder.setHighlights(many);
+    // 128 considered, but the column budget ends after 40 full rows and 96 columns of the 41st.
+    ASSERT_EQ(builder.highlightBackgrounds().size(), 41u);
+    EXPECT_EQ(builder.highlightBackgrounds().back().size.x, 96 * cw());
+
+    const std::vector<ViewportHighlight> odd{{0, 90, 200, {}}, {0, 5, 5, {}}, {400, 0, 1, {}}, {1, 100, 101, {}}};
+    builder.setHighlights(odd);
+    ASSERT_EQ(builder.highlightBackgrounds().size(), 1u);
+    EXPECT_EQ(builder.highlightBackgrounds()[0].size.x, 10 * cw());
+}
+
+TEST_F(FrameBuilderTest, SuggestionsDrawOnlyAtTheirAnchorWhileCurrent) {
+    atlas.withLock([&] {
+        auto h = header(10, 2);
+        h.cursor = cursor(3, 1);
+        frame(h, {}, [](std::uint16_t) {});
+        bool current = true;
+        const ViewportSuggestion suggestion{"ls -la", {3, 1}, "id", [&] { return current; }};
+        builder.setSuggestion(suggestion);
+        ASSERT_FALSE(builder.suggestionForegrounds().empty());
+        for (const Quad& q : builder.suggestionForegrounds()) {
+            EXPECT_EQ(q.color.w, ViewportSuggestion::opacity);
+            EXPECT_GE(q.origin.x, 10 + 3 * cw());
+            EXPECT_LE(q.origin.x + q.size.x, 10 + 9 * cw());
+        }
+        current = false;
+        builder.setSuggestion(suggestion);
+        EXPECT_TRUE(builder.suggestionForegrounds().empty());
+        builder.setSuggestion(ViewportSuggestion{"ls", {4, 1}, "id"});
+        EXPECT_TRUE(builder.suggestionForegrounds().empty());
+        EXPECT_EQ(builder.quadCount(), builder.backgroundQuadCount() + builder.overlayForegrounds().size());
+    });
+}
+
+TEST_F(FrameBuilderTest, QuadsCopyOutAsContiguousRecordsInDrawingOrder) {
+    atlas.withLock([&] {
+        auto h = header(3, 2);
+        h.cursor = cursor(2, 1, CursorInfo::Style::bar);
+        frame(h, {}, [&](std::uint16_t r) { cell(0, r, U"q", white, red); });
+    });
+    std::vector<Quad> all;
+    builder.collectQuads(all);
+    ASSERT_EQ(all.size(), builder.quadCount());
+    EXPECT_EQ(all.front(), builder.rowBackgrounds()[0][0]);
+    EXPECT_EQ(all.back(), builder.overlayForegrounds().back());
+    std::vector<std::byte> bytes(all.size() * sizeof(Quad));
+    std::byte* end = FrameBuilder::appendQuads(all, bytes.data());
+    EXPECT_EQ(end, bytes.data() + bytes.size());
+    EXPECT_EQ(std::memcmp(bytes.data(), all.data(), bytes.size()), 0);
+}
+
+}  // namespace
+}  // namespace TermRender

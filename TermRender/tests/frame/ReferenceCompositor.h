@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <span>
+
+#include "records/Quad.h"
+
+namespace TermRender {
+
+class GlyphAtlas;
+
+// The CPU reference of the quad shader: paints quads in order into an opaque image, sampling
+// the atlas textures with nearest filtering at pixel centres and blending premultiplied
+// source-over on the sRGB-encoded values. Call with the atlas lock held.
+QImage compositeQuads(std::span<const Quad> quads, GlyphAtlas& atlas, int width, int height, Float4 clearColor,
+                      float textGamma);
+
+}  // namespace TermRender

@@ -1,0 +1,95 @@
+// The frame builder at 80x24, 200x60 and 400x120: a full build (every row rebuilt) and a
+// one-row update (partial damage), each including the engine's walk that drives it. Reports
+// heap allocations per frame after warm-up.
+
+// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
+#include "engine/TerminalEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "atlas/GlyphAtlas.h"
+#include "frame/FrameBuilder.h"
+
+namespace {
+
+std::atomic<std::uint64_t> mallocCalls{0};
+
+}  // namespace
+
+// Every heap allocation of the program passes through malloc (operator new included), so
+// counting here counts them all; glibc's own entry does the work.
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* malloc(std::size_t size) noexcept {
+    mallocCalls.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+namespace {
+
+// Text with colours, bold words and ligature candidates, like a busy shell screen.
+std::string busyScreen(int columns, int rows) {
+    std::string text = "\x1b[H";
+    for (int r = 0; r < rows; ++r) {
+        int c = 0;
+        while (c < columns - 8) {
+            switch ((r + c) % 5) {
+                case 0: text += "\x1b[32mfile.txt\x1b[m"; c += 8; break;
+                case 1: text += "a -> b"; c += 6; break;
+                case 2: text += "\x1b[1mbold\x1b[m"; c += 4; break;
+                case 3: text += " x != y "; c += 8; break;
+                default: text += "plain"; c += 5; break;
+            }
+        }
+        if (r + 1 < rows) text += "\r\n";
+    }
+    return text;
+}
+
+enum class Change { oneRow, full };
+
+void BM_FrameBuild(benchmark::State& state, Change change) {
+    const auto columns = static_cast<std::uint16_t>(state.range(0));
+    const auto rows = static_cast<std::uint16_t>(state.range(1));
+    TermRender::GlyphAtlas atlas(TermRender::GlyphAtlas::FontConfig{}, 2.0);
+    TermEngine::TerminalEngine engine(columns, rows, TermEngine::TerminalEngine::kPaneScrollbackBytes);
+    const std::string screen = busyScreen(columns, rows);
+    engine.feedOutputText(screen);
+    TermRender::FrameBuilder builder;
+    builder.atlas = &atlas;
+    builder.padding = {8, 8};
+    const auto walk = [&](bool force) { atlas.withLock([&] { engine.visitFrame(builder, force); }); };
+    for (int warm = 0; warm < 3; ++warm) {
+        engine.feedOutputText("\x1b[5;1Hz");
+        walk(true);
+        walk(false);
+    }
+    std::uint64_t counted = 0;
+    int row = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (change == Change::oneRow) {
+            row = (row + 1) % rows;
+            engine.feedOutputText("\x1b[" + std::to_string(row + 1) + ";3Hq");
+        }
+        const std::uint64_t before = mallocCalls.load(std::memory_order_relaxed);
+        state.ResumeTiming();
+        walk(change == Change::full);
+        state.PauseTiming();
+        counted += mallocCalls.load(std::memory_order_relaxed) - before;
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(counted) / static_cast<double>(state.iterations());
+    state.counters["quads"] = static_cast<double>(builder.quadCount());
+    state.counters["rebuilt_rows"] = builder.rebuiltRows();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_FrameBuild, full, Change::full)
+    ->Args({80, 24})->Args({200, 60})->Args({400, 120})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameBuild, oneRow, Change::oneRow)
+    ->Args({80, 24})->Args({200, 60})->Args({400, 120})->Unit(benchmark::kMicrosecond);
