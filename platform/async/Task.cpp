@@ -76,6 +76,14 @@ Awaitable<void> Task::finishedForwardingCancellation() const {
     co_await std::move(waiting);
 }
 
+Awaitable<void> Task::finishedUnlessCancelled() const {
+    if (!state_) co_return;
+    auto note = state_->finished;
+    auto waiting = note->wait(Notification::OnCancel::stopWaiting);
+    bool ended = co_await std::move(waiting);
+    if (!ended) throw CancellationError();
+}
+
 std::size_t liveTaskCount() { return liveTasks.load(); }
 
 }  // namespace OmbryAsync

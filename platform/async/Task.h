@@ -37,6 +37,9 @@ public:
     // Waits for the task to end; when the waiting task is cancelled meanwhile, the cancellation
     // is passed on to this task and the wait goes on until it has ended.
     Awaitable<void> finishedForwardingCancellation() const;
+    // Waits for the task to end; fails with CancellationError when the waiting task is cancelled
+    // first (this task is left alone).
+    Awaitable<void> finishedUnlessCancelled() const;
 
     bool operator==(const Task& other) const { return state_ == other.state_; }
 
