@@ -11,16 +11,6 @@ namespace {
 
 std::atomic<std::size_t> liveTasks{0};
 
-Awaitable<void> runBody(Awaitable<void> body) {
-    co_await asio::this_coro::throw_if_cancelled(false);
-    try {
-        auto running = std::move(body);
-        co_await std::move(running);
-    } catch (...) {
-        // A task reports its outcome through what it resolves; an escaping failure just ends it.
-    }
-}
-
 }  // namespace
 
 struct Task::State {
@@ -32,6 +22,23 @@ struct Task::State {
     std::shared_ptr<Notification> finished = Notification::make();
 };
 
+namespace {
+
+Awaitable<void> runBody(Awaitable<void> body, std::shared_ptr<Task::State> state) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    // A task cancelled before it first ran starts cancelled, so it can tell before doing anything.
+    if (state->cancelRequested.load()) state->signal.emit(asio::cancellation_type::terminal);
+    state.reset();
+    try {
+        auto running = std::move(body);
+        co_await std::move(running);
+    } catch (...) {
+        // A task reports its outcome through what it resolves; an escaping failure just ends it.
+    }
+}
+
+}  // namespace
+
 Task Task::spawn(Awaitable<void> body) { return spawn(defaultExecutor(), std::move(body)); }
 
 Task Task::spawn(const Executor& executor, Awaitable<void> body) {
@@ -39,7 +46,7 @@ Task Task::spawn(const Executor& executor, Awaitable<void> body) {
     task.state_ = std::make_shared<State>(asio::make_strand(executor));
     auto state = task.state_;
     ++liveTasks;
-    asio::co_spawn(state->strand, runBody(std::move(body)),
+    asio::co_spawn(state->strand, runBody(std::move(body), state),
                    asio::bind_cancellation_slot(
                        state->signal.slot(),
                        asio::bind_executor(state->strand, [state](std::exception_ptr) {

@@ -43,8 +43,9 @@ public:
 
     bool operator==(const Task& other) const { return state_ == other.state_; }
 
-private:
     struct State;
+
+private:
     std::shared_ptr<State> state_;
 };
 

@@ -164,6 +164,7 @@ TEST_F(AITextStreamTest, ReleasingTheIteratorOrCancellingTheConsumerReachesThePr
         }
     };
     AITextStream stream(producer);
+    loop.settle();  // the producer is asleep now
     { auto iterator = stream.makeIterator(); }
     loop.run(stream.waitUntilFinished());
     EXPECT_TRUE(*producerCancelled);
