@@ -1,0 +1,37 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace VarekAICore {
+
+// Why a JSON form could not be read: the three failures a decoder reports, with its description.
+class AIDecodingError final : public std::runtime_error {
+public:
+    enum class Kind { dataCorrupted, typeMismatch, keyNotFound };
+
+    AIDecodingError(Kind kind, const std::string& description)
+        : std::runtime_error(description), kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// Readers shared by the JSON forms of the layer. An optional key may be missing or null.
+namespace JSONRead {
+
+const nlohmann::json& object(const nlohmann::json& value, const char* what);
+const nlohmann::json& required(const nlohmann::json& object, const char* key);
+const nlohmann::json* optional(const nlohmann::json& object, const char* key);
+std::string string(const nlohmann::json& value);
+std::int64_t integer(const nlohmann::json& value);
+bool boolean(const nlohmann::json& value);
+const nlohmann::json& array(const nlohmann::json& value);
+
+}  // namespace JSONRead
+
+}  // namespace VarekAICore

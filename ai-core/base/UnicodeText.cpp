@@ -1,0 +1,131 @@
+#include "base/UnicodeText.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace VarekAICore {
+
+char32_t decodeScalar(std::string_view text, std::size_t& index) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    unsigned char lead = byte(index);
+    if (lead < 0x80) {
+        ++index;
+        return lead;
+    }
+    int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (lead >= 0xF5) length = 0;
+    if (length == 0 || index + length > text.size()) {
+        ++index;
+        return 0xFFFD;
+    }
+    char32_t scalar = lead & (0xFF >> (length + 1));
+    for (int i = 1; i < length; ++i) {
+        unsigned char next = byte(index + i);
+        if ((next & 0xC0) != 0x80) {
+            index += i;
+            return 0xFFFD;
+        }
+        scalar = (scalar << 6) | (next & 0x3F);
+    }
+    bool overlong = (length == 3 && scalar < 0x800) || (length == 4 && scalar < 0x10000);
+    if (overlong || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) {
+        index += length;
+        return 0xFFFD;
+    }
+    index += length;
+    return scalar;
+}
+
+namespace {
+
+bool isWhitespace(char32_t scalar) { return u_hasBinaryProperty(UChar32(scalar), UCHAR_WHITE_SPACE); }
+
+icu::UnicodeString toUnicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+}  // namespace
+
+std::string_view trimWhitespaceAndNewlines(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t next = start;
+        if (!isWhitespace(decodeScalar(text, next))) break;
+        start = next;
+    }
+    std::size_t end = start;
+    std::size_t index = start;
+    while (index < text.size()) {
+        char32_t scalar = decodeScalar(text, index);
+        if (!isWhitespace(scalar)) end = index;
+    }
+    return text.substr(start, end - start);
+}
+
+std::size_t scalarCount(std::string_view text) {
+    std::size_t count = 0;
+    forEachScalar(text, [&](char32_t) { ++count; });
+    return count;
+}
+
+std::size_t graphemeCount(std::string_view text) {
+    if (text.empty()) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    // One break iterator per thread: making one costs far more than walking a text.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (!iterator) return scalarCount(text);
+    icu::UnicodeString unicode = toUnicode(text);
+    iterator->setText(unicode);
+    std::size_t count = 0;
+    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next()) ++count;
+    return count;
+}
+
+std::string canonicalComposition(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    icu::UnicodeString unicode = toUnicode(text);
+    if (U_FAILURE(status)) return std::string(text);
+    icu::UnicodeString normal = nfc->normalize(unicode, status);
+    if (U_FAILURE(status)) return std::string(text);
+    std::string out;
+    normal.toUTF8String(out);
+    return out;
+}
+
+void appendJSONString(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t index = 0;
+    while (index < text.size()) {
+        std::size_t start = index;
+        char32_t scalar = decodeScalar(text, index);
+        switch (scalar) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '\b': out += "\\b"; continue;
+            case '\f': out += "\\f"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            default: break;
+        }
+        if (scalar < 0x20) {
+            out += "\\u00";
+            out += hex[scalar >> 4];
+            out += hex[scalar & 0xF];
+        } else if (scalar == 0xFFFD && !(index - start == 3 && text.substr(start, 3) == "\xEF\xBF\xBD")) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(text.substr(start, index - start));
+        }
+    }
+    out += '"';
+}
+
+}  // namespace VarekAICore

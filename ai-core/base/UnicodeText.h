@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace VarekAICore {
+
+// The Unicode measures and edits the AI layer applies to UTF-8 text. Invalid UTF-8 counts one
+// replacement character per bad sequence.
+
+// Drops white-space and line-break characters (the White_Space property: tab, line feed,
+// carriage return, next line, the space separators, the line and paragraph separators) at both
+// ends.
+std::string_view trimWhitespaceAndNewlines(std::string_view text);
+
+// User-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view text);
+
+// Unicode scalar values.
+std::size_t scalarCount(std::string_view text);
+
+// The canonical composition (NFC), so canonically equivalent texts compare equal.
+std::string canonicalComposition(std::string_view text);
+
+// Appends the text as a JSON string: quotes, backslashes and control characters escaped, "/" and
+// non-ASCII kept as UTF-8, invalid sequences replaced by U+FFFD.
+void appendJSONString(std::string& out, std::string_view text);
+
+// Calls body(scalar) for each Unicode scalar, invalid sequences as U+FFFD.
+template <typename Body>
+void forEachScalar(std::string_view text, Body&& body);
+
+// Decodes one scalar at index (advancing it); U+FFFD for an invalid sequence.
+char32_t decodeScalar(std::string_view text, std::size_t& index);
+
+template <typename Body>
+void forEachScalar(std::string_view text, Body&& body) {
+    std::size_t index = 0;
+    while (index < text.size()) body(decodeScalar(text, index));
+}
+
+}  // namespace VarekAICore

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/UUID.h"
+#include "errors/AIError.h"
+#include "identifiers/AIIdentifiers.h"
+#include "model/AIModelResponse.h"
+
+#include <Clock.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace VarekAICore {
+
+// How a run ended: "generated", or the code of the AIError that ended it.
+struct AIExecutionOutcome {
+    std::string code;
+
+    static AIExecutionOutcome generated() { return {"generated"}; }
+    // The error's kind, or the kind, "." and its first detail (unavailability, provider category,
+    // validator code).
+    static AIExecutionOutcome from(const AIError& error) { return {error.code()}; }
+
+    bool succeeded() const { return code == "generated"; }
+    const std::string& description() const { return code; }
+    bool operator==(const AIExecutionOutcome&) const = default;
+};
+
+// Taken once when a run begins: the wall-clock date and the continuous-clock instant every
+// elapsed time of the run is measured from.
+struct AIExecutionStart {
+    std::chrono::system_clock::time_point date;
+    OmbryAsync::Instant instant;
+};
+
+// Whole milliseconds of a span, rounded to the nearest with halves away from zero.
+std::int64_t roundedMilliseconds(OmbryAsync::Duration span);
+
+// The record of one run. It never holds prompt text, messages or model output.
+struct AIExecutionReceipt {
+    UUID id;
+    AIFeatureID feature;
+    AIProviderID provider;
+    AITier tier;
+    std::optional<std::string> modelVersion;
+    std::chrono::system_clock::time_point startedAt;
+    std::int64_t latencyMilliseconds = 0;
+    std::optional<bool> latencyIsMonotonic;
+    std::optional<bool> sessionWasReused;
+    std::optional<std::int64_t> firstDeltaMilliseconds;
+    std::optional<AITokenUsage> usage;
+    AIExecutionOutcome outcome;
+    bool streamed = false;
+    std::optional<std::vector<UUID>> modelRoundReceiptIDs;
+
+    bool operator==(const AIExecutionReceipt&) const = default;
+    bool succeeded() const { return outcome.succeeded(); }
+};
+
+// JSON: the fourteen keys in field order, absent optional fields left out. Reading requires "id",
+// "feature", "provider", "tier", "startedAt", "latencyMilliseconds", "outcome" and "streamed",
+// takes the optional keys missing or null, and ignores unknown keys.
+void to_json(nlohmann::ordered_json& json, const AIExecutionReceipt& receipt);
+void from_json(const nlohmann::json& json, AIExecutionReceipt& receipt);
+
+}  // namespace VarekAICore

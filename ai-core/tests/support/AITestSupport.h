@@ -1,0 +1,109 @@
+#pragma once
+
+#include "errors/AIError.h"
+#include "model/AIGenerationRequest.h"
+#include "model/AITextModel.h"
+
+#include <Async.h>
+#include <Clock.h>
+#include <ManualRunLoop.h>
+#include <Task.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace VarekAICore::Testing {
+
+// The code of the AIError the body throws; "no error" when it returns, "other" for anything else.
+template <typename Body>
+std::string failureCode(Body&& body) {
+    try {
+        body();
+    } catch (const AIError& error) {
+        return error.code();
+    } catch (const OmbryAsync::CancellationError&) {
+        return "task-cancellation";
+    } catch (...) {
+        return "other";
+    }
+    return "no error";
+}
+
+inline AIFeatureID feature(const char* raw = "test.feature") { return *AIFeatureID::validating(raw); }
+
+inline AIGenerationRequest promptRequest(std::string prompt = "hello") {
+    return AIGenerationRequest::prompt(feature(), std::nullopt, std::move(prompt), icu::Locale("en", "US"));
+}
+
+inline AIModelResponse response(std::string text, std::optional<AIFinishReason> finish = AIFinishReason::stop) {
+    AIModelResponse made;
+    made.text = std::move(text);
+    made.finishReason = std::move(finish);
+    return made;
+}
+
+// A text model written for tests: it answers from a script and counts what it was asked.
+class ScriptedTextModel : public AITextModel {
+public:
+    using Generate = std::function<OmbryAsync::Awaitable<AIModelResponse>(AIGenerationRequest)>;
+    using Stream = std::function<AITextStream(AIGenerationRequest)>;
+
+    AIProviderDescriptor descriptorValue = AIProviderDescriptor::appleOnDevice({AIDataClass::userText});
+    bool incremental = false;
+    AIAvailability availabilityValue = AIAvailability::available();
+    std::optional<std::int64_t> contextSizeValue;
+    Generate onGenerate;
+    Stream onStream;
+
+    std::atomic<int> generateCalls{0};
+    std::atomic<int> availabilityCalls{0};
+    std::atomic<int> prewarmCalls{0};
+
+    AIProviderDescriptor descriptor() const override { return descriptorValue; }
+    bool streamsIncrementally() const override { return incremental; }
+    OmbryAsync::Awaitable<AIAvailability> availability(icu::Locale) override {
+        ++availabilityCalls;
+        co_return availabilityValue;
+    }
+    OmbryAsync::Awaitable<std::optional<std::int64_t>> contextSize() override { co_return contextSizeValue; }
+    OmbryAsync::Awaitable<AIModelResponse> generate(AIGenerationRequest request) override {
+        ++generateCalls;
+        auto answering = onGenerate(std::move(request));
+        co_return co_await std::move(answering);
+    }
+    AITextStream stream(AIGenerationRequest request) override {
+        if (onStream) return onStream(std::move(request));
+        return AITextModel::stream(std::move(request));
+    }
+    using AITextModel::prewarm;
+    OmbryAsync::Awaitable<void> prewarm(std::optional<std::string>, icu::Locale) override {
+        ++prewarmCalls;
+        co_return;
+    }
+};
+
+// Answers with the response after a delay on the clock.
+inline ScriptedTextModel::Generate answerAfter(OmbryAsync::Clock& clock, OmbryAsync::Duration delay, AIModelResponse answer) {
+    return [&clock, delay, answer](AIGenerationRequest) -> OmbryAsync::Awaitable<AIModelResponse> {
+        return [](OmbryAsync::Clock& clock, OmbryAsync::Duration delay, AIModelResponse answer) -> OmbryAsync::Awaitable<AIModelResponse> {
+            auto sleeping = clock.sleepFor(delay);
+            co_await std::move(sleeping);
+            co_return answer;
+        }(clock, delay, answer);
+    };
+}
+
+// A run loop for one test that also checks no task is left running at its end.
+class AsyncTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        loop.settle();
+        EXPECT_EQ(OmbryAsync::liveTaskCount(), 0u) << "a task was left behind";
+    }
+    OmbryAsync::ManualRunLoop loop;
+};
+
+}  // namespace VarekAICore::Testing

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Async.h"
+#include "OneShot.h"
+#include "Task.h"
+
+#include <asio/io_context.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
+namespace OmbryAsync {
+
+// A single-threaded run loop that the caller drives by hand, made the default executor while it
+// lives: everything spawned runs on the calling thread, only when the loop is settled. With a
+// VirtualClock this makes asynchronous code run deterministically in tests.
+class ManualRunLoop final {
+public:
+    template <typename T>
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+    // A started coroutine: its task and its outcome.
+    template <typename T>
+    struct Started {
+        Task task;
+        std::shared_ptr<OneShot<Value<T>>> outcome;
+        bool isDone() const { return outcome->isSettled(); }
+        Value<T> take() { return outcome->take(); }
+    };
+
+    ManualRunLoop() { setDefaultExecutor(context_.get_executor()); }
+    ~ManualRunLoop() {
+        settle();
+        resetDefaultExecutor();
+    }
+    ManualRunLoop(const ManualRunLoop&) = delete;
+    ManualRunLoop& operator=(const ManualRunLoop&) = delete;
+
+    // Runs everything that is ready, until nothing is.
+    void settle() {
+        for (;;) {
+            context_.restart();
+            if (context_.poll() == 0) break;
+        }
+    }
+
+    // Spawns the coroutine as a task and runs what is ready.
+    template <typename T>
+    Started<T> start(Awaitable<T> body) {
+        auto outcome = OneShot<Value<T>>::make();
+        Task task = Task::spawn(capture<T>(std::move(body), outcome));
+        settle();
+        return Started<T>{task, outcome};
+    }
+
+    // Runs the coroutine until nothing is ready; it must have ended by then.
+    template <typename T>
+    Value<T> run(Awaitable<T> body) {
+        auto started = start<T>(std::move(body));
+        if (!started.isDone()) throw std::logic_error("the coroutine is still waiting");
+        return started.take();
+    }
+
+    asio::io_context& context() { return context_; }
+
+private:
+    template <typename T>
+    static Awaitable<void> capture(Awaitable<T> body, std::shared_ptr<OneShot<Value<T>>> outcome) {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(body);
+                outcome->resolve(std::monostate{});
+            } else {
+                outcome->resolve(co_await std::move(body));
+            }
+        } catch (...) {
+            outcome->fail(std::current_exception());
+        }
+    }
+
+    asio::io_context context_;
+};
+
+}  // namespace OmbryAsync
