@@ -3,9 +3,9 @@
 #include "base/UnicodeText.h"
 #include "tools/AIToolCallChecks.h"
 
-#include <openssl/crypto.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include "HmacSha256.h"
+#include "SecretBytes.h"
+#include "SystemRandom.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -28,19 +28,16 @@ Awaitable<std::int64_t> AIEstimatedTokenCounter::count(std::string text) { co_re
 // The cache and its key, shared by copies of a budget.
 struct AITokenBudget::Shared {
     Shared() {
-        if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
+        if (OmbryCrypto::SystemRandom::fill(key) != 0)
             throw std::runtime_error("no random bytes for the token cache key");
     }
-    ~Shared() { OPENSSL_cleanse(key.data(), key.size()); }
+    ~Shared() { OmbryCrypto::cleanse(key.data(), key.size()); }
     Shared(const Shared&) = delete;
     Shared& operator=(const Shared&) = delete;
 
     Digest digest(std::string_view text) const {
-        Digest out{};
-        unsigned int length = 0;
-        HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
-             text.size(), out.data(), &length);
-        return out;
+        auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        return OmbryCrypto::HmacSha256::code(key, bytes);
     }
 
     std::array<std::uint8_t, 32> key{};
