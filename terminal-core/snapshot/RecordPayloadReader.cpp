@@ -16,7 +16,6 @@ RecordPayloadReader::RecordPayloadReader(SnapshotInput& input, const RecordHeade
         data_ = buffered.data();
         end_ = header.length;
     } else {
-        data_ = buffer_.data();
         unread_ = header.length;
         running_ = RecordHeader::checksumSeed(header.tag, header.length);
     }
@@ -60,7 +59,7 @@ Result<size_t> RecordPayloadReader::read(std::span<std::byte> out) noexcept {
         }
     }
     const size_t n = std::min(out.size(), end_ - at_);
-    std::memcpy(out.data(), data_ + at_, n);
+    std::memcpy(out.data(), base() + at_, n);
     at_ += n;
     return n;
 }

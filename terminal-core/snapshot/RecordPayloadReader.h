@@ -40,7 +40,7 @@ public:
     }
     // The payload bytes ready in memory now (all of the rest in slice mode; possibly none in
     // streaming mode while bytes remain).
-    std::span<const std::byte> window() const noexcept { return {data_ + at_, end_ - at_}; }
+    std::span<const std::byte> window() const noexcept { return {base() + at_, end_ - at_}; }
     void advance(size_t n) noexcept { at_ += n; }
 
     Result<size_t> read(std::span<std::byte> out) noexcept override;
@@ -54,11 +54,13 @@ public:
 private:
     RecordPayloadReader() noexcept = default;
     Status refill() noexcept;
+    // The payload's bytes in slice mode, the stream buffer otherwise.
+    const std::byte* base() const noexcept { return slice_ ? data_ : buffer_.data(); }
 
     SnapshotInput* input_ = nullptr;
     RecordHeader header_;
     bool slice_ = true;
-    const std::byte* data_ = nullptr;
+    const std::byte* data_ = nullptr;  // slice mode only
     size_t at_ = 0;
     size_t end_ = 0;
     // Streaming mode: payload bytes still in the input, and the running checksum of the bytes
