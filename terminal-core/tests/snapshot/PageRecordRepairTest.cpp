@@ -124,7 +124,8 @@ TEST(PageRecordReader, PagesOf4GiBOrMoreAreRefusedBeforeAnyAllocation) {
         b.header.rows = r;
         b.rows.assign(r, Bytes{std::byte{0}, std::byte{0}, std::byte{0}});
         FailingAllocator allocator(heapAllocator());
-        InputOver input(b.record(), false);
+        const Bytes record = b.record();
+        InputOver input(record, false);
         Result<RecordHeader> header = RecordHeader::readNext(*input);
         ASSERT_TRUE(header.ok());
         PageRecordReader reader(allocator);

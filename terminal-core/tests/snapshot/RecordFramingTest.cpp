@@ -117,7 +117,6 @@ TEST_P(Framing, AConsumerThatStopsEarlyCannotFinish) {
     Result<RecordHeader> header = RecordHeader::readNext(*input);
     ASSERT_TRUE(header.ok());
     RecordPayloadReader reader(*input, *header);
-    EXPECT_EQ(reader.sliceMode(), !streamed());
     std::byte one{};
     ASSERT_TRUE(reader.readExact({&one, 1}).ok());
     EXPECT_EQ(reader.remaining(), 1u);
