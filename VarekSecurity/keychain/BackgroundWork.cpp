@@ -1,0 +1,16 @@
+// The shared background pool of keychain work.
+#include "BackgroundWork.h"
+
+namespace VarekSecurity {
+namespace {
+
+constexpr std::size_t backgroundThreads = 2;
+
+}  // namespace
+
+asio::thread_pool& backgroundPool() {
+    static asio::thread_pool pool(backgroundThreads);
+    return pool;
+}
+
+}  // namespace VarekSecurity

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// Whether this build may keep keys and secrets in the user's keychain, and in which access
+// group, or must run memory-only. There is never a plaintext fallback.
+namespace VarekSecurity::KeychainGroupPolicy {
+
+// The code-signing team of the maker: the prefix of every access group.
+inline constexpr const char* teamIdentifier = "V4R3KLAB01";
+
+enum class Environment : std::uint8_t { development, production };
+
+const char* rawValue(Environment environment);
+std::optional<Environment> environment(const std::string& rawValue);
+const char* expectedBundleIdentifier(Environment environment);
+// The team identifier, ".", and the environment's bundle identifier.
+std::string expectedAccessGroup(Environment environment);
+
+enum class MemoryOnlyCase : std::uint8_t {
+    missingEntitlement,   // carries the environment
+    foreignGroupGranted,  // carries the environment
+    unconfigured,
+    mismatchedConfiguration,
+};
+struct MemoryOnlyReason {
+    MemoryOnlyCase reasonCase;
+    std::optional<Environment> environment;
+    bool operator==(const MemoryOnlyReason&) const = default;
+};
+
+struct Keychain {
+    Environment environment;
+    std::string group;
+    bool operator==(const Keychain&) const = default;
+};
+
+using Resolution = std::variant<Keychain, MemoryOnlyReason>;
+
+// What the build says of itself (the settings a bundle carries elsewhere).
+struct BuildSettings {
+    std::optional<std::string> environment;
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> accessGroup;
+};
+
+// The decision from the build's settings and the groups it is granted, first rule first.
+Resolution resolve(const std::optional<std::string>& environment,
+                   const std::optional<std::string>& bundleIdentifier,
+                   const std::optional<std::string>& accessGroup,
+                   const std::optional<std::vector<std::string>>& entitlementGroups);
+
+// The decision for the running program. A build is granted its expected group exactly when
+// the user's keyring can be reached and is unlocked; otherwise it runs memory-only.
+Resolution configuration(const BuildSettings& settings);
+
+}  // namespace VarekSecurity::KeychainGroupPolicy

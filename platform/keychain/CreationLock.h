@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The per-user lock under which names are checked and items created or renamed, so that two
+// processes never both find a name free and both create it. The file is "keychain.lock" in the
+// private folder $XDG_RUNTIME_DIR/ombry (made 0700 when missing; refused when it is not the
+// user's own or grants anyone else access).
+namespace OmbryKeychain {
+
+class CreationLock final {
+  public:
+    // Waits for the lock; nothing when the private folder or the file cannot be used.
+    static std::optional<CreationLock> acquire();
+
+    CreationLock(CreationLock&& other) noexcept;
+    CreationLock& operator=(CreationLock&&) = delete;
+    CreationLock(const CreationLock&) = delete;
+    ~CreationLock();
+
+  private:
+    explicit CreationLock(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_;
+};
+
+}  // namespace OmbryKeychain
