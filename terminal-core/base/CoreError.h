@@ -64,6 +64,24 @@ namespace zaririrovi {
     X(InvalidOffset, 91)                                                                         \
     X(OutputTooSmall, 92)                                                                        \
     X(OutputSizeMismatch, 93)                                                                    \
+    /* snapshot format */                                                                        \
+    X(InvalidMagic, 100)                                                                         \
+    X(UnsupportedVersion, 101)                                                                   \
+    X(InvalidChecksum, 102)                                                                      \
+    X(PayloadNotExhausted, 103)                                                                  \
+    X(UnexpectedRecordTag, 104)                                                                  \
+    X(PayloadTooLarge, 105)                                                                      \
+    X(InvalidDimensions, 106)                                                                    \
+    X(PageTooLarge, 107)                                                                         \
+    X(InvalidDestinationCapacity, 108)                                                           \
+    X(InvalidKind, 109)                                                                          \
+    X(InvalidRowCellCount, 110)                                                                  \
+    X(InvalidWideCell, 111)                                                                      \
+    X(TooManyGraphemes, 112)                                                                     \
+    X(InvalidUri, 113)                                                                           \
+    X(InvalidExplicitId, 114)                                                                    \
+    X(StringTooLong, 115)                                                                        \
+    X(InvalidPalette, 116)                                                                       \
     /* pending-sequence replay */                                                                \
     X(InvalidContinuation, 160)                                                                  \
     X(ContinuationDisabled, 161)                                                                 \

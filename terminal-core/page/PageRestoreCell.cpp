@@ -1,0 +1,62 @@
+#include "page/PageRestoreCell.h"
+
+namespace zaririrovi {
+
+namespace {
+
+constexpr uint64_t keptByEveryTag = Cell::contentTagMask | Cell::styleIdMask |
+                                    Cell::widthKindMask | Cell::protectedMask |
+                                    Cell::semanticContentMask;
+
+// The cell's own bits of a stored word, made valid.
+Cell validCell(uint64_t stored) noexcept {
+    Cell cell = Cell::fromStored(stored);
+    switch (cell.content_tag()) {
+        case ContentTag::text:
+        case ContentTag::text_with_grapheme:
+            cell.raw &= keptByEveryTag | Cell::codepointMask;
+            cell.set_content_tag(ContentTag::text);
+            break;
+        case ContentTag::background_palette:
+            cell.raw &= keptByEveryTag | Cell::paletteIndexMask;
+            break;
+        case ContentTag::background_rgb:
+            cell.raw &= keptByEveryTag | Cell::rgbMask;
+            break;
+    }
+    return cell;
+}
+
+}  // namespace
+
+void restoreCell(Page& page, Row& row, Cell* cells, uint16_t x, uint64_t stored,
+                 const StoredIdRemaps& remaps) noexcept {
+    Cell& cell = cells[x];
+    if (stored == 0) {
+        cell = Cell{};
+        return;
+    }
+    cell = validCell(stored);
+    if (cell.hasTextTag() && cell.codepoint() == Cell::kittyPlaceholder) {
+        row.set_has_kitty_placeholder(true);
+    }
+    if (const uint16_t storedStyle = cell.style_id(); storedStyle != 0) {
+        const uint16_t style = remaps.styles != nullptr ? remaps.styles[storedStyle] : 0;
+        cell.set_style_id(style);
+        if (style != 0) {
+            page.useStyle(style);
+            row.set_has_styles(true);
+        }
+    }
+    const auto storedLink = static_cast<uint16_t>(stored >> 48);
+    const uint16_t link =
+        storedLink != 0 && remaps.hyperlinks != nullptr ? remaps.hyperlinks[storedLink] : 0;
+    if (link != 0) {
+        page.useHyperlink(link);
+        if (Status linked = page.setHyperlink(row, cell, link); !linked) {
+            page.releaseHyperlink(link);
+        }
+    }
+}
+
+}  // namespace zaririrovi

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "base/Allocator.h"
+#include "base/CoreError.h"
+#include "page/Page.h"
+#include "snapshot/PageRecordHeader.h"
+#include "snapshot/RecordHeader.h"
+#include "snapshot/RecordPayloadReader.h"
+
+namespace zaririrovi {
+
+class SnapshotInput;
+
+// Reads one page record into a fresh page. The calling order: read the record header, open,
+// make an empty page with exactly capacity() (its memory comes from the page store), then
+// decodeInto. On any error the caller discards the page.
+//
+// Reading is strict about structure and lenient about values: a wrong tag, size, count or a
+// truncated payload fails; what a page can absorb (rejected or unknown styles and hyperlinks,
+// full sets or storage, invalid code points, misplaced spacer cells, grapheme records for
+// unsuitable cells) is repaired or dropped, so that the page always keeps its invariants.
+//
+// Everything sized from the header is checked before memory is taken: the page size in 64-bit
+// arithmetic against pageSizeLimit, the payload length against the fewest bytes the header's
+// counts need, and every declared string length against the bytes left in the record. A
+// payload that is not wholly in the input's buffer is read into a temporary buffer by open
+// (up to maxBufferedPayload bytes), so the page is made only once its record has arrived.
+class PageRecordReader final {
+public:
+    // Pages of this size (rounded up to 4096 bytes) or more cannot be addressed.
+    static constexpr uint64_t pageSizeLimit = uint64_t{1} << 32;
+    // Streamed payloads up to this size are read whole before decoding; larger ones are decoded
+    // straight from the stream.
+    static constexpr uint64_t maxBufferedPayload = 0x800000;
+
+    explicit PageRecordReader(Allocator& allocator) noexcept : allocator_(allocator) {}
+    ~PageRecordReader() { freeBuffer(); }
+    PageRecordReader(const PageRecordReader&) = delete;
+    PageRecordReader& operator=(const PageRecordReader&) = delete;
+
+    // UnexpectedRecordTag unless the record is a page; the reader's error when the header is
+    // short; InvalidDimensions for 0 cols or rows; PageTooLarge; EndOfStream when the payload
+    // is shorter than the header's counts need; OutOfMemory for the temporary buffer.
+    Status open(SnapshotInput& input, const RecordHeader& header) noexcept;
+
+    const PageRecordHeader& header() const noexcept { return header_; }
+    PageCapacity capacity() const noexcept { return header_.capacity(); }
+
+    // Decodes the payload into page (empty, of capacity()) and finishes the record.
+    // InvalidDestinationCapacity, InvalidKind, InvalidRowCellCount, OutOfMemory (remap tables),
+    // the payload's read errors and the record finish errors (InvalidChecksum,
+    // PayloadNotExhausted).
+    Status decodeInto(Page& page) noexcept;
+
+private:
+    void freeBuffer() noexcept;
+
+    Allocator& allocator_;
+    std::optional<RecordPayloadReader> payload_;
+    PageRecordHeader header_;
+    std::byte* buffer_ = nullptr;
+    size_t bufferSize_ = 0;
+};
+
+// The decoding proper, from a payload positioned after the 20-byte header.
+Status decodePagePayload(RecordPayloadReader& payload, Allocator& allocator, Page& page,
+                         uint16_t styleRecords, uint16_t hyperlinkRecords) noexcept;
+
+}  // namespace zaririrovi
