@@ -34,13 +34,16 @@ uint16_t plainRun(const Cell* cells, uint16_t limit) noexcept {
     return n;
 }
 
-PageCapacity capacityFor(const Page& source, uint16_t newCols) {
+// A row too wide for a standard page gets a big page of at most maxRows rows (the active
+// height), so that a byte limit can keep little more than the active area.
+PageCapacity capacityFor(const Page& source, uint16_t newCols, uint64_t maxRows) {
     if (Result<PageCapacity> adjusted = source.capacity.adjust(newCols); adjusted) {
         return *adjusted;
     }
     PageCapacity capacity = source.capacity;
     capacity.cols = newCols;
-    capacity.rows = std::max<uint16_t>(std::min<uint16_t>(source.rows, 215), 1);
+    const uint64_t rows = std::min<uint64_t>({source.rows, 215, std::max<uint64_t>(maxRows, 1)});
+    capacity.rows = static_cast<uint16_t>(std::max<uint64_t>(rows, 1));
     return capacity;
 }
 
@@ -52,6 +55,8 @@ struct PageList::ReflowPin {
     Pin saved;
     uint16_t column;
     bool moved;
+    // On a row left out because it falls outside the byte limit (see reflowSkip).
+    bool skipped = false;
 };
 
 // The source side: the old chain, its pins sorted by position, and the pins of the row being
@@ -61,6 +66,8 @@ struct PageList::ReflowSource {
     ReflowPin* pins;
     size_t count;
     Pin* cursorPin;
+    // The first source row written (rows before it are older than the byte limit keeps).
+    uint16_t firstY = 0;
     size_t rowBegin = 0;
     size_t rowEnd = 0;
 };
@@ -76,6 +83,18 @@ struct PageList::ReflowWriter {
     uint64_t rowsWritten = 0;
     // The capacity of new destination pages, computed once per source page.
     PageCapacity capacity;
+    // Page bytes the new chain may take (noLimit for none), the bytes of everything else counted
+    // in pageBytes_ while the old and new chains coexist, and the rows kept for the active area.
+    uint64_t byteBudget = noLimit;
+    uint64_t otherBytes = 0;
+    uint64_t keepRows = 0;
+
+    // Drops the oldest pages of the new chain while it would pass byteBudget with incoming more
+    // bytes.
+    void prune(PageList& list, uint64_t incoming) noexcept;
+    // Starts source past the oldest rows whose re-wrapped lines the byte budget could not keep
+    // anyway (never past the active area or the row the viewport is pinned to).
+    void skipOldRows(const PageList& list, ReflowSource& source) const noexcept;
 };
 
 uint64_t PageList::wrapsUpToActiveTop(const Pin& from) const noexcept {
@@ -101,7 +120,80 @@ uint64_t PageList::wrapsUpToActiveTop(const Pin& from) const noexcept {
     return count;
 }
 
+void PageList::ReflowWriter::skipOldRows(const PageList& list, ReflowSource& source) const noexcept {
+    const ReflowWriter& w = *this;
+    if (w.byteBudget == noLimit) {
+        return;
+    }
+    // How many new rows the budget holds, with a page to spare: prune trims the rest once
+    // the real pages exist.
+    const PageCapacity capacity = capacityFor(list.last_->access(), w.cols, w.keepRows);
+    const uint64_t rowBytes =
+        std::max<uint64_t>(std::max(capacity.pageSize(), standardPageSize) / capacity.rows, 1);
+    const uint64_t wanted = w.byteBudget / rowBytes + capacity.rows + w.keepRows;
+    const Pin top = list.activeTop();
+    const bool holdViewport = list.viewportKind_ == ViewportKind::pin;
+    bool pastTop = false;
+    bool pastViewport = !holdViewport;
+    uint64_t rowsNeeded = 0;
+    uint64_t lineLength = 0;
+    // Backwards over the rows; a logical line is counted at its first row.
+    for (PageNode* node = list.last_; node != nullptr; node = node->prev) {
+        const Page& page = node->access();
+        for (uint16_t y = page.rows; y-- > 0;) {
+            const Row row = page.row(y);
+            if (row.soft_wrapped()) {
+                lineLength += page.cols;
+            } else {
+                const Cell* cells = page.cells(row);
+                uint16_t length = page.cols;
+                while (length > 0 && (cells[length - 1].raw & contentMask) == 0) {
+                    --length;
+                }
+                lineLength = length;
+            }
+            pastTop = pastTop || (node == top.node && y == top.y);
+            pastViewport = pastViewport || (list.viewportPin_->node == node && list.viewportPin_->y == y);
+            if (row.continues_previous()) {
+                continue;
+            }
+            rowsNeeded += std::max<uint64_t>((lineLength + w.cols - 1) / w.cols, 1);
+            lineLength = 0;
+            if (rowsNeeded >= wanted && pastTop && pastViewport) {
+                if (node == list.first_ && y == 0) {
+                    return;
+                }
+                source.first = node;
+                source.firstY = y;
+                return;
+            }
+        }
+    }
+}
+
+void PageList::ReflowWriter::prune(PageList& list, uint64_t incoming) noexcept {
+    ReflowWriter& w = *this;
+    if (w.byteBudget == noLimit) {
+        return;
+    }
+    // The oldest written pages go first; the page being written, the rows that may still become
+    // the active area and the page the viewport shows stay.
+    while (list.first_ != nullptr && list.first_ != w.node &&
+           list.pageBytes_ - w.otherBytes + incoming > w.byteBudget) {
+        PageNode* node = list.first_;
+        if (w.rowsWritten - node->rows() < w.keepRows ||
+            (list.viewportKind_ == ViewportKind::pin && list.viewportPin_->node == node)) {
+            break;
+        }
+        list.evacuatePins(node, node->next);
+        list.unlink(node);
+        w.rowsWritten -= node->rows();
+        list.destroyNode(node);
+    }
+}
+
 Status PageList::reflowStartPage(ReflowWriter& w) noexcept {
+    w.prune(*this, std::max(w.capacity.pageSize(), standardPageSize));
     Result<PageNode*> made = makeNode(w.capacity, 1);
     if (!made) {
         return made.error();
@@ -361,7 +453,7 @@ Status PageList::reflowRows(ReflowWriter& w, ReflowSource& source) noexcept {
     };
     for (PageNode* node = source.first; node != nullptr; node = node->next) {
         Page& page = node->access();
-        w.capacity = capacityFor(page, w.cols);
+        w.capacity = capacityFor(page, w.cols, w.keepRows);
         if (w.node == nullptr) {
             if (Status status = reflowStartPage(w); !status) {
                 return status;
@@ -374,7 +466,8 @@ Status PageList::reflowRows(ReflowWriter& w, ReflowSource& source) noexcept {
         source.rowEnd = static_cast<size_t>(std::upper_bound(source.pins, end, node, nodeBefore) -
                                             source.pins);
         const size_t nodeBegin = source.rowBegin;
-        for (uint16_t y = 0; y < page.rows; ++y) {
+        const uint16_t firstY = node == source.first ? source.firstY : 0;
+        for (uint16_t y = firstY; y < page.rows; ++y) {
             if (Status status = reflowRow(w, source, node, y); !status) {
                 return status;
             }
@@ -506,6 +599,34 @@ Status PageList::reflow(uint16_t newCols, const PageListResizeRequest& request) 
         return a.saved.y != b.saved.y ? a.saved.y < b.saved.y : a.saved.x < b.saved.x;
     });
 
+    ReflowWriter writer;
+    writer.cols = newCols;
+    // The new chain is held to the byte limit as it is written, so a widening does not multiply
+    // the page memory; the spare page stays counted beside it.
+    if (maxBytes_ != noLimit) {
+        const uint64_t limit = std::max(maxBytes_, minMaxBytes_);
+        const uint64_t spareBytes = spareNode_ != nullptr ? standardPageSize : 0;
+        writer.byteBudget = limit > spareBytes ? limit - spareBytes : 0;
+    }
+    writer.otherBytes = pageBytes_;
+    writer.keepRows = std::max<uint64_t>(rows_, request.rows.value_or(rows_));
+    ReflowSource source{first_, pins, count, cursorPin};
+    writer.skipOldRows(*this, source);
+    auto byNode = [](const ReflowPin& pin, const PageNode* node) {
+        return std::less<const PageNode*>{}(pin.saved.node, node);
+    };
+    for (PageNode* node = first_; node != nullptr; node = node->next) {
+        ReflowPin* begin = std::lower_bound(pins, pins + count, node, byNode);
+        for (ReflowPin* p = begin; p != pins + count && p->saved.node == node; ++p) {
+            if (node != source.first || p->saved.y < source.firstY) {
+                p->moved = p->skipped = true;
+            }
+        }
+        if (node == source.first) {
+            break;
+        }
+    }
+
     PageNode* const sourceFirst = first_;
     PageNode* const sourceLast = last_;
     const uint64_t oldTotal = totalRows_;
@@ -516,14 +637,20 @@ Status PageList::reflow(uint16_t newCols, const PageListResizeRequest& request) 
     first_ = last_ = nullptr;
     cols_ = newCols;
 
-    ReflowWriter writer;
-    writer.cols = newCols;
-    ReflowSource source{sourceFirst, pins, count, cursorPin};
     Status status = reflowRows(writer, source);
     if (status) {
+        // Pins on rows left out go to the first row kept, flagged as having lost their content.
+        for (size_t i = 0; i < count; ++i) {
+            if (pins[i].skipped) {
+                *pins[i].record = Pin{first_, 0, 0, true};
+            }
+        }
         status = reflowFinish(writer, request, cursorPin, topAnchor, wrapsAbove, rowsBelow);
     }
     if (status) {
+        // Pages that grew while cells were copied may have passed the limit.
+        writer.prune(*this, 0);
+        totalRows_ = writer.rowsWritten;
         spareNode_ = spare;
         destroyNodeChain(sourceFirst);
         if (viewportKind_ == ViewportKind::pin && inActiveArea(*viewportPin_)) {

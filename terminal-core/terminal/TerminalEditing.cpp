@@ -1,5 +1,6 @@
 // Character editing and erasing on the active screen.
 #include <algorithm>
+#include <cstring>
 
 #include "base/CoreLog.h"
 #include "page/PageContent.h"
@@ -125,6 +126,17 @@ void Terminal::insertBlanks(uint16_t n) noexcept {
         if (cells[landing].width_kind() == WidthKind::wide) {
             clearCells(page, y, landing, 2);
         }
+        if (!cursor.row->has_graphemes() && !cursor.row->has_hyperlinks()) {
+            // Nothing keyed by cell position: the cells pushed off the edge are released and
+            // the rest move in one block.
+            const Cell blank = screen().blankCell();
+            clearCells(page, y, static_cast<uint16_t>(landing + 1), m, blank);
+            std::memmove(static_cast<void*>(cells + x + m), cells + x,
+                         (landing + 1u - x) * sizeof(Cell));
+            std::fill(cells + x, cells + x + m, blank);
+            cursor.row->set_dirty(true);
+            return;
+        }
         for (int32_t p = landing; p >= x; --p) {
             Screen::swapCells(page, y, static_cast<uint16_t>(p), static_cast<uint16_t>(p + m));
         }
@@ -146,12 +158,22 @@ void Terminal::deleteChars(uint16_t n) noexcept {
     splitWideAt(static_cast<uint16_t>(region.right + 1));
     Page& page = cursor.pin->node->access();
     const uint16_t y = cursor.pin->y;
-    if (m < room) {
+    if (m < room && !cursor.row->has_graphemes() && !cursor.row->has_hyperlinks()) {
+        // As in insertBlanks: the deleted cells are released, the rest move in one block.
+        const Cell blank = screen().blankCell();
+        Cell* cells = page.cells(*cursor.row);
+        clearCells(page, y, x, m, blank);
+        std::memmove(static_cast<void*>(cells + x), cells + x + m,
+                     (region.right + 1u - x - m) * sizeof(Cell));
+        std::fill(cells + region.right + 1 - m, cells + region.right + 1, blank);
+    } else if (m < room) {
         for (uint32_t p = x; p + m <= region.right; ++p) {
             Screen::swapCells(page, y, static_cast<uint16_t>(p), static_cast<uint16_t>(p + m));
         }
+        clearCells(page, y, static_cast<uint16_t>(region.right - m + 1), m, screen().blankCell());
+    } else {
+        clearCells(page, y, static_cast<uint16_t>(region.right - m + 1), m, screen().blankCell());
     }
-    clearCells(page, y, static_cast<uint16_t>(region.right - m + 1), m, screen().blankCell());
     unwrapCursorRow();
     cursor.row->set_dirty(true);
 }

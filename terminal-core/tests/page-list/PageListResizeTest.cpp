@@ -98,6 +98,58 @@ protected:
         request.anchorCursor = anchorCursor;
         return list->resize(request);
     }
+
+    // Grows an 80 x 24 list with the given byte limit until its scrollback is full (pages have
+    // been dropped for room), writing each row's number into it. Returns the last number.
+    uint64_t fillNumbered(uint64_t maxBytes) {
+        make(80, 24);
+        list->setScrollbackLimits(maxBytes, PageList::noLimit);
+        uint64_t number = 0;
+        auto mark = [&] {
+            PageNode* node = list->last();
+            const std::string digits = std::to_string(number++);
+            for (size_t i = 0; i < digits.size(); ++i) {
+                putText(node->access(), static_cast<uint16_t>(i), node->rows() - 1,
+                        static_cast<uint32_t>(digits[i]));
+            }
+        };
+        for (uint16_t y = 0; y < 24; ++y) {
+            Pin p = at(PointTag::active, 0, y);
+            putText(p.node->access(), 0, p.y, static_cast<uint32_t>('0' + y % 10));
+        }
+        number = 24;
+        uint64_t dropped = 0;
+        for (uint64_t before = list->totalRows(); dropped < 3 * 215;) {
+            Result<PageNode*> grown = list->grow();
+            EXPECT_TRUE(grown.ok());
+            mark();
+            if (list->totalRows() <= before) {
+                dropped += before + 1 - list->totalRows();
+            }
+            before = list->totalRows();
+        }
+        return number - 1;
+    }
+
+    // The numbers the rows hold, top to bottom (the active rows written at fill time hold
+    // a single digit and are left out).
+    std::vector<uint64_t> rowNumbers() {
+        std::vector<uint64_t> out;
+        for (PageNode* node = list->first(); node != nullptr; node = node->next) {
+            const Page& page = node->access();
+            for (uint16_t y = 0; y < node->rows(); ++y) {
+                uint64_t n = 0;
+                uint16_t x = 0;
+                for (; x < 20 && x < page.cols; ++x) {
+                    const uint32_t c = page.cell(x, y).codepoint();
+                    if (c < '0' || c > '9') break;
+                    n = n * 10 + (c - '0');
+                }
+                if (x > 1) out.push_back(n);
+            }
+        }
+        return out;
+    }
 };
 
 TEST_F(PageListResizeTest, SameSizeStillAdvancesTheChangeCounter) {
@@ -461,6 +513,84 @@ TEST_F(PageListResizeTest, AllocationFailuresLeaveTheListIntact) {
                 if (list->cols() == 80) {
                     EXPECT_EQ(lines(), before);
                 }
+            }
+        }
+        EXPECT_TRUE(done);
+    }
+}
+
+// A widening re-wrap with a full scrollback keeps the page memory within the byte limit (or the
+// pages the active area needs, when one row alone is past it) and keeps the newest history, in
+// order, up to the newest row.
+TEST_F(PageListResizeTest, WideningWithAFullScrollbackStaysWithinTheByteLimit) {
+    struct Case {
+        uint64_t maxBytes;
+        uint16_t cols;
+    };
+    constexpr uint64_t mib = 1024 * 1024;
+    for (const Case& c : {Case{4'000'000, 1000}, Case{4'000'000, 8000}, Case{4'000'000, 65535},
+                          Case{64 * mib, 1000}, Case{64 * mib, 8000}, Case{64 * mib, 65535}}) {
+        SCOPED_TRACE(::testing::Message() << c.maxBytes << " bytes, " << c.cols << " columns");
+        const uint64_t newest = fillNumbered(c.maxBytes);
+        const uint64_t historyBefore = list->totalRows() - list->rows();
+        ASSERT_GT(list->pageBytes(), c.maxBytes - 2 * standardPageSize);
+        ASSERT_EQ(resize(c.cols, std::nullopt, true), Status::success());
+        expectConsistent();
+        // The floor: the pages holding the active rows, plus one.
+        uint64_t activeBytes = 0;
+        uint64_t largest = 0;
+        uint64_t rowsSeen = 0;
+        for (PageNode* node = list->last(); node != nullptr; node = node->prev) {
+            const uint64_t bytes = node->bigPage ? node->access().memorySize : standardPageSize;
+            largest = std::max(largest, bytes);
+            if (rowsSeen < list->rows()) activeBytes += bytes;
+            rowsSeen += node->rows();
+        }
+        EXPECT_LE(list->pageBytes(), std::max(c.maxBytes, activeBytes + largest));
+        const std::vector<uint64_t> numbers = rowNumbers();
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.back(), newest);
+        for (size_t i = 1; i < numbers.size(); ++i) {
+            ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << i;
+        }
+        // A limit that holds more than the active area keeps a real share of the history.
+        if (c.maxBytes > 4 * activeBytes) {
+            EXPECT_GT(list->pageBytes(), c.maxBytes / 2);
+            EXPECT_GT(list->totalRows() - list->rows(), 0u);
+            EXPECT_LT(list->totalRows() - list->rows(), historyBefore);
+        }
+    }
+}
+
+// Pruning while re-wrapping: a failed allocation at any point leaves the old list, its pins and
+// its history; the resize that succeeds is within the limit.
+TEST_F(PageListResizeTest, AllocationFailuresWhilePruningLeaveTheListIntact) {
+    constexpr uint64_t maxBytes = 4 * standardPageSize;
+    for (const bool failPages : {true, false}) {
+        SCOPED_TRACE(failPages ? "pages" : "general");
+        bool done = false;
+        for (size_t n = 0; n < 200 && !done; ++n) {
+            fillNumbered(maxBytes);
+            Result<Pin*> pin = list->trackPin(at(PointTag::active, 0, 23));
+            ASSERT_TRUE(pin.ok());
+            const uint32_t pinned = (*pin)->node->access().cell(0, (*pin)->y).codepoint();
+            const uint64_t totalBefore = list->totalRows();
+            const std::vector<uint64_t> before = rowNumbers();
+            testing::FailingAllocator& failing = failPages ? pages : general;
+            failing.failAfter(n);
+            const Status status = resize(1000, std::nullopt, true);
+            failing.noFailures();
+            expectConsistent();
+            EXPECT_EQ((*pin)->node->access().cell((*pin)->x, (*pin)->y).codepoint(), pinned);
+            if (status) {
+                done = true;
+                EXPECT_LE(list->pageBytes(), std::max(maxBytes, list->minMaxBytes()));
+                EXPECT_EQ(rowNumbers().back(), before.back());
+            } else {
+                EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+                EXPECT_EQ(list->cols(), 80u);
+                EXPECT_EQ(list->totalRows(), totalBefore);
+                EXPECT_EQ(rowNumbers(), before);
             }
         }
         EXPECT_TRUE(done);

@@ -185,6 +185,47 @@ TEST_F(TerminalControlsTest, ColumnEditingShiftsEveryRowOfTheRegion) {
     }
 }
 
+// Column edits on styled rows: the cells pushed off the edge give their styles back, the moved
+// cells keep theirs, the blanks take the cursor's background, and the page's counts stay right.
+TEST_F(TerminalControlsTest, ColumnEditingKeepsStylesCounted) {
+    struct Case {
+        const char* name;
+        bool insert;
+        std::vector<std::string> expected;
+        uint16_t styledFrom;  // first styled column of row 2 after the edit
+    };
+    const Case cases[] = {
+        {"DECIC 2", true, {"AA..AAAA", "BB..BBBB", "CC..CCCC"}, 6},
+        {"DECDC 2", false, {"AAAAAA..", "BBBBBB..", "CCCCCC.."}, 2},
+    };
+    for (const Case& c : cases) {
+        Terminal& t = make(8, 3);
+        fillRows(t);
+        const Screen::RowRef ref = t.screen().activeRow(2);
+        Page& page = ref.page();
+        for (uint16_t x = 4; x < 8; ++x) {
+            Result<uint16_t> id = page.addStyle(background(static_cast<uint8_t>(x)));
+            ASSERT_TRUE(id.ok());
+            ref.cells()[x].set_style_id(*id);
+        }
+        ref.row().set_has_styles(true);
+        t.screen().cursor().style = background(9);
+        t.screen().cursorAbsolute(2, 1);
+        if (c.insert) {
+            t.insertColumns(2);
+        } else {
+            t.deleteColumns(2);
+        }
+        EXPECT_EQ(screenText(t), c.expected) << c.name;
+        EXPECT_EQ(page.verifyIntegrity(), Status::success()) << c.name;
+        const Cell* cells = t.screen().activeRow(2).cells();
+        const uint16_t blank = c.insert ? 2 : 6;
+        EXPECT_EQ(cells[blank].raw, Cell::backgroundPalette(9).raw) << c.name;
+        EXPECT_NE(cells[c.styledFrom].style_id(), 0u) << c.name;
+        EXPECT_EQ(cells[c.styledFrom - 1].style_id(), 0u) << c.name;
+    }
+}
+
 TEST_F(TerminalControlsTest, MarginsAreCheckedAndHomeTheCursor) {
     struct Case {
         const char* name;
