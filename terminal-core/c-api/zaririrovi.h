@@ -1065,6 +1065,45 @@ TesseltResult tesselt_render_state_row_cells_get(TesseltRenderStateRowCells cell
 
 /* ==== End of render state ===================================================================== */
 
+/* ==== Paste ===================================================================================
+ * Pasted or inserted text sent to the program: the host's data provider hands the text over in
+ * the first type of "text/plain", "text/plain;charset=utf-8", "UTF8_STRING", "TEXT", "STRING" it
+ * offers; control bytes become spaces; bracketed paste (mode 2004) adds its markers, otherwise
+ * line feeds become carriage returns. Result -5: the provider returned false; -7: the text is
+ * unsafe (see tesselt_paste_is_safe) and allow_unsafe is clear. Nothing is sent on failure. */
+
+typedef uint32_t TesseltPasteSource;
+enum {
+    TESSELT_PASTE_CLIPBOARD = 0,
+    TESSELT_PASTE_TEXT_INPUT = 1,
+};
+
+/* Stores bytes of the pasted data; false when it could not. */
+typedef bool (*TesseltPasteAppendFn)(void* context, const uint8_t* bytes, size_t length);
+/* Delivers the data in the given type through append (any number of calls); false: no data. */
+typedef bool (*TesseltPasteProviderFn)(void* userdata, const uint8_t* type, size_t type_length,
+                                       TesseltPasteAppendFn append, void* append_context);
+
+/* A sized struct: size at least 49, bytes past the 56 known ones zero. */
+typedef struct TesseltPasteOptions {
+    uint64_t size;
+    uint32_t clipboard; /* 0 standard, other: primary selection */
+    TesseltPasteSource source;
+    const TesseltString* types; /* the host's order of preference; null: none */
+    uint64_t type_count;
+    TesseltPasteProviderFn provider;
+    void* provider_userdata;
+    uint8_t allow_unsafe; /* bit 0: skip the safety test */
+} TesseltPasteOptions;
+
+TesseltResult tesselt_terminal_paste(TesseltTerminal terminal, const TesseltPasteOptions* options,
+                                     bool* out_pasted) TESSELT_NOEXCEPT;
+
+/* 1 safe, 0 unsafe: a line feed, a carriage return or ESC [201~ makes text unsafe. */
+int tesselt_paste_is_safe(const uint8_t* bytes, size_t length) TESSELT_NOEXCEPT;
+
+/* ==== End of paste ============================================================================ */
+
 #ifdef __cplusplus
 }
 #endif

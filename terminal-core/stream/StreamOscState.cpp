@@ -1,6 +1,6 @@
 // OSC commands that change terminal state shown outside the grid: the window title, the working
-// directory, the pointer shape and hyperlinks. Clipboard access is not carried out yet: it is
-// logged and otherwise ignored.
+// directory, the pointer shape and hyperlinks. The kitty clipboard protocol is not carried out
+// yet: it is logged and otherwise ignored.
 #include <atomic>
 
 #include "base/CoreLog.h"
@@ -44,10 +44,6 @@ void TerminalStreamHandler::logIgnoredIconChange(const osc::ChangeWindowIcon& co
     if (logged.exchange(true)) return;
     logMessage(LogLevel::info, LogScope::stream, "OSC 1 (change icon) received and ignored icon=",
                command.icon);
-}
-
-void TerminalStreamHandler::clipboardContents(const osc::ClipboardContents&) noexcept {
-    logNotCarriedOut("clipboard contents");
 }
 
 void TerminalStreamHandler::reportPwd(const osc::ReportPwd& command) noexcept {
