@@ -1,16 +1,19 @@
 #include "c-api/TerminalHandle.h"
 
 #include "c-api/TerminalInputModes.h"
+#include "c-api/SearchObject.h"
 #include "c-api/TrackedPinObject.h"
 
 TesseltTerminalObject::TesseltTerminalObject(const zaririrovi::HostAllocator& a) noexcept
     : allocator(a),
       terminal(allocator, zaririrovi::pageAllocator()),
       pins(allocator),
+      searches(allocator),
       vt(terminal, &allocator) {}
 
 TesseltTerminalObject::~TesseltTerminalObject() {
     detachPins();
+    detachSearches();
     if (temporaryFileText != nullptr) {
         allocator.deallocate(temporaryFileText, temporaryFileTextLength, 1);
     }
@@ -35,6 +38,15 @@ void TesseltTerminalObject::detachPins() noexcept {
         static_cast<TesseltTrackedPinObject*>(entry)->terminal = nullptr;
     }
     pins.clear();
+}
+
+void TesseltTerminalObject::detachSearches() noexcept {
+    for (void* entry : searches.entries()) {
+        auto* search = static_cast<TesseltSearchObject*>(entry);
+        search->terminal = nullptr;
+        search->search.detach();
+    }
+    searches.clear();
 }
 
 

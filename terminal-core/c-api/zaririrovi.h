@@ -759,6 +759,61 @@ typedef struct TesseltSelection {
     bool rectangle;
 } TesseltSelection;
 
+/* ---- Search over the screens and their scrollback ----
+ * One needle searched on both screens. The host drives it in steps: update, tick, read the
+ * progress, repeat until it reads COMPLETE. Matching folds ASCII letters only; the needle is
+ * any bytes. Freeing the terminal first detaches its searches: they then answer -2 until the
+ * host frees them. */
+
+typedef struct TesseltSearchObject* TesseltSearch;
+
+typedef uint32_t TesseltSearchOption;
+enum {
+    TESSELT_SEARCH_OPT_NEEDLE = 1,    /* TesseltString; null or empty clears the search */
+    TESSELT_SEARCH_OPT_NO_SCROLL = 4, /* int32_t 0 or 1; 1: selecting never scrolls */
+};
+
+typedef uint32_t TesseltSearchData;
+enum {
+    TESSELT_SEARCH_DATA_PROGRESS = 1,         /* int32_t, TESSELT_SEARCH_PROGRESS_* */
+    TESSELT_SEARCH_DATA_NEEDLE = 2,           /* TesseltString, borrowed; -4 when inactive */
+    TESSELT_SEARCH_DATA_TOTAL = 3,            /* uint64_t, matches on the active screen */
+    TESSELT_SEARCH_DATA_SELECTED_INDEX = 4,   /* uint64_t, 0 = lowest match; -4 when none */
+    TESSELT_SEARCH_DATA_SELECTED = 5,         /* TesseltSelection; -4 when none */
+    TESSELT_SEARCH_DATA_MATCHES = 6,          /* TesseltSelectionArray, in index order */
+    TESSELT_SEARCH_DATA_VIEWPORT_MATCHES = 7, /* TesseltSelectionArray, top to bottom */
+    TESSELT_SEARCH_DATA_NO_SCROLL = 8,        /* int32_t */
+};
+
+enum {
+    TESSELT_SEARCH_PROGRESS_TICK = 0,     /* tick again */
+    TESSELT_SEARCH_PROGRESS_UPDATE = 1,   /* update needed: the history wants feeding */
+    TESSELT_SEARCH_PROGRESS_COMPLETE = 2, /* nothing left to do */
+};
+
+/* Caller storage for several selections: len is written always (-3 when capacity is short). */
+typedef struct TesseltSelectionArray {
+    TesseltSelection* ptr;
+    uint64_t capacity;
+    uint64_t len;
+} TesseltSelectionArray;
+
+TesseltResult tesselt_search_new(const TesseltAllocator* allocator, TesseltSearch* out,
+                                 TesseltTerminal terminal) TESSELT_NOEXCEPT;
+void tesselt_search_free(TesseltSearch search) TESSELT_NOEXCEPT;
+TesseltResult tesselt_search_set(TesseltSearch search, TesseltSearchOption option,
+                                 const void* value) TESSELT_NOEXCEPT;
+TesseltResult tesselt_search_get(TesseltSearch search, TesseltSearchData data,
+                                 void* out) TESSELT_NOEXCEPT;
+/* Follows the terminal's screens, reloads the active area and feeds the history. */
+TesseltResult tesselt_search_update(TesseltSearch search) TESSELT_NOEXCEPT;
+/* One step per screen; out_progress (may be null) as TESSELT_SEARCH_DATA_PROGRESS. */
+TesseltResult tesselt_search_tick(TesseltSearch search, int32_t* out_progress) TESSELT_NOEXCEPT;
+/* Next moves down the screen (wrapping to the highest match), previous up; the viewport is
+ * scrolled to the match unless it is visible or NO_SCROLL is set. -4 when nothing is selected. */
+TesseltResult tesselt_search_select_next(TesseltSearch search) TESSELT_NOEXCEPT;
+TesseltResult tesselt_search_select_previous(TesseltSearch search) TESSELT_NOEXCEPT;
+
 /* ---- Options ---- */
 
 /* The value is a pointer: for user data and callbacks the pointer itself, else a pointer to the

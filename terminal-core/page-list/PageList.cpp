@@ -202,6 +202,7 @@ void PageList::releasePageMemory(PageNode* node) noexcept {
 }
 
 void PageList::destroyNode(PageNode* node) noexcept {
+    node->serial = PageNode::retiredSerial;
     node->discardCompressed();
     if (node == spareNode_) {
         spareNode_ = nullptr;
@@ -216,6 +217,7 @@ void PageList::dropPruned(PageNode* node) noexcept {
         return;
     }
     pageBytes_ -= standardPageSize;
+    node->serial = PageNode::retiredSerial;
     pruned_ = node;
 }
 
