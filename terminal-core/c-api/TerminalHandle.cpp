@@ -2,6 +2,7 @@
 
 #include "c-api/TerminalInputModes.h"
 #include "c-api/SearchObject.h"
+#include "c-api/SelectionGestureObjects.h"
 #include "c-api/TrackedPinObject.h"
 
 TesseltTerminalObject::TesseltTerminalObject(const zaririrovi::HostAllocator& a) noexcept
@@ -9,6 +10,7 @@ TesseltTerminalObject::TesseltTerminalObject(const zaririrovi::HostAllocator& a)
       terminal(allocator, zaririrovi::pageAllocator()),
       pins(allocator),
       searches(allocator),
+      gestures(allocator),
       vt(terminal, &allocator) {}
 
 TesseltTerminalObject::~TesseltTerminalObject() {
@@ -47,6 +49,12 @@ void TesseltTerminalObject::detachSearches() noexcept {
         search->search.detach();
     }
     searches.clear();
+    for (void* entry : gestures.entries()) {
+        auto* gesture = static_cast<TesseltSelectionGestureObject*>(entry);
+        gesture->terminal = nullptr;
+        gesture->gesture.detach();
+    }
+    gestures.clear();
 }
 
 

@@ -34,7 +34,7 @@ struct TesseltTerminalObject {
 
     // Detaches every pin still bound here (the host frees them later).
     void detachPins() noexcept;
-    // Detaches every search still bound here (the host frees them later).
+    // Detaches every search and gesture still bound here (the host frees them later).
     void detachSearches() noexcept;
 
     // The parser is in ground with no UTF-8 sequence pending.
@@ -62,6 +62,7 @@ struct TesseltTerminalObject {
     zaririrovi::HostCallbacks callbacks;
     zaririrovi::HandleSet pins;
     zaririrovi::HandleSet searches;
+    zaririrovi::HandleSet gestures;
     // The byte stream (handler, parser, pending-sequence record) over `terminal`.
     zaririrovi::TerminalVtStream vt;
 
