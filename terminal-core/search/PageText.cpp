@@ -76,6 +76,8 @@ class PageTextWriter final {
                 }
             }
         }
+        // A line that runs on into the next page keeps its blanks: text follows there.
+        if (pending_) return flushBlanks(page_.cols, page_.rows - 1);
         return Status::success();
     }
 

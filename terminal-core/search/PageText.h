@@ -19,7 +19,8 @@ struct CellCoordinate {
 // Appends the page's rows in use as plain text: a soft-wrapped row runs on into the next one,
 // other rows are separated by a line feed (none after the last row), and blank cells (empty,
 // background-only, space, tab) are written as spaces only when text follows them on the same
-// line, so no line carries trailing blanks. Wide characters are written once (their spacer
+// line, so no line carries trailing blanks (the blanks ending a page whose last row is
+// soft-wrapped are kept: the line goes on in the next page). Wide characters are written once (their spacer
 // cells add nothing); a cell's grapheme codepoints follow its own. Every byte appended to text
 // gets one entry in map. OutOfMemory leaves both lists at their old sizes.
 Status appendPageText(const Page& page, SearchArray<uint8_t>& text,

@@ -263,7 +263,9 @@ Status ScreenSearch::reloadActive() noexcept {
 
 Status ScreenSearch::collectHistory() noexcept {
     while (std::optional<SearchMatch> found = historyWindow_.next()) {
-        if (found->first().node == startPin_->node) continue;
+        // Matches on the active search's page, or read from a page since discarded, are not
+        // the history's.
+        if (found->first().node == startPin_->node || !pagesLive(*found)) continue;
         if (Status s = history_.add(*found); !s) return s;
     }
     return Status::success();

@@ -247,12 +247,14 @@ TEST_F(SearchTest, HostileNeedlesAreTakenOrRefused) {
     TesseltString missing{nullptr, 3};
     EXPECT_EQ(tesselt_search_set(search, TESSELT_SEARCH_OPT_NEEDLE, &missing), TESSELT_INVALID_VALUE);
     for (const std::string& needle : {std::string("\xff\xfe"), std::string("a\0b", 3),
-                                     std::string(65536, 'a'), std::string("\xc3"),
-                                     std::string("\xc3\x89T")}) {
+                                     std::string(65536, 'a'), std::string("\xc3\x89T")}) {
         ASSERT_EQ(setNeedle(needle), TESSELT_SUCCESS);
         runToEnd();
         EXPECT_EQ(total(), 0u);  // invalid bytes were replaced; accents do not fold
     }
+    ASSERT_EQ(setNeedle("\xc3"), TESSELT_SUCCESS);  // bytes, not characters: inside each é
+    runToEnd();
+    EXPECT_EQ(total(), 2u);
     ASSERT_EQ(setNeedle("\xc3\xa9T"), TESSELT_SUCCESS);
     runToEnd();
     EXPECT_EQ(total(), 1u);
