@@ -36,24 +36,17 @@ OmbryCrypto::SecretBytes messageKey(const SymmetricKey& masterKey,
 }  // namespace
 
 const char* Envelope::Failure::what() const noexcept {
+    if (const auto sentence = sharedSentence()) return sentence;
     switch (failureCase()) {
         case Case::invalidKeySize:
             return "The encryption key has the wrong size.";
-        case Case::emptyContext:
-            return "Sealed data needs a context.";
-        case Case::malformed:
-            return "The sealed data is damaged.";
-        case Case::unsupportedVersion:
-            return "The sealed data has a format version this version cannot read.";
-        case Case::unsupportedSuite:
-            return "The sealed data uses a cipher this version cannot read.";
         case Case::authenticationFailed:
-            return "The sealed data could not be opened: it was changed, or the key or context is "
-                   "wrong.";
+            return notOpenedSentence;
         case Case::randomFailure:
             return "The system random generator failed.";
+        default:
+            return notOpenedSentence;
     }
-    return "The sealed data could not be opened.";
 }
 
 std::vector<std::uint8_t> Envelope::seal(std::span<const std::uint8_t> plaintext,

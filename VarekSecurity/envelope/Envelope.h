@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SymmetricKey.h"
-#include "failure/KitFailure.h"
+#include "failure/SealedDataFailure.h"
 
 namespace VarekSecurity {
 
@@ -47,23 +47,16 @@ struct Envelope {
         authenticationFailed,
         randomFailure,
     };
-    class Failure : public KitFailure<FailureCase> {
+    class Failure : public SealedDataFailure<Failure, FailureCase> {
       public:
         static Failure invalidKeySize(std::int64_t bits) { return {Case::invalidKeySize, bits}; }
-        static Failure emptyContext() { return {Case::emptyContext, 0}; }
-        static Failure malformed() { return {Case::malformed, 0}; }
-        static Failure unsupportedVersion(std::uint8_t version) {
-            return {Case::unsupportedVersion, version};
-        }
-        static Failure unsupportedSuite(std::uint8_t suite) {
-            return {Case::unsupportedSuite, suite};
-        }
         static Failure authenticationFailed() { return {Case::authenticationFailed, 0}; }
         static Failure randomFailure() { return {Case::randomFailure, 0}; }
         const char* what() const noexcept override;
 
       private:
-        Failure(Case failureCase, std::int64_t value) : KitFailure(failureCase, value) {}
+        friend SealedDataFailure;
+        Failure(Case failureCase, std::int64_t value) : SealedDataFailure(failureCase, value) {}
     };
 
     // The envelope of plaintext under masterKey, bound to context and associatedData.

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
+
+#include "ByteParts.h"
 
 namespace OmbryCrypto {
 
@@ -15,7 +16,7 @@ struct AesGcm256 {
     static constexpr std::size_t keyLength = 32;
     static constexpr std::size_t nonceLength = 12;
     static constexpr std::size_t tagLength = 16;
-    using AssociatedData = std::initializer_list<std::span<const std::uint8_t>>;
+    using AssociatedData = ByteParts;
 
     // A fresh random nonce from the provider's generator.
     static void drawNonce(std::span<std::uint8_t, nonceLength> nonce);

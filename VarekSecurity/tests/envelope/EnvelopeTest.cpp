@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "envelope/Envelope.h"
+#include "support/FailureOf.h"
 #include "support/Hex.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 using VarekSecurity::Envelope;
 using VarekSecurity::SymmetricKey;
 using VarekSecurityTest::bytesOf;
+using VarekSecurityTest::failureOf;
 using VarekSecurityTest::fromHex;
 using Failure = Envelope::Failure;
 
@@ -25,17 +27,6 @@ constexpr std::string_view context = "history.row.v1:42";
 const auto storedEnvelope = fromHex(
     "01015a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5aa5a5a5a5a5a5a5a5a5a5a5a59"
     "48f2009524e0e4256f189a704681d0d3b787cc3b4c5280439a57a01bdbfc1b91e");
-
-template <typename Operation>
-Failure failureOf(Operation operation) {
-    try {
-        operation();
-    } catch (const Failure& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return Failure::randomFailure();
-}
 
 TEST(EnvelopeTest, OpensAStoredFormatVersionOneEnvelope) {
     EXPECT_EQ(Envelope::open(storedEnvelope, masterKey, context, associatedData),
@@ -69,13 +60,16 @@ TEST(EnvelopeTest, ChecksKeySizeThenContextBeforeLookingAtTheEnvelope) {
     const SymmetricKey shortKey(std::vector<std::uint8_t>(16, 1));
     const SymmetricKey longKey(std::vector<std::uint8_t>(33, 1));
     const std::vector<std::uint8_t> garbage{0x09};
-    EXPECT_EQ(failureOf([&] { Envelope::seal({}, shortKey, ""); }), Failure::invalidKeySize(128));
-    EXPECT_EQ(failureOf([&] { Envelope::open(garbage, shortKey, ""); }),
+    EXPECT_EQ(failureOf<Failure>([&] { Envelope::seal({}, shortKey, ""); }),
               Failure::invalidKeySize(128));
-    EXPECT_EQ(failureOf([&] { Envelope::open(storedEnvelope, longKey, context); }),
+    EXPECT_EQ(failureOf<Failure>([&] { Envelope::open(garbage, shortKey, ""); }),
+              Failure::invalidKeySize(128));
+    EXPECT_EQ(failureOf<Failure>([&] { Envelope::open(storedEnvelope, longKey, context); }),
               Failure::invalidKeySize(264));
-    EXPECT_EQ(failureOf([&] { Envelope::seal({}, masterKey, ""); }), Failure::emptyContext());
-    EXPECT_EQ(failureOf([&] { Envelope::open(garbage, masterKey, ""); }), Failure::emptyContext());
+    EXPECT_EQ(failureOf<Failure>([&] { Envelope::seal({}, masterKey, ""); }),
+              Failure::emptyContext());
+    EXPECT_EQ(failureOf<Failure>([&] { Envelope::open(garbage, masterKey, ""); }),
+              Failure::emptyContext());
 }
 
 TEST(EnvelopeTest, RefusesMalformedFramingBeforeDecrypting) {
@@ -100,9 +94,9 @@ TEST(EnvelopeTest, RefusesMalformedFramingBeforeDecrypting) {
         {"changed suite", wrongSuite, Failure::unsupportedSuite(7)},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(
-            failureOf([&] { Envelope::open(test.bytes, masterKey, context, associatedData); }),
-            test.expected)
+        EXPECT_EQ(failureOf<Failure>(
+                      [&] { Envelope::open(test.bytes, masterKey, context, associatedData); }),
+                  test.expected)
             << test.name;
     }
 }
@@ -112,25 +106,40 @@ TEST(EnvelopeTest, AnyChangeFromTheSaltOnAndAnyWrongInputFailAuthentication) {
     for (std::size_t bit = 2 * 8; bit < storedEnvelope.size() * 8; ++bit) {
         auto changed = storedEnvelope;
         changed[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
-        EXPECT_EQ(failureOf([&] { Envelope::open(changed, masterKey, context, associatedData); }),
+        EXPECT_EQ(failureOf<Failure>(
+                      [&] { Envelope::open(changed, masterKey, context, associatedData); }),
                   authenticationFailed)
             << "bit " << bit;
     }
-    EXPECT_EQ(failureOf([&] { Envelope::open(storedEnvelope, otherKey, context, associatedData); }),
+    EXPECT_EQ(failureOf<Failure>(
+                  [&] { Envelope::open(storedEnvelope, otherKey, context, associatedData); }),
               authenticationFailed);
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(failureOf<Failure>([&] {
                   Envelope::open(storedEnvelope, masterKey, "history.row.v1:43", associatedData);
               }),
               authenticationFailed);
-    EXPECT_EQ(
-        failureOf([&] { Envelope::open(storedEnvelope, masterKey, context, bytesOf("row-43")); }),
-        authenticationFailed);
-    EXPECT_EQ(failureOf([&] { Envelope::open(storedEnvelope, masterKey, context); }),
+    EXPECT_EQ(failureOf<Failure>(
+                  [&] { Envelope::open(storedEnvelope, masterKey, context, bytesOf("row-43")); }),
+              authenticationFailed);
+    EXPECT_EQ(failureOf<Failure>([&] { Envelope::open(storedEnvelope, masterKey, context); }),
               authenticationFailed);
     auto extended = storedEnvelope;
     extended.push_back(0);
-    EXPECT_EQ(failureOf([&] { Envelope::open(extended, masterKey, context, associatedData); }),
-              authenticationFailed);
+    EXPECT_EQ(
+        failureOf<Failure>([&] { Envelope::open(extended, masterKey, context, associatedData); }),
+        authenticationFailed);
+}
+
+TEST(EnvelopeTest, EveryTruncationIsRefusedWithoutPlaintext) {
+    for (std::size_t length = 0; length < storedEnvelope.size(); ++length) {
+        const std::span<const std::uint8_t> truncated(storedEnvelope.data(), length);
+        const auto expected =
+            length < Envelope::overhead ? Failure::malformed() : Failure::authenticationFailed();
+        EXPECT_EQ(failureOf<Failure>(
+                      [&] { Envelope::open(truncated, masterKey, context, associatedData); }),
+                  expected)
+            << length;
+    }
 }
 
 TEST(EnvelopeTest, OpensASliceOfALargerBufferAsACopy) {

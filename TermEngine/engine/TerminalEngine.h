@@ -1,0 +1,291 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Locked.h"
+#include "bidi/BidiLayout.h"
+#include "engine/EngineEvent.h"
+#include "folds/FoldState.h"
+#include "frame/FrameVisitor.h"
+#include "frame/RowCapture.h"
+#include "input/KeyInput.h"
+#include "memory/MemoryUsage.h"
+#include "zaririrovi.h"
+
+namespace TermEngine {
+
+class MouseReporter;
+struct TesseltThemePreview;
+
+// The terminal of one pane and the only door to a core terminal. It owns the core terminal and
+// its helper objects, serialises every touch of them behind one lock, feeds program output into
+// the terminal, turns what the terminal reports into Events and hands every byte meant for the
+// program to its session through writeToPTY / admitInputToPTY.
+//
+// Invariants: the core is touched only with `lock_` held; each public operation takes it once
+// (the lock is not re-entrant, so onEvent and writeToPTY, which run under it while output is
+// fed, must never call back into the engine). Lock order: the engine lock first, other boxes
+// after it. Tracked pins the engine owns are freed before the terminal.
+class TerminalEngine final : public std::enable_shared_from_this<TerminalEngine> {
+public:
+    using Bytes = std::span<const std::uint8_t>;
+    using Event = TermEngine::Event;
+
+    // A core constructor failed; carries its result code.
+    class EngineError final : public std::exception {
+    public:
+        enum class Case { tesselt };
+        explicit EngineError(TesseltResult code) : code_(code) {}
+        Case kind() const { return Case::tesselt; }
+        TesseltResult code() const { return code_; }
+        const char* what() const noexcept override { return "The terminal could not be created."; }
+
+    private:
+        TesseltResult code_;
+    };
+
+    // Bytes the core writes towards the program, collected instead of sent while a command is
+    // encoded for insertion.
+    struct InputCapture {
+        std::string bytes;
+        bool overflowed = false;
+    };
+
+    // A capture keeps at most this many bytes.
+    static constexpr std::size_t kInputCaptureLimit = 1'048'576;
+    // Clipboard data the core accepts from the program at most.
+    static constexpr std::uint64_t kClipboardByteLimit = 1'048'576;
+    // A command line offered for insertion at most.
+    static constexpr std::size_t kCommandInsertionLimit = 65'536;
+    // A key encodes to at most this many bytes.
+    static constexpr std::size_t kKeyOutputCapacity = 128;
+    // Scrollback limits the sessions pass.
+    static constexpr std::int64_t kPaneScrollbackBytes = 67'108'864;
+    static constexpr std::int64_t kTmuxPaneScrollbackBytes = 1'048'576;
+
+    TerminalEngine(std::uint16_t columns, std::uint16_t rows, std::int64_t maxScrollbackBytes);
+    ~TerminalEngine();
+    TerminalEngine(const TerminalEngine&) = delete;
+    TerminalEngine& operator=(const TerminalEngine&) = delete;
+
+    // Session links. Set by the session before output flows; writeToPTY and onEvent are called
+    // with the engine lock held while output is fed.
+    std::function<void(Bytes)> writeToPTY;
+    std::function<bool(Bytes)> admitInputToPTY;
+    std::function<void()> onInputAttempt;
+    std::function<void(const Event&)> onEvent;
+
+    // ---- Output ----
+    void feedOutput(Bytes bytes);
+    void feedOutputText(std::string_view text);
+    // Puts the terminal back into a neutral state before a new shell starts in the same pane.
+    void resetForRelaunch();
+
+    // ---- Viewport and size ----
+    void resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
+                std::uint32_t cellHeight);
+    // Negative deltas move towards older output.
+    void scroll(std::int64_t delta);
+    void scrollToBottom();
+
+    // ---- Session links ----
+    // All-or-nothing admission of bytes by the transport (falls back to writeToPTY).
+    bool admitInput(Bytes bytes);
+    std::string currentTitle() const;
+    std::string currentWorkingDirectory() const;
+
+    // ---- Keyboard and text input ----
+    bool send(const KeyInput& key);
+    bool insertText(std::string_view text);
+    bool paste(std::string_view text, bool allowUnsafe);
+    bool insertCommand(std::string_view command);
+    bool canInsertCommand(std::string_view command) const;
+
+    // ---- Memory, compression, focus ----
+    MemoryUsage memoryUsage() const;
+    // One compression step when the content changed since the last completed pass; true while
+    // more work remains.
+    bool compressScrollback();
+    // The same, but only when nothing changed since the previous call.
+    bool compressScrollbackIfIdle();
+    void reportFocus(bool focused);
+
+    // ---- Mouse and screen queries ----
+    // Requires the engine to be owned by a shared_ptr. Throws EngineError.
+    std::unique_ptr<MouseReporter> makeMouseReporter();
+    bool isMouseReportingActive() const;
+    bool isAlternateScreenActive() const;
+    // Clears screen and scrollback as if the program had, then sends one form feed so the shell
+    // redraws its prompt. False (and nothing sent) while the alternate screen is active.
+    bool clearScreen();
+    // The text of each row of the active area, trailing spaces removed.
+    std::vector<std::string> viewportLines() const;
+
+    // ---- Frames ----
+    // Walks one frame into the visitor; false (after only the search spans) when nothing
+    // changed and force is off. Called from one render queue at a time; the rows and cells are
+    // walked without the engine lock.
+    bool visitFrame(FrameVisitor& visitor, bool force = false);
+
+    // ---- Bidirectional text ----
+    bool bidiEnabled() const;
+    void setBidiEnabled(bool enabled);
+    // The map of a viewport row in the last completed frame.
+    std::optional<BidiRowMap> bidiRowMap(int row) const;
+    // The logical column drawn at a visual column of a viewport row, and whether it is in a
+    // right-to-left run; the column itself and false without a map.
+    std::pair<int, bool> bidiLogicalColumn(int column, int row) const;
+
+    // ---- Theme colours ----
+    // What a theme replaced: the options it set (12 foreground, 13 background, 14 cursor) with
+    // their previous colour (or none), and the whole palette when it changed an entry.
+    struct DefaultThemeSnapshot {
+        struct Saved {
+            TesseltTerminalOption option = 0;
+            RGB color;
+            bool hadNone = false;
+            friend bool operator==(const Saved&, const Saved&) = default;
+        };
+        std::vector<Saved> scalars;
+        std::optional<std::vector<RGB>> palette;
+        friend bool operator==(const DefaultThemeSnapshot&, const DefaultThemeSnapshot&) = default;
+    };
+    using PaletteMap = std::map<std::uint8_t, RGB>;
+
+    // Applies the colours and keeps a snapshot of what they replaced; false with nothing changed
+    // when the current colours cannot be read or the palette cannot be set.
+    bool applyTheme(std::optional<RGB> foreground, std::optional<RGB> background,
+                    std::optional<RGB> cursor, const PaletteMap& palette);
+    bool applyTheme(const TesseltThemePreview& preview);
+    bool hasDefaultThemeSnapshot() const;
+    // Puts the snapshot back and drops it; false without one or when the palette cannot be set.
+    bool restoreDefaultTheme();
+    // Sets the colours without a snapshot (and drops any).
+    void setThemeColors(RGB foreground, RGB background, std::optional<RGB> cursor,
+                        const std::vector<RGB>& palette);
+    std::pair<RGB, RGB> currentColors() const;
+
+    // ---- Command tracking ----
+    // The engine clock (seconds; the monotonic clock by default). Called under the lock.
+    void setAutoFoldClock(std::function<double()> clock);
+    std::optional<CommandOutcome> outcome(std::int64_t promptRow) const;
+    std::vector<CommandBlock> commandBlocks();
+    // A copy of the fold and tracking state, for inspection.
+    FoldState foldStateSnapshot() const;
+
+private:
+    friend class MouseReporter;
+    friend struct CoreCallbacks;
+    // Lets tests read lock-held state (the scroll position) they cannot see otherwise.
+    friend struct TerminalEngineTestAccess;
+
+    template <typename Body>
+    decltype(auto) locked(Body&& body) const {
+        return lock_.withLock([&](std::monostate&) -> decltype(auto) { return body(); });
+    }
+
+    // Everything below runs with the lock held.
+    void installCoreCallbacks();
+    void feedLocked(const std::uint8_t* bytes, std::size_t length);
+    void writeCore(std::string_view bytes);
+    void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
+    void emit(Event::Payload payload);
+    void handleSemanticMark(const TesseltSemanticPrompt& mark);
+    void scrollToBottomLocked();
+    void scrollCoreViewport(TesseltViewportScroll request);
+    std::optional<std::string> encodeKey(const KeyInput& key);
+    TesseltResult pasteThroughCore(std::string_view text, bool allowUnsafe);
+    bool canInsertCommandLocked(std::string_view command) const;
+    std::optional<std::string> encodeCommandForInsertion(std::string_view command);
+    bool compressIfChanged();
+
+    // Core reads; a failed read counts as the neutral value.
+    bool alternateScreenActive() const;
+    bool mouseReportingActive() const;
+    std::optional<bool> modeValue(std::uint16_t mode) const;
+    std::string readText(TesseltTerminalData data) const;
+    std::int64_t cursorPromptRow() const;
+    std::int64_t totalRows() const;
+    std::uint16_t viewportRowCount() const;
+    std::uint16_t columnCount() const;
+    std::int64_t rowsBelowViewport() const;
+    std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns) const;
+
+    // Frames and bidirectional rows.
+    struct PreparedFrame;
+    PreparedFrame prepareFrame();
+    std::pair<RGB, RGB> effectiveDefaultColors() const;
+    CapturedRow captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
+                           bool isWrapContinuation, bool dirty, int exceptRow,
+                           RGB defaultForeground, bool detectRTL);
+    void emitRow(FrameVisitor& visitor, const RowDescriptor& row, const BidiRowMap* map,
+                 std::size_t cellsFrom, std::size_t cellsTo);
+    void resetBidiRows(std::size_t count);
+    void setBidiRow(std::size_t row, std::optional<BidiRowMap> map, bool hasRTL);
+    void publishBidiMaps();
+
+    // Blocks, folds and tracking.
+    bool foldViewActive() const;
+    void rescanCommandBlocks();
+    void shiftStoredRows(std::int64_t by);
+    void resetFoldState();
+    void recordScreenClear();
+    void noteCommandStarted();
+    void noteCommandFinished(std::optional<std::int32_t> exitCode);
+    void trackCommands();
+    void freeTrackedPins();
+
+    mutable TermSync::Locked<> lock_;
+    TesseltTerminal terminal_ = nullptr;
+    TesseltRenderState renderState_ = nullptr;
+    TesseltRenderStateRowIterator rowIterator_ = nullptr;
+    TesseltRenderStateRowCells rowCells_ = nullptr;
+    TesseltKeyEncoder keyEncoder_ = nullptr;
+    TesseltKeyEvent keyEvent_ = nullptr;
+    FoldState folds_;
+    // Whether the prompt accepts typed input, and the command line shell integration hinted.
+    struct ShellCommandHint {
+        bool accepting = false;
+        std::optional<std::string> text;
+    };
+    std::optional<ShellCommandHint> shellCommandHint_;
+    TesseltTrackedPin foldAnchor_ = nullptr;
+    std::function<double()> autoFoldClock_;
+    std::int64_t lastCompressedActivity_ = -1;
+    std::int64_t lastObservedActivity_ = -1;
+    std::optional<InputCapture> inputCapture_;
+    std::optional<DefaultThemeSnapshot> previousDefaultTheme_;
+
+    // Frame walk state: touched only by the walk (one render queue), without the engine lock.
+    // The last frame's cursor: visible, column, row, core style.
+    struct CursorKey {
+        bool visible = false;
+        std::uint16_t x = 0;
+        std::uint16_t y = 0;
+        std::uint32_t style = 0;
+        friend bool operator==(const CursorKey&, const CursorKey&) = default;
+    };
+    bool lastFrameFolded_ = false;
+    std::int64_t lastRenderedOutputMaskRevision_ = 0;
+    std::optional<CursorKey> lastCursor_;
+    std::optional<std::pair<RGB, RGB>> lastFrameColors_;
+    RowCapture capture_;
+    std::vector<std::optional<BidiRowMap>> bidiMaps_;
+    std::vector<bool> bidiRowState_;  // same length as bidiMaps_
+    bool bidiMapsChanged_ = false;
+    // Shared with the main thread, each behind its own lock (taken after the engine lock).
+    mutable TermSync::Locked<bool> bidiEnabledFlag_{true};
+    TermSync::Locked<bool> bidiSettingChanged_{false};
+    mutable TermSync::Locked<std::vector<std::optional<BidiRowMap>>> bidiPublished_;
+};
+
+}  // namespace TermEngine

@@ -1,0 +1,124 @@
+// The core's host callbacks: replies for the program, and reports turned into engine events.
+#include "engine/TerminalEngine.h"
+#include "events/CoreReports.h"
+#include "text/Utf8Replacing.h"
+
+namespace TermEngine {
+
+// Trampolines from the core's C callbacks to the engine (user data). They run inside
+// tesselt_terminal_vt_write, so with the engine lock held.
+struct CoreCallbacks {
+    static TerminalEngine* engine(void* userData) { return static_cast<TerminalEngine*>(userData); }
+
+    static void write(TesseltTerminal, void* userData, const std::uint8_t* bytes, std::size_t length) {
+        if (userData != nullptr && length > 0) engine(userData)->handleCoreWrite(bytes, length);
+    }
+    static void bell(TesseltTerminal, void* userData) {
+        if (userData != nullptr) engine(userData)->emit(Event::Bell{});
+    }
+    static void title(TesseltTerminal, void* userData) {
+        if (userData == nullptr) return;
+        TerminalEngine& e = *engine(userData);
+        e.emit(Event::TitleChanged{e.readText(TESSELT_DATA_TITLE)});
+    }
+    static void workingDirectory(TesseltTerminal, void* userData) {
+        if (userData == nullptr) return;
+        TerminalEngine& e = *engine(userData);
+        e.emit(Event::PwdChanged{e.readText(TESSELT_DATA_PWD)});
+    }
+    static void semanticMark(TesseltTerminal, void* userData, const TesseltSemanticPrompt* mark) {
+        if (userData != nullptr && mark != nullptr) engine(userData)->handleSemanticMark(*mark);
+    }
+    static void notification(TesseltTerminal, void* userData, const TesseltDesktopNotification* report) {
+        if (userData == nullptr || report == nullptr) return;
+        engine(userData)->emit(
+            Event::Notification{CoreReports::text(report->title), CoreReports::text(report->body)});
+    }
+    static void progress(TesseltTerminal, void* userData, const TesseltProgressReport* report) {
+        if (userData == nullptr || report == nullptr) return;
+        engine(userData)->emit(Event::Progress{CoreReports::progressState(*report)});
+    }
+    static void clipboardWrite(TesseltTerminal, void* userData,
+                               const TesseltClipboardWriteRequest* request) {
+        if (request == nullptr) return;
+        if (userData == nullptr) {
+            CoreReports::answerClipboard(*request, TESSELT_CLIPBOARD_WRITE_UNSUPPORTED);
+            return;
+        }
+        CoreReports::ClipboardDecision decision = CoreReports::clipboardDecision(*request);
+        if (decision.text) engine(userData)->emit(Event::ClipboardWrite{std::move(*decision.text)});
+        CoreReports::answerClipboard(*request, decision.status);
+    }
+};
+
+void TerminalEngine::installCoreCallbacks() {
+    auto set = [this](TesseltTerminalOption option, const void* value) {
+        (void)tesselt_terminal_set(terminal_, option, value);
+    };
+    set(TESSELT_OPT_USERDATA, this);
+    set(TESSELT_OPT_WRITE, reinterpret_cast<const void*>(&CoreCallbacks::write));
+    set(TESSELT_OPT_BELL, reinterpret_cast<const void*>(&CoreCallbacks::bell));
+    set(TESSELT_OPT_TITLE_CHANGED, reinterpret_cast<const void*>(&CoreCallbacks::title));
+    set(TESSELT_OPT_PWD_CHANGED, reinterpret_cast<const void*>(&CoreCallbacks::workingDirectory));
+    set(TESSELT_OPT_SEMANTIC_PROMPT, reinterpret_cast<const void*>(&CoreCallbacks::semanticMark));
+    set(TESSELT_OPT_DESKTOP_NOTIFICATION, reinterpret_cast<const void*>(&CoreCallbacks::notification));
+    set(TESSELT_OPT_PROGRESS, reinterpret_cast<const void*>(&CoreCallbacks::progress));
+    set(TESSELT_OPT_CLIPBOARD_WRITE, reinterpret_cast<const void*>(&CoreCallbacks::clipboardWrite));
+    set(TESSELT_OPT_CLIPBOARD_LIMIT, &kClipboardByteLimit);
+}
+
+void TerminalEngine::emit(Event::Payload payload) {
+    if (onEvent) onEvent(Event{std::move(payload)});
+}
+
+void TerminalEngine::handleCoreWrite(const std::uint8_t* bytes, std::size_t length) {
+    if (!inputCapture_) {
+        if (writeToPTY) writeToPTY(Bytes(bytes, length));
+        return;
+    }
+    InputCapture& capture = *inputCapture_;
+    if (capture.overflowed) return;
+    if (kInputCaptureLimit - capture.bytes.size() < length) {
+        capture.overflowed = true;
+        return;
+    }
+    capture.bytes.append(reinterpret_cast<const char*>(bytes), length);
+}
+
+void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
+    ++folds_.promptEvents;
+    auto settleHint = [this](bool accepting) {
+        if (shellCommandHint_) *shellCommandHint_ = ShellCommandHint{accepting, std::nullopt};
+    };
+    switch (mark.kind) {
+        case TESSELT_SEMANTIC_PROMPT_STARTED:
+            settleHint(false);
+            emit(Event::PromptStarted{});
+            return;
+        case TESSELT_SEMANTIC_INPUT_STARTED:
+            settleHint(true);
+            emit(Event::InputStarted{});
+            return;
+        case TESSELT_SEMANTIC_OUTPUT_STARTED: {
+            std::string command = CoreReports::text(mark.command_line);
+            std::optional<std::string> hinted;
+            if (shellCommandHint_) hinted = std::move(shellCommandHint_->text);
+            settleHint(false);
+            noteCommandStarted();
+            if (command.empty() && hinted) command = std::move(*hinted);
+            emit(Event::CommandStarted{std::move(command)});
+            return;
+        }
+        case TESSELT_SEMANTIC_COMMAND_ENDED: {
+            settleHint(false);
+            const std::optional<std::int32_t> exitCode =
+                mark.exit_status_present != 0 ? std::optional(mark.exit_status) : std::nullopt;
+            noteCommandFinished(exitCode);
+            emit(Event::CommandFinished{exitCode});
+            return;
+        }
+        default: return;
+    }
+}
+
+}  // namespace TermEngine

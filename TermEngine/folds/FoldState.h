@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scanner/ScreenClearScanner.h"
+#include "tracking/CommandOutcome.h"
+
+namespace TermEngine {
+
+// The stretch of the primary screen that belongs to one prompt. Rows are screen rows (from the
+// oldest scrollback row). Invariant: outputEnd >= outputStart - 1; a block with outputEnd <
+// outputStart has no output and cannot be folded.
+struct CommandBlock {
+    std::int64_t promptRow = 0;
+    std::int64_t outputStart = 0;
+    std::int64_t outputEnd = -1;
+
+    bool foldable() const { return outputEnd >= outputStart; }
+    friend bool operator==(const CommandBlock&, const CommandBlock&) = default;
+};
+
+// The parts of screenshot mode the engine's bookkeeping touches: its activity and the revision
+// counters renderers and captures compare.
+struct ScreenshotState {
+    bool active = false;
+    bool needsReview = false;
+    std::int64_t revision = 0;
+    std::int64_t gridRevision = 0;
+    // Advances whenever the rows masked from captures change.
+    std::int64_t outputMaskRevision = 0;
+
+    friend bool operator==(const ScreenshotState&, const ScreenshotState&) = default;
+};
+
+// Per-engine state of command blocks, folds, screen clears and command tracking; touched only
+// under the engine lock. Replaced by a fresh one on every resize.
+struct FoldState {
+    // Full-screen clears remembered at most.
+    static constexpr std::size_t kClearRowLimit = 64;
+    // Finished commands waiting for their block at most.
+    static constexpr std::size_t kFinishedLimit = 16;
+
+    std::set<std::int64_t> folded;
+    std::int64_t scrollFromBottom = 0;
+    std::vector<CommandBlock> blocks;
+    std::int64_t scannedRows = 0;
+    bool dirty = true;
+    std::int64_t promptEvents = 0;
+    std::int64_t scannedPromptEvents = -1;
+    std::int64_t anchorRow = 0;
+    std::map<std::int64_t, std::string> commandText;
+    ScreenshotState screenshot;
+    std::vector<std::int64_t> clearRows;
+    ScreenClearScanner clearScanner;
+    std::map<std::int64_t, CommandOutcome> outcomes;
+    std::optional<RunningCommand> running;
+    std::vector<FinishedCommand> finished;
+    std::int64_t commandStarts = 0;
+    // (prompt row, command-start count) of a block whose fold decision waits for a next command.
+    std::optional<std::pair<std::int64_t, std::int64_t>> pendingAutoFold;
+
+    friend bool operator==(const FoldState&, const FoldState&) = default;
+};
+
+}  // namespace TermEngine

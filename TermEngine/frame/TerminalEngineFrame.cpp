@@ -1,0 +1,320 @@
+// The frame walk: what changed since the last frame, the header, and the rows and cells the
+// visitor asks for, grouped per wrapped line when right-to-left text needs layout.
+#include <algorithm>
+#include <array>
+
+#include "engine/TerminalEngine.h"
+
+namespace TermEngine {
+
+// What the walk takes from the terminal under the engine lock; the rest reads the render state.
+struct TerminalEngine::PreparedFrame {
+    std::vector<ViewportSpan> spans;
+    // Viewport rows excluded from captures, as half-open ranges.
+    std::vector<std::pair<int, int>> masked;
+    std::int64_t maskRevision = 0;
+    std::pair<RGB, RGB> colors;
+    bool alternateScreen = false;
+};
+
+namespace {
+
+constexpr RGB kWhite{255, 255, 255};
+constexpr RGB kBlack{0, 0, 0};
+constexpr std::uint16_t kReverseVideoMode = 5;
+// Code points read for a cell in one go; longer clusters take a second read.
+constexpr std::uint64_t kInlineCodepoints = 8;
+
+RGB rgb(const TesseltColorRgb& c) { return {c.r, c.g, c.b}; }
+
+CursorInfo::Style cursorStyle(std::uint32_t core) {
+    switch (core) {
+        case 0: return CursorInfo::Style::bar;
+        case 2: return CursorInfo::Style::underline;
+        case 3: return CursorInfo::Style::hollowBlock;
+        default: return CursorInfo::Style::block;
+    }
+}
+
+bool inRanges(const std::vector<std::pair<int, int>>& ranges, int row) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [row](const auto& range) { return row >= range.first && row < range.second; });
+}
+
+template <typename Value>
+std::optional<Value> rowData(TesseltRenderStateRowIterator rows, TesseltRenderStateRowData data) {
+    Value value{};
+    if (tesselt_render_state_row_iterator_get(rows, data, &value) != 0) return std::nullopt;
+    return value;
+}
+
+template <typename Value>
+std::optional<Value> cellData(TesseltRenderStateRowCells cells, TesseltRenderStateCellData data) {
+    Value value{};
+    if (tesselt_render_state_row_cells_get(cells, data, &value) != 0) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::pair<RGB, RGB> TerminalEngine::effectiveDefaultColors() const {
+    TesseltColorRgb foreground{};
+    TesseltColorRgb background{};
+    RGB fg = tesselt_terminal_get(terminal_, TESSELT_DATA_FOREGROUND, &foreground) == 0 ? rgb(foreground) : kWhite;
+    RGB bg = tesselt_terminal_get(terminal_, TESSELT_DATA_BACKGROUND, &background) == 0 ? rgb(background) : kBlack;
+    if (modeValue(kReverseVideoMode).value_or(false)) std::swap(fg, bg);
+    return {fg, bg};
+}
+
+TerminalEngine::PreparedFrame TerminalEngine::prepareFrame() {
+    return locked([&] {
+        PreparedFrame prepared;
+        // No search and no excluded outputs exist yet: no spans and no masked rows.
+        (void)tesselt_render_state_update(renderState_, terminal_);
+        prepared.maskRevision = folds_.screenshot.outputMaskRevision;
+        prepared.colors = effectiveDefaultColors();
+        prepared.alternateScreen = alternateScreenActive();
+        return prepared;
+    });
+}
+
+bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) {
+    const PreparedFrame prepared = prepareFrame();
+    (void)tesselt_render_state_apply_color_spans(renderState_);
+    visitor.setSearchSpans(prepared.spans);
+
+    std::uint32_t level = TESSELT_RENDER_STATE_DIRTY_NONE;
+    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_DIRTY, &level);
+    TesseltRenderStateCursor cursor{};
+    cursor.size = sizeof cursor;
+    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_CURSOR, &cursor);
+    const bool cursorVisible = cursor.in_viewport != 0 && cursor.visible != 0;
+    const CursorKey key{cursorVisible, cursor.viewport_x, cursor.viewport_y, cursor.visual_style};
+
+    if (level == TESSELT_RENDER_STATE_DIRTY_NONE && lastCursor_ != key) level = TESSELT_RENDER_STATE_DIRTY_PARTIAL;
+    const bool bidiChanged = bidiSettingChanged_.exchange(false);
+    if (bidiChanged || prepared.maskRevision != lastRenderedOutputMaskRevision_ || lastFrameColors_ != prepared.colors) {
+        level = TESSELT_RENDER_STATE_DIRTY_FULL;
+    }
+    if (level == TESSELT_RENDER_STATE_DIRTY_NONE && !force) return false;
+    lastRenderedOutputMaskRevision_ = prepared.maskRevision;
+    lastCursor_ = key;
+    lastFrameColors_ = prepared.colors;
+
+    TesseltRenderStateColors colors{};
+    colors.size = sizeof colors;
+    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_COLORS, &colors);
+    std::uint16_t columns = 0;
+    std::uint16_t rows = 0;
+    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_COLS, &columns);
+    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_ROWS, &rows);
+
+    FrameHeader header;
+    header.cols = columns;
+    header.rows = rows;
+    header.foreground = prepared.colors.first;
+    header.background = prepared.colors.second;
+    header.cursor.visible = cursorVisible;
+    header.cursor.inViewport = cursor.in_viewport != 0;
+    header.cursor.col = cursor.viewport_x;
+    header.cursor.row = cursor.viewport_y;
+    header.cursor.style = cursorStyle(cursor.visual_style);
+    header.cursor.blinking = cursor.blinking != 0;
+    if (colors.cursor_present != 0) header.cursor.color = rgb(colors.cursor);
+
+    // The walk through folded view rows joins here once the fold view exists; until then every
+    // frame is walked directly.
+    const bool partial = level == TESSELT_RENDER_STATE_DIRTY_PARTIAL && !force && !lastFrameFolded_;
+    header.damage = partial ? FrameDamage::partial : FrameDamage::full;
+    lastFrameFolded_ = false;
+    if (header.cursor.inViewport && inRanges(prepared.masked, header.cursor.row)) {
+        header.cursor.visible = false;
+        header.cursor.inViewport = false;
+    }
+    visitor.beginFrame(header);
+
+    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_ROW_ITERATOR, &rowIterator_);
+    const bool layout = bidiEnabled() && !prepared.alternateScreen;
+    if (!(partial && layout && bidiRowState_.size() == rows)) resetBidiRows(rows);
+    const int exceptRow = cursor.in_viewport != 0 ? cursor.viewport_y : -1;
+
+    // The rows of the current wrapped line held for layout, and whether a dirty one is among them.
+    std::vector<CapturedRow> group;
+    bool groupNeedsLayout = false;
+    bool lineCaptured = false;
+    auto flushGroup = [&] {
+        if (!group.empty()) {
+            std::vector<std::optional<BidiRowMap>> maps(group.size());
+            if (groupNeedsLayout) {
+                std::vector<std::vector<BidiLayout::Cell>> cells;
+                for (const CapturedRow& held : group) cells.push_back(capture_.bidiCells(held.cellsFrom, held.cellsTo));
+                maps = BidiLayout::rowMaps(cells, columns);
+            } else {
+                for (std::size_t i = 0; i < group.size(); ++i) maps[i] = bidiMaps_[group[i].descriptor.row];
+            }
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                const CapturedRow& held = group[i];
+                const std::uint16_t r = held.descriptor.row;
+                bidiRowState_[r] = true;
+                if (bidiMaps_[r] != maps[i]) {
+                    bidiMaps_[r] = maps[i];
+                    bidiMapsChanged_ = true;
+                }
+                if (visitor.beginRow(r, groupNeedsLayout)) {
+                    emitRow(visitor, held.descriptor, maps[i] ? &*maps[i] : nullptr, held.cellsFrom, held.cellsTo);
+                }
+            }
+        }
+        group.clear();
+        groupNeedsLayout = false;
+        lineCaptured = false;
+        capture_.removeAll();
+    };
+
+    for (std::uint16_t r = 0; tesselt_render_state_row_iterator_next(rowIterator_); ++r) {
+        if (inRanges(prepared.masked, r)) {
+            if (layout) flushGroup();
+            setBidiRow(r, std::nullopt, false);
+            (void)visitor.beginRow(r, true);
+            continue;
+        }
+        const bool dirty = partial ? rowData<bool>(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_DIRTY).value_or(true) : true;
+        const std::optional<std::uint64_t> word = rowData<std::uint64_t>(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_ROW);
+        bool continuation = false;
+        if (word) (void)tesselt_row_get(*word, TESSELT_ROW_WRAP_CONTINUATION, &continuation);
+
+        if (!layout) {
+            if (visitor.beginRow(r, dirty)) {
+                const CapturedRow captured = captureRow(r, word, continuation, dirty, exceptRow, header.foreground, false);
+                emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom, captured.cellsTo);
+            }
+            capture_.removeAll();
+            continue;
+        }
+
+        if (!continuation) flushGroup();
+        const bool hadRTL = r < bidiRowState_.size() && bidiRowState_[r];
+        if (dirty || hadRTL || lineCaptured) {
+            const CapturedRow captured = captureRow(r, word, continuation, dirty, exceptRow, header.foreground, true);
+            lineCaptured = true;
+            if (captured.descriptor.rightToLeft || !group.empty()) {
+                group.push_back(captured);
+                if (dirty) groupNeedsLayout = true;
+                continue;
+            }
+            setBidiRow(r, std::nullopt, false);
+            if (visitor.beginRow(r, dirty || hadRTL)) {
+                emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom, captured.cellsTo);
+            }
+            continue;
+        }
+        if (visitor.beginRow(r, false)) {
+            // Captured after the held rows (if any), so their cells stay where they are.
+            const CapturedRow captured = captureRow(r, word, continuation, false, exceptRow, header.foreground, false);
+            emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom, captured.cellsTo);
+        }
+    }
+    if (layout) flushGroup();
+
+    const std::int64_t maskRevisionAfter = locked([&] { return folds_.screenshot.outputMaskRevision; });
+    if (maskRevisionAfter != prepared.maskRevision) {
+        resetBidiRows(rows);
+        FrameHeader blank = header;
+        blank.cursor.visible = false;
+        blank.damage = FrameDamage::full;
+        visitor.beginFrame(blank);
+    }
+    publishBidiMaps();
+    visitor.endFrame();
+    (void)tesselt_render_state_clear_dirty(renderState_);
+    return true;
+}
+
+CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
+                                       bool isWrapContinuation, bool dirty, int exceptRow,
+                                       RGB defaultForeground, bool detectRTL) {
+    CapturedRow captured;
+    captured.descriptor.row = row;
+    captured.descriptor.dirty = dirty;
+    if (rowWord) {
+        std::uint32_t prompt = 0;
+        (void)tesselt_row_get(*rowWord, TESSELT_ROW_SEMANTIC_PROMPT, &prompt);
+        captured.descriptor.gutter = row != exceptRow && !isWrapContinuation && prompt == 1;
+    }
+    captured.cellsFrom = capture_.cells.size();
+    (void)tesselt_render_state_row_iterator_get(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_CELLS, &rowCells_);
+    // Cheaper reads where the answer is known: a row without a selected range has no selected
+    // cell, and the cell word tells whether a cell has text or a style.
+    TesseltRowSelection selection{};
+    selection.size = sizeof selection;
+    const bool rowHasSelection =
+        tesselt_render_state_row_iterator_get(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_SELECTION, &selection) == 0;
+    bool hasRTL = false;
+    for (std::uint16_t column = 0; tesselt_render_state_row_cells_next(rowCells_); ++column) {
+        const std::uint64_t word = cellData<std::uint64_t>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CELL).value_or(0);
+        std::uint32_t wide = 0;
+        (void)tesselt_cell_get(word, TESSELT_CELL_WIDE, &wide);
+        if (wide == 2 || wide == 3) continue;
+        CellFlags flags;
+        if (wide == 1) flags.insert(CellFlags::wide);
+        bool styled = false;
+        (void)tesselt_cell_get(word, TESSELT_CELL_HAS_STYLE, &styled);
+        if (styled) {
+            const auto style = cellData<std::array<std::uint64_t, 2>>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_STYLE);
+            // The style's flag word: the flags and the underline kind, above word 1's colour.
+            if (style) flags.insert(CellFlags::fromStyle(static_cast<std::uint16_t>((*style)[1] >> 32)).rawValue);
+        }
+        if (rowHasSelection && cellData<bool>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_SELECTED).value_or(false)) {
+            flags.insert(CellFlags::selected);
+        }
+        const auto fg = cellData<TesseltColorRgb>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_FOREGROUND);
+        const auto bg = cellData<TesseltColorRgb>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_BACKGROUND);
+        bool hasText = false;
+        (void)tesselt_cell_get(word, TESSELT_CELL_HAS_TEXT, &hasText);
+        const auto start = static_cast<std::int32_t>(capture_.codepoints.size());
+        std::int32_t count = 0;
+        if (hasText) {
+            // A usual cluster fits the local buffer; a longer one is read again at its length.
+            std::uint32_t local[kInlineCodepoints];
+            TesseltCellText text{local, kInlineCodepoints, 0};
+            TesseltResult read = tesselt_render_state_row_cells_get(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
+            if (read == 0) {
+                count = static_cast<std::int32_t>(std::min<std::uint64_t>(text.len, kInlineCodepoints));
+                capture_.codepoints.insert(capture_.codepoints.end(), local, local + count);
+            } else if (read == TESSELT_OUT_OF_SPACE) {
+                const std::uint64_t needed = text.len;
+                capture_.codepoints.resize(static_cast<std::size_t>(start) + needed);
+                text = TesseltCellText{capture_.codepoints.data() + start, needed, 0};
+                read = tesselt_render_state_row_cells_get(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
+                if (read == 0) count = static_cast<std::int32_t>(std::min(text.len, needed));
+                capture_.codepoints.resize(static_cast<std::size_t>(start + count));
+            }
+        }
+        if (count == 0 && !bg && !flags.contains(CellFlags::selected) && !flags.contains(CellFlags::inverse)) {
+            continue;  // nothing to draw
+        }
+        if (detectRTL && !hasRTL) {
+            hasRTL = std::any_of(capture_.codepoints.begin() + start, capture_.codepoints.end(),
+                                 BidiLayout::requiresReordering);
+        }
+        capture_.cells.push_back(CapturedCell{column, start, count, fg ? RGB{fg->r, fg->g, fg->b} : defaultForeground,
+                                              bg ? std::optional(RGB{bg->r, bg->g, bg->b}) : std::nullopt, flags});
+    }
+    captured.descriptor.rightToLeft = hasRTL;
+    captured.cellsTo = capture_.cells.size();
+    return captured;
+}
+
+void TerminalEngine::emitRow(FrameVisitor& visitor, const RowDescriptor& row, const BidiRowMap* map,
+                             std::size_t cellsFrom, std::size_t cellsTo) {
+    if (row.gutter) visitor.foldMarker(row.row, false);
+    if (map != nullptr) visitor.rowLayout(row.row, *map);
+    const std::uint32_t* base = capture_.codepoints.empty() ? nullptr : capture_.codepoints.data();
+    for (std::size_t i = cellsFrom; i < cellsTo; ++i) {
+        const CapturedCell& cell = capture_.cells[i];
+        visitor.visitCell(cell.col, row, base == nullptr ? nullptr : base + cell.start,
+                          static_cast<std::size_t>(cell.count), cell.fg, cell.bg, cell.flags);
+    }
+}
+
+}  // namespace TermEngine

@@ -1,0 +1,139 @@
+// Keys, typed text, pastes and command insertion.
+#include "engine/TerminalEngine.h"
+#include "input/PasteEncoder.h"
+
+namespace TermEngine {
+namespace {
+
+constexpr std::uint16_t kBracketedPasteMode = 2004;
+
+TesseltKeyAction coreAction(KeyInput::Action action) {
+    switch (action) {
+        case KeyInput::Action::press: return TESSELT_KEY_ACTION_PRESS;
+        case KeyInput::Action::release: return TESSELT_KEY_ACTION_RELEASE;
+        case KeyInput::Action::repeat: return TESSELT_KEY_ACTION_REPEAT;
+    }
+    return TESSELT_KEY_ACTION_PRESS;
+}
+
+// A control character other than tab and line feed: C0, DEL or C1.
+bool hasForbiddenControl(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n') return true;
+        if (byte == 0x7F) return true;
+        // C1 controls U+0080-U+009F are encoded as C2 80 - C2 9F.
+        if (byte == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> TerminalEngine::encodeKey(const KeyInput& key) {
+    (void)tesselt_key_encoder_set_from_terminal(keyEncoder_, terminal_);
+    if (key.optionAsMeta) {
+        const std::int32_t both = TESSELT_OPTION_AS_ALT_BOTH;
+        (void)tesselt_key_encoder_set(keyEncoder_, TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT, &both);
+    }
+    (void)tesselt_key_event_set_action(keyEvent_, coreAction(key.action));
+    (void)tesselt_key_event_set_key(keyEvent_, key.key);
+    (void)tesselt_key_event_set_mods(keyEvent_, key.mods.rawValue);
+    (void)tesselt_key_event_set_consumed_mods(keyEvent_, key.consumedMods.rawValue);
+    (void)tesselt_key_event_set_unshifted_codepoint(keyEvent_, key.unshiftedCodepoint);
+    (void)tesselt_key_event_set_composing(keyEvent_, key.composing);
+    if (key.text && !key.text->empty()) {
+        (void)tesselt_key_event_set_utf8(keyEvent_, reinterpret_cast<const std::uint8_t*>(key.text->data()),
+                                         key.text->size());
+    } else {
+        (void)tesselt_key_event_set_utf8(keyEvent_, nullptr, 0);
+    }
+    std::uint8_t buffer[kKeyOutputCapacity];
+    std::size_t length = 0;
+    const TesseltResult result =
+        tesselt_key_encoder_encode(keyEncoder_, keyEvent_, buffer, sizeof buffer, &length);
+    // The event must not keep pointing at the caller's text.
+    (void)tesselt_key_event_set_utf8(keyEvent_, nullptr, 0);
+    if (result != 0 || length == 0 || length > sizeof buffer) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(buffer), length);
+}
+
+bool TerminalEngine::send(const KeyInput& key) {
+    const std::optional<std::string> bytes = locked([&] { return encodeKey(key); });
+    if (!bytes) return false;
+    if (onInputAttempt) onInputAttempt();
+    if (key.action != KeyInput::Action::release) locked([&] { scrollToBottomLocked(); });
+    if (writeToPTY) {
+        writeToPTY(Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    }
+    return true;
+}
+
+TesseltResult TerminalEngine::pasteThroughCore(std::string_view text, bool allowUnsafe) {
+    // The bytes leave through the same path as the core's own writes (captured or sent).
+    const bool bracketed = modeValue(kBracketedPasteMode).value_or(false);
+    std::string encoded;
+    if (PasteEncoder::encode(text, bracketed, allowUnsafe, encoded) != PasteEncoder::Verdict::encoded) {
+        return TESSELT_PASTE_UNSAFE;
+    }
+    if (!encoded.empty()) {
+        handleCoreWrite(reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size());
+    }
+    return TESSELT_SUCCESS;
+}
+
+bool TerminalEngine::insertText(std::string_view text) {
+    if (onInputAttempt) onInputAttempt();
+    return locked([&] {
+        if (pasteThroughCore(text, true) != TESSELT_SUCCESS) return false;
+        scrollToBottomLocked();
+        return true;
+    });
+}
+
+bool TerminalEngine::paste(std::string_view text, bool allowUnsafe) {
+    if (onInputAttempt) onInputAttempt();
+    return locked([&] {
+        if (pasteThroughCore(text, allowUnsafe) != TESSELT_SUCCESS) return false;
+        scrollToBottomLocked();
+        return true;
+    });
+}
+
+bool TerminalEngine::canInsertCommand(std::string_view command) const {
+    return locked([&] { return canInsertCommandLocked(command); });
+}
+
+bool TerminalEngine::canInsertCommandLocked(std::string_view command) const {
+    if (command.size() > kCommandInsertionLimit) return false;
+    if (hasForbiddenControl(command)) return false;
+    const bool plainLine = PasteEncoder::isSafe(command) && command.find('\t') == std::string_view::npos;
+    return plainLine || modeValue(kBracketedPasteMode).value_or(false);
+}
+
+std::optional<std::string> TerminalEngine::encodeCommandForInsertion(std::string_view command) {
+    if (!canInsertCommandLocked(command)) return std::nullopt;
+    // A second capture would lose the first one's bytes.
+    if (inputCapture_) return std::nullopt;
+    inputCapture_.emplace();
+    const TesseltResult result = pasteThroughCore(command, false);
+    InputCapture capture = std::move(*inputCapture_);
+    inputCapture_.reset();
+    if (result != TESSELT_SUCCESS || capture.overflowed) return std::nullopt;
+    return std::move(capture.bytes);
+}
+
+bool TerminalEngine::insertCommand(std::string_view command) {
+    const std::optional<std::string> bytes = locked([&] { return encodeCommandForInsertion(command); });
+    if (!bytes) return false;
+    if (!admitInput(Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()))) {
+        return false;
+    }
+    locked([&] { scrollToBottomLocked(); });
+    return true;
+}
+
+}  // namespace TermEngine

@@ -1,0 +1,85 @@
+// Mouse reports: the core encoder loaded from the terminal's modes under the engine lock, the
+// bytes written to the program after it.
+#include "mouse/MouseReporter.h"
+
+#include "engine/TerminalEngine.h"
+
+namespace TermEngine {
+
+MouseReporter::MouseReporter(std::shared_ptr<TerminalEngine> engine) : engine_(std::move(engine)) {
+    if (tesselt_mouse_encoder_new(nullptr, &encoder_) != 0 || encoder_ == nullptr) {
+        throw TerminalEngine::EngineError(TESSELT_OUT_OF_MEMORY);
+    }
+    if (tesselt_mouse_event_new(nullptr, &event_) != 0 || event_ == nullptr) {
+        tesselt_mouse_encoder_free(encoder_);
+        throw TerminalEngine::EngineError(TESSELT_OUT_OF_MEMORY);
+    }
+}
+
+std::uint32_t MouseReporter::trackingModes() const {
+    static constexpr std::uint16_t kModes[] = {9, 1000, 1002, 1003, 1005, 1006, 1015, 1016};
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < std::size(kModes); ++i) {
+        if (engine_->modeValue(kModes[i]).value_or(false)) bits |= 1u << i;
+    }
+    return bits;
+}
+
+void MouseReporter::loadGeometry(const Geometry& geometry) {
+    TesseltMouseEncoderSize size{};
+    size.size = sizeof size;
+    size.screen_width = geometry.screenWidth;
+    size.screen_height = geometry.screenHeight;
+    // The core refuses zero cell sizes.
+    size.cell_width = std::max<std::uint32_t>(1, geometry.cellWidth);
+    size.cell_height = std::max<std::uint32_t>(1, geometry.cellHeight);
+    size.padding_top = geometry.paddingTop;
+    size.padding_bottom = geometry.paddingBottom;
+    size.padding_right = geometry.paddingRight;
+    size.padding_left = geometry.paddingLeft;
+    (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_SIZE, &size);
+    loadedGeometry_ = geometry;
+}
+
+MouseReporter::~MouseReporter() {
+    tesselt_mouse_event_free(event_);
+    tesselt_mouse_encoder_free(encoder_);
+}
+
+bool MouseReporter::report(Action action, Button button, double x, double y, std::uint16_t mods,
+                           bool buttonHeld, const Geometry& geometry) {
+    std::uint8_t buffer[kReportCapacity];
+    const std::size_t length = engine_->locked([&]() -> std::size_t {
+        const std::uint32_t modes = trackingModes();
+        if (loadedModes_ != modes) {
+            (void)tesselt_mouse_encoder_set_from_terminal(encoder_, engine_->terminal_);
+            loadedModes_ = modes;
+        }
+        if (loadedGeometry_ != geometry) loadGeometry(geometry);
+        const bool held = buttonHeld;
+        (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED, &held);
+        const bool trackLastCell = true;
+        (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL, &trackLastCell);
+        (void)tesselt_mouse_event_set_action(event_, static_cast<TesseltMouseAction>(action));
+        if (button == Button::none) {
+            (void)tesselt_mouse_event_clear_button(event_);
+        } else {
+            (void)tesselt_mouse_event_set_button(event_, static_cast<TesseltMouseButton>(button));
+        }
+        (void)tesselt_mouse_event_set_mods(event_, mods);
+        (void)tesselt_mouse_event_set_position(
+            event_, TesseltMousePosition{static_cast<float>(x), static_cast<float>(y)});
+        std::size_t written = 0;
+        if (tesselt_mouse_encoder_encode(encoder_, event_, buffer, sizeof buffer, &written) != 0) return 0;
+        return written;
+    });
+    if (length == 0) return false;
+    if (engine_->writeToPTY) engine_->writeToPTY(TerminalEngine::Bytes(buffer, length));
+    return true;
+}
+
+std::unique_ptr<MouseReporter> TerminalEngine::makeMouseReporter() {
+    return std::make_unique<MouseReporter>(shared_from_this());
+}
+
+}  // namespace TermEngine

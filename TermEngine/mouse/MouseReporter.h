@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "zaririrovi.h"
+
+namespace TermEngine {
+
+class TerminalEngine;
+
+// Reports mouse events to the program of one engine in the tracking mode and format the program
+// asked for. One per terminal view; it owns a core mouse encoder and one reused mouse event.
+class MouseReporter final {
+public:
+    enum class Action { press, release, motion };
+    enum class Button { none, left, right, middle, wheelUp, wheelDown, wheelLeft, wheelRight };
+
+    // In the unit of the event positions (drawable pixels); padding is the space between the
+    // view's edges and the cell grid.
+    struct Geometry {
+        std::uint32_t screenWidth = 0;
+        std::uint32_t screenHeight = 0;
+        std::uint32_t cellWidth = 0;
+        std::uint32_t cellHeight = 0;
+        std::uint32_t paddingLeft = 0;
+        std::uint32_t paddingTop = 0;
+        std::uint32_t paddingRight = 0;
+        std::uint32_t paddingBottom = 0;
+
+        friend bool operator==(const Geometry&, const Geometry&) = default;
+    };
+
+    // Bytes of one report at most.
+    static constexpr std::size_t kReportCapacity = 128;
+
+    // Throws TerminalEngine::EngineError (-1) when the core objects cannot be made.
+    explicit MouseReporter(std::shared_ptr<TerminalEngine> engine);
+    ~MouseReporter();
+    MouseReporter(const MouseReporter&) = delete;
+    MouseReporter& operator=(const MouseReporter&) = delete;
+
+    // Encodes under the engine lock and hands the bytes to the engine's writeToPTY after
+    // releasing it. True when a report was produced.
+    bool report(Action action, Button button, double x, double y, std::uint16_t mods,
+                bool buttonHeld, const Geometry& geometry);
+
+private:
+    // Tracking and format modes of the program, one bit each. The encoder's modes and geometry
+    // are loaded only when they change, since loading either forgets the last reported cell.
+    std::uint32_t trackingModes() const;
+    void loadGeometry(const Geometry& geometry);
+
+    std::shared_ptr<TerminalEngine> engine_;
+    std::optional<std::uint32_t> loadedModes_;
+    std::optional<Geometry> loadedGeometry_;
+    TesseltMouseEncoder encoder_ = nullptr;
+    TesseltMouseEvent event_ = nullptr;
+};
+
+}  // namespace TermEngine

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/TerminalEngine.h"
+
+namespace TermEngine {
+struct TerminalEngineTestAccess {
+    static std::int64_t rowsBelowViewport(const TerminalEngine& engine) {
+        return engine.locked([&] { return engine.rowsBelowViewport(); });
+    }
+    // Core writes of the given sizes while a capture is open; the capture taken back.
+    static TerminalEngine::InputCapture capture(TerminalEngine& engine, const std::vector<std::size_t>& writes) {
+        return engine.locked([&] {
+            engine.inputCapture_.emplace();
+            for (const std::size_t size : writes) {
+                const std::string bytes(size, 'x');
+                engine.handleCoreWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            }
+            TerminalEngine::InputCapture taken = std::move(*engine.inputCapture_);
+            engine.inputCapture_.reset();
+            return taken;
+        });
+    }
+};
+}  // namespace TermEngine
+
+namespace EngineTesting {
+
+using TermEngine::Event;
+using TermEngine::TerminalEngine;
+
+// An 80x24 engine whose program writes and events are recorded.
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override { attach(std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes)); }
+
+    void attach(std::shared_ptr<TerminalEngine> engine) {
+        engine_ = std::move(engine);
+        engine_->writeToPTY = [this](TerminalEngine::Bytes bytes) {
+            written_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            ++writes_;
+        };
+        engine_->onEvent = [this](const Event& event) { events_.push_back(event); };
+    }
+
+    std::int64_t rowsBelowViewport() const {
+        return TermEngine::TerminalEngineTestAccess::rowsBelowViewport(*engine_);
+    }
+    void feed(std::string_view text) { engine_->feedOutputText(text); }
+    // What the program received since the last call.
+    std::string takeWritten() { return std::exchange(written_, {}); }
+    std::vector<Event> takeEvents() { return std::exchange(events_, {}); }
+
+    std::shared_ptr<TerminalEngine> engine_;
+    std::string written_;
+    int writes_ = 0;
+    std::vector<Event> events_;
+};
+
+}  // namespace EngineTesting

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+
+using namespace EngineTesting;
+
+namespace {
+
+constexpr const char* kPrompt = "\x1b]133;A\x07$ \x1b]133;B\x07";
+
+std::string command(const std::string& line, const std::string& output, int status) {
+    return std::string(kPrompt) + line + "\r\n\x1b]133;C\x07" + output + "\x1b]133;D;" + std::to_string(status) + "\x07";
+}
+
+std::string filler(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "filler " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+class CommandBlocks : public EngineFixture {};
+
+TEST_F(CommandBlocks, PromptsBecomeBlocksAndTheNewestHasNoOutput) {
+    feed(command("make", "compiling\r\nlinking\r\n", 2) + kPrompt);
+    const auto blocks = engine_->commandBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].promptRow, 0);
+    EXPECT_EQ(blocks[0].outputStart, 1);
+    EXPECT_EQ(blocks[0].outputEnd, 2);
+    EXPECT_TRUE(blocks[0].foldable());
+    EXPECT_FALSE(blocks[1].foldable());
+    EXPECT_EQ(engine_->outcome(0)->exitCode, 2);
+}
+
+TEST_F(CommandBlocks, OutcomesFollowTheirBlockWhenScrollbackIsTrimmed) {
+    // A small scrollback, trimmed from the top as output goes on.
+    attach(std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes));
+    feed(filler(4000) + command("false", "", 7) + kPrompt);
+    auto blocks = engine_->commandBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    const std::int64_t before = blocks[0].promptRow;
+    ASSERT_EQ(engine_->outcome(before)->exitCode, 7);
+    feed(filler(200));
+    blocks = engine_->commandBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_LT(blocks[0].promptRow, before);
+    ASSERT_TRUE(engine_->outcome(blocks[0].promptRow).has_value());
+    EXPECT_EQ(engine_->outcome(blocks[0].promptRow)->exitCode, 7);
+    EXPECT_FALSE(engine_->outcome(before).has_value());
+    // Trimmed away entirely: the block and its outcome are gone.
+    feed(filler(20000));
+    blocks = engine_->commandBlocks();
+    EXPECT_TRUE(blocks.empty());
+    EXPECT_TRUE(engine_->foldStateSnapshot().outcomes.empty());
+}
+
+TEST_F(CommandBlocks, ResizeStartsTheBlockStateOverKeepingTheRunningCommand) {
+    feed(command("ls", "a b\r\n", 0) + kPrompt + "sleep 9\r\n\x1b]133;C\x07");
+    engine_->commandBlocks();
+    engine_->resize(100, 30, 8, 16);
+    const auto state = engine_->foldStateSnapshot();
+    EXPECT_TRUE(state.blocks.empty());
+    EXPECT_TRUE(state.outcomes.empty());
+    ASSERT_TRUE(state.running.has_value());
+    EXPECT_FALSE(state.running->row.has_value());
+    EXPECT_EQ(engine_->commandBlocks().size(), 2u);
+}
+
+TEST_F(CommandBlocks, ClearsAreRecordedAtTheActiveAreaTopAndTheSixtyFifthDropsTheOldest) {
+    std::vector<std::int64_t> expected;
+    for (int i = 0; i < 65; ++i) {
+        feed(filler(30) + "\x1b[2J");
+        expected.push_back(30 * (i + 1) - 24 + 1);
+    }
+    const auto rows = engine_->foldStateSnapshot().clearRows;
+    ASSERT_EQ(rows.size(), 64u);
+    EXPECT_EQ(rows, std::vector<std::int64_t>(expected.begin() + 1, expected.end()));
+    // A clear at the same top row again replaces the entry instead of adding one.
+    feed("\x1b[2J");
+    EXPECT_EQ(engine_->foldStateSnapshot().clearRows, rows);
+}
+
+TEST(CommandBlocksTeardown, AnEngineWithAnAnchorPinAndMarksTearsDownOnce) {
+    // The rescan places a tracked pin; the engine frees it exactly once, before the terminal.
+    for (int round = 0; round < 3; ++round) {
+        auto engine = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes);
+        engine->feedOutputText(filler(3000) + command("ls", "x\r\n", 0) + kPrompt + "\x1b[2J");
+        EXPECT_EQ(engine->commandBlocks().size(), 2u);
+        engine->resize(60, 20, 8, 16);
+        engine->feedOutputText(kPrompt);
+        EXPECT_FALSE(engine->commandBlocks().empty());
+    }
+}
+
+}  // namespace

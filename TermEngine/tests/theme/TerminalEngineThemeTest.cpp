@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "frame/RecordingVisitor.h"
+#include "theme/TerminalThemeColors.h"
+#include "theme/TesseltThemePreview.h"
+
+using namespace EngineTesting;
+using TermEngine::RGB;
+
+namespace {
+
+constexpr RGB kRed{200, 10, 10};
+constexpr RGB kBlue{10, 10, 200};
+
+class ThemeColours : public EngineFixture {
+protected:
+    std::pair<RGB, RGB> frameColours() {
+        RecordingVisitor visitor;
+        engine_->visitFrame(visitor, true);
+        return {visitor.headers.at(0).foreground, visitor.headers.at(0).background};
+    }
+    // The colour palette entry 4 is drawn with.
+    RGB paletteColour(int index) {
+        feed("\x1b[H\x1b[38;5;" + std::to_string(index) + "mX\x1b[0m");
+        RecordingVisitor visitor;
+        engine_->visitFrame(visitor, true);
+        return visitor.cellsOfRow(0).at(0).foreground;
+    }
+};
+
+TEST_F(ThemeColours, BackgroundOnlyThemeRestoresToTheCoreDefault) {
+    const auto original = frameColours();
+    EXPECT_FALSE(engine_->hasDefaultThemeSnapshot());
+    ASSERT_TRUE(engine_->applyTheme(std::nullopt, kBlue, std::nullopt, {}));
+    EXPECT_TRUE(engine_->hasDefaultThemeSnapshot());
+    EXPECT_EQ(frameColours().second, kBlue);
+    EXPECT_EQ(engine_->currentColors().second, kBlue);
+    ASSERT_TRUE(engine_->restoreDefaultTheme());
+    EXPECT_FALSE(engine_->hasDefaultThemeSnapshot());
+    EXPECT_EQ(frameColours(), original);
+    EXPECT_FALSE(engine_->restoreDefaultTheme());
+}
+
+TEST_F(ThemeColours, PaletteEntryRoundTripsThroughTheWholePalette) {
+    const RGB before = paletteColour(4);
+    ASSERT_TRUE(engine_->applyTheme(std::nullopt, std::nullopt, std::nullopt, {{4, kRed}}));
+    EXPECT_EQ(paletteColour(4), kRed);
+    ASSERT_TRUE(engine_->restoreDefaultTheme());
+    EXPECT_EQ(paletteColour(4), before);
+}
+
+TEST_F(ThemeColours, AnEmptyThemeKeepsTheSnapshotAndASecondThemeReplacesIt) {
+    ASSERT_TRUE(engine_->applyTheme(kRed, std::nullopt, std::nullopt, {}));
+    EXPECT_TRUE(engine_->applyTheme(std::nullopt, std::nullopt, std::nullopt, {}));
+    EXPECT_TRUE(engine_->hasDefaultThemeSnapshot());
+    ASSERT_TRUE(engine_->applyTheme(kBlue, std::nullopt, std::nullopt, {}));
+    ASSERT_TRUE(engine_->restoreDefaultTheme());
+    // Back to the first theme's colour, not the original.
+    EXPECT_EQ(frameColours().first, kRed);
+}
+
+TEST_F(ThemeColours, ReverseVideoSwapsTheEffectiveDefaults) {
+    engine_->setThemeColors(kRed, kBlue, std::nullopt, {});
+    EXPECT_EQ(frameColours(), (std::pair{kRed, kBlue}));
+    feed("\x1b[?5h");
+    EXPECT_EQ(frameColours(), (std::pair{kBlue, kRed}));
+}
+
+TEST_F(ThemeColours, SetThemeColorsDropsTheSnapshotAndSetsPaletteEntries) {
+    ASSERT_TRUE(engine_->applyTheme(kRed, std::nullopt, std::nullopt, {}));
+    engine_->setThemeColors(kBlue, kRed, kBlue, {RGB{1, 2, 3}, RGB{4, 5, 6}});
+    EXPECT_FALSE(engine_->hasDefaultThemeSnapshot());
+    EXPECT_EQ(paletteColour(1), (RGB{4, 5, 6}));
+}
+
+TEST_F(ThemeColours, APreviewAppliesItsColours) {
+    const std::string file = "background = #102030\npalette = 1=405060\n";
+    const TermEngine::TesseltThemePreview preview(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    ASSERT_TRUE(engine_->applyTheme(preview));
+    EXPECT_EQ(frameColours().second, (RGB{0x10, 0x20, 0x30}));
+    EXPECT_EQ(paletteColour(1), (RGB{0x40, 0x50, 0x60}));
+}
+
+TEST(TerminalThemeColors, SetsDifferingInOnePaletteEntryAreNotEqual) {
+    TermEngine::TerminalThemeColors a{kRed, kBlue, std::nullopt, {{1, kRed}, {2, kBlue}}};
+    auto b = a;
+    EXPECT_EQ(a, b);
+    b.palette[2] = kRed;
+    EXPECT_NE(a, b);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace TermEngine {
+
+// A Unicode scalar value: below U+110000 and not a surrogate.
+constexpr bool isUnicodeScalar(std::uint32_t c) { return c < 0x110000 && (c < 0xD800 || c > 0xDFFF); }
+
+// Appends the UTF-8 encoding of a scalar.
+void appendUtf8(std::string& out, std::uint32_t scalar);
+
+}  // namespace TermEngine

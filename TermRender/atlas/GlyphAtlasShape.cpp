@@ -1,0 +1,99 @@
+// The glyph atlas: shaped runs and cell clusters, and their caches.
+#include "atlas/GlyphAtlas.h"
+#include "shaping/TextShaper.h"
+
+namespace TermRender {
+
+namespace {
+
+constexpr std::uint32_t surrogateFirst = 0xD800;
+constexpr std::uint32_t surrogateLast = 0xDFFF;
+constexpr std::uint32_t scalarEnd = 0x110000;
+
+void appendUtf16(std::u16string& text, std::uint32_t scalar) {
+    if (scalar < 0x10000) {
+        text.push_back(static_cast<char16_t>(scalar));
+    } else {
+        scalar -= 0x10000;
+        text.push_back(static_cast<char16_t>(0xD800 + (scalar >> 10)));
+        text.push_back(static_cast<char16_t>(0xDC00 + (scalar & 0x3FF)));
+    }
+}
+
+}  // namespace
+
+bool GlyphAtlas::gatherRun(std::u16string_view text, int variant, std::vector<ShapedGlyph>& out) {
+    const auto glyphs = shaper_->shape(text, variant);
+    out.clear();
+    const auto start = generation_;
+    auto generation = start;
+    for (const auto& glyph : glyphs) {
+        if (glyph.glyph == 0) {
+            continue;  // missing glyph
+        }
+        const Entry entry = glyphEntry(glyph.font, glyph.glyph);
+        if (generation_ != generation) {
+            out.clear();  // gathered before the reset: stale
+            generation = generation_;
+        }
+        if (!entry.isEmpty) {
+            out.push_back({glyph.utf16Index, entry});
+        }
+    }
+    return generation_ == start;
+}
+
+std::span<const GlyphAtlas::ShapedGlyph> GlyphAtlas::shape(std::u16string_view text, int variant,
+                                                           bool cache) {
+    checkVariant(variant);
+    const RunKey::View key{text, static_cast<std::uint8_t>(variant)};
+    if (cache) {
+        if (const auto known = runs_.find(key); known != runs_.end()) {
+            return known->second;
+        }
+        if (runs_.size() > runCacheLimit) {
+            runs_.clear();
+        }
+    }
+    // A run that straddled a reset is shaped once more from the emptied texture; it is cached
+    // only when a pass saw no reset.
+    bool clean = gatherRun(text, variant, uncachedRun_);
+    if (!clean) {
+        clean = gatherRun(text, variant, uncachedRun_);
+    }
+    if (!cache || !clean) {
+        return uncachedRun_;
+    }
+    const auto stored = runs_.emplace(RunKey{std::u16string(text), key.variant}, uncachedRun_);
+    return stored.first->second;
+}
+
+std::span<const GlyphAtlas::Entry> GlyphAtlas::clusterEntries(
+    std::span<const std::uint32_t> scalars, int variant) {
+    checkVariant(variant);
+    const ClusterKey::View key = ClusterKey::make(scalars, variant);
+    if (const auto known = clusters_.find(key); known != clusters_.end()) {
+        return known->second;
+    }
+    if (clusters_.size() > clusterCacheLimit) {
+        clusters_.clear();
+    }
+    clusterText_.clear();
+    for (std::uint32_t scalar : scalars) {
+        if ((scalar < surrogateFirst || scalar > surrogateLast) && scalar < scalarEnd) {
+            appendUtf16(clusterText_, scalar);
+        }
+    }
+    const auto generation = generation_;
+    const auto glyphs = shape(clusterText_, variant, true);
+    uncachedCluster_.clear();
+    for (const auto& glyph : glyphs) {
+        uncachedCluster_.push_back(glyph.entry);
+    }
+    if (generation_ != generation) {
+        return uncachedCluster_;  // straddled a reset: current entries, not cached
+    }
+    return clusters_.emplace(ClusterKey::own(key), uncachedCluster_).first->second;
+}
+
+}  // namespace TermRender

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "fonts/Font.h"
+#include "fonts/SystemFonts.h"
+
+struct hb_buffer_t;
+struct hb_feature_t;
+
+namespace TermRender {
+
+// Turns a run of text into glyphs of the four faces of one font and of the fallback faces the
+// system offers for characters those faces lack (scripts, symbols, colour emoji). A grapheme
+// cluster stays in one face. Ligatures and contextual alternates are shaped only when enabled.
+// Used by one thread at a time (its glyph atlas holds its lock).
+class TextShaper {
+  public:
+    using Faces = std::array<std::shared_ptr<Font>, 4>;
+    // The choice of face per distinct cluster is forgotten beyond this many clusters.
+    static constexpr std::size_t fallbackCacheLimit = 100'000;
+
+    // One glyph: its face, glyph number and the UTF-16 offset of the first character that
+    // produced it.
+    struct Glyph {
+        std::shared_ptr<Font> font;
+        std::uint32_t glyph;
+        int utf16Index;
+    };
+
+    TextShaper(Faces faces, bool ligatures, SystemFonts& systemFonts);
+    ~TextShaper();
+    TextShaper(const TextShaper&) = delete;
+    TextShaper& operator=(const TextShaper&) = delete;
+
+    // The glyphs of `text` in the face of `variant` (0 regular, 1 bold, 2 italic, 3 bold
+    // italic), in shaping order, valid until the next call. Missing glyphs come out as glyph 0.
+    std::span<const Glyph> shape(std::u16string_view text, int variant);
+
+    const Faces& faces() const { return faces_; }
+
+  private:
+    struct CodePoint {
+        char32_t value;
+        int utf16Index;
+    };
+
+    const std::shared_ptr<Font>& fontFor(std::span<const CodePoint> cluster, int variant);
+    // One open face per fallback file and size, shared by every cluster it serves.
+    std::shared_ptr<Font> openFallback(const FontSource& source, double size);
+    void shapeRun(std::u16string_view text, int from, int to, const std::shared_ptr<Font>& font);
+
+    Faces faces_;
+    SystemFonts& systemFonts_;
+    std::vector<hb_feature_t> features_;
+    hb_buffer_t* buffer_;
+    std::vector<CodePoint> codePoints_;
+    std::vector<Glyph> glyphs_;
+    // Fallback faces by variant, the cluster's visible characters, and whether colour is wanted;
+    // null when the system has none (the variant's own face is used then).
+    std::map<std::tuple<int, std::vector<char32_t>, bool>, std::shared_ptr<Font>> fallbacks_;
+    std::map<std::tuple<const void*, unsigned, double>, std::shared_ptr<Font>> openFallbacks_;
+};
+
+}  // namespace TermRender

@@ -1,0 +1,51 @@
+// A validated request to replace the editable part of an integrated shell's command line, as a
+// given snapshot described it. Invariants: expected.continuationUTF8Count + editableBuffer.size()
+// <= ShellBufferSnapshot::maximumUTF8Count; editableBuffer is valid UTF-8 without control
+// characters but TAB and LF; the cursor lies on a character boundary of editableBuffer.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "buffer/ShellBufferSnapshot.h"
+
+namespace TermShell {
+
+class ShellBufferEdit {
+public:
+    class Invalid final : public std::exception {
+    public:
+        enum class Case {
+            text,    // too long, not UTF-8, or holds a control character
+            cursor,  // out of range or inside a character
+        };
+        explicit Invalid(Case failureCase) : case_(failureCase) {}
+        Case failureCase() const { return case_; }
+        const char* what() const noexcept override {
+            return case_ == Case::text ? "The new command line is too long or holds a control character."
+                                       : "The new cursor position is not in the command line.";
+        }
+
+    private:
+        Case case_;
+    };
+
+    // The cursor defaults to the end of the buffer. Throws Invalid (text checks come first).
+    ShellBufferEdit(ShellBufferSnapshot expected, std::string editableBuffer,
+                    std::optional<std::int64_t> cursorUTF8Offset = std::nullopt);
+
+    const ShellBufferSnapshot& expected() const { return expected_; }
+    const std::string& editableBuffer() const { return editableBuffer_; }
+    std::int64_t cursorUTF8Offset() const { return cursorUTF8Offset_; }
+
+    friend bool operator==(const ShellBufferEdit&, const ShellBufferEdit&) = default;
+
+private:
+    ShellBufferSnapshot expected_;
+    std::string editableBuffer_;
+    std::int64_t cursorUTF8Offset_;
+};
+
+}  // namespace TermShell

@@ -1,0 +1,90 @@
+// What the kit seals and encapsulates must open and decapsulate in the independent
+// implementations the fixtures come from. Runs only where node and the fixture packages are
+// installed (`npm ci` in tests/fixtures).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "hybrid/HybridEnvelope.h"
+#include "mlkem/MlKem768.h"
+#include "random/SecureRandom.h"
+#include "support/Fixtures.h"
+#include "support/ScriptRun.h"
+
+namespace {
+
+using VarekSecurity::HybridEnvelope;
+using VarekSecurity::MlKem768;
+using VarekSecurity::SecureRandom;
+using VarekSecurity::XWing;
+using VarekSecurityTest::bytesOf;
+using VarekSecurityTest::toHex;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes randomBytes(std::int64_t count) {
+    const auto bytes = SecureRandom::bytes(count);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+TEST(HybridInteropTest, OurEnvelopesAndCiphertextsOpenInTheIndependentImplementations) {
+    const std::string node = VAREK_NODE;
+    if (node.empty() || !std::filesystem::exists(VAREK_FIXTURES_DIR "/node_modules/@hpke/core")) {
+        GTEST_SKIP() << "node or the fixture packages are missing (run `npm ci` in "
+                        "VarekSecurity/tests/fixtures); the fixtures still check every algorithm";
+    }
+    struct Sealed {
+        Bytes plaintext;
+        std::string context;
+        Bytes associatedData;
+    };
+    const std::vector<Sealed> envelopes{
+        {{}, "archive", {}},
+        {bytesOf("ls -la"), "draft:\xc3\xa9t\xc3\xa9", bytesOf("row")},
+        {randomBytes(3'000), "x", randomBytes(40)},
+    };
+    nlohmann::json input{{"hybrid", nlohmann::json::array()},
+                         {"mlkem", nlohmann::json::array()},
+                         {"xwing", nlohmann::json::array()}};
+    for (const auto& envelope : envelopes) {
+        const auto key = XWing::generatePrivateKey();
+        input["hybrid"].push_back(
+            {{"privateKey", toHex(key.seed())},
+             {"context", envelope.context},
+             {"associatedData", toHex(envelope.associatedData)},
+             {"sealed", toHex(HybridEnvelope::seal(envelope.plaintext, key.publicKey(),
+                                                   envelope.context, envelope.associatedData))}});
+    }
+    // A changed envelope must be refused there too, or the check proves nothing.
+    auto changed = input["hybrid"][1];
+    auto changedBytes = VarekSecurityTest::fromHex(changed["sealed"].get<std::string>());
+    changedBytes[600] ^= 0x01;
+    changed["sealed"] = toHex(changedBytes);
+    input["hybrid"].push_back(changed);
+
+    std::vector<Bytes> mlKemSecrets;
+    for (int index = 0; index < 2; ++index) {
+        const auto keys = MlKem768::generateKeyPair();
+        const auto encapsulation = MlKem768::encapsulate(keys.encapsulationKey);
+        mlKemSecrets.emplace_back(encapsulation.sharedSecret.begin(),
+                                  encapsulation.sharedSecret.end());
+        input["mlkem"].push_back({{"decapsulationKey", toHex(keys.decapsulationKey)},
+                                  {"ciphertext", toHex(encapsulation.ciphertext)}});
+    }
+    const auto xWingKey = XWing::generatePrivateKey();
+    const auto xWing = XWing::encapsulate(xWingKey.publicKey());
+    input["xwing"].push_back(
+        {{"privateKey", toHex(xWingKey.seed())}, {"ciphertext", toHex(xWing.ciphertext)}});
+
+    const auto output = VarekSecurityTest::runScript(node, VAREK_FIXTURES_DIR "/check.mjs", input);
+    ASSERT_TRUE(output.has_value()) << "the node check script failed";
+    for (std::size_t index = 0; index < envelopes.size(); ++index) {
+        EXPECT_EQ((*output)["hybridOpened"][index], toHex(envelopes[index].plaintext)) << index;
+    }
+    EXPECT_TRUE((*output)["hybridOpened"][envelopes.size()].is_null());
+    for (std::size_t index = 0; index < mlKemSecrets.size(); ++index) {
+        EXPECT_EQ((*output)["mlKemSecrets"][index], toHex(mlKemSecrets[index]));
+    }
+    EXPECT_EQ((*output)["xWingSecrets"][0], toHex(xWing.sharedSecret));
+}
+
+}  // namespace

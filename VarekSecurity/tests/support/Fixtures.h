@@ -1,0 +1,26 @@
+#pragma once
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/Hex.h"
+
+namespace VarekSecurityTest {
+
+// The cases of a committed fixture file (tests/fixtures/<name>), made by the fixture generator
+// from independent implementations.
+inline nlohmann::json fixtureCases(const std::string& name) {
+    std::ifstream stream(std::string(VAREK_FIXTURES_DIR) + "/" + name);
+    if (!stream) throw std::runtime_error("missing fixture " + name);
+    return nlohmann::json::parse(stream).at("cases");
+}
+
+// A hexadecimal field of a fixture case, as bytes.
+inline std::vector<std::uint8_t> field(const nlohmann::json& fixtureCase, const char* name) {
+    return fromHex(fixtureCase.at(name).get<std::string>());
+}
+
+}  // namespace VarekSecurityTest
