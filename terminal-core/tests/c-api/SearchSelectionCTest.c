@@ -27,36 +27,7 @@ _Static_assert(sizeof(TesseltGesturePosition) == 16, "gesture position");
 _Static_assert(sizeof(TesseltGestureGeometry) == 16, "gesture geometry");
 _Static_assert(sizeof(TesseltCodepoints) == 16, "codepoints");
 
-typedef struct Counting {
-    long long liveBytes;
-    long long liveBlocks;
-    long long calls;
-} Counting;
-
-static void* countedAlloc(void* context, uint64_t length, uint8_t alignment, uint64_t ra) {
-    Counting* counting = context;
-    void* memory = NULL;
-    size_t align = (size_t)1 << alignment;
-    (void)ra;
-    if (align < sizeof(void*)) align = sizeof(void*);
-    if (posix_memalign(&memory, align, length ? length : 1) != 0) return NULL;
-    counting->liveBytes += (long long)length;
-    counting->liveBlocks += 1;
-    counting->calls += 1;
-    return memory;
-}
-
-static void countedFree(void* context, void* memory, uint64_t length, uint8_t alignment,
-                        uint64_t ra) {
-    Counting* counting = context;
-    (void)alignment;
-    (void)ra;
-    counting->liveBytes -= (long long)length;
-    counting->liveBlocks -= 1;
-    free(memory);
-}
-
-static const TesseltAllocatorVtable countingTable = {countedAlloc, NULL, NULL, countedFree};
+#include "support/CountingAllocator.h"
 
 static void feed(TesseltTerminal t, const char* text) {
     tesselt_terminal_vt_write(t, (const uint8_t*)text, strlen(text));
