@@ -58,10 +58,8 @@ struct PageNode {
     CompressedPage compressed;
 
     // Handed out by the list for every page laid out in the node; only grows, so (node, serial)
-    // tells a reader whether the content was replaced. A node that left its list carries
-    // retiredSerial until it is laid out again (nodes stay allocated while their list lives).
+    // tells a reader whether the content was replaced.
     uint64_t serial = 0;
-    static constexpr uint64_t retiredSerial = UINT64_MAX;
     // The page's memory is a block of its own rather than a standard pooled block.
     bool bigPage = false;
     // Rows in [cleanRowsEnd, staleRowsEnd) may still hold an earlier page's content: the list's
