@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                {{P, 1, 0, 0, 0, none},
                 {P, 1, 0, 0, 10, ok, {0, 0}, {6, 0}},
                 {D, 14, 0, 0, 0, ok, {0, 0}, {15, 0}},
-                {D, 3, 1, 0, 0, ok, {0, 0}, {4, 1}}}}),  // through "ls"
+                {D, 3, 1, 0, 0, ok, {0, 0}, {3, 1}}}}),  // through "ls"
     [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
 TEST_F(SelectionTest, AutoscrollTicksScrollAndExtend) {

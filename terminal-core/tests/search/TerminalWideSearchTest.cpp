@@ -96,8 +96,8 @@ class SearchTest : public ::testing::Test {
     }
     std::vector<TesseltSelection> matches() {
         TesseltSelectionArray array{nullptr, 0, 0};
-        EXPECT_EQ(tesselt_search_get(search, TESSELT_SEARCH_DATA_MATCHES, &array),
-                  array.len == 0 ? TESSELT_SUCCESS : TESSELT_OUT_OF_SPACE);
+        const TesseltResult sized = tesselt_search_get(search, TESSELT_SEARCH_DATA_MATCHES, &array);
+        EXPECT_EQ(sized, array.len == 0 ? TESSELT_SUCCESS : TESSELT_OUT_OF_SPACE);
         std::vector<TesseltSelection> out(array.len);
         array.ptr = out.data();
         array.capacity = out.size();
@@ -215,7 +215,7 @@ TEST_F(SearchTest, NextAndPreviousWrapOnBothScreens) {
 }
 
 TEST_F(SearchTest, MatchesSurviveBurstsAndGoWithPrunedRows) {
-    make(40, 6, 0);  // the smallest scrollback the list allows
+    make(40, 6, 1'000'000);  // a few pages of scrollback
     std::vector<std::string> lines;
     for (int i = 0; i < 3000; ++i) lines.push_back("line " + std::to_string(i) + (i % 3 ? "" : " hit"));
     writeLines(lines);
