@@ -1,11 +1,13 @@
 // Whole-terminal search over 1,000,000 rows of 160 columns of mixed text, beside GNU grep
 // (-F -i -c, byte locale) over the same text written to a file, in the same run. Throughput
 // counts the cell text (the bytes of the rows' text, line feeds included). "worst_step_us" is the
-// longest single update + tick step of a search. The scrollback is kept compressed, as a long
+// longest single update + tick step of a search in thread CPU time (the work of one step, not
+// the time a busy machine kept the thread waiting); "worst_step_wall_us" is the same in wall time. The scrollback is kept compressed, as a long
 // session's would be, so the search reads its pages through private decoded copies.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +79,12 @@ class Corpus {
     std::filesystem::path path_;
 };
 
+double threadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 Corpus& corpus() {
     static Corpus instance;
     return instance;
@@ -89,6 +97,7 @@ void BM_TerminalSearch(benchmark::State& state) {
     const TesseltString empty{nullptr, 0};
     const TesseltString text{reinterpret_cast<const uint8_t*>(needle), std::char_traits<char>::length(needle)};
     double worst = 0;
+    double worstWall = 0;
     uint64_t matches = 0;
     uint64_t steps = 0;
     for (auto _ : state) {
@@ -97,11 +106,13 @@ void BM_TerminalSearch(benchmark::State& state) {
         int32_t progress = 0;
         do {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadMicroseconds();
             tesselt_search_update(search);
             tesselt_search_tick(search, &progress);
+            worst = std::max(worst, threadMicroseconds() - cpuStart);
             const std::chrono::duration<double, std::micro> took =
                 std::chrono::steady_clock::now() - start;
-            worst = std::max(worst, took.count());
+            worstWall = std::max(worstWall, took.count());
             ++steps;
         } while (progress != TESSELT_SEARCH_PROGRESS_COMPLETE);
         tesselt_search_get(search, TESSELT_SEARCH_DATA_TOTAL, &matches);
@@ -110,6 +121,7 @@ void BM_TerminalSearch(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * c.bytes()));
     state.counters["matches"] = double(matches);
     state.counters["worst_step_us"] = worst;
+    state.counters["worst_step_wall_us"] = worstWall;
     state.counters["steps"] = double(steps) / double(state.iterations());
 }
 BENCHMARK(BM_TerminalSearch)->Unit(benchmark::kMillisecond)->UseRealTime();

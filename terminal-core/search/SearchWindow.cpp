@@ -28,7 +28,7 @@ bool sameNeedle(std::string_view a, std::string_view b) noexcept {
 }
 
 SearchWindow::SearchWindow(Allocator& allocator, SearchDirection direction) noexcept
-    : allocator_(allocator), direction_(direction), needle_(allocator), text_(allocator),
+    : allocator_(allocator), pageCopies_(allocator), direction_(direction), needle_(allocator), text_(allocator),
       map_(allocator), pages_(allocator), chunks_(allocator) {}
 
 Status SearchWindow::init(std::string_view needle) noexcept {
@@ -73,7 +73,7 @@ Result<std::optional<size_t>> SearchWindow::appendContext(const PageList& list,
 Result<size_t> SearchWindow::appendPage(const PageList& list, PageNode* node, bool onlyWrapped,
                                         bool& added) noexcept {
     added = false;
-    Result<PageView> view = list.cloneCompressed(node, allocator_);
+    Result<PageView> view = list.cloneCompressed(node, pageCopies_);
     if (!view) {
         if (view.error() == CoreError::OutOfMemory) return CoreError::OutOfMemory;
         logMessage(LogLevel::error, SearchLogScope::window,

@@ -20,6 +20,7 @@
 #include "base/Allocator.h"
 #include "base/CoreError.h"
 #include "search/PageText.h"
+#include "search/ReusedBlockAllocator.h"
 #include "search/SearchArray.h"
 #include "search/SearchMatch.h"
 
@@ -85,6 +86,7 @@ class SearchWindow final {
     SearchMatch buildMatch(size_t start) noexcept;
 
     Allocator& allocator_;
+    ReusedBlockAllocator pageCopies_;  // decoded copies of compressed pages
     SearchDirection direction_;
     SearchArray<uint8_t> needle_;
     SearchArray<uint8_t> text_;
