@@ -9,8 +9,8 @@
 
 #include "parser/CsiCommand.h"
 #include "reply/RectangleChecksum.h"
-#include "terminal/Terminal.h"
 #include "stream/TerminalVtStream.h"
+#include "terminal/Terminal.h"
 
 namespace {
 

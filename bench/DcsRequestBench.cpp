@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/Allocator.h"
-#include "stream/DcsState.h"
 #include "reply/XtgettcapTable.h"
+#include "stream/DcsState.h"
 
 namespace {
 

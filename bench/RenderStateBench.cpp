@@ -8,9 +8,9 @@
 
 #include "render-state/RenderState.h"
 #include "render-state/RenderStateRowIterator.h"
-#include "terminal/Terminal.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
+#include "terminal/Terminal.h"
 
 namespace {
 

@@ -147,8 +147,7 @@ void BM_SessionDaemonInputEchoRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionDaemonInputEchoRoundTrip)->Unit(benchmark::kMicrosecond);
 
-// 128 KiB of shell output per iteration carried to the client as output frames. The daemon
-// drops a client that lets more than 64 frames or 2 MiB queue up, so a burst stays well below.
+// 128 KiB of shell output per iteration carried to the client as output frames.
 void BM_SessionDaemonBulkOutput(benchmark::State& state) {
     constexpr std::size_t size = 128 * 1024;
     DaemonSession session({"/bin/sh", "-c",

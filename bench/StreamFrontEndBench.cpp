@@ -7,8 +7,8 @@
 #include <string>
 
 #include "parser/SimdVariant.h"
-#include "support/StreamCorpus.h"
 #include "parser/TerminalStream.h"
+#include "support/StreamCorpus.h"
 
 namespace {
 

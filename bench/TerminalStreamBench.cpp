@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/Terminal.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
+#include "terminal/Terminal.h"
 
 namespace {
 

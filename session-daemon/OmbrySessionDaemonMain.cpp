@@ -152,17 +152,21 @@ bool run(int argc, char** /*argv*/) {
         (void)parent;
         checkLaunch(request.launch);
         const auto& grid = request.launch.grid;
+        // One queue for the shell's terminal and the reactor: output reaches the client
+        // without a hop between threads.
+        auto queue = OmbryDispatch::SerialQueue::create(Reactor::queueLabel);
         auto process = PTYProcess::create(
             request.launch.executable, request.launch.arguments,
             SessionTransportSize{grid.columns, grid.rows, grid.widthPixels, grid.heightPixels},
-            std::nullopt, request.launch.environment, false);
+            std::nullopt, request.launch.environment, false, queue);
         auto reactor = Reactor::create(
             std::move(process), endpoint, *capability,
             Reactor::PTYStartup::afterFirstAuthenticatedGrant,
             [&completionSlot, &completed](Reactor::Completion completion) {
                 completionSlot.withLock([&](auto& slot) { slot = completion; });
                 completed.release();
-            });
+            },
+            queue);
         session = Session{std::move(reactor), std::move(endpoint)};
     } catch (const std::exception&) {
         // Bootstrap, socket and spawn failures alike: only the failed line tells the launcher.

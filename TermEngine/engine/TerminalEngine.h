@@ -14,6 +14,7 @@
 #include "Locked.h"
 #include "bidi/BidiLayout.h"
 #include "engine/EngineEvent.h"
+#include "folds/AutoFoldPolicy.h"
 #include "folds/FoldState.h"
 #include "frame/FrameVisitor.h"
 #include "frame/RowCapture.h"
@@ -178,6 +179,8 @@ public:
     // The engine clock (seconds; the monotonic clock by default). Called under the lock.
     void setAutoFoldClock(std::function<double()> clock);
     std::optional<CommandOutcome> outcome(std::int64_t promptRow) const;
+    // A policy for this engine only, in place of the process-wide one.
+    void setAutoFoldOverride(std::optional<AutoFoldPolicy> policy);
     std::vector<CommandBlock> commandBlocks();
     // A copy of the fold and tracking state, for inspection.
     FoldState foldStateSnapshot() const;
@@ -242,6 +245,8 @@ private:
     void noteCommandStarted();
     void noteCommandFinished(std::optional<std::int32_t> exitCode);
     void trackCommands();
+    CommandOutcome applyAutoFold(const CommandBlock& block, CommandOutcome outcome, const AutoFoldPolicy& policy);
+    std::string commandInputText(std::int64_t promptRow, std::int64_t outputStart) const;
     void freeTrackedPins();
 
     mutable TermSync::Locked<> lock_;
@@ -260,6 +265,7 @@ private:
     std::optional<ShellCommandHint> shellCommandHint_;
     TesseltTrackedPin foldAnchor_ = nullptr;
     std::function<double()> autoFoldClock_;
+    std::optional<AutoFoldPolicy> autoFoldOverride_;
     std::int64_t lastCompressedActivity_ = -1;
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;

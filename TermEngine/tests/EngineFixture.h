@@ -47,6 +47,10 @@ protected:
             ++writes_;
         };
         engine_->onEvent = [this](const Event& event) { events_.push_back(event); };
+        // The user's own settings never reach a test: automatic folding is off unless a test
+        // turns it on.
+        engine_->setAutoFoldOverride(
+            TermEngine::AutoFoldPolicy(false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
     }
 
     std::int64_t rowsBelowViewport() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/TerminalEngine.h"
+#include "text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {
@@ -45,7 +46,25 @@ void TerminalEngine::trackCommands() {
     if (folds_.finished.empty() && !folds_.pendingAutoFold) return;
     // Entries wait (without ageing) while a full-screen program runs.
     if (alternateScreenActive()) return;
-    rescanCommandBlocks();
+    const AutoFoldPolicy policy = autoFoldOverride_ ? *autoFoldOverride_ : AutoFoldPolicy::current();
+    const bool decideAtNextCommand = policy.enabled && policy.timing == AutoFoldPolicy::Timing::nextCommand;
+
+    if (!folds_.pendingAutoFold) {
+        rescanCommandBlocks();
+    } else {
+        const bool due = !decideAtNextCommand || folds_.pendingAutoFold->second != folds_.commandStarts;
+        if (folds_.finished.empty() && !due) return;
+        rescanCommandBlocks();
+        if (due) {
+            const std::int64_t promptRow = std::exchange(folds_.pendingAutoFold, std::nullopt)->first;
+            const auto block = std::find_if(folds_.blocks.begin(), folds_.blocks.end(),
+                                            [&](const CommandBlock& b) { return b.promptRow == promptRow; });
+            const auto stored = folds_.outcomes.find(promptRow);
+            if (block != folds_.blocks.end() && stored != folds_.outcomes.end()) {
+                stored->second = applyAutoFold(*block, stored->second, policy);
+            }
+        }
+    }
 
     std::vector<FinishedCommand> kept;
     for (FinishedCommand& entry : folds_.finished) {
@@ -54,13 +73,18 @@ void TerminalEngine::trackCommands() {
             blocks.begin(), blocks.end(), entry.row,
             [](std::int64_t row, const CommandBlock& block) { return row < block.promptRow; });
         if (after == blocks.begin()) continue;  // no block at or above its row
-        const CommandBlock& block = *(after - 1);
+        const CommandBlock block = *(after - 1);
         if (after == blocks.end()) {
             // Its block is the newest one, not closed by a later prompt yet.
             if (++entry.age <= kFinishedAgeLimit) kept.push_back(entry);
             continue;
         }
-        folds_.outcomes[block.promptRow] = entry.outcome;
+        if (decideAtNextCommand && entry.commandStarts == folds_.commandStarts) {
+            folds_.outcomes[block.promptRow] = entry.outcome;
+            folds_.pendingAutoFold = std::pair{block.promptRow, entry.commandStarts};
+        } else {
+            folds_.outcomes[block.promptRow] = applyAutoFold(block, entry.outcome, policy);
+        }
     }
     folds_.finished = std::move(kept);
 
@@ -72,6 +96,63 @@ void TerminalEngine::trackCommands() {
         }
         std::erase_if(folds_.outcomes, [&](const auto& entry) { return !newest.contains(entry.first); });
     }
+}
+
+CommandOutcome TerminalEngine::applyAutoFold(const CommandBlock& block, CommandOutcome outcome,
+                                             const AutoFoldPolicy& policy) {
+    if (!policy.enabled) return outcome;
+    const std::int64_t lines = block.outputEnd - block.outputStart + 1;
+    if (folds_.folded.contains(block.promptRow)) return outcome;
+    auto cached = folds_.commandText.find(block.promptRow);
+    if (cached == folds_.commandText.end()) {
+        cached = folds_.commandText.emplace(block.promptRow, commandInputText(block.promptRow, block.outputStart)).first;
+    }
+    const bool viewActive = foldViewActive();
+    const std::int64_t below = viewActive ? folds_.scrollFromBottom : rowsBelowViewport();
+    if (!policy.decide(cached->second, lines, outcome, below > 0).fold) return outcome;
+    if (!viewActive) folds_.scrollFromBottom = 0;
+    folds_.folded.insert(block.promptRow);
+    outcome.autoFolded = true;
+    return outcome;
+}
+
+std::string TerminalEngine::commandInputText(std::int64_t promptRow, std::int64_t outputStart) const {
+    constexpr std::size_t kCellCodepoints = 16;
+    std::string text;
+    const std::uint16_t columns = columnCount();
+    std::uint32_t codepoints[kCellCodepoints];
+    for (std::int64_t row = promptRow; row < std::max(promptRow + 1, outputStart); ++row) {
+        for (std::uint16_t column = 0; column < columns; ++column) {
+            TesseltPoint point{};
+            point.tag = TESSELT_POINT_SCREEN;
+            point.value.coordinate.x = column;
+            point.value.coordinate.y = static_cast<std::uint32_t>(row);
+            TesseltGridRef ref{};
+            std::uint64_t cell = 0;
+            std::uint32_t content = 0;
+            if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0 || tesselt_grid_ref_cell(&ref, &cell) != 0 ||
+                tesselt_cell_get(cell, TESSELT_CELL_SEMANTIC_CONTENT, &content) != 0 || content != 1) {
+                continue;
+            }
+            std::size_t count = 0;
+            if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0) {
+                text.push_back(' ');
+                continue;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                if (isUnicodeScalar(codepoints[i])) appendUtf8(text, codepoints[i]);
+            }
+        }
+    }
+    // Leading and trailing horizontal whitespace goes.
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto first = std::find_if_not(text.begin(), text.end(), isBlank);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+void TerminalEngine::setAutoFoldOverride(std::optional<AutoFoldPolicy> policy) {
+    locked([&] { autoFoldOverride_ = std::move(policy); });
 }
 
 std::optional<CommandOutcome> TerminalEngine::outcome(std::int64_t promptRow) const {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -58,7 +59,8 @@ bool connectionOpen(int socket) {
 
 }  // namespace
 
-std::optional<GuestCode> GuestCode::ofSocketPeer(int socket) {
+std::optional<GuestCode> GuestCode::ofSocketPeer(int socket,
+                                                 const std::optional<KnownProgram>& known) {
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
@@ -73,7 +75,15 @@ std::optional<GuestCode> GuestCode::ofSocketPeer(int socket) {
     if (processFolder.get() < 0) return std::nullopt;
     const Descriptor program(::openat(processFolder.get(), "exe", O_RDONLY | O_CLOEXEC));
     if (program.get() < 0) return std::nullopt;
-    const auto digest = CodeDigest::ofDescriptor(program.get());
+    struct stat status {};
+    std::optional<CodeDigest> digest;
+    if (known && ::fstat(program.get(), &status) == 0 &&
+        static_cast<std::uint64_t>(status.st_dev) == known->device &&
+        static_cast<std::uint64_t>(status.st_ino) == known->inode) {
+        digest = known->digest;
+    } else {
+        digest = CodeDigest::ofDescriptor(program.get());
+    }
     // The process still lives, so the process id named it, and no other, all along.
     if (!digest || !processAlive(process.get()) || !connectionOpen(socket)) return std::nullopt;
     return GuestCode{credentials.pid, credentials.uid, *digest};

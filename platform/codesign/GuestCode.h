@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "CodeDigest.h"
+#include "KnownProgram.h"
 
 namespace OmbryCodeSign {
 
@@ -19,7 +20,10 @@ struct GuestCode {
     // descriptor of it where the kernel offers one). The process is proven to still be that
     // peer after its program was read, so a reused process id is never read instead. Nothing
     // when the peer is gone, has closed its end, or cannot be examined.
-    static std::optional<GuestCode> ofSocketPeer(int socket);
+    // When the peer's program is the known program's very file (same device and inode), its
+    // digest is the known one and the program is not read again.
+    static std::optional<GuestCode> ofSocketPeer(int socket,
+                                                 const std::optional<KnownProgram>& known = std::nullopt);
 };
 
 }  // namespace OmbryCodeSign

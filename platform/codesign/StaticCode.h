@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CodeDigest.h"
+#include "KnownProgram.h"
 
 namespace OmbryCodeSign {
 
@@ -23,8 +24,12 @@ class StaticCode final {
     };
 
     // Checks the file the path names now (following links), examining the opened file itself
-    // so a rename between the checks and the read changes nothing.
-    static Validity checkValidity(const std::string& path, const CodeDigest& anchor);
+    // so a rename between the checks and the read changes nothing. A file found valid before
+    // is read again only when its device, inode, size, modification or change time differ
+    // (a change of owner or mode changes the change time). When valid and asked for, tells
+    // which file it was.
+    static Validity checkValidity(const std::string& path, const CodeDigest& anchor,
+                                  KnownProgram* verified = nullptr);
 };
 
 }  // namespace OmbryCodeSign

@@ -93,9 +93,20 @@ bool SessionDaemonClientTransport::admit(Bytes bytes) {
             return false;
         }
         if (state.pump.enqueue(*frame) != Pump::Admission::accepted) return false;
-        resumeWriter(state);
+        writeNow(state);
         return true;
     });
+}
+
+void SessionDaemonClientTransport::writeNow(State& state) {
+    if (!state.writerSuspended) return;  // a write turn is on its way; it keeps the order
+    const auto stop = state.pump.flush();
+    if (stop.kind == Pump::WriteStop::Kind::failed && stop.failure &&
+        stop.failure->kind == Pump::Failure::Kind::write) {
+        state.writeError = stop.failure->errorNumber;  // the reader ends the connection
+        return;
+    }
+    if (stop.kind != Pump::WriteStop::Kind::drained) resumeWriter(state);
 }
 
 void SessionDaemonClientTransport::resize(SessionTransportSize size) {
@@ -107,7 +118,7 @@ void SessionDaemonClientTransport::resize(SessionTransportSize size) {
         } catch (const HandshakeFailure&) {
             return;
         }
-        if (state.pump.enqueue(*frame) == Pump::Admission::accepted) resumeWriter(state);
+        if (state.pump.enqueue(*frame) == Pump::Admission::accepted) writeNow(state);
     });
 }
 
@@ -222,7 +233,7 @@ void SessionDaemonClientTransport::readStep() {
             }
             case Pump::ReadStop::Kind::endOfStream:
             case Pump::ReadStop::Kind::closed:
-                return fail(state, ECONNRESET, events);
+                return fail(state, state.writeError.value_or(ECONNRESET), events);
             case Pump::ReadStop::Kind::wouldBlock:
             case Pump::ReadStop::Kind::budgetExhausted:
                 // The read source fires again while data is waiting.
@@ -241,9 +252,11 @@ void SessionDaemonClientTransport::writeStep() {
         switch (stop.kind) {
             case Pump::WriteStop::Kind::failed: {
                 const auto failure = stop.failure.value_or(Pump::Failure{});
-                return fail(state,
-                            failure.kind == Pump::Failure::Kind::write ? failure.errorNumber : EIO,
-                            events);
+                if (failure.kind != Pump::Failure::Kind::write) return fail(state, EIO, events);
+                // The daemon may have closed right after its last frames (the exit): the read
+                // source still delivers them, and the end of the stream reports this error.
+                state.writeError = failure.errorNumber;
+                break;
             }
             case Pump::WriteStop::Kind::closed:
                 return fail(state, ECONNRESET, events);

@@ -91,6 +91,7 @@ private:
         OmbryDispatch::DispatchSource timer;
         bool writerSuspended = false;
         std::optional<Clock::time_point> deadline;
+        std::optional<std::int32_t> writeError;  // a write failed; reading goes on to the end
     };
 
     SessionDaemonClientTransport(std::shared_ptr<SessionDaemonSocket::Peer> peer,
@@ -108,6 +109,9 @@ private:
     void clearDeadline(State& state);
     static bool deadlinePassed(const State& state);
     static void resumeWriter(State& state);
+    // Writes queued frames at once on the calling thread while no write turn is pending, as a
+    // local terminal writes keystrokes; the write source takes over what the socket refuses.
+    static void writeNow(State& state);
     OmbryDispatch::DispatchSource::Handler weakHandler(void (SessionDaemonClientTransport::*step)());
 
     void deliver(Events& events);

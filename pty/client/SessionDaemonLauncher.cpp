@@ -219,6 +219,7 @@ std::shared_ptr<PreparedSession> prepare(const std::string& helperPath,
         fail(Failure::Case::invalidRequest);
     }
     auto owner = ownerOf(*endpoint);
+    sweepDeadEndpoints(owner);
     launch.environment = Bootstrap::filterEnvironment(launch.environment);
     (void)encodeRequest(*endpoint, capability, launch);
     return std::make_shared<PreparedSession>(std::move(leaf), std::move(*endpoint),

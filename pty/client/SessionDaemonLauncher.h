@@ -122,7 +122,8 @@ std::ostream& operator<<(std::ostream& out, const PreparedSession& session);
 
 // Checks the program path, draws the capability and the folder name, checks the owner folder
 // (the root: the user's own, mode 0700, no ACL) and that the record can be encoded. The launch
-// environment is first cut to what the daemon accepts. Nothing is created on disk.
+// environment is first cut to what the daemon accepts. Nothing is created on disk; the folders
+// of killed daemons in the root are swept.
 std::shared_ptr<PreparedSession> prepare(const std::string& helperPath,
                                          const std::string& endpointRoot,
                                          SessionDaemonBootstrap::Launch launch);
@@ -137,6 +138,16 @@ std::vector<std::uint8_t> randomBytes(std::size_t count);
 
 // The daemon program installed beside this program's executable.
 std::string installedHelperPath();
+
+// Endpoint folders younger than this are never swept: a daemon may be between creating its
+// folder and listening on its socket.
+inline constexpr std::chrono::seconds sweepGracePeriod{2};
+
+// Removes what daemons that were killed left in the owner folder: every folder named like a
+// launcher leaf, untouched for the grace period, whose socket is missing or refuses connections
+// (nothing listens on it). Each goes through removeEndpoint's checks; live sessions and
+// anything else stay. prepare() runs it before a new session is prepared.
+void sweepDeadEndpoints(const SessionDaemonBootstrap::OwnerParent& owner);
 
 // Removes the socket and the endpoint folder, each only while it is still what the daemon
 // made (the user's, socket 0600, folder 0700, in the expected owner folder); gives up silently

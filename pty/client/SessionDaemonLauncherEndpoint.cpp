@@ -1,8 +1,19 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "client/SessionDaemonLauncher.h"
 #include "wire/SessionDaemonScopedDescriptor.h"
@@ -22,7 +33,100 @@ bool ownedWithMode(const struct stat& status, unsigned mode) {
     return status.st_uid == ::geteuid() && (status.st_mode & 07777) == mode;
 }
 
+bool isLauncherLeaf(std::string_view name) {
+    return name.size() == leafRandomLength / 3 * 4 &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
+           });
+}
+
+// The paths of the listening Unix sockets of this network namespace, as the kernel lists them
+// ("Num RefCount Protocol Flags Type St Inode Path", the flags in hexadecimal).
+std::set<std::string> listeningSocketPaths() {
+    constexpr unsigned long acceptingConnections = 0x10000;
+    std::set<std::string> paths;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, references, protocol, flags, type, state, inode;
+        fields >> slot >> references >> protocol >> flags >> type >> state >> inode;
+        std::string path;
+        std::getline(fields >> std::ws, path);
+        unsigned long flagBits = 0;
+        const auto parsed = std::from_chars(flags.data(), flags.data() + flags.size(), flagBits, 16);
+        if (parsed.ec == std::errc() && (flagBits & acceptingConnections) != 0 && !path.empty()) {
+            paths.insert(path);
+        }
+    }
+    return paths;
+}
+
+// Whether the daemon that made the socket is gone: connecting is refused, or there is no
+// socket. A socket listed as listening is never connected to, so no live daemon is disturbed;
+// only one the list does not show (another namespace's, or a dead one) is probed.
+bool daemonGone(const SessionDaemonSocket::Endpoint& endpoint,
+                const std::set<std::string>& listening) {
+    if (listening.contains(endpoint.socketPath)) return false;
+    int socket = -1;
+    try {
+        socket = SessionDaemonSocket::makeSocket();
+    } catch (const SessionDaemonSocket::Failure&) {
+        return false;
+    }
+    const SessionDaemonScopedDescriptor probe(socket);
+    if (SessionDaemonSocket::connectToPath(probe.get(), endpoint.socketPath) == 0) {
+        return false;
+    }
+    return errno == ECONNREFUSED || errno == ENOENT;
+}
+
+bool untouchedFor(const struct stat& status, std::chrono::seconds period) {
+    const auto changed = std::chrono::system_clock::time_point(
+        std::chrono::seconds(status.st_ctim.tv_sec) +
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::nanoseconds(status.st_ctim.tv_nsec)));
+    return std::chrono::system_clock::now() - changed >= period;
+}
+
 }  // namespace
+
+void sweepDeadEndpoints(const SessionDaemonBootstrap::OwnerParent& owner) {
+    const SessionDaemonScopedDescriptor folder(::open(owner.path.c_str(), folderFlags));
+    struct stat ownerStatus {};
+    if (folder.get() < 0 || ::fstat(folder.get(), &ownerStatus) != 0 ||
+        static_cast<std::uint64_t>(ownerStatus.st_dev) != owner.device ||
+        static_cast<std::uint64_t>(ownerStatus.st_ino) != owner.inode) {
+        return;
+    }
+    const int listing = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (entries == nullptr) {
+        if (listing >= 0) ::close(listing);
+        return;
+    }
+    std::vector<std::string> dead;
+    const auto listening = listeningSocketPaths();
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name(entry->d_name);
+        struct stat status {};
+        if (!isLauncherLeaf(name) ||
+            ::fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(status.st_mode) || !untouchedFor(status, sweepGracePeriod)) {
+            continue;
+        }
+        try {
+            const SessionDaemonSocket::Endpoint endpoint(owner.path + "/" + std::string(name));
+            if (daemonGone(endpoint, listening)) dead.emplace_back(name);
+        } catch (const SessionDaemonSocket::Failure&) {
+        }
+    }
+    ::closedir(entries);
+    for (const auto& name : dead) {
+        removeEndpoint(owner, SessionDaemonSocket::Endpoint(owner.path + "/" + name));
+    }
+}
 
 void removeEndpoint(const SessionDaemonBootstrap::OwnerParent& expectedOwner,
                     const SessionDaemonSocket::Endpoint& endpoint) {

@@ -1,5 +1,6 @@
 #include "client/SessionDaemonPeerIdentity.h"
 
+#include <optional>
 #include <ostream>
 
 #include "CodeRequirement.h"
@@ -13,8 +14,9 @@ namespace {
 [[noreturn]] void fail(Failure::Case failureCase) { throw Failure(failureCase); }
 
 void checkPeer(const SessionDaemonSocket::Peer& peer,
-               const OmbryCodeSign::CodeRequirement& requirement) {
-    const auto guest = OmbryCodeSign::GuestCode::ofSocketPeer(peer.fileDescriptor());
+               const OmbryCodeSign::CodeRequirement& requirement,
+               const std::optional<OmbryCodeSign::KnownProgram>& trusted = std::nullopt) {
+    const auto guest = OmbryCodeSign::GuestCode::ofSocketPeer(peer.fileDescriptor(), trusted);
     if (!guest) fail(Failure::Case::peerIdentityUnavailable);
     if (!requirement.isSatisfiedBy(*guest)) fail(Failure::Case::signatureMismatch);
 }
@@ -38,12 +40,14 @@ void verify(const SessionDaemonSocket::Peer& peer, const std::string& trustedExe
         trustedExecutable.find('\0') != std::string::npos) {
         fail(Failure::Case::invalidTrustedExecutable);
     }
-    // A program that fails its own check is never trusted, whatever the peer runs.
-    if (OmbryCodeSign::StaticCode::checkValidity(trustedExecutable, anchor) !=
+    // A program that fails its own check is never trusted, whatever the peer runs. A daemon
+    // running that very file is known by its device and inode without reading it again.
+    OmbryCodeSign::KnownProgram trusted;
+    if (OmbryCodeSign::StaticCode::checkValidity(trustedExecutable, anchor, &trusted) !=
         OmbryCodeSign::StaticCode::Validity::valid) {
         fail(Failure::Case::invalidTrustedExecutable);
     }
-    checkPeer(peer, OmbryCodeSign::CodeRequirement{anchor});
+    checkPeer(peer, OmbryCodeSign::CodeRequirement{anchor}, trusted);
 }
 
 void verify(const SessionDaemonSocket::Peer& peer, std::string_view requirement) {

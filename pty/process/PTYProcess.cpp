@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "process/SpawnShims.h"
 
@@ -99,7 +101,8 @@ std::shared_ptr<PTYProcess> PTYProcess::create(const std::string& executable,
                                                SessionTransportSize size,
                                                const std::optional<std::string>& directory,
                                                Environment environment,
-                                               bool requiresWorkingDirectory) {
+                                               bool requiresWorkingDirectory,
+                                               std::shared_ptr<OmbryDispatch::SerialQueue> queue) {
     if (requiresWorkingDirectory &&
         (!directory || directory->empty() || directory->front() != '/' ||
          directory->find('\0') != std::string::npos)) {
@@ -142,12 +145,35 @@ std::shared_ptr<PTYProcess> PTYProcess::create(const std::string& executable,
     int flags = ::fcntl(master, F_GETFL);
     if (flags >= 0) ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
 
-    auto queue = OmbryDispatch::SerialQueue::create(queueLabel);
-    auto process = std::shared_ptr<PTYProcess>(new PTYProcess(pid, master, std::move(queue)));
+    auto process = assemble(pid, master, std::move(queue));
     process->child_->start(PTYChild::Observer{[weak = std::weak_ptr<PTYProcess>(process)](PTYChild::Outcome) {
         if (auto strong = weak.lock()) strong->childDidExit();
     }});
     return process;
+}
+
+std::shared_ptr<PTYProcess> PTYProcess::assemble(pid_t pid, int master,
+                                                 std::shared_ptr<OmbryDispatch::SerialQueue> queue) {
+    // The writer owns the master once it exists; until then a failure closes it here.
+    bool masterOwned = false;
+    try {
+        if (!queue) queue = OmbryDispatch::SerialQueue::create(queueLabel);
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[readBufferSize]);
+        auto child = PTYChild::create(pid, SIGHUP);
+        auto writer = PTYWriter::create(master, queue);
+        masterOwned = true;
+        return std::shared_ptr<PTYProcess>(new PTYProcess(pid, master, std::move(queue),
+                                                          std::move(writer), std::move(child),
+                                                          std::move(buffer)));
+    } catch (const std::exception& failure) {
+        // Out of descriptors, threads or memory after the fork: nothing may outlive the throw.
+        if (!masterOwned) ::close(master);
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        const auto* system = dynamic_cast<const std::system_error*>(&failure);
+        throw SpawnError(system != nullptr ? system->code().value() : ENOMEM);
+    }
 }
 
 std::shared_ptr<PTYProcess> PTYProcess::createWithEnvironmentOverrides(
@@ -167,10 +193,11 @@ std::shared_ptr<PTYProcess> PTYProcess::loginShell(SessionTransportSize size,
                                           overrides);
 }
 
-PTYProcess::PTYProcess(pid_t pid, int master, std::shared_ptr<OmbryDispatch::SerialQueue> queue)
-    : pid_(pid), master_(master), queue_(std::move(queue)),
-      writer_(PTYWriter::create(master, queue_)), child_(PTYChild::create(pid, SIGHUP)),
-      buffer_(new std::uint8_t[readBufferSize]) {}
+PTYProcess::PTYProcess(pid_t pid, int master, std::shared_ptr<OmbryDispatch::SerialQueue> queue,
+                       std::shared_ptr<PTYWriter> writer, std::shared_ptr<PTYChild> child,
+                       std::unique_ptr<std::uint8_t[]> buffer)
+    : pid_(pid), master_(master), queue_(std::move(queue)), writer_(std::move(writer)),
+      child_(std::move(child)), buffer_(std::move(buffer)) {}
 
 PTYProcess::~PTYProcess() {
     child_->terminate(false);
@@ -222,32 +249,77 @@ void PTYProcess::installReadSource() {
     });
     readSource_.setCancelHandler([writer = writer_] { writer->close(); });
     readSource_.activate();
+    applyOutputSuspension();
     drainReadable();
 }
 
 void PTYProcess::drainReadable() {
     if (reachedEOF_) return;
+    // Reads gather in the buffer while more is ready at once, so a burst leaves in large pieces.
     std::size_t delivered = 0;
-    for (;;) {
-        ssize_t count = ::read(master_, buffer_.get(), readBufferSize);
+    std::size_t gathered = 0;
+    const auto deliver = [&] {
+        if (gathered > 0 && onOutput) onOutput(Bytes(buffer_.get(), gathered));
+        delivered += gathered;
+        gathered = 0;
+    };
+    while (!outputSuspended_.load(std::memory_order_acquire)) {
+        ssize_t count = ::read(master_, buffer_.get() + gathered, readBufferSize - gathered);
         if (count > 0) {
-            if (onOutput) onOutput(Bytes(buffer_.get(), static_cast<std::size_t>(count)));
-            delivered += static_cast<std::size_t>(count);
+            gathered += static_cast<std::size_t>(count);
+            if (gathered < readBufferSize) continue;
         } else if (count < 0 && errno == EINTR) {
-            // read again
+            continue;
         } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            deliver();
             return;  // the source fires again when more arrives
         } else {
-            break;  // end of file, or EIO once every holder of the terminal has closed it
+            // End of file, or EIO once every holder of the terminal has closed it.
+            deliver();
+            endOfOutput();
+            return;
         }
+        deliver();
         if (delivered >= readPassLimit) return;  // the level-triggered source comes back
     }
-    endOfOutput();
+    deliver();
 }
+
+void PTYProcess::suspendOutput() {
+    outputSuspended_.store(true, std::memory_order_release);
+    queue_->async([weak = weak_from_this()] {
+        if (auto strong = weak.lock()) strong->applyOutputSuspension();
+    });
+}
+
+void PTYProcess::resumeOutput() {
+    outputSuspended_.store(false, std::memory_order_release);
+    queue_->async([weak = weak_from_this()] {
+        if (auto strong = weak.lock()) strong->applyOutputSuspension();
+    });
+}
+
+void PTYProcess::applyOutputSuspension() {
+    if (!readSource_ || reachedEOF_) return;
+    const bool wanted = outputSuspended_.load(std::memory_order_acquire);
+    if (wanted == readSourceSuspended_) return;
+    readSourceSuspended_ = wanted;
+    if (wanted) {
+        readSource_.suspend();
+    } else {
+        readSource_.resume();  // level-triggered: what waited is read at once
+    }
+}
+
+bool PTYProcess::isOpenForInput() { return writer_->isOpenForInput(); }
 
 void PTYProcess::endOfOutput() {
     reachedEOF_ = true;
     writer_->stopAcceptingInput();
+    if (readSourceSuspended_) {
+        readSourceSuspended_ = false;
+        readSource_.resume();  // a suspended source would hold its cancel handler back
+    }
     if (readSource_) readSource_.cancel();
     if (onOutputEnded) onOutputEnded();
     deliverExitIfReady();

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -49,13 +50,14 @@ public:
 
     // Spawns the program with exactly the given environment plus the terminal variables. With
     // requiresWorkingDirectory the directory must be absolute and the child must get into it.
-    // Throws SpawnError; a child that was forked but failed is killed and reaped.
-    static std::shared_ptr<PTYProcess> create(const std::string& executable,
-                                              const std::vector<std::string>& arguments,
-                                              SessionTransportSize size,
-                                              const std::optional<std::string>& directory,
-                                              Environment environment,
-                                              bool requiresWorkingDirectory = false);
+    // Throws SpawnError; a child that was forked but failed is killed and reaped. The terminal
+    // is read, and the callbacks run, on a queue of its own, or on the given one (the session
+    // daemon's, so output reaches its client without a hop between threads).
+    static std::shared_ptr<PTYProcess> create(
+        const std::string& executable, const std::vector<std::string>& arguments,
+        SessionTransportSize size, const std::optional<std::string>& directory,
+        Environment environment, bool requiresWorkingDirectory = false,
+        std::shared_ptr<OmbryDispatch::SerialQueue> queue = nullptr);
     // The program gets this program's environment with the overrides laid over it.
     static std::shared_ptr<PTYProcess> createWithEnvironmentOverrides(
         const std::string& executable, const std::vector<std::string>& arguments,
@@ -79,6 +81,15 @@ public:
     // runs. Output and the exit are still delivered as the program ends.
     void terminate() override;
 
+    // Stops reading the terminal until resumeOutput(): once the terminal's buffer is full the
+    // program blocks in its writes, as it would on a slow terminal. Output already read is still
+    // delivered; nothing is lost. Any thread; the two calls need not be balanced.
+    void suspendOutput();
+    void resumeOutput();
+    // False once the program's end stopped input (its exit, the end of output, terminate() or a
+    // failed write); refusals while this holds come from the writer's limit.
+    bool isOpenForInput();
+
     pid_t pid() const { return pid_; }
     // -1 once the writer is closed or refusing.
     int masterDescriptor();
@@ -101,7 +112,12 @@ public:
     static std::string defaultShellPath();
 
 private:
-    PTYProcess(pid_t pid, int master, std::shared_ptr<OmbryDispatch::SerialQueue> queue);
+    PTYProcess(pid_t pid, int master, std::shared_ptr<OmbryDispatch::SerialQueue> queue,
+               std::shared_ptr<PTYWriter> writer, std::shared_ptr<PTYChild> child,
+               std::unique_ptr<std::uint8_t[]> buffer);
+    // Everything the process object needs besides the child; nothing is left open on failure.
+    static std::shared_ptr<PTYProcess> assemble(pid_t pid, int master,
+                                                std::shared_ptr<OmbryDispatch::SerialQueue> queue);
     static TermSync::Locked<>& spawnLock();
 
     void childDidExit();
@@ -109,6 +125,8 @@ private:
     void installReadSource();
     void drainReadable();
     void endOfOutput();
+    // Brings the read source's suspension in line with outputSuspended_; on queue_ only.
+    void applyOutputSuspension();
 
     const pid_t pid_;
     const int master_;
@@ -120,6 +138,8 @@ private:
     TermSync::Locked<bool> startRequested_{false};
     bool reachedEOF_ = false;     // on queue_ only
     bool deliveredExit_ = false;  // on queue_ only
+    std::atomic<bool> outputSuspended_{false};
+    bool readSourceSuspended_ = false;  // on queue_ only
 };
 
 }  // namespace TermPTY

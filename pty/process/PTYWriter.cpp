@@ -129,4 +129,8 @@ std::size_t PTYWriter::pendingByteCount() {
     return state_.withLock([](State& s) { return s.waiting(); });
 }
 
+bool PTYWriter::isOpenForInput() {
+    return state_.withLock([](State& s) { return s.openForInput(); });
+}
+
 }  // namespace TermPTY

@@ -46,6 +46,8 @@ public:
     // Waiting bytes are dropped; later writes are refused.
     void refuseInput();
     std::size_t pendingByteCount();
+    // Open, accepting input, not refusing and no write failed (the limit aside).
+    bool isOpenForInput();
 
     // Runs body with the descriptor, under the lock, while the writer is neither closed nor
     // refusing; otherwise answers none without running it.

@@ -41,6 +41,10 @@ bool SessionDaemonAttachment::isCurrent(const ConnectionRef& connection) const {
     return current_ && connection && current_->connection == connection;
 }
 
+const SessionDaemonBytePump* SessionDaemonAttachment::pumpOf(const ConnectionRef& connection) const {
+    return isCurrent(connection) ? current_->pump.get() : nullptr;
+}
+
 bool SessionDaemonAttachment::hasPendingWrites(const ConnectionRef& connection) const {
     return isCurrent(connection) && current_->pump->hasPendingWrites();
 }
@@ -141,7 +145,7 @@ std::optional<Attachment::CloseReason> SessionDaemonAttachment::send(Frame frame
     } catch (const SessionDaemonHandshake::Failure&) {
         return reason(CloseReason::Kind::protocolRejected);
     }
-    if (attachment.pump->enqueue(frame) != SessionDaemonBytePump::Admission::accepted) {
+    if (attachment.pump->enqueueJoiningOutput(frame) != SessionDaemonBytePump::Admission::accepted) {
         return reason(CloseReason::Kind::writeRejected);
     }
     return std::nullopt;

@@ -100,6 +100,8 @@ class SessionDaemonAttachment final {
     Delivery deliver(PTYEvent event);
     TurnStop cancel(const ConnectionRef& connection);
     bool hasPendingWrites(const ConnectionRef& connection) const;
+    // The current connection's pump, to read how much it holds; null for another connection.
+    const SessionDaemonBytePump* pumpOf(const ConnectionRef& connection) const;
     bool isCurrent(const ConnectionRef& connection) const;
 
     // The shell's exit once it has finished.

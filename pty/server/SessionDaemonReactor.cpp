@@ -17,6 +17,9 @@ struct SessionDaemonReactor::ClientWatch {
     std::optional<Clock::time_point> helloDeadline;
     std::optional<Clock::time_point> writeDeadline;
     bool writeArmed = false;
+    // When the one timer fires, if it is scheduled. A deadline that moves later leaves it be:
+    // it fires early and is scheduled again for the rest.
+    std::optional<Clock::time_point> timerDue;
 
     std::optional<Clock::time_point> earliestDeadline() const {
         if (helloDeadline && writeDeadline) {
@@ -43,19 +46,20 @@ struct DescriptorLifetime {
 std::shared_ptr<SessionDaemonReactor> SessionDaemonReactor::create(
     std::shared_ptr<PTYProcess> process, const SessionDaemonSocket::Endpoint& endpoint,
     SessionDaemonHandshake::Capability capability, PTYStartup startup,
-    CompletionHandler onCompletion) {
+    CompletionHandler onCompletion, std::shared_ptr<OmbryDispatch::SerialQueue> queue) {
     // Throws before anything is owned; the caller still holds the unstarted process.
     auto listener = std::make_shared<SessionDaemonSocket::Listener>(endpoint);
-    std::shared_ptr<SessionDaemonReactor> reactor(
-        new SessionDaemonReactor(std::move(process), capability, std::move(onCompletion)));
+    std::shared_ptr<SessionDaemonReactor> reactor(new SessionDaemonReactor(
+        std::move(process), capability, std::move(onCompletion), std::move(queue)));
     reactor->queue_->sync([&] { reactor->setUp(std::move(listener), startup); });
     return reactor;
 }
 
 SessionDaemonReactor::SessionDaemonReactor(std::shared_ptr<PTYProcess> process,
                                            SessionDaemonHandshake::Capability capability,
-                                           CompletionHandler onCompletion)
-    : queue_(OmbryDispatch::SerialQueue::create(queueLabel)),
+                                           CompletionHandler onCompletion,
+                                           std::shared_ptr<OmbryDispatch::SerialQueue> queue)
+    : queue_(queue ? std::move(queue) : OmbryDispatch::SerialQueue::create(queueLabel)),
       coordinator_(static_cast<std::uint32_t>(::geteuid()), capability),
       onCompletion_(std::move(onCompletion)),
       process_(std::move(process)) {}
@@ -219,11 +223,11 @@ void SessionDaemonReactor::attachClient(std::shared_ptr<SessionDaemonSocket::Pee
 }
 
 void SessionDaemonReactor::rescheduleTimer(ClientWatch& watch) {
-    watch.timer = DispatchSource{};
     const auto earliest = watch.earliestDeadline();
-    if (!earliest) {
+    if (!earliest || (watch.timerDue && *watch.timerDue <= *earliest)) {
         return;
     }
+    watch.timerDue = earliest;
     const auto delay = std::max(Clock::duration::zero(), *earliest - Clock::now());
     watch.timer = DispatchSource::timer(queue_, delay);
     std::weak_ptr<SessionDaemonReactor> weakReactor = weak_from_this();
@@ -257,7 +261,10 @@ void SessionDaemonReactor::readReady(const std::shared_ptr<ClientWatch>& watch) 
             continue;
         }
         const auto& input = std::get<SessionDaemonAttachment::PTYAction::Input>(action.value);
-        if (!process_->admitInput(input.bytes)) {
+        // Keys typed while the program ends, or after it left a background job on the
+        // terminal, go nowhere; the client stays to receive the exit. Only a writer that is
+        // open but full refuses the client.
+        if (!process_->admitInput(input.bytes) && process_->isOpenForInput()) {
             dropClient();
             endCheck();
             return;
@@ -279,44 +286,88 @@ void SessionDaemonReactor::writeReady(const std::shared_ptr<ClientWatch>& watch)
         endCheck();
         return;
     }
-    const auto stop = coordinator_.writeTurn(watch->connection);
-    if (stop.kind == SessionDaemonAttachment::TurnStop::Kind::closed) {
-        dropClient();
-    } else if (stop.kind == SessionDaemonAttachment::TurnStop::Kind::idle && watch->helloDeadline) {
-        watch->helloDeadline.reset();
-        deferredStart();  // the first authenticated grant starts the shell
-    }
+    flushClient(*watch);
     updateClientWatch();
     endCheck();
+}
+
+bool SessionDaemonReactor::flushClient(ClientWatch& watch) {
+    const auto* pump = coordinator_.pumpOf(watch.connection);
+    const auto unwrittenBefore = pump ? pump->unwrittenBytes() : 0;
+    const auto stop = coordinator_.writeTurn(watch.connection);
+    if (stop.kind == SessionDaemonAttachment::TurnStop::Kind::closed) {
+        dropClient();
+        return false;
+    }
+    if (stop.kind == SessionDaemonAttachment::TurnStop::Kind::idle && watch.helloDeadline) {
+        watch.helloDeadline.reset();
+        deferredStart();  // the first authenticated grant starts the shell
+    }
+    // A client that takes bytes is slow, not stalled.
+    pump = coordinator_.pumpOf(watch.connection);
+    if (watch.writeDeadline && pump && pump->unwrittenBytes() < unwrittenBefore) {
+        watch.writeDeadline = Clock::now() + writeStallDeadline;
+    }
+    return true;
 }
 
 void SessionDaemonReactor::deadlineCheck(const std::shared_ptr<ClientWatch>& watch) {
     if (stopped_ || client_ != watch) {
         return;
     }
+    watch->timerDue.reset();
     if (watch->pastDeadline()) {
         dropClient();
         endCheck();
+        return;
     }
+    rescheduleTimer(*watch);  // a deadline moved later since the timer was set
 }
 
 void SessionDaemonReactor::updateClientWatch() {
-    if (!client_) {
+    // Frames that were just queued are written at once while the socket takes them; the write
+    // source is armed only for what it cannot take yet.
+    if (client_ && !client_->writeArmed && coordinator_.hasPendingWrites(client_->connection)) {
+        flushClient(*client_);
+    }
+    if (client_) {
+        auto& watch = *client_;
+        if (coordinator_.hasPendingWrites(watch.connection)) {
+            if (!watch.writeArmed) {
+                watch.writeArmed = true;
+                watch.writeDeadline = Clock::now() + writeStallDeadline;
+                watch.write.resume();
+            }
+        } else if (watch.writeArmed) {
+            watch.writeArmed = false;
+            watch.writeDeadline.reset();
+            watch.write.suspend();
+        }
+        rescheduleTimer(watch);
+    }
+    updateOutputFlow();
+}
+
+void SessionDaemonReactor::updateOutputFlow() {
+    const auto* pump = client_ ? coordinator_.pumpOf(client_->connection) : nullptr;
+    bool suspend = false;
+    if (pump) {
+        using Pump = SessionDaemonBytePump;
+        suspend = outputSuspended_
+                      ? pump->queuedBytes() > Pump::maximumQueuedBytes / 2 ||
+                            pump->queuedFrames() > Pump::maximumQueuedFrames / 2
+                      : pump->queuedBytes() > Pump::maximumQueuedBytes - outputReserveBytes ||
+                            pump->queuedFrames() > Pump::maximumQueuedFrames - outputReserveFrames;
+    }
+    if (suspend == outputSuspended_ || !process_) {
         return;
     }
-    auto& watch = *client_;
-    if (coordinator_.hasPendingWrites(watch.connection)) {
-        if (!watch.writeArmed) {
-            watch.writeArmed = true;
-            watch.writeDeadline = Clock::now() + writeStallDeadline;
-            watch.write.resume();
-        }
-    } else if (watch.writeArmed) {
-        watch.writeArmed = false;
-        watch.writeDeadline.reset();
-        watch.write.suspend();
+    outputSuspended_ = suspend;
+    if (suspend) {
+        process_->suspendOutput();
+    } else {
+        process_->resumeOutput();
     }
-    rescheduleTimer(watch);
 }
 
 void SessionDaemonReactor::dropClient() {
@@ -334,6 +385,7 @@ void SessionDaemonReactor::dropClient() {
         watch->write.resume();  // a suspended source is never released
     }
     watch->timer = DispatchSource{};
+    updateOutputFlow();  // nobody waits for output any more
 }
 
 void SessionDaemonReactor::handlePTYEvent(Event event) {
@@ -343,7 +395,26 @@ void SessionDaemonReactor::handlePTYEvent(Event event) {
     const auto* exit = std::get_if<SessionDaemonAttachment::Exit>(&event.value);
     const std::optional<SessionDaemonAttachment::Exit> delivered =
         exit ? std::optional(*exit) : std::nullopt;
+    const bool isOutput = std::holds_alternative<Event::Output>(event.value);
     const auto delivery = coordinator_.deliver(std::move(event));
+    if (isOutput && delivery.kind == SessionDaemonAttachment::Delivery::Kind::queued) {
+        // Output read in one pass of the terminal leaves in one write, after the pass: the
+        // client wakes once per burst, not once per read.
+        updateOutputFlow();
+        if (!flushPosted_) {
+            flushPosted_ = true;
+            queue_->async([weak = weak_from_this()] {
+                if (auto reactor = weak.lock()) {
+                    reactor->flushPosted_ = false;
+                    if (!reactor->stopped_) {
+                        reactor->updateClientWatch();
+                        reactor->endCheck();
+                    }
+                }
+            });
+        }
+        return;
+    }
     if (delivered && coordinator_.exit() == delivered) {
         pendingExit_ = delivered;
         // No client connects after the shell has exited; the socket and its folder go away

@@ -15,6 +15,12 @@ namespace TermPTY {
 // The session daemon's event loop on its serial queue "ombry.session-daemon": owns the listening
 // socket, the shell's PTYProcess and the attachment of the one client, and moves bytes between
 // them until the shell has exited or the daemon is told to stop.
+//
+// Back-pressure, not loss: while the client's queue could not take one more read of output and
+// the frames that end a session, the pseudo-terminal is not read, so the program blocks as on a
+// slow terminal; reading resumes once the queue has drained to half. A client is closed only
+// when its queue makes no progress at all for the write stall deadline; every write that moves
+// bytes extends it.
 class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDaemonReactor> {
   public:
     static constexpr const char* queueLabel = "ombry.session-daemon";
@@ -22,6 +28,12 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     static constexpr std::chrono::seconds helloDeadline{2};
     static constexpr std::chrono::seconds writeStallDeadline{2};
     static constexpr std::chrono::seconds startupDelay{3};
+    // Room the client's queue must keep for the next read of output (one full read buffer,
+    // framed) and the end of output and exit frames after it.
+    static constexpr std::int64_t outputReserveBytes =
+        PTYProcess::readBufferSize + 3 * SessionDaemonWire::headerSize +
+        SessionDaemonWire::statusLength;
+    static constexpr std::size_t outputReserveFrames = 3;
 
     struct Completion {
         enum class Kind : std::uint8_t { child, ownerShutdown };
@@ -35,12 +47,12 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     using CompletionHandler = std::function<void(Completion)>;
 
     // Creates the listener (throws its SessionDaemonSocket::Failure; the process is then not
-    // started) and returns once the socket is watched.
-    static std::shared_ptr<SessionDaemonReactor> create(std::shared_ptr<PTYProcess> process,
-                                                        const SessionDaemonSocket::Endpoint& endpoint,
-                                                        SessionDaemonHandshake::Capability capability,
-                                                        PTYStartup startup,
-                                                        CompletionHandler onCompletion);
+    // started) and returns once the socket is watched. The reactor runs on the given queue, or
+    // on one of its own; a process created on the same queue hands over its output in place.
+    static std::shared_ptr<SessionDaemonReactor> create(
+        std::shared_ptr<PTYProcess> process, const SessionDaemonSocket::Endpoint& endpoint,
+        SessionDaemonHandshake::Capability capability, PTYStartup startup,
+        CompletionHandler onCompletion, std::shared_ptr<OmbryDispatch::SerialQueue> queue = nullptr);
 
     ~SessionDaemonReactor();
     SessionDaemonReactor(const SessionDaemonReactor&) = delete;
@@ -57,7 +69,8 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
 
     SessionDaemonReactor(std::shared_ptr<PTYProcess> process,
                          SessionDaemonHandshake::Capability capability,
-                         CompletionHandler onCompletion);
+                         CompletionHandler onCompletion,
+                         std::shared_ptr<OmbryDispatch::SerialQueue> queue);
 
     void setUp(std::shared_ptr<SessionDaemonSocket::Listener> listener, PTYStartup startup);
     void wireProcess();
@@ -67,8 +80,12 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
                       SessionDaemonAttachment::ConnectionRef connection);
     void readReady(const std::shared_ptr<ClientWatch>& watch);
     void writeReady(const std::shared_ptr<ClientWatch>& watch);
+    // One write turn for the client and what follows from it (progress, the first grant, a
+    // close); false when the client was dropped.
+    bool flushClient(ClientWatch& watch);
     void deadlineCheck(const std::shared_ptr<ClientWatch>& watch);
     void updateClientWatch();
+    void updateOutputFlow();
     void rescheduleTimer(ClientWatch& watch);
     void dropClient();
     void handlePTYEvent(Event event);
@@ -86,6 +103,8 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     std::shared_ptr<ClientWatch> client_;
     std::optional<SessionDaemonAttachment::Exit> pendingExit_;
     bool stopped_ = false;
+    bool outputSuspended_ = false;  // the pseudo-terminal is not read: the client is behind
+    bool flushPosted_ = false;      // queued output is written once the current work is done
 };
 
 }  // namespace TermPTY

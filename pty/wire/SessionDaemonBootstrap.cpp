@@ -57,8 +57,12 @@ std::ostream& operator<<(std::ostream& out, const Request&) {
 }
 
 const std::set<std::string>& allowedEnvironmentNames() {
-    static const std::set<std::string> names = {"HOME", "USER", "LOGNAME", "SHELL",
-                                                "PATH", "LANG", "TMPDIR"};
+    // The login session's names, and on Linux those of the desktop session, so a persistent
+    // shell reaches the display, the session bus and the ssh agent as a local one does.
+    static const std::set<std::string> names = {
+        "HOME",    "USER",           "LOGNAME",         "SHELL",
+        "PATH",    "LANG",           "TMPDIR",          "DISPLAY",
+        "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SSH_AUTH_SOCK"};
     return names;
 }
 

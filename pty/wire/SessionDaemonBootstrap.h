@@ -84,7 +84,8 @@ struct Request {
 // Always "<session daemon bootstrap>": a request carries the capability.
 std::ostream& operator<<(std::ostream& out, const Request& request);
 
-// HOME, USER, LOGNAME, SHELL, PATH, LANG and TMPDIR.
+// HOME, USER, LOGNAME, SHELL, PATH, LANG and TMPDIR; on Linux also the desktop session's
+// DISPLAY, WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR and SSH_AUTH_SOCK.
 const std::set<std::string>& allowedEnvironmentNames();
 
 // A name of allowedEnvironmentNames, or "LC_" and upper-case letters or "_" (4 to 32 bytes).

@@ -53,7 +53,7 @@ Pump::IO Pump::IO::overDescriptor(int descriptor) {
 SessionDaemonBytePump::SessionDaemonBytePump(IO io) : io_(std::move(io)) {}
 
 Pump::Admission SessionDaemonBytePump::enqueue(const SessionDaemonWire::Frame& frame) {
-    if (!io_) {
+    if (!io_ || writingClosed_) {
         return Admission::closed;
     }
     if (queue_.size() >= maximumQueuedFrames) {
@@ -72,6 +72,23 @@ Pump::Admission SessionDaemonBytePump::enqueue(const SessionDaemonWire::Frame& f
     queue_.push_back(std::move(encoded));
     queuedBytes_ += size;
     return Admission::accepted;
+}
+
+Pump::Admission SessionDaemonBytePump::enqueueJoiningOutput(const SessionDaemonWire::Frame& frame) {
+    const auto* output = frame.as<SessionDaemonWire::Frame::Output>();
+    // The head's header may already be on the wire once any of it was written.
+    const bool tailUnwritten = queue_.size() > 1 || (queue_.size() == 1 && headOffset_ == 0);
+    if (io_ && !writingClosed_ && output && tailUnwritten) {
+        const auto size = static_cast<std::int64_t>(output->bytes.size());
+        if (size > maximumQueuedBytes - queuedBytes_) {
+            return Admission::full;
+        }
+        if (SessionDaemonWire::appendOutput(queue_.back(), output->bytes)) {
+            queuedBytes_ += size;
+            return Admission::accepted;
+        }
+    }
+    return enqueue(frame);
 }
 
 Pump::ReadBatch SessionDaemonBytePump::readFrames() {
@@ -135,7 +152,7 @@ Pump::ReadBatch SessionDaemonBytePump::readFrames() {
 }
 
 Pump::WriteStop SessionDaemonBytePump::flush() {
-    if (!io_) {
+    if (!io_ || writingClosed_) {
         return writeStop(WriteStop::Kind::closed);
     }
     std::int64_t budget = turnByteBudget;
@@ -155,7 +172,12 @@ Pump::WriteStop SessionDaemonBytePump::flush() {
             case Transfer::Kind::wouldBlock:
                 return writeStop(WriteStop::Kind::wouldBlock);
             case Transfer::Kind::failed:
-                close();
+                // The peer may have sent frames before it went away (a daemon's exit): they
+                // stay readable until the inbound stream ends.
+                writingClosed_ = true;
+                queue_.clear();
+                headOffset_ = 0;
+                queuedBytes_ = 0;
                 return writeFailed(Failure::Kind::write, transfer.errorNumber);
             case Transfer::Kind::interrupted:
                 continue;

@@ -16,6 +16,7 @@ namespace TermPTY {
 // Moves framed bytes between a non-blocking socket and the frame layer in bounded turns: a read
 // turn decodes what the socket has up to a budget, a write turn writes queued encoded frames up to
 // a budget. It never blocks or waits; every turn ends with a stop that tells the owner what next.
+// A failed write call ends writing only: what the peer sent before is still read.
 // Not safe for concurrent use: the owner calls it from one serial queue or under one lock.
 class SessionDaemonBytePump final {
   public:
@@ -87,6 +88,10 @@ class SessionDaemonBytePump final {
     explicit SessionDaemonBytePump(IO io);
 
     Admission enqueue(const SessionDaemonWire::Frame& frame);
+    // As enqueue, except that output bytes join the last queued output frame while none of it
+    // is written yet and the joined payload stays within the largest one: a burst of program
+    // output travels in few large frames instead of many small ones.
+    Admission enqueueJoiningOutput(const SessionDaemonWire::Frame& frame);
     ReadBatch readFrames();
     WriteStop flush();
     // Drops the I/O, the decoder state and the queue. Idempotent; afterwards every call answers
@@ -94,10 +99,13 @@ class SessionDaemonBytePump final {
     void close();
 
     bool hasPendingWrites() const { return !queue_.empty(); }
+    // Closed for reading too (a write failure alone leaves reading open).
     bool isClosed() const { return !io_.has_value(); }
     std::int64_t queuedBytes() const { return queuedBytes_; }
     std::size_t queuedFrames() const { return queue_.size(); }
     std::int64_t headOffset() const { return headOffset_; }
+    // Queued bytes not yet written.
+    std::int64_t unwrittenBytes() const { return queuedBytes_ - headOffset_; }
 
   private:
     std::optional<IO> io_;
@@ -105,6 +113,7 @@ class SessionDaemonBytePump final {
     std::deque<SessionDaemonWire::Bytes> queue_;
     std::int64_t headOffset_ = 0;
     std::int64_t queuedBytes_ = 0;
+    bool writingClosed_ = false;  // a write call failed; enqueue and flush answer closed
 };
 
 }  // namespace TermPTY

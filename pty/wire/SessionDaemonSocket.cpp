@@ -84,6 +84,12 @@ std::ostream& operator<<(std::ostream& out, const Failure& failure) {
     return out;
 }
 
+Failure Failure::sessionGone() { return system(ECONNREFUSED); }
+
+bool Failure::isSessionGone() const {
+    return failureCase() == Case::system && errorNumber() == ECONNREFUSED;
+}
+
 Endpoint::Endpoint(std::string directory) : Endpoint(std::move(directory), sessionSocketName) {}
 
 Endpoint::Endpoint(std::string directoryPath, std::string name)
@@ -152,6 +158,17 @@ int makeSocket() {
     return descriptor;
 }
 
+int connectToPath(int descriptor, const std::string& socketPath) {
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    return ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
+
 int acceptConfigured(int listeningDescriptor) {
     const int descriptor =
         accept4(listeningDescriptor, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -181,19 +198,32 @@ std::optional<std::uint32_t> peerUserID(int descriptor) {
     return static_cast<std::uint32_t>(credentials.uid);
 }
 
+namespace {
+
+bool isMissing(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
 std::shared_ptr<Peer> Endpoint::connect() const {
     const uid_t uid = geteuid();
+    if (isMissing(directory)) {
+        throw Failure::sessionGone();
+    }
     const Identity directoryIdentity = checkDirectory(directory, uid);
+    if (isMissing(socketPath)) {
+        throw Failure::sessionGone();
+    }
     const Identity socketIdentity = checkSocket(socketPath, uid);
 
     ScopedDescriptor descriptor(makeSocket());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    if (::connect(descriptor.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
-        0) {
-        throw errno == EINPROGRESS ? Failure(Failure::Case::connectPending)
-                                   : Failure::system(errno);
+    if (connectToPath(descriptor.get(), socketPath) != 0) {
+        if (errno == EINPROGRESS) {
+            throw Failure(Failure::Case::connectPending);
+        }
+        throw errno == ENOENT ? Failure::sessionGone() : Failure::system(errno);
     }
     if (peerUserID(descriptor.get()) != uid) {
         throw Failure(Failure::Case::wrongPeer);

@@ -34,6 +34,11 @@ enum class SocketFailureCase : std::uint8_t {
 class Failure : public NumberedFailure<SocketFailureCase> {
   public:
     static Failure system(int errorNumber) { return Failure(Case::system, errorNumber); }
+    // The session behind an endpoint is gone: nothing listens on its socket any more (its
+    // daemon ended or was killed), or its folder or socket was removed. Reported as the
+    // refused connection it is, system with ECONNREFUSED.
+    static Failure sessionGone();
+    bool isSessionGone() const;
     explicit Failure(Case failureCase) : Failure(failureCase, 0) {}
     const char* what() const noexcept override;
 
@@ -66,6 +71,7 @@ struct Endpoint {
     Endpoint(std::string directory, std::string socketName);
 
     // Connects as a client after checking folder and socket; the daemon must run as this user.
+    // A missing folder or socket, or a socket nobody listens on, throws sessionGone().
     std::shared_ptr<Peer> connect() const;
 
     bool operator==(const Endpoint&) const = default;
@@ -115,6 +121,8 @@ class Listener final {
 
 // A new non-blocking, close-on-exec Unix stream socket; throws system.
 int makeSocket();
+// connect(2) of a socket to the socket at the path: 0, or -1 with errno set.
+int connectToPath(int descriptor, const std::string& socketPath);
 // The next connection of a listening socket, non-blocking and close-on-exec; throws system
 // (EAGAIN when none is pending).
 int acceptConfigured(int listeningDescriptor);

@@ -156,6 +156,17 @@ Bytes encode(const Frame& frame) {
     return out;
 }
 
+bool appendOutput(Bytes& encodedOutput, std::span<const std::uint8_t> more) {
+    if (encodedOutput.size() < headerSize ||
+        encodedOutput[5] != static_cast<std::uint8_t>(Kind::output) ||
+        encodedOutput.size() - headerSize + more.size() > maximumDataLength) {
+        return false;
+    }
+    encodedOutput.insert(encodedOutput.end(), more.begin(), more.end());
+    storeBigEndian32(&encodedOutput[6], static_cast<std::uint32_t>(encodedOutput.size() - headerSize));
+    return true;
+}
+
 std::ostream& operator<<(std::ostream& out, const Frame& frame) {
     const Payload payload = payloadOf(frame);
     out << kindName(payload.kind);

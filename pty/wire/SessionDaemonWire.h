@@ -107,6 +107,10 @@ struct Frame {
     Value value;
 };
 
+// Appends bytes to an encoded output frame when the joined payload stays within the largest
+// data length; false (and nothing changed) for any other frame or when it would not fit.
+bool appendOutput(Bytes& encodedOutput, std::span<const std::uint8_t> more);
+
 // Prints the kind and the payload size, never the payload (a hello carries the capability).
 std::ostream& operator<<(std::ostream& out, const Frame& frame);
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "page/Cell.h"
-#include "unicode/ClusterWidth.h"
 #include "page/Row.h"
+#include "unicode/ClusterWidth.h"
 #include "zaririrovi.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "c-api/CPoint.h"
-#include "page-list/PageNode.h"
 #include "c-api/TerminalHandle.h"
+#include "page-list/PageNode.h"
 #include "zaririrovi.h"
 
 using zaririrovi::Cell;

@@ -3,8 +3,8 @@
 
 #include "c-api/CEntryArguments.h"
 #include "c-api/HostAllocator.h"
-#include "input/KeyEncoder.h"
 #include "c-api/TerminalInputModes.h"
+#include "input/KeyEncoder.h"
 #include "zaririrovi.h"
 
 using zaririrovi::HostAllocator;

@@ -3,8 +3,8 @@
 
 #include "c-api/CEntryArguments.h"
 #include "c-api/HostAllocator.h"
-#include "input/MouseEncoder.h"
 #include "c-api/TerminalInputModes.h"
+#include "input/MouseEncoder.h"
 #include "zaririrovi.h"
 
 using zaririrovi::HostAllocator;

@@ -2,11 +2,12 @@
 #include <cstddef>
 #include <cstring>
 
+#include "c-api/CoreResult.h"
 #include "c-api/HostAllocator.h"
+#include "c-api/TerminalHandle.h"
 #include "render-state/RenderState.h"
 #include "render-state/RenderStateRowCells.h"
 #include "render-state/RenderStateRowIterator.h"
-#include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
 using namespace zaririrovi;
@@ -106,18 +107,6 @@ TesseltResult putColorRecord(void* out, const RenderColors& colors) noexcept {
     return putPalette(bytes + offsetof(TesseltRenderStateColors, palette), colors.palette);
 }
 
-TesseltResult fromStatus(Status status) noexcept {
-    if (status.ok()) return TESSELT_SUCCESS;
-    switch (status.error()) {
-        case CoreError::OutOfSpace:
-            return TESSELT_OUT_OF_SPACE;
-        case CoreError::InvalidValue:
-            return TESSELT_INVALID_VALUE;
-        default:
-            return TESSELT_OUT_OF_MEMORY;
-    }
-}
-
 // Codepoints or UTF-8 into the caller's TesseltCellText.
 template <typename Element, typename Read>
 TesseltResult readText(void* out, Read&& read) noexcept {
@@ -127,7 +116,7 @@ TesseltResult readText(void* out, Read&& read) noexcept {
     const Status status = read(static_cast<Element*>(text.ptr), static_cast<size_t>(text.capacity), length);
     text.len = length;
     std::memcpy(out, &text, sizeof text);
-    return fromStatus(status);
+    return resultOf(status);
 }
 
 }  // namespace
@@ -144,7 +133,7 @@ void tesselt_render_state_free(TesseltRenderState state) noexcept { destroyHostO
 TesseltResult tesselt_render_state_update(TesseltRenderState state,
                                           TesseltTerminal terminal) noexcept {
     if (!state || !terminal) return TESSELT_INVALID_VALUE;
-    return fromStatus(state->state.update(terminal->terminal));
+    return resultOf(state->state.update(terminal->terminal));
 }
 
 TesseltResult tesselt_render_state_clear_dirty(TesseltRenderState state) noexcept {

@@ -2,14 +2,14 @@
 // compression and viewport scrolling.
 #include <cstring>
 
+#include "c-api/CoreResult.h"
 #include "c-api/HostAllocator.h"
-#include "reply/SizeReport.h"
 #include "c-api/TerminalHandle.h"
+#include "reply/SizeReport.h"
 #include "zaririrovi.h"
 
 using zaririrovi::CompressionMode;
 using zaririrovi::CompressionProgress;
-using zaririrovi::CoreError;
 using zaririrovi::ViewportScroll;
 
 static_assert(sizeof(TesseltViewportScroll) == 24);
@@ -37,8 +37,7 @@ TesseltResult tesselt_terminal_new(const TesseltAllocator* allocator, TesseltTer
     options.rows = rows;
     if (zaririrovi::Status built = handle->terminal.init(std::move(options)); !built) {
         zaririrovi::destroyHostObject(handle);
-        return built.error() == CoreError::InvalidValue ? TESSELT_INVALID_VALUE
-                                                        : TESSELT_OUT_OF_MEMORY;
+        return zaririrovi::resultOf(built);
     }
     handle->terminal.inputReporting.promptRedraw = zaririrovi::PromptRedraw::none;
     handle->installHostSlots();
@@ -62,8 +61,7 @@ TesseltResult tesselt_terminal_resize(TesseltTerminal terminal, uint16_t cols, u
     request.cellHeight = cell_height_px;
     request.hasPixelSize = true;
     if (zaririrovi::Status resized = core.resize(request); !resized) {
-        return resized.error() == CoreError::OutOfMemory ? TESSELT_OUT_OF_MEMORY
-                                                         : TESSELT_INVALID_VALUE;
+        return zaririrovi::resultOf(resized);
     }
     if (synchronized && terminal->callbacks.synchronizedOutput != nullptr) {
         terminal->callbacks.synchronizedOutput(terminal, terminal->callbacks.userdata, false);

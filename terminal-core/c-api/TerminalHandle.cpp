@@ -1,5 +1,6 @@
 #include "c-api/TerminalHandle.h"
 
+#include "c-api/CoreResult.h"
 #include "c-api/TerminalInputModes.h"
 #include "c-api/SearchObject.h"
 #include "c-api/SelectionGestureObjects.h"
@@ -74,8 +75,7 @@ TesseltResult TesseltTerminalObject::setText(Text which, const void* value) noex
     const std::string_view text(reinterpret_cast<const char*>(source.ptr), source.len);
     const zaririrovi::Status stored =
         which == Text::title ? terminal.setTitle(text) : terminal.setPwd(text);
-    if (!stored) return TESSELT_OUT_OF_MEMORY;
-    return TESSELT_SUCCESS;
+    return zaririrovi::resultOf(stored);
 }
 
 TesseltString TesseltTerminalObject::text(Text which) noexcept {

@@ -9,8 +9,8 @@
 #include "c-api/HandleSet.h"
 #include "c-api/HostAllocator.h"
 #include "c-api/HostCallbacks.h"
-#include "terminal/Terminal.h"
 #include "stream/TerminalVtStream.h"
+#include "terminal/Terminal.h"
 #include "zaririrovi.h"
 
 struct TesseltTerminalObject {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "c-api/CPoint.h"
+#include "c-api/CoreResult.h"
 #include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
@@ -125,11 +126,11 @@ TesseltResult setSelection(TesseltTerminalObject& t, const void* value) {
     }
     PageList& pages = screen.pages();
     zaririrovi::Result<zaririrovi::Pin*> start = pages.trackPin(zaririrovi::corePin(selection.start));
-    if (!start) return TESSELT_OUT_OF_MEMORY;
+    if (!start) return zaririrovi::resultOf(start.error());
     zaririrovi::Result<zaririrovi::Pin*> end = pages.trackPin(zaririrovi::corePin(selection.end));
     if (!end) {
         pages.untrackPin(*start);
-        return TESSELT_OUT_OF_MEMORY;
+        return zaririrovi::resultOf(end.error());
     }
     untrackSelection(screen);
     zaririrovi::Selection made;

@@ -2,6 +2,7 @@
 // them. A pin belongs to the screen slot and generation it was placed on; it is stale once that
 // screen is gone, its row was discarded, or its terminal was freed.
 #include "c-api/CPoint.h"
+#include "c-api/CoreResult.h"
 #include "c-api/TerminalHandle.h"
 #include "c-api/TrackedPinObject.h"
 #include "zaririrovi.h"
@@ -32,7 +33,7 @@ TesseltResult place(TesseltTerminalObject& terminal, const TesseltPoint& point, 
     const std::optional<Pin> pin = pages.pin(*at);
     if (!pin) return TESSELT_INVALID_VALUE;
     zaririrovi::Result<Pin*> record = pages.trackPin(*pin);
-    if (!record) return TESSELT_OUT_OF_MEMORY;
+    if (!record) return zaririrovi::resultOf(record.error());
     out.record = *record;
     out.slot = terminal.activeSlot();
     out.generation = terminal.terminal.generation(out.slot);

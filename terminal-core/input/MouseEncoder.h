@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "screen/InputReporting.h"
 #include "input/MouseEvent.h"
 #include "input/MouseGeometry.h"
+#include "screen/InputReporting.h"
 
 namespace zaririrovi {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "base/Allocator.h"
-#include "osc/AllocatorResource.h"
 #include "base/CoreLog.h"
+#include "osc/AllocatorResource.h"
 #include "osc/OscCollected.h"
 #include "osc/OscCommand.h"
 

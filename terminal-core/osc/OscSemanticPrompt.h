@@ -6,9 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "screen/InputReporting.h"
 #include "osc/OscCommand.h"
-#include "screen/PromptClickMode.h"
+#include "osc/SemanticPromptSettings.h"
 
 namespace zaririrovi {
 

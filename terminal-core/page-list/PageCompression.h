@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "base/Allocator.h"
-#include "page-list/CompressedPage.h"
 #include "base/CoreError.h"
 #include "base/Lz4Block.h"
+#include "page-list/CompressedPage.h"
 #include "page/Page.h"
 #include "page/PageCapacity.h"
 #include "page/PagePool.h"

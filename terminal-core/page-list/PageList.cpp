@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/CoreLog.h"
+#include "base/ZeroFill.h"
 #include "page-list/PageIterator.h"
 #include "page/PageMemory.h"
-#include "base/ZeroFill.h"
 
 namespace zaririrovi {
 

@@ -7,19 +7,19 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
-#include "page/Page.h"
-#include "page/PageCapacity.h"
 #include "page-list/PageCompression.h"
 #include "page-list/PageCompressionPass.h"
-#include "page/PageContent.h"
 #include "page-list/PageListResizeRequest.h"
 #include "page-list/PageNode.h"
 #include "page-list/PageNodePool.h"
-#include "page/PagePool.h"
 #include "page-list/Pin.h"
 #include "page-list/PinPool.h"
 #include "page-list/PinTrackedSet.h"
 #include "page-list/ViewportScroll.h"
+#include "page/Page.h"
+#include "page/PageCapacity.h"
+#include "page/PageContent.h"
+#include "page/PagePool.h"
 
 namespace zaririrovi {
 

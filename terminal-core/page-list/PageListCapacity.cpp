@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "page/PageLayout.h"
 #include "page-list/PageList.h"
+#include "page/PageLayout.h"
 
 namespace zaririrovi {
 

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "base/CoreLog.h"
-#include "page/PageContent.h"
 #include "page-list/PageList.h"
+#include "page/PageContent.h"
 #include "page/PageMemory.h"
 
 namespace zaririrovi {

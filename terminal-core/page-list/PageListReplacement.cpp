@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "base/CoreLog.h"
-#include "page/PageContent.h"
 #include "page-list/PageList.h"
+#include "page/PageContent.h"
 
 namespace zaririrovi {
 

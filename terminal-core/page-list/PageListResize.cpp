@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/CoreLog.h"
-#include "page/PageContent.h"
 #include "page-list/PageList.h"
+#include "page/PageContent.h"
 
 namespace zaririrovi {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "page-list/CompressedPage.h"
-#include "page/Page.h"
 #include "page-list/PageCompression.h"
+#include "page/Page.h"
 
 namespace zaririrovi {
 

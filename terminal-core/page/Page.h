@@ -6,10 +6,10 @@
 #include <span>
 #include <string_view>
 
-#include "page/BitmapAllocator.h"
 #include "base/ByteReader.h"
-#include "page/Cell.h"
 #include "base/CoreError.h"
+#include "page/BitmapAllocator.h"
+#include "page/Cell.h"
 #include "page/OffsetHashMap.h"
 #include "page/PageCapacity.h"
 #include "page/PageLayout.h"

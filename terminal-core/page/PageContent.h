@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "page/Cell.h"
 #include "base/CoreError.h"
+#include "page/Cell.h"
 #include "page/Page.h"
 #include "page/PageCapacity.h"
 #include "page/Row.h"

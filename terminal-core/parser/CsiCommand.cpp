@@ -4,24 +4,6 @@
 
 namespace zaririrovi {
 
-std::optional<CsiCommand::EraseDisplayMode> CsiCommand::eraseDisplayModeFromParameter(
-    std::uint16_t value) {
-    switch (value) {
-        case 0:
-            return EraseDisplayMode::below;
-        case 1:
-            return EraseDisplayMode::above;
-        case 2:
-            return EraseDisplayMode::complete;
-        case 3:
-            return EraseDisplayMode::scrollback;
-        case 22:
-            return EraseDisplayMode::scrollClear;
-        default:
-            return std::nullopt;
-    }
-}
-
 std::optional<std::uint16_t> CsiCommand::Modes::modeKey(std::size_t i) const {
     if (i >= numbers.size()) return std::nullopt;
     return zaririrovi::modeKey(numbers.at(i), ansi);

@@ -8,18 +8,13 @@
 #include <optional>
 #include <variant>
 
+#include "parser/CsiCommandKinds.h"
 #include "parser/CsiSequence.h"
 #include "parser/CsiWarning.h"
 
 namespace zaririrovi {
 
 struct CsiCommand {
-    // Erase-display modes and their parameter numbers.
-    enum class EraseDisplayMode : std::uint8_t { below, above, complete, scrollback, scrollClear };
-    static std::optional<EraseDisplayMode> eraseDisplayModeFromParameter(std::uint16_t value);
-
-    enum class EraseLineMode : std::uint8_t { right = 0, left = 1, complete = 2 };
-
     // ICH, at least 1.
     struct InsertBlanks {
         std::uint16_t count;
@@ -146,7 +141,6 @@ struct CsiCommand {
         bool operator==(const TabResetEvery8&) const = default;
     };
 
-    enum class DeviceAttributesKind : std::uint8_t { primary, secondary, tertiary };
     struct DeviceAttributes {
         DeviceAttributesKind kind;
         bool operator==(const DeviceAttributes&) const = default;

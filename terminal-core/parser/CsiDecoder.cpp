@@ -215,7 +215,7 @@ class Decoding {
         constexpr std::string_view invalid = "invalid erase display command: ";
         if (!none() && !only('?')) return warnSequence(invalid);
         if (count() > 1) return warnSequence(invalid);
-        const auto mode = Cmd::eraseDisplayModeFromParameter(param(0));
+        const auto mode = eraseDisplayModeFromParameter(param(0));
         if (!mode) return warnSequence(invalid);
         return Cmd{Cmd::EraseDisplay{*mode, only('?')}};
     }
@@ -224,7 +224,7 @@ class Decoding {
         constexpr std::string_view invalid = "invalid erase line command: ";
         if (!none() && !only('?')) return warnSequence(invalid);
         if (count() > 1 || param(0) > 2) return warnSequence(invalid);
-        return Cmd{Cmd::EraseLine{static_cast<Cmd::EraseLineMode>(param(0)), only('?')}};
+        return Cmd{Cmd::EraseLine{static_cast<EraseLineMode>(param(0)), only('?')}};
     }
 
     CsiDecodeResult tabulationControl() const {
@@ -250,9 +250,9 @@ class Decoding {
     }
 
     CsiDecodeResult deviceAttributes() const {
-        if (none()) return Cmd{Cmd::DeviceAttributes{Cmd::DeviceAttributesKind::primary}};
-        if (only('>')) return Cmd{Cmd::DeviceAttributes{Cmd::DeviceAttributesKind::secondary}};
-        if (only('=')) return Cmd{Cmd::DeviceAttributes{Cmd::DeviceAttributesKind::tertiary}};
+        if (none()) return Cmd{Cmd::DeviceAttributes{DeviceAttributesKind::primary}};
+        if (only('>')) return Cmd{Cmd::DeviceAttributes{DeviceAttributesKind::secondary}};
+        if (only('=')) return Cmd{Cmd::DeviceAttributes{DeviceAttributesKind::tertiary}};
         return warnOnce(warnSequence("invalid device attributes command: "), param(0));
     }
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/CoreLog.h"
-#include "parser/CsiSequence.h"
 #include "base/LogOnceSet.h"
+#include "parser/CsiSequence.h"
 
 namespace zaririrovi {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "osc/OscCommandParser.h"
 #include "parser/Parser.h"
 #include "unicode/Utf8Decoder.h"
-#include "osc/OscCommandParser.h"
 
 namespace zaririrovi {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "base/Allocator.h"
+#include "osc/OscCommandParser.h"
 #include "parser/Parser.h"
 #include "parser/ShortTextScan.h"
 #include "parser/SimdScan.h"
 #include "unicode/Utf8Decoder.h"
-#include "osc/OscCommandParser.h"
 
 namespace zaririrovi {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "base/Allocator.h"
-#include "page/Cell.h"
 #include "page-list/Pin.h"
-#include "render-state/RenderBuffer.h"
+#include "page/Cell.h"
 #include "page/Row.h"
 #include "page/Style.h"
+#include "render-state/RenderBuffer.h"
 
 namespace zaririrovi {
 

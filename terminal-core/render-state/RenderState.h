@@ -6,10 +6,10 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
-#include "screen/CursorShape.h"
-#include "terminal/DynamicPalette.h"
 #include "render-state/RenderBuffer.h"
 #include "render-state/RenderRow.h"
+#include "screen/CursorShape.h"
+#include "terminal/DynamicPalette.h"
 
 namespace zaririrovi {
 

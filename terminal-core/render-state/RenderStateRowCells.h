@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "base/CoreError.h"
-#include "terminal/DynamicPalette.h"
 #include "render-state/RenderRow.h"
 #include "render-state/RenderWalk.h"
+#include "terminal/DynamicPalette.h"
 
 namespace zaririrovi {
 

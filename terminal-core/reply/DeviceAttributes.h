@@ -7,10 +7,9 @@
 #include "base/CoreError.h"
 #include "base/ReplyBuffer.h"
 #include "base/ReplySink.h"
+#include "parser/CsiCommandKinds.h"
 
 namespace zaririrovi {
-
-enum class DeviceAttributesKind : uint8_t { primary = 0, secondary = 1, tertiary = 2 };
 
 // What the terminal says about itself in the DA answers; the host may supply it.
 struct DeviceAttributes {

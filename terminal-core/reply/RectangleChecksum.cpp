@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "page-list/PageIterator.h"
 #include "base/ReplyBuffer.h"
+#include "page-list/PageIterator.h"
 #include "terminal/Terminal.h"
 
 namespace zaririrovi {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "parser/CsiCommand.h"
 #include "base/ReplySink.h"
+#include "parser/CsiCommand.h"
 
 namespace zaririrovi {
 

@@ -2,11 +2,9 @@
 
 #include <cstdint>
 
-namespace zaririrovi {
+#include "osc/SemanticPromptSettings.h"
 
-// What the shell wants done with its prompt when the screen is resized (the "redraw" option of
-// the prompt-marking OSC): clear the whole prompt, leave it, or clear its last line.
-enum class PromptRedraw : uint8_t { full = 0, none = 1, lastLine = 2 };
+namespace zaririrovi {
 
 // Which mouse events are reported (modes 9, 1000, 1002, 1003).
 enum class MouseTracking : uint32_t {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "base/CoreLog.h"
-#include "screen/CursorHyperlink.h"
 #include "page/OffsetHashMap.h"
 #include "page/PageContent.h"
+#include "screen/CursorHyperlink.h"
 
 namespace zaririrovi {
 

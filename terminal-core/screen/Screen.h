@@ -8,14 +8,13 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
-#include "screen/images/ImageStorage.h"
-#include "screen/InputReporting.h"
+#include "osc/SemanticPromptSettings.h"
 #include "page-list/PageList.h"
-#include "screen/PromptClickMode.h"
-#include "screen/ScreenCursor.h"
-#include "screen/ScreenOptions.h"
 #include "page-list/Selection.h"
 #include "page/StyleIdHints.h"
+#include "screen/ScreenCursor.h"
+#include "screen/ScreenOptions.h"
+#include "screen/images/ImageStorage.h"
 
 namespace zaririrovi {
 

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "page/Cell.h"
-#include "screen/Charset.h"
-#include "screen/CursorShape.h"
 #include "page-list/Pin.h"
+#include "page/Cell.h"
 #include "page/Row.h"
 #include "page/Style.h"
+#include "screen/Charset.h"
+#include "screen/CursorShape.h"
 
 namespace zaririrovi {
 

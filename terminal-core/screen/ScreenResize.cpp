@@ -1,9 +1,9 @@
 // Resizing a screen: the page list with the cursor, its style and hyperlink and the saved
 // cursor carried.
 #include "base/CoreLog.h"
-#include "screen/CursorHyperlink.h"
-#include "page/PageContent.h"
 #include "page-list/PromptIterator.h"
+#include "page/PageContent.h"
+#include "screen/CursorHyperlink.h"
 #include "screen/Screen.h"
 
 namespace zaririrovi {

@@ -6,9 +6,9 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
-#include "reply/DecrqssReply.h"
-#include "parser/Parser.h"
 #include "base/ReplySink.h"
+#include "parser/Parser.h"
+#include "reply/DecrqssReply.h"
 
 namespace zaririrovi {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "parser/CsiCommand.h"
 #include "base/ReplySink.h"
+#include "parser/CsiCommand.h"
 #include "screen/Screen.h"
 
 namespace zaririrovi {

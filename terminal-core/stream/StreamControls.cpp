@@ -2,8 +2,8 @@
 // them add, the answerback and the host notifications of a full reset.
 #include <cstring>
 
-#include "terminal/Terminal.h"
 #include "stream/TerminalStreamHandler.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 

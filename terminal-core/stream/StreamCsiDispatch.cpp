@@ -3,11 +3,11 @@
 
 #include "base/CoreLog.h"
 #include "parser/CsiDecoder.h"
-#include "stream/KittyKeyboardFlags.h"
 #include "reply/RectangleChecksum.h"
+#include "stream/KittyKeyboardFlags.h"
 #include "stream/StreamWindowOperations.h"
-#include "terminal/Terminal.h"
 #include "stream/TerminalStreamHandler.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 namespace {
@@ -18,26 +18,6 @@ bool isModeOrReport(const CsiCommand& command) noexcept {
            std::holds_alternative<CsiCommand::DeviceAttributes>(command.value) ||
            std::holds_alternative<CsiCommand::DeviceStatusReport>(command.value) ||
            std::holds_alternative<CsiCommand::ReportXtversion>(command.value);
-}
-
-EraseDisplayMode eraseDisplayMode(CsiCommand::EraseDisplayMode mode) noexcept {
-    switch (mode) {
-        case CsiCommand::EraseDisplayMode::below: return EraseDisplayMode::below;
-        case CsiCommand::EraseDisplayMode::above: return EraseDisplayMode::above;
-        case CsiCommand::EraseDisplayMode::complete: return EraseDisplayMode::complete;
-        case CsiCommand::EraseDisplayMode::scrollback: return EraseDisplayMode::scrollback;
-        case CsiCommand::EraseDisplayMode::scrollClear: break;
-    }
-    return EraseDisplayMode::scroll_clear;
-}
-
-EraseLineMode eraseLineMode(CsiCommand::EraseLineMode mode) noexcept {
-    switch (mode) {
-        case CsiCommand::EraseLineMode::right: return EraseLineMode::right;
-        case CsiCommand::EraseLineMode::left: return EraseLineMode::left;
-        case CsiCommand::EraseLineMode::complete: break;
-    }
-    return EraseLineMode::complete;
 }
 
 // One operator per command of the table; the mode and report rows never reach it.
@@ -64,10 +44,10 @@ struct CsiExecutor {
     void operator()(const C::CursorPosition& c) const noexcept { t.setCursorPos(c.row, c.column); }
     void operator()(const C::HorizontalTab& c) const noexcept { handler.horizontalTab(c.count); }
     void operator()(const C::EraseDisplay& c) const noexcept {
-        t.eraseDisplay(eraseDisplayMode(c.mode), c.selective);
+        t.eraseDisplay(c.mode, c.selective);
     }
     void operator()(const C::EraseLine& c) const noexcept {
-        t.eraseLine(eraseLineMode(c.mode), c.selective);
+        t.eraseLine(c.mode, c.selective);
     }
     void operator()(const C::InsertLines& c) const noexcept { t.insertLines(c.count); }
     void operator()(const C::DeleteLines& c) const noexcept { t.deleteLines(c.count); }
@@ -194,14 +174,17 @@ void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
         case 'K':
             if (csi.intermediateCount == 0 && parameters.size() <= 1 && parameters.at(0) <= 2 &&
                 !parameters.anyColon()) {
-                const auto mode = static_cast<CsiCommand::EraseLineMode>(parameters.at(0));
-                terminal_->eraseLine(eraseLineMode(mode), false);
+                terminal_->eraseLine(static_cast<EraseLineMode>(parameters.at(0)), false);
                 return;
             }
             break;
         default:
             break;
     }
+    csiDispatchDecoded(csi);
+}
+
+void TerminalStreamHandler::csiDispatchDecoded(const CsiSequence& csi) noexcept {
     const CsiDecodeResult decoded = decodeCsi(csi);
     if (const auto* warning = std::get_if<CsiWarning>(&decoded)) {
         logCsiWarning(*warning, csi, *logOnce);

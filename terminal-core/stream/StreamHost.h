@@ -11,11 +11,11 @@
 #include <span>
 #include <string_view>
 
-#include "reply/DeviceAttributes.h"
 #include "base/ReplySink.h"
-#include "reply/SizeReport.h"
 #include "osc/OscAgentStatus.h"
 #include "osc/OscCommand.h"
+#include "reply/DeviceAttributes.h"
+#include "reply/SizeReport.h"
 
 namespace zaririrovi {
 

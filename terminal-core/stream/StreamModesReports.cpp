@@ -4,31 +4,19 @@
 #include <type_traits>
 #include <variant>
 
-#include "reply/AgentStatusReply.h"
 #include "base/CoreLog.h"
 #include "parser/CsiWarning.h"
+#include "reply/AgentStatusReply.h"
 #include "reply/DeviceAttributes.h"
 #include "reply/DeviceStatusReport.h"
 #include "reply/ModeReport.h"
 #include "reply/SizeReport.h"
-#include "terminal/Terminal.h"
-#include "stream/TerminalStreamHandler.h"
 #include "reply/XtversionReport.h"
+#include "stream/TerminalStreamHandler.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 namespace {
-
-DeviceAttributesKind replyKind(CsiCommand::DeviceAttributesKind kind) noexcept {
-    switch (kind) {
-        case CsiCommand::DeviceAttributesKind::secondary:
-            return DeviceAttributesKind::secondary;
-        case CsiCommand::DeviceAttributesKind::tertiary:
-            return DeviceAttributesKind::tertiary;
-        case CsiCommand::DeviceAttributesKind::primary:
-            break;
-    }
-    return DeviceAttributesKind::primary;
-}
 
 std::string_view modeActionName(CsiCommand::ModeAction action) noexcept {
     switch (action) {
@@ -55,7 +43,7 @@ void TerminalStreamHandler::modeOrReport(const CsiCommand& command) noexcept {
             } else if constexpr (std::is_same_v<T, CsiCommand::RequestMode>) {
                 reportMode(value.number, value.ansi);
             } else if constexpr (std::is_same_v<T, CsiCommand::DeviceAttributes>) {
-                deviceAttributes(replyKind(value.kind));
+                deviceAttributes(value.kind);
             } else if constexpr (std::is_same_v<T, CsiCommand::DeviceStatusReport>) {
                 deviceStatusReport(value.request);
             } else if constexpr (std::is_same_v<T, CsiCommand::ReportXtversion>) {

@@ -2,8 +2,8 @@
 // colour protocol (OSC 21), applied to the terminal's colours, with the replies to queries.
 #include "base/CoreLog.h"
 #include "base/ReplyBuffer.h"
-#include "terminal/Terminal.h"
 #include "stream/TerminalStreamHandler.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 namespace {

@@ -1,7 +1,7 @@
 // The OSC table: each typed OSC command to its handler or host slot.
 #include "base/CoreLog.h"
-#include "stream/TerminalStreamHandler.h"
 #include "osc/OscUtf8.h"
+#include "stream/TerminalStreamHandler.h"
 
 namespace zaririrovi {
 

@@ -4,10 +4,10 @@
 #include <atomic>
 
 #include "base/CoreLog.h"
-#include "terminal/Terminal.h"
-#include "stream/TerminalStreamHandler.h"
 #include "osc/MouseShape.h"
 #include "osc/OscUtf8.h"
+#include "stream/TerminalStreamHandler.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 namespace {

@@ -1,7 +1,10 @@
-// The print actions of the stream: single code points, decoded runs and ASCII runs. A failed
-// print stops the run; the rest of it is dropped.
-#include "terminal/Terminal.h"
+// The print actions of the stream: single code points, decoded runs, ASCII runs and REP. A
+// failed print stops the run; the rest of it is dropped.
+#include <algorithm>
+#include <array>
+
 #include "stream/TerminalStreamHandler.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 
@@ -21,6 +24,30 @@ size_t TerminalStreamHandler::printAsciiText(const uint8_t* bytes, size_t count)
     size_t printed = 0;
     succeeded(terminal_->printAsciiText(bytes, count, printed), "print_slice");
     return printed;
+}
+
+namespace {
+
+constexpr uint32_t repeatBatch = 4096;
+
+}  // namespace
+
+// REP: the previous character printed again, in batches.
+void TerminalStreamHandler::printRepeat(uint16_t n) noexcept {
+    const std::optional<uint32_t> previous = terminal_->previousChar;
+    if (!previous) {
+        return;
+    }
+    uint32_t remaining = std::max<uint16_t>(n, 1);
+    std::array<uint32_t, repeatBatch> batch;
+    batch.fill(*previous);
+    while (remaining > 0) {
+        const uint32_t count = std::min(remaining, repeatBatch);
+        if (!succeeded(terminal_->printRun(batch.data(), count), "print_repeat")) {
+            return;
+        }
+        remaining -= count;
+    }
 }
 
 }  // namespace zaririrovi

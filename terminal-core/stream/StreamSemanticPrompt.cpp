@@ -1,8 +1,8 @@
 // OSC 133: the mark applied to the terminal, then the host told what started or ended.
 #include "base/CoreLog.h"
-#include "terminal/Terminal.h"
-#include "stream/TerminalStreamHandler.h"
 #include "osc/OscSemanticPrompt.h"
+#include "stream/TerminalStreamHandler.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 namespace {

@@ -3,8 +3,8 @@
 #include "base/CoreLog.h"
 #include "base/ReplyBuffer.h"
 #include "reply/SizeReport.h"
-#include "terminal/Terminal.h"
 #include "stream/TerminalStreamHandler.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 

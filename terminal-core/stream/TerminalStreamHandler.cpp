@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "base/CoreLog.h"
-#include "reply/DecrqssReply.h"
 #include "base/LogOnceSet.h"
+#include "osc/OscUtf8.h"
+#include "reply/DecrqssReply.h"
 #include "stream/StreamLog.h"
 #include "terminal/Terminal.h"
-#include "osc/OscUtf8.h"
 
 namespace zaririrovi {
 
@@ -181,7 +181,7 @@ void TerminalStreamHandler::escCommand(std::span<const uint8_t> intermediates,
         case 'Z':
             plainOnly("unimplemented ESC callback: ", [&] {
                 modeOrReport(CsiCommand{
-                    CsiCommand::DeviceAttributes{CsiCommand::DeviceAttributesKind::primary}});
+                    CsiCommand::DeviceAttributes{DeviceAttributesKind::primary}});
             });
             return;
         case 'c': plainOnly("invalid full reset command: ", [&] { fullReset(); }); return;

@@ -6,15 +6,15 @@
 #include <string_view>
 
 #include "base/CoreError.h"
-#include "parser/CsiCommand.h"
-#include "screen/Charset.h"
-#include "parser/CsiSequence.h"
-#include "stream/DcsState.h"
 #include "base/LogOnceSet.h"
+#include "osc/OscCommand.h"
+#include "parser/CsiCommand.h"
+#include "parser/CsiSequence.h"
 #include "parser/Mode.h"
 #include "parser/Parser.h"
+#include "screen/Charset.h"
+#include "stream/DcsState.h"
 #include "stream/StreamHost.h"
-#include "osc/OscCommand.h"
 
 namespace zaririrovi {
 
@@ -64,8 +64,14 @@ public:
     // A C0 control (below 0x80) or an 8-bit C1 control.
     void execute(uint8_t byte) noexcept;
     void ignoreDecodedC1(uint32_t codepoint) noexcept;
-    // The CSI command table (StreamCsiDispatch.cpp).
+    // The CSI command table (StreamCsiDispatch.cpp). Three shortcuts come first and go straight
+    // to the terminal: plain SGR ('m'), CUP ('H', 'f') with at most two parameters and EL ('K')
+    // with one parameter up to 2, all without intermediates, CUP and EL without colons. Every
+    // other sequence takes the decoded path.
     void csiDispatch(const CsiSequence& csi) noexcept;
+    // The decoded path alone: decodeCsi, then the command carried out or its warning logged.
+    // The shortcuts must leave the terminal exactly as this does (StreamCsiShortcutsTest).
+    void csiDispatchDecoded(const CsiSequence& csi) noexcept;
     // Plain SGR (final 'm', no intermediates), told apart by the front end.
     void sgrDispatch(const CsiParameters& parameters) noexcept;
     void escDispatch(const Parser::Esc& esc) noexcept;
@@ -96,7 +102,7 @@ public:
     // RIS: the terminal reset, then the host told.
     void fullReset() noexcept;
 
-    // --- CSI commands carried out here (StreamCsiDispatch.cpp, StreamPrintRepeat.cpp)
+    // --- CSI commands carried out here (StreamCsiDispatch.cpp, StreamPrint.cpp)
 
     // REP: the previous character printed n more times (0 counts as 1); nothing without one.
     void printRepeat(uint16_t n) noexcept;

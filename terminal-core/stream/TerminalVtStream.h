@@ -6,9 +6,9 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
-#include "stream/PendingSequence.h"
 #include "base/ReplyBuffer.h"
 #include "parser/TerminalStream.h"
+#include "stream/PendingSequence.h"
 #include "stream/TerminalStreamHandler.h"
 
 namespace zaririrovi {

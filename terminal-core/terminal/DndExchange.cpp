@@ -4,8 +4,8 @@
 #include <new>
 
 #include "base/CoreLog.h"
-#include "terminal/DndReply.h"
 #include "base/ReplyBuffer.h"
+#include "terminal/DndReply.h"
 
 namespace zaririrovi {
 namespace {

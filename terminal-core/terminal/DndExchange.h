@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/Allocator.h"
-#include "terminal/DndState.h"
 #include "base/ReplySink.h"
+#include "terminal/DndState.h"
 
 namespace zaririrovi {
 

@@ -2,9 +2,9 @@
 
 // The style an SGR sequence makes of the cursor's current style.
 
+#include "page/Style.h"
 #include "parser/CsiSequence.h"
 #include "parser/SgrAttribute.h"
-#include "page/Style.h"
 
 namespace zaririrovi {
 

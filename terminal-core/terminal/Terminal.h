@@ -5,21 +5,22 @@
 #include <optional>
 
 #include "base/Allocator.h"
-#include "screen/CharsetTranslation.h"
 #include "base/CoreError.h"
+#include "osc/MouseShape.h"
+#include "parser/CsiCommandKinds.h"
 #include "parser/CsiSequence.h"
-#include "terminal/CursorDefaults.h"
-#include "terminal/DndExchange.h"
+#include "screen/CharsetTranslation.h"
 #include "screen/InputReporting.h"
-#include "terminal/ModeState.h"
 #include "screen/Screen.h"
 #include "screen/ScrollingRegion.h"
+#include "terminal/CursorDefaults.h"
+#include "terminal/DndExchange.h"
+#include "terminal/ModeState.h"
 #include "terminal/Tabstops.h"
 #include "terminal/TerminalColors.h"
 #include "terminal/TerminalFlags.h"
 #include "terminal/TerminalOptions.h"
 #include "terminal/TerminalText.h"
-#include "osc/MouseShape.h"
 
 namespace zaririrovi {
 
@@ -27,8 +28,6 @@ namespace osc {
 struct SemanticPrompt;
 }
 
-enum class EraseDisplayMode : uint8_t { below = 0, above = 1, complete = 2, scrollback = 3, scroll_clear = 22 };
-enum class EraseLineMode : uint8_t { right = 0, left = 1, complete = 2, right_unless_pending_wrap = 4 };
 // The three forms of the alternate-screen switch: modes 47, 1047 and 1049.
 enum class ScreenSwitchKind : uint8_t { mode47 = 0, mode1047 = 1, mode1049 = 2 };
 
@@ -237,7 +236,6 @@ public:
     TerminalColors colors;
     ScrollingRegion region;
     CursorDefaults cursorDefaults;
-    int32_t streamValue = 8;
     // The window title (OSC 0/2) and the reported working directory (OSC 7); empty when none.
     TerminalText title;
     TerminalText pwd;

@@ -1,5 +1,5 @@
 // Cursor and screen operations of the C0 controls and ESC sequences: backspace, carriage
-// return, tabs, back/forward/reverse index and the screen alignment pattern.
+// return, tabs and tab stops, back/forward/reverse index and the screen alignment pattern.
 #include <algorithm>
 
 #include "terminal/Terminal.h"
@@ -14,6 +14,12 @@ void Terminal::carriageReturn() noexcept {
 }
 
 void Terminal::tabSet() noexcept { tabstops.set(screen().cursor().x); }
+
+void Terminal::resetTabStops() noexcept { tabstops.resetToDefault(); }
+
+void Terminal::clearTabStopAtCursor() noexcept { tabstops.unset(screen().cursor().x); }
+
+void Terminal::clearAllTabStops() noexcept { tabstops.clearAll(); }
 
 void Terminal::horizontalTab(uint16_t n) noexcept {
     ScreenCursor& cursor = screen().cursor();

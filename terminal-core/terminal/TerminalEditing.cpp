@@ -23,7 +23,7 @@ std::string_view eraseLineName(EraseLineMode mode) noexcept {
         case EraseLineMode::right: return "right";
         case EraseLineMode::left: return "left";
         case EraseLineMode::complete: return "complete";
-        case EraseLineMode::right_unless_pending_wrap: return "right_unless_pending_wrap";
+        case EraseLineMode::rightUnlessPendingWrap: return "right_unless_pending_wrap";
     }
     return {};
 }
@@ -220,7 +220,7 @@ void Terminal::eraseDisplay(EraseDisplayMode mode, bool selective) noexcept {
     ScreenCursor& cursor = s.cursor();
     const bool protect = selective || s.protection == ProtectionMode::iso;
     switch (mode) {
-        case EraseDisplayMode::scroll_clear: {
+        case EraseDisplayMode::scrollClear: {
             Status scrolled = s.scrollIntoScrollback();
             if (scrolled.ok()) {
                 s.imagesMoved();

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "screen/CursorShape.h"
 #include "parser/Mode.h"
+#include "screen/CursorShape.h"
 #include "terminal/TerminalColors.h"
 
 namespace zaririrovi {

@@ -1,3 +1,4 @@
+// DECSC and DECRC: the cursor saved on the active screen and restored from it.
 #include <algorithm>
 
 #include "base/CoreLog.h"

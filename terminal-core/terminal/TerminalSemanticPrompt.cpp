@@ -1,7 +1,7 @@
 // OSC 133 marks on the terminal: the cursor's semantic content, the row's prompt marker and
 // the prompt options the shell asks for.
-#include "terminal/Terminal.h"
 #include "osc/OscSemanticPrompt.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 namespace {

@@ -43,6 +43,8 @@ protected:
     void SetUp() override {
         std::ofstream(folder_.path / "rc") << kRcFile;
         engine_ = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes);
+        engine_->setAutoFoldOverride(TermEngine::AutoFoldPolicy(
+            false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
         const TermPTY::PTYProcess::Environment environment{
             {"HOME", folder_.path.string()}, {"PATH", "/usr/bin:/bin"}, {"INPUTRC", "/dev/null"},
             {"LANG", "C.UTF-8"}};

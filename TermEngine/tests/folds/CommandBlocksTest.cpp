@@ -80,6 +80,38 @@ TEST_F(CommandBlocks, ClearsAreRecordedAtTheActiveAreaTopAndTheSixtyFifthDropsTh
     EXPECT_EQ(engine_->foldStateSnapshot().clearRows, rows);
 }
 
+TEST_F(CommandBlocks, LongOutputIsFoldedAutomaticallyWhenTheNextPromptClosesIt) {
+    using TermEngine::AutoFoldPolicy;
+    engine_->setAutoFoldOverride(AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextPrompt, 3, false, {"less"}, {}));
+    feed(command("make all", "1\r\n2\r\n3\r\n4\r\n", 0) + kPrompt);
+    auto blocks = engine_->commandBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_TRUE(engine_->outcome(blocks[0].promptRow)->autoFolded);
+    EXPECT_TRUE(engine_->foldStateSnapshot().folded.contains(blocks[0].promptRow));
+    EXPECT_EQ(engine_->foldStateSnapshot().commandText.at(blocks[0].promptRow), "make all");
+    // Short output and a never-listed command stay unfolded.
+    // (The prompt left open above becomes a block without a command.)
+    feed(command("ls", "a\r\n", 0) + command("less x", "1\r\n2\r\n3\r\n4\r\n", 0) + kPrompt);
+    blocks = engine_->commandBlocks();
+    ASSERT_EQ(blocks.size(), 5u);
+    EXPECT_FALSE(engine_->outcome(blocks[2].promptRow)->autoFolded);
+    EXPECT_FALSE(engine_->outcome(blocks[3].promptRow)->autoFolded);
+    EXPECT_FALSE(engine_->foldStateSnapshot().folded.contains(blocks[3].promptRow));
+}
+
+TEST_F(CommandBlocks, WithNextCommandTimingTheFoldWaitsForTheNextCommandStart) {
+    using TermEngine::AutoFoldPolicy;
+    engine_->setAutoFoldOverride(AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextCommand, 3, false, {}, {}));
+    feed(command("make", "1\r\n2\r\n3\r\n4\r\n", 0) + kPrompt);
+    const auto blocks = engine_->commandBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_FALSE(engine_->outcome(blocks[0].promptRow)->autoFolded);
+    EXPECT_TRUE(engine_->foldStateSnapshot().pendingAutoFold.has_value());
+    feed("ls\r\n\x1b]133;C\x07");
+    EXPECT_TRUE(engine_->outcome(blocks[0].promptRow)->autoFolded);
+    EXPECT_FALSE(engine_->foldStateSnapshot().pendingAutoFold.has_value());
+}
+
 TEST(CommandBlocksTeardown, AnEngineWithAnAnchorPinAndMarksTearsDownOnce) {
     // The rescan places a tracked pin; the engine frees it exactly once, before the terminal.
     for (int round = 0; round < 3; ++round) {

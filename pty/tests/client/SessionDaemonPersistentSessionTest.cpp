@@ -145,6 +145,56 @@ TEST(SessionDaemonPersistentSession, AWrongCapabilityIsRefusedAndTheSessionStays
     EXPECT_TRUE(eventually([&] { return !exists(session->endpoint().directory); }));
 }
 
+TEST(SessionDaemonPersistentSession, AKilledDaemonIsGoneForReattachAndItsFolderIsSwept) {
+    RuntimeRoot root;
+    const auto live = Launcher::launch(daemonProgram, root.path(), shellLaunch(root.path()));
+    const auto killed = Launcher::launch(daemonProgram, root.path(), shellLaunch(root.path()));
+    ASSERT_EQ(::kill(killed->pid(), SIGKILL), 0);
+    ASSERT_TRUE(eventually([&] { return processGone(killed->pid()); }));
+    // Left behind: the folder and a socket nobody listens on.
+    ASSERT_TRUE(exists(killed->endpoint().socketPath));
+    const auto reattach = [&]() -> std::optional<TermPTY::SessionDaemonSocket::Failure> {
+        try {
+            killed->endpoint().connect();
+        } catch (const TermPTY::SessionDaemonSocket::Failure& failure) {
+            return failure;
+        }
+        return std::nullopt;
+    };
+    EXPECT_TRUE(reattach().value_or(TermPTY::SessionDaemonSocket::Failure::system(0)).isSessionGone());
+
+    // What is not a session folder stays, and so does a live session.
+    fs::create_directory(root / "keep-me");
+    std::ofstream(root / "AAAAAAAAAAAAAAAA") << "a file named like a session";
+    std::this_thread::sleep_for(Launcher::sweepGracePeriod + 200ms);
+    const auto prepared = Launcher::prepare(daemonProgram, root.path(), shellLaunch(root.path()));
+    EXPECT_FALSE(exists(killed->endpoint().directory));
+    EXPECT_TRUE(exists(live->endpoint().socketPath));
+    EXPECT_TRUE(exists(root / "keep-me"));
+    EXPECT_TRUE(exists(root / "AAAAAAAAAAAAAAAA"));
+    EXPECT_TRUE(reattach().value_or(TermPTY::SessionDaemonSocket::Failure::system(0)).isSessionGone());
+    auto attachment = Attachment::attach(*live, live->capability());
+    EXPECT_TRUE(attachment.ready());
+
+    live->terminate();
+    EXPECT_TRUE(eventually([&] { return processGone(live->pid()); }));
+}
+
+TEST(SessionDaemonPersistentSession, TheShellSeesTheDesktopSessionsAgentAndDisplay) {
+    RuntimeRoot root;
+    auto launch = shellLaunch(root.path());
+    launch.environment["DISPLAY"] = ":42";
+    launch.environment["SSH_AUTH_SOCK"] = root / "agent.sock";
+    launch.environment["XAUTHORITY"] = root / "not-passed";
+    const auto session = Launcher::launch(daemonProgram, root.path(), launch);
+    auto attachment = Attachment::attach(*session, session->capability());
+    ASSERT_TRUE(attachment.ready());
+    attachment.transport->write(spanOf("echo \"D=$DISPLAY S=$SSH_AUTH_SOCK X=$XAUTHORITY.\"\n"));
+    EXPECT_TRUE(attachment.log->waitForOutput("D=:42 S=" + (root / "agent.sock") + " X=."));
+    session->terminate();
+    EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
+}
+
 std::optional<PeerIdentity::Failure::Case> verifyFailure(
     const std::function<void()>& verification) {
     try {
@@ -188,6 +238,31 @@ TEST(SessionDaemonPeerIdentity, TrustsOnlyTheBuiltDaemonCode) {
         session->terminate();
         EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
     }
+}
+
+TEST(SessionDaemonPeerIdentity, ADaemonRunningTheTrustedFileIsKnownAndAChangedFileIsReadAgain) {
+    RuntimeRoot programs;
+    const auto running = programs / "running";
+    const auto twin = programs / "twin";
+    for (const auto& copy : {running, twin}) {
+        fs::copy_file(daemonProgram, copy);
+        ::chmod(copy.c_str(), 0755);
+    }
+    const auto& anchor = OmbryCodeSign::sessionDaemonDigest();
+    RuntimeRoot root;
+    const auto session = Launcher::launch(running, root.path(), shellLaunch(root.path()));
+    auto peer = session->endpoint().connect();
+    // The very file the daemon runs, and a copy of the same bytes (read to tell).
+    for (int check = 0; check < 2; ++check) {
+        EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, running, anchor); }), std::nullopt);
+        EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, twin, anchor); }), std::nullopt);
+    }
+    // A trusted file that changed after it was found valid is read again, and fails.
+    std::ofstream(twin, std::ios::app) << "changed";
+    EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, twin, anchor); }),
+              PeerIdentity::Failure::Case::invalidTrustedExecutable);
+    session->terminate();
+    EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
 }
 
 TEST(SessionDaemonPeerIdentity, RefusesAnotherProgramOfTheSameUser) {

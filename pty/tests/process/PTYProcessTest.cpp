@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -24,6 +27,16 @@ std::shared_ptr<PTYProcess> spawnShell(const std::string& script, PTYProcess::En
 }
 
 int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+template <typename Condition>
+bool waitUntil(std::chrono::milliseconds limit, Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
 
 // FNV-1a over a byte stream.
 struct Digest {
@@ -417,4 +430,71 @@ TEST(PTYProcess, DestroyingTheProcessHangsUpTheChild) {
     }
     EXPECT_TRUE(gone);
     (void)status;
+}
+
+TEST(PTYProcess, SuspendedOutputHoldsTheProgramBackUntilResumedAndLosesNothing) {
+    constexpr std::size_t size = 8'000'000;
+    auto process = spawnShell("head -c " + std::to_string(size) + " /dev/zero | tr '\\0' a; echo END",
+                              {{"PATH", "/usr/bin:/bin"}});
+    auto recorder = Recorder::attach(*process);
+    auto received = std::make_shared<std::atomic<std::size_t>>(0);
+    auto tail = std::make_shared<std::string>();
+    process->onOutput = [received, tail](SessionTransport::Bytes bytes) {
+        *received += bytes.size();
+        tail->append(bytes.begin(), bytes.end());
+        if (tail->size() > 16) tail->erase(0, tail->size() - 16);
+    };
+    process->start();
+    ASSERT_TRUE(waitUntil(10s, [&] { return *received > 0; }));
+    process->suspendOutput();
+    std::this_thread::sleep_for(100ms);  // a read in progress still delivers
+    const std::size_t held = *received;
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(*received, held);
+    EXPECT_LT(held, size);
+    EXPECT_TRUE(recorder->snapshot().events.empty());  // the writer blocks; nothing has ended
+    process->resumeOutput();
+    ASSERT_TRUE(recorder->waitForEnd(60000ms));
+    EXPECT_EQ(*received, size + 5);  // and "END\r\n"
+    EXPECT_EQ(*tail, std::string(11, 'a') + "END\r\n");
+}
+
+TEST(PTYProcess, RunningOutOfDescriptorsAfterTheForkThrowsClosesAllAndReapsTheChild) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open pipes and report false faults when none can be had.
+    GTEST_SKIP() << "needs every descriptor, which the sanitizers' runtime also uses";
+#endif
+    // The child watch's shared queue exists before descriptors run short.
+    ASSERT_TRUE(TermPTY::PTYChild::watchQueue());
+    const auto before = openDescriptors(::getpid());
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, *before.rbegin() + 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(0)) >= 0;) fillers.push_back(fd);
+    // Three free: the terminal pair forks the child; the process's queue and writer need more.
+    for (int i = 0; i < 3; ++i) {
+        ::close(fillers.back());
+        fillers.pop_back();
+    }
+    std::optional<int> error;
+    try {
+        auto process = spawnShell("sleep 30");
+    } catch (const PTYProcess::SpawnError& failure) {
+        error = failure.error();
+    }
+    for (int fd : fillers) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(error, EMFILE);
+    // Nothing stays open that was not open before (a queue's thread closes its own soon).
+    EXPECT_TRUE(waitUntil(2s, [&] {
+        const auto after = openDescriptors(::getpid());
+        return std::includes(before.begin(), before.end(), after.begin(), after.end());
+    }));
+    // The forked child was killed and reaped: no child is left, running or not.
+    siginfo_t info{};
+    EXPECT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT), -1);
+    EXPECT_EQ(errno, ECHILD);
 }

@@ -232,7 +232,10 @@ TEST_F(AttachmentTest, AFrameThePumpCannotQueueClosesWithWriteRejected) {
     Link link;
     auto connection = activate(link);
     Delivery last = delivery(Delivery::Kind::queued);
-    for (int i = 0; i < 70 && last.kind == Delivery::Kind::queued; ++i) last = attachment.deliver(output("x"));
+    // Output joins the queued output frame up to the largest payload, so whole payloads fill
+    // the queue's 2 MiB.
+    const std::string largest(TermPTY::SessionDaemonWire::maximumDataLength, 'x');
+    for (int i = 0; i < 4 && last.kind == Delivery::Kind::queued; ++i) last = attachment.deliver(output(largest));
     EXPECT_EQ(last, closedDelivery(Reason::Kind::writeRejected));
     EXPECT_FALSE(attachment.hasPendingWrites(connection));
 }

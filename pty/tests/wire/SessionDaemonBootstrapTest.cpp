@@ -301,6 +301,11 @@ TEST(SessionDaemonBootstrap, EnvironmentFilterKeepsOnlyWhatTheDaemonAccepts) {
                                                       {"TMPDIR", "/tmp"},
                                                       {"TERM", "xterm"},
                                                       {"SSH_AUTH_SOCK", "/tmp/agent"},
+                                                      {"DISPLAY", ":0"},
+                                                      {"WAYLAND_DISPLAY", "wayland-0"},
+                                                      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/b"},
+                                                      {"XDG_RUNTIME_DIR", "/run/user/1"},
+                                                      {"XAUTHORITY", "/home/u/.Xauthority"},
                                                       {"LC_ALL", "C"},
                                                       {"LC_all", "C"},
                                                       {"LD_PRELOAD", "/evil.so"},
@@ -312,12 +317,14 @@ TEST(SessionDaemonBootstrap, EnvironmentFilterKeepsOnlyWhatTheDaemonAccepts) {
     }
     const auto kept = filterEnvironment(environment);
     EXPECT_EQ(kept.size(), maximumEnvironmentEntries);
-    for (const char* name :
-         {"HOME", "USER", "LOGNAME", "SHELL", "PATH", "LANG", "TMPDIR", "LC_ALL"}) {
+    // The desktop session's names pass on Linux, so persistent shells reach the agent and bus.
+    for (const char* name : {"HOME", "USER", "LOGNAME", "SHELL", "PATH", "LANG", "TMPDIR",
+                             "LC_ALL", "SSH_AUTH_SOCK", "DISPLAY", "WAYLAND_DISPLAY",
+                             "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}) {
         EXPECT_TRUE(kept.contains(name)) << name;
     }
     for (const char* name :
-         {"TERM", "SSH_AUTH_SOCK", "LC_all", "LD_PRELOAD", "OMBRY_X", "LC_BAD"}) {
+         {"TERM", "XAUTHORITY", "LC_all", "LD_PRELOAD", "OMBRY_X", "LC_BAD"}) {
         EXPECT_FALSE(kept.contains(name)) << name;
     }
     Request request = validRequest();

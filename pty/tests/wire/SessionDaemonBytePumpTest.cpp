@@ -88,6 +88,45 @@ TEST(SessionDaemonBytePump, AdmitsUpToTheQueuedByteLimitExactly) {
     EXPECT_EQ(pump.queuedBytes(), Pump::maximumQueuedBytes);
 }
 
+TEST(SessionDaemonBytePump, OutputJoinsTheLastUnwrittenOutputFrameUpToTheLargestPayload) {
+    ScriptedSocket socket;
+    Pump pump(socket.io());
+    const auto join = [&](std::size_t size, char byte) {
+        return pump.enqueueJoiningOutput(Frame::Output{Wire::Bytes(size, std::uint8_t(byte))});
+    };
+    ASSERT_EQ(join(3, 'a'), Pump::Admission::accepted);
+    ASSERT_EQ(join(2, 'b'), Pump::Admission::accepted);
+    EXPECT_EQ(pump.queuedFrames(), 1u);
+    EXPECT_EQ(pump.queuedBytes(), std::int64_t(Wire::headerSize + 5));
+    // Other kinds never join, and output after them starts a frame of its own.
+    ASSERT_EQ(pump.enqueueJoiningOutput(Frame::OutputEnded{}), Pump::Admission::accepted);
+    ASSERT_EQ(join(1, 'c'), Pump::Admission::accepted);
+    EXPECT_EQ(pump.queuedFrames(), 3u);
+    // A frame whose header is on its way takes nothing more.
+    socket.writeScript = {Transfer::bytes(4), Transfer::wouldBlock()};
+    Pump started(socket.io());
+    ASSERT_EQ(started.enqueueJoiningOutput(Frame::Output{Wire::Bytes{'x'}}), Pump::Admission::accepted);
+    ASSERT_EQ(started.flush().kind, WriteKind::wouldBlock);
+    ASSERT_EQ(started.enqueueJoiningOutput(Frame::Output{Wire::Bytes{'y'}}), Pump::Admission::accepted);
+    EXPECT_EQ(started.queuedFrames(), 2u);
+    // The joined payload stays within the largest one.
+    Pump full(socket.io());
+    ASSERT_EQ(full.enqueueJoiningOutput(output(Wire::maximumDataLength - 1)), Pump::Admission::accepted);
+    ASSERT_EQ(full.enqueueJoiningOutput(output(1)), Pump::Admission::accepted);
+    ASSERT_EQ(full.enqueueJoiningOutput(output(1)), Pump::Admission::accepted);
+    EXPECT_EQ(full.queuedFrames(), 2u);
+
+    socket.writeScript.clear();
+    socket.written.clear();
+    while (pump.flush().kind == WriteKind::budgetExhausted) {
+    }
+    std::vector<std::uint8_t> expected;
+    append(expected, Frame::Output{Wire::Bytes{'a', 'a', 'a', 'b', 'b'}});
+    append(expected, Frame::OutputEnded{});
+    append(expected, Frame::Output{Wire::Bytes{'c'}});
+    EXPECT_EQ(socket.written, expected);
+}
+
 TEST(SessionDaemonBytePump, RefusesFramesTheEncoderRefusesWithoutTrace) {
     ScriptedSocket socket;
     Pump pump(socket.io());
@@ -174,17 +213,27 @@ TEST(SessionDaemonBytePump, FailuresCloseThePump) {
     EXPECT_EQ(decoding.readFrames().stop,
               (Pump::ReadStop{ReadKind::failed, Pump::Failure{FailureKind::malformedFrame, 0}}));
 
+    // A failed write call ends writing; frames the peer sent before it went away stay readable.
+    // A bad count means the I/O itself is broken and closes everything.
     for (const auto& c : {Case{"error", Transfer::failed(EPIPE), {FailureKind::write, EPIPE}},
                           Case{"zero", Transfer::bytes(0), {FailureKind::invalidWriteCount, 0}},
                           Case{"too many", Transfer::bytes(100), {FailureKind::invalidWriteCount, 0}}}) {
         SCOPED_TRACE(c.name);
         ScriptedSocket socket;
         socket.writeScript = {c.transfer};
+        append(socket.inbound, Frame::Exit{3});
+        socket.endOfStream = true;
         Pump pump(socket.io());
         ASSERT_EQ(pump.enqueue(Frame::Detached{}), Pump::Admission::accepted);
         EXPECT_EQ(pump.flush(), (Pump::WriteStop{WriteKind::failed, c.expected}));
-        EXPECT_TRUE(pump.isClosed());
         EXPECT_FALSE(pump.hasPendingWrites());
+        EXPECT_EQ(pump.enqueue(Frame::Detached{}), Pump::Admission::closed);
+        EXPECT_EQ(pump.flush().kind, WriteKind::closed);
+        const bool readable = c.expected.kind == FailureKind::write;
+        EXPECT_EQ(pump.isClosed(), !readable);
+        const auto batch = pump.readFrames();
+        EXPECT_EQ(batch.frames, readable ? std::vector<Frame>{Frame::Exit{3}} : std::vector<Frame>{});
+        EXPECT_EQ(batch.stop.kind, readable ? ReadKind::endOfStream : ReadKind::closed);
     }
 }
 

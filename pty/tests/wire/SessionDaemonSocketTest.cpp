@@ -226,12 +226,25 @@ TEST(SessionDaemonSocketConnect, RefusesUnsafeEndpointsBeforeConnecting) {
     EXPECT_EQ(listener.accept(), nullptr);
 }
 
-TEST(SessionDaemonSocketConnect, ConnectingToNothingFails) {
+TEST(SessionDaemonSocketConnect, ASessionThatIsGoneIsARefusedConnection) {
     TemporaryFolder parent;
     const Endpoint endpoint(parent / "session");
-    EXPECT_EQ(failureOf([&] { endpoint.connect(); }), Failure(Case::unsafeDirectory));
+    const auto gone = Failure::sessionGone();
+    EXPECT_EQ(gone, Failure::system(ECONNREFUSED));
+    EXPECT_TRUE(gone.isSessionGone());
+    EXPECT_FALSE(Failure::system(ENOENT).isSessionGone());
+    // No folder, an empty folder, and a socket nobody listens on any more.
+    EXPECT_EQ(failureOf([&] { endpoint.connect(); }), gone);
     ASSERT_EQ(mkdir(endpoint.directory.c_str(), 0700), 0);
-    EXPECT_EQ(failureOf([&] { endpoint.connect(); }), Failure(Case::unsafeSocket));
+    EXPECT_EQ(failureOf([&] { endpoint.connect(); }), gone);
+    const int stale = makeSocket();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, endpoint.socketPath.c_str());
+    ASSERT_EQ(bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(chmod(endpoint.socketPath.c_str(), 0600), 0);
+    close(stale);
+    EXPECT_EQ(failureOf([&] { endpoint.connect(); }), gone);
 }
 
 TEST(SessionDaemonSocketAcl, ExtendedEntriesAreSeenOnRealFolders) {

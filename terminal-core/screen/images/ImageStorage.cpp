@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "base/CoreLog.h"
-#include "page-list/PageList.h"
 #include "base/Wyhash.h"
+#include "page-list/PageList.h"
 
 namespace zaririrovi {
 

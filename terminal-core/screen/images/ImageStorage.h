@@ -5,11 +5,11 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
+#include "screen/ScrollingRegion.h"
 #include "screen/images/ImageStorageMap.h"
 #include "screen/images/KittyImage.h"
 #include "screen/images/KittyPlacement.h"
 #include "screen/images/KittyPlacementMoves.h"
-#include "screen/ScrollingRegion.h"
 
 namespace zaririrovi {
 

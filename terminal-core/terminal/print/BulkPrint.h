@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "page/Cell.h"
-#include "screen/CharsetTranslation.h"
 #include "base/CoreError.h"
-#include "page/Page.h"
 #include "page-list/PageNode.h"
+#include "page/Cell.h"
+#include "page/Page.h"
+#include "screen/CharsetTranslation.h"
 #include "screen/ScreenCursor.h"
 #include "terminal/Terminal.h"
 

@@ -1,10 +1,10 @@
 // The byte path of bulk printing: runs of ASCII written into the cursor's row with vector stores.
 #include <algorithm>
 
-#include "terminal/print/AsciiCells.h"
-#include "terminal/print/BulkPrint.h"
 #include "page/CellScan.h"
 #include "terminal/Terminal.h"
+#include "terminal/print/AsciiCells.h"
+#include "terminal/print/BulkPrint.h"
 
 namespace zaririrovi {
 

@@ -3,10 +3,10 @@
 // 0x20-0x7E, so the text is read once instead of being scanned first and written after.
 #include <algorithm>
 
-#include "terminal/print/AsciiCells.h"
-#include "terminal/print/BulkPrint.h"
 #include "parser/SimdScan.h"
 #include "terminal/Terminal.h"
+#include "terminal/print/AsciiCells.h"
+#include "terminal/print/BulkPrint.h"
 
 namespace zaririrovi {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "unicode/CodepointProperty.h"
 #include "base/CoreLog.h"
-#include "unicode/GraphemeBreakState.h"
 #include "page/PageContent.h"
 #include "terminal/Terminal.h"
+#include "unicode/CodepointProperty.h"
+#include "unicode/GraphemeBreakState.h"
 
 namespace zaririrovi {
 

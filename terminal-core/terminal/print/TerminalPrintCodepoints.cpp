@@ -3,10 +3,10 @@
 // that of printing one codepoint at a time; everything else goes through Terminal::print.
 #include <cstdint>
 
+#include "terminal/Terminal.h"
 #include "terminal/print/BulkPrint.h"
 #include "unicode/CodepointProperty.h"
 #include "unicode/GraphemeBreakState.h"
-#include "terminal/Terminal.h"
 
 namespace zaririrovi {
 

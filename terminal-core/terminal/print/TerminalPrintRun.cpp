@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "terminal/print/BulkPrint.h"
 #include "terminal/Terminal.h"
+#include "terminal/print/BulkPrint.h"
 
 namespace zaririrovi {
 

@@ -4,8 +4,8 @@
 // general segment writers.
 #include <algorithm>
 
-#include "terminal/print/BulkPrint.h"
 #include "terminal/Terminal.h"
+#include "terminal/print/BulkPrint.h"
 
 namespace zaririrovi {
 

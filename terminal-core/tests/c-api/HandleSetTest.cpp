@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "support/FailingAllocator.h"
 #include "c-api/HandleSet.h"
+#include "support/FailingAllocator.h"
 
 namespace zaririrovi::testing {
 namespace {

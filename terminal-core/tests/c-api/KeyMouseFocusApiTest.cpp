@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/FailingAllocator.h"
 #include "c-api/HostAllocator.h"
+#include "support/FailingAllocator.h"
 #include "zaririrovi.h"
 
 namespace {

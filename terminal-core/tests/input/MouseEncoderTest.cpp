@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "input/MouseEncoder.h"
 #include "support/KeyTestSupport.h"
 #include "support/LogCapture.h"
-#include "input/MouseEncoder.h"
 
 namespace zaririrovi::test {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <memory_resource>
 
-#include "support/OscTestCollector.h"
 #include "osc/OscColor.h"
 #include "osc/OscColorRequest.h"
 #include "osc/OscKittyColor.h"
 #include "osc/OscX11Colors.h"
+#include "support/OscTestCollector.h"
 
 namespace zaririrovi {
 namespace {

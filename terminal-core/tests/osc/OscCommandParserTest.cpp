@@ -3,9 +3,9 @@
 #include <memory_resource>
 #include <string>
 
+#include "osc/Osc1337.h"
 #include "support/FailingAllocator.h"
 #include "support/OscTestCollector.h"
-#include "osc/Osc1337.h"
 
 namespace zaririrovi {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "support/OscTestCollector.h"
 #include "osc/MouseShape.h"
 #include "osc/OscUtf8.h"
+#include "support/OscTestCollector.h"
 
 namespace zaririrovi {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/OscTestCollector.h"
 #include "osc/OscAgentStatus.h"
 #include "osc/OscNotification.h"
 #include "osc/OscSemanticPrompt.h"
+#include "support/OscTestCollector.h"
 
 namespace zaririrovi {
 namespace {

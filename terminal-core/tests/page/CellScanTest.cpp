@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "terminal/print/BulkPrint.h"
 #include "page/CellScan.h"
 #include "parser/SimdVariant.h"
 #include "support/TestRandom.h"
+#include "terminal/print/BulkPrint.h"
 
 namespace zaririrovi::testing {
 namespace {

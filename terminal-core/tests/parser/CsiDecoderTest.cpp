@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/LogOnceSet.h"
 #include "parser/CsiDecoder.h"
 #include "support/CsiTestSupport.h"
 #include "support/LogCapture.h"
-#include "base/LogOnceSet.h"
 
 namespace zaririrovi {
 namespace {
@@ -171,8 +171,8 @@ TEST(CsiDecoder, ColonsAreRefusedOutsideSgr) {
 }
 
 TEST(CsiDecoder, EraseDisplayAndLine) {
-    using EDM = Cmd::EraseDisplayMode;
-    using ELM = Cmd::EraseLineMode;
+    using EDM = EraseDisplayMode;
+    using ELM = EraseLineMode;
     expectDecodes({
         {"J", Cmd{Cmd::EraseDisplay{EDM::below, false}}},
         {"1J", Cmd{Cmd::EraseDisplay{EDM::above, false}}},
@@ -216,7 +216,7 @@ TEST(CsiDecoder, TabStopControls) {
 }
 
 TEST(CsiDecoder, DeviceAttributesIgnoreParametersAndRefuseOtherMarkersOnce) {
-    using K = Cmd::DeviceAttributesKind;
+    using K = DeviceAttributesKind;
     expectDecodes({
         {"c", Cmd{Cmd::DeviceAttributes{K::primary}}},
         {"1;2c", Cmd{Cmd::DeviceAttributes{K::primary}}},

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "parser/CsiDecoder.h"
-#include "support/CsiTestSupport.h"
 #include "parser/SgrParser.h"
+#include "support/CsiTestSupport.h"
 
 namespace zaririrovi {
 namespace {

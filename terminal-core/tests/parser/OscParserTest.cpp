@@ -3,9 +3,9 @@
 
 #include <map>
 
+#include "parser/OscParser.h"
 #include "support/FailingAllocator.h"
 #include "support/LogCapture.h"
-#include "parser/OscParser.h"
 #include "support/StreamTestSupport.h"
 
 namespace zaririrovi::testing {

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/LogCapture.h"
 #include "parser/Parser.h"
+#include "support/LogCapture.h"
 #include "support/StreamTestSupport.h"
 
 namespace zaririrovi::testing {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "support/CsiTestSupport.h"
 #include "parser/SgrParser.h"
+#include "support/CsiTestSupport.h"
 
 namespace zaririrovi {
 namespace {

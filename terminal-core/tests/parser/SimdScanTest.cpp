@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "support/ReferenceUtf8.h"
 #include "parser/SimdScan.h"
 #include "parser/SimdVariant.h"
+#include "support/ReferenceUtf8.h"
 #include "support/StreamCorpus.h"
 #include "support/TestRandom.h"
 

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "parser/SimdVariant.h"
 #include "support/CsiTestSupport.h"
 #include "support/ReferenceUtf8.h"
-#include "parser/SimdVariant.h"
 #include "support/StreamCorpus.h"
 #include "support/StreamTestSupport.h"
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "base/ReplyBuffer.h"
 #include "reply/DeviceAttributes.h"
 #include "reply/DeviceStatusReport.h"
-#include "support/FailingAllocator.h"
 #include "reply/ModeReport.h"
-#include "base/ReplyBuffer.h"
-#include "support/ReplyTestSupport.h"
 #include "reply/SizeReport.h"
 #include "reply/XtversionReport.h"
+#include "support/FailingAllocator.h"
+#include "support/ReplyTestSupport.h"
 
 namespace zaririrovi {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/ReplyTestSupport.h"
 #include "reply/XtgettcapTable.h"
+#include "support/ReplyTestSupport.h"
 
 namespace zaririrovi {
 namespace {

@@ -4,11 +4,11 @@
 #include <set>
 #include <string>
 
-#include "support/DcsTestSupport.h"
-#include "terminal/DndMetadata.h"
-#include "support/FailingAllocator.h"
 #include "reply/XtgettcapTable.h"
+#include "support/DcsTestSupport.h"
+#include "support/FailingAllocator.h"
 #include "support/TestRandom.h"
+#include "terminal/DndMetadata.h"
 
 namespace zaririrovi {
 namespace {

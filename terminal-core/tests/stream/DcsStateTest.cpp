@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "parser/Parser.h"
+#include "reply/XtgettcapTable.h"
 #include "stream/DcsState.h"
 #include "support/DcsTestSupport.h"
 #include "support/FailingAllocator.h"
-#include "parser/Parser.h"
-#include "reply/XtgettcapTable.h"
 
 namespace zaririrovi {
 namespace {

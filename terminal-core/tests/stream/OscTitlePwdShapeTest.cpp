@@ -6,9 +6,9 @@
 #include <map>
 #include <random>
 
+#include "osc/OscUtf8.h"
 #include "support/LogCapture.h"
 #include "support/OscSessionSupport.h"
-#include "osc/OscUtf8.h"
 
 namespace zaririrovi::testing {
 namespace {

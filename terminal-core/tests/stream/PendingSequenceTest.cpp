@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "support/FailingAllocator.h"
-#include "stream/PendingSequence.h"
 #include "base/ReplyBuffer.h"
+#include "stream/PendingSequence.h"
+#include "support/FailingAllocator.h"
 #include "support/StreamTerminalSupport.h"
 
 namespace zaririrovi::testing {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "stream/TerminalVtStream.h"
 #include "support/FailingAllocator.h"
 #include "terminal/Terminal.h"
-#include "stream/TerminalVtStream.h"
 
 namespace zaririrovi::testing {
 namespace {

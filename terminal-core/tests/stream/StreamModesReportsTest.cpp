@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/LogOnceSet.h"
+#include "stream/TerminalVtStream.h"
 #include "support/ReplyTestSupport.h"
 #include "support/TerminalFixture.h"
-#include "stream/TerminalVtStream.h"
 
 namespace zaririrovi::testing {
 namespace {

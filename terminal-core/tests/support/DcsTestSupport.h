@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "base/Allocator.h"
+#include "parser/TerminalStream.h"
 #include "stream/DcsState.h"
 #include "support/ReplyTestSupport.h"
-#include "parser/TerminalStream.h"
 
 namespace zaririrovi::testing {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/CoreLog.h"
-#include "support/FailingAllocator.h"
 #include "page-list/PageList.h"
 #include "page/Style.h"
+#include "support/FailingAllocator.h"
 
 namespace zaririrovi::testing {
 

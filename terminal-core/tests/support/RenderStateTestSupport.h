@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/FailingAllocator.h"
 #include "render-state/RenderState.h"
 #include "render-state/RenderStateRowIterator.h"
+#include "support/FailingAllocator.h"
 #include "terminal/Terminal.h"
 
 namespace zaririrovi::testing {

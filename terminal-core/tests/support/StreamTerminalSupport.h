@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/Allocator.h"
-#include "terminal/Terminal.h"
 #include "stream/TerminalVtStream.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi::testing {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/RecordingHandler.h"
 #include "parser/TerminalStream.h"
+#include "support/RecordingHandler.h"
 
 namespace zaririrovi::testing {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/Base64Encoder.h"
-#include "terminal/DndExchange.h"
 #include "support/FailingAllocator.h"
 #include "support/ReplyTestSupport.h"
+#include "terminal/DndExchange.h"
 
 namespace zaririrovi {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "reply/AgentStatusReply.h"
 #include "base/Base64Encoder.h"
-#include "terminal/DndMetadata.h"
-#include "terminal/DndReply.h"
+#include "reply/AgentStatusReply.h"
 #include "support/FailingAllocator.h"
 #include "support/ReplyTestSupport.h"
+#include "terminal/DndMetadata.h"
+#include "terminal/DndReply.h"
 
 namespace zaririrovi {
 namespace {

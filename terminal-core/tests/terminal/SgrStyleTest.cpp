@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "support/CsiTestSupport.h"
 #include "parser/SgrParser.h"
-#include "terminal/SgrStyle.h"
+#include "support/CsiTestSupport.h"
 #include "support/TestRandom.h"
+#include "terminal/SgrStyle.h"
 
 namespace zaririrovi {
 namespace {

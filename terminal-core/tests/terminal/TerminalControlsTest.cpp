@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "support/CsiTestSupport.h"
-#include "stream/KittyKeyboardFlags.h"
 #include "reply/RectangleChecksum.h"
-#include "terminal/Terminal.h"
+#include "stream/KittyKeyboardFlags.h"
+#include "support/CsiTestSupport.h"
 #include "support/TerminalFixture.h"
+#include "terminal/Terminal.h"
 
 namespace zaririrovi::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/print/AsciiCells.h"
 #include "parser/SimdVariant.h"
 #include "support/TestRandom.h"
+#include "terminal/print/AsciiCells.h"
 
 namespace zaririrovi::testing {
 namespace {

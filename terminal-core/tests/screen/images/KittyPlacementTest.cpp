@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "screen/images/ImageStorage.h"
-#include "support/ImageStorageTestSupport.h"
 #include "screen/images/KittyPlacement.h"
+#include "support/ImageStorageTestSupport.h"
 #include "support/LogCapture.h"
 
 namespace zaririrovi::testing {

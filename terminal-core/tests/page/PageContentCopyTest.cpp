@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "page/PageContent.h"
 #include "page-list/PageList.h"
+#include "page/PageContent.h"
 #include "support/PageListTestSupport.h"
 #include "support/TestPage.h"
 

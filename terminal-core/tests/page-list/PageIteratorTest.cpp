@@ -4,9 +4,9 @@
 
 #include "page-list/PageIterator.h"
 #include "page-list/PageList.h"
-#include "support/PageListTestSupport.h"
 #include "page-list/PromptIterator.h"
 #include "page-list/Selection.h"
+#include "support/PageListTestSupport.h"
 
 namespace zaririrovi {
 namespace {

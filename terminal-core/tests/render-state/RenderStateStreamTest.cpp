@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "support/RenderStateTestSupport.h"
 #include "stream/TerminalVtStream.h"
+#include "support/RenderStateTestSupport.h"
 #include "support/StreamCorpus.h"
 
 namespace zaririrovi::testing {

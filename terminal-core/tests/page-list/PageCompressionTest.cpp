@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/CoreLog.h"
-#include "support/FailingAllocator.h"
 #include "page-list/PageCompression.h"
-#include "support/TestPage.h"
+#include "support/FailingAllocator.h"
 #include "support/SamplePage.h"
+#include "support/TestPage.h"
 #include "support/TestRandom.h"
 
 namespace zaririrovi {

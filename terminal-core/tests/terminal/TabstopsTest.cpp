@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/Tabstops.h"
 #include "support/FailingAllocator.h"
+#include "terminal/Tabstops.h"
 
 namespace zaririrovi {
 namespace {

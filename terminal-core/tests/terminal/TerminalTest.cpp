@@ -392,7 +392,7 @@ TEST_F(TerminalTest, EraseLineWithoutAnImplementedModeOnlyLogs) {
     put(t, 0, 0, "ABCDE");
     t.screen().cursorAbsolute(1, 0);
     t.screen().cursor().pendingWrap = true;
-    t.eraseLine(EraseLineMode::right_unless_pending_wrap, false);
+    t.eraseLine(EraseLineMode::rightUnlessPendingWrap, false);
     EXPECT_EQ(text(t, 0), "ABCDE");
     EXPECT_TRUE(t.screen().cursor().pendingWrap);
     EXPECT_TRUE(log.has("terminal", "unimplemented erase line mode: right_unless_pending_wrap"));
@@ -471,14 +471,14 @@ TEST_F(TerminalTest, EraseScrollbackAndScrollClear) {
     EXPECT_EQ(screenText(t), (std::vector<std::string>{"CCCCC", ".....", "....."}));
 
     // Scroll clear moves everything up to the last text into the scrollback.
-    t.eraseDisplay(EraseDisplayMode::scroll_clear, false);
+    t.eraseDisplay(EraseDisplayMode::scrollClear, false);
     EXPECT_EQ(s.pages().totalRows(), 4u);
     EXPECT_EQ(screenText(t), (std::vector<std::string>{".....", ".....", "....."}));
     EXPECT_EQ(s.cursor().y, 1);  // the cursor's row went up with the text
 
     // On a blank screen it changes nothing but the pending wrap.
     s.cursor().pendingWrap = true;
-    t.eraseDisplay(EraseDisplayMode::scroll_clear, false);
+    t.eraseDisplay(EraseDisplayMode::scrollClear, false);
     EXPECT_EQ(s.pages().totalRows(), 4u);
     EXPECT_FALSE(s.cursor().pendingWrap);
 }

@@ -146,7 +146,7 @@ TEST_F(ScreenStateTest, ScrollClearDropsUnplacedImagesAndKeepsTheScrolledPlaceme
     store(s, general, 1);
     store(s, general, 2);
     const PlacementKey key = place(s, general, 1, 0, 1, 1);
-    t.eraseDisplay(EraseDisplayMode::scroll_clear, false);
+    t.eraseDisplay(EraseDisplayMode::scrollClear, false);
     // The placed row went into the scrollback with its text; the placement follows it.
     ASSERT_TRUE(where(s, key).has_value());
     EXPECT_EQ(where(s, key)->row, std::nullopt);

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "terminal/CursorDefaults.h"
 #include "screen/ScrollingRegion.h"
+#include "terminal/CursorDefaults.h"
 #include "terminal/TerminalFlags.h"
 #include "terminal/TerminalOptions.h"
 

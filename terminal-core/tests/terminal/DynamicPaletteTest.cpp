@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "support/FailingAllocator.h"
 #include "terminal/DynamicPalette.h"
 #include "terminal/TerminalColors.h"
-#include "support/FailingAllocator.h"
 
 namespace zaririrovi {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "support/FailingAllocator.h"
 #include "page/Page.h"
 #include "page/PageMemory.h"
 #include "page/PagePool.h"
+#include "support/FailingAllocator.h"
 
 namespace zaririrovi {
 namespace {

@@ -1,0 +1,151 @@
+// User defaults: loading the JSON file, typed reads, and atomic rewrites.
+#include "UserDefaults.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace OmbryDefaults {
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<UserDefaults::Value> valueOf(const Json& json) {
+    if (json.is_boolean()) return json.get<bool>();
+    if (json.is_number_integer()) return json.get<std::int64_t>();
+    if (json.is_string()) return json.get<std::string>();
+    if (json.is_array() && std::all_of(json.begin(), json.end(), [](const Json& e) { return e.is_string(); })) {
+        return json.get<std::vector<std::string>>();
+    }
+    return std::nullopt;  // kinds this store does not hold are left out
+}
+
+Json jsonOf(const UserDefaults::Value& value) {
+    return std::visit([](const auto& v) { return Json(v); }, value);
+}
+
+template <typename Kind>
+std::optional<Kind> as(const std::optional<UserDefaults::Value>& value) {
+    if (!value) return std::nullopt;
+    if (const Kind* found = std::get_if<Kind>(&*value)) return *found;
+    return std::nullopt;
+}
+
+}  // namespace
+
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    const Json json = Json::parse(text.str(), nullptr, false);
+    state_.withLock([&](State& state) {
+        if (!json.is_object()) {
+            state.fileUnreadable = true;
+            return;
+        }
+        for (const auto& [key, entry] : json.items()) {
+            if (auto value = valueOf(entry)) state.stored.emplace(key, std::move(*value));
+        }
+    });
+}
+
+std::filesystem::path UserDefaults::configurationFolder() {
+    if (const char* explicitFolder = std::getenv("OMBRY_CONFIG"); explicitFolder != nullptr && *explicitFolder != 0) {
+        return explicitFolder;
+    }
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
+        return std::filesystem::path(xdg) / "ombry";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "/") / ".config" / "ombry";
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::standard() {
+    static const std::shared_ptr<UserDefaults> store =
+        std::make_shared<UserDefaults>(configurationFolder() / kFileName);
+    return store;
+}
+
+std::optional<UserDefaults::Value> UserDefaults::object(const std::string& key) const {
+    return state_.withLock([&](const State& state) -> std::optional<Value> {
+        if (const auto found = state.stored.find(key); found != state.stored.end()) return found->second;
+        if (const auto found = state.registered.find(key); found != state.registered.end()) return found->second;
+        return std::nullopt;
+    });
+}
+
+std::optional<bool> UserDefaults::boolean(const std::string& key) const { return as<bool>(object(key)); }
+std::optional<std::int64_t> UserDefaults::integer(const std::string& key) const { return as<std::int64_t>(object(key)); }
+std::optional<std::string> UserDefaults::string(const std::string& key) const { return as<std::string>(object(key)); }
+std::optional<std::vector<std::string>> UserDefaults::stringArray(const std::string& key) const {
+    return as<std::vector<std::string>>(object(key));
+}
+
+void UserDefaults::set(const std::string& key, Value value) {
+    state_.withLock([&](State& state) {
+        State changed = state;
+        changed.stored.insert_or_assign(key, std::move(value));
+        write(changed);
+        state = std::move(changed);
+    });
+}
+
+void UserDefaults::remove(const std::string& key) {
+    state_.withLock([&](State& state) {
+        if (!state.stored.contains(key)) return;
+        State changed = state;
+        changed.stored.erase(key);
+        write(changed);
+        state = std::move(changed);
+    });
+}
+
+void UserDefaults::registerDefaults(const std::map<std::string, Value>& defaults) {
+    state_.withLock([&](State& state) {
+        for (const auto& [key, value] : defaults) state.registered.insert_or_assign(key, value);
+    });
+}
+
+void UserDefaults::write(State& state) {
+    std::error_code error;
+    const std::filesystem::path folder = file_.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, error)) {
+        std::filesystem::create_directories(folder, error);
+        if (error || ::chmod(folder.c_str(), 0700) != 0) throw Failure(Failure::Case::writeFailed);
+    }
+    if (state.fileUnreadable) {
+        std::filesystem::rename(file_, std::filesystem::path(file_.string() + ".invalid"), error);
+        if (error) throw Failure(Failure::Case::writeFailed);
+        state.fileUnreadable = false;
+    }
+    Json json = Json::object();
+    for (const auto& [key, value] : state.stored) json[key] = jsonOf(value);
+    const std::string text = json.dump(2) + "\n";
+
+    std::string temporary = file_.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw Failure(Failure::Case::writeFailed);
+    bool written = ::fchmod(fd, 0600) == 0;
+    for (std::size_t offset = 0; written && offset < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + offset, text.size() - offset);
+        if (n <= 0) {
+            written = false;
+        } else {
+            offset += static_cast<std::size_t>(n);
+        }
+    }
+    written = ::fsync(fd) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), file_.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw Failure(Failure::Case::writeFailed);
+    }
+}
+
+}  // namespace OmbryDefaults

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Locked.h"
+
+namespace OmbryDefaults {
+
+// A store of small typed settings (Boolean, integer, string, list of strings) by key, kept in
+// one JSON object file and rewritten whole, atomically, on every change. Registered defaults
+// answer for keys that hold no stored value; they are never written. Safe from any thread.
+//
+// A file that cannot be read as a JSON object is left in place until the first change, which
+// first moves it aside as "<name>.invalid" so nothing the user had is lost.
+class UserDefaults final {
+public:
+    using Value = std::variant<bool, std::int64_t, std::string, std::vector<std::string>>;
+
+    class Failure final : public std::exception {
+    public:
+        enum class Case { writeFailed };
+        explicit Failure(Case kind) : kind_(kind) {}
+        Case kind() const { return kind_; }
+        const char* what() const noexcept override { return "The settings could not be saved."; }
+
+    private:
+        Case kind_;
+    };
+
+    // The file name inside the configuration folder.
+    static constexpr const char* kFileName = "defaults.json";
+
+    explicit UserDefaults(std::filesystem::path file);
+    // The store of this user: "defaults.json" in the configuration folder (OMBRY_CONFIG, else
+    // $XDG_CONFIG_HOME/ombry, else ~/.config/ombry).
+    static std::shared_ptr<UserDefaults> standard();
+    static std::filesystem::path configurationFolder();
+
+    // The stored value, else the registered default; nothing when neither exists.
+    std::optional<Value> object(const std::string& key) const;
+    std::optional<bool> boolean(const std::string& key) const;
+    std::optional<std::int64_t> integer(const std::string& key) const;
+    std::optional<std::string> string(const std::string& key) const;
+    std::optional<std::vector<std::string>> stringArray(const std::string& key) const;
+
+    // Each change is written to the file before it returns; throws Failure when it cannot be.
+    void set(const std::string& key, Value value);
+    void remove(const std::string& key);
+    void registerDefaults(const std::map<std::string, Value>& defaults);
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    struct State {
+        std::map<std::string, Value> stored;
+        std::map<std::string, Value> registered;
+        bool fileUnreadable = false;
+    };
+    void write(State& state);
+
+    const std::filesystem::path file_;
+    mutable TermSync::Locked<State> state_;
+};
+
+}  // namespace OmbryDefaults

@@ -1,0 +1,99 @@
+#include "UserDefaults.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+using OmbryDefaults::UserDefaults;
+
+namespace {
+
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ombry-defaults-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+TEST(UserDefaults, ValuesSurviveAReloadWithTheirKinds) {
+    Folder folder;
+    const auto file = folder.path / "config" / "defaults.json";
+    {
+        UserDefaults defaults(file);
+        defaults.set("flag", true);
+        defaults.set("count", std::int64_t{80});
+        defaults.set("name", std::string("nextCommand"));
+        defaults.set("list", std::vector<std::string>{"less", "git diff"});
+        defaults.set("gone", true);
+        defaults.remove("gone");
+    }
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+    UserDefaults reloaded(file);
+    EXPECT_EQ(reloaded.boolean("flag"), true);
+    EXPECT_EQ(reloaded.integer("count"), 80);
+    EXPECT_EQ(reloaded.string("name"), "nextCommand");
+    EXPECT_EQ(reloaded.stringArray("list"), (std::vector<std::string>{"less", "git diff"}));
+    EXPECT_FALSE(reloaded.object("gone").has_value());
+    // A value of another kind is not read as the asked one.
+    EXPECT_FALSE(reloaded.integer("flag").has_value());
+    EXPECT_FALSE(reloaded.boolean("count").has_value());
+}
+
+TEST(UserDefaults, RegisteredDefaultsAnswerOnlyForMissingKeysAndAreNotWritten) {
+    Folder folder;
+    const auto file = folder.path / "defaults.json";
+    UserDefaults defaults(file);
+    defaults.registerDefaults({{"a", std::int64_t{80}}, {"b", true}});
+    defaults.set("a", std::int64_t{5});
+    EXPECT_EQ(defaults.integer("a"), 5);
+    EXPECT_EQ(defaults.boolean("b"), true);
+    EXPECT_FALSE(UserDefaults(file).boolean("b").has_value());
+}
+
+TEST(UserDefaults, AnUnreadableFileIsMovedAsideBeforeTheFirstWrite) {
+    Folder folder;
+    const auto file = folder.path / "defaults.json";
+    std::ofstream(file) << "{ not json";
+    UserDefaults defaults(file);
+    EXPECT_FALSE(defaults.object("anything").has_value());
+    defaults.set("x", true);
+    std::ifstream kept(folder.path / "defaults.json.invalid");
+    std::string content((std::istreambuf_iterator<char>(kept)), {});
+    EXPECT_EQ(content, "{ not json");
+    EXPECT_EQ(UserDefaults(file).boolean("x"), true);
+}
+
+TEST(UserDefaults, AFailedWriteThrowsAndKeepsTheOldValue) {
+    Folder folder;
+    // The folder's place is taken by a plain file: nothing can be written below it.
+    std::ofstream(folder.path / "plain") << "x";
+    const auto file = folder.path / "plain" / "defaults.json";
+    UserDefaults defaults(file);
+    EXPECT_THROW(defaults.set("x", true), UserDefaults::Failure);
+    EXPECT_FALSE(defaults.object("x").has_value());
+}
+
+TEST(UserDefaults, TheConfigurationFolderHonoursTheEnvironment) {
+    ::setenv("OMBRY_CONFIG", "/tmp/explicit", 1);
+    EXPECT_EQ(UserDefaults::configurationFolder(), "/tmp/explicit");
+    ::unsetenv("OMBRY_CONFIG");
+    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
+    EXPECT_EQ(UserDefaults::configurationFolder(), "/tmp/xdg/ombry");
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The stream handler's three CSI shortcuts (plain SGR, CUP, EL) against the decoded path: on a
+// table of sequences, both leave the terminal in the same state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/CsiTestSupport.h"
+#include "support/StreamTerminalSupport.h"
+
+namespace zaririrovi::testing {
+namespace {
+
+// What a CSI sequence can change here: every cell and row word of the active area (text, style,
+// width, wrap and dirty flags), and the cursor's position, pending wrap and style.
+struct State {
+    std::vector<uint64_t> cells;
+    std::vector<uint64_t> rows;
+    uint16_t x, y;
+    bool pendingWrap;
+    Style style;
+
+    bool operator==(const State&) const = default;
+};
+
+State stateOf(StreamTerminal& t) {
+    State s{};
+    for (uint16_t y = 0; y < t.terminal.rows(); ++y) {
+        const Screen::RowRef ref = t.screen().activeRow(y);
+        for (uint16_t x = 0; x < t.terminal.cols(); ++x) s.cells.push_back(ref.cells()[x].raw);
+        s.rows.push_back(ref.row().raw);
+    }
+    const ScreenCursor& cursor = t.cursor();
+    s.x = cursor.x;
+    s.y = cursor.y;
+    s.pendingWrap = cursor.pendingWrap;
+    s.style = cursor.style;
+    return s;
+}
+
+// A screen with text, wide characters, a wrapped row, colours and the cursor inside the text.
+void prepare(StreamTerminal& t) {
+    t.feed("\x1b[1;31mred bold\x1b[0m plain \xe4\xb8\xad\xe6\x96\x87 wide\r\n");
+    t.feed("\x1b[44m");
+    for (int i = 0; i < 25; ++i) t.feed("wrapping ");  // past the end of the row
+    t.feed("\x1b[0m\r\n\x1b[4;3H\x1b[7mXY\x1b[2;12H");
+}
+
+TEST(StreamCsiShortcutsTest, ShortcutsAndTheDecodedPathLeaveTheSameState) {
+    const char* const sequences[] = {
+        // SGR: every form the shortcut takes, colons included.
+        "m", "0m", "1m", "1;31m", "38;5;100m", "48;2;1;2;3m", "38:2::1:2:3m", "4:3m", "58;5;9m",
+        "1;2;3;4;5;7;8;9m", "22;23;24;27;28;29m", "90;107m", "39;49m", "65535m", "7m",
+        // CUP and HVP: no, one and two parameters, zeros, far outside the screen.
+        "H", "f", "5H", "5;10H", ";7H", "7;H", "0;0H", "0H", "24;80H", "30;100f", "65535;65535H",
+        "3;40f",
+        // EL: the three modes, with and without the parameter.
+        "K", "0K", "1K", "2K",
+        // What the shortcuts leave to the decoder: the same finals in other forms.
+        "1;2;3H", "2:3H", "3K", "1;2K", "2:1K", "?1K", "?2K", "?0K", " K", ">m", "?5m", " m",
+        "$H",
+    };
+    // The cursor at rest, on a wide character's second half, at the right margin with a wrap
+    // pending and at the end of the wrapped row.
+    const char* const starts[] = {"", "\x1b[1;24H", "\x1b[1;80Hx", "\x1b[2;80H", "\x1b[3;1H"};
+    for (const char* start : starts) {
+        for (const char* body : sequences) {
+            SCOPED_TRACE(::testing::PrintToString(std::string(start) + "  " + body));
+            const std::optional<CsiSequence> csi = collectCsi(body);
+            ASSERT_TRUE(csi.has_value());
+            StreamTerminal shortcut(80, 6);
+            StreamTerminal decoded(80, 6);
+            for (StreamTerminal* t : {&shortcut, &decoded}) {
+                prepare(*t);
+                t->feed(start);
+            }
+            ASSERT_EQ(stateOf(shortcut), stateOf(decoded));
+            shortcut.handler().csiDispatch(*csi);
+            decoded.handler().csiDispatchDecoded(*csi);
+            EXPECT_EQ(stateOf(shortcut), stateOf(decoded));
+            // Printing afterwards shows the cursor style and position the sequence left.
+            shortcut.feed("Z");
+            decoded.feed("Z");
+            EXPECT_EQ(stateOf(shortcut), stateOf(decoded));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zaririrovi::testing
