@@ -3,6 +3,7 @@
 // the terminal.
 #include <cstring>
 
+#include "c-api/CoreResult.h"
 #include "c-api/SearchObject.h"
 #include "c-api/TerminalHandle.h"
 #include "page-list/PageList.h"
@@ -53,7 +54,7 @@ TesseltResult selectMatch(TesseltSearch search, SelectMove move) noexcept {
     zaririrovi::TerminalWideSearch& wide = search->search;
     if (!wide.active()) return TESSELT_NO_VALUE;
     zaririrovi::Result<bool> selected = wide.select(move);
-    if (!selected) return TESSELT_OUT_OF_MEMORY;
+    if (!selected) return zaririrovi::resultOf(selected.status());
     if (!*selected) return TESSELT_NO_VALUE;
     if (wide.noScroll || wide.selectedInViewport()) return TESSELT_SUCCESS;
     const std::optional<SearchMatch> match = wide.activeSearch()->selectedMatch();
@@ -103,8 +104,7 @@ TesseltResult tesselt_search_set(TesseltSearch search, TesseltSearchOption optio
         if (needle.len > SIZE_MAX) return TESSELT_OUT_OF_MEMORY;
         const std::string_view text(reinterpret_cast<const char*>(needle.ptr),
                                     static_cast<size_t>(needle.len));
-        if (!search->search.setNeedle(text)) return TESSELT_OUT_OF_MEMORY;
-        return TESSELT_SUCCESS;
+        return zaririrovi::resultOf(search->search.setNeedle(text));
     }
     if (option == TESSELT_SEARCH_OPT_NO_SCROLL) {
         if (search == nullptr) return TESSELT_INVALID_VALUE;
@@ -152,7 +152,7 @@ TesseltResult tesselt_search_get(TesseltSearch search, TesseltSearchData data,
                 return putSelections(out, 0, [](uint64_t) { return SearchMatch{}; });
             }
             zaririrovi::Result<const MatchList*> matches = wide.viewportMatches();
-            if (!matches) return TESSELT_OUT_OF_MEMORY;
+            if (!matches) return zaririrovi::resultOf(matches.status());
             const MatchList& list = **matches;
             return putSelections(out, list.size(), [&](uint64_t i) { return list.at(i); });
         }
