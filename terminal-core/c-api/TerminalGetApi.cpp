@@ -118,6 +118,10 @@ bool atPrompt(TesseltTerminalObject& t) {
 
 TesseltResult selection(Screen& screen, void* out) {
     if (!screen.selection) return TESSELT_NO_VALUE;
+    // Ends whose rows were discarded are no selection any more (never read).
+    if (screen.selection->start.pin().garbage || screen.selection->end.pin().garbage) {
+        return TESSELT_NO_VALUE;
+    }
     TesseltSelection value{};
     value.start = zaririrovi::cGridRef(screen.selection->start.pin());
     value.end = zaririrovi::cGridRef(screen.selection->end.pin());

@@ -2,16 +2,21 @@
 
 #include "c-api/CoreResult.h"
 #include "c-api/TerminalInputModes.h"
+#include "c-api/SearchObject.h"
+#include "c-api/SelectionGestureObjects.h"
 #include "c-api/TrackedPinObject.h"
 
 TesseltTerminalObject::TesseltTerminalObject(const zaririrovi::HostAllocator& a) noexcept
     : allocator(a),
       terminal(allocator, zaririrovi::pageAllocator()),
       pins(allocator),
+      searches(allocator),
+      gestures(allocator),
       vt(terminal, &allocator) {}
 
 TesseltTerminalObject::~TesseltTerminalObject() {
     detachPins();
+    detachSearches();
     if (temporaryFileText != nullptr) {
         allocator.deallocate(temporaryFileText, temporaryFileTextLength, 1);
     }
@@ -36,6 +41,21 @@ void TesseltTerminalObject::detachPins() noexcept {
         static_cast<TesseltTrackedPinObject*>(entry)->terminal = nullptr;
     }
     pins.clear();
+}
+
+void TesseltTerminalObject::detachSearches() noexcept {
+    for (void* entry : searches.entries()) {
+        auto* search = static_cast<TesseltSearchObject*>(entry);
+        search->terminal = nullptr;
+        search->search.detach();
+    }
+    searches.clear();
+    for (void* entry : gestures.entries()) {
+        auto* gesture = static_cast<TesseltSelectionGestureObject*>(entry);
+        gesture->terminal = nullptr;
+        gesture->gesture.detach();
+    }
+    gestures.clear();
 }
 
 

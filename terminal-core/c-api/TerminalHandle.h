@@ -34,6 +34,8 @@ struct TesseltTerminalObject {
 
     // Detaches every pin still bound here (the host frees them later).
     void detachPins() noexcept;
+    // Detaches every search and gesture still bound here (the host frees them later).
+    void detachSearches() noexcept;
 
     // The parser is in ground with no UTF-8 sequence pending.
     bool parserIdle() const noexcept { return vt.atRest(); }
@@ -59,6 +61,8 @@ struct TesseltTerminalObject {
     zaririrovi::Terminal terminal;
     zaririrovi::HostCallbacks callbacks;
     zaririrovi::HandleSet pins;
+    zaririrovi::HandleSet searches;
+    zaririrovi::HandleSet gestures;
     // The byte stream (handler, parser, pending-sequence record) over `terminal`.
     zaririrovi::TerminalVtStream vt;
 

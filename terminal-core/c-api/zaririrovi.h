@@ -759,6 +759,162 @@ typedef struct TesseltSelection {
     bool rectangle;
 } TesseltSelection;
 
+/* Whether the point's cell lies inside the selection; -2 for refs or a point that do not resolve
+ * on the active screen. */
+TesseltResult tesselt_terminal_selection_contains(TesseltTerminal terminal,
+                                                  const TesseltSelection* selection,
+                                                  TesseltPoint point, bool* out) TESSELT_NOEXCEPT;
+/* First to last non-blank cell of the active screen, scrollback included; -4 when all blank. */
+TesseltResult tesselt_terminal_select_all(TesseltTerminal terminal,
+                                          TesseltSelection* out) TESSELT_NOEXCEPT;
+/* The output of the command the cell belongs to (shell-integration marks); -4 when the cell is
+ * not output or no output is found. */
+TesseltResult tesselt_terminal_select_output(TesseltTerminal terminal, const TesseltGridRef* ref,
+                                             TesseltSelection* out) TESSELT_NOEXCEPT;
+
+/* ---- Selection gestures ----
+ * Mouse selection as a state machine in the core: the host keeps one gesture per view and one
+ * event per kind, fills the event and hands it to the gesture, which yields the selection to set
+ * as TESSELT_OPT_SELECTION. A gesture is registered with the terminal it anchors on: freeing the
+ * terminal first detaches it, and freeing the gesture later only releases its handle. */
+
+typedef struct TesseltSelectionGestureObject* TesseltSelectionGesture;
+typedef struct TesseltSelectionGestureEventObject* TesseltSelectionGestureEvent;
+
+typedef uint32_t TesseltSelectionGestureKind;
+enum {
+    TESSELT_GESTURE_PRESS = 0,
+    TESSELT_GESTURE_RELEASE = 1,
+    TESSELT_GESTURE_DRAG = 2,
+    TESSELT_GESTURE_AUTOSCROLL_TICK = 3,
+    TESSELT_GESTURE_SELECT_WORD_AND_FINISH = 4,
+};
+
+typedef uint32_t TesseltSelectionGestureEventOption;
+enum {
+    TESSELT_GESTURE_EVENT_CELL = 1,           /* TesseltGridRef (press, release, drag) */
+    TESSELT_GESTURE_EVENT_POSITION = 2,       /* TesseltGesturePosition (press, drag, tick) */
+    TESSELT_GESTURE_EVENT_MAX_DISTANCE = 3,   /* double (press) */
+    TESSELT_GESTURE_EVENT_TIME = 4,           /* uint64_t, the host's unit (press) */
+    TESSELT_GESTURE_EVENT_INTERVAL = 5,       /* uint64_t, same unit (press) */
+    TESSELT_GESTURE_EVENT_WORD_BOUNDARIES = 6,/* TesseltCodepoints (all but release) */
+    TESSELT_GESTURE_EVENT_MODE_MAP = 7,       /* uint32_t[3]: modes of clicks 1, 2, 3+ (press) */
+    TESSELT_GESTURE_EVENT_RECTANGLE = 8,      /* bool (drag, tick) */
+    TESSELT_GESTURE_EVENT_GEOMETRY = 9,       /* TesseltGestureGeometry (drag, tick) */
+    TESSELT_GESTURE_EVENT_VIEWPORT_CELL = 10, /* TesseltPointCoordinate (tick) */
+};
+
+enum {
+    TESSELT_GESTURE_MODE_CELL = 0,
+    TESSELT_GESTURE_MODE_WORD = 1,
+    TESSELT_GESTURE_MODE_LINE = 2,
+    TESSELT_GESTURE_MODE_OUTPUT = 3,
+};
+
+typedef struct TesseltGesturePosition {
+    double x;
+    double y;
+} TesseltGesturePosition;
+
+typedef struct TesseltGestureGeometry {
+    uint32_t columns;
+    uint32_t cell_width;
+    uint32_t left_padding;
+    uint32_t surface_height;
+} TesseltGestureGeometry;
+
+typedef struct TesseltCodepoints {
+    const uint32_t* ptr;
+    uint64_t len;
+} TesseltCodepoints;
+
+typedef uint32_t TesseltSelectionGestureData;
+enum {
+    TESSELT_GESTURE_DATA_CLICK_COUNT = 1, /* uint8_t */
+    TESSELT_GESTURE_DATA_MOVED = 2,       /* bool */
+    TESSELT_GESTURE_DATA_AUTOSCROLL = 3,  /* uint32_t: 0 none, 1 up, 2 down */
+    TESSELT_GESTURE_DATA_MODE = 4,        /* uint32_t, TESSELT_GESTURE_MODE_* */
+    TESSELT_GESTURE_DATA_ANCHOR = 5,      /* TesseltGridRef; -4 when none or not live */
+};
+
+TesseltResult tesselt_selection_gesture_new(const TesseltAllocator* allocator,
+                                            TesseltSelectionGesture* out) TESSELT_NOEXCEPT;
+/* terminal may be null; the anchor is untracked when its terminal is still alive. */
+void tesselt_selection_gesture_free(TesseltSelectionGesture gesture,
+                                    TesseltTerminal terminal) TESSELT_NOEXCEPT;
+TesseltResult tesselt_selection_gesture_event_new(const TesseltAllocator* allocator,
+                                                  TesseltSelectionGestureEvent* out,
+                                                  TesseltSelectionGestureKind kind)
+    TESSELT_NOEXCEPT;
+void tesselt_selection_gesture_event_free(TesseltSelectionGestureEvent event) TESSELT_NOEXCEPT;
+TesseltResult tesselt_selection_gesture_event_set(TesseltSelectionGestureEvent event,
+                                                  TesseltSelectionGestureEventOption option,
+                                                  const void* value) TESSELT_NOEXCEPT;
+TesseltResult tesselt_selection_gesture_get(TesseltSelectionGesture gesture,
+                                            TesseltTerminal terminal,
+                                            TesseltSelectionGestureData data,
+                                            void* out) TESSELT_NOEXCEPT;
+/* 0 with the selection (out may be null), -4 when the step yields none. */
+TesseltResult tesselt_selection_gesture_handle_event(TesseltSelectionGesture gesture,
+                                                     TesseltTerminal terminal,
+                                                     TesseltSelectionGestureEvent event,
+                                                     TesseltSelection* out) TESSELT_NOEXCEPT;
+
+/* ---- Search over the screens and their scrollback ----
+ * One needle searched on both screens. The host drives it in steps: update, tick, read the
+ * progress, repeat until it reads COMPLETE. Matching folds ASCII letters only; the needle is
+ * any bytes. Freeing the terminal first detaches its searches: they then answer -2 until the
+ * host frees them. */
+
+typedef struct TesseltSearchObject* TesseltSearch;
+
+typedef uint32_t TesseltSearchOption;
+enum {
+    TESSELT_SEARCH_OPT_NEEDLE = 1,    /* TesseltString; null or empty clears the search */
+    TESSELT_SEARCH_OPT_NO_SCROLL = 4, /* int32_t 0 or 1; 1: selecting never scrolls */
+};
+
+typedef uint32_t TesseltSearchData;
+enum {
+    TESSELT_SEARCH_DATA_PROGRESS = 1,         /* int32_t, TESSELT_SEARCH_PROGRESS_* */
+    TESSELT_SEARCH_DATA_NEEDLE = 2,           /* TesseltString, borrowed; -4 when inactive */
+    TESSELT_SEARCH_DATA_TOTAL = 3,            /* uint64_t, matches on the active screen */
+    TESSELT_SEARCH_DATA_SELECTED_INDEX = 4,   /* uint64_t, 0 = lowest match; -4 when none */
+    TESSELT_SEARCH_DATA_SELECTED = 5,         /* TesseltSelection; -4 when none */
+    TESSELT_SEARCH_DATA_MATCHES = 6,          /* TesseltSelectionArray, in index order */
+    TESSELT_SEARCH_DATA_VIEWPORT_MATCHES = 7, /* TesseltSelectionArray, top to bottom */
+    TESSELT_SEARCH_DATA_NO_SCROLL = 8,        /* int32_t */
+};
+
+enum {
+    TESSELT_SEARCH_PROGRESS_TICK = 0,     /* tick again */
+    TESSELT_SEARCH_PROGRESS_UPDATE = 1,   /* update needed: the history wants feeding */
+    TESSELT_SEARCH_PROGRESS_COMPLETE = 2, /* nothing left to do */
+};
+
+/* Caller storage for several selections: len is written always (-3 when capacity is short). */
+typedef struct TesseltSelectionArray {
+    TesseltSelection* ptr;
+    uint64_t capacity;
+    uint64_t len;
+} TesseltSelectionArray;
+
+TesseltResult tesselt_search_new(const TesseltAllocator* allocator, TesseltSearch* out,
+                                 TesseltTerminal terminal) TESSELT_NOEXCEPT;
+void tesselt_search_free(TesseltSearch search) TESSELT_NOEXCEPT;
+TesseltResult tesselt_search_set(TesseltSearch search, TesseltSearchOption option,
+                                 const void* value) TESSELT_NOEXCEPT;
+TesseltResult tesselt_search_get(TesseltSearch search, TesseltSearchData data,
+                                 void* out) TESSELT_NOEXCEPT;
+/* Follows the terminal's screens, reloads the active area and feeds the history. */
+TesseltResult tesselt_search_update(TesseltSearch search) TESSELT_NOEXCEPT;
+/* One step per screen; out_progress (may be null) as TESSELT_SEARCH_DATA_PROGRESS. */
+TesseltResult tesselt_search_tick(TesseltSearch search, int32_t* out_progress) TESSELT_NOEXCEPT;
+/* Next moves down the screen (wrapping to the highest match), previous up; the viewport is
+ * scrolled to the match unless it is visible or NO_SCROLL is set. -4 when nothing is selected. */
+TesseltResult tesselt_search_select_next(TesseltSearch search) TESSELT_NOEXCEPT;
+TesseltResult tesselt_search_select_previous(TesseltSearch search) TESSELT_NOEXCEPT;
+
 /* ---- Options ---- */
 
 /* The value is a pointer: for user data and callbacks the pointer itself, else a pointer to the

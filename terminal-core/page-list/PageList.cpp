@@ -10,6 +10,10 @@
 
 namespace zaririrovi {
 
+// A node that left the list carries this serial until it is laid out again, so a reader holding
+// (node, serial) sees that the page it read is gone (nodes stay allocated while the list lives).
+constexpr uint64_t retiredSerial = UINT64_MAX;
+
 PageList::PageList(Allocator& general, Allocator& pages) noexcept
     : general_(general),
       nodePool_(general),
@@ -202,6 +206,7 @@ void PageList::releasePageMemory(PageNode* node) noexcept {
 }
 
 void PageList::destroyNode(PageNode* node) noexcept {
+    node->serial = retiredSerial;
     node->discardCompressed();
     if (node == spareNode_) {
         spareNode_ = nullptr;
@@ -216,6 +221,7 @@ void PageList::dropPruned(PageNode* node) noexcept {
         return;
     }
     pageBytes_ -= standardPageSize;
+    node->serial = retiredSerial;
     pruned_ = node;
 }
 

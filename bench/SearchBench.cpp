@@ -1,0 +1,148 @@
+// Whole-terminal search over 1,000,000 rows of 160 columns of mixed text, beside GNU grep
+// (-F -i -c, byte locale) over the same text written to a file, in the same run. Throughput
+// counts the cell text (the bytes of the rows' text, line feeds included). "worst_step_us" is the
+// longest single update + tick step of a search in thread CPU time (the work of one step, not
+// the time a busy machine kept the thread waiting); "worst_step_wall_us" is the same in wall time. The scrollback is kept compressed, as a long
+// session's would be, so the search reads its pages through private decoded copies.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "zaririrovi.h"
+
+namespace {
+
+constexpr uint16_t columns = 160;
+constexpr uint16_t screenRows = 50;
+constexpr size_t totalRows = 1'000'000;
+constexpr size_t linesPerChunk = 20'000;
+constexpr const char* needle = "segfault";
+
+// The terminal holding the rows, and the same text in a file for grep.
+class Corpus {
+  public:
+    Corpus() {
+        path_ = std::filesystem::current_path() / "search-bench-corpus.txt";
+        std::ofstream file(path_, std::ios::binary);
+        tesselt_terminal_new(nullptr, &terminal_, columns, screenRows);
+        const uint64_t unlimited = UINT64_MAX;
+        tesselt_terminal_set(terminal_, TESSELT_OPT_MAX_SCROLLBACK_BYTES, &unlimited);
+        static const char* words[] = {"error",  "Warning", "ok",    "/usr/local/lib", "build",
+                                      "SEGFAULT", "done",  "cafe\xcc\x81", "42",       "make[2]:",
+                                      "linking", "\xe4\xb8\xad\xe6\x96\x87", "test", "passed",
+                                      "segfaulted", "x86_64", "--verbose", "Compiling"};
+        std::mt19937 random(20261216);
+        std::string chunk;
+        for (size_t line = 0; line < totalRows; ++line) {
+            std::string text;
+            const size_t length = 40 + random() % 115;  // below the width: one row per line
+            while (text.size() < length) {
+                text += words[random() % std::size(words)];
+                text += ' ';
+            }
+            text.pop_back();
+            bytes_ += text.size() + 1;
+            file << text << '\n';
+            chunk += text;
+            chunk += "\r\n";
+            if ((line + 1) % linesPerChunk == 0) flush(chunk);
+        }
+        flush(chunk);
+    }
+    ~Corpus() {
+        tesselt_terminal_free(terminal_);
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    TesseltTerminal terminal() const { return terminal_; }
+    uint64_t bytes() const { return bytes_; }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    void flush(std::string& chunk) {
+        tesselt_terminal_vt_write(terminal_, reinterpret_cast<const uint8_t*>(chunk.data()),
+                                  chunk.size());
+        chunk.clear();
+        uint32_t progress = 0;
+        tesselt_terminal_compress_pages(terminal_, TESSELT_COMPRESS_FULL_PASS, &progress);
+    }
+
+    TesseltTerminal terminal_ = nullptr;
+    uint64_t bytes_ = 0;
+    std::filesystem::path path_;
+};
+
+double threadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+Corpus& corpus() {
+    static Corpus instance;
+    return instance;
+}
+
+void BM_TerminalSearch(benchmark::State& state) {
+    Corpus& c = corpus();
+    TesseltSearch search = nullptr;
+    tesselt_search_new(nullptr, &search, c.terminal());
+    const TesseltString empty{nullptr, 0};
+    const TesseltString text{reinterpret_cast<const uint8_t*>(needle), std::char_traits<char>::length(needle)};
+    double worst = 0;
+    double worstWall = 0;
+    uint64_t matches = 0;
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        tesselt_search_set(search, TESSELT_SEARCH_OPT_NEEDLE, &empty);
+        tesselt_search_set(search, TESSELT_SEARCH_OPT_NEEDLE, &text);
+        int32_t progress = 0;
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadMicroseconds();
+            tesselt_search_update(search);
+            tesselt_search_tick(search, &progress);
+            worst = std::max(worst, threadMicroseconds() - cpuStart);
+            const std::chrono::duration<double, std::micro> took =
+                std::chrono::steady_clock::now() - start;
+            worstWall = std::max(worstWall, took.count());
+            ++steps;
+        } while (progress != TESSELT_SEARCH_PROGRESS_COMPLETE);
+        tesselt_search_get(search, TESSELT_SEARCH_DATA_TOTAL, &matches);
+    }
+    tesselt_search_free(search);
+    state.SetBytesProcessed(int64_t(state.iterations() * c.bytes()));
+    state.counters["matches"] = double(matches);
+    state.counters["worst_step_us"] = worst;
+    state.counters["worst_step_wall_us"] = worstWall;
+    state.counters["steps"] = double(steps) / double(state.iterations());
+}
+BENCHMARK(BM_TerminalSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GrepFixedCaseless(benchmark::State& state) {
+    Corpus& c = corpus();
+    const std::string command =
+        "LC_ALL=C grep -F -i -c '" + std::string(needle) + "' '" + c.path().string() + "'";
+    long lines = 0;
+    for (auto _ : state) {
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr || std::fscanf(pipe, "%ld", &lines) != 1) {
+            state.SkipWithError("grep did not run");
+            if (pipe != nullptr) pclose(pipe);
+            break;
+        }
+        pclose(pipe);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * c.bytes()));
+    state.counters["matching_lines"] = double(lines);
+}
+BENCHMARK(BM_GrepFixedCaseless)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
