@@ -14,10 +14,10 @@ void BM_KeyEncodeLegacyMix(benchmark::State& state) {
     KeyEncoder encoder;
     encoder.options.modifyOtherKeys2 = state.range(0) != 0;
     const std::array<KeyEvent, 4> events = {
-        KeyEvent{"a", KeyAction::Press, letterKey('a'), U'a', 0, 0, false},
-        KeyEvent{"c", KeyAction::Press, letterKey('c'), U'c', KeyMods::Control, 0, false},
-        KeyEvent{"", KeyAction::Press, Key::ArrowUp, 0, KeyMods::Shift, 0, false},
-        KeyEvent{"", KeyAction::Press, functionKey(5), 0, KeyMods::Alt, 0, false}};
+        KeyEvent{"a", KeyAction::press, letterKey('a'), U'a', 0, 0, false},
+        KeyEvent{"c", KeyAction::press, letterKey('c'), U'c', KeyMods::Control, 0, false},
+        KeyEvent{"", KeyAction::press, Key::arrowUp, 0, KeyMods::Shift, 0, false},
+        KeyEvent{"", KeyAction::press, functionKey(5), 0, KeyMods::Alt, 0, false}};
     uint8_t buffer[64];
     size_t bytes = 0;
     for (auto _ : state) {
@@ -36,7 +36,7 @@ BENCHMARK(BM_KeyEncodeLegacyMix)->Arg(0)->Arg(1);
 void BM_KeyEncodeKittyAllFlags(benchmark::State& state) {
     KeyEncoder encoder;
     encoder.options.kittyFlags = KittyKeyFlags::All;
-    const KeyEvent event{"A", KeyAction::Repeat, letterKey('a'), U'a', KeyMods::Shift, 0, false};
+    const KeyEvent event{"A", KeyAction::repeat, letterKey('a'), U'a', KeyMods::Shift, 0, false};
     uint8_t buffer[64];
     for (auto _ : state) {
         KeyOutputSink sink(buffer, sizeof buffer);
@@ -58,7 +58,7 @@ void BM_MouseEncodeMotion(benchmark::State& state) {
     encoder.setTrackingMode(MouseTracking::anyEvent);
     encoder.setFormat(static_cast<MouseFormat>(state.range(0)));
     MouseEvent event;
-    event.action = MouseAction::Motion;
+    event.action = MouseAction::motion;
     uint8_t buffer[64];
     float x = 0;
     for (auto _ : state) {

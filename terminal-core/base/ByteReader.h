@@ -25,7 +25,7 @@ public:
                 return got.error();
             }
             if (*got == 0) {
-                return CoreError::EndOfStream;
+                return CoreError::endOfStream;
             }
             buffer = buffer.subspan(*got > buffer.size() ? buffer.size() : *got);
         }

@@ -14,80 +14,80 @@ namespace zaririrovi {
 // with an unused code, never renumber. A duplicate code fails to compile (see errorName).
 #define ZARIRIROVI_CORE_ERRORS(X)                                                                \
     /* operating system and general */                                                           \
-    X(Unexpected, 1)                                                                             \
-    X(PermissionDenied, 2)                                                                       \
-    X(AccessDenied, 3)                                                                           \
-    X(SystemResources, 4)                                                                        \
-    X(InvalidSyscall, 5)                                                                         \
-    X(WouldExceedMaximumResidentSetSize, 6)                                                      \
-    X(OutOfMemory, 7)                                                                            \
-    X(MadviseUnavailable, 8)                                                                     \
-    X(NeedsRehash, 9)                                                                            \
-    X(EndOfStream, 10)                                                                           \
-    X(ReadFailed, 11)                                                                            \
-    X(WriteFailed, 12)                                                                           \
+    X(unexpected, 1)                                                                             \
+    X(permissionDenied, 2)                                                                       \
+    X(accessDenied, 3)                                                                           \
+    X(systemResources, 4)                                                                        \
+    X(invalidSyscall, 5)                                                                         \
+    X(wouldExceedMaximumResidentSetSize, 6)                                                      \
+    X(outOfMemory, 7)                                                                            \
+    X(madviseUnavailable, 8)                                                                     \
+    X(needsRehash, 9)                                                                            \
+    X(endOfStream, 10)                                                                           \
+    X(readFailed, 11)                                                                            \
+    X(writeFailed, 12)                                                                           \
     /* in-page containers, named for the capacity a page must grow */                           \
-    X(StyleSetOutOfMemory, 20)                                                                   \
-    X(StyleSetNeedsRehash, 21)                                                                   \
-    X(HyperlinkSetOutOfMemory, 22)                                                               \
-    X(HyperlinkSetNeedsRehash, 23)                                                               \
-    X(HyperlinkMapOutOfMemory, 24)                                                               \
-    X(StringAllocOutOfMemory, 25)                                                                \
-    X(GraphemeAllocOutOfMemory, 26)                                                              \
-    X(GraphemeMapOutOfMemory, 27)                                                                \
-    X(StringsOutOfMemory, 28)                                                                    \
+    X(styleSetOutOfMemory, 20)                                                                   \
+    X(styleSetNeedsRehash, 21)                                                                   \
+    X(hyperlinkSetOutOfMemory, 22)                                                               \
+    X(hyperlinkSetNeedsRehash, 23)                                                               \
+    X(hyperlinkMapOutOfMemory, 24)                                                               \
+    X(stringAllocOutOfMemory, 25)                                                                \
+    X(graphemeAllocOutOfMemory, 26)                                                              \
+    X(graphemeMapOutOfMemory, 27)                                                                \
+    X(stringsOutOfMemory, 28)                                                                    \
     /* stored style form */                                                                      \
-    X(InvalidColorKind, 40)                                                                      \
-    X(InvalidColor, 41)                                                                          \
-    X(InvalidFlags, 42)                                                                          \
-    X(InvalidUnderline, 43)                                                                      \
-    X(InvalidReserved, 44)                                                                       \
+    X(invalidColorKind, 40)                                                                      \
+    X(invalidColor, 41)                                                                          \
+    X(invalidFlags, 42)                                                                          \
+    X(invalidUnderline, 43)                                                                      \
+    X(invalidReserved, 44)                                                                       \
     /* page invariants */                                                                        \
-    X(UnmarkedGraphemeRow, 60)                                                                   \
-    X(MissingGraphemeData, 61)                                                                   \
-    X(InvalidGraphemeCount, 62)                                                                  \
-    X(UnmarkedGraphemeCell, 63)                                                                  \
-    X(MissingStyle, 64)                                                                          \
-    X(UnmarkedStyleRow, 65)                                                                      \
-    X(MismatchedStyleRef, 66)                                                                    \
-    X(InvalidStyleCount, 67)                                                                     \
-    X(MissingHyperlinkData, 68)                                                                  \
-    X(MismatchedHyperlinkRef, 69)                                                                \
-    X(UnmarkedHyperlinkCell, 70)                                                                 \
-    X(UnmarkedHyperlinkRow, 71)                                                                  \
-    X(InvalidSpacerTailLocation, 72)                                                             \
-    X(InvalidSpacerHeadLocation, 73)                                                             \
-    X(UnwrappedSpacerHead, 74)                                                                   \
-    X(BlankRowHasContent, 75)                                                                    \
+    X(unmarkedGraphemeRow, 60)                                                                   \
+    X(missingGraphemeData, 61)                                                                   \
+    X(invalidGraphemeCount, 62)                                                                  \
+    X(unmarkedGraphemeCell, 63)                                                                  \
+    X(missingStyle, 64)                                                                          \
+    X(unmarkedStyleRow, 65)                                                                      \
+    X(mismatchedStyleRef, 66)                                                                    \
+    X(invalidStyleCount, 67)                                                                     \
+    X(missingHyperlinkData, 68)                                                                  \
+    X(mismatchedHyperlinkRef, 69)                                                                \
+    X(unmarkedHyperlinkCell, 70)                                                                 \
+    X(unmarkedHyperlinkRow, 71)                                                                  \
+    X(invalidSpacerTailLocation, 72)                                                             \
+    X(invalidSpacerHeadLocation, 73)                                                             \
+    X(unwrappedSpacerHead, 74)                                                                   \
+    X(blankRowHasContent, 75)                                                                    \
     /* LZ4 block decoding of compressed pages */                                                 \
-    X(TruncatedInput, 90)                                                                        \
-    X(InvalidOffset, 91)                                                                         \
-    X(OutputTooSmall, 92)                                                                        \
-    X(OutputSizeMismatch, 93)                                                                    \
+    X(truncatedInput, 90)                                                                        \
+    X(invalidOffset, 91)                                                                         \
+    X(outputTooSmall, 92)                                                                        \
+    X(outputSizeMismatch, 93)                                                                    \
     /* snapshot format */                                                                        \
-    X(InvalidMagic, 100)                                                                         \
-    X(UnsupportedVersion, 101)                                                                   \
-    X(InvalidChecksum, 102)                                                                      \
-    X(PayloadNotExhausted, 103)                                                                  \
-    X(UnexpectedRecordTag, 104)                                                                  \
-    X(PayloadTooLarge, 105)                                                                      \
-    X(InvalidDimensions, 106)                                                                    \
-    X(PageTooLarge, 107)                                                                         \
-    X(InvalidDestinationCapacity, 108)                                                           \
-    X(InvalidKind, 109)                                                                          \
-    X(InvalidRowCellCount, 110)                                                                  \
-    X(InvalidWideCell, 111)                                                                      \
-    X(TooManyGraphemes, 112)                                                                     \
-    X(InvalidUri, 113)                                                                           \
-    X(InvalidExplicitId, 114)                                                                    \
-    X(StringTooLong, 115)                                                                        \
-    X(InvalidPalette, 116)                                                                       \
+    X(invalidMagic, 100)                                                                         \
+    X(unsupportedVersion, 101)                                                                   \
+    X(invalidChecksum, 102)                                                                      \
+    X(payloadNotExhausted, 103)                                                                  \
+    X(unexpectedRecordTag, 104)                                                                  \
+    X(payloadTooLarge, 105)                                                                      \
+    X(invalidDimensions, 106)                                                                    \
+    X(pageTooLarge, 107)                                                                         \
+    X(invalidDestinationCapacity, 108)                                                           \
+    X(invalidKind, 109)                                                                          \
+    X(invalidRowCellCount, 110)                                                                  \
+    X(invalidWideCell, 111)                                                                      \
+    X(tooManyGraphemes, 112)                                                                     \
+    X(invalidUri, 113)                                                                           \
+    X(invalidExplicitId, 114)                                                                    \
+    X(stringTooLong, 115)                                                                        \
+    X(invalidPalette, 116)                                                                       \
     /* pending-sequence replay */                                                                \
-    X(InvalidContinuation, 160)                                                                  \
-    X(ContinuationDisabled, 161)                                                                 \
-    X(ContinuationUnavailable, 162)                                                              \
-    X(OutOfSpace, 168)                                                                           \
-    X(InvalidValue, 185)
+    X(invalidContinuation, 160)                                                                  \
+    X(continuationDisabled, 161)                                                                 \
+    X(continuationUnavailable, 162)                                                              \
+    X(outOfSpace, 168)                                                                           \
+    X(invalidValue, 185)
 
 enum class CoreError : uint16_t {
 #define ZARIRIROVI_ENUM_CASE(name, code) name = code,
@@ -95,7 +95,8 @@ enum class CoreError : uint16_t {
 #undef ZARIRIROVI_ENUM_CASE
 };
 
-// The name of a code ("OutOfMemory"); "Unknown" for a code without a name.
+// The name of a code as published: the enumerator with its first letter in upper case
+// ("OutOfMemory" for outOfMemory); "Unknown" for a code without a name.
 std::string_view errorName(CoreError error) noexcept;
 inline std::string_view errorName(uint16_t code) noexcept {
     return errorName(static_cast<CoreError>(code));

@@ -373,20 +373,20 @@ Status Lz4Block::decode(std::span<const std::uint8_t> source,
             std::memcpy(op, ip, 16);
         } else {
             if (literals == nibbleMax && !readExtension(ip, iend, literals))
-                return CoreError::TruncatedInput;
-            if (literals > static_cast<std::size_t>(iend - ip)) return CoreError::TruncatedInput;
-            if (literals > static_cast<std::size_t>(oend - op)) return CoreError::OutputTooSmall;
+                return CoreError::truncatedInput;
+            if (literals > static_cast<std::size_t>(iend - ip)) return CoreError::truncatedInput;
+            if (literals > static_cast<std::size_t>(oend - op)) return CoreError::outputTooSmall;
             copyLiterals(op, ip, literals, iend, oend);
         }
         ip += literals;
         op += literals;
         if (ip == iend) break;
 
-        if (iend - ip < 2) return CoreError::TruncatedInput;
+        if (iend - ip < 2) return CoreError::truncatedInput;
         const std::size_t offset = std::size_t{ip[0]} | std::size_t{ip[1]} << 8;
         ip += 2;
         if (offset == 0 || offset > static_cast<std::size_t>(op - ostart))
-            return CoreError::InvalidOffset;
+            return CoreError::invalidOffset;
 
         std::size_t matchLength = token & 15;
         if (matchLength != nibbleMax && offset >= 8 && oend - op >= 18) {
@@ -398,13 +398,13 @@ Status Lz4Block::decode(std::span<const std::uint8_t> source,
             continue;
         }
         if (matchLength == nibbleMax && !readExtension(ip, iend, matchLength))
-            return CoreError::TruncatedInput;
+            return CoreError::truncatedInput;
         matchLength += minMatch;
-        if (matchLength > static_cast<std::size_t>(oend - op)) return CoreError::OutputTooSmall;
+        if (matchLength > static_cast<std::size_t>(oend - op)) return CoreError::outputTooSmall;
         copyMatch(op, offset, matchLength, oend);
         op += matchLength;
     }
-    return op == oend ? Status::success() : CoreError::OutputSizeMismatch;
+    return op == oend ? Status::success() : CoreError::outputSizeMismatch;
 }
 
 }  // namespace zaririrovi

@@ -17,18 +17,18 @@ bool ReplyBuilder::reserve(size_t extra) noexcept {
     if (!status_.ok()) return false;
     if (extra <= capacity_ - length_) return true;
     if (growth_ == nullptr) {
-        status_ = CoreError::WriteFailed;
+        status_ = CoreError::writeFailed;
         return false;
     }
     if (extra > std::numeric_limits<size_t>::max() / 2 - length_) {
-        status_ = CoreError::OutOfMemory;
+        status_ = CoreError::outOfMemory;
         return false;
     }
     size_t capacity = capacity_ < 64 ? 64 : capacity_;
     while (capacity - length_ < extra) capacity *= 2;
     char* grown = growth_->allocateArray<char>(capacity);
     if (grown == nullptr) {
-        status_ = CoreError::OutOfMemory;
+        status_ = CoreError::outOfMemory;
         return false;
     }
     if (length_ > 0) std::memcpy(grown, data_, length_);
@@ -59,7 +59,7 @@ void ReplyBuilder::appendSignedDecimal(int64_t value) noexcept {
 
 void ReplyBuilder::appendHexBytes(std::string_view bytes) noexcept {
     if (bytes.size() > std::numeric_limits<size_t>::max() / 2 || !reserve(bytes.size() * 2)) {
-        if (status_.ok()) status_ = CoreError::OutOfMemory;
+        if (status_.ok()) status_ = CoreError::outOfMemory;
         return;
     }
     char* out = data_ + length_;

@@ -15,9 +15,9 @@ namespace zaririrovi {
 inline TesseltResult resultOf(Status status) noexcept {
     if (status.ok()) return TESSELT_SUCCESS;
     switch (status.error()) {
-        case CoreError::OutOfMemory:
+        case CoreError::outOfMemory:
             return TESSELT_OUT_OF_MEMORY;
-        case CoreError::OutOfSpace:
+        case CoreError::outOfSpace:
             return TESSELT_OUT_OF_SPACE;
         default:
             return TESSELT_INVALID_VALUE;

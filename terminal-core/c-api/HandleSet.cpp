@@ -52,7 +52,7 @@ void HandleSet::indexEntry(uint32_t entry) noexcept {
 
 Status HandleSet::rebuildIndex(uint32_t capacity) noexcept {
     uint32_t* table = allocator_.allocateArray<uint32_t>(capacity);
-    if (table == nullptr) return CoreError::OutOfMemory;
+    if (table == nullptr) return CoreError::outOfMemory;
     std::memset(table, 0, capacity * sizeof(uint32_t));
     allocator_.deallocateArray(index_, indexCapacity_);
     index_ = table;
@@ -66,7 +66,7 @@ Status HandleSet::insert(void* handle) noexcept {
     if (count_ == capacity_) {
         const uint32_t grown = capacity_ == 0 ? 4 : capacity_ * 2;
         void** entries = allocator_.allocateArray<void*>(grown);
-        if (entries == nullptr) return CoreError::OutOfMemory;
+        if (entries == nullptr) return CoreError::outOfMemory;
         if (count_ != 0) std::memcpy(entries, entries_, count_ * sizeof(void*));
         allocator_.deallocateArray(entries_, capacity_);
         entries_ = entries;

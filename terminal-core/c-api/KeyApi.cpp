@@ -22,13 +22,13 @@ struct TesseltKeyEncoderObject {
 };
 
 static_assert(TESSELT_KEY_LAST == zaririrovi::kLastKeyValue);
-static_assert(TESSELT_KEY_F1 == static_cast<uint32_t>(zaririrovi::Key::F1));
-static_assert(TESSELT_KEY_F25 == static_cast<uint32_t>(zaririrovi::Key::F25));
-static_assert(TESSELT_KEY_ESCAPE == static_cast<uint32_t>(zaririrovi::Key::Escape));
+static_assert(TESSELT_KEY_F1 == static_cast<uint32_t>(zaririrovi::Key::f1));
+static_assert(TESSELT_KEY_F25 == static_cast<uint32_t>(zaririrovi::Key::f25));
+static_assert(TESSELT_KEY_ESCAPE == static_cast<uint32_t>(zaririrovi::Key::escape));
 static_assert(TESSELT_KEY_NUMPAD_PAGE_DOWN ==
-              static_cast<uint32_t>(zaririrovi::Key::NumpadPageDown));
+              static_cast<uint32_t>(zaririrovi::Key::numpadPageDown));
 static_assert(TESSELT_KEY_MEDIA_PLAY_PAUSE ==
-              static_cast<uint32_t>(zaririrovi::Key::MediaPlayPause));
+              static_cast<uint32_t>(zaririrovi::Key::mediaPlayPause));
 static_assert(TESSELT_MODS_ALT_RIGHT_SIDE == zaririrovi::KeyMods::AltRightSide);
 static_assert(TESSELT_MODS_NUM_LOCK == zaririrovi::KeyMods::NumLock);
 
@@ -166,7 +166,7 @@ TesseltResult tesselt_key_encoder_set_from_terminal(TesseltKeyEncoder encoder,
     if (!encoder || !terminal) return TESSELT_INVALID_VALUE;
     const zaririrovi::TerminalInputModes modes = zaririrovi::terminalInputModes(*terminal);
     zaririrovi::KeyEncoderOptions& options = encoder->encoder.options;
-    options.optionAsAlt = zaririrovi::OptionAsAlt::Never;
+    options.optionAsAlt = zaririrovi::OptionAsAlt::never;
     options.cursorKeyApplication = modes.cursorKeyApplication;
     options.keypadApplication = modes.keypadApplication;
     options.backarrowSendsBackspace = modes.backarrowSendsBackspace;

@@ -6,11 +6,11 @@
 
 namespace zaririrovi {
 
-enum class FocusEvent : uint32_t { Gained = 0, Lost = 1 };
+enum class FocusEvent : uint32_t { gained = 0, lost = 1 };
 
 // ESC [I when the terminal gains focus, ESC [O when it loses it.
 constexpr std::string_view focusReport(FocusEvent event) {
-    return event == FocusEvent::Gained ? std::string_view("\x1b[I") : std::string_view("\x1b[O");
+    return event == FocusEvent::gained ? std::string_view("\x1b[I") : std::string_view("\x1b[O");
 }
 
 }  // namespace zaririrovi

@@ -15,47 +15,47 @@ uint32_t offsetFrom(Key key, Key first) {
 }  // namespace
 
 std::optional<char32_t> keyCharacter(Key key) {
-    if (inRange(key, Key::Digit0, Key::Digit9)) return U'0' + offsetFrom(key, Key::Digit0);
-    if (inRange(key, Key::A, Key::Z)) return U'a' + offsetFrom(key, Key::A);
-    if (inRange(key, Key::Numpad0, Key::Numpad9)) return U'0' + offsetFrom(key, Key::Numpad0);
+    if (inRange(key, Key::digit0, Key::digit9)) return U'0' + offsetFrom(key, Key::digit0);
+    if (inRange(key, Key::a, Key::z)) return U'a' + offsetFrom(key, Key::a);
+    if (inRange(key, Key::numpad0, Key::numpad9)) return U'0' + offsetFrom(key, Key::numpad0);
     switch (key) {
-        case Key::Backquote:
+        case Key::backquote:
             return U'`';
-        case Key::Backslash:
+        case Key::backslash:
             return U'\\';
-        case Key::BracketLeft:
+        case Key::bracketLeft:
             return U'[';
-        case Key::BracketRight:
+        case Key::bracketRight:
             return U']';
-        case Key::Comma:
+        case Key::comma:
             return U',';
-        case Key::Equal:
+        case Key::equal:
             return U'=';
-        case Key::Minus:
+        case Key::minus:
             return U'-';
-        case Key::Period:
+        case Key::period:
             return U'.';
-        case Key::Quote:
+        case Key::quote:
             return U'\'';
-        case Key::Semicolon:
+        case Key::semicolon:
             return U';';
-        case Key::Slash:
+        case Key::slash:
             return U'/';
-        case Key::Space:
+        case Key::space:
             return U' ';
-        case Key::Tab:
+        case Key::tab:
             return U'\t';
-        case Key::NumpadAdd:
+        case Key::numpadAdd:
             return U'+';
-        case Key::NumpadDecimal:
+        case Key::numpadDecimal:
             return U'.';
-        case Key::NumpadDivide:
+        case Key::numpadDivide:
             return U'/';
-        case Key::NumpadEqual:
+        case Key::numpadEqual:
             return U'=';
-        case Key::NumpadMultiply:
+        case Key::numpadMultiply:
             return U'*';
-        case Key::NumpadSubtract:
+        case Key::numpadSubtract:
             return U'-';
         default:
             return std::nullopt;

@@ -8,13 +8,13 @@ namespace zaririrovi {
 bool KeyEncoderOptions::altActsAsAlt(uint16_t mods) const {
     const bool rightSide = (mods & KeyMods::AltRightSide) != 0;
     switch (optionAsAlt) {
-        case OptionAsAlt::Never:
+        case OptionAsAlt::never:
             return false;
-        case OptionAsAlt::Both:
+        case OptionAsAlt::both:
             return true;
-        case OptionAsAlt::LeftOnly:
+        case OptionAsAlt::leftOnly:
             return !rightSide;
-        case OptionAsAlt::RightOnly:
+        case OptionAsAlt::rightOnly:
             return rightSide;
     }
     return false;

@@ -10,7 +10,7 @@
 namespace zaririrovi {
 
 // Which Option (Alt) keys act as Alt rather than composing characters.
-enum class OptionAsAlt : uint32_t { Never = 0, Both = 1, LeftOnly = 2, RightOnly = 3 };
+enum class OptionAsAlt : uint32_t { never = 0, both = 1, leftOnly = 2, rightOnly = 3 };
 
 namespace KittyKeyFlags {
 constexpr uint8_t Disambiguate = 1;
@@ -22,7 +22,7 @@ constexpr uint8_t All = 31;
 }  // namespace KittyKeyFlags
 
 struct KeyEncoderOptions {
-    OptionAsAlt optionAsAlt = OptionAsAlt::Never;
+    OptionAsAlt optionAsAlt = OptionAsAlt::never;
     bool cursorKeyApplication = false;      // DEC private mode 1
     bool keypadApplication = false;         // DEC private mode 66
     bool backarrowSendsBackspace = false;   // DEC private mode 67

@@ -8,7 +8,7 @@
 
 namespace zaririrovi {
 
-enum class KeyAction : uint32_t { Release = 0, Press = 1, Repeat = 2 };
+enum class KeyAction : uint32_t { release = 0, press = 1, repeat = 2 };
 
 // Modifier bits of KeyEvent::mods and KeyEvent::consumedMods.
 namespace KeyMods {
@@ -25,8 +25,8 @@ constexpr uint16_t Combination = Shift | Control | Alt | Super;
 
 struct KeyEvent {
     std::string_view text;  // UTF-8 produced by the layout, borrowed from the host
-    KeyAction action = KeyAction::Press;
-    Key key = Key::Unidentified;
+    KeyAction action = KeyAction::press;
+    Key key = Key::unidentified;
     char32_t unshiftedCodepoint = 0;  // the key's character without modifiers, 0 when unknown
     uint16_t mods = 0;
     uint16_t consumedMods = 0;  // modifiers the layout used up to produce the text

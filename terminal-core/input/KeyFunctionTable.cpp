@@ -11,30 +11,30 @@ namespace {
 constexpr char ESC = '\x1b';
 
 enum class Form : uint8_t {
-    None,
-    Cursor,   // ESC [ X or ESC O X; modified ESC [1;<m>X
-    Tilde,    // ESC [ n ~; modified ESC [n;<m>~
-    Ss3,      // ESC O X; modified ESC [1;<m>X (F1, F2, F4)
-    F3,       // ESC O R; modified ESC [13;<m>~
-    Keypad,   // the character in numeric mode, ESC O [<m>] X in application mode
-    Special,  // backspace, enter, tab and escape
+    none,
+    cursor,   // ESC [ X or ESC O X; modified ESC [1;<m>X
+    tilde,    // ESC [ n ~; modified ESC [n;<m>~
+    ss3,      // ESC O X; modified ESC [1;<m>X (F1, F2, F4)
+    f3,       // ESC O R; modified ESC [13;<m>~
+    keypad,   // the character in numeric mode, ESC O [<m>] X in application mode
+    special,  // backspace, enter, tab and escape
 };
 
 struct Entry {
-    Form form = Form::None;
+    Form form = Form::none;
     char letter = 0;     // final letter (cursor, SS3, keypad application)
     uint8_t number = 0;  // tilde number
     char character = 0;  // keypad numeric character
 };
 
 constexpr Entry cursor(char letter) {
-    return {Form::Cursor, letter, 0, 0};
+    return {Form::cursor, letter, 0, 0};
 }
 constexpr Entry tilde(uint8_t number) {
-    return {Form::Tilde, 0, number, 0};
+    return {Form::tilde, 0, number, 0};
 }
 constexpr Entry keypad(char character, char letter) {
-    return {Form::Keypad, letter, 0, character};
+    return {Form::keypad, letter, 0, character};
 }
 
 constexpr std::array<uint8_t, 21> kFunctionKeyNumbers = {
@@ -44,21 +44,21 @@ constexpr std::array<uint8_t, 4> kHighFunctionKeyNumbers = {43, 44, 45, 46};  //
 
 Entry entryFor(Key key) {
     const auto value = static_cast<uint32_t>(key);
-    if (key >= Key::Numpad0 && key <= Key::Numpad9) {
-        const auto digit = value - static_cast<uint32_t>(Key::Numpad0);
+    if (key >= Key::numpad0 && key <= Key::numpad9) {
+        const auto digit = value - static_cast<uint32_t>(Key::numpad0);
         return keypad(static_cast<char>('0' + digit), static_cast<char>('p' + digit));
     }
-    if (key >= Key::F1 && key <= Key::F25) {
-        const auto number = value - static_cast<uint32_t>(Key::F1) + 1;
+    if (key >= Key::f1 && key <= Key::f25) {
+        const auto number = value - static_cast<uint32_t>(Key::f1) + 1;
         switch (number) {
             case 1:
-                return {Form::Ss3, 'P', 0, 0};
+                return {Form::ss3, 'P', 0, 0};
             case 2:
-                return {Form::Ss3, 'Q', 0, 0};
+                return {Form::ss3, 'Q', 0, 0};
             case 3:
-                return {Form::F3, 'R', 13, 0};
+                return {Form::f3, 'R', 13, 0};
             case 4:
-                return {Form::Ss3, 'S', 0, 0};
+                return {Form::ss3, 'S', 0, 0};
             default:
                 return tilde(number <= kFunctionKeyNumbers.size()
                                  ? kFunctionKeyNumbers[number - 1]
@@ -66,59 +66,59 @@ Entry entryFor(Key key) {
         }
     }
     switch (key) {
-        case Key::ArrowUp:
-        case Key::NumpadUp:
+        case Key::arrowUp:
+        case Key::numpadUp:
             return cursor('A');
-        case Key::ArrowDown:
-        case Key::NumpadDown:
+        case Key::arrowDown:
+        case Key::numpadDown:
             return cursor('B');
-        case Key::ArrowRight:
-        case Key::NumpadRight:
+        case Key::arrowRight:
+        case Key::numpadRight:
             return cursor('C');
-        case Key::ArrowLeft:
-        case Key::NumpadLeft:
+        case Key::arrowLeft:
+        case Key::numpadLeft:
             return cursor('D');
-        case Key::Home:
-        case Key::NumpadHome:
+        case Key::home:
+        case Key::numpadHome:
             return cursor('H');
-        case Key::End:
-        case Key::NumpadEnd:
+        case Key::end:
+        case Key::numpadEnd:
             return cursor('F');
-        case Key::NumpadBegin:
+        case Key::numpadBegin:
             return cursor('E');
-        case Key::Insert:
-        case Key::NumpadInsert:
+        case Key::insert:
+        case Key::numpadInsert:
             return tilde(2);
-        case Key::Delete:
-        case Key::NumpadDelete:
+        case Key::delete_:
+        case Key::numpadDelete:
             return tilde(3);
-        case Key::PageUp:
-        case Key::NumpadPageUp:
+        case Key::pageUp:
+        case Key::numpadPageUp:
             return tilde(5);
-        case Key::PageDown:
-        case Key::NumpadPageDown:
+        case Key::pageDown:
+        case Key::numpadPageDown:
             return tilde(6);
-        case Key::Help:
+        case Key::help:
             return tilde(28);
-        case Key::ContextMenu:
+        case Key::contextMenu:
             return tilde(29);
-        case Key::NumpadAdd:
+        case Key::numpadAdd:
             return keypad('+', 'k');
-        case Key::NumpadDecimal:
+        case Key::numpadDecimal:
             return keypad('.', 'n');
-        case Key::NumpadDivide:
+        case Key::numpadDivide:
             return keypad('/', 'o');
-        case Key::NumpadEnter:
+        case Key::numpadEnter:
             return keypad('\r', 'M');
-        case Key::NumpadMultiply:
+        case Key::numpadMultiply:
             return keypad('*', 'j');
-        case Key::NumpadSubtract:
+        case Key::numpadSubtract:
             return keypad('-', 'm');
-        case Key::Backspace:
-        case Key::Enter:
-        case Key::Tab:
-        case Key::Escape:
-            return {Form::Special, 0, 0, 0};
+        case Key::backspace:
+        case Key::enter:
+        case Key::tab:
+        case Key::escape:
+            return {Form::special, 0, 0, 0};
         default:
             return {};
     }
@@ -148,7 +148,7 @@ void writeSpecialKey(Key key, uint16_t combination, const KeyEncoderOptions& opt
     const unsigned m = xtermModifierParameter(combination);
     const bool control = combination & KeyMods::Control;
     const bool alt = combination & KeyMods::Alt;
-    if (key == Key::Backspace) {
+    if (key == Key::backspace) {
         const char del = '\x7f', bs = '\x08';
         if (combination == 0) return out.put(options.backarrowSendsBackspace ? bs : del);
         if (combination == KeyMods::Control) {
@@ -158,20 +158,20 @@ void writeSpecialKey(Key key, uint16_t combination, const KeyEncoderOptions& opt
         if (alt) out.put(ESC);
         return out.put(control ? bs : del);
     }
-    const unsigned code = key == Key::Enter ? 13 : key == Key::Tab ? 9 : 27;
+    const unsigned code = key == Key::enter ? 13 : key == Key::tab ? 9 : 27;
     if (combination == 0) return out.put(static_cast<char>(code));
     if (!level2 && combination == KeyMods::Alt) {
         out.put(ESC);
         return out.put(static_cast<char>(code));
     }
-    if (!level2 && key == Key::Tab && combination == KeyMods::Shift) return out.put("\x1b[Z");
+    if (!level2 && key == Key::tab && combination == KeyMods::Shift) return out.put("\x1b[Z");
     writeModifyOtherKeys(m, code, out);
 }
 
 }  // namespace
 
 bool hasLegacyFunctionKeyEntry(Key key) {
-    return entryFor(key).form != Form::None;
+    return entryFor(key).form != Form::none;
 }
 
 void writeLegacyFunctionKey(Key key, uint16_t combination, const KeyEncoderOptions& options,
@@ -179,29 +179,29 @@ void writeLegacyFunctionKey(Key key, uint16_t combination, const KeyEncoderOptio
     const Entry entry = entryFor(key);
     const unsigned m = xtermModifierParameter(combination);
     switch (entry.form) {
-        case Form::None:
+        case Form::none:
             return;
-        case Form::Special:
+        case Form::special:
             return writeSpecialKey(key, combination, options, out);
-        case Form::Cursor:
-        case Form::Ss3:
+        case Form::cursor:
+        case Form::ss3:
             if (combination != 0) {
                 out.put("\x1b[1;");
                 out.putDecimal(m);
             } else {
-                const bool application = entry.form == Form::Ss3 || options.cursorKeyApplication;
+                const bool application = entry.form == Form::ss3 || options.cursorKeyApplication;
                 out.put(application ? "\x1bO" : "\x1b[");
             }
             return out.put(entry.letter);
-        case Form::F3:
+        case Form::f3:
             if (combination != 0) return writeModifiedTilde(entry.number, m, out);
             return out.put("\x1bOR");
-        case Form::Tilde:
+        case Form::tilde:
             if (combination != 0) return writeModifiedTilde(entry.number, m, out);
             out.put("\x1b[");
             out.putDecimal(entry.number);
             return out.put('~');
-        case Form::Keypad:
+        case Form::keypad:
             if (!options.keypadApplication || options.keypadApplicationIgnored) {
                 return out.put(entry.character);
             }

@@ -19,11 +19,11 @@ constexpr uint32_t kF13Code = 57376;
 
 std::optional<KittyCode> functionalCode(Key key) {
     const auto value = static_cast<uint32_t>(key);
-    if (key >= Key::Numpad0 && key <= Key::Numpad9) {
-        return KittyCode{kFirstKeypadCode + value - static_cast<uint32_t>(Key::Numpad0), 'u'};
+    if (key >= Key::numpad0 && key <= Key::numpad9) {
+        return KittyCode{kFirstKeypadCode + value - static_cast<uint32_t>(Key::numpad0), 'u'};
     }
-    if (key >= Key::F1 && key <= Key::F25) {
-        const uint32_t number = value - static_cast<uint32_t>(Key::F1) + 1;
+    if (key >= Key::f1 && key <= Key::f25) {
+        const uint32_t number = value - static_cast<uint32_t>(Key::f1) + 1;
         if (number >= 13) return KittyCode{kF13Code + number - 13, 'u'};
         static constexpr KittyCode low[] = {{1, 'P'},  {1, 'Q'},  {13, '~'}, {1, 'S'},
                                             {15, '~'}, {17, '~'}, {18, '~'}, {19, '~'},
@@ -31,97 +31,97 @@ std::optional<KittyCode> functionalCode(Key key) {
         return low[number - 1];
     }
     switch (key) {
-        case Key::Escape:
+        case Key::escape:
             return KittyCode{27, 'u'};
-        case Key::Enter:
+        case Key::enter:
             return KittyCode{13, 'u'};
-        case Key::Tab:
+        case Key::tab:
             return KittyCode{9, 'u'};
-        case Key::Backspace:
+        case Key::backspace:
             return KittyCode{127, 'u'};
-        case Key::Insert:
+        case Key::insert:
             return KittyCode{2, '~'};
-        case Key::Delete:
+        case Key::delete_:
             return KittyCode{3, '~'};
-        case Key::ArrowLeft:
+        case Key::arrowLeft:
             return KittyCode{1, 'D'};
-        case Key::ArrowRight:
+        case Key::arrowRight:
             return KittyCode{1, 'C'};
-        case Key::ArrowUp:
+        case Key::arrowUp:
             return KittyCode{1, 'A'};
-        case Key::ArrowDown:
+        case Key::arrowDown:
             return KittyCode{1, 'B'};
-        case Key::PageUp:
+        case Key::pageUp:
             return KittyCode{5, '~'};
-        case Key::PageDown:
+        case Key::pageDown:
             return KittyCode{6, '~'};
-        case Key::Home:
+        case Key::home:
             return KittyCode{1, 'H'};
-        case Key::End:
+        case Key::end:
             return KittyCode{1, 'F'};
-        case Key::CapsLock:
+        case Key::capsLock:
             return KittyCode{57358, 'u', true};
-        case Key::ScrollLock:
+        case Key::scrollLock:
             return KittyCode{57359, 'u'};
-        case Key::NumLock:
+        case Key::numLock:
             return KittyCode{57360, 'u', true};
-        case Key::PrintScreen:
+        case Key::printScreen:
             return KittyCode{57361, 'u'};
-        case Key::Pause:
+        case Key::pause:
             return KittyCode{57362, 'u'};
-        case Key::NumpadDecimal:
+        case Key::numpadDecimal:
             return KittyCode{57409, 'u'};
-        case Key::NumpadDivide:
+        case Key::numpadDivide:
             return KittyCode{57410, 'u'};
-        case Key::NumpadMultiply:
+        case Key::numpadMultiply:
             return KittyCode{57411, 'u'};
-        case Key::NumpadSubtract:
+        case Key::numpadSubtract:
             return KittyCode{57412, 'u'};
-        case Key::NumpadAdd:
+        case Key::numpadAdd:
             return KittyCode{57413, 'u'};
-        case Key::NumpadEnter:
+        case Key::numpadEnter:
             return KittyCode{57414, 'u'};
-        case Key::NumpadEqual:
+        case Key::numpadEqual:
             return KittyCode{57415, 'u'};
-        case Key::NumpadSeparator:
+        case Key::numpadSeparator:
             return KittyCode{57416, 'u'};
-        case Key::NumpadLeft:
+        case Key::numpadLeft:
             return KittyCode{57417, 'u'};
-        case Key::NumpadRight:
+        case Key::numpadRight:
             return KittyCode{57418, 'u'};
-        case Key::NumpadUp:
+        case Key::numpadUp:
             return KittyCode{57419, 'u'};
-        case Key::NumpadDown:
+        case Key::numpadDown:
             return KittyCode{57420, 'u'};
-        case Key::NumpadPageUp:
+        case Key::numpadPageUp:
             return KittyCode{57421, 'u'};
-        case Key::NumpadPageDown:
+        case Key::numpadPageDown:
             return KittyCode{57422, 'u'};
-        case Key::NumpadHome:
+        case Key::numpadHome:
             return KittyCode{57423, 'u'};
-        case Key::NumpadEnd:
+        case Key::numpadEnd:
             return KittyCode{57424, 'u'};
-        case Key::NumpadInsert:
+        case Key::numpadInsert:
             return KittyCode{57425, 'u'};
-        case Key::NumpadDelete:
+        case Key::numpadDelete:
             return KittyCode{57426, 'u'};
-        case Key::NumpadBegin:
+        case Key::numpadBegin:
             return KittyCode{57427, 'u'};
-        case Key::ShiftLeft:
+        case Key::shiftLeft:
             return KittyCode{57441, 'u', true};
-        case Key::ControlLeft:
+        case Key::controlLeft:
             return KittyCode{57442, 'u', true};
-        case Key::AltLeft:
+        case Key::altLeft:
             return KittyCode{57443, 'u', true};
-        case Key::MetaLeft:
+        case Key::metaLeft:
             return KittyCode{57444, 'u', true};
-        case Key::ShiftRight:
+        case Key::shiftRight:
             return KittyCode{57447, 'u', true};
-        case Key::ControlRight:
+        case Key::controlRight:
             return KittyCode{57448, 'u', true};
-        case Key::AltRight:
+        case Key::altRight:
             return KittyCode{57449, 'u', true};
-        case Key::MetaRight:
+        case Key::metaRight:
             return KittyCode{57450, 'u', true};
         default:
             return std::nullopt;
@@ -154,11 +154,11 @@ unsigned kittyModifierBits(uint16_t mods) {
 
 unsigned eventType(KeyAction action) {
     switch (action) {
-        case KeyAction::Press:
+        case KeyAction::press:
             return 1;
-        case KeyAction::Repeat:
+        case KeyAction::repeat:
             return 2;
-        case KeyAction::Release:
+        case KeyAction::release:
             return 3;
     }
     return 1;
@@ -166,7 +166,7 @@ unsigned eventType(KeyAction action) {
 
 bool wantsAssociatedText(const KeyEvent& event, const KeyEncoderOptions& options) {
     if (!(options.kittyFlags & KittyKeyFlags::ReportText)) return false;
-    if (event.action == KeyAction::Release) return false;
+    if (event.action == KeyAction::release) return false;
     if (event.mods & (KeyMods::Control | KeyMods::Super)) return false;
     if ((event.mods & KeyMods::Alt) && options.altActsAsAlt(event.mods)) return false;
     return true;
@@ -199,7 +199,7 @@ void writeCsiU(const KeyEvent& event, const KeyEncoderOptions& options, const Ki
 
     const unsigned modifiers = kittyModifierBits(event.mods);
     const bool withEvent =
-        (flags & KittyKeyFlags::ReportEvents) && event.action != KeyAction::Press;
+        (flags & KittyKeyFlags::ReportEvents) && event.action != KeyAction::press;
     bool wroteModifiers = false;
     if (withEvent || modifiers != 0) {
         out.put(';');
@@ -249,9 +249,9 @@ void encodeKittyKey(const KeyEvent& event, const KeyEncoderOptions& options, Key
     const uint8_t flags = options.kittyFlags;
     const bool reportAll = flags & KittyKeyFlags::ReportAll;
     const bool enterTabBackspace =
-        event.key == Key::Enter || event.key == Key::Tab || event.key == Key::Backspace;
+        event.key == Key::enter || event.key == Key::tab || event.key == Key::backspace;
 
-    if (event.action == KeyAction::Release) {
+    if (event.action == KeyAction::release) {
         if (!(flags & KittyKeyFlags::ReportEvents)) return;
         if (enterTabBackspace && !reportAll) return;
     }
@@ -263,17 +263,17 @@ void encodeKittyKey(const KeyEvent& event, const KeyEncoderOptions& options, Key
     if (event.composing && !(code->modifierOrLock && reportAll)) return;
 
     const bool textIsControlByte = isSingleControlByte(event.text);
-    if (event.key == Key::Backspace && !event.text.empty() && !textIsControlByte) return;
-    if (event.key == Key::Enter && !event.text.empty() && !textIsControlByte) {
+    if (event.key == Key::backspace && !event.text.empty() && !textIsControlByte) return;
+    if (event.key == Key::enter && !event.text.empty() && !textIsControlByte) {
         return out.put(event.text);
     }
 
     if (!reportAll) {
         if ((event.effectiveMods() & KeyMods::Combination) == 0) {
-            if (event.key == Key::Backspace) return out.put('\x7f');
-            if (event.key == Key::Tab) return out.put('\t');
-            if (event.key == Key::Enter) return out.put('\r');
-            if (event.action != KeyAction::Release && !event.text.empty() &&
+            if (event.key == Key::backspace) return out.put('\x7f');
+            if (event.key == Key::tab) return out.put('\t');
+            if (event.key == Key::enter) return out.put('\r');
+            if (event.action != KeyAction::release && !event.text.empty() &&
                 allPrintable(event.text)) {
                 return out.put(event.text);
             }

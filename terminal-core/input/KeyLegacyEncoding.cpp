@@ -80,7 +80,7 @@ bool writeModifyOtherKeys(const KeyEvent& event, const KeyEncoderOptions& option
     return true;
 }
 
-enum class ControlResult { Done, AltPrefixOnly, AltPrefixThenText };
+enum class ControlResult { done, altPrefixOnly, altPrefixThenText };
 
 // Control held: a control byte, or the character as ESC [<c>;<p>u when it has none.
 ControlResult writeControl(const KeyEvent& event, const std::optional<char32_t>& single,
@@ -101,7 +101,7 @@ ControlResult writeControl(const KeyEvent& event, const std::optional<char32_t>&
             if (const auto byte = controlByte(mapped)) {
                 if (event.effectiveMods() & KeyMods::Alt) out.put(ESC);
                 out.put(*byte);
-                return ControlResult::Done;
+                return ControlResult::done;
             }
         }
     }
@@ -117,9 +117,9 @@ ControlResult writeControl(const KeyEvent& event, const std::optional<char32_t>&
         out.put(';');
         out.putDecimal(p);
         out.put('u');
-        return ControlResult::Done;
+        return ControlResult::done;
     }
-    return event.text.empty() ? ControlResult::AltPrefixOnly : ControlResult::AltPrefixThenText;
+    return event.text.empty() ? ControlResult::altPrefixOnly : ControlResult::altPrefixThenText;
 }
 
 // Alt as an ESC prefix before the character; true when it was written.
@@ -158,13 +158,13 @@ unsigned xtermModifierParameter(uint16_t mods) {
 }
 
 void encodeLegacyKey(const KeyEvent& event, const KeyEncoderOptions& options, KeyOutputSink& out) {
-    if (event.action == KeyAction::Release || event.composing) return;
+    if (event.action == KeyAction::release || event.composing) return;
     const uint16_t combination = event.mods & KeyMods::Combination;
 
     if (hasLegacyFunctionKeyEntry(event.key)) {
         const bool textOverrides = !event.text.empty() && !isSingleControlByte(event.text);
-        const bool escapeOrEnter = event.key == Key::Escape || event.key == Key::Enter;
-        if (textOverrides && event.key == Key::Backspace) return;
+        const bool escapeOrEnter = event.key == Key::escape || event.key == Key::enter;
+        if (textOverrides && event.key == Key::backspace) return;
         if (!(textOverrides && escapeOrEnter)) {
             return writeLegacyFunctionKey(event.key, combination, options, out);
         }
@@ -177,12 +177,12 @@ void encodeLegacyKey(const KeyEvent& event, const KeyEncoderOptions& options, Ke
 
     if (event.mods & KeyMods::Control) {
         switch (writeControl(event, single, out)) {
-            case ControlResult::Done:
+            case ControlResult::done:
                 return;
-            case ControlResult::AltPrefixOnly:
+            case ControlResult::altPrefixOnly:
                 writeAltPrefix(event, options, out);
                 return;
-            case ControlResult::AltPrefixThenText:
+            case ControlResult::altPrefixThenText:
                 break;
         }
     }

@@ -98,10 +98,10 @@ bool MouseEncoder::reportedByMode(const MouseEvent& event) const {
         case MouseTracking::none:
             return false;
         case MouseTracking::x10:
-            return event.action == MouseAction::Press && event.button && *event.button >= 1 &&
+            return event.action == MouseAction::press && event.button && *event.button >= 1 &&
                    *event.button <= 3;
         case MouseTracking::normal:
-            return event.action != MouseAction::Motion;
+            return event.action != MouseAction::motion;
         case MouseTracking::buttonEvent:
             return event.button.has_value();
         case MouseTracking::anyEvent:
@@ -115,7 +115,7 @@ std::optional<unsigned> MouseEncoder::buttonCode(const MouseEvent& event) const 
     unsigned code = 3;
     if (event.button) {
         if (*event.button >= codes.size() || codes[*event.button] < 0) return std::nullopt;
-        const bool releaseAsThree = event.action == MouseAction::Release &&
+        const bool releaseAsThree = event.action == MouseAction::release &&
                                     (format_ == MouseFormat::x10 || format_ == MouseFormat::utf8 ||
                                      format_ == MouseFormat::urxvt);
         if (!releaseAsThree) code = static_cast<unsigned>(codes[*event.button]);
@@ -125,7 +125,7 @@ std::optional<unsigned> MouseEncoder::buttonCode(const MouseEvent& event) const 
         if (event.mods & KeyMods::Alt) code += 8;
         if (event.mods & KeyMods::Control) code += 16;
     }
-    if (event.action == MouseAction::Motion) code += 32;
+    if (event.action == MouseAction::motion) code += 32;
     return code;
 }
 
@@ -135,19 +135,19 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
     if (std::isnan(x) || std::isnan(y)) return {};  // no position at all
     const bool heldOutside =
         buttonHeld_ && (mode_ == MouseTracking::buttonEvent || mode_ == MouseTracking::anyEvent);
-    if (event.action != MouseAction::Release && !geometry_.contains(x, y) && !heldOutside) {
+    if (event.action != MouseAction::release && !geometry_.contains(x, y) && !heldOutside) {
         return {};
     }
 
     const MouseCell cell = geometry_.cellAt(x, y);
     const bool deduplicate = trackLastCell_ && format_ != MouseFormat::sgrPixels;
-    if (deduplicate && event.action == MouseAction::Motion && lastCell_ == cell) return {};
+    if (deduplicate && event.action == MouseAction::motion && lastCell_ == cell) return {};
 
     const auto code = buttonCode(event);
     if (!code) return {};
 
     ReportBuffer report;
-    const char final = event.action == MouseAction::Release ? 'm' : 'M';
+    const char final = event.action == MouseAction::release ? 'm' : 'M';
     switch (format_) {
         case MouseFormat::x10:
             if (cell.column > kX10LastCoordinate || cell.row > kX10LastCoordinate) {

@@ -44,17 +44,17 @@ MouseCell MouseGeometry::cellAt(double x, double y) const {
 MousePoint MouseGeometry::convert(MousePoint point, MousePointSpace from,
                                   MousePointSpace to) const {
     MousePoint surface = point;
-    if (from == MousePointSpace::Cell) {
+    if (from == MousePointSpace::cell) {
         surface = {point.x * cellWidth + paddingLeft, point.y * cellHeight + paddingTop};
-    } else if (from == MousePointSpace::SurfaceUnpadded) {
+    } else if (from == MousePointSpace::surfaceUnpadded) {
         surface = {point.x + paddingLeft, point.y + paddingTop};
     }
     switch (to) {
-        case MousePointSpace::Surface:
+        case MousePointSpace::surface:
             return surface;
-        case MousePointSpace::SurfaceUnpadded:
+        case MousePointSpace::surfaceUnpadded:
             return {surface.x - paddingLeft, surface.y - paddingTop};
-        case MousePointSpace::Cell: {
+        case MousePointSpace::cell: {
             const MouseCell cell = cellAt(surface.x, surface.y);
             return {static_cast<double>(cell.column), static_cast<double>(cell.row)};
         }

@@ -14,9 +14,9 @@ struct MouseCell {
 
 // The three spaces a pointer position can be given in.
 enum class MousePointSpace : uint32_t {
-    Surface = 0,          // surface pixels, padding included
-    SurfaceUnpadded = 1,  // pixels from the grid's top-left corner
-    Cell = 2,             // column and row
+    surface = 0,          // surface pixels, padding included
+    surfaceUnpadded = 1,  // pixels from the grid's top-left corner
+    cell = 2,             // column and row
 };
 
 struct MousePoint {

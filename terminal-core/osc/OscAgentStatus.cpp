@@ -72,24 +72,24 @@ struct Decoded {
 Decoded decodeText(std::string_view text, std::span<char> out, std::size_t limit) {
     const bool padded = !text.empty() && text.back() == '=';
     if (padded ? text.size() % 4 != 0 : text.size() % 4 == 1) {
-        return {AgentStatusError::InvalidText};
+        return {AgentStatusError::invalidText};
     }
     const std::size_t size = simd_base64_max_length(text.data(), text.size());
-    if (size > kDecodeBuffer || size > out.size()) return {AgentStatusError::TooLong};
+    if (size > kDecodeBuffer || size > out.size()) return {AgentStatusError::tooLong};
     const std::ptrdiff_t written =
         simd_base64_decode(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(out.data()),
                            Base64Whitespace::refuse);
-    if (written < 0) return {AgentStatusError::InvalidText};
+    if (written < 0) return {AgentStatusError::invalidText};
     const auto length = static_cast<std::size_t>(written);
     if (!isEscapeCodeSafeUtf8(std::string_view(out.data(), length))) {
-        return {AgentStatusError::InvalidText};
+        return {AgentStatusError::invalidText};
     }
-    if (length > limit) return {AgentStatusError::TooLong};
+    if (length > limit) return {AgentStatusError::tooLong};
     return {std::nullopt, length};
 }
 
 std::optional<AgentStatusError> checkId(std::string_view value) {
-    if (value.size() > kAgentStatusMaxId) return AgentStatusError::TooLong;
+    if (value.size() > kAgentStatusMaxId) return AgentStatusError::tooLong;
     std::size_t segments = 0;
     bool more = true;
     while (more) {
@@ -98,9 +98,9 @@ std::optional<AgentStatusError> checkId(std::string_view value) {
         more = end != std::string_view::npos;
         if (more) value.remove_prefix(end + 1);
         if (++segments > kAgentStatusMaxIdSegments || segment.size() > kAgentStatusMaxIdSegment) {
-            return AgentStatusError::TooLong;
+            return AgentStatusError::tooLong;
         }
-        if (segment.empty() || !allOf(segment, isIdChar)) return AgentStatusError::InvalidId;
+        if (segment.empty() || !allOf(segment, isIdChar)) return AgentStatusError::invalidId;
     }
     return std::nullopt;
 }
@@ -110,7 +110,7 @@ std::optional<AgentStatusError> checkLength(std::string_view payload, std::strin
                                             std::size_t limit) {
     return forEachField(
         payload, [&](std::string_view k, std::string_view v) -> std::optional<AgentStatusError> {
-            if (k == key && v.size() > limit) return AgentStatusError::TooLong;
+            if (k == key && v.size() > limit) return AgentStatusError::tooLong;
             return std::nullopt;
         });
 }
@@ -133,7 +133,7 @@ std::optional<AgentStatusState> stateOf(std::string_view word) {
 // Checks a report in the order of its rules; the first failure decides.
 std::optional<AgentStatusError> checkReport(std::string_view payload, AgentStatusState& state) {
     auto error = forEachField(payload, [](std::string_view k, std::string_view) {
-        return k.size() > kAgentStatusMaxKey ? std::optional(AgentStatusError::TooLong)
+        return k.size() > kAgentStatusMaxKey ? std::optional(AgentStatusError::tooLong)
                                              : std::nullopt;
     });
     if (!error) {
@@ -149,7 +149,7 @@ std::optional<AgentStatusError> checkReport(std::string_view payload, AgentStatu
     if (error) return error;
     const auto word = agentStatusField(payload, "state");
     const auto parsed = word ? stateOf(*word) : std::nullopt;
-    if (!parsed) return AgentStatusError::InvalidState;
+    if (!parsed) return AgentStatusError::invalidState;
     state = *parsed;
     return std::nullopt;
 }
@@ -185,13 +185,13 @@ std::string_view decodedField(std::string_view payload, std::string_view key,
 
 std::string_view agentStatusErrorName(AgentStatusError error) {
     switch (error) {
-        case AgentStatusError::TooLong:
+        case AgentStatusError::tooLong:
             return "TooLong";
-        case AgentStatusError::InvalidId:
+        case AgentStatusError::invalidId:
             return "InvalidId";
-        case AgentStatusError::InvalidText:
+        case AgentStatusError::invalidText:
             return "InvalidText";
-        case AgentStatusError::InvalidState:
+        case AgentStatusError::invalidState:
             return "InvalidState";
     }
     return "Unknown";

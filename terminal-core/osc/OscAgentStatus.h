@@ -28,7 +28,7 @@ inline constexpr std::uint8_t kAgentStatusNoProgress = 255;
 enum class AgentStatusKind : std::uint32_t { none = 0, permission = 1, question = 2, auth = 3 };
 
 // Why a report was refused.
-enum class AgentStatusError { TooLong, InvalidId, InvalidText, InvalidState };
+enum class AgentStatusError { tooLong, invalidId, invalidText, invalidState };
 std::string_view agentStatusErrorName(AgentStatusError error);
 
 // The query or the accepted report of an OSC 7501 payload; none (logged under

@@ -39,7 +39,7 @@ enum class OscCollectState : std::uint8_t {
     start,              // no byte after ESC ]
     invalid,            // refused while collecting (overflow, missing allocator)
     unknown,            // an unrecognised number, captured
-    unknown_truncated,  // the same, cut at the capture limit
+    unknownTruncated,  // the same, cut at the capture limit
     number,             // the digits of a recognised number, or of a prefix of one
 };
 

@@ -169,9 +169,9 @@ void parseColorRequest(std::string_view payload, ColorSource source,
     } else if (number >= 10 && number <= 19) {
         parseDynamicList(payload, number, operations);
     } else if (number == 104) {
-        parseResets(payload, paletteOrSpecialTarget, ColorOperationTag::reset_palette, operations);
+        parseResets(payload, paletteOrSpecialTarget, ColorOperationTag::resetPalette, operations);
     } else if (number == 105) {
-        parseResets(payload, specialTarget, ColorOperationTag::reset_special, operations);
+        parseResets(payload, specialTarget, ColorOperationTag::resetSpecial, operations);
     } else if (payload.find_first_not_of(';') == std::string_view::npos) {
         ColorOperation operation;
         operation.targetKind = ColorTargetKind::dynamic;

@@ -20,8 +20,8 @@ enum class ColorOperationTag : std::uint8_t {
     set = 0,
     query = 1,
     reset = 2,
-    reset_palette = 3,
-    reset_special = 4,
+    resetPalette = 3,
+    resetSpecial = 4,
 };
 
 // One step of a colour request. The target index is a palette entry (0-255), a special

@@ -18,46 +18,46 @@ namespace zaririrovi {
 // The command kinds, in the order of their numeric values.
 enum class OscCommandKind : std::uint32_t {
     invalid = 0,
-    change_window_title = 1,
-    change_window_icon = 2,
-    semantic_prompt = 3,
-    clipboard_contents = 4,
-    report_pwd = 5,
-    mouse_shape = 6,
-    color_operation = 7,
-    kitty_color_protocol = 8,
-    show_desktop_notification = 9,
-    hyperlink_start = 10,
-    hyperlink_end = 11,
-    conemu_sleep = 12,
-    conemu_show_message_box = 13,
-    conemu_change_tab_title = 14,
-    conemu_progress_report = 15,
-    conemu_wait_input = 16,
-    conemu_guimacro = 17,
-    conemu_run_process = 18,
-    conemu_output_environment_variable = 19,
-    conemu_xterm_emulation = 20,
-    conemu_comment = 21,
-    kitty_text_sizing = 22,
-    kitty_clipboard_protocol = 23,
-    drag_and_drop = 24,
-    hierarchical_context = 25,
-    kitty_notification = 26,
+    changeWindowTitle = 1,
+    changeWindowIcon = 2,
+    semanticPrompt = 3,
+    clipboardContents = 4,
+    reportPwd = 5,
+    mouseShape = 6,
+    colorOperation = 7,
+    kittyColorProtocol = 8,
+    showDesktopNotification = 9,
+    hyperlinkStart = 10,
+    hyperlinkEnd = 11,
+    conemuSleep = 12,
+    conemuShowMessageBox = 13,
+    conemuChangeTabTitle = 14,
+    conemuProgressReport = 15,
+    conemuWaitInput = 16,
+    conemuGuimacro = 17,
+    conemuRunProcess = 18,
+    conemuOutputEnvironmentVariable = 19,
+    conemuXtermEmulation = 20,
+    conemuComment = 21,
+    kittyTextSizing = 22,
+    kittyClipboardProtocol = 23,
+    dragAndDrop = 24,
+    hierarchicalContext = 25,
+    kittyNotification = 26,
     unknown = 27,
-    program_status = 28,
+    programStatus = 28,
 };
 
 // OSC 133 marks, in enumeration order (letters L, A, N, P, B, I, C, D).
 enum class SemanticPromptAction : std::uint8_t {
-    fresh_line = 0,
-    new_prompt = 1,
-    new_command = 2,
-    prompt_start = 3,
-    input_start = 4,
-    input_start_until_eol = 5,
-    output_start = 6,
-    command_end = 7,
+    freshLine = 0,
+    newPrompt = 1,
+    newCommand = 2,
+    promptStart = 3,
+    inputStart = 4,
+    inputStartUntilEol = 5,
+    outputStart = 6,
+    commandEnd = 7,
 };
 
 enum class ProgressReportState : std::uint32_t {
@@ -94,7 +94,7 @@ struct ChangeWindowIcon {
     std::string_view icon;  // followed by a NUL
 };
 struct SemanticPrompt {
-    SemanticPromptAction action = SemanticPromptAction::fresh_line;
+    SemanticPromptAction action = SemanticPromptAction::freshLine;
     std::string_view options;  // ';'-separated key=value pairs, possibly empty
 };
 struct ClipboardContents {
@@ -215,7 +215,7 @@ using OscCommandData =
                  osc::KittyNotification, osc::Unknown, osc::ProgramStatus>;
 
 static_assert(std::variant_size_v<OscCommandData> ==
-              static_cast<std::size_t>(OscCommandKind::program_status) + 1);
+              static_cast<std::size_t>(OscCommandKind::programStatus) + 1);
 
 struct OscCommand {
     OscCommandData data;

@@ -47,9 +47,9 @@ const OscCommand* OscCommandParser::end(OscCollected& collected,
         case OscCollectState::invalid:
             return nullptr;
         case OscCollectState::unknown:
-        case OscCollectState::unknown_truncated:
+        case OscCollectState::unknownTruncated:
             return produce(osc::Unknown{collected.payload.bytes(),
-                                        collected.state == OscCollectState::unknown_truncated,
+                                        collected.state == OscCollectState::unknownTruncated,
                                         terminatedByBel});
         case OscCollectState::number:
             return endNumber(collected, terminatedByBel);
@@ -159,7 +159,7 @@ const OscCommand* OscCommandParser::colorRequest(unsigned number, std::string_vi
         command.operations.clear();
         logFormatted(LogLevel::warning, "osc_color", [&](LogWriter& line) {
             line << "failed to parse OSC " << std::uint64_t{number}
-                 << " color request err=" << CoreError::OutOfMemory << " data=" << payload;
+                 << " color request err=" << CoreError::outOfMemory << " data=" << payload;
         });
     }
     return &command_;

@@ -86,7 +86,7 @@ std::optional<OscCommandData> parseConEmu(OscPayload& payload) {
     }
     if (text.starts_with("11;")) return withNul(osc::ConemuComment{text.substr(3)});
     if (text.starts_with("12")) {
-        return osc::SemanticPrompt{SemanticPromptAction::new_prompt, {}};
+        return osc::SemanticPrompt{SemanticPromptAction::newPrompt, {}};
     }
     if (text.starts_with("5")) return osc::ConemuWaitInput{};
     if (text.size() < 2 || text[1] != ';') return notification();

@@ -96,7 +96,7 @@ bool parseKittyColorRequests(std::string_view payload,
             requests.push_back(request);
         } catch (const std::bad_alloc&) {
             logFormatted(LogLevel::warning, kScope, [](LogWriter& line) {
-                line << "unable to append kitty color protocol option: " << CoreError::OutOfMemory;
+                line << "unable to append kitty color protocol option: " << CoreError::outOfMemory;
             });
         }
     }

@@ -17,12 +17,12 @@ namespace zaririrovi {
 enum class KittyColorSpecialKey : std::uint8_t {
     foreground = 0,
     background = 1,
-    selection_foreground = 2,
-    selection_background = 3,
+    selectionForeground = 2,
+    selectionBackground = 3,
     cursor = 4,
-    cursor_text = 5,
-    visual_bell = 6,
-    second_transparent_background = 7,
+    cursorText = 5,
+    visualBell = 6,
+    secondTransparentBackground = 7,
 };
 
 // A palette index (0-255) or a named dynamic colour.

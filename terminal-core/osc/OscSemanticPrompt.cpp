@@ -7,14 +7,14 @@ namespace zaririrovi {
 namespace {
 
 constexpr std::array<std::pair<char, SemanticPromptAction>, 8> kMarks = {{
-    {'L', SemanticPromptAction::fresh_line},
-    {'A', SemanticPromptAction::new_prompt},
-    {'N', SemanticPromptAction::new_command},
-    {'P', SemanticPromptAction::prompt_start},
-    {'B', SemanticPromptAction::input_start},
-    {'I', SemanticPromptAction::input_start_until_eol},
-    {'C', SemanticPromptAction::output_start},
-    {'D', SemanticPromptAction::command_end},
+    {'L', SemanticPromptAction::freshLine},
+    {'A', SemanticPromptAction::newPrompt},
+    {'N', SemanticPromptAction::newCommand},
+    {'P', SemanticPromptAction::promptStart},
+    {'B', SemanticPromptAction::inputStart},
+    {'I', SemanticPromptAction::inputStartUntilEol},
+    {'C', SemanticPromptAction::outputStart},
+    {'D', SemanticPromptAction::commandEnd},
 }};
 
 // Calls `visit(key, value, hasValue)` for each ';'-separated option until it returns true.
@@ -116,7 +116,7 @@ std::optional<osc::SemanticPrompt> parseSemanticPrompt(std::string_view payload)
     for (const auto& [letter, action] : kMarks) {
         if (payload[0] != letter) continue;
         if (payload.size() == 1) return osc::SemanticPrompt{action, {}};
-        if (action == SemanticPromptAction::fresh_line || payload[1] != ';') return std::nullopt;
+        if (action == SemanticPromptAction::freshLine || payload[1] != ';') return std::nullopt;
         return osc::SemanticPrompt{action, payload.substr(2)};
     }
     return std::nullopt;
@@ -160,8 +160,8 @@ std::optional<PromptRedraw> SemanticPromptOptions::redraw() const {
 
 std::optional<PromptClickMode> SemanticPromptOptions::clickMode() const {
     if (const auto value = find("click_events")) {
-        if (*value == "1") return PromptClickMode{PromptClickSource::click_events, 0};
-        if (*value == "2") return PromptClickMode{PromptClickSource::click_events, 1};
+        if (*value == "1") return PromptClickMode{PromptClickSource::clickEvents, 0};
+        if (*value == "2") return PromptClickMode{PromptClickSource::clickEvents, 1};
     }
     if (const auto value = find("cl")) {
         constexpr std::array<std::string_view, 4> kValues = {"line", "m", "v", "w"};

@@ -53,7 +53,7 @@ void applyItem(std::string_view item, osc::KittyTextSizing& command) {
     value = value.substr(0, value.find('='));
     auto invalid = [&] {
         logFormatted(LogLevel::warning, kScope, [&](LogWriter& line) {
-            line << "invalid value for key '" << key << "': " << CoreError::InvalidValue;
+            line << "invalid value for key '" << key << "': " << CoreError::invalidValue;
         });
     };
     const auto number = parseSmallNumber(value);

@@ -27,7 +27,7 @@ Result<CompressedPage> CompressedPage::copyOf(std::span<const uint8_t> encoded,
     }
     auto* bytes = static_cast<uint8_t*>(owner.allocate(encoded.size(), 1));
     if (bytes == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     std::memcpy(bytes, encoded.data(), encoded.size());
     return CompressedPage{bytes, encoded.size(), &owner};

@@ -191,7 +191,7 @@ Result<PageView> PageCompression::clone(const Page& page, const CompressedPage& 
     }
     copy.memory = static_cast<std::byte*>(allocator.allocate(page.memorySize, blockAlignment));
     if (copy.memory == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     const Status decoded =
         Lz4Block::decode(compressed.bytes(), bytesOf(copy.memory, copy.memorySize));

@@ -105,12 +105,12 @@ Result<PageNode*> PageList::makeNode(const PageCapacity& capacity, uint16_t rows
                                      bool populate) noexcept {
     Result<PageNode*> node = nodePool_.take();
     if (!node) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     Result<PageBlock> block = pagePool_.allocate(capacity.pageSize());
     if (!block) {
         nodePool_.giveBack(*node);
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     if (populate && block->standard && block->untouched) {
         prefaultPageMemory(block->memory, block->size);

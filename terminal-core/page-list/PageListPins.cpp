@@ -162,11 +162,11 @@ std::optional<Pin> PageList::getBottomRight(PointTag tag) const noexcept {
 Result<Pin*> PageList::trackPin(const Pin& value) noexcept {
     Result<Pin*> record = pinPool_.take(value);
     if (!record) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     if (Status room = trackedPins_.reserve(trackedPins_.size() + 1); !room) {
         pinPool_.giveBack(*record);
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     trackedPins_.insert(*record);
     return *record;

@@ -25,7 +25,7 @@ uint16_t plainRun(const Cell* cells, uint16_t limit) noexcept {
     uint16_t n = 0;
     while (n < limit) {
         const Cell cell = cells[n];
-        if ((cell.raw & heavy) != 0 || cell.content_tag() == ContentTag::text_with_grapheme ||
+        if ((cell.raw & heavy) != 0 || cell.content_tag() == ContentTag::textWithGrapheme ||
             cell.codepoint() == Cell::kittyPlaceholder) {
             break;
         }
@@ -261,7 +261,7 @@ Status PageList::reflowCell(ReflowWriter& w, Page& source, const Cell& from) noe
     Page* page = &w.node->access();
     Row* row = &page->row(w.y);
     if (from.style_id() == 0 && !from.has_hyperlink() &&
-        from.content_tag() != ContentTag::text_with_grapheme) {
+        from.content_tag() != ContentTag::textWithGrapheme) {
         page->cell(w.x, w.y) = from;
         if (from.codepoint() == Cell::kittyPlaceholder) {
             row->set_has_kitty_placeholder(true);
@@ -294,8 +294,8 @@ Status PageList::reflowCell(ReflowWriter& w, Page& source, const Cell& from) noe
             w.node = *grown;
             continue;
         }
-        if (grown.error() != CoreError::OutOfSpace) {
-            return CoreError::OutOfMemory;
+        if (grown.error() != CoreError::outOfSpace) {
+            return CoreError::outOfMemory;
         }
         if (w.y == 0) {
             logMessage(LogLevel::warning, LogScope::pageList,
@@ -413,13 +413,13 @@ Status PageList::reflowRow(ReflowWriter& w, ReflowSource& source, PageNode* node
         }
         movePins(sx);
         const WidthKind kind = from.hasTextTag() ? from.width_kind() : WidthKind::narrow;
-        if (kind == WidthKind::spacer_head) {
+        if (kind == WidthKind::spacerHead) {
             continue;  // a new one is made where a wide character needs it
         }
         if (kind == WidthKind::wide && w.cols == 1) {
             // No room for a wide character: an empty cell, which its tail's pins join.
             w.node->access().cell(w.x, w.y) = Cell{};
-            if (sx + 1u < length && cells[sx + 1].width_kind() == WidthKind::spacer_tail) {
+            if (sx + 1u < length && cells[sx + 1].width_kind() == WidthKind::spacerTail) {
                 movePins(++sx);
             }
             advance();
@@ -427,7 +427,7 @@ Status PageList::reflowRow(ReflowWriter& w, ReflowSource& source, PageNode* node
         }
         if (kind == WidthKind::wide && w.x + 1u >= w.cols) {
             Cell head;
-            head.set_width_kind(WidthKind::spacer_head);
+            head.set_width_kind(WidthKind::spacerHead);
             w.node->access().cell(w.x, w.y) = head;
             if (Status status = wrap(); !status) {
                 return status;
@@ -537,7 +537,7 @@ Status PageList::reflowFinish(ReflowWriter& w, const PageListResizeRequest& requ
 Status PageList::reflow(uint16_t newCols, const PageListResizeRequest& request) noexcept {
     clearStaleRows(last_);
     if (newCols == 0) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
     if (first_ == nullptr) {
         cols_ = newCols;
@@ -586,7 +586,7 @@ Status PageList::reflow(uint16_t newCols, const PageListResizeRequest& request) 
         general_.allocate(sizeof(ReflowPin) * std::max<size_t>(count, 1), alignof(ReflowPin)));
     if (pins == nullptr) {
         untrackTemporaries();
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     for (size_t i = 0; i < count; ++i) {
         Pin* record = trackedPins_.entries()[i];

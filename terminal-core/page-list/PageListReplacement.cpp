@@ -12,7 +12,7 @@ namespace zaririrovi {
 namespace {
 
 std::string_view growthFailure(CoreError error) {
-    return error == CoreError::OutOfSpace ? "increaseCapacity OutOfSpace"
+    return error == CoreError::outOfSpace ? "increaseCapacity OutOfSpace"
                                           : "increaseCapacity system allocator OOM";
 }
 
@@ -97,7 +97,7 @@ PageNode* PageList::copyRowCellsGrowing(PageNode* node, uint16_t y, Page& source
         std::optional<CapacityAdjustment> adjustment = adjustmentForError(error);
         const bool sourceOnNode = from->memory == node->header().memory;
         Result<PageNode*> grown =
-            adjustment ? increaseCapacity(node, *adjustment) : Result<PageNode*>(CoreError::OutOfSpace);
+            adjustment ? increaseCapacity(node, *adjustment) : Result<PageNode*>(CoreError::outOfSpace);
         if (grown) {
             node = *grown;
             if (sourceOnNode) {
@@ -127,7 +127,7 @@ Status PageList::splitPage(const Pin& at) noexcept {
     const uint16_t rowCount = page.rows;
     const uint16_t y = at.y;
     if (y >= rowCount) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
 
     const uint64_t above = rowRangeCapacity(page, 0, static_cast<uint16_t>(y + 1)).pageSize();
@@ -146,7 +146,7 @@ Status PageList::splitPage(const Pin& at) noexcept {
         split = y;
     }
     if (rowCount < 2) {
-        return CoreError::OutOfSpace;
+        return CoreError::outOfSpace;
     }
 
     const uint16_t moved = static_cast<uint16_t>(rowCount - split);
@@ -168,7 +168,7 @@ Status PageList::splitPage(const Pin& at) noexcept {
             logMessage(LogLevel::error, LogScope::pageList, "error cloning rows for split err=",
                        copied.status.error());
             destroyNode(fresh);
-            return CoreError::OutOfSpace;
+            return CoreError::outOfSpace;
         }
     }
 

@@ -55,7 +55,7 @@ Status PageList::resize(const PageListResizeRequest& request) noexcept {
     bumpChangeCounter();
     viewportRowCache_.reset();
     if ((request.cols && *request.cols == 0) || (request.rows && *request.rows == 0)) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
     if (!request.reflow) {
         if (Status status = resizeWithoutReflow(request); !status) {
@@ -99,7 +99,7 @@ Status PageList::resizeWithoutReflow(const PageListResizeRequest& request) noexc
     const uint16_t newCols = request.cols.value_or(cols_);
     const uint16_t newRows = request.rows.value_or(rows_);
     if (newCols == 0 || newRows == 0) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
     const ScrollbackLimits saved = limits();
     if (!request.reflow) {
@@ -139,7 +139,7 @@ Status PageList::growColsWithoutReflow(uint16_t newCols) noexcept {
             for (uint16_t y = 0; y < page.rows && !rebuild; ++y) {
                 const Row& row = page.row(y);
                 rebuild = !row.known_blank() &&
-                          page.cells(row)[oldCols - 1].width_kind() == WidthKind::spacer_head;
+                          page.cells(row)[oldCols - 1].width_kind() == WidthKind::spacerHead;
             }
         }
         if (!rebuild) {

@@ -134,7 +134,7 @@ void PageList::scrollPrompts(int64_t n) noexcept {
     if (n > 0) {
         from = rowBelow(start);
         if (promptKindAt(start) != PromptKind::none) {
-            while (from && promptKindAt(*from) == PromptKind::prompt_continuation) {
+            while (from && promptKindAt(*from) == PromptKind::promptContinuation) {
                 from = rowBelow(*from);
             }
         }

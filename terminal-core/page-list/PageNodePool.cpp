@@ -20,7 +20,7 @@ Result<PageNode*> PageNodePool::make() noexcept {
         const size_t capacity = poolListCapacityFor(created_);
         auto** list = allocator_.allocateArray<PageNode*>(capacity);
         if (list == nullptr) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         if (freeCount_ != 0) {
             std::memcpy(list, free_, freeCount_ * sizeof *list);
@@ -31,7 +31,7 @@ Result<PageNode*> PageNodePool::make() noexcept {
     }
     void* memory = allocator_.allocate(sizeof(PageNode), alignof(PageNode));
     if (memory == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     created_ += 1;
     return new (memory) PageNode();

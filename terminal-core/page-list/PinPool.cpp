@@ -44,7 +44,7 @@ Status PinPool::addBlock() noexcept {
     const size_t records = nextBlockRecords_;
     void* memory = allocator_.allocate(Block::bytesFor(records), alignof(Block));
     if (memory == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     auto* block = new (memory) Block{blocks_, records};
     blocks_ = block;

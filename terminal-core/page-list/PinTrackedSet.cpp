@@ -42,7 +42,7 @@ Status TrackedPinSet::reserve(size_t count) noexcept {
         return Status::success();
     }
     if (count > UINT32_MAX / 4) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     uint32_t entryCapacity = entryCapacity_ < 8 ? 8 : entryCapacity_;
     while (entryCapacity < count) {
@@ -54,7 +54,7 @@ Status TrackedPinSet::reserve(size_t count) noexcept {
     if (entries == nullptr || table == nullptr) {
         allocator_.deallocateArray(entries, entryCapacity);
         allocator_.deallocateArray(table, tableCapacity);
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     if (count_ != 0) {
         std::memcpy(entries, entries_, count_ * sizeof *entries);

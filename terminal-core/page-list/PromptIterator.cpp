@@ -59,7 +59,7 @@ std::optional<Pin> PromptIterator::nextDown() noexcept {
             }
             // Start the next call after this prompt's continuation rows.
             for (std::optional<Pin> row = below(pin); row; row = below(*row)) {
-                if (kindOf(*row) != PromptKind::prompt_continuation) {
+                if (kindOf(*row) != PromptKind::promptContinuation) {
                     current_ = row;
                     break;
                 }

@@ -43,10 +43,10 @@ SelectionOrder Selection::order(const PageList& list) const noexcept {
         return SelectionOrder::reverse;
     }
     if (e.row < s.row && s.column < e.column) {
-        return SelectionOrder::mirrored_reverse;
+        return SelectionOrder::mirroredReverse;
     }
     if (s.row < e.row && e.column < s.column) {
-        return SelectionOrder::mirrored_forward;
+        return SelectionOrder::mirroredForward;
     }
     return SelectionOrder::forward;
 }
@@ -59,9 +59,9 @@ Pin Selection::topLeft(const PageList& list) const noexcept {
             return s;
         case SelectionOrder::reverse:
             return e;
-        case SelectionOrder::mirrored_forward:
+        case SelectionOrder::mirroredForward:
             return withColumn(s, e.x);
-        case SelectionOrder::mirrored_reverse:
+        case SelectionOrder::mirroredReverse:
             return withColumn(e, s.x);
     }
     return s;
@@ -75,9 +75,9 @@ Pin Selection::bottomRight(const PageList& list) const noexcept {
             return e;
         case SelectionOrder::reverse:
             return s;
-        case SelectionOrder::mirrored_forward:
+        case SelectionOrder::mirroredForward:
             return withColumn(e, s.x);
-        case SelectionOrder::mirrored_reverse:
+        case SelectionOrder::mirroredReverse:
             return withColumn(s, e.x);
     }
     return e;

@@ -8,7 +8,7 @@ namespace zaririrovi {
 
 class PageList;
 
-enum class SelectionOrder : uint8_t { forward, reverse, mirrored_forward, mirrored_reverse };
+enum class SelectionOrder : uint8_t { forward, reverse, mirroredForward, mirroredReverse };
 
 // One end of a selection: a pin value, or a tracked pin record that follows the text.
 struct SelectionEnd {

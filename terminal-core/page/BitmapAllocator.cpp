@@ -57,7 +57,7 @@ Result<uint32_t> BitmapAllocator<ChunkSize>::allocateOne(uint64_t* words) noexce
                                      (w * 64 + static_cast<uint64_t>(std::countr_zero(lowest))) *
                                          ChunkSize);
     }
-    return CoreError::OutOfMemory;
+    return CoreError::outOfMemory;
 }
 
 template <size_t ChunkSize>
@@ -66,7 +66,7 @@ Result<uint32_t> BitmapAllocator<ChunkSize>::allocateChunks(std::byte* base, uin
         return chunksOffset;
     }
     if (n > chunkCount()) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     uint64_t* words = bitmap(base);
     if (n == 1) {
@@ -109,7 +109,7 @@ Result<uint32_t> BitmapAllocator<ChunkSize>::allocateChunks(std::byte* base, uin
         }
     }
     if (start == chunkCount()) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     markUsed(words, start, n);
     while (hint < wordCount && words[hint] == ~0ull) {

@@ -13,12 +13,12 @@ namespace zaririrovi {
 // The zero word is the blank cell.
 enum class ContentTag : uint8_t {
     text = 0,
-    text_with_grapheme = 1,
-    background_palette = 2,
-    background_rgb = 3,
+    textWithGrapheme = 1,
+    backgroundPalette = 2,
+    backgroundRgb = 3,
 };
 
-enum class WidthKind : uint8_t { narrow = 0, wide = 1, spacer_tail = 2, spacer_head = 3 };
+enum class WidthKind : uint8_t { narrow = 0, wide = 1, spacerTail = 2, spacerHead = 3 };
 
 enum class SemanticContent : uint8_t { output = 0, input = 1, prompt = 2 };
 
@@ -52,11 +52,11 @@ struct Cell {
         return Cell{(static_cast<uint64_t>(codepoint) << codepointShift) & codepointMask};
     }
     static constexpr Cell backgroundPalette(uint8_t index) noexcept {
-        return Cell{static_cast<uint64_t>(ContentTag::background_palette) |
+        return Cell{static_cast<uint64_t>(ContentTag::backgroundPalette) |
                     (static_cast<uint64_t>(index) << codepointShift)};
     }
     static constexpr Cell backgroundRgb(uint8_t red, uint8_t green, uint8_t blue) noexcept {
-        return Cell{static_cast<uint64_t>(ContentTag::background_rgb) |
+        return Cell{static_cast<uint64_t>(ContentTag::backgroundRgb) |
                     (static_cast<uint64_t>(red) << 2) | (static_cast<uint64_t>(green) << 10) |
                     (static_cast<uint64_t>(blue) << 18)};
     }

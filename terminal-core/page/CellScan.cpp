@@ -25,7 +25,7 @@ template <bool plainText>
 HWY_INLINE size_t LeadingRun(const uint64_t* HWY_RESTRICT raw, size_t n, uint64_t mask) {
     if (n == 0) return 0;
     const uint64_t expected = raw[0] & Cell::styleIdMask;
-    constexpr uint64_t grapheme = uint64_t(ContentTag::text_with_grapheme);
+    constexpr uint64_t grapheme = uint64_t(ContentTag::textWithGrapheme);
     const D64 d;
     const size_t N = hn::Lanes(d);
     const auto vMask = hn::Set(d, mask);

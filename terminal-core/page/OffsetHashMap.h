@@ -48,7 +48,7 @@ struct OffsetHashMap {
     // and is where a new key goes.
     Result<Entry> getOrPut(std::byte* base, uint32_t key) noexcept {
         if (capacity == 0) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         const uint64_t h = Wyhash::hashU32(key);
         const auto fingerprint = static_cast<uint8_t>(0x80 | (h >> 57));
@@ -57,7 +57,7 @@ struct OffsetHashMap {
         uint32_t slot = static_cast<uint32_t>(h) & (capacity - 1);
         for (uint32_t probe = 0; meta[slot] != 0; ++probe) {
             if (probe == capacity) {
-                return CoreError::OutOfMemory;  // a live count that lies about a full map
+                return CoreError::outOfMemory;  // a live count that lies about a full map
             }
             if (meta[slot] == fingerprint && k[slot] == key) {
                 return Entry{values(base) + slot, true};
@@ -65,7 +65,7 @@ struct OffsetHashMap {
             slot = (slot + 1) & (capacity - 1);
         }
         if (liveCount(base) >= maxLive()) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         meta[slot] = fingerprint;
         k[slot] = key;

@@ -43,13 +43,13 @@ Map makeMap(uint64_t regionOffset, const PageLayout::Map& layout) {
 }
 
 CoreError styleError(CoreError error) {
-    return error == CoreError::NeedsRehash ? CoreError::StyleSetNeedsRehash
-                                           : CoreError::StyleSetOutOfMemory;
+    return error == CoreError::needsRehash ? CoreError::styleSetNeedsRehash
+                                           : CoreError::styleSetOutOfMemory;
 }
 
 CoreError hyperlinkError(CoreError error) {
-    return error == CoreError::NeedsRehash ? CoreError::HyperlinkSetNeedsRehash
-                                           : CoreError::HyperlinkSetOutOfMemory;
+    return error == CoreError::needsRehash ? CoreError::hyperlinkSetNeedsRehash
+                                           : CoreError::hyperlinkSetOutOfMemory;
 }
 
 }  // namespace
@@ -58,10 +58,10 @@ Result<Page> Page::init(std::byte* memory, uint64_t memorySize,
                         const PageCapacity& capacity) noexcept {
     const uint64_t size = capacity.pageSize();
     if (size > std::numeric_limits<uint32_t>::max()) {
-        return CoreError::OutOfSpace;
+        return CoreError::outOfSpace;
     }
     if (memory == nullptr || memorySize < size) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
     const PageLayout layout = PageLayout::of(capacity);
     const uint64_t data = PageLayout::dataOffset(capacity.rows, capacity.cols);
@@ -175,7 +175,7 @@ std::optional<uint16_t> Page::lookupHyperlink(const StoredHyperlink& link) const
 Status Page::setHyperlink(Row& row, Cell& cell, uint16_t id) noexcept {
     Result<HyperlinkMap::Entry> entry = hyperlinkMap.getOrPut(memory, offsetOf(cell));
     if (!entry) {
-        return CoreError::HyperlinkMapOutOfMemory;
+        return CoreError::hyperlinkMapOutOfMemory;
     }
     if (entry->foundExisting) {
         uint16_t previous = *entry->value;
@@ -210,22 +210,22 @@ void Page::clearHyperlink(Cell& cell) noexcept {
 Status Page::appendGrapheme(Row& row, Cell& cell, uint32_t codepoint) noexcept {
     constexpr uint64_t perChunk = GraphemeAllocator::chunkSize / sizeof(uint32_t);
     const uint32_t key = offsetOf(cell);
-    GraphemeEntry* entry = cell.content_tag() == ContentTag::text_with_grapheme
+    GraphemeEntry* entry = cell.content_tag() == ContentTag::textWithGrapheme
                                ? graphemeMap.get(memory, key)
                                : nullptr;
     if (entry == nullptr) {
         Result<uint32_t> chunk = graphemeAlloc.allocateChunks(memory, 1);
         if (!chunk) {
-            return CoreError::GraphemeAllocOutOfMemory;
+            return CoreError::graphemeAllocOutOfMemory;
         }
         Result<GraphemeMap::Entry> put = graphemeMap.getOrPut(memory, key);
         if (!put) {
             graphemeAlloc.free(memory, *chunk, GraphemeAllocator::chunkSize);
-            return CoreError::GraphemeMapOutOfMemory;
+            return CoreError::graphemeMapOutOfMemory;
         }
         *reinterpret_cast<uint32_t*>(memory + *chunk) = codepoint;
         *put->value = GraphemeEntry{1, *chunk, 0};
-        cell.set_content_tag(ContentTag::text_with_grapheme);
+        cell.set_content_tag(ContentTag::textWithGrapheme);
         row.set_has_graphemes(true);
         return Status::success();
     }
@@ -241,7 +241,7 @@ Status Page::appendGrapheme(Row& row, Cell& cell, uint32_t codepoint) noexcept {
     }
     Result<uint32_t> grown = graphemeAlloc.allocateChunks(memory, (count + perChunk) / perChunk);
     if (!grown) {
-        return CoreError::GraphemeAllocOutOfMemory;
+        return CoreError::graphemeAllocOutOfMemory;
     }
     auto* codepoints = reinterpret_cast<uint32_t*>(memory + *grown);
     std::memcpy(codepoints, memory + entry->offset, count * sizeof(uint32_t));
@@ -253,7 +253,7 @@ Status Page::appendGrapheme(Row& row, Cell& cell, uint32_t codepoint) noexcept {
 }
 
 std::span<const uint32_t> Page::grapheme(const Cell& cell) const noexcept {
-    if (cell.content_tag() != ContentTag::text_with_grapheme) {
+    if (cell.content_tag() != ContentTag::textWithGrapheme) {
         return {};
     }
     const GraphemeEntry* entry =
@@ -278,13 +278,13 @@ void Page::clearGrapheme(Cell& cell) noexcept {
 
 Result<uint32_t> Page::allocateString(uint64_t length) noexcept {
     Result<uint32_t> offset = stringAlloc.allocate(memory, length);
-    return offset ? offset : Result<uint32_t>(CoreError::StringAllocOutOfMemory);
+    return offset ? offset : Result<uint32_t>(CoreError::stringAllocOutOfMemory);
 }
 
 Result<PageString> Page::readString(ByteReader& reader, uint64_t length) noexcept {
     Result<uint32_t> offset = stringAlloc.allocate(memory, length);
     if (!offset) {
-        return CoreError::StringsOutOfMemory;
+        return CoreError::stringsOutOfMemory;
     }
     std::span<std::byte> target(memory + *offset, static_cast<size_t>(length));
     if (Status read = reader.readExact(target); !read) {

@@ -20,7 +20,7 @@ Result<Field> grown(Field value, Field start) {
         return start;
     }
     if (value >= half) {
-        return value == max ? Result<Field>(CoreError::OutOfSpace) : Result<Field>(max);
+        return value == max ? Result<Field>(CoreError::outOfSpace) : Result<Field>(max);
     }
     return static_cast<Field>(value * 2);
 }
@@ -29,19 +29,19 @@ Result<Field> grown(Field value, Field start) {
 
 std::optional<CapacityAdjustment> adjustmentForError(CoreError error) noexcept {
     switch (error) {
-        case CoreError::StyleSetOutOfMemory:
+        case CoreError::styleSetOutOfMemory:
             return CapacityAdjustment::styles;
-        case CoreError::StyleSetNeedsRehash:
-        case CoreError::HyperlinkSetNeedsRehash:
+        case CoreError::styleSetNeedsRehash:
+        case CoreError::hyperlinkSetNeedsRehash:
             return CapacityAdjustment::none;
-        case CoreError::GraphemeAllocOutOfMemory:
-        case CoreError::GraphemeMapOutOfMemory:
+        case CoreError::graphemeAllocOutOfMemory:
+        case CoreError::graphemeMapOutOfMemory:
             return CapacityAdjustment::graphemes;
-        case CoreError::HyperlinkSetOutOfMemory:
+        case CoreError::hyperlinkSetOutOfMemory:
             return CapacityAdjustment::hyperlinkSet;
-        case CoreError::HyperlinkMapOutOfMemory:
+        case CoreError::hyperlinkMapOutOfMemory:
             return CapacityAdjustment::hyperlinkMap;
-        case CoreError::StringAllocOutOfMemory:
+        case CoreError::stringAllocOutOfMemory:
             return CapacityAdjustment::strings;
         default:
             return std::nullopt;
@@ -61,7 +61,7 @@ Result<PageCapacity> PageCapacity::adjust(std::optional<uint16_t> newCols) const
     const uint64_t layoutTotal = PageLayout::of(*this).total;
     const uint64_t rowBytes = static_cast<uint64_t>(*newCols) * 8 + 8;
     if (layoutTotal >= size || size - layoutTotal < rowBytes) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     PageCapacity adjusted = *this;
     adjusted.cols = *newCols;
@@ -71,7 +71,7 @@ Result<PageCapacity> PageCapacity::adjust(std::optional<uint16_t> newCols) const
             return adjusted;
         }
     }
-    return CoreError::OutOfMemory;
+    return CoreError::outOfMemory;
 }
 
 Result<PageCapacity> PageCapacity::grow(CapacityAdjustment adjustment) const noexcept {
@@ -108,7 +108,7 @@ Result<PageCapacity> PageCapacity::grow(CapacityAdjustment adjustment) const noe
         return status.error();
     }
     if (next.pageSize() > std::numeric_limits<uint32_t>::max()) {
-        return CoreError::OutOfSpace;
+        return CoreError::outOfSpace;
     }
     return next;
 }

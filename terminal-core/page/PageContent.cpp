@@ -38,12 +38,12 @@ void releaseRange(Page& page, Row& row, uint16_t first, uint16_t count, bool who
     Cell* cells = page.cells(row) + first;
     if (row.has_graphemes()) {
         for (uint16_t i = 0; i < count; ++i) {
-            if (cells[i].content_tag() == ContentTag::text_with_grapheme) {
+            if (cells[i].content_tag() == ContentTag::textWithGrapheme) {
                 page.clearGrapheme(cells[i]);
             }
         }
         auto hasGrapheme = [](const Cell& c) {
-            return c.content_tag() == ContentTag::text_with_grapheme;
+            return c.content_tag() == ContentTag::textWithGrapheme;
         };
         row.set_has_graphemes(!wholeRow && anyCellOutside(page, row, first, count, hasGrapheme));
     }
@@ -104,16 +104,16 @@ Status copyGrapheme(Page& dst, const Page& src, Row& row, Cell& cell, const Cell
     const uint64_t count = std::min<uint64_t>(codepoints.size(), Page::maxGraphemeCodepoints);
     Result<uint32_t> chunks = dst.graphemeAlloc.allocate(dst.memory, count * sizeof(uint32_t));
     if (!chunks) {
-        return CoreError::GraphemeAllocOutOfMemory;
+        return CoreError::graphemeAllocOutOfMemory;
     }
     std::memcpy(dst.memory + *chunks, codepoints.data(), count * sizeof(uint32_t));
     Result<GraphemeMap::Entry> entry = dst.graphemeMap.getOrPut(dst.memory, dst.offsetOf(cell));
     if (!entry) {
         dst.graphemeAlloc.free(dst.memory, *chunks, count * sizeof(uint32_t));
-        return CoreError::GraphemeMapOutOfMemory;
+        return CoreError::graphemeMapOutOfMemory;
     }
     *entry->value = GraphemeEntry{count, *chunks, 0};
-    cell.set_content_tag(ContentTag::text_with_grapheme);
+    cell.set_content_tag(ContentTag::textWithGrapheme);
     row.set_has_graphemes(true);
     return Status::success();
 }
@@ -129,7 +129,7 @@ Status copyHyperlink(Page& dst, Page& src, Row& row, Cell& cell, const Cell& fro
     } else {
         if (dst.hyperlinkMap.capacity == 0 ||
             dst.hyperlinkMap.liveCount(dst.memory) >= dst.hyperlinkMap.maxLive()) {
-            return CoreError::HyperlinkMapOutOfMemory;
+            return CoreError::hyperlinkMapOutOfMemory;
         }
         const StoredHyperlink& link = src.hyperlink(id);
         CrossPageLinkLookup lookup{HyperlinkSetContext{src.memory, src.stringAlloc}, dst.memory};
@@ -140,7 +140,7 @@ Status copyHyperlink(Page& dst, Page& src, Row& row, Cell& cell, const Cell& fro
             HyperlinkSpec spec{src.uri(link), link.idKind, src.explicitId(link), link.implicitId};
             Result<StoredHyperlink> copied = dst.storeHyperlinkStrings(spec);
             if (!copied) {
-                return CoreError::StringAllocOutOfMemory;
+                return CoreError::stringAllocOutOfMemory;
             }
             Result<uint16_t> added = dst.addHyperlinkWithId(*copied, id);
             if (!added) {
@@ -184,16 +184,16 @@ CellResources droppedFor(CoreError error) noexcept {
 
 CellResources resourceOfError(CoreError error) noexcept {
     switch (error) {
-        case CoreError::GraphemeAllocOutOfMemory:
-        case CoreError::GraphemeMapOutOfMemory:
+        case CoreError::graphemeAllocOutOfMemory:
+        case CoreError::graphemeMapOutOfMemory:
             return CellResources::graphemes;
-        case CoreError::HyperlinkSetOutOfMemory:
-        case CoreError::HyperlinkSetNeedsRehash:
-        case CoreError::HyperlinkMapOutOfMemory:
-        case CoreError::StringAllocOutOfMemory:
+        case CoreError::hyperlinkSetOutOfMemory:
+        case CoreError::hyperlinkSetNeedsRehash:
+        case CoreError::hyperlinkMapOutOfMemory:
+        case CoreError::stringAllocOutOfMemory:
             return CellResources::hyperlink;
-        case CoreError::StyleSetOutOfMemory:
-        case CoreError::StyleSetNeedsRehash:
+        case CoreError::styleSetOutOfMemory:
+        case CoreError::styleSetNeedsRehash:
             return CellResources::style;
         default:
             return CellResources::none;
@@ -239,12 +239,12 @@ Status cloneCellFrom(Page& dst, Page& src, Row& dstRow, Cell& cell, const Cell& 
     Cell plain = from;
     plain.set_style_id(0);
     plain.set_has_hyperlink(false);
-    if (plain.content_tag() == ContentTag::text_with_grapheme) {
+    if (plain.content_tag() == ContentTag::textWithGrapheme) {
         plain.set_content_tag(ContentTag::text);
     }
     cell = plain;
     Status status;
-    if (from.content_tag() == ContentTag::text_with_grapheme &&
+    if (from.content_tag() == ContentTag::textWithGrapheme &&
         !contains(drop, CellResources::graphemes)) {
         status = copyGrapheme(dst, src, dstRow, cell, from);
     }
@@ -308,7 +308,7 @@ RowCopyResult cloneRowFrom(Page& dst, Page& src, uint16_t dstY, uint16_t srcY, u
     // A wide character's head no longer stands at the end of a wider row.
     if (src.cols < dst.cols && src.cols > 0) {
         const uint16_t last = static_cast<uint16_t>(src.cols - 1);
-        if (last >= first && last < end && dstCells[last].width_kind() == WidthKind::spacer_head) {
+        if (last >= first && last < end && dstCells[last].width_kind() == WidthKind::spacerHead) {
             dstCells[last].set_width_kind(WidthKind::narrow);
         }
     }
@@ -359,7 +359,7 @@ PageCapacity rowRangeCapacity(const Page& page, uint16_t first, uint16_t end) no
             if (cell.style_id() != 0) {
                 styles.set(cell.style_id());
             }
-            if (cell.content_tag() == ContentTag::text_with_grapheme) {
+            if (cell.content_tag() == ContentTag::textWithGrapheme) {
                 graphemeBytes += ceilDiv(4 * page.grapheme(cell).size(), 16) * 16;
             }
             if (cell.has_hyperlink()) {

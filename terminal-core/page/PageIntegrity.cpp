@@ -65,7 +65,7 @@ Status Page::verifyIntegrity(const PageOutsideReferences& outside) const noexcep
     std::unique_ptr<uint32_t[]> hyperlinkUsers = zeroedCounts(hyperlinkSet.nextId);
     CellLocator locator(*this);
     if (!styleUsers || !hyperlinkUsers || !locator.prepare()) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
 
     for (uint16_t y = 0; y < rows; ++y) {
@@ -73,20 +73,20 @@ Status Page::verifyIntegrity(const PageOutsideReferences& outside) const noexcep
         const Cell* rowCells = cells(r);
         for (uint16_t x = 0; x < cols; ++x) {
             const Cell c = rowCells[x];
-            if (c.content_tag() == ContentTag::text_with_grapheme) {
+            if (c.content_tag() == ContentTag::textWithGrapheme) {
                 if (!r.has_graphemes()) {
-                    return CoreError::UnmarkedGraphemeRow;
+                    return CoreError::unmarkedGraphemeRow;
                 }
                 if (graphemeMap.get(base, offsetOf(rowCells[x])) == nullptr) {
-                    return CoreError::MissingGraphemeData;
+                    return CoreError::missingGraphemeData;
                 }
             }
             if (uint16_t id = c.style_id(); id != 0) {
                 if (id >= styles.nextId || styles.refCount(base, id) == 0) {
-                    return CoreError::MissingStyle;
+                    return CoreError::missingStyle;
                 }
                 if (!r.has_styles()) {
-                    return CoreError::UnmarkedStyleRow;
+                    return CoreError::unmarkedStyleRow;
                 }
                 styleUsers[id] += 1;
             }
@@ -94,27 +94,27 @@ Status Page::verifyIntegrity(const PageOutsideReferences& outside) const noexcep
                 const uint16_t* id = hyperlinkMap.get(base, offsetOf(rowCells[x]));
                 if (id == nullptr || *id == 0 || *id >= hyperlinkSet.nextId ||
                     hyperlinkSet.refCount(base, *id) == 0) {
-                    return CoreError::MissingHyperlinkData;
+                    return CoreError::missingHyperlinkData;
                 }
                 if (!r.has_hyperlinks()) {
-                    return CoreError::UnmarkedHyperlinkRow;
+                    return CoreError::unmarkedHyperlinkRow;
                 }
                 hyperlinkUsers[*id] += 1;
             }
-            if (c.width_kind() == WidthKind::spacer_tail &&
+            if (c.width_kind() == WidthKind::spacerTail &&
                 (x == 0 || rowCells[x - 1].width_kind() != WidthKind::wide)) {
-                return CoreError::InvalidSpacerTailLocation;
+                return CoreError::invalidSpacerTailLocation;
             }
-            if (c.width_kind() == WidthKind::spacer_head) {
+            if (c.width_kind() == WidthKind::spacerHead) {
                 if (x + 1 != cols) {
-                    return CoreError::InvalidSpacerHeadLocation;
+                    return CoreError::invalidSpacerHeadLocation;
                 }
                 if (!r.soft_wrapped()) {
-                    return CoreError::UnwrappedSpacerHead;
+                    return CoreError::unwrappedSpacerHead;
                 }
             }
             if (r.known_blank() && !c.isZero()) {
-                return CoreError::BlankRowHasContent;
+                return CoreError::blankRowHasContent;
             }
         }
     }
@@ -123,41 +123,41 @@ Status Page::verifyIntegrity(const PageOutsideReferences& outside) const noexcep
     bool graphemeEntriesOk = true;
     graphemeMap.forEach(base, [&](uint32_t key, const GraphemeEntry&) {
         const Cell* c = locator.find(key);
-        if (c == nullptr || c->content_tag() != ContentTag::text_with_grapheme) {
+        if (c == nullptr || c->content_tag() != ContentTag::textWithGrapheme) {
             graphemeEntriesOk = false;
         }
         graphemeCells += 1;
     });
     if (!graphemeEntriesOk) {
-        return CoreError::UnmarkedGraphemeCell;
+        return CoreError::unmarkedGraphemeCell;
     }
     uint64_t cellsWithGraphemes = 0;
     for (uint16_t y = 0; y < rows; ++y) {
         const Cell* rowCells = cells(row(y));
         for (uint16_t x = 0; x < cols; ++x) {
-            cellsWithGraphemes += rowCells[x].content_tag() == ContentTag::text_with_grapheme;
+            cellsWithGraphemes += rowCells[x].content_tag() == ContentTag::textWithGrapheme;
         }
     }
     if (graphemeMap.liveCount(base) != graphemeCells || graphemeCells != cellsWithGraphemes) {
-        return CoreError::InvalidGraphemeCount;
+        return CoreError::invalidGraphemeCount;
     }
 
     uint64_t referencedStyles = 0;
     for (uint16_t id = 1; id < styles.nextId; ++id) {
         uint64_t users = styleUsers[id] + (outside.cursorStyleId == id ? 1 : 0);
         if (styles.refCount(base, id) != users) {
-            return CoreError::MismatchedStyleRef;
+            return CoreError::mismatchedStyleRef;
         }
         referencedStyles += users != 0;
     }
     if (styles.liveCount != referencedStyles) {
-        return CoreError::InvalidStyleCount;
+        return CoreError::invalidStyleCount;
     }
 
     for (uint16_t id = 1; id < hyperlinkSet.nextId; ++id) {
         uint64_t users = hyperlinkUsers[id] + (outside.cursorHyperlinkId == id ? 1 : 0);
         if (hyperlinkSet.refCount(base, id) != users) {
-            return CoreError::MismatchedHyperlinkRef;
+            return CoreError::mismatchedHyperlinkRef;
         }
     }
     bool hyperlinkEntriesOk = true;
@@ -168,7 +168,7 @@ Status Page::verifyIntegrity(const PageOutsideReferences& outside) const noexcep
         }
     });
     if (!hyperlinkEntriesOk) {
-        return CoreError::UnmarkedHyperlinkCell;
+        return CoreError::unmarkedHyperlinkCell;
     }
     return Status::success();
 }

@@ -12,21 +12,21 @@ namespace zaririrovi {
 CoreError madviseError(int error) noexcept {
     switch (error) {
         case EPERM:
-            return CoreError::PermissionDenied;
+            return CoreError::permissionDenied;
         case EIO:
-            return CoreError::WouldExceedMaximumResidentSetSize;
+            return CoreError::wouldExceedMaximumResidentSetSize;
         case ENOMEM:
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         case EACCES:
-            return CoreError::AccessDenied;
+            return CoreError::accessDenied;
         case EINVAL:
-            return CoreError::InvalidSyscall;
+            return CoreError::invalidSyscall;
         case EAGAIN:
-            return CoreError::SystemResources;
+            return CoreError::systemResources;
         case ENOSYS:
-            return CoreError::MadviseUnavailable;
+            return CoreError::madviseUnavailable;
         default:
-            return CoreError::Unexpected;
+            return CoreError::unexpected;
     }
 }
 

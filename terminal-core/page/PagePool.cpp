@@ -20,7 +20,7 @@ Result<std::byte*> PagePool::makeBlock() noexcept {
         const size_t capacity = poolListCapacityFor(allocated_);
         auto** list = arrays_.allocateArray<std::byte*>(capacity);
         if (list == nullptr) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         if (freeCount_ != 0) {
             std::memcpy(list, free_, freeCount_ * sizeof *list);
@@ -31,7 +31,7 @@ Result<std::byte*> PagePool::makeBlock() noexcept {
     }
     auto* block = static_cast<std::byte*>(pages_.allocate(standardPageSize, systemPageSize));
     if (block == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     allocated_ += 1;
     return block;
@@ -106,7 +106,7 @@ Result<PageBlock> PagePool::allocate(uint64_t pageSize) noexcept {
     const uint64_t size = (pageSize + systemPageSize - 1) / systemPageSize * systemPageSize;
     auto* memory = static_cast<std::byte*>(pages_.allocate(size, systemPageSize));
     if (memory == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     return PageBlock{memory, size, false, true};
 }

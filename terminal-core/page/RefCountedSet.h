@@ -123,7 +123,7 @@ struct RefCountedSet {
             return *found;
         }
         if (probeDistanceCounts[probeDistanceLimit - 1] != 0) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         if (nextId < itemsCapacity) {
             uint16_t id = insert(base, context, value, nextId);
@@ -134,14 +134,14 @@ struct RefCountedSet {
             return id;
         }
         if (liveCount >= itemsCapacity * 9 / 10) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         if (nextId == 1) {
-            return CoreError::NeedsRehash;
+            return CoreError::needsRehash;
         }
         std::optional<uint16_t> dead = findDeadId(base);
         if (!dead) {
-            return CoreError::NeedsRehash;
+            return CoreError::needsRehash;
         }
         removeFromTable(base, context, *dead);
         cursor = static_cast<uint16_t>(*dead + 1);
@@ -185,7 +185,7 @@ struct RefCountedSet {
                     return *found;
                 }
                 if (probeDistanceCounts[probeDistanceLimit - 1] != 0) {
-                    return CoreError::OutOfMemory;
+                    return CoreError::outOfMemory;
                 }
                 removeFromTable(base, context, p);
                 uint16_t id = insert(base, context, value, p);

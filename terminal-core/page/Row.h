@@ -4,7 +4,7 @@
 
 namespace zaririrovi {
 
-enum class PromptKind : uint8_t { none = 0, prompt = 1, prompt_continuation = 2 };
+enum class PromptKind : uint8_t { none = 0, prompt = 1, promptContinuation = 2 };
 
 // One line: a packed 64-bit word, shared bit for bit with the host and snapshots:
 //   0-31 cells_offset (byte offset of the first cell from the page's memory base),

@@ -18,13 +18,13 @@ Result<StyleColor> takeColor(const StoredStyle::Bytes& in, size_t at) {
     StyleColor color{raw};
     switch (static_cast<uint8_t>(raw & 0xFF)) {
         case static_cast<uint8_t>(ColorKind::none):
-            return (raw >> 8) == 0 ? Result<StyleColor>(color) : CoreError::InvalidColor;
+            return (raw >> 8) == 0 ? Result<StyleColor>(color) : CoreError::invalidColor;
         case static_cast<uint8_t>(ColorKind::palette):
-            return (raw >> 16) == 0 ? Result<StyleColor>(color) : CoreError::InvalidColor;
+            return (raw >> 16) == 0 ? Result<StyleColor>(color) : CoreError::invalidColor;
         case static_cast<uint8_t>(ColorKind::rgb):
             return color;
         default:
-            return CoreError::InvalidColorKind;
+            return CoreError::invalidColorKind;
     }
 }
 
@@ -56,13 +56,13 @@ Result<Style> StoredStyle::decode(const Bytes& bytes) noexcept {
     }
     auto underline = static_cast<uint8_t>(bytes[13]);
     if (underline > 7) {
-        return CoreError::InvalidFlags;
+        return CoreError::invalidFlags;
     }
     if (underline > static_cast<uint8_t>(Underline::dashed)) {
-        return CoreError::InvalidUnderline;
+        return CoreError::invalidUnderline;
     }
     if (bytes[14] != std::byte{0} || bytes[15] != std::byte{0}) {
-        return CoreError::InvalidReserved;
+        return CoreError::invalidReserved;
     }
     style.set_fg_color(*fg);
     style.set_bg_color(*bg);
@@ -75,8 +75,8 @@ Result<Style> StoredStyle::decode(const Bytes& bytes) noexcept {
 Result<std::optional<Style>> StoredStyle::read(ByteReader& reader) noexcept {
     Bytes bytes;
     if (Status read = reader.readExact(bytes); !read) {
-        return read.error() == CoreError::EndOfStream ? CoreError::EndOfStream
-                                                      : CoreError::ReadFailed;
+        return read.error() == CoreError::endOfStream ? CoreError::endOfStream
+                                                      : CoreError::readFailed;
     }
     Result<Style> style = decode(bytes);
     if (!style) {

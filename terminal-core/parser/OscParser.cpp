@@ -313,14 +313,14 @@ void OscParser::overflow() {
 Status OscParser::appendPayload(const uint8_t* bytes, size_t length) {
     size_t room = maximum_ > length_ ? static_cast<size_t>(maximum_ - length_) : 0;
     size_t take = std::min(length, room);
-    if (take == 0) return length == 0 ? Status::success() : CoreError::OutOfSpace;
+    if (take == 0) return length == 0 ? Status::success() : CoreError::outOfSpace;
     if (allocated_ && capacity_ < length_ + take) {
         size_t wanted = std::max(length_ + take, capacity_ * 2);
-        if (!growTo(std::min<uint64_t>(maximum_, wanted))) return CoreError::OutOfMemory;
+        if (!growTo(std::min<uint64_t>(maximum_, wanted))) return CoreError::outOfMemory;
     }
     std::memcpy(buffer_ + length_, bytes, take);
     length_ += take;
-    return take < length ? Status(CoreError::OutOfSpace) : Status::success();
+    return take < length ? Status(CoreError::outOfSpace) : Status::success();
 }
 
 size_t OscParser::feedSlice(const uint8_t* bytes, size_t length) {
@@ -354,7 +354,7 @@ OscCollected* OscParser::end(std::optional<uint8_t> terminator) {
     c = OscCollected{};
     switch (state_) {
         case State::unknown: c.state = OscCollectState::unknown; break;
-        case State::unknownTruncated: c.state = OscCollectState::unknown_truncated; break;
+        case State::unknownTruncated: c.state = OscCollectState::unknownTruncated; break;
         default:
             c.state = OscCollectState::number;
             c.number = node(state_).number;

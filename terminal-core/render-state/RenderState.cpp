@@ -68,7 +68,7 @@ Status RenderState::update(Terminal& terminal) noexcept {
 
     bool changed = false;
     Status rows = resizeTable(length) ? updateRows(terminal, full, changed)
-                                      : Status(CoreError::OutOfMemory);
+                                      : Status(CoreError::outOfMemory);
     if (!rows) {
         // Rows whose page marks were already taken were not all copied: never let them pass as
         // current. The next update starts over.
@@ -197,7 +197,7 @@ Status RenderState::rebuildRow(uint32_t index, Page& page, uint16_t y) noexcept 
     const Row word = page.row(y);
     row.word = word;
     if (!row.resizeCells(allocator_, columns_)) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     const Cell* cells = page.cells(word);
     const uint16_t copied = std::min(columns_, page.cols);
@@ -221,7 +221,7 @@ Status RenderState::collectGraphemes(RenderRow& row, const Page& page,
                                      const Cell* cells) noexcept {
     for (uint16_t x = 0; x < row.columns(); ++x) {
         const Cell cell = row.cells[x];
-        if (cell.content_tag() != ContentTag::text_with_grapheme) {
+        if (cell.content_tag() != ContentTag::textWithGrapheme) {
             continue;
         }
         // The grapheme map is keyed by the page cell's own address.
@@ -229,7 +229,7 @@ Status RenderState::collectGraphemes(RenderRow& row, const Page& page,
         const uint32_t offset = row.arena.size();
         const size_t needed = size_t{offset} + extras.size();
         if (!row.arena.reserve(allocator_, needed, needed + needed / 2 + 16)) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         std::copy(extras.begin(), extras.end(), row.arena.data() + offset);
         row.arena.resize(static_cast<uint32_t>(needed));
@@ -250,14 +250,14 @@ Status RenderState::collectSpans(RenderRow& row, uint32_t index, const Page& pag
         if (id != 0) {
             const ColorSpan span{page.style(id), static_cast<uint16_t>(index), x, end};
             if (!pendingSpans_.push(allocator_, span)) {
-                return CoreError::OutOfMemory;
+                return CoreError::outOfMemory;
             }
             ++produced;
         }
         x = end;
     }
     if (!row.appliedSpans.reserve(allocator_, produced, produced)) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     return Status::success();
 }
@@ -348,7 +348,7 @@ bool RenderState::updateSelection(Screen& screen, bool full, bool rowsRebuilt) n
     if (!selection_.rectangle && bottomRight.node != nullptr &&
         bottomRight.x < bottomRight.node->cols() &&
         bottomRight.node->access().cell(bottomRight.x, bottomRight.y).width_kind() ==
-            WidthKind::spacer_head) {
+            WidthKind::spacerHead) {
         const Pin::Down next = Pin{bottomRight.node, bottomRight.y, 0, false}.down(1);
         if (next.overflow == 0) {
             bottomRight = next.pin;
@@ -379,7 +379,7 @@ bool RenderState::updateSelection(Screen& screen, bool full, bool rowsRebuilt) n
         }
         if (range.present) {
             if (range.start > 0 && range.start < row.columns() &&
-                row.cells[range.start].width_kind() == WidthKind::spacer_tail) {
+                row.cells[range.start].width_kind() == WidthKind::spacerTail) {
                 --range.start;
             }
             row.selection = range;

@@ -50,7 +50,7 @@ uint32_t RenderStateRowCells::textLength() const noexcept {
     if (!c.hasTextTag() || c.codepoint() == 0) {
         return 0;
     }
-    if (c.content_tag() == ContentTag::text_with_grapheme) {
+    if (c.content_tag() == ContentTag::textWithGrapheme) {
         return 1 + row_->graphemes[walk_.at()].count;
     }
     return 1;
@@ -59,9 +59,9 @@ uint32_t RenderStateRowCells::textLength() const noexcept {
 std::optional<ColorRgb> RenderStateRowCells::background() const noexcept {
     const Cell c = cell();
     switch (c.content_tag()) {
-        case ContentTag::background_rgb:
+        case ContentTag::backgroundRgb:
             return ColorRgb{c.red(), c.green(), c.blue()};
-        case ContentTag::background_palette:
+        case ContentTag::backgroundPalette:
             return (*palette_)[c.palette_index()];
         default:
             break;
@@ -87,7 +87,7 @@ Status RenderStateRowCells::codepoints(uint32_t* buffer, size_t capacity,
         return Status::success();
     }
     if (buffer == nullptr) {
-        return CoreError::OutOfSpace;
+        return CoreError::outOfSpace;
     }
     const size_t copied = std::min<size_t>(capacity, count);
     if (copied > 0) {
@@ -97,7 +97,7 @@ Status RenderStateRowCells::codepoints(uint32_t* buffer, size_t capacity,
     for (size_t i = 1; i < copied; ++i) {
         buffer[i] = row_->arena[slice.offset + i - 1] & codepointBits;
     }
-    return capacity < count ? Status(CoreError::OutOfSpace) : Status::success();
+    return capacity < count ? Status(CoreError::outOfSpace) : Status::success();
 }
 
 Status RenderStateRowCells::utf8(uint8_t* buffer, size_t capacity, size_t& length) const noexcept {
@@ -116,19 +116,19 @@ Status RenderStateRowCells::utf8(uint8_t* buffer, size_t capacity, size_t& lengt
     for (uint32_t i = 0; i < count; ++i) {
         const size_t bytes = utf8Length(codepointAt(i));
         if (bytes == 0) {
-            return CoreError::InvalidValue;
+            return CoreError::invalidValue;
         }
         total += bytes;
     }
     length = total;
     if (buffer == nullptr || capacity < total) {
-        return CoreError::OutOfSpace;
+        return CoreError::outOfSpace;
     }
     size_t written = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t cp = codepointAt(i);
         if (cp >= 0xD800 && cp <= 0xDFFF) {
-            return CoreError::InvalidValue;
+            return CoreError::invalidValue;
         }
         if (cp < 0x80) {
             buffer[written++] = static_cast<uint8_t>(cp);

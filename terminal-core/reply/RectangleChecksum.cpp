@@ -23,7 +23,7 @@ uint32_t saturatingAdd(uint32_t a, uint32_t b) noexcept {
 
 // The value of a cell's text; none for a blank that does not count.
 std::optional<uint16_t> textValue(const Cell& cell, uint8_t extension) noexcept {
-    if (cell.width_kind() == WidthKind::spacer_tail) {
+    if (cell.width_kind() == WidthKind::spacerTail) {
         if ((extension & wideCodepoints) != 0) {
             return std::nullopt;
         }
@@ -77,7 +77,7 @@ struct ChecksumWalk {
         if ((extension & blanksAlwaysCount) != 0) {
             sum = static_cast<uint16_t>(sum + v);
             if ((extension & wideCodepoints) == 0 &&
-                cell.content_tag() == ContentTag::text_with_grapheme) {
+                cell.content_tag() == ContentTag::textWithGrapheme) {
                 for (uint32_t extra : page.grapheme(cell)) {
                     sum = static_cast<uint16_t>(sum + (extra & 0xFFFF));
                 }

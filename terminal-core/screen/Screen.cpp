@@ -162,13 +162,13 @@ Status Screen::applyCursorStyle() noexcept {
         hint = *id;
         return Status::success();
     }
-    const CapacityAdjustment adjustment = id.error() == CoreError::StyleSetOutOfMemory
+    const CapacityAdjustment adjustment = id.error() == CoreError::styleSetOutOfMemory
                                               ? CapacityAdjustment::styles
                                               : CapacityAdjustment::none;
     Result<PageNode*> grown = pages_.increaseCapacity(cursor_.pin->node, adjustment);
     if (!grown) {
-        if (grown.error() != CoreError::OutOfSpace) {
-            return CoreError::OutOfMemory;
+        if (grown.error() != CoreError::outOfSpace) {
+            return CoreError::outOfMemory;
         }
         if (Status split = pages_.splitPage(*cursor_.pin); !split) {
             logMessage(LogLevel::error, "page_list", "error cloning rows for split err=",
@@ -182,12 +182,12 @@ Status Screen::applyCursorStyle() noexcept {
         cursor_.styleId = *id;
         return Status::success();
     }
-    if (id.error() == CoreError::StyleSetNeedsRehash || id.error() == CoreError::NeedsRehash) {
+    if (id.error() == CoreError::styleSetNeedsRehash || id.error() == CoreError::needsRehash) {
         logMessage(LogLevel::error, "screen", "style rehash resulted in needs rehash");
         return Status::success();
     }
     logMessage(LogLevel::error, "screen", "style addition failed after capacity increase");
-    return CoreError::OutOfMemory;
+    return CoreError::outOfMemory;
 }
 
 void Screen::cursorPageReplaced() noexcept {
@@ -614,8 +614,8 @@ void Screen::swapCells(Page& page, uint16_t y, uint16_t a, uint16_t b) noexcept 
     Cell& cb = cells[b];
     const uint32_t keyA = page.offsetOf(ca);
     const uint32_t keyB = page.offsetOf(cb);
-    const bool graphemeA = ca.content_tag() == ContentTag::text_with_grapheme;
-    const bool graphemeB = cb.content_tag() == ContentTag::text_with_grapheme;
+    const bool graphemeA = ca.content_tag() == ContentTag::textWithGrapheme;
+    const bool graphemeB = cb.content_tag() == ContentTag::textWithGrapheme;
     if (graphemeA || graphemeB) {
         swapMapEntries(page.graphemeMap, page.memory, keyA, graphemeA, keyB, graphemeB);
     }

@@ -10,8 +10,8 @@ namespace zaririrovi {
 namespace {
 
 bool graphemeSpaceError(CoreError error) noexcept {
-    return error == CoreError::GraphemeAllocOutOfMemory ||
-           error == CoreError::GraphemeMapOutOfMemory;
+    return error == CoreError::graphemeAllocOutOfMemory ||
+           error == CoreError::graphemeMapOutOfMemory;
 }
 
 // Stores codepoints as the grapheme data of a cell that has none.
@@ -21,16 +21,16 @@ Status storeGraphemes(Page& page, Row& row, Cell& cell, std::span<const uint32_t
     Result<uint32_t> chunk =
         page.graphemeAlloc.allocateChunks(page.memory, (n + perChunk - 1) / perChunk);
     if (!chunk) {
-        return CoreError::GraphemeAllocOutOfMemory;
+        return CoreError::graphemeAllocOutOfMemory;
     }
     Result<GraphemeMap::Entry> put = page.graphemeMap.getOrPut(page.memory, page.offsetOf(cell));
     if (!put) {
         page.graphemeAlloc.free(page.memory, *chunk, n * sizeof(uint32_t));
-        return CoreError::GraphemeMapOutOfMemory;
+        return CoreError::graphemeMapOutOfMemory;
     }
     std::memcpy(page.memory + *chunk, codepoints.data(), n * sizeof(uint32_t));
     *put->value = GraphemeEntry{n, *chunk, 0};
-    cell.set_content_tag(ContentTag::text_with_grapheme);
+    cell.set_content_tag(ContentTag::textWithGrapheme);
     row.set_has_graphemes(true);
     return Status::success();
 }
@@ -75,7 +75,7 @@ Status Screen::setGraphemes(uint16_t x, std::span<const uint32_t> codepoints) no
     }
     logMessage(LogLevel::error, "screen",
                "grapheme set failed after capacity increase err=", stored.error());
-    return CoreError::OutOfMemory;
+    return CoreError::outOfMemory;
 }
 
 }  // namespace zaririrovi

@@ -47,14 +47,14 @@ Result<PageNode*> Screen::growCursorPage(PageNode* node, CapacityAdjustment adju
 Status Screen::insertCursorHyperlink(const HyperlinkSpec& spec) noexcept {
     CursorHyperlink* record = CursorHyperlink::create(general_, spec);
     if (record == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     endHyperlink();
     Page& page = cursor_.pin->node->access();
     Result<StoredHyperlink> stored = page.storeHyperlinkStrings(record->spec());
     if (!stored) {
         CursorHyperlink::destroy(general_, record);
-        return CoreError::StringsOutOfMemory;
+        return CoreError::stringsOutOfMemory;
     }
     Result<uint16_t> id = page.addHyperlink(*stored);
     if (!id) {
@@ -81,13 +81,13 @@ Status Screen::startHyperlink(std::string_view uri,
     Status result;
     for (;;) {
         result = insertCursorHyperlink(spec);
-        if (result.ok() || result.error() == CoreError::OutOfMemory) {
+        if (result.ok() || result.error() == CoreError::outOfMemory) {
             break;
         }
         CapacityAdjustment adjustment = CapacityAdjustment::strings;
-        if (result.error() == CoreError::HyperlinkSetOutOfMemory) {
+        if (result.error() == CoreError::hyperlinkSetOutOfMemory) {
             adjustment = CapacityAdjustment::hyperlinkSet;
-        } else if (result.error() == CoreError::HyperlinkSetNeedsRehash) {
+        } else if (result.error() == CoreError::hyperlinkSetNeedsRehash) {
             adjustment = CapacityAdjustment::none;
         }
         Result<PageNode*> grown = growCursorPage(cursor_.pin->node, adjustment);

@@ -54,7 +54,7 @@ class SearchArray final {
     Status reserve(size_t count) noexcept {
         if (count <= capacity_) return Status::success();
         T* grown = allocator_->allocateArray<T>(count);
-        if (grown == nullptr) return CoreError::OutOfMemory;
+        if (grown == nullptr) return CoreError::outOfMemory;
         if (size_ != 0) std::memcpy(static_cast<void*>(grown), data_, size_ * sizeof(T));
         allocator_->deallocateArray(data_, capacity_);
         data_ = grown;
@@ -63,7 +63,7 @@ class SearchArray final {
     }
     // Room for count more values, at least doubling.
     Status reserveMore(size_t count) noexcept {
-        if (count > SIZE_MAX / sizeof(T) - size_) return CoreError::OutOfMemory;
+        if (count > SIZE_MAX / sizeof(T) - size_) return CoreError::outOfMemory;
         const size_t needed = size_ + count;
         if (needed <= capacity_) return Status::success();
         size_t grown = capacity_ < 8 ? 8 : capacity_;

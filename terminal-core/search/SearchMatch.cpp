@@ -8,7 +8,7 @@ namespace zaririrovi {
 
 Status MatchList::add(const SearchMatch& match) noexcept {
     if (chunks_.size() + match.chunkCount > std::numeric_limits<uint32_t>::max()) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     if (Status s = matches_.reserveMore(1); !s) return s;
     if (Status s = chunks_.append(match.chunks, match.chunkCount); !s) return s;

@@ -75,7 +75,7 @@ Result<size_t> SearchWindow::appendPage(const PageList& list, PageNode* node, bo
     added = false;
     Result<PageView> view = list.cloneCompressed(node, pageCopies_);
     if (!view) {
-        if (view.error() == CoreError::OutOfMemory) return CoreError::OutOfMemory;
+        if (view.error() == CoreError::outOfMemory) return CoreError::outOfMemory;
         logMessage(LogLevel::error, SearchLogScope::window,
                    "failed to clone compressed terminal page");
         clear();
@@ -105,7 +105,7 @@ Result<size_t> SearchWindow::appendPage(const PageList& list, PageNode* node, bo
         if (!text_.push('\n') || !map_.push(lastEntry)) {
             text_.truncate(before);
             map_.truncate(before);
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
     }
     const size_t bytes = text_.size() - before;

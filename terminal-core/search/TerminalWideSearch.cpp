@@ -131,7 +131,7 @@ void TerminalWideSearch::fillSlots() noexcept {
         if (screen == nullptr || slot.search != nullptr) continue;
         void* memory = allocator_.allocate(sizeof(ScreenSearch), alignof(ScreenSearch));
         if (memory == nullptr) {
-            logKeyed("error initializing screen search for key=", key, CoreError::OutOfMemory);
+            logKeyed("error initializing screen search for key=", key, CoreError::outOfMemory);
             continue;
         }
         auto* search = new (memory) ScreenSearch(allocator_, *screen);

@@ -43,8 +43,8 @@ Status readStyles(RecordPayloadReader& in, Page& page, uint16_t count, StoredIdR
     for (uint32_t i = 0; i < count; ++i) {
         Result<const std::byte*> at = item(in, staging);
         if (!at) {
-            return at.error() == CoreError::EndOfStream ? CoreError::EndOfStream
-                                                        : CoreError::ReadFailed;
+            return at.error() == CoreError::endOfStream ? CoreError::endOfStream
+                                                        : CoreError::readFailed;
         }
         const auto id = le::load<uint16_t>(*at);
         if (id == 0 || remap.seen(id)) continue;
@@ -61,7 +61,7 @@ Status readStyles(RecordPayloadReader& in, Page& page, uint16_t count, StoredIdR
 
 // A declared string length checked against the bytes left before anything is allocated.
 Status checkLength(const RecordPayloadReader& in, uint32_t length) {
-    return length > in.remaining() ? Status(CoreError::EndOfStream) : Status::success();
+    return length > in.remaining() ? Status(CoreError::endOfStream) : Status::success();
 }
 
 // Reads a string of `length` bytes into the page's string storage. None when the storage is
@@ -71,7 +71,7 @@ Result<std::optional<PageString>> readString(RecordPayloadReader& in, Page& page
     if (Status fits = checkLength(in, length); !fits) return fits.error();
     Result<PageString> stored = page.readString(in, length);
     if (stored) return std::optional<PageString>(*stored);
-    if (stored.error() != CoreError::StringsOutOfMemory) return stored.error();
+    if (stored.error() != CoreError::stringsOutOfMemory) return stored.error();
     if (Status skipped = in.skip(length); !skipped) return skipped.error();
     return std::optional<PageString>{};
 }
@@ -81,7 +81,7 @@ Result<uint16_t> readHyperlink(RecordPayloadReader& in, Page& page) {
     Result<uint8_t> kind = value<uint8_t>(in);
     if (!kind) return kind.error();
     if (*kind != SnapshotValues::implicitIdKind && *kind != SnapshotValues::explicitIdKind) {
-        return CoreError::InvalidKind;
+        return CoreError::invalidKind;
     }
     StoredHyperlink link;
     std::optional<PageString> explicitId;
@@ -231,7 +231,7 @@ Status readRow(RecordPayloadReader& in, Page& page, uint16_t y, const StoredIdRe
     row.set_continues_previous((flags & Format::wrapContinuationFlag) != 0);
     const auto prompt = static_cast<uint8_t>((flags >> Format::promptShift) & 0x3);
     row.set_prompt_kind(prompt == 3 ? PromptKind::none : static_cast<PromptKind>(prompt));
-    if (count > page.cols) return CoreError::InvalidRowCellCount;
+    if (count > page.cols) return CoreError::invalidRowCellCount;
 
     const CellEncoding encoding = Format::encodingOf(flags);
     const size_t width = Format::bytesPerCell(encoding);
@@ -308,8 +308,8 @@ Status readGraphemes(RecordPayloadReader& in, Page& page) {
 Status decodeWithRemaps(RecordPayloadReader& in, Page& page, uint16_t styleRecords,
                         uint16_t hyperlinkRecords, StoredIdRemap& styles,
                         StoredIdRemap& hyperlinks) {
-    if (styleRecords != 0 && !styles.allocate()) return CoreError::OutOfMemory;
-    if (hyperlinkRecords != 0 && !hyperlinks.allocate()) return CoreError::OutOfMemory;
+    if (styleRecords != 0 && !styles.allocate()) return CoreError::outOfMemory;
+    if (hyperlinkRecords != 0 && !hyperlinks.allocate()) return CoreError::outOfMemory;
     if (Status s = readStyles(in, page, styleRecords, styles); !s) return s;
     if (Status s = readHyperlinks(in, page, hyperlinkRecords, hyperlinks); !s) return s;
     const StoredIdRemaps remaps{styles.table(), hyperlinks.table()};

@@ -23,7 +23,7 @@ Status PageRecordReader::open(SnapshotInput& input, const RecordHeader& header) 
     freeBuffer();
     payload_.emplace(input, header);
     if (!header.is(RecordTag::page)) {
-        return CoreError::UnexpectedRecordTag;
+        return CoreError::unexpectedRecordTag;
     }
     PageRecordHeader::Bytes bytes{};
     if (Status read = payload_->readExact(bytes); !read) {
@@ -31,13 +31,13 @@ Status PageRecordReader::open(SnapshotInput& input, const RecordHeader& header) 
     }
     header_ = PageRecordHeader::decode(bytes);
     if (header_.cols == 0 || header_.rows == 0) {
-        return CoreError::InvalidDimensions;
+        return CoreError::invalidDimensions;
     }
     if (capacity().pageSize() >= pageSizeLimit) {
-        return CoreError::PageTooLarge;
+        return CoreError::pageTooLarge;
     }
     if (header.length < minimumPayload(header_)) {
-        return CoreError::EndOfStream;
+        return CoreError::endOfStream;
     }
     const uint64_t rest = payload_->remaining();
     if (payload_->window().size() == rest || rest > maxBufferedPayload) {
@@ -45,7 +45,7 @@ Status PageRecordReader::open(SnapshotInput& input, const RecordHeader& header) 
     }
     buffer_ = static_cast<std::byte*>(allocator_.allocate(static_cast<size_t>(rest), 16));
     if (buffer_ == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     bufferSize_ = static_cast<size_t>(rest);
     return payload_->readExact({buffer_, bufferSize_});
@@ -53,10 +53,10 @@ Status PageRecordReader::open(SnapshotInput& input, const RecordHeader& header) 
 
 Status PageRecordReader::decodeInto(Page& page) noexcept {
     if (!payload_) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
     if (page.capacity != capacity()) {
-        return CoreError::InvalidDestinationCapacity;
+        return CoreError::invalidDestinationCapacity;
     }
     page.cols = header_.cols;
     page.rows = header_.rows;
@@ -66,7 +66,7 @@ Status PageRecordReader::decodeInto(Page& page) noexcept {
         decoded = decodePagePayload(buffered, allocator_, page, header_.styleRecords,
                                     header_.hyperlinkRecords);
         if (decoded && buffered.remaining() != 0) {
-            decoded = CoreError::PayloadNotExhausted;
+            decoded = CoreError::payloadNotExhausted;
         }
         freeBuffer();
     } else {

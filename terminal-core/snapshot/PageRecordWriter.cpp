@@ -122,7 +122,7 @@ Status writeRow(PayloadBuffer& out, const Page& page, uint16_t y) {
     const uint64_t any = orOf(cells, n);
     if ((any & Cell::widthKindMask) != 0 &&
         !wideCellsValid(cells, n, page.cols, row.soft_wrapped())) {
-        return CoreError::InvalidWideCell;
+        return CoreError::invalidWideCell;
     }
     const CellEncoding encoding = Format::encodingFor(any);
     const size_t bytes = Format::rowHeaderSize + n * Format::bytesPerCell(encoding);
@@ -163,7 +163,7 @@ Status writeGraphemes(PayloadBuffer& out, const Page& page) {
         for (uint16_t x = 0; x < page.cols; ++x) {
             if (cells[x].content_tag() != ContentTag::text_with_grapheme) continue;
             const std::span<const uint32_t> codepoints = page.grapheme(cells[x]);
-            if (codepoints.size() > Format::maxGraphemeCodepoints) return CoreError::TooManyGraphemes;
+            if (codepoints.size() > Format::maxGraphemeCodepoints) return CoreError::tooManyGraphemes;
             const size_t bytes = Format::graphemeRecordHeaderSize + 4 * codepoints.size();
             if (Status room = out.reserve(bytes); !room) return room;
             std::byte* p = out.tail();

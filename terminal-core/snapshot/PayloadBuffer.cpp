@@ -11,13 +11,13 @@ Status PayloadBuffer::reserve(size_t n) noexcept {
         return Status::success();
     }
     if (n > std::numeric_limits<size_t>::max() / 2 - length_) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     const size_t needed = length_ + n;
     const size_t capacity = std::max({needed, capacity_ * 2, minimumCapacity});
     auto* grown = static_cast<std::byte*>(allocator_->allocate(capacity, 16));
     if (grown == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     if (length_ != 0) {
         std::memcpy(grown, bytes_, length_);

@@ -26,7 +26,7 @@ Status SnapshotFileHeader::read(SnapshotInput& input) noexcept {
         return status;
     }
     if (std::memcmp(got.data(), magic, sizeof magic) != 0) {
-        return CoreError::InvalidMagic;
+        return CoreError::invalidMagic;
     }
     std::array<std::byte, 2> version{};
     if (Status status = input.readExact(version); !status) {
@@ -34,7 +34,7 @@ Status SnapshotFileHeader::read(SnapshotInput& input) noexcept {
     }
     return le::load<uint16_t>(version.data()) == SnapshotFileHeader::version
                ? Status::success()
-               : Status(CoreError::UnsupportedVersion);
+               : Status(CoreError::unsupportedVersion);
 }
 
 std::array<std::byte, 6> RecordHeader::tagLength(uint16_t tag, uint32_t length) noexcept {

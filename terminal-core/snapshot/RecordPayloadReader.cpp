@@ -31,7 +31,7 @@ RecordPayloadReader RecordPayloadReader::overBytes(std::span<const std::byte> by
 
 Status RecordPayloadReader::refill() noexcept {
     if (slice_ || unread_ == 0) {
-        return CoreError::EndOfStream;
+        return CoreError::endOfStream;
     }
     const size_t want = static_cast<size_t>(std::min<uint64_t>(unread_, buffer_.size()));
     Result<size_t> got = input_->read(std::span(buffer_).first(want));
@@ -39,7 +39,7 @@ Status RecordPayloadReader::refill() noexcept {
         return got.error();
     }
     if (*got == 0) {
-        return CoreError::EndOfStream;
+        return CoreError::endOfStream;
     }
     running_ = Crc32c::update(running_, std::span(buffer_).first(*got));
     unread_ -= *got;
@@ -54,7 +54,7 @@ Result<size_t> RecordPayloadReader::read(std::span<std::byte> out) noexcept {
     }
     if (at_ == end_) {
         if (Status filled = refill(); !filled) {
-            return filled.error() == CoreError::EndOfStream ? Result<size_t>(size_t{0})
+            return filled.error() == CoreError::endOfStream ? Result<size_t>(size_t{0})
                                                             : Result<size_t>(filled.error());
         }
     }
@@ -80,7 +80,7 @@ Status RecordPayloadReader::skip(uint64_t n) noexcept {
 
 Status RecordPayloadReader::finish() noexcept {
     if (remaining() != 0) {
-        return CoreError::PayloadNotExhausted;
+        return CoreError::payloadNotExhausted;
     }
     if (input_ == nullptr) {
         return Status::success();
@@ -91,7 +91,7 @@ Status RecordPayloadReader::finish() noexcept {
                                  {data_, end_});
     }
     if ((running ^ header_.checksum) != 0xFFFFFFFF) {
-        return CoreError::InvalidChecksum;
+        return CoreError::invalidChecksum;
     }
     if (slice_) {
         input_->consume(end_);

@@ -12,7 +12,7 @@ Status RecordWriter::finishRecord() noexcept {
     const std::span<const std::byte> payload = payload_.bytes();
     Status status;
     if (payload.size() > payloadLimit_) {
-        status = CoreError::PayloadTooLarge;
+        status = CoreError::payloadTooLarge;
     } else {
         RecordHeader header;
         header.tag = tag_;

@@ -103,7 +103,7 @@ Status SnapshotColors::writePalette(PayloadBuffer& out, const DynamicPalette& pa
     const Palette& current = palette.current();
     for (size_t i = 0; i < 256; ++i) {
         if (!palette.isChanged(static_cast<uint8_t>(i)) && current[i] != defaults[i]) {
-            return CoreError::InvalidPalette;
+            return CoreError::invalidPalette;
         }
     }
     const size_t changed = palette.changed().count();

@@ -36,16 +36,16 @@ Status SnapshotValues::writeStyle(PayloadBuffer& out, const Style& style) noexce
 Status SnapshotValues::writeHyperlink(PayloadBuffer& out, const HyperlinkSpec& link) noexcept {
     const bool implicit = link.idKind == HyperlinkIdKind::implicit;
     if (link.uri.empty()) {
-        return CoreError::InvalidUri;
+        return CoreError::invalidUri;
     }
     if (link.uri.size() > maxStringLength) {
-        return CoreError::StringTooLong;
+        return CoreError::stringTooLong;
     }
     if (!implicit && link.explicitId.empty()) {
-        return CoreError::InvalidExplicitId;
+        return CoreError::invalidExplicitId;
     }
     if (!implicit && link.explicitId.size() > maxStringLength) {
-        return CoreError::StringTooLong;
+        return CoreError::stringTooLong;
     }
     const size_t idBytes = implicit ? 0 : link.explicitId.size();
     if (Status room = out.reserve(1 + 4 + idBytes + 4 + link.uri.size()); !room) {

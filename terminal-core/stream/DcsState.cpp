@@ -62,7 +62,7 @@ void DcsState::hook(const Parser::Dcs& dcs, Allocator& allocator) noexcept {
             if (bytes_ == nullptr) {
                 logMessage(
                     LogLevel::info, LogScope::terminalDcs,
-                    "error initializing DCS hook, will ignore hook err=", CoreError::OutOfMemory);
+                    "error initializing DCS hook, will ignore hook err=", CoreError::outOfMemory);
                 return;
             }
             allocator_ = &allocator;
@@ -79,7 +79,7 @@ Status DcsState::grow() noexcept {
     if (capacity > limit_) capacity = static_cast<size_t>(limit_);
     if (capacity <= capacity_) capacity = capacity_ + 1;
     uint8_t* grown = allocator_->allocateArray<uint8_t>(capacity);
-    if (grown == nullptr) return CoreError::OutOfMemory;
+    if (grown == nullptr) return CoreError::outOfMemory;
     std::memcpy(grown, bytes_, length_);
     allocator_->deallocateArray(bytes_, capacity_);
     bytes_ = grown;
@@ -102,14 +102,14 @@ void DcsState::put(uint8_t byte) noexcept {
             return;
         case Kind::decrqss:
             if (requestCount_ >= maxDecrqssBytes) {
-                fail(CoreError::OutOfMemory);
+                fail(CoreError::outOfMemory);
                 return;
             }
             request_[requestCount_++] = byte;
             return;
         case Kind::xtgettcap:
             if (length_ >= limit_) {
-                fail(CoreError::OutOfMemory);
+                fail(CoreError::outOfMemory);
                 return;
             }
             if (length_ == capacity_) {

@@ -106,8 +106,8 @@ void PendingSequence::record(std::string_view written, bool inSequence, bool inC
 }
 
 Status PendingSequence::writeCanonical(ReplyBuilder& out) const noexcept {
-    if (!enabled_) return CoreError::ContinuationDisabled;
-    if (overflow_) return CoreError::ContinuationUnavailable;
+    if (!enabled_) return CoreError::continuationDisabled;
+    if (overflow_) return CoreError::continuationUnavailable;
     return writeCanonicalPending(bytes(), out);
 }
 

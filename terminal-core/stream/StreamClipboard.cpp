@@ -56,7 +56,7 @@ Status writeOsc52Reply(TerminalStreamHandler& handler, char letter, bool bel,
     char* buffer = stack.data();
     if (total > stack.size()) {
         buffer = allocator.allocateArray<char>(total);
-        if (buffer == nullptr) return CoreError::OutOfMemory;
+        if (buffer == nullptr) return CoreError::outOfMemory;
     }
     char* out = buffer;
     std::memcpy(out, "\x1b]52;", 5);

@@ -121,12 +121,12 @@ void TerminalStreamHandler::colorOperation(const osc::ColorOperation& command) n
                     }
                 }
                 break;
-            case ColorOperationTag::reset_palette:
+            case ColorOperationTag::resetPalette:
                 if (colors.palette.resetChanged()) {
                     terminal_->flags.set(TerminalFlags::colorsChangedBit, true);
                 }
                 break;
-            case ColorOperationTag::reset_special: break;
+            case ColorOperationTag::resetSpecial: break;
         }
     }
     if (!reply.status().ok()) {

@@ -10,7 +10,7 @@ void TerminalStreamHandler::oscDispatch(const OscCommand& command) noexcept {
         case OscCommandKind::invalid:
             logMessage(LogLevel::warning, LogScope::stream, "invalid OSC, should never happen");
             return;
-        case OscCommandKind::change_window_title: {
+        case OscCommandKind::changeWindowTitle: {
             const auto& title = *command.get<osc::ChangeWindowTitle>();
             if (validateUtf8(title.title)) {
                 windowTitle(title);
@@ -19,59 +19,59 @@ void TerminalStreamHandler::oscDispatch(const OscCommand& command) noexcept {
             }
             return;
         }
-        case OscCommandKind::change_window_icon:
+        case OscCommandKind::changeWindowIcon:
             logIgnoredIconChange(*command.get<osc::ChangeWindowIcon>());
             return;
-        case OscCommandKind::semantic_prompt:
+        case OscCommandKind::semanticPrompt:
             semanticPrompt(*command.get<osc::SemanticPrompt>());
             return;
-        case OscCommandKind::clipboard_contents:
+        case OscCommandKind::clipboardContents:
             clipboardContents(*command.get<osc::ClipboardContents>());
             return;
-        case OscCommandKind::report_pwd: reportPwd(*command.get<osc::ReportPwd>()); return;
-        case OscCommandKind::mouse_shape: mouseShape(*command.get<osc::MouseShape>()); return;
-        case OscCommandKind::color_operation:
+        case OscCommandKind::reportPwd: reportPwd(*command.get<osc::ReportPwd>()); return;
+        case OscCommandKind::mouseShape: mouseShape(*command.get<osc::MouseShape>()); return;
+        case OscCommandKind::colorOperation:
             colorOperation(*command.get<osc::ColorOperation>());
             return;
-        case OscCommandKind::kitty_color_protocol:
+        case OscCommandKind::kittyColorProtocol:
             kittyColorProtocol(*command.get<osc::KittyColorProtocol>());
             return;
-        case OscCommandKind::show_desktop_notification:
+        case OscCommandKind::showDesktopNotification:
             if (host.desktopNotification) {
                 const auto& notification = *command.get<osc::ShowDesktopNotification>();
                 host.desktopNotification({notification.title, notification.body});
             }
             return;
-        case OscCommandKind::hyperlink_start:
+        case OscCommandKind::hyperlinkStart:
             startHyperlink(*command.get<osc::HyperlinkStart>());
             return;
-        case OscCommandKind::hyperlink_end: endHyperlink(); return;
-        case OscCommandKind::conemu_progress_report:
+        case OscCommandKind::hyperlinkEnd: endHyperlink(); return;
+        case OscCommandKind::conemuProgressReport:
             if (host.progressReport) {
                 const auto& report = *command.get<osc::ConemuProgressReport>();
                 host.progressReport({report.state, report.progress.value_or(ProgressRecord::absent)});
             }
             return;
-        case OscCommandKind::kitty_clipboard_protocol:
+        case OscCommandKind::kittyClipboardProtocol:
             kittyClipboard(*command.get<osc::KittyClipboardProtocol>());
             return;
-        case OscCommandKind::drag_and_drop: dragAndDrop(*command.get<osc::DragAndDrop>()); return;
-        case OscCommandKind::program_status:
+        case OscCommandKind::dragAndDrop: dragAndDrop(*command.get<osc::DragAndDrop>()); return;
+        case OscCommandKind::programStatus:
             agentStatus(*command.get<osc::ProgramStatus>());
             return;
         case OscCommandKind::unknown: unhandledOsc(*command.get<osc::Unknown>()); return;
-        case OscCommandKind::conemu_sleep:
-        case OscCommandKind::conemu_show_message_box:
-        case OscCommandKind::conemu_change_tab_title:
-        case OscCommandKind::conemu_wait_input:
-        case OscCommandKind::conemu_guimacro:
-        case OscCommandKind::conemu_run_process:
-        case OscCommandKind::conemu_output_environment_variable:
-        case OscCommandKind::conemu_xterm_emulation:
-        case OscCommandKind::conemu_comment:
-        case OscCommandKind::kitty_text_sizing:
-        case OscCommandKind::hierarchical_context:
-        case OscCommandKind::kitty_notification: return;
+        case OscCommandKind::conemuSleep:
+        case OscCommandKind::conemuShowMessageBox:
+        case OscCommandKind::conemuChangeTabTitle:
+        case OscCommandKind::conemuWaitInput:
+        case OscCommandKind::conemuGuimacro:
+        case OscCommandKind::conemuRunProcess:
+        case OscCommandKind::conemuOutputEnvironmentVariable:
+        case OscCommandKind::conemuXtermEmulation:
+        case OscCommandKind::conemuComment:
+        case OscCommandKind::kittyTextSizing:
+        case OscCommandKind::hierarchicalContext:
+        case OscCommandKind::kittyNotification: return;
     }
 }
 

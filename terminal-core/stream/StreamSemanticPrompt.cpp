@@ -20,7 +20,7 @@ public:
         if (data_ == nullptr) {
             logMessage(LogLevel::warning, LogScope::streamTerminal,
                        "error allocating semantic prompt command line err=",
-                       CoreError::OutOfMemory);
+                       CoreError::outOfMemory);
             return;
         }
         length_ = options.commandLine(std::span<char>(data_, capacity_));
@@ -47,19 +47,19 @@ void TerminalStreamHandler::semanticPrompt(const osc::SemanticPrompt& command) n
     const SemanticPromptOptions options(command.options);
     SemanticPromptRecord record;
     switch (command.action) {
-        case SemanticPromptAction::fresh_line:
+        case SemanticPromptAction::freshLine:
             return;
-        case SemanticPromptAction::new_prompt:
-        case SemanticPromptAction::new_command:
-        case SemanticPromptAction::prompt_start:
+        case SemanticPromptAction::newPrompt:
+        case SemanticPromptAction::newCommand:
+        case SemanticPromptAction::promptStart:
             record.kind = SemanticPromptEvent::promptStarted;
             if (const auto kind = options.promptKind()) record.promptKind = static_cast<uint32_t>(*kind);
             break;
-        case SemanticPromptAction::input_start:
-        case SemanticPromptAction::input_start_until_eol:
+        case SemanticPromptAction::inputStart:
+        case SemanticPromptAction::inputStartUntilEol:
             record.kind = SemanticPromptEvent::inputStarted;
             break;
-        case SemanticPromptAction::output_start: {
+        case SemanticPromptAction::outputStart: {
             const CommandLineBuffer commandLine(terminal_->allocator(), options,
                                                 command.options.size());
             record.kind = SemanticPromptEvent::outputStarted;
@@ -67,7 +67,7 @@ void TerminalStreamHandler::semanticPrompt(const osc::SemanticPrompt& command) n
             host.semanticPromptReport(record);
             return;
         }
-        case SemanticPromptAction::command_end: {
+        case SemanticPromptAction::commandEnd: {
             record.kind = SemanticPromptEvent::commandEnded;
             const auto status = options.exitStatus();
             record.exitStatusPresent = status.has_value();

@@ -12,7 +12,7 @@
 namespace zaririrovi {
 
 Status TerminalStreamHandler::setTerminalName(std::string_view name) noexcept {
-    if (name.size() > maxTerminalName) return CoreError::InvalidValue;
+    if (name.size() > maxTerminalName) return CoreError::invalidValue;
     if (!name.empty()) std::memcpy(terminalName_, name.data(), name.size());
     terminalNameLength_ = static_cast<uint8_t>(name.size());
     return Status::success();

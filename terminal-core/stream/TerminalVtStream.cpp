@@ -37,9 +37,9 @@ void TerminalVtStream::setCaptureLimit(uint64_t limit) noexcept {
 }
 
 Status TerminalVtStream::replayPending(const uint8_t* bytes, size_t length) noexcept {
-    if (bytes == nullptr && length != 0) return CoreError::InvalidContinuation;
-    if (!pending_.enabled()) return CoreError::ContinuationDisabled;
-    if (!atRest()) return CoreError::InvalidContinuation;
+    if (bytes == nullptr && length != 0) return CoreError::invalidContinuation;
+    if (!pending_.enabled()) return CoreError::continuationDisabled;
+    if (!atRest()) return CoreError::invalidContinuation;
     const std::string_view input = text(bytes, length);
 
     // What the record would hold after feeding the bytes, found without feeding them.
@@ -51,9 +51,9 @@ Status TerminalVtStream::replayPending(const uint8_t* bytes, size_t length) noex
                     scanner.decoder().inSequence());
     ReplyBuffer<256> canonical(&handler_.terminal().allocator());
     if (Status written = expected.writeCanonical(canonical); !written.ok()) {
-        return written.error() == CoreError::WriteFailed ? CoreError::OutOfMemory : written;
+        return written.error() == CoreError::writeFailed ? CoreError::outOfMemory : written;
     }
-    if (canonical.view() != input) return CoreError::InvalidContinuation;
+    if (canonical.view() != input) return CoreError::invalidContinuation;
 
     write(bytes, length);
     return Status::success();

@@ -76,7 +76,7 @@ std::optional<DndEvent> DndExchange::handle(std::string_view metadata,
             if (state_ == nullptr) {
                 void* memory = allocator_.allocate(sizeof(DndState), alignof(DndState));
                 if (memory == nullptr) {
-                    status = CoreError::OutOfMemory;
+                    status = CoreError::outOfMemory;
                     break;
                 }
                 state_ = new (memory) DndState(allocator_);

@@ -43,7 +43,7 @@ Status DynamicPalette::changeDefault(Allocator& allocator, const Palette& table)
         if (owned_ == nullptr) {
             Palette* copy = allocator.allocateArray<Palette>(1);
             if (copy == nullptr) {
-                return CoreError::OutOfMemory;
+                return CoreError::outOfMemory;
             }
             owned_ = copy;
             ownedAllocator_ = &allocator;

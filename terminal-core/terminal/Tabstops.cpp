@@ -45,7 +45,7 @@ Result<Tabstops> Tabstops::create(Allocator& allocator, uint16_t columns) noexce
         const size_t length = (columns - inlineColumns + 7) / 8;
         void* memory = allocator.allocate(length, 1);
         if (memory == nullptr) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         stops.extra_ = static_cast<uint8_t*>(memory);
         stops.extraLength_ = length;

@@ -20,7 +20,7 @@ Terminal::~Terminal() {
 Result<Screen*> Terminal::makeScreen(const ScreenOptions& options) noexcept {
     void* memory = general_.allocate(sizeof(Screen), alignof(Screen));
     if (memory == nullptr) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     auto* screen = new (memory) Screen(general_, pageMemory_);
     if (Status built = screen->init(options); !built) {
@@ -52,7 +52,7 @@ void Terminal::freeScreen(Screen* screen) noexcept {
 
 Status Terminal::init(TerminalOptions options) noexcept {
     if (options.columns == 0 || options.rows == 0) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
     cursorDefaults.styleIsDefault = true;
     cursorDefaults.shape = options.defaultCursorShape;
@@ -79,7 +79,7 @@ Status Terminal::init(TerminalOptions options) noexcept {
         freeScreen(screens_[0]);
         screens_[0] = nullptr;
         active_ = nullptr;
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     tabstops = std::move(*stops);
     colors = std::move(options.colors);

@@ -12,7 +12,7 @@ namespace {
 
 // Turns a wide character into an empty narrow cell that keeps its style.
 void dropWide(Page& page, Cell& cell) noexcept {
-    if (cell.content_tag() == ContentTag::text_with_grapheme) {
+    if (cell.content_tag() == ContentTag::textWithGrapheme) {
         page.clearGrapheme(cell);
     }
     cell.set_codepoint(0);
@@ -40,7 +40,7 @@ void Terminal::splitWideAt(uint16_t column) noexcept {
     Cell* cells = page.cells(row);
     const uint16_t width = page.cols;
     if (column >= width) {
-        if (row.soft_wrapped() && cells[width - 1].width_kind() == WidthKind::spacer_head) {
+        if (row.soft_wrapped() && cells[width - 1].width_kind() == WidthKind::spacerHead) {
             clearCells(page, y, static_cast<uint16_t>(width - 1), 1);
         }
         return;
@@ -50,7 +50,7 @@ void Terminal::splitWideAt(uint16_t column) noexcept {
         const Screen::RowRef previous = s.activeRow(static_cast<uint16_t>(cursor.y - 1));
         Cell* above = previous.cells();
         const uint16_t lastColumn = static_cast<uint16_t>(previous.page().cols - 1);
-        if (above[lastColumn].width_kind() == WidthKind::spacer_head) {
+        if (above[lastColumn].width_kind() == WidthKind::spacerHead) {
             clearCells(previous.page(), previous.y, lastColumn, 1);
             previous.row().set_dirty(true);
         }
@@ -77,7 +77,7 @@ void Terminal::unwrapCursorRow() noexcept {
     }
     Page& page = cursor.pin->node->access();
     const uint16_t last = static_cast<uint16_t>(page.cols - 1);
-    if (page.cells(row)[last].width_kind() == WidthKind::spacer_head) {
+    if (page.cells(row)[last].width_kind() == WidthKind::spacerHead) {
         clearCells(page, cursor.pin->y, last, 1);
     }
 }
@@ -90,10 +90,10 @@ void Terminal::fixMarginWide(const Screen::RowRef& ref) noexcept {
     // A spacer head only ever ends a soft-wrapped row: the row word answers for the others
     // without loading their last cell.
     if ((region.right == last || region.left <= 1) && row.soft_wrapped() &&
-        cells[last].width_kind() == WidthKind::spacer_head) {
+        cells[last].width_kind() == WidthKind::spacerHead) {
         cells[last].set_width_kind(WidthKind::narrow);
     }
-    if (region.left > 0 && cells[region.left].width_kind() == WidthKind::spacer_tail) {
+    if (region.left > 0 && cells[region.left].width_kind() == WidthKind::spacerTail) {
         dropWide(page, cells[region.left - 1]);
         cells[region.left].set_width_kind(WidthKind::narrow);
     }
@@ -113,7 +113,7 @@ void Terminal::insertBlanks(uint16_t n) noexcept {
     Page& page = cursor.pin->node->access();
     const uint16_t y = cursor.pin->y;
     Cell* cells = page.cells(*cursor.row);
-    if (cells[x].width_kind() == WidthKind::spacer_tail && x > 0) {
+    if (cells[x].width_kind() == WidthKind::spacerTail && x > 0) {
         clearCells(page, y, static_cast<uint16_t>(x - 1), 2);
     }
     if (cells[region.right].width_kind() == WidthKind::wide && region.right + 1 < cols_) {
@@ -205,7 +205,7 @@ void Terminal::eraseLine(EraseLineMode mode, bool selective) noexcept {
     switch (mode) {
         case EraseLineMode::right:
             first = cursor.x;
-            if (first > 0 && cells[first].width_kind() == WidthKind::spacer_tail) {
+            if (first > 0 && cells[first].width_kind() == WidthKind::spacerTail) {
                 --first;
             }
             unwrapCursorRow();

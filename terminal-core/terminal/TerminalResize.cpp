@@ -19,7 +19,7 @@ uint32_t pixels(uint16_t cells, uint32_t cellSize) noexcept {
 
 Status Terminal::resize(const ResizeRequest& request) noexcept {
     if (request.cols == 0 || request.rows == 0) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
     const uint32_t oldWidthPx = widthPx;
     const uint32_t oldHeightPx = heightPx;
@@ -44,7 +44,7 @@ Status Terminal::resize(const ResizeRequest& request) noexcept {
         Result<Tabstops> made = Tabstops::create(general_, request.cols);
         if (!made) {
             undo();
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         stops = std::move(*made);
     }

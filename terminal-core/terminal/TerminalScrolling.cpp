@@ -55,7 +55,7 @@ Status Terminal::index() noexcept {
             cursor.semanticContent = SemanticContent::output;
             cursor.semanticEndsAtLine = false;
         } else {
-            cursor.row->set_prompt_kind(PromptKind::prompt_continuation);
+            cursor.row->set_prompt_kind(PromptKind::promptContinuation);
         }
     }
     return result;

@@ -23,7 +23,7 @@ void startPrompt(Screen& screen, const SemanticPromptOptions& options) noexcept 
     const auto kind = options.promptKind();
     const bool continuation =
         kind == SemanticPromptKind::continuation || kind == SemanticPromptKind::secondary;
-    cursor.row->set_prompt_kind(continuation ? PromptKind::prompt_continuation
+    cursor.row->set_prompt_kind(continuation ? PromptKind::promptContinuation
                                              : PromptKind::prompt);
 }
 
@@ -40,31 +40,31 @@ Status Terminal::semanticPrompt(const osc::SemanticPrompt& command) noexcept {
     ScreenCursor& cursor = s.cursor();
     const SemanticPromptOptions options(command.options);
     switch (command.action) {
-        case SemanticPromptAction::fresh_line:
+        case SemanticPromptAction::freshLine:
             return freshLine(*this);
-        case SemanticPromptAction::new_prompt:
-        case SemanticPromptAction::new_command:
+        case SemanticPromptAction::newPrompt:
+        case SemanticPromptAction::newCommand:
             if (Status moved = freshLine(*this); !moved) return moved;
             startPrompt(s, options);
             if (const auto redraw = options.redraw()) inputReporting.promptRedraw = *redraw;
             if (const auto click = options.clickMode()) s.promptClickMode = *click;
             return Status::success();
-        case SemanticPromptAction::prompt_start:
+        case SemanticPromptAction::promptStart:
             startPrompt(s, options);
             return Status::success();
-        case SemanticPromptAction::input_start:
+        case SemanticPromptAction::inputStart:
             startInput(s, false);
             return Status::success();
-        case SemanticPromptAction::input_start_until_eol:
+        case SemanticPromptAction::inputStartUntilEol:
             startInput(s, true);
             return Status::success();
-        case SemanticPromptAction::output_start:
+        case SemanticPromptAction::outputStart:
             cursor.semanticContent = SemanticContent::output;
             if (cursor.x == 0 && cursor.row->prompt_kind() != PromptKind::none) {
                 cursor.row->set_prompt_kind(PromptKind::none);
             }
             return Status::success();
-        case SemanticPromptAction::command_end:
+        case SemanticPromptAction::commandEnd:
             cursor.semanticContent = SemanticContent::output;
             return Status::success();
     }

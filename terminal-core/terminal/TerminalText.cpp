@@ -23,18 +23,18 @@ Status TerminalText::assign(std::string_view text) noexcept {
         return Status::success();
     }
     if (text.size() == std::numeric_limits<size_t>::max()) {
-        return CoreError::OutOfMemory;
+        return CoreError::outOfMemory;
     }
     const size_t needed = text.size() + 1;
     if (needed > capacity_) {
         const size_t capacity = grownCapacity(needed);
-        if (capacity == 0) return CoreError::OutOfMemory;
+        if (capacity == 0) return CoreError::outOfMemory;
         const bool resized =
             data_ != nullptr && allocator_->resizeInPlace(data_, capacity_, alignof(char), capacity);
         if (!resized) {
             char* grown = allocator_->allocateArray<char>(capacity);
             if (grown == nullptr) {
-                return CoreError::OutOfMemory;
+                return CoreError::outOfMemory;
             }
             // The old text is copied over as the storage moves; the new one replaces it below.
             if (length_ != 0) std::memcpy(grown, data_, length_);

@@ -60,7 +60,7 @@ PlacementKey ImageStorage::takeImplicitPlacementKey(uint32_t imageId) noexcept {
 
 Status ImageStorage::storeImage(Allocator& allocator, const KittyImage& image) noexcept {
     if (images_.contains(image.id)) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
     if (Status status = images_.reserveOne(allocator); !status) {
         return status;
@@ -78,12 +78,12 @@ Status ImageStorage::addPlacement(Allocator& allocator, PageList& list, const Pl
                                   const ImagePlacement& placement, std::optional<Pin> at) noexcept {
     KittyImage* image = images_.find(key.imageId);
     if (image == nullptr || (placement.location == PlacementLocation::pin && !at)) {
-        return CoreError::InvalidValue;
+        return CoreError::invalidValue;
     }
     ImagePlacement* existing = placements_.find(key);
     if (existing == nullptr) {
         if (image->packed >= UINT32_MAX - KittyImage::placementUnit + 1) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         if (Status status = placements_.reserveOne(allocator); !status) {
             return status;

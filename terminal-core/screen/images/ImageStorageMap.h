@@ -48,7 +48,7 @@ public:
         uint32_t next = capacity_ == 0 ? 8 : capacity_;
         while (maxUsed(next) <= live_) {
             if (next > (UINT32_MAX >> 1)) {
-                return CoreError::OutOfMemory;
+                return CoreError::outOfMemory;
             }
             next *= 2;
         }
@@ -140,7 +140,7 @@ private:
     Status rehash(Allocator& allocator, uint32_t capacity) noexcept {
         Slot* fresh = allocator.allocateArray<Slot>(capacity);
         if (fresh == nullptr) {
-            return CoreError::OutOfMemory;
+            return CoreError::outOfMemory;
         }
         for (uint32_t i = 0; i < capacity; ++i) {
             fresh[i].state = State::empty;

@@ -73,7 +73,7 @@ size_t WriteAsciiCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64_t word,
 // The cells whose bits in `mask` equal `expected` and are not grapheme cells, over a vector.
 HWY_INLINE hn::Mask<D64> Overwritable(hn::Vec<D64> v, hn::Vec<D64> mask, hn::Vec<D64> expected) {
     const D64 d64;
-    const auto grapheme = hn::Set(d64, uint64_t(ContentTag::text_with_grapheme));
+    const auto grapheme = hn::Set(d64, uint64_t(ContentTag::textWithGrapheme));
     return hn::AndNot(hn::Eq(hn::And(v, hn::Set(d64, Cell::contentTagMask)), grapheme),
                       hn::Eq(hn::And(v, mask), expected));
 }
@@ -112,7 +112,7 @@ HWY_INLINE size_t OverwriteCells(const uint8_t* HWY_RESTRICT p, size_t n, uint64
     const auto fixed = hn::Set(d64, word);
     auto plain = [&](size_t i) {
         return (raw[i] & kMask) == expected &&
-               (raw[i] & Cell::contentTagMask) != uint64_t(ContentTag::text_with_grapheme) &&
+               (raw[i] & Cell::contentTagMask) != uint64_t(ContentTag::textWithGrapheme) &&
                CellByte<printableOnly>(p[i]);
     };
     size_t i = 0;

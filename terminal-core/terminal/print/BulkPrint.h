@@ -22,7 +22,7 @@ namespace zaririrovi {
 // over such a cell needs no repair of neighbours or side tables.
 inline bool overwritable(Cell cell) noexcept {
     return (cell.raw & (Cell::widthKindMask | Cell::hasHyperlinkMask)) == 0 &&
-           cell.content_tag() != ContentTag::text_with_grapheme;
+           cell.content_tag() != ContentTag::textWithGrapheme;
 }
 
 // Style references given back in runs of equal ids.

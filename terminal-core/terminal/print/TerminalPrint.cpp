@@ -76,7 +76,7 @@ void Terminal::breakWideNeighbours() noexcept {
         if (cursor.x + 1 < page.cols) {
             clearCells(page, cursor.pin->y, static_cast<uint16_t>(cursor.x + 1), 1);
         }
-    } else if (kind == WidthKind::spacer_tail) {
+    } else if (kind == WidthKind::spacerTail) {
         if (cursor.x > 0) {
             clearCells(page, cursor.pin->y, static_cast<uint16_t>(cursor.x - 1), 1);
         }
@@ -86,7 +86,7 @@ void Terminal::breakWideNeighbours() noexcept {
     if (cursor.y > 0 && cursor.x <= 1) {
         const Screen::RowRef above = s.activeRow(static_cast<uint16_t>(cursor.y - 1));
         Cell& last = above.cells()[above.page().cols - 1];
-        if (last.width_kind() == WidthKind::spacer_head) {
+        if (last.width_kind() == WidthKind::spacerHead) {
             last.set_width_kind(WidthKind::narrow);
         }
     }
@@ -103,10 +103,10 @@ void Terminal::printCell(uint32_t codepoint, WidthKind kind) noexcept {
     Page& page = cursor.pin->node->access();
     Row& row = *cursor.row;
     Cell& cell = *cursor.cell;
-    if (cell.content_tag() == ContentTag::text_with_grapheme) {
+    if (cell.content_tag() == ContentTag::textWithGrapheme) {
         page.clearGrapheme(cell);
         if (!anyCellOf(page, row, [](const Cell& c) {
-                return c.content_tag() == ContentTag::text_with_grapheme;
+                return c.content_tag() == ContentTag::textWithGrapheme;
             })) {
             row.set_has_graphemes(false);
         }
@@ -156,7 +156,7 @@ Status Terminal::printWrap() noexcept {
     cursor.semanticContent = content;
     cursor.semanticEndsAtLine = endsAtLine;
     if (content == SemanticContent::prompt) {
-        cursor.row->set_prompt_kind(PromptKind::prompt_continuation);
+        cursor.row->set_prompt_kind(PromptKind::promptContinuation);
     }
     if (wrapped) {
         cursor.row->set_continues_previous(true);
@@ -222,7 +222,7 @@ Status Terminal::printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcep
         }
         if (rightLimit == cols_) {
             cursor.row->set_soft_wrapped(true);
-            printCell(0, WidthKind::spacer_head);
+            printCell(0, WidthKind::spacerHead);
         } else {
             printCell(0, WidthKind::narrow);
         }
@@ -233,7 +233,7 @@ Status Terminal::printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcep
     }
     printCell(cp, WidthKind::wide);
     setCursorColumn(static_cast<uint16_t>(cursor.x + 1));
-    printCell(0, WidthKind::spacer_tail);
+    printCell(0, WidthKind::spacerTail);
     printAdvance(rightLimit);
     return Status::success();
 }
@@ -255,7 +255,7 @@ Status Terminal::printZeroWidth(uint32_t cp) noexcept {
     uint16_t x = underCursor ? cursor.x : static_cast<uint16_t>(cursor.x - 1);
     const Page& page = cursor.pin->node->access();
     const Cell* cells = page.cells(*cursor.row);
-    if (cells[x].width_kind() == WidthKind::spacer_tail && x > 0) {
+    if (cells[x].width_kind() == WidthKind::spacerTail && x > 0) {
         --x;
     }
     const Cell target = cells[x];
@@ -283,7 +283,7 @@ std::optional<Status> Terminal::printJoining(uint32_t cp, uint16_t rightLimit) n
     if (autowrap ? cursor.pendingWrap : cursor.x + 1 == rightLimit && cells[cursor.x].hasText()) {
         x = cursor.x;
     }
-    if (cells[x].width_kind() == WidthKind::spacer_tail && x > 0) {
+    if (cells[x].width_kind() == WidthKind::spacerTail && x > 0) {
         --x;
     }
     if (!cells[x].hasText()) {
@@ -325,7 +325,7 @@ std::optional<Status> Terminal::printJoining(uint32_t cp, uint16_t rightLimit) n
             const Cluster moved(*page, cells[x]);
             if (rightLimit == cols_) {
                 cursor.row->set_soft_wrapped(true);
-                printCell(0, WidthKind::spacer_head);
+                printCell(0, WidthKind::spacerHead);
             } else {
                 printCell(0, WidthKind::narrow);
             }
@@ -343,7 +343,7 @@ std::optional<Status> Terminal::printJoining(uint32_t cp, uint16_t rightLimit) n
             cursor.cell->set_width_kind(WidthKind::wide);
         }
         setCursorColumn(static_cast<uint16_t>(x + 1));
-        printCell(0, WidthKind::spacer_tail);
+        printCell(0, WidthKind::spacerTail);
         printAdvance(rightLimit);
     }
     cursor.row->set_dirty(true);

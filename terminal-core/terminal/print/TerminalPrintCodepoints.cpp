@@ -45,7 +45,7 @@ BlankStretch writeOnBlank(const uint32_t* codepoints, size_t count, Cell* cells,
                           uint16_t limit, Cell word, bool clustering) noexcept {
     constexpr uint64_t wideKind = uint64_t{static_cast<uint8_t>(WidthKind::wide)}
                                   << Cell::widthKindShift;
-    constexpr uint64_t tailKind = uint64_t{static_cast<uint8_t>(WidthKind::spacer_tail)}
+    constexpr uint64_t tailKind = uint64_t{static_cast<uint8_t>(WidthKind::spacerTail)}
                                   << Cell::widthKindShift;
     const uint64_t tail = word.raw | tailKind;
     unsigned column = x;
@@ -169,7 +169,7 @@ Result<size_t> Terminal::printBulkSegment(const uint32_t* codepoints, size_t cou
             out.write(x, stored, WidthKind::narrow);
         } else {
             out.write(x, cp, WidthKind::wide);
-            out.write(static_cast<uint16_t>(x + 1), 0, WidthKind::spacer_tail);
+            out.write(static_cast<uint16_t>(x + 1), 0, WidthKind::spacerTail);
         }
         written = x;
         before = stored;

@@ -15,8 +15,8 @@ TEST(CoreError, PublishedCodesIndexTheirNames) {
                           Case{161, "ContinuationDisabled"}, Case{162, "ContinuationUnavailable"}}) {
         EXPECT_EQ(errorName(c.code), c.name) << c.code;
     }
-    EXPECT_EQ(errorName(CoreError::StyleSetOutOfMemory), "StyleSetOutOfMemory");
-    EXPECT_EQ(errorName(CoreError::BlankRowHasContent), "BlankRowHasContent");
+    EXPECT_EQ(errorName(CoreError::styleSetOutOfMemory), "StyleSetOutOfMemory");
+    EXPECT_EQ(errorName(CoreError::blankRowHasContent), "BlankRowHasContent");
 }
 
 TEST(CoreError, CodesWithoutANameReadAsUnknown) {
@@ -30,11 +30,11 @@ TEST(CoreError, ResultCarriesEitherValueOrError) {
     EXPECT_EQ(*value, 42);
     EXPECT_TRUE(value.status().ok());
 
-    Result<int> failed = CoreError::OutOfSpace;
+    Result<int> failed = CoreError::outOfSpace;
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error(), CoreError::OutOfSpace);
-    EXPECT_EQ(failed.status(), Status(CoreError::OutOfSpace));
-    EXPECT_EQ(Status(CoreError::OutOfMemory).code(), 7);
+    EXPECT_EQ(failed.error(), CoreError::outOfSpace);
+    EXPECT_EQ(failed.status(), Status(CoreError::outOfSpace));
+    EXPECT_EQ(Status(CoreError::outOfMemory).code(), 7);
 }
 
 }  // namespace

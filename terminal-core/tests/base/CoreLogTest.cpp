@@ -51,7 +51,7 @@ TEST_F(CoreLogTest, FormatsValuesInTheCoresConventions) {
     setLogHook(capture, &captured);
     int formatted = 0;
     logMessage(LogLevel::warning, LogScope::terminalMemory, "madvise(FREE_REUSE) failed err=",
-               CoreError::InvalidSyscall, " count=", 1234, " neg=", -5, " cp=", Hex{0x1F600},
+               CoreError::invalidSyscall, " count=", 1234, " neg=", -5, " cp=", Hex{0x1F600},
                " mode", EnumName{"active"}, " ", Probe{&formatted});
     ASSERT_EQ(captured.lines.size(), 1u);
     EXPECT_EQ(captured.lines[0].level, 1);

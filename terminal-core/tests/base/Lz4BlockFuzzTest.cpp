@@ -48,7 +48,7 @@ Status decodeAndCompare(const Bytes& source, std::size_t size) {
                             static_cast<int>(source.size()), static_cast<int>(size));
     if (produced >= 0 && static_cast<std::size_t>(produced) == size && !source.empty()) {
         EXPECT_EQ(status,
-                  hasZeroOffset(source) ? CoreError::InvalidOffset : Status::success());
+                  hasZeroOffset(source) ? CoreError::invalidOffset : Status::success());
         if (status == Status::success()) {
             EXPECT_TRUE(std::equal(reference.begin(), reference.end(), ours.get()));
         }

@@ -160,31 +160,31 @@ TEST(Lz4BlockDecode, ReportsEachMalformedBlock) {
         {"literals only", {0x30, 'a', 'b', 'c'}, 3, ok},
         {"overlapping match", {0x12, 'a', 0x01, 0x00}, 7, ok},
         {"empty block, empty destination", {}, 0, ok},
-        {"empty block", {}, 1, S::OutputSizeMismatch},
-        {"offset 0", {0x10, 'a', 0x00, 0x00}, 5, S::InvalidOffset},
-        {"offset before the output", {0x10, 'a', 0x02, 0x00}, 5, S::InvalidOffset},
-        {"offset before the output, first sequence", {0x00, 0x01, 0x00}, 4, S::InvalidOffset},
-        {"ends inside literals", {0x30, 'a', 'b'}, 3, S::TruncatedInput},
-        {"ends inside literal length", {0xF0}, 15, S::TruncatedInput},
-        {"ends inside literal length after 255", {0xF0, 0xFF}, 300, S::TruncatedInput},
-        {"one offset byte", {0x10, 'a', 0x01}, 5, S::TruncatedInput},
-        {"ends inside match length", {0x1F, 'a', 0x01, 0x00}, 40, S::TruncatedInput},
+        {"empty block", {}, 1, S::outputSizeMismatch},
+        {"offset 0", {0x10, 'a', 0x00, 0x00}, 5, S::invalidOffset},
+        {"offset before the output", {0x10, 'a', 0x02, 0x00}, 5, S::invalidOffset},
+        {"offset before the output, first sequence", {0x00, 0x01, 0x00}, 4, S::invalidOffset},
+        {"ends inside literals", {0x30, 'a', 'b'}, 3, S::truncatedInput},
+        {"ends inside literal length", {0xF0}, 15, S::truncatedInput},
+        {"ends inside literal length after 255", {0xF0, 0xFF}, 300, S::truncatedInput},
+        {"one offset byte", {0x10, 'a', 0x01}, 5, S::truncatedInput},
+        {"ends inside match length", {0x1F, 'a', 0x01, 0x00}, 40, S::truncatedInput},
         {"ends inside match length after 255",
          {0x1F, 'a', 0x01, 0x00, 0xFF},
          400,
-         S::TruncatedInput},
-        {"literals past the end", {0x30, 'a', 'b', 'c'}, 2, S::OutputTooSmall},
-        {"match past the end", {0x10, 'a', 0x01, 0x00}, 4, S::OutputTooSmall},
-        {"long match past the end", {0x1F, 'a', 0x01, 0x00, 0x10}, 33, S::OutputTooSmall},
-        {"destination left short", {0x10, 'a', 0x01, 0x00}, 6, S::OutputSizeMismatch},
+         S::truncatedInput},
+        {"literals past the end", {0x30, 'a', 'b', 'c'}, 2, S::outputTooSmall},
+        {"match past the end", {0x10, 'a', 0x01, 0x00}, 4, S::outputTooSmall},
+        {"long match past the end", {0x1F, 'a', 0x01, 0x00, 0x10}, 33, S::outputTooSmall},
+        {"destination left short", {0x10, 'a', 0x01, 0x00}, 6, S::outputSizeMismatch},
         {"bytes after the last literals",
          {0x50, 'h', 'e', 'l', 'l', 'o', 0x00},
          5,
-         S::TruncatedInput},
+         S::truncatedInput},
         {"sequence after the destination is full",
          {0x50, 'h', 'e', 'l', 'l', 'o', 0x01, 0x00},
          5,
-         S::OutputTooSmall},
+         S::outputTooSmall},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,8 +212,8 @@ TEST(Lz4BlockDecode, NeedsTheExactDestinationSize) {
     std::copy_n(input.begin(), 1'000, input.begin() + 1'500);
     const Bytes block = encodeOrDie(input);
     Bytes shorter(input.size() - 1), longer(input.size() + 1);
-    EXPECT_EQ(Lz4Block::decode(block, shorter), CoreError::OutputTooSmall);
-    EXPECT_EQ(Lz4Block::decode(block, longer), CoreError::OutputSizeMismatch);
+    EXPECT_EQ(Lz4Block::decode(block, shorter), CoreError::outputTooSmall);
+    EXPECT_EQ(Lz4Block::decode(block, longer), CoreError::outputSizeMismatch);
 }
 
 }  // namespace

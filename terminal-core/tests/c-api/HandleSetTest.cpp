@@ -46,7 +46,7 @@ TEST(HandleSet, FailedGrowthLeavesTheSetAsItWas) {
     std::vector<int> storage(40);
     for (size_t i = 0; i < 15; ++i) ASSERT_TRUE(set.insert(&storage[i]));
     allocator.failAfter(0);
-    EXPECT_EQ(set.insert(&storage[15]).error(), CoreError::OutOfMemory);
+    EXPECT_EQ(set.insert(&storage[15]).error(), CoreError::outOfMemory);
     EXPECT_EQ(set.size(), 15u);
     EXPECT_FALSE(set.contains(&storage[15]));
     for (size_t i = 0; i < 15; ++i) EXPECT_TRUE(set.contains(&storage[i]));

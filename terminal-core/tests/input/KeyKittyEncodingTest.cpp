@@ -12,7 +12,7 @@ namespace {
 const std::string ESC = "\x1b";
 namespace F = KittyKeyFlags;
 
-KeyEncoderOptions kitty(uint8_t flags, OptionAsAlt optionAsAlt = OptionAsAlt::Never) {
+KeyEncoderOptions kitty(uint8_t flags, OptionAsAlt optionAsAlt = OptionAsAlt::never) {
     KeyEncoderOptions options;
     options.kittyFlags = flags;
     options.optionAsAlt = optionAsAlt;
@@ -29,7 +29,7 @@ struct Row {
     KeyEvent event;
     uint8_t flags;
     std::string expected;
-    OptionAsAlt optionAsAlt = OptionAsAlt::Never;
+    OptionAsAlt optionAsAlt = OptionAsAlt::never;
 };
 
 void expectRows(const std::vector<Row>& rows) {
@@ -49,43 +49,43 @@ struct Functional {
 // The functional-key table: every key, code and final.
 std::vector<Functional> functionalKeys() {
     std::vector<Functional> keys = {
-        {Key::Escape, 27, 'u'},
-        {Key::Insert, 2, '~'},
-        {Key::Delete, 3, '~'},
-        {Key::ArrowLeft, 1, 'D'},
-        {Key::ArrowRight, 1, 'C'},
-        {Key::ArrowUp, 1, 'A'},
-        {Key::ArrowDown, 1, 'B'},
-        {Key::PageUp, 5, '~'},
-        {Key::PageDown, 6, '~'},
-        {Key::Home, 1, 'H'},
-        {Key::End, 1, 'F'},
-        {Key::ScrollLock, 57359, 'u'},
-        {Key::PrintScreen, 57361, 'u'},
-        {Key::Pause, 57362, 'u'},
+        {Key::escape, 27, 'u'},
+        {Key::insert, 2, '~'},
+        {Key::delete_, 3, '~'},
+        {Key::arrowLeft, 1, 'D'},
+        {Key::arrowRight, 1, 'C'},
+        {Key::arrowUp, 1, 'A'},
+        {Key::arrowDown, 1, 'B'},
+        {Key::pageUp, 5, '~'},
+        {Key::pageDown, 6, '~'},
+        {Key::home, 1, 'H'},
+        {Key::end, 1, 'F'},
+        {Key::scrollLock, 57359, 'u'},
+        {Key::printScreen, 57361, 'u'},
+        {Key::pause, 57362, 'u'},
         {functionKey(1), 1, 'P'},
         {functionKey(2), 1, 'Q'},
         {functionKey(3), 13, '~'},
         {functionKey(4), 1, 'S'},
-        {Key::NumpadDecimal, 57409, 'u'},
-        {Key::NumpadDivide, 57410, 'u'},
-        {Key::NumpadMultiply, 57411, 'u'},
-        {Key::NumpadSubtract, 57412, 'u'},
-        {Key::NumpadAdd, 57413, 'u'},
-        {Key::NumpadEnter, 57414, 'u'},
-        {Key::NumpadEqual, 57415, 'u'},
-        {Key::NumpadSeparator, 57416, 'u'},
-        {Key::NumpadLeft, 57417, 'u'},
-        {Key::NumpadRight, 57418, 'u'},
-        {Key::NumpadUp, 57419, 'u'},
-        {Key::NumpadDown, 57420, 'u'},
-        {Key::NumpadPageUp, 57421, 'u'},
-        {Key::NumpadPageDown, 57422, 'u'},
-        {Key::NumpadHome, 57423, 'u'},
-        {Key::NumpadEnd, 57424, 'u'},
-        {Key::NumpadInsert, 57425, 'u'},
-        {Key::NumpadDelete, 57426, 'u'},
-        {Key::NumpadBegin, 57427, 'u'},
+        {Key::numpadDecimal, 57409, 'u'},
+        {Key::numpadDivide, 57410, 'u'},
+        {Key::numpadMultiply, 57411, 'u'},
+        {Key::numpadSubtract, 57412, 'u'},
+        {Key::numpadAdd, 57413, 'u'},
+        {Key::numpadEnter, 57414, 'u'},
+        {Key::numpadEqual, 57415, 'u'},
+        {Key::numpadSeparator, 57416, 'u'},
+        {Key::numpadLeft, 57417, 'u'},
+        {Key::numpadRight, 57418, 'u'},
+        {Key::numpadUp, 57419, 'u'},
+        {Key::numpadDown, 57420, 'u'},
+        {Key::numpadPageUp, 57421, 'u'},
+        {Key::numpadPageDown, 57422, 'u'},
+        {Key::numpadHome, 57423, 'u'},
+        {Key::numpadEnd, 57424, 'u'},
+        {Key::numpadInsert, 57425, 'u'},
+        {Key::numpadDelete, 57426, 'u'},
+        {Key::numpadBegin, 57427, 'u'},
     };
     const unsigned f5to12[] = {15, 17, 18, 19, 20, 21, 23, 24};
     for (unsigned i = 0; i < 8; ++i) keys.push_back({functionKey(5 + i), f5to12[i], '~'});
@@ -110,7 +110,7 @@ TEST(KeyKittyEncoding, FunctionalKeysOverModifiersFlagsAndActions) {
                                      M::C | M::S | M::A | M::U,
                                      KeyMods::CapsLock,
                                      KeyMods::NumLock | M::S};
-    const KeyAction actions[] = {KeyAction::Press, KeyAction::Repeat, KeyAction::Release};
+    const KeyAction actions[] = {KeyAction::press, KeyAction::repeat, KeyAction::release};
     for (const auto& key : functionalKeys()) {
         for (uint8_t flags : {F::Disambiguate, uint8_t(F::Disambiguate | F::ReportEvents),
                               F::ReportAll, uint8_t(F::ReportAll | F::ReportEvents)}) {
@@ -121,11 +121,11 @@ TEST(KeyKittyEncoding, FunctionalKeysOverModifiersFlagsAndActions) {
                     const std::string type = std::to_string(
                         static_cast<unsigned>(action) == 0 ? 3 : static_cast<unsigned>(action));
                     std::string expected;
-                    if (action == KeyAction::Release && !events) {
+                    if (action == KeyAction::release && !events) {
                         expected = "";
                     } else if (key.final == 'u' || key.final == '~') {
                         expected = ESC + "[" + std::to_string(key.code);
-                        if (events && action != KeyAction::Press) {
+                        if (events && action != KeyAction::press) {
                             expected += ";" + std::to_string(m) + ":" + type;
                         } else if (m != 1) {
                             expected += ";" + std::to_string(m);
@@ -151,11 +151,11 @@ TEST(KeyKittyEncoding, FunctionalKeysOverModifiersFlagsAndActions) {
 
 TEST(KeyKittyEncoding, ModifierAndLockKeysOnlyWhenAllKeysAreReported) {
     const Functional keys[] = {
-        {Key::ShiftLeft, 57441, 'u'},  {Key::ControlLeft, 57442, 'u'},
-        {Key::AltLeft, 57443, 'u'},    {Key::MetaLeft, 57444, 'u'},
-        {Key::ShiftRight, 57447, 'u'}, {Key::ControlRight, 57448, 'u'},
-        {Key::AltRight, 57449, 'u'},   {Key::MetaRight, 57450, 'u'},
-        {Key::CapsLock, 57358, 'u'},   {Key::NumLock, 57360, 'u'},
+        {Key::shiftLeft, 57441, 'u'},  {Key::controlLeft, 57442, 'u'},
+        {Key::altLeft, 57443, 'u'},    {Key::metaLeft, 57444, 'u'},
+        {Key::shiftRight, 57447, 'u'}, {Key::controlRight, 57448, 'u'},
+        {Key::altRight, 57449, 'u'},   {Key::metaRight, 57450, 'u'},
+        {Key::capsLock, 57358, 'u'},   {Key::numLock, 57360, 'u'},
     };
     for (const auto& key : keys) {
         const std::string code = std::to_string(key.code);
@@ -164,7 +164,7 @@ TEST(KeyKittyEncoding, ModifierAndLockKeysOnlyWhenAllKeysAreReported) {
         EXPECT_EQ(encodeKey(keyEvent(key.key), kitty(F::ReportAll)), ESC + "[" + code + "u");
         EXPECT_EQ(encodeKey(keyEvent(key.key, M::S), kitty(F::ReportAll)),
                   ESC + "[" + code + ";2u");
-        EXPECT_EQ(encodeKey(with(keyEvent(key.key, M::C), KeyAction::Release),
+        EXPECT_EQ(encodeKey(with(keyEvent(key.key, M::C), KeyAction::release),
                             kitty(F::ReportAll | F::ReportEvents)),
                   ESC + "[" + code + ";5:3u");
     }
@@ -173,29 +173,29 @@ TEST(KeyKittyEncoding, ModifierAndLockKeysOnlyWhenAllKeysAreReported) {
 TEST(KeyKittyEncoding, EnterTabBackspace) {
     using namespace M;
     const std::vector<Row> rows = {
-        {"enter", keyEvent(Key::Enter), F::Disambiguate, "\r"},
-        {"tab", keyEvent(Key::Tab), F::Disambiguate, "\t"},
-        {"backspace", keyEvent(Key::Backspace), F::Disambiguate, "\x7f"},
-        {"shift enter", keyEvent(Key::Enter, S), F::Disambiguate, ESC + "[13;2u"},
-        {"shift tab", keyEvent(Key::Tab, S), F::Disambiguate, ESC + "[9;2u"},
-        {"control backspace", keyEvent(Key::Backspace, C), F::Disambiguate, ESC + "[127;5u"},
-        {"enter, all keys", keyEvent(Key::Enter), F::ReportAll, ESC + "[13u"},
-        {"tab, all keys", keyEvent(Key::Tab), F::ReportAll, ESC + "[9u"},
-        {"backspace, all keys", keyEvent(Key::Backspace), F::ReportAll, ESC + "[127u"},
-        {"enter release", with(keyEvent(Key::Enter), KeyAction::Release),
+        {"enter", keyEvent(Key::enter), F::Disambiguate, "\r"},
+        {"tab", keyEvent(Key::tab), F::Disambiguate, "\t"},
+        {"backspace", keyEvent(Key::backspace), F::Disambiguate, "\x7f"},
+        {"shift enter", keyEvent(Key::enter, S), F::Disambiguate, ESC + "[13;2u"},
+        {"shift tab", keyEvent(Key::tab, S), F::Disambiguate, ESC + "[9;2u"},
+        {"control backspace", keyEvent(Key::backspace, C), F::Disambiguate, ESC + "[127;5u"},
+        {"enter, all keys", keyEvent(Key::enter), F::ReportAll, ESC + "[13u"},
+        {"tab, all keys", keyEvent(Key::tab), F::ReportAll, ESC + "[9u"},
+        {"backspace, all keys", keyEvent(Key::backspace), F::ReportAll, ESC + "[127u"},
+        {"enter release", with(keyEvent(Key::enter), KeyAction::release),
          F::Disambiguate | F::ReportEvents, ""},
-        {"tab release", with(keyEvent(Key::Tab), KeyAction::Release),
+        {"tab release", with(keyEvent(Key::tab), KeyAction::release),
          F::Disambiguate | F::ReportEvents, ""},
-        {"backspace release, all keys", with(keyEvent(Key::Backspace), KeyAction::Release),
+        {"backspace release, all keys", with(keyEvent(Key::backspace), KeyAction::release),
          F::ReportAll | F::ReportEvents, ESC + "[127;1:3u"},
-        {"enter repeat", with(keyEvent(Key::Enter), KeyAction::Repeat),
+        {"enter repeat", with(keyEvent(Key::enter), KeyAction::repeat),
          F::Disambiguate | F::ReportEvents, "\r"},
-        {"enter with CR text", keyEvent(Key::Enter, 0, "\r"), F::ReportAll, ESC + "[13u"},
-        {"enter with other text sends it", keyEvent(Key::Enter, 0, "ok"), F::ReportAll, "ok"},
-        {"backspace with other text sends nothing", keyEvent(Key::Backspace, 0, "x"), F::ReportAll,
+        {"enter with CR text", keyEvent(Key::enter, 0, "\r"), F::ReportAll, ESC + "[13u"},
+        {"enter with other text sends it", keyEvent(Key::enter, 0, "ok"), F::ReportAll, "ok"},
+        {"backspace with other text sends nothing", keyEvent(Key::backspace, 0, "x"), F::ReportAll,
          ""},
-        {"backspace with DEL text", keyEvent(Key::Backspace, 0, "\x7f"), F::Disambiguate, "\x7f"},
-        {"enter, no alternates for control codes", keyEvent(Key::Enter, S, "\r"),
+        {"backspace with DEL text", keyEvent(Key::backspace, 0, "\x7f"), F::Disambiguate, "\x7f"},
+        {"enter, no alternates for control codes", keyEvent(Key::enter, S, "\r"),
          F::ReportAll | F::ReportAlternates, ESC + "[13;2u"},
     };
     expectRows(rows);
@@ -220,12 +220,12 @@ TEST(KeyKittyEncoding, TextKeys) {
         {"caps lock a is text", keyEvent(a, KeyMods::CapsLock, "A", 'a'), F::Disambiguate, "A"},
         {"caps lock a, all keys", keyEvent(a, KeyMods::CapsLock, "A", 'a'), F::ReportAll,
          ESC + "[97;65u"},
-        {"release of a", with(keyEvent(a, 0, "a", 'a'), KeyAction::Release), F::Disambiguate, ""},
-        {"release of a with events", with(keyEvent(a, 0, "a", 'a'), KeyAction::Release),
+        {"release of a", with(keyEvent(a, 0, "a", 'a'), KeyAction::release), F::Disambiguate, ""},
+        {"release of a with events", with(keyEvent(a, 0, "a", 'a'), KeyAction::release),
          F::Disambiguate | F::ReportEvents, ESC + "[97;1:3u"},
-        {"repeat of a with events is text", with(keyEvent(a, 0, "a", 'a'), KeyAction::Repeat),
+        {"repeat of a with events is text", with(keyEvent(a, 0, "a", 'a'), KeyAction::repeat),
          F::Disambiguate | F::ReportEvents, "a"},
-        {"repeat of a, all keys", with(keyEvent(a, 0, "a", 'a'), KeyAction::Repeat),
+        {"repeat of a, all keys", with(keyEvent(a, 0, "a", 'a'), KeyAction::repeat),
          F::ReportAll | F::ReportEvents, ESC + "[97;1:2u"},
         {"press of a, all keys, events", keyEvent(a, 0, "a", 'a'), F::ReportAll | F::ReportEvents,
          ESC + "[97u"},
@@ -233,12 +233,12 @@ TEST(KeyKittyEncoding, TextKeys) {
          ESC + "[97u"},
         {"invalid UTF-8 is not sent as text", keyEvent(a, 0, "\xff", 'a'), F::Disambiguate,
          ESC + "[97u"},
-        {"space", keyEvent(Key::Space, 0, " ", ' '), F::Disambiguate, " "},
-        {"control space", keyEvent(Key::Space, C, " ", ' '), F::Disambiguate, ESC + "[32;5u"},
-        {"no code and no unshifted key", keyEvent(Key::Unidentified, C, "x"), F::Disambiguate, ""},
-        {"key without table entry uses unshifted", keyEvent(Key::IntlRo, C, "", 0x5C),
+        {"space", keyEvent(Key::space, 0, " ", ' '), F::Disambiguate, " "},
+        {"control space", keyEvent(Key::space, C, " ", ' '), F::Disambiguate, ESC + "[32;5u"},
+        {"no code and no unshifted key", keyEvent(Key::unidentified, C, "x"), F::Disambiguate, ""},
+        {"key without table entry uses unshifted", keyEvent(Key::intlRo, C, "", 0x5C),
          F::Disambiguate, ESC + "[92;5u"},
-        {"escape", keyEvent(Key::Escape), F::Disambiguate, ESC + "[27u"},
+        {"escape", keyEvent(Key::escape), F::Disambiguate, ESC + "[27u"},
         {"composing letter",
          [&] {
              auto e = keyEvent(a, 0, "a", 'a');
@@ -248,14 +248,14 @@ TEST(KeyKittyEncoding, TextKeys) {
          F::ReportAll, ""},
         {"composing shift key",
          [&] {
-             auto e = keyEvent(Key::ShiftLeft, S);
+             auto e = keyEvent(Key::shiftLeft, S);
              e.composing = true;
              return e;
          }(),
          F::ReportAll, ESC + "[57441;2u"},
         {"composing shift key without all keys",
          [&] {
-             auto e = keyEvent(Key::ShiftLeft, S);
+             auto e = keyEvent(Key::shiftLeft, S);
              e.composing = true;
              return e;
          }(),
@@ -282,7 +282,7 @@ TEST(KeyKittyEncoding, AlternateKeys) {
          ESC + "[1089;5u"},
         {"keypad key's base", keyEvent(numpadDigitKey(1), 0), F::ReportAll | F::ReportAlternates,
          ESC + "[57400::49u"},
-        {"letter forms carry no alternates", keyEvent(Key::ArrowUp, S),
+        {"letter forms carry no alternates", keyEvent(Key::arrowUp, S),
          F::Disambiguate | F::ReportAlternates, ESC + "[1;2A"},
     };
     expectRows(rows);
@@ -308,10 +308,10 @@ TEST(KeyKittyEncoding, AssociatedText) {
         {"option composing keeps the text", keyEvent(a, A, "\xc3\xa5", 'a'), text,
          ESC + "[97;3;229u"},
         {"not with alt acting as alt", keyEvent(a, A, "\xc3\xa5", 'a'), text, ESC + "[97;3u",
-         OptionAsAlt::Both},
-        {"not on release", with(keyEvent(a, 0, "a", 'a'), KeyAction::Release),
+         OptionAsAlt::both},
+        {"not on release", with(keyEvent(a, 0, "a", 'a'), KeyAction::release),
          text | F::ReportEvents, ESC + "[97;1:3u"},
-        {"on repeat", with(keyEvent(a, 0, "a", 'a'), KeyAction::Repeat), text | F::ReportEvents,
+        {"on repeat", with(keyEvent(a, 0, "a", 'a'), KeyAction::repeat), text | F::ReportEvents,
          ESC + "[97;1:2;97u"},
         {"invalid UTF-8 is not reported", keyEvent(a, 0, "\xc3", 'a'), text, ESC + "[97u"},
         {"with alternates", keyEvent(a, S, "A", 'a'), text | F::ReportAlternates,
@@ -333,7 +333,7 @@ TEST(KeyKittyEncoding, AnyFlagChoosesTheProtocolOverLegacyModes) {
     KeyEncoderOptions options = kitty(F::Disambiguate);
     options.cursorKeyApplication = true;
     options.modifyOtherKeys2 = true;
-    EXPECT_EQ(encodeKey(keyEvent(Key::ArrowUp), options), ESC + "[A");
+    EXPECT_EQ(encodeKey(keyEvent(Key::arrowUp), options), ESC + "[A");
     EXPECT_EQ(encodeKey(keyEvent(letterKey('a'), M::C, "a", 'a'), options), ESC + "[97;5u");
 }
 

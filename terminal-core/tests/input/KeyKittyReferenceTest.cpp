@@ -171,60 +171,60 @@ const std::vector<std::string> kNotInKeySet = {"F26",
 
 std::map<std::string, Key> referenceKeyNames() {
     std::map<std::string, Key> keys = {
-        {"ESCAPE", Key::Escape},
-        {"ENTER", Key::Enter},
-        {"TAB", Key::Tab},
-        {"BACKSPACE", Key::Backspace},
-        {"INSERT", Key::Insert},
-        {"DELETE", Key::Delete},
-        {"LEFT", Key::ArrowLeft},
-        {"RIGHT", Key::ArrowRight},
-        {"UP", Key::ArrowUp},
-        {"DOWN", Key::ArrowDown},
-        {"PAGE_UP", Key::PageUp},
-        {"PAGE_DOWN", Key::PageDown},
-        {"HOME", Key::Home},
-        {"END", Key::End},
-        {"CAPS_LOCK", Key::CapsLock},
-        {"SCROLL_LOCK", Key::ScrollLock},
-        {"NUM_LOCK", Key::NumLock},
-        {"PRINT_SCREEN", Key::PrintScreen},
-        {"PAUSE", Key::Pause},
-        {"MENU", Key::ContextMenu},
-        {"KP_DECIMAL", Key::NumpadDecimal},
-        {"KP_DIVIDE", Key::NumpadDivide},
-        {"KP_MULTIPLY", Key::NumpadMultiply},
-        {"KP_SUBTRACT", Key::NumpadSubtract},
-        {"KP_ADD", Key::NumpadAdd},
-        {"KP_ENTER", Key::NumpadEnter},
-        {"KP_EQUAL", Key::NumpadEqual},
-        {"KP_SEPARATOR", Key::NumpadSeparator},
-        {"KP_LEFT", Key::NumpadLeft},
-        {"KP_RIGHT", Key::NumpadRight},
-        {"KP_UP", Key::NumpadUp},
-        {"KP_DOWN", Key::NumpadDown},
-        {"KP_PAGE_UP", Key::NumpadPageUp},
-        {"KP_PAGE_DOWN", Key::NumpadPageDown},
-        {"KP_HOME", Key::NumpadHome},
-        {"KP_END", Key::NumpadEnd},
-        {"KP_INSERT", Key::NumpadInsert},
-        {"KP_DELETE", Key::NumpadDelete},
-        {"KP_BEGIN", Key::NumpadBegin},
-        {"MEDIA_PLAY_PAUSE", Key::MediaPlayPause},
-        {"MEDIA_STOP", Key::MediaStop},
-        {"MEDIA_TRACK_NEXT", Key::MediaTrackNext},
-        {"MEDIA_TRACK_PREVIOUS", Key::MediaTrackPrevious},
-        {"LOWER_VOLUME", Key::AudioVolumeDown},
-        {"RAISE_VOLUME", Key::AudioVolumeUp},
-        {"MUTE_VOLUME", Key::AudioVolumeMute},
-        {"LEFT_SHIFT", Key::ShiftLeft},
-        {"LEFT_CONTROL", Key::ControlLeft},
-        {"LEFT_ALT", Key::AltLeft},
-        {"LEFT_SUPER", Key::MetaLeft},
-        {"RIGHT_SHIFT", Key::ShiftRight},
-        {"RIGHT_CONTROL", Key::ControlRight},
-        {"RIGHT_ALT", Key::AltRight},
-        {"RIGHT_SUPER", Key::MetaRight},
+        {"ESCAPE", Key::escape},
+        {"ENTER", Key::enter},
+        {"TAB", Key::tab},
+        {"BACKSPACE", Key::backspace},
+        {"INSERT", Key::insert},
+        {"DELETE", Key::delete_},
+        {"LEFT", Key::arrowLeft},
+        {"RIGHT", Key::arrowRight},
+        {"UP", Key::arrowUp},
+        {"DOWN", Key::arrowDown},
+        {"PAGE_UP", Key::pageUp},
+        {"PAGE_DOWN", Key::pageDown},
+        {"HOME", Key::home},
+        {"END", Key::end},
+        {"CAPS_LOCK", Key::capsLock},
+        {"SCROLL_LOCK", Key::scrollLock},
+        {"NUM_LOCK", Key::numLock},
+        {"PRINT_SCREEN", Key::printScreen},
+        {"PAUSE", Key::pause},
+        {"MENU", Key::contextMenu},
+        {"KP_DECIMAL", Key::numpadDecimal},
+        {"KP_DIVIDE", Key::numpadDivide},
+        {"KP_MULTIPLY", Key::numpadMultiply},
+        {"KP_SUBTRACT", Key::numpadSubtract},
+        {"KP_ADD", Key::numpadAdd},
+        {"KP_ENTER", Key::numpadEnter},
+        {"KP_EQUAL", Key::numpadEqual},
+        {"KP_SEPARATOR", Key::numpadSeparator},
+        {"KP_LEFT", Key::numpadLeft},
+        {"KP_RIGHT", Key::numpadRight},
+        {"KP_UP", Key::numpadUp},
+        {"KP_DOWN", Key::numpadDown},
+        {"KP_PAGE_UP", Key::numpadPageUp},
+        {"KP_PAGE_DOWN", Key::numpadPageDown},
+        {"KP_HOME", Key::numpadHome},
+        {"KP_END", Key::numpadEnd},
+        {"KP_INSERT", Key::numpadInsert},
+        {"KP_DELETE", Key::numpadDelete},
+        {"KP_BEGIN", Key::numpadBegin},
+        {"MEDIA_PLAY_PAUSE", Key::mediaPlayPause},
+        {"MEDIA_STOP", Key::mediaStop},
+        {"MEDIA_TRACK_NEXT", Key::mediaTrackNext},
+        {"MEDIA_TRACK_PREVIOUS", Key::mediaTrackPrevious},
+        {"LOWER_VOLUME", Key::audioVolumeDown},
+        {"RAISE_VOLUME", Key::audioVolumeUp},
+        {"MUTE_VOLUME", Key::audioVolumeMute},
+        {"LEFT_SHIFT", Key::shiftLeft},
+        {"LEFT_CONTROL", Key::controlLeft},
+        {"LEFT_ALT", Key::altLeft},
+        {"LEFT_SUPER", Key::metaLeft},
+        {"RIGHT_SHIFT", Key::shiftRight},
+        {"RIGHT_CONTROL", Key::controlRight},
+        {"RIGHT_ALT", Key::altRight},
+        {"RIGHT_SUPER", Key::metaRight},
     };
     for (unsigned n = 1; n <= 25; ++n) keys["F" + std::to_string(n)] = functionKey(n);
     for (unsigned d = 0; d <= 9; ++d) keys["KP_" + std::to_string(d)] = numpadDigitKey(d);
@@ -304,14 +304,14 @@ TEST(KeyKittyReference, ModifierEncoding) {
     };
     KeyReferenceCheck check({});
     for (const auto& row : rows) {
-        check.check(row.name, encodeKey(keyEvent(Key::Escape, row.mods), kitty(F::Disambiguate)),
+        check.check(row.name, encodeKey(keyEvent(Key::escape, row.mods), kitty(F::Disambiguate)),
                     ESC + "[27;" + std::to_string(1 + row.bits) + "u");
     }
     // "to represent shift only, the value would be 1 + 1 = 2"; "ctrl+shift ... 1 + 0b101 = 6".
-    check.check("shift example", encodeKey(keyEvent(Key::Escape, M::S), kitty(F::Disambiguate)),
+    check.check("shift example", encodeKey(keyEvent(Key::escape, M::S), kitty(F::Disambiguate)),
                 referenceBytes("CSI 27;2 u"));
     check.check("ctrl+shift example",
-                encodeKey(keyEvent(Key::Escape, M::C | M::S), kitty(F::Disambiguate)),
+                encodeKey(keyEvent(Key::escape, M::C | M::S), kitty(F::Disambiguate)),
                 referenceBytes("CSI 27;6 u"));
 }
 
@@ -320,13 +320,13 @@ TEST(KeyKittyReference, ModifierEncoding) {
 TEST(KeyKittyReference, EventTypes) {
     KeyReferenceCheck check({});
     const auto options = kitty(F::Disambiguate | F::ReportEvents);
-    auto event = keyEvent(Key::Escape);
+    auto event = keyEvent(Key::escape);
     // A press is the default: "CSI key-code" and "CSI key-code;modifier:1" mean the same.
     check.check("press", encodeKey(event, options),
                 {referenceBytes("CSI 27 u"), referenceBytes("CSI 27;1:1 u")});
-    event.action = KeyAction::Repeat;
+    event.action = KeyAction::repeat;
     check.check("repeat", encodeKey(event, options), referenceBytes("CSI 27;1:2 u"));
-    event.action = KeyAction::Release;
+    event.action = KeyAction::release;
     check.check("release", encodeKey(event, options), referenceBytes("CSI 27;1:3 u"));
 }
 
@@ -360,17 +360,17 @@ TEST(KeyKittyReference, ProseExamples) {
     check.check("disambiguate ctrl+c",
                 encodeKey(keyEvent(letterKey('c'), M::C, "c", 'c'), kitty(F::Disambiguate)),
                 referenceBytes("CSI 99;5 u"));
-    check.check("disambiguate enter", encodeKey(keyEvent(Key::Enter), kitty(F::Disambiguate)),
+    check.check("disambiguate enter", encodeKey(keyEvent(Key::enter), kitty(F::Disambiguate)),
                 referenceBytes("0x0d"));
-    check.check("disambiguate tab", encodeKey(keyEvent(Key::Tab), kitty(F::Disambiguate)),
+    check.check("disambiguate tab", encodeKey(keyEvent(Key::tab), kitty(F::Disambiguate)),
                 referenceBytes("0x09"));
     check.check("disambiguate backspace",
-                encodeKey(keyEvent(Key::Backspace), kitty(F::Disambiguate)),
+                encodeKey(keyEvent(Key::backspace), kitty(F::Disambiguate)),
                 {referenceBytes("0x7f"), referenceBytes("0x08")});
-    check.check("disambiguate escape", encodeKey(keyEvent(Key::Escape), kitty(F::Disambiguate)),
+    check.check("disambiguate escape", encodeKey(keyEvent(Key::escape), kitty(F::Disambiguate)),
                 referenceBytes("CSI 27 u"));
     // Report all keys: Enter, Tab and Backspace become escape codes too.
-    check.check("all keys enter", encodeKey(keyEvent(Key::Enter), kitty(F::ReportAll)),
+    check.check("all keys enter", encodeKey(keyEvent(Key::enter), kitty(F::ReportAll)),
                 referenceBytes("CSI 13 u"));
 }
 
@@ -382,18 +382,18 @@ TEST(KeyKittyReference, LegacyFunctionalKeys) {
         const char* code;
     };
     const Row rows[] = {
-        {Key::Insert, "CSI 2 ~"},          {Key::Delete, "CSI 3 ~"},
-        {Key::PageUp, "CSI 5 ~"},          {Key::PageDown, "CSI 6 ~"},
-        {Key::ArrowUp, "CSI A, SS3 A"},    {Key::ArrowDown, "CSI B, SS3 B"},
-        {Key::ArrowRight, "CSI C, SS3 C"}, {Key::ArrowLeft, "CSI D, SS3 D"},
-        {Key::Home, "CSI H, SS3 H"},       {Key::End, "CSI F, SS3 F"},
+        {Key::insert, "CSI 2 ~"},          {Key::delete_, "CSI 3 ~"},
+        {Key::pageUp, "CSI 5 ~"},          {Key::pageDown, "CSI 6 ~"},
+        {Key::arrowUp, "CSI A, SS3 A"},    {Key::arrowDown, "CSI B, SS3 B"},
+        {Key::arrowRight, "CSI C, SS3 C"}, {Key::arrowLeft, "CSI D, SS3 D"},
+        {Key::home, "CSI H, SS3 H"},       {Key::end, "CSI F, SS3 F"},
         {functionKey(1), "SS3 P"},         {functionKey(2), "SS3 Q"},
         {functionKey(3), "SS3 R"},         {functionKey(4), "SS3 S"},
         {functionKey(5), "CSI 15 ~"},      {functionKey(6), "CSI 17 ~"},
         {functionKey(7), "CSI 18 ~"},      {functionKey(8), "CSI 19 ~"},
         {functionKey(9), "CSI 20 ~"},      {functionKey(10), "CSI 21 ~"},
         {functionKey(11), "CSI 23 ~"},     {functionKey(12), "CSI 24 ~"},
-        {Key::ContextMenu, "CSI 29 ~"},
+        {Key::contextMenu, "CSI 29 ~"},
     };
     KeyReferenceCheck check({});
     for (const auto& row : rows) {
@@ -425,27 +425,27 @@ TEST(KeyKittyReference, LegacyC0Controls) {
     };
     const Row rows[] = {
         {"Enter",
-         Key::Enter,
+         Key::enter,
          "",
          "",
          {"0xd", "0xd", "0x1b 0xd", "0xd", "0xd", "0x1b 0xd", "0x1b 0xd"}},
         {"Escape",
-         Key::Escape,
+         Key::escape,
          "",
          "",
          {"0x1b", "0x1b", "0x1b 0x1b", "0x1b", "0x1b", "0x1b 0x1b", "0x1b 0x1b"}},
         {"Backspace",
-         Key::Backspace,
+         Key::backspace,
          "",
          "",
          {"0x7f", "0x8", "0x1b 0x7f", "0x7f", "0x8", "0x1b 0x7f", "0x1b 0x8"}},
         {"Tab",
-         Key::Tab,
+         Key::tab,
          "",
          "",
          {"0x9", "0x9", "0x1b 0x9", "CSI Z", "CSI Z", "0x1b CSI Z", "0x1b 0x9"}},
         {"Space",
-         Key::Space,
+         Key::space,
          " ",
          " ",
          {"0x20", "0x0", "0x1b 0x20", "0x20", "0x0", "0x1b 0x20", "0x1b 0x0"}},
@@ -471,7 +471,7 @@ TEST(KeyKittyReference, LegacyC0Controls) {
     });
     KeyEncoderOptions options;
     options.altSendsEscape = true;
-    options.optionAsAlt = OptionAsAlt::Both;
+    options.optionAsAlt = OptionAsAlt::both;
     for (const auto& row : rows) {
         for (size_t column = 0; column < std::size(columns); ++column) {
             const uint16_t mods = columnMods[column];
@@ -509,7 +509,7 @@ TEST(KeyKittyReference, LegacyTextKeyExamples) {
          '#',
          {"3 (51)", "# (35)", "ESC 3", "3 (51)", "ESC #", "ESC 3", "CSI 51; 6 u"}},
         {";",
-         Key::Semicolon,
+         Key::semicolon,
          ';',
          ':',
          {"; (59)", ": (58)", "ESC ;", "; (59)", "ESC :", "ESC ;", "CSI 59; 6 u"}},
@@ -530,7 +530,7 @@ TEST(KeyKittyReference, LegacyTextKeyExamples) {
     });
     KeyEncoderOptions options;
     options.altSendsEscape = true;
-    options.optionAsAlt = OptionAsAlt::Both;
+    options.optionAsAlt = OptionAsAlt::both;
     for (const auto& row : rows) {
         for (size_t column = 0; column < std::size(columns); ++column) {
             const uint16_t mods = columnMods[column];
@@ -566,7 +566,7 @@ TEST(KeyKittyReference, CtrlMapping) {
         const std::string character = std::string(row.key) == "SPC" ? " " : row.key;
         // The character as the layout's text on a key that has no character of its own.
         const auto event =
-            keyEvent(Key::Unidentified, M::C, character, static_cast<char32_t>(character[0]));
+            keyEvent(Key::unidentified, M::C, character, static_cast<char32_t>(character[0]));
         check.check(row.key, encodeKey(event, {}), std::string(1, static_cast<char>(row.byte)));
     }
 }

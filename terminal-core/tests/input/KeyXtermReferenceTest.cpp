@@ -24,12 +24,12 @@ TEST(KeyXtermReference, CursorKeysUnderCursorKeyMode) {
         const char* application;
     };
     const Row rows[] = {
-        {"Cursor Up", Key::ArrowUp, "CSI A", "SS3 A"},
-        {"Cursor Down", Key::ArrowDown, "CSI B", "SS3 B"},
-        {"Cursor Right", Key::ArrowRight, "CSI C", "SS3 C"},
-        {"Cursor Left", Key::ArrowLeft, "CSI D", "SS3 D"},
-        {"Home", Key::Home, "CSI H", "SS3 H"},
-        {"End", Key::End, "CSI F", "SS3 F"},
+        {"Cursor Up", Key::arrowUp, "CSI A", "SS3 A"},
+        {"Cursor Down", Key::arrowDown, "CSI B", "SS3 B"},
+        {"Cursor Right", Key::arrowRight, "CSI C", "SS3 C"},
+        {"Cursor Left", Key::arrowLeft, "CSI D", "SS3 D"},
+        {"Home", Key::home, "CSI H", "SS3 H"},
+        {"End", Key::end, "CSI F", "SS3 F"},
     };
     KeyReferenceCheck check({});
     for (const auto& row : rows) {
@@ -52,13 +52,13 @@ TEST(KeyXtermReference, Vt220Keypad) {
         const char* application;
     };
     const Row rows[] = {
-        {"Enter", Key::NumpadEnter, "\r", "CR", "SS3 M"},
-        {"* (multiply)", Key::NumpadMultiply, "*", "*", "SS3 j"},
-        {"+ (add)", Key::NumpadAdd, "+", "+", "SS3 k"},
-        {", (comma)", Key::NumpadSeparator, ",", ",", "SS3 l"},
-        {"- (minus)", Key::NumpadSubtract, "-", "-", "SS3 m"},
-        {". (period)", Key::NumpadDecimal, ".", ".", "SS3 n"},
-        {"/ (divide)", Key::NumpadDivide, "/", "/", "SS3 o"},
+        {"Enter", Key::numpadEnter, "\r", "CR", "SS3 M"},
+        {"* (multiply)", Key::numpadMultiply, "*", "*", "SS3 j"},
+        {"+ (add)", Key::numpadAdd, "+", "+", "SS3 k"},
+        {", (comma)", Key::numpadSeparator, ",", ",", "SS3 l"},
+        {"- (minus)", Key::numpadSubtract, "-", "-", "SS3 m"},
+        {". (period)", Key::numpadDecimal, ".", ".", "SS3 n"},
+        {"/ (divide)", Key::numpadDivide, "/", "/", "SS3 o"},
         {"0", numpadDigitKey(0), "0", "0", "SS3 p"},
         {"1", numpadDigitKey(1), "1", "1", "SS3 q"},
         {"2", numpadDigitKey(2), "2", "2", "SS3 r"},
@@ -69,7 +69,7 @@ TEST(KeyXtermReference, Vt220Keypad) {
         {"7", numpadDigitKey(7), "7", "7", "SS3 w"},
         {"8", numpadDigitKey(8), "8", "8", "SS3 x"},
         {"9", numpadDigitKey(9), "9", "9", "SS3 y"},
-        {"= (equal)", Key::NumpadEqual, "=", "=", "SS3 X"},
+        {"= (equal)", Key::numpadEqual, "=", "=", "SS3 X"},
     };
     // The table's Space, Tab and PF1-PF4 rows have no keypad key in this terminal's key set.
     KeyReferenceCheck check({
@@ -142,7 +142,7 @@ TEST(KeyXtermReference, FunctionKeyModifierCodes) {
                     encodeKey(keyEvent(functionKey(5), row.mods), {}),
                     referenceBytes("CSI 1 5 ; " + m + " ~"));
         check.check(std::string("Up ") + row.modifiers,
-                    encodeKey(keyEvent(Key::ArrowUp, row.mods), {}),
+                    encodeKey(keyEvent(Key::arrowUp, row.mods), {}),
                     referenceBytes("CSI 1 ; " + m + " A"));
     }
     // "the SS3 sent before F1 through F4 is altered to CSI when sending a function key modifier"
@@ -159,11 +159,11 @@ TEST(KeyXtermReference, ModifyOtherKeys) {
     KeyReferenceCheck check({});
     KeyEncoderOptions level2;
     level2.modifyOtherKeys2 = true;
-    check.check("alt-Tab", encodeKey(keyEvent(Key::Tab, M::A), level2),
+    check.check("alt-Tab", encodeKey(keyEvent(Key::tab, M::A), level2),
                 referenceBytes("CSI 2 7 ; 3 ; 9 ~"));
-    check.check("shift-Tab", encodeKey(keyEvent(Key::Tab, M::S), level2),
+    check.check("shift-Tab", encodeKey(keyEvent(Key::tab, M::S), level2),
                 referenceBytes("CSI 2 7 ; 2 ; 9 ~"));
-    check.check("shift-Tab without modifyOtherKeys", encodeKey(keyEvent(Key::Tab, M::S), {}),
+    check.check("shift-Tab without modifyOtherKeys", encodeKey(keyEvent(Key::tab, M::S), {}),
                 referenceBytes("CSI Z"));
 }
 
@@ -178,7 +178,7 @@ TEST(KeyXtermReference, MetaSendsEscape) {
     const auto x = letterKey('x');
     for (bool metaSendsEscape : {false, true}) {
         KeyEncoderOptions options;
-        options.optionAsAlt = OptionAsAlt::Both;
+        options.optionAsAlt = OptionAsAlt::both;
         options.altSendsEscape = metaSendsEscape;
         const std::string suffix =
             metaSendsEscape ? ", metaSendsEscape ON" : ", metaSendsEscape off";

@@ -56,9 +56,9 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-constexpr auto Press = MouseAction::Press;
-constexpr auto Release = MouseAction::Release;
-constexpr auto Motion = MouseAction::Motion;
+constexpr auto Press = MouseAction::press;
+constexpr auto Release = MouseAction::release;
+constexpr auto Motion = MouseAction::motion;
 
 struct ModeRow {
     const char* what;
@@ -471,13 +471,13 @@ TEST(MouseGeometry, ConvertsBetweenSurfaceUnpaddedAndCellSpaces) {
         EXPECT_DOUBLE_EQ(r.x, x);
         EXPECT_DOUBLE_EQ(r.y, y);
     };
-    check({3, 2}, S::Cell, S::Surface, 37, 45);
-    check({3, 2}, S::Cell, S::SurfaceUnpadded, 30, 40);
-    check({30, 40}, S::SurfaceUnpadded, S::Surface, 37, 45);
-    check({37, 45}, S::Surface, S::SurfaceUnpadded, 30, 40);
-    check({46.9, 64.9}, S::Surface, S::Cell, 3, 2);
-    check({39.9, 59.9}, S::SurfaceUnpadded, S::Cell, 3, 2);
-    check({5000, 5000}, S::Surface, S::Cell, 80, 29);  // limited to the grid (81 x 30)
+    check({3, 2}, S::cell, S::surface, 37, 45);
+    check({3, 2}, S::cell, S::surfaceUnpadded, 30, 40);
+    check({30, 40}, S::surfaceUnpadded, S::surface, 37, 45);
+    check({37, 45}, S::surface, S::surfaceUnpadded, 30, 40);
+    check({46.9, 64.9}, S::surface, S::cell, 3, 2);
+    check({39.9, 59.9}, S::surfaceUnpadded, S::cell, 3, 2);
+    check({5000, 5000}, S::surface, S::cell, 80, 29);  // limited to the grid (81 x 30)
 }
 
 }  // namespace

@@ -135,11 +135,11 @@ TEST(OscColorRequest, Requests) {
         {12, "?", {op(kQuery, kDynamic, 12)}},
         {18, "?;?;?", {op(kQuery, kDynamic, 18), op(kQuery, kDynamic, 19)}},
         {10, "?;nope;?", {op(kQuery, kDynamic, 10)}},
-        {104, "abc", {op(ColorOperationTag::reset_palette, kPalette, 0)}},
+        {104, "abc", {op(ColorOperationTag::resetPalette, kPalette, 0)}},
         {104, "3", {op(kReset, kPalette, 3)}},
         {104, "3;x;258;999", {op(kReset, kPalette, 3), op(kReset, kSpecial, 2)}},
-        {104, "", {op(ColorOperationTag::reset_palette, kPalette, 0)}},
-        {105, "", {op(ColorOperationTag::reset_special, kPalette, 0)}},
+        {104, "", {op(ColorOperationTag::resetPalette, kPalette, 0)}},
+        {105, "", {op(ColorOperationTag::resetSpecial, kPalette, 0)}},
         {105, "1;5", {op(kReset, kSpecial, 1)}},
         {110, "", {op(kReset, kDynamic, 10)}},
         {110, ";;", {op(kReset, kDynamic, 10)}},
@@ -217,7 +217,7 @@ TEST(OscKittyColor, Requests) {
         EXPECT_TRUE(result.accepted) << c.payload;
         EXPECT_EQ(result.requests, c.expected) << c.payload;
     }
-    EXPECT_EQ(kittyColorKeyName(KittyColorSpecialKey::selection_background),
+    EXPECT_EQ(kittyColorKeyName(KittyColorSpecialKey::selectionBackground),
               "selection_background");
 }
 

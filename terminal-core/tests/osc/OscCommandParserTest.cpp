@@ -22,7 +22,7 @@ TEST(OscCommandParser, TitleCarriesTextAndTerminator) {
     ASSERT_NE(bel, nullptr);
     EXPECT_EQ(bel->title, "hello");
     EXPECT_EQ(bel->title.data()[bel->title.size()], '\0');
-    EXPECT_EQ(osc.run("2;hello", kEsc)->kind(), OscCommandKind::change_window_title);
+    EXPECT_EQ(osc.run("2;hello", kEsc)->kind(), OscCommandKind::changeWindowTitle);
     ASSERT_NE(osc.runAs<osc::ChangeWindowTitle>("0;x"), nullptr);
     EXPECT_EQ(osc.runAs<osc::ChangeWindowTitle>("2;")->title, "");
     EXPECT_EQ(osc.run("2"), nullptr);
@@ -34,10 +34,10 @@ TEST(OscCommandParser, StringPayloadsHoldAtMost2047Bytes) {
         OscCommandKind kind;
     };
     for (const Case& c :
-         {Case{"0", OscCommandKind::change_window_title},
-          Case{"2", OscCommandKind::change_window_title},
-          Case{"1", OscCommandKind::change_window_icon}, Case{"7", OscCommandKind::report_pwd},
-          Case{"22", OscCommandKind::mouse_shape}}) {
+         {Case{"0", OscCommandKind::changeWindowTitle},
+          Case{"2", OscCommandKind::changeWindowTitle},
+          Case{"1", OscCommandKind::changeWindowIcon}, Case{"7", OscCommandKind::reportPwd},
+          Case{"22", OscCommandKind::mouseShape}}) {
         SCOPED_TRACE(c.number);
         OscHarness osc;
         const OscCommand* fits = osc.run(c.number + ";" + std::string(2047, 'a'));
@@ -157,7 +157,7 @@ TEST(OscCommandParser, ColourRequestWithoutPayload) {
     const auto* reset = osc.runAs<osc::ColorOperation>("104", kEsc);
     ASSERT_NE(reset, nullptr);
     ASSERT_EQ(reset->operations.size(), 1u);
-    EXPECT_EQ(reset->operations[0].tag, ColorOperationTag::reset_palette);
+    EXPECT_EQ(reset->operations[0].tag, ColorOperationTag::resetPalette);
     EXPECT_EQ(oscNumberOf(reset->source), 104u);
     EXPECT_FALSE(reset->terminatedByBel);
 
@@ -216,33 +216,33 @@ TEST(OscCommandParser, EveryRecognisedNumberDispatches) {
         OscCommandKind kind;
     };
     const Case cases[] = {
-        {"0;t", OscCommandKind::change_window_title},
-        {"1;icon", OscCommandKind::change_window_icon},
-        {"133;A", OscCommandKind::semantic_prompt},
-        {"52;c;aGk=", OscCommandKind::clipboard_contents},
-        {"7;file:///tmp", OscCommandKind::report_pwd},
-        {"22;pointer", OscCommandKind::mouse_shape},
-        {"11;?", OscCommandKind::color_operation},
-        {"21;foreground=?", OscCommandKind::kitty_color_protocol},
-        {"777;notify;a;b", OscCommandKind::show_desktop_notification},
-        {"8;;http://x", OscCommandKind::hyperlink_start},
-        {"8;;", OscCommandKind::hyperlink_end},
-        {"9;1;10", OscCommandKind::conemu_sleep},
-        {"9;2;hi", OscCommandKind::conemu_show_message_box},
-        {"9;3;", OscCommandKind::conemu_change_tab_title},
-        {"9;4;1;5", OscCommandKind::conemu_progress_report},
-        {"9;5", OscCommandKind::conemu_wait_input},
-        {"9;6;m", OscCommandKind::conemu_guimacro},
-        {"9;7;p", OscCommandKind::conemu_run_process},
-        {"9;8;v", OscCommandKind::conemu_output_environment_variable},
-        {"9;10", OscCommandKind::conemu_xterm_emulation},
-        {"9;11;c", OscCommandKind::conemu_comment},
-        {"66;;hi", OscCommandKind::kitty_text_sizing},
-        {"5522;type=read", OscCommandKind::kitty_clipboard_protocol},
-        {"72;t=1", OscCommandKind::drag_and_drop},
-        {"3008;start=a", OscCommandKind::hierarchical_context},
-        {"99;;hello", OscCommandKind::kitty_notification},
-        {"7501;?", OscCommandKind::program_status},
+        {"0;t", OscCommandKind::changeWindowTitle},
+        {"1;icon", OscCommandKind::changeWindowIcon},
+        {"133;A", OscCommandKind::semanticPrompt},
+        {"52;c;aGk=", OscCommandKind::clipboardContents},
+        {"7;file:///tmp", OscCommandKind::reportPwd},
+        {"22;pointer", OscCommandKind::mouseShape},
+        {"11;?", OscCommandKind::colorOperation},
+        {"21;foreground=?", OscCommandKind::kittyColorProtocol},
+        {"777;notify;a;b", OscCommandKind::showDesktopNotification},
+        {"8;;http://x", OscCommandKind::hyperlinkStart},
+        {"8;;", OscCommandKind::hyperlinkEnd},
+        {"9;1;10", OscCommandKind::conemuSleep},
+        {"9;2;hi", OscCommandKind::conemuShowMessageBox},
+        {"9;3;", OscCommandKind::conemuChangeTabTitle},
+        {"9;4;1;5", OscCommandKind::conemuProgressReport},
+        {"9;5", OscCommandKind::conemuWaitInput},
+        {"9;6;m", OscCommandKind::conemuGuimacro},
+        {"9;7;p", OscCommandKind::conemuRunProcess},
+        {"9;8;v", OscCommandKind::conemuOutputEnvironmentVariable},
+        {"9;10", OscCommandKind::conemuXtermEmulation},
+        {"9;11;c", OscCommandKind::conemuComment},
+        {"66;;hi", OscCommandKind::kittyTextSizing},
+        {"5522;type=read", OscCommandKind::kittyClipboardProtocol},
+        {"72;t=1", OscCommandKind::dragAndDrop},
+        {"3008;start=a", OscCommandKind::hierarchicalContext},
+        {"99;;hello", OscCommandKind::kittyNotification},
+        {"7501;?", OscCommandKind::programStatus},
     };
     OscHarness osc;
     for (const Case& c : cases) {

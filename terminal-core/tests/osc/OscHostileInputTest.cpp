@@ -222,7 +222,7 @@ TEST(OscHostileInput, RandomPayloadsThroughTheCommandParser) {
         collected.state = states == 0   ? OscCollectState::start
                           : states == 1 ? OscCollectState::invalid
                           : states == 2 ? OscCollectState::unknown
-                          : states == 3 ? OscCollectState::unknown_truncated
+                          : states == 3 ? OscCollectState::unknownTruncated
                                         : OscCollectState::number;
         collected.number = static_cast<std::uint16_t>(number);
         collected.collecting = random() % 8 != 0;

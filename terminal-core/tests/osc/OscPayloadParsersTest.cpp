@@ -62,7 +62,7 @@ TEST(OscConEmu, SubCommands) {
     EXPECT_EQ(osc.runAs<osc::ConemuComment>("9;11;note")->text, "note");
     const auto* prompt = osc.runAs<osc::SemanticPrompt>("9;12");
     ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(prompt->action, SemanticPromptAction::new_prompt);
+    EXPECT_EQ(prompt->action, SemanticPromptAction::newPrompt);
     EXPECT_TRUE(prompt->options.empty());
 }
 
@@ -115,7 +115,7 @@ TEST(OscConEmu, ProgressReports) {
         EXPECT_EQ(report->progress, c.progress) << c.body;
     }
     for (const char* body : {"9;4;9", "9;4;", "9;4"}) {
-        EXPECT_EQ(osc.run(body)->kind(), OscCommandKind::show_desktop_notification) << body;
+        EXPECT_EQ(osc.run(body)->kind(), OscCommandKind::showDesktopNotification) << body;
     }
 }
 
@@ -255,8 +255,8 @@ TEST(OscMouseShape, Names) {
     EXPECT_EQ(mouseShapeFromName("pointer"), MouseShape::pointer);
     EXPECT_EQ(mouseShapeFromName("hand"), MouseShape::pointer);
     EXPECT_EQ(mouseShapeFromName("default"), MouseShape::default_);
-    EXPECT_EQ(mouseShapeFromName("bottom_right_corner"), MouseShape::se_resize);
-    EXPECT_EQ(mouseShapeFromName("zoom-out"), MouseShape::zoom_out);
+    EXPECT_EQ(mouseShapeFromName("bottom_right_corner"), MouseShape::seResize);
+    EXPECT_EQ(mouseShapeFromName("zoom-out"), MouseShape::zoomOut);
     EXPECT_FALSE(mouseShapeFromName("Pointer").has_value());
     EXPECT_FALSE(mouseShapeFromName("").has_value());
     EXPECT_FALSE(mouseShapeFromName("abc").has_value());

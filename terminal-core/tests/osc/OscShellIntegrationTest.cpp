@@ -24,16 +24,16 @@ TEST(OscSemanticPrompt, Marks) {
     };
     using A = SemanticPromptAction;
     const Case cases[] = {
-        {"133;L", A::fresh_line, ""},
-        {"133;A", A::new_prompt, ""},
-        {"133;A;k=s", A::new_prompt, "k=s"},
-        {"133;N;aid=1", A::new_command, "aid=1"},
-        {"133;P;k=c", A::prompt_start, "k=c"},
-        {"133;B", A::input_start, ""},
-        {"133;I", A::input_start_until_eol, ""},
-        {"133;C;cmdline=ls", A::output_start, "cmdline=ls"},
-        {"133;D;0", A::command_end, "0"},
-        {"133;D;", A::command_end, ""},
+        {"133;L", A::freshLine, ""},
+        {"133;A", A::newPrompt, ""},
+        {"133;A;k=s", A::newPrompt, "k=s"},
+        {"133;N;aid=1", A::newCommand, "aid=1"},
+        {"133;P;k=c", A::promptStart, "k=c"},
+        {"133;B", A::inputStart, ""},
+        {"133;I", A::inputStartUntilEol, ""},
+        {"133;C;cmdline=ls", A::outputStart, "cmdline=ls"},
+        {"133;D;0", A::commandEnd, "0"},
+        {"133;D;", A::commandEnd, ""},
     };
     for (const Case& c : cases) {
         const auto* mark = osc.runAs<osc::SemanticPrompt>(c.body);
@@ -57,12 +57,12 @@ TEST(OscSemanticPrompt, PromptOptions) {
 
     const SemanticPromptOptions options("redraw=last;cl=m;click_events=1");
     EXPECT_EQ(options.redraw(), PromptRedraw::lastLine);
-    EXPECT_EQ(options.clickMode(), (PromptClickMode{PromptClickSource::click_events, 0}));
+    EXPECT_EQ(options.clickMode(), (PromptClickMode{PromptClickSource::clickEvents, 0}));
     EXPECT_EQ(SemanticPromptOptions("redraw=1").redraw(), PromptRedraw::full);
     EXPECT_EQ(SemanticPromptOptions("redraw=0").redraw(), PromptRedraw::none);
     EXPECT_FALSE(SemanticPromptOptions("redraw=2;redraw=1").redraw().has_value());
     EXPECT_EQ(SemanticPromptOptions("click_events=2").clickMode(),
-              (PromptClickMode{PromptClickSource::click_events, 1}));
+              (PromptClickMode{PromptClickSource::clickEvents, 1}));
     EXPECT_EQ(SemanticPromptOptions("click_events=3;cl=w").clickMode(),
               (PromptClickMode{PromptClickSource::cl, 3}));
     EXPECT_EQ(SemanticPromptOptions("cl=line").clickMode(),

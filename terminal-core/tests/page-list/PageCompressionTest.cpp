@@ -302,7 +302,7 @@ TEST(PageCompression, ACloneIsAPrivateCopyAndTheNodeStaysCompressed) {
     copies.failAll(true);
     Result<PageView> starved = PageCompression::clone(*page, compressed, copies);
     ASSERT_FALSE(starved.ok());
-    EXPECT_EQ(starved.error(), CoreError::OutOfMemory);
+    EXPECT_EQ(starved.error(), CoreError::outOfMemory);
     ASSERT_TRUE(compressed.holdsPage());
     ASSERT_EQ(PageCompression::restore(*page, compressed), Status::success());
     expectSamePage(*page, before.page);
@@ -318,22 +318,22 @@ struct Damage {
 
 const std::vector<Damage>& damages() {
     static const std::vector<Damage> all = {
-        {"ends inside the offset", CoreError::TruncatedInput,
+        {"ends inside the offset", CoreError::truncatedInput,
          [](Bytes b) {
              b.erase(b.begin() + 3, b.end());
              return b;
          }},
-        {"offset 0", CoreError::InvalidOffset,
+        {"offset 0", CoreError::invalidOffset,
          [](Bytes b) {
              b[2] = 0;
              return b;
          }},
-        {"last literals missing", CoreError::OutputSizeMismatch,
+        {"last literals missing", CoreError::outputSizeMismatch,
          [](Bytes b) {
              b.erase(b.end() - 6, b.end());
              return b;
          }},
-        {"one literal too many", CoreError::OutputTooSmall,
+        {"one literal too many", CoreError::outputTooSmall,
          [](Bytes b) {
              b[b.size() - 6] = 0x60;
              b.push_back(0);
@@ -388,7 +388,7 @@ TEST(PageCompression, ADamagedPageKeepsItsShapeAndTakesNewContent) {
     ASSERT_TRUE(PageCompression::compress(*page, compressed, store.pool, store.owner));
     CompressedPage broken =
         damaged(compressed,
-                {"cut in half", CoreError::TruncatedInput,
+                {"cut in half", CoreError::truncatedInput,
                  [](Bytes b) {
                      b.erase(b.begin() + static_cast<long>(b.size() / 2), b.end());
                      return b;

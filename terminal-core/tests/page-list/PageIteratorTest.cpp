@@ -119,8 +119,8 @@ TEST_F(WalkerTest, SelectionOrder) {
         {pin(a, 9, 70), pin(b, 0, 0), false, SelectionOrder::forward},
         {pin(a, 3, 5), pin(a, 3, 2), true, SelectionOrder::reverse},
         {pin(a, 3, 5), pin(a, 8, 9), true, SelectionOrder::forward},
-        {pin(a, 3, 9), pin(a, 8, 5), true, SelectionOrder::mirrored_forward},
-        {pin(a, 8, 5), pin(a, 3, 9), true, SelectionOrder::mirrored_reverse},
+        {pin(a, 3, 9), pin(a, 8, 5), true, SelectionOrder::mirroredForward},
+        {pin(a, 8, 5), pin(a, 3, 9), true, SelectionOrder::mirroredReverse},
         {pin(a, 8, 9), pin(a, 3, 5), true, SelectionOrder::reverse},
     };
     for (const Case& c : cases) {

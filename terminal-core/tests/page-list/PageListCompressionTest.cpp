@@ -187,7 +187,7 @@ TEST_F(PageListCompressionTest, ACloneLeavesTheNodeCompressed) {
     general.failAfter(0);
     Result<PageView> refused = l.cloneCompressed(node, general);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), CoreError::OutOfMemory);
+    EXPECT_EQ(refused.error(), CoreError::outOfMemory);
     EXPECT_TRUE(node->isCompressed());
 
     PageNode* plain = l.last();

@@ -34,7 +34,7 @@ protected:
                 head.set_width_kind(WidthKind::wide);
                 page.cell(x++, p.y) = head;
                 Cell tail;
-                tail.set_width_kind(WidthKind::spacer_tail);
+                tail.set_width_kind(WidthKind::spacerTail);
                 page.cell(x++, p.y) = tail;
             } else {
                 putText(page, x++, p.y, static_cast<uint32_t>(c));
@@ -52,8 +52,8 @@ protected:
             const Cell cell = page.cell(x, p.y);
             switch (cell.width_kind()) {
                 case WidthKind::wide: out += 'W'; break;
-                case WidthKind::spacer_tail: break;
-                case WidthKind::spacer_head: out += '>'; break;
+                case WidthKind::spacerTail: break;
+                case WidthKind::spacerHead: out += '>'; break;
                 default: out += cell.codepoint() == 0 ? ' ' : static_cast<char>(cell.codepoint());
             }
         }
@@ -328,7 +328,7 @@ TEST_F(PageListResizeTest, MixedLinesKeepTheirCellsThroughReflows) {
                     head.set_width_kind(WidthKind::wide);
                     page.cell(x, y) = head;
                     Cell tail;
-                    tail.set_width_kind(WidthKind::spacer_tail);
+                    tail.set_width_kind(WidthKind::spacerTail);
                     page.cell(x + 1, y) = tail;
                     page.row(y).set_known_blank(false);
                     x += 2;
@@ -509,7 +509,7 @@ TEST_F(PageListResizeTest, AllocationFailuresLeaveTheListIntact) {
             if (status) {
                 done = true;
             } else {
-                EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+                EXPECT_EQ(status, Status(CoreError::outOfMemory));
                 if (list->cols() == 80) {
                     EXPECT_EQ(lines(), before);
                 }
@@ -587,7 +587,7 @@ TEST_F(PageListResizeTest, AllocationFailuresWhilePruningLeaveTheListIntact) {
                 EXPECT_LE(list->pageBytes(), std::max(maxBytes, list->minMaxBytes()));
                 EXPECT_EQ(rowNumbers().back(), before.back());
             } else {
-                EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+                EXPECT_EQ(status, Status(CoreError::outOfMemory));
                 EXPECT_EQ(list->cols(), 80u);
                 EXPECT_EQ(list->totalRows(), totalBefore);
                 EXPECT_EQ(rowNumbers(), before);

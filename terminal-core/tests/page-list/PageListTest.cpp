@@ -246,7 +246,7 @@ TEST_F(PageListTest, AFailedGrowLeavesTheListExactlyAsItWas) {
     Result<PageNode*> failed = l.grow();
     general.failAll(false);
     pages.failAll(false);
-    EXPECT_EQ(failed.error(), CoreError::OutOfMemory);
+    EXPECT_EQ(failed.error(), CoreError::outOfMemory);
     EXPECT_EQ(l.first(), first);
     EXPECT_EQ(l.totalRows(), rows);
     EXPECT_EQ(l.pageBytes(), bytes);
@@ -267,7 +267,7 @@ TEST_F(PageListTest, FailedInitLeavesNothingBehind) {
         general.failAfter(failAt);
         Status status = list->init(80, static_cast<uint16_t>(rowsPerPage80 * 5));
         if (!status) {
-            EXPECT_EQ(status.error(), CoreError::OutOfMemory);
+            EXPECT_EQ(status.error(), CoreError::outOfMemory);
             EXPECT_EQ(list->first(), nullptr);
             EXPECT_EQ(list->pageBytes(), 0u);
         }
@@ -298,12 +298,12 @@ TEST_F(PageListTest, TrackingPins) {
     // When no record can be had, nothing changes.
     general.failAll(true);
     std::vector<Pin*> more;
-    Result<Pin*> failed = CoreError::OutOfMemory;
+    Result<Pin*> failed = CoreError::outOfMemory;
     for (int i = 0; i < 100 && (failed = l.trackPin(Pin{l.first(), 0, 0, false})).ok(); ++i) {
         more.push_back(*failed);
     }
     general.failAll(false);
-    EXPECT_EQ(failed.error(), CoreError::OutOfMemory);
+    EXPECT_EQ(failed.error(), CoreError::outOfMemory);
     EXPECT_EQ(l.trackedPins().size(), tracked + 2 + more.size());
     for (Pin* p : more) {
         l.untrackPin(p);

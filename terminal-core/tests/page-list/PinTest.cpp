@@ -133,7 +133,7 @@ TEST_F(PinTest, IncreasingCapacityFailsCleanly) {
     pages.failAll(true);
     Result<PageNode*> failed = l.increaseCapacity(node, CapacityAdjustment::styles);
     pages.failAll(false);
-    EXPECT_EQ(failed.error(), CoreError::OutOfMemory);
+    EXPECT_EQ(failed.error(), CoreError::outOfMemory);
     EXPECT_EQ(l.first(), node);
     EXPECT_TRUE(l.verifyStructure());
 }

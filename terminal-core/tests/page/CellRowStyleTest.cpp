@@ -24,13 +24,13 @@ TEST(Cell, FieldsSitAtTheirSharedBitPositions) {
     };
     const Case cases[] = {
         {"codepoint", Cell::text(0x10FFFF), 0x10FFFFull << 2},
-        {"grapheme tag", with([](Cell& c) { c.set_content_tag(ContentTag::text_with_grapheme); }), 1},
+        {"grapheme tag", with([](Cell& c) { c.set_content_tag(ContentTag::textWithGrapheme); }), 1},
         {"palette", Cell::backgroundPalette(0xAB), 2 | (0xABull << 2)},
         {"rgb", Cell::backgroundRgb(0x11, 0x22, 0x33),
          3 | (0x11ull << 2) | (0x22ull << 10) | (0x33ull << 18)},
         {"style id", with([](Cell& c) { c.set_style_id(0xFFFF); }), 0xFFFFull << 26},
         {"wide", with([](Cell& c) { c.set_width_kind(WidthKind::wide); }), 1ull << 42},
-        {"spacer head", with([](Cell& c) { c.set_width_kind(WidthKind::spacer_head); }), 3ull << 42},
+        {"spacer head", with([](Cell& c) { c.set_width_kind(WidthKind::spacerHead); }), 3ull << 42},
         {"protected", with([](Cell& c) { c.set_protected(true); }), 1ull << 44},
         {"hyperlink", with([](Cell& c) { c.set_has_hyperlink(true); }), 1ull << 45},
         {"prompt", with([](Cell& c) { c.set_semantic_content(SemanticContent::prompt); }), 2ull << 46},
@@ -154,9 +154,9 @@ TEST(Row, FieldsSitAtTheirSharedBitPositions) {
         EXPECT_EQ(r.raw, 0u);
     }
     Row prompt;
-    prompt.set_prompt_kind(PromptKind::prompt_continuation);
+    prompt.set_prompt_kind(PromptKind::promptContinuation);
     EXPECT_EQ(prompt.raw, 2ull << 37);
-    EXPECT_EQ(prompt.prompt_kind(), PromptKind::prompt_continuation);
+    EXPECT_EQ(prompt.prompt_kind(), PromptKind::promptContinuation);
 }
 
 TEST(Style, WordsAndColoursSitAtTheirSharedBitPositions) {

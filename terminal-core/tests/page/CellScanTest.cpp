@@ -30,7 +30,7 @@ void forEachVariant(const std::function<void()>& body) {
 // tag, protection and semantic content.
 Cell noisyCell(testsupport::TestRandom& rng, uint16_t style) {
     static constexpr std::array<ContentTag, 3> tags = {
-        ContentTag::text, ContentTag::background_palette, ContentTag::background_rgb};
+        ContentTag::text, ContentTag::backgroundPalette, ContentTag::backgroundRgb};
     Cell cell;
     cell.set_content_tag(rng.pick(tags));
     cell.raw |= (rng.next() << Cell::codepointShift) & Cell::rgbMask;
@@ -60,10 +60,10 @@ TEST(CellScan, LeadingRunsMatchPlainLoops) {
     // The last two change the style only.
     static constexpr std::array<Breaker, 7> breakers = {
         [](Cell& c) { c.set_width_kind(WidthKind::wide); },
-        [](Cell& c) { c.set_width_kind(WidthKind::spacer_tail); },
-        [](Cell& c) { c.set_width_kind(WidthKind::spacer_head); },
+        [](Cell& c) { c.set_width_kind(WidthKind::spacerTail); },
+        [](Cell& c) { c.set_width_kind(WidthKind::spacerHead); },
         [](Cell& c) { c.set_has_hyperlink(true); },
-        [](Cell& c) { c.set_content_tag(ContentTag::text_with_grapheme); },
+        [](Cell& c) { c.set_content_tag(ContentTag::textWithGrapheme); },
         [](Cell& c) { c.set_style_id(static_cast<uint16_t>(c.style_id() + 1)); },
         [](Cell& c) { c.set_style_id(static_cast<uint16_t>(c.style_id() ^ 0x8000)); },
     };

@@ -52,7 +52,7 @@ TEST(BitmapAllocator, LongRunsSpanWordsFromTheTopBitsOfTheFirst) {
     EXPECT_EQ(s.chunkIndex(whole), 140u);
     Result<uint32_t> tooLong = s.alloc.allocateChunks(s.base(), 1000);
     ASSERT_FALSE(tooLong.ok());
-    EXPECT_EQ(tooLong.error(), CoreError::OutOfMemory);
+    EXPECT_EQ(tooLong.error(), CoreError::outOfMemory);
     s.alloc.free(s.base(), run, 100 * 32);
     EXPECT_EQ(s.alloc.hint, 0u);
     EXPECT_EQ(s.chunkIndex(*s.alloc.allocateChunks(s.base(), 100)), 40u);
@@ -64,10 +64,10 @@ TEST(BitmapAllocator, RefusesWhenNoRunIsFreeAndRecoversAfterFree) {
     for (int i = 0; i < 64; ++i) {
         taken.push_back(*s.alloc.allocateChunks(s.base(), 1));
     }
-    EXPECT_EQ(s.alloc.allocateChunks(s.base(), 1).error(), CoreError::OutOfMemory);
+    EXPECT_EQ(s.alloc.allocateChunks(s.base(), 1).error(), CoreError::outOfMemory);
     s.alloc.free(s.base(), taken[10], 16);
     s.alloc.free(s.base(), taken[12], 16);
-    EXPECT_EQ(s.alloc.allocateChunks(s.base(), 2).error(), CoreError::OutOfMemory);
+    EXPECT_EQ(s.alloc.allocateChunks(s.base(), 2).error(), CoreError::outOfMemory);
     EXPECT_EQ(s.chunkIndex(*s.alloc.allocateChunks(s.base(), 1)), 10u);
 }
 
@@ -133,7 +133,7 @@ TEST(OffsetHashMap, HyperlinkMapOfCapacity128HoldsAtMost102Cells) {
     }
     Result<HyperlinkMap::Entry> refused = m.map.getOrPut(m.base(), 8 * 500);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), CoreError::OutOfMemory);
+    EXPECT_EQ(refused.error(), CoreError::outOfMemory);
     Result<HyperlinkMap::Entry> existing = m.map.getOrPut(m.base(), 8 * 7);
     ASSERT_TRUE(existing.ok());
     EXPECT_TRUE(existing->foundExisting);
@@ -143,9 +143,9 @@ TEST(OffsetHashMap, HyperlinkMapOfCapacity128HoldsAtMost102Cells) {
 
 TEST(OffsetHashMap, SmallMapsRefuseNewKeys) {
     MapBuffer<HyperlinkMap, false, 2> one(1);
-    EXPECT_EQ(one.map.getOrPut(one.base(), 8).error(), CoreError::OutOfMemory);
+    EXPECT_EQ(one.map.getOrPut(one.base(), 8).error(), CoreError::outOfMemory);
     MapBuffer<HyperlinkMap, false, 2> none(0);
-    EXPECT_EQ(none.map.getOrPut(none.base(), 8).error(), CoreError::OutOfMemory);
+    EXPECT_EQ(none.map.getOrPut(none.base(), 8).error(), CoreError::outOfMemory);
     EXPECT_EQ(none.map.get(none.base(), 8), nullptr);
     EXPECT_FALSE(none.map.remove(none.base(), 8));
 }

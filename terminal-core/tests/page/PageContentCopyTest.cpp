@@ -187,7 +187,7 @@ TEST_F(ContentTest, RowFlagsOfWholeAndPartialCopies) {
     TestPage src(capacityOf(80, 2));
     TestPage dst(capacityOf(100, 2));
     src->cols = 80;
-    src->cell(79, 0).set_width_kind(WidthKind::spacer_head);
+    src->cell(79, 0).set_width_kind(WidthKind::spacerHead);
     src->row(0).set_soft_wrapped(true);
     src->row(0).set_prompt_kind(PromptKind::prompt);
     dst->row(0).set_soft_wrapped(false);
@@ -202,7 +202,7 @@ TEST_F(ContentTest, RowFlagsOfWholeAndPartialCopies) {
     TestPage same(capacityOf(80, 2));
     ASSERT_TRUE(cloneRowFrom(*same, *src, 1, 0, 0, 80).ok());
     EXPECT_TRUE(same->row(1).soft_wrapped());  // a whole row takes every flag
-    EXPECT_EQ(same->cell(79, 1).width_kind(), WidthKind::spacer_head);
+    EXPECT_EQ(same->cell(79, 1).width_kind(), WidthKind::spacerHead);
 }
 
 TEST_F(ContentTest, RowRangeCapacityCountsWhatTheRowsUse) {
@@ -301,7 +301,7 @@ TEST_F(ContentTest, CopyDegradesAtTheLargestHyperlinkSet) {
         Result<uint16_t> id =
             full.internHyperlink(HyperlinkSpec{uri, HyperlinkIdKind::implicit, {}, linked});
         if (!id) {
-            ASSERT_EQ(id.error(), CoreError::HyperlinkSetOutOfMemory);
+            ASSERT_EQ(id.error(), CoreError::hyperlinkSetOutOfMemory);
             break;
         }
         const auto x = static_cast<uint16_t>(linked % 80), y = static_cast<uint16_t>(linked / 80);
@@ -333,7 +333,7 @@ TEST_F(ContentTest, DegradingCopyDropsOnlyWhatDoesNotFit) {
     src->cell(1, 0) = Cell::text('b');
     putStyled(*src, 2, 0, 'c', colour(2));
     Status status = cloneRowDegrading(*dst, *src, 0, 0, 0, 10);
-    EXPECT_EQ(status, Status(CoreError::StyleSetOutOfMemory));
+    EXPECT_EQ(status, Status(CoreError::styleSetOutOfMemory));
     EXPECT_EQ(dst->cell(0, 0), Cell::text('a'));
     EXPECT_EQ(dst->cell(1, 0), Cell::text('b'));
     EXPECT_EQ(dst->cell(2, 0), Cell::text('c'));
@@ -378,7 +378,7 @@ TEST_F(ContentTest, SplitMovesTheStyledCursorRowIntoTheSmallerHalf) {
 
 TEST_F(ContentTest, SplitRefusesAOneRowPageAndKeepsThePageOnFailure) {
     PageList& l = make(80, 1);
-    EXPECT_EQ(l.splitPage(Pin{l.first(), 0, 0}), Status(CoreError::OutOfSpace));
+    EXPECT_EQ(l.splitPage(Pin{l.first(), 0, 0}), Status(CoreError::outOfSpace));
     PageList& m = make(80, 40);
     general.failAll(true);
     pages.failAll(true);
@@ -389,7 +389,7 @@ TEST_F(ContentTest, SplitRefusesAOneRowPageAndKeepsThePageOnFailure) {
     }
     general.failAll(false);
     pages.failAll(false);
-    EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+    EXPECT_EQ(status, Status(CoreError::outOfMemory));
     EXPECT_EQ(m.totalRows(), 40u);
     EXPECT_TRUE(m.verifyStructure());
 }

@@ -25,7 +25,7 @@ TEST(Graphemes, ACellKeepsAtMost64ExtraCodepoints) {
         // Four codepoints per 16-byte chunk, held contiguously.
         ASSERT_EQ(page->graphemeAlloc.usedChunks(page->memory), (expected.size() + 3) / 4) << i;
     }
-    EXPECT_EQ(cell.content_tag(), ContentTag::text_with_grapheme);
+    EXPECT_EQ(cell.content_tag(), ContentTag::textWithGrapheme);
     EXPECT_EQ(cell.codepoint(), uint32_t{'e'});
     EXPECT_TRUE(row.has_graphemes());
     EXPECT_EQ(page->verifyIntegrity(), Status::success());
@@ -45,7 +45,7 @@ TEST(Graphemes, AFullMapRefusesAnotherCellAndGivesItsChunkBack) {
     page->cell(1, 0) = Cell::text('b');
     ASSERT_TRUE(page->appendGrapheme(row, page->cell(0, 0), 0x301).ok());
     Status refused = page->appendGrapheme(row, page->cell(1, 0), 0x301);
-    EXPECT_EQ(refused, Status(CoreError::GraphemeMapOutOfMemory));
+    EXPECT_EQ(refused, Status(CoreError::graphemeMapOutOfMemory));
     EXPECT_EQ(page->cell(1, 0), Cell::text('b'));
     EXPECT_EQ(page->graphemeAlloc.usedChunks(page->memory), 1u);
     EXPECT_EQ(adjustmentForError(refused.error()), CapacityAdjustment::graphemes);
@@ -70,7 +70,7 @@ TEST(Graphemes, RunningOutOfChunksLeavesTheCellAsItWas) {
     }
     // A growing cell needs a new run while it still holds its old one: the storage runs out
     // before four cells reach 64 codepoints.
-    ASSERT_EQ(last, Status(CoreError::GraphemeAllocOutOfMemory));
+    ASSERT_EQ(last, Status(CoreError::graphemeAllocOutOfMemory));
     std::span<const uint32_t> kept = page->grapheme(page->cell(failedCell, 0));
     ASSERT_EQ(kept.size(), countBefore);
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], 0x300 + i);
@@ -79,7 +79,7 @@ TEST(Graphemes, RunningOutOfChunksLeavesTheCellAsItWas) {
 
 class FailingReader final : public ByteReader {
 public:
-    Result<size_t> read(std::span<std::byte>) noexcept override { return CoreError::ReadFailed; }
+    Result<size_t> read(std::span<std::byte>) noexcept override { return CoreError::readFailed; }
 };
 
 TEST(Strings, ReadingIntoStringStorage) {
@@ -94,15 +94,15 @@ TEST(Strings, ReadingIntoStringStorage) {
     SpanReader empty(std::span<const std::byte>{});
     Result<PageString> shortInput = page->readString(empty, 10);
     ASSERT_FALSE(shortInput.ok());
-    EXPECT_EQ(shortInput.error(), CoreError::EndOfStream);
+    EXPECT_EQ(shortInput.error(), CoreError::endOfStream);
     FailingReader failing;
-    EXPECT_EQ(page->readString(failing, 10).error(), CoreError::ReadFailed);
+    EXPECT_EQ(page->readString(failing, 10).error(), CoreError::readFailed);
     EXPECT_EQ(page->stringAlloc.usedChunks(page->memory), 3u);  // the chunks were freed again
 
     Result<PageString> tooLong = page->readString(reader, 62 * 32);
     ASSERT_FALSE(tooLong.ok());
-    EXPECT_EQ(tooLong.error(), CoreError::StringsOutOfMemory);
-    EXPECT_EQ(page->allocateString(62 * 32).error(), CoreError::StringAllocOutOfMemory);
+    EXPECT_EQ(tooLong.error(), CoreError::stringsOutOfMemory);
+    EXPECT_EQ(page->allocateString(62 * 32).error(), CoreError::stringAllocOutOfMemory);
     Result<uint32_t> rest = page->allocateString(61 * 32);
     ASSERT_TRUE(rest.ok());
     page->freeString(*rest, 61 * 32);

@@ -33,14 +33,14 @@ struct Fixture {
         row0.set_has_styles(true);
         p.cell(1, 0) = Cell::text(0x4E2D);
         p.cell(1, 0).set_width_kind(WidthKind::wide);
-        p.cell(2, 0).set_width_kind(WidthKind::spacer_tail);
+        p.cell(2, 0).set_width_kind(WidthKind::spacerTail);
         p.cell(3, 0) = Cell::text('e');
         EXPECT_TRUE(p.appendGrapheme(row0, p.cell(3, 0), 0x301).ok());
         p.cell(4, 0) = Cell::text('l');
         EXPECT_TRUE(p.setHyperlink(row0, p.cell(4, 0), linkId).ok());
 
         Row& row1 = p.row(1);
-        p.cell(9, 1).set_width_kind(WidthKind::spacer_head);
+        p.cell(9, 1).set_width_kind(WidthKind::spacerHead);
         row1.set_soft_wrapped(true);
 
         p.row(2).set_known_blank(true);
@@ -58,46 +58,46 @@ TEST(PageIntegrity, EachBrokenInvariantIsNamed) {
         std::function<void(Fixture&)> corrupt;
     };
     const Case cases[] = {
-        {CoreError::UnmarkedGraphemeRow, [](Fixture& f) { f.page->row(0).set_has_graphemes(false); }},
-        {CoreError::MissingGraphemeData,
-         [](Fixture& f) { f.page->cell(5, 0).set_content_tag(ContentTag::text_with_grapheme); }},
-        {CoreError::InvalidGraphemeCount,
+        {CoreError::unmarkedGraphemeRow, [](Fixture& f) { f.page->row(0).set_has_graphemes(false); }},
+        {CoreError::missingGraphemeData,
+         [](Fixture& f) { f.page->cell(5, 0).set_content_tag(ContentTag::textWithGrapheme); }},
+        {CoreError::invalidGraphemeCount,
          [](Fixture& f) {
              f.page->graphemeMap.setLiveCount(f.page->memory, 2);
          }},
-        {CoreError::UnmarkedGraphemeCell,
+        {CoreError::unmarkedGraphemeCell,
          [](Fixture& f) { f.page->cell(3, 0).set_content_tag(ContentTag::text); }},
-        {CoreError::MissingStyle, [](Fixture& f) { f.page->cell(0, 0).set_style_id(9); }},
-        {CoreError::MissingStyle,
+        {CoreError::missingStyle, [](Fixture& f) { f.page->cell(0, 0).set_style_id(9); }},
+        {CoreError::missingStyle,
          [](Fixture& f) {
              f.page->releaseStyle(f.styleId);  // a dead entry is no style
          }},
-        {CoreError::UnmarkedStyleRow, [](Fixture& f) { f.page->row(0).set_has_styles(false); }},
-        {CoreError::MismatchedStyleRef, [](Fixture& f) { f.page->useStyle(f.styleId); }},
-        {CoreError::InvalidStyleCount, [](Fixture& f) { f.page->styles.liveCount += 1; }},
-        {CoreError::MissingHyperlinkData,
+        {CoreError::unmarkedStyleRow, [](Fixture& f) { f.page->row(0).set_has_styles(false); }},
+        {CoreError::mismatchedStyleRef, [](Fixture& f) { f.page->useStyle(f.styleId); }},
+        {CoreError::invalidStyleCount, [](Fixture& f) { f.page->styles.liveCount += 1; }},
+        {CoreError::missingHyperlinkData,
          [](Fixture& f) { f.page->cell(6, 0).set_has_hyperlink(true); }},
-        {CoreError::MissingHyperlinkData,
+        {CoreError::missingHyperlinkData,
          [](Fixture& f) { *f.page->hyperlinkMap.get(f.page->memory, f.page->offsetOf(f.page->cell(4, 0))) = 2; }},
-        {CoreError::MismatchedHyperlinkRef, [](Fixture& f) { f.page->useHyperlink(f.linkId); }},
-        {CoreError::MismatchedHyperlinkRef,
+        {CoreError::mismatchedHyperlinkRef, [](Fixture& f) { f.page->useHyperlink(f.linkId); }},
+        {CoreError::mismatchedHyperlinkRef,
          [](Fixture& f) { f.page->cell(4, 0).set_has_hyperlink(false); }},
-        {CoreError::UnmarkedHyperlinkCell,
+        {CoreError::unmarkedHyperlinkCell,
          [](Fixture& f) {
              // The cell lost its bit and its reference but its map entry stayed behind.
              f.page->cell(4, 0).set_has_hyperlink(false);
              f.page->releaseHyperlink(f.linkId);
          }},
-        {CoreError::UnmarkedHyperlinkRow, [](Fixture& f) { f.page->row(0).set_has_hyperlinks(false); }},
-        {CoreError::InvalidSpacerTailLocation,
+        {CoreError::unmarkedHyperlinkRow, [](Fixture& f) { f.page->row(0).set_has_hyperlinks(false); }},
+        {CoreError::invalidSpacerTailLocation,
          [](Fixture& f) { f.page->cell(1, 0).set_width_kind(WidthKind::narrow); }},
-        {CoreError::InvalidSpacerTailLocation,
-         [](Fixture& f) { f.page->cell(0, 3).set_width_kind(WidthKind::spacer_tail); }},
-        {CoreError::InvalidSpacerHeadLocation,
-         [](Fixture& f) { f.page->cell(4, 1).set_width_kind(WidthKind::spacer_head); }},
-        {CoreError::UnwrappedSpacerHead, [](Fixture& f) { f.page->row(1).set_soft_wrapped(false); }},
-        {CoreError::BlankRowHasContent, [](Fixture& f) { f.page->cell(7, 2) = Cell::text('x'); }},
-        {CoreError::BlankRowHasContent,
+        {CoreError::invalidSpacerTailLocation,
+         [](Fixture& f) { f.page->cell(0, 3).set_width_kind(WidthKind::spacerTail); }},
+        {CoreError::invalidSpacerHeadLocation,
+         [](Fixture& f) { f.page->cell(4, 1).set_width_kind(WidthKind::spacerHead); }},
+        {CoreError::unwrappedSpacerHead, [](Fixture& f) { f.page->row(1).set_soft_wrapped(false); }},
+        {CoreError::blankRowHasContent, [](Fixture& f) { f.page->cell(7, 2) = Cell::text('x'); }},
+        {CoreError::blankRowHasContent,
          [](Fixture& f) { f.page->cell(0, 2) = Cell::backgroundPalette(1); }},
     };
     for (const Case& c : cases) {
@@ -115,21 +115,21 @@ TEST(PageIntegrity, TheCursorsReferencesAreUsers) {
     f.page->useStyle(f.styleId);
     f.page->useHyperlink(f.linkId);
     EXPECT_EQ(f.page->verifyIntegrity({f.styleId, f.linkId}), Status::success());
-    EXPECT_EQ(f.page->verifyIntegrity({0, f.linkId}), Status(CoreError::MismatchedStyleRef));
-    EXPECT_EQ(f.page->verifyIntegrity({f.styleId, 0}), Status(CoreError::MismatchedHyperlinkRef));
+    EXPECT_EQ(f.page->verifyIntegrity({0, f.linkId}), Status(CoreError::mismatchedStyleRef));
+    EXPECT_EQ(f.page->verifyIntegrity({f.styleId, 0}), Status(CoreError::mismatchedHyperlinkRef));
 }
 
 TEST(PageIntegrity, OnlyRowsInUseAreChecked) {
     Fixture f;
     f.page->cell(5, 3) = Cell::text('x');
     f.page->cell(5, 3).set_style_id(12);
-    EXPECT_EQ(f.page->verifyIntegrity(), Status(CoreError::MissingStyle));
+    EXPECT_EQ(f.page->verifyIntegrity(), Status(CoreError::missingStyle));
     f.page->rows = 3;
     EXPECT_EQ(f.page->verifyIntegrity(), Status::success());
     // A map entry for a cell outside the rows in use belongs to no cell.
     f.page->cell(5, 3) = Cell::text('y');
     ASSERT_TRUE(f.page->appendGrapheme(f.page->row(3), f.page->cell(5, 3), 0x301).ok());
-    EXPECT_EQ(f.page->verifyIntegrity(), Status(CoreError::UnmarkedGraphemeCell));
+    EXPECT_EQ(f.page->verifyIntegrity(), Status(CoreError::unmarkedGraphemeCell));
 }
 
 }  // namespace

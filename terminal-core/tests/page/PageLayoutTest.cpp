@@ -107,7 +107,7 @@ TEST(PageCapacity, AdjustFailsWhenNotOneRowFits) {
     for (uint16_t cols : {uint16_t{46435}, uint16_t{46449}, uint16_t{46450}, uint16_t{65535}}) {
         Result<PageCapacity> tooWide = standard.adjust(cols);
         ASSERT_FALSE(tooWide.ok()) << cols;
-        EXPECT_EQ(tooWide.error(), CoreError::OutOfMemory);
+        EXPECT_EQ(tooWide.error(), CoreError::outOfMemory);
     }
 }
 
@@ -148,7 +148,7 @@ TEST(PageCapacity, GrowthDoublesStartsAndSaturates) {
             EXPECT_EQ(field(*with(half).grow(c.adjustment)), max);
             Result<PageCapacity> atMax = with(max).grow(c.adjustment);
             ASSERT_FALSE(atMax.ok());
-            EXPECT_EQ(atMax.error(), CoreError::OutOfSpace);
+            EXPECT_EQ(atMax.error(), CoreError::outOfSpace);
         }
     }
     EXPECT_EQ(small.grow(CapacityAdjustment::none).value(), small);
@@ -158,11 +158,11 @@ TEST(PageCapacity, GrowthBeyondThirtyTwoBitOffsetsIsOutOfSpace) {
     PageCapacity c{0x80000000u, 0, 10, 10, 0, 0, 0};
     Result<PageCapacity> grown = c.grow(CapacityAdjustment::graphemes);
     ASSERT_FALSE(grown.ok());
-    EXPECT_EQ(grown.error(), CoreError::OutOfSpace);
+    EXPECT_EQ(grown.error(), CoreError::outOfSpace);
     c.grapheme_bytes = 0xFFFFFFFFu;
-    EXPECT_EQ(c.grow(CapacityAdjustment::graphemes).error(), CoreError::OutOfSpace);
+    EXPECT_EQ(c.grow(CapacityAdjustment::graphemes).error(), CoreError::outOfSpace);
     PageCapacity strings{0, 0x80000000u, 10, 10, 0, 0, 0};
-    EXPECT_EQ(strings.grow(CapacityAdjustment::strings).error(), CoreError::OutOfSpace);
+    EXPECT_EQ(strings.grow(CapacityAdjustment::strings).error(), CoreError::outOfSpace);
     // Well below the limit, the largest u32 figures still grow.
     PageCapacity moderate{0x04000000u, 0, 10, 10, 0, 0, 0};
     ASSERT_TRUE(moderate.grow(CapacityAdjustment::graphemes).ok());
@@ -176,16 +176,16 @@ TEST(PageCapacity, InPageErrorsNameTheirAdjustment) {
         std::optional<CapacityAdjustment> adjustment;
     };
     const Case cases[] = {
-        {CoreError::StyleSetOutOfMemory, CapacityAdjustment::styles},
-        {CoreError::StyleSetNeedsRehash, CapacityAdjustment::none},
-        {CoreError::HyperlinkSetNeedsRehash, CapacityAdjustment::none},
-        {CoreError::GraphemeAllocOutOfMemory, CapacityAdjustment::graphemes},
-        {CoreError::GraphemeMapOutOfMemory, CapacityAdjustment::graphemes},
-        {CoreError::HyperlinkSetOutOfMemory, CapacityAdjustment::hyperlinkSet},
-        {CoreError::HyperlinkMapOutOfMemory, CapacityAdjustment::hyperlinkMap},
-        {CoreError::StringAllocOutOfMemory, CapacityAdjustment::strings},
-        {CoreError::OutOfMemory, std::nullopt},
-        {CoreError::OutOfSpace, std::nullopt},
+        {CoreError::styleSetOutOfMemory, CapacityAdjustment::styles},
+        {CoreError::styleSetNeedsRehash, CapacityAdjustment::none},
+        {CoreError::hyperlinkSetNeedsRehash, CapacityAdjustment::none},
+        {CoreError::graphemeAllocOutOfMemory, CapacityAdjustment::graphemes},
+        {CoreError::graphemeMapOutOfMemory, CapacityAdjustment::graphemes},
+        {CoreError::hyperlinkSetOutOfMemory, CapacityAdjustment::hyperlinkSet},
+        {CoreError::hyperlinkMapOutOfMemory, CapacityAdjustment::hyperlinkMap},
+        {CoreError::stringAllocOutOfMemory, CapacityAdjustment::strings},
+        {CoreError::outOfMemory, std::nullopt},
+        {CoreError::outOfSpace, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(adjustmentForError(c.error), c.adjustment) << errorName(c.error);

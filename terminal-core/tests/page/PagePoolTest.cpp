@@ -90,24 +90,24 @@ TEST_F(PagePoolTest, FailedAllocationsAreOutOfMemoryAndLeakNothing) {
     {
         PagePool pool(arrays, pages);
         arrays.failAll(true);  // no room in the free list: no block is made
-        EXPECT_EQ(pool.take().error(), CoreError::OutOfMemory);
+        EXPECT_EQ(pool.take().error(), CoreError::outOfMemory);
         EXPECT_EQ(pages.allocations(), 0u);
         arrays.failAll(false);
 
         pages.failAfter(0);
         Result<std::byte*> noPage = pool.take();
         ASSERT_FALSE(noPage.ok());
-        EXPECT_EQ(noPage.error(), CoreError::OutOfMemory);
+        EXPECT_EQ(noPage.error(), CoreError::outOfMemory);
         EXPECT_EQ(pool.allocatedCount(), 0u);
 
         pages.failAfter(2);
-        EXPECT_EQ(pool.preheat(4), Status(CoreError::OutOfMemory));
+        EXPECT_EQ(pool.preheat(4), Status(CoreError::outOfMemory));
         EXPECT_EQ(pool.freeCount(), 2u);  // the blocks made so far stay pooled
         EXPECT_EQ(pool.preheat(4), Status::success());
         EXPECT_EQ(pool.freeCount(), 4u);
 
         pages.failAll(true);
-        EXPECT_EQ(pool.allocate(standardPageSize + 1).error(), CoreError::OutOfMemory);
+        EXPECT_EQ(pool.allocate(standardPageSize + 1).error(), CoreError::outOfMemory);
         Result<PageBlock> pooled = pool.allocate(standardPageSize);
         ASSERT_TRUE(pooled.ok());  // a pooled block needs no allocation
         pages.failAll(false);
@@ -171,14 +171,14 @@ TEST(PageMemory, ImmediateReleaseEmptiesTheResidentSetAndReadsBackZero) {
 TEST(PageMemory, FailuresCarryTheSystemErrorsName) {
     std::byte* misaligned = reinterpret_cast<std::byte*>(uintptr_t{systemPageSize + 1});
     EXPECT_EQ(givePageMemoryBack(misaligned, systemPageSize, MemoryRelease::lazy),
-              Status(CoreError::InvalidSyscall));
-    EXPECT_EQ(madviseError(EPERM), CoreError::PermissionDenied);
-    EXPECT_EQ(madviseError(EIO), CoreError::WouldExceedMaximumResidentSetSize);
-    EXPECT_EQ(madviseError(ENOMEM), CoreError::OutOfMemory);
-    EXPECT_EQ(madviseError(EACCES), CoreError::AccessDenied);
-    EXPECT_EQ(madviseError(EAGAIN), CoreError::SystemResources);
-    EXPECT_EQ(madviseError(ENOSYS), CoreError::MadviseUnavailable);
-    EXPECT_EQ(madviseError(EBADF), CoreError::Unexpected);
+              Status(CoreError::invalidSyscall));
+    EXPECT_EQ(madviseError(EPERM), CoreError::permissionDenied);
+    EXPECT_EQ(madviseError(EIO), CoreError::wouldExceedMaximumResidentSetSize);
+    EXPECT_EQ(madviseError(ENOMEM), CoreError::outOfMemory);
+    EXPECT_EQ(madviseError(EACCES), CoreError::accessDenied);
+    EXPECT_EQ(madviseError(EAGAIN), CoreError::systemResources);
+    EXPECT_EQ(madviseError(ENOSYS), CoreError::madviseUnavailable);
+    EXPECT_EQ(madviseError(EBADF), CoreError::unexpected);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(PageInit, RefusesMemoryTooSmallForTheCapacity) {
     std::vector<std::byte> memory(4096);
     Result<Page> page = Page::init(memory.data(), memory.size(), PageCapacity::standard());
     ASSERT_FALSE(page.ok());
-    EXPECT_EQ(page.error(), CoreError::InvalidValue);
+    EXPECT_EQ(page.error(), CoreError::invalidValue);
 }
 
 // A hint never changes what an add does: right, stale (dead, another style's, past the ids
@@ -87,13 +87,13 @@ TEST(StyleSet, StandardSetHandsOutIds1To103ThenRefusesWhileMostAreLive) {
     }
     Result<uint16_t> refused = page->addStyle(styleNumber(500));
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), CoreError::StyleSetOutOfMemory);
+    EXPECT_EQ(refused.error(), CoreError::styleSetOutOfMemory);
     EXPECT_EQ(adjustmentForError(refused.error()), CapacityAdjustment::styles);
 
     // 93 live of 104 items is still too full.
     for (uint16_t id = 1; id <= 10; ++id) page->releaseStyle(id);
     EXPECT_EQ(page->styles.liveCount, 93u);
-    EXPECT_EQ(page->addStyle(styleNumber(500)).error(), CoreError::StyleSetOutOfMemory);
+    EXPECT_EQ(page->addStyle(styleNumber(500)).error(), CoreError::styleSetOutOfMemory);
 
     // At 92 a dead id is reused, searching from the start.
     page->releaseStyle(11);
@@ -102,7 +102,7 @@ TEST(StyleSet, StandardSetHandsOutIds1To103ThenRefusesWhileMostAreLive) {
     EXPECT_EQ(*reused, 1);
     EXPECT_EQ(page->style(1), styleNumber(500));
     EXPECT_FALSE(page->lookupStyle(styleNumber(1)).has_value());
-    EXPECT_EQ(page->addStyle(styleNumber(501)).error(), CoreError::StyleSetOutOfMemory);
+    EXPECT_EQ(page->addStyle(styleNumber(501)).error(), CoreError::styleSetOutOfMemory);
     page->releaseStyle(12);
     EXPECT_EQ(*page->addStyle(styleNumber(501)), 2);  // the search goes on from the last one
 }
@@ -168,7 +168,7 @@ TEST(StyleSet, RandomUseKeepsTheSetConsistent) {
         if (random() % 2 == 0) {
             Result<uint16_t> id = page->addStyle(styleNumber(n));
             if (!id.ok()) {
-                ASSERT_EQ(id.error(), CoreError::StyleSetOutOfMemory);
+                ASSERT_EQ(id.error(), CoreError::styleSetOutOfMemory);
                 ASSERT_EQ(it, model.end());
                 continue;
             }
@@ -223,7 +223,7 @@ TEST(HyperlinkSet, StandardSetHoldsTwoLinksAndRefusesAThirdWithoutLeakingStrings
     Result<uint16_t> refused =
         page->internHyperlink({"https://c.example", HyperlinkIdKind::implicit, {}, 3});
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), CoreError::HyperlinkSetOutOfMemory);
+    EXPECT_EQ(refused.error(), CoreError::hyperlinkSetOutOfMemory);
     EXPECT_EQ(page->stringAlloc.usedChunks(page->memory), used);
 
     // An equal link shares the entry; its fresh copy of the strings is freed again.
@@ -318,7 +318,7 @@ TEST(Hyperlinks, AFullMapRefusesAnotherCell) {
     }
     page->useHyperlink(a);
     Status refused = page->setHyperlink(page->row(3), page->cell(0, 3), a);
-    EXPECT_EQ(refused, Status(CoreError::HyperlinkMapOutOfMemory));
+    EXPECT_EQ(refused, Status(CoreError::hyperlinkMapOutOfMemory));
     page->releaseHyperlink(a);  // the caller drops its reference again
     EXPECT_FALSE(page->cell(0, 3).has_hyperlink());
     EXPECT_FALSE(page->row(3).has_hyperlinks());

@@ -61,24 +61,24 @@ TEST(StoredStyle, DecodeChecksInTheirOrder) {
         CoreError expected;
     };
     const Case cases[] = {
-        {"fg kind", bytesOf({3}), CoreError::InvalidColorKind},
-        {"bg kind", bytesOf({0, 0, 0, 0, 9}), CoreError::InvalidColorKind},
-        {"underline colour kind", bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0xFF}), CoreError::InvalidColorKind},
-        {"none with data", bytesOf({0, 0, 0, 1}), CoreError::InvalidColor},
-        {"palette with bytes 2-3", bytesOf({1, 5, 1, 0}), CoreError::InvalidColor},
-        {"palette with byte 3", bytesOf({0, 0, 0, 0, 1, 5, 0, 1}), CoreError::InvalidColor},
-        {"fg colour before bg kind", bytesOf({0, 1, 0, 0, 7}), CoreError::InvalidColor},
+        {"fg kind", bytesOf({3}), CoreError::invalidColorKind},
+        {"bg kind", bytesOf({0, 0, 0, 0, 9}), CoreError::invalidColorKind},
+        {"underline colour kind", bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0xFF}), CoreError::invalidColorKind},
+        {"none with data", bytesOf({0, 0, 0, 1}), CoreError::invalidColor},
+        {"palette with bytes 2-3", bytesOf({1, 5, 1, 0}), CoreError::invalidColor},
+        {"palette with byte 3", bytesOf({0, 0, 0, 0, 1, 5, 0, 1}), CoreError::invalidColor},
+        {"fg colour before bg kind", bytesOf({0, 1, 0, 0, 7}), CoreError::invalidColor},
         {"underline byte above 7", bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8}),
-         CoreError::InvalidFlags},
+         CoreError::invalidFlags},
         {"underline 6", bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6}),
-         CoreError::InvalidUnderline},
+         CoreError::invalidUnderline},
         {"underline 7", bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}),
-         CoreError::InvalidUnderline},
-        {"byte 14", bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), CoreError::InvalidReserved},
+         CoreError::invalidUnderline},
+        {"byte 14", bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), CoreError::invalidReserved},
         {"byte 15", bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
-         CoreError::InvalidReserved},
+         CoreError::invalidReserved},
         {"colour before flags", bytesOf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 9, 1, 1}),
-         CoreError::InvalidColor},
+         CoreError::invalidColor},
     };
     for (const Case& c : cases) {
         Result<Style> decoded = StoredStyle::decode(c.bytes);
@@ -111,7 +111,7 @@ TEST(StoredStyle, HostileBytesDecodeOnlyToStylesThatEncodeBackToThem) {
 
 class FailingReader final : public ByteReader {
 public:
-    Result<size_t> read(std::span<std::byte>) noexcept override { return CoreError::OutOfMemory; }
+    Result<size_t> read(std::span<std::byte>) noexcept override { return CoreError::outOfMemory; }
 };
 
 TEST(StoredStyle, ReaderTurnsBadStylesIntoAbsentOnesAndShortInputIntoErrors) {
@@ -137,12 +137,12 @@ TEST(StoredStyle, ReaderTurnsBadStylesIntoAbsentOnesAndShortInputIntoErrors) {
     EXPECT_TRUE(third->has_value());  // the bad one consumed exactly its 16 bytes
     Result<std::optional<Style>> fourth = StoredStyle::read(reader);
     ASSERT_FALSE(fourth.ok());
-    EXPECT_EQ(fourth.error(), CoreError::EndOfStream);
+    EXPECT_EQ(fourth.error(), CoreError::endOfStream);
 
     FailingReader failing;
     Result<std::optional<Style>> failed = StoredStyle::read(failing);
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error(), CoreError::ReadFailed);
+    EXPECT_EQ(failed.error(), CoreError::readFailed);
 }
 
 }  // namespace

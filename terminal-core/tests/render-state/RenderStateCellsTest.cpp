@@ -82,11 +82,11 @@ TEST_F(OneCell, CodepointsReportTheNeededLength) {
             EXPECT_EQ(cellIterator.codepoints(nullptr, 0, length), Status::success());
             EXPECT_EQ(length, 0u);
         } else {
-            EXPECT_EQ(cellIterator.codepoints(nullptr, 0, length), Status(CoreError::OutOfSpace));
+            EXPECT_EQ(cellIterator.codepoints(nullptr, 0, length), Status(CoreError::outOfSpace));
             EXPECT_EQ(length, c.expected.size());
             // One short: the fitting ones are copied, the rest untouched.
             const size_t shortBy = c.expected.size() - 1;
-            EXPECT_EQ(cellIterator.codepoints(buffer, shortBy, length), Status(CoreError::OutOfSpace));
+            EXPECT_EQ(cellIterator.codepoints(buffer, shortBy, length), Status(CoreError::outOfSpace));
             EXPECT_EQ(buffer[shortBy], 7u);
             EXPECT_EQ(cellIterator.codepoints(buffer, 4, length), Status::success());
             EXPECT_EQ(std::vector<uint32_t>(buffer, buffer + length), c.expected);
@@ -107,14 +107,14 @@ TEST_F(OneCell, Utf8TextAndItsBufferRules) {
     };
     const Case cases[] = {
         {"blank", Cell{}, U"", 0, Status::success(), 0, ""},
-        {"ascii in no room", Cell::text('A'), U"", 0, CoreError::OutOfSpace, 1, ""},
+        {"ascii in no room", Cell::text('A'), U"", 0, CoreError::outOfSpace, 1, ""},
         {"ascii", Cell::text('A'), U"", 1, Status::success(), 1, "A"},
-        {"two bytes in one", Cell::text(0xE9), U"", 1, CoreError::OutOfSpace, 2, ""},
+        {"two bytes in one", Cell::text(0xE9), U"", 1, CoreError::outOfSpace, 2, ""},
         {"two bytes", Cell::text(0xE9), U"", 2, Status::success(), 2, "\u00e9"},
         {"four bytes", Cell::text(0x1F600), U"", 8, Status::success(), 4, "\U0001F600"},
         {"cluster", Cell::text('e'), U"\u0301", 8, Status::success(), 3, "e\u0301"},
-        {"surrogate", Cell::text(0xD800), U"", 8, CoreError::InvalidValue, 3, ""},
-        {"beyond unicode", Cell::text(0x1FFFFF), U"", 8, CoreError::InvalidValue, 99, ""},
+        {"surrogate", Cell::text(0xD800), U"", 8, CoreError::invalidValue, 3, ""},
+        {"beyond unicode", Cell::text(0x1FFFFF), U"", 8, CoreError::invalidValue, 99, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

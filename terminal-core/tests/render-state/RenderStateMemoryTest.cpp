@@ -66,7 +66,7 @@ TEST_F(RenderStateMemoryTest, FailedFirstUpdateRecoversWithAFullRebuild) {
         const Status status = fresh.update(*terminal);
         renderMemory.failAfter(SIZE_MAX - renderMemory.allocations());
         if (status.ok()) break;
-        EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+        EXPECT_EQ(status, Status(CoreError::outOfMemory));
         EXPECT_EQ(fresh.dirty(), RenderDirty::none);
         for (const RenderRow& row : fresh.table()) EXPECT_TRUE(row.dirty);
         ASSERT_EQ(fresh.update(*terminal), Status::success());
@@ -93,7 +93,7 @@ TEST_F(RenderStateMemoryTest, FailedIncrementalUpdateLeavesNoStaleRowBehind) {
     for (uint16_t x = 0; x < 3; ++x) join(x, 1, std::u32string(12, U'\u0301'));
     put(0, 2, U"new");
     renderMemory.failAfter(0);
-    EXPECT_EQ(state->update(*terminal), Status(CoreError::OutOfMemory));
+    EXPECT_EQ(state->update(*terminal), Status(CoreError::outOfMemory));
     for (const RenderRow& row : state->table()) EXPECT_TRUE(row.dirty);
 
     const Frame f = frame();

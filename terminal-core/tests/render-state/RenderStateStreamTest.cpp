@@ -115,7 +115,7 @@ TEST_F(RenderStateStreamTest, ShellSessionOutputReadsBackThroughTheHostLoop) {
     const FrameRow& clusters = f.rows[2];
     EXPECT_EQ(clusters.cells[5].codepoints, 2u);
     EXPECT_EQ(clusters.cells[7].width, WidthKind::wide);
-    EXPECT_EQ(clusters.cells[8].width, WidthKind::spacer_tail);
+    EXPECT_EQ(clusters.cells[8].width, WidthKind::spacerTail);
     EXPECT_EQ(clusters.cells[12].text, "\U0001F44D");
     EXPECT_EQ(clusters.cells[12].width, WidthKind::wide);
     EXPECT_EQ(f.rows[3].cells[0].foreground, builtinPalette[1]);

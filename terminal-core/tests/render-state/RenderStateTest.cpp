@@ -183,7 +183,7 @@ TEST_F(RenderStateTest, FrameShowsTextStylesColoursGraphemesAndWideCharacters) {
     const FrameRow& wide = f.rows[1];
     EXPECT_EQ(wide.cells[0].width, WidthKind::wide);
     EXPECT_EQ(wide.cells[0].codepoints, 1u);
-    EXPECT_EQ(wide.cells[1].width, WidthKind::spacer_tail);
+    EXPECT_EQ(wide.cells[1].width, WidthKind::spacerTail);
     EXPECT_EQ(wide.cells[1].codepoints, 0u);
     EXPECT_EQ(wide.cells[1].text, "");
     EXPECT_EQ(wide.cells[2].codepoints, 2u);
@@ -269,7 +269,7 @@ TEST_F(RenderStateTest, CursorRecord) {
     EXPECT_TRUE(c.wideTail);
     EXPECT_EQ(c.activeColumn, 3);
     EXPECT_EQ(c.activeRow, 1u);
-    EXPECT_EQ(c.cellUnder.width_kind(), WidthKind::spacer_tail);
+    EXPECT_EQ(c.cellUnder.width_kind(), WidthKind::spacerTail);
     EXPECT_EQ(c.visualStyle, CursorShape::underline);
     EXPECT_FALSE(c.visible);
     EXPECT_TRUE(c.blinking);
@@ -326,7 +326,7 @@ TEST_F(RenderStateTest, SelectionEndingOnSpacerHeadTakesTheWrappedWideCharacter)
     // Row 0 ends in a spacer head: the wide character went to the next row.
     put(0, 0, U"abcd");
     Cell head;
-    head.set_width_kind(WidthKind::spacer_head);
+    head.set_width_kind(WidthKind::spacerHead);
     putCell(4, 0, head);
     rowRef(0).row().set_soft_wrapped(true);
     putWide(0, 1, U'\u4e2d');

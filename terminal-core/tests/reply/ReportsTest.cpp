@@ -24,7 +24,7 @@ TEST(ReplyBuilder, AFixedBufferDropsWhatDoesNotFitWhole) {
     ReplyBuffer<8> out;
     out.append("1234567");
     out.append("89");
-    EXPECT_EQ(out.status(), Status(CoreError::WriteFailed));
+    EXPECT_EQ(out.status(), Status(CoreError::writeFailed));
     EXPECT_EQ(out.view(), "1234567");
     out.append("8");  // nothing after a failure
     EXPECT_EQ(out.view(), "1234567");
@@ -48,7 +48,7 @@ TEST(ReplyBuilder, GrowsIntoTheAllocatorAndFreesExactly) {
         ReplyBuffer<4> out(&allocator);
         allocator.failAll(true);
         out.append("12345");
-        EXPECT_EQ(out.status(), Status(CoreError::OutOfMemory));
+        EXPECT_EQ(out.status(), Status(CoreError::outOfMemory));
         allocator.failAll(false);
     }
     EXPECT_EQ(allocator.liveBlocks(), 0u);
@@ -93,7 +93,7 @@ TEST(SizeReport, EveryKind) {
     }
     ReplyBuffer<10> tooSmall;
     EXPECT_EQ(encodeSizeReport(tooSmall, SizeReportKind::inBand, small),
-              Status(CoreError::WriteFailed));
+              Status(CoreError::writeFailed));
 }
 
 TEST(SizeReport, InBandNotification) {

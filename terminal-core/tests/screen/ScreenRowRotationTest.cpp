@@ -123,7 +123,7 @@ TEST_F(ScreenRowRotationTest, LineOperationsTurnTheSpacerHeadOfAMovedRowIntoACel
         t.setCursorPos(2, 10);
         ASSERT_TRUE(t.print(0x4E00).ok());
         const Screen::RowRef wrapped = t.screen().activeRow(1);
-        ASSERT_EQ(wrapped.cells()[9].width_kind(), WidthKind::spacer_head);
+        ASSERT_EQ(wrapped.cells()[9].width_kind(), WidthKind::spacerHead);
         t.setCursorPos(insert ? 2 : 1, 1);
         insert ? t.insertLines(1) : t.deleteLines(1);
         const Screen::RowRef moved = t.screen().activeRow(insert ? 2 : 0);

@@ -89,19 +89,19 @@ Status openStatus(const Bytes& record) {
 
 TEST(PageRecordReader, StructuralDamageIsRefusedWithItsError) {
     PayloadBuilder ok;
-    EXPECT_EQ(openStatus(ok.record(2)), Status(CoreError::UnexpectedRecordTag));
+    EXPECT_EQ(openStatus(ok.record(2)), Status(CoreError::unexpectedRecordTag));
     PayloadBuilder noCols;
     noCols.header.cols = 0;
-    EXPECT_EQ(openStatus(noCols.record()), Status(CoreError::InvalidDimensions));
+    EXPECT_EQ(openStatus(noCols.record()), Status(CoreError::invalidDimensions));
     PayloadBuilder noRows;
     noRows.header.rows = 0;
-    EXPECT_EQ(openStatus(noRows.record()), Status(CoreError::InvalidDimensions));
+    EXPECT_EQ(openStatus(noRows.record()), Status(CoreError::invalidDimensions));
     // The payload must hold at least an empty record per row the header declares: checked
     // before any page memory is sized from it.
     PayloadBuilder moreRows;
     moreRows.header.rows = 4000;
-    EXPECT_EQ(openStatus(moreRows.record()), Status(CoreError::EndOfStream));
-    EXPECT_EQ(openStatus(Bytes(frame(3, Bytes(19)))), Status(CoreError::EndOfStream));
+    EXPECT_EQ(openStatus(moreRows.record()), Status(CoreError::endOfStream));
+    EXPECT_EQ(openStatus(Bytes(frame(3, Bytes(19)))), Status(CoreError::endOfStream));
 }
 
 TEST(PageRecordReader, PagesOf4GiBOrMoreAreRefusedBeforeAnyAllocation) {
@@ -130,7 +130,7 @@ TEST(PageRecordReader, PagesOf4GiBOrMoreAreRefusedBeforeAnyAllocation) {
         ASSERT_TRUE(header.ok());
         PageRecordReader reader(allocator);
         EXPECT_EQ(reader.open(*input, *header),
-                  r == rows ? Status::success() : Status(CoreError::PageTooLarge));
+                  r == rows ? Status::success() : Status(CoreError::pageTooLarge));
         EXPECT_EQ(allocator.allocations(), 0u);
     }
 }
@@ -145,7 +145,7 @@ TEST(PageRecordReader, ADestinationOfAnotherCapacityIsRefused) {
     PageCapacity other = reader.capacity();
     other.hyperlink_cells += 16;  // only the derived field differs
     TestPage page(other);
-    EXPECT_EQ(reader.decodeInto(*page), Status(CoreError::InvalidDestinationCapacity));
+    EXPECT_EQ(reader.decodeInto(*page), Status(CoreError::invalidDestinationCapacity));
 }
 
 struct DecodeCase {
@@ -179,7 +179,7 @@ TEST(PageRecordReader, RowsAndCellsAreRepairedOrRefused) {
         {"count of cols + 1", [](PayloadBuilder& b) {
              b.rows[0] = Bytes{std::byte{0}, std::byte{21}, std::byte{0}};
              b.rows[0].resize(3 + 21, std::byte{'a'});
-         }, CoreError::InvalidRowCellCount, nullptr},
+         }, CoreError::invalidRowCellCount, nullptr},
         {"count of cols", [](PayloadBuilder& b) {
              b.rows[0] = Bytes{std::byte{0}, std::byte{20}, std::byte{0}};
              b.rows[0].resize(3 + 20, std::byte{'a'});
@@ -208,7 +208,7 @@ TEST(PageRecordReader, RowsAndCellsAreRepairedOrRefused) {
              EXPECT_TRUE(p.row(0).has_kitty_placeholder());
          }},
         {"trailing bytes", [](PayloadBuilder& b) { b.graphemes.push_back(std::byte{0}); },
-         CoreError::PayloadNotExhausted, nullptr},
+         CoreError::payloadNotExhausted, nullptr},
     });
 }
 
@@ -254,8 +254,8 @@ TEST(PageRecordReader, HyperlinksAreRemappedAndBadOnesDropped) {
     const uint64_t linked = uint64_t{1} << Cell::hasHyperlinkShift;
     auto cellWithLink = [&](uint16_t id) { return ('a' << 2) | linked | (uint64_t{id} << 48); };
     runCases({
-        {"kind 0", [](PayloadBuilder& b) { b.hyperlink(1, 0, "", "x"); }, CoreError::InvalidKind, nullptr},
-        {"kind 3", [](PayloadBuilder& b) { b.hyperlink(1, 3, "", "x"); }, CoreError::InvalidKind, nullptr},
+        {"kind 0", [](PayloadBuilder& b) { b.hyperlink(1, 0, "", "x"); }, CoreError::invalidKind, nullptr},
+        {"kind 3", [](PayloadBuilder& b) { b.hyperlink(1, 3, "", "x"); }, CoreError::invalidKind, nullptr},
         {"implicit and explicit", [&](PayloadBuilder& b) {
              b.hyperlink(1, 1, "", "https://a", 42);
              b.hyperlink(2, 2, "id", "https://b");
@@ -308,7 +308,7 @@ TEST(PageRecordReader, HyperlinksAreRemappedAndBadOnesDropped) {
              b.body.push_back(std::byte{1});
              appendLe(b.body, uint32_t{1});
              appendLe(b.body, uint32_t{0xFFFFFFF0});
-         }, CoreError::EndOfStream, nullptr},
+         }, CoreError::endOfStream, nullptr},
         {"no room in the hyperlink map", [&](PayloadBuilder& b) {
              b.header.hyperlinkBytes = 144;  // 48 cells: a 64-slot map that takes 51
              b.hyperlink(1, 1, "", "https://a", 1);

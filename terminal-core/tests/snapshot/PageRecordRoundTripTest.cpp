@@ -291,7 +291,7 @@ TEST(PageRecordWriter, RowsBreakingTheWideCellRulesAreRefused) {
         c.fill(*page);
         VectorSink sink;
         RecordWriter writer(sink, heapAllocator());
-        EXPECT_EQ(PageRecordWriter::write(writer, *page), Status(CoreError::InvalidWideCell)) << c.name;
+        EXPECT_EQ(PageRecordWriter::write(writer, *page), Status(CoreError::invalidWideCell)) << c.name;
         EXPECT_FALSE(writer.isOpen());
         EXPECT_TRUE(sink.bytes_.empty());
     }
@@ -314,7 +314,7 @@ TEST(PageRecordWriter, AHyperlinkWithAnEmptyUriFailsThePageAndLeavesNothing) {
     ASSERT_TRUE(page->setHyperlink(page->row(0), page->cell(0, 0), *id).ok());
     VectorSink sink;
     RecordWriter writer(sink, heapAllocator());
-    EXPECT_EQ(PageRecordWriter::write(writer, *page), Status(CoreError::InvalidUri));
+    EXPECT_EQ(PageRecordWriter::write(writer, *page), Status(CoreError::invalidUri));
     EXPECT_FALSE(writer.isOpen());
     EXPECT_EQ(writer.payload().size(), 0u);
     EXPECT_TRUE(sink.bytes_.empty());

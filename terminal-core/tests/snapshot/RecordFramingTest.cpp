@@ -52,12 +52,12 @@ TEST_P(Framing, FileHeaderIsCheckedInOrder) {
     EXPECT_EQ(fileHeader(), (Bytes{std::byte{'T'}, std::byte{'E'}, std::byte{'S'},
                                    std::byte{'S'}, std::byte{'L'}, std::byte{'S'},
                                    std::byte{'N'}, std::byte{'P'}, std::byte{1}, std::byte{0}}));
-    EXPECT_EQ(readHeader(text("TESSLSN"), streamed()), Status(CoreError::EndOfStream));
-    EXPECT_EQ(readHeader(text("TESSLSNQ\x01"), streamed()), Status(CoreError::InvalidMagic));
-    EXPECT_EQ(readHeader(text("TESSLSNP\x01"), streamed()), Status(CoreError::EndOfStream));
+    EXPECT_EQ(readHeader(text("TESSLSN"), streamed()), Status(CoreError::endOfStream));
+    EXPECT_EQ(readHeader(text("TESSLSNQ\x01"), streamed()), Status(CoreError::invalidMagic));
+    EXPECT_EQ(readHeader(text("TESSLSNP\x01"), streamed()), Status(CoreError::endOfStream));
     Bytes version2 = fileHeader();
     version2[8] = std::byte{2};
-    EXPECT_EQ(readHeader(version2, streamed()), Status(CoreError::UnsupportedVersion));
+    EXPECT_EQ(readHeader(version2, streamed()), Status(CoreError::unsupportedVersion));
 }
 
 TEST_P(Framing, UnknownRecordsAreSkippedButChecked) {
@@ -78,13 +78,13 @@ TEST_P(Framing, UnknownRecordsAreSkippedButChecked) {
         EXPECT_EQ(second.tag, 3);
         EXPECT_EQ(second.payload, text("page"));
         EXPECT_EQ(input->position(), stream.size());
-        EXPECT_EQ(RecordHeader::readNext(*input).error(), CoreError::EndOfStream);
+        EXPECT_EQ(RecordHeader::readNext(*input).error(), CoreError::endOfStream);
     }
     // One payload byte of the unknown record changed.
     Bytes damaged = stream;
     damaged[RecordHeader::size + 3] ^= std::byte{0x20};
     InputOver input(damaged, streamed());
-    EXPECT_EQ(RecordHeader::readNext(*input).error(), CoreError::InvalidChecksum);
+    EXPECT_EQ(RecordHeader::readNext(*input).error(), CoreError::invalidChecksum);
 }
 
 TEST_P(Framing, DamagedFramesAreRefusedWithTheirError) {
@@ -96,12 +96,12 @@ TEST_P(Framing, DamagedFramesAreRefusedWithTheirError) {
         CoreError expected;
     };
     for (const Case& c : {
-             Case{"payload byte", 12, std::byte{1}, CoreError::InvalidChecksum},
-             Case{"checksum byte", 6, std::byte{1}, CoreError::InvalidChecksum},
-             Case{"tag to an unknown one", 0, std::byte{0x0C}, CoreError::InvalidChecksum},
-             Case{"tag to another known one", 0, std::byte{0x01}, CoreError::InvalidChecksum},
-             Case{"length one less", 2, std::byte{0x01}, CoreError::InvalidChecksum},
-             Case{"length beyond the input", 4, std::byte{0x10}, CoreError::EndOfStream},
+             Case{"payload byte", 12, std::byte{1}, CoreError::invalidChecksum},
+             Case{"checksum byte", 6, std::byte{1}, CoreError::invalidChecksum},
+             Case{"tag to an unknown one", 0, std::byte{0x0C}, CoreError::invalidChecksum},
+             Case{"tag to another known one", 0, std::byte{0x01}, CoreError::invalidChecksum},
+             Case{"length one less", 2, std::byte{0x01}, CoreError::invalidChecksum},
+             Case{"length beyond the input", 4, std::byte{0x10}, CoreError::endOfStream},
          }) {
         Bytes damaged = record;
         damaged[c.offset] ^= c.xorWith;
@@ -120,8 +120,8 @@ TEST_P(Framing, AConsumerThatStopsEarlyCannotFinish) {
     std::byte one{};
     ASSERT_TRUE(reader.readExact({&one, 1}).ok());
     EXPECT_EQ(reader.remaining(), 1u);
-    EXPECT_EQ(reader.finish(), Status(CoreError::PayloadNotExhausted));
-    EXPECT_EQ(reader.skip(2), Status(CoreError::EndOfStream));
+    EXPECT_EQ(reader.finish(), Status(CoreError::payloadNotExhausted));
+    EXPECT_EQ(reader.skip(2), Status(CoreError::endOfStream));
 }
 
 TEST_P(Framing, ASliceLeavesTheInputAtThePayloadUntilFinished) {
@@ -159,7 +159,7 @@ TEST(RecordWriter, APayloadAboveTheLimitIsDroppedWhole) {
     RecordWriter writer(sink, heapAllocator(), 4);
     writer.open(RecordTag::continuation);
     ASSERT_TRUE(writer.payload().append(text("12345")).ok());
-    EXPECT_EQ(writer.finishRecord(), Status(CoreError::PayloadTooLarge));
+    EXPECT_EQ(writer.finishRecord(), Status(CoreError::payloadTooLarge));
     EXPECT_FALSE(writer.isOpen());
     EXPECT_EQ(writer.payload().size(), 0u);
     EXPECT_TRUE(sink.bytes_.empty());
@@ -167,7 +167,7 @@ TEST(RecordWriter, APayloadAboveTheLimitIsDroppedWhole) {
     writer.open(RecordTag::continuation);
     ASSERT_TRUE(writer.payload().append(text("1234")).ok());
     sink.refuse = true;
-    EXPECT_EQ(writer.finishRecord(), Status(CoreError::WriteFailed));
+    EXPECT_EQ(writer.finishRecord(), Status(CoreError::writeFailed));
     EXPECT_FALSE(writer.isOpen());
 }
 

@@ -34,7 +34,7 @@ TEST(SnapshotColors, DynamicColourFlagsOtherThanOneReadAsAbsent) {
     }
     const Bytes truncated = bytesOf({1, 1, 2, 3, 1, 4, 5});
     SpanReader shortInput(truncated);
-    EXPECT_EQ(SnapshotColors::readDynamicColor(shortInput).error(), CoreError::EndOfStream);
+    EXPECT_EQ(SnapshotColors::readDynamicColor(shortInput).error(), CoreError::endOfStream);
 }
 
 TEST(SnapshotColors, DynamicColourIsWrittenDefaultFirst) {
@@ -89,7 +89,7 @@ TEST(SnapshotColors, ATruncatedPaletteFailsWithTheReadersError) {
         DynamicPalette read;
         SpanReader reader(out.bytes().first(cut));
         EXPECT_EQ(SnapshotColors::readPalette(reader, heapAllocator(), read),
-                  Status(CoreError::EndOfStream))
+                  Status(CoreError::endOfStream))
             << cut;
     }
 }

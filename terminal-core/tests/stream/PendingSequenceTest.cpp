@@ -61,7 +61,7 @@ TEST(PendingSequenceTest, OverflowAndItsRecovery) {
     EXPECT_EQ(t.vt->pending().bytes(), "");
     Status status;
     canonical(t.vt->pending(), &status);
-    EXPECT_EQ(status, Status(CoreError::ContinuationUnavailable));
+    EXPECT_EQ(status, Status(CoreError::continuationUnavailable));
     // Appending while overflowed keeps the overflow.
     t.feed("yy");
     EXPECT_TRUE(t.vt->pending().overflow());
@@ -83,7 +83,7 @@ TEST(PendingSequenceTest, CaptureSwitching) {
     StreamTerminal t;
     Status status;
     canonical(t.vt->pending(), &status);
-    EXPECT_EQ(status, Status(CoreError::ContinuationDisabled));
+    EXPECT_EQ(status, Status(CoreError::continuationDisabled));
     t.feed("\x1b[1");
     EXPECT_EQ(t.vt->pending().bytes(), "");
     // Switched on in the middle of a sequence: the start was not seen.
@@ -140,14 +140,14 @@ TEST(PendingSequenceTest, ReplayAcceptsOnlyBytesThatReproduceThemselves) {
         {"\x1b[2", Status::success()},
         {"\x1b]0;half a title", Status::success()},
         {"\xe2\x82", Status::success()},
-        {"\x1b[2J", CoreError::InvalidContinuation},
-        {"\x1b[1\n2", CoreError::InvalidContinuation},
-        {"\x1b[1\x9b" "5", CoreError::InvalidContinuation},
-        {"hello\x1b[2", CoreError::InvalidContinuation},
-        {"\x1b[2J\x1b[3", CoreError::InvalidContinuation},
-        {"\x1bP$qm\x1b\\\x1b[1", CoreError::InvalidContinuation},
-        {"\x05\x1b[1", CoreError::InvalidContinuation},
-        {"\xe2\x41\xe2\x82", CoreError::InvalidContinuation},
+        {"\x1b[2J", CoreError::invalidContinuation},
+        {"\x1b[1\n2", CoreError::invalidContinuation},
+        {"\x1b[1\x9b" "5", CoreError::invalidContinuation},
+        {"hello\x1b[2", CoreError::invalidContinuation},
+        {"\x1b[2J\x1b[3", CoreError::invalidContinuation},
+        {"\x1bP$qm\x1b\\\x1b[1", CoreError::invalidContinuation},
+        {"\x05\x1b[1", CoreError::invalidContinuation},
+        {"\xe2\x41\xe2\x82", CoreError::invalidContinuation},
         {"", Status::success()},
     };
     for (const Case& c : cases) {
@@ -188,17 +188,17 @@ TEST(PendingSequenceTest, ReplayRefusesWhenItCannotCheck) {
     const std::string bytes = "\x1b[2";
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     StreamTerminal off;
-    EXPECT_EQ(off.vt->replayPending(data, bytes.size()), Status(CoreError::ContinuationDisabled));
+    EXPECT_EQ(off.vt->replayPending(data, bytes.size()), Status(CoreError::continuationDisabled));
     EXPECT_TRUE(off.vt->atRest());
     StreamTerminal small;
     small.vt->setCaptureLimit(2);
     EXPECT_EQ(small.vt->replayPending(data, bytes.size()),
-              Status(CoreError::ContinuationUnavailable));
+              Status(CoreError::continuationUnavailable));
     EXPECT_TRUE(small.vt->atRest());
     StreamTerminal busy;
     busy.vt->setCaptureLimit(100);
     busy.feed("\x1b[1");
-    EXPECT_EQ(busy.vt->replayPending(data, bytes.size()), Status(CoreError::InvalidContinuation));
+    EXPECT_EQ(busy.vt->replayPending(data, bytes.size()), Status(CoreError::invalidContinuation));
 }
 
 // Any pending record the stream makes is accepted when replayed into a fresh terminal, which

@@ -72,8 +72,8 @@ TEST(SemanticPromptMarks, NewLinesAndRowMarkers) {
         {"prompt after text starts a line", "abc\x1b]133;A\x07", 0, 1, PromptKind::none,
          PromptKind::prompt},
         {"secondary prompt marks a continuation", "abc\x1b]133;A;k=s\x07", 0, 1,
-         PromptKind::none, PromptKind::prompt_continuation},
-        {"continuation kind c", "\x1b]133;N;k=c\x07", 0, 0, PromptKind::prompt_continuation,
+         PromptKind::none, PromptKind::promptContinuation},
+        {"continuation kind c", "\x1b]133;N;k=c\x07", 0, 0, PromptKind::promptContinuation,
          PromptKind::none},
         {"prompt at column 0 stays", "\x1b]133;A\x07", 0, 0, PromptKind::prompt, PromptKind::none},
         {"prompt_start never moves", "ab\x1b]133;P\x07", 2, 0, PromptKind::prompt,
@@ -140,8 +140,8 @@ TEST(SemanticPromptMarks, PromptOptionsStoreRedrawAndClickMode) {
     const PromptRedraw start = PromptRedraw::none;
     const Case cases[] = {
         {"A;redraw=last;cl=m;click_events=1", PromptRedraw::lastLine,
-         {PromptClickSource::click_events, 0}},
-        {"N;redraw=1;click_events=2", PromptRedraw::full, {PromptClickSource::click_events, 1}},
+         {PromptClickSource::clickEvents, 0}},
+        {"N;redraw=1;click_events=2", PromptRedraw::full, {PromptClickSource::clickEvents, 1}},
         {"A;redraw=0;click_events=3;cl=v", PromptRedraw::none, {PromptClickSource::cl, 2}},
         {"A;redraw=x;cl=w;redraw=last", start, {PromptClickSource::cl, 3}},
         {"A;cl=line", start, {PromptClickSource::cl, 0}},

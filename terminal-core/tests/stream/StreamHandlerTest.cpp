@@ -475,7 +475,7 @@ TEST(StreamHandlerTest, DeviceControlStringsAreAnsweredThroughWritePty) {
         EXPECT_EQ(t.written, c.reply);
     }
     StreamTerminal t;
-    EXPECT_EQ(t.handler().setTerminalName(std::string(129, 'n')), Status(CoreError::InvalidValue));
+    EXPECT_EQ(t.handler().setTerminalName(std::string(129, 'n')), Status(CoreError::invalidValue));
     EXPECT_TRUE(t.handler().setTerminalName(std::string(128, 'n')).ok());
 }
 

@@ -134,7 +134,7 @@ class OscTestCollector {
         }
         out.collecting = true;
         const bool whole = append(out.payload, digits) && append(out.payload, rest);
-        out.state = whole ? OscCollectState::unknown : OscCollectState::unknown_truncated;
+        out.state = whole ? OscCollectState::unknown : OscCollectState::unknownTruncated;
         return out;
     }
 

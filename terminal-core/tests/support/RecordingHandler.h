@@ -43,7 +43,7 @@ struct RecordingHandler {
     }
     // The OSC as collected (the typed commands are checked with their own handler).
     void oscDispatch(const OscCollected& c, uint8_t terminator) {
-        const bool truncated = c.state == OscCollectState::unknown_truncated;
+        const bool truncated = c.state == OscCollectState::unknownTruncated;
         std::string line = "osc ";
         if (c.state == OscCollectState::number) {
             line += std::to_string(c.number);

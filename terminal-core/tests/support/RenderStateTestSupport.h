@@ -36,7 +36,7 @@ struct FrameRow {
     std::string text() const {
         std::string out;
         for (const FrameCell& cell : cells) {
-            if (cell.width == WidthKind::spacer_tail) continue;
+            if (cell.width == WidthKind::spacerTail) continue;
             out += cell.codepoints == 0 ? std::string(".") : cell.text;
         }
         return out;
@@ -164,7 +164,7 @@ public:
         Cell head = Cell::text(static_cast<uint32_t>(c));
         head.set_width_kind(WidthKind::wide);
         Cell tail;
-        tail.set_width_kind(WidthKind::spacer_tail);
+        tail.set_width_kind(WidthKind::spacerTail);
         ref.cells()[x] = head;
         ref.cells()[x + 1] = tail;
         ref.row().set_known_blank(false);

@@ -57,7 +57,7 @@ inline void fillPage(Page& page, uint64_t seed) {
             if (x + 1 < length && rng.chance(3)) {
                 cell = Cell::text(0x4E00 + static_cast<uint32_t>(rng.below(0x500)));
                 cell.set_width_kind(WidthKind::wide);
-                page.cell(x + 1, y).set_width_kind(WidthKind::spacer_tail);
+                page.cell(x + 1, y).set_width_kind(WidthKind::spacerTail);
                 ++x;
                 continue;
             }

@@ -50,7 +50,7 @@ inline Bytes frame(uint16_t tag, std::span<const std::byte> payload) {
 class VectorSink final : public SnapshotSink {
 public:
     Status write(std::span<const std::byte> bytes) noexcept override {
-        if (refuse) return CoreError::WriteFailed;
+        if (refuse) return CoreError::writeFailed;
         appendBytes(bytes_, bytes);
         return Status::success();
     }

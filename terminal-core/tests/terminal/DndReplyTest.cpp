@@ -162,7 +162,7 @@ TEST(DndReply, AFailedGrowthLeavesNoAnswer) {
         ReplyBuffer<DndReply::inlineSize> out(&allocator);
         allocator.failAll(true);
         DndReply(out, true).chunks("t=m", 0, std::string(600, 'x'), false);
-        EXPECT_EQ(out.status(), Status(CoreError::OutOfMemory));
+        EXPECT_EQ(out.status(), Status(CoreError::outOfMemory));
         allocator.failAll(false);
     }
     EXPECT_EQ(allocator.liveBlocks(), 0u);

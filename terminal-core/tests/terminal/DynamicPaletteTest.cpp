@@ -166,7 +166,7 @@ TEST(DynamicPalette, OutOfMemoryLeavesThePaletteAsItWas) {
     palette.set(4, rgb(0xabcdef));
     allocator.failAll(true);
     const Status status = palette.changeDefault(allocator, shifted(1));
-    EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+    EXPECT_EQ(status, Status(CoreError::outOfMemory));
     EXPECT_EQ(&palette.defaults(), &builtinPalette);
     EXPECT_EQ(palette[4], rgb(0xabcdef));
     EXPECT_EQ(palette[5], builtinPalette[5]);

@@ -163,7 +163,7 @@ TEST(Tabstops, OutOfMemoryBeyond512Columns) {
     EXPECT_TRUE(Tabstops::create(allocator, 512).ok());  // needs no storage
     const Result<Tabstops> wide = Tabstops::create(allocator, 513);
     ASSERT_FALSE(wide.ok());
-    EXPECT_EQ(wide.error(), CoreError::OutOfMemory);
+    EXPECT_EQ(wide.error(), CoreError::outOfMemory);
     EXPECT_EQ(allocator.liveBlocks(), 0u);
 
     // A failed rebuild leaves the stops in use untouched.

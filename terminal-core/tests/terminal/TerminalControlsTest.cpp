@@ -434,7 +434,7 @@ TEST_F(TerminalControlsTest, SgrThatCannotBeCommittedKeepsThePreviousStyle) {
     }
     pages.failAll(false);
     ASSERT_FALSE(result.ok()) << "the style set never filled";
-    EXPECT_EQ(result, Status(CoreError::OutOfMemory));
+    EXPECT_EQ(result, Status(CoreError::outOfMemory));
     EXPECT_EQ(s.cursor().style, previous);
     ASSERT_NE(s.cursor().styleId, 0);
     EXPECT_EQ(s.cursor().pin->node->access().style(s.cursor().styleId), previous);

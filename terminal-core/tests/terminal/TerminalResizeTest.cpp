@@ -57,7 +57,7 @@ TEST_F(TerminalResizeTest, ZeroSizeIsRefusedAndChangesNothing) {
     for (auto [cols, rows] : {std::pair<uint16_t, uint16_t>{0, 4}, {10, 0}, {0, 0}}) {
         EXPECT_EQ(t.resize({.cellWidth = 7, .cellHeight = 9, .hasPixelSize = true, .cols = cols,
                             .rows = rows}),
-                  Status(CoreError::InvalidValue));
+                  Status(CoreError::invalidValue));
         EXPECT_EQ(t.widthPx, 0u);
         EXPECT_EQ(t.heightPx, 0u);
         EXPECT_TRUE(t.modes.get(Mode::synchronizedOutput));
@@ -332,8 +332,8 @@ TEST_F(TerminalResizeTest, PromptIsClearedForTheShellToRedraw) {
         put(t, 0, 2, "> a");
         put(t, 0, 3, "> b");
         t.screen().activeRow(1).row().set_prompt_kind(PromptKind::prompt);
-        t.screen().activeRow(2).row().set_prompt_kind(PromptKind::prompt_continuation);
-        t.screen().activeRow(3).row().set_prompt_kind(PromptKind::prompt_continuation);
+        t.screen().activeRow(2).row().set_prompt_kind(PromptKind::promptContinuation);
+        t.screen().activeRow(3).row().set_prompt_kind(PromptKind::promptContinuation);
         t.screen().cursorAbsolute(2, 3);
         t.screen().cursor().semanticContent = c.content;
         t.inputReporting.promptRedraw = c.mode;

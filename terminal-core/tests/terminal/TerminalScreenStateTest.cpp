@@ -345,7 +345,7 @@ TEST_F(ScreenStateTest, TitleAndWorkingDirectoryKeepTheirTextWithANul) {
     }
     // Growing without memory keeps the previous text.
     general.failAll(true);
-    EXPECT_EQ(t.title.assign(std::string(200, 'y')), Status(CoreError::OutOfMemory));
+    EXPECT_EQ(t.title.assign(std::string(200, 'y')), Status(CoreError::outOfMemory));
     general.failAll(false);
     EXPECT_EQ(t.title.view(), "x");
     t.title.clear();

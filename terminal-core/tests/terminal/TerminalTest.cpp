@@ -16,7 +16,7 @@ TEST_F(TerminalTest, InitRejectsZeroSizesAndBuildsThePrimaryScreen) {
         TerminalOptions options;
         options.columns = cols;
         options.rows = rows;
-        EXPECT_EQ(t.init(std::move(options)), Status(CoreError::InvalidValue));
+        EXPECT_EQ(t.init(std::move(options)), Status(CoreError::invalidValue));
     }
     Terminal& t = make(80, 24);
     Screen& s = t.screen();
@@ -46,7 +46,7 @@ TEST_F(TerminalTest, InitFailsCleanlyWithoutMemory) {
         if (status.ok()) {
             break;
         }
-        EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+        EXPECT_EQ(status, Status(CoreError::outOfMemory));
     }
 }
 
@@ -335,7 +335,7 @@ TEST_F(TerminalTest, WideCharactersAreNotSplit) {
         cells[x] = Cell::text('W');
         cells[x].set_width_kind(WidthKind::wide);
         cells[x + 1] = Cell{};
-        cells[x + 1].set_width_kind(WidthKind::spacer_tail);
+        cells[x + 1].set_width_kind(WidthKind::spacerTail);
     };
     {
         // ICH on the right half erases the character first.

@@ -33,7 +33,7 @@ TEST_F(ImageStorageAccounting, StoringChargesDataAndFramesAndStampsTheImage) {
 
     // An id already stored is refused and the image stays the caller's.
     KittyImage duplicate = image(2, 10);
-    EXPECT_EQ(storage.storeImage(general, duplicate), Status(CoreError::InvalidValue));
+    EXPECT_EQ(storage.storeImage(general, duplicate), Status(CoreError::invalidValue));
     duplicate.deinit(general);
     EXPECT_EQ(storage.totalBytes(), 350u);
 }
@@ -386,7 +386,7 @@ TEST_F(ImageStorageMemory, FailedAdditionsLeaveTheStorageAsItWas) {
     // The image map cannot be made.
     KittyImage first = image(1, 10);
     general.failAfter(0);
-    EXPECT_EQ(storage.storeImage(general, first), Status(CoreError::OutOfMemory));
+    EXPECT_EQ(storage.storeImage(general, first), Status(CoreError::outOfMemory));
     EXPECT_EQ(storage.imageCount(), 0u);
     EXPECT_EQ(storage.totalBytes(), 0u);
     EXPECT_EQ(storage.changeCount(), 0u);
@@ -407,7 +407,7 @@ TEST_F(ImageStorageMemory, FailedAdditionsLeaveTheStorageAsItWas) {
             EXPECT_LE(general.allocations(), allocationsBefore + failing);
             break;
         }
-        EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+        EXPECT_EQ(status, Status(CoreError::outOfMemory));
         EXPECT_EQ(storage.placementCount(), 0u);
         EXPECT_EQ(storage.findImage(1)->placementCount(), 0u);
         EXPECT_EQ(list->trackedPins().size(), trackedBefore);
@@ -416,15 +416,15 @@ TEST_F(ImageStorageMemory, FailedAdditionsLeaveTheStorageAsItWas) {
 
     // A placement on an unknown image, or on a pin without a position.
     EXPECT_EQ(storage.addPlacement(general, *list, PlacementKey::explicitId(1, 2), placement, at),
-              Status(CoreError::InvalidValue));
+              Status(CoreError::invalidValue));
     EXPECT_EQ(storage.addPlacement(general, *list, PlacementKey::explicitId(2, 1), placement,
                                    std::nullopt),
-              Status(CoreError::InvalidValue));
+              Status(CoreError::invalidValue));
 
     // The image's placement count would overflow.
     storage.findImage(1)->packed = 0xFFFFFFFCu;
     EXPECT_EQ(storage.addPlacement(general, *list, PlacementKey::explicitId(3, 1), placement, at),
-              Status(CoreError::OutOfMemory));
+              Status(CoreError::outOfMemory));
     EXPECT_EQ(storage.placementCount(), 1u);
     storage.findImage(1)->packed = 1u << 2;
 }

@@ -97,8 +97,8 @@ void expectOverwriteMatchesPlainLoop(const OverwriteCase& test) {
                                     static_cast<uint8_t>(test.firstByte + rng.below(test.byteSpan));
                                 row[i].set_content_tag(!rng.chance(backgrounds) ? ContentTag::text
                                                        : rng.chance(50)
-                                                           ? ContentTag::background_rgb
-                                                           : ContentTag::background_palette);
+                                                           ? ContentTag::backgroundRgb
+                                                           : ContentTag::backgroundPalette);
                                 row[i].raw |= (rng.next() << Cell::codepointShift) & Cell::rgbMask;
                                 row[i].set_style_id(oldStyle);
                                 row[i].set_protected(rng.chance(30));
@@ -135,9 +135,9 @@ TEST(AsciiCells, OverwrittenCellsMatchAPlainLoopAtEveryLengthAlignmentAndStop) {
         [](uint8_t& b, Cell&) { b = 0x0F; },
         [](uint8_t& b, Cell&) { b = 0x00; },
         [](uint8_t&, Cell& c) { c.set_width_kind(WidthKind::wide); },
-        [](uint8_t&, Cell& c) { c.set_width_kind(WidthKind::spacer_tail); },
+        [](uint8_t&, Cell& c) { c.set_width_kind(WidthKind::spacerTail); },
         [](uint8_t&, Cell& c) { c.set_has_hyperlink(true); },
-        [](uint8_t&, Cell& c) { c.set_content_tag(ContentTag::text_with_grapheme); },
+        [](uint8_t&, Cell& c) { c.set_content_tag(ContentTag::textWithGrapheme); },
         [](uint8_t&, Cell& c) { c.set_style_id(static_cast<uint16_t>(c.style_id() + 1)); },
     };
     expectOverwriteMatchesPlainLoop(
@@ -154,7 +154,7 @@ TEST(AsciiCells, PrintableOverwriteStopsAtTheFirstNonPrintableByteOrCell) {
         [](uint8_t& b, Cell&) { b = 0xFF; },
         [](uint8_t&, Cell& c) { c.set_width_kind(WidthKind::wide); },
         [](uint8_t&, Cell& c) { c.set_has_hyperlink(true); },
-        [](uint8_t&, Cell& c) { c.set_content_tag(ContentTag::text_with_grapheme); },
+        [](uint8_t&, Cell& c) { c.set_content_tag(ContentTag::textWithGrapheme); },
         [](uint8_t&, Cell& c) { c.set_style_id(static_cast<uint16_t>(c.style_id() + 1)); },
     };
     expectOverwriteMatchesPlainLoop(

@@ -62,7 +62,7 @@ TEST_F(TerminalPrintTest, WideCharacterLayout) {
     const Case cases[] = {
         {"fits", 10, 0, 9, 3, WidthKind::wide, false, 3, 0},
         {"left of the left margin", 10, 5, 9, 3, WidthKind::wide, false, 3, 0},
-        {"at the last column: spacer head", 80, 0, 79, 79, WidthKind::spacer_head, true, 0, 1},
+        {"at the last column: spacer head", 80, 0, 79, 79, WidthKind::spacerHead, true, 0, 1},
         {"at the right margin: empty cell", 80, 5, 39, 39, WidthKind::narrow, false, 5, 1},
     };
     for (const Case& tc : cases) {
@@ -81,7 +81,7 @@ TEST_F(TerminalPrintTest, WideCharacterLayout) {
         EXPECT_EQ(rowAt(t, tc.wideY).continues_previous(), tc.softWrapped);
         EXPECT_EQ(cellAt(t, tc.wideX, tc.wideY).codepoint(), 0x4E2Du);
         EXPECT_EQ(cellAt(t, tc.wideX, tc.wideY).width_kind(), WidthKind::wide);
-        EXPECT_EQ(cellAt(t, tc.wideX + 1, tc.wideY).width_kind(), WidthKind::spacer_tail);
+        EXPECT_EQ(cellAt(t, tc.wideX + 1, tc.wideY).width_kind(), WidthKind::spacerTail);
         EXPECT_EQ(t.screen().cursor().x, tc.wideX + 2);
         EXPECT_EQ(t.screen().cursor().y, tc.wideY);
         expectPagesIntact(t);
@@ -122,7 +122,7 @@ TEST_F(TerminalPrintTest, OverwritingAWrappedWideCharacterDropsTheSpacerHead) {
     Terminal& t = make(10, 3);
     t.screen().cursorAbsolute(9, 0);
     ASSERT_EQ(t.print(0x4E2D), Status::success());
-    ASSERT_EQ(cellAt(t, 9, 0).width_kind(), WidthKind::spacer_head);
+    ASSERT_EQ(cellAt(t, 9, 0).width_kind(), WidthKind::spacerHead);
     t.screen().cursorAbsolute(0, 1);
     ASSERT_EQ(t.print('x'), Status::success());
     EXPECT_EQ(cellAt(t, 9, 0).width_kind(), WidthKind::narrow);
@@ -224,7 +224,7 @@ TEST_F(TerminalPrintTest, WrapKeepsThePromptMarking) {
     Terminal& t = make(4, 3);
     t.screen().cursor().semanticContent = SemanticContent::prompt;
     ASSERT_EQ(printAll(t, U"abcde"), Status::success());
-    EXPECT_EQ(rowAt(t, 1).prompt_kind(), PromptKind::prompt_continuation);
+    EXPECT_EQ(rowAt(t, 1).prompt_kind(), PromptKind::promptContinuation);
     EXPECT_EQ(t.screen().cursor().semanticContent, SemanticContent::prompt);
     EXPECT_EQ(cellAt(t, 0, 1).semantic_content(), SemanticContent::prompt);
 }
@@ -242,7 +242,7 @@ TEST_F(TerminalPrintTest, CombiningMarksWithoutClustering) {
     }
     ASSERT_EQ(printAll(t, U"e\u0301\u4E2D\u0301"), Status::success());
     EXPECT_EQ(graphemeAt(t, 0, 0), std::vector<uint32_t>{0x0301});
-    EXPECT_EQ(cellAt(t, 0, 0).content_tag(), ContentTag::text_with_grapheme);
+    EXPECT_EQ(cellAt(t, 0, 0).content_tag(), ContentTag::textWithGrapheme);
     EXPECT_EQ(graphemeAt(t, 1, 0), std::vector<uint32_t>{0x0301});
     EXPECT_TRUE(graphemeAt(t, 2, 0).empty());
     EXPECT_EQ(t.screen().cursor().x, 3);
@@ -335,7 +335,7 @@ TEST_F(TerminalPrintTest, GraphemeClusters) {
         EXPECT_EQ(graphemeAt(t, 0, 0), tc.grapheme);
         EXPECT_EQ(cellAt(t, 0, 0).width_kind(), tc.kind);
         if (tc.kind == WidthKind::wide) {
-            EXPECT_EQ(cellAt(t, 1, 0).width_kind(), WidthKind::spacer_tail);
+            EXPECT_EQ(cellAt(t, 1, 0).width_kind(), WidthKind::spacerTail);
         } else {
             EXPECT_EQ(cellAt(t, 1, 0).width_kind(), WidthKind::narrow);
         }
@@ -349,14 +349,14 @@ TEST_F(TerminalPrintTest, AClusterWidenedAtTheLastColumnMovesToTheNextLine) {
     Terminal& t = make(4, 3);
     t.modes.set(Mode::graphemeClustering, true);
     ASSERT_EQ(printAll(t, U"abc\u2764\u200D\U0001F525"), Status::success());
-    EXPECT_EQ(cellAt(t, 3, 0).width_kind(), WidthKind::spacer_head);
+    EXPECT_EQ(cellAt(t, 3, 0).width_kind(), WidthKind::spacerHead);
     EXPECT_EQ(cellAt(t, 3, 0).codepoint(), 0u);
     EXPECT_TRUE(rowAt(t, 0).soft_wrapped());
     EXPECT_FALSE(rowAt(t, 0).has_graphemes());
     EXPECT_EQ(cellAt(t, 0, 1).codepoint(), 0x2764u);
     EXPECT_EQ(cellAt(t, 0, 1).width_kind(), WidthKind::wide);
     EXPECT_EQ(graphemeAt(t, 0, 1), (std::vector<uint32_t>{0x200D, 0x1F525}));
-    EXPECT_EQ(cellAt(t, 1, 1).width_kind(), WidthKind::spacer_tail);
+    EXPECT_EQ(cellAt(t, 1, 1).width_kind(), WidthKind::spacerTail);
     EXPECT_TRUE(rowAt(t, 1).continues_previous());
     EXPECT_EQ(t.screen().cursor().x, 2);
     EXPECT_EQ(t.screen().cursor().y, 1);
@@ -546,7 +546,7 @@ TEST_F(TerminalPrintTest, AHyperlinkThatCannotBeStoredIsNotWritten) {
         failing->failAll(true);
         const Status started = s.startHyperlink(uri, std::nullopt);
         failing->failAll(false);
-        EXPECT_EQ(started, Status(CoreError::OutOfMemory));
+        EXPECT_EQ(started, Status(CoreError::outOfMemory));
         EXPECT_EQ(s.cursor().hyperlinkId != 0, tc.keepsPrevious);
         EXPECT_EQ(s.cursor().hyperlink != nullptr, tc.keepsPrevious);
         EXPECT_EQ(s.cursor().nextImplicitHyperlinkId, 1u) << "the failed link's number is reused";
@@ -568,7 +568,7 @@ TEST_F(TerminalPrintTest, GraphemeDataThatCannotGrowThePageIsAnError) {
         status = printAll(t, U"e\u0301\u0302\u0303\u0304\u0305");
     }
     pages.failAll(false);
-    EXPECT_EQ(status, Status(CoreError::OutOfMemory));
+    EXPECT_EQ(status, Status(CoreError::outOfMemory));
     EXPECT_TRUE(log.has("screen", "grapheme append failed after capacity increase"));
     EXPECT_EQ(graphemeAt(t, 0, 0), (std::vector<uint32_t>{0x301, 0x302, 0x303, 0x304, 0x305}));
     expectPagesIntact(t);
