@@ -331,7 +331,7 @@ TEST(PageRecordReader, HyperlinksAreRemappedAndBadOnesDropped) {
 
 TEST(PageRecordReader, MisplacedSpacerCellsLoseTheirWidth) {
     const uint64_t a = 'a' << 2, wide = (0x4E2D << 2) | wideKind(WidthKind::wide);
-    const uint64_t tail = wideKind(WidthKind::spacer_tail), head = wideKind(WidthKind::spacer_head);
+    const uint64_t tail = wideKind(WidthKind::spacerTail), head = wideKind(WidthKind::spacerHead);
     auto kinds = [](Page& p, uint16_t y, uint16_t n) {
         std::vector<WidthKind> out;
         for (uint16_t x = 0; x < n; ++x) out.push_back(p.cell(x, y).width_kind());
@@ -342,7 +342,7 @@ TEST(PageRecordReader, MisplacedSpacerCellsLoseTheirWidth) {
         {"spacer tail in column 0, wide before a narrow cell", [&](PayloadBuilder& b) {
              b.row<uint64_t>(0, u64Row, {tail, wide, a, wide, tail});
          }, Status::success(), [&](Page& p) {
-             EXPECT_EQ(kinds(p, 0, 5), (std::vector<W>{W::narrow, W::narrow, W::narrow, W::wide, W::spacer_tail}));
+             EXPECT_EQ(kinds(p, 0, 5), (std::vector<W>{W::narrow, W::narrow, W::narrow, W::wide, W::spacerTail}));
          }},
         {"wide in the last column and as the last stored cell", [&](PayloadBuilder& b) {
              std::vector<uint64_t> full(20, a);
@@ -367,7 +367,7 @@ TEST(PageRecordReader, MisplacedSpacerCellsLoseTheirWidth) {
                  for (uint64_t c : full) appendLe(b.rows[y], c);
              }
          }, Status::success(), [&](Page& p) {
-             EXPECT_EQ(p.cell(19, 0).width_kind(), W::spacer_head);
+             EXPECT_EQ(p.cell(19, 0).width_kind(), W::spacerHead);
              EXPECT_EQ(p.cell(5, 0).width_kind(), W::narrow);
              EXPECT_EQ(p.cell(19, 1).width_kind(), W::narrow);
          }},
@@ -377,7 +377,7 @@ TEST(PageRecordReader, MisplacedSpacerCellsLoseTheirWidth) {
              b.row<uint64_t>(1, u64Row, {head});
              b.row<uint64_t>(2, u64Row, {wide});
          }, Status::success(), [&](Page& p) {
-             EXPECT_EQ(p.cell(0, 0).width_kind(), W::spacer_head);
+             EXPECT_EQ(p.cell(0, 0).width_kind(), W::spacerHead);
              EXPECT_EQ(p.cell(0, 1).width_kind(), W::narrow);
              EXPECT_EQ(p.cell(0, 2).width_kind(), W::narrow);
          }},
