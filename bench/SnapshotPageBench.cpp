@@ -107,7 +107,7 @@ void fillRich(Page& page) {
                 cell.set_codepoint(0x4E2D);
                 cell.set_width_kind(WidthKind::wide);
                 next = Cell{};
-                next.set_width_kind(WidthKind::spacer_tail);
+                next.set_width_kind(WidthKind::spacerTail);
             }
         }
     }

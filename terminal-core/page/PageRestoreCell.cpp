@@ -13,14 +13,14 @@ Cell validCell(uint64_t stored) noexcept {
     Cell cell = Cell::fromStored(stored);
     switch (cell.content_tag()) {
         case ContentTag::text:
-        case ContentTag::text_with_grapheme:
+        case ContentTag::textWithGrapheme:
             cell.raw &= keptByEveryTag | Cell::codepointMask;
             cell.set_content_tag(ContentTag::text);
             break;
-        case ContentTag::background_palette:
+        case ContentTag::backgroundPalette:
             cell.raw &= keptByEveryTag | Cell::paletteIndexMask;
             break;
-        case ContentTag::background_rgb:
+        case ContentTag::backgroundRgb:
             cell.raw &= keptByEveryTag | Cell::rgbMask;
             break;
     }

@@ -23,7 +23,7 @@ uint16_t lastColumn(const Pin& pin) noexcept {
 
 bool isTextCell(Cell cell) noexcept {
     return cell.codepoint() != 0 && (cell.content_tag() == ContentTag::text ||
-                                     cell.content_tag() == ContentTag::text_with_grapheme);
+                                     cell.content_tag() == ContentTag::textWithGrapheme);
 }
 
 bool isBlankCell(Cell cell) noexcept {
@@ -94,10 +94,10 @@ std::optional<uint32_t> selectionCodepoint(const Pin& pin) noexcept {
         case WidthKind::narrow:
         case WidthKind::wide:
             break;
-        case WidthKind::spacer_tail:
+        case WidthKind::spacerTail:
             if (pin.x == 0) return std::nullopt;
             return selectionCodepoint(Pin{pin.node, pin.y, uint16_t(pin.x - 1), false});
-        case WidthKind::spacer_head: {
+        case WidthKind::spacerHead: {
             std::optional<Pin> next = rowBelow(pin);
             if (!next) return std::nullopt;
             next->x = 0;

@@ -40,7 +40,7 @@ bool isBlank(Cell cell) noexcept {
 
 bool isSpacer(Cell cell) noexcept {
     const WidthKind kind = cell.width_kind();
-    return kind == WidthKind::spacer_tail || kind == WidthKind::spacer_head;
+    return kind == WidthKind::spacerTail || kind == WidthKind::spacerHead;
 }
 
 // Writes the text of one page; every step checks room it reserved beforehand.
@@ -93,13 +93,13 @@ class PageTextWriter final {
     Status writeCell(Cell cell, uint16_t x, uint32_t y) noexcept {
         lastX_ = x;
         const uint32_t cp = cell.codepoint();
-        if (cp < 0x80 && cell.content_tag() != ContentTag::text_with_grapheme) {
+        if (cp < 0x80 && cell.content_tag() != ContentTag::textWithGrapheme) {
             if (Status s = reserve(1); !s) return s;
             emit(static_cast<uint8_t>(cp), x, y);
             return Status::success();
         }
         if (Status s = writeCodepoint(cp, x, y); !s) return s;
-        if (cell.content_tag() == ContentTag::text_with_grapheme) {
+        if (cell.content_tag() == ContentTag::textWithGrapheme) {
             for (uint32_t extra : page_.grapheme(cell)) {
                 if (Status s = writeCodepoint(extra, x, y); !s) return s;
             }

@@ -192,10 +192,10 @@ void repairSpacers(Cell* cells, uint16_t count, uint16_t cols, bool wrapped) {
         case WidthKind::wide:
             if (cols == 1) clearWide(cells[0]);
             break;
-        case WidthKind::spacer_tail:
+        case WidthKind::spacerTail:
             clearWide(cells[0]);
             break;
-        case WidthKind::spacer_head:
+        case WidthKind::spacerHead:
             if (!(cols == 1 && wrapped)) clearWide(cells[0]);
             break;
         case WidthKind::narrow:
@@ -204,13 +204,13 @@ void repairSpacers(Cell* cells, uint16_t count, uint16_t cols, bool wrapped) {
     for (uint16_t i = 0; i + 1 < count; ++i) {
         Cell& left = cells[i];
         Cell& right = cells[i + 1];
-        if (left.width_kind() == WidthKind::wide && right.width_kind() != WidthKind::spacer_tail) {
+        if (left.width_kind() == WidthKind::wide && right.width_kind() != WidthKind::spacerTail) {
             clearWide(left);
         }
         const WidthKind kind = right.width_kind();
         if ((kind == WidthKind::wide && i + 1 == last) ||
-            (kind == WidthKind::spacer_tail && left.width_kind() != WidthKind::wide) ||
-            (kind == WidthKind::spacer_head && (i + 1 != last || !wrapped))) {
+            (kind == WidthKind::spacerTail && left.width_kind() != WidthKind::wide) ||
+            (kind == WidthKind::spacerHead && (i + 1 != last || !wrapped))) {
             clearWide(right);
         }
     }
@@ -262,7 +262,7 @@ Status readRow(RecordPayloadReader& in, Page& page, uint16_t y, const StoredIdRe
 
 bool rowHasGraphemes(const Cell* cells, uint16_t cols) {
     return std::any_of(cells, cells + cols, [](const Cell& c) {
-        return c.content_tag() == ContentTag::text_with_grapheme;
+        return c.content_tag() == ContentTag::textWithGrapheme;
     });
 }
 
@@ -280,7 +280,7 @@ Status readGrapheme(RecordPayloadReader& in, Page& page, uint16_t y, uint16_t x,
         if (*codepoint == 0 || !Cell::isValidCodepoint(*codepoint)) continue;
         if (Status appended = page.appendGrapheme(row, *cell, *codepoint); !appended) {
             if (Status skipped = in.skip(uint64_t{4} * (n - i - 1)); !skipped) return skipped;
-            if (cell->content_tag() == ContentTag::text_with_grapheme) {
+            if (cell->content_tag() == ContentTag::textWithGrapheme) {
                 page.clearGrapheme(*cell);
                 row.set_has_graphemes(rowHasGraphemes(page.cells(row), page.cols));
             }

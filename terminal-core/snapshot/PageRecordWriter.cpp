@@ -44,12 +44,12 @@ bool wideCellsValid(const Cell* cells, size_t n, uint16_t cols, bool wrapped) {
             case WidthKind::narrow:
                 break;
             case WidthKind::wide:
-                if (k + 1 >= cols || kind(k + 1) != WidthKind::spacer_tail) return false;
+                if (k + 1 >= cols || kind(k + 1) != WidthKind::spacerTail) return false;
                 break;
-            case WidthKind::spacer_tail:
+            case WidthKind::spacerTail:
                 if (k == 0 || kind(k - 1) != WidthKind::wide) return false;
                 break;
-            case WidthKind::spacer_head:
+            case WidthKind::spacerHead:
                 if (!wrapped || k + 1 != cols) return false;
                 break;
         }
@@ -161,7 +161,7 @@ Status writeGraphemes(PayloadBuffer& out, const Page& page) {
         if (!row.has_graphemes()) continue;
         const Cell* cells = page.cells(row);
         for (uint16_t x = 0; x < page.cols; ++x) {
-            if (cells[x].content_tag() != ContentTag::text_with_grapheme) continue;
+            if (cells[x].content_tag() != ContentTag::textWithGrapheme) continue;
             const std::span<const uint32_t> codepoints = page.grapheme(cells[x]);
             if (codepoints.size() > Format::maxGraphemeCodepoints) return CoreError::tooManyGraphemes;
             const size_t bytes = Format::graphemeRecordHeaderSize + 4 * codepoints.size();

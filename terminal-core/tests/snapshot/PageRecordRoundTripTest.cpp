@@ -90,7 +90,7 @@ void expectSameContent(const Page& decoded, const Page& original) {
                 EXPECT_EQ(decoded.hyperlinkSet.refCount(decoded.memory, *decoded.hyperlinkOf(ac)),
                           original.hyperlinkSet.refCount(original.memory, *id));
             }
-            if (ec.content_tag() == ContentTag::text_with_grapheme) {
+            if (ec.content_tag() == ContentTag::textWithGrapheme) {
                 EXPECT_TRUE(a.has_graphemes());
             }
         }
@@ -172,8 +172,8 @@ std::vector<PageCase> pageCases() {
          [](Page& p) {
              p.cell(0, 0) = Cell::text(0x4E2D);
              p.cell(0, 0).set_width_kind(WidthKind::wide);
-             p.cell(1, 0).set_width_kind(WidthKind::spacer_tail);
-             p.cell(19, 1).set_width_kind(WidthKind::spacer_head);
+             p.cell(1, 0).set_width_kind(WidthKind::spacerTail);
+             p.cell(19, 1).set_width_kind(WidthKind::spacerHead);
              p.row(1).set_soft_wrapped(true);
              p.row(2).set_continues_previous(true);
              p.cell(0, 2) = p.cell(0, 0);
@@ -186,7 +186,7 @@ std::vector<PageCase> pageCases() {
              p.cell(0, 0).set_semantic_content(SemanticContent::prompt);
              p.cell(2, 0).set_protected(true);
              p.row(0).set_prompt_kind(PromptKind::prompt);
-             p.row(1).set_prompt_kind(PromptKind::prompt_continuation);
+             p.row(1).set_prompt_kind(PromptKind::promptContinuation);
          },
          CellEncoding::u64, 4},
         {"hyperlinked", small,
@@ -283,9 +283,9 @@ TEST(PageRecordWriter, RowsBreakingTheWideCellRulesAreRefused) {
               [](Page& p) { p.cell(3, 0) = Cell::text(0x4E2D); p.cell(3, 0).set_width_kind(WidthKind::wide); },
               false},
              {"spacer head on an unwrapped row",
-              [](Page& p) { p.cell(19, 0).set_width_kind(WidthKind::spacer_head); }, false},
+              [](Page& p) { p.cell(19, 0).set_width_kind(WidthKind::spacerHead); }, false},
              {"spacer tail in column 0",
-              [](Page& p) { p.cell(0, 0).set_width_kind(WidthKind::spacer_tail); }, false},
+              [](Page& p) { p.cell(0, 0).set_width_kind(WidthKind::spacerTail); }, false},
          }) {
         TestPage page(small);
         c.fill(*page);
@@ -296,7 +296,7 @@ TEST(PageRecordWriter, RowsBreakingTheWideCellRulesAreRefused) {
         EXPECT_TRUE(sink.bytes_.empty());
     }
     TestPage narrow(oneColumn);
-    narrow->cell(0, 0).set_width_kind(WidthKind::spacer_head);
+    narrow->cell(0, 0).set_width_kind(WidthKind::spacerHead);
     narrow->row(0).set_soft_wrapped(true);
     VectorSink sink;
     RecordWriter writer(sink, heapAllocator());
