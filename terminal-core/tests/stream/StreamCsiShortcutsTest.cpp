@@ -38,9 +38,12 @@ State stateOf(StreamTerminal& t) {
     return s;
 }
 
-// A screen with text, wide characters, a wrapped row, colours and the cursor inside the text.
+// A screen with text, wide characters, protected cells (SPA/EPA, then DECSCA: the DEC form is
+// the one in force, which only a selective erase respects), a wrapped row, colours and the
+// cursor inside the text.
 void prepare(StreamTerminal& t) {
-    t.feed("\x1b[1;31mred bold\x1b[0m plain \xe4\xb8\xad\xe6\x96\x87 wide\r\n");
+    t.feed("\x1b[1;31mred bold\x1b[0m plain \xe4\xb8\xad\xe6\x96\x87 wide");
+    t.feed(" \x1bViso\x1bW \x1b[1\"qdec\x1b[0\"q end\r\n");
     t.feed("\x1b[44m");
     for (int i = 0; i < 25; ++i) t.feed("wrapping ");  // past the end of the row
     t.feed("\x1b[0m\r\n\x1b[4;3H\x1b[7mXY\x1b[2;12H");
