@@ -18,7 +18,7 @@
 #include "folds/FoldState.h"
 #include "frame/FrameVisitor.h"
 #include "frame/RowCapture.h"
-#include "input/KeyInput.h"
+#include "keyboard/KeyInput.h"
 #include "memory/MemoryUsage.h"
 #include "zaririrovi.h"
 

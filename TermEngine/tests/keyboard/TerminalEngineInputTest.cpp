@@ -5,7 +5,7 @@
 #include <map>
 
 #include "EngineFixture.h"
-#include "input/MacKeyCode.h"
+#include "keyboard/MacKeyCode.h"
 
 using namespace EngineTesting;
 using TermEngine::KeyInput;

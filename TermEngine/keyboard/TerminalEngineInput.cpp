@@ -1,6 +1,6 @@
 // Keys, typed text, pastes and command insertion.
 #include "engine/TerminalEngine.h"
-#include "input/PasteEncoder.h"
+#include "keyboard/PasteEncoder.h"
 
 namespace TermEngine {
 namespace {

@@ -1,5 +1,5 @@
 // Paste encoding: control replacement, safety check and bracketing.
-#include "input/PasteEncoder.h"
+#include "keyboard/PasteEncoder.h"
 
 #include <array>
 
