@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "atlas/GlyphAtlas.h"
+#include "gl/QuadProgram.h"
 #include "support/CaseFailure.h"
 
+class QObject;
 class QOpenGLContext;
 class QOpenGLContextGroup;
 
@@ -90,6 +92,8 @@ class RenderContext final {
     // Compiles and links the quad program of the current context's share group if it has none
     // yet, and answers its name; checks the context is OpenGL 3.3 core or newer.
     std::uint32_t program();
+    // The same program with its uniform locations.
+    const QuadProgram& quadProgram();
     // Brings the share group's textures of the atlas up to date with the atlas's writes and
     // binds them: the coverage texture to unit 0, the colour texture to unit 1. Call with the
     // atlas lock held.
@@ -117,6 +121,8 @@ class RenderContext final {
     std::unordered_map<AtlasKey, std::weak_ptr<GlyphAtlas>, AtlasKey::Hash> atlases_;
     mutable std::mutex glLock_;
     std::unordered_map<const QOpenGLContextGroup*, std::unique_ptr<GroupObjects>> groups_;
+    // Receives the end of share groups; the connections end with it.
+    std::unique_ptr<QObject> groupWatcher_;
 };
 
 }  // namespace TermRender

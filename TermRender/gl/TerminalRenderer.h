@@ -175,12 +175,16 @@ class TerminalRenderer final {
     std::pair<double, double> measureFrameBuild(TermEngine::TerminalEngine& engine, int iterations);
 
   private:
+    // Walks the engine into the kept frame; call with the atlas lock held. True when it changed.
     bool prepareFrame(TermEngine::TerminalEngine& engine, bool force, const std::optional<ViewportSuggestion>& suggestion);
-    void installFrameSettings(FrameBuilder& frame, bool keepCache) const;
+    // Search spans, the caller's highlights and the decorations, at most 128 in that order.
     std::vector<ViewportHighlight> frameHighlights(bool changed, std::span<const ViewportHighlight> highlights);
-    bool drawFrame(const FrameBuilder& frame, std::uint32_t framebuffer, int width, int height, bool offscreen);
+    // Fills the buffer with the frame's quads and draws them into the framebuffer; false when
+    // anything failed. Call with the atlas lock held.
+    bool encode(const FrameBuilder& frame, std::uint32_t buffer, std::uint32_t framebuffer, int width, int height);
     QImage drawOffscreen(const FrameBuilder& frame, int width, int height);
     FrameBuilder freshFrame() const;
+    // The current context is the renderer's (adopted on first use, with its objects made).
     bool usableContext();
 
     std::shared_ptr<RenderContext> context_;

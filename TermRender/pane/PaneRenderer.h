@@ -145,6 +145,11 @@ class PaneRenderer final {
     std::shared_ptr<TermEngine::TerminalEngine> engine_;
     std::unique_ptr<TerminalRenderer> renderer_;
     std::optional<Pass> pending_;
+    // What the last pass showed besides the frame, for repaints Qt starts on its own.
+    std::vector<ViewportHighlight> shownHighlights_;
+    std::optional<ViewportSuggestion> shownSuggestion_;
+    // The widget's framebuffer was remade (resize) or the frames were dropped.
+    bool forceNextPaint_ = false;
     // Callbacks queued on the GUI thread hold this weakly and do nothing once it is gone.
     std::shared_ptr<PaneRenderer*> self_;
 };
