@@ -207,7 +207,7 @@ TEST_F(IntegratedSessionTest, ACompletedCommandReachesTheHookBeforeTheHost) {
     EXPECT_EQ(entries[0].exitCode, 0);
     EXPECT_EQ(entries[0].directory, folder.path());
     EXPECT_FALSE(session->relaunch(nullptr));  // integrated launches are not relaunched
-    session->terminate();
+    session->sendText("exit\r");
     EXPECT_TRUE(eventually([&] { return exits.count == 1; }));
 }
 

@@ -74,8 +74,15 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         for (;;) {
             auto peer = session_->endpoint().connect();
-            TermPTY::SessionDaemonPeerIdentity::verify(*peer, OMBRY_SESSIOND_PATH,
-                                                       OmbryCodeSign::sessionDaemonDigest());
+            try {
+                TermPTY::SessionDaemonPeerIdentity::verify(*peer, OMBRY_SESSIOND_PATH,
+                                                           OmbryCodeSign::sessionDaemonDigest());
+            } catch (const TermPTY::SessionDaemonPeerIdentity::Failure&) {
+                // A busy daemon closed at once; its peer could not be examined.
+                if (std::chrono::steady_clock::now() >= deadline) throw;
+                std::this_thread::sleep_for(20ms);
+                continue;
+            }
             auto transport =
                 TermPTY::SessionDaemonClientTransport::create(peer, session_->capability());
             auto session = TermView::DaemonTerminalSurfaceSession::create(80, 24, transport);
