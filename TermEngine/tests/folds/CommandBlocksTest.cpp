@@ -1,22 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "folds/ShellMarks.h"
 
 using namespace EngineTesting;
 
 namespace {
-
-constexpr const char* kPrompt = "\x1b]133;A\x07$ \x1b]133;B\x07";
-
-std::string command(const std::string& line, const std::string& output, int status) {
-    return std::string(kPrompt) + line + "\r\n\x1b]133;C\x07" + output + "\x1b]133;D;" + std::to_string(status) + "\x07";
-}
-
-std::string filler(int lines) {
-    std::string text;
-    for (int i = 0; i < lines; ++i) text += "filler " + std::to_string(i) + "\r\n";
-    return text;
-}
 
 class CommandBlocks : public EngineFixture {};
 
