@@ -18,6 +18,7 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -144,6 +145,10 @@ public:
     void setFontSize(double pointSize);
     // Visible: shown, in a window that is exposed and not minimised.
     bool isSurfaceVisible() const;
+    // The pixel size the surface is drawn at; 1 by 1 while drawing resources are released.
+    QSize drawableSize() const { return drawableSize_; }
+    // The grid that fits a pixel size: columns 1...1000, rows 1...500.
+    static GridSize gridFor(double widthPx, double heightPx, const PaneGeometry& geometry);
 
     // ---- Input ----
     // False when the user-input gate refuses; otherwise calls onUserInput and answers true.
@@ -201,6 +206,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int width, int height) override;
@@ -250,6 +257,7 @@ private:
     bool gpuReleased_ = false;
     std::shared_ptr<SurfaceFailureSignal> failureSignal_;
     QPointer<QWindow> watchedWindow_;
+    QSize drawableSize_;
 };
 
 }  // namespace TermView

@@ -1,0 +1,28 @@
+// The view's frame tick: a precise timer on the main thread at the preferred frame rate, which
+// the view pauses when idle or hidden and resumes when something must be drawn.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace TermView {
+
+class FrameTick final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int preferredFramesPerSecond = 120;
+
+    FrameTick(QObject* parent, std::function<void()> tick);
+
+    bool isPaused() const { return !timer_.isActive(); }
+    void pause() { timer_.stop(); }
+    void resume();
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace TermView
