@@ -43,7 +43,8 @@ public:
     virtual void render(bool force, std::optional<TermRender::ViewportSuggestion> suggestion,
                         Completion completion) = 0;
     // The view's OpenGL hooks, for drawings that paint into the view's own framebuffer.
-    virtual void initialize() {}
+    // initialize answers false when the surface cannot be drawn on.
+    virtual bool initialize() { return true; }
     virtual void resize(int width, int height) { (void)width, (void)height; }
     virtual void paint() {}
     // Gives up frame caches and drawing buffers; the next frame rebuilds everything.

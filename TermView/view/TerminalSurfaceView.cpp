@@ -21,6 +21,7 @@
 #include "quote/ShellQuote.h"
 #include "session/SurfaceFailureSignal.h"
 #include "view/FrameTick.h"
+#include "gl/TerminalRenderer.h"
 #include "view/GLPaneDrawing.h"
 
 namespace TermView {
@@ -56,12 +57,14 @@ TerminalSurfaceView::Failure::Failure(Case failureCase)
 
 TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TerminalSurfaceSession> session,
                                          QWidget* parent)
-    : TerminalSurfaceView(session, GLPaneDrawing::create(*this, session), parent) {}
+    : QOpenGLWidget(parent), session_(std::move(session)) {
+    drawing_ = GLPaneDrawing::create(*this, session_);
+    construct();
+}
 
 TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TerminalSurfaceSession> session,
                                          std::unique_ptr<PaneDrawing> drawing, QWidget* parent)
     : QOpenGLWidget(parent), session_(std::move(session)), drawing_(std::move(drawing)) {
-    if (!drawing_) throw Failure(Failure::Case::rendererUnavailable);
     construct();
 }
 
@@ -70,6 +73,7 @@ TerminalSurfaceView::~TerminalSurfaceView() {
 }
 
 void TerminalSurfaceView::construct() {
+    if (!drawing_) throw Failure(Failure::Case::rendererUnavailable);
     geo_ = drawing_->geometry();
     fontPointSize_ = drawing_->fontPointSize();
     try {
@@ -271,12 +275,9 @@ void TerminalSurfaceView::updateBackingScale() {
 
 TerminalSurfaceView::GridSize TerminalSurfaceView::gridFor(double widthPx, double heightPx,
                                                            const PaneGeometry& geometry) {
-    const auto fit = [](double pixels, double padding, float cell, std::uint16_t maximum) {
-        const double cells = cell > 0 ? std::trunc((pixels - 2 * padding) / cell) : 1;
-        return static_cast<std::uint16_t>(std::clamp(cells, 1.0, static_cast<double>(maximum)));
-    };
-    return {fit(widthPx, geometry.paddingX, geometry.metrics.cellWidth, maximumColumns),
-            fit(heightPx, geometry.paddingY, geometry.metrics.cellHeight, maximumRows)};
+    const auto fitted = TermRender::TerminalRenderer::gridSize(
+        widthPx, heightPx, geometry.metrics, TermRender::Float2{geometry.paddingX, geometry.paddingY});
+    return {fitted.columns, fitted.rows};
 }
 
 void TerminalSurfaceView::resizeEvent(QResizeEvent* event) {
@@ -318,7 +319,9 @@ void TerminalSurfaceView::setFontSize(double pointSize) {
 
 // ---- GL surface ----
 
-void TerminalSurfaceView::initializeGL() { drawing_->initialize(); }
+void TerminalSurfaceView::initializeGL() {
+    if (!drawing_->initialize()) showToast(QString::fromStdString(Failure(Failure::Case::rendererUnavailable).message()));
+}
 
 void TerminalSurfaceView::paintGL() { drawing_->paint(); }
 
