@@ -73,7 +73,7 @@ TEST_F(SurfaceLifecycleTest, IdleTicksPauseTheTickAndOutputFromAnyThreadWakesIt)
 }
 
 TEST_F(SurfaceLifecycleTest, AHiddenViewPausesAndReleasesItsDrawingOnlyAfterTheDelay) {
-    TerminalSurfaceView::gpuReleaseDelay = 0.3;
+    TerminalSurfaceView::gpuReleaseDelay = 2.0;
     show();
     const QSize fullSize = view->drawableSize();
     EXPECT_GT(fullSize.width(), 1);
@@ -84,10 +84,10 @@ TEST_F(SurfaceLifecycleTest, AHiddenViewPausesAndReleasesItsDrawingOnlyAfterTheD
     EXPECT_FALSE(view->isFrameTickRunning());
     window->show();
     ASSERT_TRUE(eventuallyInQt([&] { return view->isSurfaceVisible(); }));
-    std::this_thread::sleep_for(400ms);
-    processEvents();
+    eventuallyInQt([] { return false; }, 2500ms);
     EXPECT_EQ(record->releases, 0);
 
+    TerminalSurfaceView::gpuReleaseDelay = 0.3;
     window->hide();
     ASSERT_TRUE(eventuallyInQt([&] { return view->isGPUReleased(); }, 3s));
     EXPECT_EQ(record->releases, 1);
