@@ -19,10 +19,15 @@ public:
 
     bool isPaused() const { return !timer_.isActive(); }
     void pause() { timer_.stop(); }
+    // Starts a paused tick with an immediate tick.
     void resume();
+    int intervalMilliseconds() const { return timer_.interval(); }
 
 private:
+    void tickNow();
+
     QTimer timer_;
+    std::function<void()> tick_;
 };
 
 }  // namespace TermView

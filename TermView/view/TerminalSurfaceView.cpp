@@ -43,6 +43,10 @@ void onMainThread(const QPointer<TerminalSurfaceView>& view, std::function<void(
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [view, work = std::move(work), delayMilliseconds] {
+            if (delayMilliseconds == 0) {
+                if (view) work(*view);
+                return;
+            }
             QTimer::singleShot(delayMilliseconds, QCoreApplication::instance(), [view, work] {
                 if (view) work(*view);
             });
@@ -122,7 +126,7 @@ void TerminalSurfaceView::construct() {
             if (const auto live = signal.lock()) live->noteExitObservationFailed();
         });
     session_->needsRender().setRaise(
-        [self] { onMainThread(self, [](TerminalSurfaceView& view) { view.resumeDisplayLink(); }); });
+        [self] { onMainThread(self, [](TerminalSurfaceView& view) { view.engineChanged(); }); });
 }
 
 bool TerminalSurfaceView::isFrameTickRunning() const { return frameTick_ && !frameTick_->isPaused(); }
@@ -158,6 +162,15 @@ void TerminalSurfaceView::resumeDisplayLink() {
     }
 }
 
+void TerminalSurfaceView::engineChanged() {
+    resumeDisplayLink();
+    // Draw at once rather than at the next tick, unless that would pass the tick's rate.
+    if (isFrameTickRunning() && !frameInFlight_ && sinceFrameRequest_.isValid() &&
+        sinceFrameRequest_.elapsed() >= frameTick_->intervalMilliseconds()) {
+        renderTick();
+    }
+}
+
 void TerminalSurfaceView::renderTick() {
     if (!isSurfaceVisible()) {
         if (frameTick_) frameTick_->pause();
@@ -173,6 +186,7 @@ void TerminalSurfaceView::renderTick() {
     idleTicks_ = 0;
     forceFrame_ = false;
     frameInFlight_ = true;
+    sinceFrameRequest_.start();
     auto suggestion = viewportSuggestionProvider ? viewportSuggestionProvider() : std::nullopt;
     std::optional<std::string> suggestionID;
     if (suggestion) suggestionID = suggestion->id;

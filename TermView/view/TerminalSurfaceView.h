@@ -16,6 +16,7 @@
 #include "session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
 
 #include <QOpenGLWidget>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRectF>
 #include <QSize>
@@ -220,6 +221,8 @@ private:
 
     void construct();
     void watchWindow();
+    // The session's engine changed (on the main thread, after the render flag was raised).
+    void engineChanged();
     void frameCompleted(const PaneDrawing::FrameResult& result, bool forced,
                         std::optional<std::string> suggestionID);
     void deliverFailures(std::uint8_t failures);
@@ -258,6 +261,7 @@ private:
     std::shared_ptr<SurfaceFailureSignal> failureSignal_;
     QPointer<QWindow> watchedWindow_;
     QSize drawableSize_;
+    QElapsedTimer sinceFrameRequest_;
 };
 
 }  // namespace TermView
