@@ -18,12 +18,12 @@ namespace OmbryMacTest {
 
 class BashPaneSession final : public OmbryMac::PaneSession {
 public:
-    explicit BashPaneSession(const OmbryMac::PaneLaunchRequest& request) : remote_(request.remote) {
+    explicit BashPaneSession(const OmbryMac::PaneLaunchRequest& request) : target(request.remote) {
         std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"PS1", "$ "},
                                                {"TERM", "dumb"}, {"LANG", "C.UTF-8"}};
         process_ = TermPTY::PTYProcess::create("/bin/bash", {"bash", "--noprofile", "--norc", "-i"}, {100, 30, 0, 0},
                                                request.directory, env);
-        directory_ = request.directory;
+        directory = request.directory;
     }
     ~BashPaneSession() override { process_->terminate(); }
 
@@ -44,8 +44,8 @@ public:
         terminated = true;
         process_->terminate();
     }
-    std::optional<std::string> currentDirectory() const override { return directory_; }
-    const std::optional<OmbryMac::SSHTarget>& remote() const override { return remote_; }
+    std::optional<std::string> currentDirectory() const override { return directory; }
+    const std::optional<OmbryMac::SSHTarget>& remote() const override { return target; }
     bool isEditorPane() const override { return false; }
     OmbryMac::SessionPrivacyState& privacyState() override { return privacy_; }
     double elapsedTime() const override {
@@ -65,12 +65,13 @@ public:
     pid_t pid() const { return process_->pid(); }
 
     std::vector<bool> focusReports;
+    // What the shell "reported": the request's folder and target unless a test changes them.
+    std::optional<std::string> directory;
+    std::optional<OmbryMac::SSHTarget> target;
     std::atomic<bool> terminated{false};
 
 private:
     std::shared_ptr<TermPTY::PTYProcess> process_;
-    std::optional<OmbryMac::SSHTarget> remote_;
-    std::optional<std::string> directory_;
     OmbryMac::SessionPrivacyState privacy_;
     EventCallback onEvent_;
     mutable std::mutex mutex_;
