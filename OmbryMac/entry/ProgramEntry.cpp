@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "entry/AppDelegate.h"
+#include "pane/TerminalPaneFactory.h"
 #include "profile/AppValidationProfile.h"
 
 namespace OmbryMac {
@@ -31,6 +32,9 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombry"));
     QApplication::setQuitOnLastWindowClosed(false);  // the delegate decides
+#ifdef OMBRY_HAS_SURFACE_VIEW
+    installTerminalPaneFactory();
+#endif
     AppDelegate delegate(makeServices());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {

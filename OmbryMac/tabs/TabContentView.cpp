@@ -51,7 +51,7 @@ TabContentView::TabContentView(PaneView* pane, QSize size) : tree_(pane), focuse
 TabContentView::~TabContentView() = default;
 
 TabContentView* TabContentView::makeWithFirstPane(const PaneLaunchRequest& request, QSize size) {
-    if (!paneFactory()) throw Failure(Failure::Case::rendererUnavailable);
+    if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
     PaneView* pane = paneFactory()(request);
     auto* tab = new TabContentView(pane, size);
     tab->wirePane(pane);
@@ -90,7 +90,7 @@ void TabContentView::splitFocusedPane(LayoutAxis axis) {
     if (!request.remote) request.directory = source->session().currentDirectory();
     PaneView* pane = nullptr;
     try {
-        if (!paneFactory()) throw Failure(Failure::Case::rendererUnavailable);
+        if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
         pane = paneFactory()(request);
     } catch (const std::exception&) {
         QApplication::beep();

@@ -29,10 +29,14 @@ class TabContentView final : public QWidget {
 public:
     class Failure final : public std::exception {
     public:
-        enum class Case { rendererUnavailable };
+        // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
+        enum class Case { rendererUnavailable, noPaneBuilder };
         explicit Failure(Case kind) : kind_(kind) {}
         Case kind() const { return kind_; }
-        const char* what() const noexcept override { return "OpenGL is unavailable"; }
+        const char* what() const noexcept override {
+            return kind_ == Case::rendererUnavailable ? "OpenGL is unavailable"
+                                                      : "Terminal panes are not available in this build.";
+        }
 
     private:
         Case kind_;

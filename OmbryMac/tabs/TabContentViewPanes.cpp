@@ -158,7 +158,7 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner*) {
     if (!request.remote) request.directory = pane->session().currentDirectory();
     PaneView* fresh = nullptr;
     try {
-        if (!paneFactory()) throw Failure(Failure::Case::rendererUnavailable);
+        if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
         fresh = paneFactory()(request);
     } catch (const std::exception&) {
         QApplication::beep();
