@@ -83,19 +83,23 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
     if (onTitleChange) onTitleChange(pane->title());
 }
 
-void TabContentView::splitFocusedPane(LayoutAxis axis) {
-    PaneView* source = focused_;
+PaneView* TabContentView::buildPaneLike(PaneView* source) {
     PaneLaunchRequest request;
     request.remote = source->session().remote();
     if (!request.remote) request.directory = source->session().currentDirectory();
-    PaneView* pane = nullptr;
     try {
         if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
-        pane = paneFactory()(request);
+        return paneFactory()(request);
     } catch (const std::exception&) {
         QApplication::beep();
-        return;
+        return nullptr;
     }
+}
+
+void TabContentView::splitFocusedPane(LayoutAxis axis) {
+    PaneView* source = focused_;
+    PaneView* pane = buildPaneLike(source);
+    if (!pane) return;
     zoomed_ = nullptr;
     tree_.split(source, pane, axis, false);
     wirePane(pane);

@@ -96,6 +96,9 @@ protected:
 private:
     struct PaneWiring;
     void placeNewPane(PaneView* pane);
+    // A new pane with the source's remote target, or its last folder when it is local; null
+    // (after a beep) when it cannot be built.
+    PaneView* buildPaneLike(PaneView* source);
     void deliver(const QPointer<PaneView>& pane, const std::shared_ptr<PaneWiring>& wiring);
     void handleEvent(PaneView* pane, const PaneHostEvent& event, bool allowed);
     void applyTitle(PaneView* pane, const QString& title);

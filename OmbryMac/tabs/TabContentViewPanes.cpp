@@ -153,17 +153,8 @@ void TabContentView::showExitBanner(PaneView* pane, int code) {
 
 PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner*) {
     if (tabOf(pane) != this || !tree_.contains(pane)) return nullptr;
-    PaneLaunchRequest request;
-    request.remote = pane->session().remote();
-    if (!request.remote) request.directory = pane->session().currentDirectory();
-    PaneView* fresh = nullptr;
-    try {
-        if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
-        fresh = paneFactory()(request);
-    } catch (const std::exception&) {
-        QApplication::beep();
-        return nullptr;
-    }
+    PaneView* fresh = buildPaneLike(pane);
+    if (!fresh) return nullptr;
     if (zoomed_ == pane) zoomed_ = fresh;
     tree_.replace(pane, fresh);
     fresh->setGeometry(pane->geometry());
