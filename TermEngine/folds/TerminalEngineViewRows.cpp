@@ -48,19 +48,6 @@ std::vector<ViewRow> blankRows(std::int64_t count) {
 
 }  // namespace
 
-RowPlan TerminalEngine::foldRowPlan() const {
-    RowPlan plan;
-    for (const CommandBlock& block : folds_.blocks) {
-        if (block.foldable() && folds_.folded.contains(block.promptRow)) plan.foldedSummaries.emplace(block.outputEnd, block);
-    }
-    return plan;
-}
-
-std::optional<RowPlan> TerminalEngine::currentRowPlan() {
-    if (folds_.screenshot.active) return screenshotRowPlan();
-    return foldRowPlan();
-}
-
 std::vector<ViewRow> TerminalEngine::viewRows(std::int64_t count) {
     count = std::max<std::int64_t>(0, count);
     rescanCommandBlocks();
@@ -97,7 +84,7 @@ std::vector<ViewRow> TerminalEngine::visibleViewRows(std::int64_t count) {
     return rows;
 }
 
-std::optional<std::int64_t> TerminalEngine::screenRowOfViewRow(std::int64_t viewRow) const {
+std::optional<std::int64_t> TerminalEngine::screenRowOfViewRow(std::int64_t viewRow) {
     if (!foldViewActive()) {
         const auto ref = gridRef(0, viewRow);
         if (!ref) return std::nullopt;
@@ -120,7 +107,7 @@ std::optional<std::int64_t> TerminalEngine::summaryPromptRow(std::int64_t viewRo
     return row.first;
 }
 
-std::optional<TesseltGridRef> TerminalEngine::gridRef(std::int64_t column, std::int64_t viewRow) const {
+std::optional<TesseltGridRef> TerminalEngine::gridRef(std::int64_t column, std::int64_t viewRow) {
     if (column < 0 || viewRow < 0) return std::nullopt;
     TesseltPoint point{};
     point.value.coordinate.x = static_cast<std::uint16_t>(std::min<std::int64_t>(column, 65535));
