@@ -1,6 +1,6 @@
 // Secret redaction: containsSecrets on 16 KiB of terminal-like text (with and without a secret
 // at its end), and a 200x60 frame walk in screenshot mode with the default redactor beside the
-// plain frame walk of the same screen (CPU time of a forced full frame).
+// plain frame walk of the same screen, with a credential on every output row and without (CPU time of a forced full frame).
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,7 @@ struct CellCounter : TermEngine::FrameVisitor {
     }
 };
 
-void BM_ScreenshotFrame(benchmark::State& state, bool screenshot) {
+void BM_ScreenshotFrame(benchmark::State& state, bool screenshot, bool secrets) {
     auto engine = std::make_shared<TermEngine::TerminalEngine>(200, 60, TermEngine::TerminalEngine::kPaneScrollbackBytes);
     engine->setAutoFoldOverride(
         TermEngine::AutoFoldPolicy(false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
@@ -49,7 +49,7 @@ void BM_ScreenshotFrame(benchmark::State& state, bool screenshot) {
         text += "\x1b]133;A\x07$ \x1b]133;B\x07ls -la dir-" + std::to_string(command) + "\r\n\x1b]133;C\x07";
         for (int i = 0; i < 5; ++i) {
             text += "-rw-r--r--  1 user staff " + std::to_string(i * 997) + " Dec 16 notes-" + std::to_string(i) +
-                    ".txt TOKEN=abc" + std::to_string(i) + " " + std::string(120, 'x') + "\r\n";
+                    ".txt " + (secrets ? "TOKEN=abc" : "value=abc") + std::to_string(i) + " " + std::string(120, 'x') + "\r\n";
         }
         text += "\x1b]133;D;0\x07";
     }
@@ -63,7 +63,9 @@ void BM_ScreenshotFrame(benchmark::State& state, bool screenshot) {
     }
     state.counters["cells"] = static_cast<double>(cells);
 }
-BENCHMARK_CAPTURE(BM_ScreenshotFrame, plain, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScreenshotFrame, screenshot_redacted, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScreenshotFrame, plain, false, true)->Unit(benchmark::kMicrosecond);
+// Every output row holds a credential assignment: the slowest rule runs on every row.
+BENCHMARK_CAPTURE(BM_ScreenshotFrame, screenshot_redacted_secret_per_row, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScreenshotFrame, screenshot_redacted_no_secrets, true, false)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

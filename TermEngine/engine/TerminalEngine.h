@@ -341,7 +341,9 @@ private:
         RGB background;
         const TesseltColorRgb* palette = nullptr;
     };
-    void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors, FrameVisitor& visitor);
+    // rows: the view rows computed (and stored as `visible`) under the lock when the frame began.
+    void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors, std::vector<ViewRow> rows,
+                          FrameVisitor& visitor);
     void drawScreenRowCells(FrameVisitor& visitor, std::int64_t screenRow, std::uint16_t viewRow,
                             std::uint16_t columns, const FoldedFrameColors& colors, bool consultSelection,
                             const std::vector<bool>* mask);

@@ -89,10 +89,16 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
             visitor.visitCell(column, descriptor, nullptr, 0, colors.foreground, kMaskBackground, flags);
             continue;
         }
+        // The cell word tells whether there is anything to draw.
+        bool hasText = false;
+        bool styled = false;
+        std::uint32_t content = 0;
+        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_TEXT, &hasText);
+        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_STYLE, &styled);
+        (void)tesselt_cell_get(cell, TESSELT_CELL_CONTENT_TAG, &content);
+        if (!hasText && !styled && content < 2 && !selecting) continue;
         RGB foreground = colors.foreground;
         std::optional<RGB> background;
-        bool styled = false;
-        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_STYLE, &styled);
         std::uint64_t style[2] = {0, 0};
         if (styled && tesselt_grid_ref_style(&ref, style) == 0) {
             foreground = styleColor(static_cast<std::uint32_t>(style[0]), colors.palette, colors.foreground);
@@ -102,8 +108,6 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
             flags.insert(CellFlags::fromStyle(static_cast<std::uint16_t>(style[1] >> 32)).rawValue);
         }
         // Cells erased with a background colour carry it in the cell itself.
-        std::uint32_t content = 0;
-        (void)tesselt_cell_get(cell, TESSELT_CELL_CONTENT_TAG, &content);
         if (content == 2) {
             std::uint8_t index = 0;
             if (tesselt_cell_get(cell, TESSELT_CELL_BG_PALETTE_INDEX, &index) == 0) {
@@ -122,7 +126,7 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
             }
         }
         std::size_t count = 0;
-        if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0) count = 0;
+        if (hasText && tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0) count = 0;
         if (count == 0 && !background && !flags.contains(CellFlags::selected) && !flags.contains(CellFlags::inverse)) {
             continue;
         }
@@ -172,7 +176,7 @@ void TerminalEngine::drawCommandRow(FrameVisitor& visitor, const ViewRow& row, s
 }
 
 void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& renderColors,
-                                      FrameVisitor& visitor) {
+                                      std::vector<ViewRow> rows, FrameVisitor& visitor) {
     struct Captured {
         std::vector<ViewRow> rows;
         bool screenshot = false;
@@ -185,8 +189,7 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderSta
     };
     const Captured captured = locked([&] {
         Captured c;
-        c.rows = visibleViewRows(header.rows);
-        folds_.visible = c.rows;
+        c.rows = std::move(rows);
         c.screenshot = folds_.screenshot.active;
         c.stateMatters = screenshotStateMatters();
         c.revision = folds_.screenshot.revision;

@@ -84,6 +84,7 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame() {
         prepared.foldView = folds_.screenshot.active || foldViewActive();
         if (prepared.foldView) {
             prepared.foldViewKey.rows = visibleViewRows(viewportRowCount());
+            folds_.visible = prepared.foldViewKey.rows;
             prepared.foldViewKey.folded = folds_.folded;
             prepared.foldViewKey.outcomes = folds_.outcomes.size();
             prepared.foldViewKey.screenshot = folds_.screenshot;
@@ -145,7 +146,7 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) {
         lastFoldViewKey_ = prepared.foldViewKey;
         resetBidiRows(rows);
         publishBidiMaps();
-        visitFoldedFrame(header, colors, visitor);
+        visitFoldedFrame(header, colors, prepared.foldViewKey.rows, visitor);
         (void)tesselt_render_state_clear_dirty(renderState_);
         return true;
     }

@@ -52,6 +52,14 @@ RowPlan TerminalEngine::screenshotRowPlan(const RowRanges& excludedRanges) {
     plan.excludedRanges = excludedRanges;
     const ScreenshotState& shot = folds_.screenshot;
     const std::uint16_t columns = shot.active ? columnCount() : 0;
+    if (!shot.active) {
+        // Outside screenshot mode only folds count: the folded blocks alone are looked up.
+        for (const std::int64_t promptRow : folds_.folded) {
+            const CommandBlock* block = blockWithPromptRow(promptRow);
+            if (block != nullptr && block->foldable()) plan.foldedSummaries[block->outputEnd] = *block;
+        }
+        return plan;
+    }
     const std::int64_t total = totalRows();
     for (std::size_t i = 0; i < folds_.blocks.size(); ++i) {
         const CommandBlock block = folds_.blocks[i];
