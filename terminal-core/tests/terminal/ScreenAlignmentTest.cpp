@@ -24,11 +24,13 @@ void expectPagesIntact(StreamTerminal& t) {
 
 TEST(ScreenAlignment, EachPageOfTheActiveAreaGetsThePatternStyle) {
     StreamTerminal t(80, 24, heapAllocator(), pageAllocator(), std::nullopt);
-    t.feed(std::string(580, '\n'));
-    // Many styles registered on the page of the cursor (the lower part of the active area).
+    // A hundred true-colour cells on rows that stay in the scrollback of the page the active
+    // area starts on, so that page's style ids run high while the next page's stay low.
+    t.feed(std::string(560, '\n') + "\x1b[1;1H");
     for (int i = 0; i < 100; ++i) {
         t.feed("\x1b[38;2;" + std::to_string(i) + ";1;2mx");
     }
+    t.feed("\x1b[24;1H" + std::string(20, '\n'));
     t.feed("\x1b[0;48;5;4m\x1b#8");
     Screen& s = t.screen();
     ASSERT_NE(s.activeRow(0).node, s.activeRow(23).node) << "the active area must span pages";
