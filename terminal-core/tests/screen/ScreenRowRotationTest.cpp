@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/ScreenIntegrity.h"
 #include "support/StreamTerminalSupport.h"
 #include "support/TerminalFixture.h"
 
@@ -145,11 +146,7 @@ TEST(ScreenScrollKeepsWraps, WrappedLinesStayWrappedWhenTheyScroll) {
         EXPECT_EQ(t.row(1), "abcdefghij");
         // Deleting a character on the row ending in the spacer head keeps every page intact.
         t.feed("\x1b[4;1H\x1b[P");
-        for (PageNode* node = s.pages().first(); node != nullptr; node = node->next) {
-            PageOutsideReferences outside;
-            if (node == s.cursor().pin->node) outside.cursorStyleId = s.cursor().styleId;
-            EXPECT_EQ(node->access().verifyIntegrity(outside), Status::success());
-        }
+        expectScreenPagesIntact(s);
     }
 }
 

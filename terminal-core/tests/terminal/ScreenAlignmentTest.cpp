@@ -4,23 +4,11 @@
 
 #include <string>
 
+#include "support/ScreenIntegrity.h"
 #include "support/StreamTerminalSupport.h"
 
 namespace zaririrovi::testing {
 namespace {
-
-// Every page of the active screen passes its integrity check (the cursor's references counted).
-void expectPagesIntact(StreamTerminal& t) {
-    Screen& s = t.screen();
-    for (PageNode* node = s.pages().first(); node != nullptr; node = node->next) {
-        PageOutsideReferences outside;
-        if (node == s.cursor().pin->node) {
-            outside.cursorStyleId = s.cursor().styleId;
-            outside.cursorHyperlinkId = s.cursor().hyperlinkId;
-        }
-        EXPECT_EQ(node->access().verifyIntegrity(outside), Status::success());
-    }
-}
 
 TEST(ScreenAlignment, EachPageOfTheActiveAreaGetsThePatternStyle) {
     StreamTerminal t(80, 24, heapAllocator(), pageAllocator(), std::nullopt);
@@ -43,7 +31,7 @@ TEST(ScreenAlignment, EachPageOfTheActiveAreaGetsThePatternStyle) {
         EXPECT_EQ(ref.page().lookupStyle(pattern), std::optional<uint16_t>(cell.style_id()))
             << "row " << y;
     }
-    expectPagesIntact(t);
+    expectScreenPagesIntact(t.screen());
     // Clusters written on the lower rows keep their marks.
     t.feed("\x1b[0m\x1b[20;1Ha\xcc\x81" "b\xcc\x82\xcc\x83");
     const Screen::RowRef row = s.activeRow(19);
@@ -53,7 +41,7 @@ TEST(ScreenAlignment, EachPageOfTheActiveAreaGetsThePatternStyle) {
     EXPECT_EQ(std::u32string(row.page().grapheme(row.cells()[1]).begin(),
                              row.page().grapheme(row.cells()[1]).end()),
               U"\u0302\u0303");
-    expectPagesIntact(t);
+    expectScreenPagesIntact(t.screen());
 }
 
 }  // namespace
