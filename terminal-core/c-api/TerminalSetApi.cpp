@@ -6,6 +6,7 @@
 
 #include "c-api/CPoint.h"
 #include "c-api/CoreResult.h"
+#include "c-api/SelectionRefs.h"
 #include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
@@ -121,13 +122,14 @@ TesseltResult setSelection(TesseltTerminalObject& t, const void* value) {
         return TESSELT_SUCCESS;
     }
     const auto selection = read<TesseltSelection>(value);
-    if (selection.start.node == nullptr || selection.end.node == nullptr) {
-        return TESSELT_INVALID_VALUE;
-    }
     PageList& pages = screen.pages();
-    zaririrovi::Result<zaririrovi::Pin*> start = pages.trackPin(zaririrovi::corePin(selection.start));
+    // Both ends must name a cell of a node of this screen's page list.
+    const std::optional<zaririrovi::Pin> startPin = zaririrovi::checkedPin(pages, selection.start);
+    const std::optional<zaririrovi::Pin> endPin = zaririrovi::checkedPin(pages, selection.end);
+    if (!startPin || !endPin) return TESSELT_INVALID_VALUE;
+    zaririrovi::Result<zaririrovi::Pin*> start = pages.trackPin(*startPin);
     if (!start) return zaririrovi::resultOf(start.error());
-    zaririrovi::Result<zaririrovi::Pin*> end = pages.trackPin(zaririrovi::corePin(selection.end));
+    zaririrovi::Result<zaririrovi::Pin*> end = pages.trackPin(*endPin);
     if (!end) {
         pages.untrackPin(*start);
         return zaririrovi::resultOf(end.error());

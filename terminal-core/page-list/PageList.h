@@ -214,7 +214,15 @@ private:
     void restoreLimits(const ScrollbackLimits& saved) noexcept;
     void updateMinimumLimits(uint16_t newCols, uint16_t newRows) noexcept;
     Status growColsWithoutReflow(uint16_t newCols) noexcept;
+    // Before a widening without re-wrap: drops the oldest rows whose wider pages would pass the
+    // byte limit (never the active area or the row a pinned viewport shows), so the widened
+    // list stays within it and keeps the newest history. Allocates nothing.
+    void dropRowsPastByteLimit(uint16_t oldCols, uint16_t newCols) noexcept;
     Status rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols) noexcept;
+    // The capacity of the pages that take a page's rows at a greater width.
+    PageCapacity widerCapacity(const Page& page, uint16_t newCols) const noexcept;
+    // Removes the first n rows of node, which keeps others; pins on them go to row 0, flagged.
+    void dropLeadingRows(PageNode* node, uint16_t n) noexcept;
     // Moves rows from the top of node to the end of the previous page while it has room;
     // returns how many moved (pins are left to the caller).
     uint16_t moveRowsIntoPrevious(PageNode* node, uint16_t oldCols) noexcept;
