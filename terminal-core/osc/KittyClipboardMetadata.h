@@ -20,6 +20,7 @@ struct KittyClipboardMetadata {
     std::optional<std::string_view> name;      // base64
 };
 
-std::optional<KittyClipboardMetadata> parseKittyClipboardMetadata(std::string_view metadata) noexcept;
+std::optional<KittyClipboardMetadata> parseKittyClipboardMetadata(
+    std::string_view metadata) noexcept;
 
 }  // namespace zaririrovi

@@ -17,7 +17,9 @@ struct Host {
     bool granted = false;
     bool passwordGiven = false;
 };
-Host& host(void* u) { return *static_cast<Host*>(u); }
+Host& host(void* u) {
+    return *static_cast<Host*>(u);
+}
 
 void onWrite(TesseltTerminal, void* u, const uint8_t* bytes, size_t length) {
     host(u).written.append(reinterpret_cast<const char*>(bytes), length);
@@ -44,17 +46,17 @@ class PasteEventTest : public CApiTerminalTest {
     void SetUp() override {
         make(20, 4);
         ASSERT_EQ(tesselt_terminal_set(term, TESSELT_OPT_USERDATA, &recorder), TESSELT_SUCCESS);
-        ASSERT_EQ(tesselt_terminal_set(term, TESSELT_OPT_WRITE, reinterpret_cast<const void*>(&onWrite)),
-                  TESSELT_SUCCESS);
+        ASSERT_EQ(
+            tesselt_terminal_set(term, TESSELT_OPT_WRITE, reinterpret_cast<const void*>(&onWrite)),
+            TESSELT_SUCCESS);
     }
     void feed(std::string_view bytes) {
         tesselt_terminal_vt_write(term, reinterpret_cast<const uint8_t*>(bytes.data()),
                                   bytes.size());
     }
     TesseltResult paste(uint32_t clipboard, TesseltPasteSource source, bool* pasted) {
-        static const TesseltString types[] = {
-            {reinterpret_cast<const uint8_t*>("image/png"), 9},
-            {reinterpret_cast<const uint8_t*>("text/plain"), 10}};
+        static const TesseltString types[] = {{reinterpret_cast<const uint8_t*>("image/png"), 9},
+                                              {reinterpret_cast<const uint8_t*>("text/plain"), 10}};
         TesseltPasteOptions options{};
         options.size = sizeof options;
         options.clipboard = clipboard;
@@ -109,7 +111,8 @@ TEST_F(PasteEventTest, WithReadCallbackThePasteIsAnnouncedAndReadOnce) {
 
     // The program reads with the password (and a name): granted once, then no longer.
     recorder.written.clear();
-    const std::string read = "\x1b]5522;type=read:pw=" + password + ":name=eA==;dGV4dC9wbGFpbg==\x07";
+    const std::string read =
+        "\x1b]5522;type=read:pw=" + password + ":name=eA==;dGV4dC9wbGFpbg==\x07";
     feed(read);
     EXPECT_TRUE(recorder.granted);
     EXPECT_TRUE(recorder.passwordGiven);

@@ -3,13 +3,13 @@
 // same session; HTML output parses without errors (html5lib) and its text equals the plain
 // export.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "page/Page.h"
@@ -27,16 +27,21 @@ constexpr uint16_t rows = 12;
 std::vector<std::pair<std::string, std::string>> sessions() {
     using ombry::corpus::Kind;
     return {
-        {"styled", "\x1b[1mbold\x1b[0m \x1b[3;4mitalic under\x1b[0m \x1b[7mrev\x1b[27m "
-                   "\x1b[9mstrike\x1b[0m\r\n\x1b[31mred \x1b[38;5;200mpink \x1b[38;2;1;2;3mrgb"
-                   "\x1b[0m\r\n\x1b[44m  blue bg  \x1b[0m end\r\n\x1b[2;53mfaint over\x1b[0m"},
-        {"wide and combining", "\xe4\xb8\x96\xe7\x95\x8c | e\xcc\x81 | \xea\xb0\x80\xeb\x82\x98"
-                               "\r\n\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89 wide at end "
-                               "\xe4\xb8\x96\xe4\xb8\x96\xe4\xb8\x96\xe4\xb8\x96\xe4\xb8\x96"},
-        {"links", "see \x1b]8;;http://example.test/a\x1b\\the page\x1b]8;;\x1b\\ and \x1b]8;id=x;"
-                  "file:///tmp/f\x1b\\a file\x1b]8;;\x1b\\\r\nplain"},
-        {"state", "\x1b[?2004h\x1b[?1h\x1b[?25l\x1b[3g\x1b[5G\x1bH\x1b[21G\x1bHtabs\ta\tb"
-                  "\x1b)0\x0e" "lqk\x0f\x1b[=5;1u\x1b[>4;2m\x1b[4;6H\x1b[1;32m"},
+        {"styled",
+         "\x1b[1mbold\x1b[0m \x1b[3;4mitalic under\x1b[0m \x1b[7mrev\x1b[27m "
+         "\x1b[9mstrike\x1b[0m\r\n\x1b[31mred \x1b[38;5;200mpink \x1b[38;2;1;2;3mrgb"
+         "\x1b[0m\r\n\x1b[44m  blue bg  \x1b[0m end\r\n\x1b[2;53mfaint over\x1b[0m"},
+        {"wide and combining",
+         "\xe4\xb8\x96\xe7\x95\x8c | e\xcc\x81 | \xea\xb0\x80\xeb\x82\x98"
+         "\r\n\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89 wide at end "
+         "\xe4\xb8\x96\xe4\xb8\x96\xe4\xb8\x96\xe4\xb8\x96\xe4\xb8\x96"},
+        {"links",
+         "see \x1b]8;;http://example.test/a\x1b\\the page\x1b]8;;\x1b\\ and \x1b]8;id=x;"
+         "file:///tmp/f\x1b\\a file\x1b]8;;\x1b\\\r\nplain"},
+        {"state",
+         "\x1b[?2004h\x1b[?1h\x1b[?25l\x1b[3g\x1b[5G\x1bH\x1b[21G\x1bHtabs\ta\tb"
+         "\x1b)0\x0e"
+         "lqk\x0f\x1b[=5;1u\x1b[>4;2m\x1b[4;6H\x1b[1;32m"},
         {"long wrapped lines", std::string(130, 'L') + "\r\n" + std::string(41, 'M')},
         {"alternate screen", "main\x1b[?1049h\x1b[2J\x1b[3;3Halt text\x1b[1m"},
         {"dense sgr", ombry::corpus::make(Kind::denseSgr, 6'000)},
@@ -97,7 +102,8 @@ void expectSameScreen(StreamTerminal& a, StreamTerminal& b, const std::string& n
     EXPECT_EQ(ca.hyperlink != nullptr, cb.hyperlink != nullptr) << name;
     EXPECT_EQ(a.terminal.modes.values, b.terminal.modes.values) << name;
     for (uint16_t x = 0; x < cols; ++x) {
-        EXPECT_EQ(a.terminal.tabstops.isSet(x), b.terminal.tabstops.isSet(x)) << name << " tab " << x;
+        EXPECT_EQ(a.terminal.tabstops.isSet(x), b.terminal.tabstops.isSet(x))
+            << name << " tab " << x;
     }
     EXPECT_TRUE(a.screen().charsets.slots == b.screen().charsets.slots) << name;
     EXPECT_EQ(a.screen().charsets.gl, b.screen().charsets.gl) << name;
@@ -148,8 +154,8 @@ TEST(FormatterInteropTest, VtReplayIntoLibvtermMatchesTheSource) {
         StreamTerminal original(cols, rows);
         original.feed(input);
         // Whole active area, without the palette (libvterm keeps its own).
-        const std::string vt = exportTerminal(original.terminal,
-                                              ExportOptions{FormatKind::vt, false, false, 0xFFE, {}});
+        const std::string vt = exportTerminal(
+            original.terminal, ExportOptions{FormatKind::vt, false, false, 0xFFE, {}});
         VTerm* reference = vterm_new(rows, cols);
         vterm_set_utf8(reference, 1);
         VTermScreen* referenceScreen = vterm_obtain_screen(reference);
@@ -219,8 +225,7 @@ TEST(FormatterInteropTest, PlainExportEqualsTmuxCapture) {
         std::ofstream(file, std::ios::binary) << input;
         const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
         runCommand(tmux + "new-session -d -x " + std::to_string(cols) + " -y " +
-                   std::to_string(rows) + " \"stty raw -echo; cat " + file +
-                   "; sleep 30\" 2>&1");
+                   std::to_string(rows) + " \"stty raw -echo; cat " + file + "; sleep 30\" 2>&1");
         // The pane has shown the whole session once two captures in a row agree.
         std::string captured;
         std::string previous;
@@ -253,8 +258,8 @@ sys.stdout.write(''.join(fragment.itertext()))
     for (const auto& [name, input] : sessions()) {
         StreamTerminal t(cols, rows);
         t.feed(input);
-        const std::string html = exportTerminal(t.terminal, ExportOptions{FormatKind::html, false,
-                                                                          false, 0, {}});
+        const std::string html =
+            exportTerminal(t.terminal, ExportOptions{FormatKind::html, false, false, 0, {}});
         const std::string file = temporaryPath("export.html");
         std::ofstream(file, std::ios::binary) << html;
         const std::string parsed = runCommand("/usr/bin/python3 " + script + " " + file + " 2>&1");

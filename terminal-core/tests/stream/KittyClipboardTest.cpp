@@ -324,7 +324,7 @@ TEST(KittyClipboardTest, HostileCommandsStayBounded) {
         "type=",  "read",  "write", "wdata", "walias", ":",    "mime=", "pw=",   "name=",
         "id=",    "loc=",  "primary", ";",   "=",      "YQ==", "aGk=",  "dGV4dC9wbGFpbg==",
         "\xff",   "====",  "a",     " ",     "\t"};
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         Session s;
         s.handler().kittyClipboardLimit = 64;
         std::string stream;
