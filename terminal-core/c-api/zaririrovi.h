@@ -1261,7 +1261,11 @@ TesseltResult tesselt_render_state_row_cells_get(TesseltRenderStateRowCells cell
  * the first type of "text/plain", "text/plain;charset=utf-8", "UTF8_STRING", "TEXT", "STRING" it
  * offers; control bytes become spaces; bracketed paste (mode 2004) adds its markers, otherwise
  * line feeds become carriage returns. Result -5: the provider returned false; -7: the text is
- * unsafe (see tesselt_paste_is_safe) and allow_unsafe is clear. Nothing is sent on failure. */
+ * unsafe (see tesselt_paste_is_safe) and allow_unsafe is clear. Nothing is sent on failure.
+ * Paste events: when the program turned on mode 5522 and a clipboard-read callback is installed,
+ * a clipboard paste (source 0) is instead announced to the program (OSC 5522 with the offered
+ * types and a one-shot password; the provider is not called) and the program reads it through
+ * that callback; -5 when no random bytes were available. */
 
 typedef uint32_t TesseltPasteSource;
 enum {

@@ -11,6 +11,11 @@
 
 namespace zaririrovi {
 
+TerminalStreamHandler::TerminalStreamHandler(Terminal& terminal) noexcept
+    : clipboardGrants(terminal.allocator()), terminal_(&terminal) {}
+
+TerminalStreamHandler::~TerminalStreamHandler() { discardPendingClipboardWrite(); }
+
 Status TerminalStreamHandler::setTerminalName(std::string_view name) noexcept {
     if (name.size() > maxTerminalName) return CoreError::invalidValue;
     if (!name.empty()) std::memcpy(terminalName_, name.data(), name.size());

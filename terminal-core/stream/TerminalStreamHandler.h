@@ -13,12 +13,14 @@
 #include "parser/Mode.h"
 #include "parser/Parser.h"
 #include "screen/Charset.h"
+#include "stream/ClipboardGrants.h"
 #include "stream/DcsState.h"
 #include "stream/StreamHost.h"
 
 namespace zaririrovi {
 
 class Terminal;
+class PendingClipboardWrite;
 
 // Carries out the actions of a terminal's byte stream on its Terminal: prints, C0 and C1
 // controls, ESC, CSI, OSC, DCS and APC sequences. It is also the stream's only way out: every
@@ -30,7 +32,8 @@ public:
     static constexpr uint64_t defaultKittyClipboardLimit = 0x4000000;
     static constexpr size_t maxAnswerback = 255;
 
-    explicit TerminalStreamHandler(Terminal& terminal) noexcept : terminal_(&terminal) {}
+    explicit TerminalStreamHandler(Terminal& terminal) noexcept;
+    ~TerminalStreamHandler();
     TerminalStreamHandler(const TerminalStreamHandler&) = delete;
     TerminalStreamHandler& operator=(const TerminalStreamHandler&) = delete;
 
@@ -47,6 +50,10 @@ public:
     StreamHost host;
     DcsState dcs;
     uint64_t kittyClipboardLimit = defaultKittyClipboardLimit;
+    // Kitty clipboard protocol: remembered and one-shot grants (paste events use them too), and
+    // the multi-part write in progress, dropped without a reply by discardPendingClipboardWrite.
+    ClipboardGrants clipboardGrants;
+    void discardPendingClipboardWrite() noexcept;
     // 1 after any stream action failed; never cleared.
     uint8_t errorFlag = 0;
     bool titleReportAllowed = false;
@@ -174,6 +181,8 @@ private:
 
     Terminal* terminal_;
     const Parser* parser_ = nullptr;
+    PendingClipboardWrite* pendingClipboardWrite_ = nullptr;
+    void replyPendingWriteAndDiscard(uint8_t status, bool terminatedByBel) noexcept;
     char terminalName_[maxTerminalName] = {};
     uint8_t terminalNameLength_ = 0;
 
