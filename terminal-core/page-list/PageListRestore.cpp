@@ -4,7 +4,8 @@
 namespace zaririrovi {
 
 Result<PageNode*> PageList::makeDetachedNode(const PageCapacity& capacity) noexcept {
-    Result<PageNode*> node = makeNode(capacity, 0);
+    // The page is written in full at once: its memory is taken in with one call.
+    Result<PageNode*> node = makeNode(capacity, 0, true);
     if (node) {
         (*node)->prev = (*node)->next = nullptr;
     }
