@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include "engine/EngineEvent.h"
 #include "folds/AutoFoldPolicy.h"
 #include "folds/FoldState.h"
+#include "folds/FoldSummary.h"
+#include "folds/ViewRow.h"
 #include "frame/FrameVisitor.h"
 #include "frame/RowCapture.h"
 #include "keyboard/KeyInput.h"
@@ -184,6 +187,58 @@ public:
     std::vector<CommandBlock> commandBlocks();
     // A copy of the fold and tracking state, for inspection.
     FoldState foldStateSnapshot() const;
+    // The block's cached command text, read from its input cells (and cached) when missing.
+    std::string blockCommandText(std::int64_t promptRow, std::int64_t outputStart);
+
+    // ---- Folds and the fold view ----
+    // View rows index the rows of the last frame; while the fold view is not in effect view row
+    // i is row i of the core's viewport. The fold operations do nothing (false, absent) in
+    // screenshot mode, on the alternate screen or while the program reports the mouse.
+    // Whether the fold view is in effect (a block folded or screenshot mode on, primary screen,
+    // no mouse reporting).
+    bool canFold() const;
+    // Toggles the block whose prompt, command or output row is shown at the view row.
+    bool toggleFold(std::int64_t viewRow);
+    std::optional<bool> isFolded(std::int64_t viewRow);
+    void toggleFoldAtPromptRow(std::int64_t promptRow);
+    // The same for the newest block with output.
+    bool toggleLastCommandFold();
+    std::optional<bool> isLastCommandFolded();
+    // Both keep the screen row at the top of the viewport where it is.
+    void foldAll();
+    void unfoldAll();
+    bool isFoldSummary(std::int64_t viewRow) const;
+    // Moves the view to the previous (delta < 0) or next prompt; only the sign counts.
+    void jumpToPrompt(std::int64_t delta);
+    // Replaces the summary texts (the application passes its localised ones).
+    void setFoldSummaryTemplates(FoldSummary::Templates templates);
+
+    // The command whose output fills the top row of the viewport.
+    struct StickyCommand {
+        std::int64_t promptRow = 0;
+        std::string command;
+        std::int64_t lines = 0;
+        bool folded = false;
+        friend bool operator==(const StickyCommand&, const StickyCommand&) = default;
+    };
+    std::optional<StickyCommand> stickyCommand();
+
+    // The first and last lines of a folded block's output.
+    struct FoldPeek {
+        std::int64_t promptRow = 0;
+        std::string command;
+        std::vector<std::string> head;
+        std::vector<std::string> tail;
+        std::int64_t hiddenLines = 0;
+        std::int64_t totalLines = 0;
+        std::optional<CommandOutcome> outcome;
+        friend bool operator==(const FoldPeek&, const FoldPeek&) = default;
+    };
+    // At a summary row, or at a folded prompt row in the gutter (column 0 or less); `lines` per
+    // end (at least 1).
+    std::optional<FoldPeek> foldPeek(std::int64_t viewRow, std::int64_t column, std::int64_t lines);
+    // The text of one screen row (scrollback included), cell by cell.
+    std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
 
 private:
     friend class MouseReporter;
@@ -221,7 +276,14 @@ private:
     std::uint16_t viewportRowCount() const;
     std::uint16_t columnCount() const;
     std::int64_t rowsBelowViewport() const;
-    std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns) const;
+    std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
+                        bool trimTrailing = true) const;
+    template <typename Value>
+    std::optional<Value> readCoreData(TesseltTerminalData data) const {
+        Value value{};
+        if (tesselt_terminal_get(terminal_, data, &value) != 0) return std::nullopt;
+        return value;
+    }
 
     // Frames and bidirectional rows.
     struct PreparedFrame;
@@ -235,6 +297,21 @@ private:
     void resetBidiRows(std::size_t count);
     void setBidiRow(std::size_t row, std::optional<BidiRowMap> map, bool hasRTL);
     void publishBidiMaps();
+    // The walk through the fold view, and its pieces (each called with the lock held).
+    struct FoldedFrameColors {
+        RGB foreground;
+        RGB background;
+        const TesseltColorRgb* palette = nullptr;
+    };
+    void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors, FrameVisitor& visitor);
+    void drawScreenRowCells(FrameVisitor& visitor, std::int64_t screenRow, std::uint16_t viewRow,
+                            std::uint16_t columns, const FoldedFrameColors& colors, bool consultSelection,
+                            const std::vector<bool>* mask);
+    static void drawTextRow(FrameVisitor& visitor, std::uint16_t viewRow, std::uint16_t columns,
+                            std::uint16_t startColumn, std::u32string_view text, RGB color, CellFlags flags,
+                            const std::vector<bool>* mask);
+    void drawCommandRow(FrameVisitor& visitor, const ViewRow& row, std::uint16_t viewRow, std::uint16_t columns,
+                        const FoldedFrameColors& colors, bool stateMatters, const std::function<bool()>& stillValid);
 
     // Blocks, folds and tracking.
     bool foldViewActive() const;
@@ -247,6 +324,35 @@ private:
     void trackCommands();
     CommandOutcome applyAutoFold(const CommandBlock& block, CommandOutcome outcome, const AutoFoldPolicy& policy);
     std::string commandInputText(std::int64_t promptRow, std::int64_t outputStart) const;
+    const std::string& cachedCommandText(const CommandBlock& block);
+    const CommandBlock* blockWithPromptRow(std::int64_t promptRow) const;
+    // The last block whose prompt row is at or above the row.
+    const CommandBlock* lastBlockAtOrAbove(std::int64_t row) const;
+    const CommandBlock* lastFoldableBlock() const;
+    bool foldOperationsAllowed() const;
+    std::optional<CommandBlock> commandBlockAtViewRow(std::int64_t viewRow);
+    // Applies a fold change, keeping the screen row at the top of the viewport in place.
+    void changeFolds(const std::function<void()>& change);
+    void toggleFoldLocked(std::int64_t promptRow);
+
+    // View rows.
+    RowPlan foldRowPlan() const;
+    // Absent when screenshot exclusions cannot be resolved.
+    std::optional<RowPlan> currentRowPlan();
+    std::vector<ViewRow> viewRows(std::int64_t count);
+    std::vector<ViewRow> visibleViewRows(std::int64_t count);
+    std::optional<std::int64_t> screenRowOfViewRow(std::int64_t viewRow) const;
+    std::optional<std::int64_t> summaryPromptRow(std::int64_t viewRow) const;
+    std::optional<TesseltGridRef> gridRef(std::int64_t column, std::int64_t viewRow) const;
+
+    // Screenshot mode's part in views and frames.
+    std::optional<RowPlan> screenshotRowPlan();
+    bool screenshotStateMatters() const;
+    // False when the referenced row lies in an excluded output, or exclusions cannot be resolved.
+    bool screenRowVisibleThroughExclusions(const TesseltGridRef& ref) const;
+    // Whether screen rows [first, last] overlap an excluded output (true when unresolvable).
+    bool outputRowsMasked(std::int64_t first, std::int64_t last) const;
+    std::vector<std::string> screenshotCommandLines(std::int64_t promptRow, std::uint16_t columns);
     void freeTrackedPins();
 
     mutable TermSync::Locked<> lock_;
@@ -270,6 +376,7 @@ private:
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;
     std::optional<DefaultThemeSnapshot> previousDefaultTheme_;
+    FoldSummary::Templates foldSummaryTemplates_;
 
     // Frame walk state: touched only by the walk (one render queue), without the engine lock.
     // The last frame's cursor: visible, column, row, core style.
@@ -281,6 +388,15 @@ private:
         friend bool operator==(const CursorKey&, const CursorKey&) = default;
     };
     bool lastFrameFolded_ = false;
+    // What the last fold-view frame showed, so an unchanged one is not drawn again.
+    struct FoldViewKey {
+        std::vector<ViewRow> rows;
+        std::set<std::int64_t> folded;
+        std::size_t outcomes = 0;
+        ScreenshotState screenshot;
+        friend bool operator==(const FoldViewKey&, const FoldViewKey&) = default;
+    };
+    FoldViewKey lastFoldViewKey_;
     std::int64_t lastRenderedOutputMaskRevision_ = 0;
     std::optional<CursorKey> lastCursor_;
     std::optional<std::pair<RGB, RGB>> lastFrameColors_;

@@ -8,22 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "folds/CommandBlock.h"
+#include "folds/ViewRow.h"
 #include "scanner/ScreenClearScanner.h"
 #include "tracking/CommandOutcome.h"
 
 namespace TermEngine {
-
-// The stretch of the primary screen that belongs to one prompt. Rows are screen rows (from the
-// oldest scrollback row). Invariant: outputEnd >= outputStart - 1; a block with outputEnd <
-// outputStart has no output and cannot be folded.
-struct CommandBlock {
-    std::int64_t promptRow = 0;
-    std::int64_t outputStart = 0;
-    std::int64_t outputEnd = -1;
-
-    bool foldable() const { return outputEnd >= outputStart; }
-    friend bool operator==(const CommandBlock&, const CommandBlock&) = default;
-};
 
 // The parts of screenshot mode the engine's bookkeeping touches: its activity and the revision
 // counters renderers and captures compare.
@@ -34,6 +24,8 @@ struct ScreenshotState {
     std::int64_t gridRevision = 0;
     // Advances whenever the rows masked from captures change.
     std::int64_t outputMaskRevision = 0;
+    // Blank rows drawn above the view rows.
+    std::int64_t topInsetRows = 0;
 
     friend bool operator==(const ScreenshotState&, const ScreenshotState&) = default;
 };
@@ -48,6 +40,8 @@ struct FoldState {
 
     std::set<std::int64_t> folded;
     std::int64_t scrollFromBottom = 0;
+    // The view rows of the last frame drawn through the fold view.
+    std::vector<ViewRow> visible;
     std::vector<CommandBlock> blocks;
     std::int64_t scannedRows = 0;
     bool dirty = true;

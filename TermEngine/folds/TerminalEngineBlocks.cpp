@@ -92,10 +92,8 @@ void TerminalEngine::rescanCommandBlocks() {
         const std::int64_t prompt = prompts[i];
         const std::int64_t next = i + 1 < prompts.size() ? prompts[i + 1] : total;
         std::optional<std::int64_t> outputStart;
-        const auto kept = std::find_if(folds_.blocks.begin(), folds_.blocks.end(),
-                                       [&](const CommandBlock& b) { return b.promptRow == prompt; });
-        if (kept != folds_.blocks.end() && kept->promptRow < keep && kept->outputStart < keep &&
-            kept->outputStart <= next) {
+        const CommandBlock* kept = blockWithPromptRow(prompt);
+        if (kept != nullptr && kept->promptRow < keep && kept->outputStart < keep && kept->outputStart <= next) {
             outputStart = kept->outputStart;
         }
         for (std::int64_t row = prompt + 1; !outputStart && row < next; ++row) {

@@ -15,6 +15,9 @@ struct TerminalEngine::PreparedFrame {
     std::int64_t maskRevision = 0;
     std::pair<RGB, RGB> colors;
     bool alternateScreen = false;
+    // The frame is drawn from the fold view's rows; what it would show.
+    bool foldView = false;
+    FoldViewKey foldViewKey;
 };
 
 namespace {
@@ -74,6 +77,13 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame() {
         prepared.maskRevision = folds_.screenshot.outputMaskRevision;
         prepared.colors = effectiveDefaultColors();
         prepared.alternateScreen = alternateScreenActive();
+        prepared.foldView = folds_.screenshot.active || foldViewActive();
+        if (prepared.foldView) {
+            prepared.foldViewKey.rows = visibleViewRows(viewportRowCount());
+            prepared.foldViewKey.folded = folds_.folded;
+            prepared.foldViewKey.outcomes = folds_.outcomes.size();
+            prepared.foldViewKey.screenshot = folds_.screenshot;
+        }
         return prepared;
     });
 }
@@ -94,6 +104,10 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) {
     if (level == TESSELT_RENDER_STATE_DIRTY_NONE && lastCursor_ != key) level = TESSELT_RENDER_STATE_DIRTY_PARTIAL;
     const bool bidiChanged = bidiSettingChanged_.exchange(false);
     if (bidiChanged || prepared.maskRevision != lastRenderedOutputMaskRevision_ || lastFrameColors_ != prepared.colors) {
+        level = TESSELT_RENDER_STATE_DIRTY_FULL;
+    }
+    // The fold view's rows can change without any core row changing (folds, its scrolling).
+    if (prepared.foldView != lastFrameFolded_ || (prepared.foldView && prepared.foldViewKey != lastFoldViewKey_)) {
         level = TESSELT_RENDER_STATE_DIRTY_FULL;
     }
     if (level == TESSELT_RENDER_STATE_DIRTY_NONE && !force) return false;
@@ -122,8 +136,15 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) {
     header.cursor.blinking = cursor.blinking != 0;
     if (colors.cursor_present != 0) header.cursor.color = rgb(colors.cursor);
 
-    // The walk through folded view rows joins here once the fold view exists; until then every
-    // frame is walked directly.
+    if (prepared.foldView) {
+        lastFrameFolded_ = true;
+        lastFoldViewKey_ = prepared.foldViewKey;
+        resetBidiRows(rows);
+        publishBidiMaps();
+        visitFoldedFrame(header, colors, visitor);
+        (void)tesselt_render_state_clear_dirty(renderState_);
+        return true;
+    }
     const bool partial = level == TESSELT_RENDER_STATE_DIRTY_PARTIAL && !force && !lastFrameFolded_;
     header.damage = partial ? FrameDamage::partial : FrameDamage::full;
     lastFrameFolded_ = false;

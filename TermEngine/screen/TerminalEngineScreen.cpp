@@ -32,8 +32,8 @@ bool TerminalEngine::clearScreen() {
     return true;
 }
 
-std::string TerminalEngine::rowText(TesseltPointTag space, std::uint32_t row,
-                                    std::uint32_t columns) const {
+std::string TerminalEngine::rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
+                                    bool trimTrailing) const {
     std::string text;
     std::uint32_t codepoints[kCellCodepoints];
     for (std::uint32_t column = 0; column < columns; ++column) {
@@ -56,8 +56,13 @@ std::string TerminalEngine::rowText(TesseltPointTag space, std::uint32_t row,
                                 tesselt_cell_get(cell, TESSELT_CELL_WIDE, &wide) == 0 && wide == 2;
         if (!spacerTail) text.push_back(' ');
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (trimTrailing && !text.empty() && text.back() == ' ') text.pop_back();
     return text;
+}
+
+std::string TerminalEngine::screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const {
+    if (row < 0 || row > UINT32_MAX) return {};
+    return locked([&] { return rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), columns, trimTrailing); });
 }
 
 std::vector<std::string> TerminalEngine::viewportLines() const {

@@ -103,13 +103,10 @@ CommandOutcome TerminalEngine::applyAutoFold(const CommandBlock& block, CommandO
     if (!policy.enabled) return outcome;
     const std::int64_t lines = block.outputEnd - block.outputStart + 1;
     if (folds_.folded.contains(block.promptRow)) return outcome;
-    auto cached = folds_.commandText.find(block.promptRow);
-    if (cached == folds_.commandText.end()) {
-        cached = folds_.commandText.emplace(block.promptRow, commandInputText(block.promptRow, block.outputStart)).first;
-    }
+    const std::string& command = cachedCommandText(block);
     const bool viewActive = foldViewActive();
     const std::int64_t below = viewActive ? folds_.scrollFromBottom : rowsBelowViewport();
-    if (!policy.decide(cached->second, lines, outcome, below > 0).fold) return outcome;
+    if (!policy.decide(command, lines, outcome, below > 0).fold) return outcome;
     if (!viewActive) folds_.scrollFromBottom = 0;
     folds_.folded.insert(block.promptRow);
     outcome.autoFolded = true;

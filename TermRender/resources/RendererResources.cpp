@@ -5,19 +5,24 @@
 
 namespace TermRender {
 
-namespace {
-
-std::vector<std::filesystem::path> defaultCandidates() {
+std::vector<std::filesystem::path> RendererResources::bundleCandidates() {
     std::vector<std::filesystem::path> candidates;
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
         const auto folder = program.parent_path();
-        const std::filesystem::path inBundle =
-            std::filesystem::path(RendererResources::bundleName) / RendererResources::fontSubfolder;
-        candidates.push_back(folder.parent_path() / "share" / "ombry" / inBundle);
-        candidates.push_back(folder / inBundle);
+        candidates.push_back(folder.parent_path() / "share" / "ombry" / bundleName);
+        candidates.push_back(folder / bundleName);
     }
+    return candidates;
+}
+
+namespace {
+
+std::vector<std::filesystem::path> defaultCandidates() {
+    std::vector<std::filesystem::path> candidates;
+    for (const auto& bundle : RendererResources::bundleCandidates())
+        candidates.push_back(bundle / RendererResources::fontSubfolder);
     candidates.emplace_back(RendererResources::packageFontFolder);
     return candidates;
 }

@@ -35,6 +35,9 @@ class RendererResources {
         "JetBrainsMono-BoldItalic"};
     using Faces = std::array<std::shared_ptr<Font>, 4>;
 
+    // Where the bundle may be installed: <program folder>/../share/ombry/<bundle>, then
+    // <program folder>/<bundle>.
+    static std::vector<std::filesystem::path> bundleCandidates();
     // The process's resources, searched beside the running program.
     static RendererResources& shared();
     // Resources from the given font folder candidates, tried in order; notes go to `log`.

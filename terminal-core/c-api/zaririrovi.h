@@ -1324,6 +1324,81 @@ TesseltResult tesselt_snapshot_reader_get(TesseltSnapshotReader reader,
 
 /* ==== End of snapshots ======================================================================== */
 
+/* ==== Formatter ===============================================================================
+ * A terminal's content as plain text, VT (text with the sequences that rebuild the screen when a
+ * terminal replays it) or HTML. Options persist in the handle; every format call reads the
+ * terminal as it is at that moment, and the three output calls give the same bytes.
+ *
+ * Lifetime: a formatter refers to its terminal without owning it. Free every formatter before
+ * the terminal it was made over (tesselt_formatter_free, then tesselt_terminal_free). A stored
+ * selection holds plain grid refs, valid until the terminal's pages next change: a format call
+ * whose selection no longer lies in the active screen's pages returns -2 and writes nothing. */
+
+typedef struct TesseltFormatterObject* TesseltFormatter;
+
+typedef uint32_t TesseltFormatKind;
+enum {
+    TESSELT_FORMAT_PLAIN = 0,
+    TESSELT_FORMAT_VT = 1,
+    TESSELT_FORMAT_HTML = 2,
+};
+
+typedef uint32_t TesseltFormatterOption;
+enum {
+    TESSELT_FORMATTER_OPT_FORMAT = 1,    /* uint32_t TesseltFormatKind; null: plain */
+    TESSELT_FORMATTER_OPT_UNWRAP = 2,    /* bool, join soft-wrapped rows; null: off */
+    TESSELT_FORMATTER_OPT_TRIM = 3,      /* bool, plain: spaces count as blanks; null: on */
+    TESSELT_FORMATTER_OPT_SELECTION = 4, /* TesseltSelection; null: the whole active screen */
+    TESSELT_FORMATTER_OPT_EXTRA = 5,     /* uint32_t TesseltFormatterExtra bits; null: 0x181 */
+};
+
+typedef uint32_t TesseltFormatterExtra;
+enum {
+    TESSELT_FORMATTER_EXTRA_PALETTE = 1 << 0,          /* VT: OSC 4; HTML: CSS variables */
+    TESSELT_FORMATTER_EXTRA_MODES = 1 << 1,            /* VT: modes off their defaults */
+    TESSELT_FORMATTER_EXTRA_SCROLLING_REGION = 1 << 2, /* VT: margins */
+    TESSELT_FORMATTER_EXTRA_TABSTOPS = 1 << 3,         /* VT: tab stops */
+    TESSELT_FORMATTER_EXTRA_PWD = 1 << 4,              /* VT: working directory (OSC 7) */
+    TESSELT_FORMATTER_EXTRA_KEYBOARD = 1 << 5,         /* VT: modifyOtherKeys level 2 */
+    TESSELT_FORMATTER_EXTRA_CURSOR = 1 << 6,           /* VT: cursor position, pending wrap */
+    TESSELT_FORMATTER_EXTRA_STYLE = 1 << 7,            /* VT: the cursor's pen style */
+    TESSELT_FORMATTER_EXTRA_HYPERLINK = 1 << 8,        /* VT: the cursor's open hyperlink */
+    TESSELT_FORMATTER_EXTRA_PROTECTION = 1 << 9,       /* VT: character protection */
+    TESSELT_FORMATTER_EXTRA_KITTY_KEYBOARD = 1 << 10,  /* VT: kitty keyboard flags */
+    TESSELT_FORMATTER_EXTRA_CHARSETS = 1 << 11,        /* VT: G0-G3 and their invocations */
+};
+
+/* Takes bytes of the output; false stops it (the format call then returns -5). */
+typedef bool (*TesseltFormatterWriteFn)(void* user_data, const uint8_t* bytes, size_t length);
+
+/* Defaults: plain, unwrap off, trim on, no selection, extras 0x181. -2 for a null out or
+ * terminal (out then null), -1 out of memory. */
+TesseltResult tesselt_formatter_new(const TesseltAllocator* allocator, TesseltFormatter* out,
+                                    TesseltTerminal terminal) TESSELT_NOEXCEPT;
+void tesselt_formatter_free(TesseltFormatter formatter) TESSELT_NOEXCEPT;
+/* -8 for an unknown option, -2 for a bad value (nothing stored). */
+TesseltResult tesselt_formatter_set(TesseltFormatter formatter, TesseltFormatterOption option,
+                                    const void* value) TESSELT_NOEXCEPT;
+/* Into the caller's buffer (null: capacity 0). -3 when it does not fit: out_length then holds
+ * the length needed and the buffer an unspecified prefix. */
+TesseltResult tesselt_formatter_format_buf(TesseltFormatter formatter, uint8_t* buffer,
+                                           size_t capacity,
+                                           size_t* out_length) TESSELT_NOEXCEPT;
+/* Into a buffer of exactly the output's length, allocated with allocator (null: the C heap);
+ * free it with tesselt_free(allocator, pointer, length). Empty output: null and 0. */
+TesseltResult tesselt_formatter_format_alloc(TesseltFormatter formatter,
+                                             const TesseltAllocator* allocator,
+                                             uint8_t** out_pointer,
+                                             size_t* out_length) TESSELT_NOEXCEPT;
+/* Through write_fn, in pieces of up to 4096 bytes staged by the core (larger writes go straight
+ * through). -5 when write_fn refused (what it took stays delivered), -6 when the byte count
+ * would pass 2^64 - 1. */
+TesseltResult tesselt_formatter_format_cb(TesseltFormatter formatter,
+                                          TesseltFormatterWriteFn write_fn,
+                                          void* user_data) TESSELT_NOEXCEPT;
+
+/* ==== End of formatter ======================================================================== */
+
 #ifdef __cplusplus
 }
 #endif

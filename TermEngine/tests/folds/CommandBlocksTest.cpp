@@ -1,22 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "folds/ShellMarks.h"
 
 using namespace EngineTesting;
 
 namespace {
-
-constexpr const char* kPrompt = "\x1b]133;A\x07$ \x1b]133;B\x07";
-
-std::string command(const std::string& line, const std::string& output, int status) {
-    return std::string(kPrompt) + line + "\r\n\x1b]133;C\x07" + output + "\x1b]133;D;" + std::to_string(status) + "\x07";
-}
-
-std::string filler(int lines) {
-    std::string text;
-    for (int i = 0; i < lines; ++i) text += "filler " + std::to_string(i) + "\r\n";
-    return text;
-}
 
 class CommandBlocks : public EngineFixture {};
 
@@ -110,6 +99,40 @@ TEST_F(CommandBlocks, WithNextCommandTimingTheFoldWaitsForTheNextCommandStart) {
     feed("ls\r\n\x1b]133;C\x07");
     EXPECT_TRUE(engine_->outcome(blocks[0].promptRow)->autoFolded);
     EXPECT_FALSE(engine_->foldStateSnapshot().pendingAutoFold.has_value());
+}
+
+TEST_F(CommandBlocks, MalformedAndOutOfOrderMarksKeepTheBlockListConsistent) {
+    const char* pieces[] = {"\x1b]133;A\x07", "\x1b]133;B\x07", "\x1b]133;C\x07", "\x1b]133;D;1\x07",
+                            "\x1b]133;D\x07", "\x1b]133;D;abc\x07", "\x1b]133;Z\x07", "\x1b]133;\x07",
+                            "\x1b]133;A;k=v;\xff\x07", "\x1b]133;D;99999999999\x07", "\x1b]133", "\x07",
+                            "text", "\r\n", "\x1b[2J", "\x1b[?1049h", "\x1b[?1049l", "\x1b]133;P;k=s\x07",
+                            "\x1b]133;A\x1b\\", "\x1b[5A", "\x1b[H"};
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        feed(pieces[next() % std::size(pieces)]);
+        if (round % 50 != 0) continue;
+        const auto blocks = engine_->commandBlocks();
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const auto& block = blocks[i];
+            ASSERT_GT(block.outputStart, block.promptRow);
+            ASSERT_GE(block.outputEnd, block.outputStart - 1);
+            if (i + 1 < blocks.size()) {
+                ASSERT_LT(block.promptRow, blocks[i + 1].promptRow);
+                ASSERT_LT(block.outputEnd, blocks[i + 1].promptRow);
+            } else {
+                ASSERT_EQ(block.outputEnd, block.outputStart - 1);
+            }
+        }
+        const auto state = engine_->foldStateSnapshot();
+        ASSERT_LE(state.finished.size(), TermEngine::FoldState::kFinishedLimit);
+        for (const auto& [row, outcome] : state.outcomes) {
+            ASSERT_TRUE(std::any_of(blocks.begin(), blocks.end(), [row = row](const auto& b) { return b.promptRow == row; }));
+        }
+    }
 }
 
 TEST(CommandBlocksTeardown, AnEngineWithAnAnchorPinAndMarksTearsDownOnce) {

@@ -1,0 +1,60 @@
+#include "layout/LayoutShape.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+using OmbryLibrary::LayoutAxis;
+using Shape = OmbryLibrary::LayoutShape<int>;
+
+namespace {
+
+// [1 | [2 / 3]] with the outer ratio 0.25 and the inner 0.5.
+Shape sample() {
+    return Shape::split(LayoutAxis::horizontal, 0.25, Shape::leaf(1),
+                        Shape::split(LayoutAxis::vertical, 0.5, Shape::leaf(2), Shape::leaf(3)));
+}
+
+}  // namespace
+
+TEST(LayoutShapeTest, LeavesComeFirstChildFirst) {
+    EXPECT_EQ(sample().leaves(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Shape::leaf(7).leaves(), std::vector<int>{7});
+}
+
+TEST(LayoutShapeTest, MapKeepsAxesAndRatiosAndVisitsInLeafOrder) {
+    std::vector<int> seen;
+    auto mapped = sample().map([&](int v) {
+        seen.push_back(v);
+        return std::to_string(v * 10);
+    });
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(mapped.leaves(), (std::vector<std::string>{"10", "20", "30"}));
+    EXPECT_EQ(mapped.axis(), LayoutAxis::horizontal);
+    EXPECT_EQ(mapped.ratio(), 0.25);
+    EXPECT_EQ(mapped.second().axis(), LayoutAxis::vertical);
+}
+
+TEST(LayoutShapeTest, MapStopsAtTheFirstError) {
+    int calls = 0;
+    EXPECT_THROW(sample().map([&](int v) {
+        ++calls;
+        if (v == 2) throw std::runtime_error("no");
+        return v;
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(LayoutShapeTest, EqualityComparesStructureRatiosAndValues) {
+    EXPECT_EQ(sample(), sample());
+    auto otherRatio = Shape::split(LayoutAxis::horizontal, 0.5, Shape::leaf(1),
+                                   Shape::split(LayoutAxis::vertical, 0.5, Shape::leaf(2),
+                                                Shape::leaf(3)));
+    EXPECT_NE(sample(), otherRatio);
+    EXPECT_NE(Shape::leaf(1), Shape::leaf(2));
+    EXPECT_NE(Shape::leaf(1), sample());
+    EXPECT_THROW((void)Shape::leaf(1).axis(), std::logic_error);
+    EXPECT_THROW((void)sample().value(), std::logic_error);
+}

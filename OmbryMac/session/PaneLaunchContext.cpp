@@ -1,0 +1,27 @@
+// The per-pane factory's view of this process: environment, user defaults, locale and shell.
+#include <cstdlib>
+
+#include "process/PTYProcess.h"
+#include "profile/AppValidationProfile.h"
+#include "session/OmbrySessionLaunch.h"
+#include "settings/AppDefaults.h"
+
+namespace OmbryMac {
+
+PaneLaunchContext currentPaneLaunchContext() {
+    auto& defaults = AppDefaults::shared();
+    PaneLaunchContext context;
+    context.applicationEnvironment = processEnvironment();
+    context.profile = AppValidationProfile::active();
+    context.shellIntegrationDefault = defaults.boolean("shellIntegration");
+    context.wrapTypedSSHDefault = defaults.boolean("remote.wrapTypedSSH");
+    context.remoteShellIntegrationDefault = defaults.boolean("remote.shellIntegration");
+    context.locale = ShellLocale::current();
+    context.loginShell = TermPTY::PTYProcess::defaultShellPath();
+    const char* home = std::getenv("HOME");
+    context.homeFolder = home && *home ? home : "/";
+    if (auto folder = commandLineToolFolder()) context.commandLineToolFolder = folder->string();
+    return context;
+}
+
+}  // namespace OmbryMac

@@ -1,0 +1,190 @@
+// View rows: the rows a pane shows through the fold view, their mapping back to screen rows and
+// cells, and prompt-to-prompt jumps inside that view.
+#include <algorithm>
+
+#include "engine/TerminalEngine.h"
+
+namespace TermEngine {
+namespace {
+
+// Walks the view rows upwards from the bottom screen row, handing each to `take` (bottom first)
+// until it answers false or the top is reached. Returns whether the top was reached.
+template <typename Take>
+bool walkViewRowsUp(const RowPlan& plan, std::int64_t total, Take&& take) {
+    std::int64_t n = total - 1;
+    while (n >= 0) {
+        const auto excluded = std::find_if(plan.excludedRanges.begin(), plan.excludedRanges.end(),
+                                           [n](const auto& range) { return n >= range.first && n < range.second; });
+        if (excluded != plan.excludedRanges.end()) {
+            n = excluded->first - 1;
+            continue;
+        }
+        if (const auto hidden = plan.hiddenStretches.find(n); hidden != plan.hiddenStretches.end()) {
+            n = hidden->second - 1;
+            continue;
+        }
+        if (const auto folded = plan.foldedSummaries.find(n); folded != plan.foldedSummaries.end()) {
+            const CommandBlock& block = folded->second;
+            if (!take(ViewRow::summary(block.promptRow, block.outputEnd - block.outputStart + 1))) return false;
+            n = block.outputStart - 1;
+            continue;
+        }
+        if (const auto replaced = plan.replacedCommands.find(n); replaced != plan.replacedCommands.end()) {
+            for (std::int64_t k = replaced->second.lines - 1; k >= 0; --k) {
+                if (!take(ViewRow::command(replaced->second.block.promptRow, k))) return false;
+            }
+            n = replaced->second.block.promptRow - 1;
+            continue;
+        }
+        if (!take(ViewRow::screen(n))) return false;
+        --n;
+    }
+    return true;
+}
+
+std::vector<ViewRow> blankRows(std::int64_t count) {
+    return std::vector<ViewRow>(static_cast<std::size_t>(std::max<std::int64_t>(0, count)), ViewRow::empty());
+}
+
+}  // namespace
+
+RowPlan TerminalEngine::foldRowPlan() const {
+    RowPlan plan;
+    for (const CommandBlock& block : folds_.blocks) {
+        if (block.foldable() && folds_.folded.contains(block.promptRow)) plan.foldedSummaries.emplace(block.outputEnd, block);
+    }
+    return plan;
+}
+
+std::optional<RowPlan> TerminalEngine::currentRowPlan() {
+    if (folds_.screenshot.active) return screenshotRowPlan();
+    return foldRowPlan();
+}
+
+std::vector<ViewRow> TerminalEngine::viewRows(std::int64_t count) {
+    count = std::max<std::int64_t>(0, count);
+    rescanCommandBlocks();
+    const std::int64_t viewportRows = viewportRowCount();
+    if (folds_.screenshot.active && folds_.screenshot.needsReview) return blankRows(std::min(count, viewportRows));
+    const std::optional<RowPlan> plan = currentRowPlan();
+    if (!plan) return blankRows(std::min(count, viewportRows));
+
+    const std::int64_t wanted = folds_.scrollFromBottom + count;
+    std::vector<ViewRow> collected;
+    collected.reserve(static_cast<std::size_t>(std::min<std::int64_t>(wanted, 4096)));
+    walkViewRowsUp(*plan, totalRows(), [&](const ViewRow& row) {
+        collected.push_back(row);
+        return static_cast<std::int64_t>(collected.size()) < wanted;
+    });
+    const auto n = static_cast<std::int64_t>(collected.size());
+    if (n < wanted) folds_.scrollFromBottom = std::max<std::int64_t>(0, n - count);
+    std::reverse(collected.begin(), collected.end());
+    const std::int64_t h = std::min(std::max<std::int64_t>(0, n - count), folds_.scrollFromBottom);
+    const std::int64_t from = std::max<std::int64_t>(0, n - h - count);
+    return {collected.begin() + from, collected.begin() + (n - h)};
+}
+
+std::vector<ViewRow> TerminalEngine::visibleViewRows(std::int64_t count) {
+    if (!folds_.screenshot.active) return viewRows(count);
+    if (folds_.screenshot.needsReview || alternateScreenActive()) {
+        return blankRows(std::min<std::int64_t>(count, viewportRowCount()));
+    }
+    const std::int64_t inset = std::max<std::int64_t>(0, std::min(count - 1, folds_.screenshot.topInsetRows));
+    if (inset == 0) return viewRows(count);
+    std::vector<ViewRow> rows = blankRows(inset);
+    const std::vector<ViewRow> below = viewRows(count - inset);
+    rows.insert(rows.end(), below.begin(), below.end());
+    return rows;
+}
+
+std::optional<std::int64_t> TerminalEngine::screenRowOfViewRow(std::int64_t viewRow) const {
+    if (!foldViewActive()) {
+        const auto ref = gridRef(0, viewRow);
+        if (!ref) return std::nullopt;
+        TesseltPointCoordinate point{};
+        if (tesselt_terminal_grid_ref_point(terminal_, &*ref, TESSELT_POINT_SCREEN, &point) != 0) return std::nullopt;
+        return static_cast<std::int64_t>(point.y);
+    }
+    if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(folds_.visible.size())) return std::nullopt;
+    const ViewRow& row = folds_.visible[static_cast<std::size_t>(viewRow)];
+    if (row.kind == ViewRow::Kind::row || row.kind == ViewRow::Kind::command) return row.first;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> TerminalEngine::summaryPromptRow(std::int64_t viewRow) const {
+    if (!foldViewActive() || viewRow < 0 || viewRow >= static_cast<std::int64_t>(folds_.visible.size())) {
+        return std::nullopt;
+    }
+    const ViewRow& row = folds_.visible[static_cast<std::size_t>(viewRow)];
+    if (row.kind != ViewRow::Kind::summary) return std::nullopt;
+    return row.first;
+}
+
+std::optional<TesseltGridRef> TerminalEngine::gridRef(std::int64_t column, std::int64_t viewRow) const {
+    if (column < 0 || viewRow < 0) return std::nullopt;
+    TesseltPoint point{};
+    point.value.coordinate.x = static_cast<std::uint16_t>(std::min<std::int64_t>(column, 65535));
+    if (!foldViewActive()) {
+        point.tag = TESSELT_POINT_VIEWPORT;
+        point.value.coordinate.y = static_cast<std::uint32_t>(std::min<std::int64_t>(viewRow, UINT32_MAX));
+    } else {
+        if (viewRow >= static_cast<std::int64_t>(folds_.visible.size())) return std::nullopt;
+        const ViewRow& row = folds_.visible[static_cast<std::size_t>(viewRow)];
+        if (row.kind != ViewRow::Kind::row) return std::nullopt;
+        point.tag = TESSELT_POINT_SCREEN;
+        point.value.coordinate.y = static_cast<std::uint32_t>(row.first);
+    }
+    TesseltGridRef ref{};
+    if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0) return std::nullopt;
+    if (!screenRowVisibleThroughExclusions(ref)) return std::nullopt;
+    return ref;
+}
+
+bool TerminalEngine::isFoldSummary(std::int64_t viewRow) const {
+    return locked([&] { return summaryPromptRow(viewRow).has_value(); });
+}
+
+void TerminalEngine::jumpToPrompt(std::int64_t delta) {
+    locked([&] {
+        if (!foldViewActive()) {
+            TesseltViewportScroll request{};
+            request.tag = TESSELT_SCROLL_PROMPT;
+            request.value.delta = delta;
+            scrollCoreViewport(request);
+            return;
+        }
+        rescanCommandBlocks();
+        if (folds_.screenshot.active && folds_.screenshot.needsReview) return;
+        const std::optional<RowPlan> plan = currentRowPlan();
+        if (!plan) return;
+        // Offsets from the bottom view row (0) upwards. The view row at the top of the viewport
+        // is `topOffset` rows above the bottom (or the first view row when fewer exist); the
+        // walk stops as soon as the target prompt is known.
+        const std::int64_t viewportRows = viewportRowCount();
+        const std::int64_t topOffset = viewportRows + folds_.scrollFromBottom - 1;
+        std::vector<std::int64_t> prompts;  // ascending offsets
+        std::int64_t offset = 0;
+        const bool reachedTop = walkViewRowsUp(*plan, totalRows(), [&](const ViewRow& row) {
+            if (delta < 0 ? (!prompts.empty() && prompts.back() > topOffset)
+                          : (offset >= topOffset && !prompts.empty())) {
+                return false;
+            }
+            if (row.kind == ViewRow::Kind::row && blockWithPromptRow(row.first) != nullptr) prompts.push_back(offset);
+            ++offset;
+            return true;
+        });
+        if (prompts.empty()) return;
+        const std::int64_t top = reachedTop ? std::min(topOffset, offset - 1) : topOffset;
+        std::int64_t target = 0;
+        if (delta < 0) {
+            const auto above = std::upper_bound(prompts.begin(), prompts.end(), top);
+            target = above != prompts.end() ? *above : prompts.back();
+        } else {
+            const auto below = std::lower_bound(prompts.begin(), prompts.end(), top);
+            target = below != prompts.begin() ? *(below - 1) : prompts.front();
+        }
+        folds_.scrollFromBottom = std::max<std::int64_t>(0, target - viewportRows + 1);
+    });
+}
+
+}  // namespace TermEngine

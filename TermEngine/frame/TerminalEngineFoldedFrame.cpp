@@ -1,0 +1,261 @@
+// The frame walk through the fold view: view rows instead of the core's viewport, summary rows
+// for folded blocks, the cursor on the view row that shows it, and a stale frame left empty.
+#include <algorithm>
+
+#include "engine/TerminalEngine.h"
+#include "folds/FoldSummary.h"
+
+namespace TermEngine {
+namespace {
+
+constexpr RGB kSummaryColor{159, 180, 214};
+constexpr RGB kFailureColor{242, 109, 109};
+constexpr RGB kPromptSignColor{127, 140, 157};
+constexpr RGB kMaskBackground{59, 65, 76};
+constexpr std::size_t kCellCodepoints = 16;
+constexpr std::size_t kMaxViewRows = 65535;
+
+std::u32string scalarsOf(std::string_view utf8) {
+    std::u32string scalars;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        scalars.push_back(static_cast<char32_t>(c));
+        i += length;
+    }
+    return scalars;
+}
+
+RGB styleColor(std::uint32_t raw, const TesseltColorRgb* palette, RGB fallback) {
+    switch (raw & 0xFF) {
+        case 1: {
+            const TesseltColorRgb& entry = palette[(raw >> 8) & 0xFF];
+            return {entry.r, entry.g, entry.b};
+        }
+        case 2: return {static_cast<std::uint8_t>(raw >> 8), static_cast<std::uint8_t>(raw >> 16),
+                        static_cast<std::uint8_t>(raw >> 24)};
+        default: return fallback;
+    }
+}
+
+}  // namespace
+
+void TerminalEngine::drawTextRow(FrameVisitor& visitor, std::uint16_t viewRow, std::uint16_t columns,
+                                 std::uint16_t startColumn, std::u32string_view text, RGB color, CellFlags flags,
+                                 const std::vector<bool>* mask) {
+    const RowDescriptor descriptor{viewRow, false, false, false};
+    std::uint16_t column = startColumn;
+    for (const char32_t scalar : text) {
+        if (column >= columns) break;
+        if (mask != nullptr && column < mask->size() && (*mask)[column]) {
+            visitor.visitCell(column, descriptor, nullptr, 0, color, kMaskBackground, CellFlags{CellFlags::redacted});
+        } else {
+            const auto codepoint = static_cast<std::uint32_t>(scalar);
+            visitor.visitCell(column, descriptor, &codepoint, 1, color, std::nullopt, flags);
+        }
+        ++column;
+    }
+}
+
+void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t screenRow, std::uint16_t viewRow,
+                                        std::uint16_t columns, const FoldedFrameColors& colors, bool consultSelection,
+                                        const std::vector<bool>* mask) {
+    TesseltPoint point{};
+    point.tag = TESSELT_POINT_SCREEN;
+    point.value.coordinate.y = static_cast<std::uint32_t>(screenRow);
+    TesseltGridRef rowStart{};
+    if (tesselt_terminal_grid_ref(terminal_, point, &rowStart) != 0) return;
+    TesseltSelection selection{};
+    const bool selecting = consultSelection && tesselt_terminal_get(terminal_, TESSELT_DATA_SELECTION, &selection) == 0;
+    const RowDescriptor descriptor{viewRow, false, false, false};
+    std::uint32_t codepoints[kCellCodepoints];
+    for (std::uint16_t column = 0; column < columns; ++column) {
+        // The row's cells share its page node: one resolved reference, moved along the row.
+        TesseltGridRef ref = rowStart;
+        ref.x = column;
+        std::uint64_t cell = 0;
+        if (tesselt_grid_ref_cell(&ref, &cell) != 0) continue;
+        std::uint32_t wide = 0;
+        (void)tesselt_cell_get(cell, TESSELT_CELL_WIDE, &wide);
+        if (wide == 2 || wide == 3) continue;
+        CellFlags flags;
+        if (wide == 1) flags.insert(CellFlags::wide);
+        if (mask != nullptr && column < mask->size() && (*mask)[column]) {
+            flags.insert(CellFlags::redacted);
+            visitor.visitCell(column, descriptor, nullptr, 0, colors.foreground, kMaskBackground, flags);
+            continue;
+        }
+        RGB foreground = colors.foreground;
+        std::optional<RGB> background;
+        bool styled = false;
+        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_STYLE, &styled);
+        std::uint64_t style[2] = {0, 0};
+        if (styled && tesselt_grid_ref_style(&ref, style) == 0) {
+            foreground = styleColor(static_cast<std::uint32_t>(style[0]), colors.palette, colors.foreground);
+            if ((style[0] >> 32) & 0xFF) {
+                background = styleColor(static_cast<std::uint32_t>(style[0] >> 32), colors.palette, colors.background);
+            }
+            flags.insert(CellFlags::fromStyle(static_cast<std::uint16_t>(style[1] >> 32)).rawValue);
+        }
+        // Cells erased with a background colour carry it in the cell itself.
+        std::uint32_t content = 0;
+        (void)tesselt_cell_get(cell, TESSELT_CELL_CONTENT_TAG, &content);
+        if (content == 2) {
+            std::uint8_t index = 0;
+            if (tesselt_cell_get(cell, TESSELT_CELL_BG_PALETTE_INDEX, &index) == 0) {
+                background = RGB{colors.palette[index].r, colors.palette[index].g, colors.palette[index].b};
+            }
+        } else if (content == 3) {
+            TesseltColorRgb rgb{};
+            if (tesselt_cell_get(cell, TESSELT_CELL_BG_RGB, &rgb) == 0) background = RGB{rgb.r, rgb.g, rgb.b};
+        }
+        if (selecting) {
+            TesseltPoint at = point;
+            at.value.coordinate.x = column;
+            bool contains = false;
+            if (tesselt_terminal_selection_contains(terminal_, &selection, at, &contains) == 0 && contains) {
+                flags.insert(CellFlags::selected);
+            }
+        }
+        std::size_t count = 0;
+        if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0) count = 0;
+        if (count == 0 && !background && !flags.contains(CellFlags::selected) && !flags.contains(CellFlags::inverse)) {
+            continue;
+        }
+        visitor.visitCell(column, descriptor, count == 0 ? nullptr : codepoints, count, foreground, background, flags);
+    }
+}
+
+void TerminalEngine::drawCommandRow(FrameVisitor& visitor, const ViewRow& row, std::uint16_t viewRow,
+                                    std::uint16_t columns, const FoldedFrameColors& colors, bool stateMatters,
+                                    const std::function<bool()>& stillValid) {
+    locked([&] {
+        if (stateMatters && !stillValid()) return;
+        const std::vector<std::string> lines = screenshotCommandLines(row.first, columns);
+        if (row.second < 0 || row.second >= static_cast<std::int64_t>(lines.size())) return;
+        const CellFlags bold{CellFlags::bold};
+        if (row.second == 0) drawTextRow(visitor, viewRow, columns, 0, U"$ ", kPromptSignColor, bold, nullptr);
+        drawTextRow(visitor, viewRow, columns, 2, scalarsOf(lines[static_cast<std::size_t>(row.second)]),
+                    colors.foreground, bold, nullptr);
+    });
+}
+
+void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& renderColors,
+                                      FrameVisitor& visitor) {
+    struct Captured {
+        std::vector<ViewRow> rows;
+        bool screenshot = false;
+        bool stateMatters = false;
+        std::int64_t revision = 0;
+        std::int64_t gridRevision = 0;
+        std::int64_t outputMaskRevision = 0;
+        FoldSummary::Templates templates;
+    };
+    const Captured captured = locked([&] {
+        Captured c;
+        c.rows = visibleViewRows(header.rows);
+        folds_.visible = c.rows;
+        c.screenshot = folds_.screenshot.active;
+        c.stateMatters = screenshotStateMatters();
+        c.revision = folds_.screenshot.revision;
+        c.gridRevision = folds_.screenshot.gridRevision;
+        c.outputMaskRevision = folds_.screenshot.outputMaskRevision;
+        c.templates = foldSummaryTemplates_;
+        return c;
+    });
+
+    header.cursor.visible = false;
+    header.cursor.inViewport = false;
+    header.damage = FrameDamage::full;
+    if (!captured.screenshot) {
+        locked([&] {
+            const std::int64_t cursorRow = totalRows() - viewportRowCount() +
+                                           static_cast<std::int64_t>(readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_Y).value_or(0));
+            const auto shown = std::find(captured.rows.begin(), captured.rows.end(), ViewRow::screen(cursorRow));
+            if (shown == captured.rows.end() || shown - captured.rows.begin() > static_cast<std::ptrdiff_t>(kMaxViewRows)) return;
+            header.cursor.inViewport = true;
+            header.cursor.row = static_cast<std::uint16_t>(shown - captured.rows.begin());
+            header.cursor.col = readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_X).value_or(0);
+            header.cursor.visible = readCoreData<bool>(TESSELT_DATA_CURSOR_VISIBLE).value_or(true);
+        });
+    }
+    visitor.beginFrame(header);
+
+    FoldedFrameColors colors;
+    colors.foreground = header.foreground;
+    colors.background = header.background;
+    colors.palette = renderColors.palette;
+    // Cells and masks of a screenshot frame only while the state it was begun with still holds.
+    auto stillValid = [&] {
+        return !captured.stateMatters ||
+               (!folds_.screenshot.needsReview && !alternateScreenActive() &&
+                folds_.screenshot.revision == captured.revision && folds_.screenshot.gridRevision == captured.gridRevision);
+    };
+    const std::size_t rowCount = std::min(captured.rows.size(), kMaxViewRows);
+    for (std::size_t index = 0; index < rowCount; ++index) {
+        const ViewRow& row = captured.rows[index];
+        const auto i = static_cast<std::uint16_t>(index);
+        switch (row.kind) {
+            case ViewRow::Kind::row:
+                locked([&] {
+                    if (!captured.screenshot) {
+                        const CommandBlock* block = blockWithPromptRow(row.first);
+                        if (block != nullptr && block->foldable()) visitor.foldMarker(i, folds_.folded.contains(row.first));
+                    }
+                    if (!stillValid()) return;
+                    drawScreenRowCells(visitor, row.first, i, header.cols, colors, !captured.screenshot, nullptr);
+                });
+                break;
+            case ViewRow::Kind::summary: {
+                const CellFlags quiet{CellFlags::italic | CellFlags::faint};
+                if (captured.screenshot) {
+                    const std::string text = "⋯ " + FoldSummary::countText(row.second, {}, captured.templates);
+                    drawTextRow(visitor, i, header.cols, 2, scalarsOf(text), kSummaryColor, quiet, nullptr);
+                    break;
+                }
+                const std::optional<CommandOutcome> outcome = locked([&]() -> std::optional<CommandOutcome> {
+                    const auto found = folds_.outcomes.find(row.first);
+                    if (found == folds_.outcomes.end()) return std::nullopt;
+                    return found->second;
+                });
+                const FoldSummary::Label label = FoldSummary::label(row.second, outcome, {}, captured.templates);
+                const std::u32string text = scalarsOf(label.text);
+                if (!label.failureRange) {
+                    drawTextRow(visitor, i, header.cols, 2, text, kSummaryColor, quiet, nullptr);
+                    break;
+                }
+                const auto a = static_cast<std::size_t>(std::clamp<std::int64_t>(label.failureRange->first, 0, text.size()));
+                const auto b = static_cast<std::size_t>(std::clamp<std::int64_t>(label.failureRange->second, a, text.size()));
+                const std::u32string_view all(text);
+                drawTextRow(visitor, i, header.cols, 2, all.substr(0, a), kSummaryColor, quiet, nullptr);
+                drawTextRow(visitor, i, header.cols, static_cast<std::uint16_t>(std::min<std::size_t>(a + 2, 65535)),
+                            all.substr(a, b - a), kFailureColor, CellFlags{CellFlags::bold}, nullptr);
+                drawTextRow(visitor, i, header.cols, static_cast<std::uint16_t>(std::min<std::size_t>(b + 2, 65535)),
+                            all.substr(b), kSummaryColor, quiet, nullptr);
+                break;
+            }
+            case ViewRow::Kind::command:
+                drawCommandRow(visitor, row, i, header.cols, colors, captured.stateMatters, stillValid);
+                break;
+            case ViewRow::Kind::blank: break;
+        }
+    }
+
+    const bool stale = locked([&] {
+        if (folds_.screenshot.outputMaskRevision != captured.outputMaskRevision) return true;
+        return captured.stateMatters && !stillValid();
+    });
+    if (stale) {
+        FrameHeader empty = header;
+        empty.cursor.visible = false;
+        empty.cursor.inViewport = false;
+        visitor.beginFrame(empty);
+    }
+    visitor.endFrame();
+}
+
+}  // namespace TermEngine

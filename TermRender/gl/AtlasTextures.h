@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "atlas/AtlasTexture.h"
+
+class QOpenGLExtraFunctions;
+
+namespace TermRender {
+
+class GlyphAtlas;
+
+// The GPU copies of one glyph atlas's two textures in one share group, and the atlas writes
+// this copy has not received yet. Writes are taken from the atlas once (by whichever group binds
+// it first) and handed to every group's copy, so each group uploads each write once.
+class AtlasTextures {
+  public:
+    // Creates both textures and uploads the atlas's whole bitmaps. Throws RenderContext::Failure
+    // (textureUnavailable). Call with the atlas lock held and a context of the group current.
+    AtlasTextures(QOpenGLExtraFunctions& gl, const std::shared_ptr<GlyphAtlas>& atlas);
+    AtlasTextures(const AtlasTextures&) = delete;
+    AtlasTextures& operator=(const AtlasTextures&) = delete;
+
+    bool belongsTo(const GlyphAtlas* atlas) const { return !atlas_.expired() && atlas_.lock().get() == atlas; }
+    bool expired() const { return atlas_.expired(); }
+    // Remembers writes another group took from the atlas.
+    void addPending(const std::vector<AtlasTexture::Rect>& gray, const std::vector<AtlasTexture::Rect>& color,
+                    std::size_t limit);
+    // Uploads what is pending and binds the textures to units 0 and 1. Call with the atlas lock
+    // held; throws RenderContext::Failure when the GPU rejects an upload.
+    void update(QOpenGLExtraFunctions& gl, GlyphAtlas& atlas);
+    // Deletes the textures (a context of the group current).
+    void destroy(QOpenGLExtraFunctions& gl);
+
+  private:
+    struct Copy {
+        std::uint32_t name = 0;
+        std::vector<AtlasTexture::Rect> pending;
+        bool whole = false;  // too many writes missed: upload everything
+    };
+    static void create(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTexture& texture);
+    static void upload(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTexture& texture);
+
+    std::weak_ptr<GlyphAtlas> atlas_;
+    Copy gray_;
+    Copy color_;
+};
+
+}  // namespace TermRender

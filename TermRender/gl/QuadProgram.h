@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class QOpenGLExtraFunctions;
+
+namespace TermRender {
+
+// The linked quad program of one share group and its uniform locations. The attribute
+// locations are fixed by the vertex shader (origin 0, size 1, uv 2, color 3, mode 4); the
+// samplers are bound to units 0 (coverage) and 1 (colour) once, at link time.
+struct QuadProgram {
+    static constexpr std::uint32_t originAttribute = 0;
+    static constexpr std::uint32_t sizeAttribute = 1;
+    static constexpr std::uint32_t uvAttribute = 2;
+    static constexpr std::uint32_t colorAttribute = 3;
+    static constexpr std::uint32_t modeAttribute = 4;
+
+    std::uint32_t name = 0;
+    int viewport = -1;
+    int textGamma = -1;
+
+    // Compiles and links the two stages; throws RenderContext::Failure (shaderCompile or
+    // programLink, with the log) and leaves no GL object behind.
+    static QuadProgram build(QOpenGLExtraFunctions& gl, const std::string& vertexSource,
+                             const std::string& fragmentSource);
+};
+
+}  // namespace TermRender

@@ -1,0 +1,213 @@
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "atlas/GlyphAtlas.h"
+#include "frame/FrameBuilder.h"
+#include "overlay/ViewportHighlight.h"
+#include "overlay/ViewportSuggestion.h"
+#include "records/LinkHighlight.h"
+#include "records/Theme.h"
+#include "records/Vectors.h"
+#include "text/TerminalCursorPosition.h"
+#include "text/TerminalTextSnapshot.h"
+
+class QOpenGLContext;
+
+namespace TermEngine {
+class TerminalEngine;
+class FrameVisitor;
+}  // namespace TermEngine
+
+namespace TermRender {
+
+class RenderContext;
+class QuadBufferRing;
+class OffscreenTarget;
+
+// Draws one terminal pane with OpenGL 3.3: each frame walks the engine into a FrameBuilder,
+// adds highlight and suggestion quads, copies every quad into one buffer of a three-buffer ring
+// and draws them all with one instanced call into the target framebuffer, with the program and
+// atlas textures of the shared RenderContext. Offscreen images and screenshots draw into a
+// framebuffer and buffer of their own, never into the live ring.
+//
+// Invariants: at most `ringSize` frames are in flight on the GPU (each ring buffer carries the
+// fence of the frame that read it, and is rewritten only after that fence signalled); a frame is
+// painted only when it was built against the atlas's current generation; after a frame that
+// failed to present, or an offscreen walk that consumed the engine's changes, the next frame is
+// drawn in full even when the engine reports nothing new.
+//
+// Threads: every operation runs on one thread at a time (the pane's), and the GL operations with
+// one context current: the one the renderer first drew with. The renderer takes the atlas lock
+// around each frame walk and draw, before the engine's own lock.
+class TerminalRenderer final {
+  public:
+    // The outcome of one live frame.
+    enum class FrameResult {
+        presented,  // drawn into the target
+        unchanged,  // nothing changed since the last presented frame: nothing drawn
+        failed,     // could not be drawn (no usable target, buffer or program); the next frame is forced
+    };
+
+    // The framebuffer a live frame draws into, with its size in device pixels.
+    struct RenderTarget {
+        std::uint32_t framebuffer = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    struct GridSize {
+        std::uint16_t columns = 1;
+        std::uint16_t rows = 1;
+        bool operator==(const GridSize&) const = default;
+    };
+
+    // What a history capture walked: the grid and whether older rows were left out.
+    struct CapturedGrid {
+        std::uint16_t columns = 0;
+        std::uint16_t rows = 0;
+        bool truncated = false;
+    };
+    // Walks the newest at most maxRows rows of the engine's history and screen into the visitor
+    // as one forced frame; none when there is nothing to capture (or the alternate screen is on).
+    using HistoryCapture =
+        std::function<std::optional<CapturedGrid>(TermEngine::FrameVisitor& visitor, std::uint32_t maxRows)>;
+
+    struct Screenshot {
+        QImage image;  // null when nothing could be drawn
+        bool truncated = false;
+        Float4 background;
+    };
+
+    // Computes decoration highlights from a frame's text; called on the renderer's thread.
+    using TextHighlighter = std::function<std::vector<ViewportHighlight>(const TerminalTextSnapshot&)>;
+
+    static constexpr int ringSize = 3;
+    static constexpr std::size_t minimumBufferBytes = 1'048'576;
+    static constexpr Float2 defaultPadding{16, 12};
+    static constexpr std::uint16_t maximumColumns = 1000;
+    static constexpr std::uint16_t maximumRows = 500;
+    // Offscreen images are at most this many pixels wide and high.
+    static constexpr int imageSizeLimit = 16'384;
+
+    // The renderer on the process's shared context, default font family, ligatures on; null
+    // when there is no shared context.
+    static std::unique_ptr<TerminalRenderer> make(double pointSize, double scale);
+    // Throws GlyphAtlas::Failure when the atlas cannot be made.
+    TerminalRenderer(std::optional<std::string> family, bool ligatures, std::shared_ptr<RenderContext> context,
+                     double pointSize, double scale);
+    // Frees the GL objects when the context they belong to is current; otherwise they go with
+    // their context (call releaseGL before destroying a context that outlives the renderer).
+    ~TerminalRenderer();
+    TerminalRenderer(const TerminalRenderer&) = delete;
+    TerminalRenderer& operator=(const TerminalRenderer&) = delete;
+
+    // ---- Configuration ----
+    const std::shared_ptr<RenderContext>& context() const { return context_; }
+    const std::shared_ptr<GlyphAtlas>& atlas() const { return atlas_; }
+    const GlyphAtlas::Metrics& metrics() const { return atlas_->metrics(); }
+    const Theme& theme() const { return theme_; }
+    void setTheme(const Theme& theme) { theme_ = theme; }
+    const std::optional<LinkHighlight>& linkHighlight() const { return linkHighlight_; }
+    void setLinkHighlight(const std::optional<LinkHighlight>& link) { linkHighlight_ = link; }
+    Float2 padding() const { return padding_; }
+    void setPadding(Float2 padding) { padding_ = padding; }
+    // A new atlas from the context unless family, ligatures, point size and scale are unchanged.
+    void setFont(const std::optional<std::string>& family, bool ligatures, double pointSize, double scale);
+
+    // The grid that fits a pixel size: columns in 1...1000, rows in 1...500.
+    GridSize gridSize(double pixelWidth, double pixelHeight) const;
+    static GridSize gridSize(double pixelWidth, double pixelHeight, const GlyphAtlas::Metrics& metrics,
+                             Float2 padding);
+
+    // ---- Frames (GL: the renderer's context current) ----
+    // Prepares a frame and, when anything changed (or force, or the previous frame failed),
+    // draws it into the target.
+    FrameResult render(TermEngine::TerminalEngine& engine, const RenderTarget& target, bool force,
+                       std::span<const ViewportHighlight> highlights,
+                       const std::optional<ViewportSuggestion>& suggestion);
+    // The engine's current frame drawn offscreen at width x height; null when it cannot be drawn.
+    QImage renderImage(TermEngine::TerminalEngine& engine, int width, int height);
+    // The captured history drawn offscreen, at most imageSizeLimit pixels each way.
+    Screenshot screenshot(const HistoryCapture& capture);
+
+    // ---- What the last walked frame showed ----
+    // Present only while text capture is on.
+    std::optional<TerminalTextSnapshot> accessibilitySnapshot() const;
+    // The positioned cursor, its column mapped through the row's bidirectional map.
+    std::optional<TerminalCursorPosition> cursorPosition() const;
+    bool presentedSuggestion() const { return presentedSuggestion_; }
+    double lastFrameCPUTime() const { return lastFrameCPUTime_; }
+    // The last walk's fullFrame and rebuilt row count.
+    std::pair<bool, int> frameStatistics() const;
+
+    // ---- Text capture and highlighting ----
+    bool capturesAccessibilityText() const { return capturesAccessibilityText_; }
+    void setCapturesAccessibilityText(bool captures);
+    void setTextHighlighter(TextHighlighter highlighter);
+    // The frame's text collector exists exactly while capture or a highlighter is on; the next
+    // walk rebuilds every row.
+    void invalidateFrameCache();
+
+    // ---- Resources (GL: the renderer's context current) ----
+    // Waits for every frame in flight, drops the ring's buffers and starts a fresh frame.
+    void reset();
+    // reset, then frees every GL object of the renderer (before its context goes away).
+    void releaseGL();
+    // Returns when every frame in flight has completed.
+    void waitForIdle();
+    // Bytes held by the ring's buffers.
+    std::size_t bufferMemory() const;
+    // Frames whose fence has not signalled yet, and the most ever seen at once.
+    int framesInFlight() const;
+    int mostFramesInFlight() const { return mostFramesInFlight_; }
+    // Mean seconds per forced walk into a fresh builder, and the iteration count.
+    std::pair<double, double> measureFrameBuild(TermEngine::TerminalEngine& engine, int iterations);
+
+  private:
+    // Walks the engine into the kept frame; call with the atlas lock held. True when it changed.
+    bool prepareFrame(TermEngine::TerminalEngine& engine, bool force, const std::optional<ViewportSuggestion>& suggestion);
+    // Search spans, the caller's highlights and the decorations, at most 128 in that order.
+    std::vector<ViewportHighlight> frameHighlights(bool changed, std::span<const ViewportHighlight> highlights);
+    // Fills the buffer with the frame's quads and draws them into the framebuffer; false when
+    // anything failed. Call with the atlas lock held.
+    bool encode(const FrameBuilder& frame, std::uint32_t buffer, std::uint32_t framebuffer, int width, int height);
+    QImage drawOffscreen(const FrameBuilder& frame, int width, int height);
+    FrameBuilder freshFrame() const;
+    // The current context is the renderer's (adopted on first use, with its objects made).
+    bool usableContext();
+
+    std::shared_ptr<RenderContext> context_;
+    std::shared_ptr<GlyphAtlas> atlas_;
+    Theme theme_;
+    std::optional<LinkHighlight> linkHighlight_;
+    Float2 padding_ = defaultPadding;
+    Float4 background_{0, 0, 0, 1};
+    std::unique_ptr<FrameBuilder> frame_;
+    std::vector<ViewportHighlight> previousHighlights_;
+    bool presentedSuggestion_ = false;
+    bool capturesAccessibilityText_ = false;
+    TextHighlighter textHighlighter_;
+    std::vector<ViewportHighlight> decorationHighlights_;
+    double lastFrameCPUTime_ = 0;
+    // Set by a failed frame or an offscreen walk; cleared by a presented frame.
+    bool forceNextFrame_ = false;
+    int mostFramesInFlight_ = 0;
+
+    QOpenGLContext* glContext_ = nullptr;
+    std::unique_ptr<QuadBufferRing> ring_;
+    std::unique_ptr<OffscreenTarget> offscreen_;
+    std::uint32_t vertexArray_ = 0;
+};
+
+}  // namespace TermRender

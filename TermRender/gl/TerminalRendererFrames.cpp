@@ -1,0 +1,226 @@
+// The renderer's frames: preparation, the live render pass, offscreen images and screenshots,
+// and the one encoding they share (one buffer upload, one instanced draw).
+#include "engine/TerminalEngine.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "gl/OffscreenTarget.h"
+#include "gl/QuadBufferRing.h"
+#include "gl/QuadProgram.h"
+#include "gl/RenderContext.h"
+#include "gl/TerminalRenderer.h"
+
+namespace TermRender {
+namespace {
+
+std::size_t quadBytes(const FrameBuilder& frame) { return std::max<std::size_t>(frame.quadCount(), 1) * sizeof(Quad); }
+
+// Every quad of the frame, packed, in drawing order.
+void packQuads(const FrameBuilder& frame, std::byte* cursor) {
+    for (const auto& row : frame.rowBackgrounds()) cursor = FrameBuilder::appendQuads(row, cursor);
+    cursor = FrameBuilder::appendQuads(frame.highlightBackgrounds(), cursor);
+    cursor = FrameBuilder::appendQuads(frame.overlayBackgrounds(), cursor);
+    for (const auto& row : frame.rowForegrounds()) cursor = FrameBuilder::appendQuads(row, cursor);
+    cursor = FrameBuilder::appendQuads(frame.overlayForegrounds(), cursor);
+    FrameBuilder::appendQuads(frame.suggestionForegrounds(), cursor);
+}
+
+void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
+    const auto floats = [&](GLuint location, GLint count, std::size_t offset) {
+        gl.glEnableVertexAttribArray(location);
+        gl.glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, sizeof(Quad), reinterpret_cast<const void*>(offset));
+        gl.glVertexAttribDivisor(location, 1);
+    };
+    floats(QuadProgram::originAttribute, 2, offsetof(Quad, origin));
+    floats(QuadProgram::sizeAttribute, 2, offsetof(Quad, size));
+    floats(QuadProgram::uvAttribute, 4, offsetof(Quad, uv));
+    floats(QuadProgram::colorAttribute, 4, offsetof(Quad, color));
+    gl.glEnableVertexAttribArray(QuadProgram::modeAttribute);
+    gl.glVertexAttribIPointer(QuadProgram::modeAttribute, 1, GL_UNSIGNED_INT, sizeof(Quad),
+                              reinterpret_cast<const void*>(offsetof(Quad, mode)));
+    gl.glVertexAttribDivisor(QuadProgram::modeAttribute, 1);
+}
+
+}  // namespace
+
+bool TerminalRenderer::prepareFrame(TermEngine::TerminalEngine& engine, bool force,
+                                    const std::optional<ViewportSuggestion>& suggestion) {
+    FrameBuilder& frame = *frame_;
+    if (frame.atlas != atlas_.get() || !(frame.padding == padding_) || !(frame.theme == theme_)) frame.invalidate();
+    // A frame built before the shared atlas was reset (by this pane or another) refers to
+    // glyphs that are gone: it is rebuilt, never painted again.
+    if (frame.frameGeneration() != atlas_->generation()) {
+        frame.invalidate();
+        force = true;
+    }
+    frame.atlas = atlas_.get();
+    frame.padding = padding_;
+    frame.theme = theme_;
+    frame.link = linkHighlight_;
+    bool changed = engine.visitFrame(frame, force);
+    frame.setSuggestion(suggestion);
+    if (atlas_->generation() != frame.frameGeneration() && (changed || suggestion)) {
+        // The atlas was reset during this walk: walk again without the suggestion, which comes
+        // back with the next frame.
+        frame.invalidate();
+        frame.setSuggestion(std::nullopt);
+        engine.visitFrame(frame, true);
+        changed = true;
+    }
+    return changed;
+}
+
+std::vector<ViewportHighlight> TerminalRenderer::frameHighlights(bool changed,
+                                                                 std::span<const ViewportHighlight> highlights) {
+    std::vector<ViewportHighlight> list;
+    const std::size_t limit = ViewportHighlight::frameLimit;
+    for (const auto& span : frame_->searchSpans()) {
+        if (list.size() == limit) break;
+        list.push_back({span.row, span.start, span.end, theme_.searchHighlight});
+    }
+    for (const auto& highlight : highlights) {
+        if (list.size() == limit) break;
+        list.push_back(highlight);
+    }
+    if (textHighlighter_) {
+        if (changed && frame_->accessibilityCollector)
+            decorationHighlights_ = textHighlighter_(frame_->accessibilityCollector->snapshot());
+        for (const auto& highlight : decorationHighlights_) {
+            if (list.size() == limit) break;
+            list.push_back(highlight);
+        }
+    }
+    return list;
+}
+
+TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::TerminalEngine& engine, const RenderTarget& target,
+                                                       bool force, std::span<const ViewportHighlight> highlights,
+                                                       const std::optional<ViewportSuggestion>& suggestion) {
+    const auto start = std::chrono::steady_clock::now();
+    // Until a frame is presented again, every frame is drawn in full.
+    force = force || forceNextFrame_;
+    FrameResult result = FrameResult::failed;
+    if (usableContext() && target.width > 0 && target.height > 0 && ring_->waitForNext()) {
+        result = atlas_->withLock([&] {
+            const bool changed = prepareFrame(engine, force, suggestion);
+            auto list = frameHighlights(changed, highlights);
+            if (!changed && list == previousHighlights_ && frame_->suggestionForegrounds().empty() &&
+                !presentedSuggestion_)
+                return FrameResult::unchanged;
+            frame_->setHighlights(list);
+            background_ = frame_->backgroundColor();
+            QuadBufferRing::Slot* slot = ring_->take(quadBytes(*frame_));
+            if (!slot || !encode(*frame_, slot->buffer, target.framebuffer, target.width, target.height) ||
+                !ring_->fence(*slot))
+                return FrameResult::failed;
+            previousHighlights_ = std::move(list);
+            presentedSuggestion_ = !frame_->suggestionForegrounds().empty();
+            return FrameResult::presented;
+        });
+    }
+    if (result == FrameResult::failed) forceNextFrame_ = true;
+    if (result == FrameResult::presented) {
+        forceNextFrame_ = false;
+        mostFramesInFlight_ = std::max(mostFramesInFlight_, ring_->inFlight());
+        lastFrameCPUTime_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return result;
+}
+
+bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, std::uint32_t framebuffer, int width,
+                              int height) {
+    QOpenGLExtraFunctions& gl = *glContext_->extraFunctions();
+    while (gl.glGetError() != GL_NO_ERROR) {
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    const std::size_t count = frame.quadCount();
+    try {
+        const QuadProgram* program = count > 0 ? &context_->quadProgram() : nullptr;
+        if (count > 0) {
+            gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            const auto bytes = static_cast<GLsizeiptr>(count * sizeof(Quad));
+            void* mapped = gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes,
+                                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+            if (!mapped) return false;
+            packQuads(frame, static_cast<std::byte*>(mapped));
+            if (gl.glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) return false;
+        }
+        gl.glViewport(0, 0, width, height);
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDisable(GL_STENCIL_TEST);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const Float4 background = frame.backgroundColor();
+        gl.glClearColor(background.x, background.y, background.z, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        if (count > 0) {
+            gl.glUseProgram(program->name);
+            gl.glUniform2f(program->viewport, static_cast<float>(width), static_cast<float>(height));
+            gl.glUniform1f(program->textGamma, frame.theme.textGamma);
+            context_->bindAtlas(atlas_);
+            gl.glBindVertexArray(vertexArray_);
+            gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            setInstanceAttributes(gl);
+            gl.glEnable(GL_BLEND);
+            gl.glBlendEquation(GL_FUNC_ADD);
+            gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+            gl.glBindVertexArray(0);
+            gl.glDisable(GL_BLEND);
+            gl.glUseProgram(0);
+        }
+    } catch (const RenderContext::Failure&) {
+        return false;
+    }
+    return gl.glGetError() == GL_NO_ERROR;
+}
+
+QImage TerminalRenderer::drawOffscreen(const FrameBuilder& frame, int width, int height) {
+    const GLuint framebuffer = offscreen_->framebuffer(width, height);
+    const GLuint buffer = offscreen_->buffer(quadBytes(frame));
+    if (framebuffer == 0 || buffer == 0 || !encode(frame, buffer, framebuffer, width, height)) return {};
+    return offscreen_->read(width, height);
+}
+
+QImage TerminalRenderer::renderImage(TermEngine::TerminalEngine& engine, int width, int height) {
+    if (width <= 0 || height <= 0 || width > imageSizeLimit || height > imageSizeLimit || !usableContext()) return {};
+    QImage image = atlas_->withLock([&] {
+        prepareFrame(engine, true, std::nullopt);
+        frame_->setHighlights({});
+        background_ = frame_->backgroundColor();
+        return drawOffscreen(*frame_, width, height);
+    });
+    // The walk took the engine's changes and the frame's highlights: the next live frame must
+    // be drawn in full even when nothing changes after this.
+    forceNextFrame_ = true;
+    return image;
+}
+
+TerminalRenderer::Screenshot TerminalRenderer::screenshot(const HistoryCapture& capture) {
+    if (!capture || !usableContext()) return {};
+    const GlyphAtlas::Metrics& m = atlas_->metrics();
+    const auto limit = static_cast<float>(imageSizeLimit);
+    const auto maxRows = static_cast<std::uint32_t>(std::max((limit - 2 * padding_.y) / m.cellHeight, 1.0f));
+    FrameBuilder builder;
+    builder.atlas = atlas_.get();
+    builder.padding = padding_;
+    builder.theme = theme_;
+    return atlas_->withLock([&]() -> Screenshot {
+        const auto grid = capture(builder, maxRows);
+        if (!grid) return {};
+        const auto size = [&](float margin, float cell, std::uint16_t count) {
+            return static_cast<int>(std::min(std::floor(2 * margin + cell * static_cast<float>(count)), limit));
+        };
+        QImage image = drawOffscreen(builder, size(padding_.x, m.cellWidth, grid->columns),
+                                     size(padding_.y, m.cellHeight, grid->rows));
+        if (image.isNull()) return {};
+        return {std::move(image), grid->truncated, builder.backgroundColor()};
+    });
+}
+
+}  // namespace TermRender

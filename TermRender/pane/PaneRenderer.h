@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "atlas/GlyphAtlas.h"
+#include "gl/TerminalRenderer.h"
+#include "overlay/ViewportHighlight.h"
+#include "overlay/ViewportSuggestion.h"
+#include "records/LinkHighlight.h"
+#include "records/Vectors.h"
+#include "support/CaseFailure.h"
+#include "text/TerminalCursorPosition.h"
+#include "text/TerminalTextSnapshot.h"
+
+class QOpenGLWidget;
+
+namespace TermEngine {
+class TerminalEngine;
+}
+
+namespace TermRender {
+
+// Connects a pane's view to its renderer. The view owns a QOpenGLWidget and forwards the
+// widget's initializeGL, resizeGL and paintGL here; the pane renderer draws the pane's frames
+// into the widget's framebuffer with its TerminalRenderer.
+//
+// Frames: the view asks for a pass with render(); the pass runs in the widget's next paintGL
+// (Qt's OpenGL widgets draw on the GUI thread) and its results come back on the GUI thread
+// after it, through the callbacks and the completion. At most one pass is pending: a request
+// made while one is pending joins it (force is or-ed, the newer highlights and suggestion win,
+// every completion is called). A paintGL that Qt starts on its own (exposure, resize) redraws
+// the current frame in full and calls nothing back.
+//
+// Invariants: the widget keeps its framebuffer's contents between paints (so a pass that finds
+// nothing changed leaves the last frame on screen); a frame's text reaches onAccessibilityText
+// only when the output-mask revision did not change between the start of its pass and the
+// delivery; after a failed pass the next pass draws in full.
+class PaneRenderer final {
+  public:
+    // The cell metrics of the current atlas and the padding around the grid.
+    struct Geometry {
+        GlyphAtlas::Metrics metrics;
+        Float2 padding;
+        bool operator==(const Geometry&) const = default;
+    };
+
+    using FrameResult = TerminalRenderer::FrameResult;
+    // What one pass did; `suggestionPresented` is true only for a presented frame showing an
+    // inline suggestion.
+    struct FrameOutcome {
+        FrameResult result = FrameResult::unchanged;
+        bool suggestionPresented = false;
+        bool drawn() const { return result == FrameResult::presented; }
+        bool operator==(const FrameOutcome&) const = default;
+    };
+    using Completion = std::function<void(const FrameOutcome&)>;
+    using AccessibilityTextHandler = std::function<void(const TerminalTextSnapshot&)>;
+    using CursorPositionHandler = std::function<void(const std::optional<TerminalCursorPosition>&)>;
+
+    enum class FailureCase { openGLUnavailable };
+    class Failure : public CaseFailure<FailureCase> {
+      public:
+        using CaseFailure::CaseFailure;
+        const char* what() const noexcept override;  // "OpenGL is unavailable"
+    };
+
+    // The renderer for a pane: the shared context's default font at the point size and scale.
+    // Throws Failure when there is no render context.
+    static std::unique_ptr<TerminalRenderer> makeRenderer(double pointSize, double scale);
+
+    // Sets the widget up for the renderer: an OpenGL 3.3 core format (before the widget is first
+    // shown) and framebuffer contents kept between paints. The widget must outlive this object.
+    PaneRenderer(QOpenGLWidget& widget, std::shared_ptr<TermEngine::TerminalEngine> engine,
+                 std::unique_ptr<TerminalRenderer> renderer);
+    // Frees the renderer's GL objects in the widget's context.
+    ~PaneRenderer();
+    PaneRenderer(const PaneRenderer&) = delete;
+    PaneRenderer& operator=(const PaneRenderer&) = delete;
+
+    // ---- The widget's hooks ----
+    // Builds the shared program in the widget's context. Throws Failure when OpenGL 3.3 core is
+    // not available or the shaders do not build.
+    void initializeGL();
+    void resizeGL(int width, int height);
+    // Runs the pending pass, or redraws the current frame in full when none is pending.
+    FrameResult paintGL();
+
+    // ---- Geometry and configuration ----
+    Geometry geometry() const;
+    // New padding, and the current family, ligatures and point size at the new scale (the atlas
+    // stays when the scale is unchanged).
+    Geometry update(double scale, Float2 padding);
+    // The current family and ligatures at a new point size, at the widget's device pixel ratio.
+    Geometry setFontSize(double pointSize);
+    // Turns on the capture of each frame's text (there is no call that turns it off).
+    void captureAccessibilityText();
+    void setLinkHighlight(const std::optional<LinkHighlight>& link);
+    void setTextHighlighter(TerminalRenderer::TextHighlighter highlighter);
+    void setTheme(const Theme& theme);
+
+    // ---- Frames ----
+    // Queues one pass and asks the widget to paint.
+    void render(bool force, std::vector<ViewportHighlight> highlights, std::optional<ViewportSuggestion> suggestion,
+                Completion completion);
+    bool passPending() const { return pending_.has_value(); }
+    // The pane was hidden or occluded: waits for the frames in flight and drops the frame
+    // buffers. A pending pass completes as failed (nothing was presented), so the next is forced.
+    void releaseDrawables();
+    // Offscreen drawings in the widget's context; they never disturb live frames.
+    QImage renderImage(int width, int height);
+    TerminalRenderer::Screenshot screenshot(const TerminalRenderer::HistoryCapture& capture);
+
+    TerminalRenderer& renderer() { return *renderer_; }
+    const TerminalRenderer& renderer() const { return *renderer_; }
+    TermEngine::TerminalEngine& engine() { return *engine_; }
+
+    // Set by the view, called on the GUI thread after a presented frame.
+    AccessibilityTextHandler onAccessibilityText;
+    CursorPositionHandler onCursorPosition;
+    // The engine's output-mask revision (the mask of outputs excluded from sharing); absent
+    // means the engine has no such mask and the revision is always 0.
+    std::function<std::uint64_t()> outputMaskRevision;
+
+  private:
+    struct Pass {
+        bool force = false;
+        std::vector<ViewportHighlight> highlights;
+        std::optional<ViewportSuggestion> suggestion;
+        std::vector<Completion> completions;
+    };
+
+    std::uint64_t currentMaskRevision() const;
+    TerminalRenderer::RenderTarget target() const;
+    void deliver(Pass pass, FrameOutcome outcome, std::uint64_t revision);
+    // Runs body with the widget's context current; false when the widget has no valid context.
+    template <typename Body>
+    bool withContext(Body&& body);
+
+    QOpenGLWidget& widget_;
+    std::shared_ptr<TermEngine::TerminalEngine> engine_;
+    std::unique_ptr<TerminalRenderer> renderer_;
+    std::optional<Pass> pending_;
+    // What the last pass showed besides the frame, for repaints Qt starts on its own.
+    std::vector<ViewportHighlight> shownHighlights_;
+    std::optional<ViewportSuggestion> shownSuggestion_;
+    // The widget's framebuffer was remade (resize) or the frames were dropped.
+    bool forceNextPaint_ = false;
+    // Callbacks queued on the GUI thread hold this weakly and do nothing once it is gone.
+    std::shared_ptr<PaneRenderer*> self_;
+};
+
+}  // namespace TermRender

@@ -1,0 +1,229 @@
+#include "gl/GLFixture.h"
+
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+
+#include "gl/RenderContext.h"
+#include "gl/TerminalRenderer.h"
+
+namespace TermRender {
+namespace {
+
+using namespace GLTesting;
+using FrameResult = TerminalRenderer::FrameResult;
+
+constexpr Float2 padding{6, 4};
+
+class TerminalRendererTest : public GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        ASSERT_TRUE(RenderContext::shared()) << "the shader sources were not found beside the test program";
+        renderer_ = TerminalRenderer::make(13, 1);
+        ASSERT_TRUE(renderer_);
+        renderer_->setPadding(padding);
+    }
+    void TearDown() override {
+        renderer_.reset();
+        GLTest::TearDown();
+    }
+
+    QSize sizeFor(std::uint16_t columns, std::uint16_t rows) const {
+        const auto& m = renderer_->metrics();
+        return {static_cast<int>(2 * padding.x + columns * m.cellWidth), static_cast<int>(2 * padding.y + rows * m.cellHeight)};
+    }
+    std::unique_ptr<QOpenGLFramebufferObject> makeTarget(QSize size) {
+        return std::make_unique<QOpenGLFramebufferObject>(size);
+    }
+    FrameResult draw(TerminalRenderer& renderer, TermEngine::TerminalEngine& engine, QOpenGLFramebufferObject& target,
+                     bool force = false, std::span<const ViewportHighlight> highlights = {}) {
+        return renderer.render(engine, {target.handle(), target.width(), target.height()}, force, highlights,
+                               std::nullopt);
+    }
+    QImage reference(const Scene& scene, QSize size) {
+        return referenceImage(*renderer_->atlas(), scene, padding, size.width(), size.height());
+    }
+
+    std::unique_ptr<TerminalRenderer> renderer_;
+};
+
+// Recorded screens drawn by the GPU look like the CPU reference of the same frame.
+TEST_F(TerminalRendererTest, RecordedScreensMatchTheReferenceCompositor) {
+    const Scene scenes[] = {{60, 16, readRecording("vim")}, {60, 14, readRecording("htop")},
+                            {40, 8, readRecording("mixed"), true}};
+    const char* names[] = {"gl-vim", "gl-htop", "gl-mixed"};
+    for (std::size_t i = 0; i < std::size(scenes); ++i) {
+        const Scene& scene = scenes[i];
+        auto engine = makeEngine(scene.columns, scene.rows, scene.bidi);
+        engine->feedOutputText(scene.bytes);
+        const QSize size = sizeFor(scene.columns, scene.rows);
+        auto target = makeTarget(size);
+        ASSERT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented) << names[i];
+        expectMatches(target->toImage(), reference(scene, size), names[i]);
+    }
+}
+
+// An unchanged engine is skipped; force draws anyway; a skip never forces what follows.
+TEST_F(TerminalRendererTest, UnchangedFramesAreSkipped) {
+    auto engine = makeEngine(20, 4);
+    engine->feedOutputText("hello");
+    auto target = makeTarget(sizeFor(20, 4));
+    EXPECT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented);
+    EXPECT_EQ(draw(*renderer_, *engine, *target), FrameResult::unchanged);
+    EXPECT_EQ(draw(*renderer_, *engine, *target, true), FrameResult::presented);
+    EXPECT_EQ(draw(*renderer_, *engine, *target), FrameResult::unchanged);
+    // A new highlight alone draws, and the same highlight again does not.
+    const ViewportHighlight highlight{1, 2, 5, {1, 0, 0, 0.5f}};
+    EXPECT_EQ(draw(*renderer_, *engine, *target, false, {&highlight, 1}), FrameResult::presented);
+    EXPECT_EQ(draw(*renderer_, *engine, *target, false, {&highlight, 1}), FrameResult::unchanged);
+    engine->feedOutputText(" world");
+    EXPECT_EQ(draw(*renderer_, *engine, *target, false, {&highlight, 1}), FrameResult::presented);
+}
+
+// A frame that cannot be presented says so, and the next frame is drawn in full even though
+// the engine has nothing new.
+TEST_F(TerminalRendererTest, FailedPresentForcesTheNextFrame) {
+    const Scene scene{30, 5, "failed \x1b[31mpresent\x1b[0m then forced"};
+    auto engine = makeEngine(scene.columns, scene.rows);
+    engine->feedOutputText(scene.bytes);
+    const QSize size = sizeFor(scene.columns, scene.rows);
+
+    // A framebuffer without attachments is incomplete: nothing can be drawn into it.
+    QOpenGLExtraFunctions& gl = *context_->extraFunctions();
+    GLuint incomplete = 0;
+    gl.glGenFramebuffers(1, &incomplete);
+    EXPECT_EQ(renderer_->render(*engine, {incomplete, size.width(), size.height()}, false, {}, std::nullopt),
+              FrameResult::failed);
+    EXPECT_EQ(renderer_->render(*engine, {0, 0, 0}, false, {}, std::nullopt), FrameResult::failed);
+    gl.glDeleteFramebuffers(1, &incomplete);
+
+    auto target = makeTarget(size);
+    EXPECT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented);
+    expectMatches(target->toImage(), reference(scene, size), "gl-after-failure");
+    EXPECT_EQ(draw(*renderer_, *engine, *target), FrameResult::unchanged);
+}
+
+// However fast frames come, no more than three are in flight and the ring holds three buffers.
+TEST_F(TerminalRendererTest, AtMostThreeFramesInFlight) {
+    auto engine = makeEngine(80, 24);
+    auto target = makeTarget(sizeFor(80, 24));
+    for (int i = 0; i < 60; ++i) {
+        engine->feedOutputText("line " + std::to_string(i) + " of output that keeps the frames coming\r\n");
+        ASSERT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented) << i;
+        EXPECT_LE(renderer_->framesInFlight(), TerminalRenderer::ringSize) << i;
+    }
+    EXPECT_LE(renderer_->mostFramesInFlight(), TerminalRenderer::ringSize);
+    EXPECT_EQ(renderer_->bufferMemory(), 3 * TerminalRenderer::minimumBufferBytes);
+    renderer_->waitForIdle();
+    EXPECT_EQ(renderer_->framesInFlight(), 0);
+    renderer_->reset();
+    EXPECT_EQ(renderer_->bufferMemory(), 0u);
+}
+
+// Offscreen images drawn between live frames are right, leave the live ring alone, and the
+// live frame after them is drawn (its changes were taken by the offscreen walk).
+TEST_F(TerminalRendererTest, OffscreenImagesBetweenLiveFramesAreUncorrupted) {
+    Scene scene{40, 6, {}};
+    auto engine = makeEngine(scene.columns, scene.rows);
+    const QSize size = sizeFor(scene.columns, scene.rows);
+    auto target = makeTarget(size);
+    for (int i = 0; i < 6; ++i) {
+        const std::string chunk = "\x1b[3" + std::to_string(1 + i % 6) + "mframe " + std::to_string(i) + " \x1b[0mtext\r\n";
+        scene.bytes += chunk;
+        engine->feedOutputText(chunk);
+        ASSERT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented);
+        const std::size_t ringBytes = renderer_->bufferMemory();
+        const QImage image = renderer_->renderImage(*engine, size.width(), size.height());
+        EXPECT_EQ(renderer_->bufferMemory(), ringBytes);
+        const QImage expected = reference(scene, size);
+        expectMatches(image, expected, "gl-offscreen-" + std::to_string(i));
+        EXPECT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented);
+        expectMatches(target->toImage(), expected, "gl-live-" + std::to_string(i));
+    }
+    EXPECT_TRUE(renderer_->renderImage(*engine, 0, 10).isNull());
+    EXPECT_TRUE(renderer_->renderImage(*engine, TerminalRenderer::imageSizeLimit + 1, 10).isNull());
+}
+
+// Another pane resetting the shared atlas makes this pane's kept frame stale: a highlight
+// change alone must rebuild it rather than paint the stale glyph places.
+TEST_F(TerminalRendererTest, FramesOfAnOlderAtlasGenerationAreRebuilt) {
+    auto other = TerminalRenderer::make(13, 1);
+    ASSERT_EQ(other->atlas(), renderer_->atlas());
+    other->setPadding(padding);
+    Scene scene{30, 4, "abcdef ghijkl"};
+    auto engine = makeEngine(scene.columns, scene.rows);
+    engine->feedOutputText(scene.bytes);
+    const QSize size = sizeFor(scene.columns, scene.rows);
+    auto target = makeTarget(size);
+    ASSERT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented);
+
+    renderer_->atlas()->withLock([&] { renderer_->atlas()->reset(); });
+    auto otherEngine = makeEngine(30, 4);
+    otherEngine->feedOutputText("zyxw VUTS 0987 !?%& mnop");
+    auto otherTarget = makeTarget(size);
+    ASSERT_EQ(draw(*other, *otherEngine, *otherTarget), FrameResult::presented);
+
+    scene.highlights = {{0, 0, 3, {0.2f, 0.8f, 0.2f, 0.5f}}};
+    ASSERT_EQ(draw(*renderer_, *engine, *target, false, scene.highlights), FrameResult::presented);
+    expectMatches(target->toImage(), reference(scene, size), "gl-after-atlas-reset");
+}
+
+TEST_F(TerminalRendererTest, ScreenshotsFollowTheSizeAndTruncationRules) {
+    const auto& m = renderer_->metrics();
+    const auto expectedRows = static_cast<std::uint32_t>((16384 - 2 * padding.y) / m.cellHeight);
+    // A history of 30 rows, captured from an engine tall enough to show it all.
+    std::string history;
+    for (int i = 0; i < 30; ++i) history += "history row " + std::to_string(i) + "\r\n";
+    auto tall = makeEngine(24, 31);
+    tall->feedOutputText(history);
+    std::uint32_t askedRows = 0;
+    const auto shot = renderer_->screenshot([&](TermEngine::FrameVisitor& visitor, std::uint32_t maxRows) {
+        askedRows = maxRows;
+        tall->visitFrame(visitor, true);
+        return std::optional<TerminalRenderer::CapturedGrid>({24, 31, true});
+    });
+    EXPECT_EQ(askedRows, expectedRows);
+    EXPECT_TRUE(shot.truncated);
+    const QSize size = sizeFor(24, 31);
+    expectMatches(shot.image, reference(Scene(24, 31, history), size), "gl-screenshot");
+
+    // Nothing to capture: no image. Too wide a history: the width stops at the limit.
+    EXPECT_TRUE(renderer_->screenshot([](auto&, auto) { return std::optional<TerminalRenderer::CapturedGrid>(); })
+                    .image.isNull());
+    const auto wide = renderer_->screenshot([&](TermEngine::FrameVisitor& visitor, std::uint32_t) {
+        tall->visitFrame(visitor, true);
+        return std::optional<TerminalRenderer::CapturedGrid>({3000, 2, false});
+    });
+    EXPECT_EQ(wide.image.width(), TerminalRenderer::imageSizeLimit);
+    EXPECT_FALSE(wide.truncated);
+}
+
+TEST_F(TerminalRendererTest, GridSizeFitsThePixelSize) {
+    GlyphAtlas::Metrics metrics;
+    metrics.cellWidth = 5;
+    metrics.cellHeight = 10;
+    const struct {
+        double width, height;
+        TerminalRenderer::GridSize grid;
+    } cases[] = {
+        {20, 20, {1, 1}},          // smaller than the padding
+        {6000, 30, {1000, 1}},     // the column cap
+        {2032, 10'024, {400, 500}}, // 2032 - 32 = 2000 pixels; the row cap
+        {-5, 1e30, {1, 500}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TerminalRenderer::gridSize(c.width, c.height, metrics, TerminalRenderer::defaultPadding), c.grid)
+            << c.width << "x" << c.height;
+}
+
+TEST_F(TerminalRendererTest, FontChangesShareAtlasesThroughTheContext) {
+    const auto atlas = renderer_->atlas();
+    renderer_->setFont(std::nullopt, true, 13, 1);
+    EXPECT_EQ(renderer_->atlas(), atlas);
+    renderer_->setFont(std::nullopt, true, 13, 2);
+    EXPECT_NE(renderer_->atlas(), atlas);
+    EXPECT_EQ(renderer_->atlas(), RenderContext::shared()->atlas(std::nullopt, true, 13, 2));
+}
+
+}  // namespace
+}  // namespace TermRender

@@ -1,0 +1,51 @@
+// What a terminal surface view needs of the code that draws its session's engine: the cell
+// metrics and padding, font and scale changes, one render pass at a time with its result back
+// on the main thread, and the release of drawing resources while the view cannot be seen.
+// The view never counts passes: it marks a frame in flight before render() and clears the mark
+// in the completion, so at most one pass per view is queued or running.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "atlas/GlyphAtlas.h"
+#include "overlay/ViewportSuggestion.h"
+#include "text/TerminalCursorPosition.h"
+
+namespace TermView {
+
+// Cell metrics of the current glyph atlas and the padding of cell (0, 0), in device pixels.
+struct PaneGeometry {
+    TermRender::GlyphAtlas::Metrics metrics;
+    float paddingX = 0;
+    float paddingY = 0;
+    friend bool operator==(const PaneGeometry&, const PaneGeometry&) = default;
+};
+
+class PaneDrawing {
+public:
+    struct FrameResult {
+        bool presented = false;
+        bool suggestionPresented = false;
+        // The cursor cell of the presented frame; none when it showed no cursor.
+        std::optional<TermRender::TerminalCursorPosition> cursor;
+    };
+    using Completion = std::function<void(const FrameResult&)>;
+
+    virtual ~PaneDrawing() = default;
+
+    virtual PaneGeometry geometry() = 0;
+    virtual double fontPointSize() = 0;
+    // Sets the padding and uses the current font at the new scale; answers the new geometry.
+    virtual PaneGeometry update(double scale, float paddingX, float paddingY) = 0;
+    virtual PaneGeometry setFontSize(double pointSize) = 0;
+    // Queues one pass; the completion runs later on the main thread.
+    virtual void render(bool force, std::optional<TermRender::ViewportSuggestion> suggestion,
+                        Completion completion) = 0;
+    // Called by the view's paint step when the drawing happens on the view's own surface.
+    virtual void paint() {}
+    // Gives up frame caches and drawing buffers; the next frame rebuilds everything.
+    virtual void releaseDrawables() = 0;
+};
+
+}  // namespace TermView

@@ -1,0 +1,26 @@
+// The surface view over a host-fed StreamTerminalSession.
+#pragma once
+
+#include "session/StreamTerminalSession.h"  // before any Qt header
+
+#include "view/TerminalSurfaceView.h"
+
+namespace TermView {
+
+class StreamTerminalView : public TerminalSurfaceView {
+    Q_OBJECT
+
+public:
+    // Throws TerminalSurfaceView::Failure.
+    explicit StreamTerminalView(std::shared_ptr<StreamTerminalSession> session,
+                                QWidget* parent = nullptr);
+    StreamTerminalView(std::shared_ptr<StreamTerminalSession> session,
+                       std::unique_ptr<PaneDrawing> drawing, QWidget* parent = nullptr);
+
+    const std::shared_ptr<StreamTerminalSession>& streamSession() const { return streamSession_; }
+
+private:
+    std::shared_ptr<StreamTerminalSession> streamSession_;
+};
+
+}  // namespace TermView

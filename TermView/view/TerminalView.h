@@ -1,0 +1,29 @@
+// The surface view over a local TerminalSession; the application's pane view derives from it.
+#pragma once
+
+#include "session/TerminalSession.h"  // before any Qt header
+
+#include "view/TerminalSurfaceView.h"
+
+namespace TermView {
+
+class TerminalView : public TerminalSurfaceView {
+    Q_OBJECT
+
+public:
+    // Throws TerminalSurfaceView::Failure.
+    explicit TerminalView(std::shared_ptr<TerminalSession> session, QWidget* parent = nullptr);
+    TerminalView(std::shared_ptr<TerminalSession> session, std::unique_ptr<PaneDrawing> drawing,
+                 QWidget* parent = nullptr);
+
+    const std::shared_ptr<TerminalSession>& terminalSession() const { return terminalSession_; }
+    // Called each time the view gains keyboard focus.
+    std::function<void(TerminalView&)> onFocus;
+
+private:
+    void connectFocus();
+
+    std::shared_ptr<TerminalSession> terminalSession_;
+};
+
+}  // namespace TermView
