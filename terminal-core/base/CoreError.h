@@ -82,10 +82,37 @@ namespace zaririrovi {
     X(invalidExplicitId, 114)                                                                    \
     X(stringTooLong, 115)                                                                        \
     X(invalidPalette, 116)                                                                       \
+    /* snapshot records: writer validation and reader structure */                            \
+    X(invalidScrollingRegion, 117)                                                               \
+    X(invalidActiveScreenKey, 118)                                                               \
+    X(invalidPreviousCodepoint, 119)                                                             \
+    X(invalidTabStops, 120)                                                                      \
+    X(invalidCharsetState, 121)                                                                  \
+    X(pageCountOverflow, 122)                                                                    \
+    X(overflow, 123)                                                                             \
+    X(invalidScreenCount, 124)                                                                   \
+    X(invalidKey, 125)                                                                           \
+    X(invalidPageCount, 126)                                                                     \
+    X(noPages, 127)                                                                              \
+    X(invalidPageDimensions, 128)                                                                \
+    X(insufficientRows, 129)                                                                     \
+    X(unexpectedScreenKey, 130)                                                                  \
+    X(duplicateScreen, 131)                                                                      \
+    X(unexpectedHistoryKey, 132)                                                                 \
+    X(duplicateHistory, 133)                                                                     \
+    X(unexpectedKittyKey, 134)                                                                   \
+    X(rowCountOverflow, 135)                                                                     \
+    X(pageSizeOverflow, 136)                                                                     \
+    X(decoderNotReady, 137)                                                                      \
+    X(decoderFailed, 138)                                                                        \
+    X(continuationLimitExceeded, 139)                                                            \
     /* pending-sequence replay */                                                                \
     X(invalidContinuation, 160)                                                                  \
     X(continuationDisabled, 161)                                                                 \
     X(continuationUnavailable, 162)                                                              \
+    X(noPendingState, 163)                                                                       \
+    X(nonCanonicalContinuation, 164)                                                             \
+    X(replayWouldCommit, 165)                                                                    \
     X(outOfSpace, 168)                                                                           \
     X(invalidValue, 185)
 

@@ -1299,6 +1299,70 @@ int tesselt_paste_is_safe(const uint8_t* bytes, size_t length) TESSELT_NOEXCEPT;
 
 /* ==== End of paste ============================================================================ */
 
+/* ==== Snapshots ===============================================================================
+ * A whole terminal as TESSLSNP bytes, and a new terminal restored from them. Results -5 (the
+ * write callback returned false) and -6 (a size does not fit its field or limit) come from
+ * here. */
+
+/* Takes the next chunk of the snapshot; false stops the write (-5). */
+typedef bool (*TesseltSnapshotWriteFn)(void* userdata, const uint8_t* bytes, size_t length);
+
+/* Writes the terminal's snapshot through write in chunks of at most 4096 bytes (a larger single
+ * piece arrives whole). The terminal is not changed. -2 for a null terminal or callback, for
+ * unfinished input that cannot be captured (TESSELT_OPT_PENDING_TAIL off or overflowed) and for
+ * state a reader could not accept; -1 out of memory; -5; -6. After a failure, discard the
+ * bytes already delivered. */
+TesseltResult tesselt_terminal_write_snapshot(TesseltTerminal terminal,
+                                              TesseltSnapshotWriteFn write,
+                                              void* userdata) TESSELT_NOEXCEPT;
+
+typedef struct TesseltSnapshotReaderObject* TesseltSnapshotReader;
+
+typedef uint32_t TesseltSnapshotReaderOption;
+enum {
+    TESSELT_SNAPSHOT_OPT_MAX_CONTINUATION = 1, /* uint64_t bytes, default 68157440 */
+    TESSELT_SNAPSHOT_OPT_KEEP_RECORDING = 2,   /* bool: the restored terminal keeps capturing */
+    TESSELT_SNAPSHOT_OPT_COMPRESS_HISTORY = 3, /* bool: restored scrollback is compressed */
+    TESSELT_SNAPSHOT_OPT_IMAGE_LIMIT = 4,      /* uint64_t bytes; null: 10000000 */
+};
+
+typedef uint32_t TesseltSnapshotReaderData;
+enum {
+    TESSELT_SNAPSHOT_DATA_MAX_CONTINUATION = 1,      /* uint64_t */
+    TESSELT_SNAPSHOT_DATA_BYTES_READ = 2,            /* uint64_t */
+    TESSELT_SNAPSHOT_DATA_PRIMARY_HISTORY = 3,       /* uint64_t rows */
+    TESSELT_SNAPSHOT_DATA_ALTERNATE_HISTORY = 4,     /* uint64_t rows */
+    TESSELT_SNAPSHOT_DATA_KEEP_RECORDING = 8,        /* uint8_t */
+    TESSELT_SNAPSHOT_DATA_COMPRESS_HISTORY = 9,      /* uint8_t */
+    TESSELT_SNAPSHOT_DATA_IMAGE_LIMIT = 10,          /* uint64_t */
+    TESSELT_SNAPSHOT_DATA_PRIMARY_IMAGES = 15,       /* uint32_t */
+    TESSELT_SNAPSHOT_DATA_ALTERNATE_IMAGES = 16,     /* uint32_t */
+    TESSELT_SNAPSHOT_DATA_PRIMARY_IMAGE_BYTES = 17,  /* uint64_t pending image data */
+    TESSELT_SNAPSHOT_DATA_ALTERNATE_IMAGE_BYTES = 18 /* uint64_t pending image data */
+};
+
+/* A reader over bytes the caller keeps valid until the reader is freed (null only with length
+ * 0). -2 for a null out pointer or bytes, -1 out of memory. */
+TesseltResult tesselt_snapshot_reader_new(const TesseltAllocator* allocator,
+                                          TesseltSnapshotReader* out, const uint8_t* bytes,
+                                          size_t length) TESSELT_NOEXCEPT;
+/* Does not free a terminal the reader restored. */
+void tesselt_snapshot_reader_free(TesseltSnapshotReader reader) TESSELT_NOEXCEPT;
+/* Before the restore only (-2 after); value null resets the option; -8 for an unknown id. */
+TesseltResult tesselt_snapshot_reader_set(TesseltSnapshotReader reader,
+                                          TesseltSnapshotReaderOption option,
+                                          const void* value) TESSELT_NOEXCEPT;
+/* Restores once: 0 and a new terminal (the caller frees it); -2 for any damage or a second
+ * call; -1 out of memory; -6 pending input above the maximum continuation. */
+TesseltResult tesselt_snapshot_reader_restore(TesseltSnapshotReader reader,
+                                              TesseltTerminal* out) TESSELT_NOEXCEPT;
+/* -4 when the value does not exist (yet); -8 for an unknown id. */
+TesseltResult tesselt_snapshot_reader_get(TesseltSnapshotReader reader,
+                                          TesseltSnapshotReaderData data,
+                                          void* out) TESSELT_NOEXCEPT;
+
+/* ==== End of snapshots ======================================================================== */
+
 /* ==== Formatter ===============================================================================
  * A terminal's content as plain text, VT (text with the sequences that rebuild the screen when a
  * terminal replays it) or HTML. Options persist in the handle; every format call reads the

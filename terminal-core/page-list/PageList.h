@@ -165,6 +165,18 @@ public:
     PagePool& pagePool() noexcept { return pagePool_; }
     Allocator& allocator() const noexcept { return general_; }
 
+    // --- snapshot restore (PageListRestore.cpp)
+
+    // A node with an empty page of capacity laid out in fresh memory, not linked; counted in
+    // pageBytes() until destroyNode. OutOfMemory.
+    Result<PageNode*> makeDetachedNode(const PageCapacity& capacity) noexcept;
+    // Replaces every page by the chain first..last (linked through prev and next, taken over;
+    // it holds at least rows() rows): tracked pins move to its first row flagged garbage and the
+    // viewport follows the active area.
+    void adoptPages(PageNode* first, PageNode* last) noexcept;
+    // Links node in front of the first page, as the oldest row of the scrollback.
+    void prependPage(PageNode* node) noexcept;
+
     // --- page compression (the list keeps the incremental pass's cursor)
 
     // Compresses node's page in place; true when it now is compressed, false when it was left

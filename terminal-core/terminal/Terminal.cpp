@@ -92,6 +92,25 @@ Status Terminal::init(TerminalOptions options) noexcept {
     return Status::success();
 }
 
+Status Terminal::createAlternateScreen() noexcept {
+    if (screens_[1] != nullptr) {
+        return Status::success();
+    }
+    Result<Screen*> made = makeScreen(alternateScreenOptions(*screens_[0]));
+    if (!made) {
+        return made.error();
+    }
+    screens_[1] = *made;
+    return Status::success();
+}
+
+void Terminal::setActiveScreenKey(uint32_t key) noexcept {
+    if (key <= 1 && screens_[key] != nullptr) {
+        activeKey_ = key;
+        active_ = screens_[key];
+    }
+}
+
 Status Terminal::enterAlternateScreen() noexcept {
     return switchScreen(ScreenSwitchKind::mode47, true);
 }

@@ -59,6 +59,12 @@ public:
     Status enterAlternateScreen() noexcept;
     void leaveAlternateScreen() noexcept;
 
+    // A snapshot restore: builds the alternate screen (as the first switch to it would) without
+    // switching; OutOfMemory. Then makes the screen of key (0 or 1, built) the active one,
+    // without any effect of a switch.
+    Status createAlternateScreen() noexcept;
+    void setActiveScreenKey(uint32_t key) noexcept;
+
     // Back to the state of a new terminal without reallocating it.
     void fullReset() noexcept;
 
