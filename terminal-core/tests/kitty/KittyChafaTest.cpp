@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/Base64.h"
 #include "support/KittyTestSupport.h"
 
 namespace zaririrovi {
@@ -75,7 +76,26 @@ TEST(KittyChafaTest, ImagesOfARealClientKeepTheSourcePixels) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, w);
     EXPECT_EQ(image->height, h);
-    EXPECT_EQ(testing::pixelsOf(*image), rgba);
+    // The stored bytes are exactly the pixels chafa sent (its payload decoded here on its own),
+    // and their colours are the source's (chafa may round the alpha channel).
+    std::string decoded;
+    for (size_t at = output.find("\x1b_G"); at != std::string::npos; at = output.find("\x1b_G", at + 1)) {
+        const size_t end = output.find("\x1b\\", at);
+        const size_t semicolon = output.find(';', at);
+        if (semicolon == std::string::npos || semicolon > end) continue;
+        const std::string chunk = output.substr(semicolon + 1, end - semicolon - 1);
+        std::string bytes(chunk.size(), '\0');
+        const ptrdiff_t length =
+            simd_base64_decode(chunk.data(), chunk.size(), reinterpret_cast<uint8_t*>(bytes.data()));
+        ASSERT_GE(length, 0);
+        decoded.append(bytes, 0, static_cast<size_t>(length));
+    }
+    EXPECT_EQ(testing::pixelsOf(*image), decoded);
+    const std::string stored = testing::pixelsOf(*image);
+    ASSERT_EQ(stored.size(), rgba.size());
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        ASSERT_EQ(stored.substr(i, 3), rgba.substr(i, 3)) << "pixel " << i / 4;
+    }
     EXPECT_EQ(storage.placementCount(), 1u);
 }
 

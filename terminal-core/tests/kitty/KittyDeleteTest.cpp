@@ -17,8 +17,9 @@ protected:
         t.core().heightPx = 480;
     }
     // Image id of w x h cells (10 x 20 pixel cells), no reply.
+    // With a number instead of an id (id 0) the image takes the lowest free id.
     void image(uint32_t id, uint32_t columns = 1, uint32_t rows = 1, uint32_t number = 0) {
-        t.apc("Gi=" + std::to_string(id) + (number ? ",I=" + std::to_string(number) : "") +
+        t.apc("G" + (id ? "i=" + std::to_string(id) : "I=" + std::to_string(number)) +
               ",s=" + std::to_string(columns * 10) + ",v=" + std::to_string(rows * 20) + ",q=2;" +
               base64(testing::samplePixels(columns * 10, rows * 20, 4)));
     }
@@ -53,13 +54,13 @@ TEST_F(KittyDeleteTest, ByIdNumberAndRange) {
     del("d=I,i=3");
     EXPECT_EQ(storage().findImage(3), nullptr);
 
-    image(4, 1, 1, 7);
-    image(5, 1, 1, 7);
-    place(4, 1, 0, 0);
-    place(5, 1, 0, 1);
+    image(0, 1, 1, 7);  // id 1
+    image(0, 1, 1, 7);  // id 2
+    place(1, 1, 0, 0);
+    place(2, 1, 0, 1);
     del("d=N,I=7");  // the latest with number 7
-    EXPECT_EQ(storage().findImage(5), nullptr);
-    EXPECT_NE(storage().findImage(4), nullptr);
+    EXPECT_EQ(storage().findImage(2), nullptr);
+    EXPECT_NE(storage().findImage(1), nullptr);
 
     image(10);
     image(11);

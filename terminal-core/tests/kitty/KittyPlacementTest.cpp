@@ -39,7 +39,7 @@ TEST_F(KittyPlacementTest, IdsAndReplacement) {
     EXPECT_EQ(storage().findImage(6)->placementCount(), 2u);
     EXPECT_TRUE(storage().getPlacement(0, 6).has_value());
     EXPECT_TRUE(storage().getPlacement(2, 6).has_value());
-    EXPECT_EQ(send("a=p,p=1"), kittyReply("p=1", "EINVAL: image ID or number required"));
+    EXPECT_EQ(send("a=p,p=1"), "");  // no image id or number: logged, never answered
     EXPECT_EQ(send("a=p,i=99"), kittyReply("i=99", "ENOENT: image not found"));
 }
 

@@ -24,6 +24,7 @@ TEST_F(ImageStorageInsert, EvictsTheExcessInOrder) {
         {"placed images last", true, false, 2},
         {"evict-first marked before older", false, true, 2},
     };
+    make(10, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storage.setLimit(general, *list, 0);
@@ -42,6 +43,7 @@ TEST_F(ImageStorageInsert, EvictsTheExcessInOrder) {
 }
 
 TEST_F(ImageStorageInsert, RefusalsAndReplacement) {
+    make(10, 5);
     storage.setLimit(general, *list, 10'000'000);
     ASSERT_TRUE(storage.insertImage(general, *list, image(1, mb4)));
     KittyImage tooBig = image(2, 10'000'001);
@@ -67,6 +69,7 @@ TEST_F(ImageStorageInsert, RefusalsAndReplacement) {
 }
 
 TEST_F(ImageStorageInsert, ManyTinyImagesEvictInOnePass) {
+    make(10, 5);
     storage.setLimit(general, *list, 300'000'000);
     constexpr uint32_t count = 100'000;
     for (uint32_t id = 1; id <= count; ++id) {
@@ -79,6 +82,7 @@ TEST_F(ImageStorageInsert, ManyTinyImagesEvictInOnePass) {
 }
 
 TEST_F(ImageStorageInsert, FrameBytesEvictOthersOrFail) {
+    make(10, 5);
     storage.setLimit(general, *list, 10'000'000);
     ASSERT_TRUE(storage.insertImage(general, *list, image(1, mb4)));
     ASSERT_TRUE(storage.insertImage(general, *list, image(2, mb4)));
