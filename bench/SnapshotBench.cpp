@@ -1,8 +1,9 @@
 // Whole-terminal snapshots: writing one, and restoring a terminal from it, beside the alternative
 // a host would otherwise use: replaying the terminal's content as VT output into a new terminal.
-// The workload is a 120 x 40 terminal with 100,000 rows of styled scrollback; the VT rendition is
-// the output that built it (SGR colours and attributes, text, line ends). Throughput counts the
-// bytes of the snapshot, or of the VT rendition, that a pass handles.
+// The workload is a 120 x 40 terminal with 100,000 rows of styled scrollback, built from program
+// output (SGR colours and attributes, text, line ends); the VT rendition is the formatter's VT
+// export of that terminal, scrollback included. Throughput counts the bytes of the snapshot, or
+// of the VT export, that a pass handles.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,7 +18,8 @@ constexpr uint16_t rows = 40;
 constexpr int historyRows = 100'000;
 constexpr uint64_t scrollbackBytes = uint64_t{4} << 30;
 
-const std::string& vtRendition() {
+// The program output the workload terminal is built from.
+const std::string& programOutput() {
     static const std::string text = [] {
         std::string out;
         for (int i = 0; i < historyRows + rows; ++i) {
@@ -28,6 +30,40 @@ const std::string& vtRendition() {
                    "mcompiling module " + std::to_string(i * 7 % 1000) +
                    "\x1b[0m ... ok (" + std::to_string(i % 97) + " ms)\r\n";
         }
+        return out;
+    }();
+    return text;
+}
+
+TesseltTerminal replay(const std::string& vt);
+
+// The whole screen, scrollback included, as the formatter's VT export.
+const std::string& vtRendition() {
+    static const std::string text = [] {
+        TesseltTerminal t = replay(programOutput());
+        uint64_t total = 0;
+        tesselt_terminal_get(t, TESSELT_DATA_TOTAL_ROWS, &total);
+        TesseltSelection all{};
+        TesseltPoint first{}, last{};
+        first.tag = last.tag = TESSELT_POINT_SCREEN;
+        last.value.coordinate.x = columns - 1;
+        last.value.coordinate.y = static_cast<uint32_t>(total - 1);
+        tesselt_terminal_grid_ref(t, first, &all.start);
+        tesselt_terminal_grid_ref(t, last, &all.end);
+        TesseltFormatter formatter = nullptr;
+        tesselt_formatter_new(nullptr, &formatter, t);
+        const uint32_t kind = TESSELT_FORMAT_VT;
+        tesselt_formatter_set(formatter, TESSELT_FORMATTER_OPT_FORMAT, &kind);
+        tesselt_formatter_set(formatter, TESSELT_FORMATTER_OPT_SELECTION, &all);
+        uint8_t* bytes = nullptr;
+        size_t length = 0;
+        std::string out;
+        if (tesselt_formatter_format_alloc(formatter, nullptr, &bytes, &length) == TESSELT_SUCCESS) {
+            out.assign(reinterpret_cast<const char*>(bytes), length);
+            tesselt_free(nullptr, bytes, length);
+        }
+        tesselt_formatter_free(formatter);
+        tesselt_terminal_free(t);
         return out;
     }();
     return text;
@@ -49,7 +85,7 @@ bool collect(void* userdata, const uint8_t* bytes, size_t length) {
 
 const std::vector<uint8_t>& snapshot() {
     static const std::vector<uint8_t> bytes = [] {
-        TesseltTerminal t = replay(vtRendition());
+        TesseltTerminal t = replay(programOutput());
         std::vector<uint8_t> out;
         tesselt_terminal_write_snapshot(t, collect, &out);
         tesselt_terminal_free(t);
@@ -59,7 +95,7 @@ const std::vector<uint8_t>& snapshot() {
 }
 
 void BM_SnapshotWrite(benchmark::State& state) {
-    TesseltTerminal t = replay(vtRendition());
+    TesseltTerminal t = replay(programOutput());
     std::vector<uint8_t> out;
     out.reserve(snapshot().size());
     for (auto _ : state) {
@@ -77,6 +113,7 @@ BENCHMARK(BM_SnapshotWrite)->Unit(benchmark::kMillisecond);
 
 void BM_VtReplay(benchmark::State& state) {
     const std::string& vt = vtRendition();
+    if (vt.empty()) state.SkipWithError("no VT export");
     for (auto _ : state) {
         TesseltTerminal t = replay(vt);
         benchmark::DoNotOptimize(t);

@@ -2,7 +2,7 @@
 #include "base/ReplyBuffer.h"
 #include "c-api/CoreResult.h"
 #include "c-api/TerminalHandle.h"
-#include "snapshot/CallbackSink.h"
+#include "format/FormatSink.h"
 #include "snapshot/SnapshotWriter.h"
 #include "zaririrovi.h"
 
@@ -10,6 +10,22 @@ namespace {
 
 using zaririrovi::CoreError;
 using zaririrovi::Status;
+
+// The snapshot writer's sink: the host's write function behind the 4 KiB staging buffer that
+// the formatter's output uses too (a single piece larger than the buffer goes through whole).
+class HostSnapshotSink final : public zaririrovi::SnapshotSink {
+public:
+    explicit HostSnapshotSink(zaririrovi::CallbackSink& host) noexcept : host_(host) {}
+    Status write(std::span<const std::byte> bytes) noexcept override {
+        if (host_.write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+            return Status::success();
+        }
+        return CoreError::writeFailed;
+    }
+
+private:
+    zaririrovi::CallbackSink& host_;
+};
 
 // The canonical pending input into out; nothing when capture is off and the stream is at rest.
 // ContinuationDisabled and ContinuationUnavailable when input is pending but was not captured.
@@ -32,12 +48,19 @@ TesseltResult tesselt_terminal_write_snapshot(TesseltTerminal terminal,
         return captured.error() == CoreError::outOfMemory ? TESSELT_OUT_OF_MEMORY
                                                           : TESSELT_INVALID_VALUE;
     }
-    zaririrovi::CallbackSink sink(write, userdata);
+    zaririrovi::CallbackSink host(write, userdata);
+    HostSnapshotSink sink(host);
     Status written = zaririrovi::SnapshotWriter::write(terminal->allocator, sink,
                                                        terminal->terminal, pending.view());
-    if (written) written = sink.flush();
+    if (written && !host.finish()) written = CoreError::writeFailed;
     if (written) return TESSELT_SUCCESS;
-    if (sink.overflowed()) return TESSELT_COUNT_OVERFLOW;
-    if (sink.callbackFailed()) return TESSELT_HOST_FAILED;
+    switch (host.failure()) {
+        case zaririrovi::CallbackSink::Failure::countOverflow:
+            return TESSELT_COUNT_OVERFLOW;
+        case zaririrovi::CallbackSink::Failure::refused:
+            return TESSELT_HOST_FAILED;
+        case zaririrovi::CallbackSink::Failure::none:
+            break;
+    }
     return zaririrovi::resultOf(written);
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "c-api/CoreResult.h"
-#include "snapshot/CallbackSink.h"
+#include "format/FormatSink.h"
 #include "support/SnapshotCApiSupport.h"
 
 namespace zaririrovi {
@@ -114,7 +114,7 @@ TEST_F(SnapshotWriterTest, ChunksAreBufferedUpToFourKilobytesExceptLargeRecords)
     size_t large = 0;
     for (size_t chunk : collector.chunks) {
         EXPECT_NE(chunk, 0u);
-        if (chunk > CallbackSink::bufferSize) ++large;
+        if (chunk > CallbackSink::stagingBytes) ++large;
     }
     // Every payload above the buffer's size arrived as one call of its own.
     EXPECT_EQ(large, largePayloads);
@@ -128,7 +128,7 @@ TEST_F(SnapshotWriterTest, RefusingCallbackStopsAtOnce) {
     EXPECT_EQ(tesselt_terminal_write_snapshot(term, &SnapshotCollector::take, &collector),
               TESSELT_HOST_FAILED);
     ASSERT_EQ(collector.chunks.size(), 1u);
-    EXPECT_LE(collector.chunks[0], CallbackSink::bufferSize);
+    EXPECT_LE(collector.chunks[0], CallbackSink::stagingBytes);
     collector = SnapshotCollector{};
     collector.refuseOnCall = 3;
     EXPECT_EQ(tesselt_terminal_write_snapshot(term, &SnapshotCollector::take, &collector),
