@@ -156,47 +156,40 @@ Status transmissionFromKeys(const KittyKeys& k, Transmission& t) noexcept {
     return Status::success();
 }
 
-uint32_t KittyCommand::imageId() const noexcept {
-    switch (action) {
+namespace {
+
+struct CommandIds {
+    uint32_t image;
+    uint32_t number;
+    uint32_t placement;
+};
+
+// The ids a command names: those of its transmission for the transmitting actions.
+CommandIds idsOf(const KittyCommand& c) noexcept {
+    switch (c.action) {
         case KittyAction::query:
         case KittyAction::transmit:
-        case KittyAction::transmitAndDisplay: return transmission.imageId;
-        case KittyAction::transmitAnimationFrame: return frame.transmission.imageId;
-        case KittyAction::display: return display.imageId;
-        case KittyAction::remove: return deletion.imageId;
-        case KittyAction::controlAnimation: return control.imageId;
-        case KittyAction::composeAnimation: return composition.imageId;
+        case KittyAction::transmitAndDisplay:
+            return {c.transmission.imageId, c.transmission.imageNumber, c.transmission.placementId};
+        case KittyAction::transmitAnimationFrame:
+            return {c.frame.transmission.imageId, c.frame.transmission.imageNumber,
+                    c.frame.transmission.placementId};
+        case KittyAction::display: return {c.display.imageId, c.display.imageNumber, c.display.placementId};
+        case KittyAction::remove:
+            return {c.deletion.imageId, c.deletion.imageNumber, c.deletion.placementId};
+        case KittyAction::controlAnimation:
+            return {c.control.imageId, c.control.imageNumber, c.control.placementId};
+        case KittyAction::composeAnimation:
+            return {c.composition.imageId, c.composition.imageNumber, c.composition.placementId};
     }
-    return 0;
+    return {0, 0, 0};
 }
 
-uint32_t KittyCommand::imageNumber() const noexcept {
-    switch (action) {
-        case KittyAction::query:
-        case KittyAction::transmit:
-        case KittyAction::transmitAndDisplay: return transmission.imageNumber;
-        case KittyAction::transmitAnimationFrame: return frame.transmission.imageNumber;
-        case KittyAction::display: return display.imageNumber;
-        case KittyAction::remove: return deletion.imageNumber;
-        case KittyAction::controlAnimation: return control.imageNumber;
-        case KittyAction::composeAnimation: return composition.imageNumber;
-    }
-    return 0;
-}
+}  // namespace
 
-uint32_t KittyCommand::placementId() const noexcept {
-    switch (action) {
-        case KittyAction::query:
-        case KittyAction::transmit:
-        case KittyAction::transmitAndDisplay: return transmission.placementId;
-        case KittyAction::transmitAnimationFrame: return frame.transmission.placementId;
-        case KittyAction::display: return display.placementId;
-        case KittyAction::remove: return deletion.placementId;
-        case KittyAction::controlAnimation: return control.placementId;
-        case KittyAction::composeAnimation: return composition.placementId;
-    }
-    return 0;
-}
+uint32_t KittyCommand::imageId() const noexcept { return idsOf(*this).image; }
+uint32_t KittyCommand::imageNumber() const noexcept { return idsOf(*this).number; }
+uint32_t KittyCommand::placementId() const noexcept { return idsOf(*this).placement; }
 
 Status KittyCommand::build(KittyControlParser& parser, KittyCommand& out) noexcept {
     const KittyKeys& k = parser.keys();

@@ -1,5 +1,6 @@
 #include "kitty/ImageLoader.h"
 
+#include <new>
 #include <optional>
 #include <span>
 
@@ -140,6 +141,19 @@ Result<KittyImage> finish(LoadingImage& loading, Allocator& allocator) noexcept 
     done.transmitTime = 0;
     done.frames = nullptr;
     return done;
+}
+
+LoadingImage* newLoading(Allocator& allocator) noexcept {
+    auto* loading = allocator.allocateArray<LoadingImage>(1);
+    if (loading != nullptr) new (loading) LoadingImage{};
+    return loading;
+}
+
+void freeLoading(Allocator& allocator, LoadingImage* loading) noexcept {
+    if (loading != nullptr) {
+        loading->deinit(allocator);
+        allocator.deallocateArray(loading, 1);
+    }
 }
 
 std::string_view replyText(CoreError error) noexcept {

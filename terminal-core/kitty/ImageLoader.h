@@ -28,6 +28,11 @@ Status create(LoadingImage& loading, const Transmission& transmission, const Dis
 // OutOfMemory.
 Result<KittyImage> finish(LoadingImage& loading, Allocator& allocator) noexcept;
 
+// A new empty image in transmission from the allocator (null when it cannot be had), and its
+// release with everything it holds.
+LoadingImage* newLoading(Allocator& allocator) noexcept;
+void freeLoading(Allocator& allocator, LoadingImage* loading) noexcept;
+
 // The kitty reply text of a loading failure.
 std::string_view replyText(CoreError error) noexcept;
 

@@ -14,18 +14,14 @@ namespace zaririrovi::KittyAnimation {
 
 namespace {
 
+using ImageLoader::freeLoading;
+using ImageLoader::newLoading;
+
 constexpr uint32_t defaultGap = 40;
 
 KittyResponse answer(std::string_view message, uint32_t id, uint32_t number, uint32_t placement,
                      uint32_t frame = 0) noexcept {
     return KittyResponse{message, id, number, placement, frame};
-}
-
-void freeLoading(Allocator& allocator, LoadingImage* loading) noexcept {
-    if (loading != nullptr) {
-        loading->deinit(allocator);
-        allocator.deallocateArray(loading, 1);
-    }
 }
 
 // The image's frame store, made empty when missing; null when it cannot be had.
@@ -196,9 +192,8 @@ KittyResponse transmitFrame(Terminal& terminal, KittyCommand& command, const Tra
     }
     const KittyImage* image = storage.findImage(t.imageId, t.imageNumber);
     if (image == nullptr) return answer("ENOENT: image not found", t.imageId, t.imageNumber, t.placementId);
-    auto* loading = allocator.allocateArray<LoadingImage>(1);
+    LoadingImage* loading = newLoading(allocator);
     if (loading == nullptr) return answer("ENOMEM: out of memory", image->id, t.imageNumber, t.placementId);
-    new (loading) LoadingImage{};
     if (Status created = ImageLoader::create(*loading, t, nullptr, command.data.view(),
                                              storage.mediumSettings(), allocator);
         !created) {

@@ -14,22 +14,11 @@ namespace zaririrovi::KittyGraphics {
 
 namespace {
 
+using ImageLoader::freeLoading;
+using ImageLoader::newLoading;
+
 KittyResponse failure(CoreError error, uint32_t id, uint32_t number, uint32_t placement) noexcept {
     return KittyResponse{ImageLoader::replyText(error), id, number, placement, 0};
-}
-
-// Frees an image in transmission that is not (or no longer) the storage's.
-void freeLoading(Allocator& allocator, LoadingImage* loading) noexcept {
-    if (loading != nullptr) {
-        loading->deinit(allocator);
-        allocator.deallocateArray(loading, 1);
-    }
-}
-
-LoadingImage* newLoading(Allocator& allocator) noexcept {
-    auto* loading = allocator.allocateArray<LoadingImage>(1);
-    if (loading != nullptr) new (loading) LoadingImage{};
-    return loading;
 }
 
 // Finishes a transmission: the image is stored (and placed for transmit_and_display).

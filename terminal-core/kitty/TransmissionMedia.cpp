@@ -152,6 +152,17 @@ Status readExactly(int fd, LoadingImage& loading, Allocator& allocator, uint64_t
     return Status::success();
 }
 
+// The bytes read into scratch become the loading image's data; on a failed read they are freed
+// and the failure is InvalidData, or OutOfMemory when memory ran out.
+Status handOver(LoadingImage& scratch, LoadingImage& loading, Allocator& allocator, Status read) noexcept {
+    if (!read) {
+        ImageBytes::release(scratch, allocator);
+        return read.error() == CoreError::outOfMemory ? read : Status(CoreError::invalidData);
+    }
+    ImageBytes::replace(loading, allocator, scratch.buffer, scratch.bufferLength, scratch.bufferCapacity);
+    return Status::success();
+}
+
 // Steps shared by the file and temporary-file media once the file passed its checks.
 Status readContents(const OpenedFile& file, LoadingImage& loading, Allocator& allocator,
                     uint32_t size, uint32_t offset) noexcept {
@@ -192,13 +203,7 @@ Status readContents(const OpenedFile& file, LoadingImage& loading, Allocator& al
             at += static_cast<uint64_t>(n);
         }
     }
-    if (!status) {
-        ImageBytes::release(scratch, allocator);
-        return status.error() == CoreError::outOfMemory ? status : Status(CoreError::invalidData);
-    }
-    ImageBytes::replace(loading, allocator, scratch.buffer, scratch.bufferLength,
-                        scratch.bufferCapacity);
-    return Status::success();
+    return handOver(scratch, loading, allocator, status);
 }
 
 // Whether the real path lies in one of the temporary folders; the rule's "not named correctly"
@@ -356,15 +361,9 @@ Status readSharedMemory(LoadingImage& loading, Allocator& allocator, std::string
     if (length > KittyLimits::maxImageBytes || length > available) return CoreError::invalidData;
 
     LoadingImage scratch;
-    const Status read = readExactly(object.fd, scratch, allocator, transmission.offset, length);
-    if (!read) {
-        ImageBytes::release(scratch, allocator);
-        // The object shrank under the reader: the promised bytes are not there.
-        return read.error() == CoreError::outOfMemory ? read : Status(CoreError::invalidData);
-    }
-    ImageBytes::replace(loading, allocator, scratch.buffer, scratch.bufferLength,
-                        scratch.bufferCapacity);
-    return Status::success();
+    // A short read (the object shrank under the reader) is invalid data.
+    return handOver(scratch, loading, allocator,
+                    readExactly(object.fd, scratch, allocator, transmission.offset, length));
 }
 
 }  // namespace zaririrovi::TransmissionMedia

@@ -247,7 +247,11 @@ TEST_F(ImageStorageEviction, ZeroLimitResetsTheStorageKeepingLoadingSettings) {
     placeRelative(1, 2, PlacementKey::explicitId(1, 1));
     (void)storage.takeImplicitPlacementKey(1);
     auto* loading = general.allocateArray<LoadingImage>(1);
-    *loading = LoadingImage{image(9, 30), general.allocateArray<std::byte>(64), 5, 64};
+    *loading = LoadingImage{};
+    loading->image = image(9, 30);
+    loading->buffer = general.allocateArray<std::byte>(64);
+    loading->bufferLength = 5;
+    loading->bufferCapacity = 64;
     storage.setLoadingImage(general, loading);
     for (int i = 0; i < 5; ++i) storage.bumpCounters();
     const uint64_t stampBefore = storage.changeStamp();
@@ -369,7 +373,10 @@ TEST_F(ImageStorageMemory, DeinitReleasesEverything) {
     }
     addFrames(3, {5, 6, 7});
     auto* loading = general.allocateArray<LoadingImage>(1);
-    *loading = LoadingImage{image(99, 8), general.allocateArray<std::byte>(16), 0, 16};
+    *loading = LoadingImage{};
+    loading->image = image(99, 8);
+    loading->buffer = general.allocateArray<std::byte>(16);
+    loading->bufferCapacity = 16;
     storage.setLoadingImage(general, loading);
     storage.deinit(general, *list);
     EXPECT_EQ(general.liveBlocks(), blocksBefore);
