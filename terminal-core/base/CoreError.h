@@ -117,7 +117,6 @@ namespace zaririrovi {
     X(invalidValue, 185)                                                                         \
     /* APC strings: kitty graphics and glyph registration */                                    \
     X(invalidCharacter, 200)                                                                     \
-    X(overflow, 201)                                                                             \
     X(invalidFormat, 202)                                                                        \
     X(invalidData, 203)                                                                          \
     X(base64Invalid, 204)                                                                        \
