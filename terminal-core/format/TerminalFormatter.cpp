@@ -84,22 +84,21 @@ void writeTabstops(const Terminal& terminal, Output& out) noexcept {
     out.put("\x1b[H");
 }
 
+// ESC [ first+1 ; last+1 command, for margins that do not span the whole extent.
+void writeMargins(Output& out, uint16_t first, uint16_t last, uint16_t extent,
+                  std::string_view command) noexcept {
+    if (first == 0 && last == extent - 1) return;
+    out.put("\x1b[");
+    out.number(first + 1u);
+    out.put(";");
+    out.number(last + 1u);
+    out.put(command);
+}
+
 void writeScrollingRegion(const Terminal& terminal, Output& out) noexcept {
     const ScrollingRegion& region = terminal.region;
-    if (region.top != 0 || region.bottom != terminal.rows() - 1) {
-        out.put("\x1b[");
-        out.number(region.top + 1u);
-        out.put(";");
-        out.number(region.bottom + 1u);
-        out.put("r");
-    }
-    if (region.left != 0 || region.right != terminal.cols() - 1) {
-        out.put("\x1b[");
-        out.number(region.left + 1u);
-        out.put(";");
-        out.number(region.right + 1u);
-        out.put("s");
-    }
+    writeMargins(out, region.top, region.bottom, terminal.rows(), "r");
+    writeMargins(out, region.left, region.right, terminal.cols(), "s");
 }
 
 }  // namespace
