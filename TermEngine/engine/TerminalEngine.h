@@ -314,6 +314,8 @@ private:
     std::uint16_t viewportRowCount() const;
     std::uint16_t columnCount() const;
     std::int64_t rowsBelowViewport() const;
+    // Whether a screen row continues the row above it (soft wrap); absent when unreadable.
+    std::optional<bool> wrapContinuation(std::int64_t row) const;
     std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
                         bool trimTrailing = true, std::uint32_t firstColumn = 0) const;
     template <typename Value>
