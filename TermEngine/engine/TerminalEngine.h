@@ -373,6 +373,8 @@ private:
     const CommandBlock* lastBlockAtOrAbove(std::int64_t row) const;
     const CommandBlock* lastFoldableBlock() const;
     bool foldOperationsAllowed() const;
+    // The screen row a view row shows (a summary: its prompt row); rescans when there is one.
+    std::optional<std::int64_t> blockRowOfViewRow(std::int64_t viewRow);
     std::optional<CommandBlock> commandBlockAtViewRow(std::int64_t viewRow);
     // Applies a fold change, keeping the screen row at the top of the viewport in place.
     void changeFolds(const std::function<void()>& change);
