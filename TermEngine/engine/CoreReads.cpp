@@ -54,6 +54,21 @@ std::int64_t TerminalEngine::cursorPromptRow() const {
     return std::max<std::int64_t>(0, row);
 }
 
+std::optional<bool> TerminalEngine::wrapContinuation(std::int64_t row) const {
+    if (row < 0 || row > UINT32_MAX) return std::nullopt;
+    TesseltPoint point{};
+    point.tag = TESSELT_POINT_SCREEN;
+    point.value.coordinate.y = static_cast<std::uint32_t>(row);
+    TesseltGridRef ref{};
+    std::uint64_t word = 0;
+    bool value = false;
+    if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0 || tesselt_grid_ref_row(&ref, &word) != 0) {
+        return std::nullopt;
+    }
+    (void)tesselt_row_get(word, TESSELT_ROW_WRAP_CONTINUATION, &value);
+    return value;
+}
+
 std::int64_t TerminalEngine::rowsBelowViewport() const {
     const auto bar = readData<TesseltScrollbar>(terminal_, TESSELT_DATA_SCROLLBAR);
     if (!bar) return 0;

@@ -314,6 +314,8 @@ private:
     std::uint16_t viewportRowCount() const;
     std::uint16_t columnCount() const;
     std::int64_t rowsBelowViewport() const;
+    // Whether a screen row continues the row above it (soft wrap); absent when unreadable.
+    std::optional<bool> wrapContinuation(std::int64_t row) const;
     std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
                         bool trimTrailing = true, std::uint32_t firstColumn = 0) const;
     template <typename Value>
@@ -371,6 +373,8 @@ private:
     const CommandBlock* lastBlockAtOrAbove(std::int64_t row) const;
     const CommandBlock* lastFoldableBlock() const;
     bool foldOperationsAllowed() const;
+    // The screen row a view row shows (a summary: its prompt row); rescans when there is one.
+    std::optional<std::int64_t> blockRowOfViewRow(std::int64_t viewRow);
     std::optional<CommandBlock> commandBlockAtViewRow(std::int64_t viewRow);
     // Applies a fold change, keeping the screen row at the top of the viewport in place.
     void changeFolds(const std::function<void()>& change);

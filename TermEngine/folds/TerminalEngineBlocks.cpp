@@ -30,7 +30,7 @@ std::uint32_t promptValue(std::uint64_t word) {
     return value;
 }
 
-bool wrapContinuation(std::uint64_t word) {
+bool continuesRow(std::uint64_t word) {
     bool value = false;
     (void)tesselt_row_get(word, TESSELT_ROW_WRAP_CONTINUATION, &value);
     return value;
@@ -83,7 +83,7 @@ void TerminalEngine::rescanCommandBlocks() {
     }
     for (std::int64_t row = scanStart; row < total; ++row) {
         const auto word = rowWord(terminal_, row);
-        if (word && promptValue(*word) == 1 && !wrapContinuation(*word)) prompts.push_back(row);
+        if (word && promptValue(*word) == 1 && !continuesRow(*word)) prompts.push_back(row);
     }
 
     std::vector<CommandBlock> blocks;
@@ -98,7 +98,7 @@ void TerminalEngine::rescanCommandBlocks() {
         }
         for (std::int64_t row = prompt + 1; !outputStart && row < next; ++row) {
             const auto word = rowWord(terminal_, row);
-            if (!word || (promptValue(*word) == 0 && !wrapContinuation(*word))) outputStart = row;
+            if (!word || (promptValue(*word) == 0 && !continuesRow(*word))) outputStart = row;
         }
         const std::int64_t start = outputStart.value_or(next);
         blocks.push_back(CommandBlock{prompt, start, next - 1});

@@ -26,11 +26,16 @@ const CommandBlock* TerminalEngine::lastBlockAtOrAbove(std::int64_t row) const {
     return after == folds_.blocks.begin() ? nullptr : &*(after - 1);
 }
 
-std::optional<CommandBlock> TerminalEngine::commandBlockAtViewRow(std::int64_t viewRow) {
+std::optional<std::int64_t> TerminalEngine::blockRowOfViewRow(std::int64_t viewRow) {
     std::optional<std::int64_t> row = screenRowOfViewRow(viewRow);
     if (!row) row = summaryPromptRow(viewRow);
+    if (row) rescanCommandBlocks();
+    return row;
+}
+
+std::optional<CommandBlock> TerminalEngine::commandBlockAtViewRow(std::int64_t viewRow) {
+    const std::optional<std::int64_t> row = blockRowOfViewRow(viewRow);
     if (!row) return std::nullopt;
-    rescanCommandBlocks();
     const CommandBlock* block = lastBlockAtOrAbove(*row);
     if (block == nullptr || !block->foldable() || *row > block->outputEnd) return std::nullopt;
     return *block;

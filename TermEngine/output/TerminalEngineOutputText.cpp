@@ -16,17 +16,6 @@ constexpr std::size_t kOutputByteLimit = 131'072;
 constexpr std::uint16_t kSecretScanColumnLimit = 256;
 constexpr std::int64_t kSecretScanEndRows = 16;
 
-bool wrapContinuation(TesseltTerminal terminal, std::int64_t row) {
-    TesseltPoint point{};
-    point.tag = TESSELT_POINT_SCREEN;
-    point.value.coordinate.y = static_cast<std::uint32_t>(row);
-    TesseltGridRef ref{};
-    std::uint64_t word = 0;
-    bool continuation = false;
-    return tesselt_terminal_grid_ref(terminal, point, &ref) == 0 && tesselt_grid_ref_row(&ref, &word) == 0 &&
-           tesselt_row_get(word, TESSELT_ROW_WRAP_CONTINUATION, &continuation) == 0 && continuation;
-}
-
 }  // namespace
 
 std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection& selection) {
@@ -54,7 +43,7 @@ std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection&
             if (row == a.y) from = a.x;
             if (row == b.y) to = std::min<std::uint16_t>(b.x, to);
         }
-        const bool joinsNext = !selection.rectangle && row < b.y && wrapContinuation(terminal_, row + 1);
+        const bool joinsNext = !selection.rectangle && row < b.y && wrapContinuation(row + 1).value_or(false);
         if (from <= to) text += rowText(TESSELT_POINT_SCREEN, row, static_cast<std::uint32_t>(to) + 1, !joinsNext, from);
         if (row < b.y && !joinsNext) text += '\n';
     }
@@ -116,7 +105,7 @@ bool TerminalEngine::lastOutputContainsSecret(const std::function<bool()>& condi
         auto scan = [&](std::int64_t first, std::int64_t last) {
             std::string line;
             for (std::int64_t row = first; row <= last; ++row) {
-                if (row > first && !wrapContinuation(terminal_, row)) {
+                if (row > first && !wrapContinuation(row).value_or(false)) {
                     if (TermPrivacy::Redactor::containsSecrets(std::string_view(line))) return true;
                     line.clear();
                 }

@@ -121,24 +121,11 @@ std::vector<std::string> TerminalEngine::screenshotCommandLines(std::int64_t pro
 
 TerminalEngine::RowMask TerminalEngine::screenshotRowMask(std::int64_t row, std::uint16_t columns,
                                                           const TermPrivacy::Redactor& redactor) {
-    auto continuation = [&](std::int64_t r) -> std::optional<bool> {
-        TesseltPoint point{};
-        point.tag = TESSELT_POINT_SCREEN;
-        point.value.coordinate.y = static_cast<std::uint32_t>(r);
-        TesseltGridRef ref{};
-        std::uint64_t word = 0;
-        bool value = false;
-        if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0 || tesselt_grid_ref_row(&ref, &word) != 0) {
-            return std::nullopt;
-        }
-        (void)tesselt_row_get(word, TESSELT_ROW_WRAP_CONTINUATION, &value);
-        return value;
-    };
     std::int64_t first = row;
-    while (first > 0 && row - first < kLogicalLineReach && continuation(first).value_or(false)) --first;
+    while (first > 0 && row - first < kLogicalLineReach && wrapContinuation(first).value_or(false)) --first;
     const std::int64_t total = totalRows();
     std::int64_t last = row;
-    while (last + 1 < total && last + 1 - row <= kLogicalLineReach && continuation(last + 1).value_or(false)) ++last;
+    while (last + 1 < total && last + 1 - row <= kLogicalLineReach && wrapContinuation(last + 1).value_or(false)) ++last;
 
     RowMask mask;
     std::vector<std::int64_t> positions;

@@ -110,10 +110,8 @@ std::int64_t TerminalEngine::screenshotHiddenPartCount() const {
 }
 
 std::optional<CommandBlock> TerminalEngine::screenshotBlock(std::int64_t viewRow) {
-    std::optional<std::int64_t> row = screenRowOfViewRow(viewRow);
-    if (!row) row = summaryPromptRow(viewRow);
+    const std::optional<std::int64_t> row = blockRowOfViewRow(viewRow);
     if (!row) return std::nullopt;
-    rescanCommandBlocks();
     const CommandBlock* block = lastBlockAtOrAbove(*row);
     if (block == nullptr || block == &folds_.blocks.back()) return std::nullopt;
     return *block;

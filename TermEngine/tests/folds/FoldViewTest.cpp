@@ -5,7 +5,6 @@
 #include "EngineFixture.h"
 #include "folds/ShellMarks.h"
 #include "frame/RecordingVisitor.h"
-#include "text/Utf8Encoding.h"
 
 using namespace EngineTesting;
 using TermEngine::CellFlags;
@@ -21,17 +20,7 @@ protected:
     std::vector<std::string> frameLines() {
         last_ = RecordingVisitor{};
         engine_->visitFrame(last_, true);
-        std::vector<std::string> lines(last_.headers.empty() ? 0 : last_.headers.front().rows);
-        for (const auto& cell : last_.cells) {
-            std::string& line = lines.at(cell.row.row);
-            if (line.size() < cell.column) line.resize(cell.column, ' ');
-            for (const char32_t c : cell.text) {
-                std::string utf8;
-                TermEngine::appendUtf8(utf8, static_cast<std::uint32_t>(c));
-                line += utf8;
-            }
-        }
-        return lines;
+        return last_.textRows();
     }
     std::int64_t scrollFromBottom() const { return engine_->foldStateSnapshot().scrollFromBottom; }
     std::int64_t promptOf(std::size_t block) { return engine_->commandBlocks().at(block).promptRow; }

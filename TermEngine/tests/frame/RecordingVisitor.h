@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/FrameVisitor.h"
+#include "text/Utf8Encoding.h"
 
 namespace EngineTesting {
 
@@ -45,6 +46,18 @@ struct RecordingVisitor : TermEngine::FrameVisitor {
         return wantRows;
     }
     void rowLayout(std::uint16_t row, const TermEngine::BidiRowMap& map) override { layouts[row] = map; }
+
+    // The text of each row of the last frame begun (gaps as spaces, masked cells as '#').
+    std::vector<std::string> textRows() const {
+        std::vector<std::string> lines(headers.empty() ? 0 : headers.back().rows);
+        for (const Cell& cell : cells) {
+            std::string& line = lines.at(cell.row.row);
+            if (line.size() < cell.column) line.resize(cell.column, ' ');
+            if (cell.flags.contains(TermEngine::CellFlags::redacted)) line += "#";
+            for (const char32_t c : cell.text) TermEngine::appendUtf8(line, static_cast<std::uint32_t>(c));
+        }
+        return lines;
+    }
 
     std::vector<Cell> cellsOfRow(std::uint16_t row) const {
         std::vector<Cell> found;

@@ -5,7 +5,6 @@
 #include "EngineFixture.h"
 #include "folds/ShellMarks.h"
 #include "frame/RecordingVisitor.h"
-#include "text/Utf8Encoding.h"
 
 using namespace EngineTesting;
 using TermEngine::CellFlags;
@@ -18,13 +17,7 @@ protected:
     std::vector<std::string> frameLines() {
         last_ = RecordingVisitor{};
         engine_->visitFrame(last_, true);
-        std::vector<std::string> lines(last_.headers.empty() ? 0 : last_.headers.back().rows);
-        for (const auto& cell : last_.cells) {
-            std::string& line = lines.at(cell.row.row);
-            if (line.size() < cell.column) line.resize(cell.column, ' ');
-            if (cell.flags.contains(CellFlags::redacted)) line += "#";
-            for (const char32_t c : cell.text) TermEngine::appendUtf8(line, static_cast<std::uint32_t>(c));
-        }
+        std::vector<std::string> lines = last_.textRows();
         while (!lines.empty() && lines.back().empty()) lines.pop_back();
         return lines;
     }
