@@ -50,8 +50,9 @@ std::optional<std::string> AppDefaults::checkFolder(const std::string& folder) {
         if (errno == ENOENT) return std::nullopt;
         return "The configuration folder “" + folder + "” cannot be read. Ombry runs with default settings and keeps changes for this session only.";
     }
+    // The owner's bits are read too: access() answers yes to the superuser whatever they say.
     const bool usable = S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 022) == 0 &&
-                        ::access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
+                        (status.st_mode & 0700) == 0700 && ::access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
     if (usable) return std::nullopt;
     return "The configuration folder “" + folder + "” has wrong permissions (it must be yours and writable only by you). Ombry runs with default settings and keeps changes for this session only.";
 }

@@ -27,27 +27,30 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* barRow = new QHBoxLayout;
+    bar_ = new QWidget(central);
+    auto* barRow = new QHBoxLayout(bar_);
     barRow->setContentsMargins(0, 0, 0, 0);
-    tabBar_ = new QTabBar(central);
+    tabBar_ = new QTabBar(bar_);
     tabBar_->setTabsClosable(true);
     tabBar_->setMovable(true);
     tabBar_->setExpanding(false);
     tabBar_->setDocumentMode(true);
     tabBar_->setFocusPolicy(Qt::NoFocus);
-    newTabButton_ = new QToolButton(central);
+    newTabButton_ = new QToolButton(bar_);
     newTabButton_->setText(QStringLiteral("+"));
     newTabButton_->setAutoRaise(true);
     newTabButton_->setFocusPolicy(Qt::NoFocus);
     newTabButton_->setToolTip(tr("New Tab"));
     barRow->addWidget(tabBar_, 1);
     barRow->addWidget(newTabButton_);
-    column->addLayout(barRow);
+    column->addWidget(bar_);
     stack_ = new QStackedWidget(central);
     column->addWidget(stack_, 1);
     setCentralWidget(central);
     setStyleSheet(QStringLiteral("QMainWindow { background: black; }"));
-    resize(contentSize.width(), contentSize.height() + tabBar_->sizeHint().height());
+    // The bar shows from the second tab on; a window starts with one tab and its content size.
+    bar_->hide();
+    resize(contentSize);
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index < windows_.size()) stack_->setCurrentWidget(windows_[index]->contentWidget());
@@ -118,7 +121,7 @@ void TabGroupWindow::refreshFromSelection() {
     if (!selected) return;
     setWindowTitle(selected->title());
     stack_->setCurrentWidget(selected->contentWidget());
-    tabBar_->setVisible(windows_.size() > 1);
+    bar_->setVisible(windows_.size() > 1);
     const bool floating = selected->level() == TabbedWindow::floatingLevel;
     if (floating != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
         const bool shown = isVisible();

@@ -47,6 +47,7 @@ private:
     void refreshTab(TabbedWindow* window);
 
     QList<TabbedWindow*> windows_;
+    QWidget* bar_;
     QTabBar* tabBar_;
     QToolButton* newTabButton_;
     QStackedWidget* stack_;

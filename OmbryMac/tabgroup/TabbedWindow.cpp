@@ -19,14 +19,14 @@ void TabbedWindow::setTitle(const QString& title) {
     if (title_ == title) return;
     title_ = title;
     if (group_) group_->refreshTab(this);
-    emit titleChanged(title);
+    Q_EMIT titleChanged(title);
 }
 
 void TabbedWindow::setLevel(int level) {
     if (level_ == level) return;
     level_ = level;
     if (group_) group_->refreshFromSelection();
-    emit levelChanged(level);
+    Q_EMIT levelChanged(level);
 }
 
 QList<TabbedWindow*> TabbedWindow::tabbedWindows() const {
@@ -104,7 +104,7 @@ void TabbedWindow::close() {
     if (group_) group_->remove(this);
     closed_ = true;
     closing_ = false;
-    emit closed();
+    Q_EMIT closed();
 }
 
 }  // namespace OmbryMac

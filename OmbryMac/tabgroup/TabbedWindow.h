@@ -61,7 +61,7 @@ public:
     // Closes without asking: willClose runs, the tab leaves its group, closed is emitted once.
     void close();
 
-signals:
+Q_SIGNALS:
     void titleChanged(const QString& title);
     void levelChanged(int level);
     void closed();

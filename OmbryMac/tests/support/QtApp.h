@@ -8,11 +8,23 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <stdlib.h>
 #include <functional>
 
 namespace OmbryMacTest {
 
+// A private configuration folder for the test program, so no user setting leaks in.
+inline void isolateConfiguration() {
+    static const bool done = [] {
+        char pattern[] = "/tmp/ombry-test-config-XXXXXX";
+        if (const char* folder = ::mkdtemp(pattern)) ::setenv("OMBRY_CONFIG", folder, 1);
+        return true;
+    }();
+    (void)done;
+}
+
 inline QApplication& qtApp() {
+    isolateConfiguration();
     static int argc = 1;
     static char name[] = "OmbryMac_tests";
     static char* argv[] = {name, nullptr};

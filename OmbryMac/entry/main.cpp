@@ -1,0 +1,7 @@
+// Ombry: the terminal application.
+#include "entry/ProgramEntry.h"
+
+int main(int argc, char** argv) {
+    return OmbryMac::runProgram(argc, argv, OmbryMac::CommandLineModes{},
+                                [] { return std::make_unique<OmbryMac::AbsentAppServices>(); });
+}

@@ -1,0 +1,110 @@
+// Test panes: a real bash on a pseudo-terminal behind the pane-session interface, under a plain
+// widget that types its key presses into the shell and keeps its output as text. Only for
+// testing the tab's layout, focus, input routing and exits; it draws no terminal.
+#pragma once
+
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "pane/PaneView.h"
+#include "process/PTYProcess.h"
+#include "tabs/TabContentView.h"
+
+namespace OmbryMacTest {
+
+class BashPaneSession final : public OmbryMac::PaneSession {
+public:
+    explicit BashPaneSession(const OmbryMac::PaneLaunchRequest& request) : target(request.remote) {
+        std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"PS1", "$ "},
+                                               {"TERM", "dumb"}, {"LANG", "C.UTF-8"}};
+        process_ = TermPTY::PTYProcess::create("/bin/bash", {"bash", "--noprofile", "--norc", "-i"}, {100, 30, 0, 0},
+                                               request.directory, env);
+        directory = request.directory;
+    }
+    ~BashPaneSession() override { process_->terminate(); }
+
+    void start(ExitCallback onExit, EventCallback onEvent) override {
+        onEvent_ = std::move(onEvent);
+        process_->onOutput = [this](TermPTY::SessionTransport::Bytes bytes) {
+            std::lock_guard lock(mutex_);
+            output_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        };
+        process_->onExit = [this, onExit](std::int32_t status) {
+            ended_ = std::chrono::steady_clock::now();
+            onExit(status);
+        };
+        started_ = std::chrono::steady_clock::now();
+        process_->start();
+    }
+    void terminate() override {
+        terminated = true;
+        process_->terminate();
+    }
+    std::optional<std::string> currentDirectory() const override { return directory; }
+    const std::optional<OmbryMac::SSHTarget>& remote() const override { return target; }
+    bool isEditorPane() const override { return false; }
+    OmbryMac::SessionPrivacyState& privacyState() override { return privacy_; }
+    double elapsedTime() const override {
+        auto end = ended_.load();
+        if (end == std::chrono::steady_clock::time_point{}) end = std::chrono::steady_clock::now();
+        return std::chrono::duration<double>(end - started_).count();
+    }
+    void reportFocus(bool focused) override { focusReports.push_back(focused); }
+
+    void type(const std::string& text) { process_->write(std::string_view(text)); }
+    std::string output() const {
+        std::lock_guard lock(mutex_);
+        return output_;
+    }
+    // A host event as the engine would raise it, from the caller's thread.
+    void raise(const TermEngine::Event& event) { onEvent_({event, std::nullopt}); }
+    pid_t pid() const { return process_->pid(); }
+
+    std::vector<bool> focusReports;
+    // What the shell "reported": the request's folder and target unless a test changes them.
+    std::optional<std::string> directory;
+    std::optional<OmbryMac::SSHTarget> target;
+    std::atomic<bool> terminated{false};
+
+private:
+    std::shared_ptr<TermPTY::PTYProcess> process_;
+    OmbryMac::SessionPrivacyState privacy_;
+    EventCallback onEvent_;
+    mutable std::mutex mutex_;
+    std::string output_;
+    std::chrono::steady_clock::time_point started_;
+    std::atomic<std::chrono::steady_clock::time_point> ended_{};
+};
+
+class TypingSurface final : public QWidget {
+public:
+    explicit TypingSurface(BashPaneSession* session) : session_(session) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            session_->type("\r");
+        else
+            session_->type(event->text().toStdString());
+    }
+
+private:
+    BashPaneSession* session_;
+};
+
+inline BashPaneSession& bashOf(OmbryMac::PaneView* pane) { return static_cast<BashPaneSession&>(pane->session()); }
+
+// Installs the test pane factory; every pane runs a real bash.
+inline void useBashPanes() {
+    OmbryMac::TabContentView::setPaneFactory([](const OmbryMac::PaneLaunchRequest& request) {
+        auto session = std::make_shared<BashPaneSession>(request);
+        auto* surface = new TypingSurface(session.get());
+        return new OmbryMac::PaneView(session, surface);
+    });
+}
+
+}  // namespace OmbryMacTest

@@ -1,0 +1,73 @@
+#include "pane/OmbrySession.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// The application's pane sessions: time from creating a pane's session (engine with the default
+// 64 MiB scrollback, bash on a pseudo-terminal) to the shell's first prompt reaching the engine,
+// and the resident memory of 1 and 16 idle panes. The drawing of the frame is not part of these
+// figures.
+
+namespace {
+
+OmbryMac::PaneLaunchContext benchContext() {
+    OmbryMac::PaneLaunchContext context;
+    context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"PS1", "$ "}};
+    context.loginShell = "/bin/bash";
+    context.homeFolder = "/tmp";
+    return context;
+}
+
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A started session whose first output (the prompt) has reached its engine.
+std::shared_ptr<OmbryMac::OmbrySession> startedPane() {
+    auto session = OmbryMac::OmbrySession::make({}, benchContext());
+    auto prompted = std::make_shared<std::atomic<bool>>(false);
+    session->setOutputTap([prompted](TermView::TerminalSession::Bytes) { prompted->store(true); });
+    session->start([](std::int32_t) {}, [](const OmbryMac::PaneHostEvent&) {});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!prompted->load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return session;
+}
+
+void BM_PaneSessionToFirstPrompt(benchmark::State& state) {
+    for (auto _ : state) {
+        auto session = startedPane();
+        state.PauseTiming();
+        session->terminate();
+        session.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PaneSessionToFirstPrompt)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_IdlePaneMemory(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        const double before = residentMiB();
+        std::vector<std::shared_ptr<OmbryMac::OmbrySession>> panes;
+        for (std::size_t i = 0; i < count; ++i) panes.push_back(startedPane());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const double after = residentMiB();
+        state.counters["resident_MiB"] = after - before;
+        state.counters["MiB_per_pane"] = (after - before) / double(count);
+        for (auto& pane : panes) pane->terminate();
+    }
+}
+BENCHMARK(BM_IdlePaneMemory)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
