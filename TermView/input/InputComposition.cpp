@@ -27,7 +27,7 @@ std::int64_t clusterEnd(const QString& text, std::int64_t position) {
 
 TextRange InputComposition::composedRange(TextRange range) const {
     const std::int64_t size = text.size();
-    if (range.location < 0 || range.length < 0 || range.location > size) return TextRange::none();
+    if (range.location < 0 || range.length < 0 || range.location > size) return noTextRange;
     const std::int64_t length = std::min(range.length, size - range.location);
     if (length > 0) {
         const std::int64_t start = clusterStart(text, range.location);

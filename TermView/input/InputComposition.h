@@ -10,15 +10,13 @@
 #include <optional>
 #include <utility>
 
+#include "text/TextRange.h"
+
 namespace TermView {
 
-struct TextRange {
-    static constexpr std::int64_t notFound = INT64_MAX;
-    std::int64_t location = 0;
-    std::int64_t length = 0;
-    static constexpr TextRange none() { return {notFound, 0}; }
-    friend bool operator==(const TextRange&, const TextRange&) = default;
-};
+using TextRange = TermRender::TextRange;
+// No range (an input method's "not found").
+inline constexpr TextRange noTextRange{TextRange::notFound, 0};
 
 struct InputComposition {
     static constexpr std::int64_t markedLimit = 16384;

@@ -60,6 +60,9 @@ public:
     void resize(int width, int height) override { pane_.resizeGL(width, height); }
     void paint() override { pane_.paintGL(); }
     void releaseDrawables() override { pane_.releaseDrawables(); }
+    void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter) override {
+        pane_.setTextHighlighter(std::move(highlighter));
+    }
 
 private:
     PaneRenderer pane_;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "atlas/GlyphAtlas.h"
+#include "gl/TerminalRenderer.h"
 #include "overlay/ViewportSuggestion.h"
 #include "text/TerminalCursorPosition.h"
 
@@ -49,6 +50,10 @@ public:
     virtual void paint() {}
     // Gives up frame caches and drawing buffers; the next frame rebuilds everything.
     virtual void releaseDrawables() = 0;
+    // Decoration highlights computed from each frame's text.
+    virtual void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter) {
+        (void)highlighter;
+    }
 };
 
 }  // namespace TermView

@@ -155,6 +155,12 @@ void TerminalSurfaceView::redrawAll() {
     requestRender();
 }
 
+void TerminalSurfaceView::setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter) {
+    drawing_->setTextHighlighter(std::move(highlighter));
+    setForceFrame(true);
+    requestRender();
+}
+
 void TerminalSurfaceView::resumeDisplayLink() {
     if (frameTick_ && frameTick_->isPaused() && isSurfaceVisible()) {
         idleTicks_ = 0;

@@ -135,6 +135,8 @@ public:
     // ---- Frames and lifecycle ----
     void requestRender();
     void redrawAll();
+    // Decoration highlights from each frame's text; redraws everything.
+    void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter);
     void resumeDisplayLink();
     void renderTick();
     void updateVisibility();

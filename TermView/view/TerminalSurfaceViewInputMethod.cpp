@@ -19,7 +19,7 @@ bool TerminalSurfaceView::concealsInputComposition() const {
 }
 
 TextRange TerminalSurfaceView::compositionMarkedRange() const {
-    if (!hasComposition()) return TextRange::none();
+    if (!hasComposition()) return noTextRange;
     return {0, composition_.text.size()};
 }
 
@@ -133,7 +133,7 @@ void TerminalSurfaceView::inputMethodEvent(QInputMethodEvent* event) {
         const TextRange replacement =
             event->replacementLength() != 0 || event->replacementStart() != 0
                 ? TextRange{event->replacementStart(), event->replacementLength()}
-                : TextRange::none();
+                : noTextRange;
         commitInputText(event->commitString(), replacement);
     }
     TextRange selected{TextRange::notFound, 0};
@@ -145,7 +145,7 @@ void TerminalSurfaceView::inputMethodEvent(QInputMethodEvent* event) {
         }
     }
     if (!event->preeditString().isEmpty() || hasComposition()) {
-        setMarkedInputText(event->preeditString(), selected, TextRange::none());
+        setMarkedInputText(event->preeditString(), selected, noTextRange);
     }
     event->accept();
 }

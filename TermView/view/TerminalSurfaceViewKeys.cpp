@@ -93,7 +93,7 @@ void TerminalSurfaceView::keyPressEvent(QKeyEvent* event) {
     const InputComposition kept = composition_;
     clearPerPressState();
     handlingKeyDown_ = true;
-    if (!event->text().isEmpty()) commitInputText(event->text(), TextRange::none());
+    if (!event->text().isEmpty()) commitInputText(event->text(), noTextRange);
     handlingKeyDown_ = false;
 
     if (inputMethodRejectedCurrentKey_) {

@@ -15,15 +15,15 @@ TEST(InputCompositionTest, RangesWidenToWholeCharacters) {
         TextRange widened;
     };
     for (const Case c : {Case{{2, 1}, {1, 4}}, Case{{1, 0}, {1, 0}}, Case{{3, 0}, {1, 0}},
-                         Case{{6, 0}, {6, 0}}, Case{{5, 9}, {5, 1}}, Case{{7, 0}, TextRange::none()},
-                         Case{{-1, 1}, TextRange::none()}, Case{{0, -1}, TextRange::none()}}) {
+                         Case{{6, 0}, {6, 0}}, Case{{5, 9}, {5, 1}}, Case{{7, 0}, noTextRange},
+                         Case{{-1, 1}, noTextRange}, Case{{0, -1}, noTextRange}}) {
         EXPECT_EQ(composition.composedRange(c.asked), c.widened) << c.asked.location << "," << c.asked.length;
     }
 }
 
 TEST(InputCompositionTest, ReplacementsStayInsideThePreeditAndItsLimit) {
     InputComposition composition{"abc", {}};
-    EXPECT_EQ(composition.replacing(TextRange::none(), "xy", 16)->first, "xy");  // not the preedit plus
+    EXPECT_EQ(composition.replacing(noTextRange, "xy", 16)->first, "xy");  // not the preedit plus
     const auto inside = composition.replacing({1, 1}, "XY", 16);
     ASSERT_TRUE(inside.has_value());
     EXPECT_EQ(inside->first, "aXYc");
@@ -40,21 +40,21 @@ TEST(InputCompositionTest, ReplacementsStayInsideThePreeditAndItsLimit) {
 TEST(InputCompositionTest, MarkedTextKeepsItsSelectionWithinTheLimit) {
     InputComposition composition;
     EXPECT_TRUE(composition.setMarked(QString(InputComposition::markedLimit, 'k'), {TextRange::notFound, 0},
-                                      TextRange::none()));
+                                      noTextRange));
     EXPECT_EQ(composition.selection, (TextRange{InputComposition::markedLimit, 0}));
     const InputComposition kept = composition;
     EXPECT_FALSE(composition.setMarked(QString(InputComposition::markedLimit + 1, 'k'), {0, 0},
-                                       TextRange::none()));
+                                       noTextRange));
     EXPECT_EQ(composition.text, kept.text);
 
-    EXPECT_TRUE(composition.setMarked("にほん", {1, 1}, TextRange::none()));
+    EXPECT_TRUE(composition.setMarked("にほん", {1, 1}, noTextRange));
     EXPECT_EQ(composition.selection, (TextRange{1, 1}));
-    EXPECT_TRUE(composition.setMarked("にほん", {-3, 9}, TextRange::none()));
+    EXPECT_TRUE(composition.setMarked("にほん", {-3, 9}, noTextRange));
     EXPECT_EQ(composition.selection, (TextRange{0, 3}));
     const auto part = composition.substring({1, 2});
     ASSERT_TRUE(part.has_value());
     EXPECT_EQ(part->first, "ほん");
-    EXPECT_FALSE(composition.substring(TextRange::none()).has_value());
+    EXPECT_FALSE(composition.substring(noTextRange).has_value());
 }
 
 }  // namespace

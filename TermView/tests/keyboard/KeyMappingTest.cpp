@@ -1,6 +1,4 @@
-#include "engine/TerminalEngine.h"  // before any Qt header
-
-#include <gtest/gtest.h>
+#include "support/ViewTestSupport.h"  // the engine before any Qt header
 
 #include <QKeyEvent>
 
@@ -30,6 +28,7 @@ TEST(OptionMetaModeTest, RawValuesAndWhichAltKeysAreMeta) {
 }
 
 TEST(KeyMappingTest, ThePhysicalKeyWinsOverTheLayoutsCharacter) {
+    ViewTests::application();  // key events need the application's keyboard device
     // On a layout where the key right of Tab types "a", the X server still names its physical key.
     const QKeyEvent azerty(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 24, 0x61, 0, "a");
     EXPECT_EQ(KeyMapping::referenceKeyCode(azerty), 12);  // the Q key's position

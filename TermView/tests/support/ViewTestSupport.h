@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMainWindow>
 
 #include <mutex>
 #include <string>
@@ -117,6 +118,31 @@ struct StreamHost {
         std::lock_guard guard(mutex);
         return std::exchange(sent, {});
     }
+};
+
+// A surface view over a stream session, with a drawing the test controls, in a window that the
+// test shows when it needs to.
+class HostedSurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application();
+        session = host.session();
+        window = std::make_unique<QMainWindow>();
+        view = new TermView::TerminalSurfaceView(session, std::make_unique<FakeDrawing>(record));
+        window->setCentralWidget(view);
+        window->resize(800, 500);
+    }
+    void show() {
+        window->show();
+        ASSERT_TRUE(eventuallyInQt([&] { return view->isSurfaceVisible(); }));
+        processEvents();
+    }
+
+    StreamHost host;
+    std::shared_ptr<TermView::StreamTerminalSession> session;
+    std::shared_ptr<FakeDrawing::Record> record = std::make_shared<FakeDrawing::Record>();
+    std::unique_ptr<QMainWindow> window;
+    TermView::TerminalSurfaceView* view = nullptr;
 };
 
 }  // namespace ViewTests

@@ -13,18 +13,13 @@ namespace {
 
 using TermView::TerminalSurfaceView;
 using TermView::TextRange;
+using TermView::noTextRange;
 
-class InputMethodTest : public ::testing::Test {
+class InputMethodTest : public HostedSurfaceTest {
 protected:
     void SetUp() override {
-        application();
-        session = host.session();
-        window = std::make_unique<QMainWindow>();
-        view = new TerminalSurfaceView(session, std::make_unique<FakeDrawing>(record));
-        window->setCentralWidget(view);
-        window->resize(800, 500);
-        window->show();
-        ASSERT_TRUE(eventuallyInQt([&] { return view->isSurfaceVisible(); }));
+        HostedSurfaceTest::SetUp();
+        show();
         host.take();
     }
     void preedit(const QString& text) {
@@ -37,15 +32,10 @@ protected:
         QCoreApplication::sendEvent(view, &event);
     }
 
-    StreamHost host;
-    std::shared_ptr<TermView::StreamTerminalSession> session;
-    std::shared_ptr<FakeDrawing::Record> record = std::make_shared<FakeDrawing::Record>();
-    std::unique_ptr<QMainWindow> window;
-    TerminalSurfaceView* view = nullptr;
 };
 
 TEST_F(InputMethodTest, APreeditIsShownConcealedAndACommitIsSentAsTypedText) {
-    EXPECT_EQ(view->compositionMarkedRange(), TextRange::none());
+    EXPECT_EQ(view->compositionMarkedRange(), noTextRange);
     EXPECT_EQ(view->compositionSelectedRange(), (TextRange{0, 0}));
     preedit(QString::fromUtf8("ab\xF0\x9F\x98\x80"));
     ASSERT_NE(view->compositionOverlay(), nullptr);

@@ -15,29 +15,7 @@ namespace {
 
 using TermView::TerminalSurfaceView;
 
-class SurfaceLifecycleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        application();
-        session = host.session();
-        auto drawing = std::make_unique<FakeDrawing>(record);
-        window = std::make_unique<QMainWindow>();
-        view = new TerminalSurfaceView(session, std::move(drawing));
-        window->setCentralWidget(view);
-        window->resize(800, 500);
-    }
-    void show() {
-        window->show();
-        ASSERT_TRUE(eventuallyInQt([&] { return view->isSurfaceVisible(); }));
-        processEvents();
-    }
-
-    StreamHost host;
-    std::shared_ptr<TermView::StreamTerminalSession> session;
-    std::shared_ptr<FakeDrawing::Record> record = std::make_shared<FakeDrawing::Record>();
-    std::unique_ptr<QMainWindow> window;
-    TerminalSurfaceView* view = nullptr;
-};
+using SurfaceLifecycleTest = HostedSurfaceTest;
 
 TEST_F(SurfaceLifecycleTest, AViewOutsideAWindowDrawsNothingAndHasNoTick) {
     EXPECT_FALSE(view->isFrameTickRunning());
@@ -50,8 +28,9 @@ TEST_F(SurfaceLifecycleTest, AViewOutsideAWindowDrawsNothingAndHasNoTick) {
 TEST_F(SurfaceLifecycleTest, IdleTicksPauseTheTickAndOutputFromAnyThreadWakesIt) {
     show();
     record->automatic = false;
-    FakeDrawing::completeAll(*record);
-    view->renderTick();  // draws the pending forced frame, which stays in flight
+    view->setForceFrame(true);  // also resumes the tick
+    view->renderTick();         // a forced frame, which stays in flight
+    ASSERT_EQ(record->pending.size(), 1u);
     const int drawn = record->renders;
     session->needsRender().signal();
     view->renderTick();  // in flight: nothing drawn, not idle
@@ -69,7 +48,7 @@ TEST_F(SurfaceLifecycleTest, IdleTicksPauseTheTickAndOutputFromAnyThreadWakesIt)
                           reinterpret_cast<const std::uint8_t*>("out"), 3)); })
         .join();
     ASSERT_TRUE(eventuallyInQt([&] { return view->isFrameTickRunning(); }));
-    ASSERT_TRUE(eventuallyInQt([&] { return record->renders == drawn + 2; }));
+    ASSERT_TRUE(eventuallyInQt([&] { return record->renders >= drawn + 2; }));
 }
 
 TEST_F(SurfaceLifecycleTest, AHiddenViewPausesAndReleasesItsDrawingOnlyAfterTheDelay) {

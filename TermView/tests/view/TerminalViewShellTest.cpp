@@ -64,22 +64,30 @@ protected:
         ASSERT_TRUE(eventuallyInQt([&] { return surface->isSurfaceVisible(); }));
     }
 
+    // A view over a new bash session in a shown window, once the prompt is on screen.
+    TerminalView* startBashView() {
+        bash = std::make_shared<TermView::TerminalSession>(100, 30, plainBash(folder.path()), false);
+        bash->start(nullptr, nullptr);
+        auto* view = new TerminalView(bash);
+        host(view);
+        EXPECT_TRUE(eventuallyInQt([&] { return screenShows(*bash->engine(), "ombry$"); }))
+            << screenText(*bash->engine());
+        return view;
+    }
+
     void type(QWidget* target, const QString& text) {
         QTest::keyClicks(target, text);
         QTest::keyClick(target, Qt::Key_Return);
     }
 
     ScratchFolder folder;
+    std::shared_ptr<TermView::TerminalSession> bash;
     std::unique_ptr<QMainWindow> window;
 };
 
 TEST_F(TerminalViewShellTest, TypedKeysReachBashAndItsEchoIsDrawn) {
-    auto session = std::make_shared<TermView::TerminalSession>(100, 30, plainBash(folder.path()), false);
-    session->start(nullptr, nullptr);
-    auto* view = new TerminalView(session);
-    host(view);
-    const auto& engine = *session->engine();
-    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "ombry$"); })) << screenText(engine);
+    auto* view = startBashView();
+    const auto& engine = *bash->engine();
 
     type(view, "echo OMBRY-$((40+2))");
     ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "OMBRY-42") >= 0; })) << screenText(engine);
@@ -97,12 +105,8 @@ TEST_F(TerminalViewShellTest, TypedKeysReachBashAndItsEchoIsDrawn) {
 }
 
 TEST_F(TerminalViewShellTest, ResizingTheWindowChangesSttySize) {
-    auto session = std::make_shared<TermView::TerminalSession>(100, 30, plainBash(folder.path()), false);
-    session->start(nullptr, nullptr);
-    auto* view = new TerminalView(session);
-    host(view);
-    const auto& engine = *session->engine();
-    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "ombry$"); }));
+    auto* view = startBashView();
+    const auto& engine = *bash->engine();
     for (const QSize size : {QSize(700, 400), QSize(1000, 640)}) {
         window->resize(size);
         ASSERT_TRUE(eventuallyInQt([&] { return view->size() != QSize(); }));
@@ -116,12 +120,8 @@ TEST_F(TerminalViewShellTest, ResizingTheWindowChangesSttySize) {
 }
 
 TEST_F(TerminalViewShellTest, AnInputMethodCommitReachesBashAndItsPreeditIsDrawn) {
-    auto session = std::make_shared<TermView::TerminalSession>(100, 30, plainBash(folder.path()), false);
-    session->start(nullptr, nullptr);
-    auto* view = new TerminalView(session);
-    host(view);
-    const auto& engine = *session->engine();
-    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "ombry$"); }));
+    auto* view = startBashView();
+    const auto& engine = *bash->engine();
 
     QTest::keyClicks(view, "echo ");
     QInputMethodEvent preedit(QString::fromUtf8("にほん"), {QInputMethodEvent::Attribute(
@@ -180,6 +180,7 @@ TEST_F(TerminalViewShellTest, ADaemonShellOutlivesItsViewAndANewViewReattaches) 
     host(view);
     EXPECT_EQ(askPid(view, *session->engine()), shell);
     view->grabFramebuffer().save(picturePath("daemon-reattached-view"));
+    window.reset();  // the session, and its observer's log, go before the test's locals
 }
 
 }  // namespace
