@@ -1,4 +1,4 @@
-// Plain text of one page with its cell map (what the search window matches against).
+// Plain text of one page with its runs back to cells (what the search window matches against).
 #include "search/PageText.h"
 
 #include "page/Cell.h"
@@ -43,21 +43,51 @@ bool isSpacer(Cell cell) noexcept {
     return kind == WidthKind::spacerTail || kind == WidthKind::spacerHead;
 }
 
+constexpr uint8_t foldByte(uint8_t byte) noexcept {
+    return (byte >= 'A' && byte <= 'Z') ? static_cast<uint8_t>(byte | 0x20) : byte;
+}
+
+// A narrow text cell that was never written: no codepoint, no colour.
+bool isEmpty(Cell cell) noexcept {
+    return (cell.raw & (Cell::contentTagMask | Cell::codepointMask | Cell::widthKindMask)) == 0;
+}
+
+// A plain narrow cell holding printable ASCII other than space: one byte, one column.
+bool isPlainAscii(Cell cell) noexcept {
+    if ((cell.raw & (Cell::contentTagMask | Cell::widthKindMask)) != 0) return false;
+    const uint32_t cp = cell.codepoint();
+    return cp > ' ' && cp < 0x80;
+}
+
 // Writes the text of one page; every step checks room it reserved beforehand.
 class PageTextWriter final {
   public:
-    PageTextWriter(const Page& page, SearchArray<uint8_t>& text, SearchArray<CellCoordinate>& map)
-        : page_(page), text_(text), map_(map) {}
+    PageTextWriter(const Page& page, SearchArray<uint8_t>& text, SearchArray<TextRun>& runs)
+        : page_(page), text_(text), runs_(runs), base_(text.size()) {}
 
     Status write() noexcept {
-        // Most cells are one byte: a row's worth is reserved as it starts, so the per-cell
-        // checks rarely grow the lists.
         for (uint32_t y = 0; y < page_.rows; ++y) {
             const Row& row = page_.row(static_cast<uint16_t>(y));
-            if (Status s = reserve(static_cast<size_t>(page_.cols) + 1); !s) return s;
+            // Most cells are one byte in one advancing run: a row's worth is reserved as it
+            // starts, so only other characters check for room again.
+            if (Status s = reserve(static_cast<size_t>(page_.cols) + 1, page_.cols + size_t{2}); !s) {
+                return s;
+            }
             const Cell* cells = page_.cells(row);
-            for (uint16_t x = 0; x < page_.cols; ++x) {
+            // Rows mostly end in never-written cells: find where they start with one cheap test
+            // per cell, and treat them as the blanks they are in one go.
+            uint16_t end = page_.cols;
+            while (end > 0 && isEmpty(cells[end - 1])) --end;
+            for (uint16_t x = 0; x < end; ++x) {
                 const Cell cell = cells[x];
+                if (isPlainAscii(cell)) {
+                    if (pending_) {
+                        if (Status s = flushBlanks(x, y); !s) return s;
+                    }
+                    lastX_ = x;
+                    emitAdvancing(foldByte(static_cast<uint8_t>(cell.codepoint())), x, y);
+                    continue;
+                }
                 if (isSpacer(cell)) continue;
                 if (isBlank(cell)) {
                     if (!pending_) pending_ = true, pendingX_ = x, pendingY_ = y;
@@ -68,11 +98,12 @@ class PageTextWriter final {
                 }
                 if (Status s = writeCell(cell, x, y); !s) return s;
             }
+            if (end < page_.cols && !pending_) pending_ = true, pendingX_ = end, pendingY_ = y;
             if (!row.soft_wrapped()) {
                 pending_ = false;
                 if (y + 1 < page_.rows) {
-                    if (Status s = reserve(1); !s) return s;
-                    emit('\n', lastX_, y);
+                    if (Status s = reserve(1, 1); !s) return s;
+                    emitInCell('\n', lastX_, y);
                 }
             }
         }
@@ -82,23 +113,36 @@ class PageTextWriter final {
     }
 
   private:
-    Status reserve(size_t bytes) noexcept {
+    Status reserve(size_t bytes, size_t runs) noexcept {
         if (Status s = text_.reserveMore(bytes); !s) return s;
-        return map_.reserveMore(bytes);
+        return runs_.reserveMore(runs);
     }
-    void emit(uint8_t byte, uint16_t x, uint32_t y) noexcept {
+    uint32_t offset() const noexcept { return static_cast<uint32_t>(text_.size() - base_); }
+    // One byte from column x: continues the open advancing run when x follows it.
+    void emitAdvancing(uint8_t byte, uint16_t x, uint32_t y) noexcept {
+        if (!(advancing_ && x == nextX_ && y == runY_)) {
+            runs_.pushReserved(TextRun{offset(), x, static_cast<uint16_t>(y), true});
+            advancing_ = true;
+            inCell_ = false;
+            runY_ = y;
+        }
+        nextX_ = static_cast<uint16_t>(x + 1);
         text_.pushReserved(byte);
-        map_.pushReserved(CellCoordinate{x, y});
+    }
+    // One more byte from cell (x, y), in the run of that cell.
+    void emitInCell(uint8_t byte, uint16_t x, uint32_t y) noexcept {
+        if (!(inCell_ && x == cellX_ && y == runY_)) {
+            runs_.pushReserved(TextRun{offset(), x, static_cast<uint16_t>(y), false});
+            inCell_ = true;
+            advancing_ = false;
+            cellX_ = x;
+            runY_ = y;
+        }
+        text_.pushReserved(byte);
     }
     Status writeCell(Cell cell, uint16_t x, uint32_t y) noexcept {
         lastX_ = x;
-        const uint32_t cp = cell.codepoint();
-        if (cp < 0x80 && cell.content_tag() != ContentTag::textWithGrapheme) {
-            if (Status s = reserve(1); !s) return s;
-            emit(static_cast<uint8_t>(cp), x, y);
-            return Status::success();
-        }
-        if (Status s = writeCodepoint(cp, x, y); !s) return s;
+        if (Status s = writeCodepoint(cell.codepoint(), x, y); !s) return s;
         if (cell.content_tag() == ContentTag::textWithGrapheme) {
             for (uint32_t extra : page_.grapheme(cell)) {
                 if (Status s = writeCodepoint(extra, x, y); !s) return s;
@@ -109,8 +153,8 @@ class PageTextWriter final {
     Status writeCodepoint(uint32_t cp, uint16_t x, uint32_t y) noexcept {
         uint8_t bytes[4];
         const unsigned n = encodeUtf8(cp, bytes);
-        if (Status s = reserve(n); !s) return s;
-        for (unsigned i = 0; i < n; ++i) emit(bytes[i], x, y);
+        if (Status s = reserve(n, 1); !s) return s;
+        for (unsigned i = 0; i < n; ++i) emitInCell(foldByte(bytes[i]), x, y);
         return Status::success();
     }
     // Spaces for the blank cells from the pending start up to (x, y), which holds text.
@@ -120,9 +164,10 @@ class PageTextWriter final {
             const Cell* cells = page_.cells(page_.row(static_cast<uint16_t>(row)));
             const uint16_t from = row == pendingY_ ? pendingX_ : 0;
             const uint16_t to = row == y ? x : page_.cols;
-            if (Status s = reserve(static_cast<size_t>(to - from)); !s) return s;
+            const size_t count = static_cast<size_t>(to - from);
+            if (Status s = reserve(count, count); !s) return s;
             for (uint16_t col = from; col < to; ++col) {
-                if (!isSpacer(cells[col])) emit(' ', col, row);
+                if (!isSpacer(cells[col])) emitAdvancing(' ', col, row);
             }
         }
         return Status::success();
@@ -130,26 +175,49 @@ class PageTextWriter final {
 
     const Page& page_;
     SearchArray<uint8_t>& text_;
-    SearchArray<CellCoordinate>& map_;
+    SearchArray<TextRun>& runs_;
+    const size_t base_;
     bool pending_ = false;
     uint16_t pendingX_ = 0;
     uint32_t pendingY_ = 0;
     uint16_t lastX_ = 0;
+    // The open run: advancing (its next column is nextX_) or in one cell (cellX_), on row runY_.
+    bool advancing_ = false;
+    bool inCell_ = false;
+    uint16_t nextX_ = 0;
+    uint16_t cellX_ = 0;
+    uint32_t runY_ = 0;
 };
 
 }  // namespace
 
 Status appendPageText(const Page& page, SearchArray<uint8_t>& text,
-                      SearchArray<CellCoordinate>& map) noexcept {
+                      SearchArray<TextRun>& runs) noexcept {
     const size_t textSize = text.size();
-    const size_t mapSize = map.size();
-    PageTextWriter writer(page, text, map);
+    const size_t runsSize = runs.size();
+    PageTextWriter writer(page, text, runs);
     Status written = writer.write();
     if (!written) {
         text.truncate(textSize);
-        map.truncate(mapSize);
+        runs.truncate(runsSize);
     }
     return written;
+}
+
+CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset) noexcept {
+    size_t low = 0;
+    size_t high = count;  // the run holding offset is the last one starting at or before it
+    while (high - low > 1) {
+        const size_t middle = low + (high - low) / 2;
+        if (runs[middle].offset <= offset) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    const TextRun& run = runs[low];
+    const size_t step = run.advancing ? offset - run.offset : 0;
+    return CellCoordinate{static_cast<uint16_t>(run.x + step), run.y};
 }
 
 }  // namespace zaririrovi

@@ -24,6 +24,7 @@ bool ScreenSearch::resized() const noexcept {
 Status ScreenSearch::init(std::string_view needle) noexcept {
     rows_ = screen_->rows();
     cols_ = screen_->cols();
+    prunedAtChange_ = pages().changeCounter();
     state_ = ScreenSearchState::activePending;
     needle_.clear();
     Status made = needle_.append(reinterpret_cast<const uint8_t*>(needle.data()), needle.size());
@@ -325,6 +326,9 @@ Status ScreenSearch::feed() noexcept {
 }
 
 void ScreenSearch::pruneHistory() noexcept {
+    const uint64_t change = pages().changeCounter();
+    if (change == prunedAtChange_) return;
+    prunedAtChange_ = change;
     const uint64_t activeCount = active_.size();
     std::optional<uint64_t> selectedHistory;
     if (selected_ && selected_->index >= activeCount) selectedHistory = selected_->index - activeCount;

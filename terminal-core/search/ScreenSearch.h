@@ -55,7 +55,8 @@ class ScreenSearch final {
     Status tickStep() noexcept;
     // More history pages for a search in state needsFeed or complete.
     Status feed() noexcept;
-    // Drops history results whose pages are gone.
+    // Drops history results whose pages are gone. Pages only go when the page list changes
+    // shape, so nothing is walked while its change counter stands where the last prune saw it.
     void pruneHistory() noexcept;
     // Moves the selection; true when it changed.
     Result<bool> select(SelectMove move) noexcept;
@@ -109,6 +110,7 @@ class ScreenSearch final {
     SearchArray<PageNode*> contextScratch_;
     uint16_t rows_ = 0;
     uint16_t cols_ = 0;
+    uint64_t prunedAtChange_ = 0;  // the page list's change counter at the last prune
     ScreenSearchState state_ = ScreenSearchState::activePending;
 };
 

@@ -1,54 +1,132 @@
-// Owned match lists.
+// Owned match lists in blocks.
 #include "search/SearchMatch.h"
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace zaririrovi {
 
-Status MatchList::add(const SearchMatch& match) noexcept {
-    if (chunks_.size() + match.chunkCount > std::numeric_limits<uint32_t>::max()) {
+MatchList::Stored* MatchList::newBlock() noexcept {
+    return allocator_->allocateArray<Stored>(blockMatches);
+}
+
+void MatchList::freeBlock(Stored* block) noexcept {
+    allocator_->deallocateArray(block, blockMatches);
+}
+
+Status MatchList::reserveOverflow(size_t count) noexcept {
+    if (count == 0) return Status::success();
+    if (overflow_.size() + count > std::numeric_limits<uint32_t>::max()) {
         return CoreError::outOfMemory;
     }
-    if (Status s = matches_.reserveMore(1); !s) return s;
-    if (Status s = chunks_.append(match.chunks, match.chunkCount); !s) return s;
-    matches_.pushReserved(Stored{static_cast<uint32_t>(chunks_.size() - match.chunkCount),
-                                 static_cast<uint32_t>(match.chunkCount), match.startX,
-                                 match.endX});
+    return overflow_.reserveMore(count);
+}
+
+MatchList::Stored MatchList::store(const SearchMatch& match) noexcept {
+    Stored stored{match.chunks[0], 0, static_cast<uint32_t>(match.chunkCount), match.startX,
+                  match.endX};
+    if (match.chunkCount != 1) {
+        stored.overflow = static_cast<uint32_t>(overflow_.size());
+        for (size_t i = 0; i < match.chunkCount; ++i) overflow_.pushReserved(match.chunks[i]);
+    }
+    return stored;
+}
+
+Status MatchList::reserveBack(size_t count) noexcept {
+    const size_t capacity = blocks_.size() * blockMatches;
+    const size_t needed = head_ + size_ + count;
+    if (needed <= capacity) return Status::success();
+    const size_t more = (needed - capacity + blockMatches - 1) / blockMatches;
+    if (Status s = blocks_.reserveMore(more); !s) return s;
+    const size_t before = blocks_.size();
+    for (size_t i = 0; i < more; ++i) {
+        Stored* block = newBlock();
+        if (block == nullptr) {
+            while (blocks_.size() > before) {
+                freeBlock(blocks_.back());
+                blocks_.truncate(blocks_.size() - 1);
+            }
+            return CoreError::outOfMemory;
+        }
+        blocks_.pushReserved(block);
+    }
     return Status::success();
 }
 
-void MatchList::truncate(size_t count) noexcept {
-    if (count >= matches_.size()) return;
-    chunks_.truncate(matches_[count].firstChunk);
-    matches_.truncate(count);
+Status MatchList::reserveFront(size_t count) noexcept {
+    if (count <= head_) return Status::success();
+    const size_t more = (count - head_ + blockMatches - 1) / blockMatches;
+    if (Status s = blocks_.reserveMore(more); !s) return s;
+    Stored* made[8];
+    SearchArray<Stored*> many(*allocator_);
+    Stored** fresh = made;
+    if (more > std::size(made)) {
+        if (Status s = many.reserve(more); !s) return s;
+        fresh = many.data();
+    }
+    for (size_t i = 0; i < more; ++i) {
+        fresh[i] = newBlock();
+        if (fresh[i] == nullptr) {
+            for (size_t j = 0; j < i; ++j) freeBlock(fresh[j]);
+            return CoreError::outOfMemory;
+        }
+    }
+    const size_t held = blocks_.size();
+    for (size_t i = 0; i < more; ++i) blocks_.pushReserved(nullptr);
+    std::memmove(static_cast<void*>(blocks_.data() + more), blocks_.data(), held * sizeof(Stored*));
+    std::memcpy(static_cast<void*>(blocks_.data()), fresh, more * sizeof(Stored*));
+    head_ += more * blockMatches;
+    return Status::success();
 }
 
-void MatchList::removeAt(size_t i) noexcept {
-    const Stored removed = matches_[i];
-    MatchChunk* chunks = chunks_.data();
-    const size_t tail = chunks_.size() - removed.firstChunk - removed.chunkCount;
-    std::memmove(static_cast<void*>(chunks + removed.firstChunk),
-                 chunks + removed.firstChunk + removed.chunkCount, tail * sizeof(MatchChunk));
-    chunks_.truncate(chunks_.size() - removed.chunkCount);
-    for (size_t j = i + 1; j < matches_.size(); ++j) {
-        Stored moved = matches_[j];
-        moved.firstChunk -= removed.chunkCount;
-        matches_[j - 1] = moved;
-    }
-    matches_.truncate(matches_.size() - 1);
+Status MatchList::add(const SearchMatch& match) noexcept {
+    if (Status s = reserveOverflow(match.chunkCount == 1 ? 0 : match.chunkCount); !s) return s;
+    if (Status s = reserveBack(1); !s) return s;
+    slot(size_++) = store(match);
+    return Status::success();
 }
 
 Status MatchList::prependReversed(MatchList& front) noexcept {
     if (front.empty()) return Status::success();
-    MatchList joined(*allocator_);
-    if (Status s = joined.matches_.reserve(front.size() + size()); !s) return s;
-    if (Status s = joined.chunks_.reserve(front.chunks_.size() + chunks_.size()); !s) return s;
-    for (size_t i = front.size(); i-- > 0;) (void)joined.add(front.at(i));
-    for (size_t i = 0; i < size(); ++i) (void)joined.add(at(i));
-    *this = std::move(joined);
+    size_t chunks = 0;
+    for (size_t i = 0; i < front.size(); ++i) {
+        const size_t count = front.at(i).chunkCount;
+        if (count != 1) chunks += count;
+    }
+    if (Status s = reserveOverflow(chunks); !s) return s;
+    if (Status s = reserveFront(front.size()); !s) return s;
+    for (size_t i = 0; i < front.size(); ++i) {
+        --head_;
+        ++size_;
+        slot(0) = store(front.at(i));
+    }
     front.clear();
     return Status::success();
+}
+
+void MatchList::releaseUnusedBlocks() noexcept {
+    if (size_ == 0) {
+        release();
+        return;
+    }
+    const size_t usedEnd = (head_ + size_ + blockMatches - 1) / blockMatches;
+    while (blocks_.size() > usedEnd) {
+        freeBlock(blocks_.back());
+        blocks_.truncate(blocks_.size() - 1);
+    }
+    const size_t unusedFront = head_ / blockMatches;
+    if (unusedFront == 0) return;
+    for (size_t i = 0; i < unusedFront; ++i) freeBlock(blocks_[i]);
+    blocks_.dropFront(unusedFront);
+    head_ -= unusedFront * blockMatches;
+}
+
+void MatchList::release() noexcept {
+    for (Stored* block : blocks_) freeBlock(block);
+    blocks_.clear();
+    overflow_.clear();
+    head_ = size_ = 0;
 }
 
 }  // namespace zaririrovi

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "base/CoreError.h"
 #include "search/SearchArray.h"
@@ -35,25 +34,30 @@ struct SearchMatch {
     const MatchChunk& last() const noexcept { return chunks[chunkCount - 1]; }
 };
 
-// An owned list of matches: the chunks of all of them in one array.
+// An owned list of matches, kept in fixed-size blocks so that a list of millions grows at either
+// end without ever copying what it holds. A match's chunk is stored with it; the few matches
+// that cross a page edge keep their chunks in a side array.
 class MatchList final {
   public:
-    explicit MatchList(Allocator& allocator) noexcept
-        : allocator_(&allocator), matches_(allocator), chunks_(allocator) {}
+    static constexpr size_t blockMatches = 2048;
 
-    size_t size() const noexcept { return matches_.size(); }
-    bool empty() const noexcept { return matches_.empty(); }
+    explicit MatchList(Allocator& allocator) noexcept
+        : allocator_(&allocator), blocks_(allocator), overflow_(allocator) {}
+    ~MatchList() { release(); }
+
+    MatchList(const MatchList&) = delete;
+    MatchList& operator=(const MatchList&) = delete;
+
+    size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
     SearchMatch at(size_t i) const noexcept {
-        const Stored& m = matches_[i];
-        return SearchMatch{chunks_.data() + m.firstChunk, m.chunkCount, m.startX, m.endX};
+        const Stored& m = slot(i);
+        const MatchChunk* chunks = m.chunkCount == 1 ? &m.chunk : overflow_.data() + m.overflow;
+        return SearchMatch{chunks, m.chunkCount, m.startX, m.endX};
     }
 
     // Copies match in at the end; OutOfMemory leaves the list as it was.
     Status add(const SearchMatch& match) noexcept;
-    // Keeps the first count matches.
-    void truncate(size_t count) noexcept;
-    // Removes match i, keeping the order of the rest.
-    void removeAt(size_t i) noexcept;
     // Puts front's matches, last one first, before this list's; front is emptied. OutOfMemory
     // leaves both lists as they were.
     Status prependReversed(MatchList& front) noexcept;
@@ -61,35 +65,51 @@ class MatchList final {
     template <typename Keep>
     void retain(Keep&& keep) noexcept {
         size_t kept = 0;
-        size_t chunkEnd = 0;
-        for (size_t i = 0; i < matches_.size(); ++i) {
-            Stored stored = matches_[i];
+        bool overflowUsed = false;
+        for (size_t i = 0; i < size_; ++i) {
             if (!keep(i, at(i))) continue;
-            std::memmove(static_cast<void*>(chunks_.data() + chunkEnd),
-                         chunks_.data() + stored.firstChunk, stored.chunkCount * sizeof(MatchChunk));
-            stored.firstChunk = static_cast<uint32_t>(chunkEnd);
-            chunkEnd += stored.chunkCount;
-            matches_[kept++] = stored;
+            const Stored stored = slot(i);
+            overflowUsed |= stored.chunkCount != 1;
+            slot(kept++) = stored;
         }
-        matches_.truncate(kept);
-        chunks_.truncate(chunkEnd);
+        size_ = kept;
+        if (!overflowUsed) overflow_.clear();
+        releaseUnusedBlocks();
     }
-    void clear() noexcept {
-        matches_.clear();
-        chunks_.clear();
-    }
+    void clear() noexcept { release(); }
 
   private:
     struct Stored {
-        uint32_t firstChunk;
+        MatchChunk chunk;   // the only chunk when chunkCount is 1
+        uint32_t overflow;  // else the first of its chunks in overflow_
         uint32_t chunkCount;
         uint16_t startX;
         uint16_t endX;
     };
 
+    Stored& slot(size_t i) const noexcept {
+        const size_t position = head_ + i;
+        return blocks_[position / blockMatches][position % blockMatches];
+    }
+    // The chunk part of a stored match: inline or appended to overflow_ (room reserved).
+    Stored store(const SearchMatch& match) noexcept;
+    // Room for count more overflow chunks; OutOfMemory when it cannot be had.
+    Status reserveOverflow(size_t count) noexcept;
+    // Free slots for count more matches at the back / at the front. OutOfMemory leaves the list
+    // as it was.
+    Status reserveBack(size_t count) noexcept;
+    Status reserveFront(size_t count) noexcept;
+    Stored* newBlock() noexcept;
+    void freeBlock(Stored* block) noexcept;
+    // Frees blocks that hold no match.
+    void releaseUnusedBlocks() noexcept;
+    void release() noexcept;
+
     Allocator* allocator_;
-    SearchArray<Stored> matches_;
-    SearchArray<MatchChunk> chunks_;
+    SearchArray<Stored*> blocks_;
+    size_t head_ = 0;  // slot of match 0 in the first block
+    size_t size_ = 0;
+    SearchArray<MatchChunk> overflow_;
 };
 
 }  // namespace zaririrovi

@@ -29,7 +29,7 @@ bool sameNeedle(std::string_view a, std::string_view b) noexcept {
 
 SearchWindow::SearchWindow(Allocator& allocator, SearchDirection direction) noexcept
     : allocator_(allocator), pageCopies_(allocator), direction_(direction), needle_(allocator), text_(allocator),
-      map_(allocator), pages_(allocator), chunks_(allocator) {}
+      runs_(allocator), pages_(allocator), chunks_(allocator) {}
 
 Status SearchWindow::init(std::string_view needle) noexcept {
     SearchArray<uint8_t> copy(allocator_);
@@ -49,9 +49,10 @@ Status SearchWindow::init(std::string_view needle) noexcept {
 
 void SearchWindow::clear() noexcept {
     text_.clear();
-    map_.clear();
+    runs_.clear();
     pages_.clear();
     textBegin_ = 0;
+    runsBegin_ = 0;
     pagesBegin_ = 0;
     searchOffset_ = 0;
 }
@@ -85,39 +86,57 @@ Result<size_t> SearchWindow::appendPage(const PageList& list, PageNode* node, bo
     const bool wrapped = page.rows > 0 && page.row(static_cast<uint16_t>(page.rows - 1)).soft_wrapped();
     if (onlyWrapped && !wrapped) return size_t{0};
 
-    // Reclaim dropped space before growing.
+    reclaim();
+    if (Status s = pages_.reserveMore(1); !s) return s.error();
+    if (Status s = chunks_.reserve(pages_.capacity()); !s) return s.error();
+
+    const size_t before = text_.size();
+    const size_t runsBefore = runs_.size();
+    if (Status s = appendPageText(page, text_, runs_); !s) return s.error();
+    if (!wrapped) {
+        // The line feed ending the page belongs to its last written cell.
+        const size_t written = text_.size() - before;
+        const CellCoordinate last =
+            written > 0 ? cellOfByte(runs_.data() + runsBefore, runs_.size() - runsBefore, written - 1)
+                        : CellCoordinate{};
+        const TextRun feed{static_cast<uint32_t>(written), last.x, static_cast<uint16_t>(last.y),
+                           false};
+        if (!text_.push('\n') || !runs_.push(feed)) {
+            text_.truncate(before);
+            runs_.truncate(runsBefore);
+            return CoreError::outOfMemory;
+        }
+    }
+    const size_t bytes = text_.size() - before;
+    if (direction_ == SearchDirection::reverse) {
+        std::reverse(text_.data() + before, text_.data() + before + bytes);
+    }
+    pages_.pushReserved(WindowPage{node, node->serial, bytes, runsBefore,
+                                   static_cast<uint32_t>(runs_.size() - runsBefore), page.rows});
+    added = true;
+    return bytes;
+}
+
+void SearchWindow::reclaim() noexcept {
     if (textBegin_ > compactThreshold && textBegin_ * 2 > text_.size()) {
         text_.dropFront(textBegin_);
-        map_.dropFront(textBegin_);
         textBegin_ = 0;
+    }
+    if (runsBegin_ > 0 && runsBegin_ * 2 > runs_.size()) {
+        runs_.dropFront(runsBegin_);
+        for (size_t i = pagesBegin_; i < pages_.size(); ++i) pages_[i].firstRun -= runsBegin_;
+        runsBegin_ = 0;
     }
     if (pagesBegin_ > 0 && pagesBegin_ * 2 > pages_.size()) {
         pages_.dropFront(pagesBegin_);
         pagesBegin_ = 0;
     }
-    if (Status s = pages_.reserveMore(1); !s) return s.error();
-    if (Status s = chunks_.reserve(pages_.capacity()); !s) return s.error();
+}
 
-    const size_t before = text_.size();
-    if (Status s = appendPageText(page, text_, map_); !s) return s.error();
-    if (!wrapped) {
-        const CellCoordinate lastEntry = text_.size() > before ? map_.back() : CellCoordinate{};
-        if (!text_.push('\n') || !map_.push(lastEntry)) {
-            text_.truncate(before);
-            map_.truncate(before);
-            return CoreError::outOfMemory;
-        }
-    }
-    const size_t bytes = text_.size() - before;
-    uint8_t* text = text_.data() + before;
-    for (size_t i = 0; i < bytes; ++i) text[i] = foldAscii(text[i]);
-    if (direction_ == SearchDirection::reverse) {
-        std::reverse(text, text + bytes);
-        std::reverse(map_.data() + before, map_.data() + before + bytes);
-    }
-    pages_.pushReserved(WindowPage{node, node->serial, bytes, page.rows});
-    added = true;
-    return bytes;
+CellCoordinate SearchWindow::cellAt(size_t index, size_t offset) const noexcept {
+    const WindowPage& page = pages_[index];
+    const size_t forward = direction_ == SearchDirection::reverse ? page.bytes - 1 - offset : offset;
+    return cellOfByte(runs_.data() + page.firstRun, page.runCount, forward);
 }
 
 std::optional<size_t> SearchWindow::find(size_t from) const noexcept {
@@ -155,6 +174,7 @@ std::optional<SearchMatch> SearchWindow::next() noexcept {
 void SearchWindow::dropOldestPages(size_t count) noexcept {
     for (size_t i = 0; i < count; ++i) {
         textBegin_ += pages_[pagesBegin_].bytes;
+        runsBegin_ += pages_[pagesBegin_].runCount;
         ++pagesBegin_;
     }
 }
@@ -184,8 +204,8 @@ SearchMatch SearchWindow::buildMatch(size_t start) noexcept {
     size_t lastStart = firstStart;
     while (lastStart + pages_[last].bytes <= end) lastStart += pages_[last++].bytes;
 
-    const CellCoordinate from = map_[textBegin_ + start];
-    const CellCoordinate to = map_[textBegin_ + end];
+    const CellCoordinate from = cellAt(first, start - firstStart);
+    const CellCoordinate to = cellAt(last, end - lastStart);
     chunks_.clear();
     const auto row = [](uint32_t y) { return static_cast<uint16_t>(y); };
     for (size_t p = first; p <= last; ++p) {

@@ -6,8 +6,8 @@
 // search that finds nothing it forgets every page no later match could still need, so a search
 // through any scrollback holds only a few pages at once.
 //
-// Invariants: the cell map holds exactly one entry per text byte; the pages' byte counts add up
-// to the bytes held; the match-chunk scratch has room for a chunk per page held, so building a
+// Invariants: each held page's runs (forward page order, the first at its byte 0) map its bytes
+// back to cells; the pages' byte counts add up to the bytes held; the match-chunk scratch has room for a chunk per page held, so building a
 // match never allocates. Matching is ASCII case-insensitive: text and needle are stored with
 // 'A'-'Z' folded to 'a'-'z', every other byte compared as it is.
 #pragma once
@@ -74,6 +74,8 @@ class SearchWindow final {
         PageNode* node;
         uint64_t serial;
         size_t bytes;
+        size_t firstRun;  // index into runs_
+        uint32_t runCount;
         uint16_t rows;
     };
 
@@ -83,6 +85,11 @@ class SearchWindow final {
                               bool& added) noexcept;
     void dropOldestPages(size_t count) noexcept;
     void prune() noexcept;
+    // Drops the space of pages already dropped once it is worth moving what stays.
+    void reclaim() noexcept;
+    // The cell of byte `offset` of held page `index`'s text as stored (reversed in a reverse
+    // window).
+    CellCoordinate cellAt(size_t index, size_t offset) const noexcept;
     SearchMatch buildMatch(size_t start) noexcept;
 
     Allocator& allocator_;
@@ -90,8 +97,9 @@ class SearchWindow final {
     SearchDirection direction_;
     SearchArray<uint8_t> needle_;
     SearchArray<uint8_t> text_;
-    SearchArray<CellCoordinate> map_;  // parallel to text_
-    size_t textBegin_ = 0;             // text_ and map_ before this index were dropped
+    SearchArray<TextRun> runs_;
+    size_t textBegin_ = 0;  // text_ before this index was dropped
+    size_t runsBegin_ = 0;  // runs_ before this index were dropped
     SearchArray<WindowPage> pages_;
     size_t pagesBegin_ = 0;
     size_t searchOffset_ = 0;  // from the oldest byte held

@@ -54,6 +54,7 @@ void TerminalWideSearch::freeSlot(uint32_t key, bool untrackPins) noexcept {
     // Pins are only untracked on the very screen (and generation) they were placed on.
     const bool live = untrackPins && terminal_ != nullptr && screenOf(key) == slot.screen &&
                       terminal_->generation(key) == slot.generation;
+    if (lastReload_.search == slot.search) lastReload_ = ActiveReload{};
     slot.search->deinit(live);
     slot.search->~ScreenSearch();
     allocator_.deallocate(slot.search, sizeof(ScreenSearch), alignof(ScreenSearch));
@@ -150,14 +151,7 @@ void TerminalWideSearch::update(bool reloadActive) noexcept {
     activeKey_ = terminal_->alternateActive() ? 1 : 0;
     dropStaleSlots();
     fillSlots();
-    if (reloadActive) {
-        activeReloaded_ = true;
-        if (ScreenSearch* search = activeSearch()) {
-            if (Status s = search->reloadActive(); !s) {
-                logKeyed("error reloading active area for screen key=", activeKey_, s);
-            }
-        }
-    }
+    if (reloadActive) reloadActiveArea();
     updateViewport();
     for (uint32_t key = 0; key < slotCount; ++key) {
         ScreenSearch* search = slots_[key].search;
@@ -166,6 +160,26 @@ void TerminalWideSearch::update(bool reloadActive) noexcept {
         if (state != ScreenSearchState::needsFeed && state != ScreenSearchState::complete) continue;
         if (Status s = search->feed(); !s) logKeyed("error feeding screen search key=", key, s);
     }
+}
+
+void TerminalWideSearch::reloadActiveArea() noexcept {
+    ScreenSearch* search = activeSearch();
+    if (search == nullptr) return;
+    Screen& screen = search->screen();
+    const ActiveReload now{search, terminal_->outputRevision(), screen.pages().changeCounter(),
+                           screen.rows(), screen.cols()};
+    if (now.search == lastReload_.search && now.output == lastReload_.output &&
+        now.changes == lastReload_.changes && now.rows == lastReload_.rows &&
+        now.cols == lastReload_.cols) {
+        return;
+    }
+    activeReloaded_ = true;
+    if (Status s = search->reloadActive(); !s) {
+        logKeyed("error reloading active area for screen key=", activeKey_, s);
+        lastReload_ = ActiveReload{};
+        return;
+    }
+    lastReload_ = now;
 }
 
 void TerminalWideSearch::tick() noexcept {

@@ -77,6 +77,14 @@ class TerminalWideSearch final {
         Screen* screen = nullptr;
         uint64_t generation = 0;
     };
+    // What the active area was read from at its last reload.
+    struct ActiveReload {
+        ScreenSearch* search = nullptr;
+        uint64_t output = 0;
+        uint64_t changes = 0;
+        uint16_t rows = 0;
+        uint16_t cols = 0;
+    };
     struct ViewportPage {
         PageNode* node;
         uint64_t serial;
@@ -87,6 +95,8 @@ class TerminalWideSearch final {
     void clearInner(bool untrackPins) noexcept;
     void dropStaleSlots() noexcept;
     void fillSlots() noexcept;
+    // Reloads the active screen's area unless nothing was written or reshaped since the last.
+    void reloadActiveArea() noexcept;
     void updateViewport() noexcept;
     Status listViewportPages(SearchArray<ViewportPage>& out) const noexcept;
     Status refreshViewport() noexcept;
@@ -100,6 +110,7 @@ class TerminalWideSearch final {
     SearchArray<ViewportPage> listedPages_;
     SearchArray<PageNode*> contextScratch_;
     bool activeReloaded_ = false;
+    ActiveReload lastReload_;
     Slot slots_[slotCount];
     MatchList viewportResults_;
     bool viewportStale_ = true;

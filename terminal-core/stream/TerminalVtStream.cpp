@@ -25,6 +25,7 @@ bool TerminalVtStream::atRest() const noexcept {
 
 void TerminalVtStream::write(const uint8_t* bytes, size_t length) noexcept {
     if (bytes == nullptr) return;
+    handler_.terminal().noteOutput();
     stream_.write(bytes, length);
     if (pending_.enabled()) {
         pending_.record(text(bytes, length), stream_.parser().state != Parser::State::ground,

@@ -52,6 +52,10 @@ public:
     Screen* alternate() noexcept { return screens_[1]; }
     bool alternateActive() const noexcept { return activeKey_ == 1; }
     uint64_t generation(unsigned slot) const noexcept { return generations_[slot]; }
+    // Counts the writes of program output: while it stands still, no screen's text changed but
+    // through the shape changes the page lists count themselves (resize, pruning).
+    uint64_t outputRevision() const noexcept { return outputRevision_; }
+    void noteOutput() noexcept { ++outputRevision_; }
     uint16_t rows() const noexcept { return rows_; }
     uint16_t cols() const noexcept { return cols_; }
 
@@ -273,6 +277,7 @@ private:
     Screen* active_ = nullptr;
     Screen* screens_[2] = {nullptr, nullptr};
     uint64_t generations_[2] = {0, 0};
+    uint64_t outputRevision_ = 0;
     uint32_t activeKey_ = 0;
     uint16_t rows_ = 0;
     uint16_t cols_ = 0;
