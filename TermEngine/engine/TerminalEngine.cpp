@@ -62,6 +62,7 @@ TerminalEngine::~TerminalEngine() {
     tesselt_render_state_row_iterator_free(rowIterator_);
     tesselt_render_state_free(renderState_);
     freeTrackedPins();
+    folds_.screenshot.excludedOutputs.clear();
     tesselt_terminal_free(terminal_);
 }
 
@@ -138,6 +139,7 @@ void TerminalEngine::resize(std::uint16_t columns, std::uint16_t rows, std::uint
         fresh.screenshot = folds_.screenshot;
         ++fresh.screenshot.revision;
         ++fresh.screenshot.gridRevision;
+        fresh.screenshot.reviewHiddenParts();
         fresh.running = folds_.running;
         if (fresh.running) fresh.running->row.reset();
         folds_ = std::move(fresh);

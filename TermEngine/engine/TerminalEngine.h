@@ -190,6 +190,44 @@ public:
     // The block's cached command text, read from its input cells (and cached) when missing.
     std::string blockCommandText(std::int64_t promptRow, std::int64_t outputStart);
 
+    // ---- Screenshot mode ----
+    // View rows are those of the last frame. Operations on hidden parts return false (or 0)
+    // while the mode is off or a review is pending.
+    void setScreenshotMode(bool on);
+    bool screenshotModeOn() const;
+    // On, and what it shows cannot be trusted (hidden parts thrown away, exclusions unresolved).
+    bool screenshotNeedsReview();
+    // Absent unless on, reviewed and resolvable; captures compare it before and after.
+    std::optional<std::uint64_t> screenshotRevision();
+    std::uint64_t screenshotGridRevision() const;
+    bool screenshotAnonymizesPrompts() const;
+    void setScreenshotAnonymizesPrompts(bool anonymize);
+    std::int64_t screenshotTopInsetRows() const;
+    void setScreenshotTopInsetRows(std::int64_t rows);
+    TermPrivacy::ScreenshotRedaction screenshotRedaction() const;
+    void configureScreenshot(const TermPrivacy::ScreenshotRedaction& redaction);
+    std::int64_t screenshotHiddenPartCount() const;
+    bool toggleScreenshotHidden(ScreenshotHiddenPart part, std::int64_t viewRow);
+    bool showOnlyScreenshotBlock(std::int64_t viewRow);
+    void showAllScreenshotBlocks();
+    // Hides every older block whose typed command contains the text (any letter case).
+    std::int64_t hideScreenshotBlocks(std::string_view matching);
+
+    // ---- Excluded outputs and text handed out ----
+    // Excludes the last finished command's output from the pane, captures and sharing. The
+    // caller passes the grid revision it read when it decided and the command it means; any
+    // mismatch leaves the exclusions unresolvable (see hasUnresolvedOutputExclusion).
+    void excludeLastOutput(std::uint64_t gridRevision, std::string_view command);
+    bool hasUnresolvedOutputExclusion();
+    std::uint64_t outputMaskRevision() const;
+    // The output of the command whose output holds the cell.
+    std::optional<std::string> commandOutput(std::int64_t column, std::int64_t viewRow);
+    // The last finished command's output, when its typed command is exactly `command`.
+    std::optional<std::string> lastCommandOutput(std::string_view command);
+    // Whether the last finished command's output shows a secret; `condition` runs first, under
+    // the same lock.
+    bool lastOutputContainsSecret(const std::function<bool()>& condition);
+
     // ---- Folds and the fold view ----
     // View rows index the rows of the last frame; while the fold view is not in effect view row
     // i is row i of the core's viewport. The fold operations do nothing (false, absent) in
@@ -277,7 +315,7 @@ private:
     std::uint16_t columnCount() const;
     std::int64_t rowsBelowViewport() const;
     std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
-                        bool trimTrailing = true) const;
+                        bool trimTrailing = true, std::uint32_t firstColumn = 0) const;
     template <typename Value>
     std::optional<Value> readCoreData(TesseltTerminalData data) const {
         Value value{};
@@ -303,7 +341,9 @@ private:
         RGB background;
         const TesseltColorRgb* palette = nullptr;
     };
-    void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors, FrameVisitor& visitor);
+    // rows: the view rows computed (and stored as `visible`) under the lock when the frame began.
+    void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors, std::vector<ViewRow> rows,
+                          FrameVisitor& visitor);
     void drawScreenRowCells(FrameVisitor& visitor, std::int64_t screenRow, std::uint16_t viewRow,
                             std::uint16_t columns, const FoldedFrameColors& colors, bool consultSelection,
                             const std::vector<bool>* mask);
@@ -311,7 +351,8 @@ private:
                             std::uint16_t startColumn, std::u32string_view text, RGB color, CellFlags flags,
                             const std::vector<bool>* mask);
     void drawCommandRow(FrameVisitor& visitor, const ViewRow& row, std::uint16_t viewRow, std::uint16_t columns,
-                        const FoldedFrameColors& colors, bool stateMatters, const std::function<bool()>& stillValid);
+                        const FoldedFrameColors& colors, bool stateMatters, const std::function<bool()>& stillValid,
+                        const TermPrivacy::Redactor* redactor);
 
     // Blocks, folds and tracking.
     bool foldViewActive() const;
@@ -336,23 +377,44 @@ private:
     void toggleFoldLocked(std::int64_t promptRow);
 
     // View rows.
-    RowPlan foldRowPlan() const;
     // Absent when screenshot exclusions cannot be resolved.
     std::optional<RowPlan> currentRowPlan();
     std::vector<ViewRow> viewRows(std::int64_t count);
     std::vector<ViewRow> visibleViewRows(std::int64_t count);
-    std::optional<std::int64_t> screenRowOfViewRow(std::int64_t viewRow) const;
+    std::optional<std::int64_t> screenRowOfViewRow(std::int64_t viewRow);
     std::optional<std::int64_t> summaryPromptRow(std::int64_t viewRow) const;
-    std::optional<TesseltGridRef> gridRef(std::int64_t column, std::int64_t viewRow) const;
+    std::optional<TesseltGridRef> gridRef(std::int64_t column, std::int64_t viewRow);
 
     // Screenshot mode's part in views and frames.
-    std::optional<RowPlan> screenshotRowPlan();
+public:
+    // Half-open screen-row ranges.
+    using RowRanges = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+private:
+    RowPlan screenshotRowPlan(const RowRanges& excludedRanges);
+    bool rowHasText(std::int64_t row, std::uint16_t columns) const;
+    std::optional<CommandBlock> screenshotBlock(std::int64_t viewRow);
     bool screenshotStateMatters() const;
     // False when the referenced row lies in an excluded output, or exclusions cannot be resolved.
-    bool screenRowVisibleThroughExclusions(const TesseltGridRef& ref) const;
+    bool screenRowVisibleThroughExclusions(const TesseltGridRef& ref);
     // Whether screen rows [first, last] overlap an excluded output (true when unresolvable).
-    bool outputRowsMasked(std::int64_t first, std::int64_t last) const;
+    bool outputRowsMasked(std::int64_t first, std::int64_t last);
     std::vector<std::string> screenshotCommandLines(std::int64_t promptRow, std::uint16_t columns);
+    // The masked columns of a screen row and the text of the logical line it belongs to.
+    struct RowMask {
+        std::vector<bool> columns;
+        std::u16string text;
+    };
+    RowMask screenshotRowMask(std::int64_t row, std::uint16_t columns, const TermPrivacy::Redactor& redactor);
+
+    // Excluded outputs (absent: cannot be resolved; the exclusion queries refuse then).
+    std::optional<TesseltTrackedPin> trackedScreenPin(std::int64_t row) const;
+    std::optional<RowRanges> excludedRanges();
+    std::optional<RowRanges> excludedOutputRanges();
+    bool rowsTouchExcludedOutput(std::int64_t first, std::int64_t last);
+    bool selectionTouchesExcludedOutput(const TesseltSelection& selection, const RowRanges& ranges) const;
+    RowRanges viewportExcludedRanges();
+    std::optional<std::string> selectionText(const TesseltSelection& selection);
     void freeTrackedPins();
 
     mutable TermSync::Locked<> lock_;
@@ -397,7 +459,7 @@ private:
         friend bool operator==(const FoldViewKey&, const FoldViewKey&) = default;
     };
     FoldViewKey lastFoldViewKey_;
-    std::int64_t lastRenderedOutputMaskRevision_ = 0;
+    std::uint64_t lastRenderedOutputMaskRevision_ = 0;
     std::optional<CursorKey> lastCursor_;
     std::optional<std::pair<RGB, RGB>> lastFrameColors_;
     RowCapture capture_;

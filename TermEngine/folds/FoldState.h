@@ -11,24 +11,10 @@
 #include "folds/CommandBlock.h"
 #include "folds/ViewRow.h"
 #include "scanner/ScreenClearScanner.h"
+#include "screenshot/ScreenshotState.h"
 #include "tracking/CommandOutcome.h"
 
 namespace TermEngine {
-
-// The parts of screenshot mode the engine's bookkeeping touches: its activity and the revision
-// counters renderers and captures compare.
-struct ScreenshotState {
-    bool active = false;
-    bool needsReview = false;
-    std::int64_t revision = 0;
-    std::int64_t gridRevision = 0;
-    // Advances whenever the rows masked from captures change.
-    std::int64_t outputMaskRevision = 0;
-    // Blank rows drawn above the view rows.
-    std::int64_t topInsetRows = 0;
-
-    friend bool operator==(const ScreenshotState&, const ScreenshotState&) = default;
-};
 
 // Per-engine state of command blocks, folds, screen clears and command tracking; touched only
 // under the engine lock. Replaced by a fresh one on every resize.

@@ -124,10 +124,28 @@ void TerminalEngine::rescanCommandBlocks() {
     if (!folds_.folded.empty()) {
         std::erase_if(folds_.folded, [&](std::int64_t row) { return !promptRows.contains(row); });
     }
+    if (std::any_of(folds_.screenshot.hidden.begin(), folds_.screenshot.hidden.end(),
+                    [&](const auto& entry) { return !promptRows.contains(entry.first); })) {
+        folds_.screenshot.reviewHiddenParts();
+    }
+    keepKeys(folds_.screenshot.hidden, promptRows);
     keepKeys(folds_.outcomes, promptRows);
 }
 
 void TerminalEngine::shiftStoredRows(std::int64_t by) {
+    // Rows under a hidden part discarded at the top: what screenshot mode hid must be reviewed.
+    for (const auto& [promptRow, part] : folds_.screenshot.hidden) {
+        if (promptRow >= by) break;
+        const CommandBlock* block = blockWithPromptRow(promptRow);
+        const std::int64_t extent = block == nullptr ? by
+                                    : part == ScreenshotHiddenPart::command
+                                        ? block->outputStart - 1
+                                        : std::max(block->outputStart - 1, block->outputEnd);
+        if (block == nullptr || extent >= by) {
+            folds_.screenshot.reviewHiddenParts();
+            break;
+        }
+    }
     std::vector<CommandBlock> blocks;
     for (const CommandBlock& block : folds_.blocks) {
         if (block.promptRow - by < 0) continue;
@@ -149,6 +167,7 @@ void TerminalEngine::shiftStoredRows(std::int64_t by) {
         map = std::move(shifted);
     };
     shiftKeys(folds_.commandText);
+    shiftKeys(folds_.screenshot.hidden);
     shiftKeys(folds_.outcomes);
 
     std::erase_if(folds_.finished, [by](FinishedCommand& entry) {
@@ -174,6 +193,8 @@ void TerminalEngine::shiftStoredRows(std::int64_t by) {
 void TerminalEngine::resetFoldState() {
     folds_.blocks.clear();
     folds_.folded.clear();
+    folds_.screenshot.reviewHiddenParts();
+    folds_.screenshot.hidden.clear();
     folds_.commandText.clear();
     folds_.clearRows.clear();
     folds_.outcomes.clear();

@@ -7,37 +7,64 @@
 namespace TermEngine {
 namespace {
 
+// The keys of a map visited from the largest down, as a walk that only moves down asks for them.
+template <typename Map>
+class DescendingKeys {
+public:
+    explicit DescendingKeys(const Map& map) : map_(map), above_(map.end()) {}
+    // The entry with the largest key at or below n (n never grows between calls), or end().
+    typename Map::const_iterator atOrBelow(std::int64_t n) {
+        while (above_ != map_.begin() && std::prev(above_)->first > n) --above_;
+        return above_ == map_.begin() ? map_.end() : std::prev(above_);
+    }
+
+private:
+    const Map& map_;
+    // The first entry whose key is above the last n asked for.
+    typename Map::const_iterator above_;
+};
+
 // Walks the view rows upwards from the bottom screen row, handing each to `take` (bottom first)
-// until it answers false or the top is reached. Returns whether the top was reached.
+// until it answers false or the top is reached. Returns whether the top was reached. Plain rows
+// between the plan's entries are handed over in runs, so a walk costs little per row.
 template <typename Take>
 bool walkViewRowsUp(const RowPlan& plan, std::int64_t total, Take&& take) {
+    DescendingKeys hidden(plan.hiddenStretches);
+    DescendingKeys folded(plan.foldedSummaries);
+    DescendingKeys replaced(plan.replacedCommands);
     std::int64_t n = total - 1;
     while (n >= 0) {
+        // The nearest row at or below n where the plan says something.
+        std::int64_t special = -1;
+        const auto h = hidden.atOrBelow(n);
+        const auto f = folded.atOrBelow(n);
+        const auto r = replaced.atOrBelow(n);
+        if (h != plan.hiddenStretches.end()) special = std::max(special, h->first);
+        if (f != plan.foldedSummaries.end()) special = std::max(special, f->first);
+        if (r != plan.replacedCommands.end()) special = std::max(special, r->first);
+        for (const auto& [first, end] : plan.excludedRanges) {
+            if (first <= n && end > first) special = std::max(special, std::min(n, end - 1));
+        }
+        for (; n > special; --n) {
+            if (!take(ViewRow::screen(n))) return false;
+        }
+        if (n < 0) break;
         const auto excluded = std::find_if(plan.excludedRanges.begin(), plan.excludedRanges.end(),
                                            [n](const auto& range) { return n >= range.first && n < range.second; });
         if (excluded != plan.excludedRanges.end()) {
             n = excluded->first - 1;
-            continue;
-        }
-        if (const auto hidden = plan.hiddenStretches.find(n); hidden != plan.hiddenStretches.end()) {
-            n = hidden->second - 1;
-            continue;
-        }
-        if (const auto folded = plan.foldedSummaries.find(n); folded != plan.foldedSummaries.end()) {
-            const CommandBlock& block = folded->second;
+        } else if (h != plan.hiddenStretches.end() && h->first == n) {
+            n = h->second - 1;
+        } else if (f != plan.foldedSummaries.end() && f->first == n) {
+            const CommandBlock& block = f->second;
             if (!take(ViewRow::summary(block.promptRow, block.outputEnd - block.outputStart + 1))) return false;
             n = block.outputStart - 1;
-            continue;
-        }
-        if (const auto replaced = plan.replacedCommands.find(n); replaced != plan.replacedCommands.end()) {
-            for (std::int64_t k = replaced->second.lines - 1; k >= 0; --k) {
-                if (!take(ViewRow::command(replaced->second.block.promptRow, k))) return false;
+        } else {
+            for (std::int64_t k = r->second.lines - 1; k >= 0; --k) {
+                if (!take(ViewRow::command(r->second.block.promptRow, k))) return false;
             }
-            n = replaced->second.block.promptRow - 1;
-            continue;
+            n = r->second.block.promptRow - 1;
         }
-        if (!take(ViewRow::screen(n))) return false;
-        --n;
     }
     return true;
 }
@@ -47,19 +74,6 @@ std::vector<ViewRow> blankRows(std::int64_t count) {
 }
 
 }  // namespace
-
-RowPlan TerminalEngine::foldRowPlan() const {
-    RowPlan plan;
-    for (const CommandBlock& block : folds_.blocks) {
-        if (block.foldable() && folds_.folded.contains(block.promptRow)) plan.foldedSummaries.emplace(block.outputEnd, block);
-    }
-    return plan;
-}
-
-std::optional<RowPlan> TerminalEngine::currentRowPlan() {
-    if (folds_.screenshot.active) return screenshotRowPlan();
-    return foldRowPlan();
-}
 
 std::vector<ViewRow> TerminalEngine::viewRows(std::int64_t count) {
     count = std::max<std::int64_t>(0, count);
@@ -97,7 +111,7 @@ std::vector<ViewRow> TerminalEngine::visibleViewRows(std::int64_t count) {
     return rows;
 }
 
-std::optional<std::int64_t> TerminalEngine::screenRowOfViewRow(std::int64_t viewRow) const {
+std::optional<std::int64_t> TerminalEngine::screenRowOfViewRow(std::int64_t viewRow) {
     if (!foldViewActive()) {
         const auto ref = gridRef(0, viewRow);
         if (!ref) return std::nullopt;
@@ -120,7 +134,7 @@ std::optional<std::int64_t> TerminalEngine::summaryPromptRow(std::int64_t viewRo
     return row.first;
 }
 
-std::optional<TesseltGridRef> TerminalEngine::gridRef(std::int64_t column, std::int64_t viewRow) const {
+std::optional<TesseltGridRef> TerminalEngine::gridRef(std::int64_t column, std::int64_t viewRow) {
     if (column < 0 || viewRow < 0) return std::nullopt;
     TesseltPoint point{};
     point.value.coordinate.x = static_cast<std::uint16_t>(std::min<std::int64_t>(column, 65535));
@@ -164,12 +178,17 @@ void TerminalEngine::jumpToPrompt(std::int64_t delta) {
         const std::int64_t topOffset = viewportRows + folds_.scrollFromBottom - 1;
         std::vector<std::int64_t> prompts;  // ascending offsets
         std::int64_t offset = 0;
+        // Screen rows come downwards-descending: the blocks are followed from the last one.
+        auto block = folds_.blocks.rbegin();
         const bool reachedTop = walkViewRowsUp(*plan, totalRows(), [&](const ViewRow& row) {
             if (delta < 0 ? (!prompts.empty() && prompts.back() > topOffset)
                           : (offset >= topOffset && !prompts.empty())) {
                 return false;
             }
-            if (row.kind == ViewRow::Kind::row && blockWithPromptRow(row.first) != nullptr) prompts.push_back(offset);
+            if (row.kind == ViewRow::Kind::row) {
+                while (block != folds_.blocks.rend() && block->promptRow > row.first) ++block;
+                if (block != folds_.blocks.rend() && block->promptRow == row.first) prompts.push_back(offset);
+            }
             ++offset;
             return true;
         });

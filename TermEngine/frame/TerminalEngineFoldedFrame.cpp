@@ -89,10 +89,16 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
             visitor.visitCell(column, descriptor, nullptr, 0, colors.foreground, kMaskBackground, flags);
             continue;
         }
+        // The cell word tells whether there is anything to draw.
+        bool hasText = false;
+        bool styled = false;
+        std::uint32_t content = 0;
+        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_TEXT, &hasText);
+        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_STYLE, &styled);
+        (void)tesselt_cell_get(cell, TESSELT_CELL_CONTENT_TAG, &content);
+        if (!hasText && !styled && content < 2 && !selecting) continue;
         RGB foreground = colors.foreground;
         std::optional<RGB> background;
-        bool styled = false;
-        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_STYLE, &styled);
         std::uint64_t style[2] = {0, 0};
         if (styled && tesselt_grid_ref_style(&ref, style) == 0) {
             foreground = styleColor(static_cast<std::uint32_t>(style[0]), colors.palette, colors.foreground);
@@ -102,8 +108,6 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
             flags.insert(CellFlags::fromStyle(static_cast<std::uint16_t>(style[1] >> 32)).rawValue);
         }
         // Cells erased with a background colour carry it in the cell itself.
-        std::uint32_t content = 0;
-        (void)tesselt_cell_get(cell, TESSELT_CELL_CONTENT_TAG, &content);
         if (content == 2) {
             std::uint8_t index = 0;
             if (tesselt_cell_get(cell, TESSELT_CELL_BG_PALETTE_INDEX, &index) == 0) {
@@ -122,7 +126,7 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
             }
         }
         std::size_t count = 0;
-        if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0) count = 0;
+        if (hasText && tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0) count = 0;
         if (count == 0 && !background && !flags.contains(CellFlags::selected) && !flags.contains(CellFlags::inverse)) {
             continue;
         }
@@ -132,39 +136,67 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
 
 void TerminalEngine::drawCommandRow(FrameVisitor& visitor, const ViewRow& row, std::uint16_t viewRow,
                                     std::uint16_t columns, const FoldedFrameColors& colors, bool stateMatters,
-                                    const std::function<bool()>& stillValid) {
+                                    const std::function<bool()>& stillValid, const TermPrivacy::Redactor* redactor) {
     locked([&] {
         if (stateMatters && !stillValid()) return;
         const std::vector<std::string> lines = screenshotCommandLines(row.first, columns);
         if (row.second < 0 || row.second >= static_cast<std::int64_t>(lines.size())) return;
         const CellFlags bold{CellFlags::bold};
         if (row.second == 0) drawTextRow(visitor, viewRow, columns, 0, U"$ ", kPromptSignColor, bold, nullptr);
+        std::optional<std::vector<bool>> mask;
+        if (redactor != nullptr) {
+            // All lines are matched as one text, each scalar at its cell's position.
+            std::u16string text;
+            std::vector<std::int64_t> positions;
+            for (std::size_t m = 0; m < lines.size(); ++m) {
+                const std::u32string scalars = scalarsOf(lines[m]);
+                for (std::size_t j = 0; j < scalars.size(); ++j) {
+                    const auto scalar = static_cast<std::uint32_t>(scalars[j]);
+                    const std::size_t units = scalar > 0xFFFF ? 2 : 1;
+                    if (units == 2) {
+                        text.push_back(static_cast<char16_t>(0xD800 + ((scalar - 0x10000) >> 10)));
+                        text.push_back(static_cast<char16_t>(0xDC00 + ((scalar - 0x10000) & 0x3FF)));
+                    } else {
+                        text.push_back(static_cast<char16_t>(scalar));
+                    }
+                    positions.insert(positions.end(), units, static_cast<std::int64_t>(m * columns + 2 + j));
+                }
+            }
+            mask.emplace(columns, false);
+            const std::int64_t lineStart = row.second * columns;
+            for (const std::int64_t position : redactor->maskedPositions(text, positions)) {
+                if (position >= lineStart && position < lineStart + columns) {
+                    (*mask)[static_cast<std::size_t>(position - lineStart)] = true;
+                }
+            }
+        }
         drawTextRow(visitor, viewRow, columns, 2, scalarsOf(lines[static_cast<std::size_t>(row.second)]),
-                    colors.foreground, bold, nullptr);
+                    colors.foreground, bold, mask ? &*mask : nullptr);
     });
 }
 
 void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& renderColors,
-                                      FrameVisitor& visitor) {
+                                      std::vector<ViewRow> rows, FrameVisitor& visitor) {
     struct Captured {
         std::vector<ViewRow> rows;
         bool screenshot = false;
         bool stateMatters = false;
-        std::int64_t revision = 0;
-        std::int64_t gridRevision = 0;
-        std::int64_t outputMaskRevision = 0;
+        std::uint64_t revision = 0;
+        std::uint64_t gridRevision = 0;
+        std::uint64_t outputMaskRevision = 0;
         FoldSummary::Templates templates;
+        std::optional<TermPrivacy::Redactor> redactor;
     };
     const Captured captured = locked([&] {
         Captured c;
-        c.rows = visibleViewRows(header.rows);
-        folds_.visible = c.rows;
+        c.rows = std::move(rows);
         c.screenshot = folds_.screenshot.active;
         c.stateMatters = screenshotStateMatters();
         c.revision = folds_.screenshot.revision;
         c.gridRevision = folds_.screenshot.gridRevision;
         c.outputMaskRevision = folds_.screenshot.outputMaskRevision;
         c.templates = foldSummaryTemplates_;
+        if (c.screenshot) c.redactor = folds_.screenshot.redactor;
         return c;
     });
 
@@ -196,6 +228,9 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderSta
                 folds_.screenshot.revision == captured.revision && folds_.screenshot.gridRevision == captured.gridRevision);
     };
     const std::size_t rowCount = std::min(captured.rows.size(), kMaxViewRows);
+    const TermPrivacy::Redactor* redactor = captured.redactor ? &*captured.redactor : nullptr;
+    // Rows of a private-key block are masked whole; the state carries from row to row.
+    bool insideKeyBlock = false;
     for (std::size_t index = 0; index < rowCount; ++index) {
         const ViewRow& row = captured.rows[index];
         const auto i = static_cast<std::uint16_t>(index);
@@ -207,7 +242,17 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderSta
                         if (block != nullptr && block->foldable()) visitor.foldMarker(i, folds_.folded.contains(row.first));
                     }
                     if (!stillValid()) return;
-                    drawScreenRowCells(visitor, row.first, i, header.cols, colors, !captured.screenshot, nullptr);
+                    if (redactor == nullptr) {
+                        drawScreenRowCells(visitor, row.first, i, header.cols, colors, !captured.screenshot, nullptr);
+                        return;
+                    }
+                    RowMask mask = screenshotRowMask(row.first, header.cols, *redactor);
+                    if (redactor->redactsKeyBlocks() &&
+                        (insideKeyBlock || TermPrivacy::Redactor::startsKeyBlock(mask.text))) {
+                        mask.columns.assign(header.cols, true);
+                        insideKeyBlock = !TermPrivacy::Redactor::endsKeyBlock(mask.text);
+                    }
+                    drawScreenRowCells(visitor, row.first, i, header.cols, colors, false, &mask.columns);
                 });
                 break;
             case ViewRow::Kind::summary: {
@@ -239,7 +284,7 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderSta
                 break;
             }
             case ViewRow::Kind::command:
-                drawCommandRow(visitor, row, i, header.cols, colors, captured.stateMatters, stillValid);
+                drawCommandRow(visitor, row, i, header.cols, colors, captured.stateMatters, stillValid, redactor);
                 break;
             case ViewRow::Kind::blank: break;
         }

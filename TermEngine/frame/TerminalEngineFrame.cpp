@@ -12,7 +12,7 @@ struct TerminalEngine::PreparedFrame {
     std::vector<ViewportSpan> spans;
     // Viewport rows excluded from captures, as half-open ranges.
     std::vector<std::pair<int, int>> masked;
-    std::int64_t maskRevision = 0;
+    std::uint64_t maskRevision = 0;
     std::pair<RGB, RGB> colors;
     bool alternateScreen = false;
     // The frame is drawn from the fold view's rows; what it would show.
@@ -72,14 +72,19 @@ std::pair<RGB, RGB> TerminalEngine::effectiveDefaultColors() const {
 TerminalEngine::PreparedFrame TerminalEngine::prepareFrame() {
     return locked([&] {
         PreparedFrame prepared;
-        // No search and no excluded outputs exist yet: no spans and no masked rows.
+        // No search exists yet: no spans.
         (void)tesselt_render_state_update(renderState_, terminal_);
+        for (const auto& [first, end] : viewportExcludedRanges()) {
+            const auto clamp = [](std::int64_t row) { return static_cast<int>(std::clamp<std::int64_t>(row, -1, 65536)); };
+            if (end > 0 && first < 65536) prepared.masked.emplace_back(clamp(first), clamp(end));
+        }
         prepared.maskRevision = folds_.screenshot.outputMaskRevision;
         prepared.colors = effectiveDefaultColors();
         prepared.alternateScreen = alternateScreenActive();
         prepared.foldView = folds_.screenshot.active || foldViewActive();
         if (prepared.foldView) {
             prepared.foldViewKey.rows = visibleViewRows(viewportRowCount());
+            folds_.visible = prepared.foldViewKey.rows;
             prepared.foldViewKey.folded = folds_.folded;
             prepared.foldViewKey.outcomes = folds_.outcomes.size();
             prepared.foldViewKey.screenshot = folds_.screenshot;
@@ -141,7 +146,7 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) {
         lastFoldViewKey_ = prepared.foldViewKey;
         resetBidiRows(rows);
         publishBidiMaps();
-        visitFoldedFrame(header, colors, visitor);
+        visitFoldedFrame(header, colors, prepared.foldViewKey.rows, visitor);
         (void)tesselt_render_state_clear_dirty(renderState_);
         return true;
     }
@@ -237,7 +242,7 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) {
     }
     if (layout) flushGroup();
 
-    const std::int64_t maskRevisionAfter = locked([&] { return folds_.screenshot.outputMaskRevision; });
+    const std::uint64_t maskRevisionAfter = locked([&] { return folds_.screenshot.outputMaskRevision; });
     if (maskRevisionAfter != prepared.maskRevision) {
         resetBidiRows(rows);
         FrameHeader blank = header;

@@ -1,6 +1,5 @@
 // Keys, typed text, pastes and command insertion.
 #include "engine/TerminalEngine.h"
-#include "keyboard/PasteEncoder.h"
 
 namespace TermEngine {
 namespace {
@@ -73,16 +72,25 @@ bool TerminalEngine::send(const KeyInput& key) {
 }
 
 TesseltResult TerminalEngine::pasteThroughCore(std::string_view text, bool allowUnsafe) {
-    // The bytes leave through the same path as the core's own writes (captured or sent).
-    const bool bracketed = modeValue(kBracketedPasteMode).value_or(false);
-    std::string encoded;
-    if (PasteEncoder::encode(text, bracketed, allowUnsafe, encoded) != PasteEncoder::Verdict::encoded) {
-        return TESSELT_PASTE_UNSAFE;
-    }
-    if (!encoded.empty()) {
-        handleCoreWrite(reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size());
-    }
-    return TESSELT_SUCCESS;
+    // The core encodes the text and sends it through its write callback, the same path as its
+    // own writes (captured or sent).
+    static const std::string_view kPlainText = "text/plain";
+    static const TesseltString kTypes[] = {{reinterpret_cast<const std::uint8_t*>(kPlainText.data()), kPlainText.size()}};
+    TesseltPasteProviderFn provide = [](void* userdata, const std::uint8_t*, std::size_t, TesseltPasteAppendFn append,
+                                        void* context) {
+        const auto* pasted = static_cast<const std::string_view*>(userdata);
+        return append(context, reinterpret_cast<const std::uint8_t*>(pasted->data()), pasted->size());
+    };
+    TesseltPasteOptions options{};
+    options.size = sizeof options;
+    options.source = TESSELT_PASTE_CLIPBOARD;
+    options.types = kTypes;
+    options.type_count = 1;
+    options.provider = provide;
+    options.provider_userdata = &text;
+    options.allow_unsafe = allowUnsafe ? 1 : 0;
+    bool pasted = false;
+    return tesselt_terminal_paste(terminal_, &options, &pasted);
 }
 
 bool TerminalEngine::insertText(std::string_view text) {
@@ -110,7 +118,8 @@ bool TerminalEngine::canInsertCommand(std::string_view command) const {
 bool TerminalEngine::canInsertCommandLocked(std::string_view command) const {
     if (command.size() > kCommandInsertionLimit) return false;
     if (hasForbiddenControl(command)) return false;
-    const bool plainLine = PasteEncoder::isSafe(command) && command.find('\t') == std::string_view::npos;
+    const bool plainLine = tesselt_paste_is_safe(reinterpret_cast<const std::uint8_t*>(command.data()), command.size()) == 1 &&
+                           command.find('\t') == std::string_view::npos;
     return plainLine || modeValue(kBracketedPasteMode).value_or(false);
 }
 

@@ -33,10 +33,10 @@ bool TerminalEngine::clearScreen() {
 }
 
 std::string TerminalEngine::rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
-                                    bool trimTrailing) const {
+                                    bool trimTrailing, std::uint32_t firstColumn) const {
     std::string text;
     std::uint32_t codepoints[kCellCodepoints];
-    for (std::uint32_t column = 0; column < columns; ++column) {
+    for (std::uint32_t column = firstColumn; column < columns; ++column) {
         TesseltPoint point{};
         point.tag = space;
         point.value.coordinate.x = static_cast<std::uint16_t>(std::min<std::uint32_t>(column, 65535));

@@ -109,6 +109,7 @@ bool TerminalRenderer::usableContext() {
     QOpenGLContext* current = QOpenGLContext::currentContext();
     if (!current || (glContext_ && current != glContext_)) return false;
     if (!glContext_) {
+        if (current->format().version() < qMakePair(3, 3)) return false;
         QOpenGLExtraFunctions& gl = *current->extraFunctions();
         gl.glGenVertexArrays(1, &vertexArray_);
         if (vertexArray_ == 0) return false;

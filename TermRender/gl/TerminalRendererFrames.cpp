@@ -207,11 +207,17 @@ TerminalRenderer::Screenshot TerminalRenderer::screenshot(const HistoryCapture& 
     const auto limit = static_cast<float>(imageSizeLimit);
     const auto maxRows = static_cast<std::uint32_t>(std::max((limit - 2 * padding_.y) / m.cellHeight, 1.0f));
     FrameBuilder builder;
-    builder.atlas = atlas_.get();
-    builder.padding = padding_;
-    builder.theme = theme_;
     return atlas_->withLock([&]() -> Screenshot {
-        const auto grid = capture(builder, maxRows);
+        std::optional<CapturedGrid> grid;
+        // A capture during which the atlas was reset holds glyphs that are gone: capture again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            builder = FrameBuilder();
+            builder.atlas = atlas_.get();
+            builder.padding = padding_;
+            builder.theme = theme_;
+            grid = capture(builder, maxRows);
+            if (!grid || builder.frameGeneration() == atlas_->generation()) break;
+        }
         if (!grid) return {};
         const auto size = [&](float margin, float cell, std::uint16_t count) {
             return static_cast<int>(std::min(std::floor(2 * margin + cell * static_cast<float>(count)), limit));

@@ -36,6 +36,15 @@ namespace TermRender {
 // every completion is called). A paintGL that Qt starts on its own (exposure, resize) redraws
 // the current frame in full and calls nothing back.
 //
+// In the view's widget:
+//     void initializeGL() override { pane->initializeGL(); }  // may throw PaneRenderer::Failure
+//     void resizeGL(int w, int h) override { pane->resizeGL(w, h); }
+//     void paintGL() override { pane->paintGL(); }
+// and on each tick with output pending and no pass in flight:
+//     pane->render(force, highlights, suggestion, [](const FrameOutcome& outcome) { ... });
+// An outcome of `failed` means nothing reached the screen: ask for another pass (it is drawn in
+// full) rather than waiting for the next output.
+//
 // Invariants: the widget keeps its framebuffer's contents between paints (so a pass that finds
 // nothing changed leaves the last frame on screen); a frame's text reaches onAccessibilityText
 // only when the output-mask revision did not change between the start of its pass and the

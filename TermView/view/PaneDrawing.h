@@ -42,7 +42,10 @@ public:
     // Queues one pass; the completion runs later on the main thread.
     virtual void render(bool force, std::optional<TermRender::ViewportSuggestion> suggestion,
                         Completion completion) = 0;
-    // Called by the view's paint step when the drawing happens on the view's own surface.
+    // The view's OpenGL hooks, for drawings that paint into the view's own framebuffer.
+    // initialize answers false when the surface cannot be drawn on.
+    virtual bool initialize() { return true; }
+    virtual void resize(int width, int height) { (void)width, (void)height; }
     virtual void paint() {}
     // Gives up frame caches and drawing buffers; the next frame rebuilds everything.
     virtual void releaseDrawables() = 0;

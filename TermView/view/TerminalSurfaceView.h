@@ -16,8 +16,10 @@
 #include "session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
 
 #include <QOpenGLWidget>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -144,6 +146,10 @@ public:
     void setFontSize(double pointSize);
     // Visible: shown, in a window that is exposed and not minimised.
     bool isSurfaceVisible() const;
+    // The pixel size the surface is drawn at; 1 by 1 while drawing resources are released.
+    QSize drawableSize() const { return drawableSize_; }
+    // The grid that fits a pixel size: columns 1...1000, rows 1...500.
+    static GridSize gridFor(double widthPx, double heightPx, const PaneGeometry& geometry);
 
     // ---- Input ----
     // False when the user-input gate refuses; otherwise calls onUserInput and answers true.
@@ -201,6 +207,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int width, int height) override;
@@ -213,6 +221,8 @@ private:
 
     void construct();
     void watchWindow();
+    // The session's engine changed (on the main thread, after the render flag was raised).
+    void engineChanged();
     void frameCompleted(const PaneDrawing::FrameResult& result, bool forced,
                         std::optional<std::string> suggestionID);
     void deliverFailures(std::uint8_t failures);
@@ -250,6 +260,8 @@ private:
     bool gpuReleased_ = false;
     std::shared_ptr<SurfaceFailureSignal> failureSignal_;
     QPointer<QWindow> watchedWindow_;
+    QSize drawableSize_;
+    QElapsedTimer sinceFrameRequest_;
 };
 
 }  // namespace TermView

@@ -16,50 +16,86 @@ struct Redactor::Rules {
     struct Rule {
         std::shared_ptr<const icu::RegexPattern> pattern;
         int group = 0;
+        bool caseInsensitive = false;
+        // Literals one of which every match holds (lower case for a case-insensitive rule).
+        std::vector<std::u16string> needles;
     };
+    // One matcher per rule; a set is used by one caller at a time.
+    using Matchers = std::vector<std::unique_ptr<icu::RegexMatcher>>;
+
     std::vector<Rule> list;
+    // Matcher sets handed back after use, so matching does not build matchers every time.
+    // Declared after the rules: the matchers go before the patterns they point to.
+    mutable std::mutex poolLock;
+    mutable std::vector<Matchers> pool;
+
+    Matchers take() const {
+        {
+            std::lock_guard guard(poolLock);
+            if (!pool.empty()) {
+                Matchers matchers = std::move(pool.back());
+                pool.pop_back();
+                return matchers;
+            }
+        }
+        Matchers matchers;
+        for (const Rule& rule : list) {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::RegexMatcher> matcher(rule.pattern->matcher(status));
+            matchers.push_back(U_FAILURE(status) ? nullptr : std::move(matcher));
+        }
+        return matchers;
+    }
+    void giveBack(Matchers matchers) const {
+        std::lock_guard guard(poolLock);
+        if (pool.size() < kPooledMatcherSets) pool.push_back(std::move(matchers));
+    }
+    static constexpr std::size_t kPooledMatcherSets = 8;
 };
 
 namespace {
 
+// A rule's pattern, and literals one of which every match contains ("|"-separated, matched
+// in the rule's letter case; empty: none), so texts without any of them skip the expression.
 struct PatternText {
     const char* pattern;
     bool caseInsensitive;
     int group;
+    const char* needles = "";
 };
 
 // Credentials, in rule order.
 const PatternText kSecretRules[] = {
     {R"(\b[A-Za-z0-9_]*(?:TOKEN|SECRET|PASSWORD|PASSWD|API_?KEY|ACCESS_?KEY|PRIVATE_?KEY|CREDENTIALS?)[A-Za-z0-9_]*["']?\s*[=:]\s*["']?([^\s"',;]+))",
-     true, 1},
-    {R"(--?(?:password|passwd|token|api-key|apikey|secret|auth)(?:=|\s+)["']?([^\s"']+))", true, 1},
-    {R"(\bbearer\s+([A-Za-z0-9._~+/=-]{8,}))", true, 1},
-    {R"(://[^/\s:@]+:([^/\s@]+)@)", false, 1},
+     true, 1, "token|secret|passw|api_key|apikey|access_key|accesskey|private_key|privatekey|credential"},
+    {R"(--?(?:password|passwd|token|api-key|apikey|secret|auth)(?:=|\s+)["']?([^\s"']+))", true, 1, "password|passwd|token|api-key|apikey|secret|auth"},
+    {R"(\bbearer\s+([A-Za-z0-9._~+/=-]{8,}))", true, 1, "bearer"},
+    {R"(://[^/\s:@]+:([^/\s@]+)@)", false, 1, "://"},
     // Proposal tokens of the agent bridge.
-    {R"(ombry-proposal-[0-9a-f]{64})", true, 0},
+    {R"(ombry-proposal-[0-9a-f]{64})", true, 0, "ombry-proposal-"},
     // Secret, publishable and restricted API keys.
-    {R"(\b(?:sk|pk|rk)-[A-Za-z0-9_-]{16,})", false, 0},
-    {R"(\b(?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}))", false, 0},
-    {R"(\b(?:AKIA|ASIA)[0-9A-Z]{16}\b)", false, 0},
-    {R"(\bxox[baprs]-[A-Za-z0-9-]{10,})", false, 0},
-    {R"(\bAIza[0-9A-Za-z_-]{35})", false, 0},
-    {R"(\beyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,})", false, 0},
-    {R"(-----(?:BEGIN|END) [A-Z ]*PRIVATE KEY-----)", false, 0},
+    {R"(\b(?:sk|pk|rk)-[A-Za-z0-9_-]{16,})", false, 0, "sk-|pk-|rk-"},
+    {R"(\b(?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}))", false, 0, "ghp_|gho_|ghu_|ghs_|ghr_|github_pat_"},
+    {R"(\b(?:AKIA|ASIA)[0-9A-Z]{16}\b)", false, 0, "AKIA|ASIA"},
+    {R"(\bxox[baprs]-[A-Za-z0-9-]{10,})", false, 0, "xox"},
+    {R"(\bAIza[0-9A-Za-z_-]{35})", false, 0, "AIza"},
+    {R"(\beyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,})", false, 0, "eyJ"},
+    {R"(-----(?:BEGIN|END) [A-Z ]*PRIVATE KEY-----)", false, 0, "PRIVATE KEY-----"},
     {R"(^\s*(?=[A-Za-z0-9+/]*[A-Z])(?=[A-Za-z0-9+/]*[a-z])(?=[A-Za-z0-9+/]*\d)[A-Za-z0-9+/]{40,}={0,2}\s*$)", false, 0},
 };
 
 #define OMBRY_IPV6_GROUP "[0-9A-Fa-f]{1,4}"
 const PatternText kNetworkRules[] = {
-    {R"(\b(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(?:\.(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}\b)", false, 0},
-    {R"(\b(?:[0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}\b)", false, 0},
+    {R"(\b(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(?:\.(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}\b)", false, 0, "."},
+    {R"(\b(?:[0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}\b)", false, 0, ":|-"},
     {R"((?<![\w:])(?:(?:)" OMBRY_IPV6_GROUP R"(:){7})" OMBRY_IPV6_GROUP R"(|(?:)" OMBRY_IPV6_GROUP
      R"(:){1,6}:(?:)" OMBRY_IPV6_GROUP R"((?::)" OMBRY_IPV6_GROUP R"(){0,5})?|::)" OMBRY_IPV6_GROUP
      R"((?::)" OMBRY_IPV6_GROUP R"(){0,6})(?![\w:]))",
-     false, 0},
+     false, 0, "::|:"},
 };
 #undef OMBRY_IPV6_GROUP
 
-const PatternText kEmailRule{R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})", false, 0};
+const PatternText kEmailRule{R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})", false, 0, "@"};
 
 std::shared_ptr<const icu::RegexPattern> compile(const icu::UnicodeString& pattern, bool caseInsensitive) {
     UErrorCode status = U_ZERO_ERROR;
@@ -136,6 +172,29 @@ std::optional<icu::UnicodeString> wordPattern(const ScreenshotRedaction& options
     return pattern;
 }
 
+std::vector<std::u16string> needlesOf(const PatternText& text) {
+    std::vector<std::u16string> needles;
+    std::string_view all = text.needles;
+    while (!all.empty()) {
+        const std::size_t bar = all.find('|');
+        const std::string_view needle = all.substr(0, bar);
+        needles.emplace_back(needle.begin(), needle.end());
+        all = bar == std::string_view::npos ? std::string_view() : all.substr(bar + 1);
+    }
+    return needles;
+}
+
+// Whether the text can hold a match of the rule: one of its literals occurs (in the rule's
+// letter case). Case-insensitive rules are only filtered over ASCII text, since ICU also folds
+// some non-ASCII letters onto ASCII ones.
+bool mayMatch(const std::vector<std::u16string>& needles, bool caseInsensitive, std::u16string_view text,
+              std::u16string_view lowered, bool ascii) {
+    if (needles.empty() || (caseInsensitive && !ascii)) return true;
+    const std::u16string_view haystack = caseInsensitive ? lowered : text;
+    return std::any_of(needles.begin(), needles.end(),
+                       [&](const std::u16string& needle) { return haystack.find(needle) != std::u16string_view::npos; });
+}
+
 bool containsKeyBoundary(std::u16string_view line, std::u16string_view opening) {
     return line.find(opening) != std::u16string_view::npos && line.find(u"PRIVATE KEY-----") != std::u16string_view::npos;
 }
@@ -146,14 +205,14 @@ std::optional<Redactor> Redactor::make(const ScreenshotRedaction& options) {
     auto rules = std::make_shared<Rules>();
     auto append = [&](const PatternText& text) {
         if (auto pattern = compile(icu::UnicodeString::fromUTF8(text.pattern), text.caseInsensitive)) {
-            rules->list.push_back(Rules::Rule{std::move(pattern), text.group});
+            rules->list.push_back(Rules::Rule{std::move(pattern), text.group, text.caseInsensitive, needlesOf(text)});
         }
     };
     if (options.secrets) std::for_each(std::begin(kSecretRules), std::end(kSecretRules), append);
     if (options.network) std::for_each(std::begin(kNetworkRules), std::end(kNetworkRules), append);
     if (options.emails) append(kEmailRule);
     if (const auto words = wordPattern(options)) {
-        if (auto pattern = compile(*words, true)) rules->list.push_back(Rules::Rule{std::move(pattern), 0});
+        if (auto pattern = compile(*words, true)) rules->list.push_back(Rules::Rule{std::move(pattern), 0, true, {}});
     }
     if (rules->list.empty()) return std::nullopt;
     return Redactor(std::move(rules), options.secrets);
@@ -173,10 +232,18 @@ const Redactor* Redactor::secretsOnly() {
 std::vector<Redactor::Range> Redactor::matchRanges(std::u16string_view text) const {
     std::vector<Range> ranges;
     const icu::UnicodeString subject = unicode(text);
-    for (const Rules::Rule& rule : rules_->list) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+    std::u16string lowered(text);
+    for (char16_t& c : lowered) {
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+    }
+    Rules::Matchers matchers = rules_->take();
+    for (std::size_t i = 0; i < rules_->list.size(); ++i) {
+        const Rules::Rule& rule = rules_->list[i];
+        icu::RegexMatcher* matcher = matchers[i].get();
+        if (matcher == nullptr || !mayMatch(rule.needles, rule.caseInsensitive, text, lowered, ascii)) continue;
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(rule.pattern->matcher(subject, status));
-        if (U_FAILURE(status)) continue;
+        matcher->reset(subject);
         while (matcher->find(status) && U_SUCCESS(status)) {
             const int group = rule.group <= matcher->groupCount() ? rule.group : 0;
             const std::int32_t start = matcher->start(group, status);
@@ -185,7 +252,11 @@ std::vector<Redactor::Range> Redactor::matchRanges(std::u16string_view text) con
             const Range range{start, end - start};
             if (std::find(ranges.begin(), ranges.end(), range) == ranges.end()) ranges.push_back(range);
         }
+        // The matcher must not keep pointing at this call's text.
+        static const icu::UnicodeString kNothing;
+        matcher->reset(kNothing);
     }
+    rules_->giveBack(std::move(matchers));
     return ranges;
 }
 

@@ -82,12 +82,64 @@ namespace zaririrovi {
     X(invalidExplicitId, 114)                                                                    \
     X(stringTooLong, 115)                                                                        \
     X(invalidPalette, 116)                                                                       \
+    /* snapshot records: writer validation and reader structure */                            \
+    X(invalidScrollingRegion, 117)                                                               \
+    X(invalidActiveScreenKey, 118)                                                               \
+    X(invalidPreviousCodepoint, 119)                                                             \
+    X(invalidTabStops, 120)                                                                      \
+    X(invalidCharsetState, 121)                                                                  \
+    X(pageCountOverflow, 122)                                                                    \
+    X(overflow, 123)                                                                             \
+    X(invalidScreenCount, 124)                                                                   \
+    X(invalidKey, 125)                                                                           \
+    X(invalidPageCount, 126)                                                                     \
+    X(noPages, 127)                                                                              \
+    X(invalidPageDimensions, 128)                                                                \
+    X(insufficientRows, 129)                                                                     \
+    X(unexpectedScreenKey, 130)                                                                  \
+    X(duplicateScreen, 131)                                                                      \
+    X(unexpectedHistoryKey, 132)                                                                 \
+    X(duplicateHistory, 133)                                                                     \
+    X(unexpectedKittyKey, 134)                                                                   \
+    X(rowCountOverflow, 135)                                                                     \
+    X(pageSizeOverflow, 136)                                                                     \
+    X(decoderNotReady, 137)                                                                      \
+    X(decoderFailed, 138)                                                                        \
+    X(continuationLimitExceeded, 139)                                                            \
     /* pending-sequence replay */                                                                \
     X(invalidContinuation, 160)                                                                  \
     X(continuationDisabled, 161)                                                                 \
     X(continuationUnavailable, 162)                                                              \
+    X(noPendingState, 163)                                                                       \
+    X(nonCanonicalContinuation, 164)                                                             \
+    X(replayWouldCommit, 165)                                                                    \
     X(outOfSpace, 168)                                                                           \
-    X(invalidValue, 185)
+    X(invalidValue, 185)                                                                         \
+    /* APC strings: kitty graphics and glyph registration */                                    \
+    X(invalidCharacter, 200)                                                                     \
+    X(overflow, 201)                                                                             \
+    X(invalidFormat, 202)                                                                        \
+    X(invalidData, 203)                                                                          \
+    X(base64Invalid, 204)                                                                        \
+    X(malformedPayload, 205)                                                                     \
+    X(compositeUnsupported, 206)                                                                 \
+    X(hintingUnsupported, 207)                                                                   \
+    X(outOfNamespace, 208)                                                                       \
+    X(invalidOptions, 209)                                                                       \
+    X(unsupportedFormat, 210)                                                                    \
+    X(unsupportedMedium, 211)                                                                    \
+    X(temporaryFileNotInTempDir, 212)                                                            \
+    X(temporaryFileNotNamedCorrectly, 213)                                                       \
+    X(dimensionsTooLarge, 214)                                                                   \
+    X(dimensionsRequired, 215)                                                                   \
+    X(decompressionFailed, 216)                                                                  \
+    X(insufficientData, 217)                                                                     \
+    X(filePathTooLong, 218)                                                                      \
+    X(unsupportedDepth, 219)                                                                     \
+    X(badPathName, 220)                                                                          \
+    X(fileNotFound, 221)                                                                         \
+    X(nameTooLong, 222)                                                                          \
+    X(notRegularFile, 223)
 
 enum class CoreError : uint16_t {
 #define ZARIRIROVI_ENUM_CASE(name, code) name = code,

@@ -11,7 +11,7 @@ namespace zaririrovi {
 // error -2. What each entry can meet: terminal creation OutOfMemory (its zero sizes are refused
 // before the core sees them); resize OutOfMemory or InvalidValue; the render-state update
 // OutOfMemory; its text reads OutOfSpace or InvalidValue; title, working directory and tracked
-// pins OutOfMemory.
+// pins OutOfMemory; snapshots a size that does not fit its field or limit -6.
 inline TesseltResult resultOf(Status status) noexcept {
     if (status.ok()) return TESSELT_SUCCESS;
     switch (status.error()) {
@@ -19,6 +19,13 @@ inline TesseltResult resultOf(Status status) noexcept {
             return TESSELT_OUT_OF_MEMORY;
         case CoreError::outOfSpace:
             return TESSELT_OUT_OF_SPACE;
+        // A snapshot value too large for its field or limit.
+        case CoreError::payloadTooLarge:
+        case CoreError::stringTooLong:
+        case CoreError::pageCountOverflow:
+        case CoreError::overflow:
+        case CoreError::continuationLimitExceeded:
+            return TESSELT_COUNT_OVERFLOW;
         default:
             return TESSELT_INVALID_VALUE;
     }

@@ -3,7 +3,8 @@
 // what the host answers back.
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <type_traits>
 
 #include "base/CoreLog.h"
 #include "c-api/TerminalHandle.h"
@@ -48,26 +49,35 @@ bool replyAcceptable(const void* reply, uint64_t minimum, uint64_t zeroFrom) {
     return true;
 }
 
-// Host arrays converted from core arrays: a few on the stack, more from the heap.
+// Host arrays converted from core arrays: a few on the stack, more from the terminal's
+// allocator.
 template <typename T, size_t Inline>
 class ConvertedArray {
   public:
+    explicit ConvertedArray(Allocator& allocator) noexcept : allocator_(allocator) {}
+    ~ConvertedArray() { allocator_.deallocateArray(heap_, heapCount_); }
+    ConvertedArray(const ConvertedArray&) = delete;
+    ConvertedArray& operator=(const ConvertedArray&) = delete;
+
+    // Room for count values (called once); false when the allocator has none.
     bool resize(size_t count) noexcept {
         count_ = count;
         if (count <= Inline) return true;
-        try {
-            heap_.resize(count);
-        } catch (...) {
-            return false;
-        }
+        heap_ = allocator_.allocateArray<T>(count);
+        if (heap_ == nullptr) return false;
+        heapCount_ = count;
+        std::uninitialized_value_construct_n(heap_, count);
         return true;
     }
-    T* data() noexcept { return count_ <= Inline ? stack_ : heap_.data(); }
+    T* data() noexcept { return count_ <= Inline ? stack_ : heap_; }
     size_t size() const noexcept { return count_; }
 
   private:
+    static_assert(std::is_trivially_destructible_v<T>);
+    Allocator& allocator_;
     T stack_[Inline] = {};
-    std::vector<T> heap_;
+    T* heap_ = nullptr;
+    size_t heapCount_ = 0;
     size_t count_ = 0;
 };
 
@@ -89,6 +99,7 @@ void completeWrite(const TesseltClipboardWriteRequest* request,
 
 struct ReadRequestToken {
     const ClipboardReadCompletion* completion;
+    Allocator* allocator;  // the terminal's, for the converted reply
 };
 
 void completeRead(const TesseltClipboardReadRequest* request,
@@ -105,8 +116,8 @@ void completeRead(const TesseltClipboardReadRequest* request,
         (*token->completion)(answer);
         return;
     }
-    ConvertedArray<ClipboardItem, 8> items;
-    ConvertedArray<std::string_view, 8> offered;
+    ConvertedArray<ClipboardItem, 8> items(*token->allocator);
+    ConvertedArray<std::string_view, 8> offered(*token->allocator);
     const size_t itemCount = reply->items == nullptr ? 0 : reply->item_count;
     const size_t offeredCount = reply->offered_mime_types == nullptr ? 0 : reply->offered_count;
     if (!items.resize(itemCount) || !offered.resize(offeredCount)) {
@@ -254,7 +265,7 @@ void TesseltTerminalObject::installHostSlots() noexcept {
     if (callbacks.clipboardWrite != nullptr) {
         host.clipboardWrite = [self](const ClipboardWriteRequest& request,
                                      const ClipboardWriteCompletion& completion) {
-            ConvertedArray<TesseltClipboardItem, 4> items;
+            ConvertedArray<TesseltClipboardItem, 4> items(self->allocator);
             if (!items.resize(request.items.size())) {
                 completion(ClipboardWriteReply{ClipboardWriteStatus::failed, false});
                 return;
@@ -282,7 +293,7 @@ void TesseltTerminalObject::installHostSlots() noexcept {
     if (callbacks.clipboardRead != nullptr) {
         host.clipboardRead = [self](const ClipboardReadRequest& request,
                                     const ClipboardReadCompletion& completion) {
-            ConvertedArray<TesseltString, 8> types;
+            ConvertedArray<TesseltString, 8> types(self->allocator);
             if (!types.resize(request.mimeTypes.size())) {
                 logMessage(LogLevel::warning, "terminal_c",
                            "out of memory converting clipboard read request");
@@ -291,7 +302,7 @@ void TesseltTerminalObject::installHostSlots() noexcept {
             for (size_t i = 0; i < request.mimeTypes.size(); ++i) {
                 types.data()[i] = cString(request.mimeTypes[i]);
             }
-            ReadRequestToken token{&completion};
+            ReadRequestToken token{&completion, &self->allocator};
             TesseltClipboardReadRequest record{};
             record.clipboard = static_cast<uint32_t>(request.clipboard);
             record.mime_types = types.data();

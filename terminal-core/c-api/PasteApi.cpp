@@ -1,10 +1,15 @@
 // The C entries of paste: asking the host's provider for text, the safety test and the encoded
 // bytes written through the host's write callback.
+#include <array>
 #include <cstring>
+#include <span>
 #include <string_view>
 
+#include "base/ReplyBuffer.h"
 #include "c-api/TerminalHandle.h"
 #include "input/PasteEncoder.h"
+#include "input/PastePassword.h"
+#include "stream/KittyClipboardReply.h"
 #include "zaririrovi.h"
 
 namespace {
@@ -14,6 +19,7 @@ using zaririrovi::Allocator;
 constexpr uint64_t pasteOptionsKnownBytes = 56;
 constexpr uint64_t pasteOptionsMinimumBytes = 49;
 constexpr uint64_t maxPasteTypeCount = (uint64_t{1} << 60) - 1;
+constexpr size_t maxPasteEventTypes = 16;
 constexpr std::string_view pasteTextTypes[] = {"text/plain", "text/plain;charset=utf-8",
                                                "UTF8_STRING", "TEXT", "STRING"};
 
@@ -71,6 +77,37 @@ bool optionsWellFormed(const TesseltPasteOptions* options) noexcept {
     return true;
 }
 
+// A paste event of the kitty clipboard protocol: the program is told that a paste of these
+// types is ready and reads it later with a one-shot password.
+TesseltResult announcePasteEvent(TesseltTerminalObject& terminal, const TesseltPasteOptions& o,
+                                 uint64_t typeCount) noexcept {
+    zaririrovi::PastePassword password;
+    if (!zaririrovi::drawPastePassword(zaririrovi::systemRandomBytes, nullptr, password)) {
+        return TESSELT_HOST_FAILED;
+    }
+    const std::string_view passwordText(password.data(), password.size());
+    zaririrovi::ClipboardGrants& grants = terminal.handler().clipboardGrants;
+    if (!grants.record(passwordText, zaririrovi::ClipboardRight::read, true).ok()) {
+        return TESSELT_OUT_OF_MEMORY;
+    }
+    std::array<std::string_view, maxPasteEventTypes> types;
+    const size_t offered = typeCount < types.size() ? static_cast<size_t>(typeCount) : types.size();
+    for (size_t i = 0; i < offered; ++i) types[i] = view(o.types[i]);
+    zaririrovi::KittyClipboardReadData data;
+    data.password = passwordText;
+    data.locPrimary = o.clipboard != 0;
+    data.listRequested = true;
+    data.offeredTypes = std::span<const std::string_view>(types.data(), offered);
+    zaririrovi::ReplyBuffer<1024> out(&terminal.terminal.allocator());
+    zaririrovi::writeKittyClipboardReadData(data, out);
+    if (!out.status().ok()) {
+        grants.dropOneShot(passwordText);
+        return TESSELT_OUT_OF_MEMORY;
+    }
+    terminal.writeToProgram(reinterpret_cast<const uint8_t*>(out.view().data()), out.size());
+    return TESSELT_SUCCESS;
+}
+
 }  // namespace
 
 extern "C" TesseltResult tesselt_terminal_paste(TesseltTerminal terminal,
@@ -90,7 +127,15 @@ extern "C" TesseltResult tesselt_terminal_paste(TesseltTerminal terminal,
     if (typeCount > maxPasteTypeCount) return TESSELT_OUT_OF_MEMORY;
     if (typeCount != 0 && o.provider == nullptr) return TESSELT_INVALID_VALUE;
 
-    // Paste events of the clipboard protocol are not offered: the paste is always sent here.
+    // With paste events on (mode 5522) the program fetches a clipboard paste itself, which only
+    // works through the host's clipboard-read callback: without one the paste is sent here.
+    if (o.source == TESSELT_PASTE_CLIPBOARD &&
+        terminal->terminal.modes.get(zaririrovi::Mode::kittyClipboardEvents) &&
+        terminal->handler().host.clipboardRead) {
+        const TesseltResult announced = announcePasteEvent(*terminal, o, typeCount);
+        if (announced == TESSELT_SUCCESS && out_pasted != nullptr) *out_pasted = true;
+        return announced;
+    }
     std::string_view chosen;
     bool found = false;
     for (uint64_t i = 0; i < typeCount && !found; ++i) {

@@ -6,10 +6,12 @@
 
 #include "c-api/CPoint.h"
 #include "c-api/CoreResult.h"
+#include "c-api/SelectionRefs.h"
 #include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
 using zaririrovi::ColorRgb;
+using zaririrovi::ImageStorage;
 using zaririrovi::PageList;
 using zaririrovi::Screen;
 using zaririrovi::TerminalFlags;
@@ -121,13 +123,14 @@ TesseltResult setSelection(TesseltTerminalObject& t, const void* value) {
         return TESSELT_SUCCESS;
     }
     const auto selection = read<TesseltSelection>(value);
-    if (selection.start.node == nullptr || selection.end.node == nullptr) {
-        return TESSELT_INVALID_VALUE;
-    }
     PageList& pages = screen.pages();
-    zaririrovi::Result<zaririrovi::Pin*> start = pages.trackPin(zaririrovi::corePin(selection.start));
+    // Both ends must name a cell of a node of this screen's page list.
+    const std::optional<zaririrovi::Pin> startPin = zaririrovi::checkedPin(pages, selection.start);
+    const std::optional<zaririrovi::Pin> endPin = zaririrovi::checkedPin(pages, selection.end);
+    if (!startPin || !endPin) return TESSELT_INVALID_VALUE;
+    zaririrovi::Result<zaririrovi::Pin*> start = pages.trackPin(*startPin);
     if (!start) return zaririrovi::resultOf(start.error());
-    zaririrovi::Result<zaririrovi::Pin*> end = pages.trackPin(zaririrovi::corePin(selection.end));
+    zaririrovi::Result<zaririrovi::Pin*> end = pages.trackPin(*endPin);
     if (!end) {
         pages.untrackPin(*start);
         return zaririrovi::resultOf(end.error());
@@ -245,6 +248,19 @@ TesseltResult setImageLimit(TesseltTerminalObject& t, const void* value) {
     return TESSELT_SUCCESS;
 }
 
+// Options 17, 18 and 19 reach the image storage of every screen (and, through the primary's,
+// an alternate screen made later).
+TesseltResult applyImageMedia(TesseltTerminalObject& t) {
+    ImageStorage::MediumSettings media;
+    media.temporaryDirectory = std::string_view(reinterpret_cast<const char*>(t.temporaryFileText),
+                                                t.temporaryFileTextLength);
+    media.filesAllowed = t.imageFilesAllowed;
+    media.sharedMemoryAllowed = t.sharedMemoryAllowed;
+    t.terminal.primary().images().setMediumSettings(media);
+    if (Screen* alternate = t.terminal.alternate()) alternate->images().setMediumSettings(media);
+    return TESSELT_SUCCESS;
+}
+
 TesseltResult setApcLimit(std::optional<uint64_t> limit, uint64_t& value, bool& set) {
     set = limit.has_value();
     value = limit.value_or(0);
@@ -294,17 +310,21 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
             return setImageLimit(t, value);
         case TESSELT_OPT_IMAGE_FILES_ALLOWED:
             t.imageFilesAllowed = readBool(value);
-            return TESSELT_SUCCESS;
+            return applyImageMedia(t);
         case TESSELT_OPT_TEMPORARY_FILE_TEXT:
-            return setTemporaryFileText(t, value);
+            if (TesseltResult r = setTemporaryFileText(t, value); r != TESSELT_SUCCESS) return r;
+            return applyImageMedia(t);
         case TESSELT_OPT_SHARED_MEMORY_ALLOWED:
             t.sharedMemoryAllowed = readBool(value);
-            return TESSELT_SUCCESS;
+            return applyImageMedia(t);
         case TESSELT_OPT_APC_PAYLOAD_LIMITS:
             setApcLimit(readOptionalU64(value), t.glyphPayloadLimit, t.glyphPayloadLimitSet);
+            t.handler().apc.setGlyphPayloadLimit(static_cast<const uint64_t*>(value));
+            t.handler().apc.setKittyPayloadLimit(static_cast<const uint64_t*>(value));
             return setApcLimit(readOptionalU64(value), t.kittyPayloadLimit,
                                t.kittyPayloadLimitSet);
         case TESSELT_OPT_KITTY_PAYLOAD_LIMIT:
+            t.handler().apc.setKittyPayloadLimit(static_cast<const uint64_t*>(value));
             return setApcLimit(readOptionalU64(value), t.kittyPayloadLimit,
                                t.kittyPayloadLimitSet);
         case TESSELT_OPT_SELECTION:
@@ -315,6 +335,8 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
             return setCursorBlink(t, value);
         case TESSELT_OPT_GLYPH_REGISTRATION:
             t.glyphRegistrationAllowed = readBool(value);
+            t.handler().apc.setGlyphEnabled(t.glyphRegistrationAllowed);
+            if (!t.glyphRegistrationAllowed) t.terminal.glyphs.clear(t.terminal.allocator());
             return TESSELT_SUCCESS;
         case TESSELT_OPT_PWD_CHANGED:
             return setCallback(t, c.pwdChanged, value);
@@ -342,6 +364,7 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
         case TESSELT_OPT_CAPTURE_LIMIT:
             t.captureLimit = value == nullptr ? 0 : read<uint64_t>(value);
             t.vt.parser().osc.setUnknownPayloadLimit(t.captureLimit);
+            t.handler().apc.setCaptureLimit(t.captureLimit);
             return TESSELT_SUCCESS;
         case TESSELT_OPT_TERMINAL_NAME:
             return setTerminalName(t, value);

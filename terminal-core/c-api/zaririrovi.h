@@ -304,7 +304,7 @@ TesseltResult tesselt_mouse_event_set_position(TesseltMouseEvent event,
 
 /* ---- Mouse encoder ---- */
 
-typedef int32_t TesseltMouseTrackingMode;
+typedef uint32_t TesseltMouseTrackingMode;
 enum {
     TESSELT_MOUSE_TRACKING_NONE = 0,
     TESSELT_MOUSE_TRACKING_X10 = 1,
@@ -313,7 +313,7 @@ enum {
     TESSELT_MOUSE_TRACKING_ANY = 4,
 };
 
-typedef int32_t TesseltMouseFormat;
+typedef uint32_t TesseltMouseFormat;
 enum {
     TESSELT_MOUSE_FORMAT_X10 = 0,
     TESSELT_MOUSE_FORMAT_UTF8 = 1,
@@ -492,7 +492,17 @@ TesseltResult tesselt_terminal_grid_ref_point(TesseltTerminal terminal, const Te
                                               TesseltPointCoordinate* out) TESSELT_NOEXCEPT;
 TesseltResult tesselt_grid_ref_cell(const TesseltGridRef* ref, uint64_t* out) TESSELT_NOEXCEPT;
 TesseltResult tesselt_grid_ref_row(const TesseltGridRef* ref, uint64_t* out) TESSELT_NOEXCEPT;
-/* Two words; both zero for the default style. */
+/* ---- Style words ----
+ * A cell's style is two 64-bit words (grid refs, the render state's cells, the cursor style);
+ * both zero for the default style.
+ *   word 0: bits 0-31 the foreground colour, bits 32-63 the background colour;
+ *   word 1: bits 0-31 the underline colour, bits 32-39 the flags, bits 40-42 the underline
+ *           kind, bits 43-63 zero.
+ * Flags (bit 32 upwards): 0x01 bold, 0x02 italic, 0x04 faint, 0x08 blink, 0x10 inverse,
+ * 0x20 invisible, 0x40 strikethrough, 0x80 overline. Underline kinds: 0 none, 1 single,
+ * 2 double, 3 curly, 4 dotted, 5 dashed.
+ * A colour is 32 bits: byte 0 its kind, 0 none (the default colour), 1 palette (byte 1 the
+ * palette index), 2 RGB (bytes 1, 2, 3 red, green, blue); unused bytes are zero. */
 TesseltResult tesselt_grid_ref_style(const TesseltGridRef* ref, uint64_t* out) TESSELT_NOEXCEPT;
 TesseltResult tesselt_grid_ref_graphemes(const TesseltGridRef* ref, uint32_t* out,
                                          size_t capacity, size_t* out_count) TESSELT_NOEXCEPT;
@@ -546,7 +556,8 @@ size_t tesselt_codepoints_width(const uint32_t* codepoints, size_t count,
 
 /* ---- Host callbacks ---- */
 
-/* Size record of the size callback and of size reports. */
+/* Size record of the size callback and of size reports: the grid in cells and one cell in
+ * pixels. */
 typedef struct TesseltSizeReportSize {
     uint16_t rows;
     uint16_t cols;
@@ -554,6 +565,9 @@ typedef struct TesseltSizeReportSize {
     uint32_t cell_height;
 } TesseltSizeReportSize;
 
+/* The device-attributes callback's answer: DA1 reports the conformance level and the first
+ * feature_count features (at most 64), DA2 the device type, firmware version and ROM cartridge
+ * number, DA3 the unit id. */
 typedef struct TesseltDeviceAttributes {
     uint16_t conformance_level;
     uint16_t features[64];
@@ -594,6 +608,8 @@ enum {
 
 typedef struct TesseltSemanticPrompt {
     TesseltSemanticPromptKind kind;
+    /* For TESSELT_SEMANTIC_PROMPT_STARTED, the mark's "k" option: 0 initial (also when the mark
+     * has none), 1 right, 2 continuation, 3 secondary. 0 for the other kinds. */
     uint32_t prompt_kind;
     uint8_t exit_status_present;
     int32_t exit_status;
@@ -680,6 +696,11 @@ typedef struct TesseltClipboardWriteReply {
     uint8_t remember;
 } TesseltClipboardWriteReply;
 
+/* Clipboard requests (OSC 52 and the kitty clipboard): the callback answers by calling
+ * request->complete(request, &reply) BEFORE it returns. The request, its token and its arrays
+ * live only for the call: a request kept for later and completed afterwards reaches freed
+ * memory. A request the callback leaves unanswered counts as not done; an unanswered read is
+ * answered to the program with an empty clipboard. */
 typedef struct TesseltClipboardWriteRequest TesseltClipboardWriteRequest;
 struct TesseltClipboardWriteRequest {
     TesseltClipboardKind clipboard;
@@ -728,7 +749,13 @@ struct TesseltClipboardReadRequest {
 };
 
 /* Every callback gets the terminal and the user data of TESSELT_OPT_USERDATA first. Records
- * passed by pointer are lent for the call only. */
+ * passed by pointer are lent for the call only.
+ * The three query callbacks answer with their return value:
+ *   size: true with *out filled, and the size report is written; false: no report.
+ *   colour scheme: true with *out_dark 1 (dark) or 0 (light), and the report is written;
+ *     false, or another value: no report.
+ *   device attributes: true with *out filled (it starts zeroed), and the reply uses it; false:
+ *     the built-in attributes (level 62, feature 22, device type 1) are reported. */
 typedef void (*TesseltWriteFn)(TesseltTerminal, void*, const uint8_t* bytes, size_t length);
 typedef void (*TesseltNotifyFn)(TesseltTerminal, void*);
 typedef TesseltString (*TesseltStringFn)(TesseltTerminal, void*);
@@ -952,6 +979,8 @@ enum {
     TESSELT_OPT_MAX_SCROLLBACK_ROWS = 29,   /* uint64_t */
     TESSELT_OPT_DESKTOP_NOTIFICATION = 30,  /* TesseltDesktopNotificationFn */
     TESSELT_OPT_PROGRESS = 31,              /* TesseltProgressFn */
+    /* Records the raw bytes of an unfinished sequence after each write (at most this many; 0
+     * frees the record), so that a snapshot can carry them and a restore replay them. */
     TESSELT_OPT_PENDING_TAIL = 32,          /* uint64_t maximum length */
     TESSELT_OPT_TITLE_REPORT = 33,          /* bool */
     TESSELT_OPT_MODE_DEFAULT = 34,          /* TesseltModeValue */
@@ -961,11 +990,16 @@ enum {
     TESSELT_OPT_TERMINAL_NAME = 38,         /* TesseltString, at most 128 bytes */
     TESSELT_OPT_CLIPBOARD_READ = 39,        /* TesseltClipboardReadFn */
     TESSELT_OPT_CLIPBOARD_LIMIT = 40,       /* uint64_t bytes */
+    /* Which row a resize keeps in place: true (the default) the cursor's distance from the
+     * bottom of the screen, false the top row of the screen. */
     TESSELT_OPT_CURSOR_ANCHORED_RESIZE = 41, /* bool */
     TESSELT_OPT_SYNCHRONIZED_OUTPUT = 42,   /* TesseltSynchronizedOutputFn */
     TESSELT_OPT_SEMANTIC_PROMPT = 43,       /* TesseltSemanticPromptFn */
     TESSELT_OPT_FULL_RESET = 44,            /* TesseltNotifyFn */
     TESSELT_OPT_CHECKSUM_REPORT = 45,       /* bool */
+    /* How the rectangle checksum (DECRQCRA) counts, restored by soft and full reset: bit 0 no
+     * negation, bit 1 attributes left out, bit 2 blanks always count, bit 3 blanks count as
+     * spaces, bit 4 whole code points of wide characters. 32 or more: -2. */
     TESSELT_OPT_CHECKSUM_SETTING = 46,      /* uint8_t below 32 */
     TESSELT_OPT_AGENT_STATUS = 47,          /* TesseltAgentStatusFn */
     TESSELT_OPT_RESIZE_REQUEST = 48,        /* TesseltResizeRequestFn */
@@ -1060,7 +1094,8 @@ TesseltResult tesselt_terminal_get(TesseltTerminal terminal, TesseltTerminalData
  * flags; sets the option-as-alt choice to never. */
 TesseltResult tesselt_key_encoder_set_from_terminal(TesseltKeyEncoder encoder,
                                                     TesseltTerminal terminal) TESSELT_NOEXCEPT;
-/* Copies the mouse tracking mode and format, and forgets the last reported cell. */
+/* Copies the mouse tracking mode and format; a change of either forgets the last reported
+ * cell, so loading them before every event keeps motion de-duplication working. */
 TesseltResult tesselt_mouse_encoder_set_from_terminal(TesseltMouseEncoder encoder,
                                                       TesseltTerminal terminal) TESSELT_NOEXCEPT;
 
@@ -1226,7 +1261,11 @@ TesseltResult tesselt_render_state_row_cells_get(TesseltRenderStateRowCells cell
  * the first type of "text/plain", "text/plain;charset=utf-8", "UTF8_STRING", "TEXT", "STRING" it
  * offers; control bytes become spaces; bracketed paste (mode 2004) adds its markers, otherwise
  * line feeds become carriage returns. Result -5: the provider returned false; -7: the text is
- * unsafe (see tesselt_paste_is_safe) and allow_unsafe is clear. Nothing is sent on failure. */
+ * unsafe (see tesselt_paste_is_safe) and allow_unsafe is clear. Nothing is sent on failure.
+ * Paste events: when the program turned on mode 5522 and a clipboard-read callback is installed,
+ * a clipboard paste (source 0) is instead announced to the program (OSC 5522 with the offered
+ * types and a one-shot password; the provider is not called) and the program reads it through
+ * that callback; -5 when no random bytes were available. */
 
 typedef uint32_t TesseltPasteSource;
 enum {
@@ -1259,6 +1298,70 @@ TesseltResult tesselt_terminal_paste(TesseltTerminal terminal, const TesseltPast
 int tesselt_paste_is_safe(const uint8_t* bytes, size_t length) TESSELT_NOEXCEPT;
 
 /* ==== End of paste ============================================================================ */
+
+/* ==== Snapshots ===============================================================================
+ * A whole terminal as TESSLSNP bytes, and a new terminal restored from them. Results -5 (the
+ * write callback returned false) and -6 (a size does not fit its field or limit) come from
+ * here. */
+
+/* Takes the next chunk of the snapshot; false stops the write (-5). */
+typedef bool (*TesseltSnapshotWriteFn)(void* userdata, const uint8_t* bytes, size_t length);
+
+/* Writes the terminal's snapshot through write in chunks of at most 4096 bytes (a larger single
+ * piece arrives whole). The terminal is not changed. -2 for a null terminal or callback, for
+ * unfinished input that cannot be captured (TESSELT_OPT_PENDING_TAIL off or overflowed) and for
+ * state a reader could not accept; -1 out of memory; -5; -6. After a failure, discard the
+ * bytes already delivered. */
+TesseltResult tesselt_terminal_write_snapshot(TesseltTerminal terminal,
+                                              TesseltSnapshotWriteFn write,
+                                              void* userdata) TESSELT_NOEXCEPT;
+
+typedef struct TesseltSnapshotReaderObject* TesseltSnapshotReader;
+
+typedef uint32_t TesseltSnapshotReaderOption;
+enum {
+    TESSELT_SNAPSHOT_OPT_MAX_CONTINUATION = 1, /* uint64_t bytes, default 68157440 */
+    TESSELT_SNAPSHOT_OPT_KEEP_RECORDING = 2,   /* bool: the restored terminal keeps capturing */
+    TESSELT_SNAPSHOT_OPT_COMPRESS_HISTORY = 3, /* bool: restored scrollback is compressed */
+    TESSELT_SNAPSHOT_OPT_IMAGE_LIMIT = 4,      /* uint64_t bytes; null: 10000000 */
+};
+
+typedef uint32_t TesseltSnapshotReaderData;
+enum {
+    TESSELT_SNAPSHOT_DATA_MAX_CONTINUATION = 1,      /* uint64_t */
+    TESSELT_SNAPSHOT_DATA_BYTES_READ = 2,            /* uint64_t */
+    TESSELT_SNAPSHOT_DATA_PRIMARY_HISTORY = 3,       /* uint64_t rows */
+    TESSELT_SNAPSHOT_DATA_ALTERNATE_HISTORY = 4,     /* uint64_t rows */
+    TESSELT_SNAPSHOT_DATA_KEEP_RECORDING = 8,        /* uint8_t */
+    TESSELT_SNAPSHOT_DATA_COMPRESS_HISTORY = 9,      /* uint8_t */
+    TESSELT_SNAPSHOT_DATA_IMAGE_LIMIT = 10,          /* uint64_t */
+    TESSELT_SNAPSHOT_DATA_PRIMARY_IMAGES = 15,       /* uint32_t */
+    TESSELT_SNAPSHOT_DATA_ALTERNATE_IMAGES = 16,     /* uint32_t */
+    TESSELT_SNAPSHOT_DATA_PRIMARY_IMAGE_BYTES = 17,  /* uint64_t pending image data */
+    TESSELT_SNAPSHOT_DATA_ALTERNATE_IMAGE_BYTES = 18 /* uint64_t pending image data */
+};
+
+/* A reader over bytes the caller keeps valid until the reader is freed (null only with length
+ * 0). -2 for a null out pointer or bytes, -1 out of memory. */
+TesseltResult tesselt_snapshot_reader_new(const TesseltAllocator* allocator,
+                                          TesseltSnapshotReader* out, const uint8_t* bytes,
+                                          size_t length) TESSELT_NOEXCEPT;
+/* Does not free a terminal the reader restored. */
+void tesselt_snapshot_reader_free(TesseltSnapshotReader reader) TESSELT_NOEXCEPT;
+/* Before the restore only (-2 after); value null resets the option; -8 for an unknown id. */
+TesseltResult tesselt_snapshot_reader_set(TesseltSnapshotReader reader,
+                                          TesseltSnapshotReaderOption option,
+                                          const void* value) TESSELT_NOEXCEPT;
+/* Restores once: 0 and a new terminal (the caller frees it); -2 for any damage or a second
+ * call; -1 out of memory; -6 pending input above the maximum continuation. */
+TesseltResult tesselt_snapshot_reader_restore(TesseltSnapshotReader reader,
+                                              TesseltTerminal* out) TESSELT_NOEXCEPT;
+/* -4 when the value does not exist (yet); -8 for an unknown id. */
+TesseltResult tesselt_snapshot_reader_get(TesseltSnapshotReader reader,
+                                          TesseltSnapshotReaderData data,
+                                          void* out) TESSELT_NOEXCEPT;
+
+/* ==== End of snapshots ======================================================================== */
 
 /* ==== Formatter ===============================================================================
  * A terminal's content as plain text, VT (text with the sequences that rebuild the screen when a

@@ -68,9 +68,8 @@ void MouseEncoder::setFormat(MouseFormat format) {
 }
 
 void MouseEncoder::loadTerminalModes(MouseTracking mode, MouseFormat format) {
-    mode_ = mode;
-    format_ = format;
-    lastCell_.reset();
+    setTrackingMode(mode);
+    setFormat(format);
 }
 
 bool MouseEncoder::setGeometry(const MouseGeometry& geometry) {
@@ -78,8 +77,8 @@ bool MouseEncoder::setGeometry(const MouseGeometry& geometry) {
         logMessage(LogLevel::warning, kScope, kInvalidSize);
         return false;
     }
+    if (!(geometry == geometry_)) lastCell_.reset();
     geometry_ = geometry;
-    lastCell_.reset();
     return true;
 }
 

@@ -34,9 +34,11 @@ class MouseEncoder {
     // A change of mode or format forgets the last reported cell.
     void setTrackingMode(MouseTracking mode);
     void setFormat(MouseFormat format);
-    // The mode and format the terminal holds; always forgets the last reported cell.
+    // The mode and format the terminal holds (the host loads them before every event): only an
+    // actual change forgets the last reported cell.
     void loadTerminalModes(MouseTracking mode, MouseFormat format);
-    // Rejects (with a log line) a cell width or height of 0; accepted sizes forget the last cell.
+    // Rejects (with a log line) a cell width or height of 0; an accepted size that differs from
+    // the current one forgets the last cell.
     bool setGeometry(const MouseGeometry& geometry);
     void setButtonHeld(bool held) { buttonHeld_ = held; }
     // Turning tracking off forgets the last reported cell.

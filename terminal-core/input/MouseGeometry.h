@@ -33,6 +33,7 @@ struct MouseGeometry {
     uint32_t paddingBottom = 0;
     uint32_t paddingRight = 0;
     uint32_t paddingLeft = 0;
+    bool operator==(const MouseGeometry&) const = default;
 
     uint32_t gridColumns() const;
     uint32_t gridRows() const;

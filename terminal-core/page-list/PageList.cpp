@@ -457,26 +457,7 @@ void PageList::eraseHistory() noexcept {
             if (n < total) {
                 // The page also holds active rows: they move up, the erased rows are reset
                 // and left below them.
-                Page& page = node->access();
-                Row* array = page.rowArray();
-                std::rotate(array, array + n, array + total);
-                for (uint16_t y = 0; y < total - n; ++y) {
-                    array[y].set_dirty(true);
-                }
-                for (uint16_t y = static_cast<uint16_t>(total - n); y < total; ++y) {
-                    resetRow(page, y);
-                }
-                for (Pin* record : trackedPins_.entries()) {
-                    if (record->node != node) {
-                        continue;
-                    }
-                    if (record->y < n) {
-                        *record = Pin{node, 0, 0, true};
-                    } else {
-                        record->y = static_cast<uint16_t>(record->y - n);
-                    }
-                }
-                page.rows = static_cast<uint16_t>(total - n);
+                dropLeadingRows(node, n);
                 erased += n;
             } else {
                 evacuatePins(node, node->prev != nullptr ? node->prev : node->next);

@@ -165,6 +165,18 @@ public:
     PagePool& pagePool() noexcept { return pagePool_; }
     Allocator& allocator() const noexcept { return general_; }
 
+    // --- snapshot restore (PageListRestore.cpp)
+
+    // A node with an empty page of capacity laid out in fresh memory, not linked; counted in
+    // pageBytes() until destroyNode. OutOfMemory.
+    Result<PageNode*> makeDetachedNode(const PageCapacity& capacity) noexcept;
+    // Replaces every page by the chain first..last (linked through prev and next, taken over;
+    // it holds at least rows() rows): tracked pins move to its first row flagged garbage and the
+    // viewport follows the active area.
+    void adoptPages(PageNode* first, PageNode* last) noexcept;
+    // Links node in front of the first page, as the oldest row of the scrollback.
+    void prependPage(PageNode* node) noexcept;
+
     // --- page compression (the list keeps the incremental pass's cursor)
 
     // Compresses node's page in place; true when it now is compressed, false when it was left
@@ -214,7 +226,15 @@ private:
     void restoreLimits(const ScrollbackLimits& saved) noexcept;
     void updateMinimumLimits(uint16_t newCols, uint16_t newRows) noexcept;
     Status growColsWithoutReflow(uint16_t newCols) noexcept;
+    // Before a widening without re-wrap: drops the oldest rows whose wider pages would pass the
+    // byte limit (never the active area or the row a pinned viewport shows), so the widened
+    // list stays within it and keeps the newest history. Allocates nothing.
+    void dropRowsPastByteLimit(uint16_t oldCols, uint16_t newCols) noexcept;
     Status rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols) noexcept;
+    // The capacity of the pages that take a page's rows at a greater width.
+    PageCapacity widerCapacity(const Page& page, uint16_t newCols) const noexcept;
+    // Removes the first n rows of node, which keeps others; pins on them go to row 0, flagged.
+    void dropLeadingRows(PageNode* node, uint16_t n) noexcept;
     // Moves rows from the top of node to the end of the previous page while it has room;
     // returns how many moved (pins are left to the caller).
     uint16_t moveRowsIntoPrevious(PageNode* node, uint16_t oldCols) noexcept;

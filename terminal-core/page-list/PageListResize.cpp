@@ -126,22 +126,154 @@ Status PageList::resizeWithoutReflow(const PageListResizeRequest& request) noexc
 
 // --- width
 
+namespace {
+
+// Whether node's page must be copied into new pages to become newCols wide.
+bool needsRebuild(PageNode* node, uint16_t oldCols, uint16_t newCols) noexcept {
+    if (node->header().capacity.cols < newCols) {
+        return true;
+    }
+    if (oldCols == 0) {
+        return false;
+    }
+    // A wide character's spacer head at the old edge needs the rebuilding copy, which turns it
+    // into a plain blank.
+    const Page& page = node->access();
+    for (uint16_t y = 0; y < page.rows; ++y) {
+        const Row& row = page.row(y);
+        if (!row.known_blank() &&
+            page.cells(row)[oldCols - 1].width_kind() == WidthKind::spacerHead) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+PageCapacity PageList::widerCapacity(const Page& page, uint16_t newCols) const noexcept {
+    if (Result<PageCapacity> adjusted = page.capacity.adjust(newCols); adjusted) {
+        return *adjusted;
+    }
+    // Rows too wide for a standard page: big pages of at most the active height, so that a
+    // byte limit can keep little more than the active area.
+    PageCapacity capacity = page.capacity;
+    capacity.cols = newCols;
+    capacity.rows = std::min<uint16_t>({page.rows, page.capacity.rows, rows_});
+    capacity.rows = std::max<uint16_t>(capacity.rows, 1);
+    return capacity;
+}
+
+void PageList::dropLeadingRows(PageNode* node, uint16_t n) noexcept {
+    Page& page = node->access();
+    const uint16_t total = page.rows;
+    Row* array = page.rowArray();
+    std::rotate(array, array + n, array + total);
+    for (uint16_t y = 0; y < total - n; ++y) {
+        array[y].set_dirty(true);
+    }
+    for (uint16_t y = static_cast<uint16_t>(total - n); y < total; ++y) {
+        resetRow(page, y);
+    }
+    for (Pin* record : trackedPins_.entries()) {
+        if (record->node != node) {
+            continue;
+        }
+        if (record->y < n) {
+            *record = Pin{node, 0, 0, true};
+        } else {
+            record->y = static_cast<uint16_t>(record->y - n);
+        }
+    }
+    page.rows = static_cast<uint16_t>(total - n);
+}
+
+void PageList::dropRowsPastByteLimit(uint16_t oldCols, uint16_t newCols) noexcept {
+    if (maxBytes_ == noLimit) {
+        return;
+    }
+    const uint64_t limit = std::max(maxBytes_, minMaxBytes_);
+    const uint64_t spareBytes = spareNode_ != nullptr ? standardPageSize : 0;
+    const uint64_t budget = limit > spareBytes ? limit - spareBytes : 0;
+    // Rows from here on always stay: the active area, and the row a pinned viewport shows.
+    Pin keep = activeTop();
+    if (viewportKind_ == ViewportKind::pin && !inActiveArea(*viewportPin_)) {
+        keep = *viewportPin_;
+    }
+
+    // Backwards, adding up what each page takes once widened, until the budget is spent.
+    uint64_t spent = 0;
+    bool keepSeen = false;
+    PageNode* boundary = nullptr;  // the first node kept (null: keep everything)
+    uint16_t boundaryY = 0;        // its first row kept
+    for (PageNode* node = last_; node != nullptr; node = node->prev) {
+        const uint16_t rows = node->rows();
+        uint16_t optional = keepSeen ? rows : 0;
+        if (node == keep.node) {
+            keepSeen = true;
+            optional = keep.y;
+        }
+        const bool rebuild = needsRebuild(node, oldCols, newCols);
+        const PageCapacity capacity = rebuild ? widerCapacity(node->access(), newCols)
+                                              : node->header().capacity;
+        const uint64_t perPage = std::max(capacity.pageSize(), standardPageSize);
+        auto bytesFor = [&](uint64_t kept) -> uint64_t {
+            if (!rebuild) {
+                return node->bigPage ? node->access().memorySize : standardPageSize;
+            }
+            return std::max<uint64_t>((kept + capacity.rows - 1) / capacity.rows, 1) * perPage;
+        };
+        const uint64_t whole = bytesFor(rows);
+        if (optional == 0 || spent + whole <= budget) {
+            spent += whole;
+            continue;
+        }
+        const uint16_t mandatory = static_cast<uint16_t>(rows - optional);
+        uint64_t kept = 0;
+        if (rebuild && spent < budget) {
+            const uint64_t fitting = (budget - spent) / perPage * capacity.rows;
+            kept = fitting > mandatory ? std::min<uint64_t>(fitting - mandatory, optional) : 0;
+        } else if (!rebuild && mandatory > 0) {
+            kept = optional;  // a page that keeps its size is not worth cutting
+        }
+        const uint16_t first = static_cast<uint16_t>(optional - kept);
+        if (first == rows) {
+            boundary = node->next;
+            boundaryY = 0;
+        } else {
+            boundary = node;
+            boundaryY = first;
+        }
+        break;
+    }
+    if (boundary == nullptr || (boundary == first_ && boundaryY == 0)) {
+        return;
+    }
+
+    bumpChangeCounter();
+    uint64_t dropped = 0;
+    while (first_ != boundary) {
+        PageNode* node = first_;
+        evacuatePins(node, boundary);
+        unlink(node);
+        dropped += node->rows();
+        destroyNode(node);
+    }
+    if (boundaryY > 0) {
+        dropLeadingRows(boundary, boundaryY);
+        dropped += boundaryY;
+    }
+    totalRows_ -= dropped;
+    fixViewportAfterDrop(dropped);
+}
+
 Status PageList::growColsWithoutReflow(uint16_t newCols) noexcept {
     const uint16_t oldCols = cols_;
+    dropRowsPastByteLimit(oldCols, newCols);
     cols_ = newCols;
     for (PageNode* node = first_; node != nullptr;) {
         PageNode* next = node->next;
-        bool rebuild = node->header().capacity.cols < newCols;
-        if (!rebuild && oldCols > 0) {
-            // A wide character's spacer head at the old edge needs the rebuilding copy, which
-            // turns it into a plain blank.
-            const Page& page = node->access();
-            for (uint16_t y = 0; y < page.rows && !rebuild; ++y) {
-                const Row& row = page.row(y);
-                rebuild = !row.known_blank() &&
-                          page.cells(row)[oldCols - 1].width_kind() == WidthKind::spacerHead;
-            }
-        }
+        const bool rebuild = needsRebuild(node, oldCols, newCols);
         if (!rebuild) {
             node->header().cols = newCols;
         } else if (Status status = rebuildWider(node, oldCols, newCols); !status) {
@@ -207,15 +339,7 @@ Status PageList::rebuildWider(PageNode* node, uint16_t oldCols, uint16_t newCols
             return Status::success();
         }
     }
-    PageCapacity capacity;
-    if (Result<PageCapacity> adjusted = old.capacity.adjust(newCols); adjusted) {
-        capacity = *adjusted;
-    } else {
-        capacity = old.capacity;
-        capacity.cols = newCols;
-        capacity.rows = std::min(old.rows, old.capacity.rows);
-    }
-    capacity.rows = std::max<uint16_t>(capacity.rows, 1);
+    const PageCapacity capacity = widerCapacity(old, newCols);
 
     // The previous page (already as wide) first takes rows from the top while it has room.
     const uint16_t prevRowsBefore = node->prev != nullptr ? node->prev->header().rows : 0;

@@ -29,6 +29,39 @@ Cell validCell(uint64_t stored) noexcept {
 
 }  // namespace
 
+void restoreCellsWithoutLinks(Page& page, Row& row, Cell* cells, uint16_t x,
+                              const uint64_t* stored, size_t count,
+                              const StoredIdRemaps& remaps) noexcept {
+    uint16_t runStyle = 0;
+    uint32_t run = 0;
+    bool styled = false;
+    bool placeholder = false;
+    for (size_t i = 0; i < count; ++i) {
+        Cell& cell = cells[x + i];
+        if (stored[i] == 0) {
+            cell = Cell{};
+            continue;
+        }
+        cell = validCell(stored[i]);
+        placeholder |= cell.hasTextTag() && cell.codepoint() == Cell::kittyPlaceholder;
+        const uint16_t storedStyle = cell.style_id();
+        if (storedStyle == 0) continue;
+        const uint16_t style = remaps.styles != nullptr ? remaps.styles[storedStyle] : 0;
+        cell.set_style_id(style);
+        if (style == 0) continue;
+        if (style != runStyle && run != 0) {
+            page.useStyle(runStyle, run);
+            run = 0;
+        }
+        runStyle = style;
+        ++run;
+        styled = true;
+    }
+    if (run != 0) page.useStyle(runStyle, run);
+    if (styled) row.set_has_styles(true);
+    if (placeholder) row.set_has_kitty_placeholder(true);
+}
+
 void restoreCell(Page& page, Row& row, Cell* cells, uint16_t x, uint64_t stored,
                  const StoredIdRemaps& remaps) noexcept {
     Cell& cell = cells[x];

@@ -28,4 +28,10 @@ struct StoredIdRemaps {
 void restoreCell(Page& page, Row& row, Cell* cells, uint16_t x, uint64_t stored,
                  const StoredIdRemaps& remaps) noexcept;
 
+// restoreCell for count stored words without hyperlink ids (bits 48-63 zero) placed from cell
+// x on: the style references of a run of cells with one style are taken at once.
+void restoreCellsWithoutLinks(Page& page, Row& row, Cell* cells, uint16_t x,
+                              const uint64_t* stored, size_t count,
+                              const StoredIdRemaps& remaps) noexcept;
+
 }  // namespace zaririrovi

@@ -12,8 +12,12 @@ constexpr std::string_view terminalNameHex = "544E";  // "TN"
 constexpr std::string_view answerStart = "\x1bP1+r";
 constexpr std::string_view answerEnd = "\x1b\\";
 
+constexpr std::string_view failureAnswer = "\x1bP0+r\x1b\\";
+
 void answerTerminalName(std::string_view terminalName, const ReplySink& reply) noexcept {
-    if (terminalName.empty() || terminalName.size() > xtgettcapMaxTerminalNameLength) return;
+    if (terminalName.empty() || terminalName.size() > xtgettcapMaxTerminalNameLength) {
+        terminalName = builtInTerminalName;
+    }
     ReplyBuffer<answerStart.size() + terminalNameHex.size() + 1 +
                 2 * xtgettcapMaxTerminalNameLength + answerEnd.size()>
         answer;
@@ -31,8 +35,9 @@ void answerSegment(std::string_view segment, std::string_view terminalName,
         answerTerminalName(terminalName, reply);
         return;
     }
+    if (segment.empty()) return;
     const std::string_view answer = XtgettcapTable::find(segment);
-    if (!answer.empty()) reply(answer);
+    reply(answer.empty() ? failureAnswer : answer);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ Status Screen::init(const ScreenOptions& options) noexcept {
     ImageStorage::LoadingSettings settings;
     std::copy(options.imageStorageWords.begin(), options.imageStorageWords.end(), settings.words);
     images_.setLoadingSettings(settings);
+    images_.setMediumSettings(options.imageMedia);
     images_.setLimit(general_, pages_, options.imageStorageLimit);
     noScrollback = options.scrollbackByteLimit.has_value() && *options.scrollbackByteLimit == 0;
     return Status::success();
@@ -310,17 +311,20 @@ void Screen::clearRow(const RowRef& ref, uint16_t left, uint16_t right, Cell bla
     row.set_dirty(true);
 }
 
-void Screen::moveRow(uint16_t dst, uint16_t src, uint16_t left, uint16_t right) noexcept {
+void Screen::moveRow(uint16_t dst, uint16_t src, uint16_t left, uint16_t right,
+                     RowWrap wrap) noexcept {
     const RowRef to = activeRow(dst);
     const RowRef from = activeRow(src);
     const bool fullWidth = left == 0 && right + 1 >= cols();
     PageNode* cursorNode = cursor_.pin->node;
     PageNode* result = to.node;
     if (fullWidth) {
-        to.row().set_soft_wrapped(false);
-        to.row().set_continues_previous(false);
-        from.row().set_soft_wrapped(false);
-        from.row().set_continues_previous(false);
+        if (wrap == RowWrap::cleared) {
+            to.row().set_soft_wrapped(false);
+            to.row().set_continues_previous(false);
+            from.row().set_soft_wrapped(false);
+            from.row().set_continues_previous(false);
+        }
         if (to.node == from.node) {
             std::swap(to.row().raw, from.row().raw);
         } else {
@@ -338,19 +342,29 @@ void Screen::moveRow(uint16_t dst, uint16_t src, uint16_t left, uint16_t right) 
 
 void Screen::rotateRows(uint16_t top, uint16_t bottom, uint16_t count, bool up, uint16_t left,
                         uint16_t right, Cell blank) noexcept {
+    rotate(top, bottom, count, up, left, right, blank, RowWrap::cleared);
+}
+
+void Screen::scrollRows(uint16_t top, uint16_t bottom, bool up, Cell blank) noexcept {
+    rotate(top, bottom, 1, up, 0, static_cast<uint16_t>(cols() - 1), blank, RowWrap::kept);
+}
+
+void Screen::rotate(uint16_t top, uint16_t bottom, uint16_t count, bool up, uint16_t left,
+                    uint16_t right, Cell blank, RowWrap wrap) noexcept {
     const uint16_t span = static_cast<uint16_t>(bottom - top + 1);
     count = std::min(count, span);
     if (left == 0 && right + 1 >= cols()) {
         const RowRef first = activeRow(top);
         if (first.y + span <= first.node->rows()) {
-            rotateRowsInPage(first, span, count, up, blank);
+            rotateRowsInPage(first, span, count, up, blank, wrap);
             return;
         }
     }
     if (up) {
         for (uint32_t r = top; r <= bottom; ++r) {
             if (r + count <= bottom) {
-                moveRow(static_cast<uint16_t>(r), static_cast<uint16_t>(r + count), left, right);
+                moveRow(static_cast<uint16_t>(r), static_cast<uint16_t>(r + count), left, right,
+                        wrap);
             } else {
                 clearRow(activeRow(static_cast<uint16_t>(r)), left, right, blank);
             }
@@ -358,7 +372,8 @@ void Screen::rotateRows(uint16_t top, uint16_t bottom, uint16_t count, bool up, 
     } else {
         for (int32_t r = bottom; r >= top; --r) {
             if (r - count >= top) {
-                moveRow(static_cast<uint16_t>(r), static_cast<uint16_t>(r - count), left, right);
+                moveRow(static_cast<uint16_t>(r), static_cast<uint16_t>(r - count), left, right,
+                        wrap);
             } else {
                 clearRow(activeRow(static_cast<uint16_t>(r)), left, right, blank);
             }
@@ -371,9 +386,11 @@ void Screen::rotateRows(uint16_t top, uint16_t bottom, uint16_t count, bool up, 
 // left to clear take the displaced words, the one from old row k landing on the first row to
 // clear that is k plus a multiple of count away (mirrored when moving down).
 void Screen::rotateRowsInPage(const RowRef& first, uint16_t span, uint16_t count, bool up,
-                              Cell blank) noexcept {
+                              Cell blank, RowWrap wrap) noexcept {
     constexpr uint32_t maxDisplaced = 64;
-    constexpr uint64_t unwrapped = ~(Row::softWrappedBit | Row::continuesPreviousBit);
+    const uint64_t unwrapped = wrap == RowWrap::kept
+                                   ? ~uint64_t{0}
+                                   : ~(Row::softWrappedBit | Row::continuesPreviousBit);
     Row* rows = &first.row();
     const uint32_t moved = static_cast<uint32_t>(span - count);
     if (moved != 0 && count <= maxDisplaced) {
@@ -395,7 +412,7 @@ void Screen::rotateRowsInPage(const RowRef& first, uint16_t span, uint16_t count
         }
     } else if (moved != 0) {
         // Longer moves than the buffer holds: the exchanges one by one.
-        auto exchange = [rows](uint32_t dst, uint32_t src) noexcept {
+        auto exchange = [rows, unwrapped](uint32_t dst, uint32_t src) noexcept {
             rows[dst].raw &= unwrapped;
             rows[src].raw &= unwrapped;
             std::swap(rows[dst].raw, rows[src].raw);
@@ -437,7 +454,7 @@ Status Screen::cursorScrollUp() noexcept {
         }
         // The rows below the region went up with the rest; put them back and bring the grown
         // blank row to the cursor's row.
-        rotateRows(y, last, 1, false, 0, static_cast<uint16_t>(cols() - 1), Cell{});
+        scrollRows(y, last, false, Cell{});
         shiftPinsDown(y, static_cast<uint16_t>(last - 1));
         if (cursor_.pin->garbage) {
             cursor_.pin->garbage = false;
@@ -447,7 +464,7 @@ Status Screen::cursorScrollUp() noexcept {
     } else {
         imagesMoved();
         if (noScrollback) {
-            rotateRows(0, last, 1, true, 0, static_cast<uint16_t>(cols() - 1), Cell{});
+            scrollRows(0, last, true, Cell{});
             shiftPinsUp(0, last, true);
             refreshCursorCache();
         } else {
@@ -483,7 +500,7 @@ void Screen::scrollRegionUp(uint16_t n) noexcept {
     const uint16_t top = static_cast<uint16_t>(cursor_.y - n);
     // The new bottom row takes the erase blank like every other scroll (the terminal
     // advertises background colour erase).
-    rotateRows(top, cursor_.y, 1, true, 0, static_cast<uint16_t>(cols() - 1), blankCell());
+    scrollRows(top, cursor_.y, true, blankCell());
     shiftPinsUp(top, cursor_.y, false);
     refreshCursorCache();
 }

@@ -134,8 +134,12 @@ public:
     void eraseRows(uint16_t top, std::optional<uint16_t> bottom, bool protect) noexcept;
     // Rotates active rows [top, bottom] over columns [left, right]: up moves every row up one and
     // clears the bottom one; down moves every row down one and clears the top one.
+    // Line insertion and deletion: the moved rows lose their wrap flags.
     void rotateRows(uint16_t top, uint16_t bottom, uint16_t count, bool up, uint16_t left,
                     uint16_t right, Cell blank) noexcept;
+    // Scrolling: full-width active rows [top, bottom] rotate by one, whole, wrap flags included
+    // (a wrapped line stays one line); the row brought in is cleared with blank.
+    void scrollRows(uint16_t top, uint16_t bottom, bool up, Cell blank) noexcept;
 
     // --- resize (ScreenResize.cpp)
 
@@ -162,12 +166,16 @@ public:
 private:
     void moveCursorTo(const Pin& target) noexcept;
     void refreshCursorCache() noexcept;
+    // Whether rows moved by a rotation keep their soft_wrapped and continues_previous flags.
+    enum class RowWrap : uint8_t { cleared, kept };
+    void rotate(uint16_t top, uint16_t bottom, uint16_t count, bool up, uint16_t left,
+                uint16_t right, Cell blank, RowWrap wrap) noexcept;
     // Row dst takes row src's cells over [left, right] (same-page full rows swap).
-    void moveRow(uint16_t dst, uint16_t src, uint16_t left, uint16_t right) noexcept;
+    void moveRow(uint16_t dst, uint16_t src, uint16_t left, uint16_t right, RowWrap wrap) noexcept;
     void clearRow(const RowRef& row, uint16_t left, uint16_t right, Cell blank) noexcept;
-    // rotateRows over span full-width rows that all lie on first's page.
+    // rotate over span full-width rows that all lie on first's page.
     void rotateRowsInPage(const RowRef& first, uint16_t span, uint16_t count, bool up,
-                          Cell blank) noexcept;
+                          Cell blank, RowWrap wrap) noexcept;
     // After active rows [top, bottom] rotated up by one: the tracked pins on them (all but the
     // cursor's) follow their text up one row. A pin on a page's first row goes to the last row
     // of the page before, except on the range's top row when crossTop is false (and on the

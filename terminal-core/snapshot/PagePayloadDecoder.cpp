@@ -168,17 +168,30 @@ void placeCells(Page& page, Row& row, Cell* cells, uint16_t x, size_t count,
             }
             break;
         case CellEncoding::u32:
-            for (size_t i = 0; i < count; ++i) {
-                restoreCell(page, row, cells, static_cast<uint16_t>(x + i),
-                            le::load<uint32_t>(bytes + 4 * i), remaps);
+        case CellEncoding::u64: {
+            const size_t width = PageRecordFormat::bytesPerCell(encoding);
+            std::array<uint64_t, 256> words;
+            for (size_t done = 0; done < count;) {
+                const size_t n = std::min(words.size(), count - done);
+                uint64_t links = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    const std::byte* at = bytes + width * (done + i);
+                    words[i] = width == 4 ? le::load<uint32_t>(at) : le::load<uint64_t>(at);
+                    links |= words[i] >> 48;
+                }
+                const auto from = static_cast<uint16_t>(x + done);
+                if (links == 0) {
+                    restoreCellsWithoutLinks(page, row, cells, from, words.data(), n, remaps);
+                } else {
+                    for (size_t i = 0; i < n; ++i) {
+                        restoreCell(page, row, cells, static_cast<uint16_t>(from + i), words[i],
+                                    remaps);
+                    }
+                }
+                done += n;
             }
             break;
-        case CellEncoding::u64:
-            for (size_t i = 0; i < count; ++i) {
-                restoreCell(page, row, cells, static_cast<uint16_t>(x + i),
-                            le::load<uint64_t>(bytes + 8 * i), remaps);
-            }
-            break;
+        }
     }
 }
 

@@ -51,6 +51,7 @@ void DcsState::hook(const Parser::Dcs& dcs, Allocator& allocator) noexcept {
     // would only leak.
     releaseList();
     requestCount_ = 0;
+    requestTooLong_ = false;
     kind_ = Kind::ignore;
     if (dcs.intermediates.size() == 1 && dcs.final == 'q') {
         if (dcs.intermediates[0] == '$') {
@@ -102,7 +103,7 @@ void DcsState::put(uint8_t byte) noexcept {
             return;
         case Kind::decrqss:
             if (requestCount_ >= maxDecrqssBytes) {
-                fail(CoreError::outOfMemory);
+                requestTooLong_ = true;
                 return;
             }
             request_[requestCount_++] = byte;
@@ -136,8 +137,13 @@ void DcsState::unhook(DcsEnd end, const ReplySink& reply, std::string_view termi
         answerXtgettcap(std::span<uint8_t>(bytes_, length_), terminalName, reply);
         releaseList();
     } else if (kind == Kind::decrqss) {
-        const std::string_view request(reinterpret_cast<const char*>(request_), requestCount_);
+        // A request longer than any setting's name gets the failure answer, not silence.
+        const std::string_view request =
+            requestTooLong_ ? std::string_view()
+                            : std::string_view(reinterpret_cast<const char*>(request_),
+                                               requestCount_);
         requestCount_ = 0;
+        requestTooLong_ = false;
         ReplyBuffer<256> answer;
         formatDecrqssReply(answer, request, settings);
         if (answer.status().ok()) reply(answer.view());

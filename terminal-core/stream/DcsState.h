@@ -66,9 +66,10 @@ class DcsState final {
     uint8_t* bytes_ = nullptr;
     size_t capacity_ = 0;
     size_t length_ = 0;
-    // DECRQSS: up to two request bytes.
+    // DECRQSS: up to two request bytes; a longer request is no setting the terminal knows.
     uint8_t request_[maxDecrqssBytes] = {0, 0};
     uint8_t requestCount_ = 0;
+    bool requestTooLong_ = false;
     Kind kind_ = Kind::none;
     uint64_t limit_;
 };

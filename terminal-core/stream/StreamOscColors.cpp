@@ -70,6 +70,14 @@ std::optional<ColorRgb> xtermQueryValue(TerminalColors& colors,
     return color != nullptr ? color->effective() : std::nullopt;
 }
 
+// A dynamic colour's override set (a value) or removed (none); what is drawn changes, so the
+// render state must look again, as for the palette.
+void changeOverride(Terminal& terminal, DynamicColor& color,
+                    std::optional<ColorRgb> value) noexcept {
+    color.overrideColor = value;
+    terminal.flags.set(TerminalFlags::colorsChangedBit, true);
+}
+
 }  // namespace
 
 void TerminalStreamHandler::setPaletteEntry(uint8_t index, ColorRgb color) noexcept {
@@ -94,7 +102,7 @@ void TerminalStreamHandler::colorOperation(const osc::ColorOperation& command) n
                     setPaletteEntry(operation.targetIndex, operation.value);
                 } else if (operation.targetKind == ColorTargetKind::dynamic) {
                     if (DynamicColor* color = dynamicColor(colors, operation.targetIndex)) {
-                        color->overrideColor = operation.value;
+                        changeOverride(*terminal_, *color, operation.value);
                     }
                 }
                 break;
@@ -117,7 +125,7 @@ void TerminalStreamHandler::colorOperation(const osc::ColorOperation& command) n
                     resetPaletteEntry(operation.targetIndex);
                 } else if (operation.targetKind == ColorTargetKind::dynamic) {
                     if (DynamicColor* color = dynamicColor(colors, operation.targetIndex)) {
-                        color->overrideColor.reset();
+                        changeOverride(*terminal_, *color, std::nullopt);
                     }
                 }
                 break;
@@ -150,14 +158,14 @@ void TerminalStreamHandler::kittyColorProtocol(const osc::KittyColorProtocol& co
                 if (!request.key.special) {
                     setPaletteEntry(request.key.index, request.value);
                 } else if (color != nullptr) {
-                    color->overrideColor = request.value;
+                    changeOverride(*terminal_, *color, request.value);
                 }
                 break;
             case KittyColorOperation::reset:
                 if (!request.key.special) {
                     resetPaletteEntry(request.key.index);
                 } else if (color != nullptr) {
-                    color->overrideColor.reset();
+                    changeOverride(*terminal_, *color, std::nullopt);
                 }
                 break;
             case KittyColorOperation::query: {

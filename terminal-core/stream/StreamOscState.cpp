@@ -1,6 +1,5 @@
 // OSC commands that change terminal state shown outside the grid: the window title, the working
-// directory, the pointer shape and hyperlinks. The kitty clipboard protocol is not carried out
-// yet: it is logged and otherwise ignored.
+// directory, the pointer shape and hyperlinks.
 #include <atomic>
 
 #include "base/CoreLog.h"
@@ -11,10 +10,6 @@
 
 namespace zaririrovi {
 namespace {
-
-void logNotCarriedOut(std::string_view command) noexcept {
-    logMessage(LogLevel::info, LogScope::stream, "OSC command not carried out: ", command);
-}
 
 // The value cut to `limit` bytes, back to the last whole UTF-8 character so that neither the
 // terminal nor the host ever sees a split one; a cut is logged as "<what> length N exceeds max
@@ -74,9 +69,5 @@ void TerminalStreamHandler::startHyperlink(const osc::HyperlinkStart& command) n
 }
 
 void TerminalStreamHandler::endHyperlink() noexcept { terminal_->screen().endHyperlink(); }
-
-void TerminalStreamHandler::kittyClipboard(const osc::KittyClipboardProtocol&) noexcept {
-    logNotCarriedOut("kitty clipboard protocol");
-}
 
 }  // namespace zaririrovi

@@ -11,6 +11,11 @@
 
 namespace zaririrovi {
 
+TerminalStreamHandler::TerminalStreamHandler(Terminal& terminal) noexcept
+    : clipboardGrants(terminal.allocator()), terminal_(&terminal) {}
+
+TerminalStreamHandler::~TerminalStreamHandler() { discardPendingClipboardWrite(); }
+
 Status TerminalStreamHandler::setTerminalName(std::string_view name) noexcept {
     if (name.size() > maxTerminalName) return CoreError::invalidValue;
     if (!name.empty()) std::memcpy(terminalName_, name.data(), name.size());
@@ -228,13 +233,5 @@ void TerminalStreamHandler::dcsUnhook() noexcept {
     settings.cursorShape = static_cast<uint8_t>(screen.cursor().shape);
     dcs.unhook(end, host.writePty, terminalName(), settings);
 }
-
-// --- APC: kitty graphics and the other APC commands are not carried out yet; the strings are
-// consumed and dropped.
-
-void TerminalStreamHandler::apcStart() noexcept {}
-void TerminalStreamHandler::apcPut(uint8_t) noexcept {}
-void TerminalStreamHandler::apcPutSlice(const uint8_t*, size_t) noexcept {}
-void TerminalStreamHandler::apcEnd(bool) noexcept {}
 
 }  // namespace zaririrovi

@@ -5,6 +5,9 @@
 #include <span>
 #include <string_view>
 
+#include "apc/ApcHandler.h"
+#include "apc/KittyCommand.h"
+#include "apc/KittyResponse.h"
 #include "base/CoreError.h"
 #include "base/LogOnceSet.h"
 #include "osc/OscCommand.h"
@@ -13,12 +16,14 @@
 #include "parser/Mode.h"
 #include "parser/Parser.h"
 #include "screen/Charset.h"
+#include "stream/ClipboardGrants.h"
 #include "stream/DcsState.h"
 #include "stream/StreamHost.h"
 
 namespace zaririrovi {
 
 class Terminal;
+class PendingClipboardWrite;
 
 // Carries out the actions of a terminal's byte stream on its Terminal: prints, C0 and C1
 // controls, ESC, CSI, OSC, DCS and APC sequences. It is also the stream's only way out: every
@@ -30,7 +35,8 @@ public:
     static constexpr uint64_t defaultKittyClipboardLimit = 0x4000000;
     static constexpr size_t maxAnswerback = 255;
 
-    explicit TerminalStreamHandler(Terminal& terminal) noexcept : terminal_(&terminal) {}
+    explicit TerminalStreamHandler(Terminal& terminal) noexcept;
+    ~TerminalStreamHandler();
     TerminalStreamHandler(const TerminalStreamHandler&) = delete;
     TerminalStreamHandler& operator=(const TerminalStreamHandler&) = delete;
 
@@ -46,7 +52,13 @@ public:
 
     StreamHost host;
     DcsState dcs;
+    // The APC string in progress and the APC settings (StreamApc.cpp).
+    ApcHandler apc;
     uint64_t kittyClipboardLimit = defaultKittyClipboardLimit;
+    // Kitty clipboard protocol: remembered and one-shot grants (paste events use them too), and
+    // the multi-part write in progress, dropped without a reply by discardPendingClipboardWrite.
+    ClipboardGrants clipboardGrants;
+    void discardPendingClipboardWrite() noexcept;
     // 1 after any stream action failed; never cleared.
     uint8_t errorFlag = 0;
     bool titleReportAllowed = false;
@@ -174,11 +186,19 @@ private:
 
     Terminal* terminal_;
     const Parser* parser_ = nullptr;
+    PendingClipboardWrite* pendingClipboardWrite_ = nullptr;
+    void replyPendingWriteAndDiscard(uint8_t status, bool terminatedByBel) noexcept;
     char terminalName_[maxTerminalName] = {};
     uint8_t terminalNameLength_ = 0;
 
     // modes and reports
     void applyModes(const CsiCommand::Modes& command) noexcept;
+
+    // APC endings (StreamApc.cpp)
+    void runGlyphCommand(std::string_view command) noexcept;
+    void runKittyCommand(KittyCommand& command) noexcept;
+    void answerKitty(const KittyResponse& response, KittyQuiet quiet) noexcept;
+    void forwardForeignApc(std::string_view bytes, bool truncated) noexcept;
 };
 
 }  // namespace zaririrovi

@@ -13,6 +13,7 @@ Terminal::Terminal(Allocator& general, Allocator& pages) noexcept
     : title(general), pwd(general), general_(general), pageMemory_(pages) {}
 
 Terminal::~Terminal() {
+    glyphs.clear(general_);
     freeScreen(screens_[0]);
     freeScreen(screens_[1]);
 }
@@ -38,6 +39,7 @@ ScreenOptions Terminal::alternateScreenOptions(const Screen& from) const noexcep
     const ImageStorage::LoadingSettings& settings = from.images().loadingSettings();
     std::copy(std::begin(settings.words), std::end(settings.words),
               options.imageStorageWords.begin());
+    options.imageMedia = from.images().mediumSettings();
     options.cols = cols_;
     options.rows = rows_;
     return options;
@@ -92,6 +94,25 @@ Status Terminal::init(TerminalOptions options) noexcept {
     return Status::success();
 }
 
+Status Terminal::createAlternateScreen() noexcept {
+    if (screens_[1] != nullptr) {
+        return Status::success();
+    }
+    Result<Screen*> made = makeScreen(alternateScreenOptions(*screens_[0]));
+    if (!made) {
+        return made.error();
+    }
+    screens_[1] = *made;
+    return Status::success();
+}
+
+void Terminal::setActiveScreenKey(uint32_t key) noexcept {
+    if (key <= 1 && screens_[key] != nullptr) {
+        activeKey_ = key;
+        active_ = screens_[key];
+    }
+}
+
 Status Terminal::enterAlternateScreen() noexcept {
     return switchScreen(ScreenSwitchKind::mode47, true);
 }
@@ -136,6 +157,7 @@ void Terminal::fullReset() noexcept {
     title.clear();
     pwd.clear();
     pointerShape = MouseShape::default_;
+    glyphs.clear(general_);
     region = ScrollingRegion::full(rows_, cols_);
     previousChar.reset();
     activeStatusDisplay = 0;

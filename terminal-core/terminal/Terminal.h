@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "apc/GlyphRegistry.h"
 #include "base/Allocator.h"
 #include "base/CoreError.h"
 #include "osc/MouseShape.h"
@@ -58,6 +59,12 @@ public:
     // screen is built on first use; the cursor's position, style and flags go with it both ways.
     Status enterAlternateScreen() noexcept;
     void leaveAlternateScreen() noexcept;
+
+    // A snapshot restore: builds the alternate screen (as the first switch to it would) without
+    // switching; OutOfMemory. Then makes the screen of key (0 or 1, built) the active one,
+    // without any effect of a switch.
+    Status createAlternateScreen() noexcept;
+    void setActiveScreenKey(uint32_t key) noexcept;
 
     // Back to the state of a new terminal without reallocating it.
     void fullReset() noexcept;
@@ -246,6 +253,9 @@ public:
     Status setPwd(std::string_view text) noexcept { return pwd.assign(text); }
     // The mouse pointer shape a program asked for (OSC 22).
     MouseShape pointerShape = MouseShape::default_;
+    // Outline glyphs registered by programs (APC 25a1); its memory is the general allocator's.
+    // Emptied by a full reset, freed with the terminal.
+    GlyphRegistry glyphs;
 
 private:
     Result<Screen*> makeScreen(const ScreenOptions& options) noexcept;

@@ -151,8 +151,11 @@ Status Terminal::screenAlignment() noexcept {
     cursor.pendingWrap = false;
     s.cursorAbsolute(0, 0);
     s.eraseRows(0, std::nullopt, false);
-    const uint64_t fill = Cell::text('E').raw | (uint64_t{cursor.styleId} << Cell::styleIdShift);
     while (true) {
+        // The style id is the cursor page's own: moving into another page registers the
+        // pattern's style there under that page's id.
+        const uint64_t fill =
+            Cell::text('E').raw | (uint64_t{cursor.styleId} << Cell::styleIdShift);
         Row& row = *cursor.row;
         Cell* cells = s.activeRow(cursor.y).cells();
         for (uint16_t x = 0; x < cols_; ++x) cells[x].raw = fill;

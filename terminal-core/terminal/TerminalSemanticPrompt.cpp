@@ -15,6 +15,13 @@ Status freshLine(Terminal& terminal) noexcept {
     return terminal.index();
 }
 
+// The row's prompt marker is drawn (and read by the render state): a change makes it dirty.
+void markRow(Row& row, PromptKind kind) noexcept {
+    if (row.prompt_kind() == kind) return;
+    row.set_prompt_kind(kind);
+    row.set_dirty(true);
+}
+
 void startPrompt(Screen& screen, const SemanticPromptOptions& options) noexcept {
     ScreenCursor& cursor = screen.cursor();
     screen.promptSeen = true;
@@ -23,8 +30,7 @@ void startPrompt(Screen& screen, const SemanticPromptOptions& options) noexcept 
     const auto kind = options.promptKind();
     const bool continuation =
         kind == SemanticPromptKind::continuation || kind == SemanticPromptKind::secondary;
-    cursor.row->set_prompt_kind(continuation ? PromptKind::promptContinuation
-                                             : PromptKind::prompt);
+    markRow(*cursor.row, continuation ? PromptKind::promptContinuation : PromptKind::prompt);
 }
 
 void startInput(Screen& screen, bool untilEndOfLine) noexcept {
@@ -60,9 +66,7 @@ Status Terminal::semanticPrompt(const osc::SemanticPrompt& command) noexcept {
             return Status::success();
         case SemanticPromptAction::outputStart:
             cursor.semanticContent = SemanticContent::output;
-            if (cursor.x == 0 && cursor.row->prompt_kind() != PromptKind::none) {
-                cursor.row->set_prompt_kind(PromptKind::none);
-            }
+            if (cursor.x == 0) markRow(*cursor.row, PromptKind::none);
             return Status::success();
         case SemanticPromptAction::commandEnd:
             cursor.semanticContent = SemanticContent::output;

@@ -198,6 +198,67 @@ TEST_F(TerminalRendererTest, ScreenshotsFollowTheSizeAndTruncationRules) {
     EXPECT_FALSE(wide.truncated);
 }
 
+// While a suggestion shows every call draws; the call that drops it draws once more, then
+// unchanged frames are skipped again.
+TEST_F(TerminalRendererTest, SuggestionsDrawUntilTheFrameAfterThemIsPresented) {
+    auto engine = makeEngine(30, 3);
+    engine->feedOutputText("$ ls");
+    auto target = makeTarget(sizeFor(30, 3));
+    ASSERT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented);
+    ASSERT_EQ(renderer_->cursorPosition(), (TerminalCursorPosition{4, 0}));
+    bool current = true;
+    const ViewportSuggestion suggestion{" -la", {4, 0}, "id", [&] { return current; }};
+    const auto withSuggestion = [&] {
+        return renderer_->render(*engine, {target->handle(), target->width(), target->height()}, false, {}, suggestion);
+    };
+    EXPECT_EQ(withSuggestion(), FrameResult::presented);
+    EXPECT_TRUE(renderer_->presentedSuggestion());
+    EXPECT_EQ(withSuggestion(), FrameResult::presented);
+    current = false;
+    EXPECT_EQ(withSuggestion(), FrameResult::presented);
+    EXPECT_FALSE(renderer_->presentedSuggestion());
+    EXPECT_EQ(withSuggestion(), FrameResult::unchanged);
+}
+
+// The text highlighter sees the frame's text and its highlights are drawn after the caller's.
+TEST_F(TerminalRendererTest, DecorationHighlightsComeFromTheFramesText) {
+    Scene scene(30, 3, "error: something failed");
+    auto engine = makeEngine(scene.columns, scene.rows);
+    engine->feedOutputText(scene.bytes);
+    std::u16string seen;
+    renderer_->setTextHighlighter([&](const TerminalTextSnapshot& text) {
+        seen = text.string(text.lineRange(0)).value_or(u"");
+        return std::vector<ViewportHighlight>{{0, 0, 5, {1, 0.2f, 0.2f, 0.6f}}};
+    });
+    const QSize size = sizeFor(scene.columns, scene.rows);
+    auto target = makeTarget(size);
+    const ViewportHighlight caller{1, 2, 4, {0.2f, 0.2f, 1, 0.6f}};
+    ASSERT_EQ(draw(*renderer_, *engine, *target, false, {&caller, 1}), FrameResult::presented);
+    EXPECT_EQ(QString::fromStdU16String(seen).trimmed().toStdString(), "error: something failed");
+    scene.highlights = {caller, {0, 0, 5, {1, 0.2f, 0.2f, 0.6f}}};
+    expectMatches(target->toImage(), reference(scene, size), "gl-decorations");
+    // Without capture the renderer offers no text of its own.
+    EXPECT_FALSE(renderer_->accessibilitySnapshot());
+}
+
+// A frame without quads still clears the whole target to the background colour.
+TEST_F(TerminalRendererTest, AnEmptyFrameClearsTheTarget) {
+    const QSize size = sizeFor(20, 3);
+    auto target = makeTarget(size);
+    auto busy = makeEngine(20, 3);
+    busy->feedOutputText("\x1b[41mred background everywhere");
+    auto other = TerminalRenderer::make(13, 1);
+    ASSERT_EQ(draw(*other, *busy, *target), FrameResult::presented);
+
+    auto empty = makeEngine(20, 3);
+    empty->feedOutputText("\x1b[?25l");  // no cursor either
+    ASSERT_EQ(draw(*renderer_, *empty, *target), FrameResult::presented);
+    const QImage image = target->toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb corner = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), corner) << x << "," << y;
+}
+
 TEST_F(TerminalRendererTest, GridSizeFitsThePixelSize) {
     GlyphAtlas::Metrics metrics;
     metrics.cellWidth = 5;

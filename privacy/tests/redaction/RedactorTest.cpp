@@ -167,6 +167,15 @@ TEST(Redactor, ContainsSecretsLooksAtTheWholeText) {
     EXPECT_FALSE(Redactor::containsSecrets(std::string_view("\xff\xfe\x00\x1b[31m", 7)));
 }
 
+TEST(Redactor, CaseInsensitiveRulesFoldNonAsciiLettersToo) {
+    // The Kelvin sign folds onto "k": the credential word still counts.
+    const Redactor* secrets = Redactor::secretsOnly();
+    const auto ranges = secrets->matchRanges(u"TO\u212AEN=abc");
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0], (Redactor::Range{6, 3}));
+    EXPECT_TRUE(secrets->matchRanges(u"TOXEN=abc").empty());
+}
+
 TEST(Redactor, MaskedPositionsCoverExactlyTheMatchedCodeUnits) {
     const Redactor* secrets = Redactor::secretsOnly();
     // "TOKEN=" then a value whose second character lies outside the basic plane (two units, one

@@ -344,6 +344,9 @@ std::optional<Status> Terminal::printJoining(uint32_t cp, uint16_t rightLimit) n
         }
         setCursorColumn(static_cast<uint16_t>(x + 1));
         printCell(0, WidthKind::spacerTail);
+        // The tail belongs to its head: a protected erase must take both or neither.
+        const Cell& head = cursor.pin->node->access().cells(*cursor.row)[x];
+        cursor.cell->set_protected(head.is_protected());
         printAdvance(rightLimit);
     }
     cursor.row->set_dirty(true);

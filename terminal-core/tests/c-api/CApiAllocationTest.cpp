@@ -1,4 +1,6 @@
 #include <map>
+#include <string>
+#include <vector>
 
 #include "support/CApiTestSupport.h"
 
@@ -85,6 +87,56 @@ TEST(CApiAllocation, FailedPinsLeaveNoTrace) {
     EXPECT_EQ(term->pins.size(), pins.size());
     tesselt_terminal_free(term);
     for (TesseltTrackedPin pin : pins) tesselt_tracked_pin_free(pin);
+    EXPECT_TRUE(heap.live.empty());
+    EXPECT_EQ(heap.mismatched, 0u);
+}
+
+// Clipboard arrays handed to and taken from the host beyond the few kept on the stack come from
+// the terminal's allocator, and go back to it.
+struct ClipboardHost {
+    HostHeap* heap = nullptr;
+    uint64_t callsDuringWrite = 0;
+    uint64_t callsDuringRead = 0;
+    std::vector<TesseltClipboardItem> items;
+    std::vector<TesseltString> offered;
+};
+
+TEST(CApiAllocation, ClipboardItemArraysComeFromTheTerminalsAllocator) {
+    HostHeap heap;
+    TesseltAllocator allocator = heap.allocator();
+    TesseltTerminal term = nullptr;
+    ASSERT_EQ(tesselt_terminal_new(&allocator, &term, 20, 5), TESSELT_SUCCESS);
+    ClipboardHost host;
+    host.heap = &heap;
+    static const uint8_t kMime[] = "text/plain";
+    static const uint8_t kData[] = "pasted";
+    for (int i = 0; i < 12; ++i) {
+        host.items.push_back({{kMime, 10}, {kData, 6}});
+        host.offered.push_back({kMime, 10});
+    }
+    auto onRead = [](TesseltTerminal, void* u, const TesseltClipboardReadRequest* request) {
+        auto& h = *static_cast<ClipboardHost*>(u);
+        TesseltClipboardReadReply reply{};
+        reply.size = sizeof reply;
+        reply.status = TESSELT_CLIPBOARD_READ_DATA;
+        reply.items = h.items.data();
+        reply.item_count = h.items.size();
+        reply.offered_mime_types = h.offered.data();
+        reply.offered_count = h.offered.size();
+        const uint64_t before = h.heap->calls;
+        request->complete(request, &reply);
+        h.callsDuringRead = h.heap->calls - before;
+    };
+    TesseltClipboardReadFn readFn = onRead;
+    ASSERT_EQ(tesselt_terminal_set(term, TESSELT_OPT_USERDATA, &host), TESSELT_SUCCESS);
+    ASSERT_EQ(tesselt_terminal_set(term, TESSELT_OPT_CLIPBOARD_READ,
+                                   reinterpret_cast<const void*>(readFn)),
+              TESSELT_SUCCESS);
+    const std::string request = "\x1b]52;c;?\x1b\\";
+    tesselt_terminal_vt_write(term, reinterpret_cast<const uint8_t*>(request.data()),
+                              request.size());
+    EXPECT_GE(host.callsDuringRead, 2u);  // the item array and the offered types
+    tesselt_terminal_free(term);
     EXPECT_TRUE(heap.live.empty());
     EXPECT_EQ(heap.mismatched, 0u);
 }

@@ -34,7 +34,8 @@ class CApiEncodersFromTerminal : public CApiTerminalTest {
                   TESSELT_SUCCESS);
         return std::string(reinterpret_cast<char*>(buffer), length);
     }
-    std::string encodeClick() {
+    // What a host does before every event: the modes from the terminal, then the size.
+    void loadEncoder() {
         EXPECT_EQ(tesselt_mouse_encoder_set_from_terminal(mouse, term), TESSELT_SUCCESS);
         TesseltMouseEncoderSize size{};
         size.size = sizeof size;
@@ -44,6 +45,9 @@ class CApiEncodersFromTerminal : public CApiTerminalTest {
         size.cell_height = 20;
         EXPECT_EQ(tesselt_mouse_encoder_set(mouse, TESSELT_MOUSE_ENCODER_OPT_SIZE, &size),
                   TESSELT_SUCCESS);
+    }
+    std::string encodeClick() {
+        loadEncoder();
         EXPECT_EQ(tesselt_mouse_event_set_button(click, TESSELT_MOUSE_BUTTON_LEFT),
                   TESSELT_SUCCESS);
         EXPECT_EQ(tesselt_mouse_event_set_position(click, TesseltMousePosition{25, 45}),
@@ -81,6 +85,36 @@ TEST_F(CApiEncodersFromTerminal, MouseModesFollowTheProgram) {
     feed("\x1b[?1006l");
     EXPECT_EQ(encodeClick(), std::string("\x1b[M") + char(32) + char(32 + 3) + char(32 + 3));
     EXPECT_EQ(tesselt_mouse_encoder_set_from_terminal(mouse, nullptr), TESSELT_INVALID_VALUE);
+}
+
+// Under any-motion tracking, motions inside one cell give one report even though the encoder is
+// loaded from the terminal and sized before each of them; a real change still reports again.
+TEST_F(CApiEncodersFromTerminal, MotionInOneCellReportsOnceInTheHostsCallOrder) {
+    feed("\x1b[?1003h\x1b[?1006h");
+    bool track = true;
+    ASSERT_EQ(tesselt_mouse_encoder_set(mouse, TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL, &track),
+              TESSELT_SUCCESS);
+    TesseltMouseEvent motion = nullptr;
+    ASSERT_EQ(tesselt_mouse_event_new(nullptr, &motion), TESSELT_SUCCESS);
+    ASSERT_EQ(tesselt_mouse_event_set_action(motion, TESSELT_MOUSE_ACTION_MOTION),
+              TESSELT_SUCCESS);
+    auto move = [&](float x, float y) {
+        loadEncoder();
+        EXPECT_EQ(tesselt_mouse_event_set_position(motion, TesseltMousePosition{x, y}),
+                  TESSELT_SUCCESS);
+        uint8_t buffer[64];
+        size_t length = 0;
+        EXPECT_EQ(tesselt_mouse_encoder_encode(mouse, motion, buffer, sizeof buffer, &length),
+                  TESSELT_SUCCESS);
+        return length != 0;
+    };
+    int reports = 0;
+    for (int i = 0; i < 10; ++i) reports += move(21.0f + static_cast<float>(i % 8), 41.0f);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(move(35, 41));  // the next cell
+    feed("\x1b[?1006l");       // a format change forgets the cell
+    EXPECT_TRUE(move(35, 41));
+    tesselt_mouse_event_free(motion);
 }
 
 }  // namespace

@@ -218,5 +218,36 @@ TEST_F(CApiGridRef, AnUndecodablePageReportsAFailure) {
     EXPECT_EQ(word, 0u);
 }
 
+// A selection set through the option takes only refs that name a cell of this terminal's
+// pages, like every other grid-ref entry; a refused one leaves the selection as it was.
+TEST_F(CApiGridRef, SelectionOptionRefusesRefsOutsideTheirNode) {
+    const TesseltGridRef good = ref(TESSELT_POINT_ACTIVE, 1, 1);
+    TesseltSelection selection{good, ref(TESSELT_POINT_ACTIVE, 3, 2), false};
+    ASSERT_EQ(tesselt_terminal_set(term, TESSELT_OPT_SELECTION, &selection), TESSELT_SUCCESS);
+
+    TesseltTerminal other = nullptr;
+    ASSERT_EQ(tesselt_terminal_new(nullptr, &other, 10, 4), TESSELT_SUCCESS);
+    TesseltGridRef foreign{};
+    ASSERT_EQ(tesselt_terminal_grid_ref(other, point(TESSELT_POINT_ACTIVE, 0, 0), &foreign),
+              TESSELT_SUCCESS);
+    TesseltGridRef pastColumn = good;
+    pastColumn.x = 10;
+    TesseltGridRef pastRow = good;
+    pastRow.y = 60000;
+    for (const TesseltGridRef& bad : {pastColumn, pastRow, foreign}) {
+        TesseltSelection refused{good, bad, false};
+        EXPECT_EQ(tesselt_terminal_set(term, TESSELT_OPT_SELECTION, &refused),
+                  TESSELT_INVALID_VALUE);
+        refused = TesseltSelection{bad, good, true};
+        EXPECT_EQ(tesselt_terminal_set(term, TESSELT_OPT_SELECTION, &refused),
+                  TESSELT_INVALID_VALUE);
+    }
+    TesseltSelection kept{};
+    ASSERT_EQ(tesselt_terminal_get(term, TESSELT_DATA_SELECTION, &kept), TESSELT_SUCCESS);
+    EXPECT_EQ(kept.start.x, 1);
+    EXPECT_EQ(kept.end.x, 3);
+    tesselt_terminal_free(other);
+}
+
 }  // namespace
 }  // namespace zaririrovi::testing

@@ -38,7 +38,8 @@ TEST(TerminalFormatterTest, ExtrasTable) {
          "\x1b]7;file://h/tmp\x1b\\"},
         {"empty working directory", "", formatterExtraPwd, ""},
         {"cursor position", "\x1b[4;6H", formatterExtraCursor, "\x1b[4;6H"},
-        {"pending wrap over a text cell", "\x1b[1;80Hx", formatterExtraCursor, "\x1b[79Cx\x1b[1;80Hx"},
+        {"pending wrap over a text cell", "\x1b[1;80Hx", formatterExtraCursor,
+         "\x1b[79Cx\x1b[1;80Hx"},
         {"pending wrap over a wide character", "\x1b[1;79H\xe4\xb8\x96", formatterExtraCursor,
          "\x1b[78C\xe4\xb8\x96\x1b[1;79H\xe4\xb8\x96"},
         {"pen style", "\x1b[1;31m", formatterExtraStyle, "\x1b[0m\x1b[1m\x1b[38;5;1m"},
@@ -60,7 +61,10 @@ TEST(TerminalFormatterTest, PendingWrapOverAnEmptyCell) {
     StreamTerminal t(80, 24);
     t.feed("\x1b[1;80Hx");
     *t.cursor().cell = Cell{};
-    EXPECT_EQ(vtExtras(t, formatterExtraCursor), "\x1b[1;80H \x1b" "7\x1b[X\x1b" "8");
+    EXPECT_EQ(vtExtras(t, formatterExtraCursor),
+              "\x1b[1;80H \x1b"
+              "7\x1b[X\x1b"
+              "8");
 }
 
 TEST(TerminalFormatterTest, PaletteInVtAndHtml) {
@@ -84,7 +88,8 @@ TEST(TerminalFormatterTest, HostStringsInsideOscLoseControlBytes) {
     StreamTerminal t(20, 3);
     ASSERT_TRUE(t.terminal.setPwd("/a\x1b]0;x\x07/b\x7f"));
     EXPECT_EQ(vtExtras(t, formatterExtraPwd), "\x1b]7;/a]0;x/b\x1b\\");
-    ASSERT_TRUE(t.screen().startHyperlink("http://e/\x1b\\\x07x", std::string_view("i\x1b" "d")));
+    ASSERT_TRUE(t.screen().startHyperlink("http://e/\x1b\\\x07x", std::string_view("i\x1b"
+                                                                                   "d")));
     EXPECT_EQ(vtExtras(t, formatterExtraHyperlink), "\x1b]8;id=id;http://e/\\x\x1b\\");
     ASSERT_TRUE(t.terminal.print('q'));
     EXPECT_EQ(vtExtras(t, 0), "\x1b]8;id=id;http://e/\\x\x1b\\q\x1b]8;;\x1b\\");
@@ -108,13 +113,13 @@ TEST(TerminalFormatterTest, SelectionBoundsTheContent) {
     Selection selection;
     selection.start.value = Pin{node, 2, 4};  // given bottom-right first: ends are ordered
     selection.end.value = Pin{node, 0, 2};
-    EXPECT_EQ(exportTerminal(t.terminal, ExportOptions{FormatKind::plain, false, true, 0,
-                                                        selection}),
-              "cdef\nghijkl\nmnopq");
+    EXPECT_EQ(
+        exportTerminal(t.terminal, ExportOptions{FormatKind::plain, false, true, 0, selection}),
+        "cdef\nghijkl\nmnopq");
     selection.rectangle = true;
-    EXPECT_EQ(exportTerminal(t.terminal, ExportOptions{FormatKind::plain, false, true, 0,
-                                                        selection}),
-              "cde\nijk\nopq");
+    EXPECT_EQ(
+        exportTerminal(t.terminal, ExportOptions{FormatKind::plain, false, true, 0, selection}),
+        "cde\nijk\nopq");
 }
 
 TEST(TerminalFormatterTest, CompressedScrollbackStaysCompressed) {

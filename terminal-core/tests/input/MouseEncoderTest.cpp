@@ -282,12 +282,17 @@ TEST(MouseEncoder, RepeatedMotionInOneCellIsDroppedWhileTracking) {
     const std::function<void(MouseEncoder&)> forgets[] = {
         [](MouseEncoder& m) { m.setTrackingMode(MouseTracking::buttonEvent); },
         [](MouseEncoder& m) { m.setFormat(MouseFormat::urxvt); },
-        [](MouseEncoder& m) { m.setGeometry(m.geometry()); },
+        [](MouseEncoder& m) {
+            MouseGeometry other = m.geometry();
+            other.paddingLeft += 1;
+            m.setGeometry(other);
+        },
         [](MouseEncoder& m) {
             m.setTrackLastCell(false);
             m.setTrackLastCell(true);
         },
-        [](MouseEncoder& m) { m.loadTerminalModes(m.trackingMode(), m.format()); },
+        [](MouseEncoder& m) { m.loadTerminalModes(MouseTracking::buttonEvent, m.format()); },
+        [](MouseEncoder& m) { m.loadTerminalModes(m.trackingMode(), MouseFormat::urxvt); },
     };
     for (const auto& forget : forgets) {
         auto m = encoder(MouseTracking::anyEvent, MouseFormat::sgr);
@@ -303,6 +308,10 @@ TEST(MouseEncoder, RepeatedMotionInOneCellIsDroppedWhileTracking) {
     ASSERT_NE(encode(same, at(Motion, 1, 3, 3)), "");
     same.setTrackingMode(MouseTracking::anyEvent);
     same.setFormat(MouseFormat::sgr);
+    EXPECT_EQ(encode(same, at(Motion, 1, 3, 3)), "");
+    // So does loading the same modes and size again, as a host does before every event.
+    same.loadTerminalModes(MouseTracking::anyEvent, MouseFormat::sgr);
+    ASSERT_TRUE(same.setGeometry(same.geometry()));
     EXPECT_EQ(encode(same, at(Motion, 1, 3, 3)), "");
 }
 

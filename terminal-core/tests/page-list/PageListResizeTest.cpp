@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -519,22 +520,24 @@ TEST_F(PageListResizeTest, AllocationFailuresLeaveTheListIntact) {
     }
 }
 
-// A widening re-wrap with a full scrollback keeps the page memory within the byte limit (or the
-// pages the active area needs, when one row alone is past it) and keeps the newest history, in
-// order, up to the newest row.
+// A widening with a full scrollback, re-wrapping or not, keeps the page memory within the byte
+// limit (or the pages the active area needs, when one row alone is past it) and keeps the
+// newest history, in order, up to the newest row.
 TEST_F(PageListResizeTest, WideningWithAFullScrollbackStaysWithinTheByteLimit) {
     struct Case {
         uint64_t maxBytes;
         uint16_t cols;
     };
     constexpr uint64_t mib = 1024 * 1024;
+    for (const bool reflow : {true, false})
     for (const Case& c : {Case{4'000'000, 1000}, Case{4'000'000, 8000}, Case{4'000'000, 65535},
                           Case{64 * mib, 1000}, Case{64 * mib, 8000}, Case{64 * mib, 65535}}) {
-        SCOPED_TRACE(::testing::Message() << c.maxBytes << " bytes, " << c.cols << " columns");
+        SCOPED_TRACE(::testing::Message() << c.maxBytes << " bytes, " << c.cols << " columns"
+                                          << (reflow ? ", re-wrapped" : ", not re-wrapped"));
         const uint64_t newest = fillNumbered(c.maxBytes);
         const uint64_t historyBefore = list->totalRows() - list->rows();
         ASSERT_GT(list->pageBytes(), c.maxBytes - 2 * standardPageSize);
-        ASSERT_EQ(resize(c.cols, std::nullopt, true), Status::success());
+        ASSERT_EQ(resize(c.cols, std::nullopt, reflow), Status::success());
         expectConsistent();
         // The floor: the pages holding the active rows, plus one.
         uint64_t activeBytes = 0;
@@ -562,12 +565,16 @@ TEST_F(PageListResizeTest, WideningWithAFullScrollbackStaysWithinTheByteLimit) {
     }
 }
 
-// Pruning while re-wrapping: a failed allocation at any point leaves the old list, its pins and
-// its history; the resize that succeeds is within the limit.
+// Pruning while widening: a failed allocation at any point leaves a consistent list at the old
+// width with its pins. A re-wrap leaves the old list and its history; a widening without one
+// has already dropped the oldest rows the wider list could not keep, and keeps the newest in
+// order. The resize that succeeds is within the limit.
 TEST_F(PageListResizeTest, AllocationFailuresWhilePruningLeaveTheListIntact) {
     constexpr uint64_t maxBytes = 4 * standardPageSize;
+    for (const bool reflow : {true, false})
     for (const bool failPages : {true, false}) {
-        SCOPED_TRACE(failPages ? "pages" : "general");
+        SCOPED_TRACE(::testing::Message() << (failPages ? "pages" : "general")
+                                          << (reflow ? ", re-wrapped" : ", not re-wrapped"));
         bool done = false;
         for (size_t n = 0; n < 200 && !done; ++n) {
             fillNumbered(maxBytes);
@@ -578,7 +585,7 @@ TEST_F(PageListResizeTest, AllocationFailuresWhilePruningLeaveTheListIntact) {
             const std::vector<uint64_t> before = rowNumbers();
             testing::FailingAllocator& failing = failPages ? pages : general;
             failing.failAfter(n);
-            const Status status = resize(1000, std::nullopt, true);
+            const Status status = resize(1000, std::nullopt, reflow);
             failing.noFailures();
             expectConsistent();
             EXPECT_EQ((*pin)->node->access().cell((*pin)->x, (*pin)->y).codepoint(), pinned);
@@ -589,8 +596,16 @@ TEST_F(PageListResizeTest, AllocationFailuresWhilePruningLeaveTheListIntact) {
             } else {
                 EXPECT_EQ(status, Status(CoreError::outOfMemory));
                 EXPECT_EQ(list->cols(), 80u);
-                EXPECT_EQ(list->totalRows(), totalBefore);
-                EXPECT_EQ(rowNumbers(), before);
+                if (reflow) {
+                    EXPECT_EQ(list->totalRows(), totalBefore);
+                    EXPECT_EQ(rowNumbers(), before);
+                } else {
+                    const std::vector<uint64_t> after = rowNumbers();
+                    ASSERT_FALSE(after.empty());
+                    ASSERT_LE(after.size(), before.size());
+                    EXPECT_TRUE(std::equal(after.begin(), after.end(),
+                                           before.end() - static_cast<ptrdiff_t>(after.size())));
+                }
             }
         }
         EXPECT_TRUE(done);

@@ -194,5 +194,37 @@ TEST_F(RenderStateStreamTest, IncrementalFramesAlwaysMatchTheTerminal) {
     }
 }
 
+// Sequences that change only what a frame draws around the text still reach the next frame:
+// the cursor colour like the other dynamic colours, a prompt mark on the row it marks.
+TEST_F(RenderStateStreamTest, CursorColourAndPromptMarksMakeTheFrameDirty) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        RenderDirty level;
+        std::vector<int> dirtyRows;
+    };
+    const Case cases[] = {
+        {"cursor colour", ESC + "]12;#ff0000" + ESC + "\\", RenderDirty::full, {0, 1, 2, 3}},
+        {"cursor colour reset", ESC + "]112" + ESC + "\\", RenderDirty::full, {0, 1, 2, 3}},
+        {"foreground", ESC + "]10;#00ff00\a", RenderDirty::full, {0, 1, 2, 3}},
+        {"kitty cursor colour", ESC + "]21;cursor=#0000ff" + ESC + "\\", RenderDirty::full,
+         {0, 1, 2, 3}},
+        {"prompt start", ESC + "]133;A" + ESC + "\\", RenderDirty::partial, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(10, 4);
+        write("one\r\ntwo\r\n");
+        if (c.name == std::string("cursor colour reset")) write(ESC + "]12;#ff0000\a");
+        (void)frame();
+        ASSERT_EQ(frame().dirty, RenderDirty::none);
+        write(c.bytes);
+        const Frame changed = frame();
+        EXPECT_EQ(changed.dirty, c.level);
+        EXPECT_EQ(changed.dirtyRows(), c.dirtyRows);
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace zaririrovi::testing

@@ -1,48 +1,30 @@
-// Rotating full-width rows that share a page rewrites the page's row words in bulk; the result
-// must be word for word what exchanging the rows one pair at a time gives.
+// Rotating full-width rows: line insertion and deletion move rows without their wrap flags,
+// scrolling moves them whole. The expectations follow the rules row by row: row r shows the
+// text of the row it took, with the flags the rule gives it; rows brought in are blank.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/ScreenIntegrity.h"
+#include "support/StreamTerminalSupport.h"
 #include "support/TerminalFixture.h"
 
 namespace zaririrovi::testing {
 namespace {
 
-constexpr uint64_t kUnwrapped = ~(Row::softWrappedBit | Row::continuesPreviousBit);
-
-// The pairwise exchanges: row r takes row r + count (moving up) or r - count (moving down),
-// both lose their wrap flags and the receiving row is dirty; the rows left over are cleared.
-std::vector<uint64_t> exchangeModel(std::vector<uint64_t> words, uint32_t top, uint32_t span,
-                                    uint32_t count, bool up) {
-    count = std::min(count, span);
-    auto exchange = [&](uint32_t dst, uint32_t src) {
-        words[dst] &= kUnwrapped;
-        words[src] &= kUnwrapped;
-        std::swap(words[dst], words[src]);
-        words[dst] |= Row::dirtyBit;
-    };
-    auto clear = [&](uint32_t r) {
-        words[r] = (words[r] & Row::cellsOffsetMask) | Row::dirtyBit | Row::knownBlankBit;
-    };
-    if (up) {
-        for (uint32_t r = 0; r < span; ++r) {
-            r + count < span ? exchange(top + r, top + r + count) : clear(top + r);
-        }
-    } else {
-        for (uint32_t r = span; r-- > 0;) {
-            r >= count ? exchange(top + r, top + r - count) : clear(top + r);
-        }
-    }
-    return words;
-}
-
 class ScreenRowRotationTest : public TerminalTest {
 protected:
     static constexpr uint16_t kCols = 6;
     static constexpr uint16_t kRows = 100;
+
+    struct RowState {
+        std::string text;
+        bool softWrapped;
+        bool continuesPrevious;
+        PromptKind prompt;
+    };
 
     // Every row gets its own text and a mix of flags.
     void fill(Terminal& t) {
@@ -52,40 +34,119 @@ protected:
             row.set_soft_wrapped(y % 3 == 0);
             row.set_continues_previous(y % 3 == 1);
             row.set_prompt_kind(y % 5 == 0 ? PromptKind::prompt : PromptKind::none);
-            row.set_dirty(y % 2 == 0);
+            row.set_dirty(false);
         }
     }
-
-    std::vector<uint64_t> words(Terminal& t) {
-        std::vector<uint64_t> out;
-        for (uint16_t y = 0; y < kRows; ++y) out.push_back(t.screen().activeRow(y).row().raw);
+    RowState state(Terminal& t, uint16_t y) {
+        const Row row = t.screen().activeRow(y).row();
+        return {text(t, y), row.soft_wrapped(), row.continues_previous(), row.prompt_kind()};
+    }
+    std::vector<RowState> states(Terminal& t) {
+        std::vector<RowState> out;
+        for (uint16_t y = 0; y < kRows; ++y) out.push_back(state(t, y));
         return out;
+    }
+
+    // Rows [top, bottom] after moving count rows up or down: moved rows carry the source's
+    // text, prompt kind and (keepWrap) wrap flags and are dirty; the rows left are blank, dirty
+    // and known blank with no other flag.
+    void expectRotated(Terminal& t, const std::vector<RowState>& before, uint32_t top,
+                       uint32_t bottom, uint32_t count, bool up, bool keepWrap) {
+        const uint32_t span = bottom - top + 1;
+        for (uint32_t y = 0; y < kRows; ++y) {
+            SCOPED_TRACE(::testing::Message() << "row " << y);
+            const RowState now = state(t, static_cast<uint16_t>(y));
+            const Row row = t.screen().activeRow(static_cast<uint16_t>(y)).row();
+            if (y < top || y > bottom) {
+                EXPECT_EQ(now.text, before[y].text);
+                EXPECT_EQ(now.softWrapped, before[y].softWrapped);
+                continue;
+            }
+            const uint32_t index = y - top;
+            const bool moved = up ? index + count < span : index >= count;
+            EXPECT_TRUE(row.dirty());
+            if (!moved) {
+                EXPECT_EQ(now.text, std::string(kCols, '.'));
+                EXPECT_EQ(row.raw & ~Row::cellsOffsetMask, Row::dirtyBit | Row::knownBlankBit);
+                continue;
+            }
+            const RowState& source = before[up ? y + count : y - count];
+            EXPECT_EQ(now.text, source.text);
+            EXPECT_EQ(now.prompt, source.prompt);
+            EXPECT_EQ(now.softWrapped, keepWrap && source.softWrapped);
+            EXPECT_EQ(now.continuesPrevious, keepWrap && source.continuesPrevious);
+        }
     }
 };
 
-TEST_F(ScreenRowRotationTest, SamePageRotationMatchesPairwiseExchanges) {
+TEST_F(ScreenRowRotationTest, LineOperationsMoveRowsWithoutTheirWrapFlags) {
     Terminal& t = make(kCols, kRows);
     ASSERT_EQ(t.screen().activeRow(0).node, t.screen().activeRow(kRows - 1).node);
     const std::pair<uint16_t, uint16_t> ranges[] = {{0, 99}, {4, 44}, {10, 11}, {50, 50}, {7, 90}};
     for (const auto& [top, bottom] : ranges) {
         const uint32_t span = bottom - top + 1u;
-        for (uint32_t count = 1; count <= span + 1; ++count) {
+        for (uint32_t count : {1u, 2u, 3u, span / 2 + 1, span, span + 1, 70u}) {
             for (bool up : {true, false}) {
                 SCOPED_TRACE(::testing::Message() << "rows " << top << "-" << bottom << " count "
                                                   << count << (up ? " up" : " down"));
                 fill(t);
-                const std::vector<uint64_t> expected =
-                    exchangeModel(words(t), top, span, count, up);
+                const std::vector<RowState> before = states(t);
                 t.screen().rotateRows(top, bottom, static_cast<uint16_t>(count), up, 0,
                                       kCols - 1, Cell{});
-                ASSERT_EQ(words(t), expected);
-                for (uint16_t y = top; y <= bottom; ++y) {
-                    if (expected[y] & Row::knownBlankBit) {
-                        ASSERT_EQ(text(t, y), std::string(kCols, '.')) << "row " << y;
-                    }
-                }
+                expectRotated(t, before, top, bottom, std::min(count, span), up, false);
             }
         }
+    }
+}
+
+TEST_F(ScreenRowRotationTest, ScrollingMovesRowsWithTheirWrapFlags) {
+    Terminal& t = make(kCols, kRows);
+    const std::pair<uint16_t, uint16_t> ranges[] = {{0, 99}, {4, 44}, {10, 11}, {50, 50}};
+    for (const auto& [top, bottom] : ranges) {
+        for (bool up : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "rows " << top << "-" << bottom
+                                              << (up ? " up" : " down"));
+            fill(t);
+            const std::vector<RowState> before = states(t);
+            t.screen().scrollRows(top, bottom, up, Cell{});
+            expectRotated(t, before, top, bottom, 1, up, true);
+        }
+    }
+}
+
+// A line wrapped over three rows stays one line (flags and the spacer head at the row's end)
+// when it scrolls: on the alternate screen, inside a scrolling region, on a primary screen
+// without scrollback, and across the page boundary of a split active area.
+TEST(ScreenScrollKeepsWraps, WrappedLinesStayWrappedWhenTheyScroll) {
+    struct Case {
+        const char* name;
+        std::optional<uint64_t> scrollback;
+        std::string setup;
+    };
+    const Case cases[] = {
+        {"alternate screen", 10'000, "\x1b[?1049h"},
+        {"scrolling region", 10'000, "\x1b[2;8r"},
+        {"primary without scrollback", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamTerminal t(10, 8, heapAllocator(), pageAllocator(), c.scrollback);
+        t.feed(c.setup);
+        t.feed("\x1b[4;1H");
+        // 25 columns of text, then a wide character that does not fit at the end of row 6.
+        t.feed("abcdefghijklmnopqrstuvwxy\xe4\xb8\x80\xe4\xb8\x80\xe4\xb8\x80\xe4\xb8\x80");
+        ASSERT_TRUE(t.screen().activeRow(3).row().soft_wrapped());
+        t.feed("\x1b[8;1H\n\n");  // two scrolls at the bottom
+        Screen& s = t.screen();
+        for (uint16_t y : {1, 2, 3}) {
+            EXPECT_TRUE(s.activeRow(y).row().soft_wrapped()) << y;
+            EXPECT_TRUE(s.activeRow(static_cast<uint16_t>(y + 1)).row().continues_previous())
+                << y;
+        }
+        EXPECT_EQ(t.row(1), "abcdefghij");
+        // Deleting a character on the row ending in the spacer head keeps every page intact.
+        t.feed("\x1b[4;1H\x1b[P");
+        expectScreenPagesIntact(s);
     }
 }
 

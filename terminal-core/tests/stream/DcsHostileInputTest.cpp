@@ -3,6 +3,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "reply/XtgettcapTable.h"
 #include "support/DcsTestSupport.h"
@@ -17,11 +18,12 @@ using testing::DcsHarness;
 using testing::FailingAllocator;
 using testsupport::TestRandom;
 
-// Every answer a DCS request may produce is a table entry, the TN answer or a DECRQSS answer.
+// Every answer a DCS request may produce is a table entry, the TN answer, the unknown-name
+// answer or a DECRQSS answer.
 void expectOnlyValidAnswers(const DcsHarness& h) {
     for (const std::string& w : h.replies.writes) {
         const bool decrqss = w.starts_with("\x1bP1$r") || w == "\x1bP0$r\x1b\\";
-        const bool tn = w.starts_with("\x1bP1+r544E=");
+        const bool tn = w.starts_with("\x1bP1+r544E=") || w == "\x1bP0+r\x1b\\";
         bool table = false;
         if (w.starts_with("\x1bP1+r") && w.ends_with("\x1b\\")) {
             const size_t end = w.find('=', 5);
@@ -94,14 +96,15 @@ TEST(DcsHostileInput, OverLongRequestsAreDroppedWhole) {
     DcsHarness h(allocator);
     std::string input = "\x1bP+q";
     // Known names all the way, past the limit: nothing is answered, not even the early ones.
+    // (The limit is the collection's: a request cut there is not read at all.)
     while (input.size() < DcsState::defaultLimit + 64) input += "436F;";
     input += "\x1b\\";
     h.feedSplit(input, 4096);
     EXPECT_TRUE(h.replies.writes.empty());
     EXPECT_EQ(allocator.liveBlocks(), 0u);
-    // A segment as long as the whole request, without separators.
+    // A segment as long as the whole request, without separators: one name, unknown.
     h.feedSplit("\x1bP+q" + std::string(DcsState::defaultLimit, '4') + "\x1b\\", 4096);
-    EXPECT_TRUE(h.replies.writes.empty());
+    EXPECT_EQ(h.replies.writes, std::vector<std::string>{"\x1bP0+r\x1b\\"});
 }
 
 TEST(DcsHostileInput, EveryByteAfterAHook) {

@@ -28,6 +28,11 @@ std::string capability(std::string_view hexName, std::string_view hexValue) {
     return "\x1bP1+r" + std::string(hexName) + "=" + std::string(hexValue) + ST;
 }
 
+// The answer to a name the terminal does not know.
+const std::string unknownName = "\x1bP0+r" + ST;
+// "xterm-tesselt" in upper-case hex, the built-in terminal name.
+const std::string builtInNameHex = "787465726D2D74657373656C74";
+
 struct RequestCase {
     const char* name;
     std::string input;
@@ -48,8 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RequestCase{"Colours", dcs("+q436F"), {capability("436F", "323536")}},
         RequestCase{"LowerCaseHex", dcs("+q436f"), {capability("436F", "323536")}},
-        RequestCase{
-            "UnknownNamesAndUnsetTerminalName", dcs("+q544E;616D;5A5A"), {"\x1bP1+r616D" + ST}},
+        RequestCase{"UnknownNameAndTheBuiltInTerminalName",
+                    dcs("+q544E;616D;5A5A"),
+                    {capability("544E", builtInNameHex), "\x1bP1+r616D" + ST, unknownName}},
         RequestCase{"TwoNamesTwoWrites",
                     dcs("+q636F6C6F7273;6C696E6573"),
                     {capability("636F6C6F7273", "323536"), capability("6C696E6573", "3234")}},
@@ -60,10 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                     dcs("+q6B63757531;6B63757531"),
                     {capability("6B63757531", "1B4F41"), capability("6B63757531", "1B4F41")}},
         RequestCase{"ParametersIgnored", dcs("5;7+q7269"), {capability("7269", "1B4D")}},
-        RequestCase{"OddLength", dcs("+q436"), {}},
-        RequestCase{"NotHex", dcs("+q43GF;ZZZZ;--"), {}},
-        RequestCase{"TooShortAndTooLong", dcs("+q43;" + std::string(16, '4')), {}},
-        RequestCase{"EightBitBytesAreData", dcs("+q436F\x9C;436F"), {capability("436F", "323536")}},
+        RequestCase{"OddLength", dcs("+q436"), {unknownName}},
+        RequestCase{"NotHex", dcs("+q43GF;ZZZZ;--"), {unknownName, unknownName, unknownName}},
+        RequestCase{"TooShortAndTooLong",
+                    dcs("+q43;" + std::string(16, '4')),
+                    {unknownName, unknownName}},
+        RequestCase{"EightBitBytesAreData",
+                    dcs("+q436F\x9C;436F"),
+                    {unknownName, capability("436F", "323536")}},
         RequestCase{"CancelledByCan", "\x1bP+q436F\x18", {}},
         RequestCase{"CancelledBySub", "\x1bP+q436F\x1A", {}},
         RequestCase{
@@ -84,7 +94,8 @@ TEST(DcsState, TerminalNameLimits) {
         h.terminalName = std::string(length, '\xFF');
         h.feed(dcs("+q544E;436F"));
         Replies expected;
-        if (length <= 128) expected.push_back(capability("544E", std::string(2 * length, 'F')));
+        expected.push_back(capability(
+            "544E", length <= 128 ? std::string(2 * length, 'F') : builtInNameHex));
         expected.push_back(capability("436F", "323536"));
         EXPECT_EQ(h.replies.writes, expected) << length;
     }
@@ -193,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {p1("2 q")}},
         DecrqssCase{"Decsca", dcs("$q\"q"), {}, {p0}},
         DecrqssCase{"DoubleM", dcs("$qmm"), {}, {p0}}, DecrqssCase{"Empty", dcs("$q"), {}, {p0}},
-        DecrqssCase{"ThirdByteFails", dcs("$qabc"), {}, {}},
+        DecrqssCase{"TooLong", dcs("$qabc"), {}, {p0}},
         DecrqssCase{"CancelledByCan", "\x1bP$qm\x18", {}, {}},
         DecrqssCase{"CancelledBySub", "\x1bP$qm\x1A", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -320,13 +331,13 @@ TEST(DcsState, UnknownHooksAreLoggedAndIgnored) {
     }
 }
 
-TEST(DcsState, ThirdDecrqssByteLogsOnce) {
+// A request longer than any setting's name is answered as unknown, and the next one as usual.
+TEST(DcsState, ALongDecrqssRequestIsAnsweredAsUnknown) {
     CoreLogLines log;
     DcsHarness h;
-    h.feed(dcs("$qabcdef"));
-    EXPECT_TRUE(h.replies.writes.empty());
-    EXPECT_EQ(log.lines, std::vector<std::string>{"terminal_dcs: error putting byte into DCS "
-                                                  "handler err=error.OutOfMemory"});
+    h.feed(dcs("$qabcdef") + dcs("$qm"));
+    EXPECT_EQ(h.replies.writes, (Replies{p0, p1("0m")}));
+    EXPECT_TRUE(log.lines.empty());
 }
 
 std::string filledRequest(size_t length) {
@@ -341,7 +352,7 @@ TEST(DcsState, XtgettcapCollectsUpToItsLimit) {
         CoreLogLines log;
         DcsHarness h(allocator);
         h.feedSplit(dcs("+q" + filledRequest(DcsState::defaultLimit)), 4096);
-        EXPECT_EQ(h.replies.writes, Replies{capability("436F", "323536")});
+        EXPECT_EQ(h.replies.writes, (Replies{unknownName, capability("436F", "323536")}));
         EXPECT_TRUE(log.lines.empty());
         EXPECT_EQ(allocator.liveBlocks(), 0u);
     }
@@ -361,9 +372,9 @@ TEST(DcsState, ASmallerLimitIsKept) {
     DcsHarness h(heapAllocator(), 300);
     EXPECT_EQ(h.dcs.limit(), 300u);
     h.feed(dcs("+q" + filledRequest(300)));
-    EXPECT_EQ(h.replies.writes.size(), 1u);
+    EXPECT_EQ(h.replies.writes.size(), 2u);  // the filler name, unknown, and 436F
     h.feed(dcs("+q" + filledRequest(301)));
-    EXPECT_EQ(h.replies.writes.size(), 1u);
+    EXPECT_EQ(h.replies.writes.size(), 2u);
 }
 
 TEST(DcsState, AllocationFailures) {
@@ -412,7 +423,8 @@ TEST(DcsState, AHookWithoutUnhookDoesNotLeak) {
 }
 
 TEST(DcsState, AnswersDoNotDependOnHowTheStreamIsSplit) {
-    // colors, TN, an odd-length name; kf12, an odd-length name; SGR; cursor style.
+    // colors, TN, an odd-length name; kf12, an odd-length name; SGR; cursor style. The
+    // odd-length names get the unknown-name answer.
     const std::string input =
         dcs("+q636F6C6F7273;544E;6B66313") + dcs("+q6B663132;6B55503") + dcs("$qm") + dcs("$q q");
     DcsHarness whole;
@@ -424,7 +436,7 @@ TEST(DcsState, AnswersDoNotDependOnHowTheStreamIsSplit) {
         split.feedSplit(input, size);
         EXPECT_EQ(split.replies.writes, whole.replies.writes) << size;
     }
-    EXPECT_EQ(whole.replies.writes.size(), 5u);
+    EXPECT_EQ(whole.replies.writes.size(), 7u);
 }
 
 }  // namespace

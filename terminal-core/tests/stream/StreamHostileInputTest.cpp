@@ -114,6 +114,68 @@ TEST(StreamHostileInputTest, RandomBytesKeepEveryPageConsistent) {
     }
 }
 
+// Tracked pins on the primary screen stay on a row and column of a page of its list.
+void expectPinsInside(StreamTerminal& t, const std::vector<Pin*>& pins) {
+    PageList& list = t.terminal.primary().pages();
+    for (const Pin* pin : pins) {
+        bool found = false;
+        for (PageNode* node = list.first(); node != nullptr && !found; node = node->next) {
+            found = node == pin->node;
+        }
+        ASSERT_TRUE(found);
+        ASSERT_LT(pin->y, pin->node->rows());
+        ASSERT_LT(pin->x, pin->node->cols());
+    }
+}
+
+// Random output mixed with what moves rows under it: resizes (down to 1 x 1), scrolling
+// regions, both screens, scrollback limits, and tracked pins. Every page passes its integrity
+// check after every step.
+TEST(StreamHostileInputTest, ResizesRegionsScreensAndPinsKeepEveryPageConsistent) {
+    static const std::string steering[] = {
+        "\x1b[?1049h", "\x1b[?1049l", "\x1b[?47h", "\x1b[?47l", "\x1b[2;5r", "\x1b[r",
+        "\x1b[?69h\x1b[3;9s", "\x1b[?69l", "\x1b[5;1H", "\n\n\n", "\x1bM\x1bM", "\x1b[3S",
+        "\x1b[2T", "\x1b[L", "\x1b[2M", "\x1b[P", "\x1b[3@", "\x1b[?7l", "\x1b[?7h",
+        "\x1b[1\"q\xe2\x9d\xa4\xef\xb8\x8f\x1b[0\"q\x1b[?2J", "\x1b[?45h", "\x1b[?2004h",
+    };
+    const uint16_t sizes[][2] = {{1, 1}, {1, 7}, {9, 1}, {3, 3}, {17, 6}, {40, 12}, {81, 25}};
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        StreamTerminal t(static_cast<uint16_t>(4 + random() % 50),
+                         static_cast<uint16_t>(2 + random() % 14), heapAllocator(),
+                         pageAllocator(), seed % 4 == 0 ? std::optional<uint64_t>(0) : 20'000);
+        std::vector<Pin*> pins;
+        for (int step = 0; step < 60; ++step) {
+            switch (random() % 8) {
+                case 0: {
+                    const auto& size = sizes[random() % std::size(sizes)];
+                    (void)t.terminal.resize(size[0], size[1]);
+                    break;
+                }
+                case 1: {
+                    PageList& list = t.terminal.primary().pages();
+                    const auto y = static_cast<uint32_t>(random() % list.rows());
+                    const auto x = static_cast<uint16_t>(random() % list.cols());
+                    if (const std::optional<Pin> at = list.pin(Point{PointTag::active, x, y})) {
+                        if (Result<Pin*> tracked = list.trackPin(*at); tracked) {
+                            pins.push_back(*tracked);
+                        }
+                    }
+                    break;
+                }
+                case 2:
+                case 3: t.feed(steering[random() % std::size(steering)]); break;
+                default: t.feed(randomInput(random, 1 + random() % 400)); break;
+            }
+            expectConsistent(t);
+            expectPinsInside(t, pins);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        for (Pin* pin : pins) t.terminal.primary().pages().untrackPin(pin);
+    }
+}
+
 TEST(StreamHostileInputTest, PureNoiseKeepsEveryPageConsistent) {
     std::mt19937 random(99);
     StreamTerminal t(33, 9);

@@ -8,6 +8,7 @@
 
 #include "stream/TerminalVtStream.h"
 #include "support/FailingAllocator.h"
+#include "support/ScreenIntegrity.h"
 #include "terminal/Terminal.h"
 
 namespace zaririrovi::testing {
@@ -104,14 +105,7 @@ private:
 };
 
 void expectScreenIntact(Screen& s) {
-    for (PageNode* node = s.pages().first(); node != nullptr; node = node->next) {
-        PageOutsideReferences outside;
-        if (node == s.cursor().pin->node) {
-            outside.cursorStyleId = s.cursor().styleId;
-            outside.cursorHyperlinkId = s.cursor().hyperlinkId;
-        }
-        EXPECT_EQ(node->access().verifyIntegrity(outside), Status::success());
-    }
+    expectScreenPagesIntact(s);
     EXPECT_LT(s.cursor().x, s.cols());
     EXPECT_LT(s.cursor().y, s.rows());
 }

@@ -477,7 +477,8 @@ TEST_F(StreamModes, DcsRequestsAnswerFromTheLiveTerminal) {
     const Case cases[] = {
         {"\x1bP+q436F\x1b\\", {"\x1bP1+r436F=323536\x1b\\"}},
         {"\x1bP+q544E;616D;5A5A\x1b\\",
-         {"\x1bP1+r544E=" + upperHex("xterm-ombry") + "\x1b\\", "\x1bP1+r616D\x1b\\"}},
+         {"\x1bP1+r544E=" + upperHex("xterm-ombry") + "\x1b\\", "\x1bP1+r616D\x1b\\",
+          "\x1bP0+r\x1b\\"}},
         {"\x1bP$qm\x1b\\", {"\x1bP1$r0;1;31;48:5:200m\x1b\\"}},
         {"\x1bP$qr\x1b\\", {"\x1bP1$r1;5r\x1b\\"}},
         {"\x1bP$qs\x1b\\", {"\x1bP0$r\x1b\\"}},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/FailingAllocator.h"
+#include "support/ScreenIntegrity.h"
 #include "terminal/Terminal.h"
 
 namespace zaririrovi::testing {
@@ -40,17 +41,7 @@ class PrintTest : public ::testing::Test {
     }
 
     // Every page of the active screen keeps its invariants (the cursor's references counted).
-    static void expectPagesIntact(Terminal& t) {
-        Screen& s = t.screen();
-        for (PageNode* node = s.pages().first(); node != nullptr; node = node->next) {
-            PageOutsideReferences outside;
-            if (node == s.cursor().pin->node) {
-                outside.cursorStyleId = s.cursor().styleId;
-                outside.cursorHyperlinkId = s.cursor().hyperlinkId;
-            }
-            EXPECT_EQ(node->access().verifyIntegrity(outside), Status::success());
-        }
-    }
+    static void expectPagesIntact(Terminal& t) { expectScreenPagesIntact(t.screen()); }
 
     static Status printAll(Terminal& t, std::u32string_view text) {
         for (char32_t c : text) {

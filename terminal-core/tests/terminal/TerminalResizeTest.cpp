@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
+#include "support/ScreenIntegrity.h"
 #include "support/TerminalFixture.h"
 
 namespace zaririrovi::testing {
@@ -15,14 +16,7 @@ protected:
     // Every page of the screen's list keeps exact reference counts, the cursor's style
     // reference included.
     static void expectPagesIntact(Screen& s) {
-        for (PageNode* node = s.pages().first(); node != nullptr; node = node->next) {
-            PageOutsideReferences outside;
-            if (node == s.cursor().pin->node) {
-                outside.cursorStyleId = s.cursor().styleId;
-                outside.cursorHyperlinkId = s.cursor().hyperlinkId;
-            }
-            EXPECT_EQ(node->access().verifyIntegrity(outside), Status::success());
-        }
+        expectScreenPagesIntact(s);
         EXPECT_TRUE(s.pages().verifyStructure());
     }
     // The cursor's cached row and cell are those of its position.

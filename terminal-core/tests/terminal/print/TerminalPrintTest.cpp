@@ -576,3 +576,41 @@ TEST_F(TerminalPrintTest, GraphemeDataThatCannotGrowThePageIsAnError) {
 
 }  // namespace
 }  // namespace zaririrovi::testing
+
+namespace zaririrovi::testing {
+namespace {
+
+// A character widened by VS16 while protection is on: its tail takes the head's protection, so
+// a protected erase takes both or neither and printing later loses nothing to the left.
+TEST_F(TerminalPrintTest, AWidenedCharactersTailTakesItsHeadsProtection) {
+    for (bool headProtected : {false, true}) {
+        SCOPED_TRACE(headProtected ? "protected head" : "unprotected head");
+        Terminal& t = make(10, 2);
+        t.modes.set(Mode::graphemeClustering, true);
+        t.screen().protection = ProtectionMode::dec;
+        t.screen().cursor().protectedCells = headProtected;
+        ASSERT_EQ(printAll(t, U"a\u2764"), Status::success());
+        t.screen().cursor().protectedCells = !headProtected;
+        ASSERT_EQ(printAll(t, U"\uFE0F"), Status::success());
+        ASSERT_EQ(cellAt(t, 1, 0).width_kind(), WidthKind::wide);
+        ASSERT_EQ(cellAt(t, 2, 0).width_kind(), WidthKind::spacerTail);
+        EXPECT_EQ(cellAt(t, 2, 0).is_protected(), headProtected);
+
+        t.eraseLine(EraseLineMode::complete, true);
+        EXPECT_EQ(cellAt(t, 1, 0).codepoint() != 0, headProtected);
+        EXPECT_EQ(cellAt(t, 2, 0).width_kind() == WidthKind::spacerTail, headProtected);
+        expectPagesIntact(t);
+        if (!headProtected) {
+            // Text written where the erased pair stood stays whole.
+            t.screen().cursorAbsolute(1, 0);
+            t.screen().cursor().protectedCells = false;
+            ASSERT_EQ(printAll(t, U"qz"), Status::success());
+            EXPECT_EQ(cellAt(t, 1, 0).codepoint(), uint32_t{'q'});
+            EXPECT_EQ(cellAt(t, 2, 0).codepoint(), uint32_t{'z'});
+        }
+        expectPagesIntact(t);
+    }
+}
+
+}  // namespace
+}  // namespace zaririrovi::testing

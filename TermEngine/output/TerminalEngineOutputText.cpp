@@ -1,0 +1,136 @@
+// Terminal text handed out of the pane: the plain text of a selection, the output of a command
+// (under a cell, or the last one), and the scan of the last output for secrets. Each refuses
+// while excluded outputs cannot be resolved or are touched.
+#include <algorithm>
+
+#include "engine/TerminalEngine.h"
+
+namespace TermEngine {
+namespace {
+
+// Command output handed out at most: cells of its rows, bytes of its text.
+constexpr std::int64_t kOutputCellLimit = 131'072;
+constexpr std::int64_t kCommandCellLimit = 65'536;
+constexpr std::size_t kOutputByteLimit = 131'072;
+// The secret scan: widest terminal, rows scanned at each end of a long output.
+constexpr std::uint16_t kSecretScanColumnLimit = 256;
+constexpr std::int64_t kSecretScanEndRows = 16;
+
+bool wrapContinuation(TesseltTerminal terminal, std::int64_t row) {
+    TesseltPoint point{};
+    point.tag = TESSELT_POINT_SCREEN;
+    point.value.coordinate.y = static_cast<std::uint32_t>(row);
+    TesseltGridRef ref{};
+    std::uint64_t word = 0;
+    bool continuation = false;
+    return tesselt_terminal_grid_ref(terminal, point, &ref) == 0 && tesselt_grid_ref_row(&ref, &word) == 0 &&
+           tesselt_row_get(word, TESSELT_ROW_WRAP_CONTINUATION, &continuation) == 0 && continuation;
+}
+
+}  // namespace
+
+std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection& selection) {
+    const auto ranges = excludedOutputRanges();
+    if (!ranges || selectionTouchesExcludedOutput(selection, *ranges)) return std::nullopt;
+    TesseltPointCoordinate a{};
+    TesseltPointCoordinate b{};
+    if (tesselt_terminal_grid_ref_point(terminal_, &selection.start, TESSELT_POINT_SCREEN, &a) != 0 ||
+        tesselt_terminal_grid_ref_point(terminal_, &selection.end, TESSELT_POINT_SCREEN, &b) != 0) {
+        return std::nullopt;
+    }
+    if (std::pair(b.y, b.x) < std::pair(a.y, a.x)) std::swap(a, b);
+    const std::uint16_t columns = columnCount();
+    if (columns == 0) return std::nullopt;
+    const std::uint16_t left = std::min(a.x, b.x);
+    const std::uint16_t right = std::max(a.x, b.x);
+    std::string text;
+    for (std::uint32_t row = a.y; row <= b.y; ++row) {
+        std::uint16_t from = 0;
+        std::uint16_t to = static_cast<std::uint16_t>(columns - 1);
+        if (selection.rectangle) {
+            from = left;
+            to = std::min<std::uint16_t>(right, to);
+        } else {
+            if (row == a.y) from = a.x;
+            if (row == b.y) to = std::min<std::uint16_t>(b.x, to);
+        }
+        const bool joinsNext = !selection.rectangle && row < b.y && wrapContinuation(terminal_, row + 1);
+        if (from <= to) text += rowText(TESSELT_POINT_SCREEN, row, static_cast<std::uint32_t>(to) + 1, !joinsNext, from);
+        if (row < b.y && !joinsNext) text += '\n';
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> TerminalEngine::commandOutput(std::int64_t column, std::int64_t viewRow) {
+    return locked([&]() -> std::optional<std::string> {
+        const auto ref = gridRef(column, viewRow);
+        if (!ref) return std::nullopt;
+        TesseltSelection selection{};
+        if (tesselt_terminal_select_output(terminal_, &*ref, &selection) != 0) return std::nullopt;
+        return selectionText(selection);
+    });
+}
+
+std::optional<std::string> TerminalEngine::lastCommandOutput(std::string_view command) {
+    return locked([&]() -> std::optional<std::string> {
+        if (alternateScreenActive()) return std::nullopt;
+        rescanCommandBlocks();
+        if (folds_.blocks.size() < 2) return std::nullopt;
+        const CommandBlock block = folds_.blocks[folds_.blocks.size() - 2];
+        const std::int64_t columns = columnCount();
+        if (columns == 0 || !block.foldable()) return std::nullopt;
+        if ((block.outputEnd - block.outputStart + 1) * columns > kOutputCellLimit) return std::nullopt;
+        if ((block.outputStart - block.promptRow) * columns > kCommandCellLimit) return std::nullopt;
+        if (commandInputText(block.promptRow, block.outputStart) != command) return std::nullopt;
+        TesseltPoint point{};
+        point.tag = TESSELT_POINT_SCREEN;
+        point.value.coordinate.y = static_cast<std::uint32_t>(block.outputStart);
+        TesseltGridRef ref{};
+        TesseltSelection selection{};
+        if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0 ||
+            tesselt_terminal_select_output(terminal_, &ref, &selection) != 0) {
+            return std::nullopt;
+        }
+        auto text = selectionText(selection);
+        if (!text || text->size() > kOutputByteLimit) return std::nullopt;
+        return text;
+    });
+}
+
+bool TerminalEngine::lastOutputContainsSecret(const std::function<bool()>& condition) {
+    return locked([&] {
+        if (!condition()) return false;
+        const std::uint16_t columns = columnCount();
+        if (folds_.running || !folds_.finished.empty() || folds_.screenshot.active || alternateScreenActive() ||
+            columns < 1 || columns > kSecretScanColumnLimit) {
+            return false;
+        }
+        rescanCommandBlocks();
+        if (folds_.blocks.size() < 2) return false;
+        const CommandBlock block = folds_.blocks[folds_.blocks.size() - 2];
+        if (!block.foldable()) return false;
+        const auto outcome = folds_.outcomes.find(block.promptRow);
+        if (outcome == folds_.outcomes.end() || outcome->second.usedAlternateScreen) return false;
+
+        auto scan = [&](std::int64_t first, std::int64_t last) {
+            std::string line;
+            for (std::int64_t row = first; row <= last; ++row) {
+                if (row > first && !wrapContinuation(terminal_, row)) {
+                    if (TermPrivacy::Redactor::containsSecrets(std::string_view(line))) return true;
+                    line.clear();
+                }
+                line += rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), columns, false);
+            }
+            return TermPrivacy::Redactor::containsSecrets(std::string_view(line));
+        };
+        const std::int64_t lines = block.outputEnd - block.outputStart + 1;
+        if (lines > 2 * kSecretScanEndRows) {
+            return scan(block.outputStart, block.outputStart + kSecretScanEndRows - 1) ||
+                   scan(block.outputEnd - kSecretScanEndRows + 1, block.outputEnd);
+        }
+        return scan(block.outputStart, block.outputEnd);
+    });
+}
+
+}  // namespace TermEngine

@@ -1,0 +1,179 @@
+#include "gl/GLFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+
+#include "pane/PaneRenderer.h"
+
+namespace TermRender {
+namespace {
+
+using namespace GLTesting;
+using FrameResult = PaneRenderer::FrameResult;
+
+constexpr Float2 padding{6, 4};
+
+// The smallest view: a widget that forwards its OpenGL hooks to its pane renderer.
+class PaneWidget : public QOpenGLWidget {
+  public:
+    ~PaneWidget() override { pane.reset(); }
+    void initializeGL() override { pane->initializeGL(); }
+    void resizeGL(int width, int height) override { pane->resizeGL(width, height); }
+    void paintGL() override { results.push_back(pane->paintGL()); }
+
+    std::unique_ptr<PaneRenderer> pane;
+    std::vector<FrameResult> results;
+};
+
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class PaneRendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ensureApplication();
+        scene_ = std::make_unique<Scene>(40, 6, "pane \x1b[1mrenderer\x1b[0m\r\n\x1b[32mgreen\x1b[0m line");
+        engine_ = makeEngine(scene_->columns, scene_->rows);
+        engine_->feedOutputText(scene_->bytes);
+        auto renderer = PaneRenderer::makeRenderer(13, 1);
+        renderer->setPadding(padding);
+        const auto& m = renderer->metrics();
+        size_ = QSize(static_cast<int>(2 * padding.x + scene_->columns * m.cellWidth),
+                      static_cast<int>(2 * padding.y + scene_->rows * m.cellHeight));
+        widget_ = std::make_unique<PaneWidget>();
+        widget_->pane = std::make_unique<PaneRenderer>(*widget_, engine_, std::move(renderer));
+        widget_->resize(size_);
+        widget_->show();
+        ASSERT_TRUE(waitFor([&] { return !widget_->results.empty(); })) << "the widget never painted";
+    }
+    void TearDown() override { widget_.reset(); }
+
+    PaneRenderer& pane() { return *widget_->pane; }
+    // Queues a pass and waits for its completion.
+    PaneRenderer::FrameOutcome pass(bool force = false, std::vector<ViewportHighlight> highlights = {}) {
+        std::optional<PaneRenderer::FrameOutcome> outcome;
+        pane().render(force, std::move(highlights), std::nullopt, [&](const auto& o) { outcome = o; });
+        EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }));
+        return outcome.value_or(PaneRenderer::FrameOutcome{});
+    }
+    QImage reference() { return referenceImage(*pane().renderer().atlas(), *scene_, padding, size_.width(), size_.height()); }
+
+    std::unique_ptr<Scene> scene_;
+    std::shared_ptr<TermEngine::TerminalEngine> engine_;
+    QSize size_;
+    std::unique_ptr<PaneWidget> widget_;
+};
+
+TEST_F(PaneRendererTest, PassesDrawIntoTheWidgetAndReportBack) {
+    int cursorReports = 0;
+    std::optional<TerminalCursorPosition> cursor;
+    pane().onCursorPosition = [&](const auto& position) {
+        ++cursorReports;
+        cursor = position;
+    };
+    engine_->feedOutputText("!");
+    scene_->bytes += "!";
+    EXPECT_EQ(pass().result, FrameResult::presented);
+    EXPECT_EQ(cursorReports, 1);
+    EXPECT_EQ(cursor, (TerminalCursorPosition{11, 1}));
+    expectMatches(widget_->grabFramebuffer(), reference(), "pane-widget");
+
+    // Nothing new: the pass draws nothing and reports no cursor.
+    EXPECT_EQ(pass().result, FrameResult::unchanged);
+    EXPECT_EQ(cursorReports, 1);
+    EXPECT_EQ(pass(true).result, FrameResult::presented);
+}
+
+// Requests made before the widget paints join one pass; every completion hears its outcome.
+TEST_F(PaneRendererTest, RequestsWhileAPassIsPendingJoinIt) {
+    std::vector<PaneRenderer::FrameOutcome> outcomes;
+    const std::size_t paintsBefore = widget_->results.size();
+    pane().render(false, {}, std::nullopt, [&](const auto& o) { outcomes.push_back(o); });
+    EXPECT_TRUE(pane().passPending());
+    pane().render(true, {}, std::nullopt, [&](const auto& o) { outcomes.push_back(o); });
+    ASSERT_TRUE(waitFor([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(widget_->results.size(), paintsBefore + 1);
+    // The joined pass was forced, though the engine had nothing new.
+    EXPECT_EQ(outcomes[0].result, FrameResult::presented);
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    EXPECT_FALSE(pane().passPending());
+}
+
+// A frame's text reaches accessibility only when no output was excluded while its pass ran.
+TEST_F(PaneRendererTest, TextOfAPassIsDroppedWhenTheOutputMaskChanged) {
+    std::uint64_t revision = 7;
+    pane().outputMaskRevision = [&] { return revision; };
+    std::vector<TerminalTextSnapshot> texts;
+    pane().onAccessibilityText = [&](const auto& text) { texts.push_back(text); };
+    int cursorReports = 0;
+    pane().onCursorPosition = [&](const auto&) { ++cursorReports; };
+    pane().captureAccessibilityText();
+
+    // Capture turned on rebuilds every row at the next walk; the view forces one.
+    EXPECT_EQ(pass(true).result, FrameResult::presented);
+    ASSERT_EQ(texts.size(), 1u);
+    const auto first = texts[0].string(texts[0].lineRange(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(QString::fromStdU16String(*first).trimmed().toStdString(), "pane renderer");
+
+    // The highlighter runs within the pass: excluding output there stands for an exclusion that
+    // lands while the pass runs.
+    pane().setTextHighlighter([&](const TerminalTextSnapshot&) {
+        ++revision;
+        return std::vector<ViewportHighlight>{};
+    });
+    engine_->feedOutputText("\r\nsecret output");
+    EXPECT_EQ(pass().result, FrameResult::presented);
+    EXPECT_EQ(texts.size(), 1u);
+    EXPECT_EQ(cursorReports, 2);
+}
+
+// Hiding the pane fails the pending pass (nothing was shown) and forces the next one.
+TEST_F(PaneRendererTest, ReleasingDrawablesFailsThePendingPassAndForcesTheNext) {
+    EXPECT_EQ(pass(true).result, FrameResult::presented);
+    std::optional<PaneRenderer::FrameOutcome> pending;
+    pane().render(false, {}, std::nullopt, [&](const auto& o) { pending = o; });
+    const std::size_t paintsBefore = widget_->results.size();
+    pane().releaseDrawables();
+    EXPECT_FALSE(pane().passPending());
+    EXPECT_EQ(pane().renderer().bufferMemory(), 0u);
+    ASSERT_TRUE(waitFor([&] { return pending.has_value(); }));
+    EXPECT_EQ(pending->result, FrameResult::failed);
+    // The next paint draws in full though the engine has nothing new.
+    pass();
+    ASSERT_GT(widget_->results.size(), paintsBefore);
+    EXPECT_EQ(widget_->results[paintsBefore], FrameResult::presented);
+    expectMatches(widget_->grabFramebuffer(), reference(), "pane-after-release");
+}
+
+TEST_F(PaneRendererTest, OffscreenImagesDoNotDisturbLiveFrames) {
+    for (int i = 0; i < 4; ++i) {
+        const std::string more = "\r\nmore " + std::to_string(i);
+        engine_->feedOutputText(more);
+        scene_->bytes += more;
+        pane().render(false, {}, std::nullopt, {});
+        expectMatches(pane().renderImage(size_.width(), size_.height()), reference(), "pane-offscreen-" + std::to_string(i));
+        EXPECT_EQ(pass().result, FrameResult::presented);
+    }
+    expectMatches(widget_->grabFramebuffer(), reference(), "pane-after-offscreen");
+}
+
+TEST_F(PaneRendererTest, GeometryFollowsScaleFontAndPadding) {
+    const auto atlas = pane().renderer().atlas();
+    const PaneRenderer::Geometry geometry = pane().update(1, {10, 20});
+    EXPECT_EQ(pane().renderer().atlas(), atlas);
+    EXPECT_EQ(geometry.padding, (Float2{10, 20}));
+    EXPECT_EQ(geometry.metrics, atlas->metrics());
+    const PaneRenderer::Geometry larger = pane().setFontSize(20);
+    EXPECT_GT(larger.metrics.cellHeight, geometry.metrics.cellHeight);
+    EXPECT_EQ(pane().geometry(), larger);
+    EXPECT_NE(pane().update(2, {10, 20}).metrics, larger.metrics);
+}
+
+}  // namespace
+}  // namespace TermRender

@@ -1,0 +1,57 @@
+#include "engine/TerminalEngine.h"  // before any Qt header
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "keyboard/KeyMapping.h"
+#include "keyboard/MacKeyCode.h"
+#include "keyboard/OptionMetaMode.h"
+
+namespace TermView {
+namespace {
+
+TEST(OptionMetaModeTest, RawValuesAndWhichAltKeysAreMeta) {
+    for (const auto mode : {OptionMetaMode::off, OptionMetaMode::left, OptionMetaMode::right, OptionMetaMode::both}) {
+        EXPECT_EQ(optionMetaModeFromRawValue(rawValue(mode)), mode);
+    }
+    EXPECT_EQ(optionMetaModeFromRawValue("Left"), std::nullopt);
+    EXPECT_EQ(optionMetaModeFromRawValue(""), std::nullopt);
+    struct Case {
+        OptionMetaMode mode;
+        bool left, right, meta;
+    };
+    for (const Case c : {Case{OptionMetaMode::off, true, false, false}, Case{OptionMetaMode::left, true, false, true},
+                         Case{OptionMetaMode::left, true, true, false}, Case{OptionMetaMode::right, false, true, true},
+                         Case{OptionMetaMode::right, true, false, false}, Case{OptionMetaMode::both, true, true, true},
+                         Case{OptionMetaMode::both, false, false, false}}) {
+        EXPECT_EQ(allowsMeta(c.mode, c.left, c.right), c.meta) << rawValue(c.mode) << c.left << c.right;
+    }
+}
+
+TEST(KeyMappingTest, ThePhysicalKeyWinsOverTheLayoutsCharacter) {
+    // On a layout where the key right of Tab types "a", the X server still names its physical key.
+    const QKeyEvent azerty(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 24, 0x61, 0, "a");
+    EXPECT_EQ(KeyMapping::referenceKeyCode(azerty), 12);  // the Q key's position
+    EXPECT_EQ(KeyMapping::unshiftedCodepoint(azerty), 'q');
+    const QKeyEvent synthetic(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_EQ(KeyMapping::engineKey(synthetic), TermEngine::MacKeyCode::tesseltKey(0));
+    const QKeyEvent keypad(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier, "5");
+    EXPECT_EQ(KeyMapping::referenceKeyCode(keypad), 87);
+    const QKeyEvent unknown(QEvent::KeyPress, Qt::Key_MediaPlay, Qt::NoModifier);
+    EXPECT_EQ(KeyMapping::engineKey(unknown), TermEngine::TesseltKeyRaw::unidentified);
+    const QKeyEvent capsLocked(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier | Qt::MetaModifier, 0, 0, 0x2, "A");
+    EXPECT_EQ(KeyMapping::modifiers(capsLocked).rawValue,
+              TermEngine::Modifiers::shift | TermEngine::Modifiers::command | TermEngine::Modifiers::capsLock);
+}
+
+TEST(KeyMappingTest, PrintableTextDropsControlsAndFunctionKeyCharacters) {
+    EXPECT_EQ(KeyMapping::printableKeyText("\x1b[A", false), "[A");
+    EXPECT_EQ(KeyMapping::printableKeyText("\x7f\x03", false), std::nullopt);
+    EXPECT_EQ(KeyMapping::printableKeyText(QString(QChar(0xf700)), false), std::nullopt);
+    EXPECT_EQ(KeyMapping::printableKeyText(QString(QChar(0xf700)), true), QString(QChar(0xf700)));
+    EXPECT_EQ(KeyMapping::printableKeyText(QString::fromUtf8("é"), false), QString::fromUtf8("é"));
+}
+
+}  // namespace
+}  // namespace TermView

@@ -1,0 +1,122 @@
+// The view tests' application, a drawing the test completes by hand, and a stream session that
+// collects what the view sends.
+#pragma once
+
+#include "support/SessionTestSupport.h"  // the engine before any Qt header
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "session/StreamTerminalSession.h"
+#include "view/PaneDrawing.h"
+#include "view/TerminalSurfaceView.h"
+
+namespace ViewTests {
+
+// The process's one application object, made on first use on the test thread.
+inline QApplication& application() {
+    static int argc = 1;
+    static char name[] = "TermView_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+inline void processEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents();
+}
+
+// Waits for the condition while Qt's events run.
+inline bool eventuallyInQt(const std::function<bool()>& condition,
+                           std::chrono::milliseconds limit = 10s) {
+    return eventually(condition, limit, [] {
+        processEvents();
+        std::this_thread::sleep_for(2ms);
+    });
+}
+
+// A drawing with fixed 8 x 16 pixel cells that records each pass and completes it when the test
+// says so (or at once, when automatic).
+class FakeDrawing final : public TermView::PaneDrawing {
+public:
+    struct Record {
+        int renders = 0;
+        int forced = 0;
+        int releases = 0;
+        std::vector<double> scales;
+        std::vector<Completion> pending;
+        bool automatic = true;
+        bool present = true;
+        std::optional<TermRender::TerminalCursorPosition> cursor;
+    };
+
+    explicit FakeDrawing(std::shared_ptr<Record> record) : record_(std::move(record)) {
+        geometry_.metrics.cellWidth = 8;
+        geometry_.metrics.cellHeight = 16;
+    }
+
+    TermView::PaneGeometry geometry() override { return geometry_; }
+    double fontPointSize() override { return pointSize_; }
+    TermView::PaneGeometry update(double scale, float paddingX, float paddingY) override {
+        record_->scales.push_back(scale);
+        geometry_.paddingX = paddingX;
+        geometry_.paddingY = paddingY;
+        return geometry_;
+    }
+    TermView::PaneGeometry setFontSize(double pointSize) override {
+        pointSize_ = pointSize;
+        geometry_.metrics.cellWidth = static_cast<float>(pointSize * 0.6);
+        geometry_.metrics.cellHeight = static_cast<float>(pointSize * 1.2);
+        return geometry_;
+    }
+    void render(bool force, std::optional<TermRender::ViewportSuggestion>, Completion completion) override {
+        ++record_->renders;
+        if (force) ++record_->forced;
+        record_->pending.push_back(std::move(completion));
+        if (record_->automatic) completeAll(*record_);
+    }
+    void releaseDrawables() override { ++record_->releases; }
+
+    static void completeAll(Record& record) {
+        auto pending = std::move(record.pending);
+        record.pending.clear();
+        for (auto& completion : pending) {
+            completion(FrameResult{record.present, false, record.cursor});
+        }
+    }
+
+private:
+    std::shared_ptr<Record> record_;
+    TermView::PaneGeometry geometry_;
+    double pointSize_ = 13;
+};
+
+// What a stream session's host received.
+struct StreamHost {
+    std::mutex mutex;
+    std::string sent;
+    bool accept = true;
+
+    std::shared_ptr<TermView::StreamTerminalSession> session() {
+        return std::make_shared<TermView::StreamTerminalSession>(
+            80, 24,
+            [this](std::vector<std::uint8_t> bytes) {
+                std::lock_guard guard(mutex);
+                sent.append(bytes.begin(), bytes.end());
+                return accept;
+            },
+            nullptr);
+    }
+    std::string take() {
+        std::lock_guard guard(mutex);
+        return std::exchange(sent, {});
+    }
+};
+
+}  // namespace ViewTests

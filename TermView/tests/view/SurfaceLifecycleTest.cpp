@@ -1,0 +1,220 @@
+#include "support/ViewTestSupport.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMimeData>
+
+#include "session/RenderFlag.h"
+
+// The surface view's frame tick, visibility, drawing resources, grid, font, drops and notices,
+// on a real (virtual) X server with a drawing the test completes.
+namespace ViewTests {
+namespace {
+
+using TermView::TerminalSurfaceView;
+
+class SurfaceLifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application();
+        session = host.session();
+        auto drawing = std::make_unique<FakeDrawing>(record);
+        window = std::make_unique<QMainWindow>();
+        view = new TerminalSurfaceView(session, std::move(drawing));
+        window->setCentralWidget(view);
+        window->resize(800, 500);
+    }
+    void show() {
+        window->show();
+        ASSERT_TRUE(eventuallyInQt([&] { return view->isSurfaceVisible(); }));
+        processEvents();
+    }
+
+    StreamHost host;
+    std::shared_ptr<TermView::StreamTerminalSession> session;
+    std::shared_ptr<FakeDrawing::Record> record = std::make_shared<FakeDrawing::Record>();
+    std::unique_ptr<QMainWindow> window;
+    TerminalSurfaceView* view = nullptr;
+};
+
+TEST_F(SurfaceLifecycleTest, AViewOutsideAWindowDrawsNothingAndHasNoTick) {
+    EXPECT_FALSE(view->isFrameTickRunning());
+    EXPECT_TRUE(view->forceFrame());
+    session->needsRender().signal();
+    processEvents();
+    EXPECT_EQ(record->renders, 0);
+}
+
+TEST_F(SurfaceLifecycleTest, IdleTicksPauseTheTickAndOutputFromAnyThreadWakesIt) {
+    show();
+    record->automatic = false;
+    FakeDrawing::completeAll(*record);
+    view->renderTick();  // draws the pending forced frame, which stays in flight
+    const int drawn = record->renders;
+    session->needsRender().signal();
+    view->renderTick();  // in flight: nothing drawn, not idle
+    EXPECT_EQ(record->renders, drawn);
+    FakeDrawing::completeAll(*record);
+    record->automatic = true;
+    view->renderTick();  // the raised flag draws
+    EXPECT_EQ(record->renders, drawn + 1);
+    for (int tick = 0; tick < TerminalSurfaceView::idleTicksBeforePause - 1; ++tick) view->renderTick();
+    EXPECT_TRUE(view->isFrameTickRunning());
+    view->renderTick();
+    EXPECT_FALSE(view->isFrameTickRunning());
+
+    std::thread([&] { session->feed(std::span<const std::uint8_t>(
+                          reinterpret_cast<const std::uint8_t*>("out"), 3)); })
+        .join();
+    ASSERT_TRUE(eventuallyInQt([&] { return view->isFrameTickRunning(); }));
+    ASSERT_TRUE(eventuallyInQt([&] { return record->renders == drawn + 2; }));
+}
+
+TEST_F(SurfaceLifecycleTest, AHiddenViewPausesAndReleasesItsDrawingOnlyAfterTheDelay) {
+    TerminalSurfaceView::gpuReleaseDelay = 2.0;
+    show();
+    const QSize fullSize = view->drawableSize();
+    EXPECT_GT(fullSize.width(), 1);
+
+    // Shown again before the delay: nothing is released.
+    window->hide();
+    processEvents();
+    EXPECT_FALSE(view->isFrameTickRunning());
+    window->show();
+    ASSERT_TRUE(eventuallyInQt([&] { return view->isSurfaceVisible(); }));
+    eventuallyInQt([] { return false; }, 2500ms);
+    EXPECT_EQ(record->releases, 0);
+
+    TerminalSurfaceView::gpuReleaseDelay = 0.3;
+    window->hide();
+    ASSERT_TRUE(eventuallyInQt([&] { return view->isGPUReleased(); }, 3s));
+    EXPECT_EQ(record->releases, 1);
+    EXPECT_EQ(view->drawableSize(), QSize(1, 1));
+
+    const int forcedBefore = record->forced;
+    window->show();
+    ASSERT_TRUE(eventuallyInQt([&] { return !view->isGPUReleased(); }));
+    EXPECT_EQ(view->drawableSize(), fullSize);
+    ASSERT_TRUE(eventuallyInQt([&] { return record->forced > forcedBefore; }));
+    TerminalSurfaceView::gpuReleaseDelay = 3.0;
+}
+
+TEST_F(SurfaceLifecycleTest, TheGridFollowsTheSizeWithinItsLimits) {
+    int willResize = 0;
+    view->onTerminalGridWillResize = [&] { ++willResize; };
+    show();
+    const double scale = view->devicePixelRatioF();
+    const auto expected = TerminalSurfaceView::gridFor(view->width() * scale, view->height() * scale,
+                                                       view->geo());
+    EXPECT_EQ(view->grid(), expected);
+    EXPECT_EQ(session->engine()->viewportLines().size(), expected.rows);
+    const int calls = willResize;
+
+    // A size change that keeps the grid forces a frame but resizes nothing.
+    const int forced = record->forced;
+    const auto before = view->grid();
+    window->resize(window->width() + 1, window->height());
+    ASSERT_TRUE(eventuallyInQt([&] { return record->forced > forced; }));
+    EXPECT_EQ(view->grid(), before);
+    EXPECT_EQ(willResize, calls);
+
+    TermView::PaneGeometry geometry;
+    geometry.metrics.cellWidth = 8;
+    geometry.metrics.cellHeight = 16;
+    geometry.paddingX = 28;
+    geometry.paddingY = 20;
+    EXPECT_EQ(TerminalSurfaceView::gridFor(1100 * 8 + 56, 400, geometry).cols, 1000);
+    EXPECT_EQ(TerminalSurfaceView::gridFor(8 + 55, 400, geometry).cols, 1);
+    EXPECT_EQ(TerminalSurfaceView::gridFor(800, 16 * 600 + 40, geometry).rows, 500);
+    EXPECT_EQ(TerminalSurfaceView::gridFor(80 * 8 + 56, 24 * 16 + 40, geometry),
+              (TerminalSurfaceView::GridSize{80, 24}));
+}
+
+TEST_F(SurfaceLifecycleTest, FontSizesAreRoundedAndClamped) {
+    show();
+    struct Case {
+        double asked;
+        double got;
+    };
+    for (const Case c : {Case{7.4, 8}, Case{12.5, 13}, Case{50, 40}, Case{20.49, 20}}) {
+        view->setFontSize(c.asked);
+        EXPECT_EQ(view->fontPointSize(), c.got) << c.asked;
+    }
+    const auto grid = view->grid();
+    view->setFontSize(20);  // unchanged: nothing happens
+    EXPECT_EQ(view->grid(), grid);
+    view->setFontSize(8);
+    EXPECT_GT(view->grid().cols, grid.cols);
+}
+
+TEST_F(SurfaceLifecycleTest, DroppedFilesAreTypedQuotedAndOtherLinksRefused) {
+    show();
+    const QString home = QDir::homePath();
+    const QList<QUrl> files{QUrl::fromLocalFile("/tmp/my file.txt"), QUrl::fromLocalFile(home)};
+    EXPECT_EQ(TerminalSurfaceView::insertFileURLs(files), "'/tmp/my file.txt' ~ ");
+
+    QMimeData web;
+    web.setUrls({QUrl("https://example.com/")});
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData dropped;
+    dropped.setUrls(files);
+    QDragEnterEvent entered(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &entered);
+    EXPECT_TRUE(entered.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    host.take();
+    QCoreApplication::sendEvent(view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(host.take(), "'/tmp/my file.txt' ~ ");
+
+    view->userInputGate = [] { return false; };
+    QDropEvent gated(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &gated);
+    EXPECT_FALSE(gated.isAccepted());
+    EXPECT_EQ(host.take(), "");
+}
+
+TEST_F(SurfaceLifecycleTest, FailuresInOneBatchShowOneNoticeAndLongToastsAreCut) {
+    show();
+    host.accept = false;
+    std::thread([&] {
+        session->engine()->insertText("a");
+        session->engine()->insertText("b");
+    }).join();
+    ASSERT_TRUE(eventuallyInQt([&] { return view->noticeLabel()->isVisible(); }));
+    EXPECT_EQ(view->noticeLabel()->text().trimmed(),
+              "Input not sent: the terminal is closed or its input queue is full. Try a smaller paste.");
+    EXPECT_LE(view->noticeLabel()->width(), view->width() - 24);
+    EXPECT_EQ(view->noticeLabel()->x(), 12);
+}
+
+TEST_F(SurfaceLifecycleTest, AFailedForcedFrameIsForcedAgain) {
+    show();
+    record->present = false;
+    view->setForceFrame(true);
+    view->renderTick();
+    EXPECT_TRUE(view->forceFrame());
+    record->present = true;
+    view->renderTick();
+    EXPECT_FALSE(view->forceFrame());
+}
+
+TEST(SurfaceConstructionTest, AMissingRendererFailsConstructionWithItsSentence) {
+    application();
+    StreamHost host;
+    try {
+        TerminalSurfaceView view(host.session(), std::unique_ptr<TermView::PaneDrawing>{});
+        FAIL() << "constructed without a renderer";
+    } catch (const TerminalSurfaceView::Failure& failure) {
+        EXPECT_EQ(failure.failureCase(), TerminalSurfaceView::Failure::Case::rendererUnavailable);
+        EXPECT_EQ(failure.message(), "OpenGL is unavailable");
+    }
+}
+
+}  // namespace
+}  // namespace ViewTests

@@ -1,0 +1,186 @@
+#include "support/ViewTestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMainWindow>
+#include <QtTest/QTest>
+
+#include "input/CompositionOverlay.h"
+#include "session/TerminalSession.h"
+#include "support/DaemonTestSupport.h"
+#include "view/TerminalView.h"
+
+// A window hosting one view with the OpenGL renderer, over a real bash on a real pseudo-terminal
+// and over the real session daemon. Screenshots land in the build folder.
+namespace ViewTests {
+namespace {
+
+using TermView::TerminalSurfaceView;
+using TermView::TerminalView;
+
+QString picturePath(const QString& name) {
+    QDir().mkpath(OMBRY_TEST_OUTPUT_DIR);
+    return QString(OMBRY_TEST_OUTPUT_DIR) + "/" + name + ".png";
+}
+
+// Pixels of a band of rows that differ from the band's background colour (its top-left pixel).
+int inkIn(const QImage& image, int top, int height) {
+    const QRgb background = image.pixel(image.width() - 2, top);
+    int ink = 0;
+    for (int y = top; y < std::min(top + height, image.height()); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background) ++ink;
+        }
+    }
+    return ink;
+}
+
+// The pixel band of a viewport row in the framebuffer.
+std::pair<int, int> rowBand(const TerminalSurfaceView& view, int row) {
+    const auto& geo = view.geo();
+    return {static_cast<int>(geo.paddingY + row * geo.metrics.cellHeight),
+            static_cast<int>(geo.metrics.cellHeight)};
+}
+
+int rowShowing(const TermEngine::TerminalEngine& engine, const std::string& text) {
+    const auto lines = engine.viewportLines();
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        if (lines[row] == text) return static_cast<int>(row);
+    }
+    return -1;
+}
+
+class TerminalViewShellTest : public ::testing::Test {
+protected:
+    void SetUp() override { application(); }
+
+    void host(TerminalSurfaceView* surface) {
+        window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(surface);
+        window->resize(900, 560);
+        window->show();
+        surface->setFocus();
+        ASSERT_TRUE(eventuallyInQt([&] { return surface->isSurfaceVisible(); }));
+    }
+
+    void type(QWidget* target, const QString& text) {
+        QTest::keyClicks(target, text);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+
+    ScratchFolder folder;
+    std::unique_ptr<QMainWindow> window;
+};
+
+TEST_F(TerminalViewShellTest, TypedKeysReachBashAndItsEchoIsDrawn) {
+    auto session = std::make_shared<TermView::TerminalSession>(100, 30, plainBash(folder.path()), false);
+    session->start(nullptr, nullptr);
+    auto* view = new TerminalView(session);
+    host(view);
+    const auto& engine = *session->engine();
+    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "ombry$"); })) << screenText(engine);
+
+    type(view, "echo OMBRY-$((40+2))");
+    ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "OMBRY-42") >= 0; })) << screenText(engine);
+    const int row = rowShowing(engine, "OMBRY-42");
+    processEvents();
+    QImage frame;
+    ASSERT_TRUE(eventuallyInQt([&] {
+        frame = view->grabFramebuffer();
+        const auto [top, height] = rowBand(*view, row);
+        return inkIn(frame, top, height) > 0;
+    })) << "the echoed row was not drawn";
+    frame.save(picturePath("bash-echo"));
+    const auto [blankTop, blankHeight] = rowBand(*view, row + 3);
+    EXPECT_EQ(inkIn(frame, blankTop, blankHeight), 0) << "rows below the prompt are blank";
+}
+
+TEST_F(TerminalViewShellTest, ResizingTheWindowChangesSttySize) {
+    auto session = std::make_shared<TermView::TerminalSession>(100, 30, plainBash(folder.path()), false);
+    session->start(nullptr, nullptr);
+    auto* view = new TerminalView(session);
+    host(view);
+    const auto& engine = *session->engine();
+    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "ombry$"); }));
+    for (const QSize size : {QSize(700, 400), QSize(1000, 640)}) {
+        window->resize(size);
+        ASSERT_TRUE(eventuallyInQt([&] { return view->size() != QSize(); }));
+        processEvents();
+        const auto grid = view->grid();
+        type(view, "clear; stty size");
+        const std::string expected = std::to_string(grid.rows) + " " + std::to_string(grid.cols);
+        EXPECT_TRUE(eventuallyInQt([&] { return rowShowing(engine, expected) >= 0; }))
+            << expected << "\n" << screenText(engine);
+    }
+}
+
+TEST_F(TerminalViewShellTest, AnInputMethodCommitReachesBashAndItsPreeditIsDrawn) {
+    auto session = std::make_shared<TermView::TerminalSession>(100, 30, plainBash(folder.path()), false);
+    session->start(nullptr, nullptr);
+    auto* view = new TerminalView(session);
+    host(view);
+    const auto& engine = *session->engine();
+    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "ombry$"); }));
+
+    QTest::keyClicks(view, "echo ");
+    QInputMethodEvent preedit(QString::fromUtf8("にほん"), {QInputMethodEvent::Attribute(
+                                                           QInputMethodEvent::Cursor, 3, 1)});
+    QCoreApplication::sendEvent(view, &preedit);
+    ASSERT_NE(view->compositionOverlay(), nullptr);
+    EXPECT_TRUE(view->compositionOverlay()->isVisible());
+    EXPECT_EQ(view->compositionOverlay()->shownText(), QString::fromUtf8("にほん"));
+    EXPECT_TRUE(view->hasComposition());
+    processEvents();
+    window->grab().save(picturePath("input-method-preedit"));
+    EXPECT_FALSE(screenShows(engine, "にほん"));  // nothing is sent while composing
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("日本"));
+    QCoreApplication::sendEvent(view, &commit);
+    EXPECT_FALSE(view->hasComposition());
+    EXPECT_FALSE(view->compositionOverlay()->isVisible());
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "日本") >= 0; })) << screenText(engine);
+}
+
+TEST_F(TerminalViewShellTest, ADaemonShellOutlivesItsViewAndANewViewReattaches) {
+    DaemonFixture daemon;
+    pid_t shell = -1;
+    const auto askPid = [&](TerminalSurfaceView* view, const TermEngine::TerminalEngine& engine) {
+        type(view, "echo pid=$$");
+        pid_t pid = -1;
+        EXPECT_TRUE(eventuallyInQt([&] {
+            const std::string text = screenText(engine);
+            for (auto at = text.find("\npid="); at != std::string::npos; at = text.find("\npid=", at + 1)) {
+                pid = std::atoi(text.c_str() + at + 5);
+                if (pid > 0) return true;
+            }
+            return false;
+        })) << screenText(engine);
+        return pid;
+    };
+    {
+        EventLog log;
+        auto session = daemon.attach(log);
+        ASSERT_TRUE(session->isReady());
+        auto* view = new TerminalSurfaceView(session);
+        host(view);
+        shell = askPid(view, *session->engine());
+        ASSERT_GT(shell, 0);
+        view->grabFramebuffer().save(picturePath("daemon-first-view"));
+        window.reset();  // the view goes, and with the last reference the session detaches
+    }
+    ASSERT_TRUE(eventually([&] { return ::kill(shell, 0) == 0; }));
+
+    EventLog log;
+    auto session = daemon.attach(log);
+    ASSERT_TRUE(session->isReady());
+    auto* view = new TerminalSurfaceView(session);
+    host(view);
+    EXPECT_EQ(askPid(view, *session->engine()), shell);
+    view->grabFramebuffer().save(picturePath("daemon-reattached-view"));
+}
+
+}  // namespace
+}  // namespace ViewTests

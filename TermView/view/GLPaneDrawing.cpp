@@ -1,0 +1,83 @@
+#include "engine/TerminalEngine.h"  // before any Qt header
+
+#include "view/GLPaneDrawing.h"
+
+#include <QGuiApplication>
+#include <QOpenGLWidget>
+#include <QScreen>
+
+#include "pane/PaneRenderer.h"
+#include "session/TerminalSurfaceSession.h"
+#include "view/TerminalSurfaceView.h"
+
+namespace TermView::GLPaneDrawing {
+namespace {
+
+using TermRender::PaneRenderer;
+
+// The terminal font size a new pane starts with, in points.
+constexpr double defaultPointSize = 13;
+
+PaneGeometry geometryOf(const PaneRenderer::Geometry& geometry) {
+    return PaneGeometry{geometry.metrics, geometry.padding.x, geometry.padding.y};
+}
+
+class Drawing final : public PaneDrawing {
+public:
+    Drawing(QOpenGLWidget& widget, std::shared_ptr<TermEngine::TerminalEngine> engine,
+            std::unique_ptr<TermRender::TerminalRenderer> renderer)
+        : pane_(widget, std::move(engine), std::move(renderer)) {
+        pane_.onCursorPosition = [this](const std::optional<TermRender::TerminalCursorPosition>& cursor) {
+            cursor_ = cursor;
+        };
+    }
+
+    PaneGeometry geometry() override { return geometryOf(pane_.geometry()); }
+    double fontPointSize() override { return pane_.renderer().atlas()->config().pointSize; }
+    PaneGeometry update(double scale, float paddingX, float paddingY) override {
+        return geometryOf(pane_.update(scale, TermRender::Float2{paddingX, paddingY}));
+    }
+    PaneGeometry setFontSize(double pointSize) override {
+        return geometryOf(pane_.setFontSize(pointSize));
+    }
+    void render(bool force, std::optional<TermRender::ViewportSuggestion> suggestion,
+                Completion completion) override {
+        // The pane renderer reports the cursor just before the completions of the same pass.
+        pane_.render(force, {}, std::move(suggestion),
+                     [this, completion = std::move(completion)](const PaneRenderer::FrameOutcome& outcome) {
+                         completion(FrameResult{outcome.drawn(), outcome.suggestionPresented,
+                                                outcome.drawn() ? cursor_ : std::nullopt});
+                     });
+    }
+    bool initialize() override {
+        try {
+            pane_.initializeGL();
+            return true;
+        } catch (const PaneRenderer::Failure&) {
+            return false;
+        }
+    }
+    void resize(int width, int height) override { pane_.resizeGL(width, height); }
+    void paint() override { pane_.paintGL(); }
+    void releaseDrawables() override { pane_.releaseDrawables(); }
+
+private:
+    PaneRenderer pane_;
+    std::optional<TermRender::TerminalCursorPosition> cursor_;
+};
+
+}  // namespace
+
+std::unique_ptr<PaneDrawing> create(QOpenGLWidget& widget,
+                                    const std::shared_ptr<TerminalSurfaceSession>& session) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double scale = screen ? screen->devicePixelRatio() : 1.0;
+    try {
+        return std::make_unique<Drawing>(widget, session->engine(),
+                                         PaneRenderer::makeRenderer(defaultPointSize, scale));
+    } catch (const PaneRenderer::Failure&) {
+        throw TerminalSurfaceView::Failure(TerminalSurfaceView::Failure::Case::rendererUnavailable);
+    }
+}
+
+}  // namespace TermView::GLPaneDrawing

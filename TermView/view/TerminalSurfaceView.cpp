@@ -1,0 +1,432 @@
+// The surface view's construction, frame tick, visibility, drawing resources, grid, font,
+// drops, toasts and failure notices.
+#include "engine/TerminalEngine.h"  // before any Qt header
+#include "mouse/MouseReporter.h"
+
+#include "view/TerminalSurfaceView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QLabel>
+#include <QMimeData>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+
+#include "input/CompositionOverlay.h"
+#include "quote/ShellQuote.h"
+#include "session/SurfaceFailureSignal.h"
+#include "view/FrameTick.h"
+#include "gl/TerminalRenderer.h"
+#include "view/GLPaneDrawing.h"
+
+namespace TermView {
+namespace {
+
+const char* failureSentence(TerminalSurfaceView::Failure::Case failureCase) {
+    switch (failureCase) {
+        case TerminalSurfaceView::Failure::Case::rendererUnavailable: return "OpenGL is unavailable";
+        case TerminalSurfaceView::Failure::Case::inputUnavailable:
+            return "Terminal input is unavailable";
+    }
+    return "The terminal view could not be created";
+}
+
+// Posts work from any thread to the main thread, after the delay; it runs only while the view
+// lives.
+void onMainThread(const QPointer<TerminalSurfaceView>& view, std::function<void(TerminalSurfaceView&)> work,
+                  int delayMilliseconds = 0) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [view, work = std::move(work), delayMilliseconds] {
+            if (delayMilliseconds == 0) {
+                if (view) work(*view);
+                return;
+            }
+            QTimer::singleShot(delayMilliseconds, QCoreApplication::instance(), [view, work] {
+                if (view) work(*view);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+TerminalSurfaceView::Failure::Failure(Case failureCase)
+    : case_(failureCase), message_(failureSentence(failureCase)) {}
+
+TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TerminalSurfaceSession> session,
+                                         QWidget* parent)
+    : QOpenGLWidget(parent), session_(std::move(session)) {
+    drawing_ = GLPaneDrawing::create(*this, session_);
+    construct();
+}
+
+TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TerminalSurfaceSession> session,
+                                         std::unique_ptr<PaneDrawing> drawing, QWidget* parent)
+    : QOpenGLWidget(parent), session_(std::move(session)), drawing_(std::move(drawing)) {
+    construct();
+}
+
+TerminalSurfaceView::~TerminalSurfaceView() {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+}
+
+void TerminalSurfaceView::construct() {
+    if (!drawing_) throw Failure(Failure::Case::rendererUnavailable);
+    geo_ = drawing_->geometry();
+    fontPointSize_ = drawing_->fontPointSize();
+    try {
+        mouse_ = session_->engine()->makeMouseReporter();
+    } catch (const TermEngine::TerminalEngine::EngineError&) {
+        throw Failure(Failure::Case::inputUnavailable);
+    }
+    resize(960, 600);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+
+    linkLabel_ = new QLabel(this);
+    QFont labelFont = font();
+    labelFont.setPointSizeF(11);
+    labelFont.setWeight(QFont::Medium);
+    linkLabel_->setFont(labelFont);
+    linkLabel_->setAutoFillBackground(true);
+    linkLabel_->setBackgroundRole(QPalette::Window);
+    linkLabel_->setForegroundRole(QPalette::WindowText);
+    linkLabel_->setStyleSheet("border-radius: 5px;");
+    linkLabel_->hide();
+    toastHide_ = new QTimer(this);
+    toastHide_->setSingleShot(true);
+    QObject::connect(toastHide_, &QTimer::timeout, linkLabel_, &QLabel::hide);
+    gpuRelease_ = new QTimer(this);
+    gpuRelease_->setSingleShot(true);
+    QObject::connect(gpuRelease_, &QTimer::timeout, this, [this] { releaseGPUResources(); });
+
+    const QPointer<TerminalSurfaceView> self(this);
+    failureSignal_ = SurfaceFailureSignal::create(
+        [self](std::function<void()> deliver) {
+            onMainThread(self, [deliver = std::move(deliver)](TerminalSurfaceView&) { deliver(); },
+                         failureCoalesceMilliseconds);
+        },
+        [self](SurfaceFailures failures) {
+            if (self) self->deliverFailures(failures.rawValue);  // on the main thread already
+        });
+    session_->setFailureHandlers(
+        [signal = std::weak_ptr(failureSignal_)] {
+            if (const auto live = signal.lock()) live->noteInputRejected();
+        },
+        [signal = std::weak_ptr(failureSignal_)](std::int32_t) {
+            if (const auto live = signal.lock()) live->noteExitObservationFailed();
+        });
+    session_->needsRender().setRaise(
+        [self] { onMainThread(self, [](TerminalSurfaceView& view) { view.engineChanged(); }); });
+}
+
+bool TerminalSurfaceView::isFrameTickRunning() const { return frameTick_ && !frameTick_->isPaused(); }
+
+bool TerminalSurfaceView::isSurfaceVisible() const {
+    const QWidget* top = window();
+    const QWindow* handle = top ? top->windowHandle() : nullptr;
+    return isVisible() && handle && handle->isExposed() && !top->isMinimized();
+}
+
+double TerminalSurfaceView::backingScale() const {
+    return window() && window()->windowHandle() ? devicePixelRatioF() : 2.0;
+}
+
+// ---- Frames ----
+
+void TerminalSurfaceView::setForceFrame(bool force) {
+    forceFrame_ = force;
+    if (force) resumeDisplayLink();
+}
+
+void TerminalSurfaceView::requestRender() { session_->needsRender().signal(); }
+
+void TerminalSurfaceView::redrawAll() {
+    setForceFrame(true);
+    requestRender();
+}
+
+void TerminalSurfaceView::resumeDisplayLink() {
+    if (frameTick_ && frameTick_->isPaused() && isSurfaceVisible()) {
+        idleTicks_ = 0;
+        frameTick_->resume();
+    }
+}
+
+void TerminalSurfaceView::engineChanged() {
+    resumeDisplayLink();
+    // Draw at once rather than at the next tick, unless that would pass the tick's rate.
+    if (isFrameTickRunning() && !frameInFlight_ && sinceFrameRequest_.isValid() &&
+        sinceFrameRequest_.elapsed() >= frameTick_->intervalMilliseconds()) {
+        renderTick();
+    }
+}
+
+void TerminalSurfaceView::renderTick() {
+    if (!isSurfaceVisible()) {
+        if (frameTick_) frameTick_->pause();
+        return;
+    }
+    if (frameInFlight_) return;
+    const bool force = forceFrame_;
+    const bool needs = session_->needsRender().consume();
+    if (!force && !needs) {
+        if (++idleTicks_ >= idleTicksBeforePause && frameTick_) frameTick_->pause();
+        return;
+    }
+    idleTicks_ = 0;
+    forceFrame_ = false;
+    frameInFlight_ = true;
+    sinceFrameRequest_.start();
+    auto suggestion = viewportSuggestionProvider ? viewportSuggestionProvider() : std::nullopt;
+    std::optional<std::string> suggestionID;
+    if (suggestion) suggestionID = suggestion->id;
+    const QPointer<TerminalSurfaceView> self(this);
+    drawing_->render(force, std::move(suggestion),
+                     [self, force, suggestionID](const PaneDrawing::FrameResult& result) {
+                         if (self) self->frameCompleted(result, force, suggestionID);
+                     });
+}
+
+void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result, bool forced,
+                                         std::optional<std::string> suggestionID) {
+    frameInFlight_ = false;
+    if (result.presented) {
+        renderedCursorDidChange(result.cursor);
+        if (onViewportSuggestionPresented) {
+            onViewportSuggestionPresented(result.suggestionPresented ? suggestionID : std::nullopt);
+        }
+        didPresentFrame();
+    } else if (forced) {
+        setForceFrame(true);
+    }
+}
+
+// ---- Window, visibility and drawing resources ----
+
+void TerminalSurfaceView::watchWindow() {
+    QWindow* handle = window() ? window()->windowHandle() : nullptr;
+    if (handle == watchedWindow_) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = handle;
+    delete frameTick_;
+    frameTick_ = nullptr;
+    if (!handle) return;
+    handle->installEventFilter(this);
+    QObject::connect(handle, &QWindow::screenChanged, this, [this] { updateBackingScale(); });
+    frameTick_ = new FrameTick(this, [this] { renderTick(); });
+    updateBackingScale();
+}
+
+bool TerminalSurfaceView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ &&
+        (event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange)) {
+        QTimer::singleShot(0, this, [this] { updateVisibility(); });
+    }
+    return QOpenGLWidget::eventFilter(watched, event);
+}
+
+void TerminalSurfaceView::showEvent(QShowEvent* event) {
+    QOpenGLWidget::showEvent(event);
+    watchWindow();
+    updateVisibility();
+}
+
+void TerminalSurfaceView::hideEvent(QHideEvent* event) {
+    QOpenGLWidget::hideEvent(event);
+    updateVisibility();
+}
+
+void TerminalSurfaceView::changeEvent(QEvent* event) {
+    QOpenGLWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange) watchWindow();
+}
+
+void TerminalSurfaceView::updateVisibility() {
+    gpuRelease_->stop();
+    if (isSurfaceVisible()) {
+        if (gpuReleased_) {
+            gpuReleased_ = false;
+            updateGrid();
+        }
+        setForceFrame(true);
+        return;
+    }
+    if (frameTick_) frameTick_->pause();
+    scheduleGPURelease();
+}
+
+void TerminalSurfaceView::scheduleGPURelease() {
+    if (gpuReleased_) return;
+    gpuRelease_->start(static_cast<int>(std::lround(gpuReleaseDelay * 1000)));
+}
+
+void TerminalSurfaceView::releaseGPUResources() {
+    gpuRelease_->stop();
+    if (isSurfaceVisible() || gpuReleased_) return;
+    gpuReleased_ = true;
+    drawableSize_ = QSize(1, 1);
+    drawing_->releaseDrawables();
+}
+
+void TerminalSurfaceView::updateBackingScale() {
+    const double scale = backingScale();
+    geo_ = drawing_->update(scale, static_cast<float>(paddingPointsX * scale),
+                            static_cast<float>(paddingPointsY * scale));
+    updateGrid();
+}
+
+// ---- Grid and font ----
+
+TerminalSurfaceView::GridSize TerminalSurfaceView::gridFor(double widthPx, double heightPx,
+                                                           const PaneGeometry& geometry) {
+    const auto fitted = TermRender::TerminalRenderer::gridSize(
+        widthPx, heightPx, geometry.metrics, TermRender::Float2{geometry.paddingX, geometry.paddingY});
+    return {fitted.columns, fitted.rows};
+}
+
+void TerminalSurfaceView::resizeEvent(QResizeEvent* event) {
+    QOpenGLWidget::resizeEvent(event);
+    didChangeFrameSize();
+    updateGrid();
+}
+
+void TerminalSurfaceView::updateGrid() {
+    const double scale = backingScale();
+    const double widthPx = width() * scale;
+    const double heightPx = height() * scale;
+    if (widthPx <= 0 || heightPx <= 0) {
+        if (compositionOverlay_) compositionOverlay_->hide();
+        return;
+    }
+    const GridSize fitted = gridFor(widthPx, heightPx, geo_);
+    const bool changed = fitted != grid_;
+    if (changed && onTerminalGridWillResize) onTerminalGridWillResize();
+    drawableSize_ = gpuReleased_ ? QSize(1, 1)
+                                 : QSize(static_cast<int>(std::lround(widthPx)),
+                                         static_cast<int>(std::lround(heightPx)));
+    if (changed) {
+        grid_ = fitted;
+        session_->resize(fitted.cols, fitted.rows, static_cast<std::uint32_t>(geo_.metrics.cellWidth),
+                         static_cast<std::uint32_t>(geo_.metrics.cellHeight));
+    }
+    setForceFrame(true);
+    updateCompositionOverlay();
+}
+
+void TerminalSurfaceView::setFontSize(double pointSize) {
+    const double size = std::clamp(std::round(pointSize), minimumFontPointSize, maximumFontPointSize);
+    if (size == fontPointSize_) return;
+    fontPointSize_ = size;
+    geo_ = drawing_->setFontSize(size);
+    updateGrid();
+}
+
+// ---- GL surface ----
+
+void TerminalSurfaceView::initializeGL() {
+    if (!drawing_->initialize()) showToast(QString::fromStdString(Failure(Failure::Case::rendererUnavailable).message()));
+}
+
+void TerminalSurfaceView::paintGL() { drawing_->paint(); }
+
+void TerminalSurfaceView::resizeGL(int width, int height) { drawing_->resize(width, height); }
+
+// ---- Drops ----
+
+std::string TerminalSurfaceView::insertFileURLs(const QList<QUrl>& urls) {
+    const std::string home = QDir::homePath().toStdString();
+    std::string text;
+    for (const QUrl& url : urls) {
+        text += TermShell::ShellQuote::quotePath(url.toLocalFile().toStdString(), home);
+        text += ' ';
+    }
+    return text;
+}
+
+namespace {
+
+QList<QUrl> fileURLs(const QMimeData* data) {
+    QList<QUrl> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) files.push_back(url);
+    }
+    return files;
+}
+
+}  // namespace
+
+void TerminalSurfaceView::dragEnterEvent(QDragEnterEvent* event) {
+    if (fileURLs(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TerminalSurfaceView::dropEvent(QDropEvent* event) {
+    const QList<QUrl> files = fileURLs(event->mimeData());
+    if (files.isEmpty() || !admitUserInput()) {
+        event->ignore();
+        return;
+    }
+    session_->engine()->insertText(insertFileURLs(files));
+    setFocus(Qt::OtherFocusReason);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+bool TerminalSurfaceView::admitUserInput() {
+    if (userInputGate && !userInputGate()) return false;
+    if (onUserInput) onUserInput();
+    return true;
+}
+
+// ---- Focus ----
+
+void TerminalSurfaceView::focusInEvent(QFocusEvent* event) {
+    QOpenGLWidget::focusInEvent(event);
+    if (onSurfaceFocus) onSurfaceFocus(*this);
+}
+
+void TerminalSurfaceView::focusOutEvent(QFocusEvent* event) {
+    QOpenGLWidget::focusOutEvent(event);
+    discardComposition();
+}
+
+// ---- Notices ----
+
+void TerminalSurfaceView::showToast(const QString& message) {
+    toastHide_->stop();
+    linkLabel_->setText("  " + message + "  ");
+    linkLabel_->adjustSize();
+    const int labelWidth = std::max(0, std::min(linkLabel_->width(), width() - 24));
+    const int labelHeight = linkLabel_->height();
+    linkLabel_->setGeometry(12, height() - labelHeight - 10, labelWidth, labelHeight);
+    linkLabel_->show();
+    linkLabel_->raise();
+    toastHide_->start(toastMilliseconds);
+}
+
+void TerminalSurfaceView::deliverFailures(std::uint8_t raw) {
+    const SurfaceFailures failures{raw};
+    if (failures.contains(SurfaceFailures::exitObservationFailed())) {
+        showToast(tr("The terminal closed, but its process exit status could not be verified."));
+    } else if (failures.contains(SurfaceFailures::inputRejected())) {
+        showToast(tr("Input not sent: the terminal is closed or its input queue is full. Try a "
+                     "smaller paste."));
+    }
+}
+
+}  // namespace TermView

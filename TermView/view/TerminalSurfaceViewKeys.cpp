@@ -1,0 +1,175 @@
+// Keyboard input: key presses through the input-method step and option-as-meta into engine
+// key events, releases, and which keys stay with the menus.
+#include "engine/TerminalEngine.h"  // before any Qt header
+
+#include "view/TerminalSurfaceView.h"
+
+#include <QKeyEvent>
+
+#include "keyboard/KeyMapping.h"
+
+namespace TermView {
+namespace {
+
+using TermEngine::KeyInput;
+using TermEngine::Modifiers;
+
+std::optional<std::string> utf8(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    return text->toStdString();
+}
+
+// Application shortcuts are Ctrl+Shift combinations; every other key belongs to the program.
+bool isApplicationShortcut(const QKeyEvent& event) {
+    const auto held = event.modifiers();
+    return held.testFlag(Qt::ControlModifier) && held.testFlag(Qt::ShiftModifier);
+}
+
+}  // namespace
+
+bool TerminalSurfaceView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isApplicationShortcut(*key)) {
+            key->accept();
+            return true;
+        }
+    }
+    // Tab and Backtab go to the program, not to focus navigation.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void TerminalSurfaceView::noteAltKey(const QKeyEvent& event, bool down) {
+    const auto side = KeyMapping::altKeySide(event);
+    if (!side) return;
+    (*side ? heldAlt_.left : heldAlt_.right) = down;
+}
+
+bool TerminalSurfaceView::handleTypedText(const QKeyEvent&, const std::optional<std::string>&,
+                                          Modifiers) {
+    return false;
+}
+
+void TerminalSurfaceView::clearPerPressState() {
+    textFromCurrentKey_.reset();
+    handlingKeyDown_ = false;
+    inputMethodRejectedCurrentKey_ = false;
+    markedTextTouchedInCurrentKey_ = false;
+}
+
+void TerminalSurfaceView::keyPressEvent(QKeyEvent* event) {
+    noteAltKey(*event, true);
+    const int code = static_cast<int>(KeyMapping::referenceKeyCode(*event).value_or(0xffff));
+    const bool wasComposing = hasComposition();
+    if (!event->isAutoRepeat()) optionMetaKeys_.erase(code);
+    const auto action = event->isAutoRepeat() ? KeyInput::Action::repeat : KeyInput::Action::press;
+
+    // Alt as Meta: only Alt (Shift may be held), with the mode allowing the Alt key that is down.
+    const auto held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // An Alt held without a seen Alt key press (a synthetic event) counts as the left one.
+    const bool leftAlt = heldAlt_.left || !heldAlt_.right;
+    if (!wasComposing && held == Qt::AltModifier && allowsMeta(optionMetaMode_, leftAlt, heldAlt_.right) &&
+        KeyMapping::isKeyboardLayoutInputSource()) {
+        const auto text = KeyMapping::printableKeyText(event->text(), false);
+        if (text) {
+            compositionKeys_.erase(code);
+            const auto found = optionMetaKeys_.find(code);
+            const std::uint32_t unshifted =
+                found != optionMetaKeys_.end() ? found->second : KeyMapping::unshiftedCodepoint(*event);
+            optionMetaKeys_[code] = unshifted;
+            sendKey(*event, action, text, false, unshifted);
+            return;
+        }
+    }
+
+    // The input-method step: the key's own text is what the platform committed for it.
+    const InputComposition kept = composition_;
+    clearPerPressState();
+    handlingKeyDown_ = true;
+    if (!event->text().isEmpty()) commitInputText(event->text(), TextRange::none());
+    handlingKeyDown_ = false;
+
+    if (inputMethodRejectedCurrentKey_) {
+        composition_ = kept;
+        compositionKeys_.insert(code);
+        updateCompositionOverlay();
+        clearPerPressState();
+        return;
+    }
+    const bool composingNow = wasComposing || hasComposition() || markedTextTouchedInCurrentKey_;
+    if (composingNow) {
+        compositionKeys_.insert(code);
+    } else {
+        compositionKeys_.erase(code);
+    }
+    const auto printable = textFromCurrentKey_
+                               ? KeyMapping::printableKeyText(*textFromCurrentKey_, composingNow)
+                               : std::nullopt;
+    if (hasComposition()) {
+        if (printable) sendKey(*event, action, printable, true, std::nullopt);
+        requestRender();
+    } else if (composingNow && !printable) {
+        requestRender();
+    } else {
+        sendKey(*event, action, textFromCurrentKey_, composingNow, std::nullopt);
+    }
+    clearPerPressState();
+}
+
+void TerminalSurfaceView::keyReleaseEvent(QKeyEvent* event) {
+    noteAltKey(*event, false);
+    if (event->isAutoRepeat()) return;  // a repeat is sent as its own press
+    const int code = static_cast<int>(KeyMapping::referenceKeyCode(*event).value_or(0xffff));
+    std::optional<std::uint32_t> meta;
+    if (const auto found = optionMetaKeys_.find(code); found != optionMetaKeys_.end()) {
+        meta = found->second;
+        optionMetaKeys_.erase(found);
+    }
+    if (compositionKeys_.erase(code) == 0) {
+        sendKey(*event, KeyInput::Action::release, std::nullopt, false, meta);
+    }
+}
+
+void TerminalSurfaceView::sendKey(const QKeyEvent& event, KeyInput::Action action,
+                                  const std::optional<QString>& text, bool composing,
+                                  std::optional<std::uint32_t> unshiftedCodepoint) {
+    const Modifiers mods = KeyMapping::modifiers(event);
+    const auto printable = text ? KeyMapping::printableKeyText(*text, composing) : std::nullopt;
+    const auto hookText = unshiftedCodepoint ? std::nullopt : utf8(printable);
+    if (action != KeyInput::Action::release) {
+        if (userInputGate && !userInputGate()) return;
+        if (onUserInput) onUserInput();
+        if (handleTypedText(event, hookText, mods)) return;
+    }
+    KeyInput key;
+    key.key = KeyMapping::engineKey(event);
+    key.action = action;
+    key.mods = mods;
+    if (!unshiftedCodepoint) {
+        key.consumedMods = printable ? Modifiers::fromRaw(mods.rawValue & (Modifiers::shift | Modifiers::option))
+                                     : Modifiers{};
+        key.unshiftedCodepoint = KeyMapping::unshiftedCodepoint(event);
+    } else {
+        key.consumedMods = printable ? Modifiers::fromRaw(mods.rawValue & Modifiers::shift) : Modifiers{};
+        key.unshiftedCodepoint = *unshiftedCodepoint;
+    }
+    key.text = utf8(printable);
+    key.composing = false;
+    key.optionAsMeta = unshiftedCodepoint.has_value();
+    sendKeyInput(key, hookText, *session_->engine());
+    if (keyFanout) keyFanout(key, hookText);
+}
+
+void TerminalSurfaceView::sendKeyInput(const KeyInput& key, const std::optional<std::string>& text,
+                                       TermEngine::TerminalEngine& engine) {
+    if (!engine.send(key) && key.action != KeyInput::Action::release && text) engine.insertText(*text);
+}
+
+}  // namespace TermView

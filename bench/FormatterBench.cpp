@@ -1,0 +1,143 @@
+// Formatter export of 100,000 styled rows as plain text, VT and HTML, reported as output
+// bytes per second; beside it, in the same run, xterm.js's serialize addon exporting the same
+// content as VT (BM_XtermSerializeVt, when node and bench/xterm-serialize/node_modules are
+// present: npm ci in that folder). BM_ExportCompressedScrollbackMemory reports the resident
+// memory before and after a full export of a compressed scrollback.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "format/FormatSink.h"
+#include "format/TerminalFormatter.h"
+#include "page-list/PageList.h"
+#include "support/StreamTerminalSupport.h"
+
+namespace {
+
+using namespace zaririrovi;
+
+constexpr uint16_t benchCols = 80;
+constexpr uint16_t benchRows = 24;
+constexpr int styledRows = 100'000;
+
+// 100,000 rows of coloured, bold, underlined and plain words.
+const std::string& styledStream() {
+    static const std::string stream = [] {
+        std::string out;
+        static constexpr const char* words[] = {"alpha", "bravo", "charlie", "delta", "echo",
+                                                "foxtrot", "golf", "hotel"};
+        for (int row = 0; row < styledRows; ++row) {
+            out += "\x1b[38;5;" + std::to_string(row % 256) + "m" + std::to_string(row) +
+                   "\x1b[0m ";
+            for (int w = 0; w < 8; ++w) {
+                const int pick = (row + w) % 8;
+                if (pick == 1) out += "\x1b[1m";
+                if (pick == 3) out += "\x1b[4;38;2;10;200;30m";
+                out += words[pick];
+                if (pick == 1 || pick == 3) out += "\x1b[0m";
+                out += ' ';
+            }
+            out += "\r\n";
+        }
+        return out;
+    }();
+    return stream;
+}
+
+std::unique_ptr<testing::StreamTerminal> styledTerminal() {
+    auto t = std::make_unique<testing::StreamTerminal>(benchCols, benchRows, heapAllocator(),
+                                                        pageAllocator(), 1'000'000'000);
+    t->feed(styledStream());
+    return t;
+}
+
+void BM_FormatterExport(benchmark::State& state) {
+    static std::unique_ptr<testing::StreamTerminal> t = styledTerminal();
+    TerminalFormatterOptions options;
+    options.terminal = &t->terminal;
+    options.head.format = static_cast<FormatKind>(state.range(0));
+    options.extras = 0;
+    CountingSink counting;
+    (void)TerminalFormatter::format(options, counting);
+    std::vector<uint8_t> buffer(counting.count());
+    for (auto _ : state) {
+        FixedSink sink(buffer.data(), buffer.size());
+        if (!TerminalFormatter::format(options, sink).ok()) state.SkipWithError("format failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(buffer.size()));
+    state.counters["output_MB"] = static_cast<double>(buffer.size()) / 1e6;
+}
+BENCHMARK(BM_FormatterExport)->Arg(0)->Arg(1)->Arg(2)->ArgName("plain0_vt1_html2")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_XtermSerializeVt(benchmark::State& state) {
+    const std::string folder = OMBRY_BENCH_DIR "/xterm-serialize";
+    if (!std::filesystem::exists(folder + "/node_modules/@xterm/addon-serialize")) {
+        state.SkipWithError("xterm.js packages missing (npm ci in bench/xterm-serialize)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const std::string input = "/tmp/ombry-formatter-bench-" + std::to_string(getpid()) + ".vt";
+    std::ofstream(input, std::ios::binary) << styledStream();
+    for (auto _ : state) {
+        const std::string command = "node " + folder + "/serialize.mjs " + input + " " +
+                                    std::to_string(benchCols) + " " + std::to_string(benchRows) +
+                                    " " + std::to_string(styledRows + benchRows);
+        FILE* pipe = popen(command.c_str(), "r");
+        std::array<char, 256> line{};
+        const bool read = pipe != nullptr && fgets(line.data(), line.size(), pipe) != nullptr;
+        if (pipe != nullptr) pclose(pipe);
+        double bytes = 0;
+        double seconds = 0;
+        if (!read || std::sscanf(line.data(), "{\"bytes\":%lf,\"seconds\":%lf}", &bytes,
+                                 &seconds) != 2 ||
+            seconds <= 0) {
+            state.SkipWithError("the xterm.js run failed");
+            continue;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["bytes_per_second"] =
+            benchmark::Counter(bytes / seconds, benchmark::Counter::kDefaults,
+                               benchmark::Counter::OneK::kIs1024);
+    }
+    std::filesystem::remove(input);
+}
+BENCHMARK(BM_XtermSerializeVt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0;
+    uint64_t resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE))) / 1e6;
+}
+
+void BM_ExportCompressedScrollbackMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        auto t = styledTerminal();
+        t->screen().pages().compressPages(CompressionMode::fullPass);
+        const double before = residentMegabytes();
+        TerminalFormatterOptions options;
+        options.terminal = &t->terminal;
+        options.head.format = FormatKind::plain;
+        CountingSink counting;
+        if (!TerminalFormatter::format(options, counting).ok()) state.SkipWithError("failed");
+        const double after = residentMegabytes();
+        state.counters["rss_before_MB"] = before;
+        state.counters["rss_after_MB"] = after;
+        state.counters["output_MB"] = static_cast<double>(counting.count()) / 1e6;
+    }
+}
+BENCHMARK(BM_ExportCompressedScrollbackMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,153 @@
+// `cat` of a large file in a 200x60 pane: the engine alone, then the engine with the frame
+// builder and the OpenGL renderer drawing one frame after every 64 KiB read, in the same run.
+// Reports frames per second, CPU time per frame (the process, and the pane's thread without the
+// engine's part) and the share of the time the renderer adds, at backing scales 1 and 2. Needs an OpenGL 3.3 context: run under an X server, e.g.
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=CatLargeFile
+
+// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
+#include "engine/TerminalEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "gl/TerminalRenderer.h"
+
+namespace {
+
+constexpr std::uint16_t columns = 200;
+constexpr std::uint16_t rows = 60;
+constexpr std::size_t readSize = 65'536;
+
+// About 8 MiB of source-like lines of varying length, some with colours, as `cat` prints them.
+const std::string& largeFile() {
+    static const std::string text = [] {
+        std::string out;
+        const char* words[] = {"return", "value", "->", "std::vector<int>", "if", "(count", "!=", "0)", "{", "}",
+                               "\x1b[32m// comment\x1b[0m", "auto", "=", "\x1b[1;34mname\x1b[0m", "0x7fff", ";"};
+        std::uint32_t seed = 12345;
+        while (out.size() < 8u << 20) {
+            seed = seed * 1'103'515'245u + 12'345u;
+            const int length = 4 + static_cast<int>((seed >> 16) % 22);
+            for (int w = 0; w < length; ++w) {
+                seed = seed * 1'103'515'245u + 12'345u;
+                out += words[(seed >> 16) % std::size(words)];
+                out += ' ';
+            }
+            out += "\r\n";
+        }
+        return out;
+    }();
+    return text;
+}
+
+// CPU seconds of the whole process (Mesa's software rasteriser runs on threads of its own) or of
+// the calling thread alone.
+double cpuSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::unique_ptr<TermEngine::TerminalEngine> makeEngine() {
+    auto engine = std::make_unique<TermEngine::TerminalEngine>(columns, rows,
+                                                               TermEngine::TerminalEngine::kPaneScrollbackBytes);
+    engine->writeToPTY = [](TermEngine::TerminalEngine::Bytes) {};
+    return engine;
+}
+
+void feed(TermEngine::TerminalEngine& engine, std::size_t offset) {
+    const std::string& text = largeFile();
+    engine.feedOutputText(std::string_view(text).substr(offset, std::min(readSize, text.size() - offset)));
+}
+
+void BM_CatLargeFile200x60(benchmark::State& state) {
+    if (!QGuiApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "ombry-bench";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
+        return;
+    }
+    {
+        auto renderer = TermRender::TerminalRenderer::make(13, static_cast<double>(state.range(0)));
+        if (!renderer) {
+            state.SkipWithError("no render context (shader sources missing)");
+            return;
+        }
+        const auto& m = renderer->metrics();
+        const auto padding = renderer->padding();
+        QOpenGLFramebufferObject target(static_cast<int>(2 * padding.x + columns * m.cellWidth),
+                                        static_cast<int>(2 * padding.y + rows * m.cellHeight));
+        const std::size_t bytes = largeFile().size();
+
+        double engineSeconds = 0, engineThreadCPU = 0, renderedSeconds = 0, renderedCPU = 0, renderedThreadCPU = 0;
+        std::int64_t frames = 0;
+        for (auto _ : state) {
+            auto alone = makeEngine();
+            const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const auto start = std::chrono::steady_clock::now();
+            for (std::size_t offset = 0; offset < bytes; offset += readSize) feed(*alone, offset);
+            const auto middle = std::chrono::steady_clock::now();
+            engineSeconds += std::chrono::duration<double>(middle - start).count();
+            engineThreadCPU += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+
+            auto engine = makeEngine();
+            const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            const double renderThreadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const auto renderStart = std::chrono::steady_clock::now();
+            for (std::size_t offset = 0; offset < bytes; offset += readSize) {
+                feed(*engine, offset);
+                if (renderer->render(*engine, {target.handle(), target.width(), target.height()}, false, {}, std::nullopt) ==
+                    TermRender::TerminalRenderer::FrameResult::presented)
+                    ++frames;
+            }
+            context.extraFunctions()->glFinish();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
+            renderedSeconds += seconds;
+            renderedCPU += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+            renderedThreadCPU += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - renderThreadStart;
+            state.SetIterationTime(seconds);
+        }
+        const double runs = static_cast<double>(state.iterations());
+        const double megabytes = static_cast<double>(bytes) / (1 << 20);
+        const double frameCount = static_cast<double>(std::max<std::int64_t>(frames, 1));
+        state.counters["frames_per_s"] = static_cast<double>(frames) / renderedSeconds;
+        // Engine, builder and renderer together, all threads.
+        state.counters["cpu_ms_per_frame"] = 1000 * renderedCPU / frameCount;
+        // The pane's own thread, less what the engine alone took for the same bytes: the frame
+        // walk, the quad upload and the draw calls.
+        state.counters["render_thread_ms_per_frame"] = 1000 * (renderedThreadCPU - engineThreadCPU) / frameCount;
+        state.counters["engine_alone_MiB_per_s"] = megabytes * runs / engineSeconds;
+        state.counters["with_renderer_MiB_per_s"] = megabytes * runs / renderedSeconds;
+        state.counters["renderer_share_pct"] = 100 * (renderedSeconds - engineSeconds) / renderedSeconds;
+        state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+    }
+    context.doneCurrent();
+}
+
+}  // namespace
+
+// The argument is the backing scale.
+BENCHMARK(BM_CatLargeFile200x60)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,199 @@
+#include "snapshot/DeferredRestore.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "snapshot/PageRecordReader.h"
+#include "snapshot/PayloadFields.h"
+#include "snapshot/RecordPayloadReader.h"
+#include "snapshot/ScreenRecordReader.h"
+
+namespace zaririrovi {
+
+namespace {
+
+// Reads a record's payload through, checking its checksum.
+Status skipRecord(SnapshotInput& input, const RecordHeader& header) {
+    RecordPayloadReader in(input, header);
+    if (Status s = in.skip(in.remaining()); !s) return s;
+    return in.finish();
+}
+
+}  // namespace
+
+void DeferredRestore::start(const Terminal& terminal, uint8_t snapshotScreens,
+                            bool compressHistory) noexcept {
+    *this = DeferredRestore{};
+    generations_[0] = terminal.generation(0);
+    generations_[1] = terminal.generation(1);
+    snapshotScreens_ = snapshotScreens;
+    historiesExpected_ = static_cast<uint32_t>(std::popcount(snapshotScreens));
+    columns_ = terminal.cols();
+    compressHistory_ = compressHistory;
+    state_ = State::running;
+}
+
+Result<bool> DeferredRestore::step(SnapshotInput& input, Allocator& allocator,
+                                   Terminal& terminal) noexcept {
+    switch (state_) {
+        case State::notReady:
+            return CoreError::decoderNotReady;
+        case State::failed:
+            return CoreError::decoderFailed;
+        case State::done:
+            return false;
+        case State::running:
+            break;
+    }
+    if (!sticky_) {
+        state_ = State::failed;
+        return sticky_.error();
+    }
+    Result<bool> more = run(input, allocator, terminal);
+    if (!more) state_ = State::failed;
+    return more;
+}
+
+Result<bool> DeferredRestore::run(SnapshotInput& input, Allocator& allocator,
+                                  Terminal& terminal) noexcept {
+    for (;;) {
+        RecordHeader header;
+        if (saved_) {
+            header = *saved_;
+            saved_.reset();
+        } else {
+            Result<RecordHeader> next = RecordHeader::readNext(input);
+            if (!next) return next.error();
+            header = *next;
+        }
+        if (header.is(RecordTag::imageData)) {
+            if (Status s = imageData(input, header); !s) return s.error();
+            return true;
+        }
+        if (section_.open && section_.pagesLeft > 0) {
+            if (Status s = historyPage(input, header, allocator, terminal); !s) return s.error();
+            return true;
+        }
+        section_.open = false;
+        if (historiesExpected_ == 0) {
+            if (!header.is(RecordTag::end)) return CoreError::unexpectedRecordTag;
+            RecordPayloadReader in(input, header);
+            if (Status s = in.finish(); !s) return s.error();
+            state_ = State::done;
+            return false;
+        }
+        historiesExpected_ -= 1;
+        if (Status s = openSection(input, header); !s) return s.error();
+    }
+}
+
+Status DeferredRestore::imageData(SnapshotInput& input, const RecordHeader& header) noexcept {
+    RecordPayloadReader in(input, header);
+    uint16_t key = 0;
+    uint32_t imageId = 0, frame = 0;
+    uint64_t length = 0;
+    if (Status s = FieldReader(in)(key, imageId, frame, length).status(); !s) return s;
+    if (key > 1) return CoreError::unexpectedKittyKey;
+    // No stored image waits for data: the data is read through and dropped.
+    if (Status s = in.skip(in.remaining()); !s) return s;
+    if (Status s = in.finish(); !s) return s;
+    if ((snapshotScreens_ >> key & 1) == 0) return CoreError::unexpectedKittyKey;
+    return Status::success();
+}
+
+Status DeferredRestore::openSection(SnapshotInput& input, const RecordHeader& header) noexcept {
+    if (!header.is(RecordTag::history)) return CoreError::unexpectedRecordTag;
+    RecordPayloadReader in(input, header);
+    uint16_t key = 0;
+    uint32_t pages = 0;
+    if (Status s = readField(in, key); !s) return s;
+    if (key > 1) return CoreError::invalidKey;
+    if (Status s = readField(in, pages); !s) return s;
+    if (Status s = in.finish(); !s) return s;
+    if ((snapshotScreens_ >> key & 1) == 0) return CoreError::unexpectedHistoryKey;
+    if ((historiesSeen_ >> key & 1) != 0) return CoreError::duplicateHistory;
+    historiesSeen_ |= static_cast<uint8_t>(1u << key);
+    section_ = Section{key, pages, true, true};
+    return Status::success();
+}
+
+Screen* DeferredRestore::liveScreen(Terminal& terminal, uint32_t key) const noexcept {
+    Screen* screen = key == 0 ? &terminal.primary() : terminal.alternate();
+    if (screen == nullptr || terminal.generation(key) != generations_[key]) return nullptr;
+    return screen;
+}
+
+Status DeferredRestore::historyPage(SnapshotInput& input, const RecordHeader& header,
+                                    Allocator& allocator, Terminal& terminal) noexcept {
+    section_.pagesLeft -= 1;
+    Screen* screen = liveScreen(terminal, section_.key);
+    if (section_.applies && screen != nullptr && terminal.cols() == columns_) {
+        Result<bool> restored = restorePage(input, header, allocator, *screen);
+        if (!restored) return restored.error();
+        section_.applies = *restored;
+    } else {
+        section_.applies = false;
+        if (!header.is(RecordTag::page)) return CoreError::unexpectedRecordTag;
+        if (Status s = skipRecord(input, header); !s) return s;
+    }
+    return afterPage(input);
+}
+
+Result<bool> DeferredRestore::restorePage(SnapshotInput& input, const RecordHeader& header,
+                                          Allocator& allocator, Screen& screen) noexcept {
+    PageRecordReader reader(allocator);
+    if (Status s = reader.open(input, header); !s) return s.error();
+    PageList& list = screen.pages();
+    Result<PageNode*> made = list.makeDetachedNode(reader.capacity());
+    if (!made) return made.error();
+    PageNode* node = *made;
+    Status status = reader.decodeInto(node->access());
+    if (status && (node->rows() == 0 || node->cols() != list.cols())) {
+        status = CoreError::invalidPageDimensions;
+    }
+    if (status && list.totalRows() + node->rows() < list.totalRows()) {
+        status = CoreError::rowCountOverflow;
+    }
+    if (!status) {
+        list.destroyNode(node);
+        return status.error();
+    }
+    const bool overBytes = list.pageBytes() > std::max(list.maxBytes(), list.minMaxBytes());
+    const bool overRows = list.totalRows() + node->rows() - list.rows() >
+                          std::max(list.maxScrollbackRows(), list.minScrollbackRows());
+    if (overBytes || overRows) {
+        list.destroyNode(node);
+        return false;
+    }
+    const bool marked = pageHasPromptMarks(node->access());
+    list.prependPage(node);
+    if (compressHistory_ && list.getTopLeft(PointTag::viewport).node != node) {
+        (void)list.compressNode(node);
+    }
+    if (marked) screen.promptSeen = true;
+    return true;
+}
+
+Status DeferredRestore::afterPage(SnapshotInput& input) noexcept {
+    Result<RecordHeader> next = RecordHeader::readNext(input);
+    if (!next) {
+        sticky_ = next.error();
+        return Status::success();
+    }
+    if (next->is(RecordTag::historyPlacements)) return placements(input, *next);
+    saved_ = *next;
+    return Status::success();
+}
+
+Status DeferredRestore::placements(SnapshotInput& input, const RecordHeader& header) noexcept {
+    RecordPayloadReader in(input, header);
+    uint16_t key = 0;
+    uint32_t count = 0;
+    if (Status s = FieldReader(in)(key, count).status(); !s) return s;
+    if (key > 1 || key != section_.key) return CoreError::unexpectedKittyKey;
+    // No stored image takes placements: the entries are read through and dropped.
+    if (Status s = in.skip(in.remaining()); !s) return s;
+    return in.finish();
+}
+
+}  // namespace zaririrovi

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "base/Allocator.h"
+#include "base/CoreError.h"
+#include "snapshot/RecordHeader.h"
+#include "snapshot/SnapshotInput.h"
+#include "terminal/Terminal.h"
+
+namespace zaririrovi {
+
+// The part of a snapshot after the active-end record, restored one step at a time into the
+// terminal the eager part built: image data records, then for each screen its history record
+// and its scrollback pages (newest first, each linked in front of the oldest page so far), then
+// the end record. Every step checks that what it extends is still what the eager part left
+// (the screen's generation, the terminal's width); records that no longer fit are read,
+// checked and dropped. Pages beyond the scrollback's byte or row limit are dropped with the
+// rest of their section, silently.
+class DeferredRestore final {
+public:
+    enum class State : uint8_t { notReady = 0, running = 1, done = 2, failed = 3 };
+
+    // Set up by the eager part, positioned after the active-end record.
+    void start(const Terminal& terminal, uint8_t snapshotScreens, bool compressHistory) noexcept;
+
+    // One record (an image data record, a history page with its placement record, or the end
+    // record). Returns whether more steps remain. DecoderNotReady, DecoderFailed (after a
+    // failure), UnexpectedRecordTag, InvalidKey, UnexpectedHistoryKey, DuplicateHistory,
+    // UnexpectedKittyKey, InvalidPageDimensions, RowCountOverflow, PageSizeOverflow,
+    // OutOfMemory and the framing and page errors. A failed step leaves what it restored in
+    // the terminal; the caller discards the terminal.
+    Result<bool> step(SnapshotInput& input, Allocator& allocator, Terminal& terminal) noexcept;
+
+    State state() const noexcept { return state_; }
+
+private:
+    struct Section {
+        uint32_t key = 0;
+        uint32_t pagesLeft = 0;
+        bool applies = false;
+        bool open = false;
+    };
+
+    Result<bool> run(SnapshotInput& input, Allocator& allocator, Terminal& terminal) noexcept;
+    Status imageData(SnapshotInput& input, const RecordHeader& header) noexcept;
+    Status openSection(SnapshotInput& input, const RecordHeader& header) noexcept;
+    Status historyPage(SnapshotInput& input, const RecordHeader& header, Allocator& allocator,
+                       Terminal& terminal) noexcept;
+    // Restores one page of the open section into screen; false when a limit dropped it.
+    Result<bool> restorePage(SnapshotInput& input, const RecordHeader& header,
+                             Allocator& allocator, Screen& screen) noexcept;
+    Status afterPage(SnapshotInput& input) noexcept;
+    Status placements(SnapshotInput& input, const RecordHeader& header) noexcept;
+    Screen* liveScreen(Terminal& terminal, uint32_t key) const noexcept;
+
+    State state_ = State::notReady;
+    uint64_t generations_[2] = {0, 0};
+    uint8_t snapshotScreens_ = 0;
+    uint8_t historiesSeen_ = 0;
+    uint32_t historiesExpected_ = 0;
+    uint16_t columns_ = 0;
+    bool compressHistory_ = false;
+    Section section_;
+    std::optional<RecordHeader> saved_;
+    Status sticky_;
+};
+
+}  // namespace zaririrovi
