@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -82,9 +85,33 @@ private:
 
 class TypingSurface final : public QWidget {
 public:
-    explicit TypingSurface(BashPaneSession* session) : session_(session) { setFocusPolicy(Qt::StrongFocus); }
+    explicit TypingSurface(BashPaneSession* session) : session_(session) {
+        setFocusPolicy(Qt::StrongFocus);
+        auto* timer = new QTimer(this);
+        QObject::connect(timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+        timer->start(100);
+    }
 
 protected:
+    // The shell's output as plain lines (escape sequences dropped), so screenshots show which
+    // shell runs where.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        static const QRegularExpression escapes(QStringLiteral(R"(\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07|\r)"));
+        QString text = QString::fromStdString(session_->output()).remove(escapes);
+        QStringList lines = text.split(QLatin1Char('\n'));
+        QFont font(QStringLiteral("monospace"));
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(QColor(220, 220, 220));
+        const int lineHeight = painter.fontMetrics().height();
+        const int visible = std::max(1, height() / lineHeight - 1);
+        int y = lineHeight;
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - visible); i < lines.size(); ++i, y += lineHeight)
+            painter.drawText(8, y, lines[i]);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             session_->type("\r");
