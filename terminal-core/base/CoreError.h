@@ -114,32 +114,7 @@ namespace zaririrovi {
     X(nonCanonicalContinuation, 164)                                                             \
     X(replayWouldCommit, 165)                                                                    \
     X(outOfSpace, 168)                                                                           \
-    X(invalidValue, 185)                                                                         \
-    /* APC strings: kitty graphics and glyph registration */                                    \
-    X(invalidCharacter, 200)                                                                     \
-    X(overflow, 201)                                                                             \
-    X(invalidFormat, 202)                                                                        \
-    X(invalidData, 203)                                                                          \
-    X(base64Invalid, 204)                                                                        \
-    X(malformedPayload, 205)                                                                     \
-    X(compositeUnsupported, 206)                                                                 \
-    X(hintingUnsupported, 207)                                                                   \
-    X(outOfNamespace, 208)                                                                       \
-    X(invalidOptions, 209)                                                                       \
-    X(unsupportedFormat, 210)                                                                    \
-    X(unsupportedMedium, 211)                                                                    \
-    X(temporaryFileNotInTempDir, 212)                                                            \
-    X(temporaryFileNotNamedCorrectly, 213)                                                       \
-    X(dimensionsTooLarge, 214)                                                                   \
-    X(dimensionsRequired, 215)                                                                   \
-    X(decompressionFailed, 216)                                                                  \
-    X(insufficientData, 217)                                                                     \
-    X(filePathTooLong, 218)                                                                      \
-    X(unsupportedDepth, 219)                                                                     \
-    X(badPathName, 220)                                                                          \
-    X(fileNotFound, 221)                                                                         \
-    X(nameTooLong, 222)                                                                          \
-    X(notRegularFile, 223)
+    X(invalidValue, 185)
 
 enum class CoreError : uint16_t {
 #define ZARIRIROVI_ENUM_CASE(name, code) name = code,

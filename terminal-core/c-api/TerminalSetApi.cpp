@@ -11,7 +11,6 @@
 #include "zaririrovi.h"
 
 using zaririrovi::ColorRgb;
-using zaririrovi::ImageStorage;
 using zaririrovi::PageList;
 using zaririrovi::Screen;
 using zaririrovi::TerminalFlags;
@@ -248,19 +247,6 @@ TesseltResult setImageLimit(TesseltTerminalObject& t, const void* value) {
     return TESSELT_SUCCESS;
 }
 
-// Options 17, 18 and 19 reach the image storage of every screen (and, through the primary's,
-// an alternate screen made later).
-TesseltResult applyImageMedia(TesseltTerminalObject& t) {
-    ImageStorage::MediumSettings media;
-    media.temporaryDirectory = std::string_view(reinterpret_cast<const char*>(t.temporaryFileText),
-                                                t.temporaryFileTextLength);
-    media.filesAllowed = t.imageFilesAllowed;
-    media.sharedMemoryAllowed = t.sharedMemoryAllowed;
-    t.terminal.primary().images().setMediumSettings(media);
-    if (Screen* alternate = t.terminal.alternate()) alternate->images().setMediumSettings(media);
-    return TESSELT_SUCCESS;
-}
-
 TesseltResult setApcLimit(std::optional<uint64_t> limit, uint64_t& value, bool& set) {
     set = limit.has_value();
     value = limit.value_or(0);
@@ -310,21 +296,17 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
             return setImageLimit(t, value);
         case TESSELT_OPT_IMAGE_FILES_ALLOWED:
             t.imageFilesAllowed = readBool(value);
-            return applyImageMedia(t);
+            return TESSELT_SUCCESS;
         case TESSELT_OPT_TEMPORARY_FILE_TEXT:
-            if (TesseltResult r = setTemporaryFileText(t, value); r != TESSELT_SUCCESS) return r;
-            return applyImageMedia(t);
+            return setTemporaryFileText(t, value);
         case TESSELT_OPT_SHARED_MEMORY_ALLOWED:
             t.sharedMemoryAllowed = readBool(value);
-            return applyImageMedia(t);
+            return TESSELT_SUCCESS;
         case TESSELT_OPT_APC_PAYLOAD_LIMITS:
             setApcLimit(readOptionalU64(value), t.glyphPayloadLimit, t.glyphPayloadLimitSet);
-            t.handler().apc.setGlyphPayloadLimit(static_cast<const uint64_t*>(value));
-            t.handler().apc.setKittyPayloadLimit(static_cast<const uint64_t*>(value));
             return setApcLimit(readOptionalU64(value), t.kittyPayloadLimit,
                                t.kittyPayloadLimitSet);
         case TESSELT_OPT_KITTY_PAYLOAD_LIMIT:
-            t.handler().apc.setKittyPayloadLimit(static_cast<const uint64_t*>(value));
             return setApcLimit(readOptionalU64(value), t.kittyPayloadLimit,
                                t.kittyPayloadLimitSet);
         case TESSELT_OPT_SELECTION:
@@ -335,8 +317,6 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
             return setCursorBlink(t, value);
         case TESSELT_OPT_GLYPH_REGISTRATION:
             t.glyphRegistrationAllowed = readBool(value);
-            t.handler().apc.setGlyphEnabled(t.glyphRegistrationAllowed);
-            if (!t.glyphRegistrationAllowed) t.terminal.glyphs.clear(t.terminal.allocator());
             return TESSELT_SUCCESS;
         case TESSELT_OPT_PWD_CHANGED:
             return setCallback(t, c.pwdChanged, value);
@@ -364,7 +344,6 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
         case TESSELT_OPT_CAPTURE_LIMIT:
             t.captureLimit = value == nullptr ? 0 : read<uint64_t>(value);
             t.vt.parser().osc.setUnknownPayloadLimit(t.captureLimit);
-            t.handler().apc.setCaptureLimit(t.captureLimit);
             return TESSELT_SUCCESS;
         case TESSELT_OPT_TERMINAL_NAME:
             return setTerminalName(t, value);

@@ -34,7 +34,6 @@ Status Screen::init(const ScreenOptions& options) noexcept {
     ImageStorage::LoadingSettings settings;
     std::copy(options.imageStorageWords.begin(), options.imageStorageWords.end(), settings.words);
     images_.setLoadingSettings(settings);
-    images_.setMediumSettings(options.imageMedia);
     images_.setLimit(general_, pages_, options.imageStorageLimit);
     noScrollback = options.scrollbackByteLimit.has_value() && *options.scrollbackByteLimit == 0;
     return Status::success();

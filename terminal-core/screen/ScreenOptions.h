@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "screen/images/ImageStorage.h"
-
 namespace zaririrovi {
 
 // What a screen is built with.
@@ -14,7 +12,6 @@ struct ScreenOptions {
     std::optional<uint64_t> scrollbackRowLimit;
     uint64_t imageStorageLimit = 10'000'000;
     std::array<uint64_t, 4> imageStorageWords{0, 0, 1, 0};
-    ImageStorage::MediumSettings imageMedia;
     uint16_t cols = 0;
     uint16_t rows = 0;
 };

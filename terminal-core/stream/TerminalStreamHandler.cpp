@@ -234,4 +234,12 @@ void TerminalStreamHandler::dcsUnhook() noexcept {
     dcs.unhook(end, host.writePty, terminalName(), settings);
 }
 
+// --- APC: kitty graphics and the other APC commands are not carried out yet; the strings are
+// consumed and dropped.
+
+void TerminalStreamHandler::apcStart() noexcept {}
+void TerminalStreamHandler::apcPut(uint8_t) noexcept {}
+void TerminalStreamHandler::apcPutSlice(const uint8_t*, size_t) noexcept {}
+void TerminalStreamHandler::apcEnd(bool) noexcept {}
+
 }  // namespace zaririrovi

@@ -5,9 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "apc/ApcHandler.h"
-#include "apc/KittyCommand.h"
-#include "apc/KittyResponse.h"
 #include "base/CoreError.h"
 #include "base/LogOnceSet.h"
 #include "osc/OscCommand.h"
@@ -52,8 +49,6 @@ public:
 
     StreamHost host;
     DcsState dcs;
-    // The APC string in progress and the APC settings (StreamApc.cpp).
-    ApcHandler apc;
     uint64_t kittyClipboardLimit = defaultKittyClipboardLimit;
     // Kitty clipboard protocol: remembered and one-shot grants (paste events use them too), and
     // the multi-part write in progress, dropped without a reply by discardPendingClipboardWrite.
@@ -193,12 +188,6 @@ private:
 
     // modes and reports
     void applyModes(const CsiCommand::Modes& command) noexcept;
-
-    // APC endings (StreamApc.cpp)
-    void runGlyphCommand(std::string_view command) noexcept;
-    void runKittyCommand(KittyCommand& command) noexcept;
-    void answerKitty(const KittyResponse& response, KittyQuiet quiet) noexcept;
-    void forwardForeignApc(std::string_view bytes, bool truncated) noexcept;
 };
 
 }  // namespace zaririrovi

@@ -13,7 +13,6 @@ Terminal::Terminal(Allocator& general, Allocator& pages) noexcept
     : title(general), pwd(general), general_(general), pageMemory_(pages) {}
 
 Terminal::~Terminal() {
-    glyphs.clear(general_);
     freeScreen(screens_[0]);
     freeScreen(screens_[1]);
 }
@@ -39,7 +38,6 @@ ScreenOptions Terminal::alternateScreenOptions(const Screen& from) const noexcep
     const ImageStorage::LoadingSettings& settings = from.images().loadingSettings();
     std::copy(std::begin(settings.words), std::end(settings.words),
               options.imageStorageWords.begin());
-    options.imageMedia = from.images().mediumSettings();
     options.cols = cols_;
     options.rows = rows_;
     return options;
@@ -157,7 +155,6 @@ void Terminal::fullReset() noexcept {
     title.clear();
     pwd.clear();
     pointerShape = MouseShape::default_;
-    glyphs.clear(general_);
     region = ScrollingRegion::full(rows_, cols_);
     previousChar.reset();
     activeStatusDisplay = 0;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "apc/GlyphRegistry.h"
 #include "base/Allocator.h"
 #include "base/CoreError.h"
 #include "osc/MouseShape.h"
@@ -253,9 +252,6 @@ public:
     Status setPwd(std::string_view text) noexcept { return pwd.assign(text); }
     // The mouse pointer shape a program asked for (OSC 22).
     MouseShape pointerShape = MouseShape::default_;
-    // Outline glyphs registered by programs (APC 25a1); its memory is the general allocator's.
-    // Emptied by a full reset, freed with the terminal.
-    GlyphRegistry glyphs;
 
 private:
     Result<Screen*> makeScreen(const ScreenOptions& options) noexcept;

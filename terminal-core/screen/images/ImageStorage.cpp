@@ -67,7 +67,7 @@ Status ImageStorage::storeImage(Allocator& allocator, const KittyImage& image) n
     }
     KittyImage& stored = images_.put(image.id, image);
     stored.packed &= KittyImage::flagMask;
-    chargeBytes(stored.byteSize());
+    totalBytes_ += stored.byteSize();
     bumpCounters();
     stored.generation = changeStamp_;
     stored.transmitTime = changeStamp_;
@@ -151,34 +151,6 @@ void ImageStorage::dropImage(Allocator& allocator, uint32_t id) noexcept {
     totalBytes_ = totalBytes_ > size ? totalBytes_ - size : 0;
     image->deinit(allocator);
     images_.remove(id);
-}
-
-void ImageStorage::deleteImageAndPlacements(Allocator& allocator, PageList& list,
-                                            uint32_t id) noexcept {
-    const uint32_t placements = placements_.size();
-    deletePlacementsOf(list, id);
-    const bool hadImage = images_.contains(id);
-    dropImage(allocator, id);
-    deleteOrphanedRelativePlacements(nullptr);
-    if (hadImage || placements != placements_.size()) {
-        bumpCounters();
-    }
-}
-
-bool ImageStorage::deleteInvalidatedPlacements(PageList& list) noexcept {
-    bool deleted = false;
-    placements_.forEach([&](const PlacementKey& key, ImagePlacement& placement) {
-        if (placement.location == PlacementLocation::pin && placement.pin != nullptr &&
-            placement.pin->garbage) {
-            deletePlacement(list, PlacementKey(key));
-            deleted = true;
-        }
-    });
-    if (deleted) {
-        deleteOrphanedRelativePlacements(nullptr);
-        bumpCounters();
-    }
-    return deleted;
 }
 
 void ImageStorage::deleteImage(Allocator& allocator, uint32_t id) noexcept {
@@ -290,12 +262,59 @@ void ImageStorage::setLimit(Allocator& allocator, PageList& list, uint64_t limit
     byteLimit_ = limit;
 }
 
+std::optional<uint32_t> ImageStorage::pickVictim(uint32_t protectedId,
+                                                 bool isProtected) const noexcept {
+    std::optional<std::tuple<uint32_t, uint64_t, uint32_t>> best;
+    const_cast<ImageMap&>(images_).forEach([&](const uint32_t& id, KittyImage& image) {
+        if (isProtected && id == protectedId) {
+            return;
+        }
+        const uint32_t key =
+            ((image.evictFirst() ? 1u : 0u) + (image.hasPlacements() ? 2u : 0u)) ^ 1u;
+        const auto candidate = std::make_tuple(key, image.transmitTime, id);
+        if (!best || candidate < *best) {
+            best = candidate;
+        }
+    });
+    if (!best) {
+        return std::nullopt;
+    }
+    return std::get<2>(*best);
+}
+
 void ImageStorage::deletePlacementsOf(PageList& list, uint32_t imageId) noexcept {
     placements_.forEach([&](const PlacementKey& key, ImagePlacement&) {
         if (key.imageId == imageId) {
             deletePlacement(list, PlacementKey(key));
         }
     });
+}
+
+bool ImageStorage::evict(Allocator& allocator, PageList& list, uint64_t required,
+                         uint32_t protectedId, bool isProtected) noexcept {
+    if (required == 0) {
+        return true;
+    }
+    uint64_t freed = 0;
+    bool evicted = false;
+    while (freed < required) {
+        std::optional<uint32_t> victim = pickVictim(protectedId, isProtected);
+        if (!victim) {
+            break;
+        }
+        deletePlacementsOf(list, *victim);
+        const uint64_t size = images_.find(*victim)->byteSize();
+        logMessage(LogLevel::info, LogScope::kittyGraphics, "evicting image id=", *victim,
+                   " bytes=", size);
+        dropImage(allocator, *victim);
+        freed += size;
+        evicted = true;
+    }
+    if (evicted) {
+        deleteOrphanedRelativePlacements(nullptr);
+        bumpCounters();
+    }
+    return freed >= required;
 }
 
 PlacementMoves ImageStorage::adjustPlacementsForScroll(Allocator& allocator, PageList& list,

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
@@ -30,14 +29,6 @@ public:
         uint64_t words[4] = {0, 0, 1, 0};
     };
 
-    // Which indirect transmission media a program may use. The temporary directory's bytes
-    // belong to the host's terminal handle, which outlives its screens; empty means none.
-    struct MediumSettings {
-        std::string_view temporaryDirectory;
-        bool filesAllowed = false;
-        bool sharedMemoryAllowed = false;
-    };
-
     ImageStorage() noexcept = default;
     ImageStorage(const ImageStorage&) = delete;
     ImageStorage& operator=(const ImageStorage&) = delete;
@@ -52,8 +43,6 @@ public:
     uint32_t nextPlacementId() const noexcept { return nextPlacementId_; }
     const LoadingSettings& loadingSettings() const noexcept { return settings_; }
     void setLoadingSettings(const LoadingSettings& settings) noexcept { settings_ = settings; }
-    const MediumSettings& mediumSettings() const noexcept { return media_; }
-    void setMediumSettings(const MediumSettings& media) noexcept { media_ = media; }
 
     // change_count + 1 and a fresh process-wide stamp.
     void bumpCounters() noexcept;
@@ -70,23 +59,6 @@ public:
     // The next implicit placement key of an image (the counter advances).
     PlacementKey takeImplicitPlacementKey(uint32_t imageId) noexcept;
 
-    // Takes ownership of a finished image: an image above the limit is refused (OutOfMemory, no
-    // eviction); otherwise the excess over the limit is evicted with this id protected
-    // (OutOfMemory when that falls short: what was evicted stays evicted), an image stored
-    // under the same id is replaced with its placements, and the image is charged and stamped.
-    // On failure the image stays the caller's.
-    Status insertImage(Allocator& allocator, PageList& list, const KittyImage& image) noexcept;
-    // Charges n bytes of a new animation frame of image id, evicting other images to make room;
-    // OutOfMemory when they cannot be had. giveBackBytes returns them when the frame fails.
-    Status reserveFrameBytes(Allocator& allocator, PageList& list, uint32_t id,
-                             uint64_t n) noexcept;
-    void giveBackBytes(uint64_t n) noexcept { totalBytes_ = totalBytes_ > n ? totalBytes_ - n : 0; }
-    // An image's pixels changed size in place (a conversion): the total follows.
-    void rechargeBytes(uint64_t oldSize, uint64_t newSize) noexcept {
-        giveBackBytes(oldSize);
-        chargeBytes(newSize);
-    }
-
     // Takes ownership of a finished image whose id is not stored yet: charges its size, keeps
     // its two flag bits, zeroes its placement count and stamps it. InvalidValue for an id already
     // stored, OutOfMemory when the map cannot grow; the image is then not taken.
@@ -101,28 +73,11 @@ public:
     // previous one is released.
     void setLoadingImage(Allocator& allocator, LoadingImage* loading) noexcept;
     LoadingImage* loadingImage() const noexcept { return loading_; }
-    // The image being transmitted, now the caller's (allocated from the storage's allocator
-    // as one LoadingImage).
-    LoadingImage* takeLoadingImage() noexcept {
-        LoadingImage* loading = loading_;
-        loading_ = nullptr;
-        return loading;
-    }
 
     // --- lookups
 
     const KittyImage* findImage(uint32_t id) const noexcept { return images_.find(id); }
     KittyImage* findImage(uint32_t id) noexcept { return images_.find(id); }
-    // By id when id is not 0, else the latest transmitted image of that number.
-    KittyImage* findImage(uint32_t id, uint32_t number) noexcept;
-    // Visits every image as f(const KittyImage&).
-    template <typename F>
-    void forEachImage(F&& f) const noexcept {
-        const_cast<ImageMap&>(images_).forEach(
-            [&](const uint32_t&, KittyImage& image) { f(static_cast<const KittyImage&>(image)); });
-    }
-    // The lowest id from 1 up that no image uses.
-    uint32_t lowestFreeImageId() const noexcept;
     uint32_t imageCount() const noexcept { return images_.size(); }
     uint32_t placementCount() const noexcept { return placements_.size(); }
     std::optional<ImagePlacement> getPlacement(uint64_t placementWithKind,
@@ -136,33 +91,9 @@ public:
 
     // --- deletion
 
-    // Deletes every placement select(key, placement) picks; with an allocator each deleted
-    // placement's image is then offered to deleteImage. The caller bumps the counters.
-    template <typename Select>
-    void deletePlacementsWhere(PageList& list, Allocator* freeImages, Select&& select) noexcept {
-        placements_.forEach([&](const PlacementKey& key, ImagePlacement& placement) {
-            if (!select(key, static_cast<const ImagePlacement&>(placement))) return;
-            const PlacementKey removed = key;
-            deletePlacement(list, removed);
-            if (freeImages != nullptr) deleteImage(*freeImages, removed.imageId);
-        });
-    }
-    // Offers every image select(id) picks to deleteImage.
-    template <typename Select>
-    void offerImagesForDeletion(Allocator& allocator, Select&& select) noexcept {
-        images_.forEach([&](const uint32_t& id, KittyImage&) {
-            if (select(id)) deleteImage(allocator, uint32_t(id));
-        });
-    }
     // Untracks the pin of a placement on a pin, lowers its image's count and removes it. The
     // caller bumps the counters.
     void deletePlacement(PageList& list, const PlacementKey& key) noexcept;
-    // The delete by id with image data: the image's placements, the image, then the placements
-    // that lost their parent; the counters move when anything went.
-    void deleteImageAndPlacements(Allocator& allocator, PageList& list, uint32_t id) noexcept;
-    // Deletes the placements on pins whose row is gone, then their orphans; true when any went
-    // (the counters then moved).
-    bool deleteInvalidatedPlacements(PageList& list) noexcept;
     // Deletes an image without placements; unknown ids and placed images are left alone.
     void deleteImage(Allocator& allocator, uint32_t id) noexcept;
     // Deletes relative placements whose parent is gone, until none is left; with an allocator
@@ -218,9 +149,6 @@ private:
     void dropImage(Allocator& allocator, uint32_t id) noexcept;
     void deletePlacementsOf(PageList& list, uint32_t imageId) noexcept;
     std::optional<uint32_t> pickVictim(uint32_t protectedId, bool isProtected) const noexcept;
-    // Evicts one victim: its placements, its bytes, its memory, and the log line.
-    uint64_t evictOne(Allocator& allocator, PageList& list, uint32_t id) noexcept;
-    void chargeBytes(uint64_t n) noexcept;
 
     uint64_t changeCount_ = 0;
     uint64_t changeStamp_ = 0;
@@ -229,7 +157,6 @@ private:
     PlacementMap placements_;
     LoadingImage* loading_ = nullptr;
     LoadingSettings settings_;
-    MediumSettings media_;
     uint64_t totalBytes_ = 0;
     uint64_t byteLimit_ = defaultByteLimit;
     uint32_t nextImageId_ = firstImplicitImageId;

@@ -6,22 +6,10 @@ uint64_t KittyImage::byteSize() const noexcept {
     uint64_t size = length;
     if (frames != nullptr) {
         for (uint32_t i = 0; i < frames->count; ++i) {
-            const uint64_t frame = frames->items[i].length;
-            size = size > UINT64_MAX - frame ? UINT64_MAX : size + frame;
+            size += frames->items[i].length;
         }
     }
     return size;
-}
-
-std::byte* KittyImage::frameData(uint32_t n) const noexcept {
-    if (n == 1) {
-        return borrowed ? nullptr : data;
-    }
-    if (n < 2 || n - 2 >= frameCount()) {
-        return nullptr;
-    }
-    const KittyImageFrame& frame = frames->items[n - 2];
-    return frame.borrowed ? nullptr : frame.data;
 }
 
 void KittyImage::deinit(Allocator& allocator) noexcept {
