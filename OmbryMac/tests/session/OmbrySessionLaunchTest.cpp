@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "profile/AppValidationProfile.h"
 #include "support/ProfileTree.h"
@@ -49,8 +48,18 @@ PaneLaunchContext baseContext() {
 
 const std::string kProposal = "ombry-proposal-" + std::string(64, 'a');
 
+// Whether the text has the pattern's length, '-' where the pattern has one, and a digit of the
+// alphabet at every 'x'.
+bool shaped(const std::string& text, const std::string& pattern, const std::string& alphabet) {
+    if (text.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (pattern[i] == '-' ? text[i] != '-' : alphabet.find(text[i]) == std::string::npos) return false;
+    }
+    return true;
+}
+
 bool isLowerUUID(const std::string& text) {
-    return std::regex_match(text, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+    return shaped(text, "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", "0123456789abcdef");
 }
 
 }  // namespace
@@ -60,7 +69,7 @@ TEST(OmbrySessionLaunchTest, LocalShellEnvironment) {
     auto launch = makePaneLaunch({}, context);
     const auto& env = launch.program.environment;
     EXPECT_TRUE(isLowerUUID(launch.paneID));
-    EXPECT_TRUE(std::regex_match(launch.historySessionID, std::regex("[0-9A-F-]{36}")));
+    EXPECT_TRUE(shaped(launch.historySessionID, "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", "0123456789ABCDEF"));
     EXPECT_EQ(env.at("OMBRY_PANE_ID"), launch.paneID);
     EXPECT_EQ(env.at("OMBRY_SESSION_ID"), launch.paneID);
     for (auto name : {"OMBRY_MCP_SOCKET", "OMBRY_MCP_TOKEN", "OMBRY_MCP_PROPOSAL_TOKEN", "OMBRY_SSH_WRAPPER"})
@@ -96,7 +105,7 @@ TEST(OmbrySessionLaunchTest, AgentBridgeOffer) {
     request.proposalToken = kProposal;
     auto launch = makePaneLaunch(request, context);
     ASSERT_TRUE(launch.terminalMCPToken);
-    EXPECT_TRUE(std::regex_match(*launch.terminalMCPToken, std::regex("[0-9a-f]{64}")));
+    EXPECT_TRUE(shaped(*launch.terminalMCPToken, std::string(64, 'x'), "0123456789abcdef"));
     EXPECT_EQ(launch.terminalMCPProposalToken, kProposal);
     const auto& env = launch.program.environment;
     EXPECT_EQ(env.at("OMBRY_MCP_SOCKET"), "/run/mcp.sock");
@@ -257,7 +266,7 @@ TEST(OmbrySessionLaunchTest, QAProfilePanes) {
     context.applicationEnvironment["OMBRY_QA_GHOST_TEXT"] = "1";
     auto ghost = makePaneLaunch({}, context);
     EXPECT_TRUE(ghost.commandSuggestionQAEnabled);
-    EXPECT_TRUE(std::regex_match(ghost.program.environment.at("OMBRY_BUFFER_REPORT_ID"), std::regex("[0-9a-f]{32}")));
+    EXPECT_TRUE(shaped(ghost.program.environment.at("OMBRY_BUFFER_REPORT_ID"), std::string(32, 'x'), "0123456789abcdef"));
 
     PaneLaunchRequest outside;
     outside.directory = "/tmp";
