@@ -1,16 +1,7 @@
 /* The key, mouse and focus entries used from plain C11 through the public header alone. */
 #include "zaririrovi.h"
 
-static int failures;
-static const char* firstFailure;
-
-#define CHECK(condition)                              \
-    do {                                              \
-        if (!(condition)) {                           \
-            if (!failures) firstFailure = #condition; \
-            ++failures;                               \
-        }                                             \
-    } while (0)
+#include "support/CCheck.h"
 
 static int sameBytes(const uint8_t* bytes, size_t length, const char* expected) {
     size_t i = 0;

@@ -5,20 +5,7 @@
 
 #include "zaririrovi.h"
 
-static int failures;
-static const char* firstFailure;
-static int firstFailureLine;
-
-#define CHECK(condition)                    \
-    do {                                    \
-        if (!(condition)) {                 \
-            if (!failures) {                \
-                firstFailure = #condition;  \
-                firstFailureLine = __LINE__; \
-            }                               \
-            ++failures;                     \
-        }                                   \
-    } while (0)
+#include "support/CCheck.h"
 
 _Static_assert(sizeof(TesseltRenderStateCursor) == 24, "cursor record");
 _Static_assert(offsetof(TesseltRenderStateCursor, viewport_x) == 10, "cursor column");
@@ -395,7 +382,7 @@ int zaririrovi_c_render_state_check(const char** first_failure, int* line, long*
     checkRecordsAndBoundaries();
     checkProgramOutput();
     *first_failure = firstFailure;
-    *line = firstFailureLine;
+    *line = firstLine;
     *leaked_blocks = liveBlocks;
     return failures;
 }

@@ -7,20 +7,7 @@
 
 #include "zaririrovi.h"
 
-static int failures;
-static const char* firstFailure;
-static int firstLine;
-
-#define CHECK(condition)                   \
-    do {                                   \
-        if (!(condition)) {                \
-            if (!failures) {               \
-                firstFailure = #condition; \
-                firstLine = __LINE__;      \
-            }                              \
-            ++failures;                    \
-        }                                  \
-    } while (0)
+#include "support/CCheck.h"
 
 _Static_assert(sizeof(TesseltSelectionArray) == 24, "selection array");
 _Static_assert(sizeof(TesseltGesturePosition) == 16, "gesture position");

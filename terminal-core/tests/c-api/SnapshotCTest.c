@@ -7,20 +7,7 @@
 
 #include "zaririrovi.h"
 
-static int failures;
-static const char* firstFailure;
-static int firstLine;
-
-#define CHECK(condition)                   \
-    do {                                   \
-        if (!(condition)) {                \
-            if (!failures) {               \
-                firstFailure = #condition; \
-                firstLine = __LINE__;      \
-            }                              \
-            ++failures;                    \
-        }                                  \
-    } while (0)
+#include "support/CCheck.h"
 
 typedef struct Collected {
     uint8_t* bytes;

@@ -10,20 +10,7 @@
 
 #include "zaririrovi.h"
 
-static int failures;
-static const char* firstFailure;
-static int firstLine;
-
-#define CHECK(condition)                     \
-    do {                                     \
-        if (!(condition)) {                  \
-            if (!failures) {                 \
-                firstFailure = #condition;   \
-                firstLine = __LINE__;        \
-            }                                \
-            ++failures;                      \
-        }                                    \
-    } while (0)
+#include "support/CCheck.h"
 
 /* ---- Layouts the host relies on ---- */
 
