@@ -29,6 +29,8 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     std::vector<std::string> arguments(argv, argv + argc);
     if (auto status = decideEntry(arguments, modes)) return *status;
 
+    // Every window's GL context shares one program and one copy of each glyph atlas.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombry"));
     QApplication::setQuitOnLastWindowClosed(false);  // the delegate decides
