@@ -34,9 +34,7 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombry"));
     QApplication::setQuitOnLastWindowClosed(false);  // the delegate decides
-#ifdef OMBRY_HAS_SURFACE_VIEW
     installTerminalPaneFactory();
-#endif
     AppDelegate delegate(makeServices());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {

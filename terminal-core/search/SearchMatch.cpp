@@ -2,7 +2,6 @@
 #include "search/SearchMatch.h"
 
 #include <cstring>
-#include <iterator>
 #include <limits>
 
 namespace zaririrovi {
@@ -58,25 +57,21 @@ Status MatchList::reserveFront(size_t count) noexcept {
     if (count <= head_) return Status::success();
     const size_t more = (count - head_ + blockMatches - 1) / blockMatches;
     if (Status s = blocks_.reserveMore(more); !s) return s;
-    Stored* made[8];
-    SearchArray<Stored*> many(*allocator_);
-    Stored** fresh = made;
-    if (more > std::size(made)) {
-        if (Status s = many.reserve(more); !s) return s;
-        fresh = many.data();
-    }
-    for (size_t i = 0; i < more; ++i) {
-        fresh[i] = newBlock();
-        if (fresh[i] == nullptr) {
-            for (size_t j = 0; j < i; ++j) freeBlock(fresh[j]);
+    // Each new block goes in front at once; a failure takes the ones already added back out.
+    for (size_t added = 0; added < more; ++added) {
+        Stored* block = newBlock();
+        if (block == nullptr) {
+            for (size_t i = 0; i < added; ++i) freeBlock(blocks_[i]);
+            blocks_.dropFront(added);
+            head_ -= added * blockMatches;
             return CoreError::outOfMemory;
         }
+        blocks_.pushReserved(nullptr);
+        std::memmove(static_cast<void*>(blocks_.data() + 1), blocks_.data(),
+                     (blocks_.size() - 1) * sizeof(Stored*));
+        blocks_[0] = block;
+        head_ += blockMatches;
     }
-    const size_t held = blocks_.size();
-    for (size_t i = 0; i < more; ++i) blocks_.pushReserved(nullptr);
-    std::memmove(static_cast<void*>(blocks_.data() + more), blocks_.data(), held * sizeof(Stored*));
-    std::memcpy(static_cast<void*>(blocks_.data()), fresh, more * sizeof(Stored*));
-    head_ += more * blockMatches;
     return Status::success();
 }
 
