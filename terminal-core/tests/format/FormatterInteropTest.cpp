@@ -217,22 +217,30 @@ std::string temporaryPath(const std::string& name) {
 }
 
 TEST(FormatterInteropTest, PlainExportEqualsTmuxCapture) {
-    const std::string socket = "ombry-format-" + std::to_string(getpid());
     int compared = 0;
     for (const auto& [name, input] : sessions()) {
         if (name == "state" || name == "alternate screen") continue;  // not content sessions
+        // A server per session: one still winding down after kill-server refuses a new session.
+        const std::string socket =
+            "ombry-format-" + std::to_string(getpid()) + "-" + std::to_string(compared);
         const std::string file = temporaryPath("session");
         std::ofstream(file, std::ios::binary) << input;
         const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
-        runCommand(tmux + "new-session -d -x " + std::to_string(cols) + " -y " +
-                   std::to_string(rows) + " \"stty raw -echo; cat " + file + "; sleep 30\" 2>&1");
-        // The pane has shown the whole session once two captures in a row agree.
+        // The pane signals once cat has written everything; a slow machine may take seconds.
+        const std::string signal = "tmux -L " + socket + " wait-for -S written";
+        const std::string created =
+            runCommand(tmux + "new-session -d -x " + std::to_string(cols) + " -y " +
+                       std::to_string(rows) + " \"stty raw -echo; cat " + file + "; " + signal +
+                       "; sleep 60\" 2>&1");
+        ASSERT_EQ(created, "") << name;
+        runCommand("timeout 60 " + tmux + "wait-for written 2>&1");
+        // tmux may still be parsing the last bytes: wait until two captures in a row agree.
         std::string captured;
         std::string previous;
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
             usleep(100'000);
             captured = runCommand(tmux + "capture-pane -p -J -S - -E - 2>&1");
-            if (attempt >= 2 && captured == previous && !captured.empty()) break;
+            if (attempt >= 1 && captured == previous && !captured.empty()) break;
             previous = captured;
         }
         runCommand(tmux + "kill-server 2>&1");
