@@ -217,8 +217,11 @@ TEST_F(IntegratedSessionTest, AnIntegratedZshWithAReportIDGetsItsEditChannel) {
     const auto& environment = session->launch().environment;
     ASSERT_TRUE(environment.contains("OMBRY_BUFFER_EDIT_SOCKET"));
     EXPECT_NE(environment.at("OMBRY_BUFFER_EDIT_SOCKET"), "/stale");
-    EXPECT_TRUE(std::filesystem::exists(environment.at("OMBRY_BUFFER_EDIT_SOCKET")));
-    EXPECT_TRUE(session->shellEditDirectory().has_value());
+    // The socket lives in the channel's private folder; the shell may already have connected,
+    // which unlinks it, so its presence is not checked here.
+    ASSERT_TRUE(session->shellEditDirectory().has_value());
+    EXPECT_EQ(std::filesystem::path(environment.at("OMBRY_BUFFER_EDIT_SOCKET")).parent_path(),
+              *session->shellEditDirectory());
     EXPECT_FALSE(session->relaunch(nullptr));
     session->start(exits.callback(), nullptr);
     // The shell reports its command line once its editor is active.
