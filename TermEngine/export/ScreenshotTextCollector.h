@@ -15,7 +15,7 @@ namespace TermEngine {
 //
 // Invariants: beginFrame forgets everything recorded before, so a collector can be reused;
 // rowCount covers every stored row; rendering is a pure function of the recorded cells.
-class ScreenshotTextCollector final : public FrameVisitor {
+class ScreenshotTextCollector : public FrameVisitor {
 public:
     struct Cell {
         std::string text;
