@@ -22,13 +22,14 @@ constexpr std::string_view kPreLook =
 constexpr std::string_view kPreClose = "</pre>";
 
 using Cell = ScreenshotTextCollector::Cell;
-using Line = std::vector<const Cell*>;
+using Line = std::vector<Cell>;
 
 std::string hex(RGB color) { return fmt::format("#{:02x}{:02x}{:02x}", color.r, color.g, color.b); }
 
 // The lines of rows 0 ..< rowCount: stored cells in column order, gaps as filler cells, trailing
 // plain spaces removed.
-std::vector<Line> layOut(const ScreenshotTextCollector& collector, const Cell& filler) {
+std::vector<Line> layOut(const ScreenshotTextCollector& collector) {
+    const Cell filler{" ", collector.foreground, std::nullopt, {}};
     std::vector<Line> lines;
     for (std::int64_t row = 0; row < collector.rowCount; ++row) {
         Line& line = lines.emplace_back();
@@ -39,14 +40,14 @@ std::vector<Line> layOut(const ScreenshotTextCollector& collector, const Cell& f
         for (std::int64_t column = 0; column <= lastColumn;) {
             const auto cell = cells.find(column);
             if (cell == cells.end()) {
-                line.push_back(&filler);
+                line.push_back(filler);
                 ++column;
                 continue;
             }
-            line.push_back(&cell->second);
+            line.push_back(cell->second);
             column += cell->second.flags.contains(CellFlags::wide) ? 2 : 1;
         }
-        while (!line.empty() && line.back()->text == " " && !line.back()->bg) line.pop_back();
+        while (!line.empty() && line.back().text == " " && !line.back().bg) line.pop_back();
     }
     return lines;
 }
@@ -125,13 +126,11 @@ void ScreenshotTextCollector::visitCell(std::uint16_t column, const RowDescripto
 }
 
 std::string ScreenshotTextCollector::plainText() const {
-    const Cell filler{" ", foreground, std::nullopt, {}};
     std::string text;
-    bool first = true;
-    for (const Line& line : layOut(*this, filler)) {
-        if (!first) text.push_back('\n');
-        first = false;
-        for (const Cell* cell : line) text += cell->text;
+    const std::vector<Line> lines = layOut(*this);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text.push_back('\n');
+        for (const Cell& cell : lines[i]) text += cell.text;
     }
     return text;
 }
@@ -141,12 +140,10 @@ std::string ScreenshotTextCollector::markdown() const {
 }
 
 std::string ScreenshotTextCollector::html() const {
-    const Cell filler{" ", foreground, std::nullopt, {}};
     std::string body;
-    bool first = true;
-    for (const Line& line : layOut(*this, filler)) {
-        if (!first) body.push_back('\n');
-        first = false;
+    const std::vector<Line> lines = layOut(*this);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) body.push_back('\n');
         std::string runText;
         std::string runStyle;
         auto flush = [&] {
@@ -158,13 +155,13 @@ std::string ScreenshotTextCollector::html() const {
             }
             runText.clear();
         };
-        for (const Cell* cell : line) {
-            std::string style = styleOf(*cell, foreground, background);
+        for (const Cell& cell : lines[i]) {
+            std::string style = styleOf(cell, foreground, background);
             if (style != runStyle) {
                 flush();
                 runStyle = std::move(style);
             }
-            runText += cell->text;
+            runText += cell.text;
         }
         flush();
     }

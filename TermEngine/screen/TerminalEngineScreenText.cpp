@@ -114,10 +114,7 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
         const std::uint16_t rows = viewportRowCount();
         if (columns == 0 || rows == 0) return std::nullopt;
         const std::int64_t top = std::max<std::int64_t>(0, totalRows() - rows);
-        const ScreenshotState& shot = folds_.screenshot;
-        if (shot.hasUnresolvedExclusion || !shot.excludedOutputs.empty()) {
-            if (rowsTouchExcludedOutput(top, top + rows - 1)) return std::nullopt;
-        }
+        if (rowsTouchExcludedOutput(top, top + rows - 1)) return std::nullopt;
         auto activeRef = [&](std::uint16_t column, std::uint16_t row) -> std::optional<TesseltGridRef> {
             TesseltPoint point{};
             point.tag = TESSELT_POINT_ACTIVE;
