@@ -132,7 +132,8 @@ public:
     // Clears screen and scrollback as if the program had, then sends one form feed so the shell
     // redraws its prompt. False (and nothing sent) while the alternate screen is active.
     bool clearScreen();
-    // The text of each row of the active area, trailing spaces removed.
+    // The text of each row of the active area, trailing spaces removed; rows of excluded output
+    // (all rows while exclusions cannot be resolved) are empty.
     std::vector<std::string> viewportLines() const;
 
     // ---- Frames ----
