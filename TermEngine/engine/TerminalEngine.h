@@ -23,6 +23,7 @@
 #include "frame/RowCapture.h"
 #include "keyboard/KeyInput.h"
 #include "memory/MemoryUsage.h"
+#include "snapshot/TerminalSessionSnapshot.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -131,7 +132,8 @@ public:
     // Clears screen and scrollback as if the program had, then sends one form feed so the shell
     // redraws its prompt. False (and nothing sent) while the alternate screen is active.
     bool clearScreen();
-    // The text of each row of the active area, trailing spaces removed.
+    // The text of each row of the active area, trailing spaces removed; rows of excluded output
+    // (all rows while exclusions cannot be resolved) are empty.
     std::vector<std::string> viewportLines() const;
 
     // ---- Frames ----
@@ -278,6 +280,51 @@ public:
     // The text of one screen row (scrollback included), cell by cell.
     std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
 
+    // ==== Captures, snapshots and screen text ====
+    // The whole session as screenshot mode presents it (also while the mode is off), from the
+    // oldest row, whatever the pane's scroll position: hidden parts left out, prompts
+    // anonymised, folds summarised, excluded outputs removed, secrets masked, the empty prompt at
+    // the bottom and blank rows at both ends dropped, and only the newest rows kept.
+    struct CaptureResult {
+        // The content width: the largest column extent drawn (at least 1).
+        std::int64_t columns = 1;
+        // View rows walked (at most kMaxCaptureRows).
+        std::int64_t rows = 0;
+        // Older rows were cut off by the row limit.
+        bool truncated = false;
+        friend bool operator==(const CaptureResult&, const CaptureResult&) = default;
+    };
+    static constexpr std::int64_t kMaxCaptureRows = 65'535;
+    // Walks the capture into the visitor, keeping at most maxRows (not negative) rows. Absent when
+    // nothing can be captured (the visitor was not called) or when the terminal changed meanwhile
+    // (the visitor may hold a partial frame: discard it). Run on the pane's render queue, like
+    // visitFrame; takes the lock only in short sections.
+    std::optional<CaptureResult> captureFrame(FrameVisitor& visitor, std::int64_t maxRows);
+
+    // The terminal in the core's snapshot format; maxBytes from 1 to
+    // TerminalSessionSnapshot::kMaxSnapshotBytes. Refused while screenshot mode holds excluded
+    // output. Throws TerminalSessionSnapshot::Failure.
+    TerminalSessionSnapshot makeSnapshot(std::int64_t maxBytes);
+
+    // The text of the alternate screen (a full-screen program) for reading; absent on the primary
+    // screen. Box-drawing and block characters read as spaces.
+    struct AlternateScreenText {
+        std::string text;
+        // Rows or columns beyond the readable part, or the byte budget ran out.
+        bool truncated = false;
+        friend bool operator==(const AlternateScreenText&, const AlternateScreenText&) = default;
+    };
+    std::optional<AlternateScreenText> alternateScreenText() const;
+    // Scrolls the viewport so that the first row (stepping from its top row, at most `limit`
+    // steps) whose text over `columns` columns satisfies `matching` is its top row. False while
+    // the fold view is in effect, exclusions cannot be resolved, or nothing matched.
+    bool scrollToMatchingRow(bool backwards, std::int64_t columns, std::int64_t limit,
+                             const std::function<bool(std::string_view)>& matching);
+    // The active area as escape-sequence text; absent when it touches excluded output.
+    std::optional<std::vector<std::uint8_t>> viewportVTData();
+    // Rows of scrollback kept at most (absent: no row limit; negative counts as 0).
+    void setScrollbackRowLimit(std::optional<std::int64_t> rows);
+
 private:
     friend class MouseReporter;
     friend struct CoreCallbacks;
@@ -346,6 +393,25 @@ private:
     // rows: the view rows computed (and stored as `visible`) under the lock when the frame began.
     void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors, std::vector<ViewRow> rows,
                           FrameVisitor& visitor);
+    // How a walk over view rows draws them: the fold-view frame walk, and captures (screenshot
+    // form, every row checked against the revisions it began with).
+    struct ViewRowWalk {
+        // Screenshot labels on summaries, no fold markers, no selection.
+        bool screenshot = false;
+        // Cells, masks and command lines only while the screenshot state still holds.
+        bool stateMatters = false;
+        // Summary rows checked too.
+        bool checkEveryRow = false;
+        std::uint64_t revision = 0;
+        std::uint64_t gridRevision = 0;
+        FoldSummary::Templates templates;
+        std::optional<TermPrivacy::Redactor> redactor;
+    };
+    // Takes the lock per row; called without it.
+    void walkViewRows(FrameVisitor& visitor, const std::vector<ViewRow>& rows, std::uint16_t columns,
+                      const FoldedFrameColors& colors, const ViewRowWalk& walk);
+    // No review pending, the primary screen active and both revisions unchanged.
+    bool screenshotStillValid(std::uint64_t revision, std::uint64_t gridRevision) const;
     void drawScreenRowCells(FrameVisitor& visitor, std::int64_t screenRow, std::uint16_t viewRow,
                             std::uint16_t columns, const FoldedFrameColors& colors, bool consultSelection,
                             const std::vector<bool>* mask);
@@ -420,6 +486,17 @@ private:
     RowRanges viewportExcludedRanges();
     std::optional<std::string> selectionText(const TesseltSelection& selection);
     void freeTrackedPins();
+
+    // Captures (lock held).
+    struct CapturePlan {
+        std::vector<ViewRow> rows;
+        std::uint16_t columns = 0;
+        std::uint64_t revision = 0;
+        std::uint64_t gridRevision = 0;
+    };
+    std::pair<RGB, RGB> captureColors();
+    std::optional<CapturePlan> capturePlan();
+    bool isBlankScreenRow(const ViewRow& row) const;
 
     mutable TermSync::Locked<> lock_;
     TesseltTerminal terminal_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/TerminalEngine.h"
 #include "folds/FoldSummary.h"
+#include "text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {
@@ -14,21 +15,6 @@ constexpr RGB kPromptSignColor{127, 140, 157};
 constexpr RGB kMaskBackground{59, 65, 76};
 constexpr std::size_t kCellCodepoints = 16;
 constexpr std::size_t kMaxViewRows = 65535;
-
-std::u32string scalarsOf(std::string_view utf8) {
-    std::u32string scalars;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        scalars.push_back(static_cast<char32_t>(c));
-        i += length;
-    }
-    return scalars;
-}
 
 RGB styleColor(std::uint32_t raw, const TesseltColorRgb* palette, RGB fallback) {
     switch (raw & 0xFF) {
@@ -149,7 +135,7 @@ void TerminalEngine::drawCommandRow(FrameVisitor& visitor, const ViewRow& row, s
             std::u16string text;
             std::vector<std::int64_t> positions;
             for (std::size_t m = 0; m < lines.size(); ++m) {
-                const std::u32string scalars = scalarsOf(lines[m]);
+                const std::u32string scalars = utf8Scalars(lines[m]);
                 for (std::size_t j = 0; j < scalars.size(); ++j) {
                     const auto scalar = static_cast<std::uint32_t>(scalars[j]);
                     const std::size_t units = scalar > 0xFFFF ? 2 : 1;
@@ -170,47 +156,110 @@ void TerminalEngine::drawCommandRow(FrameVisitor& visitor, const ViewRow& row, s
                 }
             }
         }
-        drawTextRow(visitor, viewRow, columns, 2, scalarsOf(lines[static_cast<std::size_t>(row.second)]),
+        drawTextRow(visitor, viewRow, columns, 2, utf8Scalars(lines[static_cast<std::size_t>(row.second)]),
                     colors.foreground, bold, mask ? &*mask : nullptr);
     });
 }
 
+bool TerminalEngine::screenshotStillValid(std::uint64_t revision, std::uint64_t gridRevision) const {
+    return !folds_.screenshot.needsReview && !alternateScreenActive() && folds_.screenshot.revision == revision &&
+           folds_.screenshot.gridRevision == gridRevision;
+}
+
+void TerminalEngine::walkViewRows(FrameVisitor& visitor, const std::vector<ViewRow>& rows, std::uint16_t columns,
+                                  const FoldedFrameColors& colors, const ViewRowWalk& walk) {
+    // Cells and masks only while the state the walk began with still holds (lock held).
+    auto stillValid = [&] { return !walk.stateMatters || screenshotStillValid(walk.revision, walk.gridRevision); };
+    const std::size_t rowCount = std::min(rows.size(), kMaxViewRows);
+    const TermPrivacy::Redactor* redactor = walk.redactor ? &*walk.redactor : nullptr;
+    // Rows of a private-key block are masked whole; the state carries from row to row.
+    bool insideKeyBlock = false;
+    for (std::size_t index = 0; index < rowCount; ++index) {
+        const ViewRow& row = rows[index];
+        const auto i = static_cast<std::uint16_t>(index);
+        switch (row.kind) {
+            case ViewRow::Kind::row:
+                locked([&] {
+                    if (!walk.screenshot) {
+                        const CommandBlock* block = blockWithPromptRow(row.first);
+                        if (block != nullptr && block->foldable()) visitor.foldMarker(i, folds_.folded.contains(row.first));
+                    }
+                    if (!stillValid()) return;
+                    if (redactor == nullptr) {
+                        drawScreenRowCells(visitor, row.first, i, columns, colors, !walk.screenshot, nullptr);
+                        return;
+                    }
+                    RowMask mask = screenshotRowMask(row.first, columns, *redactor);
+                    if (redactor->redactsKeyBlocks() &&
+                        (insideKeyBlock || TermPrivacy::Redactor::startsKeyBlock(mask.text))) {
+                        mask.columns.assign(columns, true);
+                        insideKeyBlock = !TermPrivacy::Redactor::endsKeyBlock(mask.text);
+                    }
+                    drawScreenRowCells(visitor, row.first, i, columns, colors, false, &mask.columns);
+                });
+                break;
+            case ViewRow::Kind::summary: {
+                const CellFlags quiet{CellFlags::italic | CellFlags::faint};
+                if (walk.checkEveryRow && !locked(stillValid)) break;
+                if (walk.screenshot) {
+                    const std::string text = "⋯ " + FoldSummary::countText(row.second, {}, walk.templates);
+                    drawTextRow(visitor, i, columns, 2, utf8Scalars(text), kSummaryColor, quiet, nullptr);
+                    break;
+                }
+                const std::optional<CommandOutcome> outcome = locked([&]() -> std::optional<CommandOutcome> {
+                    const auto found = folds_.outcomes.find(row.first);
+                    if (found == folds_.outcomes.end()) return std::nullopt;
+                    return found->second;
+                });
+                const FoldSummary::Label label = FoldSummary::label(row.second, outcome, {}, walk.templates);
+                const std::u32string text = utf8Scalars(label.text);
+                if (!label.failureRange) {
+                    drawTextRow(visitor, i, columns, 2, text, kSummaryColor, quiet, nullptr);
+                    break;
+                }
+                const auto a = static_cast<std::size_t>(std::clamp<std::int64_t>(label.failureRange->first, 0, text.size()));
+                const auto b = static_cast<std::size_t>(std::clamp<std::int64_t>(label.failureRange->second, a, text.size()));
+                const std::u32string_view all(text);
+                drawTextRow(visitor, i, columns, 2, all.substr(0, a), kSummaryColor, quiet, nullptr);
+                drawTextRow(visitor, i, columns, static_cast<std::uint16_t>(std::min<std::size_t>(a + 2, 65535)),
+                            all.substr(a, b - a), kFailureColor, CellFlags{CellFlags::bold}, nullptr);
+                drawTextRow(visitor, i, columns, static_cast<std::uint16_t>(std::min<std::size_t>(b + 2, 65535)),
+                            all.substr(b), kSummaryColor, quiet, nullptr);
+                break;
+            }
+            case ViewRow::Kind::command:
+                drawCommandRow(visitor, row, i, columns, colors, walk.stateMatters, stillValid, redactor);
+                break;
+            case ViewRow::Kind::blank: break;
+        }
+    }
+}
+
 void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& renderColors,
                                       std::vector<ViewRow> rows, FrameVisitor& visitor) {
-    struct Captured {
-        std::vector<ViewRow> rows;
-        bool screenshot = false;
-        bool stateMatters = false;
-        std::uint64_t revision = 0;
-        std::uint64_t gridRevision = 0;
-        std::uint64_t outputMaskRevision = 0;
-        FoldSummary::Templates templates;
-        std::optional<TermPrivacy::Redactor> redactor;
-    };
-    const Captured captured = locked([&] {
-        Captured c;
-        c.rows = std::move(rows);
-        c.screenshot = folds_.screenshot.active;
-        c.stateMatters = screenshotStateMatters();
-        c.revision = folds_.screenshot.revision;
-        c.gridRevision = folds_.screenshot.gridRevision;
-        c.outputMaskRevision = folds_.screenshot.outputMaskRevision;
-        c.templates = foldSummaryTemplates_;
-        if (c.screenshot) c.redactor = folds_.screenshot.redactor;
-        return c;
+    ViewRowWalk walk;
+    std::uint64_t outputMaskRevision = 0;
+    locked([&] {
+        walk.screenshot = folds_.screenshot.active;
+        walk.stateMatters = screenshotStateMatters();
+        walk.revision = folds_.screenshot.revision;
+        walk.gridRevision = folds_.screenshot.gridRevision;
+        outputMaskRevision = folds_.screenshot.outputMaskRevision;
+        walk.templates = foldSummaryTemplates_;
+        if (walk.screenshot) walk.redactor = folds_.screenshot.redactor;
     });
 
     header.cursor.visible = false;
     header.cursor.inViewport = false;
     header.damage = FrameDamage::full;
-    if (!captured.screenshot) {
+    if (!walk.screenshot) {
         locked([&] {
             const std::int64_t cursorRow = totalRows() - viewportRowCount() +
                                            static_cast<std::int64_t>(readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_Y).value_or(0));
-            const auto shown = std::find(captured.rows.begin(), captured.rows.end(), ViewRow::screen(cursorRow));
-            if (shown == captured.rows.end() || shown - captured.rows.begin() > static_cast<std::ptrdiff_t>(kMaxViewRows)) return;
+            const auto shown = std::find(rows.begin(), rows.end(), ViewRow::screen(cursorRow));
+            if (shown == rows.end() || shown - rows.begin() > static_cast<std::ptrdiff_t>(kMaxViewRows)) return;
             header.cursor.inViewport = true;
-            header.cursor.row = static_cast<std::uint16_t>(shown - captured.rows.begin());
+            header.cursor.row = static_cast<std::uint16_t>(shown - rows.begin());
             header.cursor.col = readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_X).value_or(0);
             header.cursor.visible = readCoreData<bool>(TESSELT_DATA_CURSOR_VISIBLE).value_or(true);
         });
@@ -221,78 +270,11 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderSta
     colors.foreground = header.foreground;
     colors.background = header.background;
     colors.palette = renderColors.palette;
-    // Cells and masks of a screenshot frame only while the state it was begun with still holds.
-    auto stillValid = [&] {
-        return !captured.stateMatters ||
-               (!folds_.screenshot.needsReview && !alternateScreenActive() &&
-                folds_.screenshot.revision == captured.revision && folds_.screenshot.gridRevision == captured.gridRevision);
-    };
-    const std::size_t rowCount = std::min(captured.rows.size(), kMaxViewRows);
-    const TermPrivacy::Redactor* redactor = captured.redactor ? &*captured.redactor : nullptr;
-    // Rows of a private-key block are masked whole; the state carries from row to row.
-    bool insideKeyBlock = false;
-    for (std::size_t index = 0; index < rowCount; ++index) {
-        const ViewRow& row = captured.rows[index];
-        const auto i = static_cast<std::uint16_t>(index);
-        switch (row.kind) {
-            case ViewRow::Kind::row:
-                locked([&] {
-                    if (!captured.screenshot) {
-                        const CommandBlock* block = blockWithPromptRow(row.first);
-                        if (block != nullptr && block->foldable()) visitor.foldMarker(i, folds_.folded.contains(row.first));
-                    }
-                    if (!stillValid()) return;
-                    if (redactor == nullptr) {
-                        drawScreenRowCells(visitor, row.first, i, header.cols, colors, !captured.screenshot, nullptr);
-                        return;
-                    }
-                    RowMask mask = screenshotRowMask(row.first, header.cols, *redactor);
-                    if (redactor->redactsKeyBlocks() &&
-                        (insideKeyBlock || TermPrivacy::Redactor::startsKeyBlock(mask.text))) {
-                        mask.columns.assign(header.cols, true);
-                        insideKeyBlock = !TermPrivacy::Redactor::endsKeyBlock(mask.text);
-                    }
-                    drawScreenRowCells(visitor, row.first, i, header.cols, colors, false, &mask.columns);
-                });
-                break;
-            case ViewRow::Kind::summary: {
-                const CellFlags quiet{CellFlags::italic | CellFlags::faint};
-                if (captured.screenshot) {
-                    const std::string text = "⋯ " + FoldSummary::countText(row.second, {}, captured.templates);
-                    drawTextRow(visitor, i, header.cols, 2, scalarsOf(text), kSummaryColor, quiet, nullptr);
-                    break;
-                }
-                const std::optional<CommandOutcome> outcome = locked([&]() -> std::optional<CommandOutcome> {
-                    const auto found = folds_.outcomes.find(row.first);
-                    if (found == folds_.outcomes.end()) return std::nullopt;
-                    return found->second;
-                });
-                const FoldSummary::Label label = FoldSummary::label(row.second, outcome, {}, captured.templates);
-                const std::u32string text = scalarsOf(label.text);
-                if (!label.failureRange) {
-                    drawTextRow(visitor, i, header.cols, 2, text, kSummaryColor, quiet, nullptr);
-                    break;
-                }
-                const auto a = static_cast<std::size_t>(std::clamp<std::int64_t>(label.failureRange->first, 0, text.size()));
-                const auto b = static_cast<std::size_t>(std::clamp<std::int64_t>(label.failureRange->second, a, text.size()));
-                const std::u32string_view all(text);
-                drawTextRow(visitor, i, header.cols, 2, all.substr(0, a), kSummaryColor, quiet, nullptr);
-                drawTextRow(visitor, i, header.cols, static_cast<std::uint16_t>(std::min<std::size_t>(a + 2, 65535)),
-                            all.substr(a, b - a), kFailureColor, CellFlags{CellFlags::bold}, nullptr);
-                drawTextRow(visitor, i, header.cols, static_cast<std::uint16_t>(std::min<std::size_t>(b + 2, 65535)),
-                            all.substr(b), kSummaryColor, quiet, nullptr);
-                break;
-            }
-            case ViewRow::Kind::command:
-                drawCommandRow(visitor, row, i, header.cols, colors, captured.stateMatters, stillValid, redactor);
-                break;
-            case ViewRow::Kind::blank: break;
-        }
-    }
+    walkViewRows(visitor, rows, header.cols, colors, walk);
 
     const bool stale = locked([&] {
-        if (folds_.screenshot.outputMaskRevision != captured.outputMaskRevision) return true;
-        return captured.stateMatters && !stillValid();
+        if (folds_.screenshot.outputMaskRevision != outputMaskRevision) return true;
+        return walk.stateMatters && !screenshotStillValid(walk.revision, walk.gridRevision);
     });
     if (stale) {
         FrameHeader empty = header;

@@ -65,17 +65,4 @@ std::string TerminalEngine::screenRowText(std::int64_t row, std::uint32_t column
     return locked([&] { return rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), columns, trimTrailing); });
 }
 
-std::vector<std::string> TerminalEngine::viewportLines() const {
-    return locked([&] {
-        const std::uint16_t rows = viewportRowCount();
-        const std::uint16_t columns = columnCount();
-        std::vector<std::string> lines;
-        lines.reserve(rows);
-        for (std::uint32_t row = 0; row < rows; ++row) {
-            lines.push_back(rowText(TESSELT_POINT_ACTIVE, row, columns));
-        }
-        return lines;
-    });
-}
-
 }  // namespace TermEngine

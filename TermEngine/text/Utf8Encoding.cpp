@@ -1,4 +1,4 @@
-// UTF-8 encoding of single scalars.
+// UTF-8 encoding of single scalars, and decoding of well-formed text.
 #include "text/Utf8Encoding.h"
 
 namespace TermEngine {
@@ -19,6 +19,21 @@ void appendUtf8(std::string& out, std::uint32_t c) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
+}
+
+std::u32string utf8Scalars(std::string_view utf8) {
+    std::u32string scalars;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        scalars.push_back(static_cast<char32_t>(c));
+        i += length;
+    }
+    return scalars;
 }
 
 }  // namespace TermEngine

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace TermEngine {
 
@@ -10,5 +11,8 @@ constexpr bool isUnicodeScalar(std::uint32_t c) { return c < 0x110000 && (c < 0x
 
 // Appends the UTF-8 encoding of a scalar.
 void appendUtf8(std::string& out, std::uint32_t scalar);
+
+// The scalars of well-formed UTF-8 text (text the engine produced itself).
+std::u32string utf8Scalars(std::string_view utf8);
 
 }  // namespace TermEngine

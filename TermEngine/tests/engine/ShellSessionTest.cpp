@@ -13,6 +13,7 @@
 
 #include "process/PTYProcess.h"
 #include "engine/TerminalEngine.h"
+#include "export/ScreenshotTextCollector.h"
 
 using TermEngine::Event;
 using TermEngine::TerminalEngine;
@@ -242,6 +243,30 @@ protected:
         start("/usr/bin/zsh", {"zsh", "-i"}, {{"ZDOTDIR", folder_.path.string()}});
     }
 };
+
+TEST_F(BashSession, ACaptureHoldsTheThreeCommandsWhereverThePaneIsScrolled) {
+    ASSERT_TRUE(waitForLine("ombry$"));
+    const std::vector<std::string> commands{"echo one", "seq 1 30", "printf 'x  y\\n'"};
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        run(commands[i]);
+        ASSERT_TRUE(waitUntil([&] { return engine_->commandBlocks().size() >= i + 2; })) << commands[i];
+    }
+    ASSERT_TRUE(waitForLine("x  y"));
+    ASSERT_TRUE(waitForLine("ombry$"));
+    std::string expected = "$ echo one\none\n$ seq 1 30\n";
+    for (int n = 1; n <= 30; ++n) expected += std::to_string(n) + "\n";
+    expected += "$ printf 'x  y\\n'\nx  y";
+    auto capture = [&] {
+        TermEngine::ScreenshotTextCollector collector;
+        const auto result = engine_->captureFrame(collector, 1000);
+        return std::make_pair(result, collector.plainText());
+    };
+    const auto atBottom = capture();
+    ASSERT_TRUE(atBottom.first.has_value());
+    EXPECT_EQ(atBottom.second, expected);
+    engine_->scroll(-100);
+    EXPECT_EQ(capture(), atBottom);
+}
 
 TEST_F(ZshSession, CommandsBecomeBlocksWithExitCodesAndDurations) {
     ASSERT_TRUE(waitForLine("ombry$")) << ::testing::PrintToString(engine_->viewportLines());

@@ -1,0 +1,18 @@
+// The text export of a capture: one capture into a collector, kept only when the screenshot
+// revision is present and the same before and after it.
+#include "export/CaptureTextExport.h"
+
+#include "export/ScreenshotTextCollector.h"
+
+namespace TermEngine {
+
+std::optional<CaptureTextExport> CaptureTextExport::make(TerminalEngine& engine) {
+    const std::optional<std::uint64_t> before = engine.screenshotRevision();
+    if (!before) return std::nullopt;
+    ScreenshotTextCollector collector;
+    const std::optional<TerminalEngine::CaptureResult> capture = engine.captureFrame(collector, kRowLimit);
+    if (!capture || engine.screenshotRevision() != before) return std::nullopt;
+    return CaptureTextExport{collector.plainText(), collector.markdown(), collector.html(), *capture};
+}
+
+}  // namespace TermEngine

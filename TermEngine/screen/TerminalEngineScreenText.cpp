@@ -1,0 +1,166 @@
+// Screen text queries: the alternate screen as text, the active area's lines and escape
+// sequences, a scroll to the first row whose text matches, and the scrollback row limit.
+// Excluded outputs are never read out.
+#include <algorithm>
+
+#include "engine/TerminalEngine.h"
+#include "text/Utf8Encoding.h"
+
+namespace TermEngine {
+namespace {
+
+// The part of the alternate screen read as text at most.
+constexpr std::uint16_t kAlternateTextColumns = 512;
+constexpr std::uint16_t kAlternateTextRows = 220;
+constexpr std::size_t kAlternateTextBytes = 65'536;
+// Box drawing and block elements: frames and bars of full-screen programs, read as spaces.
+constexpr std::uint32_t kFrameCharactersFirst = 0x2500;
+constexpr std::uint32_t kFrameCharactersLast = 0x259F;
+// What the escape-sequence export carries besides the cells: palette, cursor, pen style, link.
+constexpr std::uint32_t kViewportVTExtras = 450;
+
+bool inRanges(const TerminalEngine::RowRanges& ranges, std::int64_t row) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [row](const auto& range) { return row >= range.first && row < range.second; });
+}
+
+std::string withoutFrameCharacters(std::string_view utf8) {
+    std::string text;
+    text.reserve(utf8.size());
+    for (const char32_t c : utf8Scalars(utf8)) {
+        const bool frame = c >= kFrameCharactersFirst && c <= kFrameCharactersLast;
+        appendUtf8(text, frame ? ' ' : static_cast<std::uint32_t>(c));
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<TerminalEngine::AlternateScreenText> TerminalEngine::alternateScreenText() const {
+    return locked([&]() -> std::optional<AlternateScreenText> {
+        const auto screen = readCoreData<std::int32_t>(TESSELT_DATA_ACTIVE_SCREEN);
+        if (!screen || *screen != 1) return std::nullopt;
+        const std::uint16_t allColumns = columnCount();
+        const std::uint16_t allRows = viewportRowCount();
+        const std::uint16_t columns = std::min(allColumns, kAlternateTextColumns);
+        const std::uint16_t rows = std::min(allRows, kAlternateTextRows);
+        AlternateScreenText result;
+        std::size_t budget = kAlternateTextBytes;
+        for (std::uint32_t row = 0; row < rows; ++row) {
+            const std::string line = rowText(TESSELT_POINT_ACTIVE, row, columns);
+            const std::size_t cost = line.size() + (row > 0 ? 1 : 0);
+            if (cost > budget) {
+                result.truncated = true;
+                return result;
+            }
+            if (row > 0) result.text.push_back('\n');
+            result.text += withoutFrameCharacters(line);
+            budget -= cost;
+        }
+        result.truncated = allRows > kAlternateTextRows || allColumns > kAlternateTextColumns;
+        return result;
+    });
+}
+
+std::vector<std::string> TerminalEngine::viewportLines() const {
+    return locked([&] {
+        const std::uint16_t rows = viewportRowCount();
+        const std::uint16_t columns = columnCount();
+        const std::int64_t top = std::max<std::int64_t>(0, totalRows() - rows);
+        // Resolving drops exclusions whose rows the scrollback discarded: bookkeeping, not content.
+        const std::optional<RowRanges> excluded = const_cast<TerminalEngine*>(this)->excludedOutputRanges();
+        std::vector<std::string> lines;
+        lines.reserve(rows);
+        for (std::uint32_t row = 0; row < rows; ++row) {
+            if (!excluded || inRanges(*excluded, top + row)) {
+                lines.emplace_back();
+            } else {
+                lines.push_back(rowText(TESSELT_POINT_ACTIVE, row, columns));
+            }
+        }
+        return lines;
+    });
+}
+
+bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, std::int64_t limit,
+                                         const std::function<bool(std::string_view)>& matching) {
+    return locked([&] {
+        if (foldViewActive()) return false;
+        const std::optional<RowRanges> excluded = excludedOutputRanges();
+        if (!excluded) return false;
+        const auto bar = readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
+        if (!bar || limit <= 0) return false;
+        const auto total = static_cast<std::int64_t>(bar->total);
+        const auto width = static_cast<std::uint32_t>(std::clamp<std::int64_t>(columns, 1, std::max<std::uint16_t>(1, columnCount())));
+        const std::int64_t step = backwards ? -1 : 1;
+        std::int64_t row = static_cast<std::int64_t>(bar->offset);
+        for (std::int64_t taken = 0; taken < limit; ++taken) {
+            row += step;
+            if (row < 0 || row >= total || row > UINT32_MAX) return false;
+            if (inRanges(*excluded, row)) continue;
+            if (!matching(rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), width))) continue;
+            TesseltViewportScroll request{};
+            request.tag = TESSELT_SCROLL_ROW;
+            request.value.row = static_cast<std::uint64_t>(row);
+            return tesselt_terminal_scroll_viewport(terminal_, request) == 0;
+        }
+        return false;
+    });
+}
+
+std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
+    return locked([&]() -> std::optional<std::vector<std::uint8_t>> {
+        const std::uint16_t columns = columnCount();
+        const std::uint16_t rows = viewportRowCount();
+        if (columns == 0 || rows == 0) return std::nullopt;
+        const std::int64_t top = std::max<std::int64_t>(0, totalRows() - rows);
+        if (rowsTouchExcludedOutput(top, top + rows - 1)) return std::nullopt;
+        auto activeRef = [&](std::uint16_t column, std::uint16_t row) -> std::optional<TesseltGridRef> {
+            TesseltPoint point{};
+            point.tag = TESSELT_POINT_ACTIVE;
+            point.value.coordinate.x = column;
+            point.value.coordinate.y = row;
+            TesseltGridRef ref{};
+            if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0) return std::nullopt;
+            return ref;
+        };
+        const auto first = activeRef(0, 0);
+        const auto last = activeRef(columns - 1, rows - 1);
+        if (!first || !last) return std::nullopt;
+
+        TesseltFormatter formatter = nullptr;
+        if (tesselt_formatter_new(nullptr, &formatter, terminal_) != 0 || formatter == nullptr) return std::nullopt;
+        std::optional<std::vector<std::uint8_t>> result;
+        const TesseltFormatKind vt = TESSELT_FORMAT_VT;
+        const bool trim = false;
+        const TesseltSelection selection{*first, *last, false};
+        const std::uint32_t extras = kViewportVTExtras;
+        std::size_t length = 0;
+        if (tesselt_formatter_set(formatter, TESSELT_FORMATTER_OPT_FORMAT, &vt) == 0 &&
+            tesselt_formatter_set(formatter, TESSELT_FORMATTER_OPT_TRIM, &trim) == 0 &&
+            tesselt_formatter_set(formatter, TESSELT_FORMATTER_OPT_SELECTION, &selection) == 0 &&
+            tesselt_formatter_set(formatter, TESSELT_FORMATTER_OPT_EXTRA, &extras) == 0 &&
+            tesselt_formatter_format_buf(formatter, nullptr, 0, &length) == TESSELT_OUT_OF_SPACE && length > 0) {
+            std::vector<std::uint8_t> bytes(length);
+            std::size_t written = 0;
+            if (tesselt_formatter_format_buf(formatter, bytes.data(), bytes.size(), &written) == 0) {
+                bytes.resize(written);
+                result = std::move(bytes);
+            }
+        }
+        tesselt_formatter_free(formatter);
+        return result;
+    });
+}
+
+void TerminalEngine::setScrollbackRowLimit(std::optional<std::int64_t> rows) {
+    locked([&] {
+        const std::uint64_t limit = !rows ? static_cast<std::uint64_t>(INT64_MAX)
+                                          : static_cast<std::uint64_t>(std::max<std::int64_t>(0, *rows));
+        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_MAX_SCROLLBACK_ROWS, &limit);
+        folds_.dirty = true;
+        ++folds_.screenshot.gridRevision;
+    });
+}
+
+}  // namespace TermEngine
