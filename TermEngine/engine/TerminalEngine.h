@@ -28,6 +28,8 @@
 namespace TermEngine {
 
 class MouseReporter;
+class SelectionController;
+class TerminalSearch;
 struct TesseltThemePreview;
 
 // The terminal of one pane and the only door to a core terminal. It owns the core terminal and
@@ -137,8 +139,9 @@ public:
     // ---- Frames ----
     // Walks one frame into the visitor; false (after only the search spans) when nothing
     // changed and force is off. Called from one render queue at a time; the rows and cells are
-    // walked without the engine lock.
-    bool visitFrame(FrameVisitor& visitor, bool force = false);
+    // walked without the engine lock. `search` is the pane's active search, whose highlight
+    // spans the visitor receives (none without one).
+    bool visitFrame(FrameVisitor& visitor, bool force = false, TerminalSearch* search = nullptr);
 
     // ---- Bidirectional text ----
     bool bidiEnabled() const;
@@ -278,6 +281,22 @@ public:
     // The text of one screen row (scrollback included), cell by cell.
     std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
 
+    // ==== Mouse selection (selection/) ====
+    // The selection lives in the terminal (drawn by the renderer, read by copy). Each call takes
+    // the engine lock once.
+    // One per terminal view. Requires the engine to be owned by a shared_ptr. Throws EngineError
+    // (-1) when the core objects cannot be made.
+    std::unique_ptr<SelectionController> makeSelectionController();
+    bool hasSelection() const;
+    void clearSelection();
+    // From the first to the last non-blank cell, scrollback included; a blank screen leaves the
+    // selection as it was.
+    void selectAll();
+    // The selected text; absent without a selection, or when it touches excluded output or
+    // exclusions cannot be resolved.
+    std::optional<std::string> selectionText();
+    // ==== End of mouse selection ====
+
 private:
     friend class MouseReporter;
     friend struct CoreCallbacks;
@@ -327,7 +346,7 @@ private:
 
     // Frames and bidirectional rows.
     struct PreparedFrame;
-    PreparedFrame prepareFrame();
+    PreparedFrame prepareFrame(TerminalSearch* search);
     std::pair<RGB, RGB> effectiveDefaultColors() const;
     CapturedRow captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
                            bool isWrapContinuation, bool dirty, int exceptRow,
@@ -420,6 +439,15 @@ private:
     RowRanges viewportExcludedRanges();
     std::optional<std::string> selectionText(const TesseltSelection& selection);
     void freeTrackedPins();
+
+    // ==== Mouse selection and scrollback search (selection/, search/) ====
+    friend class SelectionController;
+    friend class TerminalSearch;
+    // unfoldAll's body, for callers that hold the lock.
+    void unfoldAllLocked();
+    void setSelectionLocked(const TesseltSelection* selection);
+    std::optional<TesseltSelection> currentSelection() const;
+    // ==== End of mouse selection and scrollback search ====
 
     mutable TermSync::Locked<> lock_;
     TesseltTerminal terminal_ = nullptr;
