@@ -211,7 +211,6 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
     const std::int64_t columns = engine.columnCount();
     const std::int64_t rows = engine.viewportRowCount();
     if (!bar || columns == 0 || rows == 0) return {};
-    const auto top = static_cast<std::int64_t>(bar->offset);
 
     TesseltSelectionArray probe{nullptr, 0, 0};
     const TesseltResult counted = tesselt_search_get(search_, TESSELT_SEARCH_DATA_VIEWPORT_MATCHES, &probe);
@@ -221,13 +220,22 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
 
     std::vector<ViewportSpan> spans;
     for (const TesseltSelection& match : *matches) {
-        const auto ends = screenEnds(engine.terminal_, match);
-        if (!ends || (!ranges->empty() && ends->meets(*ranges))) continue;
-        const std::int64_t first = std::int64_t{ends->start.y} - top;
-        const std::int64_t last = std::int64_t{ends->end.y} - top;
+        if (!ranges->empty()) {
+            const auto ends = screenEnds(engine.terminal_, match);
+            if (!ends || ends->meets(*ranges)) continue;
+        }
+        // Rows relative to the viewport's top. Converting to viewport points gives the same rows
+        // as screen points less the offset without walking the whole scrollback per match; only
+        // a start above the viewport does not convert, and then any negative row will do.
+        const auto start = pointOf(engine.terminal_, match.start, TESSELT_POINT_VIEWPORT);
+        const auto end = pointOf(engine.terminal_, match.end, TESSELT_POINT_VIEWPORT);
+        if (!end) continue;
+        const std::int64_t first = start ? std::int64_t{start->y} : -1;
+        const std::int64_t last = end->y;
+        const std::uint16_t startColumn = start ? start->x : 0;
         for (std::int64_t row = std::max<std::int64_t>(first, 0); row <= std::min(last, rows - 1); ++row) {
-            const std::int64_t from = row == first ? ends->start.x : 0;
-            const std::int64_t to = row == last ? std::min<std::int64_t>(ends->end.x + 1, columns) : columns;
+            const std::int64_t from = row == first ? startColumn : 0;
+            const std::int64_t to = row == last ? std::min<std::int64_t>(end->x + 1, columns) : columns;
             if (from < to) {
                 spans.push_back({static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(from),
                                  static_cast<std::uint16_t>(to)});

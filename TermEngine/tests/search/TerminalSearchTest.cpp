@@ -123,6 +123,11 @@ TEST_F(Search, SpansFollowWrappedAndWideTextAndAreBounded) {
     feed("xxxxxABCDEFGHIJKLMNOPQ yy");
     search_->setQuery("abcdefghijklmnopq");
     EXPECT_EQ(search_->viewportSpans(), (std::vector<Span>{{0, 5, 10}, {1, 0, 10}, {2, 0, 2}}));
+    // Scrolled until only its last row is in view (screen rows 2..6 shown).
+    feed("\r\n1\r\n2\r\n3\r\n");
+    EXPECT_EQ(search_->viewportSpans(), (std::vector<Span>{{0, 0, 2}}));
+    engine_->scroll(-1);
+    EXPECT_EQ(search_->viewportSpans(), (std::vector<Span>{{0, 0, 10}, {1, 0, 2}}));
 
     // Columns come from cells: each wide character takes two.
     use(80, 24);
