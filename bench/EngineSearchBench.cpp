@@ -25,6 +25,9 @@ constexpr std::uint16_t kRows = 50;
 constexpr std::size_t kTotalRows = 1'000'000;
 constexpr std::size_t kLinesPerChunk = 20'000;
 constexpr const char* kNeedle = "segfault";
+// A needle with few enough matches (4,000) to be filtered against excluded outputs.
+constexpr std::size_t kRareEvery = 250;
+constexpr const char* kRareNeedle = "rareword";
 
 double threadMicroseconds() {
     timespec now{};
@@ -43,12 +46,13 @@ TermEngine::TerminalEngine& filledEngine() {
         std::string chunk;
         for (std::size_t line = 0; line < kTotalRows; ++line) {
             std::string text;
-            const std::size_t length = 40 + random() % 115;  // below the width: one row per line
+            const std::size_t length = 40 + random() % 110;  // below the width: one row per line
             while (text.size() < length) {
                 text += words[random() % std::size(words)];
                 text += ' ';
             }
             text.pop_back();
+            if (line % kRareEvery == 0) text += " rareword";
             chunk += text + "\r\n";
             if ((line + 1) % kLinesPerChunk == 0 || line + 1 == kTotalRows) {
                 made->feedOutputText(chunk);
@@ -166,5 +170,25 @@ void BM_EngineSearchAdvance(benchmark::State& state) {
     state.counters["matches"] = double(search.status().total);
 }
 BENCHMARK(BM_EngineSearchAdvance)->Unit(benchmark::kMicrosecond);
+
+// Runs last: it adds a command and excludes its output on the shared engine. A status with
+// excluded outputs reads every match and filters it against them.
+void BM_EngineSearchStatusWithExclusion(benchmark::State& state) {
+    TermEngine::TerminalEngine& engine = filledEngine();
+    static const bool excluded = [&] {
+        engine.feedOutputText("\x1b]133;A\x07$ \x1b]133;B\x07" "cat notes\r\n\x1b]133;C\x07rareword secret\r\n"
+                              "\x1b]133;D;0\x07\x1b]133;A\x07$ \x1b]133;B\x07");
+        engine.excludeLastOutput(engine.screenshotGridRevision(), "cat notes");
+        return !engine.hasUnresolvedOutputExclusion();
+    }();
+    auto search = std::make_unique<TermEngine::TerminalSearch>(engine.shared_from_this());
+    TermEngine::TerminalSearch::Status status = search->setQuery(kRareNeedle, 0);
+    while (!status.complete) status = search->tick(TermEngine::TerminalSearch::kFindBarTicks);
+    for (auto _ : state) benchmark::DoNotOptimize(search->status());
+    state.counters["excluded"] = excluded ? 1 : 0;
+    state.counters["visible_matches"] = double(status.total);
+    state.counters["unavailable"] = status.unavailableForMaskedOutput ? 1 : 0;
+}
+BENCHMARK(BM_EngineSearchStatusWithExclusion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,9 +22,6 @@ struct ScreenEnds {
     TesseltPointCoordinate start;
     TesseltPointCoordinate end;
 
-    bool sameAs(const ScreenEnds& other) const {
-        return start.x == other.start.x && start.y == other.start.y && end.x == other.end.x && end.y == other.end.y;
-    }
     bool meets(const RowRanges& ranges) const {
         return meetsRows(ranges, std::min(start.y, end.y), std::max(start.y, end.y));
     }
@@ -41,6 +38,24 @@ std::optional<ScreenEnds> screenEnds(TesseltTerminal terminal, const TesseltSele
     const auto end = pointOf(terminal, selection.end, TESSELT_POINT_SCREEN);
     if (!start || !end) return std::nullopt;
     return ScreenEnds{*start, *end};
+}
+
+bool sameCell(const TesseltGridRef& a, const TesseltGridRef& b) { return a.node == b.node && a.x == b.x && a.y == b.y; }
+
+// The first index in [0, count) for which `holds` is false; it holds for a prefix.
+template <typename Holds>
+std::size_t prefixEnd(std::size_t count, Holds&& holds) {
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (holds(middle)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
 }
 
 // Reads the matches of a search data identifier into a list of at most `limit`; absent when the
@@ -150,30 +165,55 @@ TerminalSearch::Status TerminalSearch::visibleMatches(Direction direction, const
     const auto all = readMatches(search_, TESSELT_SEARCH_DATA_MATCHES, static_cast<std::uint64_t>(core.total));
     if (!all) return Status::unavailable();
 
-    const TesseltTerminal terminal = engine_->terminal_;
-    std::vector<std::pair<TesseltSelection, ScreenEnds>> kept;
-    for (const TesseltSelection& match : *all) {
-        const auto ends = screenEnds(terminal, match);
-        if (ends && !ends->meets(ranges)) kept.emplace_back(match, *ends);
+    const std::vector<bool> hidden = meetingRanges(*all, ranges);
+    if (hidden.empty() && !all->empty()) return Status::unavailable();
+    std::vector<TesseltSelection> kept;
+    for (std::size_t i = 0; i < all->size(); ++i) {
+        if (!hidden[i]) kept.push_back((*all)[i]);
     }
+    // The same cells are the same references: no conversion needed to find the selection.
     std::optional<std::size_t> found;
     if (const auto selection = engine_->currentSelection()) {
-        if (const auto ends = screenEnds(terminal, *selection)) {
-            const auto at = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.second.sameAs(*ends); });
-            if (at != kept.end()) found = static_cast<std::size_t>(at - kept.begin());
-        }
+        const auto at = std::find_if(kept.begin(), kept.end(), [&](const TesseltSelection& match) {
+            return sameCell(match.start, selection->start) && sameCell(match.end, selection->end);
+        });
+        if (at != kept.end()) found = static_cast<std::size_t>(at - kept.begin());
     }
     const std::size_t count = kept.size();
     std::optional<std::int64_t> selected;
     if (direction != Direction::none && count > 0) {
         const bool back = direction == Direction::backwards;
         const std::size_t index = !found ? (back ? 0 : count - 1) : (back ? (*found + 1) % count : (*found + count - 1) % count);
-        selectAndScroll(kept[index].first);
+        selectAndScroll(kept[index]);
         selected = static_cast<std::int64_t>(index) + 1;
     } else if (found) {
         selected = static_cast<std::int64_t>(*found) + 1;
     }
     return {selected, static_cast<std::int64_t>(count), core.complete, false};
+}
+
+std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelection>& matches,
+                                                const RowRanges& ranges) const {
+    // Matches run from the lowest on the screen upwards, so neither end's row grows with the
+    // index and the matches meeting one range form one run of indices. Two binary searches per
+    // range find it; converting every match would walk the scrollback from its top each time.
+    const TesseltTerminal terminal = engine_->terminal_;
+    bool unconvertible = false;
+    const auto row = [&](const TesseltGridRef& ref) -> std::int64_t {
+        const auto point = pointOf(terminal, ref, TESSELT_POINT_SCREEN);
+        if (!point) unconvertible = true;
+        return point ? std::int64_t{point->y} : 0;
+    };
+    std::vector<bool> hidden(matches.size(), false);
+    for (const auto& [first, end] : ranges) {
+        // Below the range: the start is at or past its end. Meeting it or below: the end reaches
+        // its first row.
+        const std::size_t from = prefixEnd(matches.size(), [&](std::size_t i) { return row(matches[i].start) >= end; });
+        const std::size_t to = prefixEnd(matches.size(), [&](std::size_t i) { return row(matches[i].end) >= first; });
+        for (std::size_t i = from; i < to; ++i) hidden[i] = true;
+    }
+    if (unconvertible) return {};
+    return hidden;
 }
 
 void TerminalSearch::selectAndScroll(const TesseltSelection& match) {

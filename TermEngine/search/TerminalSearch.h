@@ -72,7 +72,11 @@ private:
     // Everything below runs with the engine lock held.
     Status coreStatus() const;
     Status statusLocked();
-    Status visibleMatches(Direction direction, const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges);
+    using RowRanges = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    Status visibleMatches(Direction direction, const RowRanges& ranges);
+    // Per match (in the core's order), whether it meets an excluded range; empty when a match
+    // end cannot be placed on the screen.
+    std::vector<bool> meetingRanges(const std::vector<TesseltSelection>& matches, const RowRanges& ranges) const;
     void selectAndScroll(const TesseltSelection& match);
     std::vector<ViewportSpan> spansLocked();
 

@@ -205,6 +205,30 @@ TEST_F(Search, ExcludedOutputsAreNeverCountedSelectedOrHighlighted) {
     EXPECT_TRUE(search_->viewportSpans().empty());
 }
 
+TEST_F(Search, MatchesRightBesideSeveralExcludedOutputsStay) {
+    // Rows: 0 prompt "echo hit a", 1-2 excluded, 3 prompt "echo hit b", 4 "hit 3",
+    // 5 prompt "echo hit c", 6-8 excluded, 9 prompt with "hit 7" typed.
+    feed(command("echo hit a", "hit 1\r\nhit 2\r\n", 0) + kPrompt);
+    excludeLast("echo hit a");
+    feed(std::string("echo hit b\r\n\x1b]133;C\x07hit 3\r\n\x1b]133;D;0\x07") +
+         command("echo hit c", "hit 4\r\nhit 5\r\nhit 6\r\n", 0) + kPrompt);
+    excludeLast("echo hit c");
+    feed("hit 7");
+    ASSERT_EQ(engine_->foldStateSnapshot().screenshot.excludedOutputs.size(), 2u);
+    EXPECT_EQ(search_->setQuery("hit"), (Status{std::nullopt, 5, true, false}));
+    std::vector<std::uint16_t> rows;
+    for (int i = 0; i < 6; ++i) {
+        const Status status = search_->advance(true);
+        EXPECT_EQ(status.selected, i % 5 + 1);
+        const auto selected = selectedRows();
+        rows.push_back(selected.empty() ? 99 : selected.front());
+    }
+    EXPECT_EQ(rows, (std::vector<std::uint16_t>{9, 5, 4, 3, 0, 9}));
+    std::vector<std::uint16_t> spanRows;
+    for (const Span& span : search_->viewportSpans()) spanRows.push_back(span.row);
+    EXPECT_EQ(spanRows, (std::vector<std::uint16_t>{0, 3, 4, 5, 9}));
+}
+
 TEST_F(Search, TooManyMatchesToFilterAreUnavailable) {
     feed(command("cat creds", "x\r\n", 0) + kPrompt);
     std::string rows;
