@@ -12,32 +12,10 @@ namespace {
 
 using RowRanges = TerminalEngine::RowRanges;
 
-bool meetsRows(const RowRanges& ranges, std::int64_t first, std::int64_t last) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [&](const auto& range) { return last >= range.first && first < range.second; });
-}
-
-// Both ends of a match (or selection) as screen points.
-struct ScreenEnds {
-    TesseltPointCoordinate start;
-    TesseltPointCoordinate end;
-
-    bool meets(const RowRanges& ranges) const {
-        return meetsRows(ranges, std::min(start.y, end.y), std::max(start.y, end.y));
-    }
-};
-
 std::optional<TesseltPointCoordinate> pointOf(TesseltTerminal terminal, const TesseltGridRef& ref, TesseltPointTag tag) {
     TesseltPointCoordinate point{};
     if (tesselt_terminal_grid_ref_point(terminal, &ref, tag, &point) != 0) return std::nullopt;
     return point;
-}
-
-std::optional<ScreenEnds> screenEnds(TesseltTerminal terminal, const TesseltSelection& selection) {
-    const auto start = pointOf(terminal, selection.start, TESSELT_POINT_SCREEN);
-    const auto end = pointOf(terminal, selection.end, TESSELT_POINT_SCREEN);
-    if (!start || !end) return std::nullopt;
-    return ScreenEnds{*start, *end};
 }
 
 bool sameCell(const TesseltGridRef& a, const TesseltGridRef& b) { return a.node == b.node && a.x == b.x && a.y == b.y; }
@@ -58,8 +36,8 @@ std::size_t prefixEnd(std::size_t count, Holds&& holds) {
     return low;
 }
 
-// Reads the matches of a search data identifier into a list of at most `limit`; absent when the
-// read fails or the core has more.
+// Reads the matches of a search data identifier into a list with room for `count`; absent when
+// the read fails or the core has more.
 std::optional<std::vector<TesseltSelection>> readMatches(TesseltSearch search, TesseltSearchData data,
                                                          std::uint64_t count) {
     std::vector<TesseltSelection> matches(static_cast<std::size_t>(count));
@@ -260,10 +238,7 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
 
     std::vector<ViewportSpan> spans;
     for (const TesseltSelection& match : *matches) {
-        if (!ranges->empty()) {
-            const auto ends = screenEnds(engine.terminal_, match);
-            if (!ends || ends->meets(*ranges)) continue;
-        }
+        if (engine.selectionTouchesExcludedOutput(match, *ranges)) continue;
         // Rows relative to the viewport's top. Converting to viewport points gives the same rows
         // as screen points less the offset without walking the whole scrollback per match; only
         // a start above the viewport does not convert, and then any negative row will do.

@@ -36,6 +36,12 @@ protected:
         event(Phase::press, column, row, x, time);
         event(Phase::release, column, row, x, time + kMs);
     }
+    // Two quick clicks on a cell, well after any earlier press (a third may follow at time_ + 200 ms).
+    void doubleClick(std::int64_t column, std::int64_t row) {
+        time_ += 10'000 * kMs;
+        click(column, row, time_);
+        click(column, row, time_ + 100 * kMs);
+    }
     // From the outer edge of the first cell to the outer edge of the last, in either direction.
     void drag(std::int64_t fromColumn, std::int64_t fromRow, std::int64_t toColumn, std::int64_t toRow,
               bool rectangle = false) {
@@ -92,9 +98,7 @@ TEST_F(Selection, APlainClickClearsTheSelectionARepeatedOneReplacesIt) {
 
     drag(0, 0, 2, 0);
     ASSERT_EQ(engine_->selectionText(), "one");
-    time_ += 10'000 * kMs;
-    click(9, 0, time_);
-    click(9, 0, time_ + 100 * kMs);
+    doubleClick(9, 0);
     EXPECT_EQ(engine_->selectionText(), "three");
 }
 
@@ -114,18 +118,14 @@ TEST_F(Selection, WideCharactersAndWrappedLines) {
     feed("日本語 text\r\n");
     drag(2, 0, 5, 0);
     EXPECT_EQ(engine_->selectionText(), "本語");
-    time_ += 10'000 * kMs;
-    click(8, 0, time_);
-    click(8, 0, time_ + 100 * kMs);
+    doubleClick(8, 0);
     EXPECT_EQ(engine_->selectionText(), "text");
 
     // One 100-character word soft-wrapped over rows 1 and 2: a word and a line follow the wrap,
     // and the text is not broken where the row ends.
     const std::string word(100, 'w');
     feed(word + "\r\n");
-    time_ += 10'000 * kMs;
-    click(5, 2, time_);
-    click(5, 2, time_ + 100 * kMs);
+    doubleClick(5, 2);
     EXPECT_EQ(engine_->selectionText(), word);
     click(5, 2, time_ + 200 * kMs);
     EXPECT_EQ(engine_->selectionText(), word);
@@ -165,9 +165,7 @@ TEST_F(Selection, FoldedBlocksMapViewRowsToTheirScreenRows) {
     drag(0, 3, 4, 3);
     EXPECT_EQ(engine_->selectionText(), "shown");
     // A press on the summary row has no cell: it starts no selection and clears the old one.
-    time_ += 10'000 * kMs;
-    click(3, 1, time_);
-    click(3, 1, time_ + 100 * kMs);
+    doubleClick(3, 1);
     EXPECT_FALSE(engine_->hasSelection());
 }
 
@@ -182,9 +180,7 @@ TEST_F(Selection, ExcludedOutputIsNeitherPressedOnNorHandedOut) {
     EXPECT_FALSE(engine_->hasSelection());
     drag(0, 1, 6, 1);
     ASSERT_TRUE(engine_->hasSelection());
-    time_ += 10'000 * kMs;
-    click(2, 3, time_);
-    click(2, 3, time_ + 100 * kMs);
+    doubleClick(2, 3);
     EXPECT_FALSE(engine_->hasSelection());
     // A selection reaching into the excluded row is refused as text; one beside it is not.
     engine_->selectAll();
