@@ -29,6 +29,8 @@
 namespace TermEngine {
 
 class MouseReporter;
+class SelectionController;
+class TerminalSearch;
 struct TesseltThemePreview;
 
 // The terminal of one pane and the only door to a core terminal. It owns the core terminal and
@@ -139,8 +141,9 @@ public:
     // ---- Frames ----
     // Walks one frame into the visitor; false (after only the search spans) when nothing
     // changed and force is off. Called from one render queue at a time; the rows and cells are
-    // walked without the engine lock.
-    bool visitFrame(FrameVisitor& visitor, bool force = false);
+    // walked without the engine lock. `search` is the pane's active search, whose highlight
+    // spans the visitor receives (none without one).
+    bool visitFrame(FrameVisitor& visitor, bool force = false, TerminalSearch* search = nullptr);
 
     // ---- Bidirectional text ----
     bool bidiEnabled() const;
@@ -325,6 +328,22 @@ public:
     // Rows of scrollback kept at most (absent: no row limit; negative counts as 0).
     void setScrollbackRowLimit(std::optional<std::int64_t> rows);
 
+    // ==== Mouse selection (selection/) ====
+    // The selection lives in the terminal (drawn by the renderer, read by copy). Each call takes
+    // the engine lock once.
+    // One per terminal view. Requires the engine to be owned by a shared_ptr. Throws EngineError
+    // (-1) when the core objects cannot be made.
+    std::unique_ptr<SelectionController> makeSelectionController();
+    bool hasSelection() const;
+    void clearSelection();
+    // From the first to the last non-blank cell, scrollback included; a blank screen leaves the
+    // selection as it was.
+    void selectAll();
+    // The selected text; absent without a selection, or when it touches excluded output or
+    // exclusions cannot be resolved.
+    std::optional<std::string> selectionText();
+    // ==== End of mouse selection ====
+
 private:
     friend class MouseReporter;
     friend struct CoreCallbacks;
@@ -374,7 +393,7 @@ private:
 
     // Frames and bidirectional rows.
     struct PreparedFrame;
-    PreparedFrame prepareFrame();
+    PreparedFrame prepareFrame(TerminalSearch* search);
     std::pair<RGB, RGB> effectiveDefaultColors() const;
     CapturedRow captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
                            bool isWrapContinuation, bool dirty, int exceptRow,
@@ -497,6 +516,15 @@ private:
     std::pair<RGB, RGB> captureColors();
     std::optional<CapturePlan> capturePlan();
     bool isBlankScreenRow(const ViewRow& row) const;
+
+    // ==== Mouse selection and scrollback search (selection/, search/) ====
+    friend class SelectionController;
+    friend class TerminalSearch;
+    // unfoldAll's body, for callers that hold the lock.
+    void unfoldAllLocked();
+    void setSelectionLocked(const TesseltSelection* selection);
+    std::optional<TesseltSelection> currentSelection() const;
+    // ==== End of mouse selection and scrollback search ====
 
     mutable TermSync::Locked<> lock_;
     TesseltTerminal terminal_ = nullptr;

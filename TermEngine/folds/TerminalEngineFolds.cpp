@@ -150,12 +150,14 @@ void TerminalEngine::foldAll() {
 }
 
 void TerminalEngine::unfoldAll() {
-    locked([&] {
-        if (!foldOperationsAllowed()) return;
-        rescanCommandBlocks();
-        folds_.pendingAutoFold.reset();
-        changeFolds([&] { folds_.folded.clear(); });
-    });
+    locked([&] { unfoldAllLocked(); });
+}
+
+void TerminalEngine::unfoldAllLocked() {
+    if (!foldOperationsAllowed()) return;
+    rescanCommandBlocks();
+    folds_.pendingAutoFold.reset();
+    changeFolds([&] { folds_.folded.clear(); });
 }
 
 const std::string& TerminalEngine::cachedCommandText(const CommandBlock& block) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/TerminalEngine.h"
+#include "search/TerminalSearch.h"
 
 namespace TermEngine {
 
@@ -69,10 +70,10 @@ std::pair<RGB, RGB> TerminalEngine::effectiveDefaultColors() const {
     return {fg, bg};
 }
 
-TerminalEngine::PreparedFrame TerminalEngine::prepareFrame() {
+TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* search) {
     return locked([&] {
         PreparedFrame prepared;
-        // No search exists yet: no spans.
+        if (search != nullptr) prepared.spans = search->viewportSpans(*this);
         (void)tesselt_render_state_update(renderState_, terminal_);
         for (const auto& [first, end] : viewportExcludedRanges()) {
             const auto clamp = [](std::int64_t row) { return static_cast<int>(std::clamp<std::int64_t>(row, -1, 65536)); };
@@ -93,8 +94,8 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame() {
     });
 }
 
-bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) {
-    const PreparedFrame prepared = prepareFrame();
+bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearch* search) {
+    const PreparedFrame prepared = prepareFrame(search);
     (void)tesselt_render_state_apply_color_spans(renderState_);
     visitor.setSearchSpans(prepared.spans);
 

@@ -1,0 +1,268 @@
+// The scrollback search: the needle, short locked ticks, moving between matches (through the
+// visible ones while outputs are excluded), centring the selected match, and viewport spans.
+#include "search/TerminalSearch.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/TerminalEngine.h"
+
+namespace TermEngine {
+namespace {
+
+using RowRanges = TerminalEngine::RowRanges;
+
+std::optional<TesseltPointCoordinate> pointOf(TesseltTerminal terminal, const TesseltGridRef& ref, TesseltPointTag tag) {
+    TesseltPointCoordinate point{};
+    if (tesselt_terminal_grid_ref_point(terminal, &ref, tag, &point) != 0) return std::nullopt;
+    return point;
+}
+
+bool sameCell(const TesseltGridRef& a, const TesseltGridRef& b) { return a.node == b.node && a.x == b.x && a.y == b.y; }
+
+// The first index in [0, count) for which `holds` is false; it holds for a prefix.
+template <typename Holds>
+std::size_t prefixEnd(std::size_t count, Holds&& holds) {
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (holds(middle)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+// Reads the matches of a search data identifier into a list with room for `count`; absent when
+// the read fails or the core has more.
+std::optional<std::vector<TesseltSelection>> readMatches(TesseltSearch search, TesseltSearchData data,
+                                                         std::uint64_t count) {
+    std::vector<TesseltSelection> matches(static_cast<std::size_t>(count));
+    TesseltSelectionArray array{matches.data(), count, 0};
+    if (tesselt_search_get(search, data, &array) != 0 || array.len > count) return std::nullopt;
+    matches.resize(static_cast<std::size_t>(array.len));
+    return matches;
+}
+
+}  // namespace
+
+TerminalSearch::TerminalSearch(std::shared_ptr<TerminalEngine> engine) : engine_(std::move(engine)) {
+    const TesseltResult made =
+        engine_->locked([&] { return tesselt_search_new(nullptr, &search_, engine_->terminal_); });
+    if (made != 0 || search_ == nullptr) {
+        if (search_ != nullptr) engine_->locked([&] { tesselt_search_free(search_); });
+        throw TerminalEngine::EngineError(made != 0 ? made : TESSELT_OUT_OF_MEMORY);
+    }
+    // The engine scrolls to a selected match itself.
+    const std::int32_t noScroll = 1;
+    engine_->locked([&] { (void)tesselt_search_set(search_, TESSELT_SEARCH_OPT_NO_SCROLL, &noScroll); });
+}
+
+TerminalSearch::~TerminalSearch() {
+    engine_->locked([&] { tesselt_search_free(search_); });
+}
+
+TerminalSearch::Status TerminalSearch::setQuery(std::string_view text, int ticks) {
+    engine_->locked([&] {
+        // Matches must not hide behind fold summaries.
+        engine_->unfoldAllLocked();
+        const TesseltString needle{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+        (void)tesselt_search_set(search_, TESSELT_SEARCH_OPT_NEEDLE, &needle);
+    });
+    return tick(ticks);
+}
+
+TerminalSearch::Status TerminalSearch::tick(int ticks) {
+    for (int done = 0; done < ticks; ++done) {
+        const bool stop = engine_->locked([&] {
+            if (!engine_->excludedOutputRanges()) return true;
+            std::int32_t progress = TESSELT_SEARCH_PROGRESS_COMPLETE;
+            if (tesselt_search_update(search_) != 0 || tesselt_search_tick(search_, &progress) != 0) return true;
+            return progress == TESSELT_SEARCH_PROGRESS_COMPLETE;
+        });
+        if (stop) break;
+    }
+    return status();
+}
+
+TerminalSearch::Status TerminalSearch::status() {
+    return engine_->locked([&] { return statusLocked(); });
+}
+
+TerminalSearch::Status TerminalSearch::statusLocked() {
+    const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
+    if (!ranges) return Status::unavailable();
+    const ScreenshotState& shot = engine_->folds_.screenshot;
+    if (!shot.excludedOutputs.empty() || shot.hasUnresolvedExclusion) (void)tesselt_search_update(search_);
+    if (!ranges->empty()) return visibleMatches(Direction::none, *ranges);
+    return coreStatus();
+}
+
+TerminalSearch::Status TerminalSearch::coreStatus() const {
+    Status status;
+    std::uint64_t total = 0;
+    if (tesselt_search_get(search_, TESSELT_SEARCH_DATA_TOTAL, &total) == 0) {
+        status.total = static_cast<std::int64_t>(std::min<std::uint64_t>(total, std::numeric_limits<std::int64_t>::max()));
+    }
+    std::uint64_t index = 0;
+    if (tesselt_search_get(search_, TESSELT_SEARCH_DATA_SELECTED_INDEX, &index) == 0 &&
+        index < static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        status.selected = static_cast<std::int64_t>(index) + 1;
+    }
+    std::int32_t progress = 0;
+    status.complete = tesselt_search_get(search_, TESSELT_SEARCH_DATA_PROGRESS, &progress) != 0 ||
+                      progress == TESSELT_SEARCH_PROGRESS_COMPLETE;
+    return status;
+}
+
+TerminalSearch::Status TerminalSearch::advance(bool backwards) {
+    return engine_->locked([&]() -> Status {
+        const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
+        if (!ranges) return Status::unavailable();
+        if (!ranges->empty()) {
+            (void)tesselt_search_update(search_);
+            return visibleMatches(backwards ? Direction::backwards : Direction::forwards, *ranges);
+        }
+        const TesseltResult moved =
+            backwards ? tesselt_search_select_previous(search_) : tesselt_search_select_next(search_);
+        TesseltSelection match{};
+        if (moved == 0 && tesselt_search_get(search_, TESSELT_SEARCH_DATA_SELECTED, &match) == 0) {
+            selectAndScroll(match);
+        }
+        return coreStatus();
+    });
+}
+
+TerminalSearch::Status TerminalSearch::visibleMatches(Direction direction, const RowRanges& ranges) {
+    const Status core = coreStatus();
+    if (core.total <= 0) return {std::nullopt, 0, core.complete, false};
+    if (static_cast<std::uint64_t>(core.total) > kFilteredMatchLimit) return Status::unavailable();
+    const auto all = readMatches(search_, TESSELT_SEARCH_DATA_MATCHES, static_cast<std::uint64_t>(core.total));
+    if (!all) return Status::unavailable();
+
+    const std::vector<bool> hidden = meetingRanges(*all, ranges);
+    if (hidden.empty() && !all->empty()) return Status::unavailable();
+    std::vector<TesseltSelection> kept;
+    for (std::size_t i = 0; i < all->size(); ++i) {
+        if (!hidden[i]) kept.push_back((*all)[i]);
+    }
+    // The same cells are the same references: no conversion needed to find the selection.
+    std::optional<std::size_t> found;
+    if (const auto selection = engine_->currentSelection()) {
+        const auto at = std::find_if(kept.begin(), kept.end(), [&](const TesseltSelection& match) {
+            return sameCell(match.start, selection->start) && sameCell(match.end, selection->end);
+        });
+        if (at != kept.end()) found = static_cast<std::size_t>(at - kept.begin());
+    }
+    const std::size_t count = kept.size();
+    std::optional<std::int64_t> selected;
+    if (direction != Direction::none && count > 0) {
+        const bool back = direction == Direction::backwards;
+        const std::size_t index = !found ? (back ? 0 : count - 1) : (back ? (*found + 1) % count : (*found + count - 1) % count);
+        selectAndScroll(kept[index]);
+        selected = static_cast<std::int64_t>(index) + 1;
+    } else if (found) {
+        selected = static_cast<std::int64_t>(*found) + 1;
+    }
+    return {selected, static_cast<std::int64_t>(count), core.complete, false};
+}
+
+std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelection>& matches,
+                                                const RowRanges& ranges) const {
+    // Matches run from the lowest on the screen upwards, so neither end's row grows with the
+    // index and the matches meeting one range form one run of indices. Two binary searches per
+    // range find it; converting every match would walk the scrollback from its top each time.
+    const TesseltTerminal terminal = engine_->terminal_;
+    bool unconvertible = false;
+    const auto row = [&](const TesseltGridRef& ref) -> std::int64_t {
+        const auto point = pointOf(terminal, ref, TESSELT_POINT_SCREEN);
+        if (!point) unconvertible = true;
+        return point ? std::int64_t{point->y} : 0;
+    };
+    std::vector<bool> hidden(matches.size(), false);
+    for (const auto& [first, end] : ranges) {
+        // Below the range: the start is at or past its end. Meeting it or below: the end reaches
+        // its first row.
+        const std::size_t from = prefixEnd(matches.size(), [&](std::size_t i) { return row(matches[i].start) >= end; });
+        const std::size_t to = prefixEnd(matches.size(), [&](std::size_t i) { return row(matches[i].end) >= first; });
+        for (std::size_t i = from; i < to; ++i) hidden[i] = true;
+    }
+    if (unconvertible) return {};
+    return hidden;
+}
+
+void TerminalSearch::selectAndScroll(const TesseltSelection& match) {
+    engine_->setSelectionLocked(&match);
+    const TesseltTerminal terminal = engine_->terminal_;
+    const auto screen = pointOf(terminal, match.start, TESSELT_POINT_SCREEN);
+    if (!screen) return;
+    const std::int64_t rows = engine_->viewportRowCount();
+    if (const auto viewport = pointOf(terminal, match.start, TESSELT_POINT_VIEWPORT)) {
+        const std::int64_t v = viewport->y;
+        // Comfortably visible: two rows away from either edge.
+        if (v >= 2 && v + 2 < rows) return;
+    }
+    TesseltViewportScroll request{};
+    request.tag = TESSELT_SCROLL_ROW;
+    request.value.row = static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::int64_t{screen->y} - rows / 2));
+    engine_->scrollCoreViewport(request);
+}
+
+std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans() {
+    return engine_->locked([&] { return spansLocked(); });
+}
+
+std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans(const TerminalEngine& engine) {
+    if (&engine != engine_.get()) return {};
+    return spansLocked();
+}
+
+std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
+    TerminalEngine& engine = *engine_;
+    if (engine.foldViewActive() || engine.folds_.screenshot.active) return {};
+    const std::optional<RowRanges> ranges = engine.excludedOutputRanges();
+    if (!ranges || tesselt_search_update(search_) != 0) return {};
+    const auto bar = engine.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
+    const std::int64_t columns = engine.columnCount();
+    const std::int64_t rows = engine.viewportRowCount();
+    if (!bar || columns == 0 || rows == 0) return {};
+
+    TesseltSelectionArray probe{nullptr, 0, 0};
+    const TesseltResult counted = tesselt_search_get(search_, TESSELT_SEARCH_DATA_VIEWPORT_MATCHES, &probe);
+    if ((counted != 0 && counted != TESSELT_OUT_OF_SPACE) || probe.len < 1 || probe.len > kViewportMatchLimit) return {};
+    const auto matches = readMatches(search_, TESSELT_SEARCH_DATA_VIEWPORT_MATCHES, probe.len);
+    if (!matches) return {};
+
+    std::vector<ViewportSpan> spans;
+    for (const TesseltSelection& match : *matches) {
+        if (engine.selectionTouchesExcludedOutput(match, *ranges)) continue;
+        // Rows relative to the viewport's top. Converting to viewport points gives the same rows
+        // as screen points less the offset without walking the whole scrollback per match; only
+        // a start above the viewport does not convert, and then any negative row will do.
+        const auto start = pointOf(engine.terminal_, match.start, TESSELT_POINT_VIEWPORT);
+        const auto end = pointOf(engine.terminal_, match.end, TESSELT_POINT_VIEWPORT);
+        if (!end) continue;
+        const std::int64_t first = start ? std::int64_t{start->y} : -1;
+        const std::int64_t last = end->y;
+        const std::uint16_t startColumn = start ? start->x : 0;
+        for (std::int64_t row = std::max<std::int64_t>(first, 0); row <= std::min(last, rows - 1); ++row) {
+            const std::int64_t from = row == first ? startColumn : 0;
+            const std::int64_t to = row == last ? std::min<std::int64_t>(end->x + 1, columns) : columns;
+            if (from < to) {
+                spans.push_back({static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(from),
+                                 static_cast<std::uint16_t>(to)});
+            }
+            if (spans.size() >= kViewportSpanLimit) return spans;
+        }
+    }
+    return spans;
+}
+
+void TerminalSearch::cancel() {
+    engine_->locked([&] { (void)tesselt_search_set(search_, TESSELT_SEARCH_OPT_NEEDLE, nullptr); });
+}
+
+}  // namespace TermEngine

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "zaririrovi.h"
+
+namespace TermEngine {
+
+class TerminalEngine;
+
+// Mouse selection of one terminal view: feeds pointer events to the core's selection gesture
+// (click counting, word and line selection, rectangles, autoscroll) with this view's repeat-click
+// thresholds and stores the selection the gesture yields in the terminal.
+//
+// Invariants: the gesture and its three reused events exist for the controller's whole life;
+// every core call happens under the engine lock.
+class SelectionController final {
+public:
+    enum class Phase { press, drag, release };
+
+    // Widths and heights in the unit of the event positions (the view's drawable pixels).
+    struct Geometry {
+        std::uint32_t columns = 0;
+        std::uint32_t cellWidth = 0;
+        std::uint32_t paddingLeft = 0;
+        std::uint32_t screenHeight = 0;
+        friend bool operator==(const Geometry&, const Geometry&) = default;
+    };
+
+    static constexpr std::uint64_t kDefaultRepeatIntervalNanos = 500'000'000;
+    static constexpr double kDefaultRepeatDistance = 8.0;
+
+    // Throws TerminalEngine::EngineError (-1) when a core object cannot be made.
+    explicit SelectionController(std::shared_ptr<TerminalEngine> engine);
+    ~SelectionController();
+    SelectionController(const SelectionController&) = delete;
+    SelectionController& operator=(const SelectionController&) = delete;
+
+    // The longest time and distance between two presses that still count as a repeated click;
+    // a new value applies from the next press.
+    std::uint64_t repeatIntervalNanos = kDefaultRepeatIntervalNanos;
+    double repeatDistance = kDefaultRepeatDistance;
+
+    // One pointer event: the cell under the pointer (column, view row), the pointer position,
+    // the event time in nanoseconds, and whether the selection is rectangular (drags only).
+    void handle(Phase phase, std::int64_t column, std::int64_t viewRow, double x, double y,
+                std::uint64_t timeNanos, const Geometry& geometry, bool rectangular);
+
+private:
+    TesseltSelectionGestureEvent eventFor(Phase phase) const;
+    // The events first, then the gesture under the engine lock.
+    void freeCoreObjects();
+
+    std::shared_ptr<TerminalEngine> engine_;
+    TesseltSelectionGesture gesture_ = nullptr;
+    TesseltSelectionGestureEvent press_ = nullptr;
+    TesseltSelectionGestureEvent drag_ = nullptr;
+    TesseltSelectionGestureEvent release_ = nullptr;
+};
+
+}  // namespace TermEngine

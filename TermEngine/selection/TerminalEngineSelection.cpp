@@ -1,0 +1,43 @@
+// The engine's selection operations: whether there is one, clearing it, selecting everything
+// and the selected text.
+#include "engine/TerminalEngine.h"
+#include "selection/SelectionController.h"
+
+namespace TermEngine {
+
+std::unique_ptr<SelectionController> TerminalEngine::makeSelectionController() {
+    return std::make_unique<SelectionController>(shared_from_this());
+}
+
+void TerminalEngine::setSelectionLocked(const TesseltSelection* selection) {
+    (void)tesselt_terminal_set(terminal_, TESSELT_OPT_SELECTION, selection);
+}
+
+std::optional<TesseltSelection> TerminalEngine::currentSelection() const {
+    return readCoreData<TesseltSelection>(TESSELT_DATA_SELECTION);
+}
+
+bool TerminalEngine::hasSelection() const {
+    return locked([&] { return currentSelection().has_value(); });
+}
+
+void TerminalEngine::clearSelection() {
+    locked([&] { setSelectionLocked(nullptr); });
+}
+
+void TerminalEngine::selectAll() {
+    locked([&] {
+        TesseltSelection selection{};
+        if (tesselt_terminal_select_all(terminal_, &selection) == 0) setSelectionLocked(&selection);
+    });
+}
+
+std::optional<std::string> TerminalEngine::selectionText() {
+    return locked([&]() -> std::optional<std::string> {
+        const std::optional<TesseltSelection> selection = currentSelection();
+        if (!selection) return std::nullopt;
+        return selectionText(*selection);
+    });
+}
+
+}  // namespace TermEngine
