@@ -47,6 +47,7 @@
 #include "text/TerminalTextSnapshot.h"
 #include "view/PaneDrawing.h"
 
+class QAccessibleEvent;
 class QLabel;
 class QTimer;
 class QMouseEvent;
@@ -304,6 +305,8 @@ protected:
     virtual void didChangeFrameSize() {}
     // After each presented frame.
     virtual void didPresentFrame() {}
+    // Hands one accessibility notification to the platform.
+    virtual void postAccessibilityNotification(QAccessibleEvent& event);
     // After a cursor click moved the shell's cursor with arrow keys.
     virtual void inputDidReset() {}
     // For every press and repeat that passed the gate; true swallows the key.

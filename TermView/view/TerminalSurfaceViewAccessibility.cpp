@@ -60,13 +60,17 @@ void TerminalSurfaceView::postAccessibilityChanges() {
     accessibilityNotificationPending_ = false;
     if (!window() || !isVisible()) return;
     QAccessibleValueChangeEvent value(this, QString::fromStdU16String(accessibilityText_.text));
-    QAccessible::updateAccessibility(&value);
+    postAccessibilityNotification(value);
     if (hasFocus()) {
         const TextRange selected = accessibilitySelectedTextRange();
         QAccessibleTextSelectionEvent selection(this, static_cast<int>(selected.location),
                                                 static_cast<int>(selected.end()));
-        QAccessible::updateAccessibility(&selection);
+        postAccessibilityNotification(selection);
     }
+}
+
+void TerminalSurfaceView::postAccessibilityNotification(QAccessibleEvent& event) {
+    QAccessible::updateAccessibility(&event);
 }
 
 QString TerminalSurfaceView::accessibilityHelp() const {
@@ -99,7 +103,7 @@ void TerminalSurfaceView::setAccessibilitySelectedTextRange(TextRange range) {
     if (!accessibilityText_.validRange(range.location, range.length)) return;
     accessibilityReadingRange_ = range;
     QAccessibleTextSelectionEvent event(this, static_cast<int>(range.location), static_cast<int>(range.end()));
-    QAccessible::updateAccessibility(&event);
+    postAccessibilityNotification(event);
 }
 
 std::optional<std::u16string> TerminalSurfaceView::accessibilitySelectedText() {

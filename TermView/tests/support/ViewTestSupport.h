@@ -140,9 +140,13 @@ protected:
         application();
         session = host.session();
         window = std::make_unique<QMainWindow>();
-        view = new TermView::TerminalSurfaceView(session, std::make_unique<FakeDrawing>(record));
+        view = makeView(session, std::make_unique<FakeDrawing>(record));
         window->setCentralWidget(view);
         window->resize(800, 500);
+    }
+    virtual TermView::TerminalSurfaceView* makeView(std::shared_ptr<TermView::StreamTerminalSession> stream,
+                                                   std::unique_ptr<FakeDrawing> drawing) {
+        return new TermView::TerminalSurfaceView(std::move(stream), std::move(drawing));
     }
     void show() {
         window->show();
