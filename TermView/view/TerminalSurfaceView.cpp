@@ -6,6 +6,7 @@
 
 #include "view/TerminalSurfaceView.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -420,6 +421,8 @@ bool TerminalSurfaceView::admitUserInput() {
 
 void TerminalSurfaceView::focusInEvent(QFocusEvent* event) {
     QOpenGLWidget::focusInEvent(event);
+    // A screen reader is about to read the focused view: start collecting its text.
+    if (QAccessible::isActive()) requestAccessibilityText();
     if (onSurfaceFocus) onSurfaceFocus(*this);
 }
 

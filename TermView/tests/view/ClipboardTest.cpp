@@ -120,6 +120,32 @@ TEST_F(ClipboardTest, CopyTakesTheReadingRangeBeforeTheSelectionAndBeepsWithNoth
     EXPECT_EQ(clipboard->text(), "alpha beta");
 }
 
+TEST_F(ClipboardTest, PromptNavigationMovesBetweenPromptsAndClearingEmptiesTheScreen) {
+    std::string output;
+    for (int line = 0; line < 60; ++line) output += "output\r\n";
+    feed("\x1b]133;A\x07$ one\r\n" + output + "\x1b]133;A\x07$ two\r\n" + output + "\x1b]133;A\x07$ three");
+    const auto showsPrompt = [&](const std::string& prompt) {
+        const auto rows = shown();
+        return std::find(rows.begin(), rows.end(), prompt) != rows.end();
+    };
+    ASSERT_TRUE(showsPrompt("$ three"));
+    view->scrollToPreviousPrompt();
+    EXPECT_TRUE(showsPrompt("$ two"));
+    EXPECT_FALSE(showsPrompt("$ three"));
+    view->scrollToPreviousPrompt();
+    EXPECT_TRUE(showsPrompt("$ one"));
+    view->scrollToNextPrompt();
+    EXPECT_TRUE(showsPrompt("$ two"));
+    EXPECT_FALSE(showsPrompt("$ one"));
+
+    EXPECT_TRUE(view->clearScreen());
+    EXPECT_EQ(host.take(), "\x0c");
+    EXPECT_FALSE(showsPrompt("$ three"));
+    feed("\x1b[?1049h");
+    EXPECT_FALSE(view->clearScreen());
+    EXPECT_EQ(host.take(), "");
+}
+
 // Real programs on a pseudo-terminal: a relaunch while the paste question is open drops the
 // paste, and a paste larger than the input queue is refused with a notice instead of hanging.
 class ClipboardSessionTest : public ::testing::Test {

@@ -228,6 +228,13 @@ TEST_F(PointerTest, APlainClickOnTheInputLineMovesTheShellCursorWithArrows) {
     EXPECT_EQ(host.take(), "");
 }
 
+TEST_F(PointerTest, OneCursorClickSendsAtMostTwoThousandArrows) {
+    feed("\x1b]133;A\x07$ \x1b]133;B\x07" + std::string(2500, 'a'));
+    view->promptDidStart();
+    click(cell(2, 0));
+    EXPECT_EQ(host.take(), repeat("\x1b[D", TerminalSurfaceView::maximumCursorClickSteps));
+}
+
 TEST_F(PointerTest, CtrlClickOpensLinksUnlessTheProgramTracksTheMouseWithoutShift) {
     feed("see https://example.com/page now\r\n");
     click(cell(10, 0), Qt::ControlModifier);
