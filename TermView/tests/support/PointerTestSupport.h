@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "links/LinkOpener.h"
+#include "session/TerminalSession.h"
 #include "view/ViewPrompts.h"
 
 namespace ViewTests {
@@ -118,6 +119,40 @@ protected:
     std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>();
     std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
     std::uint64_t clock = 100'000;
+};
+
+// A view (with a drawing the test controls) over a real program on a pseudo-terminal: a shell
+// script run by /bin/sh in a scratch folder, with recording prompts.
+class ProgramSurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { application(); }
+    void TearDown() override {
+        window.reset();
+        if (session) session->terminate();
+    }
+
+    void open(const std::string& script) {
+        TermView::TerminalLaunch launch = plainBash(folder.path());
+        launch.executable = "/bin/sh";
+        launch.arguments = {"sh", "-c", script};
+        session = std::make_shared<TermView::TerminalSession>(80, 24, launch, false);
+        session->start([this](std::int32_t) { exited = true; }, nullptr);
+        window = std::make_unique<QMainWindow>();
+        view = new TermView::TerminalSurfaceView(session,
+                                                 std::make_unique<FakeDrawing>(std::make_shared<FakeDrawing::Record>()));
+        view->setPrompts(prompts);
+        window->setCentralWidget(view);
+        window->resize(800, 500);
+        window->show();
+    }
+    bool shows(const std::string& text) const { return screenShows(*session->engine(), text); }
+
+    ScratchFolder folder;
+    std::shared_ptr<TermView::TerminalSession> session;
+    std::unique_ptr<QMainWindow> window;
+    TermView::TerminalSurfaceView* view = nullptr;
+    std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>();
+    std::atomic<bool> exited = false;
 };
 
 }  // namespace ViewTests

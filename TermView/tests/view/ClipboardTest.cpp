@@ -3,10 +3,6 @@
 #include <QLabel>
 #include <QtTest/QTest>
 
-#include <filesystem>
-#include <fstream>
-
-#include "session/TerminalSession.h"
 
 // Opening links, the guarded paste (from the clipboard, the primary selection and the shortcut),
 // copy and its choice of text, with prompts and an opener that record.
@@ -148,35 +144,7 @@ TEST_F(ClipboardTest, PromptNavigationMovesBetweenPromptsAndClearingEmptiesTheSc
 
 // Real programs on a pseudo-terminal: a relaunch while the paste question is open drops the
 // paste, and a paste larger than the input queue is refused with a notice instead of hanging.
-class ClipboardSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override { application(); }
-    void TearDown() override {
-        window.reset();
-        if (session) session->terminate();
-    }
-
-    void open(const std::string& script) {
-        TermView::TerminalLaunch launch = plainBash(folder.path());
-        launch.executable = "/bin/sh";
-        launch.arguments = {"sh", "-c", script};
-        session = std::make_shared<TermView::TerminalSession>(80, 24, launch, false);
-        session->start([this](std::int32_t) { exited = true; }, nullptr);
-        window = std::make_unique<QMainWindow>();
-        view = new TerminalSurfaceView(session, std::make_unique<FakeDrawing>(std::make_shared<FakeDrawing::Record>()));
-        view->setPrompts(prompts);
-        window->setCentralWidget(view);
-        window->resize(800, 500);
-        window->show();
-    }
-
-    ScratchFolder folder;
-    std::shared_ptr<TermView::TerminalSession> session;
-    std::unique_ptr<QMainWindow> window;
-    TerminalSurfaceView* view = nullptr;
-    std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>();
-    std::atomic<bool> exited = false;
-};
+using ClipboardSessionTest = ProgramSurfaceTest;
 
 TEST_F(ClipboardSessionTest, ARelaunchWhileThePasteQuestionIsOpenDropsThePaste) {
     // The first run ends at once; the relaunched one echoes what it reads.

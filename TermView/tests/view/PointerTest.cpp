@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QtTest/QTest>
 
-#include "session/TerminalSession.h"
 
 // The pointer over a real engine: selection, the wheel, mouse reporting to a program that tracks
 // the mouse, folds, cursor clicks and links, with synthetic Qt events on a virtual X server.
@@ -282,22 +281,12 @@ TEST_F(PointerTest, HoldingCtrlOverALinkShowsItsAddressAndUnderlinesIt) {
 }
 
 // A real program on a pseudo-terminal turns mouse tracking on and prints what it reads.
-TEST(PointerProgramTest, AProgramThatTracksTheMouseReadsTheReports) {
-    application();
-    ScratchFolder folder;
-    TermView::TerminalLaunch launch = plainBash(folder.path());
-    launch.arguments = {"sh", "-c",
-                        "stty raw -echo; printf '\\033[?1000h\\033[?1006hready\\r\\n'; "
-                        "head -c 28 | tr '\\033' E; printf '\\r\\ndone\\r\\n'; sleep 30"};
-    launch.executable = "/bin/sh";
-    auto session = std::make_shared<TermView::TerminalSession>(80, 24, launch, false);
-    session->start(nullptr, nullptr);
-    auto window = std::make_unique<QMainWindow>();
-    auto* view = new TerminalSurfaceView(session, std::make_unique<FakeDrawing>(std::make_shared<FakeDrawing::Record>()));
-    window->setCentralWidget(view);
-    window->resize(800, 500);
-    window->show();
-    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(*session->engine(), "ready"); }));
+using PointerProgramTest = ProgramSurfaceTest;
+
+TEST_F(PointerProgramTest, AProgramThatTracksTheMouseReadsTheReports) {
+    open("stty raw -echo; printf '\\033[?1000h\\033[?1006hready\\r\\n'; "
+         "head -c 28 | tr '\\033' E; printf '\\r\\ndone\\r\\n'; sleep 30");
+    ASSERT_TRUE(eventuallyInQt([&] { return shows("ready"); }));
     ASSERT_TRUE(session->engine()->isMouseReportingActive());
 
     const auto& geo = view->geo();
@@ -307,12 +296,8 @@ TEST(PointerProgramTest, AProgramThatTracksTheMouseReadsTheReports) {
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
     QWheelEvent wheel(at, view->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view, &wheel);
-    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(*session->engine(), "done"); }, 10s))
-        << screenText(*session->engine());
-    EXPECT_TRUE(screenShows(*session->engine(), "E[<0;5;3ME[<0;5;3mE[<64;5;3M"))
-        << screenText(*session->engine());
-    window.reset();
-    session->terminate();
+    ASSERT_TRUE(eventuallyInQt([&] { return shows("done"); })) << screenText(*session->engine());
+    EXPECT_TRUE(shows("E[<0;5;3ME[<0;5;3mE[<64;5;3M")) << screenText(*session->engine());
 }
 
 }  // namespace
