@@ -8,13 +8,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
-#include <limits>
 
 #include "keyboard/KeyMapping.h"
 
