@@ -22,7 +22,10 @@
 #include "frame/FrameVisitor.h"
 #include "frame/RowCapture.h"
 #include "keyboard/KeyInput.h"
+#include "links/TerminalLink.h"
 #include "memory/MemoryUsage.h"
+#include "paths/PathDetector.h"
+#include "paths/TerminalPath.h"
 #include "snapshot/TerminalSessionSnapshot.h"
 #include "zaririrovi.h"
 
@@ -344,6 +347,44 @@ public:
     std::optional<std::string> selectionText();
     // ==== End of mouse selection ====
 
+    // ---- Links, file paths, cell roles and the prompt's command line ----
+    // Coordinates are view coordinates; cells resolve as gridRef resolves them, so rows hidden by
+    // folds, summary rows and rows of excluded output yield nothing.
+
+    // The explicit hyperlink under the cell, else a URL written in the row that covers it.
+    std::optional<TerminalLink> link(std::int64_t column, std::int64_t viewRow);
+    // The existing file or directory named by the text under the cell, resolved against the
+    // working directory and the home directory. Only the reading of the row takes the engine
+    // lock; the existence checks run afterwards on the caller's thread.
+    std::optional<TerminalPath> path(std::int64_t column, std::int64_t viewRow,
+                                     const std::optional<std::string>& workingDirectory,
+                                     const std::string& homeDirectory,
+                                     const PathDetector::FileExists& fileExists = PathDetector::defaultFileExists);
+
+    // What shell integration marked a cell as.
+    enum class CellRole { output, input, prompt };
+    std::optional<CellRole> cellRole(std::int64_t column, std::int64_t viewRow);
+    // Lets the shell report the typed command line through its private hint sequence; called
+    // once while the session is built.
+    void enableShellCommandHints();
+    // The command line typed at the current prompt (trimmed); absent without a prompt.
+    std::optional<std::string> promptCommandLine();
+    // Erases the typed command line and types the text in its place (one paste); true when the
+    // program admitted the bytes. Nothing is sent on any failure.
+    bool replaceCommandLine(std::string_view text);
+    // How many character cells the shell's cursor must move (negative: left) to reach the
+    // clicked place in the command line; absent when the click is no move target.
+    std::optional<std::int64_t> promptCursorOffset(std::int64_t column, std::int64_t viewRow);
+
+    // The typed command line on the hovered row from the start of the input, trailing blanks
+    // removed, and the hovered cell's place in it in grapheme clusters.
+    struct HoveredCommand {
+        std::string line;
+        std::int64_t offset = 0;
+        friend bool operator==(const HoveredCommand&, const HoveredCommand&) = default;
+    };
+    std::optional<HoveredCommand> commandText(std::int64_t column, std::int64_t viewRow);
+
 private:
     friend class MouseReporter;
     friend struct CoreCallbacks;
@@ -525,6 +566,17 @@ private:
     void setSelectionLocked(const TesseltSelection* selection);
     std::optional<TesseltSelection> currentSelection() const;
     // ==== End of mouse selection and scrollback search ====
+
+    // Links, paths, cell roles and the command line (lock held).
+    RowTextColumns rowTextAndColumns(std::int64_t viewRow, std::int64_t columns);
+    std::optional<std::string> hyperlinkURI(std::int64_t column, std::int64_t viewRow);
+    std::optional<TerminalLink> detectedLink(std::int64_t column, std::int64_t viewRow, std::int64_t columns);
+    std::optional<CellRole> cellRoleLocked(std::int64_t column, std::int64_t viewRow);
+    static void receiveUnrecognizedSequence(TesseltTerminal terminal, void* userData,
+                                            const TesseltUnrecognizedSequence* sequence);
+    void receiveShellCommandHint(const TesseltUnrecognizedSequence& sequence);
+    // The bytes that erase the typed command line and type the text; absent on any failure.
+    std::optional<std::string> commandLineReplacementBytes(std::string_view text);
 
     mutable TermSync::Locked<> lock_;
     TesseltTerminal terminal_ = nullptr;

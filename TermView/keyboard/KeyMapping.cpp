@@ -127,16 +127,20 @@ std::uint32_t engineKey(const QKeyEvent& event) {
     return code ? TermEngine::MacKeyCode::tesseltKey(*code) : TermEngine::TesseltKeyRaw::unidentified;
 }
 
-TermEngine::Modifiers modifiers(const QKeyEvent& event) {
+TermEngine::Modifiers modifiers(Qt::KeyboardModifiers held) {
     using TermEngine::Modifiers;
-    const Qt::KeyboardModifiers held = event.modifiers();
     std::uint16_t bits = 0;
     if (held.testFlag(Qt::ShiftModifier)) bits |= Modifiers::shift;
     if (held.testFlag(Qt::ControlModifier)) bits |= Modifiers::control;
     if (held.testFlag(Qt::AltModifier)) bits |= Modifiers::option;
     if (held.testFlag(Qt::MetaModifier)) bits |= Modifiers::command;
-    if ((event.nativeModifiers() & x11LockMask) != 0) bits |= Modifiers::capsLock;
     return Modifiers::fromRaw(bits);
+}
+
+TermEngine::Modifiers modifiers(const QKeyEvent& event) {
+    auto mods = modifiers(event.modifiers());
+    if ((event.nativeModifiers() & x11LockMask) != 0) mods.rawValue |= TermEngine::Modifiers::capsLock;
+    return mods;
 }
 
 std::uint32_t unshiftedCodepoint(const QKeyEvent& event) {

@@ -20,6 +20,8 @@ std::optional<std::uint16_t> referenceKeyCode(const QKeyEvent& event);
 std::uint32_t engineKey(const QKeyEvent& event);
 // Shift, Control, Alt (option), Meta (command) and Caps Lock as the engine's modifier set.
 TermEngine::Modifiers modifiers(const QKeyEvent& event);
+// The same from a modifier set alone (pointer events carry no Caps Lock state).
+TermEngine::Modifiers modifiers(Qt::KeyboardModifiers held);
 // The first character the key gives with no modifiers on the reference layout; 0 for none.
 std::uint32_t unshiftedCodepoint(const QKeyEvent& event);
 // The scalars above U+001F other than U+007F (and, unless composing, outside the private range

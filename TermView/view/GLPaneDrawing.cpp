@@ -60,6 +60,13 @@ public:
     void resize(int width, int height) override { pane_.resizeGL(width, height); }
     void paint() override { pane_.paintGL(); }
     void releaseDrawables() override { pane_.releaseDrawables(); }
+    void captureAccessibilityText(AccessibilityTextHandler handler) override {
+        pane_.onAccessibilityText = std::move(handler);
+        pane_.captureAccessibilityText();
+    }
+    void setLinkHighlight(const std::optional<TermRender::LinkHighlight>& link) override {
+        pane_.setLinkHighlight(link);
+    }
     void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter) override {
         pane_.setTextHighlighter(std::move(highlighter));
     }

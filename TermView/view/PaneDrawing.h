@@ -11,7 +11,9 @@
 #include "atlas/GlyphAtlas.h"
 #include "gl/TerminalRenderer.h"
 #include "overlay/ViewportSuggestion.h"
+#include "records/LinkHighlight.h"
 #include "text/TerminalCursorPosition.h"
+#include "text/TerminalTextSnapshot.h"
 
 namespace TermView {
 
@@ -32,6 +34,7 @@ public:
         std::optional<TermRender::TerminalCursorPosition> cursor;
     };
     using Completion = std::function<void(const FrameResult&)>;
+    using AccessibilityTextHandler = std::function<void(const TermRender::TerminalTextSnapshot&)>;
 
     virtual ~PaneDrawing() = default;
 
@@ -50,6 +53,11 @@ public:
     virtual void paint() {}
     // Gives up frame caches and drawing buffers; the next frame rebuilds everything.
     virtual void releaseDrawables() = 0;
+    // From now on every presented frame's text reaches the handler on the main thread (there is
+    // no way back: collection stays on).
+    virtual void captureAccessibilityText(AccessibilityTextHandler handler) = 0;
+    // The hovered link to underline in later frames; none removes it.
+    virtual void setLinkHighlight(const std::optional<TermRender::LinkHighlight>& link) = 0;
     // Decoration highlights computed from each frame's text.
     virtual void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter) {
         (void)highlighter;

@@ -2,14 +2,18 @@
 // drops, toasts and failure notices.
 #include "engine/TerminalEngine.h"  // before any Qt header
 #include "mouse/MouseReporter.h"
+#include "selection/SelectionController.h"
 
 #include "view/TerminalSurfaceView.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QLabel>
 #include <QMimeData>
 #include <QTimer>
@@ -18,11 +22,14 @@
 #include <cmath>
 
 #include "input/CompositionOverlay.h"
+#include "links/LinkOpener.h"
 #include "quote/ShellQuote.h"
 #include "session/SurfaceFailureSignal.h"
 #include "view/FrameTick.h"
 #include "gl/TerminalRenderer.h"
 #include "view/GLPaneDrawing.h"
+#include "view/TerminalViewAccessible.h"
+#include "view/ViewPrompts.h"
 
 namespace TermView {
 namespace {
@@ -81,16 +88,25 @@ void TerminalSurfaceView::construct() {
     geo_ = drawing_->geometry();
     fontPointSize_ = drawing_->fontPointSize();
     try {
+        selection_ = session_->engine()->makeSelectionController();
         mouse_ = session_->engine()->makeMouseReporter();
     } catch (const TermEngine::TerminalEngine::EngineError&) {
         throw Failure(Failure::Case::inputUnavailable);
     }
+    const int doubleClickMilliseconds = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    selection_->repeatIntervalNanos = static_cast<std::uint64_t>(std::max(doubleClickMilliseconds, 0)) * 1'000'000ULL;
+    linkOpener_ = std::make_shared<LinkOpener>();
+    prompts_ = std::make_shared<ViewPrompts>();
+    accessibilityText_ = TermRender::TerminalTextSnapshot::empty();
+    TerminalViewAccessible::install();
     resize(960, 600);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    setMouseTracking(true);
+    setCursor(Qt::IBeamCursor);
 
     linkLabel_ = new QLabel(this);
     QFont labelFont = font();
@@ -108,6 +124,8 @@ void TerminalSurfaceView::construct() {
     gpuRelease_ = new QTimer(this);
     gpuRelease_->setSingleShot(true);
     QObject::connect(gpuRelease_, &QTimer::timeout, this, [this] { releaseGPUResources(); });
+    autoscrollTimer_ = new QTimer(this);
+    QObject::connect(autoscrollTimer_, &QTimer::timeout, this, [this] { autoscrollTick(); });
 
     const QPointer<TerminalSurfaceView> self(this);
     failureSignal_ = SurfaceFailureSignal::create(
@@ -403,6 +421,8 @@ bool TerminalSurfaceView::admitUserInput() {
 
 void TerminalSurfaceView::focusInEvent(QFocusEvent* event) {
     QOpenGLWidget::focusInEvent(event);
+    // A screen reader is about to read the focused view: start collecting its text.
+    if (QAccessible::isActive()) requestAccessibilityText();
     if (onSurfaceFocus) onSurfaceFocus(*this);
 }
 
@@ -414,15 +434,19 @@ void TerminalSurfaceView::focusOutEvent(QFocusEvent* event) {
 // ---- Notices ----
 
 void TerminalSurfaceView::showToast(const QString& message) {
+    showLabel(message);
+    toastHide_->start(toastMilliseconds);
+}
+
+void TerminalSurfaceView::showLabel(const QString& text) {
     toastHide_->stop();
-    linkLabel_->setText("  " + message + "  ");
+    linkLabel_->setText("  " + text + "  ");
     linkLabel_->adjustSize();
     const int labelWidth = std::max(0, std::min(linkLabel_->width(), width() - 24));
     const int labelHeight = linkLabel_->height();
     linkLabel_->setGeometry(12, height() - labelHeight - 10, labelWidth, labelHeight);
     linkLabel_->show();
     linkLabel_->raise();
-    toastHide_->start(toastMilliseconds);
 }
 
 void TerminalSurfaceView::deliverFailures(std::uint8_t raw) {

@@ -2,8 +2,10 @@
 // PaneDrawing draws the session's engine onto the widget's OpenGL surface. The view decides
 // when a frame is drawn (a frame tick that pauses after idle ticks and while hidden), keeps the
 // grid in step with its pixel size, gives up drawing resources while it cannot be seen,
-// accepts dropped files, turns key and input-method events into engine input, and shows short
-// notices (toasts).
+// accepts dropped files, turns key and input-method events into engine input, routes the mouse
+// and the wheel (to the program's mouse reporting, to selection, folds and cursor clicks, or to
+// scrolling), shows and opens links, copies and pastes (with a guard against text that can run
+// commands), and offers the visible text to accessibility. It also shows short notices (toasts).
 //
 // Construction is fallible: when the renderer or the engine's input objects cannot be made
 // the constructor throws Failure and no pane exists; other panes are not affected.
@@ -16,11 +18,15 @@
 #include "session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
 
 #include <QOpenGLWidget>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -35,20 +41,26 @@
 #include "input/InputComposition.h"
 #include "keyboard/KeyInput.h"
 #include "keyboard/OptionMetaMode.h"
+#include "links/TerminalLink.h"
+#include "mouse/MouseReporter.h"
+#include "selection/SelectionController.h"
+#include "text/TerminalTextSnapshot.h"
 #include "view/PaneDrawing.h"
 
+class QAccessibleEvent;
 class QLabel;
 class QTimer;
-
-namespace TermEngine {
-class MouseReporter;
-}
+class QMouseEvent;
+class QSinglePointEvent;
+class QWheelEvent;
 
 namespace TermView {
 
 class CompositionOverlay;
 class FrameTick;
+class LinkOpener;
 class SurfaceFailureSignal;
+class ViewPrompts;
 
 class TerminalSurfaceView : public QOpenGLWidget {
     Q_OBJECT
@@ -87,6 +99,29 @@ public:
     static constexpr double paddingPointsY = 10;
     static constexpr std::uint16_t maximumColumns = 1000;
     static constexpr std::uint16_t maximumRows = 500;
+    // Arrow presses one cursor click sends at most.
+    static constexpr std::int64_t maximumCursorClickSteps = 2000;
+    // Seconds between autoscroll steps while a selection drag is outside the view.
+    static constexpr int autoscrollMilliseconds = 50;
+    // Accessibility change notifications are coalesced over this interval.
+    static constexpr int accessibilityNotificationMilliseconds = 100;
+    // Largest pointer movement, in device pixels, between presses of one repeated click.
+    static constexpr double repeatClickDistance = 8.0;
+
+    // A pointer event as the pointer handlers use it: where (logical pixels), the modifiers and
+    // the event time in milliseconds.
+    struct PointerSample {
+        QPointF position;
+        Qt::KeyboardModifiers modifiers;
+        std::uint64_t timestampMilliseconds = 0;
+    };
+    // A cell under the pointer: column and row of the viewport, and the pointer's x in device
+    // pixels after mapping a right-to-left cell to its logical place.
+    struct GridPoint {
+        std::int64_t column = 0;
+        std::int64_t row = 0;
+        double x = 0;
+    };
 
     // Draws with the OpenGL renderer at the given font size. Throws Failure.
     explicit TerminalSurfaceView(std::shared_ptr<TerminalSurfaceSession> session,
@@ -131,6 +166,10 @@ public:
     std::function<std::optional<TermRender::ViewportSuggestion>()> viewportSuggestionProvider;
     // Told after each presented frame which suggestion it showed (its id), if any.
     std::function<void(const std::optional<std::string>&)> onViewportSuggestionPresented;
+    // Link opening and the view's questions and beeps; tests install recording ones.
+    void setLinkOpener(std::shared_ptr<LinkOpener> opener);
+    void setPrompts(std::shared_ptr<ViewPrompts> prompts);
+    ViewPrompts& prompts() const { return *prompts_; }
 
     // ---- Frames and lifecycle ----
     void requestRender();
@@ -185,6 +224,79 @@ public:
     void layoutCompositionOverlay() { updateCompositionOverlay(); }
     void updateCompositionOverlay();
 
+    // ---- Pointer (mouse, wheel, selection) ----
+    // False when Shift is held, else whether the program tracks the mouse.
+    virtual bool shouldReportMouse(Qt::KeyboardModifiers modifiers) const;
+    QPointF pixelPoint(const QPointF& logical) const;
+    TermEngine::MouseReporter::Geometry mouseGeometry() const;
+    bool reportMouse(TermEngine::MouseReporter::Action action, TermEngine::MouseReporter::Button button,
+                     const PointerSample& sample);
+    // True when the press was taken by mouse reporting (also when the input gate swallowed it).
+    bool reportMouseDown(TermEngine::MouseReporter::Button button, int buttonNumber,
+                         const PointerSample& sample);
+    // True when a reported press of that button number was pending (its release is reported).
+    bool reportMouseUp(TermEngine::MouseReporter::Button button, int buttonNumber,
+                       const PointerSample& sample);
+    GridPoint gridPoint(const PointerSample& sample) const;
+    GridPoint gridPoint(double pixelX, double pixelY) const;
+    void handleSelection(TermEngine::SelectionController::Phase phase, const PointerSample& sample);
+    // Button numbers (0 left, 1 right, 2 middle) whose press was reported and release is due.
+    const std::set<int>& reportedButtons() const { return reportedButtons_; }
+    double scrollAccumulator() const { return scrollAccumulator_; }
+    bool isAutoscrolling() const;
+    bool copiesOnSelect() const { return copiesOnSelect_; }
+    void setCopiesOnSelect(bool copies) { copiesOnSelect_ = copies; }
+    // The wheel: rows > 0 towards earlier output. Reported, sent as arrow keys on the
+    // alternate screen, or scrolls the viewport.
+    void scrollRows(std::int64_t rows, const PointerSample& sample);
+
+    // ---- Links ----
+    // Looks for a link under the pointer while Ctrl is held in the active window.
+    virtual void refreshHoverLink(Qt::KeyboardModifiers modifiers);
+    virtual std::optional<TermEngine::TerminalLink> link(std::int64_t column, std::int64_t row);
+    virtual void updateHoverLink(const std::optional<TermEngine::TerminalLink>& link);
+    const std::optional<TermEngine::TerminalLink>& hoverLink() const { return hoverLink_; }
+    // Opens safe schemes and local files at once, asks for anything else, beeps at text that
+    // is no URL.
+    virtual void openLink(const QString& text);
+
+    // ---- Copy, paste, prompts ----
+    virtual void pasteFromPasteboard(QClipboard::Mode mode = QClipboard::Clipboard);
+    void paste(const std::string& text);
+    // Sends the text; when the engine refuses it as unsafe, asks `confirm` and sends it then.
+    virtual void paste(const std::string& text, const std::function<bool()>& confirm);
+    bool confirmUnsafePaste();
+    // The accessibility reading range's text when one is set, else the selection's.
+    virtual std::optional<std::string> accessibilityReadingText() const;
+    virtual void copySelection();
+    virtual void copyToPasteboard(const std::string& text, QClipboard::Mode mode = QClipboard::Clipboard);
+    void selectAll();
+    void scrollToPreviousPrompt();
+    void scrollToNextPrompt();
+    bool clearScreen();
+
+    // ---- Accessibility ----
+    const TermRender::TerminalTextSnapshot& accessibilityText() const { return accessibilityText_; }
+    bool accessibilityTextRequested() const { return accessibilityTextRequested_; }
+    const std::optional<TermRender::TextRange>& accessibilityReadingRange() const {
+        return accessibilityReadingRange_;
+    }
+    void requestAccessibilityText();
+    void applyAccessibilityText(const TermRender::TerminalTextSnapshot& snapshot);
+    QString accessibilityHelp() const;
+    std::int64_t accessibilityNumberOfCharacters();
+    std::int64_t accessibilityInsertionPointLineNumber();
+    virtual TermRender::TextRange accessibilitySelectedTextRange();
+    void setAccessibilitySelectedTextRange(TermRender::TextRange range);
+    std::optional<std::u16string> accessibilitySelectedText();
+    virtual std::optional<std::u16string> accessibilityStringForRange(TermRender::TextRange range);
+    TermRender::TextRange accessibilityRangeForLine(std::int64_t line);
+    std::int64_t accessibilityLineForIndex(std::int64_t index);
+    TermRender::TextRange accessibilityRangeForIndex(std::int64_t index);
+    // In global (screen) coordinates; an empty rectangle when the range is unusable.
+    QRect accessibilityFrameForRange(TermRender::TextRange range);
+    TermRender::TextRange accessibilityRangeForPosition(const QPoint& globalPoint);
+
     // ---- Notices ----
     void showToast(const QString& message);
 
@@ -193,6 +305,10 @@ protected:
     virtual void didChangeFrameSize() {}
     // After each presented frame.
     virtual void didPresentFrame() {}
+    // Hands one accessibility notification to the platform.
+    virtual void postAccessibilityNotification(QAccessibleEvent& event);
+    // After a cursor click moved the shell's cursor with arrow keys.
+    virtual void inputDidReset() {}
     // For every press and repeat that passed the gate; true swallows the key.
     virtual bool handleTypedText(const QKeyEvent& event, const std::optional<std::string>& text,
                                  TermEngine::Modifiers modifiers);
@@ -209,6 +325,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void initializeGL() override;
@@ -232,7 +354,25 @@ private:
     void rejectComposition();
     void clearPerPressState();
     void noteAltKey(const QKeyEvent& event, bool down);
+    void noteModifierKey(const QKeyEvent& event, bool down);
     double backingScale() const;
+    // Shows the notice label with the text, padded, at the bottom left.
+    void showLabel(const QString& text);
+    // Pointer.
+    static PointerSample sampleOf(const QSinglePointEvent& event);
+    bool inputGateAdmits() const { return !userInputGate || userInputGate(); }
+    void leftMouseDown(const PointerSample& sample);
+    void leftMouseDragged(const PointerSample& sample);
+    void leftMouseUp(const PointerSample& sample);
+    bool foldClick(const PointerSample& sample);
+    // True when it moved the shell's cursor (the click then copies nothing).
+    bool cursorClick(const PointerSample& sample);
+    void autoscrollTick();
+    void stopAutoscroll();
+    int countClick(const PointerSample& sample);
+    // Copy and paste shortcuts (Ctrl+Shift); true when the key was one.
+    bool handleEditShortcut(const QKeyEvent& event);
+    void postAccessibilityChanges();
 
     std::shared_ptr<TerminalSurfaceSession> session_;
     std::unique_ptr<PaneDrawing> drawing_;
@@ -264,6 +404,29 @@ private:
     QPointer<QWindow> watchedWindow_;
     QSize drawableSize_;
     QElapsedTimer sinceFrameRequest_;
+
+    // Pointer.
+    std::unique_ptr<TermEngine::SelectionController> selection_;
+    std::set<int> reportedButtons_;
+    double scrollAccumulator_ = 0;
+    QTimer* autoscrollTimer_ = nullptr;
+    std::optional<PointerSample> lastDragEvent_;
+    bool pendingCursorClick_ = false;
+    // The current left press went to selection (not to the program, a link or a fold).
+    bool selectionPressed_ = false;
+    bool copiesOnSelect_ = false;
+    bool rightPressReported_ = false;
+    std::optional<PointerSample> lastPress_;
+    int clickCount_ = 0;
+    // Links.
+    std::optional<TermEngine::TerminalLink> hoverLink_;
+    std::shared_ptr<LinkOpener> linkOpener_;
+    std::shared_ptr<ViewPrompts> prompts_;
+    // Accessibility.
+    TermRender::TerminalTextSnapshot accessibilityText_;
+    bool accessibilityTextRequested_ = false;
+    std::optional<TermRender::TextRange> accessibilityReadingRange_;
+    bool accessibilityNotificationPending_ = false;
 };
 
 }  // namespace TermView

@@ -64,8 +64,18 @@ void TerminalSurfaceView::clearPerPressState() {
     markedTextTouchedInCurrentKey_ = false;
 }
 
+// Pressing or releasing Ctrl shows or hides the link under the pointer at once.
+void TerminalSurfaceView::noteModifierKey(const QKeyEvent& event, bool down) {
+    if (event.key() != Qt::Key_Control) return;
+    Qt::KeyboardModifiers held = event.modifiers();
+    held.setFlag(Qt::ControlModifier, down);
+    refreshHoverLink(held);
+}
+
 void TerminalSurfaceView::keyPressEvent(QKeyEvent* event) {
     noteAltKey(*event, true);
+    noteModifierKey(*event, true);
+    if (handleEditShortcut(*event)) return;
     const int code = static_cast<int>(KeyMapping::referenceKeyCode(*event).value_or(0xffff));
     const bool wasComposing = hasComposition();
     if (!event->isAutoRepeat()) optionMetaKeys_.erase(code);
@@ -125,6 +135,7 @@ void TerminalSurfaceView::keyPressEvent(QKeyEvent* event) {
 
 void TerminalSurfaceView::keyReleaseEvent(QKeyEvent* event) {
     noteAltKey(*event, false);
+    noteModifierKey(*event, false);
     if (event->isAutoRepeat()) return;  // a repeat is sent as its own press
     const int code = static_cast<int>(KeyMapping::referenceKeyCode(*event).value_or(0xffff));
     std::optional<std::uint32_t> meta;

@@ -55,6 +55,11 @@ public:
         bool automatic = true;
         bool present = true;
         std::optional<TermRender::TerminalCursorPosition> cursor;
+        // Text capture: how often it was switched on, and where frames' text goes.
+        int captures = 0;
+        AccessibilityTextHandler accessibilityText;
+        // Every link highlight handed over, in order.
+        std::vector<std::optional<TermRender::LinkHighlight>> links;
     };
 
     explicit FakeDrawing(std::shared_ptr<Record> record) : record_(std::move(record)) {
@@ -83,6 +88,13 @@ public:
         if (record_->automatic) completeAll(*record_);
     }
     void releaseDrawables() override { ++record_->releases; }
+    void captureAccessibilityText(AccessibilityTextHandler handler) override {
+        ++record_->captures;
+        record_->accessibilityText = std::move(handler);
+    }
+    void setLinkHighlight(const std::optional<TermRender::LinkHighlight>& link) override {
+        record_->links.push_back(link);
+    }
 
     static void completeAll(Record& record) {
         auto pending = std::move(record.pending);
@@ -128,9 +140,13 @@ protected:
         application();
         session = host.session();
         window = std::make_unique<QMainWindow>();
-        view = new TermView::TerminalSurfaceView(session, std::make_unique<FakeDrawing>(record));
+        view = makeView(session, std::make_unique<FakeDrawing>(record));
         window->setCentralWidget(view);
         window->resize(800, 500);
+    }
+    virtual TermView::TerminalSurfaceView* makeView(std::shared_ptr<TermView::StreamTerminalSession> stream,
+                                                   std::unique_ptr<FakeDrawing> drawing) {
+        return new TermView::TerminalSurfaceView(std::move(stream), std::move(drawing));
     }
     void show() {
         window->show();

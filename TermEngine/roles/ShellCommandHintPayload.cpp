@@ -1,0 +1,64 @@
+// Decoding of the shell's command-line hint.
+#include "roles/ShellCommandHintPayload.h"
+
+#include <unicode/utf8.h>
+
+#include <array>
+
+#include "roles/ControlCharacters.h"
+
+namespace TermEngine::ShellCommandHintPayload {
+namespace {
+
+constexpr std::array<std::int8_t, 256> kSextets = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    return table;
+}();
+
+bool isUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isHint(std::string_view body) { return body.starts_with(kPrefix); }
+
+std::optional<std::string> decodeBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::size_t fill = 0;
+    while (fill < 2 && fill < text.size() && text[text.size() - 1 - fill] == '=') ++fill;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (std::size_t i = 0; i < text.size() - fill; ++i) {
+        const std::int8_t sextet = kSextets[static_cast<unsigned char>(text[i])];
+        if (sextet < 0) return std::nullopt;
+        bits = (bits << 6) | static_cast<std::uint32_t>(sextet);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            out.push_back(static_cast<char>((bits >> held) & 0xFF));
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> commandLine(std::string_view body) {
+    if (!isHint(body)) return std::nullopt;
+    std::optional<std::string> line = decodeBase64(body.substr(kPrefix.size()));
+    if (!line || line->empty() || !isUtf8(*line) || containsControlCharacters(*line)) return std::nullopt;
+    return line;
+}
+
+}  // namespace TermEngine::ShellCommandHintPayload

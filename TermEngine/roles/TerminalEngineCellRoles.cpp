@@ -1,0 +1,48 @@
+// Cell roles and the shell's command-line hint.
+#include "engine/TerminalEngine.h"
+#include "roles/PromptCells.h"
+#include "roles/ShellCommandHintPayload.h"
+
+namespace TermEngine {
+
+std::optional<TerminalEngine::CellRole> TerminalEngine::cellRole(std::int64_t column, std::int64_t viewRow) {
+    return locked([&] { return cellRoleLocked(column, viewRow); });
+}
+
+std::optional<TerminalEngine::CellRole> TerminalEngine::cellRoleLocked(std::int64_t column, std::int64_t viewRow) {
+    const std::optional<TesseltGridRef> ref = gridRef(column, viewRow);
+    if (!ref) return std::nullopt;
+    return PromptCells::role(*ref);
+}
+
+void TerminalEngine::enableShellCommandHints() {
+    locked([&] {
+        shellCommandHint_ = ShellCommandHint{false, std::nullopt};
+        const std::uint64_t limit = ShellCommandHintPayload::kCaptureLimit;
+        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_CAPTURE_LIMIT, &limit);
+        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_UNRECOGNIZED,
+                                   reinterpret_cast<const void*>(&TerminalEngine::receiveUnrecognizedSequence));
+    });
+}
+
+// Runs inside tesselt_terminal_vt_write, so with the engine lock held.
+void TerminalEngine::receiveUnrecognizedSequence(TesseltTerminal, void* userData,
+                                                 const TesseltUnrecognizedSequence* sequence) {
+    if (userData != nullptr && sequence != nullptr) {
+        static_cast<TerminalEngine*>(userData)->receiveShellCommandHint(*sequence);
+    }
+}
+
+void TerminalEngine::receiveShellCommandHint(const TesseltUnrecognizedSequence& sequence) {
+    if (sequence.kind != TESSELT_UNRECOGNIZED_OSC || !shellCommandHint_) return;
+    if (readCoreData<std::uint32_t>(TESSELT_DATA_ACTIVE_SCREEN) != 0u) return;
+    const std::string_view body =
+        sequence.capture.data.ptr == nullptr
+            ? std::string_view()
+            : std::string_view(reinterpret_cast<const char*>(sequence.capture.data.ptr), sequence.capture.data.len);
+    if (!shellCommandHint_->accepting || !ShellCommandHintPayload::isHint(body)) return;
+    // A cut-off hint says only that the earlier one no longer holds.
+    shellCommandHint_->text = sequence.capture.truncated != 0 ? std::nullopt : ShellCommandHintPayload::commandLine(body);
+}
+
+}  // namespace TermEngine

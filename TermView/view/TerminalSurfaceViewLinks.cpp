@@ -1,0 +1,195 @@
+// Links under the pointer (shown while Ctrl is held, opened with a Ctrl-click), copy, the
+// guarded paste, select all, prompt navigation and clearing the screen.
+#include "engine/TerminalEngine.h"  // before any Qt header
+
+#include "view/TerminalSurfaceView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QSysInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+
+#include "links/LinkOpener.h"
+#include "links/LinkPolicy.h"
+#include "session/TerminalSession.h"
+#include "view/ViewPrompts.h"
+
+namespace TermView {
+namespace {
+
+// The process a local session runs now (a relaunch replaces it); none for other sessions.
+std::shared_ptr<TermPTY::PTYProcess> currentProcess(const TerminalSurfaceSession& session) {
+    const auto* local = dynamic_cast<const TerminalSession*>(&session);
+    return local ? local->process() : nullptr;
+}
+
+}  // namespace
+
+void TerminalSurfaceView::setLinkOpener(std::shared_ptr<LinkOpener> opener) {
+    linkOpener_ = opener ? std::move(opener) : std::make_shared<LinkOpener>();
+}
+
+void TerminalSurfaceView::setPrompts(std::shared_ptr<ViewPrompts> prompts) {
+    prompts_ = prompts ? std::move(prompts) : std::make_shared<ViewPrompts>();
+}
+
+// ---- Hovered link ----
+
+void TerminalSurfaceView::refreshHoverLink(Qt::KeyboardModifiers modifiers) {
+    const QWidget* top = window();
+    if (modifiers.testFlag(Qt::ControlModifier) && top && top->isActiveWindow()) {
+        const QPointF inside = mapFromGlobal(QCursor::pos());
+        if (rect().contains(inside.toPoint())) {
+            const QPointF pixel = pixelPoint(inside);
+            const GridPoint point = gridPoint(pixel.x(), pixel.y());
+            updateHoverLink(link(point.column, point.row));
+            return;
+        }
+    }
+    updateHoverLink(std::nullopt);
+}
+
+std::optional<TermEngine::TerminalLink> TerminalSurfaceView::link(std::int64_t column, std::int64_t row) {
+    return session_->engine()->link(column, row);
+}
+
+void TerminalSurfaceView::updateHoverLink(const std::optional<TermEngine::TerminalLink>& link) {
+    if (link == hoverLink_) return;
+    hoverLink_ = link;
+    const auto inRange = [](std::int64_t value) { return value >= 0 && value <= 65535; };
+    if (link && inRange(link->row) && inRange(link->startCol) && inRange(link->endCol)) {
+        drawing_->setLinkHighlight(TermRender::LinkHighlight{static_cast<std::uint16_t>(link->row),
+                                                             static_cast<std::uint16_t>(link->startCol),
+                                                             static_cast<std::uint16_t>(link->endCol)});
+    } else {
+        drawing_->setLinkHighlight(std::nullopt);
+    }
+    if (link) {
+        showLabel(QString::fromStdString(link->url));
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        linkLabel_->hide();
+        setCursor(Qt::IBeamCursor);
+    }
+    setForceFrame(true);
+}
+
+void TerminalSurfaceView::openLink(const QString& text) {
+    const auto decision = LinkPolicy::decide(text, QSysInfo::machineHostName());
+    if (!decision) {
+        prompts_->beep();
+        return;
+    }
+    if (decision->needsConfirmation &&
+        !prompts_->confirm(this, ViewPrompts::Question{tr("Open this %1: link?").arg(decision->scheme), text,
+                                                       tr("Open"), tr("Cancel")})) {
+        return;
+    }
+    linkOpener_->open(decision->url);
+}
+
+// ---- Paste ----
+
+void TerminalSurfaceView::pasteFromPasteboard(QClipboard::Mode mode) {
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (!text.isEmpty()) paste(text.toStdString());
+}
+
+void TerminalSurfaceView::paste(const std::string& text) {
+    paste(text, [this] { return confirmUnsafePaste(); });
+}
+
+void TerminalSurfaceView::paste(const std::string& text, const std::function<bool()>& confirm) {
+    if (!inputGateAdmits()) {
+        prompts_->beep();
+        return;
+    }
+    if (onUserInput) onUserInput();
+    const auto process = currentProcess(*session_);
+    const auto engine = session_->engine();
+    if (engine->paste(text, false)) return;
+    // Refused as unsafe: only the user's word sends it, and only to the same program.
+    if (!confirm()) return;
+    if (!admitUserInput()) return;
+    if (currentProcess(*session_) != process) return;
+    engine->paste(text, true);
+}
+
+bool TerminalSurfaceView::confirmUnsafePaste() {
+    return prompts_->confirm(
+        this, ViewPrompts::Question{tr("Paste text that can run commands?"),
+                                    tr("The clipboard contains line breaks or control sequences. Pasting "
+                                       "it may run commands immediately."),
+                                    tr("Paste"), tr("Cancel")});
+}
+
+// ---- Copy ----
+
+std::optional<std::string> TerminalSurfaceView::accessibilityReadingText() const {
+    if (accessibilityReadingRange_ && accessibilityReadingRange_->length >= 1) {
+        const auto text = accessibilityText_.string(*accessibilityReadingRange_);
+        if (!text) return std::nullopt;
+        return QString::fromStdU16String(*text).toStdString();
+    }
+    return session_->engine()->selectionText();
+}
+
+void TerminalSurfaceView::copySelection() {
+    const auto text = accessibilityReadingText();
+    if (!text || text->empty()) {
+        prompts_->beep();
+        return;
+    }
+    copyToPasteboard(*text);
+}
+
+void TerminalSurfaceView::copyToPasteboard(const std::string& text, QClipboard::Mode mode) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection()) return;
+    clipboard->setText(QString::fromStdString(text), mode);
+}
+
+void TerminalSurfaceView::selectAll() {
+    session_->engine()->selectAll();
+    requestRender();
+}
+
+bool TerminalSurfaceView::handleEditShortcut(const QKeyEvent& event) {
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) !=
+        (Qt::ControlModifier | Qt::ShiftModifier)) {
+        return false;
+    }
+    switch (event.key()) {
+        case Qt::Key_C: copySelection(); return true;
+        case Qt::Key_V: pasteFromPasteboard(); return true;
+        default: return false;
+    }
+}
+
+// ---- Prompts and clearing ----
+
+void TerminalSurfaceView::scrollToPreviousPrompt() {
+    session_->engine()->jumpToPrompt(-1);
+    setForceFrame(true);
+    requestRender();
+}
+
+void TerminalSurfaceView::scrollToNextPrompt() {
+    session_->engine()->jumpToPrompt(1);
+    setForceFrame(true);
+    requestRender();
+}
+
+bool TerminalSurfaceView::clearScreen() {
+    const bool cleared = session_->engine()->clearScreen();
+    if (cleared) {
+        setForceFrame(true);
+        requestRender();
+    }
+    return cleared;
+}
+
+}  // namespace TermView
