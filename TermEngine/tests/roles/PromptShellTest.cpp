@@ -1,5 +1,6 @@
-// The prompt's command line at a real interactive bash on a pseudo-terminal: read back what was
-// typed, replace it, move the cursor by a click, and run what the line became.
+// The prompt's command line at a real interactive bash with the shipped shell integration, on a
+// pseudo-terminal: read back what was typed, replace it, move the cursor by a click, and run what
+// the line became.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,23 +16,20 @@ namespace {
 using namespace std::chrono_literals;
 using TermEngine::TerminalEngine;
 
-constexpr const char* kRcFile = R"rc(
-unset HISTFILE
-PS1='\[\e]133;A\a\]ombry$ \[\e]133;B\a\]'
-PS0='\e]133;C\a'
-PROMPT_COMMAND='__status=$?; [ -n "$__ran" ] && printf "\e]133;D;%s\a" "$__status"; __ran=1'
-)rc";
+// The shell integration the application ships.
+const std::filesystem::path kIntegration = std::filesystem::path(OMBRY_SHELL_INTEGRATION_SOURCE) / "bash/ombry.bash";
 
 class BashPrompt : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ofstream(tree_.path / "rc") << kRcFile;
+        // The user's own startup file, which the integration reads first.
+        std::ofstream(tree_.path / ".bashrc") << "unset HISTFILE\nPS1='ombry$ '\n";
         engine_ = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes);
         engine_->setAutoFoldOverride(
             TermEngine::AutoFoldPolicy(false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
         engine_->enableShellCommandHints();
         process_ = TermPTY::PTYProcess::create(
-            "/bin/bash", {"bash", "--noprofile", "--rcfile", (tree_.path / "rc").string(), "-i"},
+            "/bin/bash", {"bash", "--noprofile", "--rcfile", kIntegration.string(), "-i"},
             TermPTY::SessionTransportSize{80, 24, 640, 384}, tree_.path.string(),
             {{"HOME", tree_.path.string()}, {"PATH", "/usr/bin:/bin"}, {"INPUTRC", "/dev/null"}, {"LANG", "C.UTF-8"},
              {"TERM", "xterm-256color"}});
