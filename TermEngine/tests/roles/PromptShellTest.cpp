@@ -3,6 +3,7 @@
 // the line became.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -41,8 +42,13 @@ protected:
         process_->onOutput = [weakEngine](TermPTY::SessionTransport::Bytes bytes) {
             if (auto engine = weakEngine.lock()) engine->feedOutput(bytes);
         };
+        // Typing before readline took the terminal over would be echoed by the terminal itself:
+        // wait for the input mark at the end of the prompt readline draws.
+        engine_->onEvent = [this](const TermEngine::Event& event) {
+            if (std::holds_alternative<TermEngine::Event::InputStarted>(event.payload)) inputStarted_ = true;
+        };
         process_->start();
-        ASSERT_TRUE(waitUntil([&] { return engine_->promptCommandLine() == ""; }));
+        ASSERT_TRUE(waitUntil([&] { return inputStarted_.load(); }));
     }
     void TearDown() override {
         process_->write(std::string_view("\x03exit\r"));
@@ -69,6 +75,7 @@ protected:
     }
 
     TemporaryTree tree_;
+    std::atomic<bool> inputStarted_{false};
     std::shared_ptr<TerminalEngine> engine_;
     std::shared_ptr<TermPTY::PTYProcess> process_;
 };
@@ -96,7 +103,7 @@ TEST_F(BashPrompt, AClickMovesTheShellCursorThere) {
     const std::vector<std::string> lines = engine_->viewportLines();
     const auto row = static_cast<std::int64_t>(
         std::find(lines.begin(), lines.end(), "ombry$ echo abc") - lines.begin());
-    ASSERT_LT(row, 24);
+    ASSERT_LT(row, 24) << ::testing::PrintToString(lines);
     EXPECT_EQ(engine_->promptCursorOffset(3, row), std::nullopt);  // the prompt
     const std::optional<std::int64_t> offset = engine_->promptCursorOffset(12, row);
     ASSERT_EQ(offset, -3);
