@@ -1,5 +1,6 @@
 // Keys, typed text, pastes and command insertion.
 #include "engine/TerminalEngine.h"
+#include "roles/ControlCharacters.h"
 
 namespace TermEngine {
 namespace {
@@ -13,21 +14,6 @@ TesseltKeyAction coreAction(KeyInput::Action action) {
         case KeyInput::Action::repeat: return TESSELT_KEY_ACTION_REPEAT;
     }
     return TESSELT_KEY_ACTION_PRESS;
-}
-
-// A control character other than tab and line feed: C0, DEL or C1.
-bool hasForbiddenControl(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 && byte != '\t' && byte != '\n') return true;
-        if (byte == 0x7F) return true;
-        // C1 controls U+0080-U+009F are encoded as C2 80 - C2 9F.
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -117,7 +103,7 @@ bool TerminalEngine::canInsertCommand(std::string_view command) const {
 
 bool TerminalEngine::canInsertCommandLocked(std::string_view command) const {
     if (command.size() > kCommandInsertionLimit) return false;
-    if (hasForbiddenControl(command)) return false;
+    if (containsControlCharacters(command)) return false;
     const bool plainLine = tesselt_paste_is_safe(reinterpret_cast<const std::uint8_t*>(command.data()), command.size()) == 1 &&
                            command.find('\t') == std::string_view::npos;
     return plainLine || modeValue(kBracketedPasteMode).value_or(false);

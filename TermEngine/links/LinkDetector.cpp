@@ -1,6 +1,7 @@
 // URLs written as text in a row: the shared pattern, trimming of trailing punctuation, and the
 // columns of a match.
 #include "links/LinkDetector.h"
+#include "links/Utf16Text.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -12,23 +13,9 @@ namespace TermEngine::LinkDetector {
 namespace {
 
 const icu::RegexPattern& linkPattern() {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
-            icu::UnicodeString(
-                uR"((?:https?|ftp|file|ssh|git|sftp)://[^\s<>"'`{}|\\^]+|mailto:[^\s<>"'`]+)"),
-            0, status));
-        // The literal is fixed; a failure here is a programming error.
-        if (U_FAILURE(status)) std::abort();
-        return compiled;
-    }();
+    static const auto pattern = compileFixedPattern(
+        uR"((?:https?|ftp|file|ssh|git|sftp)://[^\s<>"'`{}|\\^]+|mailto:[^\s<>"'`]+)");
     return *pattern;
-}
-
-std::string toUtf8(std::u16string_view text) {
-    std::string out;
-    icu::UnicodeString(false, text.data(), static_cast<std::int32_t>(text.size())).toUTF8String(out);
-    return out;
 }
 
 }  // namespace
@@ -70,7 +57,7 @@ std::optional<TerminalLink> linkAt(const RowTextColumns& row, std::int64_t colum
         const std::int64_t first = row.columns[static_cast<std::size_t>(start)];
         const std::int64_t last = row.columns[static_cast<std::size_t>(start + length - 1)];
         if (column < first || column > last) continue;
-        return TerminalLink{toUtf8(match.substr(0, static_cast<std::size_t>(length))), viewRow, first, last, false};
+        return TerminalLink{utf8FromUtf16(match.substr(0, static_cast<std::size_t>(length))), viewRow, first, last, false};
     }
     return std::nullopt;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "links/Utf16Text.h"
 #include "paths/PathText.h"
 
 namespace TermEngine::PathDetector {
@@ -23,14 +24,7 @@ namespace {
 
 // A line and column after the name: ":12", ":12:5", ":12:5:", or "(12)", "(12,5)".
 const icu::RegexPattern& suffixPattern() {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
-            icu::UnicodeString(uR"((?::(\d+))(?::(\d+))?:?$|\((\d+)(?:,(\d+))?\)$)"), 0, status));
-        // The literal is fixed; a failure here is a programming error.
-        if (U_FAILURE(status)) std::abort();
-        return compiled;
-    }();
+    static const auto pattern = compileFixedPattern(uR"((?::(\d+))(?::(\d+))?:?$|\((\d+)(?:,(\d+))?\)$)");
     return *pattern;
 }
 
@@ -42,12 +36,6 @@ constexpr std::u16string_view kTypeMarks = u"*@=|";
 constexpr std::size_t kSpanTokens = 4;
 
 bool isOneOf(char16_t unit, std::u16string_view set) { return set.find(unit) != std::u16string_view::npos; }
-
-std::string toUtf8(std::u16string_view text) {
-    std::string out;
-    icu::UnicodeString(false, text.data(), static_cast<std::int32_t>(text.size())).toUTF8String(out);
-    return out;
-}
 
 // A decimal integer with an optional sign; none on anything else or on overflow.
 std::optional<std::int64_t> parseInteger(const icu::UnicodeString& digits) {
@@ -116,7 +104,7 @@ std::vector<std::u16string_view> variants(std::u16string_view text) {
 // directory is known.
 std::optional<std::string> resolve(std::u16string_view variant, const std::optional<std::string>& workingDirectory,
                                    const std::string& homeDirectory) {
-    std::string text = toUtf8(variant);
+    std::string text = utf8FromUtf16(variant);
     for (std::size_t at = text.find("\\ "); at != std::string::npos; at = text.find("\\ ", at + 1)) {
         text.erase(at, 1);
     }

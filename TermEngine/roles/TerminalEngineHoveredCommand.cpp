@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/TerminalEngine.h"
+#include "links/Utf16Text.h"
 
 namespace TermEngine {
 namespace {
@@ -52,9 +53,7 @@ std::optional<TerminalEngine::HoveredCommand> TerminalEngine::commandText(std::i
         const icu::UnicodeString text(false, row.text.data(), end);
         const std::int64_t offset = clusters(text, from, at);
         if (offset >= clusters(text, from, end)) return std::nullopt;
-        std::string line;
-        text.tempSubString(from).toUTF8String(line);
-        return HoveredCommand{std::move(line), offset};
+        return HoveredCommand{utf8FromUtf16(std::u16string_view(row.text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(end - from))), offset};
     });
 }
 
