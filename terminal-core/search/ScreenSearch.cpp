@@ -9,11 +9,11 @@
 
 namespace zaririrovi {
 
-ScreenSearch::ScreenSearch(Allocator& allocator, Screen& screen) noexcept
-    : allocator_(allocator), screen_(&screen), needle_(allocator),
+ScreenSearch::ScreenSearch(Allocator& allocator, Allocator& matchBlocks, Screen& screen) noexcept
+    : allocator_(allocator), matchBlocks_(matchBlocks), screen_(&screen), needle_(allocator),
       activeWindow_(allocator, SearchDirection::forward),
-      historyWindow_(allocator, SearchDirection::reverse), history_(allocator),
-      active_(allocator), contextScratch_(allocator) {}
+      historyWindow_(allocator, SearchDirection::reverse), history_(matchBlocks),
+      active_(matchBlocks), contextScratch_(allocator) {}
 
 PageList& ScreenSearch::pages() const noexcept { return screen_->pages(); }
 
@@ -173,7 +173,7 @@ Status ScreenSearch::extendHistory(PageNode* top) noexcept {
         if (Result<size_t> added = between.append(list, node); !added) return added.status();
         if (node == top) break;
     }
-    MatchList found(allocator_);
+    MatchList found(matchBlocks_);
     while (std::optional<SearchMatch> m = between.next()) {
         if (m->first().node == top) continue;
         if (Status s = found.add(*m); !s) return s;

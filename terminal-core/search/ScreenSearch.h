@@ -38,7 +38,8 @@ enum class SelectMove : uint8_t { next, previous };
 
 class ScreenSearch final {
   public:
-    ScreenSearch(Allocator& allocator, Screen& screen) noexcept;
+    // Match lists take their blocks from matchBlocks, everything else from allocator.
+    ScreenSearch(Allocator& allocator, Allocator& matchBlocks, Screen& screen) noexcept;
     ~ScreenSearch() { deinit(false); }
 
     ScreenSearch(const ScreenSearch&) = delete;
@@ -97,6 +98,7 @@ class ScreenSearch final {
     static bool pagesLive(const SearchMatch& match) noexcept;
 
     Allocator& allocator_;
+    Allocator& matchBlocks_;
     Screen* screen_;
     SearchArray<uint8_t> needle_;
     SearchWindow activeWindow_;

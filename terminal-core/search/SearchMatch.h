@@ -40,6 +40,8 @@ struct SearchMatch {
 class MatchList final {
   public:
     static constexpr size_t blockMatches = 2048;
+    // The size of one block (every block a list allocates for matches has it).
+    static constexpr size_t blockBytes() noexcept;
 
     explicit MatchList(Allocator& allocator) noexcept
         : allocator_(&allocator), blocks_(allocator), overflow_(allocator) {}
@@ -111,5 +113,7 @@ class MatchList final {
     size_t size_ = 0;
     SearchArray<MatchChunk> overflow_;
 };
+
+constexpr size_t MatchList::blockBytes() noexcept { return sizeof(Stored) * blockMatches; }
 
 }  // namespace zaririrovi

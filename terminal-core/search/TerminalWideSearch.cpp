@@ -1,6 +1,7 @@
 // Updates, ticks, selection and viewport matches of a terminal-wide search.
 #include "search/TerminalWideSearch.h"
 
+#include <cstdint>
 #include <new>
 
 #include "base/CoreLog.h"
@@ -32,14 +33,17 @@ bool lastRowSoftWrapped(const PageList& list, PageNode* node, Allocator& allocat
 }  // namespace
 
 TerminalWideSearch::TerminalWideSearch(Allocator& allocator) noexcept
-    : allocator_(allocator), needle_(allocator), viewport_(allocator, SearchDirection::forward),
+    : allocator_(allocator), matchBlocks_(allocator, SIZE_MAX, MatchList::blockBytes()),
+      needle_(allocator), viewport_(allocator, SearchDirection::forward),
       viewportPages_(allocator), listedPages_(allocator), contextScratch_(allocator),
-      viewportResults_(allocator) {}
+      viewportResults_(matchBlocks_) {}
 
 TerminalWideSearch::~TerminalWideSearch() { clearInner(terminal_ != nullptr); }
 
 void TerminalWideSearch::detach() noexcept {
     for (uint32_t key = 0; key < slotCount; ++key) freeSlot(key, false);
+    viewportResults_.clear();
+    matchBlocks_.releaseKept();  // no search can run again
     terminal_ = nullptr;
 }
 
@@ -135,7 +139,7 @@ void TerminalWideSearch::fillSlots() noexcept {
             logKeyed("error initializing screen search for key=", key, CoreError::outOfMemory);
             continue;
         }
-        auto* search = new (memory) ScreenSearch(allocator_, *screen);
+        auto* search = new (memory) ScreenSearch(allocator_, matchBlocks_, *screen);
         if (Status s = search->init(needle()); !s) {
             search->~ScreenSearch();
             allocator_.deallocate(memory, sizeof(ScreenSearch), alignof(ScreenSearch));

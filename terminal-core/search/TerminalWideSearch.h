@@ -14,6 +14,7 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
+#include "search/ReusedBlockAllocator.h"
 #include "search/ScreenSearch.h"
 #include "search/SearchArray.h"
 #include "search/SearchMatch.h"
@@ -102,6 +103,9 @@ class TerminalWideSearch final {
     Status refreshViewport() noexcept;
 
     Allocator& allocator_;
+    // Blocks of every match list of this search, kept from one needle to the next so that a
+    // new search refills memory already mapped; given back when the search is freed.
+    ReusedBlockAllocator matchBlocks_;
     Terminal* terminal_ = nullptr;
     bool active_ = false;
     SearchArray<uint8_t> needle_;
