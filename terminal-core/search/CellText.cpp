@@ -72,8 +72,8 @@ size_t WrittenCellsEnd(const Cell* HWY_RESTRICT cells, size_t n) {
     size_t end = n;
     // Whole vectors of unwritten cells from the end; the last written cell is then found in the
     // vector that stopped the walk (or among the first cells).
-    while (end >= N && hn::AllTrue(d, hn::Eq(hn::And(hn::LoadU(d, raw + end - N), mask),
-                                             hn::Zero(d)))) {
+    while (end >= N &&
+           hn::AllTrue(d, hn::Eq(hn::And(hn::LoadU(d, raw + end - N), mask), hn::Zero(d)))) {
         end -= N;
     }
     while (end > 0 && (raw[end - 1] & written) == 0) --end;

@@ -208,9 +208,10 @@ Status appendPageText(const Page& page, SearchArray<uint8_t>& text,
     return written;
 }
 
-CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset) noexcept {
-    size_t low = 0;
-    size_t high = count;  // the run holding offset is the last one starting at or before it
+namespace {
+
+// The run holding offset is the last one starting at or before it; it lies in [low, high).
+size_t runOfByte(const TextRun* runs, size_t low, size_t high, size_t offset) noexcept {
     while (high - low > 1) {
         const size_t middle = low + (high - low) / 2;
         if (runs[middle].offset <= offset) {
@@ -219,9 +220,38 @@ CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset) noex
             high = middle;
         }
     }
-    const TextRun& run = runs[low];
+    return low;
+}
+
+CellCoordinate cellInRun(const TextRun& run, size_t offset) noexcept {
     const size_t step = run.advancing ? offset - run.offset : 0;
     return CellCoordinate{static_cast<uint16_t>(run.x + step), run.y};
+}
+
+// Runs walked from the hint before a lookup falls back to searching.
+constexpr size_t hintWalk = 8;
+
+}  // namespace
+
+CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset) noexcept {
+    return cellInRun(runs[runOfByte(runs, 0, count, offset)], offset);
+}
+
+CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset, size_t& hint) noexcept {
+    size_t run = hint < count ? hint : 0;
+    if (runs[run].offset <= offset) {
+        for (size_t k = 0; k < hintWalk && run + 1 < count && runs[run + 1].offset <= offset; ++k) {
+            ++run;
+        }
+        if (run + 1 < count && runs[run + 1].offset <= offset) {
+            run = runOfByte(runs, run + 1, count, offset);
+        }
+    } else {
+        for (size_t k = 0; k < hintWalk && run > 0 && runs[run].offset > offset; ++k) --run;
+        if (runs[run].offset > offset) run = runOfByte(runs, 0, run, offset);
+    }
+    hint = run;
+    return cellInRun(runs[run], offset);
 }
 
 }  // namespace zaririrovi

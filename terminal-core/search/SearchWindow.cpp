@@ -6,6 +6,7 @@
 
 #include "base/CoreLog.h"
 #include "page-list/PageList.h"
+#include "search/NeedleScan.h"
 #include "search/SearchLog.h"
 
 namespace zaririrovi {
@@ -37,12 +38,6 @@ Status SearchWindow::init(std::string_view needle) noexcept {
     for (char c : needle) copy.pushReserved(foldAscii(static_cast<uint8_t>(c)));
     if (direction_ == SearchDirection::reverse) std::reverse(copy.begin(), copy.end());
     needle_ = std::move(copy);
-    const size_t length = needle_.size();
-    const uint32_t wide = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
-    std::fill(std::begin(skip_), std::end(skip_), wide);
-    for (size_t i = 0; i + 1 < length; ++i) {
-        skip_[needle_[i]] = static_cast<uint32_t>(length - 1 - i);
-    }
     clear();
     return Status::success();
 }
@@ -133,10 +128,10 @@ void SearchWindow::reclaim() noexcept {
     }
 }
 
-CellCoordinate SearchWindow::cellAt(size_t index, size_t offset) const noexcept {
+CellCoordinate SearchWindow::cellAt(size_t index, size_t offset) noexcept {
     const WindowPage& page = pages_[index];
     const size_t forward = direction_ == SearchDirection::reverse ? page.bytes - 1 - offset : offset;
-    return cellOfByte(runs_.data() + page.firstRun, page.runCount, forward);
+    return cellOfByte(runs_.data() + page.firstRun, page.runCount, forward, runHint_);
 }
 
 std::optional<size_t> SearchWindow::find(size_t from) const noexcept {
@@ -145,19 +140,15 @@ std::optional<size_t> SearchWindow::find(size_t from) const noexcept {
     const size_t size = bytesHeld() - from;
     if (size < length) return std::nullopt;
     const uint8_t* needle = needle_.data();
-    if (size < skipTableMinText || length < skipTableMinNeedle) {
+    if (size < vectorScanMinText || length < vectorScanMinNeedle) {
         for (size_t p = 0; p + length <= size; ++p) {
             if (std::memcmp(text + p, needle, length) == 0) return from + p;
         }
         return std::nullopt;
     }
-    const uint8_t lastByte = needle[length - 1];
-    for (size_t p = 0; p + length <= size;) {
-        const uint8_t tail = text[p + length - 1];
-        if (tail == lastByte && std::memcmp(text + p, needle, length - 1) == 0) return from + p;
-        p += skip_[tail];
-    }
-    return std::nullopt;
+    const size_t at = simd::findNeedle(text, size, needle, length);
+    if (at == size) return std::nullopt;
+    return from + at;
 }
 
 std::optional<SearchMatch> SearchWindow::next() noexcept {

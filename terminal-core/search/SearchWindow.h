@@ -33,9 +33,10 @@ enum class SearchDirection : uint8_t { forward = 0, reverse = 1 };
 
 class SearchWindow final {
   public:
-    // Below these a stretch is searched by comparing at every position.
-    static constexpr size_t skipTableMinText = 52;
-    static constexpr size_t skipTableMinNeedle = 5;
+    // Below these a stretch is searched by comparing at every position; above, a vector of
+    // positions at a time is checked against the needle's first and last bytes.
+    static constexpr size_t vectorScanMinText = 52;
+    static constexpr size_t vectorScanMinNeedle = 5;
 
     SearchWindow(Allocator& allocator, SearchDirection direction) noexcept;
 
@@ -89,7 +90,7 @@ class SearchWindow final {
     void reclaim() noexcept;
     // The cell of byte `offset` of held page `index`'s text as stored (reversed in a reverse
     // window).
-    CellCoordinate cellAt(size_t index, size_t offset) const noexcept;
+    CellCoordinate cellAt(size_t index, size_t offset) noexcept;
     SearchMatch buildMatch(size_t start) noexcept;
 
     Allocator& allocator_;
@@ -104,7 +105,7 @@ class SearchWindow final {
     size_t pagesBegin_ = 0;
     size_t searchOffset_ = 0;  // from the oldest byte held
     SearchArray<MatchChunk> chunks_;
-    uint32_t skip_[256] = {};
+    size_t runHint_ = 0;  // the run of the last byte mapped to its cell, within its page
 };
 
 // Folds 'A'-'Z' to 'a'-'z'.

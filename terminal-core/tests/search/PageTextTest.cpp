@@ -12,6 +12,7 @@
 #include "page/Cell.h"
 #include "page/Page.h"
 #include "page/Row.h"
+#include "parser/SimdVariant.h"
 #include "search/PageText.h"
 #include "zaririrovi.h"
 
@@ -81,14 +82,36 @@ std::vector<Byte> searchReading(const Page& page) {
         const CellCoordinate cell = cellOfByte(runs.data(), runs.size(), i);
         out.push_back(Byte{text[i], cell.x, cell.y});
     }
+    // Lookups from a hint agree, whether it lies before, after or far from the byte's run.
+    std::mt19937 random(uint32_t(text.size()));
+    size_t hint = 0;
+    size_t disagreeing = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const size_t i = k % 3 == 0 ? random() % text.size() : text.size() - 1 - k;
+        const CellCoordinate cell = cellOfByte(runs.data(), runs.size(), i, hint);
+        disagreeing += !(Byte{text[i], cell.x, cell.y} == out[i]);
+    }
+    EXPECT_EQ(disagreeing, 0u);
     return out;
 }
 
 // Random output of every kind the text rules treat apart.
 std::string mixedOutput(uint32_t seed, size_t lines) {
-    static const char* pieces[] = {"Error", "ok", "MiXeD", "a\tb", "\x1b[44m  \x1b[0m", "\xe4\xb8\xad",
-                                   "e\xcc\x81", "\xf0\x9f\x98\x80", "\x1b[42m\x1b[K\x1b[0m", "  ",
-                                   "x86_64", "\xc3\xa9T\xc3\xa9", "[]{}~", "Z", "\t"};
+    static const char* pieces[] = {"Error",
+                                   "ok",
+                                   "MiXeD",
+                                   "a\tb",
+                                   "\x1b[44m  \x1b[0m",
+                                   "\xe4\xb8\xad",
+                                   "e\xcc\x81",
+                                   "\xf0\x9f\x98\x80",
+                                   "\x1b[42m\x1b[K\x1b[0m",
+                                   "  ",
+                                   "x86_64",
+                                   "\xc3\xa9T\xc3\xa9",
+                                   "[]{}~",
+                                   "Z",
+                                   "\t"};
     std::mt19937 random(seed);
     std::string bytes;
     for (size_t line = 0; line < lines; ++line) {
@@ -99,27 +122,35 @@ std::string mixedOutput(uint32_t seed, size_t lines) {
     return bytes;
 }
 
-TEST(PageTextTest, MatchesAPlainReadingOfEveryCell) {
-    // Odd widths put wide characters on the last column; short rows and long lines both occur.
-    for (uint16_t cols : {uint16_t(7), uint16_t(33), uint16_t(160)}) {
-        SCOPED_TRACE(cols);
-        TesseltTerminal term = nullptr;
-        ASSERT_EQ(tesselt_terminal_new(nullptr, &term, cols, 10), TESSELT_SUCCESS);
-        const uint64_t unlimited = UINT64_MAX;
-        ASSERT_EQ(tesselt_terminal_set(term, TESSELT_OPT_MAX_SCROLLBACK_BYTES, &unlimited),
-                  TESSELT_SUCCESS);
-        const std::string output = mixedOutput(cols, 3000);
-        tesselt_terminal_vt_write(term, reinterpret_cast<const uint8_t*>(output.data()),
-                                  output.size());
-        size_t pages = 0;
-        for (PageNode* node = term->terminal.primary().pages().first(); node; node = node->next) {
-            const Page& page = node->header();
-            ASSERT_EQ(searchReading(page), plainReading(page)) << "page " << pages;
-            ++pages;
-        }
-        EXPECT_GT(pages, 1u);
-        tesselt_terminal_free(term);
+// Every page of a terminal of the given width after mixed output reads the same both ways.
+void expectPlainReadings(uint16_t cols) {
+    TesseltTerminal term = nullptr;
+    ASSERT_EQ(tesselt_terminal_new(nullptr, &term, cols, 10), TESSELT_SUCCESS);
+    const uint64_t unlimited = UINT64_MAX;
+    ASSERT_EQ(tesselt_terminal_set(term, TESSELT_OPT_MAX_SCROLLBACK_BYTES, &unlimited),
+              TESSELT_SUCCESS);
+    const std::string output = mixedOutput(cols, 3000);
+    tesselt_terminal_vt_write(term, reinterpret_cast<const uint8_t*>(output.data()), output.size());
+    size_t pages = 0;
+    for (PageNode* node = term->terminal.primary().pages().first(); node; node = node->next) {
+        const Page& page = node->header();
+        EXPECT_EQ(searchReading(page), plainReading(page)) << "page " << pages;
+        ++pages;
     }
+    EXPECT_GT(pages, 1u);
+    tesselt_terminal_free(term);
+}
+
+TEST(PageTextTest, MatchesAPlainReadingOfEveryCellOnEveryVariant) {
+    for (SimdVariant variant : allSimdVariants) {
+        if (!forceSimdVariant(variant)) continue;
+        // Odd widths put wide characters on the last column; short rows and long lines occur.
+        for (uint16_t cols : {uint16_t(7), uint16_t(33), uint16_t(160)}) {
+            SCOPED_TRACE(std::string(simdVariantName(variant)) + " " + std::to_string(cols));
+            expectPlainReadings(cols);
+        }
+    }
+    resetSimdVariant();
 }
 
 }  // namespace
