@@ -28,39 +28,52 @@ constexpr uint8_t textByte(uint8_t cp) noexcept {
     return (cp >= 'A' && cp <= 'Z') ? static_cast<uint8_t>(cp | 0x20) : cp;
 }
 
-// The text bytes of one vector of ASCII cells.
-HWY_INLINE void StoreTextBytes(hn::Vec<D64> v, uint8_t* HWY_RESTRICT out) {
-    const D64 d;
-    const hn::Rebind<uint8_t, D64> d8;
-    auto cp = hn::ShiftRight<Cell::codepointShift>(v);
-    const auto blank = hn::Or(hn::Eq(cp, hn::Zero(d)), hn::Eq(cp, hn::Set(d, uint64_t{'\t'})));
-    cp = hn::IfThenElse(blank, hn::Set(d, uint64_t{' '}), cp);
-    // Codepoints below 0x80 compare alike as signed lanes, which every target can compare.
-    const hn::RebindToSigned<D64> di;
-    const auto signedCp = hn::BitCast(di, cp);
-    const auto upper = hn::And(hn::Gt(signedCp, hn::Set(di, int64_t{'A' - 1})),
-                               hn::Lt(signedCp, hn::Set(di, int64_t{'Z' + 1})));
-    cp = hn::IfThenElse(hn::RebindMask(d, upper), hn::Or(cp, hn::Set(d, uint64_t{0x20})), cp);
-    hn::StoreU(hn::TruncateTo(d8, cp), d8, out);
+// Codepoint bytes become text bytes: no codepoint and tab read as a space, 'A'-'Z' fold.
+// Mapping a byte twice gives what mapping it once gives, so the last vector may overlap.
+HWY_INLINE void MapTextBytes(uint8_t* HWY_RESTRICT bytes, size_t n) {
+    const hn::ScalableTag<uint8_t> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const size_t N = hn::Lanes(d);
+    const auto map = [&](size_t at) {
+        auto v = hn::LoadU(d, bytes + at);
+        const auto blank = hn::Or(hn::Eq(v, hn::Zero(d)), hn::Eq(v, hn::Set(d, uint8_t{'\t'})));
+        v = hn::IfThenElse(blank, hn::Set(d, uint8_t{' '}), v);
+        // Every byte here is below 0x80, so the letters compare alike as signed lanes.
+        const auto s = hn::BitCast(di, v);
+        const auto upper = hn::And(hn::Gt(s, hn::Set(di, int8_t{'A' - 1})),
+                                   hn::Lt(s, hn::Set(di, int8_t{'Z' + 1})));
+        v = hn::Or(v, hn::IfThenElseZero(hn::RebindMask(d, upper), hn::Set(d, uint8_t{0x20})));
+        hn::StoreU(v, d, bytes + at);
+    };
+    if (n < N) {
+        for (size_t i = 0; i < n; ++i) bytes[i] = textByte(bytes[i]);
+        return;
+    }
+    for (size_t i = 0; i + N <= n; i += N) map(i);
+    if (n % N != 0) map(n - N);
 }
 
 size_t WriteAsciiCells(const Cell* HWY_RESTRICT cells, size_t n, uint8_t* HWY_RESTRICT out) {
     const auto* raw = reinterpret_cast<const uint64_t*>(cells);
     const D64 d;
+    const hn::Rebind<uint8_t, D64> d8;
     const size_t N = hn::Lanes(d);
     const auto mask = hn::Set(d, notAsciiMask);
+    // Two vectors of cells are checked together; an ASCII codepoint is the low byte of the
+    // cell shifted down to its codepoint bits.
     size_t i = 0;
-    for (; i + N <= n; i += N) {
-        const auto v = hn::LoadU(d, raw + i);
-        StoreTextBytes(v, out + i);
-        const intptr_t stop = hn::FindFirstTrue(d, hn::Ne(hn::And(v, mask), hn::Zero(d)));
-        if (stop >= 0) return i + static_cast<size_t>(stop);
+    for (; i + 2 * N <= n; i += 2 * N) {
+        const auto v0 = hn::LoadU(d, raw + i);
+        const auto v1 = hn::LoadU(d, raw + i + N);
+        if (!hn::AllTrue(d, hn::Eq(hn::And(hn::Or(v0, v1), mask), hn::Zero(d)))) break;
+        hn::StoreU(hn::TruncateTo(d8, hn::ShiftRight<Cell::codepointShift>(v0)), d8, out + i);
+        hn::StoreU(hn::TruncateTo(d8, hn::ShiftRight<Cell::codepointShift>(v1)), d8, out + i + N);
     }
-    for (; i < n; ++i) {
-        if ((raw[i] & notAsciiMask) != 0) return i;
-        out[i] = textByte(static_cast<uint8_t>(raw[i] >> Cell::codepointShift));
+    for (; i < n && (raw[i] & notAsciiMask) == 0; ++i) {
+        out[i] = static_cast<uint8_t>(raw[i] >> Cell::codepointShift);
     }
-    return n;
+    MapTextBytes(out, i);
+    return i;
 }
 
 size_t WrittenCellsEnd(const Cell* HWY_RESTRICT cells, size_t n) {
