@@ -53,7 +53,7 @@ HWY_INLINE void MapTextBytes(uint8_t* HWY_RESTRICT bytes, size_t n) {
     if (n % N != 0) map(n - N);
 }
 
-size_t WriteAsciiCells(const Cell* HWY_RESTRICT cells, size_t n, uint8_t* HWY_RESTRICT out) {
+size_t WriteSearchText(const Cell* HWY_RESTRICT cells, size_t n, uint8_t* HWY_RESTRICT out) {
     const auto* raw = reinterpret_cast<const uint64_t*>(cells);
     const D64 d;
     const hn::Rebind<uint8_t, D64> d8;
@@ -100,11 +100,11 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace zaririrovi::simd {
 
-HWY_EXPORT(WriteAsciiCells);
+HWY_EXPORT(WriteSearchText);
 HWY_EXPORT(WrittenCellsEnd);
 
-size_t writeAsciiCells(const Cell* cells, size_t count, uint8_t* out) {
-    return HWY_DYNAMIC_DISPATCH(WriteAsciiCells)(cells, count, out);
+size_t writeSearchText(const Cell* cells, size_t count, uint8_t* out) {
+    return HWY_DYNAMIC_DISPATCH(WriteSearchText)(cells, count, out);
 }
 
 size_t writtenCellsEnd(const Cell* cells, size_t count) {

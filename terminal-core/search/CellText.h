@@ -14,7 +14,7 @@ namespace zaririrovi::simd {
 // none, and returns how many such cells lead. The byte is the text the search reads: the
 // codepoint with 'A'-'Z' folded to 'a'-'z', and a space for no codepoint or a tab. May write
 // up to `count` bytes (the bytes past the returned count mean nothing).
-size_t writeAsciiCells(const Cell* cells, size_t count, uint8_t* out);
+size_t writeSearchText(const Cell* cells, size_t count, uint8_t* out);
 
 // One past the last cell with a codepoint, a content tag or a width kind (a cell that was ever
 // written); 0 when there is none.

@@ -95,7 +95,7 @@ class PageTextWriter final {
         while (x < end) {
             // Room for the stretch and a run for it and for the cell after it.
             if (Status s = reserve(static_cast<size_t>(end - x), 2); !s) return s;
-            const size_t ascii = simd::writeAsciiCells(cells + x, end - x, text_.end());
+            const size_t ascii = simd::writeSearchText(cells + x, end - x, text_.end());
             if (ascii > 0) {
                 openAdvancing(x, y);
                 text_.extendReserved(ascii);

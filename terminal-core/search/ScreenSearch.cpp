@@ -9,11 +9,11 @@
 
 namespace zaririrovi {
 
-ScreenSearch::ScreenSearch(Allocator& allocator, Allocator& matchBlocks, Screen& screen) noexcept
-    : allocator_(allocator), matchBlocks_(matchBlocks), screen_(&screen), needle_(allocator),
-      activeWindow_(allocator, SearchDirection::forward),
-      historyWindow_(allocator, SearchDirection::reverse), history_(matchBlocks),
-      active_(matchBlocks), contextScratch_(allocator) {}
+ScreenSearch::ScreenSearch(Allocator& allocator, KeptSearchMemory& kept, Screen& screen) noexcept
+    : allocator_(allocator), kept_(kept), screen_(&screen), needle_(allocator),
+      activeWindow_(allocator, SearchDirection::forward, &kept.pageCopies),
+      historyWindow_(allocator, SearchDirection::reverse, &kept.pageCopies),
+      history_(kept.matchBlocks), active_(kept.matchBlocks), contextScratch_(allocator) {}
 
 PageList& ScreenSearch::pages() const noexcept { return screen_->pages(); }
 
@@ -167,13 +167,13 @@ Status ScreenSearch::extendHistory(PageNode* top) noexcept {
     }
     if (startPin_->node == top) return Status::success();
     PageList& list = pages();
-    SearchWindow between(allocator_, SearchDirection::forward);
+    SearchWindow between(allocator_, SearchDirection::forward, &kept_.pageCopies);
     if (Status s = between.init(needle()); !s) return s;
     for (PageNode* node = startPin_->node; node != nullptr; node = node->next) {
         if (Result<size_t> added = between.append(list, node); !added) return added.status();
         if (node == top) break;
     }
-    MatchList found(matchBlocks_);
+    MatchList found(kept_.matchBlocks);
     while (std::optional<SearchMatch> m = between.next()) {
         if (m->first().node == top) continue;
         if (Status s = found.add(*m); !s) return s;

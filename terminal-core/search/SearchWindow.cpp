@@ -28,8 +28,10 @@ bool sameNeedle(std::string_view a, std::string_view b) noexcept {
     return true;
 }
 
-SearchWindow::SearchWindow(Allocator& allocator, SearchDirection direction) noexcept
-    : allocator_(allocator), pageCopies_(allocator), direction_(direction), needle_(allocator), text_(allocator),
+SearchWindow::SearchWindow(Allocator& allocator, SearchDirection direction,
+                           Allocator* pageCopies) noexcept
+    : allocator_(allocator), ownCopies_(allocator),
+      pageCopies_(pageCopies != nullptr ? *pageCopies : ownCopies_), direction_(direction), needle_(allocator), text_(allocator),
       runs_(allocator), pages_(allocator), chunks_(allocator) {}
 
 Status SearchWindow::init(std::string_view needle) noexcept {

@@ -38,7 +38,10 @@ class SearchWindow final {
     static constexpr size_t vectorScanMinText = 52;
     static constexpr size_t vectorScanMinNeedle = 5;
 
-    SearchWindow(Allocator& allocator, SearchDirection direction) noexcept;
+    // Compressed pages are decoded into blocks from pageCopies (one at a time), or from a
+    // block the window keeps when none is given.
+    SearchWindow(Allocator& allocator, SearchDirection direction,
+                 Allocator* pageCopies = nullptr) noexcept;
 
     SearchWindow(const SearchWindow&) = delete;
     SearchWindow& operator=(const SearchWindow&) = delete;
@@ -51,6 +54,7 @@ class SearchWindow final {
     size_t needleLength() const noexcept { return needle_.size(); }
     size_t bytesHeld() const noexcept { return text_.size() - textBegin_; }
     size_t pagesHeld() const noexcept { return pages_.size() - pagesBegin_; }
+    Allocator& pageCopies() const noexcept { return pageCopies_; }
 
     // Empties the window (capacities stay).
     void clear() noexcept;
@@ -94,7 +98,8 @@ class SearchWindow final {
     SearchMatch buildMatch(size_t start) noexcept;
 
     Allocator& allocator_;
-    ReusedBlockAllocator pageCopies_;  // decoded copies of compressed pages
+    ReusedBlockAllocator ownCopies_;
+    Allocator& pageCopies_;  // decoded copies of compressed pages
     SearchDirection direction_;
     SearchArray<uint8_t> needle_;
     SearchArray<uint8_t> text_;

@@ -14,7 +14,7 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
-#include "search/ReusedBlockAllocator.h"
+#include "search/KeptSearchMemory.h"
 #include "search/ScreenSearch.h"
 #include "search/SearchArray.h"
 #include "search/SearchMatch.h"
@@ -103,9 +103,7 @@ class TerminalWideSearch final {
     Status refreshViewport() noexcept;
 
     Allocator& allocator_;
-    // Blocks of every match list of this search, kept from one needle to the next so that a
-    // new search refills memory already mapped; given back when the search is freed.
-    ReusedBlockAllocator matchBlocks_;
+    KeptSearchMemory kept_;
     Terminal* terminal_ = nullptr;
     bool active_ = false;
     SearchArray<uint8_t> needle_;
