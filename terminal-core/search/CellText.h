@@ -10,11 +10,14 @@
 
 namespace zaririrovi::simd {
 
-// Writes one byte per leading cell that is a narrow text cell holding an ASCII codepoint or
-// none, and returns how many such cells lead. The byte is the text the search reads: the
-// codepoint with 'A'-'Z' folded to 'a'-'z', and a space for no codepoint or a tab. May write
-// up to `count` bytes (the bytes past the returned count mean nothing).
-size_t writeSearchText(const Cell* cells, size_t count, uint8_t* out);
+// Writes the codepoint of each leading cell that is a narrow text cell holding an ASCII
+// codepoint or none, as one byte, and returns how many such cells lead. May write up to `count`
+// bytes (the bytes past the returned count mean nothing).
+size_t writeCodepointBytes(const Cell* cells, size_t count, uint8_t* out);
+
+// Turns bytes into the text the search reads, in place: 0 and tab become a space, 'A'-'Z' fold
+// to 'a'-'z', every other byte stays.
+void mapTextBytes(uint8_t* bytes, size_t count);
 
 // One past the last cell with a codepoint, a content tag or a width kind (a cell that was ever
 // written); 0 when there is none.

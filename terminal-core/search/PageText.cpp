@@ -67,7 +67,8 @@ class PageTextWriter final {
                 if (Status s = writeSpan(cells, textEnd, y); !s) return s;
                 lastX_ = static_cast<uint16_t>(textEnd - 1);
             }
-            if (textEnd < page_.cols && !pending_) pending_ = true, pendingX_ = textEnd, pendingY_ = y;
+            if (textEnd < page_.cols && !pending_)
+                pending_ = true, pendingX_ = textEnd, pendingY_ = y;
             if (!row.soft_wrapped()) {
                 pending_ = false;
                 if (y + 1 < page_.rows) {
@@ -91,11 +92,12 @@ class PageTextWriter final {
     // Columns [0, end) of row y, whose blanks all have text after them: ASCII stretches a
     // vector at a time, every other cell on its own.
     Status writeSpan(const Cell* cells, uint16_t end, uint32_t y) noexcept {
+        const size_t rowStart = text_.size();
         uint16_t x = 0;
         while (x < end) {
             // Room for the stretch and a run for it and for the cell after it.
             if (Status s = reserve(static_cast<size_t>(end - x), 2); !s) return s;
-            const size_t ascii = simd::writeSearchText(cells + x, end - x, text_.end());
+            const size_t ascii = simd::writeCodepointBytes(cells + x, end - x, text_.end());
             if (ascii > 0) {
                 openAdvancing(x, y);
                 text_.extendReserved(ascii);
@@ -112,6 +114,10 @@ class PageTextWriter final {
             }
             ++x;
         }
+        // ASCII stretches are written as codepoints and read as text here, the row at once. The
+        // other cells' bytes are text already and stay so: their letters are folded, and no
+        // character but a blank is a 0 or a tab.
+        simd::mapTextBytes(text_.data() + rowStart, text_.size() - rowStart);
         return Status::success();
     }
     Status reserve(size_t bytes, size_t runs) noexcept {
