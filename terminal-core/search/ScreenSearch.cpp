@@ -117,8 +117,13 @@ Status ScreenSearch::loadActiveWindow() noexcept {
     if (needle_.empty()) return Status::success();
     PageList& list = pages();
     PageNode* top = activeTopNode();
-    Status loaded = appendContextAbove(activeWindow_, list, top, needle_.size() - 1,
-                                       ContextLimit::onePage, contextScratch_);
+    // A match that begins above the area belongs to the history search when there is one, so
+    // only a screen without scrollback needs the pages above read too.
+    Status loaded = Status::success();
+    if (screen_->noScrollback) {
+        loaded = appendContextAbove(activeWindow_, list, top, needle_.size() - 1,
+                                    ContextLimit::onePage, contextScratch_);
+    }
     for (PageNode* node = top; loaded && node != nullptr; node = node->next) {
         loaded = activeWindow_.append(list, node).status();
     }
