@@ -19,8 +19,8 @@ namespace zaririrovi::simd {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// A vector of positions is compared with the needle's first and last bytes at once; only the
-// positions where both agree are compared in full.
+// A vector of positions is compared with the needle's first, second and last bytes at once;
+// only the positions where all agree are compared in full.
 size_t FindNeedle(const uint8_t* HWY_RESTRICT text, size_t size, const uint8_t* HWY_RESTRICT needle,
                   size_t length) {
     if (length > size) return size;
@@ -32,11 +32,15 @@ size_t FindNeedle(const uint8_t* HWY_RESTRICT text, size_t size, const uint8_t* 
     }
     const hn::ScalableTag<uint8_t> d;
     const size_t N = hn::Lanes(d);
+    // The second byte too (the last one again for a needle of two): fewer positions to compare
+    // in full for about the cost of one more load.
     const auto first = hn::Set(d, needle[0]);
+    const auto second = hn::Set(d, needle[1]);
     const auto tail = hn::Set(d, needle[length - 1]);
     size_t p = 0;
     for (; p + N <= last + 1; p += N) {
-        const auto both = hn::And(hn::Eq(hn::LoadU(d, text + p), first),
+        const auto both = hn::And(hn::And(hn::Eq(hn::LoadU(d, text + p), first),
+                                          hn::Eq(hn::LoadU(d, text + p + 1), second)),
                                   hn::Eq(hn::LoadU(d, text + p + length - 1), tail));
         if (hn::AllFalse(d, both)) continue;
         uint8_t bits[HWY_MAX_BYTES / 8] = {};

@@ -16,6 +16,25 @@ namespace {
 // Dropped space at the front of the text is reclaimed once it passes this and half the list.
 constexpr size_t compactThreshold = 64 * 1024;
 
+// Reverses bytes in place, eight at a time from both ends.
+void reverseBytes(uint8_t* bytes, size_t count) noexcept {
+    size_t front = 0;
+    size_t back = count;
+    while (back - front >= 16) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        std::memcpy(&head, bytes + front, 8);
+        std::memcpy(&tail, bytes + back - 8, 8);
+        head = __builtin_bswap64(head);
+        tail = __builtin_bswap64(tail);
+        std::memcpy(bytes + front, &tail, 8);
+        std::memcpy(bytes + back - 8, &head, 8);
+        front += 8;
+        back -= 8;
+    }
+    std::reverse(bytes + front, bytes + back);
+}
+
 }  // namespace
 
 bool sameNeedle(std::string_view a, std::string_view b) noexcept {
@@ -106,7 +125,7 @@ Result<size_t> SearchWindow::appendPage(const PageList& list, PageNode* node, bo
     }
     const size_t bytes = text_.size() - before;
     if (direction_ == SearchDirection::reverse) {
-        std::reverse(text_.data() + before, text_.data() + before + bytes);
+        reverseBytes(text_.data() + before, bytes);
     }
     pages_.pushReserved(WindowPage{node, node->serial, bytes, runsBefore,
                                    static_cast<uint32_t>(runs_.size() - runsBefore), page.rows});
