@@ -67,8 +67,9 @@ class PageTextWriter final {
                 if (Status s = writeSpan(cells, textEnd, y); !s) return s;
                 lastX_ = static_cast<uint16_t>(textEnd - 1);
             }
-            if (textEnd < page_.cols && !pending_)
+            if (textEnd < page_.cols && !pending_) {
                 pending_ = true, pendingX_ = textEnd, pendingY_ = y;
+            }
             if (!row.soft_wrapped()) {
                 pending_ = false;
                 if (y + 1 < page_.rows) {
@@ -115,8 +116,9 @@ class PageTextWriter final {
             ++x;
         }
         // ASCII stretches are written as codepoints and read as text here, the row at once. The
-        // other cells' bytes are text already and stay so: their letters are folded, and no
-        // character but a blank is a 0 or a tab.
+        // other cells' bytes are text already and stay so (their letters are folded); only a 0
+        // or a tab among a cell's grapheme codepoints, which printing never stores, would read
+        // as a space as well.
         simd::mapTextBytes(text_.data() + rowStart, text_.size() - rowStart);
         return Status::success();
     }

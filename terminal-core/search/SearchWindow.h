@@ -34,7 +34,7 @@ enum class SearchDirection : uint8_t { forward = 0, reverse = 1 };
 class SearchWindow final {
   public:
     // Below these a stretch is searched by comparing at every position; above, a vector of
-    // positions at a time is checked against the needle's first and last bytes.
+    // positions at a time is checked against the needle's first, second and last bytes.
     static constexpr size_t vectorScanMinText = 52;
     static constexpr size_t vectorScanMinNeedle = 5;
 
