@@ -3,12 +3,14 @@
 // counts the cell text (the bytes of the rows' text, line feeds included). "worst_step_us" is the
 // longest single update + tick step of a search in thread CPU time, each step taken at its least
 // over the iterations (the work of one step, not the time a busy machine kept the thread
-// waiting), "worst_step_at" its place in the search; "worst_step_wall_us" is the longest step
+// waiting), "worst_step_at" its place in the search, "heaviest_page_step_us" the same over the
+// steps that each read one history page; "worst_step_wall_us" is the longest step
 // seen in wall time. A search keeps memory from one needle to the next: "first_search_ms" is the
 // first search of the run, on memory not mapped yet. The scrollback is kept compressed, as a long
 // session's would be, so the search reads its pages through private decoded copies.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -140,6 +142,11 @@ void BM_TerminalSearch(benchmark::State& state) {
     state.counters["matches"] = double(matches);
     state.counters["worst_step_us"] = worst == stepBest.end() ? 0 : *worst;
     state.counters["worst_step_at"] = double(worst - stepBest.begin());
+    // Every step after the first reads one history page: the first is measured against them.
+    const auto heaviestPage = stepBest.size() > 1
+                                  ? *std::max_element(stepBest.begin() + 1, stepBest.end())
+                                  : 0.0;
+    state.counters["heaviest_page_step_us"] = heaviestPage;
     state.counters["worst_step_wall_us"] = worstWall;
     state.counters["first_search_ms"] = firstSearch;
     state.counters["steps"] = double(steps) / double(state.iterations());
