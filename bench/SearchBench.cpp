@@ -1,11 +1,16 @@
 // Whole-terminal search over 1,000,000 rows of 160 columns of mixed text, beside GNU grep
 // (-F -i -c, byte locale) over the same text written to a file, in the same run. Throughput
 // counts the cell text (the bytes of the rows' text, line feeds included). "worst_step_us" is the
-// longest single update + tick step of a search in thread CPU time (the work of one step, not
-// the time a busy machine kept the thread waiting); "worst_step_wall_us" is the same in wall time. The scrollback is kept compressed, as a long
+// longest single update + tick step of a search in thread CPU time, each step taken at its least
+// over the iterations (the work of one step, not the time a busy machine kept the thread
+// waiting), "worst_step_at" its place in the search, "heaviest_page_step_us" the same over the
+// steps that each read one history page; "worst_step_wall_us" is the longest step
+// seen in wall time. A search keeps memory from one needle to the next: "first_search_ms" is the
+// first search of the run, on memory not mapped yet. The scrollback is kept compressed, as a long
 // session's would be, so the search reads its pages through private decoded copies.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -14,6 +19,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "zaririrovi.h"
 
@@ -96,32 +102,53 @@ void BM_TerminalSearch(benchmark::State& state) {
     tesselt_search_new(nullptr, &search, c.terminal());
     const TesseltString empty{nullptr, 0};
     const TesseltString text{reinterpret_cast<const uint8_t*>(needle), std::char_traits<char>::length(needle)};
-    double worst = 0;
+    // Each step's CPU time, the least over the iterations: what the step's own work costs,
+    // without the times a loaded machine took the processor away in the middle of it.
+    std::vector<double> stepBest;
     double worstWall = 0;
+    double firstSearch = 0;
     uint64_t matches = 0;
     uint64_t steps = 0;
     for (auto _ : state) {
+        const auto searchStart = std::chrono::steady_clock::now();
         tesselt_search_set(search, TESSELT_SEARCH_OPT_NEEDLE, &empty);
         tesselt_search_set(search, TESSELT_SEARCH_OPT_NEEDLE, &text);
         int32_t progress = 0;
+        size_t step = 0;
         do {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadMicroseconds();
             tesselt_search_update(search);
             tesselt_search_tick(search, &progress);
-            worst = std::max(worst, threadMicroseconds() - cpuStart);
+            const double cpu = threadMicroseconds() - cpuStart;
             const std::chrono::duration<double, std::micro> took =
                 std::chrono::steady_clock::now() - start;
             worstWall = std::max(worstWall, took.count());
+            if (step == stepBest.size()) stepBest.push_back(cpu);
+            stepBest[step] = std::min(stepBest[step], cpu);
+            ++step;
             ++steps;
         } while (progress != TESSELT_SEARCH_PROGRESS_COMPLETE);
         tesselt_search_get(search, TESSELT_SEARCH_DATA_TOTAL, &matches);
+        if (firstSearch == 0) {
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - searchStart;
+            firstSearch = took.count();
+        }
     }
     tesselt_search_free(search);
+    const auto worst = std::max_element(stepBest.begin(), stepBest.end());
     state.SetBytesProcessed(int64_t(state.iterations() * c.bytes()));
     state.counters["matches"] = double(matches);
-    state.counters["worst_step_us"] = worst;
+    state.counters["worst_step_us"] = worst == stepBest.end() ? 0 : *worst;
+    state.counters["worst_step_at"] = double(worst - stepBest.begin());
+    // Every step after the first reads one history page: the first is measured against them.
+    const auto heaviestPage = stepBest.size() > 1
+                                  ? *std::max_element(stepBest.begin() + 1, stepBest.end())
+                                  : 0.0;
+    state.counters["heaviest_page_step_us"] = heaviestPage;
     state.counters["worst_step_wall_us"] = worstWall;
+    state.counters["first_search_ms"] = firstSearch;
     state.counters["steps"] = double(steps) / double(state.iterations());
 }
 BENCHMARK(BM_TerminalSearch)->Unit(benchmark::kMillisecond)->UseRealTime();

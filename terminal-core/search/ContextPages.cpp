@@ -14,7 +14,7 @@ Status appendContextAbove(SearchWindow& window, const PageList& list, PageNode* 
     // Which pages qualify is only known from their text: a probe window measures them, then
     // they enter the real window in screen order.
     Allocator& allocator = list.allocator();
-    SearchWindow probe(allocator, SearchDirection::forward);
+    SearchWindow probe(allocator, SearchDirection::forward, &window.pageCopies());
     size_t total = 0;
     for (PageNode* node = below->prev; node != nullptr; node = node->prev) {
         probe.clear();

@@ -4,6 +4,7 @@
 #include "page/Cell.h"
 #include "page/Page.h"
 #include "page/Row.h"
+#include "search/CellText.h"
 
 namespace zaririrovi {
 
@@ -47,18 +48,6 @@ constexpr uint8_t foldByte(uint8_t byte) noexcept {
     return (byte >= 'A' && byte <= 'Z') ? static_cast<uint8_t>(byte | 0x20) : byte;
 }
 
-// A narrow text cell that was never written: no codepoint, no colour.
-bool isEmpty(Cell cell) noexcept {
-    return (cell.raw & (Cell::contentTagMask | Cell::codepointMask | Cell::widthKindMask)) == 0;
-}
-
-// A plain narrow cell holding printable ASCII other than space: one byte, one column.
-bool isPlainAscii(Cell cell) noexcept {
-    if ((cell.raw & (Cell::contentTagMask | Cell::widthKindMask)) != 0) return false;
-    const uint32_t cp = cell.codepoint();
-    return cp > ' ' && cp < 0x80;
-}
-
 // Writes the text of one page; every step checks room it reserved beforehand.
 class PageTextWriter final {
   public:
@@ -68,37 +57,19 @@ class PageTextWriter final {
     Status write() noexcept {
         for (uint32_t y = 0; y < page_.rows; ++y) {
             const Row& row = page_.row(static_cast<uint16_t>(y));
-            // Most cells are one byte in one advancing run: a row's worth is reserved as it
-            // starts, so only other characters check for room again.
-            if (Status s = reserve(static_cast<size_t>(page_.cols) + 1, page_.cols + size_t{2}); !s) {
-                return s;
-            }
             const Cell* cells = page_.cells(row);
-            // Rows mostly end in never-written cells: find where they start with one cheap test
-            // per cell, and treat them as the blanks they are in one go.
-            uint16_t end = page_.cols;
-            while (end > 0 && isEmpty(cells[end - 1])) --end;
-            for (uint16_t x = 0; x < end; ++x) {
-                const Cell cell = cells[x];
-                if (isPlainAscii(cell)) {
-                    if (pending_) {
-                        if (Status s = flushBlanks(x, y); !s) return s;
-                    }
-                    lastX_ = x;
-                    emitAdvancing(foldByte(static_cast<uint8_t>(cell.codepoint())), x, y);
-                    continue;
-                }
-                if (isSpacer(cell)) continue;
-                if (isBlank(cell)) {
-                    if (!pending_) pending_ = true, pendingX_ = x, pendingY_ = y;
-                    continue;
-                }
+            const uint16_t textEnd = lineTextEnd(cells);
+            if (textEnd > 0) {
+                // Blanks left open above are followed by text now: they become spaces.
                 if (pending_) {
-                    if (Status s = flushBlanks(x, y); !s) return s;
+                    if (Status s = flushBlanks(0, y); !s) return s;
                 }
-                if (Status s = writeCell(cell, x, y); !s) return s;
+                if (Status s = writeSpan(cells, textEnd, y); !s) return s;
+                lastX_ = static_cast<uint16_t>(textEnd - 1);
             }
-            if (end < page_.cols && !pending_) pending_ = true, pendingX_ = end, pendingY_ = y;
+            if (textEnd < page_.cols && !pending_) {
+                pending_ = true, pendingX_ = textEnd, pendingY_ = y;
+            }
             if (!row.soft_wrapped()) {
                 pending_ = false;
                 if (y + 1 < page_.rows) {
@@ -113,19 +84,60 @@ class PageTextWriter final {
     }
 
   private:
+    // One past the row's last cell holding text (not blank, not a spacer); 0 for none.
+    uint16_t lineTextEnd(const Cell* cells) const noexcept {
+        size_t end = simd::writtenCellsEnd(cells, page_.cols);
+        while (end > 0 && (isBlank(cells[end - 1]) || isSpacer(cells[end - 1]))) --end;
+        return static_cast<uint16_t>(end);
+    }
+    // Columns [0, end) of row y, whose blanks all have text after them: ASCII stretches a
+    // vector at a time, every other cell on its own.
+    Status writeSpan(const Cell* cells, uint16_t end, uint32_t y) noexcept {
+        const size_t rowStart = text_.size();
+        uint16_t x = 0;
+        while (x < end) {
+            // Room for the stretch and a run for it and for the cell after it.
+            if (Status s = reserve(static_cast<size_t>(end - x), 2); !s) return s;
+            const size_t ascii = simd::writeCodepointBytes(cells + x, end - x, text_.end());
+            if (ascii > 0) {
+                openAdvancing(x, y);
+                text_.extendReserved(ascii);
+                x = static_cast<uint16_t>(x + ascii);
+                nextX_ = x;
+                if (x == end) break;
+            }
+            // Spacer cells add nothing: their wide character was written once.
+            const Cell cell = cells[x];
+            if (isBlank(cell) && !isSpacer(cell)) {
+                emitAdvancing(' ', x, y);
+            } else if (!isSpacer(cell)) {
+                if (Status s = writeCell(cell, x, y); !s) return s;
+            }
+            ++x;
+        }
+        // ASCII stretches are written as codepoints and read as text here, the row at once. The
+        // other cells' bytes are text already and stay so (their letters are folded); only a 0
+        // or a tab among a cell's grapheme codepoints, which printing never stores, would read
+        // as a space as well.
+        simd::mapTextBytes(text_.data() + rowStart, text_.size() - rowStart);
+        return Status::success();
+    }
     Status reserve(size_t bytes, size_t runs) noexcept {
         if (Status s = text_.reserveMore(bytes); !s) return s;
         return runs_.reserveMore(runs);
     }
     uint32_t offset() const noexcept { return static_cast<uint32_t>(text_.size() - base_); }
-    // One byte from column x: continues the open advancing run when x follows it.
+    // Bytes from column x on: continues the open advancing run when x follows it.
+    void openAdvancing(uint16_t x, uint32_t y) noexcept {
+        if (advancing_ && x == nextX_ && y == runY_) return;
+        runs_.pushReserved(TextRun{offset(), x, static_cast<uint16_t>(y), true});
+        advancing_ = true;
+        inCell_ = false;
+        runY_ = y;
+    }
+    // One byte from column x.
     void emitAdvancing(uint8_t byte, uint16_t x, uint32_t y) noexcept {
-        if (!(advancing_ && x == nextX_ && y == runY_)) {
-            runs_.pushReserved(TextRun{offset(), x, static_cast<uint16_t>(y), true});
-            advancing_ = true;
-            inCell_ = false;
-            runY_ = y;
-        }
+        openAdvancing(x, y);
         nextX_ = static_cast<uint16_t>(x + 1);
         text_.pushReserved(byte);
     }
@@ -204,9 +216,10 @@ Status appendPageText(const Page& page, SearchArray<uint8_t>& text,
     return written;
 }
 
-CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset) noexcept {
-    size_t low = 0;
-    size_t high = count;  // the run holding offset is the last one starting at or before it
+namespace {
+
+// The run holding offset is the last one starting at or before it; it lies in [low, high).
+size_t runOfByte(const TextRun* runs, size_t low, size_t high, size_t offset) noexcept {
     while (high - low > 1) {
         const size_t middle = low + (high - low) / 2;
         if (runs[middle].offset <= offset) {
@@ -215,9 +228,38 @@ CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset) noex
             high = middle;
         }
     }
-    const TextRun& run = runs[low];
+    return low;
+}
+
+CellCoordinate cellInRun(const TextRun& run, size_t offset) noexcept {
     const size_t step = run.advancing ? offset - run.offset : 0;
     return CellCoordinate{static_cast<uint16_t>(run.x + step), run.y};
+}
+
+// Runs walked from the hint before a lookup falls back to searching.
+constexpr size_t hintWalk = 8;
+
+}  // namespace
+
+CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset) noexcept {
+    return cellInRun(runs[runOfByte(runs, 0, count, offset)], offset);
+}
+
+CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset, size_t& hint) noexcept {
+    size_t run = hint < count ? hint : 0;
+    if (runs[run].offset <= offset) {
+        for (size_t k = 0; k < hintWalk && run + 1 < count && runs[run + 1].offset <= offset; ++k) {
+            ++run;
+        }
+        if (run + 1 < count && runs[run + 1].offset <= offset) {
+            run = runOfByte(runs, run + 1, count, offset);
+        }
+    } else {
+        for (size_t k = 0; k < hintWalk && run > 0 && runs[run].offset > offset; ++k) --run;
+        if (runs[run].offset > offset) run = runOfByte(runs, 0, run, offset);
+    }
+    hint = run;
+    return cellInRun(runs[run], offset);
 }
 
 }  // namespace zaririrovi

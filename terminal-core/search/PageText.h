@@ -44,6 +44,9 @@ Status appendPageText(const Page& page, SearchArray<uint8_t>& text,
 // The cell of byte `offset` of a page's text, given that page's runs (at least one, the first
 // at offset 0, offsets increasing).
 CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset) noexcept;
+// The same, starting from run `hint` (any value) and leaving there the run that held the byte:
+// lookups close to the last one walk a few runs instead of searching them all.
+CellCoordinate cellOfByte(const TextRun* runs, size_t count, size_t offset, size_t& hint) noexcept;
 
 // Writes cp as UTF-8 (an invalid codepoint as U+FFFD); returns the byte count (1-4).
 unsigned encodeUtf8(uint32_t cp, uint8_t out[4]) noexcept;

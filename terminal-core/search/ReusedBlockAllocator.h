@@ -1,9 +1,14 @@
-// An allocator that keeps the last block given back and hands it out again for a request of the
-// same size and alignment. The search decodes compressed pages into page-sized copies one after
-// another: reusing one block spares the system a fresh mapping (and its faults) per page.
+// An allocator that keeps blocks given back to it and hands them out again for requests of the
+// same size and alignment. Memory the system has to map afresh is slow to touch the first time:
+// the search decodes compressed pages into page-sized copies one after another, and refills
+// match lists of fixed-size blocks at every new needle, so reusing blocks spares a fresh
+// mapping (and its faults) per page and per block.
+// Invariants: every kept block has the kept size and alignment; at most maxKept are kept; the
+// kept blocks form a list threaded through their own first bytes.
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 #include "base/Allocator.h"
 
@@ -11,38 +16,60 @@ namespace zaririrovi {
 
 class ReusedBlockAllocator final : public Allocator {
   public:
-    explicit ReusedBlockAllocator(Allocator& backing) noexcept : backing_(backing) {}
-    ~ReusedBlockAllocator() override { releaseCached(); }
+    // keptBytes 0 keeps blocks of whatever size comes back first while none is kept.
+    explicit ReusedBlockAllocator(Allocator& backing, size_t maxKept = 1,
+                                  size_t keptBytes = 0) noexcept
+        : backing_(backing), maxKept_(maxKept), fixedSize_(keptBytes != 0), keptBytes_(keptBytes) {}
+    ~ReusedBlockAllocator() override { releaseKept(); }
 
     ReusedBlockAllocator(const ReusedBlockAllocator&) = delete;
     ReusedBlockAllocator& operator=(const ReusedBlockAllocator&) = delete;
 
     void* allocate(size_t bytes, size_t alignment) noexcept override {
-        if (cached_ != nullptr && bytes == cachedBytes_ && alignment == cachedAlignment_) {
-            void* block = cached_;
-            cached_ = nullptr;
+        if (kept_ != nullptr && bytes == keptBytes_ && alignment == keptAlignment_) {
+            Kept* block = kept_;
+            kept_ = block->next;
+            --keptCount_;
             return block;
         }
         return backing_.allocate(bytes, alignment);
     }
     void deallocate(void* memory, size_t bytes, size_t alignment) noexcept override {
         if (memory == nullptr) return;
-        releaseCached();
-        cached_ = memory;
-        cachedBytes_ = bytes;
-        cachedAlignment_ = alignment;
+        if (kept_ == nullptr && !fixedSize_) keptBytes_ = bytes, keptAlignment_ = alignment;
+        if (kept_ == nullptr && fixedSize_ && bytes == keptBytes_) keptAlignment_ = alignment;
+        const bool keep = bytes == keptBytes_ && alignment == keptAlignment_ &&
+                          bytes >= sizeof(Kept) && alignment >= alignof(Kept) &&
+                          keptCount_ < maxKept_;
+        if (!keep) {
+            backing_.deallocate(memory, bytes, alignment);
+            return;
+        }
+        kept_ = new (memory) Kept{kept_};
+        ++keptCount_;
     }
-    // Gives the kept block back to the backing allocator.
-    void releaseCached() noexcept {
-        if (cached_ != nullptr) backing_.deallocate(cached_, cachedBytes_, cachedAlignment_);
-        cached_ = nullptr;
+    // Gives every kept block back to the backing allocator.
+    void releaseKept() noexcept {
+        while (kept_ != nullptr) {
+            Kept* block = kept_;
+            kept_ = block->next;
+            backing_.deallocate(block, keptBytes_, keptAlignment_);
+        }
+        keptCount_ = 0;
     }
 
   private:
+    struct Kept {
+        Kept* next;
+    };
+
     Allocator& backing_;
-    void* cached_ = nullptr;
-    size_t cachedBytes_ = 0;
-    size_t cachedAlignment_ = 0;
+    const size_t maxKept_;
+    const bool fixedSize_;
+    size_t keptBytes_;
+    size_t keptAlignment_ = 0;
+    Kept* kept_ = nullptr;
+    size_t keptCount_ = 0;
 };
 
 }  // namespace zaririrovi

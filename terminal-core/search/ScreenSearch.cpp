@@ -9,11 +9,11 @@
 
 namespace zaririrovi {
 
-ScreenSearch::ScreenSearch(Allocator& allocator, Screen& screen) noexcept
-    : allocator_(allocator), screen_(&screen), needle_(allocator),
-      activeWindow_(allocator, SearchDirection::forward),
-      historyWindow_(allocator, SearchDirection::reverse), history_(allocator),
-      active_(allocator), contextScratch_(allocator) {}
+ScreenSearch::ScreenSearch(Allocator& allocator, KeptSearchMemory& kept, Screen& screen) noexcept
+    : allocator_(allocator), kept_(kept), screen_(&screen), needle_(allocator),
+      activeWindow_(allocator, SearchDirection::forward, &kept.pageCopies),
+      historyWindow_(allocator, SearchDirection::reverse, &kept.pageCopies),
+      history_(kept.matchBlocks), active_(kept.matchBlocks), contextScratch_(allocator) {}
 
 PageList& ScreenSearch::pages() const noexcept { return screen_->pages(); }
 
@@ -117,8 +117,13 @@ Status ScreenSearch::loadActiveWindow() noexcept {
     if (needle_.empty()) return Status::success();
     PageList& list = pages();
     PageNode* top = activeTopNode();
-    Status loaded = appendContextAbove(activeWindow_, list, top, needle_.size() - 1,
-                                       ContextLimit::onePage, contextScratch_);
+    // A match that begins above the area belongs to the history search when there is one, so
+    // only a screen without scrollback needs the pages above read too.
+    Status loaded = Status::success();
+    if (screen_->noScrollback) {
+        loaded = appendContextAbove(activeWindow_, list, top, needle_.size() - 1,
+                                    ContextLimit::onePage, contextScratch_);
+    }
     for (PageNode* node = top; loaded && node != nullptr; node = node->next) {
         loaded = activeWindow_.append(list, node).status();
     }
@@ -167,13 +172,13 @@ Status ScreenSearch::extendHistory(PageNode* top) noexcept {
     }
     if (startPin_->node == top) return Status::success();
     PageList& list = pages();
-    SearchWindow between(allocator_, SearchDirection::forward);
+    SearchWindow between(allocator_, SearchDirection::forward, &kept_.pageCopies);
     if (Status s = between.init(needle()); !s) return s;
     for (PageNode* node = startPin_->node; node != nullptr; node = node->next) {
         if (Result<size_t> added = between.append(list, node); !added) return added.status();
         if (node == top) break;
     }
-    MatchList found(allocator_);
+    MatchList found(kept_.matchBlocks);
     while (std::optional<SearchMatch> m = between.next()) {
         if (m->first().node == top) continue;
         if (Status s = found.add(*m); !s) return s;

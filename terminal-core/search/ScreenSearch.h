@@ -17,6 +17,7 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
+#include "search/KeptSearchMemory.h"
 #include "search/SearchArray.h"
 #include "search/SearchMatch.h"
 #include "search/SearchWindow.h"
@@ -38,7 +39,8 @@ enum class SelectMove : uint8_t { next, previous };
 
 class ScreenSearch final {
   public:
-    ScreenSearch(Allocator& allocator, Screen& screen) noexcept;
+    // Match lists and page copies come from kept (owned by the caller), the rest from allocator.
+    ScreenSearch(Allocator& allocator, KeptSearchMemory& kept, Screen& screen) noexcept;
     ~ScreenSearch() { deinit(false); }
 
     ScreenSearch(const ScreenSearch&) = delete;
@@ -97,6 +99,7 @@ class ScreenSearch final {
     static bool pagesLive(const SearchMatch& match) noexcept;
 
     Allocator& allocator_;
+    KeptSearchMemory& kept_;
     Screen* screen_;
     SearchArray<uint8_t> needle_;
     SearchWindow activeWindow_;

@@ -84,6 +84,8 @@ class SearchArray final {
     }
     // Within capacity (callers reserved first).
     void pushReserved(const T& value) noexcept { data_[size_++] = value; }
+    // Takes in count values the caller wrote past the end, within capacity.
+    void extendReserved(size_t count) noexcept { size_ += count; }
     void truncate(size_t count) noexcept {
         if (count < size_) size_ = count;
     }

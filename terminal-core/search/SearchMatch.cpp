@@ -14,19 +14,26 @@ void MatchList::freeBlock(Stored* block) noexcept {
     allocator_->deallocateArray(block, blockMatches);
 }
 
-Status MatchList::reserveOverflow(size_t count) noexcept {
-    if (count == 0) return Status::success();
-    if (overflow_.size() + count > std::numeric_limits<uint32_t>::max()) {
+namespace {
+
+// Overflow entries a match of count chunks takes: its count, then its chunks.
+constexpr size_t overflowEntries(size_t count) noexcept { return count == 1 ? 0 : count + 1; }
+
+}  // namespace
+
+Status MatchList::reserveOverflow(size_t entries) noexcept {
+    if (entries == 0) return Status::success();
+    if (overflow_.size() + entries >= std::numeric_limits<uint32_t>::max()) {
         return CoreError::outOfMemory;
     }
-    return overflow_.reserveMore(count);
+    return overflow_.reserveMore(entries);
 }
 
 MatchList::Stored MatchList::store(const SearchMatch& match) noexcept {
-    Stored stored{match.chunks[0], 0, static_cast<uint32_t>(match.chunkCount), match.startX,
-                  match.endX};
+    Stored stored{match.chunks[0], 0, match.startX, match.endX};
     if (match.chunkCount != 1) {
-        stored.overflow = static_cast<uint32_t>(overflow_.size());
+        stored.overflowEntry = static_cast<uint32_t>(overflow_.size() + 1);
+        overflow_.pushReserved(MatchChunk{nullptr, match.chunkCount, 0, 0});
         for (size_t i = 0; i < match.chunkCount; ++i) overflow_.pushReserved(match.chunks[i]);
     }
     return stored;
@@ -76,7 +83,7 @@ Status MatchList::reserveFront(size_t count) noexcept {
 }
 
 Status MatchList::add(const SearchMatch& match) noexcept {
-    if (Status s = reserveOverflow(match.chunkCount == 1 ? 0 : match.chunkCount); !s) return s;
+    if (Status s = reserveOverflow(overflowEntries(match.chunkCount)); !s) return s;
     if (Status s = reserveBack(1); !s) return s;
     slot(size_++) = store(match);
     return Status::success();
@@ -84,12 +91,9 @@ Status MatchList::add(const SearchMatch& match) noexcept {
 
 Status MatchList::prependReversed(MatchList& front) noexcept {
     if (front.empty()) return Status::success();
-    size_t chunks = 0;
-    for (size_t i = 0; i < front.size(); ++i) {
-        const size_t count = front.at(i).chunkCount;
-        if (count != 1) chunks += count;
-    }
-    if (Status s = reserveOverflow(chunks); !s) return s;
+    size_t entries = 0;
+    for (size_t i = 0; i < front.size(); ++i) entries += overflowEntries(front.at(i).chunkCount);
+    if (Status s = reserveOverflow(entries); !s) return s;
     if (Status s = reserveFront(front.size()); !s) return s;
     for (size_t i = 0; i < front.size(); ++i) {
         --head_;

@@ -40,6 +40,8 @@ struct SearchMatch {
 class MatchList final {
   public:
     static constexpr size_t blockMatches = 2048;
+    // The size of one block (every block a list allocates for matches has it).
+    static constexpr size_t blockBytes() noexcept;
 
     explicit MatchList(Allocator& allocator) noexcept
         : allocator_(&allocator), blocks_(allocator), overflow_(allocator) {}
@@ -52,8 +54,9 @@ class MatchList final {
     bool empty() const noexcept { return size_ == 0; }
     SearchMatch at(size_t i) const noexcept {
         const Stored& m = slot(i);
-        const MatchChunk* chunks = m.chunkCount == 1 ? &m.chunk : overflow_.data() + m.overflow;
-        return SearchMatch{chunks, m.chunkCount, m.startX, m.endX};
+        if (m.overflowEntry == 0) return SearchMatch{&m.chunk, 1, m.startX, m.endX};
+        const MatchChunk* entry = overflow_.data() + (m.overflowEntry - 1);
+        return SearchMatch{entry + 1, static_cast<size_t>(entry->serial), m.startX, m.endX};
     }
 
     // Copies match in at the end; OutOfMemory leaves the list as it was.
@@ -69,7 +72,7 @@ class MatchList final {
         for (size_t i = 0; i < size_; ++i) {
             if (!keep(i, at(i))) continue;
             const Stored stored = slot(i);
-            overflowUsed |= stored.chunkCount != 1;
+            overflowUsed |= stored.overflowEntry != 0;
             slot(kept++) = stored;
         }
         size_ = kept;
@@ -80,12 +83,14 @@ class MatchList final {
 
   private:
     struct Stored {
-        MatchChunk chunk;   // the only chunk when chunkCount is 1
-        uint32_t overflow;  // else the first of its chunks in overflow_
-        uint32_t chunkCount;
+        MatchChunk chunk;  // the only chunk when overflowEntry is 0
+        // Else 1 + the index of its entry in overflow_: an entry whose serial is the chunk
+        // count, followed by the chunks. Keeps a stored match at 32 bytes.
+        uint32_t overflowEntry;
         uint16_t startX;
         uint16_t endX;
     };
+    static_assert(sizeof(Stored) == 32);
 
     Stored& slot(size_t i) const noexcept {
         const size_t position = head_ + i;
@@ -93,8 +98,8 @@ class MatchList final {
     }
     // The chunk part of a stored match: inline or appended to overflow_ (room reserved).
     Stored store(const SearchMatch& match) noexcept;
-    // Room for count more overflow chunks; OutOfMemory when it cannot be had.
-    Status reserveOverflow(size_t count) noexcept;
+    // Room for that many more overflow entries; OutOfMemory when it cannot be had.
+    Status reserveOverflow(size_t entries) noexcept;
     // Free slots for count more matches at the back / at the front. OutOfMemory leaves the list
     // as it was.
     Status reserveBack(size_t count) noexcept;
@@ -111,5 +116,7 @@ class MatchList final {
     size_t size_ = 0;
     SearchArray<MatchChunk> overflow_;
 };
+
+constexpr size_t MatchList::blockBytes() noexcept { return sizeof(Stored) * blockMatches; }
 
 }  // namespace zaririrovi

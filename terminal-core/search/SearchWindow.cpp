@@ -6,6 +6,7 @@
 
 #include "base/CoreLog.h"
 #include "page-list/PageList.h"
+#include "search/NeedleScan.h"
 #include "search/SearchLog.h"
 
 namespace zaririrovi {
@@ -14,6 +15,25 @@ namespace {
 
 // Dropped space at the front of the text is reclaimed once it passes this and half the list.
 constexpr size_t compactThreshold = 64 * 1024;
+
+// Reverses bytes in place, eight at a time from both ends.
+void reverseBytes(uint8_t* bytes, size_t count) noexcept {
+    size_t front = 0;
+    size_t back = count;
+    while (back - front >= 16) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        std::memcpy(&head, bytes + front, 8);
+        std::memcpy(&tail, bytes + back - 8, 8);
+        head = __builtin_bswap64(head);
+        tail = __builtin_bswap64(tail);
+        std::memcpy(bytes + front, &tail, 8);
+        std::memcpy(bytes + back - 8, &head, 8);
+        front += 8;
+        back -= 8;
+    }
+    std::reverse(bytes + front, bytes + back);
+}
 
 }  // namespace
 
@@ -27,8 +47,10 @@ bool sameNeedle(std::string_view a, std::string_view b) noexcept {
     return true;
 }
 
-SearchWindow::SearchWindow(Allocator& allocator, SearchDirection direction) noexcept
-    : allocator_(allocator), pageCopies_(allocator), direction_(direction), needle_(allocator), text_(allocator),
+SearchWindow::SearchWindow(Allocator& allocator, SearchDirection direction,
+                           Allocator* pageCopies) noexcept
+    : allocator_(allocator), ownCopies_(allocator),
+      pageCopies_(pageCopies != nullptr ? *pageCopies : ownCopies_), direction_(direction), needle_(allocator), text_(allocator),
       runs_(allocator), pages_(allocator), chunks_(allocator) {}
 
 Status SearchWindow::init(std::string_view needle) noexcept {
@@ -37,12 +59,6 @@ Status SearchWindow::init(std::string_view needle) noexcept {
     for (char c : needle) copy.pushReserved(foldAscii(static_cast<uint8_t>(c)));
     if (direction_ == SearchDirection::reverse) std::reverse(copy.begin(), copy.end());
     needle_ = std::move(copy);
-    const size_t length = needle_.size();
-    const uint32_t wide = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
-    std::fill(std::begin(skip_), std::end(skip_), wide);
-    for (size_t i = 0; i + 1 < length; ++i) {
-        skip_[needle_[i]] = static_cast<uint32_t>(length - 1 - i);
-    }
     clear();
     return Status::success();
 }
@@ -109,7 +125,7 @@ Result<size_t> SearchWindow::appendPage(const PageList& list, PageNode* node, bo
     }
     const size_t bytes = text_.size() - before;
     if (direction_ == SearchDirection::reverse) {
-        std::reverse(text_.data() + before, text_.data() + before + bytes);
+        reverseBytes(text_.data() + before, bytes);
     }
     pages_.pushReserved(WindowPage{node, node->serial, bytes, runsBefore,
                                    static_cast<uint32_t>(runs_.size() - runsBefore), page.rows});
@@ -133,10 +149,10 @@ void SearchWindow::reclaim() noexcept {
     }
 }
 
-CellCoordinate SearchWindow::cellAt(size_t index, size_t offset) const noexcept {
+CellCoordinate SearchWindow::cellAt(size_t index, size_t offset) noexcept {
     const WindowPage& page = pages_[index];
     const size_t forward = direction_ == SearchDirection::reverse ? page.bytes - 1 - offset : offset;
-    return cellOfByte(runs_.data() + page.firstRun, page.runCount, forward);
+    return cellOfByte(runs_.data() + page.firstRun, page.runCount, forward, runHint_);
 }
 
 std::optional<size_t> SearchWindow::find(size_t from) const noexcept {
@@ -145,19 +161,15 @@ std::optional<size_t> SearchWindow::find(size_t from) const noexcept {
     const size_t size = bytesHeld() - from;
     if (size < length) return std::nullopt;
     const uint8_t* needle = needle_.data();
-    if (size < skipTableMinText || length < skipTableMinNeedle) {
+    if (size < vectorScanMinText || length < vectorScanMinNeedle) {
         for (size_t p = 0; p + length <= size; ++p) {
             if (std::memcmp(text + p, needle, length) == 0) return from + p;
         }
         return std::nullopt;
     }
-    const uint8_t lastByte = needle[length - 1];
-    for (size_t p = 0; p + length <= size;) {
-        const uint8_t tail = text[p + length - 1];
-        if (tail == lastByte && std::memcmp(text + p, needle, length - 1) == 0) return from + p;
-        p += skip_[tail];
-    }
-    return std::nullopt;
+    const size_t at = simd::findNeedle(text, size, needle, length);
+    if (at == size) return std::nullopt;
+    return from + at;
 }
 
 std::optional<SearchMatch> SearchWindow::next() noexcept {

@@ -33,11 +33,15 @@ enum class SearchDirection : uint8_t { forward = 0, reverse = 1 };
 
 class SearchWindow final {
   public:
-    // Below these a stretch is searched by comparing at every position.
-    static constexpr size_t skipTableMinText = 52;
-    static constexpr size_t skipTableMinNeedle = 5;
+    // Below these a stretch is searched by comparing at every position; above, a vector of
+    // positions at a time is checked against the needle's first, second and last bytes.
+    static constexpr size_t vectorScanMinText = 52;
+    static constexpr size_t vectorScanMinNeedle = 5;
 
-    SearchWindow(Allocator& allocator, SearchDirection direction) noexcept;
+    // Compressed pages are decoded into blocks from pageCopies (one at a time), or from a
+    // block the window keeps when none is given.
+    SearchWindow(Allocator& allocator, SearchDirection direction,
+                 Allocator* pageCopies = nullptr) noexcept;
 
     SearchWindow(const SearchWindow&) = delete;
     SearchWindow& operator=(const SearchWindow&) = delete;
@@ -50,6 +54,7 @@ class SearchWindow final {
     size_t needleLength() const noexcept { return needle_.size(); }
     size_t bytesHeld() const noexcept { return text_.size() - textBegin_; }
     size_t pagesHeld() const noexcept { return pages_.size() - pagesBegin_; }
+    Allocator& pageCopies() const noexcept { return pageCopies_; }
 
     // Empties the window (capacities stay).
     void clear() noexcept;
@@ -89,11 +94,12 @@ class SearchWindow final {
     void reclaim() noexcept;
     // The cell of byte `offset` of held page `index`'s text as stored (reversed in a reverse
     // window).
-    CellCoordinate cellAt(size_t index, size_t offset) const noexcept;
+    CellCoordinate cellAt(size_t index, size_t offset) noexcept;
     SearchMatch buildMatch(size_t start) noexcept;
 
     Allocator& allocator_;
-    ReusedBlockAllocator pageCopies_;  // decoded copies of compressed pages
+    ReusedBlockAllocator ownCopies_;
+    Allocator& pageCopies_;  // decoded copies of compressed pages
     SearchDirection direction_;
     SearchArray<uint8_t> needle_;
     SearchArray<uint8_t> text_;
@@ -104,7 +110,7 @@ class SearchWindow final {
     size_t pagesBegin_ = 0;
     size_t searchOffset_ = 0;  // from the oldest byte held
     SearchArray<MatchChunk> chunks_;
-    uint32_t skip_[256] = {};
+    size_t runHint_ = 0;  // the run of the last byte mapped to its cell, within its page
 };
 
 // Folds 'A'-'Z' to 'a'-'z'.

@@ -32,14 +32,17 @@ bool lastRowSoftWrapped(const PageList& list, PageNode* node, Allocator& allocat
 }  // namespace
 
 TerminalWideSearch::TerminalWideSearch(Allocator& allocator) noexcept
-    : allocator_(allocator), needle_(allocator), viewport_(allocator, SearchDirection::forward),
+    : allocator_(allocator), kept_(allocator), needle_(allocator),
+      viewport_(allocator, SearchDirection::forward, &kept_.pageCopies),
       viewportPages_(allocator), listedPages_(allocator), contextScratch_(allocator),
-      viewportResults_(allocator) {}
+      viewportResults_(kept_.matchBlocks) {}
 
 TerminalWideSearch::~TerminalWideSearch() { clearInner(terminal_ != nullptr); }
 
 void TerminalWideSearch::detach() noexcept {
     for (uint32_t key = 0; key < slotCount; ++key) freeSlot(key, false);
+    viewportResults_.clear();
+    kept_.release();  // no search can run again
     terminal_ = nullptr;
 }
 
@@ -135,7 +138,7 @@ void TerminalWideSearch::fillSlots() noexcept {
             logKeyed("error initializing screen search for key=", key, CoreError::outOfMemory);
             continue;
         }
-        auto* search = new (memory) ScreenSearch(allocator_, *screen);
+        auto* search = new (memory) ScreenSearch(allocator_, kept_, *screen);
         if (Status s = search->init(needle()); !s) {
             search->~ScreenSearch();
             allocator_.deallocate(memory, sizeof(ScreenSearch), alignof(ScreenSearch));
@@ -260,7 +263,7 @@ Status TerminalWideSearch::refreshViewport() noexcept {
     size_t after = 0;
     for (PageNode* node = viewportPages_.back().node;
          s && after < context && node->next != nullptr &&
-         lastRowSoftWrapped(list, node, allocator_);
+         lastRowSoftWrapped(list, node, kept_.pageCopies);
          node = node->next) {
         Result<size_t> added = viewport_.append(list, node->next);
         s = added.status();

@@ -14,6 +14,7 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
+#include "search/KeptSearchMemory.h"
 #include "search/ScreenSearch.h"
 #include "search/SearchArray.h"
 #include "search/SearchMatch.h"
@@ -102,6 +103,7 @@ class TerminalWideSearch final {
     Status refreshViewport() noexcept;
 
     Allocator& allocator_;
+    KeptSearchMemory kept_;
     Terminal* terminal_ = nullptr;
     bool active_ = false;
     SearchArray<uint8_t> needle_;
