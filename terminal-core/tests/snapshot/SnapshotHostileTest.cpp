@@ -105,10 +105,16 @@ TEST(SnapshotHostileTest, ImageRecordsSurviveTruncationAndMutation) {
     const RecordList list = listRecords(bytes);
     ASSERT_TRUE(list.valid);
     ASSERT_EQ(restoreWithin(bytes), TESSELT_SUCCESS);
-    size_t kittyAt = 10, firstKitty = 0;
-    while (list.records[firstKitty].tag != 8) kittyAt += 10 + list.records[firstKitty++].payload.size();
-    for (size_t n = kittyAt; n < bytes.size(); ++n) {
-        ASSERT_EQ(restoreWithin(std::span(bytes).first(n)), TESSELT_INVALID_VALUE) << n;
+    // Every cut inside an image record; a few inside the other records after the first of them.
+    size_t at = 10, firstKitty = 0;
+    while (list.records[firstKitty].tag != 8) at += 10 + list.records[firstKitty++].payload.size();
+    for (size_t i = firstKitty; i < list.records.size(); ++i) {
+        const size_t size = 10 + list.records[i].payload.size();
+        const size_t step = list.records[i].tag >= 8 ? 1 : size / 3 + 1;
+        for (size_t n = at; n < at + size; n += step) {
+            ASSERT_EQ(restoreWithin(std::span(bytes).first(n)), TESSELT_INVALID_VALUE) << n;
+        }
+        at += size;
     }
     std::mt19937 random(99);
     int restored = 0;

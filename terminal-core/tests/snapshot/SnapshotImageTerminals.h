@@ -50,11 +50,11 @@ inline void storeRawImage(TesseltTerminal t, uint32_t id, TransmissionFormat for
     ASSERT_EQ(t->terminal.screen().images().storeImage(allocator, image), Status::success());
 }
 
-// Still images of every stored format: rgb, rgba, zlib-compressed rgb, png (stored as rgba),
-// gray and gray with alpha, none placed.
+// Still images of every stored format: rgb, rgba (under an implicit id), zlib-compressed rgb,
+// png (stored as rgba), gray and gray with alpha, none placed.
 inline void addStillImages(TesseltTerminal t) {
     feed(t, kitty("a=t,f=24,s=4,v=3,i=1", samplePixels(4, 3, 3)));
-    feed(t, kitty("a=t,f=32,s=3,v=2,i=2,I=7", samplePixels(3, 2, 4)));
+    feed(t, kitty("a=t,f=32,s=3,v=2,I=7", samplePixels(3, 2, 4)));  // an implicit id
     feed(t, kitty("a=t,f=24,s=5,v=5,i=3,o=z", zlibCompress(samplePixels(5, 5, 3))));
     feed(t, kitty("a=t,f=100,i=4", encodePng(samplePixels(2, 3, 4), 2, 3)));
     storeRawImage(t, 5, TransmissionFormat::gray, 7, 3);

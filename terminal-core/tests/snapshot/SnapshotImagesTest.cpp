@@ -132,16 +132,19 @@ TEST_F(SnapshotImagesTest, PixelDataGoesWhereTheReaderFirstNeedsIt) {
     EXPECT_EQ(tags[placements - 1], 3);
     ASSERT_EQ(tags[placements + 1], 9);
     EXPECT_EQ(dataImage(list.records[placements + 1]), 2u);
-    EXPECT_EQ(tags[placements + 2], 3);
-    // Unshown pixels last.
-    ASSERT_EQ(tags[tags.size() - 2], 9);
-    EXPECT_EQ(dataImage(list.records[tags.size() - 2]), 3u);
+    // That page is the oldest: the unshown pixels follow, last.
+    ASSERT_EQ(tags.size(), placements + 4);
+    ASSERT_EQ(tags[placements + 2], 9);
+    EXPECT_EQ(dataImage(list.records[placements + 2]), 3u);
     EXPECT_EQ(std::count(tags.begin(), tags.end(), 9), 6);
     EXPECT_EQ(std::count(tags.begin(), tags.end(), 10), 1);
 
-    // Restored from it, the placement is on the same history row.
-    TesseltTerminal restored = roundTrip(t);
-    ASSERT_NE(restored, nullptr);
+    // Restored from it, the placement is on the same history row. (No byte comparison here:
+    // filling the shown stored frame of image 1 stamps it anew, which moves it behind image 3
+    // in the next snapshot's image order.)
+    Restore restoredBack = restoreSnapshot(writeSnapshot(t));
+    ASSERT_EQ(restoredBack.result, TESSELT_SUCCESS);
+    TesseltTerminal restored = keep(restoredBack.terminal);
     const auto historyRow = [](TesseltTerminal terminal) {
         std::optional<ImagePlacement> p =
             terminal->terminal.primary().images().getPlacement(PlacementKey::explicitId(1, 2).placement, 2);
