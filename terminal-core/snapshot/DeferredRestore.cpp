@@ -109,17 +109,17 @@ Result<bool> DeferredRestore::run(SnapshotInput& input, Allocator& allocator,
     }
 }
 
-std::byte** DeferredRestore::pendingTarget(Terminal& terminal, uint16_t key, uint32_t imageId,
-                                          uint32_t frame, uint64_t length) const noexcept {
-    if ((snapshotScreens_ >> key & 1) == 0) return nullptr;
+bool DeferredRestore::hasPendingTarget(Terminal& terminal, uint16_t key, uint32_t imageId,
+                                       uint32_t frame, uint64_t length) const noexcept {
+    if ((snapshotScreens_ >> key & 1) == 0) return false;
     Screen* screen = liveScreen(terminal, key);
-    if (screen == nullptr) return nullptr;
-    KittyImage* image = screen->images().findImage(imageId);
-    if (image == nullptr || image->transmitTime > imageGenerations_[key]) return nullptr;
-    if (frame == 1) return image->borrowed && image->length == length ? &image->data : nullptr;
-    if (frame < 2 || frame - 2 >= image->frameCount()) return nullptr;
-    KittyImageFrame& target = image->frames->items[frame - 2];
-    return target.borrowed && target.length == length ? &target.data : nullptr;
+    if (screen == nullptr) return false;
+    const KittyImage* image = screen->images().findImage(imageId);
+    if (image == nullptr || image->transmitTime > imageGenerations_[key]) return false;
+    if (frame == 1) return image->borrowed && image->length == length;
+    if (frame < 2 || frame - 2 >= image->frameCount()) return false;
+    const KittyImageFrame& target = image->frames->items[frame - 2];
+    return target.borrowed && target.length == length;
 }
 
 Status DeferredRestore::imageData(SnapshotInput& input, const RecordHeader& header,
@@ -130,10 +130,12 @@ Status DeferredRestore::imageData(SnapshotInput& input, const RecordHeader& head
     uint64_t length = 0;
     if (Status s = FieldReader(in)(key, imageId, frame, length).status(); !s) return s;
     if (key > 1) return CoreError::unexpectedKittyKey;
-    if (pendingTarget(terminal, key, imageId, frame, length) == nullptr) {
+    if (!hasPendingTarget(terminal, key, imageId, frame, length)) {
         // Nothing waits for these bytes: read through (the checksum still counts) and dropped.
         if (Status s = in.skip(in.remaining()); !s) return s;
-        return in.finish();
+        if (Status s = in.finish(); !s) return s;
+        return (snapshotScreens_ >> key & 1) != 0 ? Status::success()
+                                                  : Status(CoreError::unexpectedKittyKey);
     }
     if (length > in.remaining()) return CoreError::endOfStream;
     Screen& screen = *liveScreen(terminal, key);

@@ -48,8 +48,8 @@ private:
     Status imageData(SnapshotInput& input, const RecordHeader& header, Terminal& terminal) noexcept;
     // The image or frame an image data record fills: still waiting for exactly length bytes,
     // stored before the eager part ended, on a screen the terminal still has.
-    std::byte** pendingTarget(Terminal& terminal, uint16_t key, uint32_t imageId, uint32_t frame,
-                              uint64_t length) const noexcept;
+    bool hasPendingTarget(Terminal& terminal, uint16_t key, uint32_t imageId, uint32_t frame,
+                          uint64_t length) const noexcept;
     Status openSection(SnapshotInput& input, const RecordHeader& header) noexcept;
     Status historyPage(SnapshotInput& input, const RecordHeader& header, Allocator& allocator,
                        Terminal& terminal) noexcept;

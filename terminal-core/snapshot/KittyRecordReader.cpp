@@ -71,6 +71,18 @@ struct StoredImage {
     uint64_t bytes = 0;
 };
 
+// An image with the fields an image entry and an image in transmission share; no pixels.
+KittyImage imageOf(const StoredImage& stored) noexcept {
+    KittyImage image;
+    image.id = stored.id;
+    image.number = stored.number;
+    image.width = stored.width;
+    image.height = stored.height;
+    image.format = stored.format;
+    image.packed = stored.flags & KittyImage::flagMask;
+    return image;
+}
+
 // The animation of an image: frames are kept while every one so far has the image's RGBA size.
 Status readAnimation(RecordPayloadReader& in, const StoredImage& image, bool usable,
                      PendingFrames& frames, bool& animationUsable, uint64_t& frameBytes) {
@@ -134,15 +146,9 @@ Status readImage(RecordPayloadReader& in, Screen& screen, Allocator& allocator) 
         total > storage.byteLimit()) {
         return Status::success();
     }
-    KittyImage restored;
+    KittyImage restored = imageOf(image);
     restored.length = image.bytes;
     restored.borrowed = true;
-    restored.id = image.id;
-    restored.number = image.number;
-    restored.width = image.width;
-    restored.height = image.height;
-    restored.format = image.format;
-    restored.packed = image.flags & KittyImage::flagMask;
     if (Status s = storage.insertImage(allocator, screen.pages(), restored); !s) return s;
     if (frames.get() == nullptr) return Status::success();
     if (frameBytes != 0 &&
@@ -154,8 +160,8 @@ Status readImage(RecordPayloadReader& in, Screen& screen, Allocator& allocator) 
 }
 
 struct StoredLoading {
-    uint32_t id = 0, number = 0, width = 0, height = 0;
-    uint8_t format = 0, compressed = 0, flags = 0, quiet = 0;
+    StoredImage image;
+    uint8_t compressed = 0, quiet = 0;
     uint32_t replyId = 0, replyNumber = 0, replyPlacement = 0, replyFrame = 0;
     uint8_t displayPresent = 0, cursorMovement = 0, virtualPlacement = 0;
     Display display;
@@ -167,7 +173,8 @@ struct StoredLoading {
 
 Status readLoadingFields(RecordPayloadReader& in, StoredLoading& l) {
     FieldReader fields(in);
-    fields(l.id, l.number, l.width, l.height, l.format, l.compressed, l.flags, l.quiet, l.replyId,
+    StoredImage& i = l.image;
+    fields(i.id, i.number, i.width, i.height, i.format, l.compressed, i.flags, l.quiet, l.replyId,
            l.replyNumber, l.replyPlacement, l.replyFrame, l.displayPresent);
     if (Status s = fields.status(); !s) return s;
     if (l.displayPresent != 0) {
@@ -201,7 +208,7 @@ bool loadingUsable(const StoredLoading& l) noexcept {
     const bool frame = l.framePresent == 0 || (l.frameFormat <= lastFormat &&
                                                l.frameMedium <= lastMedium &&
                                                l.frameCompressed <= 1 && l.overwrite <= 1);
-    return l.format <= lastFormat && l.compressed <= 1 && l.quiet <= 2 && display && frame;
+    return l.image.format <= lastFormat && l.compressed <= 1 && l.quiet <= 2 && display && frame;
 }
 
 // The image in transmission, rebuilt as a transmission that has just received its data so far.
@@ -217,14 +224,8 @@ Status readLoading(RecordPayloadReader& in, Screen& screen, Allocator& allocator
     if (!loadingUsable(l) || storage.byteLimit() == 0) return Status::success();
     LoadingImage* loading = ImageLoader::newLoading(allocator);
     if (loading == nullptr) return CoreError::outOfMemory;
-    KittyImage& image = loading->image;
-    image.id = l.id;
-    image.number = l.number;
-    image.width = l.width;
-    image.height = l.height;
-    image.format = l.format;
-    image.compression = l.compressed;
-    image.packed = l.flags & KittyImage::flagMask;
+    loading->image = imageOf(l.image);
+    loading->image.compression = l.compressed;
     loading->quiet = l.quiet;
     loading->replyImageId = l.replyId;
     loading->replyImageNumber = l.replyNumber;
@@ -234,7 +235,7 @@ Status readLoading(RecordPayloadReader& in, Screen& screen, Allocator& allocator
     if (l.framePresent != 0) {
         loading->isFrame = true;
         loading->frame = l.frame;
-        const KittyImage* target = storage.findImage(l.id, l.number);
+        const KittyImage* target = storage.findImage(l.image.id, l.image.number);
         loading->frameTargetGeneration = target != nullptr ? target->generation : 0;
     }
     if (Status s = ImageBytes::append(*loading, allocator, data.view()); !s) {

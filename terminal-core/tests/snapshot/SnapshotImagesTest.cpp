@@ -4,6 +4,7 @@
 
 #include "snapshot/ScreenImagePlan.h"
 #include "snapshot/SnapshotImageTerminals.h"
+#include "snapshot/SnapshotRoundTrip.h"
 
 namespace zaririrovi {
 namespace {
@@ -14,32 +15,11 @@ using namespace testing;
 uint32_t dataImage(const ListedRecord& r) { return loadLe32(r.payload.data() + 2); }
 uint32_t dataFrame(const ListedRecord& r) { return loadLe32(r.payload.data() + 6); }
 
-class SnapshotImagesTest : public ::testing::Test {
+class SnapshotImagesTest : public SnapshotRoundTripTest {
 protected:
-    void TearDown() override {
-        for (TesseltTerminal t : owned) tesselt_terminal_free(t);
-    }
-    TesseltTerminal keep(TesseltTerminal t) {
-        owned.push_back(t);
-        return t;
-    }
     TesseltTerminal terminal(uint16_t cols = 20, uint16_t rows = 6) {
         return keep(newTerminal(cols, rows, 64 << 20));
     }
-    // Writes, restores, writes again: the second snapshot must equal the first.
-    TesseltTerminal roundTrip(TesseltTerminal source) {
-        const SnapshotBytes first = writeSnapshot(source);
-        EXPECT_TRUE(listRecords(first).valid);
-        Restore restored = restoreSnapshot(first);
-        EXPECT_EQ(restored.result, TESSELT_SUCCESS);
-        EXPECT_EQ(restored.bytesRead, first.size());
-        if (restored.terminal == nullptr) return nullptr;
-        keep(restored.terminal);
-        EXPECT_EQ(writeSnapshot(restored.terminal), first);
-        return restored.terminal;
-    }
-
-    std::vector<TesseltTerminal> owned;
 };
 
 TEST_F(SnapshotImagesTest, ImagesFramesAndPlacementsSurviveARoundTrip) {
@@ -458,6 +438,45 @@ TEST_F(SnapshotImagesTest, ReceivedDataLongerThanTheRecordIsRefused) {
     const KittyImage* image = kept.terminal->terminal.primary().images().findImage(5);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(pixelsOf(*image), samplePixels(10, 10, 3));
+}
+
+TEST_F(SnapshotImagesTest, ImageDataFillsOnlyWhatWaitsForIt) {
+    TesseltTerminal t = terminal();
+    feed(t, kitty("a=t,f=24,s=10,v=10,i=1", samplePixels(10, 10, 3)));
+    const SnapshotBytes bytes = writeSnapshot(t);
+    const RecordList list = listRecords(bytes);
+    size_t index = 0;
+    while (list.records[index].tag != 9) ++index;
+    struct Case {
+        const char* name;
+        size_t offset;
+        std::vector<uint8_t> value;
+        TesseltResult result;
+        bool filled;
+    } cases[] = {
+        {"as written", 0, {0, 0}, TESSELT_SUCCESS, true},
+        {"frame 0", 6, le32(0), TESSELT_SUCCESS, false},
+        {"a frame the image lacks", 6, le32(2), TESSELT_SUCCESS, false},
+        {"an unknown image", 2, le32(9), TESSELT_SUCCESS, false},
+        {"a length other than the one waited for", 10, le64(299), TESSELT_SUCCESS, false},
+        {"a screen the snapshot lacks", 0, {1, 0}, TESSELT_INVALID_VALUE, false},
+        {"key 2", 0, {2, 0}, TESSELT_INVALID_VALUE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapshotBytes payload = list.records[index].payload;
+        for (size_t i = 0; i < c.value.size(); ++i) payload[c.offset + i] = std::byte{c.value[i]};
+        Restore restored = restoreSnapshot(withRecord(bytes, index, payload));
+        ASSERT_EQ(restored.result, c.result);
+        if (restored.terminal == nullptr) continue;
+        keep(restored.terminal);
+        const KittyImage* image = restored.terminal->terminal.primary().images().findImage(1);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(!image->borrowed, c.filled);
+        if (c.filled) {
+            EXPECT_EQ(pixelsOf(*image), samplePixels(10, 10, 3));
+        }
+    }
 }
 
 }  // namespace
