@@ -5,6 +5,7 @@
 
 #include "snapshot/PageRecordReader.h"
 #include "snapshot/PayloadFields.h"
+#include "snapshot/PlacementEntry.h"
 #include "snapshot/RecordPayloadReader.h"
 #include "snapshot/ScreenRecordReader.h"
 
@@ -19,13 +20,34 @@ Status skipRecord(SnapshotInput& input, const RecordHeader& header) {
     return in.finish();
 }
 
+// Gives pixels to the image or frame that waited for them: the storage's stamps move on, and the
+// image's too when the filled frame is the one it shows.
+void install(ImageStorage& storage, uint32_t imageId, uint32_t frame, std::byte* pixels) {
+    KittyImage& image = *storage.findImage(imageId);
+    if (frame == 1) {
+        image.data = pixels;
+        image.borrowed = false;
+        storage.bumpCounters();
+        return;
+    }
+    KittyImageFrame& target = image.frames->items[frame - 2];
+    target.data = pixels;
+    target.borrowed = false;
+    storage.bumpCounters();
+    if (image.frames->current + 1 == frame) image.generation = storage.changeStamp();
+}
+
 }  // namespace
 
-void DeferredRestore::start(const Terminal& terminal, uint8_t snapshotScreens,
+void DeferredRestore::start(Terminal& terminal, uint8_t snapshotScreens,
                             bool compressHistory) noexcept {
     *this = DeferredRestore{};
     generations_[0] = terminal.generation(0);
     generations_[1] = terminal.generation(1);
+    imageGenerations_[0] = terminal.primary().images().changeStamp();
+    if (const Screen* alternate = terminal.alternate()) {
+        imageGenerations_[1] = alternate->images().changeStamp();
+    }
     snapshotScreens_ = snapshotScreens;
     historiesExpected_ = static_cast<uint32_t>(std::popcount(snapshotScreens));
     columns_ = terminal.cols();
@@ -67,7 +89,7 @@ Result<bool> DeferredRestore::run(SnapshotInput& input, Allocator& allocator,
             header = *next;
         }
         if (header.is(RecordTag::imageData)) {
-            if (Status s = imageData(input, header); !s) return s.error();
+            if (Status s = imageData(input, header, terminal); !s) return s.error();
             return true;
         }
         if (section_.open && section_.pagesLeft > 0) {
@@ -87,17 +109,46 @@ Result<bool> DeferredRestore::run(SnapshotInput& input, Allocator& allocator,
     }
 }
 
-Status DeferredRestore::imageData(SnapshotInput& input, const RecordHeader& header) noexcept {
+bool DeferredRestore::hasPendingTarget(Terminal& terminal, uint16_t key, uint32_t imageId,
+                                       uint32_t frame, uint64_t length) const noexcept {
+    if ((snapshotScreens_ >> key & 1) == 0) return false;
+    Screen* screen = liveScreen(terminal, key);
+    if (screen == nullptr) return false;
+    const KittyImage* image = screen->images().findImage(imageId);
+    if (image == nullptr || image->transmitTime > imageGenerations_[key]) return false;
+    if (frame == 1) return image->borrowed && image->length == length;
+    if (frame < 2 || frame - 2 >= image->frameCount()) return false;
+    const KittyImageFrame& target = image->frames->items[frame - 2];
+    return target.borrowed && target.length == length;
+}
+
+Status DeferredRestore::imageData(SnapshotInput& input, const RecordHeader& header,
+                                  Terminal& terminal) noexcept {
     RecordPayloadReader in(input, header);
     uint16_t key = 0;
     uint32_t imageId = 0, frame = 0;
     uint64_t length = 0;
     if (Status s = FieldReader(in)(key, imageId, frame, length).status(); !s) return s;
     if (key > 1) return CoreError::unexpectedKittyKey;
-    // No stored image waits for data: the data is read through and dropped.
-    if (Status s = in.skip(in.remaining()); !s) return s;
-    if (Status s = in.finish(); !s) return s;
-    if ((snapshotScreens_ >> key & 1) == 0) return CoreError::unexpectedKittyKey;
+    if (!hasPendingTarget(terminal, key, imageId, frame, length)) {
+        // Nothing waits for these bytes: read through (the checksum still counts) and dropped.
+        if (Status s = in.skip(in.remaining()); !s) return s;
+        if (Status s = in.finish(); !s) return s;
+        return (snapshotScreens_ >> key & 1) != 0 ? Status::success()
+                                                  : Status(CoreError::unexpectedKittyKey);
+    }
+    if (length > in.remaining()) return CoreError::endOfStream;
+    Screen& screen = *liveScreen(terminal, key);
+    Allocator& allocator = terminal.allocator();
+    auto* pixels = allocator.allocateArray<std::byte>(static_cast<size_t>(length));
+    if (pixels == nullptr) return CoreError::outOfMemory;
+    Status status = in.readExact({pixels, static_cast<size_t>(length)});
+    if (status) status = in.finish();
+    if (!status) {
+        allocator.deallocateArray(pixels, static_cast<size_t>(length));
+        return status;
+    }
+    install(screen.images(), imageId, frame, pixels);
     return Status::success();
 }
 
@@ -127,20 +178,22 @@ Status DeferredRestore::historyPage(SnapshotInput& input, const RecordHeader& he
                                     Allocator& allocator, Terminal& terminal) noexcept {
     section_.pagesLeft -= 1;
     Screen* screen = liveScreen(terminal, section_.key);
+    PageNode* page = nullptr;
     if (section_.applies && screen != nullptr && terminal.cols() == columns_) {
-        Result<bool> restored = restorePage(input, header, allocator, *screen);
+        Result<PageNode*> restored = restorePage(input, header, allocator, *screen);
         if (!restored) return restored.error();
-        section_.applies = *restored;
+        page = *restored;
+        section_.applies = page != nullptr;
     } else {
         section_.applies = false;
         if (!header.is(RecordTag::page)) return CoreError::unexpectedRecordTag;
         if (Status s = skipRecord(input, header); !s) return s;
     }
-    return afterPage(input);
+    return afterPage(input, terminal, screen, page);
 }
 
-Result<bool> DeferredRestore::restorePage(SnapshotInput& input, const RecordHeader& header,
-                                          Allocator& allocator, Screen& screen) noexcept {
+Result<PageNode*> DeferredRestore::restorePage(SnapshotInput& input, const RecordHeader& header,
+                                               Allocator& allocator, Screen& screen) noexcept {
     PageRecordReader reader(allocator);
     if (Status s = reader.open(input, header); !s) return s.error();
     PageList& list = screen.pages();
@@ -163,7 +216,7 @@ Result<bool> DeferredRestore::restorePage(SnapshotInput& input, const RecordHead
                           std::max(list.maxScrollbackRows(), list.minScrollbackRows());
     if (overBytes || overRows) {
         list.destroyNode(node);
-        return false;
+        return nullptr;
     }
     const bool marked = pageHasPromptMarks(node->access());
     list.prependPage(node);
@@ -171,28 +224,37 @@ Result<bool> DeferredRestore::restorePage(SnapshotInput& input, const RecordHead
         (void)list.compressNode(node);
     }
     if (marked) screen.promptSeen = true;
-    return true;
+    return node;
 }
 
-Status DeferredRestore::afterPage(SnapshotInput& input) noexcept {
+Status DeferredRestore::afterPage(SnapshotInput& input, Terminal& terminal, Screen* screen,
+                                  PageNode* page) noexcept {
     Result<RecordHeader> next = RecordHeader::readNext(input);
     if (!next) {
         sticky_ = next.error();
         return Status::success();
     }
-    if (next->is(RecordTag::historyPlacements)) return placements(input, *next);
+    if (next->is(RecordTag::historyPlacements)) return placements(input, *next, terminal, screen, page);
     saved_ = *next;
     return Status::success();
 }
 
-Status DeferredRestore::placements(SnapshotInput& input, const RecordHeader& header) noexcept {
+Status DeferredRestore::placements(SnapshotInput& input, const RecordHeader& header,
+                                   Terminal& terminal, Screen* screen, PageNode* page) noexcept {
     RecordPayloadReader in(input, header);
     uint16_t key = 0;
     uint32_t count = 0;
     if (Status s = FieldReader(in)(key, count).status(); !s) return s;
     if (key > 1 || key != section_.key) return CoreError::unexpectedKittyKey;
-    // No stored image takes placements: the entries are read through and dropped.
-    if (Status s = in.skip(in.remaining()); !s) return s;
+    PageNode* const pages[1] = {page};
+    for (uint32_t i = 0; i < count; ++i) {
+        Result<PlacementEntry> entry = PlacementEntry::read(in, true);
+        if (!entry) return entry.error();
+        if (page == nullptr) continue;
+        if (Status s = restorePlacement(*entry, *screen, terminal.allocator(), pages, imageGenerations_[key], true); !s) {
+            return s;
+        }
+    }
     return in.finish();
 }
 

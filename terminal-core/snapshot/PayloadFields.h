@@ -6,6 +6,7 @@
 #include "base/ByteReader.h"
 #include "base/CoreError.h"
 #include "snapshot/LittleEndian.h"
+#include "snapshot/PayloadBuffer.h"
 
 namespace zaririrovi {
 
@@ -32,6 +33,27 @@ public:
 
 private:
     ByteReader& reader_;
+    Status status_;
+};
+
+// Appends little-endian fields to a payload in order, stopping at the first error.
+class FieldWriter final {
+public:
+    explicit FieldWriter(PayloadBuffer& payload) noexcept : payload_(payload) {}
+
+    template <typename... T>
+    FieldWriter& operator()(T... fields) noexcept {
+        ((status_ = status_ ? payload_.put(fields) : status_), ...);
+        return *this;
+    }
+    FieldWriter& bytes(std::span<const std::byte> data) noexcept {
+        if (status_) status_ = payload_.append(data);
+        return *this;
+    }
+    Status status() const noexcept { return status_; }
+
+private:
+    PayloadBuffer& payload_;
     Status status_;
 };
 

@@ -44,7 +44,10 @@ public:
     // Frames the payload (PayloadTooLarge above the limit) and writes the frame header and the
     // payload; the sink's errors pass through. The record state is empty afterwards, whatever
     // happened.
-    Status finishRecord() noexcept;
+    Status finishRecord() noexcept { return finishRecord({}); }
+    // The same with tail appended to the payload: large bytes (pixels) that reach the sink
+    // straight from where they lie, without a copy into the payload buffer.
+    Status finishRecord(std::span<const std::byte> tail) noexcept;
     // Drops the open record.
     void abandon() noexcept {
         payload_.clear();

@@ -1,5 +1,6 @@
 #include "snapshot/SnapshotParser.h"
 
+#include "snapshot/KittyRecordReader.h"
 #include "snapshot/PayloadFields.h"
 #include "snapshot/RecordPayloadReader.h"
 #include "snapshot/ScreenRecordReader.h"
@@ -10,17 +11,6 @@
 namespace zaririrovi {
 
 namespace {
-
-// A screen's kitty record. The images it describes are not restored: the record is checked and
-// its content dropped, as for images a storage cannot take.
-Status skipKittyRecord(SnapshotInput& input, const RecordHeader& header, uint16_t key) {
-    RecordPayloadReader in(input, header);
-    uint16_t stored = 0;
-    if (Status s = readField(in, stored); !s) return s;
-    if (stored != key) return CoreError::unexpectedKittyKey;
-    if (Status s = in.skip(in.remaining()); !s) return s;
-    return in.finish();
-}
 
 Status readPending(SnapshotInput& input, const RecordHeader& header, uint64_t limit,
                    OwnedBytes& pending) {
@@ -68,7 +58,10 @@ Status SnapshotParser::parse(SnapshotInput& input, Allocator& allocator, Termina
         screen.setImageLimit(imageLimit);
         header = RecordHeader::readNext(input);
         if (header && header->is(RecordTag::kitty)) {
-            if (Status s = skipKittyRecord(input, *header, section->key); !s) return s;
+            if (Status s = KittyRecordReader::restore(input, *header, section->key, screen,
+                                                        terminal.allocator()); !s) {
+                return s;
+            }
             header = RecordHeader::readNext(input);
         }
     }
@@ -78,7 +71,9 @@ Status SnapshotParser::parse(SnapshotInput& input, Allocator& allocator, Termina
     summary.screens = keysRead;
     Screen* screens[2] = {&terminal.primary(), terminal.alternate()};
     for (unsigned key = 0; key < 2; ++key) {
-        if (screens[key] != nullptr) summary.imageCount[key] = screens[key]->images().imageCount();
+        if (screens[key] == nullptr) continue;
+        summary.imageCount[key] = screens[key]->images().imageCount();
+        summary.pendingImageBytes[key] = pendingImageBytes(screens[key]->images());
     }
     deferred.start(terminal, keysRead, options.compressHistory);
     return Status::success();

@@ -35,7 +35,7 @@ struct SnapshotParseOptions {
 
 // Reads the eager part of a snapshot into a new terminal: the file header, the terminal record,
 // one screen section per screen the record announces (either key order; a screen's kitty
-// record, when present, follows its pages), the continuation record and the active-end record.
+// record, when present, follows its pages and restores its images without their pixels), the continuation record and the active-end record.
 // Then the deferred part is ready to run from where the input stands.
 //
 // The continuation record longer than maxContinuation fails with ContinuationLimitExceeded

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "base/CoreLog.h"
+#include "snapshot/KittyRecordWriter.h"
 #include "snapshot/PageRecordWriter.h"
+#include "snapshot/ScreenImagePlan.h"
 #include "snapshot/ScreenPageSpan.h"
 #include "snapshot/TerminalRecordWriter.h"
 #include "stream/PendingForm.h"
@@ -34,7 +36,7 @@ Status writeEmpty(RecordWriter& writer, RecordTag tag) {
 }
 
 Status writeScreen(RecordWriter& writer, const Screen& screen, uint16_t key,
-                   Allocator& allocator) {
+                   const ScreenImagePlan& plan, Allocator& allocator) {
     const PageList& list = screen.pages();
     const ScreenPageSpan span = ScreenPageSpan::of(list);
     if (span.activePages > maxActivePages) return CoreError::pageCountOverflow;
@@ -46,11 +48,14 @@ Status writeScreen(RecordWriter& writer, const Screen& screen, uint16_t key,
     for (const PageNode* node = span.firstActive; node != nullptr; node = node->next) {
         if (Status s = writePage(writer, list, node, allocator); !s) return s;
     }
-    return Status::success();
+    if (!plan.valid()) return Status::success();
+    return KittyRecordWriter::writeKitty(writer, plan);
 }
 
+// The history pages, newest first, each followed by the placements and the pixel data that
+// belong with it.
 Status writeHistory(RecordWriter& writer, const Screen& screen, uint16_t key,
-                    Allocator& allocator) {
+                    ScreenImagePlan& plan, Allocator& allocator) {
     const PageList& list = screen.pages();
     const ScreenPageSpan span = ScreenPageSpan::of(list);
     if (span.historyPages > maxHistoryPages) return CoreError::pageCountOverflow;
@@ -62,6 +67,15 @@ Status writeHistory(RecordWriter& writer, const Screen& screen, uint16_t key,
     if (Status s = writer.finishRecord(); !s) return s;
     for (const PageNode* node = span.firstActive->prev; node != nullptr; node = node->prev) {
         if (Status s = writePage(writer, list, node, allocator); !s) return s;
+        if (!plan.valid()) continue;
+        if (Status s = KittyRecordWriter::writeHistoryPlacements(
+                writer, key, plan.takeHistoryPlacements(node));
+            !s) {
+            return s;
+        }
+        if (Status s = KittyRecordWriter::writeImageData(writer, key, plan.takePageItems(node)); !s) {
+            return s;
+        }
     }
     return Status::success();
 }
@@ -75,12 +89,17 @@ Status checkPending(std::string_view pending) {
 Status writeAll(RecordWriter& writer, Terminal& terminal, std::string_view pending,
                 Allocator& allocator) {
     if (Status s = checkPending(pending); !s) return s;
-    if (Status s = writer.writeFileHeader(); !s) return s;
-    if (Status s = TerminalRecordWriter::writeTerminal(writer, terminal); !s) return s;
     Screen* screens[2] = {&terminal.primary(), terminal.alternate()};
+    ScreenImagePlan plans[2] = {ScreenImagePlan(allocator), ScreenImagePlan(allocator)};
     for (uint16_t key = 0; key < 2; ++key) {
         if (screens[key] == nullptr) continue;
-        if (Status s = writeScreen(writer, *screens[key], key, allocator); !s) return s;
+        if (Status s = plans[key].build(*screens[key], key); !s) return s;
+    }
+    if (Status s = writer.writeFileHeader(); !s) return s;
+    if (Status s = TerminalRecordWriter::writeTerminal(writer, terminal); !s) return s;
+    for (uint16_t key = 0; key < 2; ++key) {
+        if (screens[key] == nullptr) continue;
+        if (Status s = writeScreen(writer, *screens[key], key, plans[key], allocator); !s) return s;
     }
     if (Status s = checkPending(pending); !s) return s;
     writer.open(RecordTag::continuation);
@@ -90,9 +109,20 @@ Status writeAll(RecordWriter& writer, Terminal& terminal, std::string_view pendi
     }
     if (Status s = writer.finishRecord(); !s) return s;
     if (Status s = writeEmpty(writer, RecordTag::activeEnd); !s) return s;
+    // The pixels the active screen shows come first, so a deferred restore shows them early.
+    ScreenImagePlan& active = plans[terminal.alternateActive() ? 1 : 0];
+    ScreenImagePlan& other = plans[terminal.alternateActive() ? 0 : 1];
+    if (Status s = KittyRecordWriter::writeImageData(writer, active.key(), active.screenItems()); !s) {
+        return s;
+    }
     for (uint16_t key = 0; key < 2; ++key) {
         if (screens[key] == nullptr) continue;
-        if (Status s = writeHistory(writer, *screens[key], key, allocator); !s) return s;
+        if (Status s = writeHistory(writer, *screens[key], key, plans[key], allocator); !s) return s;
+    }
+    for (auto [plan, items] : {std::pair{&other, other.screenItems()},
+                               std::pair{&active, active.remainingItems()},
+                               std::pair{&other, other.remainingItems()}}) {
+        if (Status s = KittyRecordWriter::writeImageData(writer, plan->key(), items); !s) return s;
     }
     return writeEmpty(writer, RecordTag::end);
 }

@@ -69,6 +69,11 @@ public:
     uint32_t takeImplicitImageId() noexcept;
     // The next implicit placement key of an image (the counter advances).
     PlacementKey takeImplicitPlacementKey(uint32_t imageId) noexcept;
+    // Both implicit counters as a restored snapshot recorded them.
+    void restoreImplicitCounters(uint32_t nextImageId, uint32_t nextPlacementId) noexcept {
+        nextImageId_ = nextImageId;
+        nextPlacementId_ = nextPlacementId;
+    }
 
     // Takes ownership of a finished image: an image above the limit is refused (OutOfMemory, no
     // eviction); otherwise the excess over the limit is evicted with this id protected

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "snapshot/SnapshotImageTerminals.h"
 #include "support/SnapshotCApiSupport.h"
 
 namespace zaririrovi {
@@ -54,6 +55,22 @@ SnapshotBytes sampleSnapshot() {
     return out;
 }
 
+// A small snapshot with kitty images: still and animated, pinned, relative and virtual
+// placements, one in the scrollback, images on both screens and a transmission in progress.
+SnapshotBytes imageSnapshot() {
+    TesseltTerminal t = newTerminal(12, 4, 64 << 20);
+    feed(t, kitty("a=T,f=24,s=2,v=2,i=1,p=1", samplePixels(2, 2, 3)));
+    scrollPastPage(t);
+    addAnimation(t, 2);
+    feed(t, kitty("a=p,i=2,p=1") + kitty("a=p,i=2,p=2,P=2,Q=1,H=1") + kitty("a=p,i=1,U=1,p=3"));
+    feed(t, kitty("a=t,f=32,s=1,v=2,i=3", samplePixels(1, 2, 4)));
+    feed(t, "\x1b[?1049h" + kitty("a=T,f=24,s=1,v=1,i=4", samplePixels(1, 1, 3)));
+    feed(t, kitty("a=t,f=24,s=3,v=3,i=5,m=1", samplePixels(3, 3, 3).substr(0, 9)));
+    SnapshotBytes out = writeSnapshot(t);
+    tesselt_terminal_free(t);
+    return out;
+}
+
 // Restores under a 64 MiB budget; everything must come back. A restored terminal must write a
 // valid snapshot again.
 TesseltResult restoreWithin(std::span<const std::byte> bytes) {
@@ -79,6 +96,39 @@ TEST(SnapshotHostileTest, EveryTruncationIsRefused) {
     for (size_t n = 0; n < bytes.size(); n += (n < 200 ? 1 : 13)) {
         ASSERT_EQ(restoreWithin(std::span(bytes).first(n)), TESSELT_INVALID_VALUE) << n;
     }
+}
+
+// Every cut inside or after the image records, and every record from the kitty record on
+// mutated in place: refused or absorbed, never a crash or a leak.
+TEST(SnapshotHostileTest, ImageRecordsSurviveTruncationAndMutation) {
+    const SnapshotBytes bytes = imageSnapshot();
+    const RecordList list = listRecords(bytes);
+    ASSERT_TRUE(list.valid);
+    ASSERT_EQ(restoreWithin(bytes), TESSELT_SUCCESS);
+    // Every cut inside an image record; a few inside the other records after the first of them.
+    size_t at = 10, firstKitty = 0;
+    while (list.records[firstKitty].tag != 8) at += 10 + list.records[firstKitty++].payload.size();
+    for (size_t i = firstKitty; i < list.records.size(); ++i) {
+        const size_t size = 10 + list.records[i].payload.size();
+        const size_t step = list.records[i].tag >= 8 ? 1 : size / 3 + 1;
+        for (size_t n = at; n < at + size; n += step) {
+            ASSERT_EQ(restoreWithin(std::span(bytes).first(n)), TESSELT_INVALID_VALUE) << n;
+        }
+        at += size;
+    }
+    std::mt19937 random(99);
+    int restored = 0;
+    for (int round = 0; round < 600; ++round) {
+        size_t index = firstKitty + random() % (list.records.size() - firstKitty);
+        if (list.records[index].tag < 8) continue;
+        SnapshotBytes payload = list.records[index].payload;
+        if (payload.empty()) continue;
+        for (int k = 0, n = 1 + random() % 3; k < n; ++k) {
+            payload[random() % payload.size()] = static_cast<std::byte>(random());
+        }
+        restored += restoreWithin(withRecord(bytes, index, payload)) == TESSELT_SUCCESS ? 1 : 0;
+    }
+    EXPECT_GT(restored, 0);
 }
 
 TEST(SnapshotHostileTest, DamagedFramesAreRefused) {

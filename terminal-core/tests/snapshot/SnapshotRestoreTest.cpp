@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/SnapshotCApiSupport.h"
+#include "snapshot/SnapshotRoundTrip.h"
 
 namespace zaririrovi {
 namespace {
@@ -18,30 +18,7 @@ std::string styledLines(int count) {
     return out;
 }
 
-class SnapshotRestoreTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (TesseltTerminal t : owned) tesselt_terminal_free(t);
-    }
-    TesseltTerminal keep(TesseltTerminal t) {
-        owned.push_back(t);
-        return t;
-    }
-    // Writes, restores with options, writes again; the second snapshot must equal the first.
-    TesseltTerminal roundTrip(TesseltTerminal source, const ReaderOptions& options = {}) {
-        const SnapshotBytes first = writeSnapshot(source);
-        EXPECT_TRUE(listRecords(first).valid);
-        Restore restored = restoreSnapshot(first, options);
-        EXPECT_EQ(restored.result, TESSELT_SUCCESS);
-        EXPECT_EQ(restored.bytesRead, first.size());
-        if (restored.terminal == nullptr) return nullptr;
-        keep(restored.terminal);
-        EXPECT_EQ(writeSnapshot(restored.terminal), first);
-        return restored.terminal;
-    }
-
-    std::vector<TesseltTerminal> owned;
-};
+class SnapshotRestoreTest : public SnapshotRoundTripTest {};
 
 TEST_F(SnapshotRestoreTest, CorpusRestoresToTheSameSnapshot) {
     const uint64_t capture = 4096;
