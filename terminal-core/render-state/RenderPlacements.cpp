@@ -245,6 +245,8 @@ Status RenderPlacements::placeEntries(Allocator& allocator, std::span<const Rend
         std::optional<int64_t> row;
         int64_t column = 0;
         if (entry.anchoredAtPin) {
+            // Its row was discarded since the entries were made: nothing left to show.
+            if (entry.pin->garbage) continue;
             row = tableRowOf(*entry.pin, visibleRows, entry);
             column = entry.pin->x;
         } else {

@@ -178,6 +178,17 @@ TEST_F(RenderPlacementsTest, ScrolledOutAndBackIntoView) {
     EXPECT_EQ(list[0].viewportRow, 0);
 }
 
+// The page list flags a pin whose row it discarded; the placement stays stored until the next
+// command cleans it up, but is not drawn any more.
+TEST_F(RenderPlacementsTest, PinWhoseRowWasDiscardedIsNotDrawn) {
+    send("a=p,i=1,p=1,q=2,C=1");
+    ASSERT_EQ(draws().size(), 1u);
+    Pin* pin = t.core().screen().images().getPlacement(PlacementKey::explicitId(1, 1).placement, 1)->pin;
+    pin->garbage = true;
+    t.write("\x1b[24;1H\n");
+    EXPECT_TRUE(draws().empty());
+}
+
 // An image hanging into view from a page node above the viewport's first one, checked line by
 // line against the pin's distance from the viewport's top row.
 TEST_F(RenderPlacementsTest, FoundAcrossPageNodes) {
