@@ -197,7 +197,7 @@ Status RenderPlacements::buildNodeIndex(Allocator& allocator, std::span<const Re
     nodeIndex_.clear();
     for (uint32_t i = 0; i < table.size(); ++i) {
         const Pin& source = table[i].source;
-        if (i > 0 && source.node == table[i - 1].source.node) continue;
+        if (source.node == nullptr || (i > 0 && source.node == table[i - 1].source.node)) continue;
         if (!nodeIndex_.push(allocator, NodeMark{source.node, i, source.y})) {
             return CoreError::outOfMemory;
         }
