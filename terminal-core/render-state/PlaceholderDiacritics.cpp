@@ -62,7 +62,8 @@ static_assert(marks[highFirstValue - 1] == tableLast && marks[highFirstValue] > 
 constexpr std::array<uint16_t, tableLast - tableFirst + 1> buildTable() {
     std::array<uint16_t, tableLast - tableFirst + 1> table{};
     for (uint16_t& entry : table) entry = notAMark;
-    for (uint32_t v = 0; v < highFirstValue; ++v) table[marks[v] - tableFirst] = static_cast<uint16_t>(v);
+    for (uint32_t v = 0; v < highFirstValue; ++v)
+        table[marks[v] - tableFirst] = static_cast<uint16_t>(v);
     return table;
 }
 
@@ -82,6 +83,8 @@ std::optional<uint32_t> value(uint32_t codepoint) noexcept {
     return static_cast<uint32_t>(found - marks.begin());
 }
 
-uint32_t mark(uint32_t v) noexcept { return v < count ? marks[v] : 0; }
+uint32_t mark(uint32_t v) noexcept {
+    return v < count ? marks[v] : 0;
+}
 
 }  // namespace zaririrovi::PlaceholderDiacritics

@@ -2,9 +2,9 @@
 #include "render-state/PlaceholderRuns.h"
 
 #include <array>
-#include <span>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/CoreLog.h"
@@ -47,8 +47,8 @@ std::string_view upperHex(uint32_t value, std::array<char, 8>& digits) noexcept 
 void logInvalidMark(std::string_view which, uint32_t mark, std::optional<uint32_t> value) noexcept {
     logFormatted(LogLevel::warning, LogScope::kittyGraphics, [&](LogWriter& line) {
         std::array<char, 8> digits;
-        line << "virtual placement with invalid " << which << " diacritic cp="
-             << upperHex(mark, digits);
+        line << "virtual placement with invalid " << which
+             << " diacritic cp=" << upperHex(mark, digits);
         if (value) line << " value=" << *value;
     });
 }

@@ -113,10 +113,12 @@ RunFit fitRun(VirtualPlacementRun& run, const ImagePlacement& placement, const K
     const uint32_t cellWidth = grid.cellWidth();
     const uint32_t cellHeight = grid.cellHeight();
     if (cellWidth == 0 || cellHeight == 0) return RunFit::unresolved;
-    const uint64_t columns =
-        placement.columns != 0 ? placement.columns : (uint64_t{image.width} + cellWidth - 1) / cellWidth;
-    const uint64_t rows =
-        placement.rows != 0 ? placement.rows : (uint64_t{image.height} + cellHeight - 1) / cellHeight;
+    const uint64_t columns = placement.columns != 0
+                                 ? placement.columns
+                                 : (uint64_t{image.width} + cellWidth - 1) / cellWidth;
+    const uint64_t rows = placement.rows != 0
+                              ? placement.rows
+                              : (uint64_t{image.height} + cellHeight - 1) / cellHeight;
     if (columns >= maxRunGrid || rows >= maxRunGrid) return RunFit::gridTooLarge;
     if (columns == 0 || rows == 0) return RunFit::unresolved;
 
@@ -140,12 +142,12 @@ RunFit fitRun(VirtualPlacementRun& run, const ImagePlacement& placement, const K
     const double paddedHeight = height + 2 * py;
 
     const double rowHeight = paddedHeight / static_cast<double>(rows);
-    const AxisSlice vertical = sliceAxis(run.imageRow * rowHeight, rowHeight, py, paddedHeight,
-                                         height, scale, cellHeight);
+    const AxisSlice vertical =
+        sliceAxis(run.imageRow * rowHeight, rowHeight, py, paddedHeight, height, scale, cellHeight);
     const double runWidth = run.cells / static_cast<double>(columns) * paddedWidth;
     const double left = run.imageColumn / static_cast<double>(columns) * paddedWidth;
-    const AxisSlice horizontal =
-        sliceAxis(left, runWidth, px, paddedWidth, width, scale, static_cast<double>(run.cells) * cellWidth);
+    const AxisSlice horizontal = sliceAxis(left, runWidth, px, paddedWidth, width, scale,
+                                           static_cast<double>(run.cells) * cellWidth);
 
     if (!(horizontal.size > 0) || !(vertical.size > 0)) return RunFit::unresolved;
     const int32_t shownWidth = roundedI32(horizontal.shown);

@@ -27,7 +27,8 @@ int32_t saturatingAdd(int32_t a, int32_t b) noexcept {
 }
 
 bool fitsI32(int64_t value) noexcept {
-    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+    return value >= std::numeric_limits<int32_t>::min() &&
+           value <= std::numeric_limits<int32_t>::max();
 }
 
 bool usablePin(const Pin* pin) noexcept {
@@ -42,13 +43,15 @@ struct ChainRoot {
     int32_t offsetY = 0;
 };
 
-std::optional<ChainRoot> rootOf(const ImageStorage& storage, const ImagePlacement& placement) noexcept {
+std::optional<ChainRoot> rootOf(const ImageStorage& storage,
+                                const ImagePlacement& placement) noexcept {
     ChainRoot root;
     root.offsetX = placement.horizontalOffset;
     root.offsetY = placement.verticalOffset;
     PlacementKey parent = placement.parent;
     for (int lookups = 0; lookups < maxParentLookups; ++lookups) {
-        const std::optional<ImagePlacement> found = storage.getPlacement(parent.placement, parent.imageId);
+        const std::optional<ImagePlacement> found =
+            storage.getPlacement(parent.placement, parent.imageId);
         if (!found) return std::nullopt;
         if (found->location != PlacementLocation::relative) {
             root.key = parent;
@@ -68,7 +71,8 @@ std::optional<ChainRoot> rootOf(const ImageStorage& storage, const ImagePlacemen
 std::optional<PlacementKey> virtualPlacementOf(const ImageStorage& storage,
                                                const VirtualPlacementRun& run) noexcept {
     const PlacementKey named = PlacementKey::explicitId(run.placementId, run.imageId);
-    const std::optional<ImagePlacement> placement = storage.getPlacement(named.placement, named.imageId);
+    const std::optional<ImagePlacement> placement =
+        storage.getPlacement(named.placement, named.imageId);
     if (placement && placement->location == PlacementLocation::virtualCells) return named;
     if (run.placementId != 0) return std::nullopt;
     std::optional<PlacementKey> lowest;
@@ -83,15 +87,16 @@ std::optional<PlacementKey> virtualPlacementOf(const ImageStorage& storage,
 
 }  // namespace
 
-Status RenderPlacements::update(Allocator& allocator, Terminal& terminal, const Pass& pass) noexcept {
+Status RenderPlacements::update(Allocator& allocator, Terminal& terminal,
+                                const Pass& pass) noexcept {
     const ImageStorage& storage = terminal.screen().images();
     const ImageGridMetrics grid = terminal.imageGrid();
     const bool forced = forceNext_ || storage.changeStamp() != storageStamp_ ||
                         grid.widthPx != widthPx_ || grid.heightPx != heightPx_ ||
                         (pass.full && (grid.cols != columns_ || grid.rows != rows_));
-    const bool placeAgain = !entries_.empty() &&
-                            (pass.full || storage.changeCount() != contentMoves_ ||
-                             (pass.rowsRebuilt && virtualAnchored_ > 0));
+    const bool placeAgain =
+        !entries_.empty() && (pass.full || storage.changeCount() != contentMoves_ ||
+                              (pass.rowsRebuilt && virtualAnchored_ > 0));
     if (!forced && !runsChanged_ && !placeAgain) {
         return Status::success();
     }
@@ -114,15 +119,15 @@ Status RenderPlacements::update(Allocator& allocator, Terminal& terminal, const 
     std::swap(draws_, previousDraws_);
     draws_.clear();
     if (!entries_.empty()) {
-        if (Status placed = placeEntries(allocator, pass.table, pass.marginAbove, grid.cols); !placed) {
+        if (Status placed = placeEntries(allocator, pass.table, pass.marginAbove, grid.cols);
+            !placed) {
             return placed;
         }
     }
     contentMoves_ = storage.changeCount();
     forceNext_ = false;
-    const bool drawsChanged =
-        draws_.size() != previousDraws_.size() ||
-        !std::equal(draws_.begin(), draws_.end(), previousDraws_.begin());
+    const bool drawsChanged = draws_.size() != previousDraws_.size() ||
+                              !std::equal(draws_.begin(), draws_.end(), previousDraws_.begin());
     if (resolved || drawsChanged) {
         ++generation_;
     }
@@ -182,18 +187,20 @@ void RenderPlacements::resolveRuns(std::span<RenderRow> table, const ImageStorag
             run.found = 1;
             const KittyImage* image = storage.findImage(run.imageId);
             if (image == nullptr || !PlacementGeometry::drawable(*image)) continue;
-            const std::optional<ImagePlacement> placement = storage.getPlacement(key->placement, key->imageId);
+            const std::optional<ImagePlacement> placement =
+                storage.getPlacement(key->placement, key->imageId);
             if (PlacementGeometry::fitRun(run, *placement, *image, grid) ==
                 PlacementGeometry::RunFit::gridTooLarge) {
-                logMessage(LogLevel::warning, LogScope::renderState,
-                           "error resolving virtual placement err=",
-                           CoreError::placementGridOutOfBounds);
+                logMessage(
+                    LogLevel::warning, LogScope::renderState,
+                    "error resolving virtual placement err=", CoreError::placementGridOutOfBounds);
             }
         }
     }
 }
 
-Status RenderPlacements::buildNodeIndex(Allocator& allocator, std::span<const RenderRow> table) noexcept {
+Status RenderPlacements::buildNodeIndex(Allocator& allocator,
+                                        std::span<const RenderRow> table) noexcept {
     nodeIndex_.clear();
     for (uint32_t i = 0; i < table.size(); ++i) {
         const Pin& source = table[i].source;
@@ -216,7 +223,8 @@ std::optional<int64_t> RenderPlacements::tableRowOf(const Pin& pin, uint32_t vis
     const NodeMark& first = nodeIndex_[0];
     const int64_t reach = int64_t{entry.draw.gridRows} + std::max(entry.offsetY, 0);
     int64_t nodeTop = int64_t{first.tableRow} - first.nodeRow;
-    for (const PageNode* node = first.node->prev; node != nullptr && -nodeTop < reach; node = node->prev) {
+    for (const PageNode* node = first.node->prev; node != nullptr && -nodeTop < reach;
+         node = node->prev) {
         nodeTop -= node->rows();
         if (node == pin.node) return nodeTop + pin.y;
     }
@@ -225,7 +233,8 @@ std::optional<int64_t> RenderPlacements::tableRowOf(const Pin& pin, uint32_t vis
         const NodeMark& last = nodeIndex_[nodeIndex_.size() - 1];
         const int64_t limit = int64_t{visibleRows} - entry.offsetY;
         nodeTop = int64_t{last.tableRow} - last.nodeRow + last.node->rows();
-        for (const PageNode* node = last.node->next; node != nullptr && nodeTop < limit; node = node->next) {
+        for (const PageNode* node = last.node->next; node != nullptr && nodeTop < limit;
+             node = node->next) {
             if (node == pin.node) return nodeTop + pin.y;
             nodeTop += node->rows();
         }

@@ -37,7 +37,7 @@ struct PlacementRunList {
 // moves its generation stamp and forces the entries to be rebuilt); run-list slots have room for
 // every row of the state's table.
 class RenderPlacements final {
-public:
+  public:
     // What the pass needs of the update that runs it.
     struct Pass {
         std::span<RenderRow> table;
@@ -67,7 +67,7 @@ public:
 
     void release(Allocator& allocator) noexcept;
 
-private:
+  private:
     // An ordinary placement that can be drawn, with the anchor it is placed from.
     struct Entry {
         const Pin* pin = nullptr;  // when anchored at a pin
@@ -92,7 +92,8 @@ private:
     Status placeEntries(Allocator& allocator, std::span<const RenderRow> table,
                         uint16_t marginAbove, uint16_t columns) noexcept;
     // The table row of the pin's row, when its node is in view or near enough to reach it.
-    std::optional<int64_t> tableRowOf(const Pin& pin, uint32_t visibleRows, const Entry& entry) const noexcept;
+    std::optional<int64_t> tableRowOf(const Pin& pin, uint32_t visibleRows,
+                                      const Entry& entry) const noexcept;
 
     RenderBuffer<Entry> entries_;
     uint32_t virtualAnchored_ = 0;

@@ -4,9 +4,8 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "zaririrovi.h"
-
 #include "support/CCheck.h"
+#include "zaririrovi.h"
 
 _Static_assert(sizeof(TesseltPlacementDraw) == 80, "draw record");
 _Static_assert(offsetof(TesseltPlacementDraw, viewport_x) == 28, "draw viewport column");
@@ -87,11 +86,13 @@ static void checkHostLoop(void) {
     const uint64_t empty = generation(state);
 
     /* A 4 x 4 RGB image (48 zero bytes), shown at row 2, column 1 and through placeholders. */
-    writeText(terminal, "\x1b_Ga=t,f=24,s=4,v=4,i=7,q=2;"
-                    "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\x1b\\");
+    writeText(terminal,
+              "\x1b_Ga=t,f=24,s=4,v=4,i=7,q=2;"
+              "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\x1b\\");
     writeText(terminal, "\x1b[3;2H\x1b_Ga=p,i=7,p=3,z=-1,C=1,q=2\x1b\\");
     writeText(terminal, "\x1b_Ga=p,U=1,i=7,p=4,c=2,r=1,q=2\x1b\\");
-    writeText(terminal, "\x1b[5;4H\x1b[38;5;7m\x1b[58;5;4m\xf4\x8e\xbb\xae\xcc\x85\xcc\x85\xf4\x8e\xbb\xae");
+    writeText(terminal,
+              "\x1b[5;4H\x1b[38;5;7m\x1b[58;5;4m\xf4\x8e\xbb\xae\xcc\x85\xcc\x85\xf4\x8e\xbb\xae");
 
     CHECK(tesselt_render_state_update(state, terminal) == TESSELT_SUCCESS);
     frame = drawFrame(state);

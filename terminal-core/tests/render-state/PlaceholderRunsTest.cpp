@@ -17,8 +17,8 @@ TEST(PlaceholderDiacriticsTest, ListLookups) {
     EXPECT_EQ(PlaceholderDiacritics::value(0x2DFF), 244u);
     EXPECT_EQ(PlaceholderDiacritics::value(0xA66F), 245u);
     EXPECT_EQ(PlaceholderDiacritics::value(0x1D244), 296u);
-    for (uint32_t cp : {0u, 0x0300u, 0x0304u, 0x0306u, 0x2DFEu + 2, 0xA670u, 0x1D245u, 0x10FFFFu,
-                        0xFFFFFFFFu}) {
+    for (uint32_t cp :
+         {0u, 0x0300u, 0x0304u, 0x0306u, 0x2DFEu + 2, 0xA670u, 0x1D245u, 0x10FFFFu, 0xFFFFFFFFu}) {
         EXPECT_FALSE(PlaceholderDiacritics::value(cp).has_value()) << std::hex << cp;
     }
     uint32_t previous = 0;
@@ -49,13 +49,14 @@ struct ExpectedRun {
 };
 
 class PlaceholderRunsTest : public testing::PlacementFixture {
-protected:
+  protected:
     // Writes one run per case at rows 0.., resolves them, and compares with the slices worked out
     // by hand for a 10 x 20 pixel cell.
     void checkSlices(const std::vector<ExpectedSlice>& cases, uint64_t reference) {
         std::string out = "\x1b[H\x1b[38;2;0;0;1m\x1b[58;2;0;0;1m";
         for (const ExpectedSlice& c : cases) {
-            for (uint16_t i = 0; i < c.cells; ++i) out += placeholder({c.imageRow, c.imageColumn + i});
+            for (uint16_t i = 0; i < c.cells; ++i)
+                out += placeholder({c.imageRow, c.imageColumn + i});
             out += "\r\n";
         }
         t.write(out);
@@ -63,7 +64,7 @@ protected:
         for (uint32_t y = 0; y < cases.size(); ++y) {
             const ExpectedSlice& c = cases[y];
             SCOPED_TRACE(::testing::Message() << "row " << c.imageRow << " column " << c.imageColumn
-                                            << " cells " << c.cells);
+                                              << " cells " << c.cells);
             const PlacementRunList list = state->placements().runLists()[y];
             ASSERT_EQ(list.count, 1u);
             const VirtualPlacementRun& run = list.runs[0];
@@ -73,13 +74,15 @@ protected:
             ASSERT_EQ(run.state == VirtualPlacementRun::State::resolved, c.resolved);
             if (!c.resolved) continue;
             EXPECT_EQ(run.imageReference, reference);
-            const uint32_t source[4] = {run.sourceX, run.sourceY, run.sourceWidth, run.sourceHeight};
-            const int32_t destination[4] = {run.destinationX, run.destinationY, run.destinationWidth,
-                                            run.destinationHeight};
+            const uint32_t source[4] = {run.sourceX, run.sourceY, run.sourceWidth,
+                                        run.sourceHeight};
+            const int32_t destination[4] = {run.destinationX, run.destinationY,
+                                            run.destinationWidth, run.destinationHeight};
             EXPECT_TRUE(std::equal(source, source + 4, c.source))
                 << source[0] << "," << source[1] << "," << source[2] << "," << source[3];
             EXPECT_TRUE(std::equal(destination, destination + 4, c.destination))
-                << destination[0] << "," << destination[1] << "," << destination[2] << "," << destination[3];
+                << destination[0] << "," << destination[1] << "," << destination[2] << ","
+                << destination[3];
         }
     }
 
@@ -95,11 +98,13 @@ protected:
 
 bool operator==(const ExpectedRun& a, const ExpectedRun& b) {
     return a.column == b.column && a.cells == b.cells && a.imageId == b.imageId &&
-           a.placementId == b.placementId && a.imageRow == b.imageRow && a.imageColumn == b.imageColumn;
+           a.placementId == b.placementId && a.imageRow == b.imageRow &&
+           a.imageColumn == b.imageColumn;
 }
 std::ostream& operator<<(std::ostream& out, const ExpectedRun& r) {
-    return out << "{col " << r.column << " cells " << r.cells << " image " << r.imageId << " placement "
-               << r.placementId << " row " << r.imageRow << " imgcol " << r.imageColumn << "}";
+    return out << "{col " << r.column << " cells " << r.cells << " image " << r.imageId
+               << " placement " << r.placementId << " row " << r.imageRow << " imgcol "
+               << r.imageColumn << "}";
 }
 
 TEST_F(PlaceholderRunsTest, RunsOfARow) {
@@ -111,19 +116,28 @@ TEST_F(PlaceholderRunsTest, RunsOfARow) {
         std::vector<ExpectedRun> runs;
     } cases[] = {
         {"no marks", id1 + p + p + p + p, {{0, 4, 1, 0, 0, 0}}},
-        {"row and columns", id1 + placeholder({1, 0}) + placeholder({1, 1}) + placeholder({1, 2}),
+        {"row and columns",
+         id1 + placeholder({1, 0}) + placeholder({1, 1}) + placeholder({1, 2}),
          {{0, 3, 1, 0, 1, 0}}},
-        {"columns not consecutive", id1 + placeholder({0, 0}) + placeholder({0, 2}),
+        {"columns not consecutive",
+         id1 + placeholder({0, 0}) + placeholder({0, 2}),
          {{0, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 2}}},
         {"marks left out continue", id1 + placeholder({2, 5}) + p + p, {{0, 3, 1, 0, 2, 5}}},
-        {"another row starts a run", id1 + placeholder({2, 5}) + placeholder({3}), {{0, 1, 1, 0, 2, 5}, {1, 1, 1, 0, 3, 0}}},
-        {"high byte", id1 + placeholder({0, 0, 3}) + p + placeholder({0, 2, 4}),
+        {"another row starts a run",
+         id1 + placeholder({2, 5}) + placeholder({3}),
+         {{0, 1, 1, 0, 2, 5}, {1, 1, 1, 0, 3, 0}}},
+        {"high byte",
+         id1 + placeholder({0, 0, 3}) + p + placeholder({0, 2, 4}),
          {{0, 2, 0x0300'0001, 0, 0, 0}, {2, 1, 0x0400'0001, 0, 0, 2}}},
         {"a gap ends a run", id1 + p + " " + p, {{0, 1, 1, 0, 0, 0}, {2, 1, 1, 0, 0, 0}}},
-        {"another image", id1 + p + "\x1b[38;2;0;0;2m" + p, {{0, 1, 1, 0, 0, 0}, {1, 1, 2, 0, 0, 0}}},
-        {"placement from the underline colour", id1 + p + "\x1b[58;2;0;1;2m" + p + p,
+        {"another image",
+         id1 + p + "\x1b[38;2;0;0;2m" + p,
+         {{0, 1, 1, 0, 0, 0}, {1, 1, 2, 0, 0, 0}}},
+        {"placement from the underline colour",
+         id1 + p + "\x1b[58;2;0;1;2m" + p + p,
          {{0, 1, 1, 0, 0, 0}, {1, 2, 1, 258, 0, 0}}},
-        {"palette and rgb ids", "\x1b[38;5;42m" + p + "\x1b[38;2;1;2;3m" + p,
+        {"palette and rgb ids",
+         "\x1b[38;5;42m" + p + "\x1b[38;2;1;2;3m" + p,
          {{0, 1, 42, 0, 0, 0}, {1, 1, 0x010203, 0, 0, 0}}},
         {"no colour", "\x1b[m" + p, {{0, 1, 0, 0, 0, 0}}},
         {"not placeholders", id1 + "ab", {}},
@@ -147,7 +161,7 @@ TEST_F(PlaceholderRunsTest, UnknownMarksAreLoggedAndLeftOut) {
     std::string second = placeholder({4});
     testing::appendCodepoint(second, 0x0300);  // not a column mark
     std::string third = placeholder();
-    testing::appendCodepoint(third, 0x0301);  // not a row mark
+    testing::appendCodepoint(third, 0x0301);              // not a row mark
     const std::string fourth = placeholder({4, 3, 256});  // a mark, but no byte
     t.write("\x1b[38;2;0;0;1m" + first + second + third + fourth);
     update();
@@ -169,17 +183,17 @@ TEST_F(PlaceholderRunsTest, TallImageCentredAcross) {
     transmit(1, 20, 40);
     EXPECT_EQ(send("a=p,U=1,i=1,p=1,c=4,r=2,q=2"), "");
     checkSlices(
-                {
-                    {0, 0, 4, true, {0, 0, 20, 20}, {10, 0, 20, 20}},
-                    {1, 1, 2, true, {0, 20, 20, 20}, {0, 0, 20, 20}},
-                    {0, 2, 1, true, {10, 0, 10, 20}, {0, 0, 10, 20}},
-                    {0, 1, 1, true, {0, 0, 10, 20}, {0, 0, 10, 20}},
-                    {0, 0, 1, false, {}, {}},  // all padding
-                    {1, 3, 1, false, {}, {}},
-                    {2, 0, 4, false, {}, {}},  // below the grid
-                    {0, 4, 2, false, {}, {}},  // right of it
-                },
-                reference(1));
+        {
+            {0, 0, 4, true, {0, 0, 20, 20}, {10, 0, 20, 20}},
+            {1, 1, 2, true, {0, 20, 20, 20}, {0, 0, 20, 20}},
+            {0, 2, 1, true, {10, 0, 10, 20}, {0, 0, 10, 20}},
+            {0, 1, 1, true, {0, 0, 10, 20}, {0, 0, 10, 20}},
+            {0, 0, 1, false, {}, {}},  // all padding
+            {1, 3, 1, false, {}, {}},
+            {2, 0, 4, false, {}, {}},  // below the grid
+            {0, 4, 2, false, {}, {}},  // right of it
+        },
+        reference(1));
 }
 
 TEST_F(PlaceholderRunsTest, WideImageCentredDown) {
@@ -187,12 +201,12 @@ TEST_F(PlaceholderRunsTest, WideImageCentredDown) {
     transmit(1, 40, 20);
     EXPECT_EQ(send("a=p,U=1,i=1,p=1,c=2,r=2,q=2"), "");
     checkSlices(
-                {
-                    {0, 0, 2, true, {0, 0, 40, 10}, {0, 15, 20, 5}},
-                    {1, 0, 2, true, {0, 10, 40, 10}, {0, 0, 20, 5}},
-                    {1, 1, 1, true, {20, 10, 20, 10}, {0, 0, 10, 5}},
-                },
-                reference(1));
+        {
+            {0, 0, 2, true, {0, 0, 40, 10}, {0, 15, 20, 5}},
+            {1, 0, 2, true, {0, 10, 40, 10}, {0, 0, 20, 5}},
+            {1, 1, 1, true, {20, 10, 20, 10}, {0, 0, 10, 5}},
+        },
+        reference(1));
 }
 
 TEST_F(PlaceholderRunsTest, GridOfTheImageWhenNotGiven) {
@@ -201,11 +215,11 @@ TEST_F(PlaceholderRunsTest, GridOfTheImageWhenNotGiven) {
     transmit(1, 25, 30);
     EXPECT_EQ(send("a=p,U=1,i=1,p=1,q=2"), "");
     checkSlices(
-                {
-                    {0, 0, 3, true, {0, 0, 25, 15}, {0, 2, 30, 18}},
-                    {1, 0, 3, true, {0, 15, 25, 15}, {0, 0, 30, 18}},
-                },
-                reference(1));
+        {
+            {0, 0, 3, true, {0, 0, 25, 15}, {0, 2, 30, 18}},
+            {1, 0, 3, true, {0, 15, 25, 15}, {0, 0, 30, 18}},
+        },
+        reference(1));
 }
 
 TEST_F(PlaceholderRunsTest, ResolutionFailures) {
@@ -227,8 +241,9 @@ TEST_F(PlaceholderRunsTest, ResolutionFailures) {
     }
     size_t errors = 0;
     for (const testing::LogEntry& entry : log.entries) {
-        errors += entry.scope == "render_state" &&
-                  entry.message == "error resolving virtual placement err=error.PlacementGridOutOfBounds";
+        errors +=
+            entry.scope == "render_state" &&
+            entry.message == "error resolving virtual placement err=error.PlacementGridOutOfBounds";
     }
     EXPECT_EQ(errors, 2u);  // once per run
     for (uint32_t y : {2u, 3u}) {

@@ -11,10 +11,10 @@ namespace zaririrovi {
 namespace {
 
 class PlacementHostileInputTest : public testing::PlacementFixture {
-protected:
+  protected:
     std::string number(testsupport::TestRandom& random) {
-        static const std::array<int64_t, 10> edges = {0, 1, 2, 3, 9, 70'000, 2'147'483'647,
-                                                      4'294'967'295, -1, -2'147'483'648};
+        static const std::array<int64_t, 10> edges = {
+            0, 1, 2, 3, 9, 70'000, 2'147'483'647, 4'294'967'295, -1, -2'147'483'648};
         return std::to_string(random.chance(50) ? edges[random.below(edges.size())]
                                                 : static_cast<int64_t>(random.below(40)));
     }
@@ -32,7 +32,8 @@ protected:
                 std::string keys = "a=p,q=2,i=" + id + ",p=" + std::to_string(1 + random.below(3));
                 const char* names[] = {"x", "y", "w", "h", "c", "r", "X", "Y"};
                 for (const char* name : names) {
-                    if (random.chance(40)) keys += std::string(",") + name + "=" + unsignedNumber(random);
+                    if (random.chance(40))
+                        keys += std::string(",") + name + "=" + unsignedNumber(random);
                 }
                 if (random.chance(30)) keys += ",z=" + number(random);
                 if (random.chance(30)) {
@@ -54,10 +55,11 @@ protected:
                     testing::appendCodepoint(out, 0x10EEEE);
                     const size_t marks = random.below(5);
                     for (size_t m = 0; m < marks; ++m) {
-                        testing::appendCodepoint(out, random.chance(80)
-                                                          ? PlaceholderDiacritics::mark(
-                                                                static_cast<uint32_t>(random.below(297)))
-                                                          : 0x0300 + static_cast<uint32_t>(random.below(0x70)));
+                        testing::appendCodepoint(
+                            out, random.chance(80)
+                                     ? PlaceholderDiacritics::mark(
+                                           static_cast<uint32_t>(random.below(297)))
+                                     : 0x0300 + static_cast<uint32_t>(random.below(0x70)));
                     }
                 }
                 t.write(out + "\x1b[m");
@@ -77,7 +79,8 @@ protected:
                 if (random.chance(20)) {
                     send("a=d,q=2,d=" + std::string(random.chance(50) ? "i" : "I") + ",i=" + id);
                 } else if (random.chance(30)) {
-                    EXPECT_EQ(tesselt_terminal_resize(t.term, static_cast<uint16_t>(20 + random.below(80)),
+                    EXPECT_EQ(tesselt_terminal_resize(t.term,
+                                                      static_cast<uint16_t>(20 + random.below(80)),
                                                       static_cast<uint16_t>(5 + random.below(30)),
                                                       static_cast<uint32_t>(random.below(3) * 7),
                                                       static_cast<uint32_t>(random.below(3) * 9)),

@@ -14,7 +14,7 @@ namespace {
 using testing::kittyReply;
 
 class RenderPlacementsTest : public testing::PlacementFixture {
-protected:
+  protected:
     // 20 x 60 pixels: 2 x 3 cells.
     RenderPlacementsTest() { transmit(1, 20, 60); }
 };
@@ -91,8 +91,9 @@ TEST_F(RenderPlacementsTest, ParentChainsUpToEightLinks) {
     // Eight links, each one cell right of its parent.
     for (uint32_t id = 2; id <= 9; ++id) {
         if (id > 2) transmit(id, 20, 60);
-        ASSERT_EQ(send("a=p,H=1,i=" + std::to_string(id) + ",p=1,P=" + std::to_string(id - 1) + ",Q=1"),
-                  kittyReply("i=" + std::to_string(id) + ",p=1", "OK"));
+        ASSERT_EQ(
+            send("a=p,H=1,i=" + std::to_string(id) + ",p=1,P=" + std::to_string(id - 1) + ",Q=1"),
+            kittyReply("i=" + std::to_string(id) + ",p=1", "OK"));
     }
     // A ninth link cannot be made by a command, but the storage may hold one.
     transmit(10, 20, 60);
@@ -129,16 +130,23 @@ TEST_F(RenderPlacementsTest, ClippedAtTheScreenEdges) {
         int32_t v;
         bool visible;
     } cases[] = {
-        {78, 0, true},   {79, 0, true},    {80, 0, false},  {-1, 0, true},
-        {-2, 0, false},  {0, -2, true},    {0, -3, false},  {0, 23, true},
-        {0, 24, false},  {std::numeric_limits<int32_t>::max(), 0, false},
+        {78, 0, true},
+        {79, 0, true},
+        {80, 0, false},
+        {-1, 0, true},
+        {-2, 0, false},
+        {0, -2, true},
+        {0, -3, false},
+        {0, 23, true},
+        {0, 24, false},
+        {std::numeric_limits<int32_t>::max(), 0, false},
         {std::numeric_limits<int32_t>::min(), 0, false},
         {0, std::numeric_limits<int32_t>::min(), false},
     };
     uint32_t id = 1;
     for (const auto& c : cases) {
-        ASSERT_EQ(send("a=p,i=2,P=1,Q=1,q=2,p=" + std::to_string(id++) + ",H=" + std::to_string(c.h) +
-                       ",V=" + std::to_string(c.v)),
+        ASSERT_EQ(send("a=p,i=2,P=1,Q=1,q=2,p=" + std::to_string(id++) +
+                       ",H=" + std::to_string(c.h) + ",V=" + std::to_string(c.v)),
                   "");
     }
     const std::vector<PlacementDraw> list = draws();
@@ -183,7 +191,8 @@ TEST_F(RenderPlacementsTest, ScrolledOutAndBackIntoView) {
 TEST_F(RenderPlacementsTest, PinWhoseRowWasDiscardedIsNotDrawn) {
     send("a=p,i=1,p=1,q=2,C=1");
     ASSERT_EQ(draws().size(), 1u);
-    Pin* pin = t.core().screen().images().getPlacement(PlacementKey::explicitId(1, 1).placement, 1)->pin;
+    Pin* pin =
+        t.core().screen().images().getPlacement(PlacementKey::explicitId(1, 1).placement, 1)->pin;
     pin->garbage = true;
     t.write("\x1b[24;1H\n");
     EXPECT_TRUE(draws().empty());
@@ -195,7 +204,8 @@ TEST_F(RenderPlacementsTest, FoundAcrossPageNodes) {
     // Output until the last row starts a new page node: the rows above it end the previous one.
     const Screen& screen = t.core().screen();
     const PageNode* first = screen.cursor().pin->node;
-    for (int line = 0; line < 20'000 && screen.cursor().pin->node == first; ++line) t.write("line\r\n");
+    for (int line = 0; line < 20'000 && screen.cursor().pin->node == first; ++line)
+        t.write("line\r\n");
     ASSERT_NE(screen.cursor().pin->node, first);
     t.write("\x1b[14;1H");  // ten rows before the new node
     send("a=p,i=1,p=1,c=2,r=30,q=2,C=1");

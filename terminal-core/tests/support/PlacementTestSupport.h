@@ -43,8 +43,10 @@ inline std::string placeholder(std::initializer_list<uint32_t> values = {}) {
 }
 
 class PlacementFixture : public ::testing::Test {
-protected:
-    PlacementFixture() { EXPECT_EQ(tesselt_terminal_resize(t.term, 80, 24, 10, 20), TESSELT_SUCCESS); }
+  protected:
+    PlacementFixture() {
+        EXPECT_EQ(tesselt_terminal_resize(t.term, 80, 24, 10, 20), TESSELT_SUCCESS);
+    }
     void TearDown() override {
         state.reset();
         EXPECT_EQ(memory.liveBlocks(), 0u);
