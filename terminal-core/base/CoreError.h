@@ -138,7 +138,9 @@ namespace zaririrovi {
     X(badPathName, 220)                                                                          \
     X(fileNotFound, 221)                                                                         \
     X(nameTooLong, 222)                                                                          \
-    X(notRegularFile, 223)
+    X(notRegularFile, 223)                                                                       \
+    /* render state */                                                                           \
+    X(placementGridOutOfBounds, 224)
 
 enum class CoreError : uint16_t {
 #define ZARIRIROVI_ENUM_CASE(name, code) name = code,

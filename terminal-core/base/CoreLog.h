@@ -36,6 +36,7 @@ inline constexpr std::string_view terminalApc = "terminal_apc";
 inline constexpr std::string_view kittyGraphics = "kitty_gfx";
 inline constexpr std::string_view kittyClipboard = "kitty_clipboard";
 inline constexpr std::string_view terminalMemory = "terminal_mem";
+inline constexpr std::string_view renderState = "render_state";
 inline constexpr std::string_view zlib = "wuffs_zlib";
 // Lines the kitty image loader writes without a scope of their own.
 inline constexpr std::string_view defaultScope = "default";

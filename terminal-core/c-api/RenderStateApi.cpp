@@ -42,6 +42,24 @@ static_assert(offsetof(TesseltRenderStateColors, cursor) == 14);
 static_assert(offsetof(TesseltRenderStateColors, cursor_present) == 17);
 static_assert(offsetof(TesseltRenderStateColors, palette) == 18);
 static_assert(offsetof(TesseltRowSelection, end) == 10);
+// The placement records are handed to the host as the core keeps them.
+static_assert(sizeof(TesseltPlacementDraw) == sizeof(PlacementDraw));
+static_assert(offsetof(TesseltPlacementDraw, layer) == offsetof(PlacementDraw, layer));
+static_assert(offsetof(TesseltPlacementDraw, viewport_x) == offsetof(PlacementDraw, viewportColumn));
+static_assert(offsetof(TesseltPlacementDraw, grid_cols) == offsetof(PlacementDraw, gridColumns));
+static_assert(offsetof(TesseltPlacementDraw, source_x) == offsetof(PlacementDraw, sourceX));
+static_assert(offsetof(TesseltPlacementDraw, source_height) == offsetof(PlacementDraw, sourceHeight));
+static_assert(sizeof(TesseltVirtualPlacementRun) == sizeof(VirtualPlacementRun));
+static_assert(offsetof(TesseltVirtualPlacementRun, image) == offsetof(VirtualPlacementRun, imageReference));
+static_assert(offsetof(TesseltVirtualPlacementRun, destination_x) == offsetof(VirtualPlacementRun, destinationX));
+static_assert(offsetof(TesseltVirtualPlacementRun, source_x) == offsetof(VirtualPlacementRun, sourceX));
+static_assert(offsetof(TesseltVirtualPlacementRun, image_id) == offsetof(VirtualPlacementRun, imageId));
+static_assert(offsetof(TesseltVirtualPlacementRun, col) == offsetof(VirtualPlacementRun, column));
+static_assert(offsetof(TesseltVirtualPlacementRun, state) == offsetof(VirtualPlacementRun, state));
+static_assert(sizeof(TesseltPlacementRunList) == sizeof(PlacementRunList));
+static_assert(sizeof(TesseltPlacementIterator) == 20 * sizeof(uint64_t));
+static_assert(offsetof(TesseltPlacementIterator, row_runs) == 16);
+static_assert(offsetof(TesseltPlacementIterator, draws) == 40);
 
 namespace {
 
@@ -81,6 +99,19 @@ TesseltResult putCursorRecord(void* out, const RenderCursor& cursor) noexcept {
     bytes[offsetof(TesseltRenderStateCursor, terminal_flag)] = cursor.terminalFlag;
     const auto style = static_cast<uint32_t>(cursor.visualStyle);
     std::memcpy(bytes + offsetof(TesseltRenderStateCursor, visual_style), &style, 4);
+    return TESSELT_SUCCESS;
+}
+
+TesseltResult putPlacementIterator(void* out, const RenderState& state) noexcept {
+    TesseltPlacementIterator* iterator = *static_cast<TesseltPlacementIterator**>(out);
+    if (!iterator) return TESSELT_INVALID_VALUE;
+    const RenderPlacements& placements = state.placements();
+    iterator->row_runs = reinterpret_cast<const TesseltPlacementRunList*>(placements.runLists().data());
+    iterator->row_count = placements.runLists().size();
+    iterator->row_offset = -int64_t{state.marginAbove()};
+    iterator->draws = reinterpret_cast<const TesseltPlacementDraw*>(placements.draws().data());
+    iterator->draw_count = placements.draws().size();
+    std::memset(iterator->reserved, 0, sizeof iterator->reserved);
     return TESSELT_SUCCESS;
 }
 
@@ -201,9 +232,10 @@ TesseltResult tesselt_render_state_get(TesseltRenderState state, TesseltRenderSt
             return put<uint32_t>(out, uint32_t{s.marginAbove()} | uint32_t{s.marginBelow()} << 16);
         case TESSELT_RENDER_STATE_DATA_MARGIN_REQUEST:
             return put<uint32_t>(out, s.marginRequest());
+        case TESSELT_RENDER_STATE_DATA_PLACEMENT_ITERATOR:
+            return putPlacementIterator(out, s);
         default:
-            // Image placements for drawing come with kitty graphics.
-            return TESSELT_NO_VALUE;
+            return put<uint64_t>(out, s.placements().generation());
     }
 }
 

@@ -1140,8 +1140,8 @@ enum {
     TESSELT_RENDER_STATE_DATA_COLORS = 19,              /* TesseltRenderStateColors */
     TESSELT_RENDER_STATE_DATA_MARGINS = 20,             /* uint32_t: above | below << 16 */
     TESSELT_RENDER_STATE_DATA_MARGIN_REQUEST = 21,      /* uint32_t: above | below << 16 */
-    TESSELT_RENDER_STATE_DATA_PLACEMENT_ITERATOR = 22,  /* image placements: not available yet (-4) */
-    TESSELT_RENDER_STATE_DATA_PLACEMENT_GENERATION = 23, /* image placements: not available yet (-4) */
+    TESSELT_RENDER_STATE_DATA_PLACEMENT_ITERATOR = 22,  /* TesseltPlacementIterator**: fills it */
+    TESSELT_RENDER_STATE_DATA_PLACEMENT_GENERATION = 23, /* uint64_t: changes when the draws do */
 };
 
 /* A sized struct: size at least 24. The viewport fields are written only when in_viewport. */
@@ -1168,6 +1168,102 @@ typedef struct TesseltRenderStateColors {
     uint8_t cursor_present;
     TesseltColorRgb palette[256];
 } TesseltRenderStateColors;
+
+/* ---- Kitty images ----
+ * Two kinds of image placement reach the screen. Ordinary placements come as draw records of
+ * the placements touching the viewport; placements drawn through placeholder cells come as runs
+ * of placeholder cells per row, each resolved to the part of the image its cells show. Records
+ * are little-endian; an image reference names the stored image until the terminal next changes.
+ * The host may skip re-uploading its image draws while the placement generation stays the same. */
+
+typedef uint32_t TesseltPlacementKind;
+enum {
+    TESSELT_PLACEMENT_KIND_RELATIVE = 1, /* placed relative to a parent placement */
+    TESSELT_PLACEMENT_KIND_PIN = 2,      /* anchored at a cell of the page list */
+};
+
+typedef uint32_t TesseltPlacementLayer;
+enum {
+    TESSELT_PLACEMENT_LAYER_BELOW_BACKGROUND = 0, /* z below -1073741824 */
+    TESSELT_PLACEMENT_LAYER_BELOW_TEXT = 1,       /* z below 0 */
+    TESSELT_PLACEMENT_LAYER_ABOVE_TEXT = 2,
+};
+
+/* One ordinary placement to draw (80 bytes). Sizes and offsets in pixels, source in image
+ * pixels, viewport position in cells (it may lie above or left of the viewport: clip). */
+typedef struct TesseltPlacementDraw {
+    uint64_t image;
+    TesseltPlacementKind kind;
+    uint32_t placement_id; /* 0 when the program gave none */
+    uint32_t image_id;
+    TesseltPlacementLayer layer;
+    int32_t z;
+    int32_t viewport_x;
+    int32_t viewport_y;
+    uint32_t grid_cols;
+    uint32_t grid_rows;
+    uint32_t offset_x; /* inside the first cell */
+    uint32_t offset_y;
+    uint32_t width;
+    uint32_t height;
+    uint32_t source_x;
+    uint32_t source_y;
+    uint32_t source_width;
+    uint32_t source_height;
+    uint32_t reserved;
+} TesseltPlacementDraw;
+
+typedef uint8_t TesseltPlacementRunState;
+enum {
+    TESSELT_PLACEMENT_RUN_UNRESOLVED = 0,
+    TESSELT_PLACEMENT_RUN_RESOLVED = 2,
+};
+
+/* A run of placeholder cells of one row (88 bytes). The first eight fields are the resolution,
+ * zero unless state is resolved (found may be set alone: the placement exists but shows nothing
+ * here); destination in screen pixels from the run's first cell, source in image pixels. */
+typedef struct TesseltVirtualPlacementRun {
+    uint64_t placement_key; /* placement id x 2 + 1 for a client id */
+    uint64_t found_image_id;
+    uint8_t found;
+    uint8_t reserved0[7];
+    uint64_t image;
+    int32_t destination_x;
+    int32_t destination_y;
+    int32_t destination_width;
+    int32_t destination_height;
+    uint32_t source_x;
+    uint32_t source_y;
+    uint32_t source_width;
+    uint32_t source_height;
+    uint32_t image_id;     /* from the cells: foreground colour and third mark */
+    uint32_t placement_id; /* from the cells' underline colour; 0 when none */
+    uint32_t image_row;
+    uint32_t image_col;    /* of the first cell */
+    uint16_t col;          /* first grid column */
+    uint16_t cells;
+    TesseltPlacementRunState state;
+    uint8_t reserved1[3];
+} TesseltVirtualPlacementRun;
+
+/* The runs of one row. */
+typedef struct TesseltPlacementRunList {
+    const TesseltVirtualPlacementRun* runs;
+    uint64_t count;
+    uint64_t capacity;
+} TesseltPlacementRunList;
+
+/* Filled by TESSELT_RENDER_STATE_DATA_PLACEMENT_ITERATOR (twenty 64-bit words); the core leaves
+ * caller[] alone and zeroes reserved[]. Valid until the state's next update. */
+typedef struct TesseltPlacementIterator {
+    uint64_t caller[2];
+    const TesseltPlacementRunList* row_runs; /* one per row, from the first row */
+    uint64_t row_count;
+    int64_t row_offset; /* the first row's position relative to the viewport's first row */
+    const TesseltPlacementDraw* draws;
+    uint64_t draw_count;
+    uint64_t reserved[13];
+} TesseltPlacementIterator;
 
 TesseltResult tesselt_render_state_new(const TesseltAllocator* allocator,
                                        TesseltRenderState* out) TESSELT_NOEXCEPT;

@@ -8,6 +8,7 @@
 #include "page/Row.h"
 #include "page/Style.h"
 #include "render-state/RenderBuffer.h"
+#include "render-state/VirtualPlacementRun.h"
 
 namespace zaririrovi {
 
@@ -36,8 +37,8 @@ struct RowSelectionRange {
 
 // One row of the render state: a copy of a page row made when the row last changed. The cell
 // table is kept column-wise (cell words, style slots, grapheme slices side by side) and only
-// grows; the arena holds the copied grapheme codepoints and is emptied, capacity kept, on every
-// rebuild.
+// grows; the arena holds the copied grapheme codepoints and the run list the row's kitty
+// placeholder runs, both emptied, capacity kept, on every rebuild.
 struct RenderRow {
     RenderBuffer<uint32_t> arena;
     Pin source;
@@ -47,6 +48,7 @@ struct RenderRow {
     RenderBuffer<Style> styles;
     RenderBuffer<GraphemeSlice> graphemes;
     RenderBuffer<ColorSpan> appliedSpans;
+    RenderBuffer<VirtualPlacementRun> runs;
     RowSelectionRange selection;
     bool dirty = true;
 
@@ -80,6 +82,7 @@ struct RenderRow {
         styles.release(allocator);
         graphemes.release(allocator);
         appliedSpans.release(allocator);
+        runs.release(allocator);
     }
 };
 

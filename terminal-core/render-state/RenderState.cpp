@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "page-list/PageIterator.h"
+#include "render-state/PlaceholderRuns.h"
 #include "terminal/Terminal.h"
 
 namespace zaririrovi {
@@ -14,6 +15,7 @@ RenderState::~RenderState() {
     }
     rowTable_.release(allocator_);
     pendingSpans_.release(allocator_);
+    placements_.release(allocator_);
 }
 
 Status RenderState::update(Terminal& terminal) noexcept {
@@ -69,6 +71,11 @@ Status RenderState::update(Terminal& terminal) noexcept {
     bool changed = false;
     Status rows = resizeTable(length) ? updateRows(terminal, full, changed)
                                       : Status(CoreError::outOfMemory);
+    if (rows) {
+        const RenderPlacements::Pass pass{{rowTable_.data(), rowTable_.size()}, marginAbove_, full, changed};
+        rows = placements_.update(allocator_, terminal, pass);
+    }
+    placements_.publishRuns({rowTable_.data(), rowTable_.size()});
     if (!rows) {
         // Rows whose page marks were already taken were not all copied: never let them pass as
         // current. The next update starts over.
@@ -170,12 +177,14 @@ Status RenderState::updateRows(Terminal& terminal, bool full, bool& changed) noe
 
 bool RenderState::resizeTable(uint32_t length) noexcept {
     const uint32_t old = rowTable_.size();
-    if (length > rowTable_.capacity()) {
-        // Records past the length own nothing (dropped records are released), so moving the
-        // used ones is enough.
-        if (!rowTable_.reserve(allocator_, length, size_t{length} + length / 2 + 5)) {
-            return false;
-        }
+    const size_t grown = size_t{length} + length / 2 + 5;
+    // Records past the length own nothing (dropped records are released), so moving the used
+    // ones is enough.
+    if (length > rowTable_.capacity() && !rowTable_.reserve(allocator_, length, grown)) {
+        return false;
+    }
+    if (!placements_.reserveRows(allocator_, length, grown)) {
+        return false;
     }
     for (uint32_t i = length; i < old; ++i) {
         rowTable_[i].release(allocator_);
@@ -193,6 +202,10 @@ Status RenderState::rebuildRow(uint32_t index, Page& page, uint16_t y) noexcept 
         row.arena.clear();
         row.selection = {};
     }
+    if (!row.runs.empty()) {
+        placements_.markRunsChanged();
+        row.runs.clear();
+    }
     row.dirty = true;
     const Row word = page.row(y);
     row.word = word;
@@ -209,6 +222,15 @@ Status RenderState::rebuildRow(uint32_t index, Page& page, uint16_t y) noexcept 
     if (word.has_graphemes()) {
         if (Status collected = collectGraphemes(row, page, cells); !collected) {
             return collected;
+        }
+    }
+    if (word.has_kitty_placeholder()) {
+        bool appended = false;
+        if (Status found = collectPlaceholderRuns(row, page, allocator_, appended); !found) {
+            return found;
+        }
+        if (appended) {
+            placements_.markRunsChanged();
         }
     }
     if (word.has_graphemes() || word.has_styles() || word.has_hyperlinks()) {

@@ -7,6 +7,7 @@
 #include "base/Allocator.h"
 #include "base/CoreError.h"
 #include "render-state/RenderBuffer.h"
+#include "render-state/RenderPlacements.h"
 #include "render-state/RenderRow.h"
 #include "screen/CursorShape.h"
 #include "terminal/DynamicPalette.h"
@@ -83,6 +84,8 @@ public:
     std::span<const ColorSpan> pendingSpans() const noexcept {
         return {pendingSpans_.data(), pendingSpans_.size()};
     }
+    // The kitty images to draw: placements in view and the rows' placeholder runs.
+    const RenderPlacements& placements() const noexcept { return placements_; }
 
 private:
     struct SelectionCache {
@@ -119,6 +122,7 @@ private:
     SelectionCache selection_;
     RenderBuffer<RenderRow> rowTable_;
     RenderBuffer<ColorSpan> pendingSpans_;
+    RenderPlacements placements_;
 };
 
 }  // namespace zaririrovi

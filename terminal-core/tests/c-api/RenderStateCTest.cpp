@@ -12,3 +12,12 @@ TEST(RenderStateCTest, HostFrameLoopFromC) {
         << "first failed check, line " << line << ": " << (firstFailure ? firstFailure : "");
     EXPECT_EQ(leaked, 0);
 }
+
+extern "C" int zaririrovi_c_placement_check(const char** first_failure, int* line);
+
+TEST(RenderStateCTest, PlacementDrawLoopFromC) {
+    const char* firstFailure = nullptr;
+    int line = 0;
+    EXPECT_EQ(zaririrovi_c_placement_check(&firstFailure, &line), 0)
+        << "first failed check, line " << line << ": " << (firstFailure ? firstFailure : "");
+}

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/Base64.h"
+#include "render-state/RenderState.h"
 #include "support/KittyTestSupport.h"
 
 namespace zaririrovi {
@@ -97,6 +98,21 @@ TEST(KittyChafaTest, ImagesOfARealClientKeepTheSourcePixels) {
         ASSERT_EQ(stored.substr(i, 3), rgba.substr(i, 3)) << "pixel " << i / 4;
     }
     EXPECT_EQ(storage.placementCount(), 1u);
+
+    // What a host would draw: the whole image, from the first column of the row chafa drew on.
+    RenderState state(heapAllocator());
+    ASSERT_EQ(state.update(t.core()), Status::success());
+    ASSERT_EQ(state.placements().draws().size(), 1u);
+    const PlacementDraw& draw = state.placements().draws()[0];
+    EXPECT_EQ(draw.imageReference, reinterpret_cast<uintptr_t>(image));
+    EXPECT_EQ(draw.kind, PlacementDraw::Kind::pin);
+    EXPECT_EQ(draw.viewportColumn, 0);
+    EXPECT_GE(draw.viewportRow, 0);
+    EXPECT_EQ(draw.sourceWidth, w);
+    EXPECT_EQ(draw.sourceHeight, h);
+    EXPECT_GT(draw.width, 0u);
+    EXPECT_LE(draw.width, draw.gridColumns * 10);
+    EXPECT_LE(draw.height, draw.gridRows * 20);
 }
 
 }  // namespace
