@@ -41,10 +41,9 @@ class ScratchBlock final {
             pool_.pageAllocator().deallocate(memory_, length_, PageCompression::blockAlignment);
             return;
         }
-        // A pooled block goes back zeroed where it was written and handed back to the system.
+        // A pooled block goes back zeroed where it was written, kept warm for the next page.
         std::memset(memory_, 0, written_);
-        (void)givePageMemoryBack(memory_, standardPageSize, MemoryRelease::lazy);
-        pool_.giveBack(memory_);
+        pool_.giveBackWarm(memory_);
     }
     ScratchBlock(const ScratchBlock&) = delete;
     ScratchBlock& operator=(const ScratchBlock&) = delete;
