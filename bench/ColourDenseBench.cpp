@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "base/Allocator.h"
+#include "LibvtermTerminal.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 #include "terminal/Terminal.h"
@@ -221,40 +221,6 @@ private:
     std::unique_ptr<TerminalVtStream> stream_;
 };
 
-// libvterm with its screen layer and a scrollback ring of the same depth.
-class Vterm {
-public:
-    Vterm() : vt_(vterm_new(kRows, kCols)), lines_(kScrollbackLines * kCols) {
-        vterm_set_utf8(vt_, 1);
-        vterm_output_set_callback(vt_, [](const char*, size_t, void*) {}, nullptr);
-        screen_ = vterm_obtain_screen(vt_);
-        callbacks_.sb_pushline = [](int cols, const VTermScreenCell* cells, void* user) {
-            auto& self = *static_cast<Vterm*>(user);
-            VTermScreenCell* line = &self.lines_[self.next_ * kCols];
-            std::copy(cells, cells + std::min<size_t>(static_cast<size_t>(cols), kCols), line);
-            self.next_ = (self.next_ + 1) % kScrollbackLines;
-            ++self.pushed_;
-            return 1;
-        };
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Vterm() { vterm_free(vt_); }
-    Vterm(const Vterm&) = delete;
-    Vterm& operator=(const Vterm&) = delete;
-
-    void write(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
-    uint64_t check() const { return pushed_; }
-
-private:
-    VTerm* vt_;
-    VTermScreen* screen_ = nullptr;
-    VTermScreenCallbacks callbacks_{};
-    std::vector<VTermScreenCell> lines_;
-    size_t next_ = 0;
-    uint64_t pushed_ = 0;
-};
-
 template <typename Target>
 double secondsToWrite(Target& target, const std::string& bytes) {
     const auto start = std::chrono::steady_clock::now();
@@ -272,7 +238,7 @@ void BM_ColourDenseSteady(benchmark::State& state) {
     const Corpus& corpus = colourDense();
     CountingPageAllocator pages;
     OurTerminal ours(pages, kScrollbackLines);
-    Vterm theirs;
+    ombry::bench::LibvtermTerminal theirs(kRows, kCols, kScrollbackLines);
     (void)secondsToWrite(ours, corpus.bytes);
     (void)secondsToWrite(theirs, corpus.bytes);
     double ourSeconds = 0;
