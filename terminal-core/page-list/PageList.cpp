@@ -18,6 +18,7 @@ PageList::PageList(Allocator& general, Allocator& pages) noexcept
     : general_(general),
       nodePool_(general),
       pagePool_(general, pages),
+      largeScratch_(pages),
       pinPool_(general),
       trackedPins_(general),
       viewportPin_(&detachedViewportPin_) {}

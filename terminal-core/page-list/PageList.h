@@ -332,6 +332,8 @@ private:
     Allocator& general_;
     PageNodePool nodePool_;
     PagePool pagePool_;
+    // Compression's scratch block for big pages.
+    LargeScratch largeScratch_;
     PinPool pinPool_;
     TrackedPinSet trackedPins_;
 
