@@ -6,7 +6,6 @@
 // recycles pages under the first and frees and allocates them under the second.
 
 #include <benchmark/benchmark.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LibvtermTerminal.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 #include "terminal/Terminal.h"
@@ -70,40 +70,10 @@ private:
     std::unique_ptr<TerminalVtStream> stream_;
 };
 
-// libvterm with its screen layer and a scrollback ring of the same depth, filled by its
-// push-line callback as an embedder keeps it.
-class Vterm {
+// libvterm at the same size with a scrollback of the same depth.
+class Vterm : public ombry::bench::LibvtermTerminal {
 public:
-    Vterm() : vt_(vterm_new(kRows, kCols)), lines_(kScrollbackLines * kCols) {
-        vterm_set_utf8(vt_, 1);
-        vterm_output_set_callback(vt_, [](const char*, size_t, void*) {}, nullptr);
-        screen_ = vterm_obtain_screen(vt_);
-        callbacks_.sb_pushline = [](int cols, const VTermScreenCell* cells, void* user) {
-            auto& self = *static_cast<Vterm*>(user);
-            VTermScreenCell* line = &self.lines_[self.next_ * kCols];
-            const size_t n = std::min<size_t>(static_cast<size_t>(cols), kCols);
-            std::copy(cells, cells + n, line);
-            self.next_ = (self.next_ + 1) % kScrollbackLines;
-            ++self.pushed_;
-            return 1;
-        };
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Vterm() { vterm_free(vt_); }
-    Vterm(const Vterm&) = delete;
-    Vterm& operator=(const Vterm&) = delete;
-
-    void write(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
-    uint64_t check() const { return pushed_; }
-
-private:
-    VTerm* vt_;
-    VTermScreen* screen_ = nullptr;
-    VTermScreenCallbacks callbacks_{};
-    std::vector<VTermScreenCell> lines_;
-    size_t next_ = 0;
-    uint64_t pushed_ = 0;
+    Vterm() : LibvtermTerminal(kRows, kCols, kScrollbackLines) {}
 };
 
 template <typename Target>

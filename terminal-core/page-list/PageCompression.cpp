@@ -20,13 +20,16 @@ std::span<uint8_t> bytesOf(std::byte* memory, uint64_t length) noexcept {
 // standard block for pages that fit one, otherwise a block of the page's length of its own.
 class ScratchBlock final {
   public:
-    ScratchBlock(PagePool& pool, uint64_t pageLength) noexcept : pool_(pool) {
+    ScratchBlock(PagePool& pool, uint64_t pageLength, LargeScratch* large) noexcept : pool_(pool) {
         if (pageLength <= PageCompression::pooledScratchLimit) {
             Result<std::byte*> block = pool.take();
             if (block) {
                 memory_ = *block;
                 pooled_ = true;
             }
+        } else if (large != nullptr) {
+            memory_ = large->take(pageLength);
+            kept_ = true;
         } else {
             memory_ = static_cast<std::byte*>(
                 pool.pageAllocator().allocate(pageLength, PageCompression::blockAlignment));
@@ -34,17 +37,16 @@ class ScratchBlock final {
         }
     }
     ~ScratchBlock() {
-        if (memory_ == nullptr) {
+        if (memory_ == nullptr || kept_) {
             return;
         }
         if (!pooled_) {
             pool_.pageAllocator().deallocate(memory_, length_, PageCompression::blockAlignment);
             return;
         }
-        // A pooled block goes back zeroed where it was written and handed back to the system.
+        // A pooled block goes back zeroed where it was written, kept warm for the next page.
         std::memset(memory_, 0, written_);
-        (void)givePageMemoryBack(memory_, standardPageSize, MemoryRelease::lazy);
-        pool_.giveBack(memory_);
+        pool_.giveBackWarm(memory_);
     }
     ScratchBlock(const ScratchBlock&) = delete;
     ScratchBlock& operator=(const ScratchBlock&) = delete;
@@ -60,6 +62,7 @@ class ScratchBlock final {
     uint64_t length_ = 0;
     uint64_t written_ = 0;
     bool pooled_ = false;
+    bool kept_ = false;  // the large scratch block, which stays with its keeper
 };
 
 // Hands the whole system pages inside the block back; bytes outside the block, on pages it
@@ -120,15 +123,32 @@ void PageView::release() noexcept {
     privateCopy_ = false;
 }
 
+std::byte* LargeScratch::take(uint64_t length) noexcept {
+    if (length > length_) {
+        release();
+        memory_ = static_cast<std::byte*>(pages_.allocate(length, PageCompression::blockAlignment));
+        length_ = memory_ != nullptr ? length : 0;
+    }
+    return memory_;
+}
+
+void LargeScratch::release() noexcept {
+    if (memory_ != nullptr) {
+        pages_.deallocate(memory_, length_, PageCompression::blockAlignment);
+    }
+    memory_ = nullptr;
+    length_ = 0;
+}
+
 bool PageCompression::compress(const Page& page, CompressedPage& into, PagePool& pool,
-                               Allocator& owner) noexcept {
+                               Allocator& owner, LargeScratch* large) noexcept {
     const uint64_t length = page.memorySize;
     if (into.holdsPage() || !sizeQualifies(length)) {
         return false;
     }
     CompressedPage encoded;
     {
-        ScratchBlock scratch(pool, length);
+        ScratchBlock scratch(pool, length, large);
         if (!scratch.available()) {
             return false;
         }

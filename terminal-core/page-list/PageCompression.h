@@ -43,6 +43,26 @@ class PageView final {
     bool privateCopy_ = false;
 };
 
+// The scratch block for pages too long for a pooled one, kept from one page to the next so that
+// a pass over such pages takes memory from the system once rather than once a page. Freed with
+// its allocator; a longer page replaces it by a longer block.
+class LargeScratch final {
+  public:
+    explicit LargeScratch(Allocator& pages) noexcept : pages_(pages) {}
+    ~LargeScratch() { release(); }
+    LargeScratch(const LargeScratch&) = delete;
+    LargeScratch& operator=(const LargeScratch&) = delete;
+
+    // A block of at least length bytes aligned to 4096; null when none can be had.
+    std::byte* take(uint64_t length) noexcept;
+    void release() noexcept;
+
+  private:
+    Allocator& pages_;
+    std::byte* memory_ = nullptr;
+    uint64_t length_ = 0;
+};
+
 // Keeps pages that are off screen compressed: the page's memory block is encoded as one LZ4
 // block into an exactly sized CompressedPage and the block's memory is handed back to the
 // system; the block itself (address and length) stays with the page, so restoring needs no
@@ -69,8 +89,9 @@ class PageCompression final {
     // from `owner`. True when the page is now compressed (its block's memory handed back);
     // false when it was left as it was: `into` already holds a page, the block size does not
     // qualify, the page is incompressible, memory ran out, or the system refused the advice.
-    static bool compress(const Page& page, CompressedPage& into, PagePool& pool,
-                         Allocator& owner) noexcept;
+    // With `large`, a page too long for a pooled scratch block encodes in its block.
+    static bool compress(const Page& page, CompressedPage& into, PagePool& pool, Allocator& owner,
+                         LargeScratch* large = nullptr) noexcept;
 
     // Decodes `compressed` back into the page's block and frees it; nothing for an empty one.
     // A compressed page that does not decode (damaged memory) is logged, and the page is laid

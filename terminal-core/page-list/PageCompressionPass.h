@@ -36,6 +36,16 @@ concept CompressiblePageList = requires(List& list, typename List::Node* node) {
     { list.viewport() } -> std::same_as<CompressionViewport<typename List::Node>>;
 };
 
+// A list that also counts its reshapes: every change other than nodes added at the end and
+// nodes removed from the front (linking a node elsewhere, a node's rows or the active height
+// changing otherwise). While the count stays, the nodes made since a step all lie after the
+// nodes that existed then, and a step resumes at its cursor without scanning for them. Nodes
+// must stay readable (serial numbers) while the list lives.
+template <typename List>
+concept ResumablePageList = CompressiblePageList<List> && requires(List& list) {
+    { list.reshapeCount() } -> std::convertible_to<uint64_t>;
+};
+
 // What a host call reports: 1 more work remains, 2 the run of steps is complete.
 enum class CompressionProgress : int { moreWork = 1, complete = 2 };
 
@@ -115,6 +125,9 @@ class CompressionCandidates {
 
     CompressionCandidates(List& list, const CompressionBounds<Node>& bounds)
         : list_(&list), bounds_(bounds), node_(list.firstNode()) {}
+    // Positioned at start, which lies outside the viewport range.
+    CompressionCandidates(List& list, const CompressionBounds<Node>& bounds, Node* start)
+        : list_(&list), bounds_(bounds), node_(start) {}
 
     // The next candidate, or null once the active-top node is reached.
     Node* next() {
@@ -176,7 +189,7 @@ class PageCompressionPass {
         const auto bounds = findCompressionBounds(list);
         CompressionCandidates<List> candidates(list, bounds);
         if (cursorValid_) {
-            if (auto resume = resumePoint(list, candidates)) {
+            if (auto resume = resumeAtCursor(list, bounds, candidates)) {
                 candidates = *resume;
             } else {
                 // Nodes were made since the previous step, or the cursor's node is gone or no
@@ -185,12 +198,16 @@ class PageCompressionPass {
             }
         }
         watermark_ = list.nodeSerialCounter();
+        if constexpr (ResumablePageList<List>) {
+            reshapes_ = list.reshapeCount();
+        }
         for (unsigned visited = 0; visited < maxNodesPerStep; ++visited) {
             auto* node = candidates.next();
             if (node == nullptr) {
                 return finishPass();
             }
             cursorSerial_ = list.serialNumber(node);
+            cursorNode_ = node;
             cursorValid_ = true;
             if (list.isCompressed(node)) {
                 continue;
@@ -207,6 +224,55 @@ class PageCompressionPass {
     uint64_t cursorSerial() const noexcept { return cursorSerial_; }
 
   private:
+    // Where a step resumes: past the cursor's node, or nothing when the pass starts again.
+    // Found from the cursor's node itself when the list was not reshaped since the previous
+    // step, else by scanning the candidates.
+    template <CompressiblePageList List>
+    std::optional<CompressionCandidates<List>> resumeAtCursor(
+        List& list, const CompressionBounds<typename List::Node>& bounds,
+        const CompressionCandidates<List>& scan) const {
+        if constexpr (ResumablePageList<List>) {
+            if (list.reshapeCount() == reshapes_) {
+                return resumeUnreshaped(list, bounds);
+            }
+        }
+        return resumePoint(list, scan);
+    }
+
+    // resumePoint for a list only grown at the end and pruned at the front since the previous
+    // step: the cursor's node is still a candidate when it is alive and outside the viewport,
+    // and nodes made since then form the list's tail, so only the candidates at the end of
+    // that tail need looking at.
+    template <ResumablePageList List>
+    std::optional<CompressionCandidates<List>> resumeUnreshaped(
+        List& list, const CompressionBounds<typename List::Node>& bounds) const {
+        using Node = typename List::Node;
+        auto inViewport = [&](Node* node) {
+            for (Node* at = bounds.viewportTop; at != nullptr; at = list.nextNode(at)) {
+                if (at == node) {
+                    return true;
+                }
+                if (at == bounds.viewportBottom) {
+                    break;
+                }
+            }
+            return false;
+        };
+        Node* cursor = static_cast<Node*>(cursorNode_);
+        if (bounds.activeTop == nullptr || list.serialNumber(cursor) != cursorSerial_ ||
+            inViewport(cursor)) {
+            return std::nullopt;
+        }
+        for (Node* node = list.previousNode(bounds.activeTop);
+             node != nullptr && list.serialNumber(node) >= watermark_;
+             node = list.previousNode(node)) {
+            if (!inViewport(node)) {
+                return std::nullopt;
+            }
+        }
+        return CompressionCandidates<List>(list, bounds, list.nextNode(cursor));
+    }
+
     // The candidates positioned just past the cursor's node; nothing when the cursor's node is
     // not among the candidates or some candidate was made since the previous step.
     template <CompressiblePageList List>
@@ -239,10 +305,15 @@ class PageCompressionPass {
     void clearCursor() noexcept {
         cursorValid_ = false;
         cursorSerial_ = 0;
+        cursorNode_ = nullptr;
         watermark_ = 0;
     }
 
     uint64_t cursorSerial_ = 0;
+    // The cursor's node, read only when the list was not reshaped since (its nodes then stay
+    // allocated, and a node laid out again has another serial number).
+    void* cursorNode_ = nullptr;
+    uint64_t reshapes_ = 0;
     uint64_t watermark_ = 0;
     bool cursorValid_ = false;
     bool compressedInPass_ = false;

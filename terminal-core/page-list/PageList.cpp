@@ -18,6 +18,7 @@ PageList::PageList(Allocator& general, Allocator& pages) noexcept
     : general_(general),
       nodePool_(general),
       pagePool_(general, pages),
+      largeScratch_(pages),
       pinPool_(general),
       trackedPins_(general),
       viewportPin_(&detachedViewportPin_) {}
@@ -46,8 +47,11 @@ PageList::~PageList() {
     if (spareNode_ != nullptr) {
         release(spareNode_);
     }
-    if (pruned_ != nullptr) {
-        release(pruned_);
+    for (PageNode*& kept : pruned_) {
+        if (kept != nullptr) {
+            release(kept);
+            kept = nullptr;
+        }
     }
 }
 
@@ -60,6 +64,7 @@ PageCapacity PageList::baseCapacity(uint16_t cols) noexcept {
 }
 
 Status PageList::init(uint16_t cols, uint16_t rows) noexcept {
+    noteReshape();
     cols_ = cols;
     rows_ = rows;
     setScrollbackLimits(noLimit, noLimit);
@@ -112,7 +117,7 @@ Result<PageNode*> PageList::makeNode(const PageCapacity& capacity, uint16_t rows
         nodePool_.giveBack(*node);
         return CoreError::outOfMemory;
     }
-    if (populate && block->standard && block->untouched) {
+    if (populate && block->untouched) {
         prefaultPageMemory(block->memory, block->size);
     }
     Result<Page> page = Page::init(block->memory, block->size, capacity);
@@ -131,17 +136,16 @@ Result<PageNode*> PageList::makeNode(const PageCapacity& capacity, uint16_t rows
 
 void PageList::relayout(PageNode* node, const PageCapacity& capacity, uint16_t rowsInUse) noexcept {
     node->discardCompressed();
-    std::memset(node->page_.memory, 0, standardPageSize);
+    std::memset(node->page_.memory, 0, node->page_.memorySize);
     layOut(node, capacity, rowsInUse, 0);
 }
 
 void PageList::layOut(PageNode* node, const PageCapacity& capacity, uint16_t rowsInUse,
                       uint16_t staleRowsEnd) noexcept {
-    Result<Page> page = Page::init(node->page_.memory, standardPageSize, capacity);
-    // The capacity fits a standard block (checked by the callers), so init cannot fail.
+    Result<Page> page = Page::init(node->page_.memory, node->page_.memorySize, capacity);
+    // The capacity fits the node's block (checked by the callers), so init cannot fail.
     node->page_ = *page;
     node->page_.rows = rowsInUse;
-    node->bigPage = false;
     node->cleanRowsEnd = 0;
     node->staleRowsEnd = staleRowsEnd;
     node->serial = takeSerial();
@@ -149,7 +153,7 @@ void PageList::layOut(PageNode* node, const PageCapacity& capacity, uint16_t row
 
 void PageList::relayoutForGrowth(PageNode* node, const PageCapacity& capacity) noexcept {
     const Page& old = node->header();
-    if (node->isCompressed() || node->bigPage || old.capacity != capacity) {
+    if (node->isCompressed() || old.capacity != capacity) {
         relayout(node, capacity, 1);
         return;
     }
@@ -188,6 +192,33 @@ void PageList::clearStaleRows(PageNode* node) noexcept {
     node->staleRowsEnd = 0;
 }
 
+bool PageList::blockTakes(const PageNode* node, uint64_t size) noexcept {
+    if (!node->bigPage) {
+        return size <= standardPageSize;
+    }
+    const uint64_t block = node->header().memorySize;
+    return size > standardPageSize && size <= block && block - size <= block / maxUnusedBlockShare;
+}
+
+PageNode* PageList::takePrunedFor(uint64_t size) noexcept {
+    size_t best = maxKeptPrunedPages;
+    for (size_t i = 0; i < maxKeptPrunedPages && pruned_[i] != nullptr; ++i) {
+        if (blockTakes(pruned_[i], size) &&
+            (best == maxKeptPrunedPages ||
+             pruned_[i]->header().memorySize < pruned_[best]->header().memorySize)) {
+            best = i;
+        }
+    }
+    if (best == maxKeptPrunedPages) {
+        return nullptr;
+    }
+    PageNode* node = pruned_[best];
+    std::move(pruned_ + best + 1, pruned_ + maxKeptPrunedPages, pruned_ + best);
+    pruned_[maxKeptPrunedPages - 1] = nullptr;
+    pageBytes_ += blockBytes(node);
+    return node;
+}
+
 PageNode* PageList::takeSpareFor(const PageCapacity& capacity) noexcept {
     PageNode* spare = spareNode_;
     if (spare == nullptr || spare->bigPage || spare->compressed ||
@@ -201,7 +232,7 @@ PageNode* PageList::takeSpareFor(const PageCapacity& capacity) noexcept {
 
 void PageList::releasePageMemory(PageNode* node) noexcept {
     const Page& page = node->page_;
-    pageBytes_ -= node->bigPage ? page.memorySize : standardPageSize;
+    pageBytes_ -= blockBytes(node);
     pagePool_.release(PageBlock{page.memory, page.memorySize, !node->bigPage});
 }
 
@@ -216,13 +247,26 @@ void PageList::destroyNode(PageNode* node) noexcept {
 }
 
 void PageList::dropPruned(PageNode* node) noexcept {
-    if (pruned_ != nullptr || node->bigPage || node->isCompressed() || node == spareNode_) {
+    if (node == spareNode_) {
         destroyNode(node);
         return;
     }
-    pageBytes_ -= standardPageSize;
+    size_t count = 0;
+    while (count < maxKeptPrunedPages && pruned_[count] != nullptr) {
+        ++count;
+    }
+    if (count == maxKeptPrunedPages) {
+        // The oldest kept page makes room: the newest pruned pages are the likeliest to match
+        // the pages growth asks for next. destroyNode lowers pageBytes_ again.
+        PageNode* oldest = pruned_[0];
+        pageBytes_ += blockBytes(oldest);
+        destroyNode(oldest);
+        std::move(pruned_ + 1, pruned_ + count, pruned_);
+        count -= 1;
+    }
+    pageBytes_ -= blockBytes(node);
     node->serial = retiredSerial;
-    pruned_ = node;
+    pruned_[count] = node;
 }
 
 void PageList::destroyNodeChain(PageNode* node) noexcept {
@@ -234,6 +278,9 @@ void PageList::destroyNodeChain(PageNode* node) noexcept {
 }
 
 void PageList::append(PageNode* node) noexcept {
+    if (node->serial + 1 != nextSerial_) {
+        noteReshape();
+    }
     clearStaleRows(last_);
     node->next = nullptr;
     node->prev = last_;
@@ -246,6 +293,7 @@ void PageList::append(PageNode* node) noexcept {
 }
 
 void PageList::insertAfter(PageNode* anchor, PageNode* node) noexcept {
+    noteReshape();
     node->prev = anchor;
     node->next = anchor->next;
     if (anchor->next != nullptr) {
@@ -306,7 +354,7 @@ Result<PageNode*> PageList::grow() noexcept {
                          totalRows_ - oldest->rows() + 1 >= rows_;
 
     PageNode* node = nullptr;
-    if (recycle && !oldest->bigPage && size <= standardPageSize) {
+    if (recycle && blockTakes(oldest, size)) {
         const uint64_t dropped = oldest->rows();
         unlink(oldest);
         totalRows_ -= dropped;
@@ -318,11 +366,8 @@ Result<PageNode*> PageList::grow() noexcept {
         fixViewportAfterDrop(dropped);
     } else {
         // Memory for the new page first, so that a failure leaves the list as it was.
-        if (pruned_ != nullptr && size <= standardPageSize) {
-            node = pruned_;
-            pruned_ = nullptr;
+        if ((node = takePrunedFor(size)) != nullptr) {
             relayoutForGrowth(node, capacity);
-            pageBytes_ += standardPageSize;
         } else if ((node = takeSpareFor(capacity)) != nullptr) {
             node->page_.rows = 1;
         } else {
@@ -340,7 +385,7 @@ Result<PageNode*> PageList::grow() noexcept {
             unlink(oldest);
             totalRows_ -= dropped;
             evacuatePins(oldest, first_);
-            destroyNode(oldest);
+            dropPruned(oldest);
         }
         append(node);
         totalRows_ += 1;
@@ -433,6 +478,7 @@ void PageList::fixViewportAfterDrop(uint64_t droppedRows) noexcept {
 }
 
 void PageList::eraseHistory() noexcept {
+    noteReshape();
     bumpChangeCounter();
     uint64_t erased = 0;
     const Pin top = activeTop();

@@ -77,6 +77,10 @@ public:
     uint64_t nextSerial() const noexcept { return nextSerial_; }
     // 48 bits, wrapping: bumped by every change of the list's shape.
     uint64_t changeCounter() const noexcept { return changeCounter_; }
+    // Bumped by every change other than growth at the end and pruning at the front: nodes
+    // linked elsewhere, rows of a node or of the active area changed otherwise. Nodes stay
+    // allocated while the list lives, so a node read after such changes only is still a node.
+    uint64_t reshapeCount() const noexcept { return reshapes_; }
 
     // Appends one row at the bottom: the last page takes it when it has room (nothing is
     // returned), else a new page is added (the node is returned), recycling the oldest page when
@@ -263,6 +267,7 @@ private:
     void scrollRows(int64_t n) noexcept;
     void scrollPrompts(int64_t n) noexcept;
 
+    void noteReshape() noexcept { ++reshapes_; }
     void bumpChangeCounter() noexcept { changeCounter_ = (changeCounter_ + 1) & changeCounterMask; }
     uint64_t takeSerial() noexcept { return nextSerial_++; }
 
@@ -282,9 +287,21 @@ private:
     // held a page of the same capacity, only the row array and the tables are cleared now and
     // the cells of the other rows are left stale (see PageNode::staleRowsEnd).
     void relayoutForGrowth(PageNode* node, const PageCapacity& capacity) noexcept;
-    // Drops a node pruned off the top: kept aside with its content as the next new page's
-    // memory when none is kept yet (and the page is a plain standard one), else destroyed.
+    // Drops a node pruned off the top: kept aside, block and content, as memory for a page
+    // growth adds later (the oldest kept one is destroyed to make room).
     void dropPruned(PageNode* node) noexcept;
+    // A kept pruned node whose block takes a page of size bytes (the smallest such), counted in
+    // pageBytes() again; null when none does.
+    PageNode* takePrunedFor(uint64_t size) noexcept;
+    // Whether a page of size bytes may be laid out in node's block: a standard block takes any
+    // page that fits it; a block of its own a page too big for a standard block that leaves at
+    // most 1/maxUnusedBlockShare of it unused, so that reuse never raises the bytes per row by
+    // much.
+    static bool blockTakes(const PageNode* node, uint64_t size) noexcept;
+    // The bytes pageBytes() counts for node's block.
+    static uint64_t blockBytes(const PageNode* node) noexcept {
+        return node->bigPage ? node->header().memorySize : standardPageSize;
+    }
     // Zeroes the cells and flags of the stale rows [y, end) of node (row y alone when end is 0).
     // Growth clears just the row coming into use: its lines are then in cache when it is
     // written, which a larger clear ahead of use measured slower.
@@ -315,6 +332,8 @@ private:
     Allocator& general_;
     PageNodePool nodePool_;
     PagePool pagePool_;
+    // Compression's scratch block for big pages.
+    LargeScratch largeScratch_;
     PinPool pinPool_;
     TrackedPinSet trackedPins_;
 
@@ -323,10 +342,13 @@ private:
     uint64_t nextSerial_ = 0;
     uint64_t pageBytes_ = 0;
     uint64_t changeCounter_ = 0;
+    uint64_t reshapes_ = 0;
     PageNode* spareNode_ = nullptr;
-    // A pruned page whose block the next page that growth adds takes over (see dropPruned);
-    // not linked and not counted in pageBytes_.
-    PageNode* pruned_ = nullptr;
+    // Pruned pages whose blocks pages that growth adds take over (see dropPruned), oldest
+    // first, empty slots last; not linked and not counted in pageBytes_.
+    static constexpr size_t maxKeptPrunedPages = 2;
+    static constexpr uint64_t maxUnusedBlockShare = 8;
+    PageNode* pruned_[maxKeptPrunedPages] = {};
     CapacityRecord recentCapacities_[3];
     uint8_t recentIndex_ = 0;
     uint64_t maxBytes_ = noLimit;

@@ -25,6 +25,7 @@ class PageListCompression final {
     bool isCompressed(PageNode* node) noexcept { return node->isCompressed(); }
     bool compressNode(PageNode* node) noexcept { return list_.compressNode(node); }
     uint64_t nodeSerialCounter() noexcept { return list_.nextSerial(); }
+    uint64_t reshapeCount() noexcept { return list_.reshapeCount(); }
     uint64_t activeRows() noexcept { return list_.rows(); }
     CompressionViewport<PageNode> viewport() noexcept;
 
@@ -32,6 +33,6 @@ class PageListCompression final {
     PageList& list_;
 };
 
-static_assert(CompressiblePageList<PageListCompression>);
+static_assert(ResumablePageList<PageListCompression>);
 
 }  // namespace zaririrovi

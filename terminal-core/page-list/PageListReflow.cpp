@@ -535,6 +535,7 @@ Status PageList::reflowFinish(ReflowWriter& w, const PageListResizeRequest& requ
 }
 
 Status PageList::reflow(uint16_t newCols, const PageListResizeRequest& request) noexcept {
+    noteReshape();
     clearStaleRows(last_);
     if (newCols == 0) {
         return CoreError::invalidValue;

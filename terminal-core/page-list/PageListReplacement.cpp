@@ -70,6 +70,9 @@ Result<PageNode*> PageList::increaseCapacity(PageNode* node,
     }
     node->prev = node->next = nullptr;
     destroyNode(node);
+    if (fresh->next != nullptr) {
+        noteReshape();  // a new node before older ones
+    }
     bumpChangeCounter();
     return fresh;
 }
@@ -122,6 +125,7 @@ PageNode* PageList::copyRowGrowing(PageNode* node, uint16_t y, Page& source,
 }
 
 Status PageList::splitPage(const Pin& at) noexcept {
+    noteReshape();
     PageNode* node = at.node;
     Page& page = node->access();
     const uint16_t rowCount = page.rows;

@@ -31,6 +31,7 @@ void PageList::updateMinimumLimits(uint16_t newCols, uint16_t newRows) noexcept 
 }
 
 void PageList::insertBefore(PageNode* anchor, PageNode* node) noexcept {
+    noteReshape();
     node->next = anchor;
     node->prev = anchor->prev;
     if (anchor->prev != nullptr) {
@@ -51,6 +52,7 @@ bool PageList::pinOnRow(const PageNode* node, uint16_t y) const noexcept {
 }
 
 Status PageList::resize(const PageListResizeRequest& request) noexcept {
+    noteReshape();
     clearStaleRows(last_);
     bumpChangeCounter();
     viewportRowCache_.reset();
@@ -95,6 +97,7 @@ Status PageList::resize(const PageListResizeRequest& request) noexcept {
 }
 
 Status PageList::resizeWithoutReflow(const PageListResizeRequest& request) noexcept {
+    noteReshape();
     clearStaleRows(last_);
     const uint16_t newCols = request.cols.value_or(cols_);
     const uint16_t newRows = request.rows.value_or(rows_);
@@ -165,6 +168,7 @@ PageCapacity PageList::widerCapacity(const Page& page, uint16_t newCols) const n
 }
 
 void PageList::dropLeadingRows(PageNode* node, uint16_t n) noexcept {
+    noteReshape();
     Page& page = node->access();
     const uint16_t total = page.rows;
     Row* array = page.rowArray();

@@ -13,6 +13,7 @@ Result<PageNode*> PageList::makeDetachedNode(const PageCapacity& capacity) noexc
 }
 
 void PageList::adoptPages(PageNode* first, PageNode* last) noexcept {
+    noteReshape();
     PageNode* old = first_;
     for (PageNode* node = old; node != nullptr; node = node->next) {
         evacuatePins(node, first);
@@ -33,6 +34,7 @@ void PageList::adoptPages(PageNode* first, PageNode* last) noexcept {
 }
 
 void PageList::prependPage(PageNode* node) noexcept {
+    noteReshape();
     node->prev = nullptr;
     node->next = first_;
     if (first_ != nullptr) {

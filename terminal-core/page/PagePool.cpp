@@ -78,6 +78,10 @@ void PagePool::release(std::byte* block) noexcept {
         return;
     }
     std::memset(block, 0, standardPageSize);
+    giveBackWarm(block);
+}
+
+void PagePool::giveBackWarm(std::byte* block) noexcept {
     if (warm_ != nullptr) {
         // A block the system refused to take back is still zeroed and usable.
         (void)givePageMemoryBack(warm_, standardPageSize, MemoryRelease::lazy);

@@ -53,6 +53,10 @@ public:
     // A standard block no longer used: zeroed and kept while the list holds fewer than four,
     // otherwise freed. The block kept warm before it is handed back to the system now.
     void release(std::byte* block) noexcept;
+    // giveBack for a block the caller zeroed where it wrote, kept warm (not handed back to the
+    // system) for the next take: a scratch block taken and given back page after page costs
+    // neither advice nor faults. The block kept warm before it is handed back now.
+    void giveBackWarm(std::byte* block) noexcept;
     // Frees a standard block straight to the page allocator.
     void free(std::byte* block) noexcept;
 
