@@ -1,11 +1,10 @@
 // Decoding of the shell's command-line hint.
 #include "roles/ShellCommandHintPayload.h"
 
-#include <unicode/utf8.h>
-
 #include <array>
 
 #include "roles/ControlCharacters.h"
+#include "text/Utf8Encoding.h"
 
 namespace TermEngine::ShellCommandHintPayload {
 namespace {
@@ -17,17 +16,6 @@ constexpr std::array<std::int8_t, 256> kSextets = [] {
     for (std::size_t i = 0; i < alphabet.size(); ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
     return table;
 }();
-
-bool isUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -57,7 +45,7 @@ std::optional<std::string> decodeBase64(std::string_view text) {
 std::optional<std::string> commandLine(std::string_view body) {
     if (!isHint(body)) return std::nullopt;
     std::optional<std::string> line = decodeBase64(body.substr(kPrefix.size()));
-    if (!line || line->empty() || !isUtf8(*line) || containsControlCharacters(*line)) return std::nullopt;
+    if (!line || line->empty() || !isWellFormedUtf8(*line) || containsControlCharacters(*line)) return std::nullopt;
     return line;
 }
 

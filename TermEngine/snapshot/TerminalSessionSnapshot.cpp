@@ -2,9 +2,8 @@
 // as VT text.
 #include "snapshot/TerminalSessionSnapshot.h"
 
-#include <unicode/utf8.h>
-
 #include "snapshot/BudgetAllocator.h"
+#include "text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {
@@ -13,17 +12,6 @@ namespace {
 constexpr std::uint64_t kNoContinuation = 0;
 constexpr bool kCompressHistory = true;
 constexpr std::uint64_t kNoImages = 0;
-
-bool validUtf8(const std::string& text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
 
 // The core objects of one replay, freed newest first.
 struct ReplayObjects {
@@ -108,7 +96,7 @@ std::string TerminalSessionSnapshot::replayText(std::int64_t maxBytes, BudgetAll
     if (invalid) throw Failure(Failure::Case::invalidSnapshot);
     // A cut-off text may end inside a character: the limit is the reason then.
     if (sink.overflowed) throw Failure(Failure::Case::sizeLimit);
-    if (!validUtf8(text)) throw Failure(Failure::Case::invalidSnapshot);
+    if (!isWellFormedUtf8(text)) throw Failure(Failure::Case::invalidSnapshot);
     return text;
 }
 

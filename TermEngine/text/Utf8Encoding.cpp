@@ -1,7 +1,20 @@
-// UTF-8 encoding of single scalars, and decoding of well-formed text.
+// UTF-8 checks, encoding of single scalars, and decoding of well-formed text.
 #include "text/Utf8Encoding.h"
 
+#include <unicode/utf8.h>
+
 namespace TermEngine {
+
+bool isWellFormedUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
 
 void appendUtf8(std::string& out, std::uint32_t c) {
     if (c < 0x80) {
