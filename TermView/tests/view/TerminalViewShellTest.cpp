@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QMainWindow>
 #include <QtTest/QTest>
 
@@ -102,6 +104,54 @@ TEST_F(TerminalViewShellTest, TypedKeysReachBashAndItsEchoIsDrawn) {
     frame.save(picturePath("bash-echo"));
     const auto [blankTop, blankHeight] = rowBand(*view, row + 3);
     EXPECT_EQ(inkIn(frame, blankTop, blankHeight), 0) << "rows below the prompt are blank";
+}
+
+TEST_F(TerminalViewShellTest, AHoveredLinkAndASelectionAreDrawn) {
+    auto* view = startBashView();
+    const auto& engine = *bash->engine();
+    type(view, "echo see https://example.test/page now");
+    ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "see https://example.test/page now") >= 0; }))
+        << screenText(engine);
+    const int row = rowShowing(engine, "see https://example.test/page now");
+    const auto [top, height] = rowBand(*view, row);
+    processEvents();
+    QImage plain;
+    ASSERT_TRUE(eventuallyInQt([&] {
+        plain = view->grabFramebuffer();
+        return inkIn(plain, top, height) > 0;
+    }));
+
+    // The link as the view finds it under the pointer with Ctrl held: underlined, its target
+    // shown in the label.
+    const auto link = view->link(6, row);
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->url, "https://example.test/page");
+    view->updateHoverLink(link);
+    QImage hovered;
+    ASSERT_TRUE(eventuallyInQt([&] {
+        hovered = view->grabFramebuffer();
+        return hovered.copy(0, top, hovered.width(), height) != plain.copy(0, top, plain.width(), height);
+    })) << "the hovered link's underline was not drawn";
+    EXPECT_TRUE(view->noticeLabel()->isVisible());
+    EXPECT_EQ(view->noticeLabel()->text().trimmed().toStdString(), "https://example.test/page");
+
+    // A selection of the whole output changes the selected rows' pixels.
+    bash->engine()->selectAll();
+    view->setForceFrame(true);
+    ASSERT_TRUE(eventuallyInQt([&] {
+        const QImage selected = view->grabFramebuffer();
+        return selected.copy(0, top, selected.width(), height) !=
+               hovered.copy(0, top, hovered.width(), height);
+    })) << "the selection was not drawn";
+    processEvents();
+    EXPECT_TRUE(view->noticeLabel()->isVisible());
+    // The label is a widget over the GL surface, which a window grab leaves out: draw it in.
+    QImage picture = view->grabFramebuffer();
+    QPainter painter(&picture);
+    painter.drawPixmap(view->noticeLabel()->geometry().topLeft() * picture.devicePixelRatio(),
+                       view->noticeLabel()->grab());
+    painter.end();
+    picture.save(picturePath("link-hover-and-selection"));
 }
 
 TEST_F(TerminalViewShellTest, ResizingTheWindowChangesSttySize) {
