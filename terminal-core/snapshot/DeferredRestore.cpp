@@ -218,7 +218,7 @@ Result<PageNode*> DeferredRestore::restorePage(SnapshotInput& input, const Recor
         list.destroyNode(node);
         return nullptr;
     }
-    const bool marked = pageHasPromptMarks(node->access());
+    const bool marked = reader.promptMarks();
     list.prependPage(node);
     if (compressHistory_ && list.getTopLeft(PointTag::viewport).node != node) {
         (void)list.compressNode(node);

@@ -10,6 +10,7 @@
 #include "snapshot/PageRecordReader.h"
 #include "snapshot/SnapshotValues.h"
 #include "snapshot/StoredIdRemap.h"
+#include "snapshot/StoredRowCopy.h"
 
 namespace zaririrovi {
 
@@ -232,7 +233,35 @@ void repairSpacers(Cell* cells, uint16_t count, uint16_t cols, bool wrapped) {
     }
 }
 
-Status readRow(RecordPayloadReader& in, Page& page, uint16_t y, const StoredIdRemaps& remaps) {
+// What the row records of one payload share: the id remaps and whether a row or cell carries a prompt mark.
+struct RowDecoding {
+    StoredIdRemaps remaps;
+    StyleRemapView styles;
+    bool promptMarks = false;
+};
+
+// The content of cells placed one at a time (semantic content 3 is already gone then).
+StoredRowContent placedContent(const Cell* cells, uint16_t count) {
+    uint64_t any = 0;
+    for (uint16_t i = 0; i < count; ++i) any |= cells[i].raw;
+    return {(any & Cell::widthKindMask) != 0,
+            (any & (uint64_t{2} << Cell::semanticContentShift)) != 0};
+}
+
+// The cells of a row in encoding u32 or u64 whose stored bytes are all in the window, placed in
+// one pass; nothing (and nothing consumed) when some cell needs the per-cell restore.
+std::optional<StoredRowContent> copyRowInBulk(RecordPayloadReader& in, Page& page, Row& row,
+                                              Cell* cells, uint16_t count, size_t width,
+                                              const RowDecoding& rows) {
+    const auto window = in.window();
+    if (width < 4 || window.size() / width < count) return std::nullopt;
+    std::optional<StoredRowContent> content =
+        copyStoredRow(page, row, cells, window.data(), count, width, rows.styles);
+    if (content) in.advance(count * width);
+    return content;
+}
+
+Status readRow(RecordPayloadReader& in, Page& page, uint16_t y, RowDecoding& rows) {
     std::array<std::byte, Format::rowHeaderSize> staging{};
     Result<const std::byte*> at = item(in, staging);
     if (!at) return at.error();
@@ -244,32 +273,35 @@ Status readRow(RecordPayloadReader& in, Page& page, uint16_t y, const StoredIdRe
     row.set_continues_previous((flags & Format::wrapContinuationFlag) != 0);
     const auto prompt = static_cast<uint8_t>((flags >> Format::promptShift) & 0x3);
     row.set_prompt_kind(prompt == 3 ? PromptKind::none : static_cast<PromptKind>(prompt));
+    rows.promptMarks |= row.prompt_kind() != PromptKind::none;
     if (count > page.cols) return CoreError::invalidRowCellCount;
 
     const CellEncoding encoding = Format::encodingOf(flags);
     const size_t width = Format::bytesPerCell(encoding);
     Cell* cells = page.cells(row);
-    uint16_t x = 0;
-    while (x < count) {
-        const auto window = in.window();
-        const size_t whole = std::min<size_t>(window.size() / width, count - x);
-        if (whole != 0) {
-            placeCells(page, row, cells, x, whole, window.data(), encoding, remaps);
-            in.advance(whole * width);
-            x = static_cast<uint16_t>(x + whole);
-            continue;
+    if (count == 0) return Status::success();
+    std::optional<StoredRowContent> content = copyRowInBulk(in, page, row, cells, count, width, rows);
+    if (!content) {
+        for (uint16_t x = 0; x < count;) {
+            const auto window = in.window();
+            const size_t whole = std::min<size_t>(window.size() / width, count - x);
+            if (whole != 0) {
+                placeCells(page, row, cells, x, whole, window.data(), encoding, rows.remaps);
+                in.advance(whole * width);
+                x = static_cast<uint16_t>(x + whole);
+                continue;
+            }
+            // A cell that straddles the end of the stream buffer.
+            std::array<std::byte, 8> one{};
+            if (Status read = in.readExact(std::span(one).first(width)); !read) return read;
+            placeCells(page, row, cells, x, 1, one.data(), encoding, rows.remaps);
+            x += 1;
         }
-        // A cell that straddles the end of the stream buffer.
-        std::array<std::byte, 8> one{};
-        if (Status read = in.readExact(std::span(one).first(width)); !read) return read;
-        placeCells(page, row, cells, x, 1, one.data(), encoding, remaps);
-        x += 1;
+        // Only u64 cells carry width kinds and semantic content.
+        content = encoding == CellEncoding::u64 ? placedContent(cells, count) : StoredRowContent{};
     }
-    if (encoding == CellEncoding::u64 && count != 0) {
-        bool anyWide = false;
-        for (uint16_t i = 0; i < count; ++i) anyWide |= cells[i].width_kind() != WidthKind::narrow;
-        if (anyWide) repairSpacers(cells, count, page.cols, row.soft_wrapped());
-    }
+    rows.promptMarks |= content->promptCells;
+    if (content->widthKinds) repairSpacers(cells, count, page.cols, row.soft_wrapped());
     return Status::success();
 }
 
@@ -320,26 +352,29 @@ Status readGraphemes(RecordPayloadReader& in, Page& page) {
 
 Status decodeWithRemaps(RecordPayloadReader& in, Page& page, uint16_t styleRecords,
                         uint16_t hyperlinkRecords, StoredIdRemap& styles,
-                        StoredIdRemap& hyperlinks) {
+                        StoredIdRemap& hyperlinks, bool& promptMarks) {
     if (styleRecords != 0 && !styles.allocate()) return CoreError::outOfMemory;
     if (hyperlinkRecords != 0 && !hyperlinks.allocate()) return CoreError::outOfMemory;
     if (Status s = readStyles(in, page, styleRecords, styles); !s) return s;
     if (Status s = readHyperlinks(in, page, hyperlinkRecords, hyperlinks); !s) return s;
-    const StoredIdRemaps remaps{styles.table(), hyperlinks.table()};
+    RowDecoding rows{{styles.table(), hyperlinks.table()}, {styles.table(), styles.identityBelow()}};
     for (uint16_t y = 0; y < page.rows; ++y) {
-        if (Status s = readRow(in, page, y, remaps); !s) return s;
+        if (Status s = readRow(in, page, y, rows); !s) return s;
     }
+    promptMarks = rows.promptMarks;
     return readGraphemes(in, page);
 }
 
 }  // namespace
 
 Status decodePagePayload(RecordPayloadReader& payload, Allocator& allocator, Page& page,
-                         uint16_t styleRecords, uint16_t hyperlinkRecords) noexcept {
+                         uint16_t styleRecords, uint16_t hyperlinkRecords,
+                         bool& promptMarks) noexcept {
     StoredIdRemap styles(allocator);
     StoredIdRemap hyperlinks(allocator);
-    const Status decoded =
-        decodeWithRemaps(payload, page, styleRecords, hyperlinkRecords, styles, hyperlinks);
+    promptMarks = false;
+    const Status decoded = decodeWithRemaps(payload, page, styleRecords, hyperlinkRecords, styles,
+                                            hyperlinks, promptMarks);
     // The tables' own references go, whatever happened: cells hold theirs.
     styles.forEachMapped([&](uint16_t id) { page.releaseStyle(id); });
     hyperlinks.forEachMapped([&](uint16_t id) { page.releaseHyperlink(id); });

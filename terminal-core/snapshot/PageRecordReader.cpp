@@ -64,14 +64,14 @@ Status PageRecordReader::decodeInto(Page& page) noexcept {
     if (buffer_ != nullptr) {
         RecordPayloadReader buffered = RecordPayloadReader::overBytes({buffer_, bufferSize_});
         decoded = decodePagePayload(buffered, allocator_, page, header_.styleRecords,
-                                    header_.hyperlinkRecords);
+                                    header_.hyperlinkRecords, promptMarks_);
         if (decoded && buffered.remaining() != 0) {
             decoded = CoreError::payloadNotExhausted;
         }
         freeBuffer();
     } else {
         decoded = decodePagePayload(*payload_, allocator_, page, header_.styleRecords,
-                                    header_.hyperlinkRecords);
+                                    header_.hyperlinkRecords, promptMarks_);
     }
     if (!decoded) {
         return decoded;

@@ -55,6 +55,9 @@ public:
     // the payload's read errors and the record finish errors (InvalidChecksum,
     // PayloadNotExhausted).
     Status decodeInto(Page& page) noexcept;
+    // After a successful decodeInto: some row carries a prompt mark or some cell has semantic
+    // content 2.
+    bool promptMarks() const noexcept { return promptMarks_; }
 
 private:
     void freeBuffer() noexcept;
@@ -64,10 +67,13 @@ private:
     PageRecordHeader header_;
     std::byte* buffer_ = nullptr;
     size_t bufferSize_ = 0;
+    bool promptMarks_ = false;
 };
 
-// The decoding proper, from a payload positioned after the 20-byte header.
+// The decoding proper, from a payload positioned after the 20-byte header. promptMarks tells
+// whether some row carries a prompt mark or some cell has semantic content 2.
 Status decodePagePayload(RecordPayloadReader& payload, Allocator& allocator, Page& page,
-                         uint16_t styleRecords, uint16_t hyperlinkRecords) noexcept;
+                         uint16_t styleRecords, uint16_t hyperlinkRecords,
+                         bool& promptMarks) noexcept;
 
 }  // namespace zaririrovi

@@ -96,6 +96,8 @@ struct PageChain {
     PageNode* first = nullptr;
     PageNode* last = nullptr;
     uint64_t rows = 0;
+    // Some page has a row or cell with a prompt mark.
+    bool promptMarks = false;
 
     void append(PageNode* node) {
         node->prev = last;
@@ -127,6 +129,7 @@ Status readPages(SnapshotInput& input, Allocator& allocator, uint16_t count, Pag
             return s;
         }
         chain.append(*node);
+        chain.promptMarks |= reader.promptMarks();
     }
     return Status::success();
 }
@@ -147,14 +150,8 @@ PromptClickMode clickMode(uint8_t kind, uint8_t value) {
     return {};
 }
 
-bool listHasPromptMarks(PageList& list) {
-    for (PageNode* node = list.first(); node != nullptr; node = node->next) {
-        if (pageHasPromptMarks(node->access())) return true;
-    }
-    return false;
-}
-
-Status applyRecord(Screen& screen, const StoredScreen& s, uint16_t cols, uint16_t rows) {
+Status applyRecord(Screen& screen, const StoredScreen& s, uint16_t cols, uint16_t rows,
+                   bool pagePromptMarks) {
     const uint16_t last = static_cast<uint16_t>(cols - 1);
     const uint16_t x = std::min(s.x, last);
     screen.cursorAbsolute(x, std::min<uint16_t>(s.y, static_cast<uint16_t>(rows - 1)));
@@ -193,23 +190,11 @@ Status applyRecord(Screen& screen, const StoredScreen& s, uint16_t cols, uint16_
     } else if (s.linkKind == SnapshotValues::explicitIdKind) {
         if (Status st = screen.startHyperlink(s.linkUri.view(), s.linkId.view()); !st) return st;
     }
-    screen.promptSeen = semantic == 1 || semantic == 2 || listHasPromptMarks(screen.pages());
+    screen.promptSeen = semantic == 1 || semantic == 2 || pagePromptMarks;
     return Status::success();
 }
 
 }  // namespace
-
-bool pageHasPromptMarks(const Page& page) noexcept {
-    for (uint16_t y = 0; y < page.rows; ++y) {
-        const Row row = page.row(y);
-        if (row.prompt_kind() != PromptKind::none) return true;
-        const Cell* cells = page.cells(row);
-        for (uint16_t x = 0; x < page.cols; ++x) {
-            if (cells[x].semantic_content() == SemanticContent::prompt) return true;
-        }
-    }
-    return false;
-}
 
 Result<ScreenRecordReader::Section> ScreenRecordReader::read(SnapshotInput& input,
                                                             const RecordHeader& header,
@@ -239,7 +224,8 @@ Result<ScreenRecordReader::Section> ScreenRecordReader::read(SnapshotInput& inpu
     }
     target->pages().adoptPages(chain.first, chain.last);
     keysRead |= static_cast<uint8_t>(1u << stored.key);
-    if (Status s = applyRecord(*target, stored, terminal.cols(), terminal.rows()); !s) {
+    if (Status s = applyRecord(*target, stored, terminal.cols(), terminal.rows(), chain.promptMarks);
+        !s) {
         return s.error();
     }
     return Section{stored.key, stored.historyRows};

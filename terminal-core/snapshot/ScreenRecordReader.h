@@ -34,7 +34,4 @@ struct ScreenRecordReader {
                                 uint8_t& keysRead) noexcept;
 };
 
-// Whether a page carries a semantic prompt mark: a row's prompt bits or a cell marked as prompt.
-bool pageHasPromptMarks(const Page& page) noexcept;
-
 }  // namespace zaririrovi

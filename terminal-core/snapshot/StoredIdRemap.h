@@ -30,6 +30,13 @@ public:
         tables_->ids[id] = pageId;
         tables_->seen[id / 64] |= uint64_t{1} << (id % 64);
     }
+    // The first id from 1 on that is not mapped to itself (1 without a table).
+    uint32_t identityBelow() const noexcept {
+        if (tables_ == nullptr) return 1;
+        uint32_t id = 1;
+        while (id < idCount && seen(static_cast<uint16_t>(id)) && tables_->ids[id] == id) ++id;
+        return id;
+    }
     // Calls release(pageId) for every seen id with a non-zero page id.
     template <typename Release>
     void forEachMapped(Release&& release) const {
