@@ -244,20 +244,18 @@ struct RowDecoding {
 StoredRowContent placedContent(const Cell* cells, uint16_t count) {
     uint64_t any = 0;
     for (uint16_t i = 0; i < count; ++i) any |= cells[i].raw;
-    return {(any & Cell::widthKindMask) != 0,
-            (any & (uint64_t{2} << Cell::semanticContentShift)) != 0};
+    return StoredRowContent::of(any);
 }
 
 // The cells of a row in encoding u32 or u64 whose stored bytes are all in the window, placed in
-// one pass; nothing (and nothing consumed) when some cell needs the per-cell restore.
-std::optional<StoredRowContent> copyRowInBulk(RecordPayloadReader& in, Page& page, Row& row,
-                                              Cell* cells, uint16_t count, size_t width,
-                                              const RowDecoding& rows) {
+// one pass; not placed (and nothing consumed) when some cell needs the per-cell restore.
+StoredRowContent copyRowInBulk(RecordPayloadReader& in, Page& page, Row& row, Cell* cells,
+                               uint16_t count, size_t width, const RowDecoding& rows) {
     const auto window = in.window();
-    if (width < 4 || window.size() / width < count) return std::nullopt;
-    std::optional<StoredRowContent> content =
+    if (width < 4 || window.size() / width < count) return {};
+    const StoredRowContent content =
         copyStoredRow(page, row, cells, window.data(), count, width, rows.styles);
-    if (content) in.advance(count * width);
+    if (content.placed()) in.advance(count * width);
     return content;
 }
 
@@ -280,8 +278,8 @@ Status readRow(RecordPayloadReader& in, Page& page, uint16_t y, RowDecoding& row
     const size_t width = Format::bytesPerCell(encoding);
     Cell* cells = page.cells(row);
     if (count == 0) return Status::success();
-    std::optional<StoredRowContent> content = copyRowInBulk(in, page, row, cells, count, width, rows);
-    if (!content) {
+    StoredRowContent content = copyRowInBulk(in, page, row, cells, count, width, rows);
+    if (!content.placed()) {
         for (uint16_t x = 0; x < count;) {
             const auto window = in.window();
             const size_t whole = std::min<size_t>(window.size() / width, count - x);
@@ -298,10 +296,10 @@ Status readRow(RecordPayloadReader& in, Page& page, uint16_t y, RowDecoding& row
             x += 1;
         }
         // Only u64 cells carry width kinds and semantic content.
-        content = encoding == CellEncoding::u64 ? placedContent(cells, count) : StoredRowContent{};
+        if (encoding == CellEncoding::u64) content = placedContent(cells, count);
     }
-    rows.promptMarks |= content->promptCells;
-    if (content->widthKinds) repairSpacers(cells, count, page.cols, row.soft_wrapped());
+    rows.promptMarks |= content.promptCells();
+    if (content.widthKinds()) repairSpacers(cells, count, page.cols, row.soft_wrapped());
     return Status::success();
 }
 

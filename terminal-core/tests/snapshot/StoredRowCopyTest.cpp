@@ -172,9 +172,9 @@ TEST(StoredRowCopy, HostileRowsGiveThePerCellResultOrAreLeftToIt) {
         Row& row = (*page).row(0);
         Cell* cells = (*page).cells(row);
         const size_t width = c.encoding == u32Row ? 4 : 8;
-        const std::optional<StoredRowContent> copied =
+        const StoredRowContent copied =
             copyStoredRow(*page, row, cells, stored.data(), words.size(), width, {});
-        EXPECT_EQ(copied.has_value(), c.bulk);
+        EXPECT_EQ(copied.placed(), c.bulk);
         if (!c.bulk) {
             EXPECT_TRUE(std::all_of(cells, cells + cols, [](Cell x) { return x.isZero(); }));
         }
