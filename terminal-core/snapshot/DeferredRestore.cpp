@@ -69,10 +69,13 @@ Result<bool> DeferredRestore::step(SnapshotInput& input, Allocator& allocator,
     }
     if (!sticky_) {
         state_ = State::failed;
+        tables_.reset();
         return sticky_.error();
     }
     Result<bool> more = run(input, allocator, terminal);
     if (!more) state_ = State::failed;
+    // The tables go back while the allocator's owner surely lives.
+    if (!more || !*more) tables_.reset();
     return more;
 }
 
@@ -194,7 +197,8 @@ Status DeferredRestore::historyPage(SnapshotInput& input, const RecordHeader& he
 
 Result<PageNode*> DeferredRestore::restorePage(SnapshotInput& input, const RecordHeader& header,
                                                Allocator& allocator, Screen& screen) noexcept {
-    PageRecordReader reader(allocator);
+    if (!tables_) tables_.emplace(allocator);
+    PageRecordReader reader(allocator, &*tables_);
     if (Status s = reader.open(input, header); !s) return s.error();
     PageList& list = screen.pages();
     Result<PageNode*> made = list.makeDetachedNode(reader.capacity());

@@ -5,6 +5,7 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
+#include "snapshot/PageRecordReader.h"
 #include "snapshot/RecordHeader.h"
 #include "snapshot/SnapshotInput.h"
 #include "terminal/Terminal.h"
@@ -74,6 +75,8 @@ private:
     uint16_t columns_ = 0;
     bool compressHistory_ = false;
     Section section_;
+    // The history pages' remap tables, from the first page to the last step.
+    std::optional<PageDecodeTables> tables_;
     std::optional<RecordHeader> saved_;
     Status sticky_;
 };

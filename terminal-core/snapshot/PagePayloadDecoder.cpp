@@ -365,17 +365,17 @@ Status decodeWithRemaps(RecordPayloadReader& in, Page& page, uint16_t styleRecor
 
 }  // namespace
 
-Status decodePagePayload(RecordPayloadReader& payload, Allocator& allocator, Page& page,
+Status decodePagePayload(RecordPayloadReader& payload, PageDecodeTables& tables, Page& page,
                          uint16_t styleRecords, uint16_t hyperlinkRecords,
                          bool& promptMarks) noexcept {
-    StoredIdRemap styles(allocator);
-    StoredIdRemap hyperlinks(allocator);
     promptMarks = false;
-    const Status decoded = decodeWithRemaps(payload, page, styleRecords, hyperlinkRecords, styles,
-                                            hyperlinks, promptMarks);
+    const Status decoded = decodeWithRemaps(payload, page, styleRecords, hyperlinkRecords,
+                                            tables.styles, tables.hyperlinks, promptMarks);
     // The tables' own references go, whatever happened: cells hold theirs.
-    styles.forEachMapped([&](uint16_t id) { page.releaseStyle(id); });
-    hyperlinks.forEachMapped([&](uint16_t id) { page.releaseHyperlink(id); });
+    tables.styles.forEachMapped([&](uint16_t id) { page.releaseStyle(id); });
+    tables.hyperlinks.forEachMapped([&](uint16_t id) { page.releaseHyperlink(id); });
+    tables.styles.reset();
+    tables.hyperlinks.reset();
     return decoded;
 }
 

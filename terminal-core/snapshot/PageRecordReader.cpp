@@ -60,17 +60,19 @@ Status PageRecordReader::decodeInto(Page& page) noexcept {
     }
     page.cols = header_.cols;
     page.rows = header_.rows;
+    std::optional<PageDecodeTables> own;
+    PageDecodeTables& tables = tables_ != nullptr ? *tables_ : own.emplace(allocator_);
     Status decoded;
     if (buffer_ != nullptr) {
         RecordPayloadReader buffered = RecordPayloadReader::overBytes({buffer_, bufferSize_});
-        decoded = decodePagePayload(buffered, allocator_, page, header_.styleRecords,
+        decoded = decodePagePayload(buffered, tables, page, header_.styleRecords,
                                     header_.hyperlinkRecords, promptMarks_);
         if (decoded && buffered.remaining() != 0) {
             decoded = CoreError::payloadNotExhausted;
         }
         freeBuffer();
     } else {
-        decoded = decodePagePayload(*payload_, allocator_, page, header_.styleRecords,
+        decoded = decodePagePayload(*payload_, tables, page, header_.styleRecords,
                                     header_.hyperlinkRecords, promptMarks_);
     }
     if (!decoded) {

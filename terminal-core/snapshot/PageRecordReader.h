@@ -10,10 +10,21 @@
 #include "snapshot/PageRecordHeader.h"
 #include "snapshot/RecordHeader.h"
 #include "snapshot/RecordPayloadReader.h"
+#include "snapshot/StoredIdRemap.h"
 
 namespace zaririrovi {
 
 class SnapshotInput;
+
+// The id remap tables of page decoding. A caller that decodes many pages keeps one set from
+// page to page: allocated on first use, cleared after each page.
+struct PageDecodeTables {
+    explicit PageDecodeTables(Allocator& allocator) noexcept
+        : styles(allocator), hyperlinks(allocator) {}
+
+    StoredIdRemap styles;
+    StoredIdRemap hyperlinks;
+};
 
 // Reads one page record into a fresh page. The calling order: read the record header, open,
 // make an empty page with exactly capacity() (its memory comes from the page store), then
@@ -37,7 +48,9 @@ public:
     // straight from the stream.
     static constexpr uint64_t maxBufferedPayload = 0x800000;
 
-    explicit PageRecordReader(Allocator& allocator) noexcept : allocator_(allocator) {}
+    // tables: kept by a caller that decodes many pages; null: the reader takes its own.
+    explicit PageRecordReader(Allocator& allocator, PageDecodeTables* tables = nullptr) noexcept
+        : allocator_(allocator), tables_(tables) {}
     ~PageRecordReader() { freeBuffer(); }
     PageRecordReader(const PageRecordReader&) = delete;
     PageRecordReader& operator=(const PageRecordReader&) = delete;
@@ -63,6 +76,7 @@ private:
     void freeBuffer() noexcept;
 
     Allocator& allocator_;
+    PageDecodeTables* tables_;
     std::optional<RecordPayloadReader> payload_;
     PageRecordHeader header_;
     std::byte* buffer_ = nullptr;
@@ -70,9 +84,10 @@ private:
     bool promptMarks_ = false;
 };
 
-// The decoding proper, from a payload positioned after the 20-byte header. promptMarks tells
-// whether some row carries a prompt mark or some cell has semantic content 2.
-Status decodePagePayload(RecordPayloadReader& payload, Allocator& allocator, Page& page,
+// The decoding proper, from a payload positioned after the 20-byte header; tables are left
+// cleared. promptMarks tells whether some row carries a prompt mark or some cell has semantic
+// content 2.
+Status decodePagePayload(RecordPayloadReader& payload, PageDecodeTables& tables, Page& page,
                          uint16_t styleRecords, uint16_t hyperlinkRecords,
                          bool& promptMarks) noexcept;
 

@@ -117,10 +117,11 @@ struct PageChain {
 };
 
 Status readPages(SnapshotInput& input, Allocator& allocator, uint16_t count, PageChain& chain) {
+    PageDecodeTables tables(allocator);
     for (uint16_t i = 0; i < count; ++i) {
         Result<RecordHeader> header = RecordHeader::readNext(input);
         if (!header) return header.error();
-        PageRecordReader reader(allocator);
+        PageRecordReader reader(allocator, &tables);
         if (Status s = reader.open(input, *header); !s) return s;
         Result<PageNode*> node = chain.list.makeDetachedNode(reader.capacity());
         if (!node) return node.error();

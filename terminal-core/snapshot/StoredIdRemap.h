@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "base/Allocator.h"
 
@@ -8,18 +9,25 @@ namespace zaririrovi {
 
 // The remap of one kind of stored id (styles or hyperlinks) while one page payload is decoded:
 // stored id to page id, and which stored ids were seen (the first record of an id wins). Taken
-// from the allocator only when the record has records of that kind.
+// from the allocator only when a record has records of that kind; a caller decoding many pages
+// keeps it from one page to the next, cleared by reset().
 class StoredIdRemap final {
 public:
     static constexpr uint32_t idCount = 65536;
 
-    explicit StoredIdRemap(Allocator& allocator) noexcept : allocator_(allocator) {}
-    ~StoredIdRemap();
+    explicit StoredIdRemap(Allocator& allocator) noexcept : allocator_(&allocator) {}
+    ~StoredIdRemap() { free(); }
+    StoredIdRemap(StoredIdRemap&& other) noexcept
+        : allocator_(other.allocator_), tables_(std::exchange(other.tables_, nullptr)) {}
+    StoredIdRemap& operator=(StoredIdRemap&& other) noexcept;
     StoredIdRemap(const StoredIdRemap&) = delete;
     StoredIdRemap& operator=(const StoredIdRemap&) = delete;
 
-    // False when the tables cannot be allocated.
+    // Every id unmapped; false when the tables cannot be allocated.
     bool allocate() noexcept;
+    // Unmaps every id mapped so far, keeping the tables: as many steps as ids were seen.
+    void reset() noexcept;
+    void free() noexcept;
     // The page ids, or null when no table was allocated (every id maps to 0).
     const uint16_t* table() const noexcept { return tables_ == nullptr ? nullptr : tables_->ids; }
 
@@ -55,7 +63,7 @@ private:
         uint64_t seen[idCount / 64];
     };
 
-    Allocator& allocator_;
+    Allocator* allocator_;
     Tables* tables_ = nullptr;
 };
 
