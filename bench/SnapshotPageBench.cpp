@@ -1,10 +1,14 @@
 // Snapshot page records: a page serialised into its record and a record decoded into a page.
 // Throughput counts page memory (the page block's bytes), as the snapshot writer and the
 // restore see it. "plain text" is a standard page of unstyled ASCII lines of varied length;
-// "rich" is a standard page with styles, hyperlinks, graphemes and wide characters.
+// "rich" is a standard page with styles, hyperlinks, graphemes and wide characters; "styled
+// output" is a page of 120 columns like a build log's scrollback (40 cells a line in three
+// style runs, hundreds of styles a page), decoded into memory the process already holds, so
+// that it shows the decoder's own cost.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/Allocator.h"
@@ -113,18 +117,73 @@ void fillRich(Page& page) {
     }
 }
 
-void fill(Page& page, bool rich) {
-    if (rich) {
-        fillRich(page);
-    } else {
-        fillPlainText(page);
+enum class Content { plainText = 0, rich = 1, styledOutput = 2 };
+
+// The capacity of a styled output page: 120 columns and room for 512 styles.
+PageCapacity styledOutputCapacity() {
+    return PageCapacity{8192, 2048, 120, 372, 512, 192, 64};
+}
+
+// Each line: a coloured number, a palette-coloured message, then plain text.
+void fillStyledOutput(Page& page) {
+    for (uint16_t y = 0; y < page.rows; ++y) {
+        Row& row = page.row(y);
+        Style number;
+        number.set_fg_color(StyleColor::palette(static_cast<uint8_t>(y % 8)));
+        number.set(Style::bold, y % 3 == 0);
+        Style message = number;
+        message.set_fg_color(StyleColor::palette(static_cast<uint8_t>(y % 256)));
+        const Result<uint16_t> ids[] = {page.addStyle(number), page.addStyle(message)};
+        for (uint16_t x = 0; x < 40; ++x) {
+            Cell& cell = page.cell(x, y);
+            cell = Cell::text(static_cast<uint32_t>('a' + (x + y) % 26));
+            const Result<uint16_t>& id = ids[x < 6 ? 0 : 1];
+            if (x < 30 && id) {
+                cell.set_style_id(*id);
+                page.useStyle(*id);
+                row.set_has_styles(true);
+            }
+        }
+        for (const Result<uint16_t>& id : ids) {
+            if (id) page.releaseStyle(*id);
+        }
     }
 }
 
+PageCapacity capacityFor(Content content) {
+    return content == Content::styledOutput ? styledOutputCapacity() : PageCapacity::standard();
+}
+
+void fill(Page& page, Content content) {
+    switch (content) {
+        case Content::plainText:
+            fillPlainText(page);
+            break;
+        case Content::rich:
+            fillRich(page);
+            break;
+        case Content::styledOutput:
+            fillStyledOutput(page);
+            break;
+    }
+}
+
+const char* label(Content content) {
+    switch (content) {
+        case Content::plainText:
+            return "plain text";
+        case Content::rich:
+            return "rich";
+        case Content::styledOutput:
+            return "styled output";
+    }
+    return "";
+}
+
 void BM_SnapshotPageWrite(benchmark::State& state) {
-    const bool rich = state.range(0) != 0;
-    BenchPage source(PageCapacity::standard());
-    fill(source.page(), rich);
+    const auto content = static_cast<Content>(state.range(0));
+    BenchPage source(capacityFor(content));
+    fill(source.page(), content);
     DiscardSink sink;
     RecordWriter writer(sink, heapAllocator());
     for (auto _ : state) {
@@ -132,19 +191,20 @@ void BM_SnapshotPageWrite(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.page().memorySize));
     state.counters["record_bytes"] = static_cast<double>(recordOf(source.page()).size());
-    state.SetLabel(rich ? "rich" : "plain text");
+    state.SetLabel(label(content));
 }
 
 void BM_SnapshotPageDecode(benchmark::State& state) {
-    const bool rich = state.range(0) != 0;
-    BenchPage source(PageCapacity::standard());
-    fill(source.page(), rich);
+    const auto content = static_cast<Content>(state.range(0));
+    const PageCapacity capacity = capacityFor(content);
+    BenchPage source(capacity);
+    fill(source.page(), content);
     const std::vector<std::byte> record = recordOf(source.page());
-    BenchPage target(PageCapacity::standard());
+    BenchPage target(capacity);
     for (auto _ : state) {
-        // A plain text page decodes to the same cells every time, with nothing referenced; a
-        // rich page is laid out afresh (its references would pile up), inside the timing.
-        if (rich) target.reset(PageCapacity::standard());
+        // A plain text page decodes to the same cells every time, with nothing referenced;
+        // other pages are laid out afresh (their references would pile up), inside the timing.
+        if (content != Content::plainText) target.reset(capacity);
         SnapshotInput input(record);
         Result<RecordHeader> header = RecordHeader::readNext(input);
         PageRecordReader reader(heapAllocator());
@@ -154,10 +214,12 @@ void BM_SnapshotPageDecode(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * target.page().memorySize));
-    state.SetLabel(rich ? "rich, including the page reset" : "plain text");
+    state.SetLabel(content == Content::plainText
+                       ? "plain text"
+                       : std::string(label(content)) + ", including the page reset");
 }
 
-BENCHMARK(BM_SnapshotPageWrite)->Arg(0)->Arg(1);
-BENCHMARK(BM_SnapshotPageDecode)->Arg(0)->Arg(1);
+BENCHMARK(BM_SnapshotPageWrite)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_SnapshotPageDecode)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
