@@ -42,23 +42,6 @@ std::vector<uint64_t> fullRow(std::vector<uint64_t> words) {
     return words;
 }
 
-struct Decoded {
-    Status status;
-    std::unique_ptr<TestPage> page;
-    bool promptMarks = false;
-};
-
-Decoded decode(const Bytes& record, bool streamed, Allocator& allocator) {
-    InputOver input(record, streamed);
-    Result<RecordHeader> header = RecordHeader::readNext(*input);
-    if (!header) return {header.error(), nullptr};
-    PageRecordReader reader(allocator);
-    if (Status opened = reader.open(*input, *header); !opened) return {opened, nullptr};
-    auto page = std::make_unique<TestPage>(reader.capacity());
-    const Status decoded = reader.decodeInto(**page);
-    return {decoded, std::move(page), reader.promptMarks()};
-}
-
 void expectSamePages(const Page& bulk, const Page& perCell) {
     for (uint16_t y = 0; y < bulk.rows; ++y) {
         EXPECT_EQ(bulk.row(y).raw, perCell.row(y).raw) << "row " << y;
@@ -159,7 +142,7 @@ TEST(StoredRowCopy, HostileRowsGiveThePerCellResultOrAreLeftToIt) {
         appendBytes(b.rows[1], stored);
         FailingAllocator allocator(heapAllocator());
         {
-            Decoded decoded = decode(b.record(), false, allocator);
+            DecodedPage decoded = decodePage(b.record(), false, allocator);
             ASSERT_EQ(decoded.status, Status::success()) << errorName(decoded.status.error());
             EXPECT_EQ((**decoded.page).verifyIntegrity(), Status::success());
             EXPECT_EQ(decoded.promptMarks, c.words[0] == (a | semantic(2)));
@@ -200,7 +183,7 @@ TEST(StoredRowCopy, PromptMarksAreFoundWhileDecoding) {
             SCOPED_TRACE(std::string(c.name) + (streamed ? " (streamed)" : ""));
             PayloadBuilder b;
             b.row(2, c.flags, fullRow({c.word}));
-            Decoded decoded = decode(b.record(), streamed, heapAllocator());
+            DecodedPage decoded = decodePage(b.record(), streamed);
             ASSERT_EQ(decoded.status, Status::success());
             EXPECT_EQ(decoded.promptMarks, c.marked);
         }
@@ -218,8 +201,8 @@ TEST(StoredRowCopy, RowsRunningPastThePayloadAreRefusedLikeCellByCell) {
         payload.resize(payload.size() - 4 - 8 * missing);  // the grapheme count and some cells
         const Bytes record = frame(3, payload);
         FailingAllocator allocator(heapAllocator());
-        const Status bulk = decode(record, false, allocator).status;
-        const Status perCell = decode(record, true, allocator).status;
+        const Status bulk = decodePage(record, false, allocator).status;
+        const Status perCell = decodePage(record, true, allocator).status;
         EXPECT_EQ(bulk, Status(CoreError::endOfStream)) << errorName(bulk.error());
         EXPECT_EQ(perCell, bulk);
         EXPECT_EQ(allocator.liveBlocks(), 0u);

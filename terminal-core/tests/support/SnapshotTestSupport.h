@@ -98,10 +98,12 @@ inline Bytes pageRecord(const Page& page) {
     return sink.bytes_;
 }
 
-// A page decoded from the first record of `bytes` into a fresh page of the record's capacity.
+// A page decoded from the first record of `bytes` into a fresh page of the record's capacity,
+// and whether the decoder found prompt marks in it.
 struct DecodedPage {
     Status status;
     std::unique_ptr<TestPage> page;
+    bool promptMarks = false;
 };
 
 inline DecodedPage decodePage(std::span<const std::byte> bytes, bool streamed = false,
@@ -113,7 +115,7 @@ inline DecodedPage decodePage(std::span<const std::byte> bytes, bool streamed = 
     if (Status opened = reader.open(*input, *header); !opened) return {opened, nullptr};
     auto page = std::make_unique<TestPage>(reader.capacity());
     Status decoded = reader.decodeInto(**page);
-    return {decoded, std::move(page)};
+    return {decoded, std::move(page), reader.promptMarks()};
 }
 
 }  // namespace zaririrovi::testing
