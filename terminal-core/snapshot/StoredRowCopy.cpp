@@ -71,7 +71,7 @@ StoredRowContent copyStoredRow(Page& page, Row& row, Cell* cells, const std::byt
         return {};
     }
     auto* raw = reinterpret_cast<uint64_t*>(cells);
-    const uint64_t highest = words.highestStyle >> Cell::styleIdShift;
+    const uint64_t highest = words.highestStyleId;
     if (highest == 0 || (styles.ids != nullptr && highest < styles.identityBelow)) {
         if (width == 8) {
             std::memcpy(static_cast<void*>(cells), bytes, count * 8);

@@ -34,41 +34,58 @@ HWY_INLINE const T* AsLanes(const std::byte* p) {
     return reinterpret_cast<const T*>(p);
 }
 
+// Where style ids are gathered: 32-bit lanes, whose maximum is one instruction (one 64-bit lane
+// on the scalar target, which has no narrower view of it).
+#if HWY_TARGET == HWY_SCALAR
+template <typename T>
+using IdLanes = hn::ScalableTag<T>;
+#else
+template <typename T>
+using IdLanes = hn::Repartition<uint32_t, hn::ScalableTag<T>>;
+#endif
+
 template <typename T>
 HWY_INLINE StoredWordSummary Summarise(const std::byte* HWY_RESTRICT p, size_t n,
                                        uint64_t carryAddend) {
     const hn::ScalableTag<T> d;
+    const IdLanes<T> d32;
     const size_t N = hn::Lanes(d);
     const auto codepoints = hn::Set(d, static_cast<T>(Cell::codepointMask));
     const auto addend = hn::Set(d, static_cast<T>(carryAddend));
     const auto styles = hn::Set(d, static_cast<T>(Cell::styleIdMask));
-    auto any = hn::Zero(d), carries = hn::Zero(d), adjacent = hn::Zero(d), high = hn::Zero(d);
+    auto any = hn::Zero(d), carries = hn::Zero(d), adjacent = hn::Zero(d);
+    auto high = hn::Zero(d32);
     size_t i = 0;
     for (; i + N <= n; i += N) {
         const auto v = hn::LoadU(d, AsLanes<T>(p) + i);
         any = hn::Or(any, v);
         carries = hn::Or(carries, hn::Add(hn::And(v, codepoints), addend));
         adjacent = hn::Or(adjacent, hn::And(v, hn::ShiftRight<1>(v)));
-        high = hn::Max(high, hn::And(v, styles));
+        const auto id = hn::ShiftRight<Cell::styleIdShift>(hn::And(v, styles));
+        high = hn::Max(high, hn::BitCast(d32, id));
     }
-    HWY_ALIGN T lanes[4][hn::MaxLanes(d)];
+    HWY_ALIGN T lanes[3][hn::MaxLanes(d)];
+    HWY_ALIGN hn::TFromD<IdLanes<T>> ids[hn::MaxLanes(d32)];
     hn::Store(any, d, lanes[0]);
     hn::Store(carries, d, lanes[1]);
     hn::Store(adjacent, d, lanes[2]);
-    hn::Store(high, d, lanes[3]);
+    hn::Store(high, d32, ids);
     StoredWordSummary out;
     for (size_t k = 0; k < N; ++k) {
         out.any |= lanes[0][k];
         out.carries |= lanes[1][k];
         out.adjacentBits |= lanes[2][k];
-        out.highestStyle = std::max<uint64_t>(out.highestStyle, lanes[3][k]);
+    }
+    for (size_t k = 0; k < hn::Lanes(d32); ++k) {
+        out.highestStyleId = std::max<uint64_t>(out.highestStyleId, ids[k]);
     }
     for (; i < n; ++i) {
         const uint64_t w = WordAt<T>(p, i);
         out.any |= w;
         out.carries |= (w & Cell::codepointMask) + carryAddend;
         out.adjacentBits |= w & (w >> 1);
-        out.highestStyle = std::max(out.highestStyle, w & Cell::styleIdMask);
+        out.highestStyleId =
+            std::max(out.highestStyleId, (w & Cell::styleIdMask) >> Cell::styleIdShift);
     }
     // A u32 word's carry stays within its lane: the sum is below 2^24.
     return out;

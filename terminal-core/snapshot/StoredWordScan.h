@@ -10,12 +10,12 @@ namespace zaririrovi::simd {
 
 // Reductions over words zero-extended to 64 bits: the OR of the words; the OR of each word's
 // code point bits (2-22) plus `carryAddend`; the OR of word & (word >> 1); the highest style
-// id bits (26-41, in place).
+// id (bits 26-41).
 struct StoredWordSummary {
     uint64_t any = 0;
     uint64_t carries = 0;
     uint64_t adjacentBits = 0;
-    uint64_t highestStyle = 0;
+    uint64_t highestStyleId = 0;
 };
 
 StoredWordSummary summariseStoredWords(const std::byte* bytes, size_t count, size_t width,
