@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "c-api/TerminalHandle.h"
+#include "page-list/PageList.h"
+#include "search/PageText.h"
+#include "search/ReusedBlockAllocator.h"
 #include "zaririrovi.h"
 
 namespace {
@@ -152,6 +156,42 @@ void BM_TerminalSearch(benchmark::State& state) {
     state.counters["steps"] = double(steps) / double(state.iterations());
 }
 BENCHMARK(BM_TerminalSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading every history page's text as the search does, per way of reading it: 0 a whole
+// decoded copy read cell by cell, 1 the text view (rows and text planes only), 2 decoding only
+// (whole copy), 3 decoding only (text view).
+void BM_PageTextRead(benchmark::State& state) {
+    using namespace zaririrovi;
+    Corpus& c = corpus();
+    const PageList& list = c.terminal()->terminal.primary().pages();
+    ReusedBlockAllocator copies(heapAllocator());
+    SearchArray<uint8_t> text(heapAllocator());
+    SearchArray<TextRun> runs(heapAllocator());
+    const int64_t way = state.range(0);
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (PageNode* node = list.first(); node != nullptr; node = node->next) {
+            if (!node->isCompressed()) continue;
+            Result<PageView> view = way % 2 == 0 ? list.cloneCompressed(node, copies)
+                                                 : list.cloneText(node, copies);
+            if (!view) {
+                state.SkipWithError("page did not decode");
+                return;
+            }
+            if (way >= 2) continue;
+            text.clear();
+            runs.clear();
+            const CellTextPlanes* planes = view->textPlanes();
+            (void)(planes != nullptr ? appendPageText(view->page(), *planes, text, runs)
+                                     : appendPageText(view->page(), text, runs));
+            bytes += text.size();
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * c.bytes()));
+    state.counters["text_bytes"] = double(bytes);
+}
+BENCHMARK(BM_PageTextRead)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_GrepFixedCaseless(benchmark::State& state) {
     Corpus& c = corpus();

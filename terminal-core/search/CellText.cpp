@@ -10,6 +10,8 @@
 // Re-included for each target.
 #include <hwy/highway.h>
 
+#include <algorithm>
+
 #include "search/CellText.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -112,6 +114,57 @@ size_t WrittenCellsEnd(const Cell* HWY_RESTRICT cells, size_t n) {
     return end;
 }
 
+// The masks of notAsciiMask and of a written cell per plane (planes 0, 1, 2, 5, 7 of cell
+// words rotated right by 2: codepoint bits 0-7, 8-15, 16-20; width kind; content tag).
+constexpr uint8_t notAsciiPlane[5] = {0x80, 0xFF, 0x1F, 0x03, 0xC0};
+constexpr uint8_t writtenPlane[5] = {0xFF, 0xFF, 0x1F, 0x03, 0xC0};
+
+template <class D>
+HWY_INLINE hn::Vec<D> MaskedPlanes(D d, const uint8_t* const planes[5], size_t at,
+                                   const uint8_t masks[5]) {
+    auto v = hn::And(hn::LoadU(d, planes[0] + at), hn::Set(d, masks[0]));
+    for (int k = 1; k < 5; ++k) {
+        v = hn::Or(v, hn::And(hn::LoadU(d, planes[k] + at), hn::Set(d, masks[k])));
+    }
+    return v;
+}
+
+// Whole vectors only: the planes have room to read past the count, the output to be written
+// past it. An ASCII codepoint is plane 0 as it stands.
+size_t WritePlaneCodepointBytes(const uint8_t* const planes[5], size_t n,
+                                uint8_t* HWY_RESTRICT out) {
+    const hn::ScalableTag<uint8_t> d;
+    const size_t N = hn::Lanes(d);
+    for (size_t i = 0; i < n; i += N) {
+        hn::StoreU(hn::LoadU(d, planes[0] + i), d, out + i);
+        const auto bad = hn::Ne(MaskedPlanes(d, planes, i, notAsciiPlane), hn::Zero(d));
+        const intptr_t stop = hn::FindFirstTrue(d, bad);
+        if (stop >= 0) return std::min(n, i + static_cast<size_t>(stop));
+    }
+    return n;
+}
+
+size_t PlaneWrittenCellsEnd(const uint8_t* const planes[5], size_t n) {
+    const hn::ScalableTag<uint8_t> d;
+    const size_t N = hn::Lanes(d);
+    size_t end = n;
+    while (end > 0) {
+        const size_t start = end >= N ? end - N : 0;
+        auto written = hn::Ne(MaskedPlanes(d, planes, start, writtenPlane), hn::Zero(d));
+        written = hn::And(written, hn::FirstN(d, end - start));
+        if (hn::AllFalse(d, written)) {
+            end = start;
+            continue;
+        }
+        uint8_t bits[HWY_MAX_BYTES / 8] = {};
+        hn::StoreMaskBits(d, written, bits);
+        size_t last = end - start;
+        while ((bits[(last - 1) / 8] >> ((last - 1) % 8) & 1) == 0) --last;
+        return start + last;
+    }
+    return 0;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace zaririrovi::simd
 HWY_AFTER_NAMESPACE();
@@ -122,6 +175,8 @@ namespace zaririrovi::simd {
 HWY_EXPORT(WriteCodepointBytes);
 HWY_EXPORT(MapTextBytes);
 HWY_EXPORT(WrittenCellsEnd);
+HWY_EXPORT(WritePlaneCodepointBytes);
+HWY_EXPORT(PlaneWrittenCellsEnd);
 
 size_t writeCodepointBytes(const Cell* cells, size_t count, uint8_t* out) {
     return HWY_DYNAMIC_DISPATCH(WriteCodepointBytes)(cells, count, out);
@@ -133,6 +188,14 @@ void mapTextBytes(uint8_t* bytes, size_t count) {
 
 size_t writtenCellsEnd(const Cell* cells, size_t count) {
     return HWY_DYNAMIC_DISPATCH(WrittenCellsEnd)(cells, count);
+}
+
+size_t writePlaneCodepointBytes(const uint8_t* const planes[5], size_t count, uint8_t* out) {
+    return HWY_DYNAMIC_DISPATCH(WritePlaneCodepointBytes)(planes, count, out);
+}
+
+size_t planeWrittenCellsEnd(const uint8_t* const planes[5], size_t count) {
+    return HWY_DYNAMIC_DISPATCH(PlaneWrittenCellsEnd)(planes, count);
 }
 
 }  // namespace zaririrovi::simd

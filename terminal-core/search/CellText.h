@@ -23,4 +23,11 @@ void mapTextBytes(uint8_t* bytes, size_t count);
 // written); 0 when there is none.
 size_t writtenCellsEnd(const Cell* cells, size_t count);
 
+// The same two scans over cells given as byte planes (page-list/CellPlanes.h): planes[0..4]
+// hold planes 0, 1, 2, 5 and 7 of consecutive cells. Both may read up to 64 bytes past `count`
+// in each plane; writePlaneCodepointBytes may write up to planeTextWriteSlack bytes past it.
+inline constexpr size_t planeTextWriteSlack = 64;
+size_t writePlaneCodepointBytes(const uint8_t* const planes[5], size_t count, uint8_t* out);
+size_t planeWrittenCellsEnd(const uint8_t* const planes[5], size_t count);
+
 }  // namespace zaririrovi::simd
