@@ -6,8 +6,10 @@
 // waiting), "worst_step_at" its place in the search, "heaviest_page_step_us" the same over the
 // steps that each read one history page; "worst_step_wall_us" is the longest step
 // seen in wall time. A search keeps memory from one needle to the next: "first_search_ms" is the
-// first search of the run, on memory not mapped yet. The scrollback is kept compressed, as a long
-// session's would be, so the search reads its pages through private decoded copies.
+// first search of the run, on memory not mapped yet. The search runs over the scrollback kept
+// compressed, as a long session's would be (its pages read through private decoded text views),
+// and over the same rows with every page plain. "ratio_to_grep" divides its throughput by grep's
+// best of three runs over the file, timed once beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,6 +75,41 @@ class Corpus {
     }
     TesseltTerminal terminal() const { return terminal_; }
     uint64_t bytes() const { return bytes_; }
+    // Every history page compressed (a full pass), or every page plain.
+    void compressHistory(bool compressed) {
+        if (compressed) {
+            uint32_t progress = 0;
+            tesselt_terminal_compress_pages(terminal_, TESSELT_COMPRESS_FULL_PASS, &progress);
+            return;
+        }
+        zaririrovi::PageList& list = terminal_->terminal.primary().pages();
+        for (zaririrovi::PageNode* node = list.first(); node != nullptr; node = node->next) {
+            (void)node->access();
+        }
+    }
+    // grep's throughput over the file in bytes per second, the best of three runs.
+    double grepBytesPerSecond() {
+        if (grepSpeed_ == 0) {
+            for (int run = 0; run < 3; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                if (grepCount() < 0) return 0;
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                grepSpeed_ = std::max(grepSpeed_, double(bytes_) / took.count());
+            }
+        }
+        return grepSpeed_;
+    }
+    // The matching lines grep counts; -1 when it did not run.
+    long grepCount() const {
+        const std::string command =
+            "LC_ALL=C grep -F -i -c '" + std::string(needle) + "' '" + path_.string() + "'";
+        long lines = -1;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return -1;
+        if (std::fscanf(pipe, "%ld", &lines) != 1) lines = -1;
+        pclose(pipe);
+        return lines;
+    }
     const std::filesystem::path& path() const { return path_; }
 
   private:
@@ -87,6 +124,7 @@ class Corpus {
     TesseltTerminal terminal_ = nullptr;
     uint64_t bytes_ = 0;
     std::filesystem::path path_;
+    double grepSpeed_ = 0;
 };
 
 double threadMicroseconds() {
@@ -100,8 +138,10 @@ Corpus& corpus() {
     return instance;
 }
 
+// Argument 1: the history compressed; 0: every page plain.
 void BM_TerminalSearch(benchmark::State& state) {
     Corpus& c = corpus();
+    c.compressHistory(state.range(0) == 1);
     TesseltSearch search = nullptr;
     tesselt_search_new(nullptr, &search, c.terminal());
     const TesseltString empty{nullptr, 0};
@@ -154,8 +194,11 @@ void BM_TerminalSearch(benchmark::State& state) {
     state.counters["worst_step_wall_us"] = worstWall;
     state.counters["first_search_ms"] = firstSearch;
     state.counters["steps"] = double(steps) / double(state.iterations());
+    state.counters["ratio_to_grep"] = benchmark::Counter(
+        double(c.bytes()) / c.grepBytesPerSecond(), benchmark::Counter::kIsIterationInvariantRate);
+    c.compressHistory(true);
 }
-BENCHMARK(BM_TerminalSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TerminalSearch)->ArgName("compressed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reading every history page's text as the search does, per way of reading it: 0 a whole
 // decoded copy read cell by cell, 1 the text view (rows and text planes only), 2 decoding only
@@ -163,6 +206,7 @@ BENCHMARK(BM_TerminalSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PageTextRead(benchmark::State& state) {
     using namespace zaririrovi;
     Corpus& c = corpus();
+    c.compressHistory(true);
     const PageList& list = c.terminal()->terminal.primary().pages();
     ReusedBlockAllocator copies(heapAllocator());
     SearchArray<uint8_t> text(heapAllocator());
@@ -195,17 +239,13 @@ BENCHMARK(BM_PageTextRead)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMil
 
 void BM_GrepFixedCaseless(benchmark::State& state) {
     Corpus& c = corpus();
-    const std::string command =
-        "LC_ALL=C grep -F -i -c '" + std::string(needle) + "' '" + c.path().string() + "'";
     long lines = 0;
     for (auto _ : state) {
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr || std::fscanf(pipe, "%ld", &lines) != 1) {
+        lines = c.grepCount();
+        if (lines < 0) {
             state.SkipWithError("grep did not run");
-            if (pipe != nullptr) pclose(pipe);
             break;
         }
-        pclose(pipe);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * c.bytes()));
     state.counters["matching_lines"] = double(lines);

@@ -11,6 +11,8 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "search/CellText.h"
 
@@ -129,40 +131,42 @@ HWY_INLINE hn::Vec<D> MaskedPlanes(D d, const uint8_t* const planes[5], size_t a
     return v;
 }
 
-// Whole vectors only: the planes have room to read past the count, the output to be written
-// past it. An ASCII codepoint is plane 0 as it stands.
-size_t WritePlaneCodepointBytes(const uint8_t* const planes[5], size_t n,
-                                uint8_t* HWY_RESTRICT out) {
-    const hn::ScalableTag<uint8_t> d;
-    const size_t N = hn::Lanes(d);
-    for (size_t i = 0; i < n; i += N) {
-        hn::StoreU(hn::LoadU(d, planes[0] + i), d, out + i);
-        const auto bad = hn::Ne(MaskedPlanes(d, planes, i, notAsciiPlane), hn::Zero(d));
-        const intptr_t stop = hn::FindFirstTrue(d, bad);
-        if (stop >= 0) return std::min(n, i + static_cast<size_t>(stop));
-    }
-    return n;
+uint8_t MaskedPlaneByte(const uint8_t* const planes[5], size_t at, const uint8_t masks[5]) {
+    uint8_t v = 0;
+    for (int k = 0; k < 5; ++k) v = static_cast<uint8_t>(v | (planes[k][at] & masks[k]));
+    return v;
 }
 
-size_t PlaneWrittenCellsEnd(const uint8_t* const planes[5], size_t n) {
+// Whole vectors only: the planes have room to read past the count.
+size_t PlaneRowScan(const uint8_t* const planes[5], size_t n, uint8_t* HWY_RESTRICT bits) {
     const hn::ScalableTag<uint8_t> d;
     const size_t N = hn::Lanes(d);
-    size_t end = n;
-    while (end > 0) {
-        const size_t start = end >= N ? end - N : 0;
-        auto written = hn::Ne(MaskedPlanes(d, planes, start, writtenPlane), hn::Zero(d));
-        written = hn::And(written, hn::FirstN(d, end - start));
-        if (hn::AllFalse(d, written)) {
-            end = start;
-            continue;
+    size_t end = 0;
+    if (N < 8) {
+        std::memset(bits, 0, n / 8 + 1);
+        for (size_t i = 0; i < n; ++i) {
+            if (MaskedPlaneByte(planes, i, notAsciiPlane) != 0) bits[i / 8] |= uint8_t(1u << i % 8);
+            if (MaskedPlaneByte(planes, i, writtenPlane) != 0) end = i + 1;
         }
-        uint8_t bits[HWY_MAX_BYTES / 8] = {};
-        hn::StoreMaskBits(d, written, bits);
-        size_t last = end - start;
-        while ((bits[(last - 1) / 8] >> ((last - 1) % 8) & 1) == 0) --last;
-        return start + last;
+        return end;
     }
-    return 0;
+    for (size_t i = 0; i < n; i += N) {
+        auto notAscii = hn::And(hn::LoadU(d, planes[0] + i), hn::Set(d, notAsciiPlane[0]));
+        auto written = hn::LoadU(d, planes[0] + i);
+        for (int k = 1; k < 5; ++k) {
+            const auto plane = hn::LoadU(d, planes[k] + i);
+            notAscii = hn::Or(notAscii, hn::And(plane, hn::Set(d, notAsciiPlane[k])));
+            written = hn::Or(written, hn::And(plane, hn::Set(d, writtenPlane[k])));
+        }
+        hn::StoreMaskBits(d, hn::Ne(notAscii, hn::Zero(d)), bits + i / 8);
+        // FirstN of 8-bit lanes takes counts below 128 only.
+        const auto any = hn::And(hn::Ne(written, hn::Zero(d)), hn::FirstN(d, std::min(N, n - i)));
+        if (hn::AllFalse(d, any)) continue;
+        uint64_t lanes = 0;
+        hn::StoreMaskBits(d, any, reinterpret_cast<uint8_t*>(&lanes));
+        end = i + 64 - static_cast<size_t>(std::countl_zero(lanes));
+    }
+    return end;
 }
 
 }  // namespace HWY_NAMESPACE
@@ -175,8 +179,7 @@ namespace zaririrovi::simd {
 HWY_EXPORT(WriteCodepointBytes);
 HWY_EXPORT(MapTextBytes);
 HWY_EXPORT(WrittenCellsEnd);
-HWY_EXPORT(WritePlaneCodepointBytes);
-HWY_EXPORT(PlaneWrittenCellsEnd);
+HWY_EXPORT(PlaneRowScan);
 
 size_t writeCodepointBytes(const Cell* cells, size_t count, uint8_t* out) {
     return HWY_DYNAMIC_DISPATCH(WriteCodepointBytes)(cells, count, out);
@@ -190,12 +193,8 @@ size_t writtenCellsEnd(const Cell* cells, size_t count) {
     return HWY_DYNAMIC_DISPATCH(WrittenCellsEnd)(cells, count);
 }
 
-size_t writePlaneCodepointBytes(const uint8_t* const planes[5], size_t count, uint8_t* out) {
-    return HWY_DYNAMIC_DISPATCH(WritePlaneCodepointBytes)(planes, count, out);
-}
-
-size_t planeWrittenCellsEnd(const uint8_t* const planes[5], size_t count) {
-    return HWY_DYNAMIC_DISPATCH(PlaneWrittenCellsEnd)(planes, count);
+size_t planeRowScan(const uint8_t* const planes[5], size_t count, uint8_t* notAsciiBits) {
+    return HWY_DYNAMIC_DISPATCH(PlaneRowScan)(planes, count, notAsciiBits);
 }
 
 }  // namespace zaririrovi::simd

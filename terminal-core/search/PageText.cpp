@@ -1,7 +1,9 @@
 // Plain text of one page with its runs back to cells (what the search window matches against).
 #include "search/PageText.h"
 
+#include <array>
 #include <bit>
+#include <cstring>
 
 #include "page-list/CellPlanes.h"
 #include "page-list/CompressedPageLayout.h"
@@ -74,7 +76,8 @@ class CellWords final {
 };
 
 // The cells of a text view, a row at a time: each cell's text bytes from the planes, put back
-// into a cell word with every other field zero (the text needs none of them).
+// into a cell word with every other field zero (the text needs none of them). A row is scanned
+// once, on first use: its written end and a bit per cell that is not narrow ASCII.
 class CellPlaneBytes final {
   public:
     CellPlaneBytes(const Page& page, const CellTextPlanes& planes) noexcept
@@ -84,6 +87,8 @@ class CellPlaneBytes final {
         const uint64_t relative = uint64_t{offset_} - planes_.cellsStart;
         valid_ = offset_ >= planes_.cellsStart && relative % sizeof(Cell) == 0 &&
                  relative / sizeof(Cell) + page_.cols <= planes_.cellCount;
+        scanned_ = false;
+        writtenEnd_ = 0;
         if (!valid_) return;
         const size_t first = relative / sizeof(Cell);
         for (size_t k = 0; k < CellTextPlanes::count; ++k) row_[k] = planes_.plane[k] + first;
@@ -95,36 +100,66 @@ class CellPlaneBytes final {
                                  uint64_t{row_[4][x]} << 56;
         return Cell{std::rotl(rotated, simd::cellPlaneRotation)};
     }
-    size_t writtenEnd(size_t count) const noexcept {
-        return valid_ ? simd::planeWrittenCellsEnd(row_, count) : 0;
+    size_t writtenEnd(size_t count) noexcept {
+        scan(count);
+        return writtenEnd_;
     }
-    size_t asciiBytes(uint16_t x, size_t count, uint8_t* out) const noexcept {
-        const uint8_t* const at[CellTextPlanes::count] = {row_[0] + x, row_[1] + x, row_[2] + x,
-                                                          row_[3] + x, row_[4] + x};
-        return simd::writePlaneCodepointBytes(at, count, out);
+    // The ASCII cells from x on (at most count), written as one byte each.
+    size_t asciiBytes(uint16_t x, size_t count, uint8_t* out) noexcept {
+        scan(page_.cols);
+        const size_t end = x + count;
+        size_t stop = x;
+        while (stop < end) {
+            uint64_t word;
+            std::memcpy(&word, notAscii_.data() + stop / 8, sizeof word);
+            word >>= stop % 8;
+            if (word != 0) {
+                stop += static_cast<size_t>(std::countr_zero(word));
+                break;
+            }
+            stop += 64 - stop % 8;
+        }
+        if (stop > end) stop = end;
+        std::memcpy(out, row_[0] + x, stop - x);
+        return stop - x;
     }
     std::span<const uint32_t> grapheme(uint16_t x) const noexcept {
         if (cell(x).content_tag() != ContentTag::textWithGrapheme) return {};
         const uint32_t key = offset_ + static_cast<uint32_t>(x * sizeof(Cell));
         const GraphemeEntry* entry = page_.graphemeMap.get(page_.memory, key);
-        if (entry == nullptr) return {};
+        // A view decoded from damaged bytes may point anywhere: only entries inside the block.
+        if (entry == nullptr || entry->count > Page::maxGraphemeCodepoints ||
+            entry->offset % alignof(uint32_t) != 0 ||
+            entry->offset + uint64_t{entry->count} * sizeof(uint32_t) > page_.memorySize) {
+            return {};
+        }
         return {reinterpret_cast<const uint32_t*>(page_.memory + entry->offset),
                 static_cast<size_t>(entry->count)};
     }
 
   private:
+    void scan(size_t count) noexcept {
+        if (scanned_ || !valid_) return;
+        scanned_ = true;
+        writtenEnd_ = simd::planeRowScan(row_, count, notAscii_.data());
+    }
+
     const Page& page_;
     const CellTextPlanes& planes_;
     const uint8_t* row_[CellTextPlanes::count] = {};
     uint32_t offset_ = 0;
     bool valid_ = false;
+    bool scanned_ = false;
+    size_t writtenEnd_ = 0;
+    // A bit per column (up to 65,535) and room for word reads past the last.
+    std::array<uint8_t, 65536 / 8 + 16> notAscii_{};
 };
 
 // Writes the text of one page; every step checks room it reserved beforehand.
 template <typename Cells>
 class PageTextWriter final {
   public:
-    PageTextWriter(const Page& page, Cells cells, SearchArray<uint8_t>& text,
+    PageTextWriter(const Page& page, Cells& cells, SearchArray<uint8_t>& text,
                    SearchArray<TextRun>& runs)
         : page_(page), cells_(cells), text_(text), runs_(runs), base_(text.size()) {}
 
@@ -160,7 +195,7 @@ class PageTextWriter final {
 
   private:
     // One past the row's last cell holding text (not blank, not a spacer); 0 for none.
-    uint16_t lineTextEnd() const noexcept {
+    uint16_t lineTextEnd() noexcept {
         size_t end = cells_.writtenEnd(page_.cols);
         while (end > 0) {
             const Cell last = cells_.cell(static_cast<uint16_t>(end - 1));
@@ -176,8 +211,7 @@ class PageTextWriter final {
         uint16_t x = 0;
         while (x < end) {
             // Room for the stretch and a run for it and for the cell after it.
-            if (Status s = reserve(static_cast<size_t>(end - x) + simd::planeTextWriteSlack, 2); !s)
-                return s;
+            if (Status s = reserve(static_cast<size_t>(end - x), 2); !s) return s;
             const size_t ascii = cells_.asciiBytes(x, end - x, text_.end());
             if (ascii > 0) {
                 openAdvancing(x, y);
@@ -266,7 +300,7 @@ class PageTextWriter final {
     }
 
     const Page& page_;
-    Cells cells_;
+    Cells& cells_;
     SearchArray<uint8_t>& text_;
     SearchArray<TextRun>& runs_;
     const size_t base_;
@@ -287,7 +321,7 @@ class PageTextWriter final {
 namespace {
 
 template <typename Cells>
-Status writePageText(const Page& page, Cells cells, SearchArray<uint8_t>& text,
+Status writePageText(const Page& page, Cells& cells, SearchArray<uint8_t>& text,
                      SearchArray<TextRun>& runs) noexcept {
     const size_t textSize = text.size();
     const size_t runsSize = runs.size();
@@ -304,12 +338,14 @@ Status writePageText(const Page& page, Cells cells, SearchArray<uint8_t>& text,
 
 Status appendPageText(const Page& page, SearchArray<uint8_t>& text,
                       SearchArray<TextRun>& runs) noexcept {
-    return writePageText(page, CellWords(page), text, runs);
+    CellWords cells(page);
+    return writePageText(page, cells, text, runs);
 }
 
 Status appendPageText(const Page& page, const CellTextPlanes& planes, SearchArray<uint8_t>& text,
                       SearchArray<TextRun>& runs) noexcept {
-    return writePageText(page, CellPlaneBytes(page, planes), text, runs);
+    CellPlaneBytes cells(page, planes);
+    return writePageText(page, cells, text, runs);
 }
 
 namespace {
