@@ -151,6 +151,7 @@ void BM_TerminalSearch(benchmark::State& state) {
     std::vector<double> stepBest;
     double worstWall = 0;
     double firstSearch = 0;
+    double searchSeconds = 0;
     uint64_t matches = 0;
     uint64_t steps = 0;
     for (auto _ : state) {
@@ -174,6 +175,8 @@ void BM_TerminalSearch(benchmark::State& state) {
             ++steps;
         } while (progress != TESSELT_SEARCH_PROGRESS_COMPLETE);
         tesselt_search_get(search, TESSELT_SEARCH_DATA_TOTAL, &matches);
+        searchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                       searchStart).count();
         if (firstSearch == 0) {
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - searchStart;
@@ -194,8 +197,8 @@ void BM_TerminalSearch(benchmark::State& state) {
     state.counters["worst_step_wall_us"] = worstWall;
     state.counters["first_search_ms"] = firstSearch;
     state.counters["steps"] = double(steps) / double(state.iterations());
-    state.counters["ratio_to_grep"] = benchmark::Counter(
-        double(c.bytes()) / c.grepBytesPerSecond(), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ratio_to_grep"] =
+        double(c.bytes()) * double(state.iterations()) / searchSeconds / c.grepBytesPerSecond();
     c.compressHistory(true);
 }
 BENCHMARK(BM_TerminalSearch)->ArgName("compressed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
