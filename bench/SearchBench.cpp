@@ -6,8 +6,10 @@
 // waiting), "worst_step_at" its place in the search, "heaviest_page_step_us" the same over the
 // steps that each read one history page; "worst_step_wall_us" is the longest step
 // seen in wall time. A search keeps memory from one needle to the next: "first_search_ms" is the
-// first search of the run, on memory not mapped yet. The scrollback is kept compressed, as a long
-// session's would be, so the search reads its pages through private decoded copies.
+// first search of the run, on memory not mapped yet. The search runs over the scrollback kept
+// compressed, as a long session's would be (its pages read through private decoded text views),
+// and over the same rows with every page plain. "ratio_to_grep" divides its throughput by grep's
+// best of three runs over the file, timed once beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "c-api/TerminalHandle.h"
+#include "page-list/PageList.h"
+#include "search/PageText.h"
+#include "search/ReusedBlockAllocator.h"
 #include "zaririrovi.h"
 
 namespace {
@@ -69,6 +75,41 @@ class Corpus {
     }
     TesseltTerminal terminal() const { return terminal_; }
     uint64_t bytes() const { return bytes_; }
+    // Every history page compressed (a full pass), or every page plain.
+    void compressHistory(bool compressed) {
+        if (compressed) {
+            uint32_t progress = 0;
+            tesselt_terminal_compress_pages(terminal_, TESSELT_COMPRESS_FULL_PASS, &progress);
+            return;
+        }
+        zaririrovi::PageList& list = terminal_->terminal.primary().pages();
+        for (zaririrovi::PageNode* node = list.first(); node != nullptr; node = node->next) {
+            (void)node->access();
+        }
+    }
+    // grep's throughput over the file in bytes per second, the best of three runs.
+    double grepBytesPerSecond() {
+        if (grepSpeed_ == 0) {
+            for (int run = 0; run < 3; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                if (grepCount() < 0) return 0;
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                grepSpeed_ = std::max(grepSpeed_, double(bytes_) / took.count());
+            }
+        }
+        return grepSpeed_;
+    }
+    // The matching lines grep counts; -1 when it did not run.
+    long grepCount() const {
+        const std::string command =
+            "LC_ALL=C grep -F -i -c '" + std::string(needle) + "' '" + path_.string() + "'";
+        long lines = -1;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return -1;
+        if (std::fscanf(pipe, "%ld", &lines) != 1) lines = -1;
+        pclose(pipe);
+        return lines;
+    }
     const std::filesystem::path& path() const { return path_; }
 
   private:
@@ -83,6 +124,7 @@ class Corpus {
     TesseltTerminal terminal_ = nullptr;
     uint64_t bytes_ = 0;
     std::filesystem::path path_;
+    double grepSpeed_ = 0;
 };
 
 double threadMicroseconds() {
@@ -96,8 +138,10 @@ Corpus& corpus() {
     return instance;
 }
 
+// Argument 1: the history compressed; 0: every page plain.
 void BM_TerminalSearch(benchmark::State& state) {
     Corpus& c = corpus();
+    c.compressHistory(state.range(0) == 1);
     TesseltSearch search = nullptr;
     tesselt_search_new(nullptr, &search, c.terminal());
     const TesseltString empty{nullptr, 0};
@@ -107,6 +151,7 @@ void BM_TerminalSearch(benchmark::State& state) {
     std::vector<double> stepBest;
     double worstWall = 0;
     double firstSearch = 0;
+    double searchSeconds = 0;
     uint64_t matches = 0;
     uint64_t steps = 0;
     for (auto _ : state) {
@@ -130,6 +175,8 @@ void BM_TerminalSearch(benchmark::State& state) {
             ++steps;
         } while (progress != TESSELT_SEARCH_PROGRESS_COMPLETE);
         tesselt_search_get(search, TESSELT_SEARCH_DATA_TOTAL, &matches);
+        searchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                       searchStart).count();
         if (firstSearch == 0) {
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - searchStart;
@@ -150,22 +197,58 @@ void BM_TerminalSearch(benchmark::State& state) {
     state.counters["worst_step_wall_us"] = worstWall;
     state.counters["first_search_ms"] = firstSearch;
     state.counters["steps"] = double(steps) / double(state.iterations());
+    state.counters["ratio_to_grep"] =
+        double(c.bytes()) * double(state.iterations()) / searchSeconds / c.grepBytesPerSecond();
+    c.compressHistory(true);
 }
-BENCHMARK(BM_TerminalSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TerminalSearch)->ArgName("compressed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading every history page's text as the search does, per way of reading it: 0 a whole
+// decoded copy read cell by cell, 1 the text view (rows and text planes only), 2 decoding only
+// (whole copy), 3 decoding only (text view).
+void BM_PageTextRead(benchmark::State& state) {
+    using namespace zaririrovi;
+    Corpus& c = corpus();
+    c.compressHistory(true);
+    const PageList& list = c.terminal()->terminal.primary().pages();
+    ReusedBlockAllocator copies(heapAllocator());
+    SearchArray<uint8_t> text(heapAllocator());
+    SearchArray<TextRun> runs(heapAllocator());
+    const int64_t way = state.range(0);
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (PageNode* node = list.first(); node != nullptr; node = node->next) {
+            if (!node->isCompressed()) continue;
+            Result<PageView> view = way % 2 == 0 ? list.cloneCompressed(node, copies)
+                                                 : list.cloneText(node, copies);
+            if (!view) {
+                state.SkipWithError("page did not decode");
+                return;
+            }
+            if (way >= 2) continue;
+            text.clear();
+            runs.clear();
+            const CellTextPlanes* planes = view->textPlanes();
+            (void)(planes != nullptr ? appendPageText(view->page(), *planes, text, runs)
+                                     : appendPageText(view->page(), text, runs));
+            bytes += text.size();
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * c.bytes()));
+    state.counters["text_bytes"] = double(bytes);
+}
+BENCHMARK(BM_PageTextRead)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_GrepFixedCaseless(benchmark::State& state) {
     Corpus& c = corpus();
-    const std::string command =
-        "LC_ALL=C grep -F -i -c '" + std::string(needle) + "' '" + c.path().string() + "'";
     long lines = 0;
     for (auto _ : state) {
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr || std::fscanf(pipe, "%ld", &lines) != 1) {
+        lines = c.grepCount();
+        if (lines < 0) {
             state.SkipWithError("grep did not run");
-            if (pipe != nullptr) pclose(pipe);
             break;
         }
-        pclose(pipe);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * c.bytes()));
     state.counters["matching_lines"] = double(lines);

@@ -1,5 +1,6 @@
 #include "base/Lz4Block.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -357,15 +358,34 @@ std::optional<std::size_t> Lz4Block::encode(std::span<const std::uint8_t> input,
     return Encoder(input, output).run();
 }
 
-Status Lz4Block::decode(std::span<const std::uint8_t> source,
-                                  std::span<std::uint8_t> destination) noexcept {
-    const std::uint8_t* ip = source.data();
-    const std::uint8_t* const iend = ip + source.size();
-    std::uint8_t* op = destination.data();
-    std::uint8_t* const ostart = op;
-    std::uint8_t* const oend = op + destination.size();
+namespace {
 
+// A match longer than this that runs past the bytes a prefix decode wants is cut there and its
+// rest carried over to the next call (long zero runs would otherwise write far past them).
+constexpr std::size_t carriedMatchSlack = 64;
+
+// Decodes sequences from ip on until the source is used up or, when stopping early, until at
+// least `wanted` bytes are written; ip, op and the carried match are left where it stopped. A
+// source used up must fill the destination exactly.
+template <bool stopEarly>
+Status decodeSequences(const std::uint8_t*& ip, const std::uint8_t* const iend,
+                       std::uint8_t* const ostart, std::uint8_t*& op, std::uint8_t* const oend,
+                       const std::uint8_t* const wanted,
+                       Lz4Block::DecodePosition* carry) noexcept {
+    if constexpr (stopEarly) {
+        if (carry->matchLeft != 0 && op < wanted) {
+            const std::size_t take =
+                std::min(carry->matchLeft, static_cast<std::size_t>(wanted - op));
+            copyMatch(op, carry->matchOffset, take, oend);
+            op += take;
+            carry->matchLeft -= take;
+            if (carry->matchLeft != 0) return Status::success();
+        }
+    }
     while (ip < iend) {
+        if constexpr (stopEarly) {
+            if (op >= wanted) return Status::success();
+        }
         const unsigned token = *ip++;
 
         std::size_t literals = token >> 4;
@@ -401,10 +421,52 @@ Status Lz4Block::decode(std::span<const std::uint8_t> source,
             return CoreError::truncatedInput;
         matchLength += minMatch;
         if (matchLength > static_cast<std::size_t>(oend - op)) return CoreError::outputTooSmall;
+        if constexpr (stopEarly) {
+            if (op + matchLength > wanted + carriedMatchSlack) {
+                const std::size_t take = op < wanted ? static_cast<std::size_t>(wanted - op) : 0;
+                if (take != 0) copyMatch(op, offset, take, oend);
+                op += take;
+                carry->matchOffset = offset;
+                carry->matchLeft = matchLength - take;
+                return Status::success();
+            }
+        }
         copyMatch(op, offset, matchLength, oend);
         op += matchLength;
     }
     return op == oend ? Status::success() : CoreError::outputSizeMismatch;
+}
+
+}  // namespace
+
+Status Lz4Block::decode(std::span<const std::uint8_t> source,
+                        std::span<std::uint8_t> destination) noexcept {
+    const std::uint8_t* ip = source.data();
+    std::uint8_t* op = destination.data();
+    return decodeSequences<false>(ip, ip + source.size(), destination.data(), op,
+                                  op + destination.size(), nullptr, nullptr);
+}
+
+Status Lz4Block::decodePrefix(std::span<const std::uint8_t> source,
+                              std::span<std::uint8_t> destination, std::size_t wanted,
+                              DecodePosition& at) noexcept {
+    if (at.sourceRead > source.size() || at.written > destination.size() ||
+        at.matchLeft > destination.size() - at.written ||
+        (at.matchLeft != 0 && (at.matchOffset == 0 || at.matchOffset > at.written))) {
+        return CoreError::invalidValue;
+    }
+    if (wanted > destination.size()) wanted = destination.size();
+    const std::uint8_t* ip = source.data() + at.sourceRead;
+    std::uint8_t* op = destination.data() + at.written;
+    std::uint8_t* const oend = destination.data() + destination.size();
+    Status status = Status::success();
+    if (op < destination.data() + wanted) {
+        status = decodeSequences<true>(ip, source.data() + source.size(), destination.data(), op,
+                                       oend, destination.data() + wanted, &at);
+    }
+    at.sourceRead = static_cast<std::size_t>(ip - source.data());
+    at.written = static_cast<std::size_t>(op - destination.data());
+    return status;
 }
 
 }  // namespace zaririrovi

@@ -34,6 +34,27 @@ class Lz4Block {
     //   OutputSizeMismatch  the source is used up before the destination is full
     static Status decode(std::span<const std::uint8_t> source,
                          std::span<std::uint8_t> destination) noexcept;
+
+    // Where a prefix decode stopped: bytes of the source read and of the destination written,
+    // and the part of a long match cut at the wanted length that is still to be copied.
+    struct DecodePosition {
+        std::size_t sourceRead = 0;
+        std::size_t written = 0;
+        std::size_t matchOffset = 0;
+        std::size_t matchLeft = 0;
+    };
+
+    // Decodes from `at` on until at least `wanted` bytes of the destination are written (a
+    // short sequence may write a little past them; a long match is cut at them), then records
+    // where it stopped; a later
+    // call with a larger `wanted` goes on from there. The destination's first at.written bytes
+    // must be what the earlier calls wrote: matches read back into them. Bounds as for decode;
+    // when the block ends, it must have filled the destination exactly. The errors of decode,
+    // and InvalidValue for a position outside the buffers. A block that decodes here decodes
+    // byte for byte the same with decode.
+    static Status decodePrefix(std::span<const std::uint8_t> source,
+                               std::span<std::uint8_t> destination, std::size_t wanted,
+                               DecodePosition& at) noexcept;
 };
 
 }  // namespace zaririrovi

@@ -78,6 +78,81 @@ Status releaseBlockMemory(std::byte* memory, uint64_t length) noexcept {
                               MemoryRelease::immediate);
 }
 
+// Where a page's image is laid out before it is encoded and after it is decoded: a block kept by
+// the thread for images up to keptImageLimit, so that a pass over many pages maps it once; a
+// longer image takes a block of its own for the one page.
+class ImageBuffer final {
+  public:
+    static constexpr uint64_t keptImageLimit = 4 * 1024 * 1024;
+
+    explicit ImageBuffer(uint64_t length) noexcept : length_(length) {
+        if (length > keptImageLimit) {
+            memory_ = static_cast<uint8_t*>(
+                pageAllocator().allocate(length, PageCompression::blockAlignment));
+            return;
+        }
+        Kept& kept = threadKept();
+        if (kept.length < length) {
+            kept.release();
+            const uint64_t size = length < standardPageSize ? standardPageSize : length;
+            kept.memory = static_cast<uint8_t*>(
+                pageAllocator().allocate(size, PageCompression::blockAlignment));
+            kept.length = kept.memory != nullptr ? size : 0;
+        }
+        memory_ = kept.memory;
+        kept_ = true;
+    }
+    ~ImageBuffer() {
+        if (!kept_ && memory_ != nullptr) {
+            pageAllocator().deallocate(memory_, length_, PageCompression::blockAlignment);
+        }
+    }
+    ImageBuffer(const ImageBuffer&) = delete;
+    ImageBuffer& operator=(const ImageBuffer&) = delete;
+
+    bool available() const noexcept { return memory_ != nullptr; }
+    uint8_t* data() noexcept { return memory_; }
+    std::span<uint8_t> bytes() noexcept { return {memory_, static_cast<size_t>(length_)}; }
+
+  private:
+    struct Kept {
+        uint8_t* memory = nullptr;
+        uint64_t length = 0;
+        ~Kept() { release(); }
+        void release() noexcept {
+            if (memory != nullptr) {
+                pageAllocator().deallocate(memory, length, PageCompression::blockAlignment);
+            }
+            memory = nullptr;
+            length = 0;
+        }
+    };
+    static Kept& threadKept() noexcept {
+        thread_local Kept kept;
+        return kept;
+    }
+
+    uint8_t* memory_ = nullptr;
+    uint64_t length_ = 0;
+    bool kept_ = false;
+};
+
+// Decodes a compressed page into memory (the page's length): through an image buffer when its
+// layout reorders the bytes, straight in otherwise. OutOfMemory when no image buffer can be had.
+Status decodePage(const CompressedPageLayout& layout, const CompressedPage& compressed,
+                  std::byte* memory) noexcept {
+    if (!layout.planar()) {
+        return Lz4Block::decode(compressed.bytes(), bytesOf(memory, layout.length()));
+    }
+    ImageBuffer image(layout.length());
+    if (!image.available()) return CoreError::outOfMemory;
+    if (Status decoded = Lz4Block::decode(compressed.bytes(), image.bytes()); !decoded) {
+        return decoded;
+    }
+    layout.fromImage(image.data(), memory);
+    return Status::success();
+}
+
 // An empty page with the same capacity, size and block, for a page whose contents were lost.
 void layOutEmpty(Page& page) noexcept {
     std::memset(page.memory, 0, page.memorySize);
@@ -103,7 +178,9 @@ void layOutEmpty(Page& page) noexcept {
 PageView::PageView(PageView&& other) noexcept
     : page_(other.page_),
       copyAllocator_(std::exchange(other.copyAllocator_, nullptr)),
-      privateCopy_(std::exchange(other.privateCopy_, false)) {}
+      privateCopy_(std::exchange(other.privateCopy_, false)),
+      hasPlanes_(std::exchange(other.hasPlanes_, false)),
+      planes_(other.planes_) {}
 
 PageView& PageView::operator=(PageView&& other) noexcept {
     if (this != &other) {
@@ -111,6 +188,8 @@ PageView& PageView::operator=(PageView&& other) noexcept {
         page_ = other.page_;
         copyAllocator_ = std::exchange(other.copyAllocator_, nullptr);
         privateCopy_ = std::exchange(other.privateCopy_, false);
+        hasPlanes_ = std::exchange(other.hasPlanes_, false);
+        planes_ = other.planes_;
     }
     return *this;
 }
@@ -121,6 +200,7 @@ void PageView::release() noexcept {
     }
     copyAllocator_ = nullptr;
     privateCopy_ = false;
+    hasPlanes_ = false;
 }
 
 std::byte* LargeScratch::take(uint64_t length) noexcept {
@@ -146,6 +226,17 @@ bool PageCompression::compress(const Page& page, CompressedPage& into, PagePool&
     if (into.holdsPage() || !sizeQualifies(length)) {
         return false;
     }
+    const CompressedPageLayout layout = CompressedPageLayout::of(page);
+    std::optional<ImageBuffer> image;
+    std::span<const uint8_t> input = bytesOf(page.memory, length);
+    if (layout.planar()) {
+        image.emplace(length);
+        if (!image->available()) {
+            return false;
+        }
+        layout.toImage(page.memory, image->data());
+        input = image->bytes();
+    }
     CompressedPage encoded;
     {
         ScratchBlock scratch(pool, length, large);
@@ -154,8 +245,7 @@ bool PageCompression::compress(const Page& page, CompressedPage& into, PagePool&
         }
         const uint64_t limit = length - requiredSaving;
         scratch.markWritten(limit);
-        std::optional<size_t> size =
-            Lz4Block::encode(bytesOf(page.memory, length), scratch.bytes(limit));
+        std::optional<size_t> size = Lz4Block::encode(input, scratch.bytes(limit));
         if (!size) {
             return false;  // incompressible
         }
@@ -180,8 +270,7 @@ Status PageCompression::restore(Page& page, CompressedPage& compressed) noexcept
         return Status::success();
     }
     Page::reuseMemory(page.memory, page.memorySize);
-    const Status decoded =
-        Lz4Block::decode(compressed.bytes(), bytesOf(page.memory, page.memorySize));
+    const Status decoded = decodePage(CompressedPageLayout::of(page), compressed, page.memory);
     compressed.reset();
     if (!decoded) {
         logMessage(LogLevel::error, LogScope::pageList,
@@ -213,15 +302,70 @@ Result<PageView> PageCompression::clone(const Page& page, const CompressedPage& 
     if (copy.memory == nullptr) {
         return CoreError::outOfMemory;
     }
-    const Status decoded =
-        Lz4Block::decode(compressed.bytes(), bytesOf(copy.memory, copy.memorySize));
+    const Status decoded = decodePage(CompressedPageLayout::of(page), compressed, copy.memory);
+    if (!decoded) {
+        allocator.deallocate(copy.memory, copy.memorySize, blockAlignment);
+        if (decoded.error() == CoreError::outOfMemory) return CoreError::outOfMemory;
+        logMessage(LogLevel::error, LogScope::pageList,
+                   "failed to clone compressed page err=", decoded.error());
+        return decoded.error();
+    }
+    return PageView(copy, &allocator, true);
+}
+
+namespace {
+
+// True when a row in use has graphemes (the rows are decoded).
+bool anyRowHasGraphemes(const Page& page) noexcept {
+    for (uint16_t y = 0; y < page.rows; ++y) {
+        if (page.row(y).has_graphemes()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Result<PageView> PageCompression::cloneText(const Page& page, const CompressedPage& compressed,
+                                            Allocator& allocator) noexcept {
+    const CompressedPageLayout layout = CompressedPageLayout::of(page);
+    // The text planes are read a little past their ends: the image must go on there.
+    const uint8_t lastTextPlane = CompressedPageLayout::planeOrder[CellTextPlanes::count - 1];
+    if (!compressed.holdsPage() || !layout.planar() ||
+        layout.planeStart(lastTextPlane) + layout.cellCount() + CellTextPlanes::planeReadSlack >
+            layout.length()) {
+        return clone(page, compressed, allocator);
+    }
+    Page copy = page;
+    copy.memory = static_cast<std::byte*>(allocator.allocate(page.memorySize, blockAlignment));
+    if (copy.memory == nullptr) {
+        return CoreError::outOfMemory;
+    }
+    const std::span<uint8_t> image = bytesOf(copy.memory, copy.memorySize);
+    Lz4Block::DecodePosition at;
+    Status decoded = Lz4Block::decodePrefix(compressed.bytes(), image, layout.textEnd(false), at);
+    // The rows sit where they lie in memory; graphemes go back to their place too.
+    if (decoded && anyRowHasGraphemes(copy)) {
+        decoded = Lz4Block::decodePrefix(compressed.bytes(), image, layout.textEnd(true), at);
+        if (decoded) {
+            std::memmove(copy.memory + layout.graphemesMemory(),
+                         copy.memory + layout.graphemesImage(), layout.graphemesLength());
+        }
+    }
     if (!decoded) {
         logMessage(LogLevel::error, LogScope::pageList,
                    "failed to clone compressed page err=", decoded.error());
         allocator.deallocate(copy.memory, copy.memorySize, blockAlignment);
         return decoded.error();
     }
-    return PageView(copy, &allocator, true);
+    PageView view(copy, &allocator, true);
+    view.hasPlanes_ = true;
+    for (size_t rank = 0; rank < CompressedPageLayout::textPlanes; ++rank) {
+        view.planes_.plane[rank] =
+            image.data() + layout.planeStart(CompressedPageLayout::planeOrder[rank]);
+    }
+    view.planes_.cellsStart = layout.cellsStart();
+    view.planes_.cellCount = layout.cellCount();
+    return view;
 }
 
 }  // namespace zaririrovi

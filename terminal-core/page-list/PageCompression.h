@@ -7,6 +7,7 @@
 #include "base/CoreError.h"
 #include "base/Lz4Block.h"
 #include "page-list/CompressedPage.h"
+#include "page-list/CompressedPageLayout.h"
 #include "page/Page.h"
 #include "page/PageCapacity.h"
 #include "page/PagePool.h"
@@ -14,7 +15,9 @@
 namespace zaririrovi {
 
 // A page to read: the node's own page, borrowed, or a private decoded copy of a compressed one
-// in a block of its own (freed with the view).
+// in a block of its own (freed with the view). A text view (PageCompression::cloneText) holds
+// only what the page's text needs: the rows, the graphemes when a row has some, and the cells'
+// text bytes as planes; its cell area and other regions must not be read.
 class PageView final {
   public:
     PageView() noexcept = default;
@@ -29,6 +32,8 @@ class PageView final {
     const Page& page() const noexcept { return page_; }
     const Page* operator->() const noexcept { return &page_; }
     bool isPrivateCopy() const noexcept { return privateCopy_; }
+    // The cells' text planes of a text view; null when the cells are in place.
+    const CellTextPlanes* textPlanes() const noexcept { return hasPlanes_ ? &planes_ : nullptr; }
     // The allocator of a private copy; null for a borrowed view or an empty copy.
     Allocator* copyAllocator() const noexcept { return copyAllocator_; }
 
@@ -41,6 +46,8 @@ class PageView final {
     Page page_;
     Allocator* copyAllocator_ = nullptr;
     bool privateCopy_ = false;
+    bool hasPlanes_ = false;
+    CellTextPlanes planes_;
 };
 
 // The scratch block for pages too long for a pooled one, kept from one page to the next so that
@@ -63,9 +70,9 @@ class LargeScratch final {
     uint64_t length_ = 0;
 };
 
-// Keeps pages that are off screen compressed: the page's memory block is encoded as one LZ4
-// block into an exactly sized CompressedPage and the block's memory is handed back to the
-// system; the block itself (address and length) stays with the page, so restoring needs no
+// Keeps pages that are off screen compressed: the page's memory block, in the byte order of
+// CompressedPageLayout (cell words split into byte planes), is encoded as one LZ4 block into an
+// exactly sized CompressedPage and the block's memory is handed back to the system; the block itself (address and length) stays with the page, so restoring needs no
 // allocation and pointers into the page list stay valid. The page header's other fields stay
 // valid while compressed. The page list keeps one CompressedPage beside each page and calls
 // these on its nodes.
@@ -109,6 +116,13 @@ class PageCompression final {
     // not decode.
     static Result<PageView> clone(const Page& page, const CompressedPage& compressed,
                                   Allocator& allocator) noexcept;
+
+    // clone for a reader of the page's text only: the page itself when `compressed` is empty,
+    // otherwise a text view in a block of the page's length from `allocator`, for which only
+    // the rows, the text planes and (when a row in use has graphemes) the grapheme storage and
+    // map are decoded. Errors as for clone.
+    static Result<PageView> cloneText(const Page& page, const CompressedPage& compressed,
+                                      Allocator& allocator) noexcept;
 };
 
 }  // namespace zaririrovi

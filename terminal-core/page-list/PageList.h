@@ -189,6 +189,8 @@ public:
     // node's page to read without restoring it: borrowed when plain, else a private decoded
     // copy from allocator (OutOfMemory, or the decoder's error for damaged bytes).
     Result<PageView> cloneCompressed(const PageNode* node, Allocator& allocator) const noexcept;
+    // The same for a reader of the text only (PageCompression::cloneText).
+    Result<PageView> cloneText(const PageNode* node, Allocator& allocator) const noexcept;
     // One bounded step, or a full pass, compressing the pages off screen above the active area.
     CompressionProgress compressPages(CompressionMode mode) noexcept;
 

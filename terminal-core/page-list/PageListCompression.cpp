@@ -29,6 +29,10 @@ Result<PageView> PageList::cloneCompressed(const PageNode* node,
     return PageCompression::clone(node->header(), node->compressed, allocator);
 }
 
+Result<PageView> PageList::cloneText(const PageNode* node, Allocator& allocator) const noexcept {
+    return PageCompression::cloneText(node->header(), node->compressed, allocator);
+}
+
 CompressionProgress PageList::compressPages(CompressionMode mode) noexcept {
     PageListCompression view(*this);
     return compressionPass_.run(view, mode);

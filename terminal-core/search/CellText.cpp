@@ -10,6 +10,10 @@
 // Re-included for each target.
 #include <hwy/highway.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "search/CellText.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -112,6 +116,59 @@ size_t WrittenCellsEnd(const Cell* HWY_RESTRICT cells, size_t n) {
     return end;
 }
 
+// The masks of notAsciiMask and of a written cell per plane (planes 0, 1, 2, 5, 7 of cell
+// words rotated right by 2: codepoint bits 0-7, 8-15, 16-20; width kind; content tag).
+constexpr uint8_t notAsciiPlane[5] = {0x80, 0xFF, 0x1F, 0x03, 0xC0};
+constexpr uint8_t writtenPlane[5] = {0xFF, 0xFF, 0x1F, 0x03, 0xC0};
+
+template <class D>
+HWY_INLINE hn::Vec<D> MaskedPlanes(D d, const uint8_t* const planes[5], size_t at,
+                                   const uint8_t masks[5]) {
+    auto v = hn::And(hn::LoadU(d, planes[0] + at), hn::Set(d, masks[0]));
+    for (int k = 1; k < 5; ++k) {
+        v = hn::Or(v, hn::And(hn::LoadU(d, planes[k] + at), hn::Set(d, masks[k])));
+    }
+    return v;
+}
+
+uint8_t MaskedPlaneByte(const uint8_t* const planes[5], size_t at, const uint8_t masks[5]) {
+    uint8_t v = 0;
+    for (int k = 0; k < 5; ++k) v = static_cast<uint8_t>(v | (planes[k][at] & masks[k]));
+    return v;
+}
+
+// Whole vectors only: the planes have room to read past the count.
+size_t PlaneRowScan(const uint8_t* const planes[5], size_t n, uint8_t* HWY_RESTRICT bits) {
+    const hn::ScalableTag<uint8_t> d;
+    const size_t N = hn::Lanes(d);
+    size_t end = 0;
+    if (N < 8) {
+        std::memset(bits, 0, n / 8 + 1);
+        for (size_t i = 0; i < n; ++i) {
+            if (MaskedPlaneByte(planes, i, notAsciiPlane) != 0) bits[i / 8] |= uint8_t(1u << i % 8);
+            if (MaskedPlaneByte(planes, i, writtenPlane) != 0) end = i + 1;
+        }
+        return end;
+    }
+    for (size_t i = 0; i < n; i += N) {
+        auto notAscii = hn::And(hn::LoadU(d, planes[0] + i), hn::Set(d, notAsciiPlane[0]));
+        auto written = hn::LoadU(d, planes[0] + i);
+        for (int k = 1; k < 5; ++k) {
+            const auto plane = hn::LoadU(d, planes[k] + i);
+            notAscii = hn::Or(notAscii, hn::And(plane, hn::Set(d, notAsciiPlane[k])));
+            written = hn::Or(written, hn::And(plane, hn::Set(d, writtenPlane[k])));
+        }
+        hn::StoreMaskBits(d, hn::Ne(notAscii, hn::Zero(d)), bits + i / 8);
+        // FirstN of 8-bit lanes takes counts below 128 only.
+        const auto any = hn::And(hn::Ne(written, hn::Zero(d)), hn::FirstN(d, std::min(N, n - i)));
+        if (hn::AllFalse(d, any)) continue;
+        uint64_t lanes = 0;
+        hn::StoreMaskBits(d, any, reinterpret_cast<uint8_t*>(&lanes));
+        end = i + 64 - static_cast<size_t>(std::countl_zero(lanes));
+    }
+    return end;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace zaririrovi::simd
 HWY_AFTER_NAMESPACE();
@@ -122,6 +179,7 @@ namespace zaririrovi::simd {
 HWY_EXPORT(WriteCodepointBytes);
 HWY_EXPORT(MapTextBytes);
 HWY_EXPORT(WrittenCellsEnd);
+HWY_EXPORT(PlaneRowScan);
 
 size_t writeCodepointBytes(const Cell* cells, size_t count, uint8_t* out) {
     return HWY_DYNAMIC_DISPATCH(WriteCodepointBytes)(cells, count, out);
@@ -133,6 +191,10 @@ void mapTextBytes(uint8_t* bytes, size_t count) {
 
 size_t writtenCellsEnd(const Cell* cells, size_t count) {
     return HWY_DYNAMIC_DISPATCH(WrittenCellsEnd)(cells, count);
+}
+
+size_t planeRowScan(const uint8_t* const planes[5], size_t count, uint8_t* notAsciiBits) {
+    return HWY_DYNAMIC_DISPATCH(PlaneRowScan)(planes, count, notAsciiBits);
 }
 
 }  // namespace zaririrovi::simd

@@ -23,4 +23,12 @@ void mapTextBytes(uint8_t* bytes, size_t count);
 // written); 0 when there is none.
 size_t writtenCellsEnd(const Cell* cells, size_t count);
 
+// One scan of a row of cells given as byte planes (page-list/CellPlanes.h): planes[0..4] hold
+// planes 0, 1, 2, 5 and 7 of consecutive cells. Sets bit i (bit i % 8 of byte i / 8) of
+// notAsciiBits for each of the `count` cells that is not a narrow text cell holding an ASCII
+// codepoint or none (bits past `count` mean nothing), and returns one past the last written
+// cell as writtenCellsEnd does. Reads up to 64 bytes past `count` in each plane; notAsciiBits
+// needs count / 8 + 16 bytes.
+size_t planeRowScan(const uint8_t* const planes[5], size_t count, uint8_t* notAsciiBits);
+
 }  // namespace zaririrovi::simd

@@ -1,6 +1,12 @@
 // Plain text of one page with its runs back to cells (what the search window matches against).
 #include "search/PageText.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "page-list/CellPlanes.h"
+#include "page-list/CompressedPageLayout.h"
 #include "page/Cell.h"
 #include "page/Page.h"
 #include "page/Row.h"
@@ -48,23 +54,127 @@ constexpr uint8_t foldByte(uint8_t byte) noexcept {
     return (byte >= 'A' && byte <= 'Z') ? static_cast<uint8_t>(byte | 0x20) : byte;
 }
 
+// The cells of a page whose cell words are in place, a row at a time.
+class CellWords final {
+  public:
+    explicit CellWords(const Page& page) noexcept : page_(page) {}
+    void selectRow(const Row& row) noexcept { cells_ = page_.cells(row); }
+    Cell cell(uint16_t x) const noexcept { return cells_[x]; }
+    size_t writtenEnd(size_t count) const noexcept {
+        return simd::writtenCellsEnd(cells_, count);
+    }
+    size_t asciiBytes(uint16_t x, size_t count, uint8_t* out) const noexcept {
+        return simd::writeCodepointBytes(cells_ + x, count, out);
+    }
+    std::span<const uint32_t> grapheme(uint16_t x) const noexcept {
+        return page_.grapheme(cells_[x]);
+    }
+
+  private:
+    const Page& page_;
+    const Cell* cells_ = nullptr;
+};
+
+// The cells of a text view, a row at a time: each cell's text bytes from the planes, put back
+// into a cell word with every other field zero (the text needs none of them). A row is scanned
+// once, on first use: its written end and a bit per cell that is not narrow ASCII.
+class CellPlaneBytes final {
+  public:
+    CellPlaneBytes(const Page& page, const CellTextPlanes& planes) noexcept
+        : page_(page), planes_(planes) {}
+    void selectRow(const Row& row) noexcept {
+        offset_ = row.cells_offset();
+        const uint64_t relative = uint64_t{offset_} - planes_.cellsStart;
+        valid_ = offset_ >= planes_.cellsStart && relative % sizeof(Cell) == 0 &&
+                 relative / sizeof(Cell) + page_.cols <= planes_.cellCount;
+        scanned_ = false;
+        writtenEnd_ = 0;
+        if (!valid_) return;
+        const size_t first = relative / sizeof(Cell);
+        for (size_t k = 0; k < CellTextPlanes::count; ++k) row_[k] = planes_.plane[k] + first;
+    }
+    Cell cell(uint16_t x) const noexcept {
+        if (!valid_) return Cell{};
+        const uint64_t rotated = uint64_t{row_[0][x]} | uint64_t{row_[1][x]} << 8 |
+                                 uint64_t{row_[2][x]} << 16 | uint64_t{row_[3][x]} << 40 |
+                                 uint64_t{row_[4][x]} << 56;
+        return Cell{std::rotl(rotated, simd::cellPlaneRotation)};
+    }
+    size_t writtenEnd(size_t count) noexcept {
+        scan(count);
+        return writtenEnd_;
+    }
+    // The ASCII cells from x on (at most count), written as one byte each.
+    size_t asciiBytes(uint16_t x, size_t count, uint8_t* out) noexcept {
+        scan(page_.cols);
+        const size_t end = x + count;
+        size_t stop = x;
+        while (stop < end) {
+            uint64_t word;
+            std::memcpy(&word, notAscii_.data() + stop / 8, sizeof word);
+            word >>= stop % 8;
+            if (word != 0) {
+                stop += static_cast<size_t>(std::countr_zero(word));
+                break;
+            }
+            stop += 64 - stop % 8;
+        }
+        if (stop > end) stop = end;
+        std::memcpy(out, row_[0] + x, stop - x);
+        return stop - x;
+    }
+    std::span<const uint32_t> grapheme(uint16_t x) const noexcept {
+        if (cell(x).content_tag() != ContentTag::textWithGrapheme) return {};
+        const uint32_t key = offset_ + static_cast<uint32_t>(x * sizeof(Cell));
+        const GraphemeEntry* entry = page_.graphemeMap.get(page_.memory, key);
+        // A view decoded from damaged bytes may point anywhere: only entries inside the block.
+        if (entry == nullptr || entry->count > Page::maxGraphemeCodepoints ||
+            entry->offset % alignof(uint32_t) != 0 ||
+            entry->offset + uint64_t{entry->count} * sizeof(uint32_t) > page_.memorySize) {
+            return {};
+        }
+        return {reinterpret_cast<const uint32_t*>(page_.memory + entry->offset),
+                static_cast<size_t>(entry->count)};
+    }
+
+  private:
+    void scan(size_t count) noexcept {
+        if (scanned_ || !valid_) return;
+        scanned_ = true;
+        writtenEnd_ = simd::planeRowScan(row_, count, notAscii_.data());
+    }
+
+    const Page& page_;
+    const CellTextPlanes& planes_;
+    const uint8_t* row_[CellTextPlanes::count] = {};
+    uint32_t offset_ = 0;
+    bool valid_ = false;
+    bool scanned_ = false;
+    size_t writtenEnd_ = 0;
+    // A bit per column (up to 65,535) and room for word reads past the last.
+    std::array<uint8_t, 65536 / 8 + 16> notAscii_{};
+};
+
 // Writes the text of one page; every step checks room it reserved beforehand.
+template <typename Cells>
 class PageTextWriter final {
   public:
-    PageTextWriter(const Page& page, SearchArray<uint8_t>& text, SearchArray<TextRun>& runs)
-        : page_(page), text_(text), runs_(runs), base_(text.size()) {}
+    PageTextWriter(const Page& page, Cells& cells, SearchArray<uint8_t>& text,
+                   SearchArray<TextRun>& runs)
+        : page_(page), cells_(cells), text_(text), runs_(runs), base_(text.size()) {}
 
     Status write() noexcept {
         for (uint32_t y = 0; y < page_.rows; ++y) {
             const Row& row = page_.row(static_cast<uint16_t>(y));
-            const Cell* cells = page_.cells(row);
-            const uint16_t textEnd = lineTextEnd(cells);
+            cells_.selectRow(row);
+            const uint16_t textEnd = lineTextEnd();
             if (textEnd > 0) {
                 // Blanks left open above are followed by text now: they become spaces.
                 if (pending_) {
                     if (Status s = flushBlanks(0, y); !s) return s;
+                    cells_.selectRow(row);
                 }
-                if (Status s = writeSpan(cells, textEnd, y); !s) return s;
+                if (Status s = writeSpan(textEnd, y); !s) return s;
                 lastX_ = static_cast<uint16_t>(textEnd - 1);
             }
             if (textEnd < page_.cols && !pending_) {
@@ -85,20 +195,24 @@ class PageTextWriter final {
 
   private:
     // One past the row's last cell holding text (not blank, not a spacer); 0 for none.
-    uint16_t lineTextEnd(const Cell* cells) const noexcept {
-        size_t end = simd::writtenCellsEnd(cells, page_.cols);
-        while (end > 0 && (isBlank(cells[end - 1]) || isSpacer(cells[end - 1]))) --end;
+    uint16_t lineTextEnd() noexcept {
+        size_t end = cells_.writtenEnd(page_.cols);
+        while (end > 0) {
+            const Cell last = cells_.cell(static_cast<uint16_t>(end - 1));
+            if (!isBlank(last) && !isSpacer(last)) break;
+            --end;
+        }
         return static_cast<uint16_t>(end);
     }
     // Columns [0, end) of row y, whose blanks all have text after them: ASCII stretches a
     // vector at a time, every other cell on its own.
-    Status writeSpan(const Cell* cells, uint16_t end, uint32_t y) noexcept {
+    Status writeSpan(uint16_t end, uint32_t y) noexcept {
         const size_t rowStart = text_.size();
         uint16_t x = 0;
         while (x < end) {
             // Room for the stretch and a run for it and for the cell after it.
             if (Status s = reserve(static_cast<size_t>(end - x), 2); !s) return s;
-            const size_t ascii = simd::writeCodepointBytes(cells + x, end - x, text_.end());
+            const size_t ascii = cells_.asciiBytes(x, end - x, text_.end());
             if (ascii > 0) {
                 openAdvancing(x, y);
                 text_.extendReserved(ascii);
@@ -107,7 +221,7 @@ class PageTextWriter final {
                 if (x == end) break;
             }
             // Spacer cells add nothing: their wide character was written once.
-            const Cell cell = cells[x];
+            const Cell cell = cells_.cell(x);
             if (isBlank(cell) && !isSpacer(cell)) {
                 emitAdvancing(' ', x, y);
             } else if (!isSpacer(cell)) {
@@ -156,7 +270,7 @@ class PageTextWriter final {
         lastX_ = x;
         if (Status s = writeCodepoint(cell.codepoint(), x, y); !s) return s;
         if (cell.content_tag() == ContentTag::textWithGrapheme) {
-            for (uint32_t extra : page_.grapheme(cell)) {
+            for (uint32_t extra : cells_.grapheme(x)) {
                 if (Status s = writeCodepoint(extra, x, y); !s) return s;
             }
         }
@@ -173,19 +287,20 @@ class PageTextWriter final {
     Status flushBlanks(uint16_t x, uint32_t y) noexcept {
         pending_ = false;
         for (uint32_t row = pendingY_; row <= y; ++row) {
-            const Cell* cells = page_.cells(page_.row(static_cast<uint16_t>(row)));
+            cells_.selectRow(page_.row(static_cast<uint16_t>(row)));
             const uint16_t from = row == pendingY_ ? pendingX_ : 0;
             const uint16_t to = row == y ? x : page_.cols;
             const size_t count = static_cast<size_t>(to - from);
             if (Status s = reserve(count, count); !s) return s;
             for (uint16_t col = from; col < to; ++col) {
-                if (!isSpacer(cells[col])) emitAdvancing(' ', col, row);
+                if (!isSpacer(cells_.cell(col))) emitAdvancing(' ', col, row);
             }
         }
         return Status::success();
     }
 
     const Page& page_;
+    Cells& cells_;
     SearchArray<uint8_t>& text_;
     SearchArray<TextRun>& runs_;
     const size_t base_;
@@ -203,17 +318,34 @@ class PageTextWriter final {
 
 }  // namespace
 
-Status appendPageText(const Page& page, SearchArray<uint8_t>& text,
-                      SearchArray<TextRun>& runs) noexcept {
+namespace {
+
+template <typename Cells>
+Status writePageText(const Page& page, Cells& cells, SearchArray<uint8_t>& text,
+                     SearchArray<TextRun>& runs) noexcept {
     const size_t textSize = text.size();
     const size_t runsSize = runs.size();
-    PageTextWriter writer(page, text, runs);
+    PageTextWriter<Cells> writer(page, cells, text, runs);
     Status written = writer.write();
     if (!written) {
         text.truncate(textSize);
         runs.truncate(runsSize);
     }
     return written;
+}
+
+}  // namespace
+
+Status appendPageText(const Page& page, SearchArray<uint8_t>& text,
+                      SearchArray<TextRun>& runs) noexcept {
+    CellWords cells(page);
+    return writePageText(page, cells, text, runs);
+}
+
+Status appendPageText(const Page& page, const CellTextPlanes& planes, SearchArray<uint8_t>& text,
+                      SearchArray<TextRun>& runs) noexcept {
+    CellPlaneBytes cells(page, planes);
+    return writePageText(page, cells, text, runs);
 }
 
 namespace {

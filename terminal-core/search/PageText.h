@@ -10,6 +10,7 @@
 namespace zaririrovi {
 
 struct Page;
+struct CellTextPlanes;
 
 // The cell a byte of search text came from: column and row within its page.
 struct CellCoordinate {
@@ -39,6 +40,10 @@ struct TextRun {
 // a cell's grapheme codepoints follow its own. Runs get offsets counted from the first byte this
 // call appends. OutOfMemory leaves both lists at their old sizes.
 Status appendPageText(const Page& page, SearchArray<uint8_t>& text,
+                      SearchArray<TextRun>& runs) noexcept;
+// The same for a text view of a compressed page, whose cells' text bytes are in planes (the
+// page's cell area is not read; a row whose cells lie outside the planes reads as blank).
+Status appendPageText(const Page& page, const CellTextPlanes& planes, SearchArray<uint8_t>& text,
                       SearchArray<TextRun>& runs) noexcept;
 
 // The cell of byte `offset` of a page's text, given that page's runs (at least one, the first

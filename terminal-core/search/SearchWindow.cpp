@@ -90,7 +90,7 @@ Result<std::optional<size_t>> SearchWindow::appendContext(const PageList& list,
 Result<size_t> SearchWindow::appendPage(const PageList& list, PageNode* node, bool onlyWrapped,
                                         bool& added) noexcept {
     added = false;
-    Result<PageView> view = list.cloneCompressed(node, pageCopies_);
+    Result<PageView> view = list.cloneText(node, pageCopies_);
     if (!view) {
         if (view.error() == CoreError::outOfMemory) return CoreError::outOfMemory;
         logMessage(LogLevel::error, SearchLogScope::window,
@@ -108,7 +108,10 @@ Result<size_t> SearchWindow::appendPage(const PageList& list, PageNode* node, bo
 
     const size_t before = text_.size();
     const size_t runsBefore = runs_.size();
-    if (Status s = appendPageText(page, text_, runs_); !s) return s.error();
+    const CellTextPlanes* planes = view->textPlanes();
+    const Status written = planes != nullptr ? appendPageText(page, *planes, text_, runs_)
+                                             : appendPageText(page, text_, runs_);
+    if (!written) return written.error();
     if (!wrapped) {
         // The line feed ending the page belongs to its last written cell.
         const size_t written = text_.size() - before;

@@ -24,7 +24,7 @@ void logKeyed(std::string_view message, uint32_t key, Status status) noexcept {
 }
 
 bool lastRowSoftWrapped(const PageList& list, PageNode* node, Allocator& allocator) noexcept {
-    Result<PageView> view = list.cloneCompressed(node, allocator);
+    Result<PageView> view = list.cloneText(node, allocator);
     if (!view || view->page().rows == 0) return false;
     return view->page().row(static_cast<uint16_t>(view->page().rows - 1)).soft_wrapped();
 }

@@ -52,7 +52,7 @@ std::vector<Byte> plainReading(const Page& page) {
             blanks.clear();
             std::vector<uint32_t> cps{cp};
             if (cell.content_tag() == ContentTag::textWithGrapheme) {
-                for (uint32_t extra : page.grapheme(cell)) cps.push_back(extra);
+                for (uint32_t extra : page.grapheme(cells[x])) cps.push_back(extra);
             }
             for (uint32_t c : cps) {
                 uint8_t bytes[4];
