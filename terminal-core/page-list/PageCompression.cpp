@@ -1,6 +1,7 @@
 #include "page-list/PageCompression.h"
 
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
@@ -114,6 +115,15 @@ class ImageBuffer final {
     uint8_t* data() noexcept { return memory_; }
     std::span<uint8_t> bytes() noexcept { return {memory_, static_cast<size_t>(length_)}; }
 
+    // The thread's kept block when it is at least length long, else empty; never allocates.
+    static std::span<uint8_t> keptBlock(uint64_t length) noexcept {
+        Kept& kept = threadKept();
+        if (kept.length < length) {
+            return {};
+        }
+        return {kept.memory, static_cast<size_t>(length)};
+    }
+
   private:
     struct Kept {
         uint8_t* memory = nullptr;
@@ -137,20 +147,84 @@ class ImageBuffer final {
     bool kept_ = false;
 };
 
-// Decodes a compressed page into memory (the page's length): through an image buffer when its
-// layout reorders the bytes, straight in otherwise. OutOfMemory when no image buffer can be had.
+// One image block for the whole process, at least as long as every reordered page compressed
+// so far: compress makes sure of it before it takes a page's memory away, so that restoring a
+// page never fails for want of memory, which would lose its content.
+class ReservedImage final {
+  public:
+    static ReservedImage& instance() noexcept {
+        static ReservedImage reserved;
+        return reserved;
+    }
+    ~ReservedImage() {
+        if (memory_ != nullptr) {
+            pageAllocator().deallocate(memory_, length_, PageCompression::blockAlignment);
+        }
+    }
+
+    // Grows the block to at least length; false when the memory cannot be had.
+    bool reserve(uint64_t length) noexcept {
+        std::lock_guard lock(mutex_);
+        if (length_ >= length) {
+            return true;
+        }
+        auto* memory =
+            static_cast<uint8_t*>(pageAllocator().allocate(length, PageCompression::blockAlignment));
+        if (memory == nullptr) {
+            return false;
+        }
+        if (memory_ != nullptr) {
+            pageAllocator().deallocate(memory_, length_, PageCompression::blockAlignment);
+        }
+        memory_ = memory;
+        length_ = length;
+        return true;
+    }
+
+    // Runs use(block) with the block held alone; false when it is shorter than length.
+    template <typename Use>
+    bool withBlock(uint64_t length, Use&& use) noexcept {
+        std::lock_guard lock(mutex_);
+        if (length_ < length) {
+            return false;
+        }
+        use(std::span<uint8_t>(memory_, static_cast<size_t>(length)));
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    uint8_t* memory_ = nullptr;
+    uint64_t length_ = 0;
+};
+
+// Decodes a reordered page's image from image into memory.
+Status decodeImage(const CompressedPageLayout& layout, const CompressedPage& compressed,
+                   std::span<uint8_t> image, std::byte* memory) noexcept {
+    if (Status decoded = Lz4Block::decode(compressed.bytes(), image); !decoded) {
+        return decoded;
+    }
+    layout.fromImage(image.data(), memory);
+    return Status::success();
+}
+
+// Decodes a compressed page into memory (the page's length): through an image block when its
+// layout reorders the bytes, straight in otherwise. The image block is the thread's kept one,
+// or else the process's reserved image, so decoding takes no memory and cannot fail for want of
+// it (OutOfMemory only for a page compressed elsewhere than by compress).
 Status decodePage(const CompressedPageLayout& layout, const CompressedPage& compressed,
                   std::byte* memory) noexcept {
     if (!layout.planar()) {
         return Lz4Block::decode(compressed.bytes(), bytesOf(memory, layout.length()));
     }
-    ImageBuffer image(layout.length());
-    if (!image.available()) return CoreError::outOfMemory;
-    if (Status decoded = Lz4Block::decode(compressed.bytes(), image.bytes()); !decoded) {
-        return decoded;
+    if (std::span<uint8_t> kept = ImageBuffer::keptBlock(layout.length()); !kept.empty()) {
+        return decodeImage(layout, compressed, kept, memory);
     }
-    layout.fromImage(image.data(), memory);
-    return Status::success();
+    Status decoded = CoreError::outOfMemory;
+    (void)ReservedImage::instance().withBlock(layout.length(), [&](std::span<uint8_t> block) {
+        decoded = decodeImage(layout, compressed, block, memory);
+    });
+    return decoded;
 }
 
 // An empty page with the same capacity, size and block, for a page whose contents were lost.
@@ -230,6 +304,9 @@ bool PageCompression::compress(const Page& page, CompressedPage& into, PagePool&
     std::optional<ImageBuffer> image;
     std::span<const uint8_t> input = bytesOf(page.memory, length);
     if (layout.planar()) {
+        if (!ReservedImage::instance().reserve(length)) {
+            return false;
+        }
         image.emplace(length);
         if (!image->available()) {
             return false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Lz4Block.h"
@@ -165,6 +166,29 @@ TEST(CompressedPageLayout, RealPagesComeBackByteForByteAndTheirTextViewsReadAsTh
         EXPECT_GT(kinds.links, 0u);
         EXPECT_GT(kinds.wide, 0u);
     }
+}
+
+// Restoring takes no memory: a thread that never compressed a page decodes through the
+// process's reserved image and gets every page back whole.
+TEST(CompressedPageLayout, AThreadThatNeverCompressedRestoresPagesWhole) {
+    MixedTerminal term(160);
+    PageList& list = term.pages();
+    std::vector<Bytes> before;
+    for (PageNode* node = list.first(); node != nullptr; node = node->next) {
+        before.push_back(blockOf(node->access()));
+    }
+    term.compressHistory();
+    std::vector<Bytes> after;
+    size_t restored = 0;
+    std::thread reader([&] {
+        for (PageNode* node = list.first(); node != nullptr; node = node->next) {
+            restored += node->isCompressed();
+            after.push_back(blockOf(node->access()));
+        }
+    });
+    reader.join();
+    EXPECT_GT(restored, 3u);
+    EXPECT_EQ(after, before);
 }
 
 TEST(CompressedPageLayout, TheImageRearrangesTheBlockWithTheTextFirst) {
