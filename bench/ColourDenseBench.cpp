@@ -3,8 +3,11 @@
 // beside Debian's libvterm in the same run, and what the scrollback costs under it:
 // - steady state: 160x50 with 10,000 rows of scrollback, 64 MiB in 64 KiB writes after a first
 //   64 MiB has filled the scrollback; reports both rates, their ratio, and per 64 MiB fed the
-//   minor page faults (getrusage) and the page allocator's mmap and munmap calls;
-// - filling an empty 1,000,000-row scrollback against feeding the full one;
+//   minor page faults (getrusage) and the mmap and munmap calls the process's page memory
+//   arenas made;
+// - filling an empty 1,000,000-row scrollback against feeding the full one, twice: first with
+//   memory the process never had ("fresh_"), then with memory it had and gave back ("reused_");
+//   the resident bytes per row before and after compression;
 // - a full compression pass over that scrollback, and the steps that confirm it is complete,
 //   with the page bytes per row before and after.
 // The corpus is generated with a fixed seed; its shape (sequences per KB, share of bytes inside
@@ -14,13 +17,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Allocator.h"
+#include "base/PageArena.h"
 #include "LibvtermTerminal.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
@@ -152,25 +156,16 @@ void reportShape(benchmark::State& state, const Corpus& corpus) {
 
 // --- what the system is asked for
 
-// The page allocator with its calls counted: every allocate is one mmap, every deallocate one
-// munmap.
-class CountingPageAllocator final : public Allocator {
-public:
-    void* allocate(size_t bytes, size_t alignment) noexcept override {
-        maps_.fetch_add(1, std::memory_order_relaxed);
-        return pageAllocator().allocate(bytes, alignment);
+// The process's resident bytes (/proc/self/statm).
+double residentBytes() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    unsigned long long size = 0, resident = 0;
+    if (file != nullptr) {
+        if (std::fscanf(file, "%llu %llu", &size, &resident) != 2) resident = 0;
+        std::fclose(file);
     }
-    void deallocate(void* memory, size_t bytes, size_t alignment) noexcept override {
-        unmaps_.fetch_add(1, std::memory_order_relaxed);
-        pageAllocator().deallocate(memory, bytes, alignment);
-    }
-    uint64_t maps() const { return maps_.load(); }
-    uint64_t unmaps() const { return unmaps_.load(); }
-
-private:
-    std::atomic<uint64_t> maps_{0};
-    std::atomic<uint64_t> unmaps_{0};
-};
+    return static_cast<double>(resident) * static_cast<double>(systemPageSize);
+}
 
 uint64_t minorFaults() {
     rusage usage{};
@@ -178,19 +173,24 @@ uint64_t minorFaults() {
     return static_cast<uint64_t>(usage.ru_minflt);
 }
 
-// Faults and page-allocator calls between construction and report().
+// Faults and the arenas' mmap and munmap calls between construction and report().
 class SystemCounts {
 public:
-    explicit SystemCounts(const CountingPageAllocator& pages)
-        : pages_(pages), faults_(minorFaults()), maps_(pages.maps()), unmaps_(pages.unmaps()) {}
+    SystemCounts() : faults_(minorFaults()), maps_(arenaCalls(false)), unmaps_(arenaCalls(true)) {}
     void report(benchmark::State& state, const std::string& prefix) const {
         state.counters[prefix + "faults"] = static_cast<double>(minorFaults() - faults_);
-        state.counters[prefix + "mmaps"] = static_cast<double>(pages_.maps() - maps_);
-        state.counters[prefix + "munmaps"] = static_cast<double>(pages_.unmaps() - unmaps_);
+        state.counters[prefix + "mmaps"] = static_cast<double>(arenaCalls(false) - maps_);
+        state.counters[prefix + "munmaps"] = static_cast<double>(arenaCalls(true) - unmaps_);
     }
 
 private:
-    const CountingPageAllocator& pages_;
+    // The mmap (or munmap) calls of the page memory arenas.
+    static uint64_t arenaCalls(bool unmaps) {
+        const PageArena::Counts pages = processPageArena().counts();
+        const PageArena::Counts side = processSideArena().counts();
+        return unmaps ? pages.munmaps + side.munmaps : pages.mmaps + side.mmaps;
+    }
+
     uint64_t faults_;
     uint64_t maps_;
     uint64_t unmaps_;
@@ -236,15 +236,14 @@ double megabytes(const std::string& bytes) { return static_cast<double>(bytes.si
 // The steady state: the scrollback is full before the measured 64 MiB.
 void BM_ColourDenseSteady(benchmark::State& state) {
     const Corpus& corpus = colourDense();
-    CountingPageAllocator pages;
-    OurTerminal ours(pages, kScrollbackLines);
+    OurTerminal ours(pageAllocator(), kScrollbackLines);
     ombry::bench::LibvtermTerminal theirs(kRows, kCols, kScrollbackLines);
     (void)secondsToWrite(ours, corpus.bytes);
     (void)secondsToWrite(theirs, corpus.bytes);
     double ourSeconds = 0;
     double theirSeconds = 0;
     for (auto _ : state) {
-        const SystemCounts counts(pages);
+        const SystemCounts counts;
         const double seconds = secondsToWrite(ours, corpus.bytes);
         counts.report(state, "per64MiB_");
         state.SetIterationTime(seconds);
@@ -270,6 +269,27 @@ uint64_t compressedBytes(const PageList& list) {
     return total;
 }
 
+// Fills an empty 1,000,000-row scrollback up to its first prune (it only grows until then);
+// reports the rate and what was asked of the system under `prefix`, returns the seconds taken.
+double fillDeep(benchmark::State& state, OurTerminal& terminal, const std::string& bytes,
+                const std::string& prefix) {
+    PageList& list = terminal.pages();
+    const SystemCounts counts;
+    const auto start = std::chrono::steady_clock::now();
+    size_t filled = 0;
+    while (list.totalRows() < kDeepScrollbackLines) {
+        const size_t at = filled % bytes.size();
+        const size_t length = std::min(kWriteSize, bytes.size() - at);
+        terminal.write(bytes.data() + at, length);
+        filled += length;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    counts.report(state, prefix + "fill_");
+    state.counters[prefix + "fill_MBps"] = static_cast<double>(filled) / 1e6 / seconds;
+    return seconds;
+}
+
 // An empty 1,000,000-row scrollback filled, then fed on once full; then compressed in one full
 // pass, and the steps it takes to confirm every page is compressed. Run for the colour-dense
 // corpus and for plain text.
@@ -282,28 +302,25 @@ void BM_DeepScrollback(benchmark::State& state, bool colour) {
                      return plain;
                  }();
     for (auto _ : state) {
-        CountingPageAllocator pages;
-        OurTerminal ours(pages, kDeepScrollbackLines);
-        PageList& list = ours.pages();
-
-        // Up to the first prune: the scrollback only grows until it passes its limit.
-        const SystemCounts fillCounts(pages);
-        const auto fillStart = std::chrono::steady_clock::now();
-        size_t filled = 0;
-        while (list.totalRows() < kDeepScrollbackLines) {
-            const size_t at = filled % bytes.size();
-            const size_t length = std::min(kWriteSize, bytes.size() - at);
-            ours.write(bytes.data() + at, length);
-            filled += length;
+        // A first terminal fills with memory the process never had, and is closed; a second
+        // fills at once with the memory the first gave back, and goes on to the steady state
+        // and compression.
+        double fillSeconds = 0;
+        {
+            OurTerminal first(pageAllocator(), kDeepScrollbackLines);
+            fillSeconds = fillDeep(state, first, bytes, "fresh_");
         }
-        const double fillSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - fillStart).count();
-        fillCounts.report(state, "fill_");
-        const SystemCounts steadyCounts(pages);
+        const double residentBefore = residentBytes();
+        OurTerminal ours(pageAllocator(), kDeepScrollbackLines);
+        PageList& list = ours.pages();
+        (void)fillDeep(state, ours, bytes, "reused_");
+        const SystemCounts steadyCounts;
         const double steadySeconds = secondsToWrite(ours, bytes);
         steadyCounts.report(state, "steady_");
         const double plainBytesPerRow =
             static_cast<double>(list.pageBytes()) / static_cast<double>(list.totalRows());
+        const double rows = static_cast<double>(list.totalRows());
+        const double residentPerRow = (residentBytes() - residentBefore) / rows;
 
         auto start = std::chrono::steady_clock::now();
         (void)list.compressPages(CompressionMode::fullPass);
@@ -318,10 +335,13 @@ void BM_DeepScrollback(benchmark::State& state, bool colour) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(fillSeconds);
 
-        state.counters["fill_MBps"] = static_cast<double>(filled) / 1e6 / fillSeconds;
+        state.counters["rss_per_row"] = residentPerRow;
+        state.counters["compressed_rss_per_row"] = (residentBytes() - residentBefore) / rows;
         state.counters["steady_MBps"] = megabytes(bytes) / steadySeconds;
-        state.counters["fill_share"] =
-            (static_cast<double>(filled) / fillSeconds) / (megabytes(bytes) * 1e6 / steadySeconds);
+        for (const std::string fill : {"fresh_", "reused_"}) {
+            state.counters[fill + "fill_share"] =
+                state.counters[fill + "fill_MBps"] / (megabytes(bytes) / steadySeconds);
+        }
         state.counters["pass_GBps"] = static_cast<double>(list.pageBytes()) / 1e9 / passSeconds;
         state.counters["pass_page_GB"] = static_cast<double>(list.pageBytes()) / 1e9;
         state.counters["confirm_steps"] = static_cast<double>(steps);

@@ -1,7 +1,8 @@
 // Page compression of a realistic scrollback: 100,000 lines of shell output, coloured listings
 // and source code laid out as standard page blocks of packed cell words. Each page is compressed
 // (encoded into a pooled scratch block, copied out at its exact length, its block handed back to
-// the system) and restored (block taken back, decoded in place), as the page list does it.
+// the system with its 2 MiB stretch of page memory) and restored (block taken back, decoded in
+// place), as the page list does it.
 // Throughput counts uncompressed page bytes; "ratio" is page bytes over compressed bytes.
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,8 @@ class Scrollback {
     std::size_t compressAll() {
         std::size_t plain = 0;
         for (std::size_t i = 0; i < pages_.size(); ++i) {
-            if (!PageCompression::compress(pages_[i], compressed_[i], pool_, heapAllocator()))
+            if (!PageCompression::compress(pages_[i], compressed_[i], pool_, heapAllocator(),
+                                           nullptr, BlockRelease::byHugePage))
                 ++plain;
         }
         return plain;

@@ -1,8 +1,8 @@
 #include "base/Allocator.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
+
+#include "base/PageArena.h"
 
 namespace zaririrovi {
 
@@ -23,28 +23,6 @@ public:
     void deallocate(void* memory, size_t, size_t) noexcept override { std::free(memory); }
 };
 
-class PageAllocator final : public Allocator {
-public:
-    void* allocate(size_t bytes, size_t alignment) noexcept override {
-        if (bytes == 0 || alignment > systemPageSize) {
-            return nullptr;
-        }
-        void* memory = mmap(nullptr, roundUp(bytes), PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return memory == MAP_FAILED ? nullptr : memory;
-    }
-    void deallocate(void* memory, size_t bytes, size_t) noexcept override {
-        if (memory != nullptr) {
-            munmap(memory, roundUp(bytes));
-        }
-    }
-
-private:
-    static size_t roundUp(size_t bytes) {
-        return (bytes + systemPageSize - 1) & ~(systemPageSize - 1);
-    }
-};
-
 }  // namespace
 
 Allocator& heapAllocator() noexcept {
@@ -52,9 +30,6 @@ Allocator& heapAllocator() noexcept {
     return allocator;
 }
 
-Allocator& pageAllocator() noexcept {
-    static PageAllocator allocator;
-    return allocator;
-}
+Allocator& pageAllocator() noexcept { return processPageArena(); }
 
 }  // namespace zaririrovi

@@ -66,17 +66,20 @@ class ScratchBlock final {
     bool kept_ = false;  // the large scratch block, which stays with its keeper
 };
 
-// Hands the whole system pages inside the block back; bytes outside the block, on pages it
-// shares with other memory, are never touched.
-Status releaseBlockMemory(std::byte* memory, uint64_t length) noexcept {
+// Hands the whole system pages inside the block back, when `release` says; bytes outside the
+// block, on pages it shares with other memory, are never touched.
+Status releaseBlockMemory(std::byte* memory, uint64_t length, BlockRelease release) noexcept {
     const auto start = reinterpret_cast<uintptr_t>(memory);
     const uintptr_t first = (start + systemPageSize - 1) & ~uintptr_t{systemPageSize - 1};
     const uintptr_t end = (start + length) & ~uintptr_t{systemPageSize - 1};
     if (end <= first) {
         return Status::success();
     }
-    return givePageMemoryBack(reinterpret_cast<std::byte*>(first), end - first,
-                              MemoryRelease::immediate);
+    auto* whole = reinterpret_cast<std::byte*>(first);
+    if (release == BlockRelease::byHugePage) {
+        return reclaimPageMemory(whole, end - first, MemoryRelease::immediate);
+    }
+    return givePageMemoryBack(whole, end - first, MemoryRelease::immediate);
 }
 
 // Where a page's image is laid out before it is encoded and after it is decoded: a block kept by
@@ -295,7 +298,8 @@ void LargeScratch::release() noexcept {
 }
 
 bool PageCompression::compress(const Page& page, CompressedPage& into, PagePool& pool,
-                               Allocator& owner, LargeScratch* large) noexcept {
+                               Allocator& owner, LargeScratch* large,
+                               BlockRelease release) noexcept {
     const uint64_t length = page.memorySize;
     if (into.holdsPage() || !sizeQualifies(length)) {
         return false;
@@ -333,7 +337,7 @@ bool PageCompression::compress(const Page& page, CompressedPage& into, PagePool&
         }
         encoded = std::move(*copy);
     }
-    if (Status released = releaseBlockMemory(page.memory, length); !released) {
+    if (Status released = releaseBlockMemory(page.memory, length, release); !released) {
         logMessage(LogLevel::warning, LogScope::terminalMemory,
                    "madvise(FREE_REUSABLE) failed err=", released.error());
         return false;

@@ -70,9 +70,21 @@ class LargeScratch final {
     uint64_t length_ = 0;
 };
 
+// When the block of a page just compressed goes back to the system.
+enum class BlockRelease : uint8_t {
+    // At once, by system page; a refusal leaves the page plain.
+    immediate,
+    // For blocks of the process page arena: with the 2 MiB stretch the block lies in, as soon
+    // as nothing in that stretch is needed (a pass compressing neighbouring pages frees whole
+    // huge pages); other memory at once. Freeing part of a huge page at once splits it, and
+    // every later touch of the rest of it is a 4 KiB fault again.
+    byHugePage,
+};
+
 // Keeps pages that are off screen compressed: the page's memory block, in the byte order of
 // CompressedPageLayout (cell words split into byte planes), is encoded as one LZ4 block into an
-// exactly sized CompressedPage and the block's memory is handed back to the system; the block itself (address and length) stays with the page, so restoring needs no
+// exactly sized CompressedPage and the block's memory is handed back to the system; the block
+// itself (address and length) stays with the page, so restoring needs no
 // allocation and pointers into the page list stay valid. The page header's other fields stay
 // valid while compressed. The page list keeps one CompressedPage beside each page and calls
 // these on its nodes.
@@ -98,7 +110,8 @@ class PageCompression final {
     // qualify, the page is incompressible, memory ran out, or the system refused the advice.
     // With `large`, a page too long for a pooled scratch block encodes in its block.
     static bool compress(const Page& page, CompressedPage& into, PagePool& pool, Allocator& owner,
-                         LargeScratch* large = nullptr) noexcept;
+                         LargeScratch* large = nullptr,
+                         BlockRelease release = BlockRelease::immediate) noexcept;
 
     // Decodes `compressed` back into the page's block and frees it; nothing for an empty one.
     // A compressed page that does not decode (damaged memory) is logged, and the page is laid

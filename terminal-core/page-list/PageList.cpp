@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/CoreLog.h"
+#include "base/PageArena.h"
 #include "base/ZeroFill.h"
 #include "page-list/PageIterator.h"
 #include "page/PageMemory.h"
@@ -19,6 +20,7 @@ PageList::PageList(Allocator& general, Allocator& pages) noexcept
       nodePool_(general),
       pagePool_(general, pages),
       largeScratch_(pages),
+      compressedCopies_(general, &pages == &pageAllocator() ? processSideArena() : pages),
       pinPool_(general),
       trackedPins_(general),
       viewportPin_(&detachedViewportPin_) {}

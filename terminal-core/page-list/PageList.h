@@ -7,6 +7,7 @@
 
 #include "base/Allocator.h"
 #include "base/CoreError.h"
+#include "page-list/CompressedCopyAllocator.h"
 #include "page-list/PageCompression.h"
 #include "page-list/PageCompressionPass.h"
 #include "page-list/PageListResizeRequest.h"
@@ -336,6 +337,8 @@ private:
     PagePool pagePool_;
     // Compression's scratch block for big pages.
     LargeScratch largeScratch_;
+    // Where the encoded copies of compressed pages are kept.
+    CompressedCopyAllocator compressedCopies_;
     PinPool pinPool_;
     TrackedPinSet trackedPins_;
 

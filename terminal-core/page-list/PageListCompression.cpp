@@ -20,8 +20,8 @@ CompressionViewport<PageNode> PageListCompression::viewport() noexcept {
 
 bool PageList::compressNode(PageNode* node) noexcept {
     // The header only: reading the content would restore a compressed page.
-    return PageCompression::compress(node->header(), node->compressed, pagePool_, general_,
-                                     &largeScratch_);
+    return PageCompression::compress(node->header(), node->compressed, pagePool_,
+                                     compressedCopies_, &largeScratch_, BlockRelease::byHugePage);
 }
 
 Result<PageView> PageList::cloneCompressed(const PageNode* node,

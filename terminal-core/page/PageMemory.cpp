@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "base/Allocator.h"
+#include "base/PageArena.h"
 #include "page/Page.h"
 
 namespace zaririrovi {
@@ -40,6 +41,13 @@ Status givePageMemoryBack(std::byte* memory, uint64_t length, MemoryRelease mode
     return madviseError(errno);
 }
 
+Status reclaimPageMemory(std::byte* memory, uint64_t length, MemoryRelease mode) noexcept {
+    if (processPageArena().reclaim(memory, length)) {
+        return Status::success();
+    }
+    return givePageMemoryBack(memory, length, mode);
+}
+
 void prefaultPageMemory(std::byte* memory, uint64_t length) noexcept {
 #ifdef MADV_POPULATE_WRITE
     const auto start = reinterpret_cast<uintptr_t>(memory) & ~uintptr_t{systemPageSize - 1};
@@ -53,9 +61,10 @@ void prefaultPageMemory(std::byte* memory, uint64_t length) noexcept {
 #endif
 }
 
-void Page::reuseMemory(std::byte*, uint64_t) noexcept {
+void Page::reuseMemory(std::byte* memory, uint64_t length) noexcept {
     // Linux takes memory given back with MADV_FREE or MADV_DONTNEED into use again on the first
-    // write to each page; there is nothing to ask of the system here, and so nothing can fail.
+    // write to each page, so nothing can fail; the arena only learns the block is needed again.
+    processPageArena().recommit(memory, length);
 }
 
 }  // namespace zaririrovi

@@ -21,6 +21,12 @@ enum class MemoryRelease : uint8_t {
 // Hands a page-aligned block back to the system; the system error's name on failure.
 Status givePageMemoryBack(std::byte* memory, uint64_t length, MemoryRelease mode) noexcept;
 
+// Hands back the memory of a block whose contents are no longer needed (a compressed page, a
+// pooled block): for the process page arena's blocks the arena decides, releasing whole 2 MiB
+// stretches once nothing in them is needed; other memory is given back at once as `mode` says.
+// Page::reuseMemory undoes it before the block is written again.
+Status reclaimPageMemory(std::byte* memory, uint64_t length, MemoryRelease mode) noexcept;
+
 // Asks the system to back [memory, memory + length) with pages now, in one call, rather than
 // one fault at a time as the range is first written. Only a hint: nothing changes when the
 // system cannot (or does not know how to) do it.

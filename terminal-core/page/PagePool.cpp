@@ -84,7 +84,7 @@ void PagePool::release(std::byte* block) noexcept {
 void PagePool::giveBackWarm(std::byte* block) noexcept {
     if (warm_ != nullptr) {
         // A block the system refused to take back is still zeroed and usable.
-        (void)givePageMemoryBack(warm_, standardPageSize, MemoryRelease::lazy);
+        (void)reclaimPageMemory(warm_, standardPageSize, MemoryRelease::lazy);
     }
     warm_ = nullptr;
     giveBack(block);

@@ -26,7 +26,8 @@ constexpr size_t poolListCapacityFor(size_t outstanding) noexcept {
 
 // Standard page blocks (397,312 bytes, 4096-aligned, from the page allocator) recycled through a
 // free list of at most four. A block kept in the list has been zeroed and handed back to the
-// system, except the one released last: it stays warm for the next take, since a page list
+// system (reclaimPageMemory: blocks of the process page arena leave with their whole 2 MiB
+// stretch), except the one released last: it stays warm for the next take, since a page list
 // that scrolls under a row limit frees its oldest page a little before it needs a new one, and
 // memory handed back and written again costs a fault per system page. The list's array comes from the
 // array allocator and always has room for every block the pool made, so giving back never

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+#include "base/Allocator.h"
+
+namespace zaririrovi {
+
+// Where a page list keeps the encoded copies of its compressed pages: short copies in its
+// general allocator, long ones in page memory (the process's side arena when the list's pages
+// are the process's, so copies never share a huge page with compressed pages and keep it
+// resident). A long copy from the general heap is a mapping of its own written for the first
+// time, a fault per 4 KiB; in page memory it lands on huge pages. The general heap would round
+// such a copy to 4096 bytes too, so this costs no memory. Blocks go back to the allocator their
+// length chose.
+class CompressedCopyAllocator final : public Allocator {
+public:
+    // From this length on a copy is page memory (the C library's own threshold for mapping a
+    // block on its own).
+    static constexpr size_t shortestPageMemoryCopy = size_t{128} << 10;
+
+    CompressedCopyAllocator(Allocator& general, Allocator& pages) noexcept
+        : general_(general), pages_(pages) {}
+
+    void* allocate(size_t bytes, size_t alignment) noexcept override {
+        return source(bytes, alignment).allocate(bytes, alignment);
+    }
+    void deallocate(void* memory, size_t bytes, size_t alignment) noexcept override {
+        source(bytes, alignment).deallocate(memory, bytes, alignment);
+    }
+
+private:
+    Allocator& source(size_t bytes, size_t alignment) const noexcept {
+        return bytes >= shortestPageMemoryCopy && alignment <= systemPageSize ? pages_ : general_;
+    }
+
+    Allocator& general_;
+    Allocator& pages_;
+};
+
+}  // namespace zaririrovi
