@@ -22,6 +22,7 @@
 
 #include "base/Allocator.h"
 #include "LibvtermTerminal.h"
+#include "parser/TerminalStream.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 #include "terminal/Terminal.h"
@@ -261,6 +262,61 @@ void BM_ColourDenseSteady(benchmark::State& state) {
     reportShape(state, corpus);
 }
 BENCHMARK(BM_ColourDenseSteady)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Our terminal alone in the steady state, for profiling the core without libvterm's share.
+void BM_ColourDenseSteadyCoreOnly(benchmark::State& state) {
+    const Corpus& corpus = colourDense();
+    CountingPageAllocator pages;
+    OurTerminal ours(pages, kScrollbackLines);
+    (void)secondsToWrite(ours, corpus.bytes);
+    for (auto _ : state) state.SetIterationTime(secondsToWrite(ours, corpus.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(corpus.bytes.size() * state.iterations()));
+}
+BENCHMARK(BM_ColourDenseSteadyCoreOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+// The stream's front end alone over the corpus, into a handler that only counts: with plain SGR
+// taken apart from other sequences (as the terminal's handler takes it), and without.
+template <bool TakesSgr>
+struct CountingFrontEndHandler {
+    uint64_t sum = 0;
+    void print(uint32_t cp) { sum += cp; }
+    void printSlice(const uint32_t* cps, size_t n) { sum += n + cps[n - 1]; }
+    void printAsciiRun(const uint8_t* bytes, size_t n) { sum += n + bytes[n - 1]; }
+    void execute(uint8_t b) { sum += b; }
+    void ignoreDecodedC1(uint32_t cp) { sum += cp; }
+    void csiDispatch(const CsiSequence& csi) { sum += csi.finalByte + csi.parameters.at(0); }
+    void sgrDispatch(const CsiParameters& parameters)
+        requires TakesSgr
+    {
+        sum += parameters.count + parameters.values[0];
+    }
+    void escDispatch(const Parser::Esc& esc) { sum += esc.final; }
+    void oscDispatch(const OscCollected& c, uint8_t) { sum += c.payload.length; }
+    void dcsHook(const Parser::Dcs& dcs) { sum += dcs.final; }
+    void dcsPut(uint8_t b) { sum += b; }
+    void dcsUnhook() { ++sum; }
+    void apcStart() { ++sum; }
+    void apcPut(uint8_t b) { sum += b; }
+    void apcPutSlice(const uint8_t*, size_t n) { sum += n; }
+    void apcEnd(bool terminated) { sum += terminated; }
+};
+
+template <bool TakesSgr>
+void BM_ColourDenseFrontEnd(benchmark::State& state) {
+    const Corpus& corpus = colourDense();
+    CountingFrontEndHandler<TakesSgr> handler;
+    TerminalStream<CountingFrontEndHandler<TakesSgr>> stream(handler);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(corpus.bytes.data());
+    for (auto _ : state) {
+        for (size_t i = 0; i < corpus.bytes.size(); i += kWriteSize) {
+            stream.write(bytes + i, std::min(kWriteSize, corpus.bytes.size() - i));
+        }
+    }
+    benchmark::DoNotOptimize(handler.sum);
+    state.SetBytesProcessed(static_cast<int64_t>(corpus.bytes.size() * state.iterations()));
+}
+BENCHMARK(BM_ColourDenseFrontEnd<true>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourDenseFrontEnd<false>)->Unit(benchmark::kMillisecond);
 
 uint64_t compressedBytes(const PageList& list) {
     uint64_t total = 0;
