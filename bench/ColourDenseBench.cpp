@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "base/Allocator.h"
+#include "CountingStreamHandler.h"
 #include "LibvtermTerminal.h"
-#include "parser/TerminalStream.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 #include "terminal/Terminal.h"
@@ -277,35 +277,10 @@ BENCHMARK(BM_ColourDenseSteadyCoreOnly)->Unit(benchmark::kMillisecond)->UseManua
 // The stream's front end alone over the corpus, into a handler that only counts: with plain SGR
 // taken apart from other sequences (as the terminal's handler takes it), and without.
 template <bool TakesSgr>
-struct CountingFrontEndHandler {
-    uint64_t sum = 0;
-    void print(uint32_t cp) { sum += cp; }
-    void printSlice(const uint32_t* cps, size_t n) { sum += n + cps[n - 1]; }
-    void printAsciiRun(const uint8_t* bytes, size_t n) { sum += n + bytes[n - 1]; }
-    void execute(uint8_t b) { sum += b; }
-    void ignoreDecodedC1(uint32_t cp) { sum += cp; }
-    void csiDispatch(const CsiSequence& csi) { sum += csi.finalByte + csi.parameters.at(0); }
-    void sgrDispatch(const CsiParameters& parameters)
-        requires TakesSgr
-    {
-        sum += parameters.count + parameters.values[0];
-    }
-    void escDispatch(const Parser::Esc& esc) { sum += esc.final; }
-    void oscDispatch(const OscCollected& c, uint8_t) { sum += c.payload.length; }
-    void dcsHook(const Parser::Dcs& dcs) { sum += dcs.final; }
-    void dcsPut(uint8_t b) { sum += b; }
-    void dcsUnhook() { ++sum; }
-    void apcStart() { ++sum; }
-    void apcPut(uint8_t b) { sum += b; }
-    void apcPutSlice(const uint8_t*, size_t n) { sum += n; }
-    void apcEnd(bool terminated) { sum += terminated; }
-};
-
-template <bool TakesSgr>
 void BM_ColourDenseFrontEnd(benchmark::State& state) {
     const Corpus& corpus = colourDense();
-    CountingFrontEndHandler<TakesSgr> handler;
-    TerminalStream<CountingFrontEndHandler<TakesSgr>> stream(handler);
+    ombry::bench::CountingStreamHandler<TakesSgr> handler;
+    TerminalStream<ombry::bench::CountingStreamHandler<TakesSgr>> stream(handler);
     const auto* bytes = reinterpret_cast<const uint8_t*>(corpus.bytes.data());
     for (auto _ : state) {
         for (size_t i = 0; i < corpus.bytes.size(); i += kWriteSize) {
