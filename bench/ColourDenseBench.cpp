@@ -25,6 +25,7 @@
 
 #include "base/Allocator.h"
 #include "base/PageArena.h"
+#include "CountingStreamHandler.h"
 #include "LibvtermTerminal.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
@@ -260,6 +261,36 @@ void BM_ColourDenseSteady(benchmark::State& state) {
     reportShape(state, corpus);
 }
 BENCHMARK(BM_ColourDenseSteady)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Our terminal alone in the steady state, for profiling the core without libvterm's share.
+void BM_ColourDenseSteadyCoreOnly(benchmark::State& state) {
+    const Corpus& corpus = colourDense();
+    CountingPageAllocator pages;
+    OurTerminal ours(pages, kScrollbackLines);
+    (void)secondsToWrite(ours, corpus.bytes);
+    for (auto _ : state) state.SetIterationTime(secondsToWrite(ours, corpus.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(corpus.bytes.size() * state.iterations()));
+}
+BENCHMARK(BM_ColourDenseSteadyCoreOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+// The stream's front end alone over the corpus, into a handler that only counts: with plain SGR
+// taken apart from other sequences (as the terminal's handler takes it), and without.
+template <bool TakesSgr>
+void BM_ColourDenseFrontEnd(benchmark::State& state) {
+    const Corpus& corpus = colourDense();
+    ombry::bench::CountingStreamHandler<TakesSgr> handler;
+    TerminalStream<ombry::bench::CountingStreamHandler<TakesSgr>> stream(handler);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(corpus.bytes.data());
+    for (auto _ : state) {
+        for (size_t i = 0; i < corpus.bytes.size(); i += kWriteSize) {
+            stream.write(bytes + i, std::min(kWriteSize, corpus.bytes.size() - i));
+        }
+    }
+    benchmark::DoNotOptimize(handler.sum);
+    state.SetBytesProcessed(static_cast<int64_t>(corpus.bytes.size() * state.iterations()));
+}
+BENCHMARK(BM_ColourDenseFrontEnd<true>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourDenseFrontEnd<false>)->Unit(benchmark::kMillisecond);
 
 uint64_t compressedBytes(const PageList& list) {
     uint64_t total = 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "CountingStreamHandler.h"
 #include "parser/SimdVariant.h"
 #include "parser/TerminalStream.h"
 #include "support/StreamCorpus.h"
@@ -14,27 +15,7 @@ namespace {
 
 using zaririrovi::Parser;
 
-// Counts what it is given, so nothing can be optimised away.
-struct CountingHandler {
-    uint64_t sum = 0;
-    void print(uint32_t cp) { sum += cp; }
-    void printSlice(const uint32_t* cps, size_t n) { sum += n + cps[n - 1]; }
-    void printAsciiRun(const uint8_t* bytes, size_t n) { sum += n + bytes[n - 1]; }
-    void execute(uint8_t b) { sum += b; }
-    void ignoreDecodedC1(uint32_t cp) { sum += cp; }
-    void csiDispatch(const zaririrovi::CsiSequence& csi) {
-        sum += csi.finalByte + csi.parameters.size();
-    }
-    void escDispatch(const Parser::Esc& esc) { sum += esc.final; }
-    void oscDispatch(const zaririrovi::OscCollected& c, uint8_t) { sum += c.payload.length; }
-    void dcsHook(const Parser::Dcs& dcs) { sum += dcs.final; }
-    void dcsPut(uint8_t b) { sum += b; }
-    void dcsUnhook() { ++sum; }
-    void apcStart() { ++sum; }
-    void apcPut(uint8_t b) { sum += b; }
-    void apcPutSlice(const uint8_t*, size_t n) { sum += n; }
-    void apcEnd(bool terminated) { sum += terminated; }
-};
+using CountingHandler = ombry::bench::CountingStreamHandler<false>;
 
 constexpr size_t corpusSize = 64 << 20;
 constexpr size_t writeSize = 64 << 10;

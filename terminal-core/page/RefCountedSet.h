@@ -84,30 +84,7 @@ struct RefCountedSet {
     template <typename Context>
     std::optional<uint16_t> lookup(const std::byte* base, Context& context,
                                    const Value& value) const noexcept {
-        if (tableSize == 0) {
-            return std::nullopt;
-        }
-        auto* mutableBase = const_cast<std::byte*>(base);
-        const uint16_t* slots = table(mutableBase);
-        uint64_t h = context.hash(value);
-        auto probes = static_cast<uint16_t>(maxProbeDistance + 1);
-        if (probes == 0) {
-            probes = 1;
-        }
-        for (uint16_t i = 0; i < probes; ++i) {
-            uint16_t id = slots[(h + i) & tableMask];
-            if (id == 0) {
-                break;
-            }
-            const Item& it = item(base, id);
-            if (it.probeDistance < i) {
-                break;
-            }
-            if (it.probeDistance == i && it.refCount > 0 && context.equal(it.value, value)) {
-                return id;
-            }
-        }
-        return std::nullopt;
+        return lookupHashed(base, context, value, context.hash(value));
     }
 
     // The id of value with one more reference: an equal live item's (the given value's
@@ -117,40 +94,7 @@ struct RefCountedSet {
     template <typename Context>
     Result<uint16_t> add(std::byte* base, Context& context, const Value& value) noexcept {
         trim(base, context);
-        if (std::optional<uint16_t> found = lookup(base, context, value)) {
-            item(base, *found).refCount += 1;
-            context.deleted(value);
-            return *found;
-        }
-        if (probeDistanceCounts[probeDistanceLimit - 1] != 0) {
-            return CoreError::outOfMemory;
-        }
-        if (nextId < itemsCapacity) {
-            uint16_t id = insert(base, context, value, nextId);
-            liveCount += 1;
-            if (id == nextId) {
-                nextId += 1;
-            }
-            return id;
-        }
-        if (liveCount >= itemsCapacity * 9 / 10) {
-            return CoreError::outOfMemory;
-        }
-        if (nextId == 1) {
-            return CoreError::needsRehash;
-        }
-        std::optional<uint16_t> dead = findDeadId(base);
-        if (!dead) {
-            return CoreError::needsRehash;
-        }
-        removeFromTable(base, context, *dead);
-        cursor = static_cast<uint16_t>(*dead + 1);
-        uint16_t id = insert(base, context, value, *dead);
-        liveCount += 1;
-        if (id != *dead) {
-            cursor = *dead;
-        }
-        return id;
+        return addTrimmed(base, context, value);
     }
 
     // add for a value that may be the live item `hint` (any id; it is checked): that item takes
@@ -168,7 +112,7 @@ struct RefCountedSet {
                 return hint;
             }
         }
-        return add(base, context, value);
+        return addTrimmed(base, context, value);
     }
 
     // Like add, but keeps the preferred id p when it is free or holds an equal value (copies
@@ -249,6 +193,75 @@ struct RefCountedSet {
     }
 
 private:
+    // lookup with the value's hash already taken.
+    template <typename Context>
+    std::optional<uint16_t> lookupHashed(const std::byte* base, Context& context,
+                                         const Value& value, uint64_t h) const noexcept {
+        if (tableSize == 0) {
+            return std::nullopt;
+        }
+        const uint16_t* slots = table(const_cast<std::byte*>(base));
+        auto probes = static_cast<uint16_t>(maxProbeDistance + 1);
+        if (probes == 0) {
+            probes = 1;
+        }
+        for (uint16_t i = 0; i < probes; ++i) {
+            uint16_t id = slots[(h + i) & tableMask];
+            if (id == 0) {
+                break;
+            }
+            const Item& it = item(base, id);
+            if (it.probeDistance < i) {
+                break;
+            }
+            if (it.probeDistance == i && it.refCount > 0 && context.equal(it.value, value)) {
+                return id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // add after the trim, hashing the value once for the lookup and the insert.
+    template <typename Context>
+    Result<uint16_t> addTrimmed(std::byte* base, Context& context, const Value& value) noexcept {
+        const uint64_t h = context.hash(value);
+        if (std::optional<uint16_t> found = lookupHashed(base, context, value, h)) {
+            item(base, *found).refCount += 1;
+            context.deleted(value);
+            return *found;
+        }
+        if (probeDistanceCounts[probeDistanceLimit - 1] != 0) {
+            return CoreError::outOfMemory;
+        }
+        if (nextId < itemsCapacity) {
+            uint16_t id = insertHashed(base, context, value, nextId, h);
+            liveCount += 1;
+            if (id == nextId) {
+                nextId += 1;
+            }
+            return id;
+        }
+        if (liveCount >= itemsCapacity * 9 / 10) {
+            return CoreError::outOfMemory;
+        }
+        if (nextId == 1) {
+            return CoreError::needsRehash;
+        }
+        std::optional<uint16_t> dead = findDeadId(base);
+        if (!dead) {
+            return CoreError::needsRehash;
+        }
+        removeFromTable(base, context, *dead);
+        cursor = static_cast<uint16_t>(*dead + 1);
+        uint16_t id = insertHashed(base, context, value, *dead, h);
+        liveCount += 1;
+        if (id != *dead) {
+            cursor = *dead;
+        }
+        return id;
+    }
+
+
     uint16_t* table(std::byte* base) const noexcept {
         return reinterpret_cast<uint16_t*>(base + tableOffset);
     }
@@ -307,6 +320,11 @@ private:
     template <typename Context>
     uint16_t insert(std::byte* base, Context& context, const Value& value,
                     uint16_t offered) noexcept {
+        return insertHashed(base, context, value, offered, context.hash(value));
+    }
+    template <typename Context>
+    uint16_t insertHashed(std::byte* base, Context& context, const Value& value,
+                          uint16_t offered, uint64_t h) noexcept {
         Item& fresh = item(base, offered);
         clear(fresh);
         fresh.value = value;
@@ -316,7 +334,7 @@ private:
         uint16_t newId = offered;
         uint16_t carried = offered;
         uint16_t distance = 0;
-        uint16_t bucket = static_cast<uint16_t>(context.hash(value) & tableMask);
+        uint16_t bucket = static_cast<uint16_t>(h & tableMask);
         for (uint64_t step = 0; step < tableSize; ++step) {
             uint16_t residentId = slots[bucket];
             if (residentId == 0) {

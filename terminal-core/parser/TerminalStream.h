@@ -7,6 +7,7 @@
 #include "base/Allocator.h"
 #include "osc/OscCommandParser.h"
 #include "parser/Parser.h"
+#include "parser/SgrScan.h"
 #include "parser/ShortTextScan.h"
 #include "parser/SimdScan.h"
 #include "unicode/Utf8Decoder.h"
@@ -115,6 +116,12 @@ public:
             }
             if (chunk[i] == ESC) {
                 if (i + 2 < length && chunk[i + 1] == '[' && startsParameters(chunk[i + 2])) {
+                    if constexpr (SgrHandler<Handler>) {
+                        if (const size_t taken = sgrSequence(chunk + i, length - i)) {
+                            i += taken;
+                            continue;
+                        }
+                    }
                     i += csiRun(chunk + i, length - i);
                     continue;
                 }
@@ -303,6 +310,20 @@ private:
         enterEscape();
         parser_.state = Parser::State::csiParam;
         return 2 + csiParamRun(p + 2, n - 2);
+    }
+
+    // A whole plain SGR sequence from the ground state, read by one scan and handed over with
+    // the parser left as its steps would leave it; 0 leaves the sequence to them.
+    size_t sgrSequence(const uint8_t* p, size_t n) {
+        CsiSequence& sequence = parser_.sequence;
+        const size_t taken = scanSgrSequence(p, n, sequence.parameters);
+        if (taken == 0) return 0;
+        sequence.intermediateCount = 0;
+        sequence.finalByte = 'm';
+        parser_.current = 0;
+        parser_.hasDigits = false;
+        handler_.sgrDispatch(sequence.parameters);
+        return taken;
     }
 
     // Digits and separators of CSI parameters in a tight loop on local copies.

@@ -156,11 +156,10 @@ Status Screen::applyCursorStyle() noexcept {
     if (cursor_.style == Style{}) {
         return Status::success();
     }
-    uint16_t& hint = styleHints_.slot(cursor_.style);
-    Result<uint16_t> id = page.addStyleWithHint(cursor_.style, hint);
+    Result<uint16_t> id = page.addStyleWithHint(cursor_.style, styleHints_.hint(cursor_.style));
     if (id) {
         cursor_.styleId = *id;
-        hint = *id;
+        styleHints_.remember(cursor_.style, *id);
         return Status::success();
     }
     const CapacityAdjustment adjustment = id.error() == CoreError::styleSetOutOfMemory

@@ -1,5 +1,7 @@
 #include "terminal/SgrStyle.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 
 #include "parser/SgrParser.h"
@@ -20,13 +22,13 @@ StyleColor styleColor(const SgrColor& color) noexcept {
     return StyleColor::none();
 }
 
-std::uint8_t low8(std::uint16_t value) noexcept {
+constexpr std::uint8_t low8(std::uint16_t value) noexcept {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
 // One parameter that stands alone (no colon after it, no parameters of its own): applied,
 // true; false for the colour forms and anything unknown.
-bool applyPlain(Style& style, std::uint16_t p) noexcept {
+constexpr bool applyPlain(Style& style, std::uint16_t p) noexcept {
     switch (p) {
         case 0: style = Style{}; return true;
         case 1: style.set(Style::bold, true); return true;
@@ -96,6 +98,82 @@ std::size_t applyColor(Style& style, std::span<const std::uint16_t> values,
     return used;
 }
 
+// What one parameter without a colon does to a style's two words: (word & keep) | set. Every
+// plain code sets or clears fixed bits, so applying it to the all-zero and all-one words tells
+// them apart. The colour forms 38, 48 and 58 clear their colour field and carry where the colour
+// goes; codes above the table's range are unknown and change nothing.
+struct PlainEffect {
+    std::uint64_t keep[2] = {~std::uint64_t{0}, ~std::uint64_t{0}};
+    std::uint64_t set[2] = {0, 0};
+    bool colourForm = false;
+    std::uint8_t colourWord = 0;
+    std::uint8_t colourShift = 0;
+};
+
+constexpr std::uint16_t plainEffectCodes = 108;
+
+constexpr std::array<PlainEffect, plainEffectCodes + 1> plainEffects = [] {
+    std::array<PlainEffect, plainEffectCodes + 1> table{};
+    for (std::uint16_t code = 0; code < plainEffectCodes; ++code) {
+        PlainEffect& effect = table[code];
+        Style zeros;
+        Style ones;
+        ones.words[0] = ones.words[1] = ~std::uint64_t{0};
+        if (applyPlain(zeros, code)) {
+            (void)applyPlain(ones, code);
+            for (int w = 0; w < 2; ++w) {
+                effect.keep[w] = ones.words[w] & ~zeros.words[w];
+                effect.set[w] = zeros.words[w];
+            }
+            continue;
+        }
+        if (code != 38 && code != 48 && code != 58) continue;
+        effect.colourForm = true;
+        effect.colourWord = code == 58 ? 1 : 0;
+        effect.colourShift = code == 48 ? 32 : 0;
+        effect.keep[effect.colourWord] = ~(std::uint64_t{0xFFFFFFFF} << effect.colourShift);
+    }
+    return table;
+}();
+
+// The parameters of a list without colons applied from `at` on, without a branch on the code;
+// returns the index it stopped at: the list's end, or a colour form cut short or of another
+// kind, which `style` is left before.
+std::size_t applyPlainList(Style& style, const CsiParameters& parameters, std::size_t at) noexcept {
+    const std::size_t n = parameters.size();
+    static constexpr std::size_t last = CsiParameters::kMaxCount - 1;
+    const auto value = [&parameters](std::size_t i) -> std::uint32_t {
+        return parameters.values[std::min(i, last)];
+    };
+    std::uint64_t w0 = style.words[0];
+    std::uint64_t w1 = style.words[1];
+    std::size_t i = at;
+    while (i < n) {
+        const PlainEffect& effect = plainEffects[std::min(parameters.values[i], plainEffectCodes)];
+        // A colour form's colour, read whether or not the code is one (the reads stay in the
+        // array and are dropped when it is not).
+        const std::uint32_t kind = value(i + 1);
+        const bool rgb = kind == 2;
+        const std::size_t used = rgb ? 5 : 3;
+        const std::uint64_t colour =
+            rgb ? StyleColor::rgb(low8(static_cast<std::uint16_t>(value(i + 2))),
+                                  low8(static_cast<std::uint16_t>(value(i + 3))),
+                                  low8(static_cast<std::uint16_t>(value(i + 4))))
+                      .raw
+                : StyleColor::palette(low8(static_cast<std::uint16_t>(value(i + 2)))).raw;
+        if (effect.colourForm && ((kind != 2 && kind != 5) || n - i < used)) [[unlikely]] {
+            break;
+        }
+        const std::uint64_t placed = effect.colourForm ? colour << effect.colourShift : 0;
+        w0 = (w0 & effect.keep[0]) | effect.set[0] | (effect.colourWord == 0 ? placed : 0);
+        w1 = (w1 & effect.keep[1]) | effect.set[1] | (effect.colourWord == 1 ? placed : 0);
+        i += effect.colourForm ? used : 1;
+    }
+    style.words[0] = w0;
+    style.words[1] = w1;
+    return i;
+}
+
 }  // namespace
 
 void applySgrAttribute(Style& style, const SgrAttribute& attribute) noexcept {
@@ -156,6 +234,10 @@ Style applySgrAttributes(Style style, const CsiParameters& parameters) noexcept 
     if (values.empty()) return Style{};
     const std::uint32_t colons = parameters.colonBits & CsiParameters::kSeparatorMask;
     std::size_t i = 0;
+    if (colons == 0) {
+        i = applyPlainList(style, parameters, 0);
+        if (i == values.size()) return style;
+    }
     while (i < values.size()) {
         if (((colons >> i) & 1u) == 0) {
             const std::uint16_t p = values[i];

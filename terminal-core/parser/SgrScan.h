@@ -1,0 +1,120 @@
+#pragma once
+
+// A whole plain SGR sequence read in one go: ESC [, parameters of digits, ';' and ':', and the
+// final 'm', classified 16 bytes at a time and converted without a branch per byte. Colour-dense
+// output is mostly such sequences; the parser's byte steps would take each digit on its own.
+// Anything else (a longer number, too many parameters, another final byte, intermediates,
+// a private marker, a sequence the buffer cuts off) is left to the parser, whose result the
+// scan equals wherever it answers.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "parser/CsiSequence.h"
+
+namespace zaririrovi {
+
+namespace sgr_scan {
+
+// One bit per byte of 16 (bit i for byte i): the bytes that are parameter bytes (digits, ';'
+// and ':'), the digits, and the colons.
+struct ByteClasses {
+    uint32_t parameters = 0;
+    uint32_t digits = 0;
+    uint32_t colons = 0;
+};
+
+inline ByteClasses classify16(const uint8_t* bytes) noexcept {
+    ByteClasses classes;
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    // Digits become 0-9, ':' 10 and ';' 11; an unsigned minimum tells the ranges apart.
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    classes.parameters = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(11)), x)));
+    classes.digits = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x)));
+    classes.colons =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+#else
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned x = static_cast<uint8_t>(bytes[i] - '0');
+        classes.parameters |= static_cast<uint32_t>(x <= 11) << i;
+        classes.digits |= static_cast<uint32_t>(x <= 9) << i;
+        classes.colons |= static_cast<uint32_t>(x == 10) << i;
+    }
+#endif
+    return classes;
+}
+
+// The value of 0 to 4 decimal digits at `digits` (4 bytes readable).
+inline uint16_t digitsValue(const uint8_t* digits, unsigned length) noexcept {
+    uint32_t word;
+    std::memcpy(&word, digits, sizeof word);
+    // The digits moved to the top of the word, the most significant first; the rest shifted out.
+    const uint64_t aligned = (uint64_t{word - 0x30303030u} << (8 * (4 - length))) & 0xFFFFFFFFull;
+    const uint64_t pairs = (aligned * 10 + (aligned >> 8)) & 0x00FF00FFull;
+    return static_cast<uint16_t>((pairs & 0xFF) * 100 + (pairs >> 16));
+}
+
+}  // namespace sgr_scan
+
+// How far the scan looks for the final byte: enough for an attribute and two truecolour forms.
+inline constexpr size_t sgrScanWindow = 48;
+
+// Reads the plain SGR sequence at `p` (ESC [, then a digit or ';') into `parameters`, completed
+// as the parser completes it. Returns the bytes it spans (final 'm' included), or 0 when the
+// parser must read it: no 'm' right after parameters that end within the window, a number of
+// five digits or more, 24 separators or more, or fewer bytes readable than the window and 6.
+// On 0, `parameters` holds what it held, except values the parser's steps store as well.
+inline size_t scanSgrSequence(const uint8_t* p, size_t length, CsiParameters& parameters) noexcept {
+    using namespace sgr_scan;
+    constexpr size_t introducer = 2;
+    // The window, its final byte, and the 3 bytes a number's load may reach past that.
+    if (length < introducer + sgrScanWindow + 4) return 0;
+    const uint8_t* q = p + introducer;
+    uint64_t parameterBytes = 0;
+    uint64_t digits = 0;
+    uint64_t colons = 0;
+    for (size_t at = 0; at < sgrScanWindow; at += 16) {
+        const ByteClasses classes = classify16(q + at);
+        parameterBytes |= uint64_t{classes.parameters} << at;
+        digits |= uint64_t{classes.digits} << at;
+        colons |= uint64_t{classes.colons} << at;
+    }
+    const uint64_t stops = ~parameterBytes | (uint64_t{1} << sgrScanWindow);
+    const auto end = static_cast<size_t>(std::countr_zero(stops));
+    if (q[end] != 'm') return 0;
+    const uint64_t inside = (uint64_t{1} << end) - 1;
+    const uint64_t separators = parameterBytes & ~digits & inside;
+    digits &= inside;
+    if ((digits & (digits >> 1) & (digits >> 2) & (digits >> 3) & (digits >> 4)) != 0) return 0;
+
+    size_t start = 0;
+    uint8_t count = 0;
+    uint32_t colonBits = 0;
+    for (uint64_t rest = separators; rest != 0; rest &= rest - 1) {
+        if (count == CsiParameters::kMaxCount) return 0;
+        const auto at = static_cast<size_t>(std::countr_zero(rest));
+        parameters.values[count] = digitsValue(q + start, static_cast<unsigned>(at - start));
+        colonBits |= static_cast<uint32_t>((colons >> at) & 1u) << count;
+        ++count;
+        start = at + 1;
+    }
+    // 24 stored parameters drop the sequence; a last one without digits is not one.
+    if (count == CsiParameters::kMaxCount) return 0;
+    if (end > start) {
+        parameters.values[count++] = digitsValue(q + start, static_cast<unsigned>(end - start));
+    }
+    parameters.count = count;
+    parameters.colonBits = colonBits;
+    return introducer + end + 1;
+}
+
+}  // namespace zaririrovi

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "parser/SgrScan.h"
+#include "support/CsiTestSupport.h"
+#include "support/StreamCorpus.h"
+#include "support/StreamTestSupport.h"
+
+namespace zaririrovi::testing {
+namespace {
+
+const std::string ESC = "\x1b";
+
+// Takes plain SGR apart, as the terminal's handler does, so the stream's whole-sequence scan
+// runs; records it as the general path's csiDispatch would be recorded.
+struct SgrRecordingHandler : RecordingHandler {
+    void sgrDispatch(const CsiParameters& parameters) {
+        CsiSequence csi;
+        csi.parameters = parameters;
+        csi.finalByte = 'm';
+        csiDispatch(csi);
+    }
+};
+
+template <typename Handler>
+std::vector<std::string> feedTo(std::string_view input, const std::vector<size_t>& writes) {
+    Handler handler;
+    TerminalStream<Handler> stream(handler);
+    size_t at = 0;
+    for (size_t w = 0; at < input.size(); ++w) {
+        const size_t n = std::min(writes[std::min(w, writes.size() - 1)], input.size() - at);
+        stream.write(bytesOf(input) + at, n);
+        at += n;
+    }
+    return handler.events;
+}
+
+// The general path (a handler without sgrDispatch, whose SGR the parser's steps read) against
+// the scanning one, for the whole input, one byte per write and every cut into two writes.
+void expectSameAsGeneralPath(const std::string& input) {
+    const auto expected = feedTo<RecordingHandler>(input, {1});
+    ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {input.size()}), expected);
+    ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {1}), expected);
+    for (size_t cut = 1; cut < input.size(); ++cut) {
+        ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {cut, input.size()}), expected)
+            << "cut at " << cut;
+    }
+}
+
+std::string repeated(std::string_view piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
+struct ScanCase {
+    std::string body;  // after ESC [, final byte included
+    bool scanned;      // the scan answers (else the parser reads it)
+};
+
+const std::vector<ScanCase>& scanCases() {
+    static const std::vector<ScanCase> cases = {
+        {"31m", true},
+        {"1;38;2;10;20;30m", true},
+        {"38;5;208;48;2;255;0;7m", true},
+        {"0;1;3;4;7;22;23;24;27m", true},
+        {";m", true},      // one empty parameter: 0
+        {";;1m", true},    // empty parameters between separators are 0
+        {"1;m", true},     // a last parameter without digits is not one
+        {"0000m", true},   // leading zeros
+        {"9999;0001m", true},
+        {"38:2::10:20:30m", true},  // colons are kept apart from semicolons
+        {"4:3;58:5:200m", true},
+        {"1:m", true},
+        {repeated("1;", 23) + "1m", true},   // 24 parameters: the most kept
+        {repeated("7;", 23) + "m", true},    // 23 parameters and an empty last
+        {"10000m", false},                   // five digits: the parser saturates them
+        {"65536m", false},
+        {"1;99999999;2m", false},
+        {repeated("1;", 24) + "m", false},   // 24 stored parameters: dropped
+        {repeated("1;", 25) + "1m", false},  // 26 parameters: dropped
+        {"1;2H", false},                     // another final byte
+        {"1;2 m", false},                    // an intermediate
+        {"1;2\nm", false},                   // a control inside
+        {"1;2" + ESC + "[3m", false},        // cut off by another sequence
+        {"1;2\x18m", false},                 // cancelled
+        {"1;2<m", false},                    // a private marker after parameters
+        // The window: an 'm' at its last byte and one past it are read; two past it is not.
+        {repeated("1;", 23) + repeated("0", 1) + "m", true},
+        {repeated("12;", 15) + "123m", true},
+        {repeated("12;", 16) + "m", true},
+        {repeated("12;", 16) + "1m", false},
+    };
+    return cases;
+}
+
+// The scan alone: where it answers, the record equals the parser's completed one; and it
+// answers exactly for the forms it is meant to take.
+TEST(SgrScan, AnswersAsTheParserCompletesOrDeclines) {
+    for (const ScanCase& c : scanCases()) {
+        SCOPED_TRACE(c.body);
+        const std::string input = ESC + "[" + c.body + std::string(sgrScanWindow + 8, 'x');
+        CsiParameters parameters;
+        parameters.values.fill(0xABCD);
+        const size_t taken = scanSgrSequence(bytesOf(input), input.size(), parameters);
+        EXPECT_EQ(taken != 0, c.scanned);
+        if (taken == 0) continue;
+        EXPECT_EQ(taken, 2 + c.body.size());
+        const std::optional<CsiSequence> expected = collectCsi(c.body);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(parameters.count, expected->parameters.count);
+        EXPECT_EQ(parameters.colonBits, expected->parameters.colonBits);
+        for (size_t i = 0; i < parameters.count; ++i) {
+            EXPECT_EQ(parameters.values[i], expected->parameters.values[i]) << "parameter " << i;
+        }
+    }
+}
+
+// Too few bytes for the window: declined however short the sequence.
+TEST(SgrScan, DeclinesWithoutTheWholeWindowReadable) {
+    const std::string input = ESC + "[1m" + std::string(sgrScanWindow + 2, 'x');
+    CsiParameters parameters;
+    EXPECT_EQ(scanSgrSequence(bytesOf(input), input.size() - 1, parameters), 0u);
+    EXPECT_EQ(scanSgrSequence(bytesOf(input), input.size(), parameters), 4u);
+}
+
+// Through the stream, with text around, at every cut and one byte at a time; with and without
+// enough text after it for the window.
+TEST(SgrScan, StreamGivesTheGeneralPathsActionsForEverySplit) {
+    for (const ScanCase& c : scanCases()) {
+        SCOPED_TRACE(c.body);
+        expectSameAsGeneralPath("a" + ESC + "[" + c.body + "b");
+        expectSameAsGeneralPath("a" + ESC + "[" + c.body + std::string(sgrScanWindow + 8, 'b'));
+    }
+}
+
+// Hostile parameter strings: random bytes mostly from the parameter alphabet and 'm', packed
+// so that sequences meet the scan's window at every offset.
+TEST(SgrScan, RandomSequencesGiveTheGeneralPathsActions) {
+    static constexpr char alphabet[] = "0123456789;;;::mmmm";
+    static constexpr char others[] = {'\x1b', '[', '\n', '\x18', ' ',
+                                      '<',    '?', 'H',  '\x7f', '\xc3'};
+    ombry::corpus::Random random(0x5C4A);
+    for (int round = 0; round < 300; ++round) {
+        std::string input;
+        while (input.size() < 600) {
+            input += ESC + "[";
+            const uint32_t length = random.below(random.below(4) == 0 ? 70 : 20);
+            for (uint32_t i = 0; i < length; ++i) {
+                input += random.below(30) == 0 ? others[random.below(sizeof others)]
+                                               : alphabet[random.below(sizeof alphabet - 1)];
+            }
+            input += random.below(3) == 0 ? "" : "m";
+            input += std::string(random.below(6), 'z');
+        }
+        const auto expected = feedTo<RecordingHandler>(input, {1});
+        ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {input.size()}), expected) << round;
+        for (size_t write : {size_t{7}, size_t{61}, size_t{64}}) {
+            ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {write}), expected) << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zaririrovi::testing
