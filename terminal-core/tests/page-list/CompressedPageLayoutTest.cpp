@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Lz4Block.h"
+#include "base/PageArena.h"
 #include "c-api/TerminalHandle.h"
 #include "page-list/CompressedPageLayout.h"
 #include "page-list/PageCompression.h"
@@ -180,15 +181,19 @@ TEST(CompressedPageLayout, AThreadThatNeverCompressedRestoresPagesWhole) {
     term.compressHistory();
     std::vector<Bytes> after;
     size_t restored = 0;
+    uint64_t pageMemoryBefore = 0, pageMemoryAfter = 0;
     std::thread reader([&] {
+        pageMemoryBefore = processPageArena().counts().bytesInUse;
         for (PageNode* node = list.first(); node != nullptr; node = node->next) {
             restored += node->isCompressed();
             after.push_back(blockOf(node->access()));
         }
+        pageMemoryAfter = processPageArena().counts().bytesInUse;
     });
     reader.join();
     EXPECT_GT(restored, 3u);
     EXPECT_EQ(after, before);
+    EXPECT_EQ(pageMemoryAfter, pageMemoryBefore) << "restoring took page memory";
 }
 
 TEST(CompressedPageLayout, TheImageRearrangesTheBlockWithTheTextFirst) {
