@@ -265,8 +265,7 @@ BENCHMARK(BM_ColourDenseSteady)->Unit(benchmark::kMillisecond)->UseManualTime()-
 // Our terminal alone in the steady state, for profiling the core without libvterm's share.
 void BM_ColourDenseSteadyCoreOnly(benchmark::State& state) {
     const Corpus& corpus = colourDense();
-    CountingPageAllocator pages;
-    OurTerminal ours(pages, kScrollbackLines);
+    OurTerminal ours(pageAllocator(), kScrollbackLines);
     (void)secondsToWrite(ours, corpus.bytes);
     for (auto _ : state) state.SetIterationTime(secondsToWrite(ours, corpus.bytes));
     state.SetBytesProcessed(static_cast<int64_t>(corpus.bytes.size() * state.iterations()));
