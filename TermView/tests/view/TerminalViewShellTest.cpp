@@ -113,6 +113,11 @@ TEST_F(TerminalViewShellTest, AHoveredLinkAndASelectionAreDrawn) {
     ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "see https://example.test/page now") >= 0; }))
         << screenText(engine);
     const int row = rowShowing(engine, "see https://example.test/page now");
+    // Bash's next prompt must be in before the hover: new output clears a hovered link.
+    ASSERT_TRUE(eventuallyInQt([&] {
+        const auto lines = engine.viewportLines();
+        return static_cast<std::size_t>(row + 1) < lines.size() && lines[row + 1].rfind("ombry$", 0) == 0;
+    })) << screenText(engine);
     const auto [top, height] = rowBand(*view, row);
     processEvents();
     QImage plain;
