@@ -14,9 +14,11 @@ namespace zaririrovi {
 // write to a new page costs a fault per 2 MiB rather than one per 4 KiB, and a freed block is
 // taken again without a system call.
 //
-// Blocks are whole 4096-byte units, zero-filled and 4096-aligned. A region is 8 MiB on a 2 MiB
+// Blocks are whole 4096-byte units, zero-filled and 4096-aligned. A region is 32 MiB on a 2 MiB
 // boundary, advised for huge pages (only advice: where the system has them off, the arena works
 // the same with ordinary pages). Blocks longer than half a region are mapped on their own.
+// Regions are large because the room left at a region's end, too short for the next block,
+// stays resident with its huge page: at 8 MiB that added 3.8% to each colour-dense row.
 //
 // A block in use may be marked reclaimable (its contents no longer needed, as for a compressed
 // page or a pooled block) and later recommitted. Memory goes back to the system only by whole
@@ -37,7 +39,7 @@ namespace zaririrovi {
 class PageArena final : public Allocator {
 public:
     static constexpr size_t hugePageSize = size_t{2} << 20;
-    static constexpr size_t regionSize = size_t{8} << 20;
+    static constexpr size_t regionSize = size_t{32} << 20;
     static constexpr size_t unitsPerRegion = regionSize / systemPageSize;
     static constexpr size_t unitsPerHugePage = hugePageSize / systemPageSize;
     // Longer blocks get a mapping of their own (on a 2 MiB boundary when at least 2 MiB long).
