@@ -49,4 +49,18 @@ Allocator& pageAllocator() noexcept;
 
 inline constexpr size_t systemPageSize = 4096;
 
+// The whole system pages inside [memory, memory + length): where they start and how many bytes
+// they span (0 when none); bytes on pages shared with memory outside the range are left out.
+struct SystemPageSpan {
+    std::byte* start = nullptr;
+    size_t length = 0;
+};
+inline SystemPageSpan wholeSystemPages(const void* memory, size_t length) noexcept {
+    const auto from = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t first = (from + systemPageSize - 1) & ~uintptr_t{systemPageSize - 1};
+    const uintptr_t end = (from + length) & ~uintptr_t{systemPageSize - 1};
+    return end > first ? SystemPageSpan{reinterpret_cast<std::byte*>(first), end - first}
+                       : SystemPageSpan{};
+}
+
 }  // namespace zaririrovi

@@ -183,14 +183,12 @@ void PageArena::recommit(void* memory, size_t length) noexcept {
 }
 
 bool PageArena::resident(const void* memory, size_t length) noexcept {
-    const auto start = reinterpret_cast<uintptr_t>(memory);
-    const uintptr_t first = (start + systemPageSize - 1) & ~uintptr_t{systemPageSize - 1};
-    const uintptr_t end = (start + length) & ~uintptr_t{systemPageSize - 1};
-    if (end <= first) {
+    const SystemPageSpan whole = wholeSystemPages(memory, length);
+    if (whole.length == 0) {
         return true;
     }
-    std::vector<unsigned char> pages((end - first) / systemPageSize);
-    if (mincore(reinterpret_cast<void*>(first), end - first, pages.data()) != 0) {
+    std::vector<unsigned char> pages(whole.length / systemPageSize);
+    if (mincore(whole.start, whole.length, pages.data()) != 0) {
         return false;
     }
     return std::all_of(pages.begin(), pages.end(), [](unsigned char page) { return page & 1; });

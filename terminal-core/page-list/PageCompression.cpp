@@ -69,17 +69,14 @@ class ScratchBlock final {
 // Hands the whole system pages inside the block back, when `release` says; bytes outside the
 // block, on pages it shares with other memory, are never touched.
 Status releaseBlockMemory(std::byte* memory, uint64_t length, BlockRelease release) noexcept {
-    const auto start = reinterpret_cast<uintptr_t>(memory);
-    const uintptr_t first = (start + systemPageSize - 1) & ~uintptr_t{systemPageSize - 1};
-    const uintptr_t end = (start + length) & ~uintptr_t{systemPageSize - 1};
-    if (end <= first) {
+    const SystemPageSpan whole = wholeSystemPages(memory, length);
+    if (whole.length == 0) {
         return Status::success();
     }
-    auto* whole = reinterpret_cast<std::byte*>(first);
     if (release == BlockRelease::byHugePage) {
-        return reclaimPageMemory(whole, end - first, MemoryRelease::immediate);
+        return reclaimPageMemory(whole.start, whole.length, MemoryRelease::immediate);
     }
-    return givePageMemoryBack(whole, end - first, MemoryRelease::immediate);
+    return givePageMemoryBack(whole.start, whole.length, MemoryRelease::immediate);
 }
 
 // Where a page's image is laid out before it is encoded and after it is decoded: a block kept by
@@ -95,15 +92,9 @@ class ImageBuffer final {
                 pageAllocator().allocate(length, PageCompression::blockAlignment));
             return;
         }
-        Kept& kept = threadKept();
-        if (kept.length < length) {
-            kept.release();
-            const uint64_t size = length < standardPageSize ? standardPageSize : length;
-            kept.memory = static_cast<uint8_t*>(
-                pageAllocator().allocate(size, PageCompression::blockAlignment));
-            kept.length = kept.memory != nullptr ? size : 0;
-        }
-        memory_ = kept.memory;
+        // At least a standard page, so that pages of a pass take the block once.
+        memory_ = reinterpret_cast<uint8_t*>(
+            threadKept().take(length < standardPageSize ? standardPageSize : length));
         kept_ = true;
     }
     ~ImageBuffer() {
@@ -120,28 +111,16 @@ class ImageBuffer final {
 
     // The thread's kept block when it is at least length long, else empty; never allocates.
     static std::span<uint8_t> keptBlock(uint64_t length) noexcept {
-        Kept& kept = threadKept();
-        if (kept.length < length) {
+        std::byte* held = threadKept().held(length);
+        if (held == nullptr) {
             return {};
         }
-        return {kept.memory, static_cast<size_t>(length)};
+        return bytesOf(held, length);
     }
 
   private:
-    struct Kept {
-        uint8_t* memory = nullptr;
-        uint64_t length = 0;
-        ~Kept() { release(); }
-        void release() noexcept {
-            if (memory != nullptr) {
-                pageAllocator().deallocate(memory, length, PageCompression::blockAlignment);
-            }
-            memory = nullptr;
-            length = 0;
-        }
-    };
-    static Kept& threadKept() noexcept {
-        thread_local Kept kept;
+    static LargeScratch& threadKept() noexcept {
+        thread_local LargeScratch kept(pageAllocator());
         return kept;
     }
 

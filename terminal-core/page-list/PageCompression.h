@@ -62,6 +62,8 @@ class LargeScratch final {
 
     // A block of at least length bytes aligned to 4096; null when none can be had.
     std::byte* take(uint64_t length) noexcept;
+    // The block when it is at least length bytes long, else null; never allocates.
+    std::byte* held(uint64_t length) const noexcept { return length_ >= length ? memory_ : nullptr; }
     void release() noexcept;
 
   private:
