@@ -1,11 +1,11 @@
 #pragma once
 
-// A whole plain SGR sequence read in one go: ESC [, parameters of digits, ';' and ':', and the
-// final 'm', classified 16 bytes at a time and converted without a branch per byte. Colour-dense
-// output is mostly such sequences; the parser's byte steps would take each digit on its own.
-// Anything else (a longer number, too many parameters, another final byte, intermediates,
-// a private marker, a sequence the buffer cuts off) is left to the parser, whose result the
-// scan equals wherever it answers.
+// A whole CSI with plain parameters read in one go: ESC [, parameters of digits, ';' and ':',
+// and a final byte, classified 16 bytes at a time and converted without a branch per byte.
+// Colour-dense output is mostly SGR sequences of this form, full-screen redraws cursor motion
+// and erases; the parser's byte steps would take each digit on its own. Anything else (a longer
+// number, intermediates, a private marker, a sequence the buffer cuts off) is left to the
+// parser, whose result the scan equals wherever it answers.
 
 #include <bit>
 #include <cstddef>
@@ -68,16 +68,29 @@ inline uint16_t digitsValue(const uint8_t* digits, unsigned length) noexcept {
 // How far the scan looks for the final byte: enough for an attribute and two truecolour forms.
 inline constexpr size_t sgrScanWindow = 48;
 
-// Reads the plain SGR sequence at `p` (ESC [, then a digit or ';') into `parameters`, completed
-// as the parser completes it. Returns the bytes it spans (final 'm' included), or 0 when the
-// parser must read it: no 'm' right after parameters that end within the window, a number of
-// five digits or more, 24 separators or more, or fewer bytes readable than the window and 6.
-// On 0, `parameters` holds what it held, except values the parser's steps store as well.
-inline size_t scanSgrSequence(const uint8_t* p, size_t length, CsiParameters& parameters) noexcept {
+// What the scan read of a CSI's parameters, as the parser's steps hold them when its final byte
+// arrives: the parameters ended by a separator, and the one still being read.
+struct CsiParameterScan {
+    size_t length = 0;  // the bytes spanned, final byte included; 0 when declined
+    uint8_t finalByte = 0;
+    uint8_t count = 0;  // the parameters ended by a separator (their values are stored)
+    uint32_t colonBits = 0;
+    uint16_t pending = 0;
+    bool pendingHasDigits = false;
+};
+
+// Reads the parameters of the CSI at `p` (ESC [, then a digit or ';') up to its final byte
+// (0x40-0x7E). The values of the parameters ended by a separator go to `parameters.values`, as
+// the parser's steps store them; its count and separator bits are left to the caller. Declines
+// (length 0): no final byte right after parameters that end within the window, a number of five
+// digits or more, or fewer bytes readable than the window and 6.
+inline CsiParameterScan scanCsiParameters(const uint8_t* p, size_t length,
+                                          CsiParameters& parameters) noexcept {
     using namespace sgr_scan;
     constexpr size_t introducer = 2;
+    CsiParameterScan scan;
     // The window, its final byte, and the 3 bytes a number's load may reach past that.
-    if (length < introducer + sgrScanWindow + 4) return 0;
+    if (length < introducer + sgrScanWindow + 4) return scan;
     const uint8_t* q = p + introducer;
     uint64_t parameterBytes = 0;
     uint64_t digits = 0;
@@ -88,33 +101,58 @@ inline size_t scanSgrSequence(const uint8_t* p, size_t length, CsiParameters& pa
         digits |= uint64_t{classes.digits} << at;
         colons |= uint64_t{classes.colons} << at;
     }
-    const uint64_t stops = ~parameterBytes | (uint64_t{1} << sgrScanWindow);
-    const auto end = static_cast<size_t>(std::countr_zero(stops));
-    if (q[end] != 'm') return 0;
+    const auto end = static_cast<size_t>(std::countr_zero(~parameterBytes));
+    if (end > sgrScanWindow || q[end] < 0x40 || q[end] > 0x7E) return scan;
     const uint64_t inside = (uint64_t{1} << end) - 1;
     const uint64_t separators = parameterBytes & ~digits & inside;
     digits &= inside;
-    if ((digits & (digits >> 1) & (digits >> 2) & (digits >> 3) & (digits >> 4)) != 0) return 0;
+    if ((digits & (digits >> 1) & (digits >> 2) & (digits >> 3) & (digits >> 4)) != 0) return scan;
 
     size_t start = 0;
     uint8_t count = 0;
     uint32_t colonBits = 0;
     for (uint64_t rest = separators; rest != 0; rest &= rest - 1) {
-        if (count == CsiParameters::kMaxCount) return 0;
         const auto at = static_cast<size_t>(std::countr_zero(rest));
-        parameters.values[count] = digitsValue(q + start, static_cast<unsigned>(at - start));
-        colonBits |= static_cast<uint32_t>((colons >> at) & 1u) << count;
-        ++count;
+        // A 24th separator ends no parameter: the parser skips separators once 24 are stored.
+        if (count < CsiParameters::kMaxCount) {
+            parameters.values[count] = digitsValue(q + start, static_cast<unsigned>(at - start));
+            colonBits |= static_cast<uint32_t>((colons >> at) & 1u) << count;
+            ++count;
+        }
         start = at + 1;
     }
-    // 24 stored parameters drop the sequence; a last one without digits is not one.
-    if (count == CsiParameters::kMaxCount) return 0;
-    if (end > start) {
-        parameters.values[count++] = digitsValue(q + start, static_cast<unsigned>(end - start));
-    }
-    parameters.count = count;
-    parameters.colonBits = colonBits;
-    return introducer + end + 1;
+    scan.length = introducer + end + 1;
+    scan.finalByte = q[end];
+    scan.count = count;
+    scan.colonBits = colonBits;
+    scan.pendingHasDigits = end > start;
+    scan.pending = scan.pendingHasDigits
+                       ? digitsValue(q + start, static_cast<unsigned>(end - start))
+                       : uint16_t{0};
+    return scan;
+}
+
+// Completes scanned parameters as the parser completes them at the final byte: false (and the
+// parameters not completed) when 24 were stored, which drops the sequence.
+inline bool completeScannedParameters(const CsiParameterScan& scan,
+                                      CsiParameters& parameters) noexcept {
+    if (scan.count >= CsiParameters::kMaxCount) return false;
+    parameters.count = scan.count;
+    parameters.colonBits = scan.colonBits;
+    if (scan.pendingHasDigits) parameters.values[parameters.count++] = scan.pending;
+    return true;
+}
+
+// Reads the plain SGR sequence at `p` (ESC [, then a digit or ';') into `parameters`, completed
+// as the parser completes it. Returns the bytes it spans (final 'm' included), or 0 when the
+// parser must read it: no 'm' right after parameters that end within the window, a number of
+// five digits or more, 24 separators or more, or fewer bytes readable than the window and 6.
+// On 0, `parameters` holds what it held, except values the parser's steps store as well.
+inline size_t scanSgrSequence(const uint8_t* p, size_t length, CsiParameters& parameters) noexcept {
+    const CsiParameterScan scan = scanCsiParameters(p, length, parameters);
+    if (scan.length == 0 || scan.finalByte != 'm') return 0;
+    if (!completeScannedParameters(scan, parameters)) return 0;
+    return scan.length;
 }
 
 }  // namespace zaririrovi

@@ -312,18 +312,28 @@ private:
         return 2 + csiParamRun(p + 2, n - 2);
     }
 
-    // A whole plain SGR sequence from the ground state, read by one scan and handed over with
-    // the parser left as its steps would leave it; 0 leaves the sequence to them.
+    // A whole CSI with plain parameters from the ground state, read by one scan and dispatched
+    // as its final byte would dispatch it; 0 leaves the sequence to the parser's steps. Plain SGR
+    // goes straight to the handler: after it the parser is in ground, where nothing reads its
+    // record until the next ESC clears it, so only the parameters are written.
     size_t sgrSequence(const uint8_t* p, size_t n) {
         CsiSequence& sequence = parser_.sequence;
-        const size_t taken = scanSgrSequence(p, n, sequence.parameters);
-        if (taken == 0) return 0;
+        const CsiParameterScan scan = scanCsiParameters(p, n, sequence.parameters);
+        if (scan.length == 0) return 0;
+        if (scan.finalByte == 'm') {
+            if (completeScannedParameters(scan, sequence.parameters)) {
+                handler_.sgrDispatch(sequence.parameters);
+            }
+            return scan.length;
+        }
+        // Another final byte: the parser's record as its steps leave it at the final byte.
         sequence.intermediateCount = 0;
-        sequence.finalByte = 'm';
-        parser_.current = 0;
-        parser_.hasDigits = false;
-        handler_.sgrDispatch(sequence.parameters);
-        return taken;
+        sequence.parameters.count = scan.count;
+        sequence.parameters.colonBits = scan.colonBits;
+        parser_.current = scan.pending;
+        parser_.hasDigits = scan.pendingHasDigits;
+        csiDispatch(scan.finalByte);
+        return scan.length;
     }
 
     // Digits and separators of CSI parameters in a tight loop on local copies.

@@ -163,5 +163,89 @@ TEST(SgrScan, RandomSequencesGiveTheGeneralPathsActions) {
     }
 }
 
+// Other final bytes: the scan reads the parameters of any CSI whose final byte follows them,
+// and the stream dispatches it as the parser's final step would (completion, the drop at 24
+// stored parameters, the refusal of colons outside SGR).
+const std::vector<ScanCase>& otherFinalCases() {
+    static const std::vector<ScanCase> cases = {
+        {"12;40H", true},
+        {";5H", true},
+        {"5;H", true},
+        {"2K", true},
+        {"3;20r", true},
+        {"1@", true},                           // the lowest final byte
+        {"2~", true},                           // the highest
+        {"7`", true},
+        {"1:2H", true},                         // colons outside SGR: refused at dispatch
+        {"9999;0001H", true},
+        {"0009999;65535H", false},              // a number of five digits or more
+        {repeated("1;", 23) + "1H", true},      // 24 parameters reach the command
+        {repeated("1;", 24) + "H", true},       // 24 stored at the final: dropped
+        {repeated("1;", 24) + "1H", false},     // past the window
+        {"1;2\x7fH", false},                    // DEL inside: the parser's steps take it
+        {"1;2 q", false},                       // an intermediate
+        {"1;2?h", false},                       // a private marker after parameters
+        {"1;2\x80", false},                     // not a final byte
+    };
+    return cases;
+}
+
+TEST(SgrScan, OtherFinalBytesReadAsTheParserReadsThem) {
+    for (const ScanCase& c : otherFinalCases()) {
+        SCOPED_TRACE(c.body);
+        const std::string input = ESC + "[" + c.body + std::string(sgrScanWindow + 8, 'x');
+        CsiParameters parameters;
+        const CsiParameterScan scan = scanCsiParameters(bytesOf(input), input.size(), parameters);
+        EXPECT_EQ(scan.length != 0, c.scanned);
+        // Never a plain SGR: the SGR scan declines every one of them.
+        EXPECT_EQ(scanSgrSequence(bytesOf(input), input.size(), parameters), 0u);
+        if (scan.length == 0) continue;
+        EXPECT_EQ(scan.length, 2 + c.body.size());
+        EXPECT_EQ(scan.finalByte, static_cast<uint8_t>(c.body.back()));
+        const std::optional<CsiSequence> expected = collectCsi(c.body);
+        if (!completeScannedParameters(scan, parameters)) {
+            EXPECT_FALSE(expected.has_value());
+            continue;
+        }
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(parameters, expected->parameters);
+    }
+}
+
+TEST(SgrScan, OtherFinalBytesGiveTheGeneralPathsActionsForEverySplit) {
+    for (const ScanCase& c : otherFinalCases()) {
+        SCOPED_TRACE(c.body);
+        expectSameAsGeneralPath("a" + ESC + "[" + c.body + "b");
+        expectSameAsGeneralPath("a" + ESC + "[" + c.body + std::string(sgrScanWindow + 8, 'b'));
+    }
+}
+
+// Hostile sequences with any final byte: parameter bytes, finals of every kind, and bytes that
+// break a sequence off, packed so that sequences meet the window at every offset.
+TEST(SgrScan, RandomSequencesWithAnyFinalGiveTheGeneralPathsActions) {
+    static constexpr char alphabet[] = "0123456789;;;::";
+    static constexpr char finals[] = "@AHKJfmmmr`~";
+    static constexpr char others[] = {'\x1b', '[', '\n', '\x18', ' ', '<', '?', '\x7f', '\xc3'};
+    ombry::corpus::Random random(0xC5F1);
+    for (int round = 0; round < 300; ++round) {
+        std::string input;
+        while (input.size() < 600) {
+            input += ESC + "[";
+            const uint32_t length = random.below(random.below(4) == 0 ? 70 : 16);
+            for (uint32_t i = 0; i < length; ++i) {
+                input += random.below(30) == 0 ? others[random.below(sizeof others)]
+                                               : alphabet[random.below(sizeof alphabet - 1)];
+            }
+            if (random.below(4) != 0) input += finals[random.below(sizeof finals - 1)];
+            input += std::string(random.below(6), 'z');
+        }
+        const auto expected = feedTo<RecordingHandler>(input, {1});
+        ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {input.size()}), expected) << round;
+        for (size_t write : {size_t{7}, size_t{61}, size_t{64}}) {
+            ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {write}), expected) << round;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zaririrovi::testing
