@@ -1,14 +1,19 @@
 // Throughput of CSI decoding over a mix of the sequences programs send most (cursor motion,
-// erase, SGR with 256-colour and direct colours, modes), and of walking SGR parameters.
+// erase, SGR with 256-colour and direct colours, modes), of walking SGR parameters, and of the
+// stream's whole-sequence scan with the application of SGR to a style.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "parser/CsiDecoder.h"
 #include "parser/SgrParser.h"
+#include "parser/SgrScan.h"
+#include "support/StreamCorpus.h"
+#include "terminal/SgrStyle.h"
 
 namespace {
 
@@ -67,5 +72,85 @@ void BM_SgrParse(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SgrParse);
+
+// Whole sequences back to back, each followed by one printable byte, with room after the last
+// for the scan's window; bodies from `body` (after ESC [, final byte included).
+template <typename Body>
+std::string sequenceRun(Body body) {
+    ombry::corpus::Random random(0x5C4A'0001);
+    std::string out;
+    for (int i = 0; i < 4096; ++i) out += "\x1b[" + body(random) + "x";
+    return out + std::string(zaririrovi::sgrScanWindow + 8, 'x');
+}
+
+// A colour-dense mix: resets, attributes, 16-colour, 256-colour and truecolour foreground and
+// background, sometimes two colours and an attribute in one sequence.
+std::string colourBody(ombry::corpus::Random& random) {
+    const auto n = [&random](uint32_t bound) { return std::to_string(random.below(bound)); };
+    const auto colour = [&](int base) {
+        switch (random.below(3)) {
+            case 0: return std::to_string(base + static_cast<int>(random.below(8)));
+            case 1: return std::to_string(base + 8) + ";5;" + n(256);
+            default: return std::to_string(base + 8) + ";2;" + n(256) + ";" + n(256) + ";" + n(256);
+        }
+    };
+    switch (random.below(10)) {
+        case 0: return std::string("0m");
+        case 1: return n(10) + "m";
+        default: {
+            std::string body = random.below(3) == 0 ? n(8) + ";" : "";
+            body += colour(30);
+            if (random.below(3) == 0) body += ";" + colour(40);
+            return body + "m";
+        }
+    }
+}
+
+// The stream's scan of each sequence and its application to a style.
+void BM_ScanAndApplySgr(benchmark::State& state) {
+    const std::string run = sequenceRun(colourBody);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(run.data());
+    const std::size_t end = run.size() - zaririrovi::sgrScanWindow - 8;
+    zaririrovi::Style style;
+    std::int64_t sequences = 0;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < end; ++sequences) {
+            CsiParameters parameters;
+            const zaririrovi::CsiParameterScan scan =
+                zaririrovi::scanCsiParameters(bytes + at, run.size() - at, parameters);
+            if (scan.length == 0 || !zaririrovi::completeScannedParameters(scan, parameters)) {
+                state.SkipWithError("a sequence the scan declines");
+                return;
+            }
+            style = zaririrovi::applySgrAttributes(style, parameters);
+            benchmark::DoNotOptimize(style);
+            at += scan.length + 1;
+        }
+    }
+    state.SetItemsProcessed(sequences);
+}
+BENCHMARK(BM_ScanAndApplySgr);
+
+// The scan of cursor positioning, as full-screen redraws send it.
+void BM_ScanCursorPosition(benchmark::State& state) {
+    const std::string run = sequenceRun([](ombry::corpus::Random& random) {
+        return std::to_string(1 + random.below(50)) + ";" + std::to_string(1 + random.below(160)) +
+               "H";
+    });
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(run.data());
+    const std::size_t end = run.size() - zaririrovi::sgrScanWindow - 8;
+    std::int64_t sequences = 0;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < end; ++sequences) {
+            CsiParameters parameters;
+            const zaririrovi::CsiParameterScan scan =
+                zaririrovi::scanCsiParameters(bytes + at, run.size() - at, parameters);
+            benchmark::DoNotOptimize(parameters);
+            at += scan.length + 1;
+        }
+    }
+    state.SetItemsProcessed(sequences);
+}
+BENCHMARK(BM_ScanCursorPosition);
 
 }  // namespace

@@ -79,6 +79,35 @@ struct CsiParameterScan {
     bool pendingHasDigits = false;
 };
 
+namespace sgr_scan {
+
+// Stores the values of the parameters that `separators` end (the parser skips separators once
+// 24 parameters are stored), counting them and their colons in `scan`; returns where the
+// parameter after the last separator begins.
+template <bool WithColons>
+inline size_t storeSeparated(const uint8_t* q, uint64_t separators, uint64_t colons,
+                             CsiParameters& parameters, CsiParameterScan& scan) noexcept {
+    size_t start = 0;
+    uint8_t count = 0;
+    uint32_t colonBits = 0;
+    for (uint64_t rest = separators; rest != 0; rest &= rest - 1) {
+        const auto at = static_cast<size_t>(std::countr_zero(rest));
+        if (count < CsiParameters::kMaxCount) {
+            parameters.values[count] = digitsValue(q + start, static_cast<unsigned>(at - start));
+            if constexpr (WithColons) {
+                colonBits |= static_cast<uint32_t>((colons >> at) & 1u) << count;
+            }
+            ++count;
+        }
+        start = at + 1;
+    }
+    scan.count = count;
+    scan.colonBits = colonBits;
+    return start;
+}
+
+}  // namespace sgr_scan
+
 // Reads the parameters of the CSI at `p` (ESC [, then a digit or ';') up to its final byte
 // (0x40-0x7E). The values of the parameters ended by a separator go to `parameters.values`, as
 // the parser's steps store them; its count and separator bits are left to the caller. Declines
@@ -95,12 +124,16 @@ inline CsiParameterScan scanCsiParameters(const uint8_t* p, size_t length,
     uint64_t parameterBytes = 0;
     uint64_t digits = 0;
     uint64_t colons = 0;
-    for (size_t at = 0; at < sgrScanWindow; at += 16) {
+    const auto classifyAt = [&](size_t at) {
         const ByteClasses classes = classify16(q + at);
         parameterBytes |= uint64_t{classes.parameters} << at;
         digits |= uint64_t{classes.digits} << at;
         colons |= uint64_t{classes.colons} << at;
-    }
+    };
+    classifyAt(0);
+    classifyAt(16);
+    // Only two truecolour forms and more reach the last 16 bytes.
+    if (static_cast<uint32_t>(parameterBytes) == 0xFFFFFFFFu) classifyAt(32);
     const auto end = static_cast<size_t>(std::countr_zero(~parameterBytes));
     if (end > sgrScanWindow || q[end] < 0x40 || q[end] > 0x7E) return scan;
     const uint64_t inside = (uint64_t{1} << end) - 1;
@@ -108,23 +141,11 @@ inline CsiParameterScan scanCsiParameters(const uint8_t* p, size_t length,
     digits &= inside;
     if ((digits & (digits >> 1) & (digits >> 2) & (digits >> 3) & (digits >> 4)) != 0) return scan;
 
-    size_t start = 0;
-    uint8_t count = 0;
-    uint32_t colonBits = 0;
-    for (uint64_t rest = separators; rest != 0; rest &= rest - 1) {
-        const auto at = static_cast<size_t>(std::countr_zero(rest));
-        // A 24th separator ends no parameter: the parser skips separators once 24 are stored.
-        if (count < CsiParameters::kMaxCount) {
-            parameters.values[count] = digitsValue(q + start, static_cast<unsigned>(at - start));
-            colonBits |= static_cast<uint32_t>((colons >> at) & 1u) << count;
-            ++count;
-        }
-        start = at + 1;
-    }
+    const size_t start = (colons & inside) == 0
+                             ? storeSeparated<false>(q, separators, 0, parameters, scan)
+                             : storeSeparated<true>(q, separators, colons, parameters, scan);
     scan.length = introducer + end + 1;
     scan.finalByte = q[end];
-    scan.count = count;
-    scan.colonBits = colonBits;
     scan.pendingHasDigits = end > start;
     scan.pending = scan.pendingHasDigits
                        ? digitsValue(q + start, static_cast<unsigned>(end - start))
