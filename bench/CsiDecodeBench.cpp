@@ -106,25 +106,38 @@ std::string colourBody(ombry::corpus::Random& random) {
     }
 }
 
+// Scans every sequence of a run from sequenceRun, calling `use` with each one's parameters
+// (completed as the parser completes them) and counting them; false when the scan declines one.
+template <typename Use>
+bool scanEach(const std::string& run, std::int64_t& sequences, Use use) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(run.data());
+    const std::size_t end = run.size() - zaririrovi::sgrScanWindow - 8;
+    for (std::size_t at = 0; at < end; ++sequences) {
+        CsiParameters parameters;
+        const zaririrovi::CsiParameterScan scan =
+            zaririrovi::scanCsiParameters(bytes + at, run.size() - at, parameters);
+        if (scan.length == 0 || !zaririrovi::completeScannedParameters(scan, parameters)) {
+            return false;
+        }
+        use(parameters);
+        at += scan.length + 1;
+    }
+    return true;
+}
+
 // The stream's scan of each sequence and its application to a style.
 void BM_ScanAndApplySgr(benchmark::State& state) {
     const std::string run = sequenceRun(colourBody);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(run.data());
-    const std::size_t end = run.size() - zaririrovi::sgrScanWindow - 8;
     zaririrovi::Style style;
     std::int64_t sequences = 0;
     for (auto _ : state) {
-        for (std::size_t at = 0; at < end; ++sequences) {
-            CsiParameters parameters;
-            const zaririrovi::CsiParameterScan scan =
-                zaririrovi::scanCsiParameters(bytes + at, run.size() - at, parameters);
-            if (scan.length == 0 || !zaririrovi::completeScannedParameters(scan, parameters)) {
-                state.SkipWithError("a sequence the scan declines");
-                return;
-            }
+        const bool scanned = scanEach(run, sequences, [&style](const CsiParameters& parameters) {
             style = zaririrovi::applySgrAttributes(style, parameters);
             benchmark::DoNotOptimize(style);
-            at += scan.length + 1;
+        });
+        if (!scanned) {
+            state.SkipWithError("a sequence the scan declines");
+            return;
         }
     }
     state.SetItemsProcessed(sequences);
@@ -137,16 +150,14 @@ void BM_ScanCursorPosition(benchmark::State& state) {
         return std::to_string(1 + random.below(50)) + ";" + std::to_string(1 + random.below(160)) +
                "H";
     });
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(run.data());
-    const std::size_t end = run.size() - zaririrovi::sgrScanWindow - 8;
     std::int64_t sequences = 0;
     for (auto _ : state) {
-        for (std::size_t at = 0; at < end; ++sequences) {
-            CsiParameters parameters;
-            const zaririrovi::CsiParameterScan scan =
-                zaririrovi::scanCsiParameters(bytes + at, run.size() - at, parameters);
+        const bool scanned = scanEach(run, sequences, [](const CsiParameters& parameters) {
             benchmark::DoNotOptimize(parameters);
-            at += scan.length + 1;
+        });
+        if (!scanned) {
+            state.SkipWithError("a sequence the scan declines");
+            return;
         }
     }
     state.SetItemsProcessed(sequences);
