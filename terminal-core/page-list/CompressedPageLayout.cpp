@@ -13,6 +13,9 @@ namespace {
 
 // The one place that knows where a page's style items lie: (offset in memory, count). Nothing
 // when the page has none or they do not lie between the cell area's end and the graphemes.
+// Split into planes, the items' zero padding and small counts become long runs; interleaved,
+// every item broke the run at the next item's colours and the encoder searched at nearly every
+// byte (the items are most of a colour-dense page's bytes after its cells).
 struct ItemsRegion {
     uint64_t offset = 0;
     uint64_t count = 0;
