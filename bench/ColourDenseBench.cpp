@@ -9,7 +9,9 @@
 //   memory the process never had ("fresh_"), then with memory it had and gave back ("reused_");
 //   the resident bytes per row before and after compression;
 // - a full compression pass over that scrollback, and the steps that confirm it is complete,
-//   with the page bytes per row before and after.
+//   with the page bytes per row before and after;
+// - the full compression pass alone, repeated over a 100,000-row scrollback, with the rate of
+//   restoring the pages it compressed.
 // The corpus is generated with a fixed seed; its shape (sequences per KB, share of bytes inside
 // sequences) is reported with the results.
 
@@ -39,6 +41,7 @@ constexpr uint16_t kCols = 160;
 constexpr uint16_t kRows = 50;
 constexpr uint64_t kScrollbackLines = 10'000;
 constexpr uint64_t kDeepScrollbackLines = 1'000'000;
+constexpr uint64_t kPassScrollbackLines = 100'000;
 constexpr size_t kCorpusSize = 64 << 20;
 constexpr size_t kWriteSize = 64 << 10;
 constexpr uint64_t kSeed = 0xC010'5DE5'5E00'0001ull;
@@ -320,17 +323,17 @@ double fillDeep(benchmark::State& state, OurTerminal& terminal, const std::strin
     return seconds;
 }
 
+const std::string& plainText() {
+    static const std::string plain =
+        ombry::corpus::make(ombry::corpus::Kind::plainAscii, kCorpusSize, kSeed);
+    return plain;
+}
+
 // An empty 1,000,000-row scrollback filled, then fed on once full; then compressed in one full
 // pass, and the steps it takes to confirm every page is compressed. Run for the colour-dense
 // corpus and for plain text.
 void BM_DeepScrollback(benchmark::State& state, bool colour) {
-    const std::string& bytes =
-        colour ? colourDense().bytes
-               : []() -> const std::string& {
-                     static const std::string plain =
-                         ombry::corpus::make(ombry::corpus::Kind::plainAscii, kCorpusSize, kSeed);
-                     return plain;
-                 }();
+    const std::string& bytes = colour ? colourDense().bytes : plainText();
     for (auto _ : state) {
         // A first terminal fills with memory the process never had, and is closed; a second
         // fills at once with the memory the first gave back, and goes on to the steady state
@@ -389,5 +392,47 @@ BENCHMARK_CAPTURE(BM_DeepScrollback, plain_ascii, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
+
+// The full compression pass alone, repeated over one 100,000-row scrollback: each iteration
+// compresses every page it can (timed) and restores them all (timed apart), for the
+// colour-dense corpus and plain text. Rates count page memory.
+void BM_CompressionPass(benchmark::State& state, bool colour) {
+    const std::string& bytes = colour ? colourDense().bytes : plainText();
+    OurTerminal ours(pageAllocator(), kPassScrollbackLines);
+    PageList& list = ours.pages();
+    (void)secondsToWrite(ours, bytes);
+    double passSeconds = 0;
+    double restoreSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        (void)list.compressPages(CompressionMode::fullPass);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        passSeconds += seconds;
+        state.SetIterationTime(seconds);
+        state.counters["compressed_bytes_per_row"] =
+            static_cast<double>(compressedBytes(list)) / static_cast<double>(list.totalRows());
+        start = std::chrono::steady_clock::now();
+        for (PageNode* node = list.first(); node != nullptr; node = node->next) {
+            benchmark::DoNotOptimize(node->access().rows);
+        }
+        restoreSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double passed = static_cast<double>(list.pageBytes()) *
+                          static_cast<double>(state.iterations()) / 1e9;
+    state.counters["pass_GBps"] = passed / passSeconds;
+    state.counters["restore_GBps"] = passed / restoreSeconds;
+    state.counters["bytes_per_row"] =
+        static_cast<double>(list.pageBytes()) / static_cast<double>(list.totalRows());
+}
+BENCHMARK_CAPTURE(BM_CompressionPass, colour_dense, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
+BENCHMARK_CAPTURE(BM_CompressionPass, plain_ascii, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
 
 }  // namespace

@@ -21,6 +21,8 @@ constexpr std::size_t lastLiterals = 5;
 // The skip acceleration starts after this many bytes without a match.
 constexpr std::size_t skipStartDistance = 1024;
 constexpr unsigned skipStepShift = 6;
+// Literal runs up to this long are copied in 16-byte steps rather than by memcpy.
+constexpr std::size_t shortLiteralRun = 64;
 
 constexpr unsigned hashBits = 12;
 constexpr std::uint32_t hashMultiplier = 0x9E3779B1u;
@@ -200,13 +202,31 @@ class Encoder {
         std::uint8_t* op = out_ + written_;
         *op++ = token(literals, matchCode);
         op = writeExtension(op, literals);
-        std::memcpy(op, in_ + anchor_, literals);
+        copyLiteralRun(op, in_ + anchor_, literals, limit_ - written_ - need, length_ - start);
         op += literals;
         *op++ = static_cast<std::uint8_t>(offset);
         *op++ = static_cast<std::uint8_t>(offset >> 8);
         op = writeExtension(op, matchCode);
         written_ = static_cast<std::size_t>(op - out_);
         return end;
+    }
+
+    // Copies a literal run in 16-byte steps when both the output (`outputRoom` bytes left after
+    // the sequence) and the input (`inputRoom` bytes from the run's end) reach far enough: up to
+    // 15 bytes past the run are then read and written, the latter within Lz4Block::encodeOverrun
+    // of the sequence's end.
+    static void copyLiteralRun(std::uint8_t* op, const std::uint8_t* from, std::size_t literals,
+                               std::size_t outputRoom, std::size_t inputRoom) noexcept {
+        if (literals <= shortLiteralRun && outputRoom >= 16 && inputRoom >= 16) {
+            const std::uint8_t* const end = from + literals;
+            do {
+                std::memcpy(op, from, 16);
+                op += 16;
+                from += 16;
+            } while (from < end);
+            return;
+        }
+        std::memcpy(op, from, literals);
     }
 
     bool emitLiterals(std::size_t from, std::size_t to) noexcept {

@@ -18,9 +18,13 @@ class Lz4Block {
     // Largest input the block format allows.
     static constexpr std::size_t maxInputSize = 0x7E000000;
 
+    // Bytes of the output past the encoded length that encode may write as well.
+    static constexpr std::size_t encodeOverrun = 16;
+
     // Encodes `input` as one block into `output`, whose size is the output limit. Returns the
     // encoded length, or nothing when the block does not fit in the limit (the bytes of
-    // `output` written so far are then meaningless). Uses no heap memory.
+    // `output` written so far are then meaningless). Never writes past the output, but may
+    // write up to encodeOverrun bytes past the encoded length. Uses no heap memory.
     static std::optional<std::size_t> encode(std::span<const std::uint8_t> input,
                                              std::span<std::uint8_t> output) noexcept;
 

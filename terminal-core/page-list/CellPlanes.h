@@ -20,4 +20,11 @@ void splitCellPlanes(const uint8_t* cells, size_t count, uint8_t* const planes[8
 // The inverse: cells[i] gets byte k from planes[k][i].
 void joinCellPlanes(const uint8_t* const planes[8], size_t count, uint8_t* cells);
 
+// The same split without rotation for words `stride` bytes apart (a multiple of 8, at least 8):
+// planes[k][i] = byte k of the word at words + i * stride. Bytes between the words are not read.
+void splitWordPlanes(const uint8_t* words, size_t count, size_t stride, uint8_t* const planes[8]);
+
+// The inverse; bytes between the words are not written.
+void joinWordPlanes(const uint8_t* const planes[8], size_t count, size_t stride, uint8_t* words);
+
 }  // namespace zaririrovi::simd

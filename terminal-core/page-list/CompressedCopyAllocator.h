@@ -11,13 +11,14 @@ namespace zaririrovi {
 // are the process's, so copies never share a huge page with compressed pages and keep it
 // resident). A long copy from the general heap is a mapping of its own written for the first
 // time, a fault per 4 KiB; in page memory it lands on huge pages. The general heap would round
-// such a copy to 4096 bytes too, so this costs no memory. Blocks go back to the allocator their
-// length chose.
+// such a copy to 4096 bytes too, so this costs no memory. Copies a little shorter (those of
+// colour-dense pages) fault the same way on a heap growing into fresh memory; in page memory
+// they cost at most 4 KiB of rounding, a few percent of their length. Blocks go back to the
+// allocator their length chose.
 class CompressedCopyAllocator final : public Allocator {
 public:
-    // From this length on a copy is page memory (the C library's own threshold for mapping a
-    // block on its own).
-    static constexpr size_t shortestPageMemoryCopy = size_t{128} << 10;
+    // From this length on a copy is page memory.
+    static constexpr size_t shortestPageMemoryCopy = size_t{64} << 10;
 
     CompressedCopyAllocator(Allocator& general, Allocator& pages) noexcept
         : general_(general), pages_(pages) {}

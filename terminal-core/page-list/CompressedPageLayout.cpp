@@ -9,6 +9,32 @@
 
 namespace zaririrovi {
 
+namespace {
+
+// The one place that knows where a page's style items lie: (offset in memory, count). Nothing
+// when the page has none or they do not lie between the cell area's end and the graphemes.
+// Split into planes, the items' zero padding and small counts become long runs; interleaved,
+// every item broke the run at the next item's colours and the encoder searched at nearly every
+// byte (the items are most of a colour-dense page's bytes after its cells).
+struct ItemsRegion {
+    uint64_t offset = 0;
+    uint64_t count = 0;
+};
+
+ItemsRegion styleItems(const PageLayout& regions, uint64_t data, uint64_t cellsEnd,
+                       uint64_t graphemes) noexcept {
+    static_assert(PageLayout::styleItemSize == CompressedPageLayout::itemSize);
+    const PageLayout::Set& set = regions.styleSet;
+    const ItemsRegion items{data + set.offset + set.itemsOffset, set.itemsCapacity};
+    if (items.count == 0 || items.offset < cellsEnd ||
+        items.offset + items.count * CompressedPageLayout::itemSize > graphemes) {
+        return {graphemes, 0};
+    }
+    return items;
+}
+
+}  // namespace
+
 CompressedPageLayout CompressedPageLayout::of(const Page& header) noexcept {
     CompressedPageLayout layout;
     layout.length_ = header.memorySize;
@@ -29,6 +55,9 @@ CompressedPageLayout CompressedPageLayout::of(const Page& header) noexcept {
     layout.cellCount_ = cells;
     layout.graphemesMemory_ = graphemes;
     layout.graphemesLength_ = graphemesEnd - graphemes;
+    const ItemsRegion items = styleItems(regions, data, cellsEnd, graphemes);
+    layout.itemsMemory_ = items.offset;
+    layout.itemCount_ = items.count;
     uint64_t at = cellsStart;
     for (size_t rank = 0; rank < planeOrder.size(); ++rank) {
         if (rank == textPlanes) {
@@ -44,15 +73,18 @@ CompressedPageLayout CompressedPageLayout::of(const Page& header) noexcept {
 
 template <bool toImageSide, typename From, typename To>
 void CompressedPageLayout::copyRegions(From* from, To* to) const noexcept {
-    // (memory offset, image offset, length) of each stretch outside the cell area.
-    const uint64_t cellsEnd = cellsStart_ + cellCount_ * 8;
-    const uint64_t between = graphemesMemory_ - cellsEnd;
+    // (memory offset, image offset, length) of each stretch outside the cell area and the items.
+    const uint64_t afterCells = cellsEnd();
+    const uint64_t afterItems = itemsEnd();
     const uint64_t afterGraphemes = graphemesMemory_ + graphemesLength_;
-    const uint64_t stretches[4][3] = {
+    const uint64_t restAfterItems = restImage_ + (afterItems - afterCells);
+    const uint64_t stretches[5][3] = {
         {0, 0, cellsStart_},
         {graphemesMemory_, graphemesImage_, graphemesLength_},
-        {cellsEnd, restImage_, between},
-        {afterGraphemes, restImage_ + between, length_ - afterGraphemes},
+        {afterCells, restImage_, itemsMemory_ - afterCells},
+        {afterItems, restAfterItems, graphemesMemory_ - afterItems},
+        {afterGraphemes, restAfterItems + (graphemesMemory_ - afterItems),
+         length_ - afterGraphemes},
     };
     for (const auto& s : stretches) {
         if (s[2] == 0) continue;
@@ -64,6 +96,11 @@ void CompressedPageLayout::copyRegions(From* from, To* to) const noexcept {
     }
 }
 
+template <typename Planes>
+void CompressedPageLayout::itemPlanes(Planes* image, Planes* planes[itemSize]) const noexcept {
+    for (uint64_t k = 0; k < itemSize; ++k) planes[k] = image + itemsImage() + k * itemCount_;
+}
+
 void CompressedPageLayout::toImage(const std::byte* memory, uint8_t* image) const noexcept {
     if (!planar_) {
         if (length_ != 0) std::memcpy(image, memory, length_);
@@ -72,8 +109,14 @@ void CompressedPageLayout::toImage(const std::byte* memory, uint8_t* image) cons
     copyRegions<true>(memory, image);
     uint8_t* planes[8];
     for (unsigned k = 0; k < 8; ++k) planes[k] = image + planeStart_[k];
-    simd::splitCellPlanes(reinterpret_cast<const uint8_t*>(memory) + cellsStart_, cellCount_,
-                          planes);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(memory);
+    simd::splitCellPlanes(bytes + cellsStart_, cellCount_, planes);
+    uint8_t* items[itemSize];
+    itemPlanes(image, items);
+    for (uint64_t word = 0; word < itemSize / 8; ++word) {
+        simd::splitWordPlanes(bytes + itemsMemory_ + 8 * word, itemCount_, itemSize,
+                              items + 8 * word);
+    }
 }
 
 void CompressedPageLayout::fromImage(const uint8_t* image, std::byte* memory) const noexcept {
@@ -84,7 +127,14 @@ void CompressedPageLayout::fromImage(const uint8_t* image, std::byte* memory) co
     copyRegions<false>(image, memory);
     const uint8_t* planes[8];
     for (unsigned k = 0; k < 8; ++k) planes[k] = image + planeStart_[k];
-    simd::joinCellPlanes(planes, cellCount_, reinterpret_cast<uint8_t*>(memory) + cellsStart_);
+    auto* bytes = reinterpret_cast<uint8_t*>(memory);
+    simd::joinCellPlanes(planes, cellCount_, bytes + cellsStart_);
+    const uint8_t* items[itemSize];
+    itemPlanes(image, items);
+    for (uint64_t word = 0; word < itemSize / 8; ++word) {
+        simd::joinWordPlanes(items + 8 * word, itemCount_, itemSize,
+                             bytes + itemsMemory_ + 8 * word);
+    }
 }
 
 }  // namespace zaririrovi

@@ -5,9 +5,12 @@
 // row array (where it lies in memory), the cell area split into byte planes (CellPlanes.h) with
 // the five planes that hold a cell's text first (0, 1, 2: codepoint; 5: width kind and flags;
 // 7: content tag), the grapheme storage and map, the other three planes (style id, zero), then
-// every other byte of the block in memory order.
+// every other byte of the block in memory order, except that the style set's items are split
+// into byte planes as well (byte k of every item together).
 // Cell planes compress better than cell words (a style or flag that repeats along a row becomes
-// a long run) and the text prefix is small.
+// a long run) and the text prefix is small. Item planes turn the items' small counts and zero
+// padding into long runs and leave their colours as one stretch with nothing to find, which the
+// encoder crosses quickly, where interleaved items cost it a search at every byte.
 //
 // Invariants: the image is a permutation of the block's bytes that depends only on the page's
 // capacity, its cell offset and its memory length, which stay valid while the page is
@@ -61,6 +64,12 @@ class CompressedPageLayout final {
     uint64_t graphemesMemory() const noexcept { return graphemesMemory_; }
     uint64_t graphemesImage() const noexcept { return graphemesImage_; }
     uint64_t graphemesLength() const noexcept { return graphemesLength_; }
+    // The style set's items: their place in memory and in the image, their count and size
+    // (count 0 when the page has none, or when they do not lie between cells and graphemes).
+    uint64_t itemsMemory() const noexcept { return itemsMemory_; }
+    uint64_t itemsImage() const noexcept { return restImage_ + (itemsMemory_ - cellsEnd()); }
+    uint64_t itemCount() const noexcept { return itemCount_; }
+    static constexpr uint64_t itemSize = 32;
 
     // Writes the block's image (length() bytes) from memory, and back.
     void toImage(const std::byte* memory, uint8_t* image) const noexcept;
@@ -68,6 +77,11 @@ class CompressedPageLayout final {
 
   private:
     uint64_t graphemesImageEnd() const noexcept { return graphemesImage_ + graphemesLength_; }
+    uint64_t cellsEnd() const noexcept { return cellsStart_ + cellCount_ * 8; }
+    uint64_t itemsEnd() const noexcept { return itemsMemory_ + itemCount_ * itemSize; }
+    // The item planes: byte k of item i at itemsImage() + k * itemCount() + i.
+    template <typename Planes>
+    void itemPlanes(Planes* image, Planes* planes[itemSize]) const noexcept;
     // Copies the bytes outside the cell area between memory and image (toImage direction when
     // toImageSide is true).
     template <bool toImageSide, typename From, typename To>
@@ -81,6 +95,8 @@ class CompressedPageLayout final {
     uint64_t graphemesMemory_ = 0;
     uint64_t graphemesImage_ = 0;
     uint64_t graphemesLength_ = 0;
+    uint64_t itemsMemory_ = 0;
+    uint64_t itemCount_ = 0;
     uint64_t restImage_ = 0;  // where the bytes after the cell area start in the image
 };
 

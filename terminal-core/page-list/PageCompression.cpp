@@ -1,5 +1,6 @@
 #include "page-list/PageCompression.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -309,7 +310,7 @@ bool PageCompression::compress(const Page& page, CompressedPage& into, PagePool&
         if (!size) {
             return false;  // incompressible
         }
-        scratch.markWritten(*size);
+        scratch.markWritten(std::min<uint64_t>(limit, *size + Lz4Block::encodeOverrun));
         Result<CompressedPage> copy = CompressedPage::copyOf(scratch.bytes(*size), owner);
         if (!copy) {
             return false;

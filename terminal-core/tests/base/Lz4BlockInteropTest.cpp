@@ -4,6 +4,7 @@
 #include <lz4.h>
 #include <lz4hc.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,60 @@ TEST(Lz4BlockInterop, OurDecoderReadsLiblz4Blocks) {
             Bytes decoded(input.bytes.size(), 0xAA);
             ASSERT_EQ(Lz4Block::decode(block, decoded), Status::success());
             EXPECT_EQ(decoded, input.bytes);
+        }
+    }
+}
+
+// Short repeats (4 to 12 bytes, some 4-byte only) between literal runs of 0 to 70 random
+// bytes: many short sequences, as colour-dense pages have.
+Bytes shortSequences(std::size_t length, std::uint64_t seed) {
+    TestRandom rng(seed);
+    Bytes out;
+    while (out.size() < length) {
+        const std::size_t literals = rng.below(71);
+        for (std::size_t i = 0; i < literals; ++i) out.push_back(rng.byte());
+        if (out.size() >= 16) {
+            const std::size_t from = out.size() - 1 - rng.below(std::min<std::size_t>(
+                                                           out.size() - 12, 4'000));
+            const std::size_t repeat = 4 + rng.below(9);
+            for (std::size_t i = 0; i < repeat; ++i) out.push_back(out[from + i]);
+        }
+    }
+    out.resize(length);
+    return out;
+}
+
+TEST(Lz4BlockInterop, BlocksDoNotDependOnTheRoomLeftInTheOutput) {
+    // Literal runs are copied in wide steps only where the output has room past the sequence;
+    // the block is the same with room and without, never written past its output, and liblz4
+    // reads it. Random inputs of the same lengths do not fit the page limit.
+    for (std::size_t length = 12; length < 2'200; length += length < 200 ? 1 : 97) {
+        SCOPED_TRACE(length);
+        const Bytes input = shortSequences(length, length);
+        Bytes roomy(static_cast<std::size_t>(bound(input)) + 64);
+        const auto size = Lz4Block::encode(input, roomy);
+        ASSERT_TRUE(size.has_value());
+        roomy.resize(*size);
+
+        const std::size_t guard = 32;
+        Bytes tight(*size + guard, 0xA5);
+        EXPECT_EQ(Lz4Block::encode(input, std::span(tight).first(*size)), size);
+        EXPECT_TRUE(std::equal(roomy.begin(), roomy.end(), tight.begin()));
+        EXPECT_EQ(Bytes(tight.end() - guard, tight.end()), Bytes(guard, 0xA5));
+
+        Bytes decoded(input.size() + 1);
+        ASSERT_EQ(LZ4_decompress_safe(inputOf(roomy), reinterpret_cast<char*>(decoded.data()),
+                                      static_cast<int>(roomy.size()),
+                                      static_cast<int>(decoded.size())),
+                  static_cast<int>(input.size()));
+        decoded.resize(input.size());
+        EXPECT_EQ(decoded, input);
+
+        if (length > 33) {
+            TestRandom rng(length);
+            const Bytes random = rng.bytes(length);
+            Bytes limited(length - 33);
+            EXPECT_FALSE(Lz4Block::encode(random, limited).has_value());
         }
     }
 }

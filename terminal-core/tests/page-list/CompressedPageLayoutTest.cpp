@@ -17,6 +17,7 @@
 #include "page-list/CompressedPageLayout.h"
 #include "page-list/PageCompression.h"
 #include "page-list/PageList.h"
+#include "page/PageLayout.h"
 #include "search/PageText.h"
 #include "support/FailingAllocator.h"
 #include "support/SamplePage.h"
@@ -240,6 +241,41 @@ TEST(CompressedPageLayout, TheImageRearrangesTheBlockWithTheTextFirst) {
     bare.memory = memory.data();
     bare.memorySize = memory.size();
     EXPECT_FALSE(CompressedPageLayout::of(bare).planar());
+}
+
+TEST(CompressedPageLayout, StyleItemsAreStoredAsBytePlanes) {
+    const PageCapacity capacities[] = {PageCapacity::standard(),
+                                       PageCapacity{0, 0, 160, 288, 8192, 0, 0},
+                                       PageCapacity{0, 0, 80, 24, 0, 0, 0}};
+    for (const PageCapacity& capacity : capacities) {
+        SCOPED_TRACE(capacity.styles);
+        testing::TestPage page(capacity);
+        testsupport::fillPage(*page, 9);
+        const CompressedPageLayout layout = CompressedPageLayout::of(*page);
+        ASSERT_TRUE(layout.planar());
+        const PageLayout regions = PageLayout::of(capacity);
+        ASSERT_EQ(layout.itemCount(), regions.styleSet.itemsCapacity);
+        const Bytes block = blockOf(*page);
+        Bytes image(layout.length());
+        layout.toImage(page->memory, image.data());
+        const uint64_t items = layout.itemCount();
+        size_t itemBytesSet = 0;
+        for (uint64_t i = 0; i < items; ++i) {
+            for (uint64_t k = 0; k < CompressedPageLayout::itemSize; ++k) {
+                const uint8_t byte =
+                    block[layout.itemsMemory() + i * CompressedPageLayout::itemSize + k];
+                ASSERT_EQ(image[layout.itemsImage() + k * items + i], byte)
+                    << "item " << i << " byte " << k;
+                itemBytesSet += byte != 0;
+            }
+        }
+        if (capacity.styles != 0) {
+            EXPECT_GT(itemBytesSet, 0u) << "the page holds no style to move";
+        }
+        Bytes back(layout.length(), 0x77);
+        layout.fromImage(image.data(), reinterpret_cast<std::byte*>(back.data()));
+        EXPECT_EQ(back, block);
+    }
 }
 
 // The compressed bytes of the history pages of a real terminal.
