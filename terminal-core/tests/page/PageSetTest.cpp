@@ -199,11 +199,12 @@ TEST(StyleSet, RandomUseKeepsTheSetConsistent) {
             uint64_t counted = 0;
             for (uint16_t d = 0; d < 32; ++d) counted += page->styles.probeDistanceCounts[d];
             uint64_t inTable = 0;
+            StyleSetContext context;
             for (uint16_t id = 1; id < page->styles.nextId; ++id) {
-                const auto& item = page->styles.item(page->memory, id);
-                if (item.bucket != StyleSet::notInTable) ++inTable;
+                if (page->styles.bucketOf(page->memory, context, id)) ++inTable;
             }
             ASSERT_EQ(counted, inTable);
+            ASSERT_TRUE(page->styles.tableMatchesItems(page->memory, context));
         }
     }
 }
