@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "base/Allocator.h"
@@ -39,6 +40,54 @@ static void BM_PageStyleAddExisting(benchmark::State& state) {
     pageAllocator().deallocate(memory, capacity.pageSize(), systemPageSize);
 }
 BENCHMARK(BM_PageStyleAddExisting);
+
+// Colour-dense output's register path: the cursor drops its style and registers a new one that
+// the page has not seen (random truecolour and attributes), then 1 to 8 cells take it. A page
+// the size such output grows (288 rows of 160 columns, 8,192 styles) starts over when its set
+// is full, as a recycled page would.
+static void BM_PageStyleRegisterNew(benchmark::State& state) {
+    PageCapacity capacity = PageCapacity::standard();
+    capacity.cols = 160;
+    capacity.rows = 288;
+    capacity.styles = 8192;
+    const uint64_t size = capacity.pageSize();
+    auto* memory = static_cast<std::byte*>(pageAllocator().allocate(size, systemPageSize));
+    std::vector<Style> styles(1 << 20);
+    std::vector<uint8_t> uses(styles.size());
+    uint64_t seed = 0x5EED'0000'0000'0001ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (size_t i = 0; i < styles.size(); ++i) {
+        const uint64_t r = next();
+        styles[i].words[0] = (r & 0xFFFFFF00FFFFFF00ull) | 0x0000000200000002ull;
+        styles[i].set_flags(static_cast<uint8_t>(next() & 0x13));
+        uses[i] = static_cast<uint8_t>(next() % 8);
+    }
+    std::memset(memory, 0, size);
+    Page page = *Page::init(memory, size, capacity);
+    uint16_t cursor = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        if (cursor != 0) page.releaseStyle(cursor);
+        Result<uint16_t> id = page.addStyle(styles[i]);
+        if (!id) {
+            state.PauseTiming();
+            std::memset(memory, 0, size);
+            page = *Page::init(memory, size, capacity);
+            id = page.addStyle(styles[i]);
+            state.ResumeTiming();
+        }
+        cursor = *id;
+        page.useStyle(cursor, 1u + uses[i]);
+        i = (i + 1) & (styles.size() - 1);
+    }
+    pageAllocator().deallocate(memory, size, systemPageSize);
+}
+BENCHMARK(BM_PageStyleRegisterNew);
 
 // Recycling one standard page block through the pool (zeroing and handing it back included).
 static void BM_PagePoolTakeRelease(benchmark::State& state) {

@@ -29,6 +29,7 @@ struct StyleSetContext {
 
 using StyleSet = RefCountedSet<Style, PageLayout::styleItemSize>;
 using HyperlinkSet = RefCountedSet<StoredHyperlink, PageLayout::hyperlinkItemSize>;
+static_assert(StyleSet::bucketSize == PageLayout::setBucketSize);
 
 // A hyperlink to intern into a page: its URI and either an explicit id string or an implicit
 // number.
@@ -113,7 +114,8 @@ struct Page {
     const Style& style(uint16_t id) const noexcept { return styles.get(memory, id); }
     void useStyle(uint16_t id, uint32_t count = 1) noexcept { styles.use(memory, id, count); }
     void releaseStyle(uint16_t id, uint32_t count = 1) noexcept {
-        styles.release(memory, id, count);
+        StyleSetContext context;
+        styles.release(memory, context, id, count);
     }
 
     // --- hyperlinks
@@ -139,7 +141,8 @@ struct Page {
         hyperlinkSet.use(memory, id, count);
     }
     void releaseHyperlink(uint16_t id, uint32_t count = 1) noexcept {
-        hyperlinkSet.release(memory, id, count);
+        HyperlinkSetContext context = hyperlinkContext();
+        hyperlinkSet.release(memory, context, id, count);
     }
 
     // Links cell (in row) to hyperlink id, on whose behalf the caller already added one
@@ -179,8 +182,8 @@ struct Page {
     // Checks the page's invariants and names the first one broken (UnmarkedGraphemeRow ...
     // BlankRowHasContent); OutOfMemory when the check cannot get its scratch memory. Checked in
     // this order: cell by cell (row by row, left to right) the grapheme, style, hyperlink,
-    // spacer and blank-row rules; then the grapheme map's entries and count; the style counts;
-    // the hyperlink counts and map entries.
+    // spacer and blank-row rules; then the grapheme map's entries and count; the style counts
+    // and the style table; the hyperlink counts, the hyperlink table and the map entries.
     Status verifyIntegrity(const PageOutsideReferences& outside = {}) const noexcept;
 
 private:

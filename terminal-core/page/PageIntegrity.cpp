@@ -150,7 +150,8 @@ Status Page::verifyIntegrity(const PageOutsideReferences& outside) const noexcep
         }
         referencedStyles += users != 0;
     }
-    if (styles.liveCount != referencedStyles) {
+    StyleSetContext styleContext;
+    if (styles.liveCount != referencedStyles || !styles.tableMatchesItems(base, styleContext)) {
         return CoreError::invalidStyleCount;
     }
 
@@ -159,6 +160,10 @@ Status Page::verifyIntegrity(const PageOutsideReferences& outside) const noexcep
         if (hyperlinkSet.refCount(base, id) != users) {
             return CoreError::mismatchedHyperlinkRef;
         }
+    }
+    HyperlinkSetContext linkContext{memory, const_cast<StringAllocator&>(stringAlloc)};
+    if (!hyperlinkSet.tableMatchesItems(base, linkContext)) {
+        return CoreError::mismatchedHyperlinkRef;
     }
     bool hyperlinkEntriesOk = true;
     hyperlinkMap.forEach(base, [&](uint32_t key, const uint16_t&) {

@@ -16,8 +16,17 @@ constexpr uint64_t ceilDiv(uint64_t value, uint64_t divisor) {
 
 constexpr uint64_t nextPow2(uint64_t value) { return value <= 1 ? 1 : std::bit_ceil(value); }
 
-// 0.8125 of a table's size is usable for items: 13/16.
-constexpr uint64_t usableItems(uint64_t tableSize) { return tableSize * 13 / 16; }
+// A set of `slots` (a power of two): 13/16 of them are usable for items, and its table has two
+// buckets per slot, so that even a full set keeps its probe paths and insert shifts short.
+PageLayout::Set set(uint64_t slots, uint64_t itemSize, uint64_t itemsAlignment) {
+    PageLayout::Set s;
+    s.tableSize = PageLayout::setBucketsPerSlot * slots;
+    s.itemsCapacity = slots * 13 / 16;
+    s.mask = s.tableSize - 1;
+    s.itemsOffset = roundUp(PageLayout::setBucketSize * s.tableSize, itemsAlignment);
+    s.size = s.itemsOffset + s.itemsCapacity * itemSize;
+    return s;
+}
 
 PageLayout::Storage storage(uint64_t bytes, uint64_t chunkSize) {
     uint64_t chunks = roundUp(ceilDiv(bytes, chunkSize), 64);
@@ -48,12 +57,7 @@ PageLayout PageLayout::of(const PageCapacity& capacity) noexcept {
     PageLayout layout;
 
     if (capacity.styles != 0) {
-        Set& s = layout.styleSet;
-        s.tableSize = nextPow2(capacity.styles);
-        s.itemsCapacity = usableItems(s.tableSize);
-        s.mask = s.tableSize - 1;
-        s.itemsOffset = roundUp(2 * s.tableSize, 16);
-        s.size = s.itemsOffset + s.itemsCapacity * styleItemSize;
+        layout.styleSet = set(nextPow2(capacity.styles), styleItemSize, 16);
     }
 
     layout.graphemeStorage = storage(capacity.grapheme_bytes, 16);
@@ -68,12 +72,8 @@ PageLayout PageLayout::of(const PageCapacity& capacity) noexcept {
     layout.stringStorage.offset = roundUp(layout.graphemeMap.offset + layout.graphemeMap.size, 8);
 
     if (capacity.hyperlink_bytes >= hyperlinkItemSize) {
-        Set& s = layout.hyperlinkSet;
-        s.tableSize = nextPow2(capacity.hyperlink_bytes / hyperlinkItemSize);
-        s.itemsCapacity = usableItems(s.tableSize);
-        s.mask = s.tableSize - 1;
-        s.itemsOffset = roundUp(2 * s.tableSize, 8);
-        s.size = s.itemsOffset + s.itemsCapacity * hyperlinkItemSize;
+        layout.hyperlinkSet =
+            set(nextPow2(capacity.hyperlink_bytes / hyperlinkItemSize), hyperlinkItemSize, 8);
     }
     layout.hyperlinkSet.offset =
         roundUp(layout.stringStorage.offset + layout.stringStorage.size, 8);

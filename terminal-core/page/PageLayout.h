@@ -42,8 +42,12 @@ struct PageLayout {
     Set hyperlinkSet;
     Map hyperlinkMap;
 
-    static constexpr uint64_t styleItemSize = 32;
+    // A set item is its value and a 32-bit reference count; a table bucket is 32 bits, and a
+    // table has twice as many buckets as the capacity's power of two.
+    static constexpr uint64_t styleItemSize = 24;
     static constexpr uint64_t hyperlinkItemSize = 48;
+    static constexpr uint64_t setBucketSize = 4;
+    static constexpr uint64_t setBucketsPerSlot = 2;
 
     // Pure: depends on the capacity's data fields only, not on cols and rows.
     static PageLayout of(const PageCapacity& capacity) noexcept;

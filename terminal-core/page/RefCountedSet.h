@@ -10,10 +10,10 @@
 
 namespace zaririrovi {
 
-// One entry of a page's reference-counted set: the value, its bucket in the table (0xFFFF
-// when it is not in the table), its probe distance and its reference count. A count of 0 marks
-// a dead item: lookups never return it, but it stays in the table (still owning what its value
-// owns) until it is reused or trimmed.
+// One item of a page's reference-counted set: the value and its reference count. A count of 0
+// marks a dead item: lookups never return it, but it stays in the table (still owning what its
+// value owns) until it is reused or trimmed. Where the item sits in the table is kept in the
+// table alone, so probing and Robin Hood moves never touch items.
 template <size_t Bytes>
 struct ItemPadding {
     std::byte bytes[Bytes];
@@ -24,32 +24,65 @@ struct ItemPadding<0> {};
 template <typename Value, size_t ItemSize>
 struct SetItem {
     Value value;
-    uint16_t bucket;
-    uint16_t probeDistance;
     // Wider than the 16 bits the value would need in a standard page: a wide page can hold more
     // than 65,535 cells sharing one style.
     uint32_t refCount;
-    [[no_unique_address]] ItemPadding<ItemSize - sizeof(Value) - 8> unused;
+    [[no_unique_address]] ItemPadding<ItemSize - sizeof(Value) - 4> unused;
+};
+
+// One bucket of a set's table, 32 bits: 0 when empty, else the item's id (bits 0-15), its probe
+// distance (bits 16-21), whether the item is dead (bit 22) and the top 9 bits of its value's
+// hash (bits 23-31). A lookup compares distance, liveness and fingerprint in one step and reads
+// an item only when all three match.
+struct SetBucket {
+    static constexpr unsigned distanceShift = 16;
+    static constexpr uint32_t distanceMask = 0x3Fu << distanceShift;
+    static constexpr uint32_t deadBit = 1u << 22;
+    static constexpr unsigned fingerprintShift = 23;
+    static constexpr uint32_t fingerprintMask = ~uint32_t{0} << fingerprintShift;
+
+    static constexpr uint32_t fingerprint(uint64_t hash) noexcept {
+        return static_cast<uint32_t>(hash >> (64 - (32 - fingerprintShift))) << fingerprintShift;
+    }
+    static constexpr uint16_t id(uint32_t bucket) noexcept { return static_cast<uint16_t>(bucket); }
+    static constexpr unsigned distance(uint32_t bucket) noexcept {
+        return (bucket & distanceMask) >> distanceShift;
+    }
+    static constexpr bool dead(uint32_t bucket) noexcept { return (bucket & deadBit) != 0; }
+    static constexpr uint32_t withDistance(uint32_t bucket, unsigned distance) noexcept {
+        return (bucket & ~distanceMask) | (static_cast<uint32_t>(distance) << distanceShift);
+    }
+    static constexpr uint32_t withId(uint32_t bucket, uint16_t id) noexcept {
+        return (bucket & ~uint32_t{0xFFFF}) | id;
+    }
+    // What a bucket holds when it is the live item looked for at probe distance i.
+    static constexpr uint32_t liveAt(unsigned distance, uint32_t fingerprint) noexcept {
+        return fingerprint | (static_cast<uint32_t>(distance) << distanceShift);
+    }
+    static constexpr uint32_t liveMatchMask = fingerprintMask | deadBit | distanceMask;
 };
 
 // A set of values inside a page with reference-counted 16-bit ids (0 is never an id), found by
-// Robin Hood hashing. In the page: the table (u16 item ids, 0 = empty) and the items array
-// indexed by id. The state lives in the page header; every call is given the memory base and a
-// context that hashes and compares values and frees what a removed value owns:
+// Robin Hood hashing. In the page: the table (SetBucket words) and the items array indexed by
+// id. The state lives in the page header; every call that may look into the table is given the
+// memory base and a context that hashes and compares values and frees what a removed value owns:
 //   uint64_t hash(const Value&); bool equal(const Value&, const Value&); void deleted(const Value&);
+// Invariants: every live item is in the table, its bucket's dead bit clear; a dead item is in the
+// table with its dead bit set, or out of it and zeroed; each id is in at most one bucket, on the
+// probe path of its value's hash; probeDistanceCounts counts the buckets in use by distance.
 template <typename Value, size_t ItemSize>
 struct RefCountedSet {
     using Item = SetItem<Value, ItemSize>;
     static_assert(sizeof(Item) == ItemSize);
     static_assert(std::is_trivially_copyable_v<Value>);
 
-    static constexpr uint16_t notInTable = 0xFFFF;
     static constexpr unsigned probeDistanceLimit = 32;
+    static constexpr uint64_t bucketSize = sizeof(uint32_t);
 
     uint64_t liveCount = 0;
     uint64_t itemsCapacity = 0;
     uint64_t tableSize = 0;
-    uint16_t tableMask = 0;
+    uint32_t tableMask = 0;
     uint32_t tableOffset = 0;
     uint32_t itemsOffset = 0;
     uint16_t maxProbeDistance = 0;
@@ -65,7 +98,7 @@ struct RefCountedSet {
         set.itemsOffset = itemsOffset;
         set.tableSize = tableSize;
         set.itemsCapacity = itemsCapacity;
-        set.tableMask = static_cast<uint16_t>(tableSize == 0 ? 0 : tableSize - 1);
+        set.tableMask = static_cast<uint32_t>(tableSize == 0 ? 0 : tableSize - 1);
         return set;
     }
 
@@ -84,7 +117,8 @@ struct RefCountedSet {
     template <typename Context>
     std::optional<uint16_t> lookup(const std::byte* base, Context& context,
                                    const Value& value) const noexcept {
-        return lookupHashed(base, context, value, context.hash(value));
+        const uint16_t found = probe(base, context, value, context.hash(value)).found;
+        return found != 0 ? std::optional<uint16_t>(found) : std::nullopt;
     }
 
     // The id of value with one more reference: an equal live item's (the given value's
@@ -123,16 +157,17 @@ struct RefCountedSet {
         if (p != 0 && p < nextId) {
             Item& it = item(base, p);
             if (it.refCount == 0) {
-                if (std::optional<uint16_t> found = lookup(base, context, value)) {
-                    item(base, *found).refCount += 1;
+                const uint64_t h = context.hash(value);
+                if (const uint16_t found = probe(base, context, value, h).found; found != 0) {
+                    item(base, found).refCount += 1;
                     context.deleted(value);
-                    return *found;
+                    return found;
                 }
                 if (probeDistanceCounts[probeDistanceLimit - 1] != 0) {
                     return CoreError::outOfMemory;
                 }
                 removeFromTable(base, context, p);
-                uint16_t id = insert(base, context, value, p);
+                uint16_t id = insertAt(base, context, value, p, h, probe(base, context, value, h));
                 liveCount += 1;
                 return id;
             }
@@ -145,13 +180,14 @@ struct RefCountedSet {
         return add(base, context, value);
     }
 
-    // One more reference to a live item.
+    // One more reference to a live item (a dead item is never revived: add a fresh one).
     void use(std::byte* base, uint16_t id, uint32_t count = 1) noexcept {
         item(base, id).refCount += count;
     }
 
-    // count references fewer; the item dies when none is left.
-    void release(std::byte* base, uint16_t id, uint32_t count = 1) noexcept {
+    // count references fewer; the item dies when none is left (its bucket is marked dead).
+    template <typename Context>
+    void release(std::byte* base, Context& context, uint16_t id, uint32_t count = 1) noexcept {
         Item& it = item(base, id);
         if (it.refCount == 0) {
             return;
@@ -159,32 +195,56 @@ struct RefCountedSet {
         it.refCount = count >= it.refCount ? 0 : it.refCount - count;
         if (it.refCount == 0) {
             liveCount -= 1;
+            if (std::optional<uint32_t> at = bucketOf(base, context, id)) {
+                table(base)[*at] |= SetBucket::deadBit;
+            }
         }
     }
 
+    // The bucket that names item id, when the item is in the table.
+    template <typename Context>
+    std::optional<uint32_t> bucketOf(const std::byte* base, Context& context,
+                                     uint16_t id) const noexcept {
+        if (tableSize == 0 || id == 0 || id >= itemsCapacity) {
+            return std::nullopt;
+        }
+        const uint32_t* slots = table(const_cast<std::byte*>(base));
+        const uint64_t h = context.hash(item(base, id).value);
+        for (unsigned i = 0; i <= maxProbeDistance; ++i) {
+            const auto at = static_cast<uint32_t>((h + i) & tableMask);
+            const uint32_t bucket = slots[at];
+            if (bucket == 0) {
+                break;
+            }
+            if (SetBucket::id(bucket) == id) {
+                return at;
+            }
+        }
+        return std::nullopt;
+    }
+
     // Removes item id from the table when it is there: clears it, frees its value's belongings
-    // and shifts the following items back. True when it was removed.
+    // and shifts the following buckets back. True when it was removed.
     template <typename Context>
     bool removeFromTable(std::byte* base, Context& context, uint16_t id) noexcept {
-        Item& it = item(base, id);
-        uint16_t* slots = table(base);
-        if (it.bucket >= tableSize || slots[it.bucket] != id) {
+        const std::optional<uint32_t> at = bucketOf(base, context, id);
+        if (!at) {
             return false;
         }
-        uint16_t hole = it.bucket;
-        probeDistanceCounts[it.probeDistance] -= 1;
+        uint32_t* slots = table(base);
+        uint32_t hole = *at;
+        probeDistanceCounts[SetBucket::distance(slots[hole])] -= 1;
         slots[hole] = 0;
+        Item& it = item(base, id);
         context.deleted(it.value);
         clear(it);
-        for (uint16_t next = static_cast<uint16_t>((hole + 1) & tableMask);
-             slots[next] != 0 && item(base, slots[next]).probeDistance > 0;
-             next = static_cast<uint16_t>((next + 1) & tableMask)) {
-            Item& moved = item(base, slots[next]);
-            probeDistanceCounts[moved.probeDistance] -= 1;
-            moved.probeDistance -= 1;
-            probeDistanceCounts[moved.probeDistance] += 1;
-            moved.bucket = hole;
-            slots[hole] = slots[next];
+        for (uint32_t next = (hole + 1) & tableMask;
+             slots[next] != 0 && SetBucket::distance(slots[next]) > 0;
+             next = (next + 1) & tableMask) {
+            const unsigned distance = SetBucket::distance(slots[next]);
+            probeDistanceCounts[distance] -= 1;
+            probeDistanceCounts[distance - 1] += 1;
+            slots[hole] = SetBucket::withDistance(slots[next], distance - 1);
             slots[next] = 0;
             hole = next;
         }
@@ -192,49 +252,104 @@ struct RefCountedSet {
         return true;
     }
 
-private:
-    // lookup with the value's hash already taken.
+    // Whether the table agrees with the items: every bucket names an item below nextId, on its
+    // hash's path at its distance, dead exactly when the item is; every live item has a bucket;
+    // the distance counters and the maximum match the buckets.
     template <typename Context>
-    std::optional<uint16_t> lookupHashed(const std::byte* base, Context& context,
-                                         const Value& value, uint64_t h) const noexcept {
-        if (tableSize == 0) {
-            return std::nullopt;
-        }
-        const uint16_t* slots = table(const_cast<std::byte*>(base));
-        auto probes = static_cast<uint16_t>(maxProbeDistance + 1);
-        if (probes == 0) {
-            probes = 1;
-        }
-        for (uint16_t i = 0; i < probes; ++i) {
-            uint16_t id = slots[(h + i) & tableMask];
-            if (id == 0) {
-                break;
+    bool tableMatchesItems(const std::byte* base, Context& context) const noexcept {
+        const uint32_t* slots = table(const_cast<std::byte*>(base));
+        uint64_t perDistance[probeDistanceLimit] = {};
+        uint64_t liveBuckets = 0;
+        unsigned maxSeen = 0;
+        for (uint64_t at = 0; at < tableSize; ++at) {
+            const uint32_t bucket = slots[at];
+            if (bucket == 0) {
+                continue;
+            }
+            const uint16_t id = SetBucket::id(bucket);
+            const unsigned distance = SetBucket::distance(bucket);
+            if (id == 0 || id >= nextId || distance >= probeDistanceLimit) {
+                return false;
             }
             const Item& it = item(base, id);
-            if (it.probeDistance < i) {
-                break;
+            const uint64_t h = context.hash(it.value);
+            if (((h + distance) & tableMask) != at ||
+                (bucket & SetBucket::fingerprintMask) != SetBucket::fingerprint(h) ||
+                SetBucket::dead(bucket) != (it.refCount == 0)) {
+                return false;
             }
-            if (it.probeDistance == i && it.refCount > 0 && context.equal(it.value, value)) {
-                return id;
+            perDistance[distance] += 1;
+            liveBuckets += it.refCount != 0;
+            maxSeen = distance > maxSeen ? distance : maxSeen;
+        }
+        uint64_t liveItems = 0;
+        for (uint16_t id = 1; id < nextId; ++id) {
+            liveItems += item(base, id).refCount != 0;
+        }
+        for (unsigned d = 0; d < probeDistanceLimit; ++d) {
+            if (perDistance[d] != probeDistanceCounts[d]) {
+                return false;
             }
         }
-        return std::nullopt;
+        return liveBuckets == liveItems && maxSeen == maxProbeDistance;
+    }
+
+private:
+    // Where a value (hash h) is or would go: the live equal item when there is one, else the
+    // bucket an insert takes (the first empty one on the path, the first holding an item
+    // nearer its home, or a dead item of the same home before it) and the distance it takes
+    // there. Only a bucket whose distance, liveness and fingerprint match sends the probe to an
+    // item.
+    struct Probe {
+        uint16_t found = 0;  // the live equal item's id, 0 when there is none
+        uint32_t at = 0;
+        uint16_t distance = 0;
+    };
+    template <typename Context>
+    Probe probe(const std::byte* base, Context& context, const Value& value,
+                uint64_t h) const noexcept {
+        if (tableSize == 0) {
+            return {};
+        }
+        const uint32_t* slots = table(const_cast<std::byte*>(base));
+        const uint32_t fingerprint = SetBucket::fingerprint(h);
+        constexpr unsigned none = ~0u;
+        unsigned deadOfSameHome = none;
+        // Every bucket past the largest distance in use ends the walk.
+        for (unsigned i = 0;; ++i) {
+            const uint32_t bucket = slots[(h + i) & tableMask];
+            if (bucket == 0 || SetBucket::distance(bucket) < i) {
+                const unsigned distance = deadOfSameHome != none ? deadOfSameHome : i;
+                return Probe{0, static_cast<uint32_t>((h + distance) & tableMask),
+                             static_cast<uint16_t>(distance)};
+            }
+            if ((bucket & SetBucket::liveMatchMask) == SetBucket::liveAt(i, fingerprint)) {
+                const uint16_t id = SetBucket::id(bucket);
+                if (context.equal(item(base, id).value, value)) {
+                    return Probe{id};
+                }
+            } else if (deadOfSameHome == none && SetBucket::dead(bucket) &&
+                       SetBucket::distance(bucket) == i) {
+                deadOfSameHome = i;
+            }
+        }
     }
 
     // add after the trim, hashing the value once for the lookup and the insert.
     template <typename Context>
     Result<uint16_t> addTrimmed(std::byte* base, Context& context, const Value& value) noexcept {
         const uint64_t h = context.hash(value);
-        if (std::optional<uint16_t> found = lookupHashed(base, context, value, h)) {
-            item(base, *found).refCount += 1;
+        const Probe where = probe(base, context, value, h);
+        if (where.found != 0) {
+            item(base, where.found).refCount += 1;
             context.deleted(value);
-            return *found;
+            return where.found;
         }
         if (probeDistanceCounts[probeDistanceLimit - 1] != 0) {
             return CoreError::outOfMemory;
         }
         if (nextId < itemsCapacity) {
-            uint16_t id = insertHashed(base, context, value, nextId, h);
+            uint16_t id = insertAt(base, context, value, nextId, h, where);
             liveCount += 1;
             if (id == nextId) {
                 nextId += 1;
@@ -253,7 +368,7 @@ private:
         }
         removeFromTable(base, context, *dead);
         cursor = static_cast<uint16_t>(*dead + 1);
-        uint16_t id = insertHashed(base, context, value, *dead, h);
+        uint16_t id = insertAt(base, context, value, *dead, h, probe(base, context, value, h));
         liveCount += 1;
         if (id != *dead) {
             cursor = *dead;
@@ -261,18 +376,14 @@ private:
         return id;
     }
 
-
-    uint16_t* table(std::byte* base) const noexcept {
-        return reinterpret_cast<uint16_t*>(base + tableOffset);
+    uint32_t* table(std::byte* base) const noexcept {
+        return reinterpret_cast<uint32_t*>(base + tableOffset);
     }
     Item* items(std::byte* base) const noexcept {
         return reinterpret_cast<Item*>(base + itemsOffset);
     }
 
-    static void clear(Item& it) noexcept {
-        std::memset(static_cast<void*>(&it), 0, sizeof it);
-        it.bucket = notInTable;
-    }
+    static void clear(Item& it) noexcept { std::memset(static_cast<void*>(&it), 0, sizeof it); }
 
     void lowerMaxProbeDistance() noexcept {
         while (maxProbeDistance > 0 && probeDistanceCounts[maxProbeDistance] == 0) {
@@ -280,14 +391,12 @@ private:
         }
     }
 
-    void place(std::byte* base, uint16_t id, uint16_t bucket, uint16_t distance) noexcept {
-        table(base)[bucket] = id;
-        Item& it = item(base, id);
-        it.bucket = bucket;
-        it.probeDistance = distance;
+    void place(uint32_t* slots, uint32_t at, uint32_t bucket) noexcept {
+        slots[at] = bucket;
+        const unsigned distance = SetBucket::distance(bucket);
         probeDistanceCounts[distance] += 1;
         if (distance > maxProbeDistance) {
-            maxProbeDistance = distance;
+            maxProbeDistance = static_cast<uint16_t>(distance);
         }
     }
 
@@ -315,64 +424,54 @@ private:
         return std::nullopt;
     }
 
-    // Puts value into the table as item `offered` (not in the table) with one reference.
-    // Returns its id: the offered one, or a smaller dead id whose bucket it took over.
+    // Puts value (hash h) into the table as item `offered` (not in the table) with one
+    // reference, at the bucket a probe that did not find it chose. Robin Hood by shifting: the
+    // buckets from there up to the first empty or dead one move one place on (farther from
+    // their homes), so buckets stay ordered by home and only buckets move, never items. A dead
+    // item whose bucket is taken leaves the table. Returns the new item's id: the offered one,
+    // or that dead item's when it is smaller.
     template <typename Context>
-    uint16_t insert(std::byte* base, Context& context, const Value& value,
-                    uint16_t offered) noexcept {
-        return insertHashed(base, context, value, offered, context.hash(value));
-    }
-    template <typename Context>
-    uint16_t insertHashed(std::byte* base, Context& context, const Value& value,
-                          uint16_t offered, uint64_t h) noexcept {
+    uint16_t insertAt(std::byte* base, Context& context, const Value& value, uint16_t offered,
+                      uint64_t h, const Probe& where) noexcept {
         Item& fresh = item(base, offered);
         clear(fresh);
         fresh.value = value;
         fresh.refCount = 1;
 
-        uint16_t* slots = table(base);
-        uint16_t newId = offered;
-        uint16_t carried = offered;
-        uint16_t distance = 0;
-        uint16_t bucket = static_cast<uint16_t>(h & tableMask);
+        uint32_t* slots = table(base);
+        const uint32_t at = where.at;
+        uint32_t end = at;
         for (uint64_t step = 0; step < tableSize; ++step) {
-            uint16_t residentId = slots[bucket];
-            if (residentId == 0) {
-                place(base, carried, bucket, distance);
-                return newId;
+            const uint32_t resident = slots[end];
+            if (resident == 0 || SetBucket::dead(resident)) {
+                break;
             }
-            Item& resident = item(base, residentId);
-            if (resident.refCount == 0 && resident.probeDistance <= distance) {
-                probeDistanceCounts[resident.probeDistance] -= 1;
-                context.deleted(resident.value);
-                clear(resident);
-                place(base, carried, bucket, distance);
-                lowerMaxProbeDistance();
-                if (residentId < newId) {
-                    // The new value takes the smaller id.
-                    Item& moved = item(base, residentId);
-                    std::memcpy(static_cast<void*>(&moved), &item(base, newId), sizeof moved);
-                    slots[moved.bucket] = residentId;
-                    clear(item(base, newId));
-                    newId = residentId;
-                }
-                return newId;
-            }
-            if (resident.refCount > 0 &&
-                (resident.probeDistance < distance ||
-                 (resident.probeDistance == distance &&
-                  resident.refCount < item(base, carried).refCount))) {
-                uint16_t evictedDistance = resident.probeDistance;
-                probeDistanceCounts[evictedDistance] -= 1;
-                resident.bucket = notInTable;
-                place(base, carried, bucket, distance);
-                carried = residentId;
-                distance = evictedDistance;
-            }
-            distance += 1;
-            bucket = static_cast<uint16_t>((bucket + 1) & tableMask);
+            end = (end + 1) & tableMask;
         }
-        return newId;  // not reached: the table always has an empty bucket
+        uint16_t id = offered;
+        if (const uint32_t resident = slots[end]; resident != 0) {
+            const uint16_t deadId = SetBucket::id(resident);
+            probeDistanceCounts[SetBucket::distance(resident)] -= 1;
+            Item& gone = item(base, deadId);
+            context.deleted(gone.value);
+            clear(gone);
+            if (deadId < offered) {
+                // The new value takes the smaller id.
+                std::memcpy(static_cast<void*>(&gone), &fresh, sizeof gone);
+                clear(fresh);
+                id = deadId;
+            }
+        }
+        for (uint32_t to = end; to != at;) {
+            const uint32_t from = (to - 1) & tableMask;
+            const unsigned distance = SetBucket::distance(slots[from]);
+            probeDistanceCounts[distance] -= 1;
+            place(slots, to, SetBucket::withDistance(slots[from], distance + 1));
+            to = from;
+        }
+        place(slots, at, SetBucket::liveAt(where.distance, SetBucket::fingerprint(h)) | id);
+        lowerMaxProbeDistance();
+        return id;
     }
 };
 

@@ -13,10 +13,10 @@ TEST(PageLayout, StandardCapacityGivesTheStandardRegions) {
     const PageLayout layout = PageLayout::of(standard);
 
     EXPECT_EQ(layout.styleSet.offset, 0u);
-    EXPECT_EQ(layout.styleSet.size, 3584u);
-    EXPECT_EQ(layout.styleSet.tableSize, 128u);
+    EXPECT_EQ(layout.styleSet.size, 3520u);
+    EXPECT_EQ(layout.styleSet.tableSize, 256u);
     EXPECT_EQ(layout.styleSet.itemsCapacity, 104u);
-    EXPECT_EQ(layout.styleSet.itemsOffset, 256u);
+    EXPECT_EQ(layout.styleSet.itemsOffset, 1024u);
     EXPECT_EQ(layout.graphemeStorage.size, 8256u);
     EXPECT_EQ(layout.graphemeStorage.bitmapWordCount * 64, 512u);
     EXPECT_EQ(layout.graphemeMap.size, 10760u);
@@ -25,12 +25,12 @@ TEST(PageLayout, StandardCapacityGivesTheStandardRegions) {
     EXPECT_EQ(layout.graphemeMap.valuesOffset, 2568u);
     EXPECT_EQ(layout.stringStorage.size, 2056u);
     EXPECT_EQ(layout.stringStorage.bitmapWordCount * 64, 64u);
-    EXPECT_EQ(layout.hyperlinkSet.size, 152u);
-    EXPECT_EQ(layout.hyperlinkSet.tableSize, 4u);
+    EXPECT_EQ(layout.hyperlinkSet.size, 176u);
+    EXPECT_EQ(layout.hyperlinkSet.tableSize, 8u);
     EXPECT_EQ(layout.hyperlinkSet.itemsCapacity, 3u);
     EXPECT_EQ(layout.hyperlinkMap.size, 900u);
     EXPECT_EQ(layout.hyperlinkMap.capacity, 128u);
-    EXPECT_EQ(layout.total, 25708u);
+    EXPECT_EQ(layout.total, 25668u);
 
     EXPECT_EQ(PageLayout::rowsRegionSize(215), 1792u);
     EXPECT_EQ(PageLayout::dataOffset(215, 215), 371600u);
@@ -99,12 +99,12 @@ TEST(PageCapacity, AdjustKeepsThePageSizeAndTakesTheMostRowsThatFit) {
 
 TEST(PageCapacity, AdjustFailsWhenNotOneRowFits) {
     const PageCapacity standard = PageCapacity::standard();
-    // One row of 46,434 columns still fits with its 128-byte row region; wider rows do not,
-    // whether the first estimate already excludes them (46,450) or only the size check does.
-    Result<PageCapacity> widest = standard.adjust(46434);
+    // One row of 46,438 columns still fits with its 128-byte row region; wider rows do not,
+    // whether the first estimate already excludes them (46,455) or only the size check does.
+    Result<PageCapacity> widest = standard.adjust(46438);
     ASSERT_TRUE(widest.ok());
     EXPECT_EQ(widest->rows, 1);
-    for (uint16_t cols : {uint16_t{46435}, uint16_t{46449}, uint16_t{46450}, uint16_t{65535}}) {
+    for (uint16_t cols : {uint16_t{46439}, uint16_t{46454}, uint16_t{46455}, uint16_t{65535}}) {
         Result<PageCapacity> tooWide = standard.adjust(cols);
         ASSERT_FALSE(tooWide.ok()) << cols;
         EXPECT_EQ(tooWide.error(), CoreError::outOfMemory);

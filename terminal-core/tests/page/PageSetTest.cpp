@@ -199,13 +199,140 @@ TEST(StyleSet, RandomUseKeepsTheSetConsistent) {
             uint64_t counted = 0;
             for (uint16_t d = 0; d < 32; ++d) counted += page->styles.probeDistanceCounts[d];
             uint64_t inTable = 0;
+            StyleSetContext context;
             for (uint16_t id = 1; id < page->styles.nextId; ++id) {
-                const auto& item = page->styles.item(page->memory, id);
-                if (item.bucket != StyleSet::notInTable) ++inTable;
+                if (page->styles.bucketOf(page->memory, context, id)) ++inTable;
             }
             ASSERT_EQ(counted, inTable);
+            ASSERT_TRUE(page->styles.tableMatchesItems(page->memory, context));
         }
     }
+}
+
+// Hashes every style to one of three homes with the same fingerprint: each lookup has to
+// compare values, probe paths grow to the distance limit and inserts shift long runs.
+struct CollidingStyleContext {
+    uint64_t hash(const Style& style) const noexcept { return (style.words[0] >> 8) % 3; }
+    bool equal(const Style& a, const Style& b) const noexcept { return a == b; }
+    void deleted(const Style&) const noexcept {}
+};
+
+// Random adds (plain and with a preferred id), uses and releases on small sets, against a model:
+// an add returns the live equal item or an id no live style holds, a refused add changes
+// nothing, and after every step each style is found exactly when the model holds it, with its
+// count, while the table agrees with the items. Small sets reach the full set, dead-id reuse
+// and the distance limit often.
+template <typename Context>
+void checkSetAgainstModel(uint16_t stylesBasis, uint32_t distinct, uint32_t seed) {
+    PageCapacity capacity = PageCapacity::standard();
+    capacity.styles = stylesBasis;
+    TestPage page(capacity);
+    StyleSet& set = page->styles;
+    Context context;
+    std::mt19937 random(seed);
+    std::map<uint32_t, std::pair<uint16_t, uint32_t>> model;  // style number -> id, refs
+    uint64_t refused = 0;
+    for (int step = 0; step < 6000; ++step) {
+        const uint32_t n = random() % distinct;
+        const auto it = model.find(n);
+        const uint32_t pick = random() % 10;
+        if (pick < 5) {
+            const auto preferred = static_cast<uint16_t>(random() % (set.itemsCapacity + 2));
+            const Result<uint16_t> id =
+                pick == 0 ? set.addWithId(page->memory, context, styleNumber(n), preferred)
+                          : set.add(page->memory, context, styleNumber(n));
+            if (!id.ok()) {
+                ASSERT_TRUE(id.error() == CoreError::outOfMemory ||
+                            id.error() == CoreError::needsRehash)
+                    << step;
+                ASSERT_EQ(it, model.end()) << step;
+                refused += 1;
+            } else if (it != model.end()) {
+                ASSERT_EQ(*id, it->second.first) << step;
+                it->second.second += 1;
+            } else {
+                for (const auto& [other, entry] : model) ASSERT_NE(entry.first, *id) << step;
+                ASSERT_GT(*id, 0);
+                ASSERT_LT(*id, set.nextId);
+                model[n] = {*id, 1};
+            }
+        } else if (pick < 7 && it != model.end()) {
+            set.use(page->memory, it->second.first);
+            it->second.second += 1;
+        } else if (it != model.end()) {
+            const uint32_t count = 1 + random() % 3;
+            set.release(page->memory, context, it->second.first, count);
+            it->second.second = count >= it->second.second ? 0 : it->second.second - count;
+            if (it->second.second == 0) model.erase(it);
+        }
+        ASSERT_EQ(set.liveCount, model.size()) << step;
+        ASSERT_TRUE(set.tableMatchesItems(page->memory, context)) << step;
+        if (step % 50 == 0) {
+            for (uint32_t number = 0; number < distinct; ++number) {
+                const std::optional<uint16_t> found =
+                    set.lookup(page->memory, context, styleNumber(number));
+                const auto entry = model.find(number);
+                if (entry == model.end()) {
+                    ASSERT_FALSE(found.has_value()) << step << " style " << number;
+                } else {
+                    ASSERT_EQ(found, entry->second.first) << step << " style " << number;
+                    ASSERT_EQ(set.refCount(page->memory, *found), entry->second.second);
+                }
+            }
+        }
+    }
+    EXPECT_GT(refused, 0u);  // the runs do reach a full set
+}
+
+TEST(StyleSet, MatchesAModelThroughFullSetsDeadReuseAndCollidingHashes) {
+    struct Case {
+        const char* name;
+        void (*run)(uint16_t, uint32_t, uint32_t);
+        uint16_t basis;
+        uint32_t distinct;
+    };
+    const Case cases[] = {
+        {"real hash, 26 items", checkSetAgainstModel<StyleSetContext>, 32, 60},
+        {"real hash, 104 items", checkSetAgainstModel<StyleSetContext>, 128, 200},
+        {"three homes, one fingerprint", checkSetAgainstModel<CollidingStyleContext>, 32, 60},
+        {"three homes, longer runs", checkSetAgainstModel<CollidingStyleContext>, 128, 150},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", seed " << seed);
+            c.run(c.basis, c.distinct, seed);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+// A released item's bucket turns dead, an add of the same value makes a fresh item that takes
+// the dead bucket (and the smaller id), and trimming takes dead items at the end out of the
+// table: all of it visible to the integrity check.
+TEST(StyleSet, DeadBucketsFollowReleasesReuseAndTrims) {
+    TestPage page;
+    StyleSetContext context;
+    const uint16_t a = *page->addStyle(styleNumber(1));
+    const uint16_t b = *page->addStyle(styleNumber(2));
+    page->releaseStyle(a);
+    ASSERT_TRUE(page->styles.bucketOf(page->memory, context, a).has_value());
+    EXPECT_TRUE(page->styles.tableMatchesItems(page->memory, context));
+
+    page->releaseStyle(b);  // both dead; the next add trims them out of the table
+    const uint16_t c = *page->addStyle(styleNumber(3));
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(page->styles.nextId, 2);
+    EXPECT_FALSE(page->styles.bucketOf(page->memory, context, 2).has_value());
+    EXPECT_TRUE(page->styles.tableMatchesItems(page->memory, context));
+    page->releaseStyle(c);
+    EXPECT_EQ(page->verifyIntegrity(), Status::success());
+
+    // A count raised past the set (a dead item revived by use) leaves its bucket dead: the
+    // integrity check names it even though the counts agree.
+    page->styles.use(page->memory, c);
+    page->styles.liveCount = 1;
+    const PageOutsideReferences cursor{c, 0};
+    EXPECT_EQ(page->verifyIntegrity(cursor), Status(CoreError::invalidStyleCount));
 }
 
 TEST(HyperlinkSet, StandardSetHoldsTwoLinksAndRefusesAThirdWithoutLeakingStrings) {
