@@ -23,7 +23,6 @@ struct ItemsRegion {
 
 ItemsRegion styleItems(const PageLayout& regions, uint64_t data, uint64_t cellsEnd,
                        uint64_t graphemes) noexcept {
-    static_assert(PageLayout::styleItemSize == CompressedPageLayout::itemSize);
     const PageLayout::Set& set = regions.styleSet;
     const ItemsRegion items{data + set.offset + set.itemsOffset, set.itemsCapacity};
     if (items.count == 0 || items.offset < cellsEnd ||

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "page/PageLayout.h"
+
 namespace zaririrovi {
 
 struct Page;
@@ -69,7 +71,8 @@ class CompressedPageLayout final {
     uint64_t itemsMemory() const noexcept { return itemsMemory_; }
     uint64_t itemsImage() const noexcept { return restImage_ + (itemsMemory_ - cellsEnd()); }
     uint64_t itemCount() const noexcept { return itemCount_; }
-    static constexpr uint64_t itemSize = 32;
+    static constexpr uint64_t itemSize = PageLayout::styleItemSize;
+    static_assert(itemSize % 8 == 0, "style items are split as whole 64-bit words");
 
     // Writes the block's image (length() bytes) from memory, and back.
     void toImage(const std::byte* memory, uint8_t* image) const noexcept;
