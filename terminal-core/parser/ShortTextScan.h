@@ -29,7 +29,19 @@ constexpr uint64_t nonPrintableBytes(uint64_t word) noexcept {
 // The count of leading printable ASCII bytes (0x20-0x7E) among the first
 // min(length, shortTextLookahead) bytes.
 inline size_t printableAsciiPrefix(const uint8_t* bytes, size_t length) noexcept {
-    const size_t end = length < shortTextLookahead ? length : shortTextLookahead;
+    static_assert(shortTextLookahead == 16);
+    if (length >= shortTextLookahead) {
+        // Both words at once, so that where the text ends selects a value instead of a branch
+        // (a clean word counts 64 trailing zeros, eight bytes).
+        uint64_t first;
+        uint64_t second;
+        std::memcpy(&first, bytes, sizeof first);
+        std::memcpy(&second, bytes + 8, sizeof second);
+        const size_t low = static_cast<size_t>(std::countr_zero(nonPrintableBytes(first))) / 8;
+        const size_t high = static_cast<size_t>(std::countr_zero(nonPrintableBytes(second))) / 8;
+        return low < 8 ? low : 8 + high;
+    }
+    const size_t end = length;
     size_t k = 0;
     for (; k + 8 <= end; k += 8) {
         uint64_t word;

@@ -9,11 +9,6 @@
 
 namespace zaririrovi {
 
-bool Terminal::bulkPrintAllowed() const noexcept {
-    return activeStatusDisplay == 0 && modes.get(Mode::autowrap) && !modes.get(Mode::insert) &&
-           !active_->charsets.singleShift.has_value();
-}
-
 // Before a bulk segment: a pending wrap is carried out for the first character. The right limit
 // of the cursor's row, or 0 when the region is too narrow for bulk writing.
 Result<uint16_t> Terminal::startBulkSegment(uint32_t first) noexcept {
@@ -117,7 +112,7 @@ Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
     if (screen().cursor().hyperlinkId != 0) {
         return printAsciiRunHyperlinked(bytes, length);
     }
-    const size_t quick = printShortAsciiRun(bytes, length);
+    const size_t quick = printShortAsciiRun(bytes, length, length);
     return quick == length ? Status::success() : printBulk(bytes + quick, length - quick);
 }
 
