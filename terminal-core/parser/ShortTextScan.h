@@ -26,20 +26,26 @@ constexpr uint64_t nonPrintableBytes(uint64_t word) noexcept {
     return (belowSpace | delOrAbove | word) & highs;
 }
 
+// The high bits of the bytes of `flags` (the only bits it may have) as the low eight bits of
+// the result, byte i to bit i: each partial product of the multiplication lands on its own bit.
+constexpr uint64_t byteFlags(uint64_t flags) noexcept {
+    return ((flags >> 7) * 0x0102040810204080ull) >> 56;
+}
+
 // The count of leading printable ASCII bytes (0x20-0x7E) among the first
 // min(length, shortTextLookahead) bytes.
 inline size_t printableAsciiPrefix(const uint8_t* bytes, size_t length) noexcept {
     static_assert(shortTextLookahead == 16);
     if (length >= shortTextLookahead) {
-        // Both words at once, so that where the text ends selects a value instead of a branch
-        // (a clean word counts 64 trailing zeros, eight bytes).
+        // Both words at once, their flags gathered into one bit per byte above a stop bit at 16,
+        // so that where the text ends is counted without a branch.
         uint64_t first;
         uint64_t second;
         std::memcpy(&first, bytes, sizeof first);
         std::memcpy(&second, bytes + 8, sizeof second);
-        const size_t low = static_cast<size_t>(std::countr_zero(nonPrintableBytes(first))) / 8;
-        const size_t high = static_cast<size_t>(std::countr_zero(nonPrintableBytes(second))) / 8;
-        return low < 8 ? low : 8 + high;
+        const uint64_t stops = byteFlags(nonPrintableBytes(first)) |
+                               byteFlags(nonPrintableBytes(second)) << 8 | uint64_t{1} << 16;
+        return static_cast<size_t>(std::countr_zero(stops));
     }
     const size_t end = length;
     size_t k = 0;

@@ -313,9 +313,13 @@ private:
     Result<size_t> printAsciiSegment(const uint8_t* bytes, size_t count,
                                      const CharsetTable* table) noexcept;
     // The leading bytes of a short run written in one step when nothing special applies; the
-    // count written, 0 when the general path must take them (TerminalShortAsciiRun.cpp).
-    // `readable` bytes from `bytes` may be read (at least `count`).
-    size_t printShortAsciiRun(const uint8_t* bytes, size_t count, size_t readable) noexcept;
+    // count written, 0 when the general path must take them. `readable` bytes from `bytes` may
+    // be read (at least `count`). Inline in printAsciiRun, its only caller
+    // (TerminalShortAsciiRun.cpp).
+    inline size_t printShortAsciiRun(const uint8_t* bytes, size_t count, size_t readable) noexcept;
+    // printAsciiRun after the short-run writer: byte by byte where bulk writing is not allowed,
+    // else the segment writers (TerminalPrintRun.cpp).
+    Status printAsciiRunGeneral(const uint8_t* bytes, size_t length) noexcept;
     // printAsciiText's one-pass case (TerminalAsciiText.cpp).
     size_t printAsciiTextInPlace(const uint8_t* bytes, size_t length) noexcept;
 

@@ -100,7 +100,7 @@ Status Terminal::printRun(const uint32_t* codepoints, size_t count) noexcept {
     return printBulk(codepoints, count);
 }
 
-Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
+Status Terminal::printAsciiRunGeneral(const uint8_t* bytes, size_t length) noexcept {
     if (!bulkPrintAllowed()) {
         for (size_t i = 0; i < length; ++i) {
             if (Status printed = print(bytes[i]); !printed) {
@@ -112,8 +112,7 @@ Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
     if (screen().cursor().hyperlinkId != 0) {
         return printAsciiRunHyperlinked(bytes, length);
     }
-    const size_t quick = printShortAsciiRun(bytes, length, length);
-    return quick == length ? Status::success() : printBulk(bytes + quick, length - quick);
+    return printBulk(bytes, length);
 }
 
 Status Terminal::printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept {

@@ -38,7 +38,7 @@ constexpr uint64_t bytesBelowCellRange(uint64_t word) noexcept {
 // the block costs the same whatever the run. Returns false, writing nothing, when a byte of the
 // run is below 0x10 or a cell of the block is not blank (the general loops then take the run).
 bool writeBlankBlock(uint64_t word, size_t room, uint64_t printed, Cell* cells) noexcept {
-    const uint64_t lanes = room == blockCells ? ~uint64_t{0} : (uint64_t{1} << (8 * room)) - 1;
+    const uint64_t lanes = ~uint64_t{0} >> (8 * (blockCells - room));  // the run's bytes
     auto* block = reinterpret_cast<__m128i*>(cells);
     const __m128i zero = _mm_setzero_si128();
     const __m128i used = _mm_or_si128(
@@ -74,8 +74,10 @@ bool writeBlankBlock(uint64_t, size_t, uint64_t, Cell*) noexcept { return false;
 
 }  // namespace
 
-size_t Terminal::printShortAsciiRun(const uint8_t* bytes, size_t count,
-                                    size_t readable) noexcept {
+// Forced in line: the call and its register saves cost as much as a short run's cells.
+[[gnu::always_inline]] inline size_t Terminal::printShortAsciiRun(const uint8_t* bytes,
+                                                                  size_t count,
+                                                                  size_t readable) noexcept {
     if (count > shortRun || count == 0) {
         return 0;
     }
@@ -138,8 +140,11 @@ size_t Terminal::printShortAsciiRun(const uint8_t* bytes, size_t count,
     return n;
 }
 
-// The stream's runs, which may be read past their end: the short-run writer in line, and the
-// general path for what it leaves.
+Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
+    return printAsciiRun(bytes, length, length);
+}
+
+// The short-run writer in line, and the general path for what it leaves.
 Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length, size_t readable) noexcept {
     if (bulkPrintAllowed()) {
         const size_t quick = printShortAsciiRun(bytes, length, readable);
@@ -149,7 +154,7 @@ Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length, size_t reada
         bytes += quick;
         length -= quick;
     }
-    return printAsciiRun(bytes, length);
+    return printAsciiRunGeneral(bytes, length);
 }
 
 }  // namespace zaririrovi
