@@ -1,10 +1,12 @@
 // Printing throughput on a 160x50 terminal: one codepoint at a time (Terminal::print), runs of
-// codepoints (Terminal::printRun) and runs of ASCII bytes (Terminal::printAsciiRun). The text
+// codepoints (Terminal::printRun) and runs of ASCII bytes (Terminal::printAsciiRun), long ones
+// and the short runs of 1 to 8 bytes found between colour changes. The text
 // wraps at the right edge and scrolls, as a program's output does. Bytes are UTF-8 bytes of
 // the text.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -127,6 +129,35 @@ void BM_PrintAsciiRunHyperlinked(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// The text cut into runs of 1 to 8 bytes (a fixed sequence of lengths), each printed alone: with
+// only the run readable (argument 0), or with the rest of the text readable after it, as the
+// stream hands its runs over (argument 1).
+void BM_PrintShortAsciiRuns(benchmark::State& state) {
+    const std::vector<uint32_t> text = asciiText();
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    std::vector<size_t> lengths;
+    uint64_t random = 28;
+    for (size_t at = 0; at < bytes.size();) {
+        random = random * 6364136223846793005ull + 1442695040888963407ull;
+        const size_t length = std::min<size_t>(1 + (random >> 61), bytes.size() - at);
+        lengths.push_back(length);
+        at += length;
+    }
+    const bool padded = state.range(0) != 0;
+    std::unique_ptr<Terminal> terminal = makeTerminal();
+    for (auto _ : state) {
+        const uint8_t* run = bytes.data();
+        for (const size_t length : lengths) {
+            const size_t readable = padded ? static_cast<size_t>(bytes.data() + bytes.size() - run)
+                                           : length;
+            benchmark::DoNotOptimize(terminal->printAsciiRun(run, length, readable));
+            run += length;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lengths.size()));
+}
+
 void BM_PrintMixed(benchmark::State& state) {
     printEach(state, mixedText());
 }
@@ -138,6 +169,7 @@ BENCHMARK(BM_PrintAscii);
 BENCHMARK(BM_PrintRunAscii);
 BENCHMARK(BM_PrintAsciiRun);
 BENCHMARK(BM_PrintAsciiRunHyperlinked);
+BENCHMARK(BM_PrintShortAsciiRuns)->Arg(0)->Arg(1);
 BENCHMARK(BM_PrintMixed);
 BENCHMARK(BM_PrintRunMixed);
 

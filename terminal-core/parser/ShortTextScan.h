@@ -26,10 +26,28 @@ constexpr uint64_t nonPrintableBytes(uint64_t word) noexcept {
     return (belowSpace | delOrAbove | word) & highs;
 }
 
+// The high bits of the bytes of `flags` (the only bits it may have) as the low eight bits of
+// the result, byte i to bit i: each partial product of the multiplication lands on its own bit.
+constexpr uint64_t byteFlags(uint64_t flags) noexcept {
+    return ((flags >> 7) * 0x0102040810204080ull) >> 56;
+}
+
 // The count of leading printable ASCII bytes (0x20-0x7E) among the first
 // min(length, shortTextLookahead) bytes.
 inline size_t printableAsciiPrefix(const uint8_t* bytes, size_t length) noexcept {
-    const size_t end = length < shortTextLookahead ? length : shortTextLookahead;
+    static_assert(shortTextLookahead == 16);
+    if (length >= shortTextLookahead) {
+        // Both words at once, their flags gathered into one bit per byte above a stop bit at 16,
+        // so that where the text ends is counted without a branch.
+        uint64_t first;
+        uint64_t second;
+        std::memcpy(&first, bytes, sizeof first);
+        std::memcpy(&second, bytes + 8, sizeof second);
+        const uint64_t stops = byteFlags(nonPrintableBytes(first)) |
+                               byteFlags(nonPrintableBytes(second)) << 8 | uint64_t{1} << 16;
+        return static_cast<size_t>(std::countr_zero(stops));
+    }
+    const size_t end = length;
     size_t k = 0;
     for (; k + 8 <= end; k += 8) {
         uint64_t word;

@@ -44,6 +44,13 @@ concept AsciiTextHandler = requires(H& h, const uint8_t* bytes, size_t n) {
     { h.printAsciiText(bytes, n) } -> std::same_as<size_t>;
 };
 
+// A handler whose ASCII runs may be read past their end (as far as `readable` bytes from their
+// start), so that short ones can be read a word at a time.
+template <class H>
+concept PaddedAsciiRunHandler = requires(H& h, const uint8_t* bytes, size_t n) {
+    h.printAsciiRun(bytes, n, n);
+};
+
 template <class H>
 concept StreamHandler = (OscCommandHandler<H> || OscBytesHandler<H>) &&
                         requires(H& h, uint32_t cp, const uint32_t* cps, const uint8_t* bytes,
@@ -428,15 +435,24 @@ private:
     size_t shortText(const uint8_t* p, size_t n) {
         const size_t run = printableAsciiPrefix(p, n);
         if (run == n) {
-            handler_.printAsciiRun(p, run);
+            printShortRun(p, run, n);
             return run;
         }
         if (run == shortTextLookahead || p[run] >= 0x80) return 0;
-        if (run > 0) handler_.printAsciiRun(p, run);
+        if (run > 0) printShortRun(p, run, n);
         const uint8_t stop = p[run];
         if (stop == ESC) return run;
         if (stop != DEL) handler_.execute(stop);
         return run + 1;
+    }
+
+    // A run of the first look, with the `readable` bytes of the chunk that begin with it.
+    void printShortRun(const uint8_t* p, size_t run, size_t readable) {
+        if constexpr (PaddedAsciiRunHandler<Handler>) {
+            handler_.printAsciiRun(p, run, readable);
+        } else {
+            handler_.printAsciiRun(p, run);
+        }
     }
 
     // Plain ASCII: controls executed, DEL dropped, printable runs printed whole.

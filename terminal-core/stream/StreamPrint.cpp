@@ -20,6 +20,11 @@ void TerminalStreamHandler::printAsciiRun(const uint8_t* bytes, size_t count) no
     succeeded(terminal_->printAsciiRun(bytes, count), "print_slice");
 }
 
+void TerminalStreamHandler::printAsciiRun(const uint8_t* bytes, size_t count,
+                                          size_t readable) noexcept {
+    succeeded(terminal_->printAsciiRun(bytes, count, readable), "print_slice");
+}
+
 size_t TerminalStreamHandler::printAsciiText(const uint8_t* bytes, size_t count) noexcept {
     size_t printed = 0;
     succeeded(terminal_->printAsciiText(bytes, count, printed), "print_slice");

@@ -71,6 +71,8 @@ public:
     void print(uint32_t codepoint) noexcept;
     void printSlice(const uint32_t* codepoints, size_t count) noexcept;
     void printAsciiRun(const uint8_t* bytes, size_t count) noexcept;
+    // The same, with `readable` bytes from `bytes` valid to read (at least `count`).
+    void printAsciiRun(const uint8_t* bytes, size_t count, size_t readable) noexcept;
     // Prints the leading printable ASCII of `bytes`; returns how many bytes that was.
     size_t printAsciiText(const uint8_t* bytes, size_t count) noexcept;
     // A C0 control (below 0x80) or an 8-bit C1 control.

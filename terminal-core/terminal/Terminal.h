@@ -104,6 +104,9 @@ public:
     // Prints a run of bytes 0x20-0x7F with the result of print for each byte; stops at the
     // first error.
     Status printAsciiRun(const uint8_t* bytes, size_t length) noexcept;
+    // printAsciiRun for a run that may be read past its end: `readable` (at least `length`)
+    // bytes from `bytes` are valid memory, so short runs can be read a word at a time.
+    Status printAsciiRun(const uint8_t* bytes, size_t length, size_t readable) noexcept;
     // Prints the leading bytes 0x20-0x7E of `bytes` as printAsciiRun would, finding where they
     // end while writing them; sets `printed` to their count (also after a failure).
     Status printAsciiText(const uint8_t* bytes, size_t length, size_t& printed) noexcept;
@@ -290,6 +293,7 @@ private:
     Status printZeroWidth(uint32_t cp) noexcept;
     std::optional<Status> printJoining(uint32_t cp, uint16_t rightLimit) noexcept;
     Status printNew(uint32_t cp, Charset set, uint16_t rightLimit) noexcept;
+    // Defined in BulkPrint.h.
     bool bulkPrintAllowed() const noexcept;
     template <typename Unit>
     Status printBulk(const Unit* units, size_t count) noexcept;
@@ -309,8 +313,13 @@ private:
     Result<size_t> printAsciiSegment(const uint8_t* bytes, size_t count,
                                      const CharsetTable* table) noexcept;
     // The leading bytes of a short run written in one step when nothing special applies; the
-    // count written, 0 when the general path must take them (TerminalShortAsciiRun.cpp).
-    size_t printShortAsciiRun(const uint8_t* bytes, size_t count) noexcept;
+    // count written, 0 when the general path must take them. `readable` bytes from `bytes` may
+    // be read (at least `count`). Inline in printAsciiRun, its only caller
+    // (TerminalShortAsciiRun.cpp).
+    inline size_t printShortAsciiRun(const uint8_t* bytes, size_t count, size_t readable) noexcept;
+    // printAsciiRun after the short-run writer: byte by byte where bulk writing is not allowed,
+    // else the segment writers (TerminalPrintRun.cpp).
+    Status printAsciiRunGeneral(const uint8_t* bytes, size_t length) noexcept;
     // printAsciiText's one-pass case (TerminalAsciiText.cpp).
     size_t printAsciiTextInPlace(const uint8_t* bytes, size_t length) noexcept;
 

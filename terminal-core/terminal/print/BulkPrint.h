@@ -179,6 +179,13 @@ class BulkCellWriter {
     uint32_t linkUses_ = 0;
 };
 
+// Whether runs may be written in bulk at all: not on the status line, with autowrap, without
+// insert mode or a single shift. Inline: every run starts here.
+inline bool Terminal::bulkPrintAllowed() const noexcept {
+    return activeStatusDisplay == 0 && modes.get(Mode::autowrap) && !modes.get(Mode::insert) &&
+           !active_->charsets.singleShift.has_value();
+}
+
 // The right limit for text written at the cursor in one step, without the general segment
 // set-up: 0 when that does not apply (a pending wrap, a hyperlink, a translating character set,
 // or no column before the limit: the last column is left to the general path, where writing it

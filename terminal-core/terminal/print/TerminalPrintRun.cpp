@@ -9,11 +9,6 @@
 
 namespace zaririrovi {
 
-bool Terminal::bulkPrintAllowed() const noexcept {
-    return activeStatusDisplay == 0 && modes.get(Mode::autowrap) && !modes.get(Mode::insert) &&
-           !active_->charsets.singleShift.has_value();
-}
-
 // Before a bulk segment: a pending wrap is carried out for the first character. The right limit
 // of the cursor's row, or 0 when the region is too narrow for bulk writing.
 Result<uint16_t> Terminal::startBulkSegment(uint32_t first) noexcept {
@@ -105,7 +100,7 @@ Status Terminal::printRun(const uint32_t* codepoints, size_t count) noexcept {
     return printBulk(codepoints, count);
 }
 
-Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
+Status Terminal::printAsciiRunGeneral(const uint8_t* bytes, size_t length) noexcept {
     if (!bulkPrintAllowed()) {
         for (size_t i = 0; i < length; ++i) {
             if (Status printed = print(bytes[i]); !printed) {
@@ -117,8 +112,7 @@ Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
     if (screen().cursor().hyperlinkId != 0) {
         return printAsciiRunHyperlinked(bytes, length);
     }
-    const size_t quick = printShortAsciiRun(bytes, length);
-    return quick == length ? Status::success() : printBulk(bytes + quick, length - quick);
+    return printBulk(bytes, length);
 }
 
 Status Terminal::printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept {

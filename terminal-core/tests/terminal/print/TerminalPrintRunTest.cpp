@@ -200,6 +200,131 @@ TEST_F(TerminalPrintRunTest, HyperlinkedRunsFillAndGrowTheMap) {
     EXPECT_TRUE(cellAt(t, 199, 44).has_hyperlink());
 }
 
+// --- runs that may be read past their end (the stream's short runs)
+
+// A short run handed over with bytes after it that may be read: from every column of a row,
+// at every length up to the short-run limit, with as many readable bytes as the run, a word or
+// more, in every situation a fast path must leave to the general one. Two runs in a row, so
+// that the second overwrites cells of a row the first has written. The bytes after the run are
+// ones that must never be printed.
+TEST_F(TerminalPrintRunTest, PaddedShortRunsLeaveWhatPrintingEachByteLeaves) {
+    constexpr uint16_t cols = 20;
+    // Each situation is set up on row 0; then the run starts at the column under test on that
+    // row, or where the set-up left the cursor.
+    using Setup = void (*)(Terminal&);
+    struct Situation {
+        const char* name;
+        Setup setup;
+        bool keepsCursor = false;
+    };
+    static const std::array<Situation, 16> situations = {{
+        {"blank row", [](Terminal&) {}},
+        {"written row",
+         [](Terminal& t) { ASSERT_EQ(printAll(t, U"abcdefghijklmnopqrs"), Status::success()); }},
+        {"one written cell ahead",
+         [](Terminal& t) {
+             t.screen().cursorAbsolute(9, 0);
+             ASSERT_EQ(t.print(U'z'), Status::success());
+         }},
+        {"styled cursor",
+         [](Terminal& t) {
+             Style red;
+             red.set_fg_color(StyleColor::palette(1));
+             ASSERT_EQ(t.screen().setCursorStyle(red), Status::success());
+         }},
+        {"styled cells, default cursor",
+         [](Terminal& t) {
+             Style bold;
+             bold.set(Style::bold, true);
+             ASSERT_EQ(t.screen().setCursorStyle(bold), Status::success());
+             ASSERT_EQ(printAll(t, U"0123456789012"), Status::success());
+             ASSERT_EQ(t.screen().setCursorStyle(Style{}), Status::success());
+         }},
+        {"wide character ahead",
+         [](Terminal& t) {
+             t.screen().cursorAbsolute(6, 0);
+             ASSERT_EQ(t.print(0x4E2D), Status::success());
+         }},
+        {"grapheme data ahead",
+         [](Terminal& t) {
+             t.modes.set(Mode::graphemeClustering, true);
+             t.screen().cursorAbsolute(7, 0);
+             ASSERT_EQ(printAll(t, U"e\u0301"), Status::success());
+         }},
+        {"pending wrap",
+         [](Terminal& t) {
+             t.screen().cursorAbsolute(cols - 1, 0);
+             ASSERT_EQ(t.print(U'w'), Status::success());
+         },
+         true},
+        {"insert mode",
+         [](Terminal& t) {
+             ASSERT_EQ(printAll(t, U"abcdefghij"), Status::success());
+             t.modes.set(Mode::insert, true);
+         }},
+        {"autowrap off", [](Terminal& t) { t.modes.set(Mode::autowrap, false); }},
+        {"translating set in GL",
+         [](Terminal& t) { t.screen().charsets.slots[0] = Charset::decSpecial; }},
+        {"single shift",
+         [](Terminal& t) {
+             t.screen().charsets.slots[2] = Charset::decSpecial;
+             t.screen().charsets.singleShift = 2;
+         }},
+        {"hyperlink",
+         [](Terminal& t) {
+             ASSERT_EQ(t.screen().startHyperlink("https://h/", std::nullopt), Status::success());
+         }},
+        {"left and right margins",
+         [](Terminal& t) {
+             t.region.left = 2;
+             t.region.right = 9;
+         }},
+        {"right margin left of the cursor", [](Terminal& t) { t.region.right = 4; }},
+        {"status line", [](Terminal& t) { t.activeStatusDisplay = 1; }},
+    }};
+    constexpr std::array<uint16_t, 9> columns = {0, 1, 3, 9, 11, 12, 13, 17, 19};
+    constexpr std::array<uint8_t, 8> never = {0x00, 0x1B, 0x0D, 0x05, 0x7F, 0x80, 0xFF, 'Q'};
+    TestRandom rng(28);
+    for (const Situation& situation : situations) {
+        for (const uint16_t column : columns) {
+            if (situation.keepsCursor && column != columns[0]) {
+                continue;
+            }
+            for (size_t length = 1; length <= 16; ++length) {
+                for (const size_t padding : {size_t{0}, size_t{1}, 8 - std::min<size_t>(length, 8),
+                                             size_t{16}}) {
+                    Terminal& fast = make(cols, 3);
+                    Terminal& each = make(cols, 3, true);
+                    situation.setup(fast);
+                    situation.setup(each);
+                    if (!situation.keepsCursor) {
+                        fast.screen().cursorAbsolute(column, 0);
+                        each.screen().cursorAbsolute(column, 0);
+                    }
+                    for (int run = 0; run < 2; ++run) {
+                        std::vector<uint8_t> bytes(length + padding);
+                        for (size_t i = 0; i < bytes.size(); ++i) {
+                            bytes[i] = i < length ? static_cast<uint8_t>(0x20 + rng.below(0x5F))
+                                                  : rng.pick(never);
+                        }
+                        if (rng.chance(10)) {
+                            bytes[rng.below(length)] = 0x05;  // a control inside the run
+                        }
+                        ASSERT_EQ(fast.printAsciiRun(bytes.data(), length, bytes.size()),
+                                  Status::success());
+                        ASSERT_EQ(printEach(each, {bytes.begin(), bytes.begin() + length}),
+                                  Status::success());
+                        ASSERT_TRUE(sameState(fast, each))
+                            << situation.name << ", column " << column << ", length " << length
+                            << ", padding " << padding << ", run " << run;
+                    }
+                    expectPagesIntact(fast);
+                }
+            }
+        }
+    }
+}
+
 // --- randomized equivalence with printing one codepoint at a time
 
 // Codepoints of the random runs, by kind.
