@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parser/SgrScan.h"
@@ -128,31 +129,42 @@ TEST(SgrScan, DeclinesWithoutTheWholeWindowReadable) {
 
 // Through the stream, with text around, at every cut and one byte at a time; with and without
 // enough text after it for the window.
-TEST(SgrScan, StreamGivesTheGeneralPathsActionsForEverySplit) {
-    for (const ScanCase& c : scanCases()) {
+void expectCasesSameAsGeneralPath(const std::vector<ScanCase>& cases) {
+    for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.body);
         expectSameAsGeneralPath("a" + ESC + "[" + c.body + "b");
         expectSameAsGeneralPath("a" + ESC + "[" + c.body + std::string(sgrScanWindow + 8, 'b'));
     }
 }
 
-// Hostile parameter strings: random bytes mostly from the parameter alphabet and 'm', packed
-// so that sequences meet the scan's window at every offset.
-TEST(SgrScan, RandomSequencesGiveTheGeneralPathsActions) {
-    static constexpr char alphabet[] = "0123456789;;;::mmmm";
-    static constexpr char others[] = {'\x1b', '[', '\n', '\x18', ' ',
-                                      '<',    '?', 'H',  '\x7f', '\xc3'};
-    ombry::corpus::Random random(0x5C4A);
+// Hostile sequences: random bytes mostly from the parameter alphabet, now and then one of
+// `others`, ended by one of `finals` (or by nothing, one time in `unendedOneIn`), packed so that
+// sequences meet the scan's window at every offset; fed whole and in writes of 7, 61 and 64.
+struct RandomSequences {
+    uint64_t seed;
+    std::string_view alphabet;
+    std::string_view others;
+    std::string_view finals;
+    uint32_t unendedOneIn;
+    uint32_t shortLength;
+};
+
+void expectRandomSequencesSameAsGeneralPath(const RandomSequences& shape) {
+    ombry::corpus::Random random(shape.seed);
     for (int round = 0; round < 300; ++round) {
         std::string input;
         while (input.size() < 600) {
             input += ESC + "[";
-            const uint32_t length = random.below(random.below(4) == 0 ? 70 : 20);
+            const uint32_t length = random.below(random.below(4) == 0 ? 70 : shape.shortLength);
             for (uint32_t i = 0; i < length; ++i) {
-                input += random.below(30) == 0 ? others[random.below(sizeof others)]
-                                               : alphabet[random.below(sizeof alphabet - 1)];
+                input += random.below(30) == 0
+                             ? shape.others[random.below(static_cast<uint32_t>(shape.others.size()))]
+                             : shape.alphabet[random.below(
+                                   static_cast<uint32_t>(shape.alphabet.size()))];
             }
-            input += random.below(3) == 0 ? "" : "m";
+            if (random.below(shape.unendedOneIn) != 0) {
+                input += shape.finals[random.below(static_cast<uint32_t>(shape.finals.size()))];
+            }
             input += std::string(random.below(6), 'z');
         }
         const auto expected = feedTo<RecordingHandler>(input, {1});
@@ -161,6 +173,17 @@ TEST(SgrScan, RandomSequencesGiveTheGeneralPathsActions) {
             ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {write}), expected) << round;
         }
     }
+}
+
+TEST(SgrScan, StreamGivesTheGeneralPathsActionsForEverySplit) {
+    expectCasesSameAsGeneralPath(scanCases());
+}
+
+TEST(SgrScan, RandomSequencesGiveTheGeneralPathsActions) {
+    static constexpr char others[] = {'\x1b', '[', '\n', '\x18', ' ',
+                                      '<',    '?', 'H',  '\x7f', '\xc3'};
+    expectRandomSequencesSameAsGeneralPath(
+        {0x5C4A, "0123456789;;;::mmmm", std::string_view(others, sizeof others), "m", 3, 20});
 }
 
 // Other final bytes: the scan reads the parameters of any CSI whose final byte follows them,
@@ -213,38 +236,15 @@ TEST(SgrScan, OtherFinalBytesReadAsTheParserReadsThem) {
 }
 
 TEST(SgrScan, OtherFinalBytesGiveTheGeneralPathsActionsForEverySplit) {
-    for (const ScanCase& c : otherFinalCases()) {
-        SCOPED_TRACE(c.body);
-        expectSameAsGeneralPath("a" + ESC + "[" + c.body + "b");
-        expectSameAsGeneralPath("a" + ESC + "[" + c.body + std::string(sgrScanWindow + 8, 'b'));
-    }
+    expectCasesSameAsGeneralPath(otherFinalCases());
 }
 
-// Hostile sequences with any final byte: parameter bytes, finals of every kind, and bytes that
-// break a sequence off, packed so that sequences meet the window at every offset.
+// Any final byte: parameter bytes, finals of every kind, and bytes that break a sequence off.
 TEST(SgrScan, RandomSequencesWithAnyFinalGiveTheGeneralPathsActions) {
-    static constexpr char alphabet[] = "0123456789;;;::";
-    static constexpr char finals[] = "@AHKJfmmmr`~";
     static constexpr char others[] = {'\x1b', '[', '\n', '\x18', ' ', '<', '?', '\x7f', '\xc3'};
-    ombry::corpus::Random random(0xC5F1);
-    for (int round = 0; round < 300; ++round) {
-        std::string input;
-        while (input.size() < 600) {
-            input += ESC + "[";
-            const uint32_t length = random.below(random.below(4) == 0 ? 70 : 16);
-            for (uint32_t i = 0; i < length; ++i) {
-                input += random.below(30) == 0 ? others[random.below(sizeof others)]
-                                               : alphabet[random.below(sizeof alphabet - 1)];
-            }
-            if (random.below(4) != 0) input += finals[random.below(sizeof finals - 1)];
-            input += std::string(random.below(6), 'z');
-        }
-        const auto expected = feedTo<RecordingHandler>(input, {1});
-        ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {input.size()}), expected) << round;
-        for (size_t write : {size_t{7}, size_t{61}, size_t{64}}) {
-            ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {write}), expected) << round;
-        }
-    }
+    expectRandomSequencesSameAsGeneralPath(
+        {0xC5F1, "0123456789;;;::", std::string_view(others, sizeof others), "@AHKJfmmmr`~", 4,
+         16});
 }
 
 }  // namespace
