@@ -50,8 +50,7 @@ class Lz4Block {
 
     // Decodes from `at` on until at least `wanted` bytes of the destination are written (a
     // short sequence may write a little past them; a long match is cut at them), then records
-    // where it stopped; a later
-    // call with a larger `wanted` goes on from there. The destination's first at.written bytes
+    // where it stopped; a later call with a larger `wanted` goes on from there. The destination's first at.written bytes
     // must be what the earlier calls wrote: matches read back into them. Bounds as for decode;
     // when the block ends, it must have filled the destination exactly. The errors of decode,
     // and InvalidValue for a position outside the buffers. A block that decodes here decodes

@@ -164,16 +164,4 @@ inline bool completeScannedParameters(const CsiParameterScan& scan,
     return true;
 }
 
-// Reads the plain SGR sequence at `p` (ESC [, then a digit or ';') into `parameters`, completed
-// as the parser completes it. Returns the bytes it spans (final 'm' included), or 0 when the
-// parser must read it: no 'm' right after parameters that end within the window, a number of
-// five digits or more, 24 separators or more, or fewer bytes readable than the window and 6.
-// On 0, `parameters` holds what it held, except values the parser's steps store as well.
-inline size_t scanSgrSequence(const uint8_t* p, size_t length, CsiParameters& parameters) noexcept {
-    const CsiParameterScan scan = scanCsiParameters(p, length, parameters);
-    if (scan.length == 0 || scan.finalByte != 'm') return 0;
-    if (!completeScannedParameters(scan, parameters)) return 0;
-    return scan.length;
-}
-
 }  // namespace zaririrovi

@@ -187,10 +187,14 @@ inline bool Terminal::bulkPrintAllowed() const noexcept {
 }
 
 // The right limit for text written at the cursor in one step, without the general segment
-// set-up: 0 when that does not apply (a pending wrap, a hyperlink, a translating character set,
-// or no column before the limit: the last column is left to the general path, where writing it
-// sets the pending wrap). Inline: short runs of a few cells start here.
+// set-up: 0 when that does not apply (no bulk writing at all, a pending wrap, a hyperlink, a
+// translating character set, or no column before the limit: the last column is left to the
+// general path, where writing it sets the pending wrap). Inline: short runs of a few cells start
+// here.
 inline uint16_t Terminal::inPlaceTextLimit() const noexcept {
+    if (!bulkPrintAllowed()) {
+        return 0;
+    }
     const ScreenCursor& cursor = active_->cursor();
     const CharsetState& charsets = active_->charsets;
     if (cursor.pendingWrap || cursor.hyperlinkId != 0 ||

@@ -146,15 +146,9 @@ Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length) noexcept {
 
 // The short-run writer in line, and the general path for what it leaves.
 Status Terminal::printAsciiRun(const uint8_t* bytes, size_t length, size_t readable) noexcept {
-    if (bulkPrintAllowed()) {
-        const size_t quick = printShortAsciiRun(bytes, length, readable);
-        if (quick == length) {
-            return Status::success();
-        }
-        bytes += quick;
-        length -= quick;
-    }
-    return printAsciiRunGeneral(bytes, length);
+    const size_t quick = printShortAsciiRun(bytes, length, readable);
+    return quick == length ? Status::success()
+                           : printAsciiRunGeneral(bytes + quick, length - quick);
 }
 
 }  // namespace zaririrovi

@@ -14,6 +14,18 @@ namespace {
 
 const std::string ESC = "\x1b";
 
+// Reads the plain SGR sequence at `p` (ESC [, then a digit or ';') into `parameters`, completed
+// as the parser completes it. Returns the bytes it spans (final 'm' included), or 0 when the
+// parser must read it: no 'm' right after parameters that end within the window, a number of
+// five digits or more, 24 separators or more, or fewer bytes readable than the window and 6.
+// On 0, `parameters` holds what it held, except values the parser's steps store as well.
+size_t scanSgrSequence(const uint8_t* p, size_t length, CsiParameters& parameters) noexcept {
+    const CsiParameterScan scan = scanCsiParameters(p, length, parameters);
+    if (scan.length == 0 || scan.finalByte != 'm') return 0;
+    if (!completeScannedParameters(scan, parameters)) return 0;
+    return scan.length;
+}
+
 // Takes plain SGR apart, as the terminal's handler does, so the stream's whole-sequence scan
 // runs; records it as the general path's csiDispatch would be recorded.
 struct SgrRecordingHandler : RecordingHandler {
