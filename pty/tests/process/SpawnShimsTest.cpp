@@ -168,13 +168,14 @@ TEST(SpawnShims, TheChildStartsWithDefaultSignalsAnEmptyMaskAndNoInheritedDescri
         int leaky = ::open("/dev/null", O_RDONLY);
         ASSERT_GE(leaky, 0);
 
-        Argv argv{"/bin/sh", "-c", "grep -E '^Sig(Blk|Ign)' /proc/$$/status; ls -1 /proc/$$/fd"};
+        Argv argv{OMBRY_SPAWN_PROBE_PATH};
         int master = -1;
         pid_t failed = -1;
         pid_t pid = withHandshake
-                        ? pty_spawn_in_directory("/bin/sh", argv.get(), noEnvironment, "/", 80, 24, 0,
-                                                 0, &master, &failed)
-                        : pty_spawn("/bin/sh", argv.get(), noEnvironment, nullptr, 80, 24, 0, 0, &master);
+                        ? pty_spawn_in_directory(OMBRY_SPAWN_PROBE_PATH, argv.get(), noEnvironment, "/",
+                                                 80, 24, 0, 0, &master, &failed)
+                        : pty_spawn(OMBRY_SPAWN_PROBE_PATH, argv.get(), noEnvironment, nullptr, 80, 24,
+                                    0, 0, &master);
         ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
         ::sigaction(SIGPIPE, &previousPipe, nullptr);
         ::close(leaky);
@@ -185,8 +186,7 @@ TEST(SpawnShims, TheChildStartsWithDefaultSignalsAnEmptyMaskAndNoInheritedDescri
         waitStatus(pid);
         EXPECT_NE(output.find("SigBlk:\t0000000000000000"), std::string::npos) << output;
         EXPECT_NE(output.find("SigIgn:\t0000000000000000"), std::string::npos) << output;
-        // The shell's own descriptors: the terminal as 0, 1 and 2, nothing else.
-        auto listing = output.substr(output.rfind("0000\r\n") + 6);
-        EXPECT_EQ(trimmed(listing), "0\r\n1\r\n2") << output;
+        // The program's own descriptors: the terminal as 0, 1 and 2, nothing else.
+        EXPECT_NE(output.find("fds: 0 1 2\r\n"), std::string::npos) << output;
     }
 }
