@@ -3,6 +3,7 @@
 
 #include "ssh/WholeSecondDate.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -63,8 +64,6 @@ constexpr std::array<std::pair<const char*, HostProfile::Transport>, 2> transpor
     {{"ssh", HostProfile::Transport::ssh}, {"mosh", HostProfile::Transport::mosh}}};
 constexpr std::array<std::pair<const char*, HostProfile::Persistence>, 2> persistenceNames{
     {{"none", HostProfile::Persistence::none}, {"tmux", HostProfile::Persistence::tmux}}};
-constexpr std::array<std::pair<const char*, PortForward::Kind>, 3> forwardKinds{
-    {{"local", PortForward::Kind::local}, {"remote", PortForward::Kind::remote}, {"dynamic", PortForward::Kind::dynamic}}};
 
 template <typename Enum, std::size_t N>
 const char* nameOf(Enum item, const std::array<std::pair<const char*, Enum>, N>& names) {
@@ -136,7 +135,7 @@ std::optional<HostEnvironment> decodeHostEnvironment(const Json& object) {
 }
 
 Json encodePortForward(const PortForward& forward) {
-    return Json{{"kind", nameOf(forward.kind, forwardKinds)}, {"spec", forward.spec}, {"enabled", forward.enabled}};
+    return Json{{"kind", PortForward::name(forward.kind)}, {"spec", forward.spec}, {"enabled", forward.enabled}};
 }
 
 std::optional<PortForward> decodePortForward(const Json& object) {
@@ -144,10 +143,11 @@ std::optional<PortForward> decodePortForward(const Json& object) {
     const Json* kind = present(object, "kind");
     const Json* spec = present(object, "spec");
     const Json* enabled = present(object, "enabled");
-    if (!kind || !spec || !spec->is_string() || !enabled || !enabled->is_boolean()) return std::nullopt;
-    for (const auto& [name, item] : forwardKinds)
-        if (*kind == name) return PortForward{item, spec->get<std::string>(), enabled->get<bool>()};
-    return std::nullopt;
+    if (!kind || !kind->is_string() || !spec || !spec->is_string() || !enabled || !enabled->is_boolean())
+        return std::nullopt;
+    const auto item = PortForward::kindNamed(kind->get_ref<const std::string&>());
+    if (!item) return std::nullopt;
+    return PortForward{*item, spec->get<std::string>(), enabled->get<bool>()};
 }
 
 Json encodeHostProfile(const HostProfile& profile) {

@@ -6,6 +6,7 @@
 #include "base/UnicodeText.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace OmbryLibrary {
@@ -15,6 +16,13 @@ bool isSpecCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            std::string_view("*-./:[]_").find(c) != std::string_view::npos;
 }
+
+// By kind, in the enumeration's order.
+struct KindText {
+    std::string_view name;
+    std::string_view flag;
+};
+constexpr std::array<KindText, 3> kindTexts{{{"local", "-L"}, {"remote", "-R"}, {"dynamic", "-D"}}};
 
 std::vector<std::string_view> piecesAtColons(std::string_view text) {
     std::vector<std::string_view> pieces;
@@ -29,22 +37,14 @@ std::vector<std::string_view> piecesAtColons(std::string_view text) {
 
 }  // namespace
 
-std::string_view PortForward::name(Kind kind) {
-    switch (kind) {
-        case Kind::local: return "local";
-        case Kind::remote: return "remote";
-        case Kind::dynamic: return "dynamic";
-    }
-    return "local";
-}
+std::string_view PortForward::name(Kind kind) { return kindTexts[static_cast<std::size_t>(kind)].name; }
 
-std::string_view PortForward::flag(Kind kind) {
-    switch (kind) {
-        case Kind::local: return "-L";
-        case Kind::remote: return "-R";
-        case Kind::dynamic: return "-D";
-    }
-    return "-L";
+std::string_view PortForward::flag(Kind kind) { return kindTexts[static_cast<std::size_t>(kind)].flag; }
+
+std::optional<PortForward::Kind> PortForward::kindNamed(std::string_view text) {
+    for (std::size_t index = 0; index < kindTexts.size(); ++index)
+        if (kindTexts[index].name == text) return static_cast<Kind>(index);
+    return std::nullopt;
 }
 
 std::string PortForward::id() const { return std::string(name(kind)) + ":" + spec; }

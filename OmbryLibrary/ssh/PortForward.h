@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ struct PortForward {
     static std::string_view name(Kind kind);
     // "-L", "-R", "-D".
     static std::string_view flag(Kind kind);
+    // The kind whose name is the text.
+    static std::optional<Kind> kindNamed(std::string_view text);
 
     // The kind's name, ":" and the spec.
     std::string id() const;

@@ -3,6 +3,8 @@
 // So far the fields that targets and the pane's launch read; the plan builder fills the rest.
 #pragma once
 
+#include "ssh/HostProfile.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -11,7 +13,7 @@
 namespace OmbryLibrary {
 
 struct SSHLaunchPlan {
-    enum class Transport { ssh, mosh };
+    using Transport = HostProfile::Transport;
     enum class AgentDirective { disabled, removeInherited };
 
     std::string executable;
