@@ -11,10 +11,12 @@
 
 #include "engine/EngineEvent.h"
 #include "session/CommandLog.h"
-#include "session/SSHTarget.h"
 #include "session/SessionPrivacyState.h"
+#include "ssh/SSHTarget.h"
 
 namespace OmbryMac {
+
+using OmbryLibrary::SSHTarget;
 
 struct PaneHostEvent {
     TermEngine::Event event;

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "session/SSHTarget.h"
 #include "session/SessionServices.h"
 #include "session/ShellLocale.h"
+#include "ssh/SSHTarget.h"
 
 namespace OmbryMac {
+
+using OmbryLibrary::SSHLaunchPlan;
+using OmbryLibrary::SSHTarget;
 
 class AppValidationProfile;
 

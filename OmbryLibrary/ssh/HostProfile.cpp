@@ -1,0 +1,48 @@
+// Validation of host profiles.
+#include "ssh/HostProfile.h"
+
+#include "ssh/NameCharacters.h"
+#include "ssh/PortRule.h"
+#include "ssh/SSHDestination.h"
+
+#include "base/UnicodeText.h"
+
+namespace OmbryLibrary {
+namespace {
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool isValidTmuxSession(std::string_view name) {
+    return !name.empty() && !containsInvalidNameCharacter(name) &&
+           VarekAICore::graphemeCount(name) <= HostProfile::maximumTmuxSessionLength;
+}
+
+bool isValidAgentSocket(std::string_view path) {
+    return (path.starts_with("/") || path.starts_with("~/")) && path.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+bool HostProfile::isValidJump(std::string_view jump) {
+    const std::size_t colon = jump.find(':');
+    if (!SSHDestination::isValid(jump.substr(0, colon))) return false;
+    return colon == std::string_view::npos || isDecimalPort(jump.substr(colon + 1));
+}
+
+std::vector<std::string> HostProfile::validationMessages() const {
+    std::vector<std::string> messages;
+    if (!SSHDestination::isValid(destination))
+        messages.push_back("Destination " + quoted(destination) + " is not a valid host or alias.");
+    if (port && (*port < 1 || *port > 65535)) messages.push_back("Port must be between 1 and 65535.");
+    for (const auto& jump : jumps)
+        if (!isValidJump(jump)) messages.push_back("Jump host " + quoted(jump) + " is not valid.");
+    for (const auto& forward : forwards)
+        if (!forward.isValid()) messages.push_back("Forward " + forward.summary() + " is not valid.");
+    if (!isValidTmuxSession(tmuxSession))
+        messages.push_back("tmux session name may use letters, digits, - and _ only.");
+    if (agentSocket && !isValidAgentSocket(*agentSocket))
+        messages.push_back("Agent socket must be an absolute path.");
+    return messages;
+}
+
+}  // namespace OmbryLibrary
