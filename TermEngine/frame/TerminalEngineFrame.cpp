@@ -94,6 +94,8 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* searc
     });
 }
 
+bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) { return visitFrame(visitor, force, nullptr); }
+
 bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearch* search) {
     const PreparedFrame prepared = prepareFrame(search);
     (void)tesselt_render_state_apply_color_spans(renderState_);

@@ -4,24 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "frame/BidiRowMap.h"
+
 namespace TermEngine {
-
-// Where the cells of one row are drawn when it holds right-to-left text. All lists have one
-// entry per column of the frame.
-struct BidiRowMap {
-    std::vector<std::uint16_t> visualOfLogical;
-    // The logical start column of the cell drawn at each visual column.
-    std::vector<std::uint16_t> logicalOfVisual;
-    // Logical columns that belong to a right-to-left run.
-    std::vector<bool> rtl;
-
-    // Lookups that give the column itself (or false) outside the map.
-    static int column(int logical, const BidiRowMap& map);
-    static int logicalColumn(int visual, const BidiRowMap& map);
-    static bool isRightToLeft(int logical, const BidiRowMap& map);
-
-    friend bool operator==(const BidiRowMap&, const BidiRowMap&) = default;
-};
 
 // The visual order of the rows of a frame, computed with the Unicode Bidirectional Algorithm
 // over the whole frame as one left-to-right paragraph (rows influence one another). Frames

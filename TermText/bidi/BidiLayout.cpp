@@ -10,23 +10,6 @@
 
 namespace TermEngine {
 
-int BidiRowMap::column(int logical, const BidiRowMap& map) {
-    return logical >= 0 && static_cast<std::size_t>(logical) < map.visualOfLogical.size()
-               ? map.visualOfLogical[static_cast<std::size_t>(logical)]
-               : logical;
-}
-
-int BidiRowMap::logicalColumn(int visual, const BidiRowMap& map) {
-    return visual >= 0 && static_cast<std::size_t>(visual) < map.logicalOfVisual.size()
-               ? map.logicalOfVisual[static_cast<std::size_t>(visual)]
-               : visual;
-}
-
-bool BidiRowMap::isRightToLeft(int logical, const BidiRowMap& map) {
-    return logical >= 0 && static_cast<std::size_t>(logical) < map.rtl.size() &&
-           map.rtl[static_cast<std::size_t>(logical)];
-}
-
 namespace BidiLayout {
 namespace {
 

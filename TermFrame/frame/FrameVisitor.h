@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "bidi/BidiLayout.h"
+#include "frame/BidiRowMap.h"
 #include "frame/FrameTypes.h"
 
 namespace TermEngine {
