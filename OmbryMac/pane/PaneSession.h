@@ -9,16 +9,16 @@
 #include <optional>
 #include <string>
 
-#include "engine/EngineEvent.h"
 #include "session/CommandLog.h"
 #include "session/SSHTarget.h"
+#include "session/SessionEvent.h"
 #include "session/SessionPrivacyState.h"
 
 namespace OmbryMac {
 
 struct PaneHostEvent {
-    TermEngine::Event event;
-    std::optional<TermView::CommandLog::Entry> completedCommand;  // on the event that completed it
+    TermSession::Event event;
+    std::optional<TermSession::CommandLog::Entry> completedCommand;  // on the event that completed it
 };
 
 class PaneSession {

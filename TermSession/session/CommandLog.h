@@ -15,7 +15,7 @@
 
 #include "Locked.h"
 
-namespace TermView {
+namespace TermSession {
 
 class CommandLog final {
 public:
@@ -79,4 +79,4 @@ private:
     TermSync::Locked<State> state_;
 };
 
-}  // namespace TermView
+}  // namespace TermSession

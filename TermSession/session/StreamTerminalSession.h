@@ -15,7 +15,7 @@
 #include "engine/EngineEvent.h"
 #include "session/TerminalSurfaceSession.h"
 
-namespace TermView {
+namespace TermSession {
 
 class StreamTerminalSession final : public TerminalSurfaceSession {
 public:
@@ -54,4 +54,4 @@ private:
     OnResize onResize_;
 };
 
-}  // namespace TermView
+}  // namespace TermSession

@@ -2,7 +2,7 @@
 
 #include "session/CommandLog.h"
 
-namespace TermView {
+namespace TermSession {
 namespace {
 
 using Event = CommandLog::Event;
@@ -119,4 +119,4 @@ TEST(CommandLogTest, ResetForgetsTheDirectoryAndTheRunningCommandOnly) {
 }
 
 }  // namespace
-}  // namespace TermView
+}  // namespace TermSession

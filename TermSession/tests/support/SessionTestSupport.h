@@ -68,8 +68,8 @@ private:
 };
 
 // An interactive bash without start-up files and with a plain prompt.
-inline TermView::TerminalLaunch plainBash(const std::string& folder) {
-    return TermView::TerminalLaunch{
+inline TermSession::TerminalLaunch plainBash(const std::string& folder) {
+    return TermSession::TerminalLaunch{
         .executable = "/bin/bash",
         .arguments = {"bash", "--noprofile", "--norc", "-i"},
         .environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"PS1", "ombry$ "},

@@ -6,7 +6,7 @@
 #include "engine/TerminalEngine.h"
 #include "process/PTYProcess.h"
 
-namespace TermView {
+namespace TermSession {
 
 TerminalSession::ShellBufferAvailability TerminalSession::shellBufferAvailability() const {
     using Availability = ShellBufferAvailability;
@@ -56,4 +56,4 @@ void TerminalSession::applyShellEdit(const TermShell::ShellBufferSnapshot& expec
     shellEditChannel_->replace(*edit, std::move(cancellation), std::move(completion));
 }
 
-}  // namespace TermView
+}  // namespace TermSession

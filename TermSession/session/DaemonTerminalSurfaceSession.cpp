@@ -2,7 +2,7 @@
 
 #include "engine/TerminalEngine.h"
 
-namespace TermView {
+namespace TermSession {
 
 using TermPTY::SessionTransportSize;
 
@@ -191,4 +191,4 @@ bool DaemonTerminalSurfaceSession::detach() {
     return detaching;
 }
 
-}  // namespace TermView
+}  // namespace TermSession

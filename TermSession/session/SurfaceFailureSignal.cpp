@@ -1,6 +1,6 @@
 #include "session/SurfaceFailureSignal.h"
 
-namespace TermView {
+namespace TermSession {
 
 std::shared_ptr<SurfaceFailureSignal> SurfaceFailureSignal::create(Schedule schedule, Deliver deliver) {
     return std::make_shared<SurfaceFailureSignal>(std::move(schedule), std::move(deliver));
@@ -35,4 +35,4 @@ void SurfaceFailureSignal::deliver() {
     if (deliver_) deliver_(taken);
 }
 
-}  // namespace TermView
+}  // namespace TermSession

@@ -10,7 +10,7 @@
 #include "Locked.h"
 #include "session/SurfaceFailures.h"
 
-namespace TermView {
+namespace TermSession {
 
 class SurfaceFailureSignal final : public std::enable_shared_from_this<SurfaceFailureSignal> {
 public:
@@ -39,4 +39,4 @@ private:
     TermSync::Locked<State> state_;
 };
 
-}  // namespace TermView
+}  // namespace TermSession

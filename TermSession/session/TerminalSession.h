@@ -38,7 +38,7 @@ namespace TermPTY {
 class PTYProcess;
 }
 
-namespace TermView {
+namespace TermSession {
 
 class TerminalSession : public TerminalSurfaceSession,
                         public std::enable_shared_from_this<TerminalSession> {
@@ -87,6 +87,8 @@ public:
     void resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
                 std::uint32_t cellHeight) override;
     void setFailureHandlers(Rejected onRejected, ExitObservationFailed onExitObservationFailure) override;
+    // The current process.
+    std::shared_ptr<const void> currentProgram() const override;
 
     CommandLog& history() const { return *history_; }
     const TerminalLaunch& launch() const { return launch_; }
@@ -137,4 +139,4 @@ private:
     std::shared_ptr<TapSlot> outputTap_;
 };
 
-}  // namespace TermView
+}  // namespace TermSession

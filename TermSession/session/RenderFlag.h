@@ -9,7 +9,7 @@
 
 #include "Locked.h"
 
-namespace TermView {
+namespace TermSession {
 
 class RenderFlag final {
 public:
@@ -28,4 +28,4 @@ private:
     TermSync::Locked<std::optional<Raise>> raise_;
 };
 
-}  // namespace TermView
+}  // namespace TermSession

@@ -25,7 +25,7 @@
 #include "SessionTransportSize.h"
 #include "session/TerminalSurfaceSession.h"
 
-namespace TermView {
+namespace TermSession {
 
 class DaemonTerminalSurfaceSession final
     : public TerminalSurfaceSession,
@@ -122,4 +122,4 @@ private:
     std::shared_ptr<TermEngine::TerminalEngine> engine_;
 };
 
-}  // namespace TermView
+}  // namespace TermSession

@@ -11,7 +11,7 @@
 namespace ViewTests {
 namespace {
 
-using TermView::DaemonTerminalSurfaceSession;
+using TermSession::DaemonTerminalSurfaceSession;
 using Phase = DaemonTerminalSurfaceSession::Phase;
 using Event = DaemonTerminalSurfaceSession::Event;
 

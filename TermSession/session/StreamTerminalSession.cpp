@@ -2,7 +2,7 @@
 
 #include "engine/TerminalEngine.h"
 
-namespace TermView {
+namespace TermSession {
 
 StreamTerminalSession::StreamTerminalSession(std::uint16_t columns, std::uint16_t rows, Send send,
                                              OnResize onResize)
@@ -54,4 +54,4 @@ void StreamTerminalSession::setFailureHandler(std::optional<Rejected> handler) {
     failure_->withLock([&](std::optional<Rejected>& slot) { slot = std::move(handler); });
 }
 
-}  // namespace TermView
+}  // namespace TermSession

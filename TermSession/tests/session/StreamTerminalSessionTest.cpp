@@ -7,7 +7,7 @@
 namespace ViewTests {
 namespace {
 
-using TermView::StreamTerminalSession;
+using TermSession::StreamTerminalSession;
 
 struct Host {
     bool accept = true;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace TermView {
+namespace TermSession {
 
 struct SurfaceFailures {
     std::uint8_t rawValue = 0;
@@ -30,4 +30,4 @@ struct SurfaceFailures {
     friend constexpr bool operator==(SurfaceFailures, SurfaceFailures) = default;
 };
 
-}  // namespace TermView
+}  // namespace TermSession

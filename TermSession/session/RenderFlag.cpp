@@ -1,6 +1,6 @@
 #include "session/RenderFlag.h"
 
-namespace TermView {
+namespace TermSession {
 
 bool RenderFlag::signal() {
     const bool wasRaised = value_.exchange(true);
@@ -21,4 +21,4 @@ void RenderFlag::setRaise(std::optional<Raise> raise) {
     raise_.withLock([&](std::optional<Raise>& current) { current = std::move(raise); });
 }
 
-}  // namespace TermView
+}  // namespace TermSession

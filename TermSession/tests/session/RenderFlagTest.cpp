@@ -7,7 +7,7 @@
 #include "session/RenderFlag.h"
 #include "session/SurfaceFailureSignal.h"
 
-namespace TermView {
+namespace TermSession {
 namespace {
 
 TEST(RenderFlagTest, StartsRaisedAndCallsRaiseOnlyOnTheFirstSignalAfterAConsume) {
@@ -124,4 +124,4 @@ TEST(SurfaceFailuresTest, SetOperationsWorkOnTheRawBits) {
 }
 
 }  // namespace
-}  // namespace TermView
+}  // namespace TermSession

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace TermView {
+namespace TermSession {
 
 struct TerminalLaunch {
     using Environment = std::map<std::string, std::string>;
@@ -19,6 +20,11 @@ struct TerminalLaunch {
     bool requiresWorkingDirectory = false;
     bool integrated = false;
 
+    // The executable with its shell-integration launch plan (none of the scripts when integration
+    // is off or the environment sets OMBRY_SHELL_INTEGRATION to "0"); the reporting identifier
+    // goes to zsh only. No directory.
+    static TerminalLaunch shell(const std::string& executable, const Environment& environment, bool integration,
+                                const std::optional<std::string>& reportingID);
     // The user's login shell with its integration launch plan built from the environment.
     static TerminalLaunch shellIn(const std::string& directory, const Environment& environment,
                                   bool integration);
@@ -28,4 +34,4 @@ struct TerminalLaunch {
     friend bool operator==(const TerminalLaunch&, const TerminalLaunch&) = default;
 };
 
-}  // namespace TermView
+}  // namespace TermSession

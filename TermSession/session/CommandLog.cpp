@@ -2,7 +2,7 @@
 
 #include "integration/ShellIntegration.h"
 
-namespace TermView {
+namespace TermSession {
 
 std::int64_t CommandLog::entryCost(const Entry& entry) {
     return static_cast<std::int64_t>(entry.command.size() +
@@ -101,4 +101,4 @@ std::optional<CommandLog::Entry> CommandLog::finish(State& state, std::optional<
     return last;
 }
 
-}  // namespace TermView
+}  // namespace TermSession

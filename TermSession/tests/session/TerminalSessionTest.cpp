@@ -14,9 +14,9 @@
 namespace ViewTests {
 namespace {
 
-using TermView::CommandLog;
-using TermView::TerminalLaunch;
-using TermView::TerminalSession;
+using TermSession::CommandLog;
+using TermSession::TerminalLaunch;
+using TermSession::TerminalSession;
 namespace Integration = TermShell::ShellIntegration;
 
 // Records, in order, what the session reported: commands it finished and host events.

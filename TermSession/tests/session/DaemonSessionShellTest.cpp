@@ -15,7 +15,7 @@ pid_t reportedPid(const TermEngine::TerminalEngine& engine) {
     return -1;
 }
 
-pid_t askPid(TermView::DaemonTerminalSurfaceSession& session) {
+pid_t askPid(TermSession::DaemonTerminalSurfaceSession& session) {
     session.engine()->insertText("echo pid=$$");
     TermEngine::KeyInput enter;
     enter.key = TermEngine::TesseltKeyRaw::enter;
@@ -51,7 +51,7 @@ TEST(DaemonSessionShellTest, ADroppedSessionDetachesAndANewOneFindsTheSameShell)
     EXPECT_EQ(askPid(*again), shell);
     EXPECT_TRUE(again->requestDetach());
     EXPECT_TRUE(eventually([&] { return log.heard(DaemonFixture::closedIndex); }));
-    EXPECT_EQ(again->phase(), TermView::DaemonTerminalSurfaceSession::Phase::closed);
+    EXPECT_EQ(again->phase(), TermSession::DaemonTerminalSurfaceSession::Phase::closed);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "integration/ShellIntegration.h"
 #include "process/PTYProcess.h"
 
-namespace TermView {
+namespace TermSession {
 namespace {
 
 namespace Integration = TermShell::ShellIntegration;
@@ -177,6 +177,8 @@ void TerminalSession::attach(const std::shared_ptr<PTYProcess>& process) {
     };
 }
 
+std::shared_ptr<const void> TerminalSession::currentProgram() const { return process(); }
+
 std::shared_ptr<PTYProcess> TerminalSession::process() const {
     return connection_->withLock([](Connection& state) { return state.process; });
 }
@@ -277,4 +279,4 @@ void TerminalSession::terminate() {
     process->terminate();
 }
 
-}  // namespace TermView
+}  // namespace TermSession

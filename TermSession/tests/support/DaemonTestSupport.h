@@ -25,8 +25,8 @@ namespace Launcher = TermPTY::SessionDaemonLauncher;
 // Events a session's observer heard, from the transport's queue.
 class EventLog {
 public:
-    TermView::DaemonTerminalSurfaceSession::Observer observer() {
-        return [this](const TermView::DaemonTerminalSurfaceSession::Event& event) {
+    TermSession::DaemonTerminalSurfaceSession::Observer observer() {
+        return [this](const TermSession::DaemonTerminalSurfaceSession::Event& event) {
             std::lock_guard guard(mutex_);
             events_.push_back(event.value.index());
         };
@@ -70,7 +70,7 @@ public:
 
     // Connects, checks the daemon's code and makes a session over a new transport. The daemon
     // may still be letting a previous client go and refuse by closing: try again briefly.
-    std::shared_ptr<TermView::DaemonTerminalSurfaceSession> attach(EventLog& log) {
+    std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> attach(EventLog& log) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         for (;;) {
             auto peer = session_->endpoint().connect();
@@ -85,7 +85,7 @@ public:
             }
             auto transport =
                 TermPTY::SessionDaemonClientTransport::create(peer, session_->capability());
-            auto session = TermView::DaemonTerminalSurfaceSession::create(80, 24, transport);
+            auto session = TermSession::DaemonTerminalSurfaceSession::create(80, 24, transport);
             EXPECT_TRUE(session->start(log.observer()));
             eventually([&] { return log.heard(readyIndex) || log.heard(closedIndex); });
             if (log.heard(readyIndex) || std::chrono::steady_clock::now() >= deadline) return session;
