@@ -57,14 +57,14 @@ void BM_KeyToFrame(benchmark::State& state) {
     }
     application();
     const std::string home = std::filesystem::temp_directory_path().string();
-    TermView::TerminalLaunch launch{.executable = "/bin/cat", .arguments = {"cat"},
+    TermSession::TerminalLaunch launch{.executable = "/bin/cat", .arguments = {"cat"},
                                     .environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", home}},
                                     .directory = home, .requiresWorkingDirectory = false,
                                     .integrated = false};
-    auto session = std::make_shared<TermView::TerminalSession>(100, 30, launch, false);
+    auto session = std::make_shared<TermSession::TerminalSession>(100, 30, launch, false);
     std::atomic<std::int64_t> outputAt{0};
     // The first output chunk after each keystroke (its echo); later chunks may change nothing.
-    session->setOutputTap([&](TermView::TerminalSession::Bytes) {
+    session->setOutputTap([&](TermSession::TerminalSession::Bytes) {
         std::int64_t none = 0;
         outputAt.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
     });

@@ -36,7 +36,7 @@ double residentMiB() {
 std::shared_ptr<OmbryMac::OmbrySession> startedPane() {
     auto session = OmbryMac::OmbrySession::make({}, benchContext());
     auto prompted = std::make_shared<std::atomic<bool>>(false);
-    session->setOutputTap([prompted](TermView::TerminalSession::Bytes) { prompted->store(true); });
+    session->setOutputTap([prompted](TermSession::TerminalSession::Bytes) { prompted->store(true); });
     session->start([](std::int32_t) {}, [](const OmbryMac::PaneHostEvent&) {});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!prompted->load() && std::chrono::steady_clock::now() < deadline)

@@ -1,15 +1,13 @@
 // The per-pane session: made from the factory's launch decisions.
 #include "pane/OmbrySession.h"
 
-#include "engine/TerminalEngine.h"
-
 #include <QCoreApplication>
 
 namespace OmbryMac {
 namespace {
 
-TermView::TerminalLaunch terminalLaunch(const PaneProgram& program, const std::string& home) {
-    TermView::TerminalLaunch launch;
+TermSession::TerminalLaunch terminalLaunch(const PaneProgram& program, const std::string& home) {
+    TermSession::TerminalLaunch launch;
     launch.executable = program.executable;
     launch.arguments = program.arguments;
     launch.environment = program.environment;
@@ -24,11 +22,11 @@ std::string reading(const char* text) { return QCoreApplication::translate("Term
 }  // namespace
 
 OmbrySession::OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote)
-    : TerminalSession(initialColumns, initialRows, terminalLaunch(launch.program, "/"),
+    : TermSession::TerminalSession(initialColumns, initialRows, terminalLaunch(launch.program, "/"),
                       launch.commandSuggestionQAEnabled),
       launch_(std::move(launch)),
       remote_(std::move(remote)) {
-    engine()->setFoldSummaryTemplates(
+    setFoldSummaryTemplates(
         {reading("%@ line"), reading("%@ lines"), reading("%@ folded — click to unfold"), reading("exit %@")});
 }
 
@@ -41,15 +39,15 @@ void OmbrySession::setPrivate(bool isPrivate) {
 }
 
 void OmbrySession::start(ExitCallback onExit, EventCallback onEvent) {
-    TerminalSession::start(std::move(onExit), [onEvent = std::move(onEvent)](const HostEvent& event) {
+    TermSession::TerminalSession::start(std::move(onExit), [onEvent = std::move(onEvent)](const HostEvent& event) {
         onEvent({event.event, event.completedCommand});
     });
 }
 
 std::optional<std::string> OmbrySession::currentDirectory() const { return history().currentDirectory(); }
 
-void OmbrySession::reportFocus(bool focused) { engine()->reportFocus(focused); }
+void OmbrySession::reportFocus(bool focused) { TermSession::TerminalSurfaceSession::reportFocus(focused); }
 
-bool OmbrySession::compressIdleScrollback() { return engine()->compressScrollbackIfIdle(); }
+bool OmbrySession::compressIdleScrollback() { return compressScrollbackIfIdle(); }
 
 }  // namespace OmbryMac

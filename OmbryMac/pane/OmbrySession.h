@@ -15,7 +15,7 @@
 
 namespace OmbryMac {
 
-class OmbrySession final : public TermView::TerminalSession, public PaneSession {
+class OmbrySession final : public TermSession::TerminalSession, public PaneSession {
 public:
     static constexpr std::uint16_t initialColumns = 100;
     static constexpr std::uint16_t initialRows = 30;
@@ -35,12 +35,12 @@ public:
 
     // ---- PaneSession ----
     void start(ExitCallback onExit, EventCallback onEvent) override;
-    void terminate() override { TerminalSession::terminate(); }
+    void terminate() override { TermSession::TerminalSession::terminate(); }
     std::optional<std::string> currentDirectory() const override;
     const std::optional<SSHTarget>& remote() const override { return remote_; }
     bool isEditorPane() const override { return launch_.isEditorPane; }
     SessionPrivacyState& privacyState() override { return privacy_; }
-    double elapsedTime() const override { return TerminalSession::elapsedTime(); }
+    double elapsedTime() const override { return TermSession::TerminalSession::elapsedTime(); }
     void reportFocus(bool focused) override;
     bool compressIdleScrollback() override;
 

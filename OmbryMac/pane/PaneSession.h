@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/EngineEvent.h"
 #include "session/CommandLog.h"
+#include "session/SessionEvent.h"
 #include "session/SessionPrivacyState.h"
 #include "ssh/SSHTarget.h"
 
@@ -19,8 +19,8 @@ namespace OmbryMac {
 using OmbryLibrary::SSHTarget;
 
 struct PaneHostEvent {
-    TermEngine::Event event;
-    std::optional<TermView::CommandLog::Entry> completedCommand;  // on the event that completed it
+    TermSession::Event event;
+    std::optional<TermSession::CommandLog::Entry> completedCommand;  // on the event that completed it
 };
 
 class PaneSession {

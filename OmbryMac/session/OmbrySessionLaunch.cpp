@@ -9,13 +9,12 @@
 #include <cstdio>
 
 #include "SystemRandom.h"
-#include "integration/ShellIntegration.h"
 #include "profile/AppValidationProfile.h"
+#include "session/TerminalLaunch.h"
 
 namespace OmbryMac {
 namespace {
 
-namespace ShellIntegration = TermShell::ShellIntegration;
 using Environment = std::map<std::string, std::string>;
 
 constexpr std::string_view proposalPrefix = "ombry-proposal-";
@@ -99,7 +98,7 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
             out.shellWarning = "The shell “" + shell + "” cannot be started; this pane runs " + fallback + " instead.";
             shell = fallback;
         }
-        auto plan = ShellIntegration::launchPlan(shell, context.applicationEnvironment, integrationWish, std::nullopt);
+        auto plan = TermSession::TerminalLaunch::shell(shell, context.applicationEnvironment, integrationWish, std::nullopt);
         program = {plan.executable, plan.arguments, plan.environment,
                    request.directory ? request.directory : std::optional(context.homeFolder), false, plan.integrated};
     } else {
@@ -110,7 +109,7 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
             id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
             reportID = id;
         }
-        auto plan = ShellIntegration::launchPlan("/bin/zsh", profile->shellEnvironment(), integrationWish, reportID);
+        auto plan = TermSession::TerminalLaunch::shell("/bin/zsh", profile->shellEnvironment(), integrationWish, reportID);
         program = {plan.executable, {"zsh", "-d", "-i"}, plan.environment,
                    profile->workingDirectory(request.directory), false, plan.integrated};
     }

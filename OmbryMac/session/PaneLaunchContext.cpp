@@ -1,9 +1,9 @@
 // The per-pane factory's view of this process: environment, user defaults, locale and shell.
 #include <cstdlib>
 
-#include "process/PTYProcess.h"
 #include "profile/AppValidationProfile.h"
 #include "session/OmbrySessionLaunch.h"
+#include "session/TerminalLaunch.h"
 #include "settings/AppDefaults.h"
 
 namespace OmbryMac {
@@ -17,7 +17,7 @@ PaneLaunchContext currentPaneLaunchContext() {
     context.wrapTypedSSHDefault = defaults.boolean("remote.wrapTypedSSH");
     context.remoteShellIntegrationDefault = defaults.boolean("remote.shellIntegration");
     context.locale = ShellLocale::current();
-    context.loginShell = TermPTY::PTYProcess::defaultShellPath();
+    context.loginShell = TermSession::TerminalLaunch::loginShellPath();
     const char* home = std::getenv("HOME");
     context.homeFolder = home && *home ? home : "/";
     if (auto folder = commandLineToolFolder()) context.commandLineToolFolder = folder->string();

@@ -68,7 +68,7 @@ void TabContentView::wirePane(PaneView* pane) {
         if (!session) return;
         session->observeHostEvent(event);
         PaneEventMessage message{event, session->privacyState().stamp(), false};
-        const bool needsPermit = event.event.as<TermEngine::Event::Notification>() || event.event.as<TermEngine::Event::Bell>();
+        const bool needsPermit = event.event.as<TermSession::Event::Notification>() || event.event.as<TermSession::Event::Bell>();
         if (needsPermit) {
             if (!wiring->admission.admit(uptimeSeconds())) return;
             message.permitted = true;
@@ -97,7 +97,7 @@ void TabContentView::applyTitle(PaneView* pane, const QString& title) {
 }
 
 void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool allowed) {
-    using Event = TermEngine::Event;
+    using Event = TermSession::Event;
     const Event& event = host.event;
     if (auto* title = event.as<Event::TitleChanged>()) {
         if (allowed) applyTitle(pane, QString::fromStdString(EffectPolicy::safeTitle(title->title)));

@@ -19,6 +19,7 @@
 #include "folds/FoldState.h"
 #include "folds/FoldSummary.h"
 #include "folds/ViewRow.h"
+#include "frame/FrameSource.h"
 #include "frame/FrameVisitor.h"
 #include "frame/RowCapture.h"
 #include "keyboard/KeyInput.h"
@@ -45,7 +46,7 @@ struct TesseltThemePreview;
 // (the lock is not re-entrant, so onEvent and writeToPTY, which run under it while output is
 // fed, must never call back into the engine). Lock order: the engine lock first, other boxes
 // after it. Tracked pins the engine owns are freed before the terminal.
-class TerminalEngine final : public std::enable_shared_from_this<TerminalEngine> {
+class TerminalEngine final : public FrameSource, public std::enable_shared_from_this<TerminalEngine> {
 public:
     using Bytes = std::span<const std::uint8_t>;
     using Event = TermEngine::Event;
@@ -83,7 +84,7 @@ public:
     static constexpr std::int64_t kTmuxPaneScrollbackBytes = 1'048'576;
 
     TerminalEngine(std::uint16_t columns, std::uint16_t rows, std::int64_t maxScrollbackBytes);
-    ~TerminalEngine();
+    ~TerminalEngine() override;
     TerminalEngine(const TerminalEngine&) = delete;
     TerminalEngine& operator=(const TerminalEngine&) = delete;
 
@@ -146,7 +147,9 @@ public:
     // changed and force is off. Called from one render queue at a time; the rows and cells are
     // walked without the engine lock. `search` is the pane's active search, whose highlight
     // spans the visitor receives (none without one).
-    bool visitFrame(FrameVisitor& visitor, bool force = false, TerminalSearch* search = nullptr);
+    bool visitFrame(FrameVisitor& visitor, bool force, TerminalSearch* search);
+    // The walk without a search: what a renderer draws.
+    bool visitFrame(FrameVisitor& visitor, bool force = false) override;
 
     // ---- Bidirectional text ----
     bool bidiEnabled() const;

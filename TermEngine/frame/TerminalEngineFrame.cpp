@@ -10,6 +10,9 @@ namespace TermEngine {
 
 // What the walk takes from the terminal under the engine lock; the rest reads the render state.
 struct TerminalEngine::PreparedFrame {
+    // The render state took the terminal's current content; when not, it still holds an older
+    // frame, which is never drawn.
+    bool updated = false;
     std::vector<ViewportSpan> spans;
     // Viewport rows excluded from captures, as half-open ranges.
     std::vector<std::pair<int, int>> masked;
@@ -74,7 +77,7 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* searc
     return locked([&] {
         PreparedFrame prepared;
         if (search != nullptr) prepared.spans = search->viewportSpans(*this);
-        (void)tesselt_render_state_update(renderState_, terminal_);
+        prepared.updated = tesselt_render_state_update(renderState_, terminal_) == TESSELT_SUCCESS;
         for (const auto& [first, end] : viewportExcludedRanges()) {
             const auto clamp = [](std::int64_t row) { return static_cast<int>(std::clamp<std::int64_t>(row, -1, 65536)); };
             if (end > 0 && first < 65536) prepared.masked.emplace_back(clamp(first), clamp(end));
@@ -94,10 +97,15 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* searc
     });
 }
 
+bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) { return visitFrame(visitor, force, nullptr); }
+
 bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearch* search) {
     const PreparedFrame prepared = prepareFrame(search);
-    (void)tesselt_render_state_apply_color_spans(renderState_);
     visitor.setSearchSpans(prepared.spans);
+    // Nothing drawn and nothing remembered as drawn: the next walk compares with the last frame
+    // that was.
+    if (!prepared.updated) return false;
+    (void)tesselt_render_state_apply_color_spans(renderState_);
 
     std::uint32_t level = TESSELT_RENDER_STATE_DIRTY_NONE;
     (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_DIRTY, &level);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "bidi/BidiLayout.h"
 #include "frame/FrameColors.h"
 
 namespace TermRender {

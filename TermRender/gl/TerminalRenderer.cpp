@@ -1,6 +1,6 @@
 // The renderer's construction, configuration, frame text and GL resources; the frames
 // themselves are in TerminalRendererFrames.cpp.
-#include "engine/TerminalEngine.h"
+#include "frame/FrameSource.h"
 
 #include "gl/TerminalRenderer.h"
 
@@ -153,7 +153,7 @@ int TerminalRenderer::framesInFlight() const {
     return ring_->inFlight();
 }
 
-std::pair<double, double> TerminalRenderer::measureFrameBuild(TermEngine::TerminalEngine& engine, int iterations) {
+std::pair<double, double> TerminalRenderer::measureFrameBuild(TermEngine::FrameSource& source, int iterations) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < iterations; ++i) {
         FrameBuilder frame;
@@ -161,7 +161,7 @@ std::pair<double, double> TerminalRenderer::measureFrameBuild(TermEngine::Termin
         frame.padding = padding_;
         frame.theme = theme_;
         frame.link = linkHighlight_;
-        atlas_->withLock([&] { engine.visitFrame(frame, true); });
+        atlas_->withLock([&] { source.visitFrame(frame, true); });
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const double n = static_cast<double>(std::max(iterations, 0));

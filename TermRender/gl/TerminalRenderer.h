@@ -25,7 +25,7 @@
 class QOpenGLContext;
 
 namespace TermEngine {
-class TerminalEngine;
+class FrameSource;
 class FrameVisitor;
 }  // namespace TermEngine
 
@@ -35,7 +35,7 @@ class RenderContext;
 class QuadBufferRing;
 class OffscreenTarget;
 
-// Draws one terminal pane with OpenGL 3.3: each frame walks the engine into a FrameBuilder,
+// Draws one terminal pane with OpenGL 3.3: each frame walks the frame source into a FrameBuilder,
 // adds highlight and suggestion quads, copies every quad into one buffer of a three-buffer ring
 // and draws them all with one instanced call into the target framebuffer, with the program and
 // atlas textures of the shared RenderContext. Offscreen images and screenshots draw into a
@@ -44,12 +44,12 @@ class OffscreenTarget;
 // Invariants: at most `ringSize` frames are in flight on the GPU (each ring buffer carries the
 // fence of the frame that read it, and is rewritten only after that fence signalled); a frame is
 // painted only when it was built against the atlas's current generation; after a frame that
-// failed to present, or an offscreen walk that consumed the engine's changes, the next frame is
-// drawn in full even when the engine reports nothing new.
+// failed to present, or an offscreen walk that consumed the frame source's changes, the next frame is
+// drawn in full even when the frame source reports nothing new.
 //
 // Threads: every operation runs on one thread at a time (the pane's), and the GL operations with
 // one context current: the one the renderer first drew with. The renderer takes the atlas lock
-// around each frame walk and draw, before the engine's own lock.
+// around each frame walk and draw, before the frame source's own lock.
 class TerminalRenderer final {
   public:
     // The outcome of one live frame.
@@ -133,11 +133,11 @@ class TerminalRenderer final {
     // ---- Frames (GL: the renderer's context current) ----
     // Prepares a frame and, when anything changed (or force, or the previous frame failed),
     // draws it into the target.
-    FrameResult render(TermEngine::TerminalEngine& engine, const RenderTarget& target, bool force,
+    FrameResult render(TermEngine::FrameSource& source, const RenderTarget& target, bool force,
                        std::span<const ViewportHighlight> highlights,
                        const std::optional<ViewportSuggestion>& suggestion);
-    // The engine's current frame drawn offscreen at width x height; null when it cannot be drawn.
-    QImage renderImage(TermEngine::TerminalEngine& engine, int width, int height);
+    // The frame source's current frame drawn offscreen at width x height; null when it cannot be drawn.
+    QImage renderImage(TermEngine::FrameSource& source, int width, int height);
     // The captured history drawn offscreen, at most imageSizeLimit pixels each way.
     Screenshot screenshot(const HistoryCapture& capture);
 
@@ -172,11 +172,11 @@ class TerminalRenderer final {
     int framesInFlight() const;
     int mostFramesInFlight() const { return mostFramesInFlight_; }
     // Mean seconds per forced walk into a fresh builder, and the iteration count.
-    std::pair<double, double> measureFrameBuild(TermEngine::TerminalEngine& engine, int iterations);
+    std::pair<double, double> measureFrameBuild(TermEngine::FrameSource& source, int iterations);
 
   private:
-    // Walks the engine into the kept frame; call with the atlas lock held. True when it changed.
-    bool prepareFrame(TermEngine::TerminalEngine& engine, bool force, const std::optional<ViewportSuggestion>& suggestion);
+    // Walks the frame source into the kept frame; call with the atlas lock held. True when it changed.
+    bool prepareFrame(TermEngine::FrameSource& source, bool force, const std::optional<ViewportSuggestion>& suggestion);
     // Search spans, the caller's highlights and the decorations, at most 128 in that order.
     std::vector<ViewportHighlight> frameHighlights(bool changed, std::span<const ViewportHighlight> highlights);
     // Fills the buffer with the frame's quads and draws them into the framebuffer; false when

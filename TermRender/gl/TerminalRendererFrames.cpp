@@ -1,6 +1,6 @@
 // The renderer's frames: preparation, the live render pass, offscreen images and screenshots,
 // and the one encoding they share (one buffer upload, one instanced draw).
-#include "engine/TerminalEngine.h"
+#include "frame/FrameSource.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -47,7 +47,7 @@ void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
 
 }  // namespace
 
-bool TerminalRenderer::prepareFrame(TermEngine::TerminalEngine& engine, bool force,
+bool TerminalRenderer::prepareFrame(TermEngine::FrameSource& source, bool force,
                                     const std::optional<ViewportSuggestion>& suggestion) {
     FrameBuilder& frame = *frame_;
     if (frame.atlas != atlas_.get() || !(frame.padding == padding_) || !(frame.theme == theme_)) frame.invalidate();
@@ -61,14 +61,14 @@ bool TerminalRenderer::prepareFrame(TermEngine::TerminalEngine& engine, bool for
     frame.padding = padding_;
     frame.theme = theme_;
     frame.link = linkHighlight_;
-    bool changed = engine.visitFrame(frame, force);
+    bool changed = source.visitFrame(frame, force);
     frame.setSuggestion(suggestion);
     if (atlas_->generation() != frame.frameGeneration() && (changed || suggestion)) {
         // The atlas was reset during this walk: walk again without the suggestion, which comes
         // back with the next frame.
         frame.invalidate();
         frame.setSuggestion(std::nullopt);
-        engine.visitFrame(frame, true);
+        source.visitFrame(frame, true);
         changed = true;
     }
     return changed;
@@ -97,7 +97,7 @@ std::vector<ViewportHighlight> TerminalRenderer::frameHighlights(bool changed,
     return list;
 }
 
-TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::TerminalEngine& engine, const RenderTarget& target,
+TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::FrameSource& source, const RenderTarget& target,
                                                        bool force, std::span<const ViewportHighlight> highlights,
                                                        const std::optional<ViewportSuggestion>& suggestion) {
     const auto start = std::chrono::steady_clock::now();
@@ -106,7 +106,7 @@ TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::TerminalEngin
     FrameResult result = FrameResult::failed;
     if (usableContext() && target.width > 0 && target.height > 0 && ring_->waitForNext()) {
         result = atlas_->withLock([&] {
-            const bool changed = prepareFrame(engine, force, suggestion);
+            const bool changed = prepareFrame(source, force, suggestion);
             auto list = frameHighlights(changed, highlights);
             if (!changed && list == previousHighlights_ && frame_->suggestionForegrounds().empty() &&
                 !presentedSuggestion_)
@@ -187,15 +187,15 @@ QImage TerminalRenderer::drawOffscreen(const FrameBuilder& frame, int width, int
     return offscreen_->read(width, height);
 }
 
-QImage TerminalRenderer::renderImage(TermEngine::TerminalEngine& engine, int width, int height) {
+QImage TerminalRenderer::renderImage(TermEngine::FrameSource& source, int width, int height) {
     if (width <= 0 || height <= 0 || width > imageSizeLimit || height > imageSizeLimit || !usableContext()) return {};
     QImage image = atlas_->withLock([&] {
-        prepareFrame(engine, true, std::nullopt);
+        prepareFrame(source, true, std::nullopt);
         frame_->setHighlights({});
         background_ = frame_->backgroundColor();
         return drawOffscreen(*frame_, width, height);
     });
-    // The walk took the engine's changes and the frame's highlights: the next live frame must
+    // The walk took the frame source's changes and the frame's highlights: the next live frame must
     // be drawn in full even when nothing changes after this.
     forceNextFrame_ = true;
     return image;

@@ -1,4 +1,4 @@
-#include "engine/TerminalEngine.h"
+#include "frame/FrameSource.h"
 
 #include "pane/PaneRenderer.h"
 
@@ -22,10 +22,10 @@ std::unique_ptr<TerminalRenderer> PaneRenderer::makeRenderer(double pointSize, d
     return renderer;
 }
 
-PaneRenderer::PaneRenderer(QOpenGLWidget& widget, std::shared_ptr<TermEngine::TerminalEngine> engine,
+PaneRenderer::PaneRenderer(QOpenGLWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
                            std::unique_ptr<TerminalRenderer> renderer)
     : widget_(widget),
-      engine_(std::move(engine)),
+      source_(std::move(source)),
       renderer_(std::move(renderer)),
       self_(std::make_shared<PaneRenderer*>(this)) {
     QSurfaceFormat format = widget_.format();
@@ -88,7 +88,7 @@ PaneRenderer::FrameResult PaneRenderer::paintGL() {
     // A paint Qt started on its own redraws in full: the framebuffer may be new.
     const bool force = !pass || pass->force || forceNextPaint_;
     forceNextPaint_ = false;
-    const FrameResult result = renderer_->render(*engine_, target(), force, shownHighlights_, shownSuggestion_);
+    const FrameResult result = renderer_->render(*source_, target(), force, shownHighlights_, shownSuggestion_);
     if (pass) deliver(std::move(*pass), {result, result == FrameResult::presented && renderer_->presentedSuggestion()}, revision);
     return result;
 }
@@ -139,7 +139,7 @@ void PaneRenderer::releaseDrawables() {
 
 QImage PaneRenderer::renderImage(int width, int height) {
     QImage image;
-    withContext([&] { image = renderer_->renderImage(*engine_, width, height); });
+    withContext([&] { image = renderer_->renderImage(*source_, width, height); });
     return image;
 }
 

@@ -20,7 +20,7 @@
 class QOpenGLWidget;
 
 namespace TermEngine {
-class TerminalEngine;
+class FrameSource;
 }
 
 namespace TermRender {
@@ -84,7 +84,7 @@ class PaneRenderer final {
 
     // Sets the widget up for the renderer: an OpenGL 3.3 core format (before the widget is first
     // shown) and framebuffer contents kept between paints. The widget must outlive this object.
-    PaneRenderer(QOpenGLWidget& widget, std::shared_ptr<TermEngine::TerminalEngine> engine,
+    PaneRenderer(QOpenGLWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
                  std::unique_ptr<TerminalRenderer> renderer);
     // Frees the renderer's GL objects in the widget's context.
     ~PaneRenderer();
@@ -126,13 +126,13 @@ class PaneRenderer final {
 
     TerminalRenderer& renderer() { return *renderer_; }
     const TerminalRenderer& renderer() const { return *renderer_; }
-    TermEngine::TerminalEngine& engine() { return *engine_; }
+    TermEngine::FrameSource& source() { return *source_; }
 
     // Set by the view, called on the GUI thread after a presented frame.
     AccessibilityTextHandler onAccessibilityText;
     CursorPositionHandler onCursorPosition;
-    // The engine's output-mask revision (the mask of outputs excluded from sharing); absent
-    // means the engine has no such mask and the revision is always 0.
+    // The output-mask revision of what is drawn (the mask of outputs excluded from sharing); absent
+    // means there is no such mask and the revision is always 0.
     std::function<std::uint64_t()> outputMaskRevision;
 
   private:
@@ -151,7 +151,7 @@ class PaneRenderer final {
     bool withContext(Body&& body);
 
     QOpenGLWidget& widget_;
-    std::shared_ptr<TermEngine::TerminalEngine> engine_;
+    std::shared_ptr<TermEngine::FrameSource> source_;
     std::unique_ptr<TerminalRenderer> renderer_;
     std::optional<Pass> pending_;
     // What the last pass showed besides the frame, for repaints Qt starts on its own.

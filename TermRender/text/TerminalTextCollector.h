@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bidi/BidiLayout.h"
+#include "frame/BidiRowMap.h"
 #include "frame/FrameTypes.h"
 #include "text/TerminalTextSnapshot.h"
 

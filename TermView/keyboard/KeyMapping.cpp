@@ -4,7 +4,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "keyboard/MacKeyCode.h"
 
 namespace TermView::KeyMapping {
 namespace {

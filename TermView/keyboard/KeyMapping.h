@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "keyboard/KeyInput.h"
+#include "session/SessionKeys.h"
 
 namespace TermView::KeyMapping {
 

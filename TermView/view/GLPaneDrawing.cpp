@@ -1,4 +1,3 @@
-#include "engine/TerminalEngine.h"  // before any Qt header
 
 #include "view/GLPaneDrawing.h"
 
@@ -24,9 +23,9 @@ PaneGeometry geometryOf(const PaneRenderer::Geometry& geometry) {
 
 class Drawing final : public PaneDrawing {
 public:
-    Drawing(QOpenGLWidget& widget, std::shared_ptr<TermEngine::TerminalEngine> engine,
+    Drawing(QOpenGLWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
             std::unique_ptr<TermRender::TerminalRenderer> renderer)
-        : pane_(widget, std::move(engine), std::move(renderer)) {
+        : pane_(widget, std::move(source), std::move(renderer)) {
         pane_.onCursorPosition = [this](const std::optional<TermRender::TerminalCursorPosition>& cursor) {
             cursor_ = cursor;
         };
@@ -79,11 +78,11 @@ private:
 }  // namespace
 
 std::unique_ptr<PaneDrawing> create(QOpenGLWidget& widget,
-                                    const std::shared_ptr<TerminalSurfaceSession>& session) {
+                                    const std::shared_ptr<TermSession::TerminalSurfaceSession>& session) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double scale = screen ? screen->devicePixelRatio() : 1.0;
     try {
-        return std::make_unique<Drawing>(widget, session->engine(),
+        return std::make_unique<Drawing>(widget, session->frameSource(),
                                          PaneRenderer::makeRenderer(defaultPointSize, scale));
     } catch (const PaneRenderer::Failure&) {
         throw TerminalSurfaceView::Failure(TerminalSurfaceView::Failure::Case::rendererUnavailable);

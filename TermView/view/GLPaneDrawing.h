@@ -8,15 +8,17 @@
 
 class QOpenGLWidget;
 
-namespace TermView {
-
+namespace TermSession {
 class TerminalSurfaceSession;
+}
+
+namespace TermView {
 
 namespace GLPaneDrawing {
 
 // Throws TerminalSurfaceView::Failure (rendererUnavailable) when no renderer can be made.
 std::unique_ptr<PaneDrawing> create(QOpenGLWidget& widget,
-                                    const std::shared_ptr<TerminalSurfaceSession>& session);
+                                    const std::shared_ptr<TermSession::TerminalSurfaceSession>& session);
 
 }  // namespace GLPaneDrawing
 }  // namespace TermView

@@ -2,10 +2,10 @@
 
 namespace TermView {
 
-StreamTerminalView::StreamTerminalView(std::shared_ptr<StreamTerminalSession> session, QWidget* parent)
+StreamTerminalView::StreamTerminalView(std::shared_ptr<TermSession::StreamTerminalSession> session, QWidget* parent)
     : TerminalSurfaceView(session, parent), streamSession_(std::move(session)) {}
 
-StreamTerminalView::StreamTerminalView(std::shared_ptr<StreamTerminalSession> session,
+StreamTerminalView::StreamTerminalView(std::shared_ptr<TermSession::StreamTerminalSession> session,
                                        std::unique_ptr<PaneDrawing> drawing, QWidget* parent)
     : TerminalSurfaceView(session, std::move(drawing), parent), streamSession_(std::move(session)) {}
 

@@ -12,15 +12,15 @@ class StreamTerminalView : public TerminalSurfaceView {
 
 public:
     // Throws TerminalSurfaceView::Failure.
-    explicit StreamTerminalView(std::shared_ptr<StreamTerminalSession> session,
+    explicit StreamTerminalView(std::shared_ptr<TermSession::StreamTerminalSession> session,
                                 QWidget* parent = nullptr);
-    StreamTerminalView(std::shared_ptr<StreamTerminalSession> session,
+    StreamTerminalView(std::shared_ptr<TermSession::StreamTerminalSession> session,
                        std::unique_ptr<PaneDrawing> drawing, QWidget* parent = nullptr);
 
-    const std::shared_ptr<StreamTerminalSession>& streamSession() const { return streamSession_; }
+    const std::shared_ptr<TermSession::StreamTerminalSession>& streamSession() const { return streamSession_; }
 
 private:
-    std::shared_ptr<StreamTerminalSession> streamSession_;
+    std::shared_ptr<TermSession::StreamTerminalSession> streamSession_;
 };
 
 }  // namespace TermView

@@ -1,8 +1,5 @@
 // The surface view's construction, frame tick, visibility, drawing resources, grid, font,
 // drops, toasts and failure notices.
-#include "engine/TerminalEngine.h"  // before any Qt header
-#include "mouse/MouseReporter.h"
-#include "selection/SelectionController.h"
 
 #include "view/TerminalSurfaceView.h"
 
@@ -23,7 +20,6 @@
 
 #include "input/CompositionOverlay.h"
 #include "links/LinkOpener.h"
-#include "quote/ShellQuote.h"
 #include "session/SurfaceFailureSignal.h"
 #include "view/FrameTick.h"
 #include "gl/TerminalRenderer.h"
@@ -66,14 +62,14 @@ void onMainThread(const QPointer<TerminalSurfaceView>& view, std::function<void(
 TerminalSurfaceView::Failure::Failure(Case failureCase)
     : case_(failureCase), message_(failureSentence(failureCase)) {}
 
-TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TerminalSurfaceSession> session,
+TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TermSession::TerminalSurfaceSession> session,
                                          QWidget* parent)
     : QOpenGLWidget(parent), session_(std::move(session)) {
     drawing_ = GLPaneDrawing::create(*this, session_);
     construct();
 }
 
-TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TerminalSurfaceSession> session,
+TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TermSession::TerminalSurfaceSession> session,
                                          std::unique_ptr<PaneDrawing> drawing, QWidget* parent)
     : QOpenGLWidget(parent), session_(std::move(session)), drawing_(std::move(drawing)) {
     construct();
@@ -87,12 +83,9 @@ void TerminalSurfaceView::construct() {
     if (!drawing_) throw Failure(Failure::Case::rendererUnavailable);
     geo_ = drawing_->geometry();
     fontPointSize_ = drawing_->fontPointSize();
-    try {
-        selection_ = session_->engine()->makeSelectionController();
-        mouse_ = session_->engine()->makeMouseReporter();
-    } catch (const TermEngine::TerminalEngine::EngineError&) {
-        throw Failure(Failure::Case::inputUnavailable);
-    }
+    selection_ = session_->makeSelectionController();
+    mouse_ = session_->makeMouseReporter();
+    if (!selection_ || !mouse_) throw Failure(Failure::Case::inputUnavailable);
     const int doubleClickMilliseconds = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     selection_->repeatIntervalNanos = static_cast<std::uint64_t>(std::max(doubleClickMilliseconds, 0)) * 1'000'000ULL;
     linkOpener_ = std::make_shared<LinkOpener>();
@@ -128,12 +121,12 @@ void TerminalSurfaceView::construct() {
     QObject::connect(autoscrollTimer_, &QTimer::timeout, this, [this] { autoscrollTick(); });
 
     const QPointer<TerminalSurfaceView> self(this);
-    failureSignal_ = SurfaceFailureSignal::create(
+    failureSignal_ = TermSession::SurfaceFailureSignal::create(
         [self](std::function<void()> deliver) {
             onMainThread(self, [deliver = std::move(deliver)](TerminalSurfaceView&) { deliver(); },
                          failureCoalesceMilliseconds);
         },
-        [self](SurfaceFailures failures) {
+        [self](TermSession::SurfaceFailures failures) {
             if (self) self->deliverFailures(failures.rawValue);  // on the main thread already
         });
     session_->setFailureHandlers(
@@ -371,7 +364,7 @@ std::string TerminalSurfaceView::insertFileURLs(const QList<QUrl>& urls) {
     const std::string home = QDir::homePath().toStdString();
     std::string text;
     for (const QUrl& url : urls) {
-        text += TermShell::ShellQuote::quotePath(url.toLocalFile().toStdString(), home);
+        text += TermSession::TerminalSurfaceSession::quotedPath(url.toLocalFile().toStdString(), home);
         text += ' ';
     }
     return text;
@@ -405,7 +398,7 @@ void TerminalSurfaceView::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    session_->engine()->insertText(insertFileURLs(files));
+    session_->insertText(insertFileURLs(files));
     setFocus(Qt::OtherFocusReason);
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -450,10 +443,10 @@ void TerminalSurfaceView::showLabel(const QString& text) {
 }
 
 void TerminalSurfaceView::deliverFailures(std::uint8_t raw) {
-    const SurfaceFailures failures{raw};
-    if (failures.contains(SurfaceFailures::exitObservationFailed())) {
+    const TermSession::SurfaceFailures failures{raw};
+    if (failures.contains(TermSession::SurfaceFailures::exitObservationFailed())) {
         showToast(tr("The terminal closed, but its process exit status could not be verified."));
-    } else if (failures.contains(SurfaceFailures::inputRejected())) {
+    } else if (failures.contains(TermSession::SurfaceFailures::inputRejected())) {
         showToast(tr("Input not sent: the terminal is closed or its input queue is full. Try a "
                      "smaller paste."));
     }

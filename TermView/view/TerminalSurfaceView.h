@@ -39,11 +39,7 @@
 #include <string>
 
 #include "input/InputComposition.h"
-#include "keyboard/KeyInput.h"
 #include "keyboard/OptionMetaMode.h"
-#include "links/TerminalLink.h"
-#include "mouse/MouseReporter.h"
-#include "selection/SelectionController.h"
 #include "text/TerminalTextSnapshot.h"
 #include "view/PaneDrawing.h"
 
@@ -54,12 +50,15 @@ class QMouseEvent;
 class QSinglePointEvent;
 class QWheelEvent;
 
+namespace TermSession {
+class SurfaceFailureSignal;
+}
+
 namespace TermView {
 
 class CompositionOverlay;
 class FrameTick;
 class LinkOpener;
-class SurfaceFailureSignal;
 class ViewPrompts;
 
 class TerminalSurfaceView : public QOpenGLWidget {
@@ -124,14 +123,14 @@ public:
     };
 
     // Draws with the OpenGL renderer at the given font size. Throws Failure.
-    explicit TerminalSurfaceView(std::shared_ptr<TerminalSurfaceSession> session,
+    explicit TerminalSurfaceView(std::shared_ptr<TermSession::TerminalSurfaceSession> session,
                                  QWidget* parent = nullptr);
     // Draws with the given drawing. Throws Failure.
-    TerminalSurfaceView(std::shared_ptr<TerminalSurfaceSession> session,
+    TerminalSurfaceView(std::shared_ptr<TermSession::TerminalSurfaceSession> session,
                         std::unique_ptr<PaneDrawing> drawing, QWidget* parent = nullptr);
     ~TerminalSurfaceView() override;
 
-    const std::shared_ptr<TerminalSurfaceSession>& surfaceSession() const { return session_; }
+    const std::shared_ptr<TermSession::TerminalSurfaceSession>& surfaceSession() const { return session_; }
     PaneDrawing& drawing() const { return *drawing_; }
     const PaneGeometry& geo() const { return geo_; }
     double fontPointSize() const { return fontPointSize_; }
@@ -204,9 +203,9 @@ public:
     void sendKey(const QKeyEvent& event, TermEngine::KeyInput::Action action,
                  const std::optional<QString>& text, bool composing,
                  std::optional<std::uint32_t> unshiftedCodepoint);
-    // Sends a key to an engine; text the encoder cannot encode goes as typed text.
+    // Sends a key to a session; text the encoder cannot encode goes as typed text.
     static void sendKeyInput(const TermEngine::KeyInput& key, const std::optional<std::string>& text,
-                             TermEngine::TerminalEngine& engine);
+                             const TermSession::TerminalSurfaceSession& session);
 
     // ---- Input method ----
     void commitInputText(const QString& text, TextRange replacement);
@@ -374,7 +373,7 @@ private:
     bool handleEditShortcut(const QKeyEvent& event);
     void postAccessibilityChanges();
 
-    std::shared_ptr<TerminalSurfaceSession> session_;
+    std::shared_ptr<TermSession::TerminalSurfaceSession> session_;
     std::unique_ptr<PaneDrawing> drawing_;
     std::unique_ptr<TermEngine::MouseReporter> mouse_;
     PaneGeometry geo_;
@@ -400,7 +399,7 @@ private:
     QTimer* toastHide_ = nullptr;
     QTimer* gpuRelease_ = nullptr;
     bool gpuReleased_ = false;
-    std::shared_ptr<SurfaceFailureSignal> failureSignal_;
+    std::shared_ptr<TermSession::SurfaceFailureSignal> failureSignal_;
     QPointer<QWindow> watchedWindow_;
     QSize drawableSize_;
     QElapsedTimer sinceFrameRequest_;

@@ -1,7 +1,6 @@
 // The view's visible text for assistive technologies: the text of the last rendered frame,
 // collected only once something asked, with a reading range an assistive technology may set,
 // coalesced change notifications, and geometry for ranges and points. Empty in screenshot mode.
-#include "engine/TerminalEngine.h"  // before any Qt header
 
 #include "view/TerminalSurfaceView.h"
 
@@ -21,7 +20,7 @@ constexpr TextRange noRange{TextRange::notFound, 0};
 }  // namespace
 
 void TerminalSurfaceView::requestAccessibilityText() {
-    if (session_->engine()->screenshotModeOn()) applyAccessibilityText(TerminalTextSnapshot::empty());
+    if (session_->screenshotModeOn()) applyAccessibilityText(TerminalTextSnapshot::empty());
     if (accessibilityTextRequested_) return;
     accessibilityTextRequested_ = true;
     const QPointer<TerminalSurfaceView> self(this);
@@ -34,7 +33,7 @@ void TerminalSurfaceView::requestAccessibilityText() {
 
 void TerminalSurfaceView::applyAccessibilityText(const TerminalTextSnapshot& given) {
     const TerminalTextSnapshot& snapshot =
-        session_->engine()->screenshotModeOn() ? TerminalTextSnapshot::empty() : given;
+        session_->screenshotModeOn() ? TerminalTextSnapshot::empty() : given;
     const bool changed =
         snapshot.text != accessibilityText_.text || snapshot.insertionPoint != accessibilityText_.insertionPoint;
     // A reading range whose text the output replaced is dropped rather than left on other text.

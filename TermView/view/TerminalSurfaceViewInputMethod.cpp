@@ -1,6 +1,5 @@
 // The input-method side of the view: preedit updates, commits and rejections, the composition
 // overlay on the cursor cell, and what the view tells the input method about itself.
-#include "engine/TerminalEngine.h"  // before any Qt header
 
 #include "view/TerminalSurfaceView.h"
 
@@ -54,7 +53,7 @@ void TerminalSurfaceView::commitInputText(const QString& text, TextRange replace
     }
     if (userInputGate && !userInputGate()) return;
     if (onUserInput) onUserInput();
-    session_->engine()->insertText(committed.toStdString());
+    session_->insertText(committed.toStdString());
 }
 
 void TerminalSurfaceView::setMarkedInputText(const QString& text, TextRange selected,
@@ -62,7 +61,7 @@ void TerminalSurfaceView::setMarkedInputText(const QString& text, TextRange sele
     if (handlingKeyDown_ && (!text.isEmpty() || hasComposition())) markedTextTouchedInCurrentKey_ = true;
     if (!composition_.setMarked(text, selected, replacement)) return rejectComposition();
     if (hasComposition()) {
-        session_->engine()->scrollToBottom();
+        session_->scrollToBottom();
         requestRender();
     }
     updateCompositionOverlay();

@@ -1,6 +1,5 @@
 // Keyboard input: key presses through the input-method step and option-as-meta into engine
 // key events, releases, and which keys stay with the menus.
-#include "engine/TerminalEngine.h"  // before any Qt header
 
 #include "view/TerminalSurfaceView.h"
 
@@ -174,13 +173,13 @@ void TerminalSurfaceView::sendKey(const QKeyEvent& event, KeyInput::Action actio
     key.text = utf8(printable);
     key.composing = false;
     key.optionAsMeta = unshiftedCodepoint.has_value();
-    sendKeyInput(key, hookText, *session_->engine());
+    sendKeyInput(key, hookText, *session_);
     if (keyFanout) keyFanout(key, hookText);
 }
 
 void TerminalSurfaceView::sendKeyInput(const KeyInput& key, const std::optional<std::string>& text,
-                                       TermEngine::TerminalEngine& engine) {
-    if (!engine.send(key) && key.action != KeyInput::Action::release && text) engine.insertText(*text);
+                                       const TermSession::TerminalSurfaceSession& session) {
+    if (!session.send(key) && key.action != KeyInput::Action::release && text) session.insertText(*text);
 }
 
 }  // namespace TermView

@@ -1,6 +1,5 @@
 // Links under the pointer (shown while Ctrl is held, opened with a Ctrl-click), copy, the
 // guarded paste, select all, prompt navigation and clearing the screen.
-#include "engine/TerminalEngine.h"  // before any Qt header
 
 #include "view/TerminalSurfaceView.h"
 
@@ -14,19 +13,9 @@
 
 #include "links/LinkOpener.h"
 #include "links/LinkPolicy.h"
-#include "session/TerminalSession.h"
 #include "view/ViewPrompts.h"
 
 namespace TermView {
-namespace {
-
-// The process a local session runs now (a relaunch replaces it); none for other sessions.
-std::shared_ptr<TermPTY::PTYProcess> currentProcess(const TerminalSurfaceSession& session) {
-    const auto* local = dynamic_cast<const TerminalSession*>(&session);
-    return local ? local->process() : nullptr;
-}
-
-}  // namespace
 
 void TerminalSurfaceView::setLinkOpener(std::shared_ptr<LinkOpener> opener) {
     linkOpener_ = opener ? std::move(opener) : std::make_shared<LinkOpener>();
@@ -53,7 +42,7 @@ void TerminalSurfaceView::refreshHoverLink(Qt::KeyboardModifiers modifiers) {
 }
 
 std::optional<TermEngine::TerminalLink> TerminalSurfaceView::link(std::int64_t column, std::int64_t row) {
-    return session_->engine()->link(column, row);
+    return session_->link(column, row);
 }
 
 void TerminalSurfaceView::updateHoverLink(const std::optional<TermEngine::TerminalLink>& link) {
@@ -108,14 +97,13 @@ void TerminalSurfaceView::paste(const std::string& text, const std::function<boo
         return;
     }
     if (onUserInput) onUserInput();
-    const auto process = currentProcess(*session_);
-    const auto engine = session_->engine();
-    if (engine->paste(text, false)) return;
+    const auto program = session_->currentProgram();
+    if (session_->paste(text, false)) return;
     // Refused as unsafe: only the user's word sends it, and only to the same program.
     if (!confirm()) return;
     if (!admitUserInput()) return;
-    if (currentProcess(*session_) != process) return;
-    engine->paste(text, true);
+    if (session_->currentProgram() != program) return;
+    session_->paste(text, true);
 }
 
 bool TerminalSurfaceView::confirmUnsafePaste() {
@@ -134,7 +122,7 @@ std::optional<std::string> TerminalSurfaceView::accessibilityReadingText() const
         if (!text) return std::nullopt;
         return QString::fromStdU16String(*text).toStdString();
     }
-    return session_->engine()->selectionText();
+    return session_->selectionText();
 }
 
 void TerminalSurfaceView::copySelection() {
@@ -153,7 +141,7 @@ void TerminalSurfaceView::copyToPasteboard(const std::string& text, QClipboard::
 }
 
 void TerminalSurfaceView::selectAll() {
-    session_->engine()->selectAll();
+    session_->selectAll();
     requestRender();
 }
 
@@ -172,19 +160,19 @@ bool TerminalSurfaceView::handleEditShortcut(const QKeyEvent& event) {
 // ---- Prompts and clearing ----
 
 void TerminalSurfaceView::scrollToPreviousPrompt() {
-    session_->engine()->jumpToPrompt(-1);
+    session_->jumpToPrompt(-1);
     setForceFrame(true);
     requestRender();
 }
 
 void TerminalSurfaceView::scrollToNextPrompt() {
-    session_->engine()->jumpToPrompt(1);
+    session_->jumpToPrompt(1);
     setForceFrame(true);
     requestRender();
 }
 
 bool TerminalSurfaceView::clearScreen() {
-    const bool cleared = session_->engine()->clearScreen();
+    const bool cleared = session_->clearScreen();
     if (cleared) {
         setForceFrame(true);
         requestRender();

@@ -1,7 +1,6 @@
 // The pointer: mouse buttons, motion and the wheel go to the program's mouse reporting when it
 // tracks the mouse (Shift bypasses it), otherwise to selection, fold markers, cursor clicks,
 // links, the middle-click paste of the primary selection and scrolling.
-#include "engine/TerminalEngine.h"  // before any Qt header
 
 #include "view/TerminalSurfaceView.h"
 
@@ -43,13 +42,13 @@ std::int64_t cells64(double value) {
     return static_cast<std::int64_t>(value);
 }
 
-bool sendArrows(TermEngine::TerminalEngine& engine, std::uint32_t key, std::int64_t count) {
+bool sendArrows(const TermSession::TerminalSurfaceSession& session, std::uint32_t key, std::int64_t count) {
     bool sent = false;
     for (std::int64_t step = 0; step < count; ++step) {
         KeyInput arrow;
         arrow.key = key;
         arrow.action = KeyInput::Action::press;
-        sent = engine.send(arrow) || sent;
+        sent = session.send(arrow) || sent;
     }
     return sent;
 }
@@ -62,7 +61,7 @@ TerminalSurfaceView::PointerSample TerminalSurfaceView::sampleOf(const QSinglePo
 
 bool TerminalSurfaceView::shouldReportMouse(Qt::KeyboardModifiers modifiers) const {
     if (modifiers.testFlag(Qt::ShiftModifier)) return false;
-    return session_->engine()->isMouseReportingActive();
+    return session_->isMouseReportingActive();
 }
 
 QPointF TerminalSurfaceView::pixelPoint(const QPointF& logical) const { return logical * backingScale(); }
@@ -118,7 +117,7 @@ TerminalSurfaceView::GridPoint TerminalSurfaceView::gridPoint(double pixelX, dou
     const std::int64_t row = cells64(rowValue);
     const double columnValue = (pixelX - geo_.paddingX) / geo_.metrics.cellWidth;
     const std::int64_t visual = cells64(columnValue);
-    const auto [logical, rightToLeft] = session_->engine()->bidiLogicalColumn(
+    const auto [logical, rightToLeft] = session_->bidiLogicalColumn(
         static_cast<int>(std::clamp<std::int64_t>(visual, INT32_MIN, INT32_MAX)),
         static_cast<int>(std::clamp<std::int64_t>(row, INT32_MIN, INT32_MAX)));
     double x = pixelX;
@@ -234,10 +233,10 @@ void TerminalSurfaceView::leftMouseDown(const PointerSample& sample) {
 
     const bool linkClick = sample.modifiers.testFlag(Qt::ControlModifier) &&
                            (sample.modifiers.testFlag(Qt::ShiftModifier) ||
-                            !session_->engine()->isMouseReportingActive());
+                            !session_->isMouseReportingActive());
     if (linkClick) {
         const GridPoint point = gridPoint(sample);
-        if (const auto found = session_->engine()->link(point.column, point.row)) {
+        if (const auto found = session_->link(point.column, point.row)) {
             openLink(QString::fromStdString(found->url));
             return;
         }
@@ -248,27 +247,27 @@ void TerminalSurfaceView::leftMouseDown(const PointerSample& sample) {
     constexpr auto anyModifier =
         Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     pendingCursorClick_ = clicks == 1 && (sample.modifiers & anyModifier) == 0 && atPrompt_ &&
-                          !session_->engine()->isAlternateScreenActive();
+                          !session_->isAlternateScreenActive();
     selectionPressed_ = true;
     handleSelection(SelectionController::Phase::press, sample);
 }
 
 bool TerminalSurfaceView::foldClick(const PointerSample& sample) {
-    auto& engine = *session_->engine();
+    const auto& session = *session_;
     const std::int64_t row = gridPoint(sample).row;
     const double x = pixelPoint(sample.position).x();
-    if (x >= geo_.paddingX && !(engine.canFold() && engine.isFoldSummary(row))) return false;
-    if (sample.modifiers.testFlag(Qt::AltModifier) && engine.isFolded(row).has_value()) {
-        if (engine.canFold()) {
-            engine.unfoldAll();
+    if (x >= geo_.paddingX && !(session.canFold() && session.isFoldSummary(row))) return false;
+    if (sample.modifiers.testFlag(Qt::AltModifier) && session.isFolded(row).has_value()) {
+        if (session.canFold()) {
+            session.unfoldAll();
         } else {
-            engine.commandBlocks();  // rescans the blocks, which re-applies their folds
+            session.rescanCommandBlocks();
         }
         setForceFrame(true);
         requestRender();
         return true;
     }
-    if (!engine.toggleFold(row)) return false;
+    if (!session.toggleFold(row)) return false;
     setForceFrame(true);
     requestRender();
     return true;
@@ -299,7 +298,7 @@ void TerminalSurfaceView::stopAutoscroll() { autoscrollTimer_->stop(); }
 
 void TerminalSurfaceView::autoscrollTick() {
     if (!lastDragEvent_) return;
-    session_->engine()->scroll(lastDragEvent_->position.y() < 0 ? -1 : 1);
+    session_->scroll(lastDragEvent_->position.y() < 0 ? -1 : 1);
     handleSelection(SelectionController::Phase::drag, *lastDragEvent_);
 }
 
@@ -312,7 +311,7 @@ void TerminalSurfaceView::leftMouseUp(const PointerSample& sample) {
         pendingCursorClick_ = false;
         if (cursorClick(sample)) return;
     }
-    const auto text = session_->engine()->selectionText();
+    const auto text = session_->selectionText();
     if (!text || text->empty()) return;
     // The platform's selection buffer always follows the selection.
     copyToPasteboard(*text, QClipboard::Selection);
@@ -320,15 +319,15 @@ void TerminalSurfaceView::leftMouseUp(const PointerSample& sample) {
 }
 
 bool TerminalSurfaceView::cursorClick(const PointerSample& sample) {
-    auto& engine = *session_->engine();
+    const auto& session = *session_;
     const GridPoint point = gridPoint(sample);
-    const auto offset = engine.promptCursorOffset(point.column, point.row);
+    const auto offset = session.promptCursorOffset(point.column, point.row);
     if (!offset || *offset == 0 || !admitUserInput()) return false;
     const std::int64_t steps = std::min<std::int64_t>(std::llabs(*offset), maximumCursorClickSteps);
-    sendArrows(engine, *offset < 0 ? TermEngine::TesseltKeyRaw::arrowLeft : TermEngine::TesseltKeyRaw::arrowRight,
+    sendArrows(session, *offset < 0 ? TermEngine::TesseltKeyRaw::arrowLeft : TermEngine::TesseltKeyRaw::arrowRight,
                steps);
     inputDidReset();
-    engine.clearSelection();
+    session.clearSelection();
     requestRender();
     return true;
 }
@@ -356,7 +355,7 @@ void TerminalSurfaceView::wheelEvent(QWheelEvent* event) {
 }
 
 void TerminalSurfaceView::scrollRows(std::int64_t rows, const PointerSample& sample) {
-    auto& engine = *session_->engine();
+    const auto& session = *session_;
     const std::int64_t count = std::llabs(rows);
     if (shouldReportMouse(sample.modifiers)) {
         if (!inputGateAdmits()) return;
@@ -370,14 +369,14 @@ void TerminalSurfaceView::scrollRows(std::int64_t rows, const PointerSample& sam
         requestRender();
         return;
     }
-    if (engine.isAlternateScreenActive()) {
+    if (session.isAlternateScreenActive()) {
         if (!inputGateAdmits()) return;
-        sendArrows(engine, rows > 0 ? TermEngine::TesseltKeyRaw::arrowUp : TermEngine::TesseltKeyRaw::arrowDown,
+        sendArrows(session, rows > 0 ? TermEngine::TesseltKeyRaw::arrowUp : TermEngine::TesseltKeyRaw::arrowDown,
                    count);
         requestRender();
         return;
     }
-    engine.scroll(-rows);
+    session.scroll(-rows);
     requestRender();
 }
 

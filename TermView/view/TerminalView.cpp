@@ -2,12 +2,12 @@
 
 namespace TermView {
 
-TerminalView::TerminalView(std::shared_ptr<TerminalSession> session, QWidget* parent)
+TerminalView::TerminalView(std::shared_ptr<TermSession::TerminalSession> session, QWidget* parent)
     : TerminalSurfaceView(session, parent), terminalSession_(std::move(session)) {
     connectFocus();
 }
 
-TerminalView::TerminalView(std::shared_ptr<TerminalSession> session,
+TerminalView::TerminalView(std::shared_ptr<TermSession::TerminalSession> session,
                            std::unique_ptr<PaneDrawing> drawing, QWidget* parent)
     : TerminalSurfaceView(session, std::move(drawing), parent), terminalSession_(std::move(session)) {
     connectFocus();

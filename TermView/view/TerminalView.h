@@ -1,4 +1,4 @@
-// The surface view over a local TerminalSession; the application's pane view derives from it.
+// The surface view over a local TermSession::TerminalSession; the application's pane view derives from it.
 #pragma once
 
 #include "session/TerminalSession.h"  // before any Qt header
@@ -12,18 +12,18 @@ class TerminalView : public TerminalSurfaceView {
 
 public:
     // Throws TerminalSurfaceView::Failure.
-    explicit TerminalView(std::shared_ptr<TerminalSession> session, QWidget* parent = nullptr);
-    TerminalView(std::shared_ptr<TerminalSession> session, std::unique_ptr<PaneDrawing> drawing,
+    explicit TerminalView(std::shared_ptr<TermSession::TerminalSession> session, QWidget* parent = nullptr);
+    TerminalView(std::shared_ptr<TermSession::TerminalSession> session, std::unique_ptr<PaneDrawing> drawing,
                  QWidget* parent = nullptr);
 
-    const std::shared_ptr<TerminalSession>& terminalSession() const { return terminalSession_; }
+    const std::shared_ptr<TermSession::TerminalSession>& terminalSession() const { return terminalSession_; }
     // Called each time the view gains keyboard focus.
     std::function<void(TerminalView&)> onFocus;
 
 private:
     void connectFocus();
 
-    std::shared_ptr<TerminalSession> terminalSession_;
+    std::shared_ptr<TermSession::TerminalSession> terminalSession_;
 };
 
 }  // namespace TermView

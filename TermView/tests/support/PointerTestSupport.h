@@ -132,10 +132,10 @@ protected:
     }
 
     void open(const std::string& script) {
-        TermView::TerminalLaunch launch = plainBash(folder.path());
+        TermSession::TerminalLaunch launch = plainBash(folder.path());
         launch.executable = "/bin/sh";
         launch.arguments = {"sh", "-c", script};
-        session = std::make_shared<TermView::TerminalSession>(80, 24, launch, false);
+        session = std::make_shared<TermSession::TerminalSession>(80, 24, launch, false);
         session->start([this](std::int32_t) { exited = true; }, nullptr);
         window = std::make_unique<QMainWindow>();
         view = new TermView::TerminalSurfaceView(session,
@@ -148,7 +148,7 @@ protected:
     bool shows(const std::string& text) const { return screenShows(*session->engine(), text); }
 
     ScratchFolder folder;
-    std::shared_ptr<TermView::TerminalSession> session;
+    std::shared_ptr<TermSession::TerminalSession> session;
     std::unique_ptr<QMainWindow> window;
     TermView::TerminalSurfaceView* view = nullptr;
     std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>();

@@ -116,8 +116,8 @@ struct StreamHost {
     std::string sent;
     bool accept = true;
 
-    std::shared_ptr<TermView::StreamTerminalSession> session() {
-        return std::make_shared<TermView::StreamTerminalSession>(
+    std::shared_ptr<TermSession::StreamTerminalSession> session() {
+        return std::make_shared<TermSession::StreamTerminalSession>(
             80, 24,
             [this](std::vector<std::uint8_t> bytes) {
                 std::lock_guard guard(mutex);
@@ -144,7 +144,7 @@ protected:
         window->setCentralWidget(view);
         window->resize(800, 500);
     }
-    virtual TermView::TerminalSurfaceView* makeView(std::shared_ptr<TermView::StreamTerminalSession> stream,
+    virtual TermView::TerminalSurfaceView* makeView(std::shared_ptr<TermSession::StreamTerminalSession> stream,
                                                    std::unique_ptr<FakeDrawing> drawing) {
         return new TermView::TerminalSurfaceView(std::move(stream), std::move(drawing));
     }
@@ -155,7 +155,7 @@ protected:
     }
 
     StreamHost host;
-    std::shared_ptr<TermView::StreamTerminalSession> session;
+    std::shared_ptr<TermSession::StreamTerminalSession> session;
     std::shared_ptr<FakeDrawing::Record> record = std::make_shared<FakeDrawing::Record>();
     std::unique_ptr<QMainWindow> window;
     TermView::TerminalSurfaceView* view = nullptr;

@@ -50,7 +50,7 @@ TerminalTextSnapshot snapshotOf(const std::vector<std::u16string>& rows, int cur
 
 class AccessibilityTest : public PointerSurfaceTest {
 protected:
-    TermView::TerminalSurfaceView* makeView(std::shared_ptr<TermView::StreamTerminalSession> stream,
+    TermView::TerminalSurfaceView* makeView(std::shared_ptr<TermSession::StreamTerminalSession> stream,
                                            std::unique_ptr<FakeDrawing> drawing) override {
         recording = new RecordingView(std::move(stream), std::move(drawing));
         return recording;
@@ -183,7 +183,7 @@ TEST_F(AccessibilityTest, ScreenshotModeShowsNoText) {
 TEST(AccessibilityRenderTest, TheRenderedViewportIsTheAccessibleValue) {
     application();
     ScratchFolder folder;
-    auto session = std::make_shared<TermView::TerminalSession>(80, 24, plainBash(folder.path()), false);
+    auto session = std::make_shared<TermSession::TerminalSession>(80, 24, plainBash(folder.path()), false);
     session->start(nullptr, nullptr);
     auto window = std::make_unique<QMainWindow>();
     auto* view = new TermView::TerminalView(session);

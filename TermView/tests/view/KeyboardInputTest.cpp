@@ -49,7 +49,7 @@ protected:
     }
 
     StreamHost host;
-    std::shared_ptr<TermView::StreamTerminalSession> session;
+    std::shared_ptr<TermSession::StreamTerminalSession> session;
     std::shared_ptr<FakeDrawing::Record> record = std::make_shared<FakeDrawing::Record>();
     std::unique_ptr<HookedView> view;
     std::vector<KeyInput> keys;

@@ -68,7 +68,7 @@ protected:
 
     // A view over a new bash session in a shown window, once the prompt is on screen.
     TerminalView* startBashView() {
-        bash = std::make_shared<TermView::TerminalSession>(100, 30, plainBash(folder.path()), false);
+        bash = std::make_shared<TermSession::TerminalSession>(100, 30, plainBash(folder.path()), false);
         bash->start(nullptr, nullptr);
         auto* view = new TerminalView(bash);
         host(view);
@@ -83,7 +83,7 @@ protected:
     }
 
     ScratchFolder folder;
-    std::shared_ptr<TermView::TerminalSession> bash;
+    std::shared_ptr<TermSession::TerminalSession> bash;
     std::unique_ptr<QMainWindow> window;
 };
 

@@ -1,0 +1,11 @@
+// What a session reports to its host: the terminal's events (title, directory, bell, prompts,
+// commands and their outcomes, clipboard requests ...).
+#pragma once
+
+#include "engine/EngineEvent.h"
+
+namespace TermSession {
+
+using Event = TermEngine::Event;
+
+}  // namespace TermSession

@@ -1,0 +1,282 @@
+// The local session: construction, the process callbacks (output, end of output, exit), start,
+// relaunch, input, resize and termination.
+#include "session/TerminalSession.h"
+
+#include <chrono>
+
+#include "engine/TerminalEngine.h"
+#include "integration/ShellIntegration.h"
+#include "process/PTYProcess.h"
+
+namespace TermSession {
+namespace {
+
+namespace Integration = TermShell::ShellIntegration;
+using TermPTY::PTYProcess;
+using TermPTY::SessionTransportSize;
+
+double systemUptime() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<std::string> environmentValue(const TerminalLaunch::Environment& environment,
+                                            std::string_view name) {
+    const auto found = environment.find(std::string(name));
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+}
+
+std::shared_ptr<PTYProcess> spawn(const TerminalLaunch& launch, SessionTransportSize size) {
+    const std::optional<std::string> directory =
+        launch.directory.empty() ? std::nullopt : std::optional(launch.directory);
+    return PTYProcess::create(launch.executable, launch.arguments, size, directory,
+                              launch.environment, launch.requiresWorkingDirectory);
+}
+
+// The events the command log reads, as the log names them.
+CommandLog::Event logEvent(const TermEngine::Event& event) {
+    if (const auto* pwd = event.as<TermEngine::Event::PwdChanged>()) {
+        return CommandLog::WorkingDirectoryChanged{pwd->directory};
+    }
+    if (const auto* started = event.as<TermEngine::Event::CommandStarted>()) {
+        return CommandLog::CommandStarted{started->commandLine};
+    }
+    if (const auto* finished = event.as<TermEngine::Event::CommandFinished>()) {
+        return CommandLog::CommandFinished{finished->exitCode};
+    }
+    return std::monostate{};
+}
+
+}  // namespace
+
+struct TerminalSession::Connection {
+    std::shared_ptr<PTYProcess> process;
+    SessionTransportSize size;
+    double started = 0;
+    std::optional<double> endedAt;
+    bool closed = false;
+    OnExit onExit;
+    Rejected rejected;
+    ExitObservationFailed observationFailed;
+};
+
+TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, TerminalLaunch launch,
+                                 bool shellEdits)
+    : needsRender_(std::make_shared<RenderFlag>()),
+      history_(std::make_shared<CommandLog>()),
+      outputTap_(std::make_shared<TapSlot>()) {
+    launch.environment.erase(std::string(Integration::editSocketVariable));
+    const auto shell = Integration::shell(launch.executable);
+    const auto reportID = environmentValue(launch.environment, Integration::reportIDVariable);
+    const bool integratedZsh = launch.integrated && shell == Integration::Shell::zsh && reportID;
+
+    if (integratedZsh && shellEdits) {
+        shellEditChannel_ = TermShell::ShellEditChannel::create(*reportID);
+        launch.environment[std::string(Integration::editSocketVariable)] =
+            shellEditChannel_->socketPath();
+    }
+    try {
+        engine_ = std::make_shared<TermEngine::TerminalEngine>(columns, rows, scrollbackBytes);
+        launch_ = std::move(launch);
+        if (integratedZsh) shellBufferStream_ = TermShell::ShellBufferStream::create(*reportID);
+
+        const SessionTransportSize size{columns, rows, 0, 0};
+        auto process = spawn(launch_, size);
+        Connection initial;
+        initial.process = process;
+        initial.size = size;
+        initial.started = systemUptime();
+        connection_ = std::make_shared<ConnectionBox>(std::move(initial));
+
+        if (shellBufferStream_) {
+            engine_->onInputAttempt = [stream = shellBufferStream_] { stream->noteInput(); };
+        }
+        const std::weak_ptr<ConnectionBox> weakConnection = connection_;
+        const auto currentProcess = [weakConnection]() -> std::shared_ptr<PTYProcess> {
+            const auto connection = weakConnection.lock();
+            if (!connection) return nullptr;
+            return connection->withLock([](Connection& state) { return state.process; });
+        };
+        engine_->writeToPTY = [currentProcess](Bytes bytes) {
+            if (const auto process = currentProcess()) process->write(bytes);
+        };
+        engine_->admitInputToPTY = [currentProcess](Bytes bytes) {
+            const auto process = currentProcess();
+            return process && process->admitInput(bytes);
+        };
+        if (shellEditChannel_) {
+            shellEditChannel_->start(process->pid(), [weakProcess = std::weak_ptr(process)] {
+                const auto process = weakProcess.lock();
+                return process && process->wakeShellIfForeground();
+            });
+        }
+        attach(process);
+    } catch (...) {
+        if (shellEditChannel_) shellEditChannel_->close();
+        throw;
+    }
+}
+
+TerminalSession::~TerminalSession() {
+    if (shellEditChannel_) shellEditChannel_->close();
+}
+
+void TerminalSession::attach(const std::shared_ptr<PTYProcess>& process) {
+    const std::weak_ptr<TermEngine::TerminalEngine> weakEngine = engine_;
+    const auto feed = [tap = outputTap_, weakEngine](Bytes bytes) {
+        const auto observer = tap->withLock([](std::optional<OutputTap>& slot) { return slot; });
+        if (observer && *observer) (*observer)(bytes);
+        if (const auto engine = weakEngine.lock()) engine->feedOutput(bytes);
+    };
+    process->onOutput = [stream = shellBufferStream_, flag = needsRender_, feed](Bytes chunk) {
+        if (!stream) {
+            feed(chunk);
+        } else if (const auto kept = stream->filter(chunk); !kept) {
+            feed(chunk);
+        } else if (!kept->empty()) {
+            feed(*kept);
+        }
+        flag->signal();
+    };
+    process->onOutputEnded = [stream = shellBufferStream_, channel = shellEditChannel_,
+                              flag = needsRender_, feed] {
+        if (stream) {
+            const auto held = stream->finish();
+            if (!held.empty()) feed(held);
+        }
+        if (channel) channel->close();
+        flag->signal();
+    };
+    const std::weak_ptr<ConnectionBox> weakConnection = connection_;
+    process->onWriteRejected = [weakConnection] {
+        const auto connection = weakConnection.lock();
+        if (!connection) return;
+        const auto rejected = connection->withLock([](Connection& state) { return state.rejected; });
+        if (rejected) rejected();
+    };
+    process->onExitObservationFailure = [weakConnection](std::int32_t code) {
+        const auto connection = weakConnection.lock();
+        if (!connection) return;
+        const auto failed =
+            connection->withLock([](Connection& state) { return state.observationFailed; });
+        if (failed) failed(code);
+    };
+    process->onExit = [stream = shellBufferStream_, channel = shellEditChannel_, weakConnection,
+                       weakProcess = std::weak_ptr(process)](std::int32_t status) {
+        if (stream) stream->markInactive();
+        if (channel) channel->close();
+        const auto connection = weakConnection.lock();
+        const auto reporter = weakProcess.lock();
+        if (!connection || !reporter) return;
+        const OnExit onExit = connection->withLock([&](Connection& state) -> OnExit {
+            if (state.process != reporter) return nullptr;
+            state.endedAt = systemUptime();
+            return state.onExit;
+        });
+        if (onExit) onExit(status);
+    };
+}
+
+std::shared_ptr<const void> TerminalSession::currentProgram() const { return process(); }
+
+std::shared_ptr<PTYProcess> TerminalSession::process() const {
+    return connection_->withLock([](Connection& state) { return state.process; });
+}
+
+double TerminalSession::elapsedTime() const {
+    return connection_->withLock([](Connection& state) {
+        return state.endedAt.value_or(systemUptime()) - state.started;
+    });
+}
+
+bool TerminalSession::concealsInputComposition() const {
+    return process()->isInputHidden().value_or(true);
+}
+
+void TerminalSession::setOutputTap(std::optional<OutputTap> tap) {
+    outputTap_->withLock([&](std::optional<OutputTap>& slot) { slot = std::move(tap); });
+}
+
+void TerminalSession::start(OnExit onExit, OnHostEvent onEvent) {
+    engine_->onEvent = [history = history_, weakSelf = weak_from_this(),
+                        onEvent = std::move(onEvent)](const TermEngine::Event& event) {
+        const auto completed = history->record(logEvent(event));
+        if (completed) {
+            if (const auto self = weakSelf.lock()) self->didFinishCommand(*completed);
+        }
+        if (onEvent) onEvent(HostEvent{event, completed});
+    };
+    const auto process = connection_->withLock([&](Connection& state) {
+        state.onExit = std::move(onExit);
+        state.started = systemUptime();
+        return state.process;
+    });
+    process->start();
+}
+
+void TerminalSession::didFinishCommand(const CommandLog::Entry&) {}
+
+bool TerminalSession::relaunch(const std::function<void()>& beforeStart) {
+    if (launch_.integrated || shellEditChannel_) return false;
+    const auto size = connection_->withLock([](Connection& state) -> std::optional<SessionTransportSize> {
+        if (!state.endedAt || state.closed) return std::nullopt;
+        return state.size;
+    });
+    if (!size) return false;
+    auto process = spawn(launch_, *size);
+    attach(process);
+    history_->reset();
+    engine_->resetForRelaunch();
+    if (beforeStart) beforeStart();
+    const bool swapped = connection_->withLock([&](Connection& state) {
+        if (state.closed) return false;
+        state.process = process;
+        if (state.size != *size) process->resize(state.size);
+        state.started = systemUptime();
+        state.endedAt.reset();
+        return true;
+    });
+    if (!swapped) {
+        process->terminate();
+        return false;
+    }
+    needsRender_->signal();
+    process->start();
+    return true;
+}
+
+void TerminalSession::sendText(std::string_view text) {
+    if (shellBufferStream_) shellBufferStream_->noteInput();
+    process()->write(text);
+}
+
+void TerminalSession::setFailureHandlers(Rejected onRejected,
+                                         ExitObservationFailed onExitObservationFailure) {
+    connection_->withLock([&](Connection& state) {
+        state.rejected = std::move(onRejected);
+        state.observationFailed = std::move(onExitObservationFailure);
+    });
+}
+
+void TerminalSession::resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
+                             std::uint32_t cellHeight) {
+    engine_->resize(columns, rows, cellWidth, cellHeight);
+    const SessionTransportSize size{columns, rows, TransportPixels::of(columns, cellWidth),
+                                    TransportPixels::of(rows, cellHeight)};
+    connection_->withLock([&](Connection& state) {
+        state.size = size;
+        state.process->resize(size);
+    });
+    needsRender_->signal();
+}
+
+void TerminalSession::terminate() {
+    if (shellEditChannel_) shellEditChannel_->close();
+    const auto process = connection_->withLock([](Connection& state) {
+        state.closed = true;
+        return state.process;
+    });
+    process->terminate();
+}
+
+}  // namespace TermSession

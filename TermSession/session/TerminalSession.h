@@ -1,0 +1,142 @@
+// The session of a local pane: one engine, one shell on a pseudo-terminal, the pane's command
+// log and render flag, and for integrated zsh launches the shell buffer stream and optionally
+// the shell edit channel. Output goes from the process through the buffer stream, the output
+// tap and the engine, then raises the render flag; input the engine encodes goes to the
+// current process. Engine events become host events with the command they completed.
+//
+// Owned by a shared_ptr (std::make_shared or a subclass's own factory): callbacks it installs
+// hold it weakly. Created stopped; start() starts the shell. Derivable: the application
+// overrides didFinishCommand().
+//
+// Invariants: the connection box, the log, the tap slot and the flag each have their own lock;
+// no two are held at once and no callback runs under one. Output, end of output, exit and
+// failure callbacks arrive on the process's queue; engine events arrive there too, with the
+// engine lock held, so event handlers must not call the engine synchronously.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <variant>
+
+#include "Locked.h"
+#include "SessionTransportSize.h"
+#include "buffer/ShellBufferStream.h"
+#include "edit/ShellEditChannel.h"
+#include "engine/EngineEvent.h"
+#include "session/CommandLog.h"
+#include "session/TerminalLaunch.h"
+#include "session/TerminalSurfaceSession.h"
+
+namespace TermPTY {
+class PTYProcess;
+}
+
+namespace TermSession {
+
+class TerminalSession : public TerminalSurfaceSession,
+                        public std::enable_shared_from_this<TerminalSession> {
+public:
+    using Bytes = std::span<const std::uint8_t>;
+    using OutputTap = std::function<void(Bytes)>;
+
+    // Why the shell's command line cannot be read now.
+    struct ShellBufferAvailability {
+        struct NotEnabled {};
+        struct NotLocalForeground {};  // a program other than the shell owns the terminal
+        struct HiddenInput {};         // a password prompt, or echo state unreadable
+        struct AlternateScreen {};
+        struct Available {};
+        using Value = std::variant<TermShell::ShellBufferStream::Unavailable, NotEnabled,
+                                   NotLocalForeground, HiddenInput, AlternateScreen, Available>;
+        Value value;
+        bool isAvailable() const { return std::holds_alternative<Available>(value); }
+    };
+
+    struct HostEvent {
+        TermEngine::Event event;
+        std::optional<CommandLog::Entry> completedCommand;  // only on the event that completed it
+        friend bool operator==(const HostEvent&, const HostEvent&) = default;
+    };
+
+    using OnExit = std::function<void(std::int32_t)>;
+    using OnHostEvent = std::function<void(const HostEvent&)>;
+    using ShellEditCompletion = std::function<void(TermShell::ShellEditResult)>;
+
+    static constexpr std::int64_t scrollbackBytes = 67108864;
+
+    // Throws the failure of the part that failed (the edit channel's SetupFailure, the engine's
+    // EngineError, the process's SpawnError); nothing is left behind.
+    TerminalSession(std::uint16_t columns, std::uint16_t rows, TerminalLaunch launch,
+                    bool shellEdits);
+    ~TerminalSession() override;
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // ---- TerminalSurfaceSession ----
+    const std::shared_ptr<TermEngine::TerminalEngine>& engine() const override { return engine_; }
+    RenderFlag& needsRender() const override { return *needsRender_; }
+    // The process's hidden-input state; true when it cannot be read.
+    bool concealsInputComposition() const override;
+    void resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
+                std::uint32_t cellHeight) override;
+    void setFailureHandlers(Rejected onRejected, ExitObservationFailed onExitObservationFailure) override;
+    // The current process.
+    std::shared_ptr<const void> currentProgram() const override;
+
+    CommandLog& history() const { return *history_; }
+    const TerminalLaunch& launch() const { return launch_; }
+
+    std::shared_ptr<TermPTY::PTYProcess> process() const;
+    // Seconds from the current child's start to its end, or to now while it runs.
+    double elapsedTime() const;
+    ShellBufferAvailability shellBufferAvailability() const;
+    std::optional<TermShell::ShellBufferSnapshot> shellBufferSnapshot() const;
+    TermShell::ShellEditChannel::Availability shellEditAvailability() const;
+    std::optional<std::filesystem::path> shellEditDirectory() const;
+    // Replaces the shell's command line when it still shows `expected`; the completion runs
+    // once, on the calling thread or on the channel's queue.
+    void applyShellEdit(const TermShell::ShellBufferSnapshot& expected, std::string editableBuffer,
+                        std::optional<std::int64_t> cursorUTF8Offset, std::stop_token cancellation,
+                        ShellEditCompletion completion);
+
+    void setOutputTap(std::optional<OutputTap> tap);
+
+    void start(OnExit onExit, OnHostEvent onEvent);
+    // Restarts an ended, non-integrated shell in place. False when refused (integrated launch,
+    // edit channel, child still running, session closed). Throws the new process's SpawnError.
+    bool relaunch(const std::function<void()>& beforeStart);
+    // The UTF-8 bytes, unchanged, to the current process.
+    void sendText(std::string_view text);
+    // Ends the shell; final.
+    void terminate();
+
+protected:
+    // Called on the process's queue for each command an event completed, before the host's
+    // event callback sees it.
+    virtual void didFinishCommand(const CommandLog::Entry& entry);
+
+private:
+    struct Connection;
+    using ConnectionBox = TermSync::Locked<Connection>;
+    using TapSlot = TermSync::Locked<std::optional<OutputTap>>;
+
+    void attach(const std::shared_ptr<TermPTY::PTYProcess>& process);
+
+    std::shared_ptr<TermEngine::TerminalEngine> engine_;
+    std::shared_ptr<ConnectionBox> connection_;
+    TerminalLaunch launch_;
+    std::shared_ptr<TermShell::ShellBufferStream> shellBufferStream_;
+    std::shared_ptr<TermShell::ShellEditChannel> shellEditChannel_;
+    std::shared_ptr<RenderFlag> needsRender_;
+    std::shared_ptr<CommandLog> history_;
+    std::shared_ptr<TapSlot> outputTap_;
+};
+
+}  // namespace TermSession

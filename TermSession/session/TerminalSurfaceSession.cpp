@@ -1,0 +1,94 @@
+// The surface session's terminal operations: each is the engine's operation of the same name.
+#include "session/TerminalSurfaceSession.h"
+
+#include "engine/TerminalEngine.h"
+#include "quote/ShellQuote.h"
+
+namespace TermSession {
+
+std::string TerminalSurfaceSession::quotedPath(const std::string& path, const std::string& home) {
+    return TermShell::ShellQuote::quotePath(path, home);
+}
+
+std::shared_ptr<TermEngine::FrameSource> TerminalSurfaceSession::frameSource() const { return engine(); }
+
+std::unique_ptr<TermEngine::SelectionController> TerminalSurfaceSession::makeSelectionController() const {
+    try {
+        return engine()->makeSelectionController();
+    } catch (const TermEngine::TerminalEngine::EngineError&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TermEngine::MouseReporter> TerminalSurfaceSession::makeMouseReporter() const {
+    try {
+        return engine()->makeMouseReporter();
+    } catch (const TermEngine::TerminalEngine::EngineError&) {
+        return nullptr;
+    }
+}
+
+bool TerminalSurfaceSession::send(const TermEngine::KeyInput& key) const { return engine()->send(key); }
+
+bool TerminalSurfaceSession::insertText(std::string_view text) const { return engine()->insertText(text); }
+
+bool TerminalSurfaceSession::paste(std::string_view text, bool allowUnsafe) const {
+    return engine()->paste(text, allowUnsafe);
+}
+
+void TerminalSurfaceSession::scroll(std::int64_t delta) const { engine()->scroll(delta); }
+
+void TerminalSurfaceSession::scrollToBottom() const { engine()->scrollToBottom(); }
+
+void TerminalSurfaceSession::jumpToPrompt(std::int64_t delta) const { engine()->jumpToPrompt(delta); }
+
+bool TerminalSurfaceSession::clearScreen() const { return engine()->clearScreen(); }
+
+void TerminalSurfaceSession::reportFocus(bool focused) const { engine()->reportFocus(focused); }
+
+bool TerminalSurfaceSession::compressScrollbackIfIdle() const { return engine()->compressScrollbackIfIdle(); }
+
+void TerminalSurfaceSession::setFoldSummaryTemplates(TermEngine::FoldSummary::Templates templates) const {
+    engine()->setFoldSummaryTemplates(std::move(templates));
+}
+
+bool TerminalSurfaceSession::isMouseReportingActive() const { return engine()->isMouseReportingActive(); }
+
+bool TerminalSurfaceSession::isAlternateScreenActive() const { return engine()->isAlternateScreenActive(); }
+
+bool TerminalSurfaceSession::screenshotModeOn() const { return engine()->screenshotModeOn(); }
+
+std::pair<int, bool> TerminalSurfaceSession::bidiLogicalColumn(int column, int row) const {
+    return engine()->bidiLogicalColumn(column, row);
+}
+
+std::optional<TermEngine::TerminalLink> TerminalSurfaceSession::link(std::int64_t column, std::int64_t viewRow) const {
+    return engine()->link(column, viewRow);
+}
+
+std::optional<std::int64_t> TerminalSurfaceSession::promptCursorOffset(std::int64_t column,
+                                                                      std::int64_t viewRow) const {
+    return engine()->promptCursorOffset(column, viewRow);
+}
+
+std::optional<std::string> TerminalSurfaceSession::selectionText() const { return engine()->selectionText(); }
+
+void TerminalSurfaceSession::selectAll() const { engine()->selectAll(); }
+
+void TerminalSurfaceSession::clearSelection() const { engine()->clearSelection(); }
+
+bool TerminalSurfaceSession::canFold() const { return engine()->canFold(); }
+
+bool TerminalSurfaceSession::isFoldSummary(std::int64_t viewRow) const { return engine()->isFoldSummary(viewRow); }
+
+std::optional<bool> TerminalSurfaceSession::isFolded(std::int64_t viewRow) const {
+    return engine()->isFolded(viewRow);
+}
+
+bool TerminalSurfaceSession::toggleFold(std::int64_t viewRow) const { return engine()->toggleFold(viewRow); }
+
+void TerminalSurfaceSession::unfoldAll() const { engine()->unfoldAll(); }
+
+void TerminalSurfaceSession::rescanCommandBlocks() const { engine()->commandBlocks(); }
+
+}  // namespace TermSession

@@ -1,0 +1,107 @@
+// What a terminal surface view needs of whatever produces the terminal it shows, and the one door
+// through which the view and the application reach it: the frame source to draw, key, text and
+// paste input, scrolling, the selection and mouse objects, the queries about cells, folds and
+// screens, the flag that says the terminal changed, whether input-method composition must be
+// concealed, a way to pass on a new size, and a way to hear about failures that happen off the
+// main thread. Input reaches the session's transport through the engine's writeToPTY /
+// admitInputToPTY, never through this interface.
+//
+// Invariants for every implementation: engine() and needsRender() name the same objects for the
+// session's whole life; every change the session makes to the engine (output, size, reset)
+// raises needsRender; only the view consumes it. The view calls everything on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "folds/FoldSummary.h"
+#include "frame/FrameSource.h"
+#include "links/TerminalLink.h"
+#include "mouse/MouseReporter.h"
+#include "selection/SelectionController.h"
+#include "session/RenderFlag.h"
+#include "session/SessionKeys.h"
+
+namespace TermEngine {
+class TerminalEngine;
+}
+
+namespace TermSession {
+
+class TerminalSurfaceSession {
+public:
+    using Rejected = std::function<void()>;
+    using ExitObservationFailed = std::function<void(std::int32_t)>;
+
+    virtual ~TerminalSurfaceSession() = default;
+
+    virtual const std::shared_ptr<TermEngine::TerminalEngine>& engine() const = 0;
+    virtual RenderFlag& needsRender() const = 0;
+    // True when the view must not show the text of an input-method composition in clear.
+    virtual bool concealsInputComposition() const = 0;
+    // The engine first, then the transport (pixel size columns x cellWidth and rows x
+    // cellHeight, each at most 65535), then the render flag.
+    virtual void resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
+                        std::uint32_t cellHeight) = 0;
+    // Replaces earlier handlers. Either may be called from any thread.
+    virtual void setFailureHandlers(Rejected onRejected, ExitObservationFailed onExitObservationFailure) = 0;
+    // The program input currently goes to, compared to tell whether it changed meanwhile; none
+    // when the session cannot tell (only a local session can).
+    virtual std::shared_ptr<const void> currentProgram() const { return nullptr; }
+
+    // A file's path as the shell reads it when typed: quoted, the home folder as "~".
+    static std::string quotedPath(const std::string& path, const std::string& home);
+
+    // ---- The terminal, as the engine's operations of the same names ----
+    // What the renderer draws; the same object for the session's whole life.
+    std::shared_ptr<TermEngine::FrameSource> frameSource() const;
+    // Both null when the core objects cannot be made.
+    std::unique_ptr<TermEngine::SelectionController> makeSelectionController() const;
+    std::unique_ptr<TermEngine::MouseReporter> makeMouseReporter() const;
+
+    bool send(const TermEngine::KeyInput& key) const;
+    bool insertText(std::string_view text) const;
+    bool paste(std::string_view text, bool allowUnsafe) const;
+    void scroll(std::int64_t delta) const;
+    void scrollToBottom() const;
+    void jumpToPrompt(std::int64_t delta) const;
+    bool clearScreen() const;
+    void reportFocus(bool focused) const;
+    bool compressScrollbackIfIdle() const;
+    void setFoldSummaryTemplates(TermEngine::FoldSummary::Templates templates) const;
+
+    bool isMouseReportingActive() const;
+    bool isAlternateScreenActive() const;
+    bool screenshotModeOn() const;
+    std::pair<int, bool> bidiLogicalColumn(int column, int row) const;
+    std::optional<TermEngine::TerminalLink> link(std::int64_t column, std::int64_t viewRow) const;
+    std::optional<std::int64_t> promptCursorOffset(std::int64_t column, std::int64_t viewRow) const;
+    std::optional<std::string> selectionText() const;
+    void selectAll() const;
+    void clearSelection() const;
+
+    bool canFold() const;
+    bool isFoldSummary(std::int64_t viewRow) const;
+    std::optional<bool> isFolded(std::int64_t viewRow) const;
+    bool toggleFold(std::int64_t viewRow) const;
+    void unfoldAll() const;
+    // Rescans the command blocks, which re-applies their folds.
+    void rescanCommandBlocks() const;
+};
+
+// The pixel size a transport gets: columns x cellWidth and rows x cellHeight, each capped.
+struct TransportPixels {
+    static constexpr std::uint64_t maximum = 65535;
+    static std::uint16_t of(std::uint16_t cells, std::uint32_t cellPixels) {
+        const std::uint64_t product = std::uint64_t{cells} * cellPixels;
+        return static_cast<std::uint16_t>(product < maximum ? product : maximum);
+    }
+};
+
+}  // namespace TermSession

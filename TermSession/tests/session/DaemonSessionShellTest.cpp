@@ -1,0 +1,58 @@
+#include "support/DaemonTestSupport.h"
+
+// The daemon-backed session over the real ombry-sessiond running a real bash.
+namespace ViewTests {
+namespace {
+
+// The shell's process id as it reports it; the echo of the command shows "pid=$$" instead.
+pid_t reportedPid(const TermEngine::TerminalEngine& engine) {
+    const std::string text = screenText(engine);
+    for (auto at = text.find("pid="); at != std::string::npos; at = text.find("pid=", at + 1)) {
+        const auto digits = text.substr(at + 4);
+        const auto length = digits.find_first_not_of("0123456789");
+        if (length != 0 && length != std::string::npos) return std::stoi(digits.substr(0, length));
+    }
+    return -1;
+}
+
+pid_t askPid(TermSession::DaemonTerminalSurfaceSession& session) {
+    session.engine()->insertText("echo pid=$$");
+    TermEngine::KeyInput enter;
+    enter.key = TermEngine::TesseltKeyRaw::enter;
+    session.engine()->send(enter);
+    pid_t pid = -1;
+    EXPECT_TRUE(eventually([&] { return (pid = reportedPid(*session.engine())) > 0; }))
+        << screenText(*session.engine());
+    return pid;
+}
+
+TEST(DaemonSessionShellTest, ADroppedSessionDetachesAndANewOneFindsTheSameShell) {
+    DaemonFixture daemon;
+    pid_t shell = -1;
+    {
+        EventLog log;
+        auto session = daemon.attach(log);
+        ASSERT_TRUE(session->isReady());
+        session->resize(100, 30, 10, 20);
+        shell = askPid(*session);
+        ASSERT_GT(shell, 0);
+        session->engine()->insertText("stty size");
+        TermEngine::KeyInput enter;
+        enter.key = TermEngine::TesseltKeyRaw::enter;
+        session->engine()->send(enter);
+        EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "30 100"); }))
+            << screenText(*session->engine());
+    }
+    EXPECT_EQ(::kill(shell, 0), 0);  // the shell outlives the session
+
+    EventLog log;
+    auto again = daemon.attach(log);
+    ASSERT_TRUE(again->isReady());
+    EXPECT_EQ(askPid(*again), shell);
+    EXPECT_TRUE(again->requestDetach());
+    EXPECT_TRUE(eventually([&] { return log.heard(DaemonFixture::closedIndex); }));
+    EXPECT_EQ(again->phase(), TermSession::DaemonTerminalSurfaceSession::Phase::closed);
+}
+
+}  // namespace
+}  // namespace ViewTests

@@ -1,0 +1,262 @@
+#include "support/SessionTestSupport.h"
+
+#include <sys/ioctl.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "integration/ShellIntegration.h"
+#include "process/PTYProcess.h"
+#include "session/TerminalSession.h"
+
+// The local session against a real bash on a real pseudo-terminal.
+namespace ViewTests {
+namespace {
+
+using TermSession::CommandLog;
+using TermSession::TerminalLaunch;
+using TermSession::TerminalSession;
+namespace Integration = TermShell::ShellIntegration;
+
+// Records, in order, what the session reported: commands it finished and host events.
+class RecordingSession final : public TerminalSession {
+public:
+    using TerminalSession::TerminalSession;
+
+    std::vector<std::string> log() {
+        std::lock_guard guard(mutex_);
+        return log_;
+    }
+    void note(std::string entry) {
+        std::lock_guard guard(mutex_);
+        log_.push_back(std::move(entry));
+    }
+
+protected:
+    void didFinishCommand(const CommandLog::Entry& entry) override { note("finished:" + entry.command); }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> log_;
+};
+
+struct Exits {
+    std::atomic<int> count{0};
+    std::atomic<std::int32_t> status{-1};
+    TerminalSession::OnExit callback() {
+        return [this](std::int32_t value) {
+            status = value;
+            ++count;
+        };
+    }
+};
+
+winsize windowSize(TerminalSession& session) {
+    winsize size{};
+    EXPECT_EQ(::ioctl(session.process()->masterDescriptor(), TIOCGWINSZ, &size), 0);
+    return size;
+}
+
+class TerminalSessionTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+
+    std::shared_ptr<TerminalSession> startBash(std::uint16_t columns = 80, std::uint16_t rows = 24) {
+        auto session = std::make_shared<TerminalSession>(columns, rows, plainBash(folder.path()), false);
+        session->start(exits.callback(), nullptr);
+        EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "ombry$"); }))
+            << screenText(*session->engine());
+        return session;
+    }
+
+    Exits exits;
+};
+
+TEST_F(TerminalSessionTest, TypedInputReachesBashAndItsOutputTheEngineThroughTheTap) {
+    auto session = startBash();
+    std::string tapped;
+    std::mutex tapMutex;
+    session->setOutputTap([&](TerminalSession::Bytes bytes) {
+        std::lock_guard guard(tapMutex);
+        tapped.append(bytes.begin(), bytes.end());
+    });
+    session->needsRender().consume();
+    // Typed text goes bracketed when bash asks for it; the Enter key runs it.
+    EXPECT_TRUE(session->engine()->insertText("echo $((6*7))"));
+    TermEngine::KeyInput enter;
+    enter.key = TermEngine::TesseltKeyRaw::enter;
+    EXPECT_TRUE(session->engine()->send(enter));
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\n42\n"); }))
+        << screenText(*session->engine());
+    EXPECT_TRUE(session->needsRender().isRaised());
+    std::lock_guard guard(tapMutex);
+    EXPECT_NE(tapped.find("42"), std::string::npos);
+}
+
+TEST_F(TerminalSessionTest, ResizeReachesTheEngineAndThePseudoTerminalWithClampedPixels) {
+    auto session = startBash();
+    struct Case {
+        std::uint16_t columns, rows;
+        std::uint32_t cellWidth, cellHeight;
+        unsigned short widthPx, heightPx;
+    };
+    for (const Case& c : {Case{80, 24, 8, 16, 640, 384}, Case{200, 50, 400, 1400, 65535, 65535},
+                          Case{100, 30, 10, 20, 1000, 600}}) {
+        session->resize(c.columns, c.rows, c.cellWidth, c.cellHeight);
+        const winsize size = windowSize(*session);
+        EXPECT_EQ(size.ws_col, c.columns);
+        EXPECT_EQ(size.ws_row, c.rows);
+        EXPECT_EQ(size.ws_xpixel, c.widthPx);
+        EXPECT_EQ(size.ws_ypixel, c.heightPx);
+    }
+    session->sendText("stty size\r");
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "30 100"); }))
+        << screenText(*session->engine());
+}
+
+TEST_F(TerminalSessionTest, AnExitIsReportedOnceAndAnEndedShellRelaunchesInPlace) {
+    auto session = startBash();
+    EXPECT_FALSE(session->relaunch(nullptr));  // still running
+    const pid_t first = session->process()->pid();
+    session->sendText("exit 3\r");
+    ASSERT_TRUE(eventually([&] { return exits.count == 1; }));
+    EXPECT_EQ(exits.status, 3 << 8);
+    const double ended = session->elapsedTime();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_DOUBLE_EQ(session->elapsedTime(), ended);
+
+    bool before = false;
+    session->resize(90, 20, 8, 16);
+    ASSERT_TRUE(session->relaunch([&] { before = true; }));
+    EXPECT_TRUE(before);
+    EXPECT_NE(session->process()->pid(), first);
+    EXPECT_EQ(windowSize(*session).ws_col, 90);
+    session->sendText("echo again-$((1+1))\r");
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "again-2"); }))
+        << screenText(*session->engine());
+
+    // A closed session is never relaunched; its exit is still reported.
+    session->terminate();
+    ASSERT_TRUE(eventually([&] { return exits.count == 2; }));
+    EXPECT_FALSE(session->relaunch(nullptr));
+}
+
+TEST_F(TerminalSessionTest, RefusedInputReachesTheRejectedHandler) {
+    auto session = startBash();
+    std::atomic<int> rejected{0};
+    session->setFailureHandlers([&] { ++rejected; }, nullptr);
+    session->terminate();
+    ASSERT_TRUE(eventually([&] { return exits.count == 1; }));
+    session->sendText("too late\r");
+    EXPECT_FALSE(session->engine()->admitInputToPTY(TerminalSession::Bytes(
+        reinterpret_cast<const std::uint8_t*>("x"), 1)));
+    EXPECT_GE(rejected.load(), 1);
+}
+
+TEST_F(TerminalSessionTest, APasswordPromptConcealsCompositionAndHidesTheCommandLine) {
+    auto session = startBash();
+    EXPECT_FALSE(session->concealsInputComposition());
+    session->sendText("read -s secret\r");
+    EXPECT_TRUE(eventually([&] { return session->concealsInputComposition(); }));
+    session->sendText("x\r");
+    EXPECT_TRUE(eventually([&] { return !session->concealsInputComposition(); }));
+    // Not integrated: the command line cannot be read.
+    EXPECT_TRUE(std::holds_alternative<TerminalSession::ShellBufferAvailability::NotEnabled>(
+        session->shellBufferAvailability().value));
+}
+
+TEST_F(TerminalSessionTest, AFailingSpawnFailsConstruction) {
+    TerminalLaunch launch = plainBash(folder.path());
+    launch.directory = folder.path() + "/missing";
+    launch.requiresWorkingDirectory = true;
+    EXPECT_THROW(TerminalSession(80, 24, launch, false), TermPTY::PTYProcess::SpawnError);
+}
+
+// Integrated launches: the shell's own integration scripts report commands through the engine.
+class IntegratedSessionTest : public TerminalSessionTest {
+protected:
+    Integration::LaunchPlan plan(const std::string& shell,
+                                 const std::optional<std::string>& reportID = std::nullopt) {
+        return Integration::launchPlan(shell,
+                                       {{"HOME", folder.path()}, {"PATH", "/usr/bin:/bin"},
+                                        {"LANG", "C.UTF-8"}, {"OMBRY_BUFFER_EDIT_SOCKET", "/stale"}},
+                                       true, reportID,
+                                       std::filesystem::canonical(OMBRY_SHELL_INTEGRATION_SOURCE));
+    }
+    TerminalLaunch launchOf(const Integration::LaunchPlan& plan) {
+        return TerminalLaunch{.executable = plan.executable, .arguments = plan.arguments,
+                              .environment = plan.environment, .directory = folder.path(),
+                              .requiresWorkingDirectory = false, .integrated = plan.integrated};
+    }
+};
+
+TEST_F(IntegratedSessionTest, ACompletedCommandReachesTheHookBeforeTheHost) {
+    auto session = std::make_shared<RecordingSession>(80, 24, launchOf(plan("/bin/bash")), true);
+    EXPECT_FALSE(session->launch().environment.contains("OMBRY_BUFFER_EDIT_SOCKET"));
+    EXPECT_EQ(session->shellEditAvailability(), TermShell::ShellEditChannel::Availability::disabled);
+    session->start(exits.callback(), [&](const TerminalSession::HostEvent& event) {
+        if (event.completedCommand) session->note("host:" + event.completedCommand->command);
+    });
+    session->sendText("echo marker-$((2+3))\r");
+    ASSERT_TRUE(eventually([&] { return session->log().size() >= 2; })) << screenText(*session->engine());
+    EXPECT_EQ(session->log(), (std::vector<std::string>{"finished:echo marker-$((2+3))",
+                                                         "host:echo marker-$((2+3))"}));
+    const auto entries = session->history().entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].exitCode, 0);
+    EXPECT_EQ(entries[0].directory, folder.path());
+    EXPECT_FALSE(session->relaunch(nullptr));  // integrated launches are not relaunched
+    session->sendText("exit\r");
+    EXPECT_TRUE(eventually([&] { return exits.count == 1; }));
+}
+
+TEST_F(IntegratedSessionTest, AnIntegratedZshWithAReportIDGetsItsEditChannel) {
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    auto session = std::make_shared<TerminalSession>(80, 24, launchOf(plan("/usr/bin/zsh", id)), true);
+    const auto& environment = session->launch().environment;
+    ASSERT_TRUE(environment.contains("OMBRY_BUFFER_EDIT_SOCKET"));
+    EXPECT_NE(environment.at("OMBRY_BUFFER_EDIT_SOCKET"), "/stale");
+    // The socket lives in the channel's private folder; the shell may already have connected,
+    // which unlinks it, so its presence is not checked here.
+    ASSERT_TRUE(session->shellEditDirectory().has_value());
+    EXPECT_EQ(std::filesystem::path(environment.at("OMBRY_BUFFER_EDIT_SOCKET")).parent_path(),
+              *session->shellEditDirectory());
+    EXPECT_FALSE(session->relaunch(nullptr));
+    session->start(exits.callback(), nullptr);
+    // The shell reports its command line once its editor is active.
+    EXPECT_TRUE(eventually([&] { return session->shellBufferAvailability().isAvailable(); }, 15s));
+    const auto snapshot = session->shellBufferSnapshot();
+    ASSERT_TRUE(snapshot.has_value());
+    std::atomic<bool> done{false};
+    TermShell::ShellEditResult result = TermShell::ShellEditResult::applied();
+    std::mutex resultMutex;
+    session->applyShellEdit(*snapshot, "echo edited-$((3*3))", std::nullopt, {},
+                            [&](TermShell::ShellEditResult answer) {
+                                std::lock_guard guard(resultMutex);
+                                result = answer;
+                                done = true;
+                            });
+    ASSERT_TRUE(eventually([&] { return done.load(); }, 10s));
+    {
+        std::lock_guard guard(resultMutex);
+        EXPECT_EQ(result, TermShell::ShellEditResult::applied());
+    }
+    session->sendText("\r");
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "edited-9"); }))
+        << screenText(*session->engine());
+    session->terminate();
+    EXPECT_TRUE(eventually([&] { return exits.count == 1; }));
+    EXPECT_EQ(session->shellEditAvailability(), TermShell::ShellEditChannel::Availability::closed);
+}
+
+TEST_F(IntegratedSessionTest, AnIntegratedShellOtherThanZshHasNoBufferStream) {
+    auto session = std::make_shared<TerminalSession>(
+        80, 24, launchOf(plan("/bin/bash", "0123456789abcdef0123456789abcdef")), true);
+    EXPECT_TRUE(std::holds_alternative<TerminalSession::ShellBufferAvailability::NotEnabled>(
+        session->shellBufferAvailability().value));
+    EXPECT_FALSE(session->shellEditDirectory().has_value());
+}
+
+}  // namespace
+}  // namespace ViewTests
