@@ -39,7 +39,9 @@ struct TmuxInventory {
         Case failureCase() const { return case_; }
         // For invalidLayout: the layout's own failure.
         std::optional<TmuxLayoutFailureCase> layoutFailure() const { return layout_; }
-        bool operator==(const Failure&) const = default;
+        bool operator==(const Failure& other) const {
+            return case_ == other.case_ && layout_ == other.layout_;
+        }
         const char* what() const noexcept override;
 
       private:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tmux/TmuxControlParser.h"
+#include "tmux/TmuxLayout.h"
 
 namespace TmuxTestSupport {
 
@@ -17,6 +18,15 @@ inline std::span<const std::uint8_t> bytes(std::string_view text) {
 
 inline std::string text(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The layout string tmux would write for the tree text: its checksum, a comma and the tree.
+inline std::string withChecksum(const std::string& tree) {
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    const std::uint16_t sum = TermPTY::TmuxLayout::checksum(bytes(tree));
+    std::string header;
+    for (int shift = 12; shift >= 0; shift -= 4) header.push_back(hexDigits[(sum >> shift) & 0xF]);
+    return header + "," + tree;
 }
 
 // A parser event written as one readable line, so tables compare plain strings:
