@@ -99,7 +99,7 @@ class TmuxControlParser {
       public:
         template <typename Handler>
         explicit EventSink(Handler& handler)
-            : object_(&handler), call_([](void* object, const Event& event) {
+            : object_(const_cast<void*>(static_cast<const void*>(&handler))), call_([](void* object, const Event& event) {
                   (*static_cast<Handler*>(object))(event);
               }) {}
         void operator()(const Event& event) const { call_(object_, event); }
