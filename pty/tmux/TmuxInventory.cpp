@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "tmux/TmuxFields.h"
 #include "tmux/TmuxNumber.h"
 
 namespace TermPTY {
@@ -31,24 +32,11 @@ struct PaneRow {
     bool active;
 };
 
-// Splits at one separator byte, keeping empty pieces, into at most limit + 1 pieces.
-std::vector<Bytes> split(Bytes text, std::uint8_t separator, std::size_t limit) {
-    std::vector<Bytes> pieces;
-    std::size_t start = 0;
-    for (std::size_t index = 0; index <= text.size() && pieces.size() <= limit; ++index) {
-        if (index == text.size() || text[index] == separator) {
-            pieces.push_back(text.subspan(start, index - start));
-            start = index + 1;
-        }
-    }
-    return pieces;
-}
-
 std::vector<Bytes> rowsOf(Bytes body, std::size_t byteLimit, std::size_t rowLimit,
                           Case malformed) {
     if (body.size() > byteLimit) throw Failure(Case::limitExceeded);
     if (body.empty() || body.back() != '\n') throw Failure(malformed);
-    auto rows = split(body.first(body.size() - 1), '\n', rowLimit);
+    auto rows = TmuxFields::split(body.first(body.size() - 1), '\n', rowLimit);
     if (rows.size() > rowLimit) throw Failure(Case::limitExceeded);
     if (std::any_of(rows.begin(), rows.end(), [](Bytes row) { return row.empty(); })) {
         throw Failure(malformed);
@@ -80,7 +68,7 @@ bool fitsLimits(const TmuxLayout::Frame& frame) {
 }
 
 WindowRow windowRow(Bytes row) {
-    const auto fields = split(row, ' ', windowFields);
+    const auto fields = TmuxFields::split(row, ' ', windowFields);
     if (fields.size() != windowFields) throw Failure(Case::malformedWindowRow);
     auto id = objectID(fields[0], '@');
     if (!id) throw Failure(Case::malformedWindowRow);
@@ -183,7 +171,7 @@ TmuxInventory TmuxInventory::make(Bytes windowList, Bytes paneList) {
     std::set<std::uint32_t> paneIDs;
     std::uint64_t cellBudget = maximumCells;
     for (const Bytes line : paneLines) {
-        const auto fields = split(line, ' ', paneFields);
+        const auto fields = TmuxFields::split(line, ' ', paneFields);
         if (fields.size() != paneFields) throw Failure(Case::malformedPaneRow);
         auto window = objectID(fields[0], '@');
         auto pane = objectID(fields[1], '%');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "tmux/TmuxFields.h"
 #include "tmux/TmuxNumber.h"
 
 namespace TermPTY {
@@ -62,19 +63,6 @@ bool isPlainText(Bytes text) {
     return true;
 }
 
-// Splits at single spaces, keeping empty pieces, into at most limit + 1 pieces.
-std::vector<Bytes> splitFields(Bytes text, std::size_t limit) {
-    std::vector<Bytes> fields;
-    std::size_t start = 0;
-    for (std::size_t index = 0; index <= text.size() && fields.size() <= limit; ++index) {
-        if (index == text.size() || text[index] == ' ') {
-            fields.push_back(text.subspan(start, index - start));
-            start = index + 1;
-        }
-    }
-    return fields;
-}
-
 }  // namespace
 
 const char* describe(TmuxPaneSnapshotFailureCase failureCase) {
@@ -116,7 +104,7 @@ std::optional<TmuxPaneSnapshotRequest> TmuxPaneSnapshotRequest::recognise(Bytes 
     if (std::any_of(line.begin(), line.end(), [](std::uint8_t byte) { return byte >= 0x80; })) {
         return std::nullopt;
     }
-    const auto fields = splitFields(line, commandFields);
+    const auto fields = TmuxFields::split(line, ' ', commandFields);
     if (fields.size() != commandFields) return std::nullopt;
     auto lastRow = TmuxNumber::parse<std::uint32_t>(fields[rowsField]);
     if (!lastRow || *lastRow >= maximumRows) return std::nullopt;

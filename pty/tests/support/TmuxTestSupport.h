@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +20,23 @@ inline std::span<const std::uint8_t> bytes(std::string_view text) {
 
 inline std::string text(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// A stream captured from tmux 3.3a (tests/tmux/fixtures).
+inline std::string readFixture(const std::string& name) {
+    std::ifstream file(std::string(OMBRY_TMUX_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The case a reader's failure carries, or nothing when the body does not throw it.
+template <typename Failure, typename Body>
+std::optional<typename Failure::Case> failureCaseOf(Body body) {
+    try {
+        body();
+    } catch (const Failure& failure) {
+        return failure.failureCase();
+    }
+    return std::nullopt;
 }
 
 // The layout string tmux would write for the tree text: its checksum, a comma and the tree.

@@ -3,8 +3,6 @@
 // four rows and a detach, in both framings.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "support/TmuxTestSupport.h"
@@ -16,11 +14,6 @@ namespace {
 
 using namespace TermPTY;
 using namespace TmuxTestSupport;
-
-std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(OMBRY_TMUX_FIXTURES_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 struct Captured {
     std::vector<std::string> bodies;
@@ -49,7 +42,7 @@ Captured read(TmuxControlParser::Framing framing, const std::string& stream, std
 class FixtureStreams : public testing::TestWithParam<std::pair<const char*, TmuxControlParser::Framing>> {};
 
 TEST_P(FixtureStreams, ReadWholeAndInSmallChunks) {
-    const std::string stream = fixture(GetParam().first);
+    const std::string stream = readFixture(GetParam().first);
     ASSERT_FALSE(stream.empty());
     for (std::size_t chunk : {stream.size(), std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
         const auto captured = read(GetParam().second, stream, chunk);
@@ -82,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(FixtureStreams, VersionIsRecordedBeside) {
-    EXPECT_EQ(fixture("TMUX_VERSION"), "tmux 3.3a\n");
+    EXPECT_EQ(readFixture("TMUX_VERSION"), "tmux 3.3a\n");
 }
 
 }  // namespace

@@ -9,15 +9,11 @@ namespace {
 using TermPTY::TmuxLayout;
 using Case = TermPTY::TmuxLayoutFailureCase;
 using TmuxTestSupport::bytes;
+using TmuxTestSupport::failureCaseOf;
 using TmuxTestSupport::withChecksum;
 
 std::optional<Case> failureOf(const std::string& text) {
-    try {
-        TmuxLayout::parse(bytes(text));
-    } catch (const TmuxLayout::Failure& failure) {
-        return failure.failureCase();
-    }
-    return std::nullopt;
+    return failureCaseOf<TmuxLayout::Failure>([&] { TmuxLayout::parse(bytes(text)); });
 }
 
 // A chain of left-right splits, each holding a one-column pane and the next split, with the

@@ -9,15 +9,11 @@ namespace {
 using TermPTY::TmuxPaneSnapshotRequest;
 using Case = TermPTY::TmuxPaneSnapshotFailureCase;
 using TmuxTestSupport::bytes;
+using TmuxTestSupport::failureCaseOf;
 using TmuxTestSupport::text;
 
 std::optional<Case> rowCountFailure(std::uint16_t rows) {
-    try {
-        TmuxPaneSnapshotRequest::make(1, 2, 3, rows);
-    } catch (const TmuxPaneSnapshotRequest::Failure& failure) {
-        return failure.failureCase();
-    }
-    return std::nullopt;
+    return failureCaseOf<TmuxPaneSnapshotRequest::Failure>([&] { TmuxPaneSnapshotRequest::make(1, 2, 3, rows); });
 }
 
 TEST(TmuxPaneSnapshotRequest, RowCountBetweenOneAnd256) {
@@ -81,12 +77,8 @@ TEST_P(SnapshotReplies, ReadOrFailMalformed) {
         EXPECT_EQ(request.text(bytes(c.body)), *c.text);
         return;
     }
-    try {
-        request.text(bytes(c.body));
-        ADD_FAILURE() << "read a malformed reply";
-    } catch (const TmuxPaneSnapshotRequest::Failure& failure) {
-        EXPECT_EQ(failure.failureCase(), Case::malformedResponse);
-    }
+    EXPECT_EQ(failureCaseOf<TmuxPaneSnapshotRequest::Failure>([&] { request.text(bytes(c.body)); }),
+              Case::malformedResponse);
 }
 
 const ReplyCase replyCases[] = {
@@ -121,12 +113,8 @@ TEST(TmuxPaneSnapshotRequest, ReplyUpToTheSizeLimit) {
     ASSERT_EQ(body.size(), TmuxPaneSnapshotRequest::maximumResponseBytes);
     EXPECT_EQ(request.text(bytes(body)).size(), body.size() - 1);
     body.insert(0, "x");
-    try {
-        request.text(bytes(body));
-        ADD_FAILURE() << "read an oversized reply";
-    } catch (const TmuxPaneSnapshotRequest::Failure& failure) {
-        EXPECT_EQ(failure.failureCase(), Case::sizeLimitExceeded);
-    }
+    EXPECT_EQ(failureCaseOf<TmuxPaneSnapshotRequest::Failure>([&] { request.text(bytes(body)); }),
+              Case::sizeLimitExceeded);
 }
 
 }  // namespace

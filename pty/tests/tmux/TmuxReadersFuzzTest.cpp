@@ -4,8 +4,6 @@
 // sanitizers, this checks for crashes, overruns and unbounded growth as well as the contracts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "support/TmuxTestSupport.h"
@@ -19,12 +17,7 @@ namespace {
 using namespace TermPTY;
 using namespace TmuxTestSupport;
 
-constexpr int iterations = 3000;
-
-std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(OMBRY_TMUX_FIXTURES_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+constexpr int iterations = 20000;
 
 // A few byte-level edits: flips, insertions of bytes tmux's grammar cares about, deletions and
 // repeats of a slice.
@@ -64,7 +57,7 @@ std::string noise(std::mt19937& random, std::size_t maximum) {
 
 TEST(TmuxReadersFuzz, ParserStaysWithinItsContract) {
     std::mt19937 random(101);
-    const std::string seeds[] = {fixture("lines-session.bin"), fixture("terminal-session.bin")};
+    const std::string seeds[] = {readFixture("lines-session.bin"), readFixture("terminal-session.bin")};
     constexpr std::size_t lineLimit = 256;
     constexpr std::size_t responseLimit = 1024;
     for (int iteration = 0; iteration < iterations; ++iteration) {
