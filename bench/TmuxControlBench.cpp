@@ -151,7 +151,7 @@ struct Progress {
     }
     bool waitFor(std::size_t target) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, 300s, [&] { return bytes >= target || ended; }) && bytes >= target;
+        return changed.wait_for(lock, 120s, [&] { return bytes >= target || ended; }) && bytes >= target;
     }
 };
 
