@@ -184,13 +184,15 @@ void runTmux(const std::string& socket, std::vector<std::string> arguments) {
 
 // `cat` of the pane file in a tmux pane, its output mirrored to the client as pane-output events.
 // Counted until as many bytes as the pane's terminal makes of the file arrived (line feeds become
-// CR LF), or until the client ends; "closed" reports whether it ended (back-pressure included).
+// CR LF), or until the client ends: "reached" counts the runs that got every byte, "closed"
+// whether the client ended on its own, "backpressure" whether that was its output bound.
 void BM_TmuxPaneCatMirrored(benchmark::State& state) {
     const std::string& file = paneFile();
     const std::size_t lineFeeds = static_cast<std::size_t>(std::count(paneOutput().begin(), paneOutput().end(), '\n'));
     const std::size_t expected = paneBytes + lineFeeds;
     double closed = 0;
     double backpressure = 0;
+    double reached = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::string folder = (std::filesystem::temp_directory_path() / "ombry-tmux-bench-XXXXXX").string();
@@ -210,7 +212,8 @@ void BM_TmuxPaneCatMirrored(benchmark::State& state) {
                     ready = true;
                     progress.add(0);
                 } else if (const auto* end = std::get_if<TermPTY::TmuxControlClient::Closed>(&event)) {
-                    closed = 1;
+                    // The benchmark's own close at the end is not an early end.
+                    if (end->failure.failureCase != TermPTY::TmuxControlClient::Failure::Case::closed) closed = 1;
                     if (end->failure.failureCase == TermPTY::TmuxControlClient::Failure::Case::outputBackpressure) {
                         backpressure = 1;
                     }
@@ -224,7 +227,7 @@ void BM_TmuxPaneCatMirrored(benchmark::State& state) {
         }
         state.ResumeTiming();
         runTmux(socket, {"send-keys", "-t", "b", "exec cat " + file, "Enter"});
-        progress.waitFor(expected);
+        if (progress.waitFor(expected)) ++reached;
         state.PauseTiming();
         client->close();
         runTmux(socket, {"kill-server"});
@@ -233,6 +236,7 @@ void BM_TmuxPaneCatMirrored(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * paneBytes));
     state.counters["closed"] = closed;
+    state.counters["reached"] = reached;
     state.counters["backpressure"] = backpressure;
 }
 BENCHMARK(BM_TmuxPaneCatMirrored)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
