@@ -247,44 +247,48 @@ TEST_F(TmuxControlClientTest, ReplyWithNothingPendingCloses) {
     EXPECT_EQ(log.closedWith(), failure(Case::unexpectedReply));
 }
 
-TEST_F(TmuxControlClientTest, SixtyFiveQueuedChunksEndWithBackpressure) {
-    makeReady();
-    // The observer holds the queue on the first notification, so later chunks pile up.
-    std::latch release(1);
+// The observer holds the client's queue on the first notification, so later chunks pile up.
+class HeldQueueTest : public TmuxControlClientTest {
+  protected:
+    // Started, with the queue held inside the observer for the chunk `first`.
+    void startHeld(const std::string& first) {
+        auto blocking = [this](Client::Event event) {
+            if (std::holds_alternative<Client::Notification>(event) && !held.exchange(true)) release.wait();
+            log.observer()(std::move(event));
+        };
+        client = Client::create(transport, Framing::lines, blocking);
+        startAndWait();
+        transport->output(first);
+        while (!held) std::this_thread::yield();
+    }
+
+    // Lets the queue go on, once.
+    void letGo() {
+        if (!released.exchange(true)) release.count_down();
+    }
+    void TearDown() override {
+        letGo();
+        TmuxControlClientTest::TearDown();
+    }
+
+    std::latch release{1};
     std::atomic<bool> held = false;
-    client.reset();
-    log.events.update([](auto& list) { list.clear(); });
-    auto blocking = [&](Client::Event event) {
-        if (std::holds_alternative<Client::Notification>(event) && !held.exchange(true)) release.wait();
-        log.observer()(std::move(event));
-    };
-    transport = std::make_shared<ScriptedTransport>();
-    client = Client::create(transport, Framing::lines, blocking);
-    client->start();
-    ASSERT_TRUE(transport->state.waitFor([](const auto& s) { return s.starts == 1; }));
-    transport->output("%pause %1\n");
-    while (!held) std::this_thread::yield();
+    std::atomic<bool> released = false;
+};
+
+TEST_F(HeldQueueTest, SixtyFiveQueuedChunksEndWithBackpressure) {
+    startHeld("%pause %1\n");
     for (int chunk = 0; chunk < 63; ++chunk) transport->output("%continue %1\n");
     EXPECT_EQ(transport->terminations(), 0);
     transport->output("%continue %1\n");
-    release.count_down();
+    letGo();
     EXPECT_EQ(log.closedWith(), failure(Case::outputBackpressure));
     EXPECT_EQ(transport->terminations(), 1);
 }
 
-TEST_F(TmuxControlClientTest, MoreThanHalfAMebibyteQueuedEndsWithBackpressure) {
-    std::latch release(1);
-    std::atomic<bool> held = false;
-    auto blocking = [&](Client::Event event) {
-        if (std::holds_alternative<Client::Notification>(event) && !held.exchange(true)) release.wait();
-        log.observer()(std::move(event));
-    };
-    client = Client::create(transport, Framing::lines, blocking);
-    client->start();
-    ASSERT_TRUE(transport->state.waitFor([](const auto& s) { return s.starts == 1; }));
+TEST_F(HeldQueueTest, MoreThanHalfAMebibyteQueuedEndsWithBackpressure) {
     const std::string first = "%pause %1\n";
-    transport->output(first);
-    while (!held) std::this_thread::yield();
+    startHeld(first);
     // Exactly the bound is taken; one byte more is not.
     std::string rest;
     while (rest.size() + first.size() + 10 <= Client::maximumQueuedOutputBytes) rest += "%continue\n";
@@ -293,7 +297,7 @@ TEST_F(TmuxControlClientTest, MoreThanHalfAMebibyteQueuedEndsWithBackpressure) {
     transport->output(rest);
     EXPECT_EQ(transport->terminations(), 0);
     transport->output("x");
-    release.count_down();
+    letGo();
     EXPECT_EQ(log.closedWith(), failure(Case::outputBackpressure));
 }
 
