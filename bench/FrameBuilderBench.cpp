@@ -12,6 +12,7 @@
 #include <string>
 
 #include "atlas/GlyphAtlas.h"
+#include "AllocationCount.h"
 #include "frame/FrameBuilder.h"
 
 namespace {
@@ -27,6 +28,8 @@ extern "C" void* malloc(std::size_t size) noexcept {
     mallocCalls.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(size);
 }
+
+std::uint64_t OmbryBench::mallocCallCount() { return mallocCalls.load(std::memory_order_relaxed); }
 
 namespace {
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <ostream>
+
+#include "NumberedFailure.h"
+
+namespace TermPTY {
+
+// The failure of one of the readers of tmux's bytes (parser, layout, inventory rows, snapshot
+// reply): one case of the reader's enumeration and nothing else, so no text of the peer leaks
+// into a message. The sentence comes from describe(Case), declared beside each enumeration.
+template <typename CaseEnum>
+class TmuxReaderFailure : public NumberedFailure<CaseEnum> {
+  public:
+    explicit TmuxReaderFailure(CaseEnum failureCase) : NumberedFailure<CaseEnum>(failureCase, 0) {}
+    const char* what() const noexcept override { return describe(this->failureCase()); }
+};
+
+template <typename CaseEnum>
+std::ostream& operator<<(std::ostream& out, const TmuxReaderFailure<CaseEnum>& failure) {
+    return out << failure.what();
+}
+
+}  // namespace TermPTY
