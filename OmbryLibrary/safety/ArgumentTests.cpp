@@ -65,6 +65,14 @@ std::string_view baseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string asciiLowercased(std::string_view text) {
+    std::string lowered(text);
+    for (auto& byte : lowered) {
+        if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+    }
+    return lowered;
+}
+
 std::string joined(std::initializer_list<std::optional<std::string_view>> parts) {
     std::string text;
     for (const auto& part : parts) {

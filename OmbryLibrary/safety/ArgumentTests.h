@@ -31,6 +31,8 @@ std::optional<std::string_view> positional(Arguments arguments, std::size_t n);
 std::size_t positionalCount(Arguments arguments);
 // The last path component: "/usr/bin/git" gives "git", "dir/" gives "dir".
 std::string_view baseName(std::string_view path);
+// ASCII letters lower-cased, other bytes kept.
+std::string asciiLowercased(std::string_view text);
 // Parts joined with single spaces, absent ones left out with their space.
 std::string joined(std::initializer_list<std::optional<std::string_view>> parts);
 

@@ -8,6 +8,7 @@
 
 #include "base/AIDecodingError.h"
 #include "base/DateText.h"
+#include "safety/ArgumentTests.h"
 
 namespace OmbryLibrary {
 
@@ -130,10 +131,7 @@ std::string NetworkLedger::hostLabel(std::string_view url) {
     if (!host.empty()) {
         return portIsNumber ? std::string(host) + ":" + std::string(port) : std::string(host);
     }
-    std::string lowered(scheme);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    if (lowered == "file") return "local socket";
+    if (ArgumentTests::asciiLowercased(scheme) == "file") return "local socket";
     return std::string(scheme);
 }
 

@@ -119,10 +119,7 @@ bool printsEnvironment(std::string_view n, Arguments arguments) {
 
 RiskAssessment diskutilRule(Arguments arguments) {
     const bool erasing = std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) {
-        std::string lower = a;
-        for (auto& byte : lower) {
-            if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
-        }
+        const auto lower = asciiLowercased(a);
         return lower.find("erase") != std::string::npos ||
                lower.find("delete") != std::string::npos;
     });

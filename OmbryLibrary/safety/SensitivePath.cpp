@@ -22,11 +22,11 @@ bool isAscii(std::string_view text) {
 
 // Unicode case mapping (root locale), with a plain byte loop for ASCII text.
 std::string caseMapped(std::string_view text, bool upper) {
+    if (isAscii(text) && !upper) return ArgumentTests::asciiLowercased(text);
     if (isAscii(text)) {
         std::string mapped(text);
         for (auto& byte : mapped) {
-            if (upper && byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
-            if (!upper && byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+            if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
         }
         return mapped;
     }

@@ -22,11 +22,7 @@ struct AssessmentCase {
     }
 };
 
-inline void expectAssessment(const AssessmentCase& example) {
-    const auto assessment = OmbryLibrary::CommandRisk::assess(example.line);
-    EXPECT_EQ(assessment.level(), example.level) << example.line;
-    EXPECT_EQ(assessment.flags(), example.flags) << example.line;
-    EXPECT_EQ(assessment.reasons(), example.reasons) << example.line;
-}
+// The table: each case is assessed as a whole line (the test lives in CommandAssessmentTest).
+class AssessmentTable : public testing::TestWithParam<AssessmentCase> {};
 
 }  // namespace OmbryLibraryTest

@@ -10,14 +10,20 @@ using OmbryLibraryTest::AssessmentCase;
 using L = RiskLevel;
 using F = RiskFlag;
 
-class CommandAssessmentTable : public testing::TestWithParam<AssessmentCase> {};
+using OmbryLibraryTest::AssessmentTable;
 
-TEST_P(CommandAssessmentTable, JudgesTheLine) { OmbryLibraryTest::expectAssessment(GetParam()); }
+TEST_P(AssessmentTable, JudgesTheLine) {
+    const auto& example = GetParam();
+    const auto assessment = OmbryLibrary::CommandRisk::assess(example.line);
+    EXPECT_EQ(assessment.level(), example.level);
+    EXPECT_EQ(assessment.flags(), example.flags);
+    EXPECT_EQ(assessment.reasons(), example.reasons);
+}
 
 // Whole lines: wrappers, assignments, redirections, pipes, expansions, background jobs and
 // what the tokenizer cannot follow.
 INSTANTIATE_TEST_SUITE_P(
-    Lines, CommandAssessmentTable,
+    Lines, AssessmentTable,
     testing::Values(
         AssessmentCase{"", L::readOnly, {}, {}},
         AssessmentCase{"   \n ", L::readOnly, {}, {}},

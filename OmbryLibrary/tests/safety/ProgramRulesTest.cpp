@@ -11,12 +11,10 @@ using OmbryLibraryTest::AssessmentCase;
 using L = RiskLevel;
 using F = RiskFlag;
 
-class ProgramRulesTable : public testing::TestWithParam<AssessmentCase> {};
-
-TEST_P(ProgramRulesTable, JudgesTheProgram) { OmbryLibraryTest::expectAssessment(GetParam()); }
+using OmbryLibraryTest::AssessmentTable;
 
 INSTANTIATE_TEST_SUITE_P(
-    Interpreters, ProgramRulesTable,
+    Interpreters, AssessmentTable,
     testing::Values(
         AssessmentCase{"python3 -c 'print(1)'", L::write, {F::interpreter},
                        {"python3 runs code given as text"}},
@@ -29,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
         AssessmentCase{"eval x", L::write, {F::interpreter}, {"eval runs other commands"}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    NestedPrograms, ProgramRulesTable,
+    NestedPrograms, AssessmentTable,
     testing::Values(
         AssessmentCase{"xargs rm", L::destructive, {F::interpreter},
                        {"xargs runs rm on its input", "rm deletes or stops things"}},
@@ -50,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"find -execdir runs xargs", "xargs runs ls on its input", "ls reads"}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    FilesAndSystem, ProgramRulesTable,
+    FilesAndSystem, AssessmentTable,
     testing::Values(
         AssessmentCase{"sed -ni p f", L::write, {}, {"sed -i edits files in place"}},
         AssessmentCase{"sed --in-place=.bak s/a/b/ f", L::write, {},
@@ -124,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         AssessmentCase{"RM x", L::write, {}, {"RM is not a known command"}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Network, ProgramRulesTable,
+    Network, AssessmentTable,
     testing::Values(
         AssessmentCase{"curl -sSLo out url", L::write, {F::network}, {"curl downloads to a file"}},
         AssessmentCase{"curl -s url", L::readOnly, {F::network}, {"curl reaches the network"}},
@@ -141,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         AssessmentCase{"ping host", L::readOnly, {F::network}, {"ping reaches the network"}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Git, ProgramRulesTable,
+    Git, AssessmentTable,
     testing::Values(
         AssessmentCase{"git", L::readOnly, {}, {"git"}},
         AssessmentCase{"git --version", L::readOnly, {}, {"git"}},
@@ -204,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"git reflog expire drops history"}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    ContainersClustersPackages, ProgramRulesTable,
+    ContainersClustersPackages, AssessmentTable,
     testing::Values(
         AssessmentCase{"docker ps", L::readOnly, {}, {"docker ps reads"}},
         AssessmentCase{"docker compose ls", L::readOnly, {}, {"docker compose reads"}},
