@@ -224,16 +224,16 @@ RiskAssessment CommandRisk::assess(std::string_view line) {
     RiskAssessment assessment;
     const auto text = trimmed(line);
     if (text.empty()) return assessment;
-    const auto tokens = ShellTokenizer::tokenize(text);
+    auto tokens = ShellTokenizer::tokenize(text);
     if (tokens.isOpaque()) assessment.merge(L::write, {F::opaque}, tokens.opaqueReasons);
-    const auto commands = ShellTokenizer::simpleCommands(tokens.tokens);
+    const bool background =
+        std::any_of(tokens.tokens.begin(), tokens.tokens.end(), [](const auto& token) {
+            return token.kind == ShellTokenizer::Token::Kind::control && token.text == "&";
+        });
+    const auto commands = ShellTokenizer::simpleCommands(std::move(tokens.tokens));
     for (const auto& command : commands) assessment.merge(assessCommand(command));
     if (commands.empty()) assessment.merge(L::write, {F::opaque}, "no command");
-    if (std::any_of(tokens.tokens.begin(), tokens.tokens.end(), [](const auto& token) {
-            return token.kind == ShellTokenizer::Token::Kind::control && token.text == "&";
-        })) {
-        assessment.merge(L::write, {}, "runs in the background");
-    }
+    if (background) assessment.merge(L::write, {}, "runs in the background");
     return assessment;
 }
 

@@ -47,7 +47,8 @@ bool isNumericScalar(char32_t scalar) {
 LineCharacters::LineCharacters(std::string_view line) {
     if (isAscii(line)) {
         text_.assign(line);
-        splitAscii();
+        plainAscii_ = text_.find("\r\n") == std::string::npos;
+        if (!plainAscii_) splitAscii();
         return;
     }
     const auto unicode = icu::UnicodeString::fromUTF8(
@@ -61,11 +62,11 @@ void LineCharacters::splitAscii() {
     characters_.reserve(text_.size());
     for (std::size_t at = 0; at < text_.size(); ++at) {
         if (text_[at] == '\r' && at + 1 < text_.size() && text_[at + 1] == '\n') {
-            characters_.push_back({at, multipleScalars});
+            characters_.push_back({static_cast<std::uint32_t>(at), multipleScalars});
             ++at;
             continue;
         }
-        characters_.push_back({at, static_cast<char32_t>(text_[at])});
+        characters_.push_back({static_cast<std::uint32_t>(at), static_cast<char32_t>(text_[at])});
     }
 }
 
@@ -100,20 +101,20 @@ void LineCharacters::splitClusters() {
         if (iterator != nullptr) nextBoundary = iterator->next();
         if (nextBoundary == icu::BreakIterator::DONE) nextBoundary = unicode.length();
         characters_.push_back(
-            {static_cast<std::size_t>(begin), scalars == 1 ? first : multipleScalars});
+            {static_cast<std::uint32_t>(begin), scalars == 1 ? first : multipleScalars});
     }
 }
 
 std::string_view LineCharacters::slice(std::size_t from, std::size_t to) const {
     if (from >= to) return {};
-    const std::size_t begin = characters_[from].begin;
-    const std::size_t end = to < characters_.size() ? characters_[to].begin : text_.size();
-    return std::string_view(text_).substr(begin, end - begin);
+    const std::size_t first = begin(from);
+    const std::size_t end = to < size() ? begin(to) : text_.size();
+    return std::string_view(text_).substr(first, end - first);
 }
 
 bool LineCharacters::isNumeric(std::size_t i) const {
-    if (i >= characters_.size()) return false;
-    return isNumericScalar(firstScalarAt(text_, characters_[i].begin));
+    if (i >= size()) return false;
+    return isNumericScalar(firstScalarAt(text_, begin(i)));
 }
 
 }  // namespace OmbryLibrary

@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "safety/LineCharacters.h"
 
@@ -370,10 +371,22 @@ ShellTokenizer::Result ShellTokenizer::tokenize(std::string_view line) {
     return scanner.run();
 }
 
-std::vector<ShellTokenizer::SimpleCommand> ShellTokenizer::simpleCommands(
-    const std::vector<Token>& tokens) {
-    std::vector<SimpleCommand> commands;
-    SimpleCommand current;
+namespace {
+
+// Groups tokens into simple commands; Tokens is a token list taken by reference or by value
+// (whose texts are then moved).
+template <typename Tokens>
+std::vector<ShellTokenizer::SimpleCommand> groupCommands(Tokens& tokens) {
+    constexpr bool taking = !std::is_const_v<Tokens>;
+    const auto text = [](auto& token) -> decltype(auto) {
+        if constexpr (taking) {
+            return std::move(token.text);
+        } else {
+            return static_cast<const std::string&>(token.text);
+        }
+    };
+    std::vector<ShellTokenizer::SimpleCommand> commands;
+    ShellTokenizer::SimpleCommand current;
     bool previousWasPipe = false;
     const auto close = [&](bool pipesTo) {
         current.pipesTo = pipesTo;
@@ -382,16 +395,18 @@ std::vector<ShellTokenizer::SimpleCommand> ShellTokenizer::simpleCommands(
             commands.push_back(std::move(current));
         }
         previousWasPipe = pipesTo;
-        current = SimpleCommand{};
+        current = ShellTokenizer::SimpleCommand{};
     };
     for (std::size_t at = 0; at < tokens.size(); ++at) {
-        const auto& token = tokens[at];
+        auto& token = tokens[at];
         switch (token.kind) {
-            case Token::Kind::word: current.words.push_back({token.text, token.expands}); break;
+            case Token::Kind::word:
+                current.words.push_back({text(token), token.expands});
+                break;
             case Token::Kind::redirect: {
-                Redirect redirect{token.text, std::nullopt};
+                ShellTokenizer::Redirect redirect{text(token), std::nullopt};
                 if (at + 1 < tokens.size() && tokens[at + 1].kind == Token::Kind::word) {
-                    redirect.target = tokens[++at].text;
+                    redirect.target = text(tokens[++at]);
                 }
                 current.redirects.push_back(std::move(redirect));
                 break;
@@ -401,6 +416,18 @@ std::vector<ShellTokenizer::SimpleCommand> ShellTokenizer::simpleCommands(
     }
     close(false);
     return commands;
+}
+
+}  // namespace
+
+std::vector<ShellTokenizer::SimpleCommand> ShellTokenizer::simpleCommands(
+    const std::vector<Token>& tokens) {
+    return groupCommands(tokens);
+}
+
+std::vector<ShellTokenizer::SimpleCommand> ShellTokenizer::simpleCommands(
+    std::vector<Token>&& tokens) {
+    return groupCommands(tokens);
 }
 
 }  // namespace OmbryLibrary

@@ -76,6 +76,8 @@ struct ShellTokenizer {
     static Result tokenize(std::string_view line);
     // Every control operator separates commands; only "|" and "|&" link them.
     static std::vector<SimpleCommand> simpleCommands(const std::vector<Token>& tokens);
+    // The same, taking the texts over from the tokens instead of copying them.
+    static std::vector<SimpleCommand> simpleCommands(std::vector<Token>&& tokens);
 };
 
 }  // namespace OmbryLibrary
