@@ -1,0 +1,19 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace OmbryCrypto {
+
+// SHA-256 (FIPS 180-4) of a byte string. Throws CryptoFailure(providerError) when the provider
+// fails.
+struct Sha256 {
+    static constexpr std::size_t digestLength = 32;
+    using Digest = std::array<std::uint8_t, digestLength>;
+
+    static Digest digest(std::span<const std::uint8_t> message);
+};
+
+}  // namespace OmbryCrypto
