@@ -73,19 +73,31 @@ protected:
         pool.join();
         EXPECT_EQ(OmbryAsync::liveTaskCount(), 0u);
     }
-    // Runs one operation on the pool and gives its result.
+    // Runs one operation on the pool: its result, or nothing and the gate's code. The code is
+    // read on the pool, so no exception object is shared between threads.
     template <typename T>
-    T runOnPool(Awaitable<T> operation) {
-        auto outcome = OmbryAsync::OneShot<T>::make();
-        spawn([](Awaitable<T> operation, std::shared_ptr<OmbryAsync::OneShot<T>> outcome) -> Awaitable<void> {
+    std::pair<std::optional<T>, std::string> attemptOnPool(Awaitable<T> operation) {
+        using Outcome = std::pair<std::optional<T>, std::string>;
+        auto outcome = OmbryAsync::OneShot<Outcome>::make();
+        spawn([](Awaitable<T> operation, std::shared_ptr<OmbryAsync::OneShot<Outcome>> outcome) -> Awaitable<void> {
+            Outcome result{std::nullopt, "no error"};
             try {
-                outcome->resolve(co_await std::move(operation));
+                result.first.emplace(co_await std::move(operation));
+            } catch (const AIToolGateError& error) {
+                result.second = error.rawValue();
             } catch (...) {
-                outcome->fail(std::current_exception());
+                result.second = "other";
             }
+            outcome->resolve(std::move(result));
         }(std::move(operation), outcome));
         EXPECT_TRUE(waitUntil([&] { return outcome->isSettled(); }));
         return outcome->take();
+    }
+    template <typename T>
+    T runOnPool(Awaitable<T> operation) {
+        auto [value, code] = attemptOnPool(std::move(operation));
+        EXPECT_EQ(code, "no error");
+        return std::move(*value);
     }
 };
 
@@ -182,13 +194,8 @@ TEST_F(AIToolGateConcurrencyTest, NewTurnsDropPendingProposals) {
     auto proposals = made->withLock([](auto& list) { return list; });
     for (const auto& proposal : proposals) {
         if (proposal.turn == current) continue;
-        std::string code = "no error";
-        try {
-            runOnPool(gate->confirm(proposal, authority->receipt(proposal), permitting({})));
-        } catch (const AIToolGateError& error) {
-            code = error.rawValue();
-        }
-        EXPECT_EQ(code, "unknown-proposal");
+        EXPECT_EQ(attemptOnPool(gate->confirm(proposal, authority->receipt(proposal), permitting({}))).second,
+                  "unknown-proposal");
     }
     EXPECT_EQ(writer->executions.load(), 0);
 }

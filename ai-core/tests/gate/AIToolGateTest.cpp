@@ -46,7 +46,7 @@ public:  // the cases of a table change the fixture
         return loop.run(gate->evaluate(std::move(call), turn, permitted));
     }
     std::string evaluateCode(const std::shared_ptr<AIToolGate>& gate, AIToolCall call, AITurnID turn) {
-        return gateCode([&] { evaluate(gate, std::move(call), turn); });
+        return failureCode([&] { evaluate(gate, std::move(call), turn); });
     }
     AIActionProposal propose(const std::shared_ptr<AIToolGate>& gate, AITurnID turn, std::string id = "w1") {
         auto decision = evaluate(gate, toolCall(std::move(id), "write_file", {{"path", str("notes.txt")}}), turn);
@@ -55,7 +55,7 @@ public:  // the cases of a table change the fixture
     }
     std::string confirmCode(const std::shared_ptr<AIToolGate>& gate, const AIActionProposal& proposal,
                             AIConfirmationReceipt receipt, AIToolGate::PermittedDataClasses classes) {
-        return gateCode([&] { loop.run(gate->confirm(proposal, std::move(receipt), std::move(classes))); });
+        return failureCode([&] { loop.run(gate->confirm(proposal, std::move(receipt), std::move(classes))); });
     }
     std::string confirmCode(const std::shared_ptr<AIToolGate>& gate, const AIActionProposal& proposal) {
         return confirmCode(gate, proposal, authority->receipt(proposal), permitting(permitted));
@@ -317,7 +317,7 @@ TEST_F(AIToolGateTest, ConfirmationWithoutPermissionsOrAfterANewTurn) {
     auto gate = makeGate();
     AITurnID turn = loop.run(gate->beginTurn());
     AIActionProposal proposal = propose(gate, turn);
-    EXPECT_EQ(gateCode([&] { loop.run(gate->confirm(proposal, authority->receipt(proposal))); }), "policy-changed");
+    EXPECT_EQ(failureCode([&] { loop.run(gate->confirm(proposal, authority->receipt(proposal))); }), "policy-changed");
     EXPECT_TRUE(gate->pendingProposals().empty());
 
     proposal = propose(gate, turn, "w2");
@@ -370,7 +370,7 @@ TEST_F(AIToolGateTest, BatchesAndHostileCalls) {
     std::vector<AIToolCall> tooMany;
     for (int index = 0; index < 65; ++index) tooMany.push_back(toolCall(std::to_string(index), "read"));
     auto batchCode = [&](std::vector<AIToolCall> calls) {
-        return gateCode([&] { loop.run(gate->evaluateAll(std::move(calls), turn, permitted)); });
+        return failureCode([&] { loop.run(gate->evaluateAll(std::move(calls), turn, permitted)); });
     };
     EXPECT_EQ(batchCode(tooMany), "invalid-arguments");
     EXPECT_EQ(batchCode({toolCall("a", "read"), toolCall("a", "read")}), "invalid-arguments");

@@ -66,19 +66,6 @@ inline AIToolCall toolCall(std::string id, std::string name, AIToolValue::Object
     return AIToolCall{std::move(id), std::move(name), std::move(arguments)};
 }
 
-// The gate error's code, "no error" when the body returns, "other" for anything else.
-template <typename Body>
-std::string gateCode(Body&& body) {
-    try {
-        body();
-    } catch (const AIToolGateError& error) {
-        return error.rawValue();
-    } catch (...) {
-        return "other";
-    }
-    return "no error";
-}
-
 // Permitted data classes that are always available.
 inline AIToolGate::PermittedDataClasses permitting(std::set<AIDataClass> classes) {
     return [classes](AIActionProposal) -> OmbryAsync::Awaitable<std::set<AIDataClass>> { co_return classes; };
