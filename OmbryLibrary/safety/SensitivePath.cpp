@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "safety/ArgumentTests.h"
 #include "safety/CommandRisk.h"
@@ -125,7 +126,7 @@ bool CommandRisk::isCredentialName(std::string_view name) {
 
 std::string CommandRisk::fingerprint(std::string_view line) {
     const auto digest = OmbryCrypto::Sha256::digest(
-        {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+        {std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())});
     std::string text;
     for (const auto& byte : digestHexBytes(digest)) text += byte;
     return text;

@@ -40,6 +40,34 @@ char32_t decodeScalar(std::string_view text, std::size_t& index) {
     return scalar;
 }
 
+bool isValidUTF8(std::string_view text) {
+    std::size_t index = 0;
+    while (index < text.size()) {
+        std::size_t start = index;
+        // A decoded U+FFFD is genuine only when it was written as its own three bytes.
+        if (decodeScalar(text, index) == 0xFFFD && text.substr(start, index - start) != "\xEF\xBF\xBD") return false;
+    }
+    return true;
+}
+
+void appendScalar(std::string& out, char32_t scalar) {
+    if (scalar < 0x80) {
+        out += static_cast<char>(scalar);
+    } else if (scalar < 0x800) {
+        out += static_cast<char>(0xC0 | (scalar >> 6));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else if (scalar < 0x10000) {
+        out += static_cast<char>(0xE0 | (scalar >> 12));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (scalar >> 18));
+        out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    }
+}
+
 namespace {
 
 bool isWhitespace(char32_t scalar) { return u_hasBinaryProperty(UChar32(scalar), UCHAR_WHITE_SPACE); }

@@ -34,6 +34,12 @@ void forEachScalar(std::string_view text, Body&& body);
 // Decodes one scalar at index (advancing it); U+FFFD for an invalid sequence.
 char32_t decodeScalar(std::string_view text, std::size_t& index);
 
+// Whether the bytes are well-formed UTF-8.
+bool isValidUTF8(std::string_view text);
+
+// Appends one Unicode scalar as UTF-8.
+void appendScalar(std::string& out, char32_t scalar);
+
 template <typename Body>
 void forEachScalar(std::string_view text, Body&& body) {
     std::size_t index = 0;

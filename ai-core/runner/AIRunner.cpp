@@ -1,5 +1,7 @@
 #include "runner/AIRunner.h"
 
+#include "gate/AIToolGate.h"
+
 namespace VarekAICore {
 
 using OmbryAsync::Awaitable;
@@ -60,14 +62,10 @@ Awaitable<AIModelResponse> AIRunner::admittedModelCall(AIGenerationRequest reque
 Awaitable<AITurnEvidence> AIRunner::gatherEvidence(const AIGenerationRequest& request, AITurnEvidence evidence) {
     if (!request.toolExecution || !request.toolExecution->gate) co_return evidence;
     auto ledger = request.toolExecution->gate->ledger();
-    if (!ledger) co_return evidence;
-    AITurnID turn = request.toolExecution->turn;
-    auto reading = ledger->snapshot();
-    auto snapshot = co_await std::move(reading);
-    if (snapshot.current && *snapshot.current == turn) {
-        evidence.texts.insert(evidence.texts.end(), snapshot.evidence.texts.begin(), snapshot.evidence.texts.end());
-        evidence.citationIDs.insert(snapshot.evidence.citationIDs.begin(), snapshot.evidence.citationIDs.end());
-    }
+    auto reading = ledger->evidence(request.toolExecution->turn);
+    AITurnEvidence recorded = co_await std::move(reading);
+    evidence.texts.insert(evidence.texts.end(), recorded.texts.begin(), recorded.texts.end());
+    evidence.citationIDs.insert(recorded.citationIDs.begin(), recorded.citationIDs.end());
     co_return evidence;
 }
 
@@ -82,7 +80,7 @@ AIExecutionReceipt AIRunner::makeReceipt(UUID id, const AIGenerationRequest& req
     receipt.tier = descriptor.tier;
     receipt.modelVersion = descriptor.modelIdentifier;
     receipt.startedAt = start.date;
-    receipt.latencyMilliseconds = roundedMilliseconds(clock_.now() - start.instant);
+    receipt.latencyMilliseconds = roundedMilliseconds(elapsedSince(start));
     receipt.latencyIsMonotonic = true;
     if (kept) {
         receipt.sessionWasReused = kept->sessionWasReused;
@@ -93,6 +91,8 @@ AIExecutionReceipt AIRunner::makeReceipt(UUID id, const AIGenerationRequest& req
     receipt.streamed = streamed;
     return receipt;
 }
+
+OmbryAsync::Duration AIRunner::elapsedSince(const AIExecutionStart& start) const { return clock_.now() - start.instant; }
 
 Awaitable<void> AIRunner::handOff(AIExecutionReceipt receipt) {
     if (!delivery_) co_return;

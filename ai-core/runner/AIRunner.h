@@ -92,13 +92,19 @@ public:
     AITextStream stream(AIGenerationRequest request);
     AITextStream stream(AIGenerationRequest request, UUID receiptID, std::function<void(const AIExecutionReceipt&)> onReceipt);
 
+    // The start of a run on the runner's clocks, and the continuous time since one.
+    AIExecutionStart takeStart() const { return {now_(), clock_.now()}; }
+    OmbryAsync::Duration elapsedSince(const AIExecutionStart& start) const;
+    // Hands a receipt to the runner's receipt delivery, when it has one (it drops the receipt
+    // when full); returns once the delivery has ended.
+    OmbryAsync::Awaitable<void> handOff(AIExecutionReceipt receipt);
+
 private:
     struct StreamRun;
 
     AIRunner(std::shared_ptr<AITextModel> model, AIRunnerConfiguration configuration,
              std::shared_ptr<AIReceiptSink> sink, Clock now, OmbryAsync::Clock& clock);
 
-    AIExecutionStart takeStart() const { return {now_(), clock_.now()}; }
     // Admission, cancellation check and the checked model call, through the flight.
     OmbryAsync::Awaitable<AIModelResponse> admittedModelCall(AIGenerationRequest request);
     OmbryAsync::Awaitable<AIModelResponse> checkedModelCall(AIGenerationRequest request);
@@ -109,7 +115,6 @@ private:
     AIExecutionReceipt makeReceipt(UUID id, const AIGenerationRequest& request, const AIExecutionStart& start,
                                    AIExecutionOutcome outcome, const AIModelResponse* kept, bool streamed,
                                    std::optional<OmbryAsync::Duration> firstDelta) const;
-    OmbryAsync::Awaitable<void> handOff(AIExecutionReceipt receipt);
     static AIError invalidOutput() { return AIError::invalidOutput(); }
 
     std::shared_ptr<AITextModel> model_;

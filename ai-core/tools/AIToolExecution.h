@@ -2,50 +2,36 @@
 
 #include "identifiers/AIIdentifiers.h"
 
-#include <Async.h>
-
+#include <compare>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace VarekAICore {
 
-// One turn of a tool-using conversation.
+class AIToolGate;
+
+// One turn of a tool-using conversation; numbered process-wide from 1 (AITurnCounter).
 struct AITurnID {
     std::uint64_t value = 0;
     bool operator==(const AITurnID&) const = default;
+    auto operator<=>(const AITurnID&) const = default;
+    // "turn-" and the number.
+    std::string description() const { return "turn-" + std::to_string(value); }
 };
 
-// The evidence gathered by tool calls during a turn, which output validators check answers against.
+// The texts and citation identifiers the read-only tools of one turn returned, which output
+// validators check answers against.
 struct AITurnEvidence {
     std::vector<std::string> texts;
     std::set<std::string> citationIDs;
     bool operator==(const AITurnEvidence&) const = default;
 };
 
-// The evidence ledger of a tool gate, read on its own serial executor.
-class AITurnEvidenceLedger {
-public:
-    struct Snapshot {
-        std::optional<AITurnID> current;
-        AITurnEvidence evidence;
-    };
-    virtual ~AITurnEvidenceLedger() = default;
-    // The current turn and its evidence, read together.
-    virtual OmbryAsync::Awaitable<Snapshot> snapshot() = 0;
-};
-
-// The tool gate of the governance layer, as far as the model contract and the runner see it.
-class AIToolGate {
-public:
-    virtual ~AIToolGate() = default;
-    virtual std::shared_ptr<AITurnEvidenceLedger> ledger() const = 0;
-};
-
-// The context through which a model runs, inside its own session, the tool calls it makes.
+// The context through which a model backend runs, inside its own session, the tool calls it
+// makes: each goes through this gate, for this turn, under these permitted data classes.
 struct AIToolExecution {
     std::shared_ptr<AIToolGate> gate;
     AITurnID turn;
@@ -53,3 +39,8 @@ struct AIToolExecution {
 };
 
 }  // namespace VarekAICore
+
+template <>
+struct std::hash<VarekAICore::AITurnID> {
+    std::size_t operator()(const VarekAICore::AITurnID& turn) const noexcept { return std::hash<std::uint64_t>()(turn.value); }
+};

@@ -1,5 +1,6 @@
 #include "HmacSha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include "CryptoFailure.h"
@@ -18,6 +19,13 @@ HmacSha256::Code HmacSha256::code(std::span<const std::uint8_t> key,
         throw CryptoFailure(CryptoFailure::Case::providerError);
     }
     return code;
+}
+
+bool HmacSha256::isValid(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message,
+                         std::span<const std::uint8_t> tag) {
+    if (tag.size() != codeLength) return false;
+    const Code expected = code(key, message);
+    return CRYPTO_memcmp(expected.data(), tag.data(), codeLength) == 0;
 }
 
 }  // namespace OmbryCrypto

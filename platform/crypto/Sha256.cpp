@@ -2,19 +2,24 @@
 
 #include <openssl/evp.h>
 
+#include <memory>
+
 #include "CryptoFailure.h"
 
 namespace OmbryCrypto {
 
-Sha256::Digest Sha256::digest(std::span<const std::uint8_t> message) {
-    static const std::uint8_t empty = 0;
-    Digest digest{};
-    std::size_t written = 0;
-    if (EVP_Q_digest(nullptr, "SHA256", nullptr, message.empty() ? &empty : message.data(),
-                     message.size(), digest.data(), &written) != 1 ||
-        written != digestLength) {
+Sha256::Digest Sha256::digest(ByteParts input) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         throw CryptoFailure(CryptoFailure::Case::providerError);
+    for (const auto& part : input) {
+        if (!part.empty() && EVP_DigestUpdate(context.get(), part.data(), part.size()) != 1)
+            throw CryptoFailure(CryptoFailure::Case::providerError);
     }
+    Digest digest{};
+    unsigned int written = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest.data(), &written) != 1 || written != digestLength)
+        throw CryptoFailure(CryptoFailure::Case::providerError);
     return digest;
 }
 

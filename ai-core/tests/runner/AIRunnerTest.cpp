@@ -1,5 +1,6 @@
 #include "../support/AITestSupport.h"
 
+#include "gate/AIToolGate.h"
 #include "runner/AIRunner.h"
 
 #include <VirtualClock.h>
@@ -28,14 +29,6 @@ struct Recording final : AIOutputValidator {
     AIValidationResult validate(const std::string&, const AITurnEvidence& evidence) const override {
         *seen = evidence.texts;
         return std::nullopt;
-    }
-};
-
-struct Ledger final : AITurnEvidenceLedger, AIToolGate, std::enable_shared_from_this<Ledger> {
-    Snapshot state;
-    Awaitable<Snapshot> snapshot() override { co_return state; }
-    std::shared_ptr<AITurnEvidenceLedger> ledger() const override {
-        return std::const_pointer_cast<Ledger>(shared_from_this());
     }
 };
 
@@ -143,14 +136,15 @@ TEST_F(AIRunnerTest, EvidenceFromTheLedgerOfTheSameTurn) {
     auto recording = std::make_shared<Recording>();
     configuration.validators = {recording};
     answers(response("x"));
-    auto ledger = std::make_shared<Ledger>();
-    ledger->state.current = AITurnID{7};
-    ledger->state.evidence.texts = {"b", "a"};
+    auto gate = AIToolGate::make({}, std::make_shared<AIConfirmationAuthority>());
+    AITurnID turn = loop.run(gate->beginTurn());
+    EXPECT_TRUE(loop.run(gate->ledger()->record("b", {}, turn)));
+    EXPECT_TRUE(loop.run(gate->ledger()->record("a", {}, turn)));
     auto request = promptRequest();
-    request.toolExecution = AIToolExecution{ledger, AITurnID{7}, {}};
+    request.toolExecution = AIToolExecution{gate, turn, {}};
     loop.run(runner()->generate(request, AITurnEvidence{{"a"}, {}}));
     EXPECT_EQ(*recording->seen, (std::vector<std::string>{"a", "b", "a"}));
-    ledger->state.current = AITurnID{8};
+    loop.run(gate->beginTurn());
     loop.run(runner()->generate(request, AITurnEvidence{{"a"}, {}}));
     EXPECT_EQ(*recording->seen, std::vector<std::string>{"a"});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors/AIError.h"
+#include "gate/AIToolGateError.h"
 #include "model/AIGenerationRequest.h"
 #include "model/AITextModel.h"
 
@@ -17,13 +18,16 @@
 
 namespace VarekAICore::Testing {
 
-// The code of the AIError the body throws; "no error" when it returns, "other" for anything else.
+// The code of the AIError or AIToolGateError the body throws; "no error" when it returns, "other"
+// for anything else.
 template <typename Body>
 std::string failureCode(Body&& body) {
     try {
         body();
     } catch (const AIError& error) {
         return error.code();
+    } catch (const AIToolGateError& error) {
+        return error.rawValue();
     } catch (const OmbryAsync::CancellationError&) {
         return "task-cancellation";
     } catch (...) {

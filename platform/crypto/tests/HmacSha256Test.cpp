@@ -31,4 +31,21 @@ TEST(HmacSha256Test, MatchesTheRfc4231Vectors) {
     }
 }
 
+TEST(HmacSha256Test, ValidatesOnlyTheWholeCode) {
+    const std::vector<std::uint8_t> key(32, 0x42);
+    const std::vector<std::uint8_t> message{'m', 's', 'g'};
+    const auto code = HmacSha256::code(key, message);
+    std::vector<std::uint8_t> tag(code.begin(), code.end());
+    EXPECT_TRUE(HmacSha256::isValid(key, message, tag));
+    std::vector<std::uint8_t> flipped = tag;
+    flipped[31] ^= 1;
+    EXPECT_FALSE(HmacSha256::isValid(key, message, flipped));
+    std::vector<std::uint8_t> shorter(tag.begin(), tag.end() - 1);
+    std::vector<std::uint8_t> longer = tag;
+    longer.push_back(0);
+    EXPECT_FALSE(HmacSha256::isValid(key, message, shorter));
+    EXPECT_FALSE(HmacSha256::isValid(key, message, longer));
+    EXPECT_FALSE(HmacSha256::isValid(key, message, {}));
+}
+
 }  // namespace

@@ -1,0 +1,12 @@
+#include "gate/AITurnCounter.h"
+
+#include "runtime/AILocked.h"
+
+namespace VarekAICore::AITurnCounter {
+
+AITurnID next() {
+    static AILocked<std::uint64_t> counter{0};
+    return AITurnID{counter.withLock([](std::uint64_t& value) { return ++value; })};
+}
+
+}  // namespace VarekAICore::AITurnCounter

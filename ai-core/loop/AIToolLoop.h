@@ -1,0 +1,62 @@
+#pragma once
+
+#include "gate/AIToolGate.h"
+#include "loop/AIToolLoopResult.h"
+#include "runner/AIRunner.h"
+
+#include <Async.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VarekAICore {
+
+// Runs a request through the runner in rounds, handing every tool call of an answer to the gate
+// and writing each outcome back as a "tool" message, until the model answers without tool
+// calls, a call waits for a person, the model fails or the round limit is reached. Never fails:
+// every failure ends as the final result's fallback. Starts no task and holds no lock.
+namespace AIToolLoop {
+
+// The contents of the tool messages the loop writes; exact texts.
+inline constexpr std::string_view pendingText = "Pending the person's confirmation; not executed.";
+inline constexpr std::string_view toolFailedText =
+    "Tool execution failed; effects may already have occurred. The outcome is unconfirmed. Do not retry automatically.";
+inline constexpr std::string_view declinedText = "The person declined; not executed.";
+inline constexpr std::string_view unconfirmedText =
+    "The tool outcome is unconfirmed; effects may have occurred. Do not retry automatically.";
+// "Tool call refused (" + code + ")."
+std::string refusalText(std::string_view code);
+
+// The working state of one loop.
+struct LoopState {
+    AIGenerationRequest request;
+    std::shared_ptr<AIToolGate> gate;
+    AITurnID turn;
+    std::vector<AIExecutionReceipt> receipts;
+};
+
+// A round limit below 1 counts as 1.
+OmbryAsync::Awaitable<AIToolLoopResult> run(AIGenerationRequest request, std::shared_ptr<AIRunner> runner,
+                                            std::shared_ptr<AIToolGate> gate, std::int64_t maxRounds);
+
+// Shared with a streaming loop: the prologue (start taken first, a new gate turn, the gate's
+// definitions and tool execution put in the request).
+OmbryAsync::Awaitable<LoopState> begin(AIGenerationRequest request, std::shared_ptr<AIToolGate> gate);
+// Writes the answer's assistant message, then each call's outcome in order; gives a result when
+// calls wait for a person. A refusal of one call never stops the others.
+OmbryAsync::Awaitable<std::optional<AIToolLoopResult>> toolStep(AIModelResponse answer, AIGenerationResult result,
+                                                                LoopState& state);
+// The receipt of the loop as a whole, its round receipts' ids in order.
+AIExecutionReceipt loopReceipt(const LoopState& state, const AIRunner& runner, const AIExecutionStart& start,
+                               AIExecutionOutcome outcome, bool streamed);
+
+// Replaces the last "tool" message answering callID, or appends the message when none does.
+std::vector<AIMessage> upsertToolMessage(AIMessage message, const std::string& callID, std::vector<AIMessage> messages);
+
+}  // namespace AIToolLoop
+
+}  // namespace VarekAICore
