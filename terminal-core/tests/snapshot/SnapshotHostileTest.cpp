@@ -202,6 +202,19 @@ TEST(SnapshotHostileTest, ADamagedPageClaimingGigabytesTakesOnlyWhatItsRecordHol
     EXPECT_LT(peakResidentBytes() - before, uint64_t{64} << 20);
 }
 
+// A 1,225-byte snapshot (found by fuzzing) whose terminal record claims 4 GiB: refused as
+// truncated before a string is sized from the claim.
+TEST(SnapshotHostileTest, ARecordLongerThanTheInputIsRefusedBeforeItsStringsAreRead) {
+    const SnapshotBytes damaged = fixture("terminal-record-claims-4-gib.snapshot");
+    ASSERT_EQ(damaged.size(), 1225u);
+    const uint64_t before = peakResidentBytes();
+    EXPECT_EQ(restoreWithin(damaged), TESSELT_INVALID_VALUE);
+    Restore unbounded = restoreSnapshot(damaged);
+    EXPECT_EQ(unbounded.result, TESSELT_INVALID_VALUE);
+    EXPECT_EQ(unbounded.terminal, nullptr);
+    EXPECT_LT(peakResidentBytes() - before, uint64_t{64} << 20);
+}
+
 TEST(SnapshotHostileTest, PendingBytesThatWouldActAreRefused) {
     const SnapshotBytes bytes = sampleSnapshot();
     const RecordList list = listRecords(bytes);
