@@ -113,7 +113,8 @@ std::optional<std::string> TerminalEngine::encodeCommandForInsertion(std::string
     if (!canInsertCommandLocked(command)) return std::nullopt;
     // A second capture would lose the first one's bytes.
     if (inputCapture_) return std::nullopt;
-    inputCapture_.emplace();
+    // clang 14 cannot default-construct the nested type through optional here.
+    inputCapture_.emplace(InputCapture{});
     const TesseltResult result = pasteThroughCore(command, false);
     InputCapture capture = std::move(*inputCapture_);
     inputCapture_.reset();

@@ -183,7 +183,10 @@ std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelecti
         return point ? std::int64_t{point->y} : 0;
     };
     std::vector<bool> hidden(matches.size(), false);
-    for (const auto& [first, end] : ranges) {
+    for (const auto& range : ranges) {
+        // Named copies: clang 14 cannot capture structured bindings in the lambdas below.
+        const auto first = range.first;
+        const auto end = range.second;
         // Below the range: the start is at or past its end. Meeting it or below: the end reaches
         // its first row.
         const std::size_t from = prefixEnd(matches.size(), [&](std::size_t i) { return row(matches[i].start) >= end; });

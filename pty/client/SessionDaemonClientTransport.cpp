@@ -33,6 +33,7 @@ SessionDaemonClientTransport::SessionDaemonClientTransport(
       }) {}
 
 SessionDaemonClientTransport::~SessionDaemonClientTransport() {
+    gate_->close();
     Events discarded;
     state_.withLock([&](State& state) { close(state, std::nullopt, discarded); });
 }
@@ -168,7 +169,7 @@ bool SessionDaemonClientTransport::sendDetach(State& state) {
     return true;
 }
 
-void SessionDaemonClientTransport::readStep() {
+SessionDaemonClientTransport::Events SessionDaemonClientTransport::readStep() {
     Events events;
     state_.withLock([&](State& state) {
         if (state.phase == Phase::closed) return;
@@ -189,10 +190,16 @@ void SessionDaemonClientTransport::readStep() {
                 return fail(state, EPROTO, events);
             }
             switch (kind) {
-                case SessionDaemonWire::Kind::output:
-                    events.push_back({Event::Kind::output, 0,
-                                      std::move(std::get<Frame::Output>(frame.value).bytes)});
+                case SessionDaemonWire::Kind::output: {
+                    auto& bytes = std::get<Frame::Output>(frame.value).bytes;
+                    if (!events.empty() && events.back().kind == Event::Kind::output) {
+                        auto& joined = events.back().bytes;
+                        joined.insert(joined.end(), bytes.begin(), bytes.end());
+                    } else {
+                        events.push_back({Event::Kind::output, 0, std::move(bytes)});
+                    }
                     break;
+                }
                 case SessionDaemonWire::Kind::outputEnded:
                     state.outputEnded = true;
                     events.push_back({Event::Kind::outputEnded, 0, {}});
@@ -240,10 +247,10 @@ void SessionDaemonClientTransport::readStep() {
                 return;
         }
     });
-    deliver(events);
+    return events;
 }
 
-void SessionDaemonClientTransport::writeStep() {
+SessionDaemonClientTransport::Events SessionDaemonClientTransport::writeStep() {
     Events events;
     state_.withLock([&](State& state) {
         if (state.phase == Phase::closed) return;
@@ -282,17 +289,17 @@ void SessionDaemonClientTransport::writeStep() {
             state.writer.suspend();
         }
     });
-    deliver(events);
+    return events;
 }
 
-void SessionDaemonClientTransport::timerStep() {
+SessionDaemonClientTransport::Events SessionDaemonClientTransport::timerStep() {
     Events events;
     state_.withLock([&](State& state) {
         if (state.phase != Phase::closed && deadlinePassed(state)) {
             fail(state, ETIMEDOUT, events);
         }
     });
-    deliver(events);
+    return events;
 }
 
 void SessionDaemonClientTransport::fail(State& state, std::int32_t code, Events& events) {
@@ -347,41 +354,71 @@ void SessionDaemonClientTransport::resumeWriter(State& state) {
 }
 
 OmbryDispatch::DispatchSource::Handler SessionDaemonClientTransport::weakHandler(
-    void (SessionDaemonClientTransport::*step)()) {
+    Events (SessionDaemonClientTransport::*step)()) {
     return [weak = weak_from_this(), step] {
-        if (const auto self = weak.lock()) ((*self).*step)();
+        deliver(weak, [step](SessionDaemonClientTransport& self) { return (self.*step)(); });
     };
 }
 
-void SessionDaemonClientTransport::deliver(Events& events) {
+void SessionDaemonClientTransport::deliver(
+    const std::weak_ptr<SessionDaemonClientTransport>& weak,
+    const std::function<Events(SessionDaemonClientTransport&)>& produce) {
+    Events events;
+    std::shared_ptr<CallbackGate> gate;
+    SessionDaemonClientTransport* transport = nullptr;
+    {
+        const auto self = weak.lock();
+        if (!self) return;
+        events = produce(*self);
+        if (events.empty() || !self->gate_->enter()) return;
+        gate = self->gate_;
+        transport = self.get();
+    }
+    // The owner may release the transport from here on: its destructor waits for this
+    // delivery, or, when this thread released it last, closed the gate already.
+    if (!gate->isClosed()) transport->deliverEntered(events, *gate);
+    gate->leave();
+}
+
+void SessionDaemonClientTransport::deliverEntered(Events& events, CallbackGate& gate) {
+    // Each callback runs from a copy: a callback that destroys the transport destroys the
+    // original, and nothing of the transport is touched once the gate is closed.
+    const auto call = [this, &gate](const auto& member, const auto&... arguments) {
+        if (gate.isClosed()) return false;
+        const auto callback = this->*member;
+        if (callback) callback(arguments...);
+        return true;
+    };
     for (auto& event : events) {
+        bool open = true;
         switch (event.kind) {
             case Event::Kind::output:
-                if (onOutput) onOutput(Bytes(event.bytes));
+                open = call(&SessionDaemonClientTransport::onOutput, Bytes(event.bytes));
                 break;
             case Event::Kind::exit:
-                if (onExit) onExit(event.value);
+                open = call(&SessionDaemonClientTransport::onExit, event.value);
                 break;
             case Event::Kind::failure:
-                if (onExitObservationFailure) onExitObservationFailure(event.value);
+                open = call(&SessionDaemonClientTransport::onExitObservationFailure, event.value);
                 break;
             case Event::Kind::ready:
-                if (onReady) onReady();
+                open = call(&SessionDaemonClientTransport::onReady);
                 break;
             case Event::Kind::outputEnded:
-                if (onOutputEnded) onOutputEnded();
+                open = call(&SessionDaemonClientTransport::onOutputEnded);
                 break;
             case Event::Kind::attachmentClosed:
-                if (onAttachmentClosed) onAttachmentClosed();
+                open = call(&SessionDaemonClientTransport::onAttachmentClosed);
                 break;
         }
+        if (!open) return;
     }
 }
 
 void SessionDaemonClientTransport::deliverLater(Events events) {
     if (events.empty()) return;
     queue_->async([weak = weak_from_this(), events = std::move(events)]() mutable {
-        if (const auto self = weak.lock()) self->deliver(events);
+        deliver(weak, [&events](SessionDaemonClientTransport&) { return std::move(events); });
     });
 }
 

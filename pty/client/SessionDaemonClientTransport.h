@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "DaemonSurfaceTransport.h"
+#include "client/CallbackGate.h"
 #include "DispatchSource.h"
 #include "Locked.h"
 #include "wire/SessionDaemonBytePump.h"
@@ -22,7 +24,9 @@ namespace TermPTY {
 // running in the daemon for a later transport. All socket work runs on the transport's serial
 // queue with a read, a write and a timer source; all state sits behind one lock, which is never
 // held while a callback runs. onWriteRejected runs on the writing thread, every other callback
-// on the queue. A transport serves one connection.
+// on the queue. The output of one read turn (at most one pump turn's budget) reaches onOutput
+// joined, so a slow consumer costs one callback per turn, not one per frame, and the socket
+// keeps moving. A transport serves one connection.
 class SessionDaemonClientTransport final
     : public DaemonSurfaceTransport,
       public std::enable_shared_from_this<SessionDaemonClientTransport> {
@@ -49,7 +53,9 @@ public:
         std::shared_ptr<SessionDaemonSocket::Peer> peer,
         SessionDaemonHandshake::Capability capability);
 
-    // Closes the connection without calling any callback.
+    // Closes the connection without calling any callback; a callback running on the queue is
+    // waited for (unless it is the one destroying the transport), so the owner may free what
+    // the callbacks touch as soon as it returns.
     ~SessionDaemonClientTransport() override;
     SessionDaemonClientTransport(const SessionDaemonClientTransport&) = delete;
     SessionDaemonClientTransport& operator=(const SessionDaemonClientTransport&) = delete;
@@ -98,9 +104,10 @@ private:
                                  SessionDaemonHandshake::Capability capability);
 
     bool admit(Bytes bytes);
-    void readStep();
-    void writeStep();
-    void timerStep();
+    // The socket steps; each returns the events its owner's callbacks are to hear.
+    Events readStep();
+    Events writeStep();
+    Events timerStep();
 
     void close(State& state, std::optional<Event> finalEvent, Events& events);
     void fail(State& state, std::int32_t code, Events& events);
@@ -112,12 +119,18 @@ private:
     // Writes queued frames at once on the calling thread while no write turn is pending, as a
     // local terminal writes keystrokes; the write source takes over what the socket refuses.
     static void writeNow(State& state);
-    OmbryDispatch::DispatchSource::Handler weakHandler(void (SessionDaemonClientTransport::*step)());
+    OmbryDispatch::DispatchSource::Handler weakHandler(Events (SessionDaemonClientTransport::*step)());
 
-    void deliver(Events& events);
+    // On the queue: hands the events to the callbacks of a transport that may be released
+    // meanwhile; the gate keeps it alive while a callback runs.
+    static void deliver(const std::weak_ptr<SessionDaemonClientTransport>& weak,
+                        const std::function<Events(SessionDaemonClientTransport&)>& produce);
+    // Stops at the first callback after which the gate is closed.
+    void deliverEntered(Events& events, CallbackGate& gate);
     void deliverLater(Events events);
 
     const std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
+    const std::shared_ptr<CallbackGate> gate_ = std::make_shared<CallbackGate>();
     TermSync::Locked<State> state_;
 };
 

@@ -1,5 +1,7 @@
 #include "server/SessionDaemonReactor.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,9 @@ using OmbryDispatch::DispatchSource;
 // The connection being served and the sources that watch its socket.
 struct SessionDaemonReactor::ClientWatch {
     SessionDaemonAttachment::ConnectionRef connection;
+    int descriptor = -1;  // the client's socket, open while its sources are
+    // The socket's bytes not yet read by the client when the write deadline was last set.
+    std::optional<int> unreadAtDeadline;
     DispatchSource read;
     DispatchSource write;
     DispatchSource timer;
@@ -27,13 +32,16 @@ struct SessionDaemonReactor::ClientWatch {
         }
         return helloDeadline ? helloDeadline : writeDeadline;
     }
-    bool pastDeadline() const {
-        const auto earliest = earliestDeadline();
-        return earliest && Clock::now() >= *earliest;
-    }
 };
 
 namespace {
+
+// Bytes written to a socket that its peer has not read yet; nothing when the socket cannot tell.
+std::optional<int> unreadBytes(int descriptor) {
+    int count = 0;
+    if (::ioctl(descriptor, SIOCOUTQ, &count) != 0) return std::nullopt;
+    return count;
+}
 
 // Keeps the object that closes a descriptor alive until every source watching it is gone.
 template <typename Owner>
@@ -193,6 +201,7 @@ void SessionDaemonReactor::attachClient(std::shared_ptr<SessionDaemonSocket::Pee
     DescriptorLifetime<SessionDaemonSocket::Peer> lifetime{std::move(peer)};
     auto watch = std::make_shared<ClientWatch>();
     watch->connection = std::move(connection);
+    watch->descriptor = descriptor;
     watch->helloDeadline = Clock::now() + helloDeadline;
     watch->read = DispatchSource::read(queue_, descriptor);
     watch->write = DispatchSource::write(queue_, descriptor);
@@ -246,7 +255,7 @@ void SessionDaemonReactor::readReady(const std::shared_ptr<ClientWatch>& watch) 
     if (stopped_ || client_ != watch) {
         return;
     }
-    if (watch->pastDeadline()) {
+    if (overdue(*watch)) {
         dropClient();
         endCheck();
         return;
@@ -281,7 +290,7 @@ void SessionDaemonReactor::writeReady(const std::shared_ptr<ClientWatch>& watch)
     if (stopped_ || client_ != watch || !watch->writeArmed) {
         return;
     }
-    if (watch->pastDeadline()) {
+    if (overdue(*watch)) {
         dropClient();
         endCheck();
         return;
@@ -306,7 +315,26 @@ bool SessionDaemonReactor::flushClient(ClientWatch& watch) {
     // A client that takes bytes is slow, not stalled.
     pump = coordinator_.pumpOf(watch.connection);
     if (watch.writeDeadline && pump && pump->unwrittenBytes() < unwrittenBefore) {
-        watch.writeDeadline = Clock::now() + writeStallDeadline;
+        extendWriteDeadline(watch);
+    }
+    return true;
+}
+
+void SessionDaemonReactor::extendWriteDeadline(ClientWatch& watch) {
+    watch.writeDeadline = Clock::now() + writeStallDeadline;
+    watch.unreadAtDeadline = unreadBytes(watch.descriptor);
+}
+
+bool SessionDaemonReactor::overdue(ClientWatch& watch) {
+    const auto now = Clock::now();
+    if (watch.helloDeadline && now >= *watch.helloDeadline) return true;
+    if (!watch.writeDeadline || now < *watch.writeDeadline) return false;
+    // The socket takes writes again only once most of it was read: a client reading more slowly
+    // than that still empties it, and is kept.
+    const auto unread = unreadBytes(watch.descriptor);
+    if (unread && watch.unreadAtDeadline && *unread < *watch.unreadAtDeadline) {
+        extendWriteDeadline(watch);
+        return false;
     }
     return true;
 }
@@ -316,7 +344,7 @@ void SessionDaemonReactor::deadlineCheck(const std::shared_ptr<ClientWatch>& wat
         return;
     }
     watch->timerDue.reset();
-    if (watch->pastDeadline()) {
+    if (overdue(*watch)) {
         dropClient();
         endCheck();
         return;
@@ -335,7 +363,7 @@ void SessionDaemonReactor::updateClientWatch() {
         if (coordinator_.hasPendingWrites(watch.connection)) {
             if (!watch.writeArmed) {
                 watch.writeArmed = true;
-                watch.writeDeadline = Clock::now() + writeStallDeadline;
+                extendWriteDeadline(watch);
                 watch.write.resume();
             }
         } else if (watch.writeArmed) {

@@ -19,8 +19,9 @@ namespace TermPTY {
 // Back-pressure, not loss: while the client's queue could not take one more read of output and
 // the frames that end a session, the pseudo-terminal is not read, so the program blocks as on a
 // slow terminal; reading resumes once the queue has drained to half. A client is closed only
-// when its queue makes no progress at all for the write stall deadline; every write that moves
-// bytes extends it.
+// when it stopped reading: its queue made no progress for the write stall deadline and its
+// socket holds no fewer unread bytes than when the deadline was set; every write that moves
+// bytes, and every read of the client's that the socket shows, extends it.
 class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDaemonReactor> {
   public:
     static constexpr const char* queueLabel = "ombry.session-daemon";
@@ -84,6 +85,9 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     // close); false when the client was dropped.
     bool flushClient(ClientWatch& watch);
     void deadlineCheck(const std::shared_ptr<ClientWatch>& watch);
+    // Whether the client is past a deadline and shows no sign of reading (which extends it).
+    bool overdue(ClientWatch& watch);
+    void extendWriteDeadline(ClientWatch& watch);
     void updateClientWatch();
     void updateOutputFlow();
     void rescheduleTimer(ClientWatch& watch);

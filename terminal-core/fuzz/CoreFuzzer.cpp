@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "c-api/TerminalHandle.h"
+#include "fuzz/PageChecks.h"
 #include "zaririrovi.h"
 
 namespace {
@@ -32,35 +33,6 @@ class FuzzInput {
     size_t size_;
     size_t at_ = 0;
 };
-
-void checkScreen(zaririrovi::Screen* screen) {
-    if (screen == nullptr) return;
-    const zaririrovi::ScreenCursor& cursor = screen->cursor();
-    for (zaririrovi::PageNode* node = screen->pages().first(); node != nullptr;
-         node = node->next) {
-        zaririrovi::PageOutsideReferences outside;
-        if (node == cursor.pin->node) {
-            outside.cursorStyleId = cursor.styleId;
-            outside.cursorHyperlinkId = cursor.hyperlinkId;
-        }
-        if (!node->accessChecked()) continue;  // a compressed page that cannot be restored now
-        const zaririrovi::Status status = node->access().verifyIntegrity(outside);
-        if (!status.ok()) {
-            std::fprintf(stderr, "page integrity check failed: %d\n",
-                         static_cast<int>(status.error()));
-            std::abort();
-        }
-    }
-    if (cursor.x >= screen->cols() || cursor.y >= screen->rows()) {
-        std::fprintf(stderr, "cursor outside the screen\n");
-        std::abort();
-    }
-}
-
-void checkPages(TesseltTerminal term) {
-    checkScreen(&term->terminal.primary());
-    checkScreen(term->terminal.alternate());
-}
 
 TesseltPoint point(FuzzInput& in) {
     TesseltPoint p{};
@@ -238,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             default: setOption(term, in); break;
         }
-        checkPages(term);
+        fuzz::checkPages(term);
     }
 
     for (TesseltTrackedPin pin : pins) tesselt_tracked_pin_free(pin);

@@ -52,7 +52,7 @@ Status decodePngData(LoadingImage& loading, Allocator& allocator) noexcept {
 
 Status create(LoadingImage& loading, const Transmission& t, const Display* display,
               std::string_view payload, const ImageStorage::MediumSettings& media,
-              Allocator& allocator) noexcept {
+              uint64_t encodedByteBudget, Allocator& allocator) noexcept {
     if (t.unsupportedFormat) return CoreError::unsupportedFormat;
     KittyImage& image = loading.image;
     image.id = t.imageId;
@@ -92,10 +92,10 @@ Status create(LoadingImage& loading, const Transmission& t, const Display* displ
     }
     switch (t.medium) {
         case TransmissionMedium::file:
-            return TransmissionMedia::readFile(loading, allocator, payload, t.size, t.offset);
+            return TransmissionMedia::readFile(loading, allocator, payload, t, encodedByteBudget);
         case TransmissionMedium::temporaryFile:
             return TransmissionMedia::readTemporaryFile(loading, allocator, payload,
-                                                        media.temporaryDirectory, t.size, t.offset);
+                                                        media.temporaryDirectory, t, encodedByteBudget);
         case TransmissionMedium::sharedMemory:
             return TransmissionMedia::readSharedMemory(loading, allocator, payload, t);
         case TransmissionMedium::direct: break;

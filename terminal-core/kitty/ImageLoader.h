@@ -17,10 +17,11 @@ namespace ImageLoader {
 
 // Fills loading (which must be empty) from a transmission: UnsupportedFormat for an unknown
 // format number; the indirect media only as the medium settings allow (UnsupportedMedium) and
-// with a path free of NUL bytes (InvalidData); then the medium's reader.
+// with a path free of NUL bytes (InvalidData); then the medium's reader, which takes at most
+// encodedByteBudget bytes of a PNG file sent without a size (the storage's byte limit).
 Status create(LoadingImage& loading, const Transmission& transmission, const Display* display,
               std::string_view payload, const ImageStorage::MediumSettings& media,
-              Allocator& allocator) noexcept;
+              uint64_t encodedByteBudget, Allocator& allocator) noexcept;
 
 // Completes an image (or, with isFrame, an animation frame's pixels, whose extra bytes are cut
 // off): the finished image owns the pixels, the loading image no longer does. Failures:

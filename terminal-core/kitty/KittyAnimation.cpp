@@ -195,7 +195,8 @@ KittyResponse transmitFrame(Terminal& terminal, KittyCommand& command, const Tra
     LoadingImage* loading = newLoading(allocator);
     if (loading == nullptr) return answer("ENOMEM: out of memory", image->id, t.imageNumber, t.placementId);
     if (Status created = ImageLoader::create(*loading, t, nullptr, command.data.view(),
-                                             storage.mediumSettings(), allocator);
+                                             storage.mediumSettings(), storage.byteLimit(),
+                                             allocator);
         !created) {
         freeLoading(allocator, loading);
         return answer(ImageLoader::replyText(created.error()), t.imageId, t.imageNumber, t.placementId);

@@ -83,7 +83,8 @@ KittyResponse transmit(Terminal& terminal, KittyCommand& command, const Transmis
     const Display* display =
         command.action == KittyAction::transmitAndDisplay ? &command.display : nullptr;
     if (Status created = ImageLoader::create(*loading, t, display, command.data.view(),
-                                             storage.mediumSettings(), allocator);
+                                             storage.mediumSettings(), storage.byteLimit(),
+                                             allocator);
         !created) {
         freeLoading(allocator, loading);
         return failure(created.error(), t.imageId, t.imageNumber, t.placementId);
@@ -112,7 +113,8 @@ KittyResponse query(Terminal& terminal, KittyCommand& command) noexcept {
     Allocator& allocator = terminal.allocator();
     LoadingImage loading;
     Status status = ImageLoader::create(loading, t, nullptr, command.data.view(),
-                                        terminal.screen().images().mediumSettings(), allocator);
+                                        terminal.screen().images().mediumSettings(),
+                                        terminal.screen().images().byteLimit(), allocator);
     if (status) {
         Result<KittyImage> image = ImageLoader::finish(loading, allocator);
         if (image) {

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include <zlib.h>
 
 #include "base/CoreLog.h"
 #include "kitty/ImageBytes.h"
@@ -86,8 +89,8 @@ bool onSpecialFileSystem(std::string_view path) noexcept {
     return startsWith(path, "/proc/") || startsWith(path, "/sys/") || startsWith(path, "/dev/");
 }
 
-// The checks shared by the file media: open without blocking, a regular file, a real path
-// outside the special file systems.
+// The checks shared by the file media: a path that is no special file before it is opened, open
+// without blocking, a regular file, a real path outside the special file systems.
 struct OpenedFile {
     Descriptor descriptor;
     struct stat status {};
@@ -98,9 +101,25 @@ struct OpenedFile {
 
 Status openRegular(std::string_view path, OpenedFile& file) noexcept {
     PathText text;
+    if (path.empty()) {
+        logMessage(LogLevel::warning, LogScope::kittyGraphics, "empty image file path");
+        return CoreError::invalidData;
+    }
     if (!text.assign(path)) {
         logMessage(LogLevel::warning, LogScope::kittyGraphics, "failed to open image file: ",
                    CoreError::nameTooLong);
+        return CoreError::invalidData;
+    }
+    // Opening a device can act on it or wait for it: resolve the path without opening it first.
+    char resolved[PATH_MAX];
+    if (::realpath(text.text, resolved) == nullptr) {
+        logMessage(LogLevel::warning, LogScope::kittyGraphics, "failed to open image file: ",
+                   errorOf(errno));
+        return CoreError::invalidData;
+    }
+    if (onSpecialFileSystem(resolved)) {
+        logMessage(LogLevel::warning, LogScope::kittyGraphics,
+                   "failed to validate image file path: ", CoreError::invalidData);
         return CoreError::invalidData;
     }
     file.descriptor.fd = ::open(text.text, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -165,9 +184,11 @@ Status handOver(LoadingImage& scratch, LoadingImage& loading, Allocator& allocat
 
 // Steps shared by the file and temporary-file media once the file passed its checks.
 Status readContents(const OpenedFile& file, LoadingImage& loading, Allocator& allocator,
-                    uint32_t size, uint32_t offset) noexcept {
+                    const Transmission& transmission, uint64_t encodedByteBudget) noexcept {
     LoadingImage scratch;
     Status status;
+    const uint32_t size = transmission.size;
+    const uint32_t offset = transmission.offset;
     if (size != 0) {
         if (size > KittyLimits::maxImageBytes) return CoreError::invalidData;
         status = readExactly(file.descriptor.fd, scratch, allocator, offset, size);
@@ -176,17 +197,17 @@ Status readContents(const OpenedFile& file, LoadingImage& loading, Allocator& al
                        status.error());
         }
     } else {
-        // To the end of the file, growing by half again, always below the limit.
+        // To the end of the file or the format's limit, always below the byte limit; one
+        // block for what the file holds now, growing by half again if it grows.
+        const uint64_t limit = unsizedReadLimit(transmission, encodedByteBudget);
+        const auto fileSize = static_cast<uint64_t>(file.status.st_size);
+        const uint64_t present = fileSize > offset ? fileSize - offset : 0;
         uint64_t at = offset;
-        while (true) {
-            if (scratch.bufferLength >= KittyLimits::maxImageBytes) {
-                logMessage(LogLevel::warning, LogScope::kittyGraphics,
-                           "failed to read image file: null");
-                status = CoreError::invalidData;
-                break;
-            }
-            const uint64_t want = std::min<uint64_t>(
-                scratch.bufferLength + scratch.bufferLength / 2 + 128, KittyLimits::maxImageBytes);
+        while (scratch.bufferLength < limit) {
+            const uint64_t grown = scratch.bufferCapacity == 0
+                                       ? present + 1
+                                       : scratch.bufferLength + scratch.bufferLength / 2 + 128;
+            const uint64_t want = std::min({grown, limit, KittyLimits::maxImageBytes});
             if (status = ImageBytes::reserve(scratch, allocator, want); !status) break;
             const ssize_t n = ::pread(file.descriptor.fd, scratch.buffer + scratch.bufferLength,
                                       scratch.bufferCapacity - scratch.bufferLength,
@@ -201,6 +222,10 @@ Status readContents(const OpenedFile& file, LoadingImage& loading, Allocator& al
             if (n == 0) break;
             scratch.bufferLength += static_cast<uint64_t>(n);
             at += static_cast<uint64_t>(n);
+        }
+        if (status && scratch.bufferLength >= KittyLimits::maxImageBytes) {
+            logMessage(LogLevel::warning, LogScope::kittyGraphics, "failed to read image file: null");
+            status = CoreError::invalidData;
         }
     }
     return handOver(scratch, loading, allocator, status);
@@ -285,27 +310,41 @@ bool liesUnder(std::string_view path, std::string_view folder) noexcept {
     return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
-Status readFile(LoadingImage& loading, Allocator& allocator, std::string_view path, uint32_t size,
-                uint32_t offset) noexcept {
+uint64_t unsizedReadLimit(const Transmission& transmission, uint64_t encodedByteBudget) noexcept {
+    const uint32_t bpp = bytesPerPixel(transmission.format);
+    if (bpp == 0) return std::min(encodedByteBudget, KittyLimits::maxImageBytes);
+    if (transmission.width > KittyLimits::maxDimension ||
+        transmission.height > KittyLimits::maxDimension) {
+        return 0;  // the dimensions fail before the bytes matter
+    }
+    const uint64_t pixels = uint64_t{transmission.width} * transmission.height * bpp;
+    return (transmission.compressed ? ::compressBound(pixels) : pixels) + 1;
+}
+
+Status readFile(LoadingImage& loading, Allocator& allocator, std::string_view path,
+                const Transmission& transmission, uint64_t encodedByteBudget) noexcept {
     OpenedFile file;
     if (Status status = openRegular(path, file); !status) return status;
-    return readContents(file, loading, allocator, size, offset);
+    return readContents(file, loading, allocator, transmission, encodedByteBudget);
 }
 
 Status readTemporaryFile(LoadingImage& loading, Allocator& allocator, std::string_view path,
-                         std::string_view temporaryDirectory, uint32_t size,
-                         uint32_t offset) noexcept {
+                         std::string_view temporaryDirectory, const Transmission& transmission,
+                         uint64_t encodedByteBudget) noexcept {
     OpenedFile file;
     if (Status status = openRegular(path, file); !status) return status;
     if (Status status = checkTemporaryFolder(file.realPath(), temporaryDirectory); !status) {
         return status;
     }
-    if (file.realPath().find(temporaryMarker) == std::string_view::npos) {
+    // The marker belongs to the file's own name: a marked folder does not make its files
+    // temporary.
+    const std::string_view realPath = file.realPath();
+    if (realPath.substr(realPath.rfind('/') + 1).find(temporaryMarker) == std::string_view::npos) {
         return CoreError::temporaryFileNotNamedCorrectly;
     }
     CheckedFolder folder;
-    folder.open(file.realPath());
-    const Status status = readContents(file, loading, allocator, size, offset);
+    folder.open(realPath);
+    const Status status = readContents(file, loading, allocator, transmission, encodedByteBudget);
     deleteTemporaryFile(folder, file);
     return status;
 }
@@ -318,7 +357,8 @@ Status readSharedMemory(LoadingImage& loading, Allocator& allocator, std::string
         return CoreError::invalidData;
     }
     Descriptor object;
-    object.fd = ::shm_open(text.text, O_RDONLY, 0);
+    // A FIFO named like an object must not block the reader in open.
+    object.fd = ::shm_open(text.text, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
     if (object.fd < 0) {
         const char* symbol = strerrorname_np(errno);
         logMessage(LogLevel::warning, LogScope::kittyGraphics, "unable to open shared memory ", name,

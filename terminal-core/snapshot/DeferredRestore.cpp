@@ -199,8 +199,8 @@ Result<PageNode*> DeferredRestore::restorePage(SnapshotInput& input, const Recor
                                                Allocator& allocator, Screen& screen) noexcept {
     if (!tables_) tables_.emplace(allocator);
     PageRecordReader reader(allocator, &*tables_);
-    if (Status s = reader.open(input, header); !s) return s.error();
     PageList& list = screen.pages();
+    if (Status s = reader.open(input, header, list.cols()); !s) return s.error();
     Result<PageNode*> made = list.makeDetachedNode(reader.capacity());
     if (!made) return made.error();
     PageNode* node = *made;

@@ -1,5 +1,7 @@
 #include "snapshot/PageRecordReader.h"
 
+#include <algorithm>
+
 #include "snapshot/PageRecordFormat.h"
 #include "snapshot/SnapshotInput.h"
 
@@ -17,9 +19,23 @@ uint64_t minimumPayload(const PageRecordHeader& h) {
            Format::rowHeaderSize * static_cast<uint64_t>(h.rows) + 4;
 }
 
+// The stored capacity, its grapheme and string room no larger than the payload could fill.
+PageCapacity boundedCapacity(const PageRecordHeader& h, uint64_t payloadLength) {
+    PageCapacity capacity = h.capacity();
+    const PageCapacity standard = PageCapacity::standard();
+    const uint64_t fill = payloadLength * PageRecordReader::capacityBytesPerPayloadByte;
+    const auto bounded = [fill](uint32_t stored, uint32_t floor) {
+        return static_cast<uint32_t>(std::min<uint64_t>(stored, std::max<uint64_t>(floor, fill)));
+    };
+    capacity.grapheme_bytes = bounded(capacity.grapheme_bytes, standard.grapheme_bytes);
+    capacity.string_bytes = bounded(capacity.string_bytes, standard.string_bytes);
+    return capacity;
+}
+
 }  // namespace
 
-Status PageRecordReader::open(SnapshotInput& input, const RecordHeader& header) noexcept {
+Status PageRecordReader::open(SnapshotInput& input, const RecordHeader& header,
+                              std::optional<uint16_t> screenCols) noexcept {
     freeBuffer();
     payload_.emplace(input, header);
     if (!header.is(RecordTag::page)) {
@@ -30,14 +46,19 @@ Status PageRecordReader::open(SnapshotInput& input, const RecordHeader& header) 
         return read;
     }
     header_ = PageRecordHeader::decode(bytes);
+    capacity_ = {};
     if (header_.cols == 0 || header_.rows == 0) {
         return CoreError::invalidDimensions;
     }
-    if (capacity().pageSize() >= pageSizeLimit) {
-        return CoreError::pageTooLarge;
+    if (screenCols && header_.cols != *screenCols) {
+        return CoreError::invalidPageDimensions;
     }
     if (header.length < minimumPayload(header_)) {
         return CoreError::endOfStream;
+    }
+    capacity_ = boundedCapacity(header_, header.length);
+    if (capacity_.pageSize() > maxPageSize) {
+        return CoreError::pageTooLarge;
     }
     const uint64_t rest = payload_->remaining();
     if (payload_->window().size() == rest || rest > maxBufferedPayload) {

@@ -63,6 +63,11 @@ Result<RecordHeader> RecordHeader::readNext(SnapshotInput& input) noexcept {
         header.tag = le::load<uint16_t>(frame.data());
         header.length = le::load<uint32_t>(frame.data() + 2);
         header.checksum = le::load<uint32_t>(frame.data() + 6);
+        // A record longer than the input cannot be whole: refused before a reader sizes anything
+        // from its length.
+        if (const auto left = input.knownRemaining(); left && header.length > *left) {
+            return CoreError::endOfStream;
+        }
         if (isKnownRecordTag(header.tag)) {
             return header;
         }

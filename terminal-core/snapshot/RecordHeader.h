@@ -26,7 +26,8 @@ struct RecordHeader {
 
     // The next record whose tag is known. Unknown records on the way are read through and
     // checked (a damaged one fails with InvalidChecksum). EndOfStream when the input ends
-    // inside a frame header or a payload.
+    // inside a frame header or a payload, for an input in memory as soon as the frame claims
+    // more bytes than are left.
     static Result<RecordHeader> readNext(SnapshotInput& input) noexcept;
 
     // The tag and length as the frame holds them: the bytes the checksum starts with.

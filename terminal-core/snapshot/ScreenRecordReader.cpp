@@ -116,13 +116,14 @@ struct PageChain {
     }
 };
 
-Status readPages(SnapshotInput& input, Allocator& allocator, uint16_t count, PageChain& chain) {
+Status readPages(SnapshotInput& input, Allocator& allocator, uint16_t count, uint16_t cols,
+                 PageChain& chain) {
     PageDecodeTables tables(allocator);
     for (uint16_t i = 0; i < count; ++i) {
         Result<RecordHeader> header = RecordHeader::readNext(input);
         if (!header) return header.error();
         PageRecordReader reader(allocator, &tables);
-        if (Status s = reader.open(input, *header); !s) return s;
+        if (Status s = reader.open(input, *header, cols); !s) return s;
         Result<PageNode*> node = chain.list.makeDetachedNode(reader.capacity());
         if (!node) return node.error();
         if (Status s = reader.decodeInto((*node)->access()); !s) {
@@ -215,7 +216,7 @@ Result<ScreenRecordReader::Section> ScreenRecordReader::read(SnapshotInput& inpu
     }
     Screen* target = stored.key == 0 ? &terminal.primary() : terminal.alternate();
     PageChain chain{target != nullptr ? target->pages() : terminal.primary().pages()};
-    Status status = readPages(input, allocator, stored.activePages, chain);
+    Status status = readPages(input, allocator, stored.activePages, terminal.cols(), chain);
     if (status) status = checkPages(chain, terminal);
     if (status && target == nullptr) status = CoreError::unexpectedScreenKey;
     if (status && (keysRead >> stored.key & 1) != 0) status = CoreError::duplicateScreen;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "base/ByteReader.h"
@@ -31,6 +32,12 @@ public:
 
     // Bytes read from the input so far.
     uint64_t position() const noexcept { return position_; }
+    // The bytes left of an input held wholly in memory; nothing for a stream, whose end is not
+    // known before it comes.
+    std::optional<uint64_t> knownRemaining() const noexcept {
+        if (source_ != nullptr) return std::nullopt;
+        return end_ - at_;
+    }
 
 private:
     const std::byte* data_;

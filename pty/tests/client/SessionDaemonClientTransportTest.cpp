@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <random>
+#include <thread>
 
 #include "support/ClientTransportTestSupport.h"
 #include "wire/SessionDaemonHandshake.h"
@@ -13,12 +15,12 @@ const std::string protocolViolation = "failure:" + std::to_string(EPROTO);
 const std::string timedOut = "failure:" + std::to_string(ETIMEDOUT);
 const std::string connectionReset = "failure:" + std::to_string(ECONNRESET);
 
-// A transport over a fake daemon, with its callbacks logged.
+// A transport over a fake daemon, with its callbacks logged (the log outlives the transport).
 struct Connection {
     FakeDaemon daemon;
     Capability capability = Capability::generate();
-    std::shared_ptr<SessionDaemonClientTransport> transport;
     CallbackLog log;
+    std::shared_ptr<SessionDaemonClientTransport> transport;
 
     Connection() {
         transport = SessionDaemonClientTransport::create(daemon.takePeer(), capability);
@@ -292,6 +294,86 @@ TEST(SessionDaemonClientTransport, HostileDaemonBytesEndTheConnectionCleanly) {
         const auto& ending = entries[entries.size() - 2];
         EXPECT_TRUE(ending.starts_with("failure:") || ending.starts_with("exit:")) << ending;
     }
+}
+
+// Waits for a flag with a deadline.
+bool waitForFlag(const std::atomic<bool>& flag, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!flag && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return flag;
+}
+
+TEST(SessionDaemonClientTransport, TheOutputOfOneReadTurnArrivesJoinedInOneCallback) {
+    Connection connection;
+    std::atomic<bool> sent{false};
+    std::atomic<int> outputCalls{0};
+    // The queue waits in the ready callback until every frame waits in the socket.
+    connection.transport->onReady = [&] { waitForFlag(sent, 10s); };
+    connection.transport->onOutput = [&](TermPTY::SessionTransport::Bytes) { ++outputCalls; };
+    connection.transport->start();
+    connection.daemon.accept(connection.capability);
+    Wire::Bytes frames;
+    for (int i = 0; i < 1000; ++i) {
+        const auto frame = Wire::encode(Frame::Output{bytesOf("line " + std::to_string(i % 10) + "\n")});
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    connection.daemon.sendRaw(frames);
+    sent = true;
+    connection.daemon.send(Frame::OutputEnded{});
+    connection.daemon.send(Frame::Exit{0});
+    ASSERT_TRUE(connection.waitClosed());
+    EXPECT_LE(outputCalls.load(), 2);  // 1,000 frames in fewer bytes than one turn's budget
+}
+
+// The owner releases the transport while a callback runs on the queue: the release returns
+// only once the callback has, so the owner may free what the callback touches right after.
+TEST(SessionDaemonClientTransport, ReleasingWaitsForTheCallbackInFlight) {
+    FakeDaemon daemon;
+    const Capability capability = Capability::generate();
+    auto transport = SessionDaemonClientTransport::create(daemon.takePeer(), capability);
+    std::atomic<bool> entered{false}, released{false}, finished{false};
+    transport->onOutput = [&](TermPTY::SessionTransport::Bytes) {
+        entered = true;
+        // A transport that does not wait lets the release return first: then this ends at once.
+        waitForFlag(released, 1s);
+        finished = true;
+    };
+    transport->start();
+    daemon.accept(capability);
+    daemon.send(Frame::Output{bytesOf("x")});
+    ASSERT_TRUE(waitForFlag(entered, 10s));
+    transport.reset();
+    const bool finishedFirst = finished;
+    released = true;
+    EXPECT_TRUE(finishedFirst);
+}
+
+// A callback that drops the last reference destroys the transport on the queue; the rest of
+// that delivery is dropped, and nothing is called on the destroyed transport.
+TEST(SessionDaemonClientTransport, ACallbackMayReleaseTheTransportItself) {
+    FakeDaemon daemon;
+    const Capability capability = Capability::generate();
+    auto transport = SessionDaemonClientTransport::create(daemon.takePeer(), capability);
+    auto* owner = &transport;
+    std::atomic<int> calls{0};
+    std::atomic<bool> released{false};
+    transport->onOutputEnded = [&] { ++calls; };
+    transport->onOutput = [owner, &calls, &released](TermPTY::SessionTransport::Bytes) {
+        ++calls;
+        owner->reset();
+        released = true;
+    };
+    transport->start();
+    daemon.accept(capability);
+    // Output, end and exit in one write: one delivery that stops after the first callback.
+    Wire::Bytes frames = Wire::encode(Frame::Output{bytesOf("x")});
+    for (const auto& frame : {Wire::encode(Frame::OutputEnded{}), Wire::encode(Frame::Exit{0})}) {
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    daemon.sendRaw(frames);
+    ASSERT_TRUE(waitForFlag(released, 10s));
+    EXPECT_TRUE(daemon.endedWithin(10s));  // the destroyed transport closed its socket
+    EXPECT_EQ(calls.load(), 1);
 }
 
 TEST(SessionDaemonClientTransport, RefusesADaemonOfAnotherUser) {

@@ -22,10 +22,11 @@ using Capability = TermPTY::SessionDaemonHandshake::Capability;
 
 const std::string daemonProgram = OMBRY_SESSIOND_PATH;
 
-// One attachment to a running daemon, as an application instance makes it.
+// One attachment to a running daemon, as an application instance makes it. The log is declared
+// first so that it outlives the transport, whose callbacks write to it.
 struct Attachment {
-    std::shared_ptr<SessionDaemonClientTransport> transport;
     std::unique_ptr<CallbackLog> log = std::make_unique<CallbackLog>();
+    std::shared_ptr<SessionDaemonClientTransport> transport;
 
     // Connects, checks the daemon's code and sends the hello. The daemon may still be letting
     // the previous client go, and then refuses by closing: try again briefly.
@@ -126,8 +127,8 @@ TEST(SessionDaemonPersistentSession, AWrongCapabilityIsRefusedAndTheSessionStays
     {
         auto peer = session->endpoint().connect();
         PeerIdentity::verify(*peer, daemonProgram, OmbryCodeSign::sessionDaemonDigest());
+        CallbackLog log;  // outlives the transport, whose callbacks write to it
         auto transport = SessionDaemonClientTransport::create(peer, Capability::generate());
-        CallbackLog log;
         log.attach(*transport);
         transport->start();
         ASSERT_TRUE(log.waitForEntry("closed"));

@@ -185,6 +185,19 @@ class RawClient {
         }
         return true;
     }
+    // Reads a chunk, then pauses, for the whole duration; false when the connection ended.
+    bool readSlowly(std::chrono::milliseconds duration, std::size_t chunk,
+                    std::chrono::milliseconds pause) {
+        std::vector<std::uint8_t> buffer(chunk);
+        const auto until = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd entry{descriptor(), POLLIN, 0};
+            if (::poll(&entry, 1, 10000) <= 0) return false;
+            if (::read(descriptor(), buffer.data(), buffer.size()) <= 0) return false;
+            std::this_thread::sleep_for(pause);
+        }
+        return true;
+    }
     // Whether the daemon closed the connection within the limit, without reading a byte.
     bool closedByDaemonWithin(std::chrono::milliseconds limit) {
         pollfd entry{descriptor(), POLLRDHUP, 0};
@@ -326,6 +339,67 @@ TEST(SessionDaemonUnderLoad, TypingThroughExitStillDeliversTheExitStatus) {
                   (std::vector<std::string>{"outputEnded", "exit:" + std::to_string(3 << 8),
                                             "closed"}));
     }
+}
+
+// A consumer that takes 20 ms over every output callback, far slower than the programs print:
+// the client keeps reading the socket between callbacks, the daemon waits, and every byte
+// arrives in order with the exit status.
+TEST(SessionDaemonUnderLoad, ASlowConsumerOfSmallFramesReceivesEveryByteAndTheExit) {
+    std::string numbers;
+    for (int i = 1; i <= 300000; ++i) numbers += std::to_string(i) + "\n";
+    std::string lines;
+    for (int i = 0; i < 3000; ++i) lines += "line " + std::to_string(i) + " printed on its own\n";
+    const struct {
+        const char* name;
+        std::string command;
+        std::string expected;
+    } cases[] = {
+        {"seq", "seq 300000", numbers},
+        // A pause after each line (a short busy loop) lets the daemon read every line on its
+        // own, so the socket fills with tiny frames.
+        {"line by line",
+         "for ((i = 0; i < 3000; i++)); do echo \"line $i printed on its own\"; "
+         "for ((j = 0; j < 100; j++)); do :; done; done",
+         lines},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RuntimeRoot root;
+        const auto session = Launcher::launch(
+            daemonProgram, root.path(),
+            bashLaunch(root.path(), {"-c", "stty -opost -echo; " + testCase.command}));
+        StreamClient client;
+        client.pace = [](std::size_t) { std::this_thread::sleep_for(20ms); };
+        ASSERT_TRUE(client.attach(*session));
+        ASSERT_TRUE(client.waitFor([](StreamClient& c) { return c.closed_; }, 120s));
+        Digest expected;
+        expected.add(reinterpret_cast<const std::uint8_t*>(testCase.expected.data()),
+                     testCase.expected.size());
+        client.read([&](StreamClient& c) {
+            EXPECT_EQ(c.received_, testCase.expected.size());
+            EXPECT_EQ(c.digest_.value, expected.value);
+            EXPECT_EQ(c.ends_, (std::vector<std::string>{"outputEnded", "exit:0", "closed"}));
+        });
+    }
+}
+
+// A client that reads, only more slowly than the socket would let the daemon write again
+// (4 KiB every 100 ms for three stall deadlines), is alive: the daemon keeps it.
+TEST(SessionDaemonUnderLoad, AClientReadingSlowerThanTheSocketDrainsIsKept) {
+    RuntimeRoot root;
+    const auto session = Launcher::launch(daemonProgram, root.path(), bashLaunch(root.path(), {"-i"}));
+    {
+        RawClient raw(*session);
+        ASSERT_TRUE(raw.accepted());
+        raw.type("yes\n");
+        EXPECT_TRUE(raw.readSlowly(3 * TermPTY::SessionDaemonReactor::writeStallDeadline, 4096, 100ms));
+        EXPECT_FALSE(raw.closedByDaemonWithin(0ms));
+    }
+    StreamClient client;
+    ASSERT_TRUE(client.attach(*session));
+    interruptAndCheckShell(client, 1);
+    session->terminate();
+    EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
 }
 
 TEST(SessionDaemonUnderLoad, AClientThatStopsReadingIsClosedAfterTheStallDeadlineAndTheShellLives) {

@@ -49,19 +49,19 @@ TEST(PageRecordReader, StructuralDamageIsRefusedWithItsError) {
     EXPECT_EQ(openStatus(Bytes(frame(3, Bytes(19)))), Status(CoreError::endOfStream));
 }
 
-TEST(PageRecordReader, PagesOf4GiBOrMoreAreRefusedBeforeAnyAllocation) {
+TEST(PageRecordReader, PagesAboveTheMaximumAreRefusedBeforeAnyAllocation) {
     PayloadBuilder big;
     big.header.cols = 0xFFFF;
     big.header.styleCapacity = 0;
     big.header.hyperlinkBytes = 0;
     big.header.graphemeBytes = 0;
     big.header.stringBytes = 0;
-    // The most rows whose page stays below 4 GiB.
+    // The most rows whose page stays within the maximum.
     uint16_t rows = 1;
     while (true) {
         PageRecordHeader next = big.header;
         next.rows = static_cast<uint16_t>(rows + 1);
-        if (next.capacity().pageSize() >= PageRecordReader::pageSizeLimit) break;
+        if (next.capacity().pageSize() > PageRecordReader::maxPageSize) break;
         rows += 1;
     }
     for (uint16_t r : {rows, static_cast<uint16_t>(rows + 1)}) {
@@ -78,6 +78,48 @@ TEST(PageRecordReader, PagesOf4GiBOrMoreAreRefusedBeforeAnyAllocation) {
                   r == rows ? Status::success() : Status(CoreError::pageTooLarge));
         EXPECT_EQ(allocator.allocations(), 0u);
     }
+}
+
+// Grapheme and string room is what a page had, not what it holds: a record may claim gigabytes
+// of it in a few bytes. The page gets no more than its payload could fill.
+TEST(PageRecordReader, ClaimedRoomIsBoundedByThePayloadAndTheColumnsByTheScreen) {
+    PayloadBuilder claims;
+    claims.header.graphemeBytes = 0xF0000000u;
+    claims.header.stringBytes = 0xE0000000u;
+    const Bytes record = claims.record();
+    InputOver input(record, false);
+    Result<RecordHeader> header = RecordHeader::readNext(*input);
+    ASSERT_TRUE(header.ok());
+    FailingAllocator allocator(heapAllocator());
+    PageRecordReader reader(allocator);
+    ASSERT_EQ(reader.open(*input, *header), Status::success());
+    const uint64_t fill = header->length * PageRecordReader::capacityBytesPerPayloadByte;
+    const PageCapacity standard = PageCapacity::standard();
+    EXPECT_EQ(reader.capacity().grapheme_bytes, std::max<uint64_t>(standard.grapheme_bytes, fill));
+    EXPECT_EQ(reader.capacity().string_bytes, std::max<uint64_t>(standard.string_bytes, fill));
+    EXPECT_EQ(reader.header().graphemeBytes, 0xF0000000u);  // the record as stored
+    TestPage page(reader.capacity());
+    EXPECT_EQ(reader.decodeInto(*page), Status::success());
+    EXPECT_EQ((*page).verifyIntegrity(), Status::success());
+
+    // Room a record claims below the bound is kept as it is.
+    PayloadBuilder modest;
+    modest.header.graphemeBytes = 16;
+    modest.header.stringBytes = 32;
+    const Bytes modestRecord = modest.record();
+    InputOver modestInput(modestRecord, false);
+    Result<RecordHeader> modestHeader = RecordHeader::readNext(*modestInput);
+    PageRecordReader modestReader(heapAllocator());
+    ASSERT_EQ(modestReader.open(*modestInput, *modestHeader), Status::success());
+    EXPECT_EQ(modestReader.capacity().grapheme_bytes, 16u);
+    EXPECT_EQ(modestReader.capacity().string_bytes, 32u);
+
+    // A page of other columns than the screen's is refused before its page is made.
+    InputOver again(record, false);
+    Result<RecordHeader> againHeader = RecordHeader::readNext(*again);
+    PageRecordReader screenReader(allocator);
+    EXPECT_EQ(screenReader.open(*again, *againHeader, static_cast<uint16_t>(claims.header.cols + 1)),
+              Status(CoreError::invalidPageDimensions));
 }
 
 TEST(PageRecordReader, ADestinationOfAnotherCapacityIsRefused) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -170,6 +174,45 @@ TEST(SnapshotHostileTest, HostileValuesBehindValidChecksums) {
     EXPECT_EQ(restoreWithin(patched(1, 2, {0xFF, 0xFF})), TESSELT_INVALID_VALUE);
     // A cursor far outside the screen is clamped.
     EXPECT_EQ(restoreWithin(patched(1, 12, {0xF4, 0x01, 0xE8, 0x03, 9, 0xFF})), TESSELT_SUCCESS);
+}
+
+// The most memory the process held at its peak, in bytes.
+uint64_t peakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+SnapshotBytes fixture(const std::string& name) {
+    std::ifstream in(std::string(SNAPSHOT_FIXTURES) + "/" + name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* data = reinterpret_cast<const std::byte*>(text.data());
+    return SnapshotBytes(data, data + text.size());
+}
+
+// A 5,222-byte snapshot whose first page record claims 3.5 GiB of string room behind a valid
+// checksum: the page gets no more room than its record could fill, so restoring it takes a
+// few megabytes, not gigabytes.
+TEST(SnapshotHostileTest, ADamagedPageClaimingGigabytesTakesOnlyWhatItsRecordHolds) {
+    const SnapshotBytes damaged = fixture("page-claims-gigabytes.snapshot");
+    ASSERT_EQ(damaged.size(), 5222u);
+    ASSERT_TRUE(listRecords(damaged).valid);
+    const uint64_t before = peakResidentBytes();
+    EXPECT_EQ(restoreWithin(damaged), TESSELT_SUCCESS);
+    EXPECT_LT(peakResidentBytes() - before, uint64_t{64} << 20);
+}
+
+// A 1,225-byte snapshot (found by fuzzing) whose terminal record claims 4 GiB: refused as
+// truncated before a string is sized from the claim.
+TEST(SnapshotHostileTest, ARecordLongerThanTheInputIsRefusedBeforeItsStringsAreRead) {
+    const SnapshotBytes damaged = fixture("terminal-record-claims-4-gib.snapshot");
+    ASSERT_EQ(damaged.size(), 1225u);
+    const uint64_t before = peakResidentBytes();
+    EXPECT_EQ(restoreWithin(damaged), TESSELT_INVALID_VALUE);
+    Restore unbounded = restoreSnapshot(damaged);
+    EXPECT_EQ(unbounded.result, TESSELT_INVALID_VALUE);
+    EXPECT_EQ(unbounded.terminal, nullptr);
+    EXPECT_LT(peakResidentBytes() - before, uint64_t{64} << 20);
 }
 
 TEST(SnapshotHostileTest, PendingBytesThatWouldActAreRefused) {
