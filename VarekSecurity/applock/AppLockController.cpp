@@ -10,18 +10,6 @@ struct UpdateGuard {
     ~UpdateGuard() { flag = false; }
 };
 
-bool isCancellationKind(const AuthError& error) {
-    switch (error.failureCase()) {
-        case AuthErrorCase::userCanceled:
-        case AuthErrorCase::systemCanceled:
-        case AuthErrorCase::appCanceled:
-        case AuthErrorCase::userFallback:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<AppLockClock> systemAppLockClock() {
@@ -170,8 +158,10 @@ OmbryAsync::Awaitable<OwnerCheckOutcome> AppLockController::unlock(std::string r
 
     if (generation != lockGeneration_) co_return OwnerCheckOutcome::canceled;
     if (state_ == State::authenticating) assign(state_, State::locked);
-    assign(lastFailure_, isCancellationKind(*failure) ? std::nullopt : failure);
-    co_return outcomeOf(*failure);
+    // Cancellations are not worth showing.
+    const auto outcome = outcomeOf(*failure);
+    assign(lastFailure_, outcome == OwnerCheckOutcome::canceled ? std::nullopt : failure);
+    co_return outcome;
 }
 
 void AppLockController::lock() {
