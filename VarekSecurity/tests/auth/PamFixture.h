@@ -106,6 +106,8 @@ class PamFixture : public ::testing::Test {
     void TearDown() override {
         work_.reset();
         if (runner_.joinable()) runner_.join();
+        // The task's strand belongs to the executor: it goes first.
+        task = {};
         std::filesystem::remove_all(folder_);
     }
 
