@@ -1,0 +1,29 @@
+// Biometric enrollment verdicts.
+#include "auth/BiometryEnrollment.h"
+
+#include "auth/Authenticator.h"
+#include "comparison/ConstantTime.h"
+#include "keychain/RawValueTable.h"
+
+namespace VarekSecurity {
+
+BiometryEnrollment::Verdict BiometryEnrollment::verdict(const Hash& current, const Hash& baseline) {
+    if (!current) return Verdict::unavailable;
+    if (!baseline) return Verdict::noBaseline;
+    return ConstantTime::equal(*current, *baseline) ? Verdict::unchanged : Verdict::changed;
+}
+
+OmbryAsync::Awaitable<BiometryEnrollment::Verdict> BiometryEnrollment::check(
+    Hash baseline, std::shared_ptr<Authenticator> authenticator) {
+    auto reading = authenticator->biometryDomainState();
+    const auto current = co_await std::move(reading);
+    co_return verdict(current, baseline);
+}
+
+std::string_view rawValue(BiometryEnrollment::Verdict verdict) {
+    static constexpr RawValueTable<BiometryEnrollment::Verdict, 4> names{
+        {"unchanged", "changed", "unavailable", "noBaseline"}};
+    return names.text(verdict);
+}
+
+}  // namespace VarekSecurity
