@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "ThreadState.h"
+
 namespace VarekSecurity {
 
 // The shared background pool on which asynchronous keychain operations make their blocking
@@ -16,16 +18,30 @@ asio::thread_pool& backgroundPool();
 
 namespace BackgroundWorkDetail {
 
+// Ends a piece of work on the pool: the pool's threads live until the process ends, so they hand
+// back the crypto library's per-thread state after each piece.
+struct CryptoThreadStateRelease {
+    ~CryptoThreadStateRelease() { OmbryCrypto::releaseThreadState(); }
+};
+
 // The work's own coroutine, started on the pool. (A plain function rather than a capturing
 // coroutine lambda: the work lives in this frame as a parameter.)
 template <typename Work, typename Result = std::invoke_result_t<Work&>>
 asio::awaitable<std::optional<Result>> perform(Work work) {
-    co_return std::optional<Result>(work());
+    std::optional<Result> result;
+    {
+        const CryptoThreadStateRelease release;
+        result.emplace(work());
+    }
+    co_return result;
 }
 
 template <typename Work>
 asio::awaitable<void> performVoid(Work work) {
-    work();
+    {
+        const CryptoThreadStateRelease release;
+        work();
+    }
     co_return;
 }
 
