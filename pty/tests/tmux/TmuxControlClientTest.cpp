@@ -54,6 +54,10 @@ class ScriptedTransport final : public SessionTransport {
     }
     std::vector<std::string> written() { return state.get().written; }
     int terminations() { return state.get().terminations; }
+    // The client may end the transport on its own queue after the caller let it go.
+    bool waitForTerminations(int count) {
+        return state.waitFor([count](const State& s) { return s.terminations >= count; });
+    }
 };
 
 std::string reply(std::uint32_t number, const std::string& body = "", bool success = true,
@@ -598,6 +602,7 @@ TEST_F(TmuxControlClientTest, ClosingFailsEveryOutstandingRequestOnce) {
     client.reset();
     EXPECT_EQ(listed.count(), 1u);
     EXPECT_EQ(topology.count(), 1u);
+    EXPECT_TRUE(transport->waitForTerminations(2));
     EXPECT_EQ(transport->terminations(), 2);  // at the close, and when the client goes
     EXPECT_FALSE(std::holds_alternative<Client::Ready>(log.events.get().back()));
 }
