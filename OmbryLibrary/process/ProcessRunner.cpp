@@ -4,8 +4,7 @@
 
 #include "process/ChildSpawn.h"
 #include "process/ExitWatch.h"
-
-#include "base/UnicodeText.h"
+#include "process/LossyText.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -65,13 +64,7 @@ int pollTimeout(Clock::time_point now, Clock::time_point next) {
 
 }  // namespace
 
-std::string ProcessRunner::Output::text() const {
-    const std::string_view bytes(reinterpret_cast<const char*>(stdout.data()), stdout.size());
-    std::string decoded;
-    decoded.reserve(bytes.size());
-    VarekAICore::forEachScalar(bytes, [&](char32_t scalar) { VarekAICore::appendScalar(decoded, scalar); });
-    return decoded;
-}
+std::string ProcessRunner::Output::text() const { return lossyUTF8(stdout); }
 
 ProcessRunner::Environment ProcessRunner::currentEnvironment() {
     Environment environment;

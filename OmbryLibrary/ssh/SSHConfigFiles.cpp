@@ -11,20 +11,10 @@
 #include <array>
 #include <cerrno>
 
+#include "process/LossyText.h"
 #include "process/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
-namespace {
-
-std::string repairedUTF8(std::string_view bytes) {
-    if (VarekAICore::isValidUTF8(bytes)) return std::string(bytes);
-    std::string repaired;
-    VarekAICore::forEachScalar(bytes, [&](char32_t scalar) { VarekAICore::appendScalar(repaired, scalar); });
-    return repaired;
-}
-
-}  // namespace
-
 std::optional<std::string> SSHConfigHosts::readFile(const std::string& path) {
     // Non-blocking, so a pipe at the path cannot hold the open; only regular files are read.
     OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -50,7 +40,7 @@ std::vector<std::string> SSHConfigHosts::systemGlob(const std::string& pattern) 
     glob_t matches{};
     std::vector<std::string> paths;
     if (::glob(pattern.c_str(), 0, nullptr, &matches) == 0)
-        for (std::size_t index = 0; index < matches.gl_pathc; ++index) paths.push_back(repairedUTF8(matches.gl_pathv[index]));
+        for (std::size_t index = 0; index < matches.gl_pathc; ++index) paths.push_back(lossyUTF8(matches.gl_pathv[index]));
     ::globfree(&matches);
     return paths;
 }
