@@ -80,7 +80,8 @@ public:
     // Blocks until ssh answers (at most sshTimeout plus the runner's bounds). Throws Failure, or
     // ProcessRunner::Failure when ssh cannot start.
     SSHResolvedConfig resolveBlocking(const std::string& destination, std::optional<std::int64_t> port = std::nullopt);
-    // The same on a thread of its own; the completion runs on queue.
+    // The same on a thread of its own; the completion runs on queue. The resolver must outlive
+    // the call (the shared one does).
     void resolve(std::string destination, std::optional<std::int64_t> port,
                  std::shared_ptr<OmbryDispatch::SerialQueue> queue,
                  std::function<void(AsyncResult<SSHResolvedConfig>)> completion);

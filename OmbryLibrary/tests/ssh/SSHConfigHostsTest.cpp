@@ -161,7 +161,7 @@ TEST_F(SSHConfigHostsTest, IncludeOfEverythingEndsAtTheFileLimit) {
 }
 
 TEST_F(SSHConfigHostsTest, UnreadableIncludesBecomeWarnings) {
-    write(".ssh/config", "Include inc/* nothing-matches-*\nHost last\n");
+    write(".ssh/config", "Include inc/* nothing-matches-* ~\nHost last\n");
     write(".ssh/inc/1-binary", "Host bad\n\xFF\xFE\n");
     writeFile(home.path / ".ssh/inc/2-folder/inside", "Host inside\n");
     ASSERT_EQ(::mkfifo((home.path / ".ssh/inc/3-pipe").c_str(), 0600), 0);
@@ -169,7 +169,7 @@ TEST_F(SSHConfigHostsTest, UnreadableIncludesBecomeWarnings) {
     const auto result = SSHConfigHosts::load(homePath);
     const std::string inc = homePath + "/.ssh/inc/";
     EXPECT_EQ(result.warnings, (std::vector<std::string>{"Cannot read " + inc + "1-binary", "Cannot read " + inc + "2-folder",
-                                                         "Cannot read " + inc + "3-pipe"}));
+                                                         "Cannot read " + inc + "3-pipe", "Cannot read " + homePath}));
     EXPECT_EQ(result.files, (std::vector<std::string>{config, inc + "4-good"}));
     EXPECT_EQ(result.entries, (std::vector<Entry>{entry("good", inc + "4-good", 1), entry("last", config, 2)}));
 }
