@@ -1,5 +1,7 @@
 #include "ssh/HostProfileStore.h"
 
+#include "../support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -23,30 +25,14 @@ using namespace std::chrono;
 
 namespace {
 
-// A private folder of the test's own, removed afterwards.
-class TemporaryFolder final {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ssh-hosts-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
+using OmbryLibraryTest::TemporaryFolder;
+using OmbryLibraryTest::writeFile;
 
 std::string contentsOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 unsigned modeOf(const fs::path& path) {

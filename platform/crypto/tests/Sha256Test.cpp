@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CryptoTestHex.h"
+#include "CryptoFailure.h"
 #include "Sha256.h"
 
 namespace {
@@ -30,6 +32,27 @@ TEST(Sha256Test, MatchesTheStandardVectors) {
     const std::string a = "a", empty, bc = "bc";
     const auto joined = Sha256::digest({bytes(a), bytes(empty), bytes(bc)});
     EXPECT_EQ(joined, Sha256::digest({bytes("abc")}));
+}
+
+// A running hasher fed in uneven chunks, empty ones included, gives the one-shot digest.
+TEST(Sha256Test, RunningHasherMatchesTheOneShotDigest) {
+    std::string input;
+    for (int index = 0; index < 200000; ++index) input.push_back(static_cast<char>(index * 7 + index / 13));
+    Sha256::Hasher hasher;
+    std::size_t offset = 0;
+    for (std::size_t chunk = 0; offset < input.size(); chunk = (chunk * 31 + 17) % 70001) {
+        const std::size_t length = std::min(chunk, input.size() - offset);
+        hasher.update(bytes(input).subspan(offset, length));
+        offset += length;
+    }
+    EXPECT_EQ(hasher.finish(), Sha256::digest({bytes(input)}));
+
+    Sha256::Hasher nothing;
+    const auto emptyDigest = nothing.finish();
+    EXPECT_EQ(std::vector<std::uint8_t>(emptyDigest.begin(), emptyDigest.end()),
+              fromHex("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_THROW(nothing.finish(), OmbryCrypto::CryptoFailure);
+    EXPECT_THROW(nothing.update(bytes(input)), OmbryCrypto::CryptoFailure);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// A file descriptor with one owner, closed when the owner lets it go.
+#pragma once
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace OmbryLibrary {
+
+class OwnedDescriptor final {
+public:
+    OwnedDescriptor() = default;
+    explicit OwnedDescriptor(int descriptor) : descriptor_(descriptor) {}
+    OwnedDescriptor(OwnedDescriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            descriptor_ = std::exchange(other.descriptor_, -1);
+        }
+        return *this;
+    }
+    ~OwnedDescriptor() { reset(); }
+
+    int get() const { return descriptor_; }
+    explicit operator bool() const { return descriptor_ >= 0; }
+    // Closes the descriptor; an error on closing is of no use to anyone and is ignored.
+    void reset() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = -1;
+    }
+
+private:
+    int descriptor_ = -1;
+};
+
+}  // namespace OmbryLibrary
