@@ -5,20 +5,28 @@
 #include <exception>
 #include <string>
 
+#include "CaseFailure.h"
+
 namespace OmbryLibrary {
 
-class HostProfileStoreFailure final : public std::exception {
+enum class HostProfileStoreFailureCase {
+    unreadable,
+    notARegularFile,
+    tooLarge,
+    undecodable,
+    folderNotCreated,
+    notWritten,
+    notMovedAside,
+};
+
+class HostProfileStoreFailure final : public TermSync::CaseFailure<HostProfileStoreFailureCase> {
 public:
-    enum class Case { unreadable, notARegularFile, tooLarge, undecodable, folderNotCreated, notWritten, notMovedAside };
-
     HostProfileStoreFailure(Case failureCase, std::string sentence)
-        : case_(failureCase), sentence_(std::move(sentence)) {}
+        : CaseFailure(failureCase), sentence_(std::move(sentence)) {}
 
-    Case failureCase() const { return case_; }
     const char* what() const noexcept override { return sentence_.c_str(); }
 
 private:
-    Case case_;
     std::string sentence_;
 };
 

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "CaseFailure.h"
 #include "SymmetricKey.h"
 
 namespace OmbryMac {
@@ -22,15 +23,11 @@ class AppValidationProfile {
 public:
     using Environment = std::map<std::string, std::string>;
 
-    class Failure final : public std::exception {
+    enum class FailureCase { invalid };
+    class Failure final : public TermSync::CaseFailure<FailureCase> {
     public:
-        enum class Case { invalid };
-        explicit Failure(Case kind = Case::invalid) : kind_(kind) {}
-        Case kind() const { return kind_; }
+        explicit Failure(Case failureCase = Case::invalid) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;
-
-    private:
-        Case kind_;
     };
 
     // No profile, a valid profile, or the refusal.

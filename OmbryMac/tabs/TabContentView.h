@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "CaseFailure.h"
 #include "layout/SplitLayout.h"
 #include "pane/PaneView.h"
 #include "session/OmbrySessionLaunch.h"
@@ -27,19 +28,16 @@ class ExitBanner;
 class TabContentView final : public QWidget {
     Q_OBJECT
 public:
-    class Failure final : public std::exception {
+    // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
+    enum class FailureCase { rendererUnavailable, noPaneBuilder };
+    class Failure final : public TermSync::CaseFailure<FailureCase> {
     public:
-        // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
-        enum class Case { rendererUnavailable, noPaneBuilder };
-        explicit Failure(Case kind) : kind_(kind) {}
-        Case kind() const { return kind_; }
+        explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override {
-            return kind_ == Case::rendererUnavailable ? "OpenGL is unavailable"
-                                                      : "Terminal panes are not available in this build.";
+            return failureCase() == Case::rendererUnavailable
+                       ? "OpenGL is unavailable"
+                       : "Terminal panes are not available in this build.";
         }
-
-    private:
-        Case kind_;
     };
 
     // Builds a pane (renderer, session, view) for a launch request; throws the build's error.

@@ -12,12 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CaseFailure.h"
 #include "atlas/AtlasTexture.h"
 #include "atlas/GlyphAtlasKeys.h"
 #include "fonts/Font.h"
 #include "packer/ShelfPacker.h"
 #include "records/Vectors.h"
-#include "support/CaseFailure.h"
 
 namespace TermRender {
 
@@ -88,9 +88,9 @@ class GlyphAtlas {
         variantOutOfRange,
         notAscii,
     };
-    class Failure : public CaseFailure<FailureCase> {
+    class Failure : public TermSync::CaseFailure<FailureCase> {
       public:
-        using CaseFailure::CaseFailure;
+        explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;
     };
 

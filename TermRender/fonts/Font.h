@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "CaseFailure.h"
 #include "fonts/FontSource.h"
-#include "support/CaseFailure.h"
 
 struct FT_FaceRec_;
 struct hb_font_t;
@@ -21,9 +21,9 @@ namespace TermRender {
 class Font {
   public:
     enum class FailureCase { unreadable, invalidSize };
-    class Failure : public CaseFailure<FailureCase> {
+    class Failure : public TermSync::CaseFailure<FailureCase> {
       public:
-        using CaseFailure::CaseFailure;
+        explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;
     };
 

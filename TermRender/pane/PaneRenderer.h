@@ -7,13 +7,13 @@
 #include <optional>
 #include <vector>
 
+#include "CaseFailure.h"
 #include "atlas/GlyphAtlas.h"
 #include "gl/TerminalRenderer.h"
 #include "overlay/ViewportHighlight.h"
 #include "overlay/ViewportSuggestion.h"
 #include "records/LinkHighlight.h"
 #include "records/Vectors.h"
-#include "support/CaseFailure.h"
 #include "text/TerminalCursorPosition.h"
 #include "text/TerminalTextSnapshot.h"
 
@@ -72,9 +72,9 @@ class PaneRenderer final {
     using CursorPositionHandler = std::function<void(const std::optional<TerminalCursorPosition>&)>;
 
     enum class FailureCase { openGLUnavailable };
-    class Failure : public CaseFailure<FailureCase> {
+    class Failure : public TermSync::CaseFailure<FailureCase> {
       public:
-        using CaseFailure::CaseFailure;
+        explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;  // "OpenGL is unavailable"
     };
 

@@ -9,27 +9,25 @@
 #include <optional>
 #include <string>
 
+#include "CaseFailure.h"
 #include "buffer/ShellBufferSnapshot.h"
 
 namespace TermShell {
 
 class ShellBufferEdit {
 public:
-    class Invalid final : public std::exception {
+    enum class InvalidCase {
+        text,    // too long, not UTF-8, or holds a control character
+        cursor,  // out of range or inside a character
+    };
+    class Invalid final : public TermSync::CaseFailure<InvalidCase> {
     public:
-        enum class Case {
-            text,    // too long, not UTF-8, or holds a control character
-            cursor,  // out of range or inside a character
-        };
-        explicit Invalid(Case failureCase) : case_(failureCase) {}
-        Case failureCase() const { return case_; }
+        explicit Invalid(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override {
-            return case_ == Case::text ? "The new command line is too long or holds a control character."
-                                       : "The new cursor position is not in the command line.";
+            return failureCase() == Case::text
+                       ? "The new command line is too long or holds a control character."
+                       : "The new cursor position is not in the command line.";
         }
-
-    private:
-        Case case_;
     };
 
     // The cursor defaults to the end of the buffer. Throws Invalid (text checks come first).

@@ -58,7 +58,7 @@ std::string randomCharacters(std::size_t count) {
 }  // namespace
 
 const char* ShellEditChannel::SetupFailure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
     case Case::invalidIdentity: return "The shell's reporting identifier is not valid.";
     case Case::pathTooLong: return "The shell edit socket path is too long.";
     case Case::system: break;

@@ -18,6 +18,7 @@
 #include <stop_token>
 #include <string>
 
+#include "CaseFailure.h"
 #include "Locked.h"
 #include "SerialQueue.h"
 #include "edit/ShellBufferEdit.h"
@@ -29,18 +30,13 @@ class ShellEditChannel final : public std::enable_shared_from_this<ShellEditChan
 public:
     enum class Availability { disabled, starting, ready, busy, closed };
 
-    class SetupFailure final : public std::exception {
+    enum class SetupFailureCase { system, invalidIdentity, pathTooLong };
+    class SetupFailure final : public TermSync::CaseFailure<SetupFailureCase, int> {
     public:
-        enum class Case { system, invalidIdentity, pathTooLong };
         SetupFailure(Case failureCase, int errorNumber = 0)
-            : case_(failureCase), errorNumber_(errorNumber) {}
-        Case failureCase() const { return case_; }
-        int errorNumber() const { return errorNumber_; }  // for system
+            : CaseFailure(failureCase, errorNumber) {}
+        int errorNumber() const { return payload(); }  // for system
         const char* what() const noexcept override;
-
-    private:
-        Case case_;
-        int errorNumber_;
     };
 
     // Nudges the shell to read a request; false when it cannot be (not in the foreground, or

@@ -10,19 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "CaseFailure.h"
+
 namespace TermShell::ShellEditSocketIO {
 
 using Clock = std::chrono::steady_clock;
 
-class Failure final : public std::exception {
+enum class FailureCase { timeout, cancelled, closed, protocolFailure };
+class Failure final : public TermSync::CaseFailure<FailureCase> {
 public:
-    enum class Case { timeout, cancelled, closed, protocolFailure };
-    explicit Failure(Case failureCase) : case_(failureCase) {}
-    Case failureCase() const { return case_; }
+    explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override { return "shell edit socket failure"; }
-
-private:
-    Case case_;
 };
 
 // Runs between poll slices and may throw Failure to stop the wait.

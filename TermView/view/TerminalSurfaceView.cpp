@@ -60,7 +60,7 @@ void onMainThread(const QPointer<TerminalSurfaceView>& view, std::function<void(
 }  // namespace
 
 TerminalSurfaceView::Failure::Failure(Case failureCase)
-    : case_(failureCase), message_(failureSentence(failureCase)) {}
+    : CaseFailure(failureCase), message_(failureSentence(failureCase)) {}
 
 TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TermSession::TerminalSurfaceSession> session,
                                          QWidget* parent)

@@ -38,6 +38,7 @@
 #include <set>
 #include <string>
 
+#include "CaseFailure.h"
 #include "input/InputComposition.h"
 #include "keyboard/OptionMetaMode.h"
 #include "text/TerminalTextSnapshot.h"
@@ -65,17 +66,15 @@ class TerminalSurfaceView : public QOpenGLWidget {
     Q_OBJECT
 
 public:
-    class Failure final : public std::exception {
+    enum class FailureCase { rendererUnavailable, inputUnavailable };
+    class Failure final : public TermSync::CaseFailure<FailureCase> {
     public:
-        enum class Case { rendererUnavailable, inputUnavailable };
         explicit Failure(Case failureCase);
-        Case failureCase() const { return case_; }
         // The sentence shown to the user.
         const std::string& message() const { return message_; }
         const char* what() const noexcept override { return message_.c_str(); }
 
     private:
-        Case case_;
         std::string message_;
     };
 

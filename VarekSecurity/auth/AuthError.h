@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "failure/KitFailure.h"
+#include "CaseFailure.h"
 
 namespace VarekSecurity {
 
@@ -25,10 +25,10 @@ enum class AuthErrorCase : std::uint8_t {
 };
 
 // The one error of owner authentication. Only `other` carries a value: the platform's code.
-class AuthError : public KitFailure<AuthErrorCase> {
+class AuthError : public TermSync::CaseFailure<AuthErrorCase, std::int64_t> {
   public:
     // A case without payload (every case but other).
-    explicit AuthError(Case failureCase) : KitFailure(failureCase, 0) {}
+    explicit AuthError(Case failureCase) : CaseFailure(failureCase, 0) {}
     static AuthError other(std::int64_t code) { return AuthError(Case::other, code); }
     // The kit's error for an authentication error code (the table of codes -1 ... -10, -1004;
     // any other code is `other` carrying it).
@@ -37,7 +37,7 @@ class AuthError : public KitFailure<AuthErrorCase> {
     const char* what() const noexcept override;
 
   private:
-    AuthError(Case failureCase, std::int64_t value) : KitFailure(failureCase, value) {}
+    AuthError(Case failureCase, std::int64_t value) : CaseFailure(failureCase, value) {}
 };
 
 // The authentication error codes the kit maps.

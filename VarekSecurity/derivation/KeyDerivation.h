@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "CaseFailure.h"
 #include "SymmetricKey.h"
-#include "failure/KitFailure.h"
 
 namespace VarekSecurity {
 
@@ -25,7 +25,7 @@ struct KeyDerivation {
     enum class FailureCase : std::uint8_t {
         invalidOutputByteCount,  // carries the requested count
     };
-    class Failure : public KitFailure<FailureCase> {
+    class Failure : public TermSync::CaseFailure<FailureCase, std::int64_t> {
       public:
         static Failure invalidOutputByteCount(std::int64_t count) {
             return {Case::invalidOutputByteCount, count};
@@ -33,7 +33,7 @@ struct KeyDerivation {
         const char* what() const noexcept override;
 
       private:
-        Failure(Case failureCase, std::int64_t value) : KitFailure(failureCase, value) {}
+        Failure(Case failureCase, std::int64_t value) : CaseFailure(failureCase, value) {}
     };
 
     // HKDF-SHA256 of key under salt with info = the UTF-8 bytes of info, nothing added.

@@ -6,7 +6,7 @@
 namespace VarekSecurity {
 
 const char* DeviceKeyError::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case Case::secureEnclaveUnavailable:
             return "This machine has no secure enclave.";
         case Case::accessControlFailed:
@@ -18,14 +18,14 @@ const char* DeviceKeyError::what() const noexcept {
         case Case::malformedKey:
             return "The stored device key is damaged.";
         case Case::keychain:
-            return keychainError_ ? keychainError_->what() : "The keychain failed.";
+            return keychainError() ? keychainError()->what() : "The keychain failed.";
     }
     return "The device key could not be used.";
 }
 
 std::size_t DeviceKeyError::hash() const {
-    const auto caseHash = std::hash<int>{}(static_cast<int>(case_));
-    return keychainError_ ? caseHash ^ (keychainError_->hash() << 1) : caseHash;
+    const auto caseHash = std::hash<int>{}(static_cast<int>(failureCase()));
+    return keychainError() ? caseHash ^ (keychainError()->hash() << 1) : caseHash;
 }
 
 }  // namespace VarekSecurity

@@ -5,42 +5,37 @@
 #include <exception>
 #include <optional>
 
+#include "CaseFailure.h"
 #include "keychain/KeychainError.h"
 
 namespace VarekSecurity {
 
+enum class DeviceKeyErrorCase : std::uint8_t {
+    secureEnclaveUnavailable,
+    accessControlFailed,
+    keyCreationFailed,
+    keyUseFailed,
+    malformedKey,
+    keychain,  // carries the KeychainError
+};
+
 // The one error of device key operations; a keychain failure is carried as `keychain`.
-class DeviceKeyError : public std::exception {
+class DeviceKeyError
+    : public TermSync::CaseFailure<DeviceKeyErrorCase, std::optional<KeychainError>> {
   public:
-    enum class Case : std::uint8_t {
-        secureEnclaveUnavailable,
-        accessControlFailed,
-        keyCreationFailed,
-        keyUseFailed,
-        malformedKey,
-        keychain,  // carries the KeychainError
-    };
-
     // A case without payload (not keychain).
-    explicit DeviceKeyError(Case failureCase) : case_(failureCase) {}
+    explicit DeviceKeyError(Case failureCase) : CaseFailure(failureCase) {}
     static DeviceKeyError keychain(KeychainError error) {
-        DeviceKeyError wrapped(Case::keychain);
-        wrapped.keychainError_ = std::move(error);
-        return wrapped;
+        return DeviceKeyError(Case::keychain, std::move(error));
     }
 
-    Case failureCase() const { return case_; }
-    const std::optional<KeychainError>& keychainError() const { return keychainError_; }
+    const std::optional<KeychainError>& keychainError() const { return payload(); }
     const char* what() const noexcept override;
-
-    bool operator==(const DeviceKeyError& other) const {
-        return case_ == other.case_ && keychainError_ == other.keychainError_;
-    }
     std::size_t hash() const;
 
   private:
-    Case case_;
-    std::optional<KeychainError> keychainError_;
+    DeviceKeyError(Case failureCase, KeychainError error)
+        : CaseFailure(failureCase, std::move(error)) {}
 };
 
 }  // namespace VarekSecurity

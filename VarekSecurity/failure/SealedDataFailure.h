@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "failure/KitFailure.h"
+#include "CaseFailure.h"
 
 namespace VarekSecurity {
 
@@ -10,7 +10,7 @@ namespace VarekSecurity {
 // damaged framing, an unknown version or suite byte. Derived is the format's own Failure (a
 // friend, so that its constructor stays private); CaseEnum must name the four shared cases.
 template <typename Derived, typename CaseEnum>
-class SealedDataFailure : public KitFailure<CaseEnum> {
+class SealedDataFailure : public TermSync::CaseFailure<CaseEnum, std::int64_t> {
   public:
     using Case = CaseEnum;
 
@@ -25,7 +25,7 @@ class SealedDataFailure : public KitFailure<CaseEnum> {
 
   protected:
     SealedDataFailure(Case failureCase, std::int64_t value)
-        : KitFailure<CaseEnum>(failureCase, value) {}
+        : TermSync::CaseFailure<CaseEnum, std::int64_t>(failureCase, value) {}
 
     // The sentence of a shared case; nullptr for the format's own cases.
     const char* sharedSentence() const noexcept {

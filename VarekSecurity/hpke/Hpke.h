@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ByteParts.h"
+#include "CaseFailure.h"
 #include "SecretBytes.h"
-#include "failure/KitFailure.h"
 #include "xwing/XWing.h"
 
 namespace VarekSecurity {
@@ -27,9 +27,9 @@ struct Hpke {
         decapsulationFailed,  // the encapsulated key was refused
         contextUsed,          // a single-shot context was asked for a second message
     };
-    class Failure : public KitFailure<FailureCase> {
+    class Failure : public TermSync::CaseFailure<FailureCase, std::int64_t> {
       public:
-        explicit Failure(Case failureCase) : KitFailure(failureCase, 0) {}
+        explicit Failure(Case failureCase) : CaseFailure(failureCase, 0) {}
         const char* what() const noexcept override;
     };
 

@@ -41,12 +41,12 @@ const CaseText& textOf(KeychainError::Case failureCase) {
 KeychainError::KeychainError(Case failureCase) : KeychainError(failureCase, {}, 0) {}
 
 KeychainError::KeychainError(Case failureCase, std::string message, std::int32_t status)
-    : case_(failureCase), message_(std::move(message)), status_(status) {
-    description_ = std::string(textOf(case_).text);
-    if (case_ == Case::invalidPolicy || case_ == Case::invalidKey) {
-        description_ += "(" + message_ + ")";
-    } else if (case_ == Case::unexpected) {
-        description_ += "(" + std::to_string(status_) + ")";
+    : CaseFailure(failureCase, {std::move(message), status}) {
+    description_ = std::string(textOf(failureCase).text);
+    if (failureCase == Case::invalidPolicy || failureCase == Case::invalidKey) {
+        description_ += "(" + payload().message + ")";
+    } else if (failureCase == Case::unexpected) {
+        description_ += "(" + std::to_string(payload().status) + ")";
     }
 }
 
@@ -78,8 +78,8 @@ KeychainError KeychainError::fromStatus(std::int32_t status) {
 }
 
 std::optional<std::int32_t> KeychainError::osStatus() const {
-    if (case_ == Case::unexpected) return status_;
-    return textOf(case_).status;
+    if (failureCase() == Case::unexpected) return payload().status;
+    return textOf(failureCase()).status;
 }
 
 std::size_t KeychainError::hash() const {

@@ -6,26 +6,37 @@
 #include <optional>
 #include <string>
 
+#include "CaseFailure.h"
+
 namespace VarekSecurity {
+
+enum class KeychainErrorCase : std::uint8_t {
+    locked,
+    userCanceled,
+    authenticationFailed,
+    missingEntitlement,
+    policyMismatch,
+    invalidPolicy,  // carries a message
+    invalidKey,     // carries a message
+    malformedData,
+    migrationConflict,
+    migrationRecoveryRequired,
+    verificationFailed,
+    unexpected,  // carries the result code
+};
+
+// What a keychain error carries: the message of invalidPolicy and invalidKey, the result code of
+// unexpected (empty and 0 otherwise).
+struct KeychainErrorDetail {
+    std::string message;
+    std::int32_t status = 0;
+    bool operator==(const KeychainErrorDetail&) const = default;
+};
 
 // The one error of every keychain operation of the kit. Its text (what()) never carries an
 // account or item data: only a case, a fixed message or a result code.
-class KeychainError : public std::exception {
+class KeychainError : public TermSync::CaseFailure<KeychainErrorCase, KeychainErrorDetail> {
   public:
-    enum class Case : std::uint8_t {
-        locked,
-        userCanceled,
-        authenticationFailed,
-        missingEntitlement,
-        policyMismatch,
-        invalidPolicy,  // carries a message
-        invalidKey,     // carries a message
-        malformedData,
-        migrationConflict,
-        migrationRecoveryRequired,
-        verificationFailed,
-        unexpected,  // carries the result code
-    };
 
     // A case without payload (not invalidPolicy, invalidKey or unexpected).
     explicit KeychainError(Case failureCase);
@@ -35,24 +46,17 @@ class KeychainError : public std::exception {
     // The error a keychain result code stands for; nothing is logged.
     static KeychainError fromStatus(std::int32_t status);
 
-    Case failureCase() const { return case_; }
-    const std::string& message() const { return message_; }
+    const std::string& message() const { return payload().message; }
     // The result code the case stands for; nothing for the kit's own cases.
     std::optional<std::int32_t> osStatus() const;
-    bool isLocked() const { return case_ == Case::locked; }
+    bool isLocked() const { return failureCase() == Case::locked; }
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
-    bool operator==(const KeychainError& other) const {
-        return case_ == other.case_ && message_ == other.message_ && status_ == other.status_;
-    }
     std::size_t hash() const;
 
   private:
     KeychainError(Case failureCase, std::string message, std::int32_t status);
-    Case case_;
-    std::string message_;
-    std::int32_t status_ = 0;
     std::string description_;
 };
 

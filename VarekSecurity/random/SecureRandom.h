@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "CaseFailure.h"
 #include "SecretBytes.h"
-#include "failure/KitFailure.h"
 
 namespace VarekSecurity {
 
@@ -16,7 +16,7 @@ struct SecureRandom {
         invalidCount,     // carries the requested count
         generatorFailed,  // carries the generator's status code
     };
-    class Failure : public KitFailure<FailureCase> {
+    class Failure : public TermSync::CaseFailure<FailureCase, std::int64_t> {
       public:
         static Failure invalidCount(std::int64_t count) { return {Case::invalidCount, count}; }
         static Failure generatorFailed(std::int32_t status) {
@@ -25,7 +25,7 @@ struct SecureRandom {
         const char* what() const noexcept override;
 
       private:
-        Failure(Case failureCase, std::int64_t value) : KitFailure(failureCase, value) {}
+        Failure(Case failureCase, std::int64_t value) : CaseFailure(failureCase, value) {}
     };
 
     // Exactly count random bytes (minCount ... maxCount). The bytes are wiped when released.

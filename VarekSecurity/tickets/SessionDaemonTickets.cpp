@@ -31,7 +31,7 @@ asio::awaitable<void> storage(asio::awaitable<void> operation) {
 }  // namespace
 
 const char* SessionDaemonTickets::Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case FailureCase::invalidCapability:
             return "SessionDaemonTickets.Failure.invalidCapability";
         case FailureCase::malformedStoredCapability:

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CaseFailure.h"
 #include "SymmetricKey.h"
 #include "keychain/KeychainGroupPolicy.h"
 #include "keychain/SecureStore.h"
@@ -68,15 +69,10 @@ class SessionDaemonTickets {
         conflict,                   // another capability is already stored for the session
         storageUnavailable,         // the secure store failed
     };
-    class Failure : public std::exception {
+    class Failure : public TermSync::CaseFailure<FailureCase> {
       public:
-        explicit Failure(FailureCase failureCase) : case_(failureCase) {}
-        FailureCase failureCase() const { return case_; }
+        explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;
-        bool operator==(const Failure& other) const { return case_ == other.case_; }
-
-      private:
-        FailureCase case_;
     };
 
     // The tickets of a keychain decision: nothing when it is memory-only or its group is not

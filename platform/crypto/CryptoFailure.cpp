@@ -3,7 +3,7 @@
 namespace OmbryCrypto {
 
 const char* CryptoFailure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case Case::providerError:
             return "The cryptographic provider failed.";
         case Case::invalidLength:

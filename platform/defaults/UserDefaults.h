@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "CaseFailure.h"
 #include "Locked.h"
 
 namespace OmbryDefaults {
@@ -24,15 +25,11 @@ class UserDefaults final {
 public:
     using Value = std::variant<bool, std::int64_t, std::string, std::vector<std::string>>;
 
-    class Failure final : public std::exception {
+    enum class FailureCase { writeFailed };
+    class Failure final : public TermSync::CaseFailure<FailureCase> {
     public:
-        enum class Case { writeFailed };
-        explicit Failure(Case kind) : kind_(kind) {}
-        Case kind() const { return kind_; }
+        explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override { return "The settings could not be saved."; }
-
-    private:
-        Case kind_;
     };
 
     // The file name inside the configuration folder.

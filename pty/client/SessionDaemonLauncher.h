@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "CaseFailure.h"
 #include "Locked.h"
-#include "NumberedFailure.h"
 #include "process/PTYChild.h"
 #include "wire/SessionDaemonBootstrap.h"
 #include "wire/SessionDaemonBootstrapOwnerParent.h"
@@ -48,14 +48,16 @@ enum class LaunchFailureCase : std::uint8_t {
     alreadyStarted,
 };
 
-class Failure : public NumberedFailure<LaunchFailureCase> {
+class Failure : public TermSync::CaseFailure<LaunchFailureCase, int> {
   public:
     static Failure spawn(int errorNumber) { return Failure(Case::spawn, errorNumber); }
     explicit Failure(Case failureCase) : Failure(failureCase, 0) {}
+    // The failing call's error number for spawn; 0 for the other cases.
+    int errorNumber() const { return payload(); }
     const char* what() const noexcept override;
 
   private:
-    Failure(Case failureCase, int errorNumber) : NumberedFailure(failureCase, errorNumber) {}
+    Failure(Case failureCase, int errorNumber) : CaseFailure(failureCase, errorNumber) {}
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& failure);

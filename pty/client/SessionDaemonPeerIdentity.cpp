@@ -24,7 +24,7 @@ void checkPeer(const SessionDaemonSocket::Peer& peer,
 }  // namespace
 
 const char* Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case Case::invalidTrustedExecutable: return "invalidTrustedExecutable";
         case Case::peerIdentityUnavailable: return "peerIdentityUnavailable";
         case Case::signatureMismatch: return "signatureMismatch";

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "CaseFailure.h"
 #include "CodeDigest.h"
 #include "wire/SessionDaemonSocket.h"
 
@@ -14,21 +15,16 @@
 // path is refused before the capability is sent. The caller closes the connection on failure.
 namespace TermPTY::SessionDaemonPeerIdentity {
 
-class Failure : public std::exception {
+enum class FailureCase : std::uint8_t {
+    invalidTrustedExecutable,  // the reference program or the requirement text is not usable
+    peerIdentityUnavailable,   // the peer process or its program cannot be examined
+    signatureMismatch,         // the peer runs other code, or as another user
+};
+
+class Failure : public TermSync::CaseFailure<FailureCase> {
   public:
-    enum class Case : std::uint8_t {
-        invalidTrustedExecutable,  // the reference program or the requirement text is not usable
-        peerIdentityUnavailable,   // the peer process or its program cannot be examined
-        signatureMismatch,         // the peer runs other code, or as another user
-    };
-
-    explicit Failure(Case failureCase) : case_(failureCase) {}
-    Case failureCase() const { return case_; }
-    bool operator==(const Failure& other) const { return case_ == other.case_; }
+    explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;
-
-  private:
-    Case case_;
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& failure);

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "CaseFailure.h"
 #include "DispatchSource.h"
 #include "Locked.h"
 #include "SessionTransport.h"
@@ -29,18 +30,14 @@ class PTYProcess final : public SessionTransport, public std::enable_shared_from
 public:
     using Environment = std::map<std::string, std::string>;
 
-    class SpawnError final : public std::exception {
+    enum class SpawnErrorCase { failed };
+    class SpawnError final : public TermSync::CaseFailure<SpawnErrorCase, std::int32_t> {
     public:
-        enum class Case { failed };
-        explicit SpawnError(std::int32_t error) : error_(error) {}
-        Case kind() const { return Case::failed; }
+        explicit SpawnError(std::int32_t error) : CaseFailure(Case::failed, error) {}
+        Case kind() const { return failureCase(); }
         // The errno of the failure.
-        std::int32_t error() const { return error_; }
+        std::int32_t error() const { return payload(); }
         const char* what() const noexcept override { return "pseudo-terminal spawn failed"; }
-        friend bool operator==(const SpawnError& a, const SpawnError& b) { return a.error_ == b.error_; }
-
-    private:
-        std::int32_t error_;
     };
 
     static constexpr const char* queueLabel = "ombry.pty.io";

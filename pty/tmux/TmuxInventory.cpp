@@ -130,7 +130,7 @@ TmuxInventory::Window assemble(const WindowRow& row, const std::vector<PaneRow>&
 }  // namespace
 
 const char* TmuxInventory::Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case Case::invalidLayout: return "tmux inventory: invalid layout";
         case Case::malformedWindowRow: return "tmux inventory: malformed window row";
         case Case::malformedPaneRow: return "tmux inventory: malformed pane row";

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "CaseFailure.h"
 #include "SessionTransportSize.h"
 #include "tmux/TmuxLayout.h"
 
@@ -30,23 +31,15 @@ enum class TmuxInventoryFailureCase : std::uint8_t {
 // once in its window's layout, with a frame that holds its grid; a zoomed window's visible
 // layout is its active pane over the whole window.
 struct TmuxInventory {
-    class Failure : public std::exception {
+    class Failure : public TermSync::CaseFailure<TmuxInventoryFailureCase,
+                                                 std::optional<TmuxLayoutFailureCase>> {
       public:
-        using Case = TmuxInventoryFailureCase;
-        explicit Failure(Case failureCase) : case_(failureCase) {}
+        explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         explicit Failure(TmuxLayout::Failure layout)
-            : case_(Case::invalidLayout), layout_(layout.failureCase()) {}
-        Case failureCase() const { return case_; }
+            : CaseFailure(Case::invalidLayout, layout.failureCase()) {}
         // For invalidLayout: the layout's own failure.
-        std::optional<TmuxLayoutFailureCase> layoutFailure() const { return layout_; }
-        bool operator==(const Failure& other) const {
-            return case_ == other.case_ && layout_ == other.layout_;
-        }
+        std::optional<TmuxLayoutFailureCase> layoutFailure() const { return payload(); }
         const char* what() const noexcept override;
-
-      private:
-        Case case_;
-        std::optional<TmuxLayoutFailureCase> layout_;
     };
 
     static constexpr std::size_t maximumWindowListBytes = 65536;

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "NumberedFailure.h"
+#include "CaseFailure.h"
 
 namespace TermPTY {
 
@@ -10,9 +10,10 @@ namespace TermPTY {
 // reply): one case of the reader's enumeration and nothing else, so no text of the peer leaks
 // into a message. The sentence comes from describe(Case), declared beside each enumeration.
 template <typename CaseEnum>
-class TmuxReaderFailure : public NumberedFailure<CaseEnum> {
+class TmuxReaderFailure : public TermSync::CaseFailure<CaseEnum> {
   public:
-    explicit TmuxReaderFailure(CaseEnum failureCase) : NumberedFailure<CaseEnum>(failureCase, 0) {}
+    explicit TmuxReaderFailure(CaseEnum failureCase)
+        : TermSync::CaseFailure<CaseEnum>(failureCase) {}
     const char* what() const noexcept override { return describe(this->failureCase()); }
 };
 

@@ -33,7 +33,7 @@ bool isLocaleName(std::string_view name) {
 }  // namespace
 
 const char* Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case Case::malformed:
             return "session daemon bootstrap: malformed";
         case Case::tooLarge:

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CaseFailure.h"
+
 // The bootstrap record the application writes on the session daemon's standard input: the magic
 // "OBDH", a big-endian 32-bit length and that many bytes of JSON describing the session.
 namespace TermPTY::SessionDaemonBootstrap {
@@ -34,17 +36,18 @@ inline constexpr std::size_t maximumLocaleNameLength = 32;
 inline constexpr std::uint16_t maximumGridDimension = 1'000;
 
 // Why a record, a pipe or an acknowledgement was refused. Carries no text for the user.
-class Failure : public std::exception {
+enum class FailureCase : std::uint8_t {
+    malformed,
+    tooLarge,
+    invalidLaunch,
+    invalidPipe,
+    unavailable,
+};
+
+class Failure : public TermSync::CaseFailure<FailureCase> {
   public:
-    enum class Case : std::uint8_t { malformed, tooLarge, invalidLaunch, invalidPipe, unavailable };
-
-    explicit Failure(Case failureCase) : case_(failureCase) {}
-    Case failureCase() const { return case_; }
-    bool operator==(const Failure& other) const { return case_ == other.case_; }
+    explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;
-
-  private:
-    Case case_;
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& failure);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <variant>
 
+#include "CaseFailure.h"
 #include "wire/SessionDaemonHandshakeCapability.h"
 #include "wire/SessionDaemonWire.h"
 
@@ -61,24 +62,19 @@ struct Request {
     Value value;
 };
 
-class Failure : public std::exception {
+enum class FailureCase : std::uint8_t {
+    authenticationFailed,
+    leaseBusy,
+    invalidLease,
+    sessionEnded,
+    invalidDirection,
+    invalidOrder,
+};
+
+class Failure : public TermSync::CaseFailure<FailureCase> {
   public:
-    enum class Case : std::uint8_t {
-        authenticationFailed,
-        leaseBusy,
-        invalidLease,
-        sessionEnded,
-        invalidDirection,
-        invalidOrder,
-    };
-
-    explicit Failure(Case failureCase) : case_(failureCase) {}
-    Case failureCase() const { return case_; }
-    bool operator==(const Failure& other) const { return case_ == other.case_; }
+    explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;
-
-  private:
-    Case case_;
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& failure);

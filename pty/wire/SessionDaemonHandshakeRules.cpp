@@ -28,7 +28,7 @@ Request classify(const Frame& frame) {
 }  // namespace
 
 const char* Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case Case::authenticationFailed:
             return "session daemon handshake: authentication failed";
         case Case::leaseBusy:

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "NumberedFailure.h"
+#include "CaseFailure.h"
 
 // The filesystem and socket layer under the session daemon protocol: one Unix stream socket,
 // "session.sock", in a private folder per session. Both sides trust the path only after proving,
@@ -31,7 +31,7 @@ enum class SocketFailureCase : std::uint8_t {
     connectPending,
 };
 
-class Failure : public NumberedFailure<SocketFailureCase> {
+class Failure : public TermSync::CaseFailure<SocketFailureCase, int> {
   public:
     static Failure system(int errorNumber) { return Failure(Case::system, errorNumber); }
     // The session behind an endpoint is gone: nothing listens on its socket any more (its
@@ -40,10 +40,12 @@ class Failure : public NumberedFailure<SocketFailureCase> {
     static Failure sessionGone();
     bool isSessionGone() const;
     explicit Failure(Case failureCase) : Failure(failureCase, 0) {}
+    // The failing call's error number for system; 0 for the other cases.
+    int errorNumber() const { return payload(); }
     const char* what() const noexcept override;
 
   private:
-    Failure(Case failureCase, int errorNumber) : NumberedFailure(failureCase, errorNumber) {}
+    Failure(Case failureCase, int errorNumber) : CaseFailure(failureCase, errorNumber) {}
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& failure);

@@ -184,7 +184,7 @@ std::ostream& operator<<(std::ostream& out, const Frame& frame) {
 }
 
 const char* Failure::what() const noexcept {
-    switch (case_) {
+    switch (failureCase()) {
         case Case::unsupportedVersion:
             return "session daemon frame: unsupported version";
         case Case::unknownKind:

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "CaseFailure.h"
 #include "SessionTransportSize.h"
 
 namespace TermPTY {
@@ -115,17 +116,17 @@ bool appendOutput(Bytes& encodedOutput, std::span<const std::uint8_t> more);
 std::ostream& operator<<(std::ostream& out, const Frame& frame);
 
 // What is wrong with a frame or a frame stream.
-class Failure : public std::exception {
-  public:
-    enum class Case : std::uint8_t {
-        unsupportedVersion,  // carries the version byte
-        unknownKind,         // carries the kind byte
-        invalidMagic,
-        invalidLength,
-        truncated,
-        trailingBytes,
-    };
+enum class FailureCase : std::uint8_t {
+    unsupportedVersion,  // carries the version byte
+    unknownKind,         // carries the kind byte
+    invalidMagic,
+    invalidLength,
+    truncated,
+    trailingBytes,
+};
 
+class Failure : public TermSync::CaseFailure<FailureCase, std::uint8_t> {
+  public:
     static Failure unsupportedVersion(std::uint8_t version) {
         return {Case::unsupportedVersion, version};
     }
@@ -135,20 +136,12 @@ class Failure : public std::exception {
     static Failure truncated() { return {Case::truncated, 0}; }
     static Failure trailingBytes() { return {Case::trailingBytes, 0}; }
 
-    Case failureCase() const { return case_; }
     // The offending version or kind byte; 0 for the other cases.
-    std::uint8_t byte() const { return byte_; }
-
-    bool operator==(const Failure& other) const {
-        return case_ == other.case_ && byte_ == other.byte_;
-    }
+    std::uint8_t byte() const { return payload(); }
     const char* what() const noexcept override;
 
   private:
-    Failure(Case failureCase, std::uint8_t byte) : case_(failureCase), byte_(byte) {}
-
-    Case case_;
-    std::uint8_t byte_;
+    Failure(Case failureCase, std::uint8_t byte) : CaseFailure(failureCase, byte) {}
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& failure);
