@@ -33,11 +33,12 @@ OmbryDefaults::UserDefaults*& defaultsSlot() {
     return defaults;
 }
 
-QLabel* label(const QString& text, QWidget* parent, int pointSize = 13) {
+// Sizes in the panel's points, which are the screen's pixels at the usual scale.
+QLabel* label(const QString& text, QWidget* parent, int pixelSize = 13) {
     auto* made = new QLabel(text, parent);
-    made->setWordWrap(true);
+    made->setWordWrap(pixelSize != 13);
     QFont font = made->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     made->setFont(font);
     return made;
 }

@@ -34,6 +34,8 @@ using Value = OmbryLibrary::ConfigurationValue;
 
 QString configurationText(const char* text) { return ConfigurationSection::localized(QString::fromUtf8(text)); }
 
+constexpr int stepperWidth = 80;
+
 // The font size with 0 to 2 fraction digits in the user's locale ("13", "13.5").
 class FontSizeStepper final : public QDoubleSpinBox {
 public:
@@ -196,6 +198,7 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
             stepper->setSingleStep(fontSizeStep);
             stepper->setDecimals(2);
             stepper->setKeyboardTracking(false);
+            stepper->setMinimumWidth(stepperWidth);
             layout->addWidget(stepper);
             auto refresh = [stepper, current] {
                 const QSignalBlocker quiet(stepper);
