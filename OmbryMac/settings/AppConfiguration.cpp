@@ -160,8 +160,10 @@ void AppConfiguration::installShortcutRemapper(ShortcutRemapper remapper) {
 }
 
 void AppConfiguration::mirrorIntoDefaults(const ConfigurationValues& values) {
+    std::map<std::string, OmbryDefaults::UserDefaults::Value> mirrored;
     for (auto key : ConfigurationKey::allCases())
-        defaults().set(std::string(key.defaultsKey()), defaultsValueOf(values.value(key)));
+        mirrored.emplace(std::string(key.defaultsKey()), defaultsValueOf(values.value(key)));
+    defaults().set(mirrored);
 }
 
 void AppConfiguration::applyToPanes() {

@@ -102,6 +102,16 @@ void UserDefaults::set(const std::string& key, Value value) {
     });
 }
 
+void UserDefaults::set(const std::map<std::string, Value>& values) {
+    state_.withLock([&](State& state) {
+        State changed = state;
+        for (const auto& [key, value] : values) changed.stored.insert_or_assign(key, value);
+        if (changed.stored == state.stored && !state.fileUnreadable) return;
+        write(changed);
+        state = std::move(changed);
+    });
+}
+
 void UserDefaults::remove(const std::string& key) {
     state_.withLock([&](State& state) {
         if (!state.stored.contains(key)) return;

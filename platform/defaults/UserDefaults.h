@@ -55,6 +55,8 @@ public:
 
     // Each change is written to the file before it returns; throws Failure when it cannot be.
     void set(const std::string& key, Value value);
+    // Several values in one write; nothing is written when every value is already stored.
+    void set(const std::map<std::string, Value>& values);
     void remove(const std::string& key);
     void registerDefaults(const std::map<std::string, Value>& defaults);
 

@@ -60,6 +60,19 @@ TEST(UserDefaults, ValuesSurviveAReloadWithTheirKinds) {
     EXPECT_FALSE(reloaded.boolean("count").has_value());
 }
 
+TEST(UserDefaults, SeveralValuesInOneWriteAndNoneWhenUnchanged) {
+    Folder folder;
+    const auto file = folder.path / "defaults.json";
+    UserDefaults defaults(file);
+    defaults.set(std::map<std::string, UserDefaults::Value>{{"a", true}, {"b", 2.5}});
+    EXPECT_EQ(UserDefaults(file).number("b"), 2.5);
+    std::filesystem::remove(file);
+    defaults.set(std::map<std::string, UserDefaults::Value>{{"a", true}});
+    EXPECT_FALSE(std::filesystem::exists(file));
+    defaults.set(std::map<std::string, UserDefaults::Value>{{"a", false}});
+    EXPECT_EQ(UserDefaults(file).boolean("a"), false);
+}
+
 TEST(UserDefaults, RegisteredDefaultsAnswerOnlyForMissingKeysAndAreNotWritten) {
     Folder folder;
     const auto file = folder.path / "defaults.json";
