@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include "QtBenchApplication.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,24 +29,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t paneCount = 16;
 constexpr std::chrono::milliseconds settleTime{500};
+constexpr std::chrono::milliseconds applyLimit{5000};
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ombry-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-template <typename Condition>
-bool spinUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
+using OmbryBench::application;
+using OmbryBench::spinUntil;
 
 void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
@@ -91,7 +79,7 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
             for (auto* surface : surfaces)
                 if (surface->copiesOnSelect() != copies) return false;
             return true;
-        });
+        }, applyLimit);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - saved).count());
         if (!applied) {
             state.SkipWithError("the change did not reach every pane");

@@ -51,6 +51,15 @@ public:
     }
 };
 
+// A row of the form: the title on the left, the control added after it on the right.
+QHBoxLayout* labelledRow(const QString& title, QWidget*& row, QWidget* parent) {
+    row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(title, row), 1);
+    return layout;
+}
+
 bool isTrue(const Value& value) {
     const auto* flag = std::get_if<bool>(&value.payload);
     return flag && *flag;
@@ -153,10 +162,8 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
     const auto current = [this, key] { return configuration_.values().value(key); };
 
     if (key == Key::predictionLocalModel) {
-        auto* row = new QWidget(parent);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new QLabel(title, row), 1);
+        QWidget* row = nullptr;
+        auto* layout = labelledRow(title, row, parent);
         auto* manage = new QPushButton(configurationText("Manage…"), row);
         manage->setObjectName(name);
         manage->setAccessibleName(configurationText("Manage the on-device prediction model"));
@@ -187,10 +194,8 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
             return {key, box, refresh};
         }
         case Value::Kind::number: {
-            auto* row = new QWidget(parent);
-            auto* layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new QLabel(title, row), 1);
+            QWidget* row = nullptr;
+            auto* layout = labelledRow(title, row, parent);
             auto* stepper = new FontSizeStepper(row);
             stepper->setObjectName(name);
             stepper->setAccessibleName(title);
@@ -211,10 +216,8 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
             return {key, row, refresh};
         }
         case Value::Kind::choice: {
-            auto* row = new QWidget(parent);
-            auto* layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new QLabel(title, row), 1);
+            QWidget* row = nullptr;
+            auto* layout = labelledRow(title, row, parent);
             auto* picker = new QComboBox(row);
             picker->setObjectName(name);
             picker->setAccessibleName(title);
@@ -234,10 +237,8 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
             return {key, row, refresh};
         }
         case Value::Kind::integer: {
-            auto* row = new QWidget(parent);
-            auto* layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new QLabel(title, row), 1);
+            QWidget* row = nullptr;
+            auto* layout = labelledRow(title, row, parent);
             auto* retention = new RetentionSetting(
                 std::get<std::int64_t>(current().payload),
                 [this, key](std::int64_t days) { write(Value::integer(days), key); }, row);
