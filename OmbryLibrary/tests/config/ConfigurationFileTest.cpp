@@ -304,3 +304,45 @@ TEST(ConfigurationFileTest, DefaultLocation) {
     put("OMBRY_CONFIG", savedConfig ? savedConfig->c_str() : nullptr);
     put("XDG_CONFIG_HOME", savedXDG ? savedXDG->c_str() : nullptr);
 }
+
+// Edits of hostile texts either refuse or give a text that reads with only the one setting
+// changed (run under the sanitizers).
+TEST(ConfigurationFileTest, HostileEdits) {
+    std::vector<std::string> texts{
+        "[terminal\nbidi = true\n", "\"\"\"\n[terminal]\nbidi = true\n", "'''\n", "[[terminal]]\nbidi = true\n",
+        "[terminal]\nbidi = true\r", "\r\n\r\n", "=\n=\n", "[ \"\" ]\n", "a = \"\"\"x\"\"\" \"\"\"\n",
+        std::string(64, '[') + std::string(64, ']') + "\n", "[terminal]  # [pane]\ncopy_on_select = false # x = y\n",
+    };
+    std::uint32_t seed = 11;
+    const std::string alphabet = "[]=\"'#.\n\r \tabtrueflse13.0terminalfontsize";
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        for (int index = 0; index < 48; ++index) {
+            seed = seed * 1664525u + 1013904223u;
+            text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+        }
+        texts.push_back(text);
+    }
+    const std::pair<ConfigurationKey, ConfigurationValue> edits[] = {
+        {ConfigurationKey::bidi, ConfigurationValue::boolean(false)},
+        {ConfigurationKey::fontSize, ConfigurationValue::number(20)},
+        {ConfigurationKey::paneTitleBar, ConfigurationValue::choice("never")},
+    };
+    int madeEdits = 0;
+    for (const auto& text : texts) {
+        for (const auto& [key, value] : edits) {
+            std::string result;
+            try {
+                result = ConfigurationFile::edited(text, key, value);
+            } catch (const std::exception&) {
+                continue;
+            }
+            ++madeEdits;
+            const auto before = ConfigurationValues::parse(text);
+            const auto after = ConfigurationValues::parse(result);
+            for (auto each : ConfigurationKey::allCases())
+                EXPECT_EQ(after.value(each), each == key ? value : before.value(each)) << text;
+        }
+    }
+    EXPECT_GE(madeEdits, 10);
+}
