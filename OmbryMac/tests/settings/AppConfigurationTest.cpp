@@ -243,3 +243,32 @@ TEST(AppConfigurationTest, KeyBindingsGoThroughTheRemapper) {
     EXPECT_EQ(*configuration->errorMessage(), "The shortcut for split.right is already in use.");
     EXPECT_EQ(fontSizeOf(*configuration), ConfigurationValue::number(14));
 }
+
+// Launch with something unusable under the file's name: one sentence, defaults in force,
+// nothing written, no hang.
+TEST(AppConfigurationTest, BadFileAtLaunch) {
+    OmbryMacTest::qtApp();
+    struct Row {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Row rows[] = {
+        {"pipe", [](const auto& file) { ::mkfifo(file.c_str(), 0600); }},
+        {"directory", [](const auto& file) { std::filesystem::create_directory(file); }},
+        {"link loop", [](const auto& file) { std::filesystem::create_symlink(file, file); }},
+        {"junk", [](const auto& file) { std::ofstream(file) << std::string("\x89PNG\r\n\x1a\n\0\0", 10); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SettingsFolder settings;
+        std::filesystem::create_directories(settings.folder);
+        row.make(settings.file);
+        settings.defaults->set("fontSize", std::int64_t{20});
+        auto configuration = settings.configuration();
+        configuration->start();
+        ASSERT_TRUE(configuration->errorMessage().has_value());
+        EXPECT_EQ(configuration->errorMessage()->find('\n'), std::string::npos);
+        EXPECT_EQ(configuration->values(), ConfigurationValues());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(settings.folder), std::filesystem::directory_iterator()), 1);
+    }
+}
