@@ -13,6 +13,8 @@
 #include <stdlib.h>
 
 #include <QApplication>
+
+#include "QtBenchApplication.h"
 #include <QKeyEvent>
 #include <QMainWindow>
 
@@ -32,23 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ombry-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-template <typename Condition>
-bool spinUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
+using OmbryBench::application;
+using OmbryBench::spinUntil;
 
 void BM_KeyToFrame(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {

@@ -34,7 +34,7 @@ public:
     virtual void stopEditorServer() = 0;
 };
 
-class AbsentAppServices final : public AppServices {
+class AbsentAppServices : public AppServices {
 public:
     void startConfiguration() override {}
     void startEditorServer() override {}

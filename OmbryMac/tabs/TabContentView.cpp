@@ -28,11 +28,7 @@ void TabContentView::setPaneFactory(PaneFactory factory) { factorySlot() = std::
 const TabContentView::PaneFactory& TabContentView::paneFactory() { return factorySlot(); }
 
 double TabContentView::defaultFontSize() {
-    auto value = AppDefaults::shared().object("fontSize");
-    if (value) {
-        if (auto* integer = std::get_if<std::int64_t>(&*value)) return double(*integer);
-    }
-    return 13.0;
+    return AppDefaults::shared().number("fontSize").value_or(13.0);
 }
 
 TabContentView::TabContentView(PaneView* pane, QSize size) : tree_(pane), focused_(pane) {

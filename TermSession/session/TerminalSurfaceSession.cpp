@@ -62,6 +62,8 @@ std::pair<int, bool> TerminalSurfaceSession::bidiLogicalColumn(int column, int r
     return engine()->bidiLogicalColumn(column, row);
 }
 
+void TerminalSurfaceSession::setBidiEnabled(bool enabled) const { engine()->setBidiEnabled(enabled); }
+
 std::optional<TermEngine::TerminalLink> TerminalSurfaceSession::link(std::int64_t column, std::int64_t viewRow) const {
     return engine()->link(column, viewRow);
 }

@@ -80,6 +80,7 @@ public:
     bool isAlternateScreenActive() const;
     bool screenshotModeOn() const;
     std::pair<int, bool> bidiLogicalColumn(int column, int row) const;
+    void setBidiEnabled(bool enabled) const;
     std::optional<TermEngine::TerminalLink> link(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::int64_t> promptCursorOffset(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::string> selectionText() const;

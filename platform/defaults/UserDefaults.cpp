@@ -18,6 +18,7 @@ using Json = nlohmann::json;
 std::optional<UserDefaults::Value> valueOf(const Json& json) {
     if (json.is_boolean()) return json.get<bool>();
     if (json.is_number_integer()) return json.get<std::int64_t>();
+    if (json.is_number_float()) return json.get<double>();
     if (json.is_string()) return json.get<std::string>();
     if (json.is_array() && std::all_of(json.begin(), json.end(), [](const Json& e) { return e.is_string(); })) {
         return json.get<std::vector<std::string>>();
@@ -86,11 +87,26 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const { 
 std::optional<std::vector<std::string>> UserDefaults::stringArray(const std::string& key) const {
     return as<std::vector<std::string>>(object(key));
 }
+std::optional<double> UserDefaults::number(const std::string& key) const {
+    const auto value = object(key);
+    if (const auto integer = as<std::int64_t>(value)) return static_cast<double>(*integer);
+    return as<double>(value);
+}
 
 void UserDefaults::set(const std::string& key, Value value) {
     state_.withLock([&](State& state) {
         State changed = state;
         changed.stored.insert_or_assign(key, std::move(value));
+        write(changed);
+        state = std::move(changed);
+    });
+}
+
+void UserDefaults::set(const std::map<std::string, Value>& values) {
+    state_.withLock([&](State& state) {
+        State changed = state;
+        for (const auto& [key, value] : values) changed.stored.insert_or_assign(key, value);
+        if (changed.stored == state.stored && !state.fileUnreadable) return;
         write(changed);
         state = std::move(changed);
     });

@@ -15,7 +15,7 @@
 
 namespace OmbryDefaults {
 
-// A store of small typed settings (Boolean, integer, string, list of strings) by key, kept in
+// A store of small typed settings (Boolean, integer, string, list of strings, double) by key, kept in
 // one JSON object file and rewritten whole, atomically, on every change. Registered defaults
 // answer for keys that hold no stored value; they are never written. Safe from any thread.
 //
@@ -23,7 +23,7 @@ namespace OmbryDefaults {
 // first moves it aside as "<name>.invalid" so nothing the user had is lost.
 class UserDefaults final {
 public:
-    using Value = std::variant<bool, std::int64_t, std::string, std::vector<std::string>>;
+    using Value = std::variant<bool, std::int64_t, std::string, std::vector<std::string>, double>;
 
     enum class FailureCase { writeFailed };
     class Failure final : public TermSync::CaseFailure<FailureCase> {
@@ -47,9 +47,13 @@ public:
     std::optional<std::int64_t> integer(const std::string& key) const;
     std::optional<std::string> string(const std::string& key) const;
     std::optional<std::vector<std::string>> stringArray(const std::string& key) const;
+    // A double, or an integer read as one.
+    std::optional<double> number(const std::string& key) const;
 
     // Each change is written to the file before it returns; throws Failure when it cannot be.
     void set(const std::string& key, Value value);
+    // Several values in one write; nothing is written when every value is already stored.
+    void set(const std::map<std::string, Value>& values);
     void remove(const std::string& key);
     void registerDefaults(const std::map<std::string, Value>& defaults);
 

@@ -37,6 +37,8 @@ TEST(UserDefaults, ValuesSurviveAReloadWithTheirKinds) {
         defaults.set("count", std::int64_t{80});
         defaults.set("name", std::string("nextCommand"));
         defaults.set("list", std::vector<std::string>{"less", "git diff"});
+        defaults.set("size", 13.5);
+        defaults.set("whole", 14.0);
         defaults.set("gone", true);
         defaults.remove("gone");
     }
@@ -48,9 +50,27 @@ TEST(UserDefaults, ValuesSurviveAReloadWithTheirKinds) {
     EXPECT_EQ(reloaded.string("name"), "nextCommand");
     EXPECT_EQ(reloaded.stringArray("list"), (std::vector<std::string>{"less", "git diff"}));
     EXPECT_FALSE(reloaded.object("gone").has_value());
+    EXPECT_EQ(reloaded.number("size"), 13.5);
+    // A whole double stays a double; an integer also reads as a number.
+    EXPECT_TRUE(std::holds_alternative<double>(*reloaded.object("whole")));
+    EXPECT_EQ(reloaded.number("count"), 80.0);
+    EXPECT_FALSE(reloaded.number("name").has_value());
     // A value of another kind is not read as the asked one.
     EXPECT_FALSE(reloaded.integer("flag").has_value());
     EXPECT_FALSE(reloaded.boolean("count").has_value());
+}
+
+TEST(UserDefaults, SeveralValuesInOneWriteAndNoneWhenUnchanged) {
+    Folder folder;
+    const auto file = folder.path / "defaults.json";
+    UserDefaults defaults(file);
+    defaults.set(std::map<std::string, UserDefaults::Value>{{"a", true}, {"b", 2.5}});
+    EXPECT_EQ(UserDefaults(file).number("b"), 2.5);
+    std::filesystem::remove(file);
+    defaults.set(std::map<std::string, UserDefaults::Value>{{"a", true}});
+    EXPECT_FALSE(std::filesystem::exists(file));
+    defaults.set(std::map<std::string, UserDefaults::Value>{{"a", false}});
+    EXPECT_EQ(UserDefaults(file).boolean("a"), false);
 }
 
 TEST(UserDefaults, RegisteredDefaultsAnswerOnlyForMissingKeysAndAreNotWritten) {

@@ -1,0 +1,81 @@
+// One text file opened for editing: its decoded text, the encoding it was read in, and the exact
+// bytes, device and inode it had when read, so that a save can prove the file is still the one
+// that was read before it replaces it.
+//
+// Invariants: a document is either new (no original bytes, no device, no inode) or backed by a
+// file (all three present). Opening never writes and never blocks on a special file. A save
+// writes the new bytes to a private sibling, flushes it and renames it into place, so the file
+// holds either its old or its new bytes, never a mixture.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace OmbryLibrary {
+
+class EditorDocument {
+public:
+    enum class Encoding { utf8, utf8BOM, utf16LE, utf16BE, latin1 };
+
+    class Failure final : public std::exception {
+    public:
+        enum class Case { io, unsupportedEncoding, binary, tooLarge, notRegular, changed, unrepresentable };
+
+        explicit Failure(Case failureCase, int error = 0);
+        Case failureCase() const { return case_; }
+        // The system error number of `io`, else 0.
+        int error() const { return error_; }
+        const char* what() const noexcept override { return sentence_.c_str(); }
+
+    private:
+        Case case_;
+        int error_;
+        std::string sentence_;
+    };
+
+    // The largest file opened or saved: 20 MB.
+    static constexpr std::size_t maximumBytes = 20 * 1024 * 1024;
+    // The size of one read.
+    static constexpr std::size_t readChunk = 65536;
+
+    // Opens a file; with no encoding given it is detected from a byte-order mark (else UTF-8).
+    // A missing file in an existing folder gives a new empty document. byteLimit (at most
+    // maximumBytes) bounds how much is read: a larger file throws tooLarge without being read
+    // further.
+    static EditorDocument open(const std::filesystem::path& path, std::optional<Encoding> encoding = std::nullopt,
+                               std::size_t byteLimit = maximumBytes);
+
+    // Replaces the file's contents with the text, in the given encoding or the document's own.
+    // A new document creates the file (0600) and fails with `changed` when one appeared
+    // meanwhile; an existing file must still be the same regular file holding the bytes read,
+    // else `changed` and nothing is written. On failure the document is unchanged.
+    void save(std::string_view text, std::optional<Encoding> encoding = std::nullopt);
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& resolvedPath() const { return resolvedPath_; }
+    const std::string& text() const { return text_; }
+    Encoding encoding() const { return encoding_; }
+    bool isNew() const { return !original_.has_value(); }
+
+    static std::string_view byteOrderMark(Encoding encoding);
+
+private:
+    EditorDocument() = default;
+
+    std::filesystem::path path_;
+    std::filesystem::path resolvedPath_;
+    std::string text_;
+    Encoding encoding_ = Encoding::utf8;
+    std::optional<std::string> original_;
+    std::optional<dev_t> device_;
+    std::optional<ino_t> inode_;
+};
+
+}  // namespace OmbryLibrary

@@ -1,0 +1,11 @@
+// The process-wide policy for folding long command output, for the application's settings panel,
+// which reaches the engine only through the session layer.
+#pragma once
+
+#include "folds/AutoFoldPolicy.h"
+
+namespace TermSession {
+
+using AutoFoldPolicy = TermEngine::AutoFoldPolicy;
+
+}  // namespace TermSession
