@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Locked.h"
+#include "core/EngineCore.h"
 #include "bidi/BidiLayout.h"
 #include "engine/EngineEvent.h"
 #include "folds/AutoFoldPolicy.h"
@@ -51,18 +52,7 @@ public:
     using Bytes = std::span<const std::uint8_t>;
     using Event = TermEngine::Event;
 
-    // A core constructor failed; carries its result code.
-    class EngineError final : public std::exception {
-    public:
-        enum class Case { tesselt };
-        explicit EngineError(TesseltResult code) : code_(code) {}
-        Case kind() const { return Case::tesselt; }
-        TesseltResult code() const { return code_; }
-        const char* what() const noexcept override { return "The terminal could not be created."; }
-
-    private:
-        TesseltResult code_;
-    };
+    using EngineError = TermEngine::EngineError;
 
     // Bytes the core writes towards the program, collected instead of sent while a command is
     // encoded for insertion.
@@ -84,7 +74,7 @@ public:
     static constexpr std::int64_t kTmuxPaneScrollbackBytes = 1'048'576;
 
     TerminalEngine(std::uint16_t columns, std::uint16_t rows, std::int64_t maxScrollbackBytes);
-    ~TerminalEngine() override;
+    ~TerminalEngine() override = default;
     TerminalEngine(const TerminalEngine&) = delete;
     TerminalEngine& operator=(const TerminalEngine&) = delete;
 
@@ -396,11 +386,13 @@ private:
 
     template <typename Body>
     decltype(auto) locked(Body&& body) const {
-        return lock_.withLock([&](std::monostate&) -> decltype(auto) { return body(); });
+        return core_.locked(std::forward<Body>(body));
     }
 
     // Everything below runs with the lock held.
     void installCoreCallbacks();
+    // Sets an option the terminal cannot work without; throws EngineError when the core refuses.
+    void setCoreOption(TesseltTerminalOption option, const void* value);
     void feedLocked(const std::uint8_t* bytes, std::size_t length);
     void writeCore(std::string_view bytes);
     void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
@@ -413,27 +405,9 @@ private:
     bool canInsertCommandLocked(std::string_view command) const;
     std::optional<std::string> encodeCommandForInsertion(std::string_view command);
     bool compressIfChanged();
-
-    // Core reads; a failed read counts as the neutral value.
-    bool alternateScreenActive() const;
-    bool mouseReportingActive() const;
-    std::optional<bool> modeValue(std::uint16_t mode) const;
-    std::string readText(TesseltTerminalData data) const;
-    std::int64_t cursorPromptRow() const;
-    std::int64_t totalRows() const;
-    std::uint16_t viewportRowCount() const;
-    std::uint16_t columnCount() const;
-    std::int64_t rowsBelowViewport() const;
-    // Whether a screen row continues the row above it (soft wrap); absent when unreadable.
-    std::optional<bool> wrapContinuation(std::int64_t row) const;
     std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
                         bool trimTrailing = true, std::uint32_t firstColumn = 0) const;
-    template <typename Value>
-    std::optional<Value> readCoreData(TesseltTerminalData data) const {
-        Value value{};
-        if (tesselt_terminal_get(terminal_, data, &value) != 0) return std::nullopt;
-        return value;
-    }
+
 
     // Frames and bidirectional rows.
     struct PreparedFrame;
@@ -548,7 +522,6 @@ private:
     bool selectionTouchesExcludedOutput(const TesseltSelection& selection, const RowRanges& ranges) const;
     RowRanges viewportExcludedRanges();
     std::optional<std::string> selectionText(const TesseltSelection& selection);
-    void freeTrackedPins();
 
     // Captures (lock held).
     struct CapturePlan {
@@ -581,21 +554,14 @@ private:
     // The bytes that erase the typed command line and type the text; absent on any failure.
     std::optional<std::string> commandLineReplacementBytes(std::string_view text);
 
-    mutable TermSync::Locked<> lock_;
-    TesseltTerminal terminal_ = nullptr;
-    TesseltRenderState renderState_ = nullptr;
-    TesseltRenderStateRowIterator rowIterator_ = nullptr;
-    TesseltRenderStateRowCells rowCells_ = nullptr;
-    TesseltKeyEncoder keyEncoder_ = nullptr;
-    TesseltKeyEvent keyEvent_ = nullptr;
-    FoldState folds_;
+    // Declared first, so it goes last: every other member may still name core objects.
+    EngineCore core_;
     // Whether the prompt accepts typed input, and the command line shell integration hinted.
     struct ShellCommandHint {
         bool accepting = false;
         std::optional<std::string> text;
     };
     std::optional<ShellCommandHint> shellCommandHint_;
-    TesseltTrackedPin foldAnchor_ = nullptr;
     std::function<double()> autoFoldClock_;
     std::optional<AutoFoldPolicy> autoFoldOverride_;
     std::int64_t lastCompressedActivity_ = -1;

@@ -19,29 +19,29 @@ TesseltKeyAction coreAction(KeyInput::Action action) {
 }  // namespace
 
 std::optional<std::string> TerminalEngine::encodeKey(const KeyInput& key) {
-    (void)tesselt_key_encoder_set_from_terminal(keyEncoder_, terminal_);
+    (void)tesselt_key_encoder_set_from_terminal(core_.keyEncoder(), core_.terminal());
     if (key.optionAsMeta) {
         const std::int32_t both = TESSELT_OPTION_AS_ALT_BOTH;
-        (void)tesselt_key_encoder_set(keyEncoder_, TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT, &both);
+        (void)tesselt_key_encoder_set(core_.keyEncoder(), TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT, &both);
     }
-    (void)tesselt_key_event_set_action(keyEvent_, coreAction(key.action));
-    (void)tesselt_key_event_set_key(keyEvent_, key.key);
-    (void)tesselt_key_event_set_mods(keyEvent_, key.mods.rawValue);
-    (void)tesselt_key_event_set_consumed_mods(keyEvent_, key.consumedMods.rawValue);
-    (void)tesselt_key_event_set_unshifted_codepoint(keyEvent_, key.unshiftedCodepoint);
-    (void)tesselt_key_event_set_composing(keyEvent_, key.composing);
+    (void)tesselt_key_event_set_action(core_.keyEvent(), coreAction(key.action));
+    (void)tesselt_key_event_set_key(core_.keyEvent(), key.key);
+    (void)tesselt_key_event_set_mods(core_.keyEvent(), key.mods.rawValue);
+    (void)tesselt_key_event_set_consumed_mods(core_.keyEvent(), key.consumedMods.rawValue);
+    (void)tesselt_key_event_set_unshifted_codepoint(core_.keyEvent(), key.unshiftedCodepoint);
+    (void)tesselt_key_event_set_composing(core_.keyEvent(), key.composing);
     if (key.text && !key.text->empty()) {
-        (void)tesselt_key_event_set_utf8(keyEvent_, reinterpret_cast<const std::uint8_t*>(key.text->data()),
+        (void)tesselt_key_event_set_utf8(core_.keyEvent(), reinterpret_cast<const std::uint8_t*>(key.text->data()),
                                          key.text->size());
     } else {
-        (void)tesselt_key_event_set_utf8(keyEvent_, nullptr, 0);
+        (void)tesselt_key_event_set_utf8(core_.keyEvent(), nullptr, 0);
     }
     std::uint8_t buffer[kKeyOutputCapacity];
     std::size_t length = 0;
     const TesseltResult result =
-        tesselt_key_encoder_encode(keyEncoder_, keyEvent_, buffer, sizeof buffer, &length);
+        tesselt_key_encoder_encode(core_.keyEncoder(), core_.keyEvent(), buffer, sizeof buffer, &length);
     // The event must not keep pointing at the caller's text.
-    (void)tesselt_key_event_set_utf8(keyEvent_, nullptr, 0);
+    (void)tesselt_key_event_set_utf8(core_.keyEvent(), nullptr, 0);
     if (result != 0 || length == 0 || length > sizeof buffer) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(buffer), length);
 }
@@ -76,7 +76,7 @@ TesseltResult TerminalEngine::pasteThroughCore(std::string_view text, bool allow
     options.provider_userdata = &text;
     options.allow_unsafe = allowUnsafe ? 1 : 0;
     bool pasted = false;
-    return tesselt_terminal_paste(terminal_, &options, &pasted);
+    return tesselt_terminal_paste(core_.terminal(), &options, &pasted);
 }
 
 bool TerminalEngine::insertText(std::string_view text) {
@@ -106,7 +106,7 @@ bool TerminalEngine::canInsertCommandLocked(std::string_view command) const {
     if (containsControlCharacters(command)) return false;
     const bool plainLine = tesselt_paste_is_safe(reinterpret_cast<const std::uint8_t*>(command.data()), command.size()) == 1 &&
                            command.find('\t') == std::string_view::npos;
-    return plainLine || modeValue(kBracketedPasteMode).value_or(false);
+    return plainLine || core_.modeValue(kBracketedPasteMode).value_or(false);
 }
 
 std::optional<std::string> TerminalEngine::encodeCommandForInsertion(std::string_view command) {

@@ -22,7 +22,7 @@ std::int64_t changeCounter(TesseltTerminal terminal) {
 MemoryUsage TerminalEngine::memoryUsage() const {
     TesseltMemoryUsage record{};
     record.size = sizeof record;
-    if (locked([&] { return tesselt_terminal_get(terminal_, TESSELT_DATA_MEMORY_USAGE, &record); }) != 0) {
+    if (locked([&] { return tesselt_terminal_get(core_.terminal(), TESSELT_DATA_MEMORY_USAGE, &record); }) != 0) {
         return MemoryUsage{};
     }
     const TesseltScreenMemory& p = record.primary;
@@ -37,11 +37,11 @@ MemoryUsage TerminalEngine::memoryUsage() const {
 }
 
 bool TerminalEngine::compressIfChanged() {
-    const std::int64_t counter = changeCounter(terminal_);
+    const std::int64_t counter = changeCounter(core_.terminal());
     // Everything compressible in this content state has been compressed.
     if (counter == lastCompressedActivity_) return false;
     std::uint32_t status = TESSELT_COMPRESS_PROGRESS_DONE;
-    const bool more = tesselt_terminal_compress_pages(terminal_, TESSELT_COMPRESS_STEP, &status) == 0 &&
+    const bool more = tesselt_terminal_compress_pages(core_.terminal(), TESSELT_COMPRESS_STEP, &status) == 0 &&
                       status == TESSELT_COMPRESS_PROGRESS_MORE;
     if (!more) lastCompressedActivity_ = counter;
     return more;
@@ -53,7 +53,7 @@ bool TerminalEngine::compressScrollback() {
 
 bool TerminalEngine::compressScrollbackIfIdle() {
     return locked([&] {
-        const std::int64_t counter = changeCounter(terminal_);
+        const std::int64_t counter = changeCounter(core_.terminal());
         if (counter != lastObservedActivity_) {
             lastObservedActivity_ = counter;
             return false;
@@ -63,7 +63,7 @@ bool TerminalEngine::compressScrollbackIfIdle() {
 }
 
 void TerminalEngine::reportFocus(bool focused) {
-    if (!locked([&] { return modeValue(kFocusReportMode).value_or(false); })) return;
+    if (!locked([&] { return core_.modeValue(kFocusReportMode).value_or(false); })) return;
     std::uint8_t buffer[kFocusReportCapacity];
     std::size_t length = 0;
     const TesseltFocusEvent event = focused ? TESSELT_FOCUS_GAINED : TESSELT_FOCUS_LOST;

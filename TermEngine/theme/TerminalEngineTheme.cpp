@@ -33,24 +33,24 @@ bool TerminalEngine::applyTheme(std::optional<RGB> foreground, std::optional<RGB
         for (const auto& [wanted, data, option] : colours) {
             if (!wanted) continue;
             TesseltColorRgb current{};
-            const TesseltResult read = tesselt_terminal_get(terminal_, data, &current);
+            const TesseltResult read = tesselt_terminal_get(core_.terminal(), data, &current);
             if (read != 0 && read != TESSELT_NO_VALUE) return false;
             snapshot.scalars.push_back({option, rgb(current), read == TESSELT_NO_VALUE});
             queued.emplace_back(option, *wanted);
         }
         if (queued.empty() && palette.empty()) return true;
         if (!palette.empty()) {
-            const auto current = readPalette(terminal_);
+            const auto current = readPalette(core_.terminal());
             if (!current) return false;
             auto changed = *current;
             for (const auto& [index, colour] : palette) changed[index] = coreColor(colour);
-            if (tesselt_terminal_set(terminal_, TESSELT_OPT_PALETTE, changed.data()) != 0) return false;
+            if (tesselt_terminal_set(core_.terminal(), TESSELT_OPT_PALETTE, changed.data()) != 0) return false;
             snapshot.palette.emplace();
             for (const TesseltColorRgb& entry : *current) snapshot.palette->push_back(rgb(entry));
         }
         for (const auto& [option, colour] : queued) {
             const TesseltColorRgb value = coreColor(colour);
-            (void)tesselt_terminal_set(terminal_, option, &value);
+            (void)tesselt_terminal_set(core_.terminal(), option, &value);
         }
         previousDefaultTheme_ = std::move(snapshot);
         return true;
@@ -71,11 +71,11 @@ bool TerminalEngine::restoreDefaultTheme() {
         if (const auto& palette = previousDefaultTheme_->palette) {
             std::array<TesseltColorRgb, kPaletteSize> entries{};
             for (std::size_t i = 0; i < kPaletteSize && i < palette->size(); ++i) entries[i] = coreColor((*palette)[i]);
-            if (tesselt_terminal_set(terminal_, TESSELT_OPT_PALETTE, entries.data()) != 0) return false;
+            if (tesselt_terminal_set(core_.terminal(), TESSELT_OPT_PALETTE, entries.data()) != 0) return false;
         }
         for (const auto& saved : previousDefaultTheme_->scalars) {
             const TesseltColorRgb value = coreColor(saved.color);
-            (void)tesselt_terminal_set(terminal_, saved.option, saved.hadNone ? nullptr : &value);
+            (void)tesselt_terminal_set(core_.terminal(), saved.option, saved.hadNone ? nullptr : &value);
         }
         previousDefaultTheme_.reset();
         return true;
@@ -88,15 +88,15 @@ void TerminalEngine::setThemeColors(RGB foreground, RGB background, std::optiona
         previousDefaultTheme_.reset();
         const TesseltColorRgb fg = coreColor(foreground);
         const TesseltColorRgb bg = coreColor(background);
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_DEFAULT_FOREGROUND, &fg);
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_DEFAULT_BACKGROUND, &bg);
+        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_DEFAULT_FOREGROUND, &fg);
+        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_DEFAULT_BACKGROUND, &bg);
         const TesseltColorRgb cursorValue = coreColor(cursor.value_or(RGB{}));
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_DEFAULT_CURSOR_COLOR, cursor ? &cursorValue : nullptr);
+        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_DEFAULT_CURSOR_COLOR, cursor ? &cursorValue : nullptr);
         if (palette.empty()) return;
-        auto entries = readPalette(terminal_);
+        auto entries = readPalette(core_.terminal());
         if (!entries) return;
         for (std::size_t i = 0; i < palette.size() && i < kPaletteSize; ++i) (*entries)[i] = coreColor(palette[i]);
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_PALETTE, entries->data());
+        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_PALETTE, entries->data());
     });
 }
 
@@ -104,8 +104,8 @@ std::pair<RGB, RGB> TerminalEngine::currentColors() const {
     return locked([&] {
         TesseltColorRgb fg{};
         TesseltColorRgb bg{};
-        (void)tesselt_terminal_get(terminal_, TESSELT_DATA_FOREGROUND, &fg);
-        (void)tesselt_terminal_get(terminal_, TESSELT_DATA_BACKGROUND, &bg);
+        (void)tesselt_terminal_get(core_.terminal(), TESSELT_DATA_FOREGROUND, &fg);
+        (void)tesselt_terminal_get(core_.terminal(), TESSELT_DATA_BACKGROUND, &bg);
         return std::pair{rgb(fg), rgb(bg)};
     });
 }
