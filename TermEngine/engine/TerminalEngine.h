@@ -29,6 +29,7 @@
 #include "paths/PathDetector.h"
 #include "paths/TerminalPath.h"
 #include "snapshot/TerminalSessionSnapshot.h"
+#include "theme/TerminalTheme.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -36,7 +37,6 @@ namespace TermEngine {
 class MouseReporter;
 class SelectionController;
 class TerminalSearch;
-struct TesseltThemePreview;
 
 // The terminal of one pane and the only door to a core terminal. It owns the core terminal and
 // its helper objects, serialises every touch of them behind one lock, feeds program output into
@@ -150,34 +150,8 @@ public:
     // right-to-left run; the column itself and false without a map.
     std::pair<int, bool> bidiLogicalColumn(int column, int row) const;
 
-    // ---- Theme colours ----
-    // What a theme replaced: the options it set (12 foreground, 13 background, 14 cursor) with
-    // their previous colour (or none), and the whole palette when it changed an entry.
-    struct DefaultThemeSnapshot {
-        struct Saved {
-            TesseltTerminalOption option = 0;
-            RGB color;
-            bool hadNone = false;
-            friend bool operator==(const Saved&, const Saved&) = default;
-        };
-        std::vector<Saved> scalars;
-        std::optional<std::vector<RGB>> palette;
-        friend bool operator==(const DefaultThemeSnapshot&, const DefaultThemeSnapshot&) = default;
-    };
-    using PaletteMap = std::map<std::uint8_t, RGB>;
-
-    // Applies the colours and keeps a snapshot of what they replaced; false with nothing changed
-    // when the current colours cannot be read or the palette cannot be set.
-    bool applyTheme(std::optional<RGB> foreground, std::optional<RGB> background,
-                    std::optional<RGB> cursor, const PaletteMap& palette);
-    bool applyTheme(const TesseltThemePreview& preview);
-    bool hasDefaultThemeSnapshot() const;
-    // Puts the snapshot back and drops it; false without one or when the palette cannot be set.
-    bool restoreDefaultTheme();
-    // Sets the colours without a snapshot (and drops any).
-    void setThemeColors(RGB foreground, RGB background, std::optional<RGB> cursor,
-                        const std::vector<RGB>& palette);
-    std::pair<RGB, RGB> currentColors() const;
+    // ---- Feature objects over the same core and lock ----
+    TerminalTheme& theme() { return theme_; }
 
     // ---- Command tracking ----
     // The engine clock (seconds; the monotonic clock by default). Called under the lock.
@@ -556,6 +530,7 @@ private:
 
     // Declared first, so it goes last: every other member may still name core objects.
     EngineCore core_;
+    TerminalTheme theme_{core_};
     // Whether the prompt accepts typed input, and the command line shell integration hinted.
     struct ShellCommandHint {
         bool accepting = false;
@@ -567,7 +542,6 @@ private:
     std::int64_t lastCompressedActivity_ = -1;
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;
-    std::optional<DefaultThemeSnapshot> previousDefaultTheme_;
     FoldSummary::Templates foldSummaryTemplates_;
 
     // Frame walk state: touched only by the walk (one render queue), without the engine lock.
