@@ -28,7 +28,7 @@
 #include "memory/MemoryUsage.h"
 #include "paths/PathDetector.h"
 #include "paths/TerminalPath.h"
-#include "snapshot/TerminalSessionSnapshot.h"
+#include "snapshot/SessionSnapshots.h"
 #include "theme/TerminalTheme.h"
 #include "zaririrovi.h"
 
@@ -152,6 +152,7 @@ public:
 
     // ---- Feature objects over the same core and lock ----
     TerminalTheme& theme() { return theme_; }
+    SessionSnapshots& snapshots() { return snapshots_; }
 
     // ---- Command tracking ----
     // The engine clock (seconds; the monotonic clock by default). Called under the lock.
@@ -273,11 +274,6 @@ public:
     // (the visitor may hold a partial frame: discard it). Run on the pane's render queue, like
     // visitFrame; takes the lock only in short sections.
     std::optional<CaptureResult> captureFrame(FrameVisitor& visitor, std::int64_t maxRows);
-
-    // The terminal in the core's snapshot format; maxBytes from 1 to
-    // TerminalSessionSnapshot::kMaxSnapshotBytes. Refused while screenshot mode holds excluded
-    // output. Throws TerminalSessionSnapshot::Failure.
-    TerminalSessionSnapshot makeSnapshot(std::int64_t maxBytes);
 
     // The text of the alternate screen (a full-screen program) for reading; absent on the primary
     // screen. Box-drawing and block characters read as spaces.
@@ -531,6 +527,7 @@ private:
     // Declared first, so it goes last: every other member may still name core objects.
     EngineCore core_;
     TerminalTheme theme_{core_};
+    SessionSnapshots snapshots_{core_};
     // Whether the prompt accepts typed input, and the command line shell integration hinted.
     struct ShellCommandHint {
         bool accepting = false;

@@ -1,13 +1,13 @@
 // Making a snapshot of the engine's terminal within a byte limit; refused while screenshot mode
 // holds excluded output, so that output never leaves inside a snapshot.
-#include "engine/TerminalEngine.h"
+#include "snapshot/SessionSnapshots.h"
 
 namespace TermEngine {
 
-TerminalSessionSnapshot TerminalEngine::makeSnapshot(std::int64_t maxBytes) {
+TerminalSessionSnapshot SessionSnapshots::makeSnapshot(std::int64_t maxBytes) {
     using Failure = TerminalSessionSnapshot::Failure;
     if (maxBytes < 1 || maxBytes > TerminalSessionSnapshot::kMaxSnapshotBytes) throw Failure(Failure::Case::sizeLimit);
-    return locked([&] {
+    return core_.locked([&] {
         const ScreenshotState& shot = core_.folds.screenshot;
         if (shot.hasUnresolvedExclusion || !shot.excludedOutputs.empty()) throw Failure(Failure::Case::excludedOutput);
         TerminalSessionSnapshot snapshot;
