@@ -43,8 +43,8 @@ private:
 
 }  // namespace
 
-std::pair<RGB, RGB> TerminalEngine::captureColors() {
-    (void)tesselt_render_state_update(core_.renderState(), core_.terminal());
+std::optional<std::pair<RGB, RGB>> TerminalEngine::captureColors() {
+    if (tesselt_render_state_update(core_.renderState(), core_.terminal()) != TESSELT_SUCCESS) return std::nullopt;
     return effectiveDefaultColors();
 }
 
@@ -78,13 +78,18 @@ std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameV
     assert(maxRows >= 0 && "a capture keeps a row count, not a negative one");
     if (locked([&] { return core_.alternateScreenActive(); })) return std::nullopt;
     const auto limit = static_cast<std::size_t>(std::clamp<std::int64_t>(maxRows, 0, kMaxCaptureRows));
-    const auto [foreground, background] = locked([&] { return captureColors(); });
+    // A render state that could not be brought up to date would capture a stale palette.
+    const auto defaultColors = locked([&] { return captureColors(); });
+    if (!defaultColors) return std::nullopt;
+    const auto [foreground, background] = *defaultColors;
 
     // The render state's colours (palette included) with the engine's default colours.
-    (void)tesselt_render_state_apply_color_spans(core_.renderState());
     TesseltRenderStateColors record{};
     record.size = sizeof record;
-    (void)tesselt_render_state_get(core_.renderState(), TESSELT_RENDER_STATE_DATA_COLORS, &record);
+    if (tesselt_render_state_apply_color_spans(core_.renderState()) != TESSELT_SUCCESS ||
+        tesselt_render_state_get(core_.renderState(), TESSELT_RENDER_STATE_DATA_COLORS, &record) != TESSELT_SUCCESS) {
+        return std::nullopt;
+    }
     record.background = {background.r, background.g, background.b};
     record.foreground = {foreground.r, foreground.g, foreground.b};
 

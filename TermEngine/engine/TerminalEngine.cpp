@@ -104,7 +104,8 @@ void TerminalEngine::resetForRelaunch() {
 void TerminalEngine::resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
                             std::uint32_t cellHeight) {
     locked([&] {
-        (void)tesselt_terminal_resize(core_.terminal(), columns, rows, cellWidth, cellHeight);
+        // A refused size moved no row: the folds and blocks still hold.
+        if (tesselt_terminal_resize(core_.terminal(), columns, rows, cellWidth, cellHeight) != 0) return;
         // Folds, blocks and outcomes name rows that reflow just moved: start over, keeping the
         // screenshot state (with new revisions) and the running command without its row.
         FoldState fresh;
@@ -143,8 +144,8 @@ void TerminalEngine::scrollToBottomLocked() {
     scrollCoreViewport(request);
 }
 
-void TerminalEngine::scrollCoreViewport(TesseltViewportScroll request) {
-    (void)tesselt_terminal_scroll_viewport(core_.terminal(), request);
+bool TerminalEngine::scrollCoreViewport(TesseltViewportScroll request) {
+    return tesselt_terminal_scroll_viewport(core_.terminal(), request) == 0;
 }
 
 // ---- Session links ----

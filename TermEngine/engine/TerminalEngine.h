@@ -369,7 +369,8 @@ private:
     void emit(Event::Payload payload);
     void handleSemanticMark(const TesseltSemanticPrompt& mark);
     void scrollToBottomLocked();
-    void scrollCoreViewport(TesseltViewportScroll request);
+    // False when the core refused; the viewport stays where it was then.
+    bool scrollCoreViewport(TesseltViewportScroll request);
     std::optional<std::string> encodeKey(const KeyInput& key);
     TesseltResult pasteThroughCore(std::string_view text, bool allowUnsafe);
     bool canInsertCommandLocked(std::string_view command) const;
@@ -383,6 +384,8 @@ private:
     struct PreparedFrame;
     PreparedFrame prepareFrame(TerminalSearch* search);
     std::pair<RGB, RGB> effectiveDefaultColors() const;
+    // After a frame is walked; when the core cannot, the next frame is drawn in full.
+    void clearRenderStateDirty();
     CapturedRow captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
                            bool isWrapContinuation, bool dirty, int exceptRow,
                            RGB defaultForeground, bool detectRTL);
@@ -500,7 +503,8 @@ private:
         std::uint64_t revision = 0;
         std::uint64_t gridRevision = 0;
     };
-    std::pair<RGB, RGB> captureColors();
+    // Absent when the render state cannot be brought up to date.
+    std::optional<std::pair<RGB, RGB>> captureColors();
     std::optional<CapturePlan> capturePlan();
     bool isBlankScreenRow(const ViewRow& row) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/TerminalEngine.h"
+#include "core/CoreWords.h"
 
 namespace TermEngine {
 namespace {
@@ -24,17 +25,12 @@ std::optional<std::uint64_t> rowWord(TesseltTerminal terminal, std::int64_t row)
     return word;
 }
 
+// An unreadable row word counts as no prompt and no continuation.
 std::uint32_t promptValue(std::uint64_t word) {
-    std::uint32_t value = 0;
-    (void)tesselt_row_get(word, TESSELT_ROW_SEMANTIC_PROMPT, &value);
-    return value;
+    return rowWordField<std::uint32_t>(word, TESSELT_ROW_SEMANTIC_PROMPT).value_or(0);
 }
 
-bool continuesRow(std::uint64_t word) {
-    bool value = false;
-    (void)tesselt_row_get(word, TESSELT_ROW_WRAP_CONTINUATION, &value);
-    return value;
-}
+bool continuesRow(std::uint64_t word) { return rowWordField<bool>(word, TESSELT_ROW_WRAP_CONTINUATION).value_or(false); }
 
 template <typename Map>
 void keepKeys(Map& map, const std::set<std::int64_t>& keys) {

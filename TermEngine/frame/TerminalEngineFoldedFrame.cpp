@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/TerminalEngine.h"
+#include "core/CoreWords.h"
 #include "folds/FoldSummary.h"
 #include "text/Utf8Encoding.h"
 
@@ -65,8 +66,7 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
         ref.x = column;
         std::uint64_t cell = 0;
         if (tesselt_grid_ref_cell(&ref, &cell) != 0) continue;
-        std::uint32_t wide = 0;
-        (void)tesselt_cell_get(cell, TESSELT_CELL_WIDE, &wide);
+        const std::uint32_t wide = cellWordField<std::uint32_t>(cell, TESSELT_CELL_WIDE).value_or(0);
         if (wide == 2 || wide == 3) continue;
         CellFlags flags;
         if (wide == 1) flags.insert(CellFlags::wide);
@@ -76,12 +76,9 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
             continue;
         }
         // The cell word tells whether there is anything to draw.
-        bool hasText = false;
-        bool styled = false;
-        std::uint32_t content = 0;
-        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_TEXT, &hasText);
-        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_STYLE, &styled);
-        (void)tesselt_cell_get(cell, TESSELT_CELL_CONTENT_TAG, &content);
+        const bool hasText = cellWordField<bool>(cell, TESSELT_CELL_HAS_TEXT).value_or(false);
+        const bool styled = cellWordField<bool>(cell, TESSELT_CELL_HAS_STYLE).value_or(false);
+        const std::uint32_t content = cellWordField<std::uint32_t>(cell, TESSELT_CELL_CONTENT_TAG).value_or(0);
         if (!hasText && !styled && content < 2 && !selecting) continue;
         RGB foreground = colors.foreground;
         std::optional<RGB> background;

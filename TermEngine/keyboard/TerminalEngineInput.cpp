@@ -19,30 +19,27 @@ TesseltKeyAction coreAction(KeyInput::Action action) {
 }  // namespace
 
 std::optional<std::string> TerminalEngine::encodeKey(const KeyInput& key) {
-    (void)tesselt_key_encoder_set_from_terminal(core_.keyEncoder(), core_.terminal());
-    if (key.optionAsMeta) {
-        const std::int32_t both = TESSELT_OPTION_AS_ALT_BOTH;
-        (void)tesselt_key_encoder_set(core_.keyEncoder(), TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT, &both);
-    }
-    (void)tesselt_key_event_set_action(core_.keyEvent(), coreAction(key.action));
-    (void)tesselt_key_event_set_key(core_.keyEvent(), key.key);
-    (void)tesselt_key_event_set_mods(core_.keyEvent(), key.mods.rawValue);
-    (void)tesselt_key_event_set_consumed_mods(core_.keyEvent(), key.consumedMods.rawValue);
-    (void)tesselt_key_event_set_unshifted_codepoint(core_.keyEvent(), key.unshiftedCodepoint);
-    (void)tesselt_key_event_set_composing(core_.keyEvent(), key.composing);
-    if (key.text && !key.text->empty()) {
-        (void)tesselt_key_event_set_utf8(core_.keyEvent(), reinterpret_cast<const std::uint8_t*>(key.text->data()),
-                                         key.text->size());
-    } else {
-        (void)tesselt_key_event_set_utf8(core_.keyEvent(), nullptr, 0);
-    }
+    const TesseltKeyEncoder encoder = core_.keyEncoder();
+    const TesseltKeyEvent event = core_.keyEvent();
+    const std::int32_t both = TESSELT_OPTION_AS_ALT_BOTH;
+    const bool hasText = key.text && !key.text->empty();
+    const auto* text = hasText ? reinterpret_cast<const std::uint8_t*>(key.text->data()) : nullptr;
+    // A setting the core refuses would encode some other key: nothing is sent then.
+    const bool prepared =
+        tesselt_key_encoder_set_from_terminal(encoder, core_.terminal()) == 0 &&
+        (!key.optionAsMeta || tesselt_key_encoder_set(encoder, TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT, &both) == 0) &&
+        tesselt_key_event_set_action(event, coreAction(key.action)) == 0 &&
+        tesselt_key_event_set_key(event, key.key) == 0 && tesselt_key_event_set_mods(event, key.mods.rawValue) == 0 &&
+        tesselt_key_event_set_consumed_mods(event, key.consumedMods.rawValue) == 0 &&
+        tesselt_key_event_set_unshifted_codepoint(event, key.unshiftedCodepoint) == 0 &&
+        tesselt_key_event_set_composing(event, key.composing) == 0 &&
+        tesselt_key_event_set_utf8(event, text, hasText ? key.text->size() : 0) == 0;
     std::uint8_t buffer[kKeyOutputCapacity];
     std::size_t length = 0;
-    const TesseltResult result =
-        tesselt_key_encoder_encode(core_.keyEncoder(), core_.keyEvent(), buffer, sizeof buffer, &length);
+    const bool encoded = prepared && tesselt_key_encoder_encode(encoder, event, buffer, sizeof buffer, &length) == 0;
     // The event must not keep pointing at the caller's text.
-    (void)tesselt_key_event_set_utf8(core_.keyEvent(), nullptr, 0);
-    if (result != 0 || length == 0 || length > sizeof buffer) return std::nullopt;
+    const bool released = tesselt_key_event_set_utf8(event, nullptr, 0) == 0;
+    if (!encoded || !released || length == 0 || length > sizeof buffer) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(buffer), length);
 }
 

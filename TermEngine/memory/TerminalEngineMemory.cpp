@@ -12,8 +12,9 @@ std::int64_t sum(std::uint64_t primary, std::uint64_t alternate) {
 }
 
 std::int64_t changeCounter(TesseltTerminal terminal) {
+    // An unreadable counter reads as no change since the start.
     std::uint64_t counter = 0;
-    (void)tesselt_terminal_change_counter(terminal, &counter);
+    if (tesselt_terminal_change_counter(terminal, &counter) != 0) return 0;
     return static_cast<std::int64_t>(counter);
 }
 

@@ -1,6 +1,7 @@
 // Screenshot mode's part in the view: the row plan (excluded, hidden, folded and replaced rows),
 // the replacement lines of anonymised prompts, and the cells the redactor masks on a row.
 #include "engine/TerminalEngine.h"
+#include "core/CoreWords.h"
 #include "text/Utf8Encoding.h"
 
 namespace TermEngine {
@@ -141,8 +142,7 @@ TerminalEngine::RowMask TerminalEngine::screenshotRowMask(std::int64_t row, std:
             ref.x = x;
             std::uint64_t cell = 0;
             if (tesselt_grid_ref_cell(&ref, &cell) != 0) continue;
-            std::uint32_t wide = 0;
-            (void)tesselt_cell_get(cell, TESSELT_CELL_WIDE, &wide);
+            const std::uint32_t wide = cellWordField<std::uint32_t>(cell, TESSELT_CELL_WIDE).value_or(0);
             if (wide == 2 || wide == 3) continue;
             std::size_t count = 0;
             if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0) count = 0;
