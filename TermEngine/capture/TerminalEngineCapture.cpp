@@ -43,48 +43,53 @@ private:
 
 }  // namespace
 
-std::pair<RGB, RGB> TerminalEngine::captureColors() {
-    (void)tesselt_render_state_update(renderState_, terminal_);
+std::optional<std::pair<RGB, RGB>> TerminalEngine::captureColors() {
+    if (tesselt_render_state_update(core_.renderState(), core_.terminal()) != TESSELT_SUCCESS) return std::nullopt;
     return effectiveDefaultColors();
 }
 
 bool TerminalEngine::isBlankScreenRow(const ViewRow& row) const {
-    return row.kind == ViewRow::Kind::row && !rowHasText(row.first, columnCount());
+    return row.kind == ViewRow::Kind::row && !rowHasText(row.first, core_.columnCount());
 }
 
 std::optional<TerminalEngine::CapturePlan> TerminalEngine::capturePlan() {
-    ScreenshotState& shot = folds_.screenshot;
-    if (shot.needsReview || alternateScreenActive() || !excludedRanges()) return std::nullopt;
+    ScreenshotState& shot = core_.folds.screenshot;
+    if (shot.needsReview || core_.alternateScreenActive() || !excludedRanges()) return std::nullopt;
     // Plan as screenshot mode would at the bottom of the view, then put everything back.
     const bool active = shot.active;
     const std::int64_t inset = shot.topInsetRows;
-    const std::int64_t scrolled = folds_.scrollFromBottom;
+    const std::int64_t scrolled = core_.folds.scrollFromBottom;
     shot.active = true;
     shot.topInsetRows = 0;
-    folds_.scrollFromBottom = 0;
+    core_.folds.scrollFromBottom = 0;
     std::vector<ViewRow> rows = visibleViewRows(kEveryViewRow);
     shot.active = active;
     shot.topInsetRows = inset;
-    folds_.scrollFromBottom = scrolled;
+    core_.folds.scrollFromBottom = scrolled;
 
     const auto firstKept = std::find_if_not(rows.begin(), rows.end(), [&](const ViewRow& row) { return isBlankScreenRow(row); });
     rows.erase(rows.begin(), firstKept);
     while (!rows.empty() && isBlankScreenRow(rows.back())) rows.pop_back();
     if (shot.needsReview) return std::nullopt;
-    return CapturePlan{std::move(rows), columnCount(), shot.revision, shot.gridRevision};
+    return CapturePlan{std::move(rows), core_.columnCount(), shot.revision, shot.gridRevision};
 }
 
 std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameVisitor& visitor, std::int64_t maxRows) {
     assert(maxRows >= 0 && "a capture keeps a row count, not a negative one");
-    if (locked([&] { return alternateScreenActive(); })) return std::nullopt;
+    if (locked([&] { return core_.alternateScreenActive(); })) return std::nullopt;
     const auto limit = static_cast<std::size_t>(std::clamp<std::int64_t>(maxRows, 0, kMaxCaptureRows));
-    const auto [foreground, background] = locked([&] { return captureColors(); });
+    // A render state that could not be brought up to date would capture a stale palette.
+    const auto defaultColors = locked([&] { return captureColors(); });
+    if (!defaultColors) return std::nullopt;
+    const auto [foreground, background] = *defaultColors;
 
     // The render state's colours (palette included) with the engine's default colours.
-    (void)tesselt_render_state_apply_color_spans(renderState_);
     TesseltRenderStateColors record{};
     record.size = sizeof record;
-    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_COLORS, &record);
+    if (tesselt_render_state_apply_color_spans(core_.renderState()) != TESSELT_SUCCESS ||
+        tesselt_render_state_get(core_.renderState(), TESSELT_RENDER_STATE_DATA_COLORS, &record) != TESSELT_SUCCESS) {
+        return std::nullopt;
+    }
     record.background = {background.r, background.g, background.b};
     record.foreground = {foreground.r, foreground.g, foreground.b};
 
@@ -92,7 +97,7 @@ std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameV
     std::optional<CapturePlan> plan = locked([&] {
         std::optional<CapturePlan> planned = capturePlan();
         walk.templates = foldSummaryTemplates_;
-        walk.redactor = folds_.screenshot.redactor;
+        walk.redactor = core_.folds.screenshot.redactor;
         return planned;
     });
     if (!plan || plan->rows.empty()) return std::nullopt;

@@ -29,46 +29,18 @@ constexpr std::uint8_t kCancel = 0x18;
 
 TerminalEngine::TerminalEngine(std::uint16_t columns, std::uint16_t rows,
                                std::int64_t maxScrollbackBytes)
-    : autoFoldClock_(uptimeSeconds) {
-    // Each constructor's result; on a failure everything made so far is freed, newest first.
-    auto fail = [this](TesseltResult code) {
-        tesselt_key_encoder_free(keyEncoder_);
-        tesselt_render_state_row_cells_free(rowCells_);
-        tesselt_render_state_row_iterator_free(rowIterator_);
-        tesselt_render_state_free(renderState_);
-        tesselt_terminal_free(terminal_);
-        throw EngineError(code);
-    };
-    if (const auto r = tesselt_terminal_new(nullptr, &terminal_, columns, rows); r != 0) fail(r);
-    if (const auto r = tesselt_render_state_new(nullptr, &renderState_); r != 0) fail(r);
-    if (const auto r = tesselt_render_state_row_iterator_new(nullptr, &rowIterator_); r != 0) fail(r);
-    if (const auto r = tesselt_render_state_row_cells_new(nullptr, &rowCells_); r != 0) fail(r);
-    if (const auto r = tesselt_key_encoder_new(nullptr, &keyEncoder_); r != 0) fail(r);
-    if (const auto r = tesselt_key_event_new(nullptr, &keyEvent_); r != 0) fail(r);
+    : core_(columns, rows), autoFoldClock_(uptimeSeconds) {
     installCoreCallbacks();
     const TesseltModeValue graphemeClusters{2027, true};
-    tesselt_terminal_set(terminal_, TESSELT_OPT_MODE_DEFAULT, &graphemeClusters);
+    setCoreOption(TESSELT_OPT_MODE_DEFAULT, &graphemeClusters);
     const auto scrollback = static_cast<std::uint64_t>(std::max<std::int64_t>(0, maxScrollbackBytes));
-    tesselt_terminal_set(terminal_, TESSELT_OPT_MAX_SCROLLBACK_BYTES, &scrollback);
+    setCoreOption(TESSELT_OPT_MAX_SCROLLBACK_BYTES, &scrollback);
 }
 
-TerminalEngine::~TerminalEngine() {
-    // Nobody else holds the engine now, so no lock is taken. The engine's own pins go before the
-    // terminal: freeing the terminal detaches the pins still bound to it, and a pin must be freed
-    // exactly once.
-    tesselt_key_event_free(keyEvent_);
-    tesselt_key_encoder_free(keyEncoder_);
-    tesselt_render_state_row_cells_free(rowCells_);
-    tesselt_render_state_row_iterator_free(rowIterator_);
-    tesselt_render_state_free(renderState_);
-    freeTrackedPins();
-    folds_.screenshot.excludedOutputs.clear();
-    tesselt_terminal_free(terminal_);
-}
-
-void TerminalEngine::freeTrackedPins() {
-    tesselt_tracked_pin_free(foldAnchor_);
-    foldAnchor_ = nullptr;
+void TerminalEngine::setCoreOption(TesseltTerminalOption option, const void* value) {
+    if (const TesseltResult code = tesselt_terminal_set(core_.terminal(), option, value); code != 0) {
+        throw EngineError(code);
+    }
 }
 
 // ---- Output ----
@@ -83,21 +55,21 @@ void TerminalEngine::feedOutputText(std::string_view text) {
 }
 
 void TerminalEngine::feedLocked(const std::uint8_t* bytes, std::size_t length) {
-    ++folds_.screenshot.gridRevision;
+    ++core_.folds.screenshot.gridRevision;
     // Split at each full-screen clear, so it is recorded right after the core processed it.
     std::size_t written = 0;
-    for (const std::size_t offset : folds_.clearScanner.scan(bytes, length)) {
-        tesselt_terminal_vt_write(terminal_, bytes + written, offset - written);
+    for (const std::size_t offset : core_.folds.clearScanner.scan(bytes, length)) {
+        tesselt_terminal_vt_write(core_.terminal(), bytes + written, offset - written);
         written = offset;
         recordScreenClear();
     }
-    if (written < length) tesselt_terminal_vt_write(terminal_, bytes + written, length - written);
-    folds_.dirty = true;
+    if (written < length) tesselt_terminal_vt_write(core_.terminal(), bytes + written, length - written);
+    core_.folds.dirty = true;
     trackCommands();
 }
 
 void TerminalEngine::writeCore(std::string_view bytes) {
-    tesselt_terminal_vt_write(terminal_, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+    tesselt_terminal_vt_write(core_.terminal(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
                               bytes.size());
 }
 
@@ -106,23 +78,23 @@ void TerminalEngine::resetForRelaunch() {
         // No events while the old program's state is reset.
         auto events = std::exchange(onEvent, nullptr);
         const std::uint8_t cancel = kCancel;
-        tesselt_terminal_vt_write(terminal_, &cancel, 1);
-        if (alternateScreenActive()) writeCore(kLeaveAlternateScreen);
+        tesselt_terminal_vt_write(core_.terminal(), &cancel, 1);
+        if (core_.alternateScreenActive()) writeCore(kLeaveAlternateScreen);
         writeCore(kNeutralModes);
         // Cursor to the last row's first column, then a line feed: the new shell starts on an
         // empty bottom line.
         char rowText[8];
-        const auto end = std::to_chars(rowText, rowText + sizeof rowText, viewportRowCount()).ptr;
+        const auto end = std::to_chars(rowText, rowText + sizeof rowText, core_.viewportRowCount()).ptr;
         std::string home = "\033[";
         home.append(rowText, end);
         home += ";1H\r\n";
         writeCore(home);
-        folds_.clearScanner = ScreenClearScanner{};
-        folds_.running.reset();
-        folds_.finished.clear();
-        folds_.pendingAutoFold.reset();
-        folds_.dirty = true;
-        ++folds_.screenshot.gridRevision;
+        core_.folds.clearScanner = ScreenClearScanner{};
+        core_.folds.running.reset();
+        core_.folds.finished.clear();
+        core_.folds.pendingAutoFold.reset();
+        core_.folds.dirty = true;
+        ++core_.folds.screenshot.gridRevision;
         onEvent = std::move(events);
     });
 }
@@ -132,25 +104,26 @@ void TerminalEngine::resetForRelaunch() {
 void TerminalEngine::resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
                             std::uint32_t cellHeight) {
     locked([&] {
-        (void)tesselt_terminal_resize(terminal_, columns, rows, cellWidth, cellHeight);
+        // A refused size moved no row: the folds and blocks still hold.
+        if (tesselt_terminal_resize(core_.terminal(), columns, rows, cellWidth, cellHeight) != 0) return;
         // Folds, blocks and outcomes name rows that reflow just moved: start over, keeping the
         // screenshot state (with new revisions) and the running command without its row.
         FoldState fresh;
-        fresh.screenshot = folds_.screenshot;
+        fresh.screenshot = core_.folds.screenshot;
         ++fresh.screenshot.revision;
         ++fresh.screenshot.gridRevision;
         fresh.screenshot.reviewHiddenParts();
-        fresh.running = folds_.running;
+        fresh.running = core_.folds.running;
         if (fresh.running) fresh.running->row.reset();
-        folds_ = std::move(fresh);
-        freeTrackedPins();
+        core_.folds = std::move(fresh);
+        core_.foldAnchor.reset();
     });
 }
 
 void TerminalEngine::scroll(std::int64_t delta) {
     locked([&] {
         if (foldViewActive()) {
-            folds_.scrollFromBottom = std::max<std::int64_t>(0, folds_.scrollFromBottom - delta);
+            core_.folds.scrollFromBottom = std::max<std::int64_t>(0, core_.folds.scrollFromBottom - delta);
             return;
         }
         TesseltViewportScroll request{};
@@ -165,14 +138,14 @@ void TerminalEngine::scrollToBottom() {
 }
 
 void TerminalEngine::scrollToBottomLocked() {
-    folds_.scrollFromBottom = 0;
+    core_.folds.scrollFromBottom = 0;
     TesseltViewportScroll request{};
     request.tag = TESSELT_SCROLL_BOTTOM;
     scrollCoreViewport(request);
 }
 
-void TerminalEngine::scrollCoreViewport(TesseltViewportScroll request) {
-    (void)tesselt_terminal_scroll_viewport(terminal_, request);
+bool TerminalEngine::scrollCoreViewport(TesseltViewportScroll request) {
+    return tesselt_terminal_scroll_viewport(core_.terminal(), request) == 0;
 }
 
 // ---- Session links ----
@@ -188,11 +161,11 @@ bool TerminalEngine::admitInput(Bytes bytes) {
 }
 
 std::string TerminalEngine::currentTitle() const {
-    return locked([&] { return readText(TESSELT_DATA_TITLE); });
+    return locked([&] { return core_.readText(TESSELT_DATA_TITLE); });
 }
 
 std::string TerminalEngine::currentWorkingDirectory() const {
-    return locked([&] { return readText(TESSELT_DATA_PWD); });
+    return locked([&] { return core_.readText(TESSELT_DATA_PWD); });
 }
 
 void TerminalEngine::setAutoFoldClock(std::function<double()> clock) {
@@ -200,7 +173,7 @@ void TerminalEngine::setAutoFoldClock(std::function<double()> clock) {
 }
 
 FoldState TerminalEngine::foldStateSnapshot() const {
-    return locked([&] { return folds_; });
+    return locked([&] { return core_.folds; });
 }
 
 }  // namespace TermEngine

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Locked.h"
+#include "core/EngineCore.h"
 #include "bidi/BidiLayout.h"
 #include "engine/EngineEvent.h"
 #include "folds/AutoFoldPolicy.h"
@@ -27,7 +28,8 @@
 #include "memory/MemoryUsage.h"
 #include "paths/PathDetector.h"
 #include "paths/TerminalPath.h"
-#include "snapshot/TerminalSessionSnapshot.h"
+#include "snapshot/SessionSnapshots.h"
+#include "theme/TerminalTheme.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -35,7 +37,6 @@ namespace TermEngine {
 class MouseReporter;
 class SelectionController;
 class TerminalSearch;
-struct TesseltThemePreview;
 
 // The terminal of one pane and the only door to a core terminal. It owns the core terminal and
 // its helper objects, serialises every touch of them behind one lock, feeds program output into
@@ -51,18 +52,7 @@ public:
     using Bytes = std::span<const std::uint8_t>;
     using Event = TermEngine::Event;
 
-    // A core constructor failed; carries its result code.
-    class EngineError final : public std::exception {
-    public:
-        enum class Case { tesselt };
-        explicit EngineError(TesseltResult code) : code_(code) {}
-        Case kind() const { return Case::tesselt; }
-        TesseltResult code() const { return code_; }
-        const char* what() const noexcept override { return "The terminal could not be created."; }
-
-    private:
-        TesseltResult code_;
-    };
+    using EngineError = TermEngine::EngineError;
 
     // Bytes the core writes towards the program, collected instead of sent while a command is
     // encoded for insertion.
@@ -84,7 +74,7 @@ public:
     static constexpr std::int64_t kTmuxPaneScrollbackBytes = 1'048'576;
 
     TerminalEngine(std::uint16_t columns, std::uint16_t rows, std::int64_t maxScrollbackBytes);
-    ~TerminalEngine() override;
+    ~TerminalEngine() override = default;
     TerminalEngine(const TerminalEngine&) = delete;
     TerminalEngine& operator=(const TerminalEngine&) = delete;
 
@@ -160,34 +150,9 @@ public:
     // right-to-left run; the column itself and false without a map.
     std::pair<int, bool> bidiLogicalColumn(int column, int row) const;
 
-    // ---- Theme colours ----
-    // What a theme replaced: the options it set (12 foreground, 13 background, 14 cursor) with
-    // their previous colour (or none), and the whole palette when it changed an entry.
-    struct DefaultThemeSnapshot {
-        struct Saved {
-            TesseltTerminalOption option = 0;
-            RGB color;
-            bool hadNone = false;
-            friend bool operator==(const Saved&, const Saved&) = default;
-        };
-        std::vector<Saved> scalars;
-        std::optional<std::vector<RGB>> palette;
-        friend bool operator==(const DefaultThemeSnapshot&, const DefaultThemeSnapshot&) = default;
-    };
-    using PaletteMap = std::map<std::uint8_t, RGB>;
-
-    // Applies the colours and keeps a snapshot of what they replaced; false with nothing changed
-    // when the current colours cannot be read or the palette cannot be set.
-    bool applyTheme(std::optional<RGB> foreground, std::optional<RGB> background,
-                    std::optional<RGB> cursor, const PaletteMap& palette);
-    bool applyTheme(const TesseltThemePreview& preview);
-    bool hasDefaultThemeSnapshot() const;
-    // Puts the snapshot back and drops it; false without one or when the palette cannot be set.
-    bool restoreDefaultTheme();
-    // Sets the colours without a snapshot (and drops any).
-    void setThemeColors(RGB foreground, RGB background, std::optional<RGB> cursor,
-                        const std::vector<RGB>& palette);
-    std::pair<RGB, RGB> currentColors() const;
+    // ---- Feature objects over the same core and lock ----
+    TerminalTheme& theme() { return theme_; }
+    SessionSnapshots& snapshots() { return snapshots_; }
 
     // ---- Command tracking ----
     // The engine clock (seconds; the monotonic clock by default). Called under the lock.
@@ -310,11 +275,6 @@ public:
     // visitFrame; takes the lock only in short sections.
     std::optional<CaptureResult> captureFrame(FrameVisitor& visitor, std::int64_t maxRows);
 
-    // The terminal in the core's snapshot format; maxBytes from 1 to
-    // TerminalSessionSnapshot::kMaxSnapshotBytes. Refused while screenshot mode holds excluded
-    // output. Throws TerminalSessionSnapshot::Failure.
-    TerminalSessionSnapshot makeSnapshot(std::int64_t maxBytes);
-
     // The text of the alternate screen (a full-screen program) for reading; absent on the primary
     // screen. Box-drawing and block characters read as spaces.
     struct AlternateScreenText {
@@ -396,49 +356,36 @@ private:
 
     template <typename Body>
     decltype(auto) locked(Body&& body) const {
-        return lock_.withLock([&](std::monostate&) -> decltype(auto) { return body(); });
+        return core_.locked(std::forward<Body>(body));
     }
 
     // Everything below runs with the lock held.
     void installCoreCallbacks();
+    // Sets an option the terminal cannot work without; throws EngineError when the core refuses.
+    void setCoreOption(TesseltTerminalOption option, const void* value);
     void feedLocked(const std::uint8_t* bytes, std::size_t length);
     void writeCore(std::string_view bytes);
     void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
     void emit(Event::Payload payload);
     void handleSemanticMark(const TesseltSemanticPrompt& mark);
     void scrollToBottomLocked();
-    void scrollCoreViewport(TesseltViewportScroll request);
+    // False when the core refused; the viewport stays where it was then.
+    bool scrollCoreViewport(TesseltViewportScroll request);
     std::optional<std::string> encodeKey(const KeyInput& key);
     TesseltResult pasteThroughCore(std::string_view text, bool allowUnsafe);
     bool canInsertCommandLocked(std::string_view command) const;
     std::optional<std::string> encodeCommandForInsertion(std::string_view command);
     bool compressIfChanged();
-
-    // Core reads; a failed read counts as the neutral value.
-    bool alternateScreenActive() const;
-    bool mouseReportingActive() const;
-    std::optional<bool> modeValue(std::uint16_t mode) const;
-    std::string readText(TesseltTerminalData data) const;
-    std::int64_t cursorPromptRow() const;
-    std::int64_t totalRows() const;
-    std::uint16_t viewportRowCount() const;
-    std::uint16_t columnCount() const;
-    std::int64_t rowsBelowViewport() const;
-    // Whether a screen row continues the row above it (soft wrap); absent when unreadable.
-    std::optional<bool> wrapContinuation(std::int64_t row) const;
     std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
                         bool trimTrailing = true, std::uint32_t firstColumn = 0) const;
-    template <typename Value>
-    std::optional<Value> readCoreData(TesseltTerminalData data) const {
-        Value value{};
-        if (tesselt_terminal_get(terminal_, data, &value) != 0) return std::nullopt;
-        return value;
-    }
+
 
     // Frames and bidirectional rows.
     struct PreparedFrame;
     PreparedFrame prepareFrame(TerminalSearch* search);
     std::pair<RGB, RGB> effectiveDefaultColors() const;
+    // After a frame is walked; when the core cannot, the next frame is drawn in full.
+    void clearRenderStateDirty();
     CapturedRow captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
                            bool isWrapContinuation, bool dirty, int exceptRow,
                            RGB defaultForeground, bool detectRTL);
@@ -548,7 +495,6 @@ private:
     bool selectionTouchesExcludedOutput(const TesseltSelection& selection, const RowRanges& ranges) const;
     RowRanges viewportExcludedRanges();
     std::optional<std::string> selectionText(const TesseltSelection& selection);
-    void freeTrackedPins();
 
     // Captures (lock held).
     struct CapturePlan {
@@ -557,7 +503,8 @@ private:
         std::uint64_t revision = 0;
         std::uint64_t gridRevision = 0;
     };
-    std::pair<RGB, RGB> captureColors();
+    // Absent when the render state cannot be brought up to date.
+    std::optional<std::pair<RGB, RGB>> captureColors();
     std::optional<CapturePlan> capturePlan();
     bool isBlankScreenRow(const ViewRow& row) const;
 
@@ -581,27 +528,21 @@ private:
     // The bytes that erase the typed command line and type the text; absent on any failure.
     std::optional<std::string> commandLineReplacementBytes(std::string_view text);
 
-    mutable TermSync::Locked<> lock_;
-    TesseltTerminal terminal_ = nullptr;
-    TesseltRenderState renderState_ = nullptr;
-    TesseltRenderStateRowIterator rowIterator_ = nullptr;
-    TesseltRenderStateRowCells rowCells_ = nullptr;
-    TesseltKeyEncoder keyEncoder_ = nullptr;
-    TesseltKeyEvent keyEvent_ = nullptr;
-    FoldState folds_;
+    // Declared first, so it goes last: every other member may still name core objects.
+    EngineCore core_;
+    TerminalTheme theme_{core_};
+    SessionSnapshots snapshots_{core_};
     // Whether the prompt accepts typed input, and the command line shell integration hinted.
     struct ShellCommandHint {
         bool accepting = false;
         std::optional<std::string> text;
     };
     std::optional<ShellCommandHint> shellCommandHint_;
-    TesseltTrackedPin foldAnchor_ = nullptr;
     std::function<double()> autoFoldClock_;
     std::optional<AutoFoldPolicy> autoFoldOverride_;
     std::int64_t lastCompressedActivity_ = -1;
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;
-    std::optional<DefaultThemeSnapshot> previousDefaultTheme_;
     FoldSummary::Templates foldSummaryTemplates_;
 
     // Frame walk state: touched only by the walk (one render queue), without the engine lock.

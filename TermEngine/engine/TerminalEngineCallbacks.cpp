@@ -19,12 +19,12 @@ struct CoreCallbacks {
     static void title(TesseltTerminal, void* userData) {
         if (userData == nullptr) return;
         TerminalEngine& e = *engine(userData);
-        e.emit(Event::TitleChanged{e.readText(TESSELT_DATA_TITLE)});
+        e.emit(Event::TitleChanged{e.core_.readText(TESSELT_DATA_TITLE)});
     }
     static void workingDirectory(TesseltTerminal, void* userData) {
         if (userData == nullptr) return;
         TerminalEngine& e = *engine(userData);
-        e.emit(Event::PwdChanged{e.readText(TESSELT_DATA_PWD)});
+        e.emit(Event::PwdChanged{e.core_.readText(TESSELT_DATA_PWD)});
     }
     static void semanticMark(TesseltTerminal, void* userData, const TesseltSemanticPrompt* mark) {
         if (userData != nullptr && mark != nullptr) engine(userData)->handleSemanticMark(*mark);
@@ -52,9 +52,7 @@ struct CoreCallbacks {
 };
 
 void TerminalEngine::installCoreCallbacks() {
-    auto set = [this](TesseltTerminalOption option, const void* value) {
-        (void)tesselt_terminal_set(terminal_, option, value);
-    };
+    auto set = [this](TesseltTerminalOption option, const void* value) { setCoreOption(option, value); };
     set(TESSELT_OPT_USERDATA, this);
     set(TESSELT_OPT_WRITE, reinterpret_cast<const void*>(&CoreCallbacks::write));
     set(TESSELT_OPT_BELL, reinterpret_cast<const void*>(&CoreCallbacks::bell));
@@ -86,7 +84,7 @@ void TerminalEngine::handleCoreWrite(const std::uint8_t* bytes, std::size_t leng
 }
 
 void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
-    ++folds_.promptEvents;
+    ++core_.folds.promptEvents;
     auto settleHint = [this](bool accepting) {
         if (shellCommandHint_) *shellCommandHint_ = ShellCommandHint{accepting, std::nullopt};
     };

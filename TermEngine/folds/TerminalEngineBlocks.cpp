@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/TerminalEngine.h"
+#include "core/CoreWords.h"
 
 namespace TermEngine {
 namespace {
@@ -24,17 +25,12 @@ std::optional<std::uint64_t> rowWord(TesseltTerminal terminal, std::int64_t row)
     return word;
 }
 
+// An unreadable row word counts as no prompt and no continuation.
 std::uint32_t promptValue(std::uint64_t word) {
-    std::uint32_t value = 0;
-    (void)tesselt_row_get(word, TESSELT_ROW_SEMANTIC_PROMPT, &value);
-    return value;
+    return rowWordField<std::uint32_t>(word, TESSELT_ROW_SEMANTIC_PROMPT).value_or(0);
 }
 
-bool continuesRow(std::uint64_t word) {
-    bool value = false;
-    (void)tesselt_row_get(word, TESSELT_ROW_WRAP_CONTINUATION, &value);
-    return value;
-}
+bool continuesRow(std::uint64_t word) { return rowWordField<bool>(word, TESSELT_ROW_WRAP_CONTINUATION).value_or(false); }
 
 template <typename Map>
 void keepKeys(Map& map, const std::set<std::int64_t>& keys) {
@@ -44,20 +40,20 @@ void keepKeys(Map& map, const std::set<std::int64_t>& keys) {
 }  // namespace
 
 bool TerminalEngine::foldViewActive() const {
-    return (!folds_.folded.empty() || folds_.screenshot.active) && !alternateScreenActive() &&
-           !mouseReportingActive();
+    return (!core_.folds.folded.empty() || core_.folds.screenshot.active) && !core_.alternateScreenActive() &&
+           !core_.mouseReportingActive();
 }
 
 void TerminalEngine::rescanCommandBlocks() {
-    if (alternateScreenActive()) return;
-    const std::int64_t total = totalRows();
-    if (!folds_.dirty && total == folds_.scannedRows) return;
+    if (core_.alternateScreenActive()) return;
+    const std::int64_t total = core_.totalRows();
+    if (!core_.folds.dirty && total == core_.folds.scannedRows) return;
 
-    if (foldAnchor_ != nullptr && folds_.scannedRows > 0) {
+    if (core_.foldAnchor && core_.folds.scannedRows > 0) {
         TesseltPointCoordinate pin{};
-        if (tesselt_tracked_pin_is_valid(foldAnchor_) &&
-            tesselt_tracked_pin_point(foldAnchor_, TESSELT_POINT_SCREEN, &pin) == 0) {
-            const std::int64_t shift = folds_.anchorRow - static_cast<std::int64_t>(pin.y);
+        if (tesselt_tracked_pin_is_valid(core_.foldAnchor.get()) &&
+            tesselt_tracked_pin_point(core_.foldAnchor.get(), TESSELT_POINT_SCREEN, &pin) == 0) {
+            const std::int64_t shift = core_.folds.anchorRow - static_cast<std::int64_t>(pin.y);
             if (shift != 0) shiftStoredRows(shift);
         } else {
             resetFoldState();
@@ -65,24 +61,24 @@ void TerminalEngine::rescanCommandBlocks() {
     }
 
     // Rows below the keep threshold keep their blocks; the scan starts at scanStart.
-    const std::int64_t viewportRows = viewportRowCount();
+    const std::int64_t viewportRows = core_.viewportRowCount();
     std::int64_t keep = 0;
     std::int64_t scanStart = 0;
-    if (folds_.promptEvents == folds_.scannedPromptEvents) {
-        keep = std::max<std::int64_t>(0, std::min(folds_.scannedRows, total - viewportRows));
+    if (core_.folds.promptEvents == core_.folds.scannedPromptEvents) {
+        keep = std::max<std::int64_t>(0, std::min(core_.folds.scannedRows, total - viewportRows));
         scanStart = std::max<std::int64_t>(0, total - viewportRows);
     } else {
         keep = scanStart =
-            std::max<std::int64_t>(0, std::min(total, folds_.scannedRows) - 2 * viewportRows);
-        std::erase_if(folds_.commandText, [&](const auto& entry) { return entry.first >= keep; });
+            std::max<std::int64_t>(0, std::min(total, core_.folds.scannedRows) - 2 * viewportRows);
+        std::erase_if(core_.folds.commandText, [&](const auto& entry) { return entry.first >= keep; });
     }
 
     std::vector<std::int64_t> prompts;
-    for (const CommandBlock& block : folds_.blocks) {
+    for (const CommandBlock& block : core_.folds.blocks) {
         if (block.promptRow < keep) prompts.push_back(block.promptRow);
     }
     for (std::int64_t row = scanStart; row < total; ++row) {
-        const auto word = rowWord(terminal_, row);
+        const auto word = rowWord(core_.terminal(), row);
         if (word && promptValue(*word) == 1 && !continuesRow(*word)) prompts.push_back(row);
     }
 
@@ -97,7 +93,7 @@ void TerminalEngine::rescanCommandBlocks() {
             outputStart = kept->outputStart;
         }
         for (std::int64_t row = prompt + 1; !outputStart && row < next; ++row) {
-            const auto word = rowWord(terminal_, row);
+            const auto word = rowWord(core_.terminal(), row);
             if (!word || (promptValue(*word) == 0 && !continuesRow(*word))) outputStart = row;
         }
         const std::int64_t start = outputStart.value_or(next);
@@ -106,35 +102,35 @@ void TerminalEngine::rescanCommandBlocks() {
     // The newest prompt's block is still open: it has no output yet.
     if (!blocks.empty()) blocks.back().outputEnd = blocks.back().outputStart - 1;
 
-    folds_.blocks = std::move(blocks);
-    folds_.scannedRows = total;
-    folds_.scannedPromptEvents = folds_.promptEvents;
-    folds_.dirty = false;
+    core_.folds.blocks = std::move(blocks);
+    core_.folds.scannedRows = total;
+    core_.folds.scannedPromptEvents = core_.folds.promptEvents;
+    core_.folds.dirty = false;
 
     if (total - 1 >= 0) {
         const TesseltResult placed =
-            foldAnchor_ == nullptr
-                ? tesselt_tracked_pin_new(terminal_, screenPoint(total - 1), &foldAnchor_)
-                : tesselt_tracked_pin_set(foldAnchor_, terminal_, screenPoint(total - 1));
-        if (placed == 0) folds_.anchorRow = total - 1;
+            !core_.foldAnchor
+                ? tesselt_tracked_pin_new(core_.terminal(), screenPoint(total - 1), core_.foldAnchor.put())
+                : tesselt_tracked_pin_set(core_.foldAnchor.get(), core_.terminal(), screenPoint(total - 1));
+        if (placed == 0) core_.folds.anchorRow = total - 1;
     }
 
     std::set<std::int64_t> promptRows;
-    for (const CommandBlock& block : folds_.blocks) promptRows.insert(block.promptRow);
-    if (!folds_.folded.empty()) {
-        std::erase_if(folds_.folded, [&](std::int64_t row) { return !promptRows.contains(row); });
+    for (const CommandBlock& block : core_.folds.blocks) promptRows.insert(block.promptRow);
+    if (!core_.folds.folded.empty()) {
+        std::erase_if(core_.folds.folded, [&](std::int64_t row) { return !promptRows.contains(row); });
     }
-    if (std::any_of(folds_.screenshot.hidden.begin(), folds_.screenshot.hidden.end(),
+    if (std::any_of(core_.folds.screenshot.hidden.begin(), core_.folds.screenshot.hidden.end(),
                     [&](const auto& entry) { return !promptRows.contains(entry.first); })) {
-        folds_.screenshot.reviewHiddenParts();
+        core_.folds.screenshot.reviewHiddenParts();
     }
-    keepKeys(folds_.screenshot.hidden, promptRows);
-    keepKeys(folds_.outcomes, promptRows);
+    keepKeys(core_.folds.screenshot.hidden, promptRows);
+    keepKeys(core_.folds.outcomes, promptRows);
 }
 
 void TerminalEngine::shiftStoredRows(std::int64_t by) {
     // Rows under a hidden part discarded at the top: what screenshot mode hid must be reviewed.
-    for (const auto& [promptRow, part] : folds_.screenshot.hidden) {
+    for (const auto& [promptRow, part] : core_.folds.screenshot.hidden) {
         if (promptRow >= by) break;
         const CommandBlock* block = blockWithPromptRow(promptRow);
         const std::int64_t extent = block == nullptr ? by
@@ -142,22 +138,22 @@ void TerminalEngine::shiftStoredRows(std::int64_t by) {
                                         ? block->outputStart - 1
                                         : std::max(block->outputStart - 1, block->outputEnd);
         if (block == nullptr || extent >= by) {
-            folds_.screenshot.reviewHiddenParts();
+            core_.folds.screenshot.reviewHiddenParts();
             break;
         }
     }
     std::vector<CommandBlock> blocks;
-    for (const CommandBlock& block : folds_.blocks) {
+    for (const CommandBlock& block : core_.folds.blocks) {
         if (block.promptRow - by < 0) continue;
         blocks.push_back({block.promptRow - by, block.outputStart - by, block.outputEnd - by});
     }
-    folds_.blocks = std::move(blocks);
+    core_.folds.blocks = std::move(blocks);
 
     std::set<std::int64_t> folded;
-    for (const std::int64_t row : folds_.folded) {
+    for (const std::int64_t row : core_.folds.folded) {
         if (row - by >= 0) folded.insert(row - by);
     }
-    folds_.folded = std::move(folded);
+    core_.folds.folded = std::move(folded);
 
     auto shiftKeys = [by](auto& map) {
         std::remove_reference_t<decltype(map)> shifted;
@@ -166,64 +162,64 @@ void TerminalEngine::shiftStoredRows(std::int64_t by) {
         }
         map = std::move(shifted);
     };
-    shiftKeys(folds_.commandText);
-    shiftKeys(folds_.screenshot.hidden);
-    shiftKeys(folds_.outcomes);
+    shiftKeys(core_.folds.commandText);
+    shiftKeys(core_.folds.screenshot.hidden);
+    shiftKeys(core_.folds.outcomes);
 
-    std::erase_if(folds_.finished, [by](FinishedCommand& entry) {
+    std::erase_if(core_.folds.finished, [by](FinishedCommand& entry) {
         entry.row -= by;
         return entry.row < 0;
     });
-    if (folds_.pendingAutoFold) {
-        folds_.pendingAutoFold->first -= by;
-        if (folds_.pendingAutoFold->first < 0) folds_.pendingAutoFold.reset();
+    if (core_.folds.pendingAutoFold) {
+        core_.folds.pendingAutoFold->first -= by;
+        if (core_.folds.pendingAutoFold->first < 0) core_.folds.pendingAutoFold.reset();
     }
-    if (folds_.running && folds_.running->row) {
-        const std::int64_t row = *folds_.running->row - by;
-        folds_.running->row = row < 0 ? std::nullopt : std::optional(row);
+    if (core_.folds.running && core_.folds.running->row) {
+        const std::int64_t row = *core_.folds.running->row - by;
+        core_.folds.running->row = row < 0 ? std::nullopt : std::optional(row);
     }
-    std::erase_if(folds_.clearRows, [by](std::int64_t& row) {
+    std::erase_if(core_.folds.clearRows, [by](std::int64_t& row) {
         row -= by;
         return row <= 0;
     });
-    folds_.scannedRows = std::max<std::int64_t>(0, folds_.scannedRows - by);
-    folds_.anchorRow -= by;
+    core_.folds.scannedRows = std::max<std::int64_t>(0, core_.folds.scannedRows - by);
+    core_.folds.anchorRow -= by;
 }
 
 void TerminalEngine::resetFoldState() {
-    folds_.blocks.clear();
-    folds_.folded.clear();
-    folds_.screenshot.reviewHiddenParts();
-    folds_.screenshot.hidden.clear();
-    folds_.commandText.clear();
-    folds_.clearRows.clear();
-    folds_.outcomes.clear();
-    folds_.finished.clear();
-    folds_.pendingAutoFold.reset();
-    if (folds_.running) folds_.running->row.reset();
-    folds_.scannedRows = 0;
-    folds_.scannedPromptEvents = -1;
+    core_.folds.blocks.clear();
+    core_.folds.folded.clear();
+    core_.folds.screenshot.reviewHiddenParts();
+    core_.folds.screenshot.hidden.clear();
+    core_.folds.commandText.clear();
+    core_.folds.clearRows.clear();
+    core_.folds.outcomes.clear();
+    core_.folds.finished.clear();
+    core_.folds.pendingAutoFold.reset();
+    if (core_.folds.running) core_.folds.running->row.reset();
+    core_.folds.scannedRows = 0;
+    core_.folds.scannedPromptEvents = -1;
 }
 
 void TerminalEngine::recordScreenClear() {
-    if (alternateScreenActive()) return;
+    if (core_.alternateScreenActive()) return;
     if (shellCommandHint_) *shellCommandHint_ = ShellCommandHint{false, std::nullopt};
-    folds_.dirty = true;
+    core_.folds.dirty = true;
     rescanCommandBlocks();
-    if (folds_.running) folds_.running->row.reset();
-    const std::int64_t top = std::max<std::int64_t>(0, totalRows() - viewportRowCount());
-    std::erase_if(folds_.clearRows, [top](std::int64_t row) { return row >= top; });
-    folds_.clearRows.push_back(top);
-    if (folds_.clearRows.size() > FoldState::kClearRowLimit) {
-        folds_.clearRows.erase(folds_.clearRows.begin(),
-                               folds_.clearRows.end() - FoldState::kClearRowLimit);
+    if (core_.folds.running) core_.folds.running->row.reset();
+    const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - core_.viewportRowCount());
+    std::erase_if(core_.folds.clearRows, [top](std::int64_t row) { return row >= top; });
+    core_.folds.clearRows.push_back(top);
+    if (core_.folds.clearRows.size() > FoldState::kClearRowLimit) {
+        core_.folds.clearRows.erase(core_.folds.clearRows.begin(),
+                               core_.folds.clearRows.end() - FoldState::kClearRowLimit);
     }
 }
 
 std::vector<CommandBlock> TerminalEngine::commandBlocks() {
     return locked([&] {
         rescanCommandBlocks();
-        return folds_.blocks;
+        return core_.folds.blocks;
     });
 }
 

@@ -25,26 +25,26 @@ std::optional<TerminalEngine::StickyCommand> TerminalEngine::stickyCommand() {
         }
         if (!block->foldable() || top < block->outputStart || top > block->outputEnd) return std::nullopt;
         // A screen clear after the command started wiped what it wrote above the top row.
-        const auto clear = std::upper_bound(folds_.clearRows.begin(), folds_.clearRows.end(), top);
-        if (clear != folds_.clearRows.begin() && *(clear - 1) > block->promptRow) return std::nullopt;
+        const auto clear = std::upper_bound(core_.folds.clearRows.begin(), core_.folds.clearRows.end(), top);
+        if (clear != core_.folds.clearRows.begin() && *(clear - 1) > block->promptRow) return std::nullopt;
         const CommandBlock found = *block;
         return StickyCommand{found.promptRow, cachedCommandText(found), found.outputEnd - found.outputStart + 1,
-                             folds_.folded.contains(found.promptRow)};
+                             core_.folds.folded.contains(found.promptRow)};
     });
 }
 
 std::optional<TerminalEngine::FoldPeek> TerminalEngine::foldPeek(std::int64_t viewRow, std::int64_t column,
                                                                   std::int64_t lines) {
     return locked([&]() -> std::optional<FoldPeek> {
-        if (folds_.folded.empty() || folds_.screenshot.active || alternateScreenActive() || mouseReportingActive()) {
+        if (core_.folds.folded.empty() || core_.folds.screenshot.active || core_.alternateScreenActive() || core_.mouseReportingActive()) {
             return std::nullopt;
         }
-        if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(folds_.visible.size())) return std::nullopt;
-        const ViewRow& row = folds_.visible[static_cast<std::size_t>(viewRow)];
+        if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) return std::nullopt;
+        const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
         std::int64_t promptRow = 0;
         if (row.kind == ViewRow::Kind::summary) {
             promptRow = row.first;
-        } else if (row.kind == ViewRow::Kind::row && folds_.folded.contains(row.first) && column <= 0) {
+        } else if (row.kind == ViewRow::Kind::row && core_.folds.folded.contains(row.first) && column <= 0) {
             promptRow = row.first;
         } else {
             return std::nullopt;
@@ -59,7 +59,7 @@ std::optional<TerminalEngine::FoldPeek> TerminalEngine::foldPeek(std::int64_t vi
         const std::int64_t n = std::max<std::int64_t>(lines, 1);
         const std::int64_t headEnd = std::min(block.outputStart + n - 1, block.outputEnd);
         const std::int64_t tailStart = std::max(block.outputEnd - n + 1, headEnd + 1);
-        const std::uint16_t columns = columnCount();
+        const std::uint16_t columns = core_.columnCount();
         FoldPeek peek;
         peek.promptRow = promptRow;
         for (std::int64_t r = block.outputStart; r <= headEnd; ++r) {
@@ -72,7 +72,7 @@ std::optional<TerminalEngine::FoldPeek> TerminalEngine::foldPeek(std::int64_t vi
         peek.totalLines = total;
         peek.hiddenLines = std::max<std::int64_t>(
             0, total - static_cast<std::int64_t>(peek.head.size()) - static_cast<std::int64_t>(peek.tail.size()));
-        if (const auto outcome = folds_.outcomes.find(promptRow); outcome != folds_.outcomes.end()) {
+        if (const auto outcome = core_.folds.outcomes.find(promptRow); outcome != core_.folds.outcomes.end()) {
             peek.outcome = outcome->second;
         }
         return peek;

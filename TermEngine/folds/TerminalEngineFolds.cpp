@@ -7,7 +7,7 @@
 namespace TermEngine {
 
 bool TerminalEngine::foldOperationsAllowed() const {
-    return !folds_.screenshot.active && !alternateScreenActive() && !mouseReportingActive();
+    return !core_.folds.screenshot.active && !core_.alternateScreenActive() && !core_.mouseReportingActive();
 }
 
 bool TerminalEngine::canFold() const {
@@ -15,15 +15,15 @@ bool TerminalEngine::canFold() const {
 }
 
 const CommandBlock* TerminalEngine::blockWithPromptRow(std::int64_t promptRow) const {
-    const auto found = std::lower_bound(folds_.blocks.begin(), folds_.blocks.end(), promptRow,
+    const auto found = std::lower_bound(core_.folds.blocks.begin(), core_.folds.blocks.end(), promptRow,
                                         [](const CommandBlock& block, std::int64_t row) { return block.promptRow < row; });
-    return found != folds_.blocks.end() && found->promptRow == promptRow ? &*found : nullptr;
+    return found != core_.folds.blocks.end() && found->promptRow == promptRow ? &*found : nullptr;
 }
 
 const CommandBlock* TerminalEngine::lastBlockAtOrAbove(std::int64_t row) const {
-    const auto after = std::upper_bound(folds_.blocks.begin(), folds_.blocks.end(), row,
+    const auto after = std::upper_bound(core_.folds.blocks.begin(), core_.folds.blocks.end(), row,
                                         [](std::int64_t r, const CommandBlock& block) { return r < block.promptRow; });
-    return after == folds_.blocks.begin() ? nullptr : &*(after - 1);
+    return after == core_.folds.blocks.begin() ? nullptr : &*(after - 1);
 }
 
 std::optional<std::int64_t> TerminalEngine::blockRowOfViewRow(std::int64_t viewRow) {
@@ -43,7 +43,7 @@ std::optional<CommandBlock> TerminalEngine::commandBlockAtViewRow(std::int64_t v
 
 void TerminalEngine::changeFolds(const std::function<void()>& change) {
     const bool activeBefore = foldViewActive();
-    const std::int64_t below = activeBefore ? folds_.scrollFromBottom : rowsBelowViewport();
+    const std::int64_t below = activeBefore ? core_.folds.scrollFromBottom : core_.rowsBelowViewport();
     std::optional<std::int64_t> anchor;
     if (below > 0) {
         anchor = screenRowOfViewRow(0);
@@ -51,34 +51,34 @@ void TerminalEngine::changeFolds(const std::function<void()>& change) {
     }
     change();
     const bool activeAfter = foldViewActive();
-    const std::int64_t total = totalRows();
-    const std::int64_t viewportRows = viewportRowCount();
+    const std::int64_t total = core_.totalRows();
+    const std::int64_t viewportRows = core_.viewportRowCount();
     if (activeAfter) {
         if (!anchor) {
-            folds_.scrollFromBottom = 0;
+            core_.folds.scrollFromBottom = 0;
             return;
         }
         std::int64_t hidden = 0;
-        for (const CommandBlock& block : folds_.blocks) {
-            if (block.foldable() && folds_.folded.contains(block.promptRow) && block.outputEnd >= *anchor) {
+        for (const CommandBlock& block : core_.folds.blocks) {
+            if (block.foldable() && core_.folds.folded.contains(block.promptRow) && block.outputEnd >= *anchor) {
                 hidden += block.outputEnd - std::max(*anchor, block.outputStart);
             }
         }
-        folds_.scrollFromBottom = std::max<std::int64_t>(0, total - *anchor - hidden - viewportRows);
+        core_.folds.scrollFromBottom = std::max<std::int64_t>(0, total - *anchor - hidden - viewportRows);
     } else if (activeBefore) {
-        folds_.scrollFromBottom = 0;
+        core_.folds.scrollFromBottom = 0;
         const std::int64_t wanted = anchor ? std::max<std::int64_t>(0, total - *anchor - viewportRows) : 0;
         TesseltViewportScroll request{};
         request.tag = TESSELT_SCROLL_DELTA_ROW;
-        request.value.delta = rowsBelowViewport() - wanted;
+        request.value.delta = core_.rowsBelowViewport() - wanted;
         scrollCoreViewport(request);
     }
 }
 
 void TerminalEngine::toggleFoldLocked(std::int64_t promptRow) {
-    if (folds_.pendingAutoFold && folds_.pendingAutoFold->first == promptRow) folds_.pendingAutoFold.reset();
+    if (core_.folds.pendingAutoFold && core_.folds.pendingAutoFold->first == promptRow) core_.folds.pendingAutoFold.reset();
     changeFolds([&] {
-        if (!folds_.folded.erase(promptRow)) folds_.folded.insert(promptRow);
+        if (!core_.folds.folded.erase(promptRow)) core_.folds.folded.insert(promptRow);
     });
 }
 
@@ -97,7 +97,7 @@ std::optional<bool> TerminalEngine::isFolded(std::int64_t viewRow) {
         if (!foldOperationsAllowed()) return std::nullopt;
         const std::optional<CommandBlock> block = commandBlockAtViewRow(viewRow);
         if (!block) return std::nullopt;
-        return folds_.folded.contains(block->promptRow);
+        return core_.folds.folded.contains(block->promptRow);
     });
 }
 
@@ -111,9 +111,9 @@ void TerminalEngine::toggleFoldAtPromptRow(std::int64_t promptRow) {
 }
 
 const CommandBlock* TerminalEngine::lastFoldableBlock() const {
-    const auto found = std::find_if(folds_.blocks.rbegin(), folds_.blocks.rend(),
+    const auto found = std::find_if(core_.folds.blocks.rbegin(), core_.folds.blocks.rend(),
                                     [](const CommandBlock& block) { return block.foldable(); });
-    return found == folds_.blocks.rend() ? nullptr : &*found;
+    return found == core_.folds.blocks.rend() ? nullptr : &*found;
 }
 
 bool TerminalEngine::toggleLastCommandFold() {
@@ -133,7 +133,7 @@ std::optional<bool> TerminalEngine::isLastCommandFolded() {
         rescanCommandBlocks();
         const CommandBlock* block = lastFoldableBlock();
         if (block == nullptr) return std::nullopt;
-        return folds_.folded.contains(block->promptRow);
+        return core_.folds.folded.contains(block->promptRow);
     });
 }
 
@@ -142,8 +142,8 @@ void TerminalEngine::foldAll() {
         if (!foldOperationsAllowed()) return;
         rescanCommandBlocks();
         changeFolds([&] {
-            for (const CommandBlock& block : folds_.blocks) {
-                if (block.foldable()) folds_.folded.insert(block.promptRow);
+            for (const CommandBlock& block : core_.folds.blocks) {
+                if (block.foldable()) core_.folds.folded.insert(block.promptRow);
             }
         });
     });
@@ -156,14 +156,14 @@ void TerminalEngine::unfoldAll() {
 void TerminalEngine::unfoldAllLocked() {
     if (!foldOperationsAllowed()) return;
     rescanCommandBlocks();
-    folds_.pendingAutoFold.reset();
-    changeFolds([&] { folds_.folded.clear(); });
+    core_.folds.pendingAutoFold.reset();
+    changeFolds([&] { core_.folds.folded.clear(); });
 }
 
 const std::string& TerminalEngine::cachedCommandText(const CommandBlock& block) {
-    auto cached = folds_.commandText.find(block.promptRow);
-    if (cached == folds_.commandText.end()) {
-        cached = folds_.commandText.emplace(block.promptRow, commandInputText(block.promptRow, block.outputStart)).first;
+    auto cached = core_.folds.commandText.find(block.promptRow);
+    if (cached == core_.folds.commandText.end()) {
+        cached = core_.folds.commandText.emplace(block.promptRow, commandInputText(block.promptRow, block.outputStart)).first;
     }
     return cached->second;
 }

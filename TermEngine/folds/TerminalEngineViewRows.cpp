@@ -78,32 +78,32 @@ std::vector<ViewRow> blankRows(std::int64_t count) {
 std::vector<ViewRow> TerminalEngine::viewRows(std::int64_t count) {
     count = std::max<std::int64_t>(0, count);
     rescanCommandBlocks();
-    const std::int64_t viewportRows = viewportRowCount();
-    if (folds_.screenshot.active && folds_.screenshot.needsReview) return blankRows(std::min(count, viewportRows));
+    const std::int64_t viewportRows = core_.viewportRowCount();
+    if (core_.folds.screenshot.active && core_.folds.screenshot.needsReview) return blankRows(std::min(count, viewportRows));
     const std::optional<RowPlan> plan = currentRowPlan();
     if (!plan) return blankRows(std::min(count, viewportRows));
 
-    const std::int64_t wanted = folds_.scrollFromBottom + count;
+    const std::int64_t wanted = core_.folds.scrollFromBottom + count;
     std::vector<ViewRow> collected;
     collected.reserve(static_cast<std::size_t>(std::min<std::int64_t>(wanted, 4096)));
-    walkViewRowsUp(*plan, totalRows(), [&](const ViewRow& row) {
+    walkViewRowsUp(*plan, core_.totalRows(), [&](const ViewRow& row) {
         collected.push_back(row);
         return static_cast<std::int64_t>(collected.size()) < wanted;
     });
     const auto n = static_cast<std::int64_t>(collected.size());
-    if (n < wanted) folds_.scrollFromBottom = std::max<std::int64_t>(0, n - count);
+    if (n < wanted) core_.folds.scrollFromBottom = std::max<std::int64_t>(0, n - count);
     std::reverse(collected.begin(), collected.end());
-    const std::int64_t h = std::min(std::max<std::int64_t>(0, n - count), folds_.scrollFromBottom);
+    const std::int64_t h = std::min(std::max<std::int64_t>(0, n - count), core_.folds.scrollFromBottom);
     const std::int64_t from = std::max<std::int64_t>(0, n - h - count);
     return {collected.begin() + from, collected.begin() + (n - h)};
 }
 
 std::vector<ViewRow> TerminalEngine::visibleViewRows(std::int64_t count) {
-    if (!folds_.screenshot.active) return viewRows(count);
-    if (folds_.screenshot.needsReview || alternateScreenActive()) {
-        return blankRows(std::min<std::int64_t>(count, viewportRowCount()));
+    if (!core_.folds.screenshot.active) return viewRows(count);
+    if (core_.folds.screenshot.needsReview || core_.alternateScreenActive()) {
+        return blankRows(std::min<std::int64_t>(count, core_.viewportRowCount()));
     }
-    const std::int64_t inset = std::max<std::int64_t>(0, std::min(count - 1, folds_.screenshot.topInsetRows));
+    const std::int64_t inset = std::max<std::int64_t>(0, std::min(count - 1, core_.folds.screenshot.topInsetRows));
     if (inset == 0) return viewRows(count);
     std::vector<ViewRow> rows = blankRows(inset);
     const std::vector<ViewRow> below = viewRows(count - inset);
@@ -116,20 +116,20 @@ std::optional<std::int64_t> TerminalEngine::screenRowOfViewRow(std::int64_t view
         const auto ref = gridRef(0, viewRow);
         if (!ref) return std::nullopt;
         TesseltPointCoordinate point{};
-        if (tesselt_terminal_grid_ref_point(terminal_, &*ref, TESSELT_POINT_SCREEN, &point) != 0) return std::nullopt;
+        if (tesselt_terminal_grid_ref_point(core_.terminal(), &*ref, TESSELT_POINT_SCREEN, &point) != 0) return std::nullopt;
         return static_cast<std::int64_t>(point.y);
     }
-    if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(folds_.visible.size())) return std::nullopt;
-    const ViewRow& row = folds_.visible[static_cast<std::size_t>(viewRow)];
+    if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) return std::nullopt;
+    const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
     if (row.kind == ViewRow::Kind::row || row.kind == ViewRow::Kind::command) return row.first;
     return std::nullopt;
 }
 
 std::optional<std::int64_t> TerminalEngine::summaryPromptRow(std::int64_t viewRow) const {
-    if (!foldViewActive() || viewRow < 0 || viewRow >= static_cast<std::int64_t>(folds_.visible.size())) {
+    if (!foldViewActive() || viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) {
         return std::nullopt;
     }
-    const ViewRow& row = folds_.visible[static_cast<std::size_t>(viewRow)];
+    const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
     if (row.kind != ViewRow::Kind::summary) return std::nullopt;
     return row.first;
 }
@@ -142,14 +142,14 @@ std::optional<TesseltGridRef> TerminalEngine::gridRef(std::int64_t column, std::
         point.tag = TESSELT_POINT_VIEWPORT;
         point.value.coordinate.y = static_cast<std::uint32_t>(std::min<std::int64_t>(viewRow, UINT32_MAX));
     } else {
-        if (viewRow >= static_cast<std::int64_t>(folds_.visible.size())) return std::nullopt;
-        const ViewRow& row = folds_.visible[static_cast<std::size_t>(viewRow)];
+        if (viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) return std::nullopt;
+        const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
         if (row.kind != ViewRow::Kind::row) return std::nullopt;
         point.tag = TESSELT_POINT_SCREEN;
         point.value.coordinate.y = static_cast<std::uint32_t>(row.first);
     }
     TesseltGridRef ref{};
-    if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0) return std::nullopt;
+    if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0) return std::nullopt;
     if (!screenRowVisibleThroughExclusions(ref)) return std::nullopt;
     return ref;
 }
@@ -168,26 +168,26 @@ void TerminalEngine::jumpToPrompt(std::int64_t delta) {
             return;
         }
         rescanCommandBlocks();
-        if (folds_.screenshot.active && folds_.screenshot.needsReview) return;
+        if (core_.folds.screenshot.active && core_.folds.screenshot.needsReview) return;
         const std::optional<RowPlan> plan = currentRowPlan();
         if (!plan) return;
         // Offsets from the bottom view row (0) upwards. The view row at the top of the viewport
         // is `topOffset` rows above the bottom (or the first view row when fewer exist); the
         // walk stops as soon as the target prompt is known.
-        const std::int64_t viewportRows = viewportRowCount();
-        const std::int64_t topOffset = viewportRows + folds_.scrollFromBottom - 1;
+        const std::int64_t viewportRows = core_.viewportRowCount();
+        const std::int64_t topOffset = viewportRows + core_.folds.scrollFromBottom - 1;
         std::vector<std::int64_t> prompts;  // ascending offsets
         std::int64_t offset = 0;
         // Screen rows come downwards-descending: the blocks are followed from the last one.
-        auto block = folds_.blocks.rbegin();
-        const bool reachedTop = walkViewRowsUp(*plan, totalRows(), [&](const ViewRow& row) {
+        auto block = core_.folds.blocks.rbegin();
+        const bool reachedTop = walkViewRowsUp(*plan, core_.totalRows(), [&](const ViewRow& row) {
             if (delta < 0 ? (!prompts.empty() && prompts.back() > topOffset)
                           : (offset >= topOffset && !prompts.empty())) {
                 return false;
             }
             if (row.kind == ViewRow::Kind::row) {
-                while (block != folds_.blocks.rend() && block->promptRow > row.first) ++block;
-                if (block != folds_.blocks.rend() && block->promptRow == row.first) prompts.push_back(offset);
+                while (block != core_.folds.blocks.rend() && block->promptRow > row.first) ++block;
+                if (block != core_.folds.blocks.rend() && block->promptRow == row.first) prompts.push_back(offset);
             }
             ++offset;
             return true;
@@ -202,7 +202,7 @@ void TerminalEngine::jumpToPrompt(std::int64_t delta) {
             const auto below = std::lower_bound(prompts.begin(), prompts.end(), top);
             target = below != prompts.begin() ? *(below - 1) : prompts.front();
         }
-        folds_.scrollFromBottom = std::max<std::int64_t>(0, target - viewportRows + 1);
+        core_.folds.scrollFromBottom = std::max<std::int64_t>(0, target - viewportRows + 1);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/TerminalEngine.h"
+#include "core/CoreWords.h"
 #include "folds/FoldSummary.h"
 #include "text/Utf8Encoding.h"
 
@@ -54,9 +55,9 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
     point.tag = TESSELT_POINT_SCREEN;
     point.value.coordinate.y = static_cast<std::uint32_t>(screenRow);
     TesseltGridRef rowStart{};
-    if (tesselt_terminal_grid_ref(terminal_, point, &rowStart) != 0) return;
+    if (tesselt_terminal_grid_ref(core_.terminal(), point, &rowStart) != 0) return;
     TesseltSelection selection{};
-    const bool selecting = consultSelection && tesselt_terminal_get(terminal_, TESSELT_DATA_SELECTION, &selection) == 0;
+    const bool selecting = consultSelection && tesselt_terminal_get(core_.terminal(), TESSELT_DATA_SELECTION, &selection) == 0;
     const RowDescriptor descriptor{viewRow, false, false, false};
     std::uint32_t codepoints[kCellCodepoints];
     for (std::uint16_t column = 0; column < columns; ++column) {
@@ -65,8 +66,7 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
         ref.x = column;
         std::uint64_t cell = 0;
         if (tesselt_grid_ref_cell(&ref, &cell) != 0) continue;
-        std::uint32_t wide = 0;
-        (void)tesselt_cell_get(cell, TESSELT_CELL_WIDE, &wide);
+        const std::uint32_t wide = cellWordField<std::uint32_t>(cell, TESSELT_CELL_WIDE).value_or(0);
         if (wide == 2 || wide == 3) continue;
         CellFlags flags;
         if (wide == 1) flags.insert(CellFlags::wide);
@@ -76,12 +76,9 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
             continue;
         }
         // The cell word tells whether there is anything to draw.
-        bool hasText = false;
-        bool styled = false;
-        std::uint32_t content = 0;
-        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_TEXT, &hasText);
-        (void)tesselt_cell_get(cell, TESSELT_CELL_HAS_STYLE, &styled);
-        (void)tesselt_cell_get(cell, TESSELT_CELL_CONTENT_TAG, &content);
+        const bool hasText = cellWordField<bool>(cell, TESSELT_CELL_HAS_TEXT).value_or(false);
+        const bool styled = cellWordField<bool>(cell, TESSELT_CELL_HAS_STYLE).value_or(false);
+        const std::uint32_t content = cellWordField<std::uint32_t>(cell, TESSELT_CELL_CONTENT_TAG).value_or(0);
         if (!hasText && !styled && content < 2 && !selecting) continue;
         RGB foreground = colors.foreground;
         std::optional<RGB> background;
@@ -107,7 +104,7 @@ void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t scre
             TesseltPoint at = point;
             at.value.coordinate.x = column;
             bool contains = false;
-            if (tesselt_terminal_selection_contains(terminal_, &selection, at, &contains) == 0 && contains) {
+            if (tesselt_terminal_selection_contains(core_.terminal(), &selection, at, &contains) == 0 && contains) {
                 flags.insert(CellFlags::selected);
             }
         }
@@ -162,8 +159,8 @@ void TerminalEngine::drawCommandRow(FrameVisitor& visitor, const ViewRow& row, s
 }
 
 bool TerminalEngine::screenshotStillValid(std::uint64_t revision, std::uint64_t gridRevision) const {
-    return !folds_.screenshot.needsReview && !alternateScreenActive() && folds_.screenshot.revision == revision &&
-           folds_.screenshot.gridRevision == gridRevision;
+    return !core_.folds.screenshot.needsReview && !core_.alternateScreenActive() && core_.folds.screenshot.revision == revision &&
+           core_.folds.screenshot.gridRevision == gridRevision;
 }
 
 void TerminalEngine::walkViewRows(FrameVisitor& visitor, const std::vector<ViewRow>& rows, std::uint16_t columns,
@@ -182,7 +179,7 @@ void TerminalEngine::walkViewRows(FrameVisitor& visitor, const std::vector<ViewR
                 locked([&] {
                     if (!walk.screenshot) {
                         const CommandBlock* block = blockWithPromptRow(row.first);
-                        if (block != nullptr && block->foldable()) visitor.foldMarker(i, folds_.folded.contains(row.first));
+                        if (block != nullptr && block->foldable()) visitor.foldMarker(i, core_.folds.folded.contains(row.first));
                     }
                     if (!stillValid()) return;
                     if (redactor == nullptr) {
@@ -207,8 +204,8 @@ void TerminalEngine::walkViewRows(FrameVisitor& visitor, const std::vector<ViewR
                     break;
                 }
                 const std::optional<CommandOutcome> outcome = locked([&]() -> std::optional<CommandOutcome> {
-                    const auto found = folds_.outcomes.find(row.first);
-                    if (found == folds_.outcomes.end()) return std::nullopt;
+                    const auto found = core_.folds.outcomes.find(row.first);
+                    if (found == core_.folds.outcomes.end()) return std::nullopt;
                     return found->second;
                 });
                 const FoldSummary::Label label = FoldSummary::label(row.second, outcome, {}, walk.templates);
@@ -240,13 +237,13 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderSta
     ViewRowWalk walk;
     std::uint64_t outputMaskRevision = 0;
     locked([&] {
-        walk.screenshot = folds_.screenshot.active;
+        walk.screenshot = core_.folds.screenshot.active;
         walk.stateMatters = screenshotStateMatters();
-        walk.revision = folds_.screenshot.revision;
-        walk.gridRevision = folds_.screenshot.gridRevision;
-        outputMaskRevision = folds_.screenshot.outputMaskRevision;
+        walk.revision = core_.folds.screenshot.revision;
+        walk.gridRevision = core_.folds.screenshot.gridRevision;
+        outputMaskRevision = core_.folds.screenshot.outputMaskRevision;
         walk.templates = foldSummaryTemplates_;
-        if (walk.screenshot) walk.redactor = folds_.screenshot.redactor;
+        if (walk.screenshot) walk.redactor = core_.folds.screenshot.redactor;
     });
 
     header.cursor.visible = false;
@@ -254,14 +251,14 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderSta
     header.damage = FrameDamage::full;
     if (!walk.screenshot) {
         locked([&] {
-            const std::int64_t cursorRow = totalRows() - viewportRowCount() +
-                                           static_cast<std::int64_t>(readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_Y).value_or(0));
+            const std::int64_t cursorRow = core_.totalRows() - core_.viewportRowCount() +
+                                           static_cast<std::int64_t>(core_.readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_Y).value_or(0));
             const auto shown = std::find(rows.begin(), rows.end(), ViewRow::screen(cursorRow));
             if (shown == rows.end() || shown - rows.begin() > static_cast<std::ptrdiff_t>(kMaxViewRows)) return;
             header.cursor.inViewport = true;
             header.cursor.row = static_cast<std::uint16_t>(shown - rows.begin());
-            header.cursor.col = readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_X).value_or(0);
-            header.cursor.visible = readCoreData<bool>(TESSELT_DATA_CURSOR_VISIBLE).value_or(true);
+            header.cursor.col = core_.readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_X).value_or(0);
+            header.cursor.visible = core_.readCoreData<bool>(TESSELT_DATA_CURSOR_VISIBLE).value_or(true);
         });
     }
     visitor.beginFrame(header);
@@ -273,7 +270,7 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header, const TesseltRenderSta
     walkViewRows(visitor, rows, header.cols, colors, walk);
 
     const bool stale = locked([&] {
-        if (folds_.screenshot.outputMaskRevision != outputMaskRevision) return true;
+        if (core_.folds.screenshot.outputMaskRevision != outputMaskRevision) return true;
         return walk.stateMatters && !screenshotStillValid(walk.revision, walk.gridRevision);
     });
     if (stale) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/TerminalEngine.h"
+#include "core/CoreWords.h"
 #include "search/TerminalSearch.h"
 
 namespace TermEngine {
@@ -64,12 +65,17 @@ std::optional<Value> cellData(TesseltRenderStateRowCells cells, TesseltRenderSta
 
 }  // namespace
 
+void TerminalEngine::clearRenderStateDirty() {
+    // Rows left marked dirty would draw as damaged again; a full frame next time is the safe form.
+    if (tesselt_render_state_clear_dirty(core_.renderState()) != TESSELT_SUCCESS) lastFrameColors_.reset();
+}
+
 std::pair<RGB, RGB> TerminalEngine::effectiveDefaultColors() const {
     TesseltColorRgb foreground{};
     TesseltColorRgb background{};
-    RGB fg = tesselt_terminal_get(terminal_, TESSELT_DATA_FOREGROUND, &foreground) == 0 ? rgb(foreground) : kWhite;
-    RGB bg = tesselt_terminal_get(terminal_, TESSELT_DATA_BACKGROUND, &background) == 0 ? rgb(background) : kBlack;
-    if (modeValue(kReverseVideoMode).value_or(false)) std::swap(fg, bg);
+    RGB fg = tesselt_terminal_get(core_.terminal(), TESSELT_DATA_FOREGROUND, &foreground) == 0 ? rgb(foreground) : kWhite;
+    RGB bg = tesselt_terminal_get(core_.terminal(), TESSELT_DATA_BACKGROUND, &background) == 0 ? rgb(background) : kBlack;
+    if (core_.modeValue(kReverseVideoMode).value_or(false)) std::swap(fg, bg);
     return {fg, bg};
 }
 
@@ -77,21 +83,21 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* searc
     return locked([&] {
         PreparedFrame prepared;
         if (search != nullptr) prepared.spans = search->viewportSpans(*this);
-        prepared.updated = tesselt_render_state_update(renderState_, terminal_) == TESSELT_SUCCESS;
+        prepared.updated = tesselt_render_state_update(core_.renderState(), core_.terminal()) == TESSELT_SUCCESS;
         for (const auto& [first, end] : viewportExcludedRanges()) {
             const auto clamp = [](std::int64_t row) { return static_cast<int>(std::clamp<std::int64_t>(row, -1, 65536)); };
             if (end > 0 && first < 65536) prepared.masked.emplace_back(clamp(first), clamp(end));
         }
-        prepared.maskRevision = folds_.screenshot.outputMaskRevision;
+        prepared.maskRevision = core_.folds.screenshot.outputMaskRevision;
         prepared.colors = effectiveDefaultColors();
-        prepared.alternateScreen = alternateScreenActive();
-        prepared.foldView = folds_.screenshot.active || foldViewActive();
+        prepared.alternateScreen = core_.alternateScreenActive();
+        prepared.foldView = core_.folds.screenshot.active || foldViewActive();
         if (prepared.foldView) {
-            prepared.foldViewKey.rows = visibleViewRows(viewportRowCount());
-            folds_.visible = prepared.foldViewKey.rows;
-            prepared.foldViewKey.folded = folds_.folded;
-            prepared.foldViewKey.outcomes = folds_.outcomes.size();
-            prepared.foldViewKey.screenshot = folds_.screenshot;
+            prepared.foldViewKey.rows = visibleViewRows(core_.viewportRowCount());
+            core_.folds.visible = prepared.foldViewKey.rows;
+            prepared.foldViewKey.folded = core_.folds.folded;
+            prepared.foldViewKey.outcomes = core_.folds.outcomes.size();
+            prepared.foldViewKey.screenshot = core_.folds.screenshot;
         }
         return prepared;
     });
@@ -105,13 +111,28 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
     // Nothing drawn and nothing remembered as drawn: the next walk compares with the last frame
     // that was.
     if (!prepared.updated) return false;
-    (void)tesselt_render_state_apply_color_spans(renderState_);
-
-    std::uint32_t level = TESSELT_RENDER_STATE_DIRTY_NONE;
-    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_DIRTY, &level);
+    const TesseltRenderState state = core_.renderState();
+    // A level that cannot be read draws everything.
+    std::uint32_t level = TESSELT_RENDER_STATE_DIRTY_FULL;
     TesseltRenderStateCursor cursor{};
     cursor.size = sizeof cursor;
-    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_CURSOR, &cursor);
+    TesseltRenderStateColors colors{};
+    colors.size = sizeof colors;
+    std::uint16_t columns = 0;
+    std::uint16_t rows = 0;
+    TesseltRenderStateRowIterator iterator = core_.rowIterator();
+    // The same as a failed update when the state cannot be read: nothing drawn or remembered.
+    if (tesselt_render_state_apply_color_spans(state) != TESSELT_SUCCESS ||
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_CURSOR, &cursor) != TESSELT_SUCCESS ||
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_COLORS, &colors) != TESSELT_SUCCESS ||
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_COLS, &columns) != TESSELT_SUCCESS ||
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_ROWS, &rows) != TESSELT_SUCCESS ||
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_ROW_ITERATOR, &iterator) != TESSELT_SUCCESS) {
+        return false;
+    }
+    if (tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_DIRTY, &level) != TESSELT_SUCCESS) {
+        level = TESSELT_RENDER_STATE_DIRTY_FULL;
+    }
     const bool cursorVisible = cursor.in_viewport != 0 && cursor.visible != 0;
     const CursorKey key{cursorVisible, cursor.viewport_x, cursor.viewport_y, cursor.visual_style};
 
@@ -128,14 +149,6 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
     lastRenderedOutputMaskRevision_ = prepared.maskRevision;
     lastCursor_ = key;
     lastFrameColors_ = prepared.colors;
-
-    TesseltRenderStateColors colors{};
-    colors.size = sizeof colors;
-    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_COLORS, &colors);
-    std::uint16_t columns = 0;
-    std::uint16_t rows = 0;
-    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_COLS, &columns);
-    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_ROWS, &rows);
 
     FrameHeader header;
     header.cols = columns;
@@ -156,7 +169,7 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
         resetBidiRows(rows);
         publishBidiMaps();
         visitFoldedFrame(header, colors, prepared.foldViewKey.rows, visitor);
-        (void)tesselt_render_state_clear_dirty(renderState_);
+        clearRenderStateDirty();
         return true;
     }
     const bool partial = level == TESSELT_RENDER_STATE_DIRTY_PARTIAL && !force && !lastFrameFolded_;
@@ -168,7 +181,6 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
     }
     visitor.beginFrame(header);
 
-    (void)tesselt_render_state_get(renderState_, TESSELT_RENDER_STATE_DATA_ROW_ITERATOR, &rowIterator_);
     const bool layout = bidiEnabled() && !prepared.alternateScreen;
     if (!(partial && layout && bidiRowState_.size() == rows)) resetBidiRows(rows);
     const int exceptRow = cursor.in_viewport != 0 ? cursor.viewport_y : -1;
@@ -206,17 +218,16 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
         capture_.removeAll();
     };
 
-    for (std::uint16_t r = 0; tesselt_render_state_row_iterator_next(rowIterator_); ++r) {
+    for (std::uint16_t r = 0; tesselt_render_state_row_iterator_next(core_.rowIterator()); ++r) {
         if (inRanges(prepared.masked, r)) {
             if (layout) flushGroup();
             setBidiRow(r, std::nullopt, false);
             (void)visitor.beginRow(r, true);
             continue;
         }
-        const bool dirty = partial ? rowData<bool>(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_DIRTY).value_or(true) : true;
-        const std::optional<std::uint64_t> word = rowData<std::uint64_t>(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_ROW);
-        bool continuation = false;
-        if (word) (void)tesselt_row_get(*word, TESSELT_ROW_WRAP_CONTINUATION, &continuation);
+        const bool dirty = partial ? rowData<bool>(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_DIRTY).value_or(true) : true;
+        const std::optional<std::uint64_t> word = rowData<std::uint64_t>(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_ROW);
+        const bool continuation = word && rowWordField<bool>(*word, TESSELT_ROW_WRAP_CONTINUATION).value_or(false);
 
         if (!layout) {
             if (visitor.beginRow(r, dirty)) {
@@ -251,7 +262,7 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
     }
     if (layout) flushGroup();
 
-    const std::uint64_t maskRevisionAfter = locked([&] { return folds_.screenshot.outputMaskRevision; });
+    const std::uint64_t maskRevisionAfter = locked([&] { return core_.folds.screenshot.outputMaskRevision; });
     if (maskRevisionAfter != prepared.maskRevision) {
         resetBidiRows(rows);
         FrameHeader blank = header;
@@ -261,7 +272,7 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
     }
     publishBidiMaps();
     visitor.endFrame();
-    (void)tesselt_render_state_clear_dirty(renderState_);
+    clearRenderStateDirty();
     return true;
 }
 
@@ -272,47 +283,48 @@ CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uin
     captured.descriptor.row = row;
     captured.descriptor.dirty = dirty;
     if (rowWord) {
-        std::uint32_t prompt = 0;
-        (void)tesselt_row_get(*rowWord, TESSELT_ROW_SEMANTIC_PROMPT, &prompt);
+        const std::uint32_t prompt = rowWordField<std::uint32_t>(*rowWord, TESSELT_ROW_SEMANTIC_PROMPT).value_or(0);
         captured.descriptor.gutter = row != exceptRow && !isWrapContinuation && prompt == 1;
     }
     captured.cellsFrom = capture_.cells.size();
-    (void)tesselt_render_state_row_iterator_get(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_CELLS, &rowCells_);
+    TesseltRenderStateRowCells cells = core_.rowCells();
+    // Without this row's cells the reused cell object would still hold the previous row's.
+    if (tesselt_render_state_row_iterator_get(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_CELLS, &cells) != 0) {
+        captured.cellsTo = capture_.cells.size();
+        return captured;
+    }
     // Cheaper reads where the answer is known: a row without a selected range has no selected
     // cell, and the cell word tells whether a cell has text or a style.
     TesseltRowSelection selection{};
     selection.size = sizeof selection;
     const bool rowHasSelection =
-        tesselt_render_state_row_iterator_get(rowIterator_, TESSELT_RENDER_STATE_ROW_DATA_SELECTION, &selection) == 0;
+        tesselt_render_state_row_iterator_get(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_SELECTION, &selection) == 0;
     bool hasRTL = false;
-    for (std::uint16_t column = 0; tesselt_render_state_row_cells_next(rowCells_); ++column) {
-        const std::uint64_t word = cellData<std::uint64_t>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CELL).value_or(0);
-        std::uint32_t wide = 0;
-        (void)tesselt_cell_get(word, TESSELT_CELL_WIDE, &wide);
+    for (std::uint16_t column = 0; tesselt_render_state_row_cells_next(core_.rowCells()); ++column) {
+        const std::uint64_t word = cellData<std::uint64_t>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_CELL).value_or(0);
+        const std::uint32_t wide = cellWordField<std::uint32_t>(word, TESSELT_CELL_WIDE).value_or(0);
         if (wide == 2 || wide == 3) continue;
         CellFlags flags;
         if (wide == 1) flags.insert(CellFlags::wide);
-        bool styled = false;
-        (void)tesselt_cell_get(word, TESSELT_CELL_HAS_STYLE, &styled);
+        const bool styled = cellWordField<bool>(word, TESSELT_CELL_HAS_STYLE).value_or(false);
         if (styled) {
-            const auto style = cellData<std::array<std::uint64_t, 2>>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_STYLE);
+            const auto style = cellData<std::array<std::uint64_t, 2>>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_STYLE);
             // The style's flag word: the flags and the underline kind, above word 1's colour.
             if (style) flags.insert(CellFlags::fromStyle(static_cast<std::uint16_t>((*style)[1] >> 32)).rawValue);
         }
-        if (rowHasSelection && cellData<bool>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_SELECTED).value_or(false)) {
+        if (rowHasSelection && cellData<bool>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_SELECTED).value_or(false)) {
             flags.insert(CellFlags::selected);
         }
-        const auto fg = cellData<TesseltColorRgb>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_FOREGROUND);
-        const auto bg = cellData<TesseltColorRgb>(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_BACKGROUND);
-        bool hasText = false;
-        (void)tesselt_cell_get(word, TESSELT_CELL_HAS_TEXT, &hasText);
+        const auto fg = cellData<TesseltColorRgb>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_FOREGROUND);
+        const auto bg = cellData<TesseltColorRgb>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_BACKGROUND);
+        const bool hasText = cellWordField<bool>(word, TESSELT_CELL_HAS_TEXT).value_or(false);
         const auto start = static_cast<std::int32_t>(capture_.codepoints.size());
         std::int32_t count = 0;
         if (hasText) {
             // A usual cluster fits the local buffer; a longer one is read again at its length.
             std::uint32_t local[kInlineCodepoints];
             TesseltCellText text{local, kInlineCodepoints, 0};
-            TesseltResult read = tesselt_render_state_row_cells_get(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
+            TesseltResult read = tesselt_render_state_row_cells_get(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
             if (read == 0) {
                 count = static_cast<std::int32_t>(std::min<std::uint64_t>(text.len, kInlineCodepoints));
                 capture_.codepoints.insert(capture_.codepoints.end(), local, local + count);
@@ -320,7 +332,7 @@ CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uin
                 const std::uint64_t needed = text.len;
                 capture_.codepoints.resize(static_cast<std::size_t>(start) + needed);
                 text = TesseltCellText{capture_.codepoints.data() + start, needed, 0};
-                read = tesselt_render_state_row_cells_get(rowCells_, TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
+                read = tesselt_render_state_row_cells_get(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
                 if (read == 0) count = static_cast<std::int32_t>(std::min(text.len, needed));
                 capture_.codepoints.resize(static_cast<std::size_t>(start + count));
             }

@@ -19,30 +19,27 @@ TesseltKeyAction coreAction(KeyInput::Action action) {
 }  // namespace
 
 std::optional<std::string> TerminalEngine::encodeKey(const KeyInput& key) {
-    (void)tesselt_key_encoder_set_from_terminal(keyEncoder_, terminal_);
-    if (key.optionAsMeta) {
-        const std::int32_t both = TESSELT_OPTION_AS_ALT_BOTH;
-        (void)tesselt_key_encoder_set(keyEncoder_, TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT, &both);
-    }
-    (void)tesselt_key_event_set_action(keyEvent_, coreAction(key.action));
-    (void)tesselt_key_event_set_key(keyEvent_, key.key);
-    (void)tesselt_key_event_set_mods(keyEvent_, key.mods.rawValue);
-    (void)tesselt_key_event_set_consumed_mods(keyEvent_, key.consumedMods.rawValue);
-    (void)tesselt_key_event_set_unshifted_codepoint(keyEvent_, key.unshiftedCodepoint);
-    (void)tesselt_key_event_set_composing(keyEvent_, key.composing);
-    if (key.text && !key.text->empty()) {
-        (void)tesselt_key_event_set_utf8(keyEvent_, reinterpret_cast<const std::uint8_t*>(key.text->data()),
-                                         key.text->size());
-    } else {
-        (void)tesselt_key_event_set_utf8(keyEvent_, nullptr, 0);
-    }
+    const TesseltKeyEncoder encoder = core_.keyEncoder();
+    const TesseltKeyEvent event = core_.keyEvent();
+    const std::int32_t both = TESSELT_OPTION_AS_ALT_BOTH;
+    const bool hasText = key.text && !key.text->empty();
+    const auto* text = hasText ? reinterpret_cast<const std::uint8_t*>(key.text->data()) : nullptr;
+    // A setting the core refuses would encode some other key: nothing is sent then.
+    const bool prepared =
+        tesselt_key_encoder_set_from_terminal(encoder, core_.terminal()) == 0 &&
+        (!key.optionAsMeta || tesselt_key_encoder_set(encoder, TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT, &both) == 0) &&
+        tesselt_key_event_set_action(event, coreAction(key.action)) == 0 &&
+        tesselt_key_event_set_key(event, key.key) == 0 && tesselt_key_event_set_mods(event, key.mods.rawValue) == 0 &&
+        tesselt_key_event_set_consumed_mods(event, key.consumedMods.rawValue) == 0 &&
+        tesselt_key_event_set_unshifted_codepoint(event, key.unshiftedCodepoint) == 0 &&
+        tesselt_key_event_set_composing(event, key.composing) == 0 &&
+        tesselt_key_event_set_utf8(event, text, hasText ? key.text->size() : 0) == 0;
     std::uint8_t buffer[kKeyOutputCapacity];
     std::size_t length = 0;
-    const TesseltResult result =
-        tesselt_key_encoder_encode(keyEncoder_, keyEvent_, buffer, sizeof buffer, &length);
+    const bool encoded = prepared && tesselt_key_encoder_encode(encoder, event, buffer, sizeof buffer, &length) == 0;
     // The event must not keep pointing at the caller's text.
-    (void)tesselt_key_event_set_utf8(keyEvent_, nullptr, 0);
-    if (result != 0 || length == 0 || length > sizeof buffer) return std::nullopt;
+    const bool released = tesselt_key_event_set_utf8(event, nullptr, 0) == 0;
+    if (!encoded || !released || length == 0 || length > sizeof buffer) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(buffer), length);
 }
 
@@ -76,7 +73,7 @@ TesseltResult TerminalEngine::pasteThroughCore(std::string_view text, bool allow
     options.provider_userdata = &text;
     options.allow_unsafe = allowUnsafe ? 1 : 0;
     bool pasted = false;
-    return tesselt_terminal_paste(terminal_, &options, &pasted);
+    return tesselt_terminal_paste(core_.terminal(), &options, &pasted);
 }
 
 bool TerminalEngine::insertText(std::string_view text) {
@@ -106,7 +103,7 @@ bool TerminalEngine::canInsertCommandLocked(std::string_view command) const {
     if (containsControlCharacters(command)) return false;
     const bool plainLine = tesselt_paste_is_safe(reinterpret_cast<const std::uint8_t*>(command.data()), command.size()) == 1 &&
                            command.find('\t') == std::string_view::npos;
-    return plainLine || modeValue(kBracketedPasteMode).value_or(false);
+    return plainLine || core_.modeValue(kBracketedPasteMode).value_or(false);
 }
 
 std::optional<std::string> TerminalEngine::encodeCommandForInsertion(std::string_view command) {

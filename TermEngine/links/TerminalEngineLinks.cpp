@@ -19,7 +19,7 @@ constexpr std::uint32_t kSpacerTail = 2;
 std::optional<TerminalLink> TerminalEngine::link(std::int64_t column, std::int64_t viewRow) {
     if (column < 0 || viewRow < 0) return std::nullopt;
     return locked([&]() -> std::optional<TerminalLink> {
-        const std::int64_t columns = columnCount();
+        const std::int64_t columns = core_.columnCount();
         if (column >= columns) return std::nullopt;
         const std::optional<std::string> uri = hyperlinkURI(column, viewRow);
         if (!uri || uri->empty()) return detectedLink(column, viewRow, columns);

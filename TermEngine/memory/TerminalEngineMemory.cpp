@@ -12,8 +12,9 @@ std::int64_t sum(std::uint64_t primary, std::uint64_t alternate) {
 }
 
 std::int64_t changeCounter(TesseltTerminal terminal) {
+    // An unreadable counter reads as no change since the start.
     std::uint64_t counter = 0;
-    (void)tesselt_terminal_change_counter(terminal, &counter);
+    if (tesselt_terminal_change_counter(terminal, &counter) != 0) return 0;
     return static_cast<std::int64_t>(counter);
 }
 
@@ -22,7 +23,7 @@ std::int64_t changeCounter(TesseltTerminal terminal) {
 MemoryUsage TerminalEngine::memoryUsage() const {
     TesseltMemoryUsage record{};
     record.size = sizeof record;
-    if (locked([&] { return tesselt_terminal_get(terminal_, TESSELT_DATA_MEMORY_USAGE, &record); }) != 0) {
+    if (locked([&] { return tesselt_terminal_get(core_.terminal(), TESSELT_DATA_MEMORY_USAGE, &record); }) != 0) {
         return MemoryUsage{};
     }
     const TesseltScreenMemory& p = record.primary;
@@ -37,11 +38,11 @@ MemoryUsage TerminalEngine::memoryUsage() const {
 }
 
 bool TerminalEngine::compressIfChanged() {
-    const std::int64_t counter = changeCounter(terminal_);
+    const std::int64_t counter = changeCounter(core_.terminal());
     // Everything compressible in this content state has been compressed.
     if (counter == lastCompressedActivity_) return false;
     std::uint32_t status = TESSELT_COMPRESS_PROGRESS_DONE;
-    const bool more = tesselt_terminal_compress_pages(terminal_, TESSELT_COMPRESS_STEP, &status) == 0 &&
+    const bool more = tesselt_terminal_compress_pages(core_.terminal(), TESSELT_COMPRESS_STEP, &status) == 0 &&
                       status == TESSELT_COMPRESS_PROGRESS_MORE;
     if (!more) lastCompressedActivity_ = counter;
     return more;
@@ -53,7 +54,7 @@ bool TerminalEngine::compressScrollback() {
 
 bool TerminalEngine::compressScrollbackIfIdle() {
     return locked([&] {
-        const std::int64_t counter = changeCounter(terminal_);
+        const std::int64_t counter = changeCounter(core_.terminal());
         if (counter != lastObservedActivity_) {
             lastObservedActivity_ = counter;
             return false;
@@ -63,7 +64,7 @@ bool TerminalEngine::compressScrollbackIfIdle() {
 }
 
 void TerminalEngine::reportFocus(bool focused) {
-    if (!locked([&] { return modeValue(kFocusReportMode).value_or(false); })) return;
+    if (!locked([&] { return core_.modeValue(kFocusReportMode).value_or(false); })) return;
     std::uint8_t buffer[kFocusReportCapacity];
     std::size_t length = 0;
     const TesseltFocusEvent event = focused ? TESSELT_FOCUS_GAINED : TESSELT_FOCUS_LOST;

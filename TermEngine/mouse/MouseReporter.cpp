@@ -20,7 +20,7 @@ std::uint32_t MouseReporter::trackingModes() const {
     static constexpr std::uint16_t kModes[] = {9, 1000, 1002, 1003, 1005, 1006, 1015, 1016};
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < std::size(kModes); ++i) {
-        if (engine_->modeValue(kModes[i]).value_or(false)) bits |= 1u << i;
+        if (engine_->core_.modeValue(kModes[i]).value_or(false)) bits |= 1u << i;
     }
     return bits;
 }
@@ -52,7 +52,7 @@ bool MouseReporter::report(Action action, Button button, double x, double y, std
     const std::size_t length = engine_->locked([&]() -> std::size_t {
         const std::uint32_t modes = trackingModes();
         if (loadedModes_ != modes) {
-            (void)tesselt_mouse_encoder_set_from_terminal(encoder_, engine_->terminal_);
+            (void)tesselt_mouse_encoder_set_from_terminal(encoder_, engine_->core_.terminal());
             loadedModes_ = modes;
         }
         if (loadedGeometry_ != geometry) loadGeometry(geometry);

@@ -23,12 +23,12 @@ std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection&
     if (!ranges || selectionTouchesExcludedOutput(selection, *ranges)) return std::nullopt;
     TesseltPointCoordinate a{};
     TesseltPointCoordinate b{};
-    if (tesselt_terminal_grid_ref_point(terminal_, &selection.start, TESSELT_POINT_SCREEN, &a) != 0 ||
-        tesselt_terminal_grid_ref_point(terminal_, &selection.end, TESSELT_POINT_SCREEN, &b) != 0) {
+    if (tesselt_terminal_grid_ref_point(core_.terminal(), &selection.start, TESSELT_POINT_SCREEN, &a) != 0 ||
+        tesselt_terminal_grid_ref_point(core_.terminal(), &selection.end, TESSELT_POINT_SCREEN, &b) != 0) {
         return std::nullopt;
     }
     if (std::pair(b.y, b.x) < std::pair(a.y, a.x)) std::swap(a, b);
-    const std::uint16_t columns = columnCount();
+    const std::uint16_t columns = core_.columnCount();
     if (columns == 0) return std::nullopt;
     const std::uint16_t left = std::min(a.x, b.x);
     const std::uint16_t right = std::max(a.x, b.x);
@@ -43,7 +43,7 @@ std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection&
             if (row == a.y) from = a.x;
             if (row == b.y) to = std::min<std::uint16_t>(b.x, to);
         }
-        const bool joinsNext = !selection.rectangle && row < b.y && wrapContinuation(row + 1).value_or(false);
+        const bool joinsNext = !selection.rectangle && row < b.y && core_.wrapContinuation(row + 1).value_or(false);
         if (from <= to) text += rowText(TESSELT_POINT_SCREEN, row, static_cast<std::uint32_t>(to) + 1, !joinsNext, from);
         if (row < b.y && !joinsNext) text += '\n';
     }
@@ -56,18 +56,18 @@ std::optional<std::string> TerminalEngine::commandOutput(std::int64_t column, st
         const auto ref = gridRef(column, viewRow);
         if (!ref) return std::nullopt;
         TesseltSelection selection{};
-        if (tesselt_terminal_select_output(terminal_, &*ref, &selection) != 0) return std::nullopt;
+        if (tesselt_terminal_select_output(core_.terminal(), &*ref, &selection) != 0) return std::nullopt;
         return selectionText(selection);
     });
 }
 
 std::optional<std::string> TerminalEngine::lastCommandOutput(std::string_view command) {
     return locked([&]() -> std::optional<std::string> {
-        if (alternateScreenActive()) return std::nullopt;
+        if (core_.alternateScreenActive()) return std::nullopt;
         rescanCommandBlocks();
-        if (folds_.blocks.size() < 2) return std::nullopt;
-        const CommandBlock block = folds_.blocks[folds_.blocks.size() - 2];
-        const std::int64_t columns = columnCount();
+        if (core_.folds.blocks.size() < 2) return std::nullopt;
+        const CommandBlock block = core_.folds.blocks[core_.folds.blocks.size() - 2];
+        const std::int64_t columns = core_.columnCount();
         if (columns == 0 || !block.foldable()) return std::nullopt;
         if ((block.outputEnd - block.outputStart + 1) * columns > kOutputCellLimit) return std::nullopt;
         if ((block.outputStart - block.promptRow) * columns > kCommandCellLimit) return std::nullopt;
@@ -77,8 +77,8 @@ std::optional<std::string> TerminalEngine::lastCommandOutput(std::string_view co
         point.value.coordinate.y = static_cast<std::uint32_t>(block.outputStart);
         TesseltGridRef ref{};
         TesseltSelection selection{};
-        if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0 ||
-            tesselt_terminal_select_output(terminal_, &ref, &selection) != 0) {
+        if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0 ||
+            tesselt_terminal_select_output(core_.terminal(), &ref, &selection) != 0) {
             return std::nullopt;
         }
         auto text = selectionText(selection);
@@ -90,22 +90,22 @@ std::optional<std::string> TerminalEngine::lastCommandOutput(std::string_view co
 bool TerminalEngine::lastOutputContainsSecret(const std::function<bool()>& condition) {
     return locked([&] {
         if (!condition()) return false;
-        const std::uint16_t columns = columnCount();
-        if (folds_.running || !folds_.finished.empty() || folds_.screenshot.active || alternateScreenActive() ||
+        const std::uint16_t columns = core_.columnCount();
+        if (core_.folds.running || !core_.folds.finished.empty() || core_.folds.screenshot.active || core_.alternateScreenActive() ||
             columns < 1 || columns > kSecretScanColumnLimit) {
             return false;
         }
         rescanCommandBlocks();
-        if (folds_.blocks.size() < 2) return false;
-        const CommandBlock block = folds_.blocks[folds_.blocks.size() - 2];
+        if (core_.folds.blocks.size() < 2) return false;
+        const CommandBlock block = core_.folds.blocks[core_.folds.blocks.size() - 2];
         if (!block.foldable()) return false;
-        const auto outcome = folds_.outcomes.find(block.promptRow);
-        if (outcome == folds_.outcomes.end() || outcome->second.usedAlternateScreen) return false;
+        const auto outcome = core_.folds.outcomes.find(block.promptRow);
+        if (outcome == core_.folds.outcomes.end() || outcome->second.usedAlternateScreen) return false;
 
         auto scan = [&](std::int64_t first, std::int64_t last) {
             std::string line;
             for (std::int64_t row = first; row <= last; ++row) {
-                if (row > first && !wrapContinuation(row).value_or(false)) {
+                if (row > first && !core_.wrapContinuation(row).value_or(false)) {
                     if (TermPrivacy::Redactor::containsSecrets(std::string_view(line))) return true;
                     line.clear();
                 }

@@ -12,7 +12,7 @@ std::optional<TerminalPath> TerminalEngine::path(std::int64_t column, std::int64
                                                  const PathDetector::FileExists& fileExists) {
     if (column < 0 || viewRow < 0) return std::nullopt;
     const std::optional<RowTextColumns> row = locked([&]() -> std::optional<RowTextColumns> {
-        const std::int64_t columns = columnCount();
+        const std::int64_t columns = core_.columnCount();
         if (column >= columns) return std::nullopt;
         return rowTextAndColumns(viewRow, columns);
     });

@@ -19,8 +19,8 @@ void TerminalEngine::enableShellCommandHints() {
     locked([&] {
         shellCommandHint_ = ShellCommandHint{false, std::nullopt};
         const std::uint64_t limit = ShellCommandHintPayload::kCaptureLimit;
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_CAPTURE_LIMIT, &limit);
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_UNRECOGNIZED,
+        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_CAPTURE_LIMIT, &limit);
+        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_UNRECOGNIZED,
                                    reinterpret_cast<const void*>(&TerminalEngine::receiveUnrecognizedSequence));
     });
 }
@@ -35,7 +35,7 @@ void TerminalEngine::receiveUnrecognizedSequence(TesseltTerminal, void* userData
 
 void TerminalEngine::receiveShellCommandHint(const TesseltUnrecognizedSequence& sequence) {
     if (sequence.kind != TESSELT_UNRECOGNIZED_OSC || !shellCommandHint_) return;
-    if (readCoreData<std::uint32_t>(TESSELT_DATA_ACTIVE_SCREEN) != 0u) return;
+    if (core_.readCoreData<std::uint32_t>(TESSELT_DATA_ACTIVE_SCREEN) != 0u) return;
     const std::string_view body =
         sequence.capture.data.ptr == nullptr
             ? std::string_view()

@@ -21,8 +21,8 @@ constexpr std::uint8_t kDelete = 0x7F;
 std::optional<std::string> TerminalEngine::promptCommandLine() {
     return locked([&]() -> std::optional<std::string> {
         rescanCommandBlocks();
-        if (folds_.blocks.empty()) return std::nullopt;
-        const CommandBlock& block = folds_.blocks.back();
+        if (core_.folds.blocks.empty()) return std::nullopt;
+        const CommandBlock& block = core_.folds.blocks.back();
         return commandInputText(block.promptRow, block.outputStart);
     });
 }
@@ -38,11 +38,11 @@ bool TerminalEngine::replaceCommandLine(std::string_view text) {
 std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::string_view text) {
     if (!canInsertCommandLocked(text)) return std::nullopt;
     rescanCommandBlocks();
-    if (folds_.blocks.empty()) return std::nullopt;
-    const CommandBlock block = folds_.blocks.back();
-    const std::int64_t columns = columnCount();
+    if (core_.folds.blocks.empty()) return std::nullopt;
+    const CommandBlock block = core_.folds.blocks.back();
+    const std::int64_t columns = core_.columnCount();
     if (columns == 0) return std::nullopt;
-    const std::optional<std::int64_t> cursor = PromptCells::cursorIndex(terminal_, columns);
+    const std::optional<std::int64_t> cursor = PromptCells::cursorIndex(core_.terminal(), columns);
     if (!cursor) return std::nullopt;
     const std::int64_t areaStart = block.promptRow * columns;
     const std::int64_t areaEnd = std::max(block.promptRow + 1, block.outputStart) * columns;
@@ -53,7 +53,7 @@ std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::stri
     std::optional<std::int64_t> inputStart;
     std::int64_t inputEnd = *cursor;
     for (std::int64_t index = areaStart; index < areaEnd; ++index) {
-        const std::optional<TesseltGridRef> ref = PromptCells::cellAt(terminal_, index, columns);
+        const std::optional<TesseltGridRef> ref = PromptCells::cellAt(core_.terminal(), index, columns);
         if (!ref || PromptCells::role(*ref) != CellRole::input) continue;
         if (!inputStart) inputStart = index;
         if (PromptCells::hasText(*ref)) inputEnd = std::max(inputEnd, index + 1);
@@ -61,8 +61,8 @@ std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::stri
 
     std::string bytes;
     if (inputStart) {
-        const std::int64_t rights = PromptCells::characterCells(terminal_, *cursor, std::max(inputEnd, *cursor), columns);
-        const std::int64_t deletes = PromptCells::characterCells(terminal_, std::min(*inputStart, *cursor), inputEnd, columns);
+        const std::int64_t rights = PromptCells::characterCells(core_.terminal(), *cursor, std::max(inputEnd, *cursor), columns);
+        const std::int64_t deletes = PromptCells::characterCells(core_.terminal(), std::min(*inputStart, *cursor), inputEnd, columns);
         if (rights > 0) {
             KeyInput right;
             right.key = TesseltKeyRaw::arrowRight;
@@ -83,12 +83,12 @@ std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::stri
 
 std::optional<std::int64_t> TerminalEngine::promptCursorOffset(std::int64_t column, std::int64_t viewRow) {
     return locked([&]() -> std::optional<std::int64_t> {
-        const std::int64_t columns = columnCount();
+        const std::int64_t columns = core_.columnCount();
         if (columns == 0) return std::nullopt;
         const std::optional<TesseltGridRef> clicked = gridRef(column, viewRow);
         if (!clicked) return std::nullopt;
-        const std::optional<std::int64_t> k = PromptCells::indexOf(terminal_, *clicked, columns);
-        const std::optional<std::int64_t> p = PromptCells::cursorIndex(terminal_, columns);
+        const std::optional<std::int64_t> k = PromptCells::indexOf(core_.terminal(), *clicked, columns);
+        const std::optional<std::int64_t> p = PromptCells::cursorIndex(core_.terminal(), columns);
         if (!k || !p || std::abs(*k - *p) >= kClickRowReach * columns) return std::nullopt;
 
         std::int64_t target = *p;
@@ -101,7 +101,7 @@ std::optional<std::int64_t> TerminalEngine::promptCursorOffset(std::int64_t colu
         } else if (*k > *p) {
             // Empty space after the typed text snaps back to just after its last character.
             for (std::int64_t m = *k; m > *p; --m) {
-                const std::optional<TesseltGridRef> ref = PromptCells::cellAt(terminal_, m, columns);
+                const std::optional<TesseltGridRef> ref = PromptCells::cellAt(core_.terminal(), m, columns);
                 if (!ref || (PromptCells::role(*ref) == CellRole::input && PromptCells::hasText(*ref))) {
                     target = m + 1;
                     break;
@@ -110,7 +110,7 @@ std::optional<std::int64_t> TerminalEngine::promptCursorOffset(std::int64_t colu
         }
         if (target == *p && *k / columns != *p / columns) return std::nullopt;
         const std::int64_t cells =
-            PromptCells::characterCells(terminal_, std::min(target, *p), std::max(target, *p), columns);
+            PromptCells::characterCells(core_.terminal(), std::min(target, *p), std::max(target, *p), columns);
         return target < *p ? -cells : cells;
     });
 }

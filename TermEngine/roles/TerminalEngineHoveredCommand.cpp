@@ -36,7 +36,7 @@ bool isSpace(char16_t unit) {
 std::optional<TerminalEngine::HoveredCommand> TerminalEngine::commandText(std::int64_t column, std::int64_t viewRow) {
     return locked([&]() -> std::optional<HoveredCommand> {
         if (cellRoleLocked(column, viewRow) != CellRole::input) return std::nullopt;
-        const std::int64_t columns = columnCount();
+        const std::int64_t columns = core_.columnCount();
         if (column >= columns || viewRow < 0) return std::nullopt;
         const RowTextColumns row = rowTextAndColumns(viewRow, columns);
         std::int64_t start = 0;

@@ -16,17 +16,17 @@ constexpr std::uint8_t kFormFeed = 0x0C;
 }  // namespace
 
 bool TerminalEngine::isMouseReportingActive() const {
-    return locked([&] { return mouseReportingActive(); });
+    return locked([&] { return core_.mouseReportingActive(); });
 }
 
 bool TerminalEngine::isAlternateScreenActive() const {
-    return locked([&] { return alternateScreenActive(); });
+    return locked([&] { return core_.alternateScreenActive(); });
 }
 
 bool TerminalEngine::clearScreen() {
-    if (locked([&] { return alternateScreenActive(); })) return false;
+    if (locked([&] { return core_.alternateScreenActive(); })) return false;
     feedOutputText(kClearSequence);
-    locked([&] { (void)tesselt_terminal_set(terminal_, TESSELT_OPT_SELECTION, nullptr); });
+    locked([&] { (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_SELECTION, nullptr); });
     const std::uint8_t formFeed = kFormFeed;
     if (writeToPTY) writeToPTY(Bytes(&formFeed, 1));
     return true;
@@ -42,7 +42,7 @@ std::string TerminalEngine::rowText(TesseltPointTag space, std::uint32_t row, st
         point.value.coordinate.x = static_cast<std::uint16_t>(std::min<std::uint32_t>(column, 65535));
         point.value.coordinate.y = row;
         TesseltGridRef ref{};
-        if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0) continue;
+        if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0) continue;
         std::size_t count = 0;
         if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) == 0 && count > 0) {
             for (std::size_t i = 0; i < count; ++i) {

@@ -38,10 +38,10 @@ std::string withoutFrameCharacters(std::string_view utf8) {
 
 std::optional<TerminalEngine::AlternateScreenText> TerminalEngine::alternateScreenText() const {
     return locked([&]() -> std::optional<AlternateScreenText> {
-        const auto screen = readCoreData<std::int32_t>(TESSELT_DATA_ACTIVE_SCREEN);
+        const auto screen = core_.readCoreData<std::int32_t>(TESSELT_DATA_ACTIVE_SCREEN);
         if (!screen || *screen != 1) return std::nullopt;
-        const std::uint16_t allColumns = columnCount();
-        const std::uint16_t allRows = viewportRowCount();
+        const std::uint16_t allColumns = core_.columnCount();
+        const std::uint16_t allRows = core_.viewportRowCount();
         const std::uint16_t columns = std::min(allColumns, kAlternateTextColumns);
         const std::uint16_t rows = std::min(allRows, kAlternateTextRows);
         AlternateScreenText result;
@@ -64,9 +64,9 @@ std::optional<TerminalEngine::AlternateScreenText> TerminalEngine::alternateScre
 
 std::vector<std::string> TerminalEngine::viewportLines() const {
     return locked([&] {
-        const std::uint16_t rows = viewportRowCount();
-        const std::uint16_t columns = columnCount();
-        const std::int64_t top = std::max<std::int64_t>(0, totalRows() - rows);
+        const std::uint16_t rows = core_.viewportRowCount();
+        const std::uint16_t columns = core_.columnCount();
+        const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - rows);
         // Resolving drops exclusions whose rows the scrollback discarded: bookkeeping, not content.
         const std::optional<RowRanges> excluded = const_cast<TerminalEngine*>(this)->excludedOutputRanges();
         std::vector<std::string> lines;
@@ -88,10 +88,10 @@ bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, s
         if (foldViewActive()) return false;
         const std::optional<RowRanges> excluded = excludedOutputRanges();
         if (!excluded) return false;
-        const auto bar = readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
+        const auto bar = core_.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
         if (!bar || limit <= 0) return false;
         const auto total = static_cast<std::int64_t>(bar->total);
-        const auto width = static_cast<std::uint32_t>(std::clamp<std::int64_t>(columns, 1, std::max<std::uint16_t>(1, columnCount())));
+        const auto width = static_cast<std::uint32_t>(std::clamp<std::int64_t>(columns, 1, std::max<std::uint16_t>(1, core_.columnCount())));
         const std::int64_t step = backwards ? -1 : 1;
         std::int64_t row = static_cast<std::int64_t>(bar->offset);
         for (std::int64_t taken = 0; taken < limit; ++taken) {
@@ -102,7 +102,7 @@ bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, s
             TesseltViewportScroll request{};
             request.tag = TESSELT_SCROLL_ROW;
             request.value.row = static_cast<std::uint64_t>(row);
-            return tesselt_terminal_scroll_viewport(terminal_, request) == 0;
+            return tesselt_terminal_scroll_viewport(core_.terminal(), request) == 0;
         }
         return false;
     });
@@ -110,10 +110,10 @@ bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, s
 
 std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
     return locked([&]() -> std::optional<std::vector<std::uint8_t>> {
-        const std::uint16_t columns = columnCount();
-        const std::uint16_t rows = viewportRowCount();
+        const std::uint16_t columns = core_.columnCount();
+        const std::uint16_t rows = core_.viewportRowCount();
         if (columns == 0 || rows == 0) return std::nullopt;
-        const std::int64_t top = std::max<std::int64_t>(0, totalRows() - rows);
+        const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - rows);
         if (rowsTouchExcludedOutput(top, top + rows - 1)) return std::nullopt;
         auto activeRef = [&](std::uint16_t column, std::uint16_t row) -> std::optional<TesseltGridRef> {
             TesseltPoint point{};
@@ -121,7 +121,7 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
             point.value.coordinate.x = column;
             point.value.coordinate.y = row;
             TesseltGridRef ref{};
-            if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0) return std::nullopt;
+            if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0) return std::nullopt;
             return ref;
         };
         const auto first = activeRef(0, 0);
@@ -129,7 +129,7 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
         if (!first || !last) return std::nullopt;
 
         TesseltFormatter formatter = nullptr;
-        if (tesselt_formatter_new(nullptr, &formatter, terminal_) != 0 || formatter == nullptr) return std::nullopt;
+        if (tesselt_formatter_new(nullptr, &formatter, core_.terminal()) != 0 || formatter == nullptr) return std::nullopt;
         std::optional<std::vector<std::uint8_t>> result;
         const TesseltFormatKind vt = TESSELT_FORMAT_VT;
         const bool trim = false;
@@ -157,9 +157,9 @@ void TerminalEngine::setScrollbackRowLimit(std::optional<std::int64_t> rows) {
     locked([&] {
         const std::uint64_t limit = !rows ? static_cast<std::uint64_t>(INT64_MAX)
                                           : static_cast<std::uint64_t>(std::max<std::int64_t>(0, *rows));
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_MAX_SCROLLBACK_ROWS, &limit);
-        folds_.dirty = true;
-        ++folds_.screenshot.gridRevision;
+        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_MAX_SCROLLBACK_ROWS, &limit);
+        core_.folds.dirty = true;
+        ++core_.folds.screenshot.gridRevision;
     });
 }
 

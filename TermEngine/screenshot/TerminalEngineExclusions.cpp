@@ -32,25 +32,25 @@ bool meets(const TerminalEngine::RowRanges& ranges, std::int64_t first, std::int
 std::optional<TesseltTrackedPin> TerminalEngine::trackedScreenPin(std::int64_t row) const {
     if (row < 0 || row > UINT32_MAX) return std::nullopt;
     TesseltTrackedPin pin = nullptr;
-    if (tesselt_tracked_pin_new(terminal_, screenPoint(row), &pin) != 0 || pin == nullptr) return std::nullopt;
+    if (tesselt_tracked_pin_new(core_.terminal(), screenPoint(row), &pin) != 0 || pin == nullptr) return std::nullopt;
     return pin;
 }
 
 void TerminalEngine::excludeLastOutput(std::uint64_t gridRevision, std::string_view command) {
     locked([&] {
-        ScreenshotState& shot = folds_.screenshot;
+        ScreenshotState& shot = core_.folds.screenshot;
         ++shot.revision;
         ++shot.outputMaskRevision;
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_SELECTION, nullptr);
+        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_SELECTION, nullptr);
         if (shot.hasUnresolvedExclusion) return;
         rescanCommandBlocks();
         auto unresolved = [&] { shot.hasUnresolvedExclusion = true; };
-        if (shot.gridRevision != gridRevision || alternateScreenActive() || folds_.running || !folds_.finished.empty() ||
-            folds_.blocks.size() < 2) {
+        if (shot.gridRevision != gridRevision || core_.alternateScreenActive() || core_.folds.running || !core_.folds.finished.empty() ||
+            core_.folds.blocks.size() < 2) {
             return unresolved();
         }
-        const CommandBlock block = folds_.blocks[folds_.blocks.size() - 2];
-        const std::int64_t nextPrompt = folds_.blocks.back().promptRow;
+        const CommandBlock block = core_.folds.blocks[core_.folds.blocks.size() - 2];
+        const std::int64_t nextPrompt = core_.folds.blocks.back().promptRow;
         if (commandInputText(block.promptRow, block.outputStart) != command) return unresolved();
         if (!block.foldable()) return;
         if (shot.excludedOutputs.size() >= ScreenshotState::kExcludedOutputLimit) return unresolved();
@@ -66,7 +66,7 @@ void TerminalEngine::excludeLastOutput(std::uint64_t gridRevision, std::string_v
 }
 
 std::optional<TerminalEngine::RowRanges> TerminalEngine::excludedRanges() {
-    ScreenshotState& shot = folds_.screenshot;
+    ScreenshotState& shot = core_.folds.screenshot;
     if (shot.hasUnresolvedExclusion) return std::nullopt;
     RowRanges ranges;
     bool unknown = false;
@@ -95,14 +95,14 @@ std::optional<TerminalEngine::RowRanges> TerminalEngine::excludedRanges() {
 }
 
 std::optional<TerminalEngine::RowRanges> TerminalEngine::excludedOutputRanges() {
-    const ScreenshotState& shot = folds_.screenshot;
-    if ((!shot.hasUnresolvedExclusion && shot.excludedOutputs.empty()) || alternateScreenActive()) return RowRanges{};
+    const ScreenshotState& shot = core_.folds.screenshot;
+    if ((!shot.hasUnresolvedExclusion && shot.excludedOutputs.empty()) || core_.alternateScreenActive()) return RowRanges{};
     return excludedRanges();
 }
 
 bool TerminalEngine::rowsTouchExcludedOutput(std::int64_t first, std::int64_t last) {
-    const ScreenshotState& shot = folds_.screenshot;
-    if ((!shot.hasUnresolvedExclusion && shot.excludedOutputs.empty()) || alternateScreenActive()) return false;
+    const ScreenshotState& shot = core_.folds.screenshot;
+    if ((!shot.hasUnresolvedExclusion && shot.excludedOutputs.empty()) || core_.alternateScreenActive()) return false;
     const auto ranges = excludedRanges();
     return !ranges || meets(*ranges, first, last);
 }
@@ -111,8 +111,8 @@ bool TerminalEngine::selectionTouchesExcludedOutput(const TesseltSelection& sele
     if (ranges.empty()) return false;
     TesseltPointCoordinate a{};
     TesseltPointCoordinate b{};
-    if (tesselt_terminal_grid_ref_point(terminal_, &selection.start, TESSELT_POINT_SCREEN, &a) != 0 ||
-        tesselt_terminal_grid_ref_point(terminal_, &selection.end, TESSELT_POINT_SCREEN, &b) != 0) {
+    if (tesselt_terminal_grid_ref_point(core_.terminal(), &selection.start, TESSELT_POINT_SCREEN, &a) != 0 ||
+        tesselt_terminal_grid_ref_point(core_.terminal(), &selection.end, TESSELT_POINT_SCREEN, &b) != 0) {
         return true;
     }
     return meets(ranges, std::min(a.y, b.y), std::max(a.y, b.y));
@@ -123,7 +123,7 @@ TerminalEngine::RowRanges TerminalEngine::viewportExcludedRanges() {
     if (!ranges) return {{0, kMaskEverything}};
     if (ranges->empty()) return {};
     TesseltScrollbar bar{};
-    if (tesselt_terminal_get(terminal_, TESSELT_DATA_SCROLLBAR, &bar) != 0) return {{0, kMaskEverything}};
+    if (tesselt_terminal_get(core_.terminal(), TESSELT_DATA_SCROLLBAR, &bar) != 0) return {{0, kMaskEverything}};
     const auto offset = static_cast<std::int64_t>(bar.offset);
     RowRanges shifted;
     for (const auto& [first, end] : *ranges) shifted.emplace_back(first - offset, end - offset);
@@ -135,25 +135,25 @@ bool TerminalEngine::hasUnresolvedOutputExclusion() {
 }
 
 std::uint64_t TerminalEngine::outputMaskRevision() const {
-    return locked([&] { return folds_.screenshot.outputMaskRevision; });
+    return locked([&] { return core_.folds.screenshot.outputMaskRevision; });
 }
 
 bool TerminalEngine::screenshotStateMatters() const {
-    const ScreenshotState& shot = folds_.screenshot;
+    const ScreenshotState& shot = core_.folds.screenshot;
     return shot.active || shot.hasUnresolvedExclusion || !shot.excludedOutputs.empty();
 }
 
 bool TerminalEngine::screenRowVisibleThroughExclusions(const TesseltGridRef& ref) {
-    const ScreenshotState& shot = folds_.screenshot;
+    const ScreenshotState& shot = core_.folds.screenshot;
     if (!shot.hasUnresolvedExclusion && shot.excludedOutputs.empty()) return true;
     TesseltPointCoordinate point{};
-    if (tesselt_terminal_grid_ref_point(terminal_, &ref, TESSELT_POINT_SCREEN, &point) != 0) return false;
+    if (tesselt_terminal_grid_ref_point(core_.terminal(), &ref, TESSELT_POINT_SCREEN, &point) != 0) return false;
     const auto ranges = excludedOutputRanges();
     return ranges && !meets(*ranges, point.y, point.y);
 }
 
 bool TerminalEngine::outputRowsMasked(std::int64_t first, std::int64_t last) {
-    const ScreenshotState& shot = folds_.screenshot;
+    const ScreenshotState& shot = core_.folds.screenshot;
     if (!shot.hasUnresolvedExclusion && shot.excludedOutputs.empty()) return false;
     const auto ranges = excludedRanges();
     return !ranges || meets(*ranges, first, last);

@@ -1,6 +1,7 @@
 // Screenshot mode's part in the view: the row plan (excluded, hidden, folded and replaced rows),
 // the replacement lines of anonymised prompts, and the cells the redactor masks on a row.
 #include "engine/TerminalEngine.h"
+#include "core/CoreWords.h"
 #include "text/Utf8Encoding.h"
 
 namespace TermEngine {
@@ -33,7 +34,7 @@ bool TerminalEngine::rowHasText(std::int64_t row, std::uint16_t columns) const {
     point.tag = TESSELT_POINT_SCREEN;
     point.value.coordinate.y = static_cast<std::uint32_t>(row);
     TesseltGridRef ref{};
-    if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0) return false;
+    if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0) return false;
     for (std::uint16_t column = 0; column < columns; ++column) {
         TesseltGridRef cellRef = ref;
         cellRef.x = column;
@@ -50,28 +51,28 @@ bool TerminalEngine::rowHasText(std::int64_t row, std::uint16_t columns) const {
 RowPlan TerminalEngine::screenshotRowPlan(const RowRanges& excludedRanges) {
     RowPlan plan;
     plan.excludedRanges = excludedRanges;
-    const ScreenshotState& shot = folds_.screenshot;
-    const std::uint16_t columns = shot.active ? columnCount() : 0;
+    const ScreenshotState& shot = core_.folds.screenshot;
+    const std::uint16_t columns = shot.active ? core_.columnCount() : 0;
     if (!shot.active) {
         // Outside screenshot mode only folds count: the folded blocks alone are looked up.
-        for (const std::int64_t promptRow : folds_.folded) {
+        for (const std::int64_t promptRow : core_.folds.folded) {
             const CommandBlock* block = blockWithPromptRow(promptRow);
             if (block != nullptr && block->foldable()) plan.foldedSummaries[block->outputEnd] = *block;
         }
         return plan;
     }
-    const std::int64_t total = totalRows();
-    for (std::size_t i = 0; i < folds_.blocks.size(); ++i) {
-        const CommandBlock block = folds_.blocks[i];
+    const std::int64_t total = core_.totalRows();
+    for (std::size_t i = 0; i < core_.folds.blocks.size(); ++i) {
+        const CommandBlock block = core_.folds.blocks[i];
         const auto hidden = shot.hidden.find(block.promptRow);
         const ScreenshotHiddenPart* part = hidden == shot.hidden.end() ? nullptr : &hidden->second;
         auto hides = [part](ScreenshotHiddenPart what) { return part != nullptr && *part == what; };
         if (shot.active) {
             // The empty prompt at the bottom, and everything below it, is left out.
-            if (i + 1 == folds_.blocks.size() && block.promptRow < total) {
+            if (i + 1 == core_.folds.blocks.size() && block.promptRow < total) {
                 bool typed = false;
                 for (std::int64_t row = block.outputStart; row < total && !typed; ++row) {
-                    typed = rowHasText(row, columnCount());
+                    typed = rowHasText(row, core_.columnCount());
                 }
                 if (!typed) {
                     plan.hiddenStretches[total - 1] = block.promptRow;
@@ -94,7 +95,7 @@ RowPlan TerminalEngine::screenshotRowPlan(const RowRanges& excludedRanges) {
                 plan.replacedCommands[block.outputStart - 1] = RowPlan::ReplacedCommand{block, lines};
             }
         }
-        if (folds_.folded.contains(block.promptRow) && block.foldable() &&
+        if (core_.folds.folded.contains(block.promptRow) && block.foldable() &&
             !(shot.active && hides(ScreenshotHiddenPart::output))) {
             plan.foldedSummaries[block.outputEnd] = block;
         }
@@ -122,10 +123,10 @@ std::vector<std::string> TerminalEngine::screenshotCommandLines(std::int64_t pro
 TerminalEngine::RowMask TerminalEngine::screenshotRowMask(std::int64_t row, std::uint16_t columns,
                                                           const TermPrivacy::Redactor& redactor) {
     std::int64_t first = row;
-    while (first > 0 && row - first < kLogicalLineReach && wrapContinuation(first).value_or(false)) --first;
-    const std::int64_t total = totalRows();
+    while (first > 0 && row - first < kLogicalLineReach && core_.wrapContinuation(first).value_or(false)) --first;
+    const std::int64_t total = core_.totalRows();
     std::int64_t last = row;
-    while (last + 1 < total && last + 1 - row <= kLogicalLineReach && wrapContinuation(last + 1).value_or(false)) ++last;
+    while (last + 1 < total && last + 1 - row <= kLogicalLineReach && core_.wrapContinuation(last + 1).value_or(false)) ++last;
 
     RowMask mask;
     std::vector<std::int64_t> positions;
@@ -135,14 +136,13 @@ TerminalEngine::RowMask TerminalEngine::screenshotRowMask(std::int64_t row, std:
         point.tag = TESSELT_POINT_SCREEN;
         point.value.coordinate.y = static_cast<std::uint32_t>(y);
         TesseltGridRef rowRef{};
-        if (tesselt_terminal_grid_ref(terminal_, point, &rowRef) != 0) continue;
+        if (tesselt_terminal_grid_ref(core_.terminal(), point, &rowRef) != 0) continue;
         for (std::uint16_t x = 0; x < columns; ++x) {
             TesseltGridRef ref = rowRef;
             ref.x = x;
             std::uint64_t cell = 0;
             if (tesselt_grid_ref_cell(&ref, &cell) != 0) continue;
-            std::uint32_t wide = 0;
-            (void)tesselt_cell_get(cell, TESSELT_CELL_WIDE, &wide);
+            const std::uint32_t wide = cellWordField<std::uint32_t>(cell, TESSELT_CELL_WIDE).value_or(0);
             if (wide == 2 || wide == 3) continue;
             std::size_t count = 0;
             if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0) count = 0;

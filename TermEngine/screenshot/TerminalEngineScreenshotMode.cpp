@@ -30,10 +30,10 @@ bool containsFolded(const std::string& text, const std::string& query) {
 
 void TerminalEngine::setScreenshotMode(bool on) {
     locked([&] {
-        ScreenshotState& shot = folds_.screenshot;
+        ScreenshotState& shot = core_.folds.screenshot;
         if (on == shot.active) return;
         if (on) {
-            if (!foldViewActive()) folds_.scrollFromBottom = 0;
+            if (!foldViewActive()) core_.folds.scrollFromBottom = 0;
             shot.active = true;
             ++shot.revision;
         } else {
@@ -50,76 +50,76 @@ void TerminalEngine::setScreenshotMode(bool on) {
 }
 
 bool TerminalEngine::screenshotModeOn() const {
-    return locked([&] { return folds_.screenshot.active; });
+    return locked([&] { return core_.folds.screenshot.active; });
 }
 
 bool TerminalEngine::screenshotNeedsReview() {
     return locked([&] {
-        return folds_.screenshot.active && (folds_.screenshot.needsReview || !excludedOutputRanges());
+        return core_.folds.screenshot.active && (core_.folds.screenshot.needsReview || !excludedOutputRanges());
     });
 }
 
 std::optional<std::uint64_t> TerminalEngine::screenshotRevision() {
     return locked([&]() -> std::optional<std::uint64_t> {
-        const ScreenshotState& shot = folds_.screenshot;
+        const ScreenshotState& shot = core_.folds.screenshot;
         if (!shot.active || shot.needsReview || !excludedOutputRanges()) return std::nullopt;
         return shot.revision;
     });
 }
 
 std::uint64_t TerminalEngine::screenshotGridRevision() const {
-    return locked([&] { return folds_.screenshot.gridRevision; });
+    return locked([&] { return core_.folds.screenshot.gridRevision; });
 }
 
 bool TerminalEngine::screenshotAnonymizesPrompts() const {
-    return locked([&] { return folds_.screenshot.anonymizePrompts; });
+    return locked([&] { return core_.folds.screenshot.anonymizePrompts; });
 }
 
 void TerminalEngine::setScreenshotAnonymizesPrompts(bool anonymize) {
     locked([&] {
-        if (folds_.screenshot.anonymizePrompts == anonymize) return;
-        folds_.screenshot.anonymizePrompts = anonymize;
-        ++folds_.screenshot.revision;
+        if (core_.folds.screenshot.anonymizePrompts == anonymize) return;
+        core_.folds.screenshot.anonymizePrompts = anonymize;
+        ++core_.folds.screenshot.revision;
     });
 }
 
 std::int64_t TerminalEngine::screenshotTopInsetRows() const {
-    return locked([&] { return folds_.screenshot.topInsetRows; });
+    return locked([&] { return core_.folds.screenshot.topInsetRows; });
 }
 
 void TerminalEngine::setScreenshotTopInsetRows(std::int64_t rows) {
-    locked([&] { folds_.screenshot.topInsetRows = std::max<std::int64_t>(0, rows); });
+    locked([&] { core_.folds.screenshot.topInsetRows = std::max<std::int64_t>(0, rows); });
 }
 
 TermPrivacy::ScreenshotRedaction TerminalEngine::screenshotRedaction() const {
-    return locked([&] { return folds_.screenshot.redaction; });
+    return locked([&] { return core_.folds.screenshot.redaction; });
 }
 
 void TerminalEngine::configureScreenshot(const TermPrivacy::ScreenshotRedaction& redaction) {
     // The expressions are compiled before the lock is taken.
     std::optional<TermPrivacy::Redactor> redactor = TermPrivacy::Redactor::make(redaction);
     locked([&] {
-        folds_.screenshot.redaction = redaction;
-        folds_.screenshot.redactor = std::move(redactor);
-        ++folds_.screenshot.revision;
+        core_.folds.screenshot.redaction = redaction;
+        core_.folds.screenshot.redactor = std::move(redactor);
+        ++core_.folds.screenshot.revision;
     });
 }
 
 std::int64_t TerminalEngine::screenshotHiddenPartCount() const {
-    return locked([&] { return static_cast<std::int64_t>(folds_.screenshot.hidden.size()); });
+    return locked([&] { return static_cast<std::int64_t>(core_.folds.screenshot.hidden.size()); });
 }
 
 std::optional<CommandBlock> TerminalEngine::screenshotBlock(std::int64_t viewRow) {
     const std::optional<std::int64_t> row = blockRowOfViewRow(viewRow);
     if (!row) return std::nullopt;
     const CommandBlock* block = lastBlockAtOrAbove(*row);
-    if (block == nullptr || block == &folds_.blocks.back()) return std::nullopt;
+    if (block == nullptr || block == &core_.folds.blocks.back()) return std::nullopt;
     return *block;
 }
 
 bool TerminalEngine::toggleScreenshotHidden(ScreenshotHiddenPart part, std::int64_t viewRow) {
     return locked([&] {
-        ScreenshotState& shot = folds_.screenshot;
+        ScreenshotState& shot = core_.folds.screenshot;
         if (!shot.active || shot.needsReview) return false;
         const std::optional<CommandBlock> block = screenshotBlock(viewRow);
         if (!block || shot.needsReview) return false;
@@ -137,18 +137,18 @@ bool TerminalEngine::toggleScreenshotHidden(ScreenshotHiddenPart part, std::int6
 
 bool TerminalEngine::showOnlyScreenshotBlock(std::int64_t viewRow) {
     return locked([&] {
-        ScreenshotState& shot = folds_.screenshot;
+        ScreenshotState& shot = core_.folds.screenshot;
         if (!shot.active || shot.needsReview) return false;
         const std::optional<CommandBlock> block = screenshotBlock(viewRow);
         if (!block || shot.needsReview) return false;
         std::map<std::int64_t, ScreenshotHiddenPart> hidden;
-        for (std::size_t i = 0; i + 1 < folds_.blocks.size(); ++i) {
-            if (folds_.blocks[i].promptRow != block->promptRow) {
-                hidden[folds_.blocks[i].promptRow] = ScreenshotHiddenPart::block;
+        for (std::size_t i = 0; i + 1 < core_.folds.blocks.size(); ++i) {
+            if (core_.folds.blocks[i].promptRow != block->promptRow) {
+                hidden[core_.folds.blocks[i].promptRow] = ScreenshotHiddenPart::block;
             }
         }
         shot.hidden = std::move(hidden);
-        folds_.scrollFromBottom = 0;
+        core_.folds.scrollFromBottom = 0;
         ++shot.revision;
         return true;
     });
@@ -156,9 +156,9 @@ bool TerminalEngine::showOnlyScreenshotBlock(std::int64_t viewRow) {
 
 void TerminalEngine::showAllScreenshotBlocks() {
     locked([&] {
-        if (folds_.screenshot.hidden.empty()) return;
-        folds_.screenshot.hidden.clear();
-        ++folds_.screenshot.revision;
+        if (core_.folds.screenshot.hidden.empty()) return;
+        core_.folds.screenshot.hidden.clear();
+        ++core_.folds.screenshot.revision;
     });
 }
 
@@ -166,13 +166,13 @@ std::int64_t TerminalEngine::hideScreenshotBlocks(std::string_view matching) {
     const std::string query = trimmedHorizontally(matching);
     if (query.empty()) return 0;
     return locked([&]() -> std::int64_t {
-        ScreenshotState& shot = folds_.screenshot;
+        ScreenshotState& shot = core_.folds.screenshot;
         if (shot.needsReview) return 0;
         rescanCommandBlocks();
         if (shot.needsReview) return 0;
         std::int64_t count = 0;
-        for (std::size_t i = 0; i + 1 < folds_.blocks.size(); ++i) {
-            const CommandBlock block = folds_.blocks[i];
+        for (std::size_t i = 0; i + 1 < core_.folds.blocks.size(); ++i) {
+            const CommandBlock block = core_.folds.blocks[i];
             if (!containsFolded(cachedCommandText(block), query)) continue;
             shot.hidden[block.promptRow] = ScreenshotHiddenPart::block;
             ++count;

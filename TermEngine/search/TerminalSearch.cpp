@@ -51,7 +51,7 @@ std::optional<std::vector<TesseltSelection>> readMatches(TesseltSearch search, T
 
 TerminalSearch::TerminalSearch(std::shared_ptr<TerminalEngine> engine) : engine_(std::move(engine)) {
     const TesseltResult made =
-        engine_->locked([&] { return tesselt_search_new(nullptr, &search_, engine_->terminal_); });
+        engine_->locked([&] { return tesselt_search_new(nullptr, &search_, engine_->core_.terminal()); });
     if (made != 0 || search_ == nullptr) {
         if (search_ != nullptr) engine_->locked([&] { tesselt_search_free(search_); });
         throw TerminalEngine::EngineError(made != 0 ? made : TESSELT_OUT_OF_MEMORY);
@@ -95,7 +95,7 @@ TerminalSearch::Status TerminalSearch::status() {
 TerminalSearch::Status TerminalSearch::statusLocked() {
     const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
     if (!ranges) return Status::unavailable();
-    const ScreenshotState& shot = engine_->folds_.screenshot;
+    const ScreenshotState& shot = engine_->core_.folds.screenshot;
     if (!shot.excludedOutputs.empty() || shot.hasUnresolvedExclusion) (void)tesselt_search_update(search_);
     if (!ranges->empty()) return visibleMatches(Direction::none, *ranges);
     return coreStatus();
@@ -175,7 +175,7 @@ std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelecti
     // Matches run from the lowest on the screen upwards, so neither end's row grows with the
     // index and the matches meeting one range form one run of indices. Two binary searches per
     // range find it; converting every match would walk the scrollback from its top each time.
-    const TesseltTerminal terminal = engine_->terminal_;
+    const TesseltTerminal terminal = engine_->core_.terminal();
     bool unconvertible = false;
     const auto row = [&](const TesseltGridRef& ref) -> std::int64_t {
         const auto point = pointOf(terminal, ref, TESSELT_POINT_SCREEN);
@@ -199,10 +199,10 @@ std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelecti
 
 void TerminalSearch::selectAndScroll(const TesseltSelection& match) {
     engine_->setSelectionLocked(&match);
-    const TesseltTerminal terminal = engine_->terminal_;
+    const TesseltTerminal terminal = engine_->core_.terminal();
     const auto screen = pointOf(terminal, match.start, TESSELT_POINT_SCREEN);
     if (!screen) return;
-    const std::int64_t rows = engine_->viewportRowCount();
+    const std::int64_t rows = engine_->core_.viewportRowCount();
     if (const auto viewport = pointOf(terminal, match.start, TESSELT_POINT_VIEWPORT)) {
         const std::int64_t v = viewport->y;
         // Comfortably visible: two rows away from either edge.
@@ -225,12 +225,12 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans(const Te
 
 std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
     TerminalEngine& engine = *engine_;
-    if (engine.foldViewActive() || engine.folds_.screenshot.active) return {};
+    if (engine.foldViewActive() || engine.core_.folds.screenshot.active) return {};
     const std::optional<RowRanges> ranges = engine.excludedOutputRanges();
     if (!ranges || tesselt_search_update(search_) != 0) return {};
-    const auto bar = engine.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
-    const std::int64_t columns = engine.columnCount();
-    const std::int64_t rows = engine.viewportRowCount();
+    const auto bar = engine.core_.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
+    const std::int64_t columns = engine.core_.columnCount();
+    const std::int64_t rows = engine.core_.viewportRowCount();
     if (!bar || columns == 0 || rows == 0) return {};
 
     TesseltSelectionArray probe{nullptr, 0, 0};
@@ -245,8 +245,8 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
         // Rows relative to the viewport's top. Converting to viewport points gives the same rows
         // as screen points less the offset without walking the whole scrollback per match; only
         // a start above the viewport does not convert, and then any negative row will do.
-        const auto start = pointOf(engine.terminal_, match.start, TESSELT_POINT_VIEWPORT);
-        const auto end = pointOf(engine.terminal_, match.end, TESSELT_POINT_VIEWPORT);
+        const auto start = pointOf(engine.core_.terminal(), match.start, TESSELT_POINT_VIEWPORT);
+        const auto end = pointOf(engine.core_.terminal(), match.end, TESSELT_POINT_VIEWPORT);
         if (!end) continue;
         const std::int64_t first = start ? std::int64_t{start->y} : -1;
         const std::int64_t last = end->y;

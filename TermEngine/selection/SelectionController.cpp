@@ -31,7 +31,7 @@ void SelectionController::freeCoreObjects() {
     release_ = drag_ = press_ = nullptr;
     if (gesture_ == nullptr) return;
     // Freeing the gesture untracks its anchor in the terminal.
-    engine_->locked([&] { tesselt_selection_gesture_free(gesture_, engine_->terminal_); });
+    engine_->locked([&] { tesselt_selection_gesture_free(gesture_, engine_->core_.terminal()); });
     gesture_ = nullptr;
 }
 
@@ -69,7 +69,7 @@ void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t 
             (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_MAX_DISTANCE, &repeatDistance);
         }
         TesseltSelection selection{};
-        if (tesselt_selection_gesture_handle_event(gesture_, engine_->terminal_, event, &selection) == 0) {
+        if (tesselt_selection_gesture_handle_event(gesture_, engine_->core_.terminal(), event, &selection) == 0) {
             engine_->setSelectionLocked(&selection);
             return;
         }
@@ -77,7 +77,7 @@ void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t 
         // A plain click that selected nothing removes the old selection; the first press of a
         // repeated click keeps it.
         std::uint8_t clicks = 0;
-        (void)tesselt_selection_gesture_get(gesture_, engine_->terminal_, TESSELT_GESTURE_DATA_CLICK_COUNT, &clicks);
+        (void)tesselt_selection_gesture_get(gesture_, engine_->core_.terminal(), TESSELT_GESTURE_DATA_CLICK_COUNT, &clicks);
         if (clicks <= 1) engine_->setSelectionLocked(nullptr);
     });
 }

@@ -10,11 +10,11 @@ std::unique_ptr<SelectionController> TerminalEngine::makeSelectionController() {
 }
 
 void TerminalEngine::setSelectionLocked(const TesseltSelection* selection) {
-    (void)tesselt_terminal_set(terminal_, TESSELT_OPT_SELECTION, selection);
+    (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_SELECTION, selection);
 }
 
 std::optional<TesseltSelection> TerminalEngine::currentSelection() const {
-    return readCoreData<TesseltSelection>(TESSELT_DATA_SELECTION);
+    return core_.readCoreData<TesseltSelection>(TESSELT_DATA_SELECTION);
 }
 
 bool TerminalEngine::hasSelection() const {
@@ -28,7 +28,7 @@ void TerminalEngine::clearSelection() {
 void TerminalEngine::selectAll() {
     locked([&] {
         TesseltSelection selection{};
-        if (tesselt_terminal_select_all(terminal_, &selection) == 0) setSelectionLocked(&selection);
+        if (tesselt_terminal_select_all(core_.terminal(), &selection) == 0) setSelectionLocked(&selection);
     });
 }
 

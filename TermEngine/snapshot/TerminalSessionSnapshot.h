@@ -12,7 +12,7 @@ namespace TermEngine {
 class BudgetAllocator;
 
 // The whole state of one pane's terminal (screens, scrollback, modes, colours) in the core's
-// snapshot format, made by TerminalEngine::makeSnapshot and turned back into VT text that
+// snapshot format, made by SessionSnapshots::makeSnapshot and turned back into VT text that
 // rebuilds the contents when fed into a fresh engine.
 //
 // Invariants: both directions work on bounded memory: the bytes and the text under their byte

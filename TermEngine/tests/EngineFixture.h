@@ -12,19 +12,19 @@
 namespace TermEngine {
 struct TerminalEngineTestAccess {
     static std::int64_t rowsBelowViewport(const TerminalEngine& engine) {
-        return engine.locked([&] { return engine.rowsBelowViewport(); });
+        return engine.locked([&] { return engine.core_.rowsBelowViewport(); });
     }
     // Every view row of the fold view, the scroll position left as it was.
     static std::vector<ViewRow> allViewRows(TerminalEngine& engine) {
         return engine.locked([&] {
-            const std::int64_t kept = engine.folds_.scrollFromBottom;
+            const std::int64_t kept = engine.core_.folds.scrollFromBottom;
             std::vector<ViewRow> rows = engine.viewRows(std::int64_t{1} << 30);
-            engine.folds_.scrollFromBottom = kept;
+            engine.core_.folds.scrollFromBottom = kept;
             return rows;
         });
     }
     static void setScrollFromBottom(TerminalEngine& engine, std::int64_t rows) {
-        engine.locked([&] { engine.folds_.scrollFromBottom = rows; });
+        engine.locked([&] { engine.core_.folds.scrollFromBottom = rows; });
     }
     // Core writes of the given sizes while a capture is open; the capture taken back.
     static TerminalEngine::InputCapture capture(TerminalEngine& engine, const std::vector<std::size_t>& writes) {

@@ -16,59 +16,59 @@ constexpr std::size_t kOutcomeLimit = 4096;
 }  // namespace
 
 void TerminalEngine::noteCommandStarted() {
-    ++folds_.commandStarts;
-    folds_.running = RunningCommand{cursorPromptRow(), autoFoldClock_(), false};
+    ++core_.folds.commandStarts;
+    core_.folds.running = RunningCommand{core_.cursorPromptRow(), autoFoldClock_(), false};
 }
 
 void TerminalEngine::noteCommandFinished(std::optional<std::int32_t> exitCode) {
-    const std::optional<RunningCommand> running = std::exchange(folds_.running, std::nullopt);
+    const std::optional<RunningCommand> running = std::exchange(core_.folds.running, std::nullopt);
     FinishedCommand entry;
-    entry.row = running && running->row ? *running->row : cursorPromptRow();
+    entry.row = running && running->row ? *running->row : core_.cursorPromptRow();
     entry.outcome.exitCode = exitCode;
     if (running) {
         entry.outcome.duration = std::max(0.0, autoFoldClock_() - running->start);
         entry.outcome.usedAlternateScreen = running->usedAlternateScreen;
     }
-    entry.commandStarts = folds_.commandStarts;
-    folds_.finished.push_back(entry);
-    if (folds_.finished.size() > FoldState::kFinishedLimit) {
-        folds_.finished.erase(folds_.finished.begin(),
-                              folds_.finished.end() - FoldState::kFinishedLimit);
+    entry.commandStarts = core_.folds.commandStarts;
+    core_.folds.finished.push_back(entry);
+    if (core_.folds.finished.size() > FoldState::kFinishedLimit) {
+        core_.folds.finished.erase(core_.folds.finished.begin(),
+                              core_.folds.finished.end() - FoldState::kFinishedLimit);
     }
 }
 
 void TerminalEngine::trackCommands() {
     // Seen once per chunk, after it was parsed: a command that left the alternate screen within
     // one chunk is not flagged.
-    if (folds_.running && !folds_.running->usedAlternateScreen && alternateScreenActive()) {
-        folds_.running->usedAlternateScreen = true;
+    if (core_.folds.running && !core_.folds.running->usedAlternateScreen && core_.alternateScreenActive()) {
+        core_.folds.running->usedAlternateScreen = true;
     }
-    if (folds_.finished.empty() && !folds_.pendingAutoFold) return;
+    if (core_.folds.finished.empty() && !core_.folds.pendingAutoFold) return;
     // Entries wait (without ageing) while a full-screen program runs.
-    if (alternateScreenActive()) return;
+    if (core_.alternateScreenActive()) return;
     const AutoFoldPolicy policy = autoFoldOverride_ ? *autoFoldOverride_ : AutoFoldPolicy::current();
     const bool decideAtNextCommand = policy.enabled && policy.timing == AutoFoldPolicy::Timing::nextCommand;
 
-    if (!folds_.pendingAutoFold) {
+    if (!core_.folds.pendingAutoFold) {
         rescanCommandBlocks();
     } else {
-        const bool due = !decideAtNextCommand || folds_.pendingAutoFold->second != folds_.commandStarts;
-        if (folds_.finished.empty() && !due) return;
+        const bool due = !decideAtNextCommand || core_.folds.pendingAutoFold->second != core_.folds.commandStarts;
+        if (core_.folds.finished.empty() && !due) return;
         rescanCommandBlocks();
         if (due) {
-            const std::int64_t promptRow = std::exchange(folds_.pendingAutoFold, std::nullopt)->first;
-            const auto block = std::find_if(folds_.blocks.begin(), folds_.blocks.end(),
+            const std::int64_t promptRow = std::exchange(core_.folds.pendingAutoFold, std::nullopt)->first;
+            const auto block = std::find_if(core_.folds.blocks.begin(), core_.folds.blocks.end(),
                                             [&](const CommandBlock& b) { return b.promptRow == promptRow; });
-            const auto stored = folds_.outcomes.find(promptRow);
-            if (block != folds_.blocks.end() && stored != folds_.outcomes.end()) {
+            const auto stored = core_.folds.outcomes.find(promptRow);
+            if (block != core_.folds.blocks.end() && stored != core_.folds.outcomes.end()) {
                 stored->second = applyAutoFold(*block, stored->second, policy);
             }
         }
     }
 
     std::vector<FinishedCommand> kept;
-    for (FinishedCommand& entry : folds_.finished) {
-        const auto& blocks = folds_.blocks;
+    for (FinishedCommand& entry : core_.folds.finished) {
+        const auto& blocks = core_.folds.blocks;
         const auto after = std::upper_bound(
             blocks.begin(), blocks.end(), entry.row,
             [](std::int64_t row, const CommandBlock& block) { return row < block.promptRow; });
@@ -79,22 +79,22 @@ void TerminalEngine::trackCommands() {
             if (++entry.age <= kFinishedAgeLimit) kept.push_back(entry);
             continue;
         }
-        if (decideAtNextCommand && entry.commandStarts == folds_.commandStarts) {
-            folds_.outcomes[block.promptRow] = entry.outcome;
-            folds_.pendingAutoFold = std::pair{block.promptRow, entry.commandStarts};
+        if (decideAtNextCommand && entry.commandStarts == core_.folds.commandStarts) {
+            core_.folds.outcomes[block.promptRow] = entry.outcome;
+            core_.folds.pendingAutoFold = std::pair{block.promptRow, entry.commandStarts};
         } else {
-            folds_.outcomes[block.promptRow] = applyAutoFold(block, entry.outcome, policy);
+            core_.folds.outcomes[block.promptRow] = applyAutoFold(block, entry.outcome, policy);
         }
     }
-    folds_.finished = std::move(kept);
+    core_.folds.finished = std::move(kept);
 
-    if (folds_.outcomes.size() > kOutcomeLimit) {
-        const auto& blocks = folds_.blocks;
+    if (core_.folds.outcomes.size() > kOutcomeLimit) {
+        const auto& blocks = core_.folds.blocks;
         std::set<std::int64_t> newest;
         for (auto it = blocks.end() - std::min(blocks.size(), kOutcomeLimit); it != blocks.end(); ++it) {
             newest.insert(it->promptRow);
         }
-        std::erase_if(folds_.outcomes, [&](const auto& entry) { return !newest.contains(entry.first); });
+        std::erase_if(core_.folds.outcomes, [&](const auto& entry) { return !newest.contains(entry.first); });
     }
 }
 
@@ -102,13 +102,13 @@ CommandOutcome TerminalEngine::applyAutoFold(const CommandBlock& block, CommandO
                                              const AutoFoldPolicy& policy) {
     if (!policy.enabled) return outcome;
     const std::int64_t lines = block.outputEnd - block.outputStart + 1;
-    if (folds_.folded.contains(block.promptRow)) return outcome;
+    if (core_.folds.folded.contains(block.promptRow)) return outcome;
     const std::string& command = cachedCommandText(block);
     const bool viewActive = foldViewActive();
-    const std::int64_t below = viewActive ? folds_.scrollFromBottom : rowsBelowViewport();
+    const std::int64_t below = viewActive ? core_.folds.scrollFromBottom : core_.rowsBelowViewport();
     if (!policy.decide(command, lines, outcome, below > 0).fold) return outcome;
-    if (!viewActive) folds_.scrollFromBottom = 0;
-    folds_.folded.insert(block.promptRow);
+    if (!viewActive) core_.folds.scrollFromBottom = 0;
+    core_.folds.folded.insert(block.promptRow);
     outcome.autoFolded = true;
     return outcome;
 }
@@ -116,7 +116,7 @@ CommandOutcome TerminalEngine::applyAutoFold(const CommandBlock& block, CommandO
 std::string TerminalEngine::commandInputText(std::int64_t promptRow, std::int64_t outputStart) const {
     constexpr std::size_t kCellCodepoints = 16;
     std::string text;
-    const std::uint16_t columns = columnCount();
+    const std::uint16_t columns = core_.columnCount();
     std::uint32_t codepoints[kCellCodepoints];
     for (std::int64_t row = promptRow; row < std::max(promptRow + 1, outputStart); ++row) {
         for (std::uint16_t column = 0; column < columns; ++column) {
@@ -127,7 +127,7 @@ std::string TerminalEngine::commandInputText(std::int64_t promptRow, std::int64_
             TesseltGridRef ref{};
             std::uint64_t cell = 0;
             std::uint32_t content = 0;
-            if (tesselt_terminal_grid_ref(terminal_, point, &ref) != 0 || tesselt_grid_ref_cell(&ref, &cell) != 0 ||
+            if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0 || tesselt_grid_ref_cell(&ref, &cell) != 0 ||
                 tesselt_cell_get(cell, TESSELT_CELL_SEMANTIC_CONTENT, &content) != 0 || content != 1) {
                 continue;
             }
@@ -154,8 +154,8 @@ void TerminalEngine::setAutoFoldOverride(std::optional<AutoFoldPolicy> policy) {
 
 std::optional<CommandOutcome> TerminalEngine::outcome(std::int64_t promptRow) const {
     return locked([&]() -> std::optional<CommandOutcome> {
-        const auto found = folds_.outcomes.find(promptRow);
-        if (found == folds_.outcomes.end()) return std::nullopt;
+        const auto found = core_.folds.outcomes.find(promptRow);
+        if (found == core_.folds.outcomes.end()) return std::nullopt;
         return found->second;
     });
 }

@@ -50,7 +50,7 @@ protected:
     TerminalSessionSnapshot sceneSnapshot() {
         for (int i = 0; i < 40; ++i) feed("scrolled line " + std::to_string(i) + "\r\n");
         feed(kScene);
-        return engine_->makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes);
+        return engine_->snapshots().makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes);
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(SnapshotTest, ReplayedTextRebuildsTheScreenInAFreshEngine) {
     EXPECT_EQ(lines[4], "         bravo \xe4\xb8\xad\xe6\x96\x87");
     EXPECT_EQ(lines[23], "echo");
     // Making a snapshot changes nothing and can be repeated.
-    EXPECT_EQ(engine_->makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes), snapshot);
+    EXPECT_EQ(engine_->snapshots().makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes), snapshot);
 }
 
 TEST_F(SnapshotTest, ReplayedTextRebuildsTheScreenInTmux) {
@@ -99,12 +99,12 @@ TEST_F(SnapshotTest, LimitsAreCheckedAndTheEngineStaysAsItWas) {
     const std::uint64_t revision = engine_->screenshotGridRevision();
     for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{-1}, TerminalSessionSnapshot::kMaxSnapshotBytes + 1,
                                      std::int64_t{64}}) {
-        EXPECT_EQ(failureOf([&] { engine_->makeSnapshot(limit); }), Failure(Failure::Case::sizeLimit)) << limit;
+        EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(limit); }), Failure(Failure::Case::sizeLimit)) << limit;
     }
     EXPECT_EQ(engine_->viewportLines(), before);
     EXPECT_EQ(engine_->screenshotGridRevision(), revision);
     feed("\r\nmore");
-    const TerminalSessionSnapshot snapshot = engine_->makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes);
+    const TerminalSessionSnapshot snapshot = engine_->snapshots().makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes);
     EXPECT_GT(snapshot.bytes.size(), 64u);
     // Replay limits: the text's, then the budget's.
     for (const auto& [maxBytes, budget, expected] :
@@ -123,10 +123,10 @@ TEST_F(SnapshotTest, LimitsAreCheckedAndTheEngineStaysAsItWas) {
 TEST_F(SnapshotTest, RefusedWhileOutputIsExcluded) {
     feed(command("cat creds", "secret\r\n", 0) + kPrompt);
     engine_->excludeLastOutput(engine_->screenshotGridRevision(), "cat creds");
-    EXPECT_EQ(failureOf([&] { engine_->makeSnapshot(1000); }), Failure(Failure::Case::excludedOutput));
+    EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(1000); }), Failure(Failure::Case::excludedOutput));
     // An exclusion that could not be resolved refuses too.
     engine_->excludeLastOutput(0, "something else");
-    EXPECT_EQ(failureOf([&] { engine_->makeSnapshot(1000); }), Failure(Failure::Case::excludedOutput));
+    EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(1000); }), Failure(Failure::Case::excludedOutput));
 }
 
 TEST_F(SnapshotTest, EveryBudgetTooSmallFailsWithTheLimitAndLeaksNothing) {

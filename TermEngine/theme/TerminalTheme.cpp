@@ -1,7 +1,7 @@
 // Theme colours on a live pane: apply with a snapshot of what was replaced, restore, set.
 #include <array>
 
-#include "engine/TerminalEngine.h"
+#include "theme/TerminalTheme.h"
 #include "theme/TesseltThemePreview.h"
 
 namespace TermEngine {
@@ -20,9 +20,10 @@ std::optional<std::array<TesseltColorRgb, kPaletteSize>> readPalette(TesseltTerm
 
 }  // namespace
 
-bool TerminalEngine::applyTheme(std::optional<RGB> foreground, std::optional<RGB> background,
+bool TerminalTheme::applyTheme(std::optional<RGB> foreground, std::optional<RGB> background,
                                 std::optional<RGB> cursor, const PaletteMap& palette) {
-    return locked([&] {
+    return core_.locked([&] {
+        const TesseltTerminal terminal = core_.terminal();
         DefaultThemeSnapshot snapshot;
         std::vector<std::pair<TesseltTerminalOption, RGB>> queued;
         const std::tuple<const std::optional<RGB>&, TesseltTerminalData, TesseltTerminalOption> colours[] = {
@@ -33,79 +34,81 @@ bool TerminalEngine::applyTheme(std::optional<RGB> foreground, std::optional<RGB
         for (const auto& [wanted, data, option] : colours) {
             if (!wanted) continue;
             TesseltColorRgb current{};
-            const TesseltResult read = tesselt_terminal_get(terminal_, data, &current);
+            const TesseltResult read = tesselt_terminal_get(terminal, data, &current);
             if (read != 0 && read != TESSELT_NO_VALUE) return false;
             snapshot.scalars.push_back({option, rgb(current), read == TESSELT_NO_VALUE});
             queued.emplace_back(option, *wanted);
         }
         if (queued.empty() && palette.empty()) return true;
         if (!palette.empty()) {
-            const auto current = readPalette(terminal_);
+            const auto current = readPalette(terminal);
             if (!current) return false;
             auto changed = *current;
             for (const auto& [index, colour] : palette) changed[index] = coreColor(colour);
-            if (tesselt_terminal_set(terminal_, TESSELT_OPT_PALETTE, changed.data()) != 0) return false;
+            if (tesselt_terminal_set(terminal, TESSELT_OPT_PALETTE, changed.data()) != 0) return false;
             snapshot.palette.emplace();
             for (const TesseltColorRgb& entry : *current) snapshot.palette->push_back(rgb(entry));
         }
+        bool applied = true;
         for (const auto& [option, colour] : queued) {
             const TesseltColorRgb value = coreColor(colour);
-            (void)tesselt_terminal_set(terminal_, option, &value);
+            applied = tesselt_terminal_set(terminal, option, &value) == 0 && applied;
         }
         previousDefaultTheme_ = std::move(snapshot);
-        return true;
+        return applied;
     });
 }
 
-bool TerminalEngine::applyTheme(const TesseltThemePreview& preview) {
+bool TerminalTheme::applyTheme(const TesseltThemePreview& preview) {
     return applyTheme(preview.foreground, preview.background, preview.cursor, preview.palette);
 }
 
-bool TerminalEngine::hasDefaultThemeSnapshot() const {
-    return locked([&] { return previousDefaultTheme_.has_value(); });
+bool TerminalTheme::hasDefaultThemeSnapshot() const {
+    return core_.locked([&] { return previousDefaultTheme_.has_value(); });
 }
 
-bool TerminalEngine::restoreDefaultTheme() {
-    return locked([&] {
+bool TerminalTheme::restoreDefaultTheme() {
+    return core_.locked([&] {
+        const TesseltTerminal terminal = core_.terminal();
         if (!previousDefaultTheme_) return false;
         if (const auto& palette = previousDefaultTheme_->palette) {
             std::array<TesseltColorRgb, kPaletteSize> entries{};
             for (std::size_t i = 0; i < kPaletteSize && i < palette->size(); ++i) entries[i] = coreColor((*palette)[i]);
-            if (tesselt_terminal_set(terminal_, TESSELT_OPT_PALETTE, entries.data()) != 0) return false;
+            if (tesselt_terminal_set(terminal, TESSELT_OPT_PALETTE, entries.data()) != 0) return false;
         }
+        bool restored = true;
         for (const auto& saved : previousDefaultTheme_->scalars) {
             const TesseltColorRgb value = coreColor(saved.color);
-            (void)tesselt_terminal_set(terminal_, saved.option, saved.hadNone ? nullptr : &value);
+            restored = tesselt_terminal_set(terminal, saved.option, saved.hadNone ? nullptr : &value) == 0 && restored;
         }
         previousDefaultTheme_.reset();
-        return true;
+        return restored;
     });
 }
 
-void TerminalEngine::setThemeColors(RGB foreground, RGB background, std::optional<RGB> cursor,
+bool TerminalTheme::setThemeColors(RGB foreground, RGB background, std::optional<RGB> cursor,
                                     const std::vector<RGB>& palette) {
-    locked([&] {
+    return core_.locked([&] {
+        const TesseltTerminal terminal = core_.terminal();
         previousDefaultTheme_.reset();
         const TesseltColorRgb fg = coreColor(foreground);
         const TesseltColorRgb bg = coreColor(background);
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_DEFAULT_FOREGROUND, &fg);
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_DEFAULT_BACKGROUND, &bg);
         const TesseltColorRgb cursorValue = coreColor(cursor.value_or(RGB{}));
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_DEFAULT_CURSOR_COLOR, cursor ? &cursorValue : nullptr);
-        if (palette.empty()) return;
-        auto entries = readPalette(terminal_);
-        if (!entries) return;
+        bool set = tesselt_terminal_set(terminal, TESSELT_OPT_DEFAULT_FOREGROUND, &fg) == 0;
+        set = tesselt_terminal_set(terminal, TESSELT_OPT_DEFAULT_BACKGROUND, &bg) == 0 && set;
+        set = tesselt_terminal_set(terminal, TESSELT_OPT_DEFAULT_CURSOR_COLOR, cursor ? &cursorValue : nullptr) == 0 && set;
+        if (palette.empty()) return set;
+        auto entries = readPalette(terminal);
+        if (!entries) return false;
         for (std::size_t i = 0; i < palette.size() && i < kPaletteSize; ++i) (*entries)[i] = coreColor(palette[i]);
-        (void)tesselt_terminal_set(terminal_, TESSELT_OPT_PALETTE, entries->data());
+        return tesselt_terminal_set(terminal, TESSELT_OPT_PALETTE, entries->data()) == 0 && set;
     });
 }
 
-std::pair<RGB, RGB> TerminalEngine::currentColors() const {
-    return locked([&] {
-        TesseltColorRgb fg{};
-        TesseltColorRgb bg{};
-        (void)tesselt_terminal_get(terminal_, TESSELT_DATA_FOREGROUND, &fg);
-        (void)tesselt_terminal_get(terminal_, TESSELT_DATA_BACKGROUND, &bg);
+std::pair<RGB, RGB> TerminalTheme::currentColors() const {
+    return core_.locked([&] {
+        const TesseltColorRgb fg = core_.readCoreData<TesseltColorRgb>(TESSELT_DATA_FOREGROUND).value_or(TesseltColorRgb{});
+        const TesseltColorRgb bg = core_.readCoreData<TesseltColorRgb>(TESSELT_DATA_BACKGROUND).value_or(TesseltColorRgb{});
         return std::pair{rgb(fg), rgb(bg)};
     });
 }

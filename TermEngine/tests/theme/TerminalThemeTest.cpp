@@ -31,46 +31,46 @@ protected:
 
 TEST_F(ThemeColours, BackgroundOnlyThemeRestoresToTheCoreDefault) {
     const auto original = frameColours();
-    EXPECT_FALSE(engine_->hasDefaultThemeSnapshot());
-    ASSERT_TRUE(engine_->applyTheme(std::nullopt, kBlue, std::nullopt, {}));
-    EXPECT_TRUE(engine_->hasDefaultThemeSnapshot());
+    EXPECT_FALSE(engine_->theme().hasDefaultThemeSnapshot());
+    ASSERT_TRUE(engine_->theme().applyTheme(std::nullopt, kBlue, std::nullopt, {}));
+    EXPECT_TRUE(engine_->theme().hasDefaultThemeSnapshot());
     EXPECT_EQ(frameColours().second, kBlue);
-    EXPECT_EQ(engine_->currentColors().second, kBlue);
-    ASSERT_TRUE(engine_->restoreDefaultTheme());
-    EXPECT_FALSE(engine_->hasDefaultThemeSnapshot());
+    EXPECT_EQ(engine_->theme().currentColors().second, kBlue);
+    ASSERT_TRUE(engine_->theme().restoreDefaultTheme());
+    EXPECT_FALSE(engine_->theme().hasDefaultThemeSnapshot());
     EXPECT_EQ(frameColours(), original);
-    EXPECT_FALSE(engine_->restoreDefaultTheme());
+    EXPECT_FALSE(engine_->theme().restoreDefaultTheme());
 }
 
 TEST_F(ThemeColours, PaletteEntryRoundTripsThroughTheWholePalette) {
     const RGB before = paletteColour(4);
-    ASSERT_TRUE(engine_->applyTheme(std::nullopt, std::nullopt, std::nullopt, {{4, kRed}}));
+    ASSERT_TRUE(engine_->theme().applyTheme(std::nullopt, std::nullopt, std::nullopt, {{4, kRed}}));
     EXPECT_EQ(paletteColour(4), kRed);
-    ASSERT_TRUE(engine_->restoreDefaultTheme());
+    ASSERT_TRUE(engine_->theme().restoreDefaultTheme());
     EXPECT_EQ(paletteColour(4), before);
 }
 
 TEST_F(ThemeColours, AnEmptyThemeKeepsTheSnapshotAndASecondThemeReplacesIt) {
-    ASSERT_TRUE(engine_->applyTheme(kRed, std::nullopt, std::nullopt, {}));
-    EXPECT_TRUE(engine_->applyTheme(std::nullopt, std::nullopt, std::nullopt, {}));
-    EXPECT_TRUE(engine_->hasDefaultThemeSnapshot());
-    ASSERT_TRUE(engine_->applyTheme(kBlue, std::nullopt, std::nullopt, {}));
-    ASSERT_TRUE(engine_->restoreDefaultTheme());
+    ASSERT_TRUE(engine_->theme().applyTheme(kRed, std::nullopt, std::nullopt, {}));
+    EXPECT_TRUE(engine_->theme().applyTheme(std::nullopt, std::nullopt, std::nullopt, {}));
+    EXPECT_TRUE(engine_->theme().hasDefaultThemeSnapshot());
+    ASSERT_TRUE(engine_->theme().applyTheme(kBlue, std::nullopt, std::nullopt, {}));
+    ASSERT_TRUE(engine_->theme().restoreDefaultTheme());
     // Back to the first theme's colour, not the original.
     EXPECT_EQ(frameColours().first, kRed);
 }
 
 TEST_F(ThemeColours, ReverseVideoSwapsTheEffectiveDefaults) {
-    engine_->setThemeColors(kRed, kBlue, std::nullopt, {});
+    engine_->theme().setThemeColors(kRed, kBlue, std::nullopt, {});
     EXPECT_EQ(frameColours(), (std::pair{kRed, kBlue}));
     feed("\x1b[?5h");
     EXPECT_EQ(frameColours(), (std::pair{kBlue, kRed}));
 }
 
 TEST_F(ThemeColours, SetThemeColorsDropsTheSnapshotAndSetsPaletteEntries) {
-    ASSERT_TRUE(engine_->applyTheme(kRed, std::nullopt, std::nullopt, {}));
-    engine_->setThemeColors(kBlue, kRed, kBlue, {RGB{1, 2, 3}, RGB{4, 5, 6}});
-    EXPECT_FALSE(engine_->hasDefaultThemeSnapshot());
+    ASSERT_TRUE(engine_->theme().applyTheme(kRed, std::nullopt, std::nullopt, {}));
+    engine_->theme().setThemeColors(kBlue, kRed, kBlue, {RGB{1, 2, 3}, RGB{4, 5, 6}});
+    EXPECT_FALSE(engine_->theme().hasDefaultThemeSnapshot());
     EXPECT_EQ(paletteColour(1), (RGB{4, 5, 6}));
 }
 
@@ -78,7 +78,7 @@ TEST_F(ThemeColours, APreviewAppliesItsColours) {
     const std::string file = "background = #102030\npalette = 1=405060\n";
     const TermEngine::TesseltThemePreview preview(
         std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
-    ASSERT_TRUE(engine_->applyTheme(preview));
+    ASSERT_TRUE(engine_->theme().applyTheme(preview));
     EXPECT_EQ(frameColours().second, (RGB{0x10, 0x20, 0x30}));
     EXPECT_EQ(paletteColour(1), (RGB{0x40, 0x50, 0x60}));
 }
