@@ -43,3 +43,9 @@ function(ombry_add_tests name dir)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
+
+# ombry_public_folders(<folder>...): the folders of this module that other modules may include
+# from ("." for the headers at the module's top); the rest is private to the module.
+# scripts/check-module-includes reads these declarations and holds every include to them.
+function(ombry_public_folders)
+endfunction()

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/wait.h>
+
 #include <chrono>
 
 #include "pane/ExitBanner.h"
@@ -32,14 +34,20 @@ void onMainThread(Body body) {
 
 }  // namespace
 
+// A pane's notifications and bells: a burst of eight, one more every quarter second, and at
+// most eight waiting for delivery.
+constexpr int notificationBurst = 8;
+constexpr double notificationInterval = 0.25;
+constexpr int notificationsPending = 8;
+
 struct TabContentView::PaneWiring {
     PaneEventMailbox mailbox;
-    NotificationAdmission admission{8, 0.25, 8};
+    NotificationAdmission admission{notificationBurst, notificationInterval, notificationsPending};
 };
 
 int TabContentView::exitCode(std::int32_t status) {
-    if ((status & 0x7f) != 0) return (status & 0x7f) | 0x80;
-    return (status >> 8) & 0xff;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
 }
 
 void TabContentView::wirePane(PaneView* pane) {

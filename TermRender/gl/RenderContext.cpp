@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 
+#include "InstalledData.h"
 #include "gl/AtlasTextures.h"
 #include "gl/QuadProgram.h"
 #include "resources/RendererResources.h"
@@ -52,7 +53,9 @@ std::shared_ptr<RenderContext> RenderContext::shared() {
 
 std::vector<std::filesystem::path> RenderContext::shaderFolderCandidates() {
     std::vector<std::filesystem::path> candidates;
-    for (const auto& bundle : RendererResources::bundleCandidates()) candidates.push_back(bundle / shaderFolderName);
+    for (const auto& folder : TermSync::installedDataFolders()) {
+        candidates.push_back(folder / shaderFolderName);
+    }
     return candidates;
 }
 

@@ -22,7 +22,7 @@ class QOpenGLContextGroup;
 namespace TermRender {
 
 // What every terminal renderer of the process shares: the quad shader's GLSL sources (read
-// once from the renderer's resource bundle and compiled at run time), a cache of glyph atlases
+// once from Ombry's data folder and compiled at run time), a cache of glyph atlases
 // keyed by font configuration and backing scale, and, per OpenGL share group, the compiled quad
 // program and the GPU copies of the atlas textures. Panes with equal font and scale draw from
 // one atlas, rasterised once and uploaded once per share group.
@@ -57,8 +57,7 @@ class RenderContext final {
         std::string fragment;
     };
 
-    static constexpr std::string_view bundleName = "Ombry_TermRender.bundle";
-    static constexpr std::string_view shaderFolderName = "Shaders";
+    static constexpr std::string_view shaderFolderName = "shaders";
     static constexpr std::string_view vertexShaderName = "quad.vert";
     static constexpr std::string_view fragmentShaderName = "quad.frag";
     // Atlases made by the cache are this many pixels square.

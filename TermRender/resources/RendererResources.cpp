@@ -3,26 +3,17 @@
 #include <iostream>
 #include <system_error>
 
-namespace TermRender {
+#include "InstalledData.h"
 
-std::vector<std::filesystem::path> RendererResources::bundleCandidates() {
-    std::vector<std::filesystem::path> candidates;
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const auto folder = program.parent_path();
-        candidates.push_back(folder.parent_path() / "share" / "ombry" / bundleName);
-        candidates.push_back(folder / bundleName);
-    }
-    return candidates;
-}
+namespace TermRender {
 
 namespace {
 
 std::vector<std::filesystem::path> defaultCandidates() {
     std::vector<std::filesystem::path> candidates;
-    for (const auto& bundle : RendererResources::bundleCandidates())
-        candidates.push_back(bundle / RendererResources::fontSubfolder);
+    for (const auto& folder : TermSync::installedDataFolders()) {
+        candidates.push_back(folder / RendererResources::fontSubfolder);
+    }
     candidates.emplace_back(RendererResources::packageFontFolder);
     return candidates;
 }

@@ -17,15 +17,13 @@ namespace TermRender {
 
 // The renderer's resource fonts: the four JetBrains Mono faces the glyph atlas uses when the
 // font configuration names no family. The font folder is the first candidate that exists: the
-// "Fonts/JetBrainsMono" folder of an "Ombry_TermRender.bundle" installed beside the program,
-// then the folder of the Debian package fonts-jetbrains-mono. Its ".ttf" files are read once,
+// "fonts/JetBrainsMono" folder of Ombry's data folder (share/ombry) beside the program, then the folder of the Debian package fonts-jetbrains-mono. Its ".ttf" files are read once,
 // on first use, and kept for the life of this object, whatever happens to the files later.
 // Without a folder there are no resource faces (said once on the log) and the atlas uses the
 // system's monospaced font. Safe from any thread.
 class RendererResources {
   public:
-    static constexpr std::string_view bundleName = "Ombry_TermRender.bundle";
-    static constexpr std::string_view fontSubfolder = "Fonts/JetBrainsMono";
+    static constexpr std::string_view fontSubfolder = "fonts/JetBrainsMono";
     static constexpr std::string_view packageFontFolder =
         "/usr/share/fonts/truetype/jetbrains-mono";
     static constexpr std::string_view fontExtension = ".ttf";
@@ -35,9 +33,6 @@ class RendererResources {
         "JetBrainsMono-BoldItalic"};
     using Faces = std::array<std::shared_ptr<Font>, 4>;
 
-    // Where the bundle may be installed: <program folder>/../share/ombry/<bundle>, then
-    // <program folder>/<bundle>.
-    static std::vector<std::filesystem::path> bundleCandidates();
     // The process's resources, searched beside the running program.
     static RendererResources& shared();
     // Resources from the given font folder candidates, tried in order; notes go to `log`.

@@ -31,11 +31,8 @@ struct LaunchPlan {
     friend bool operator==(const LaunchPlan&, const LaunchPlan&) = default;
 };
 
-// Names of the resource bundle, of the folder of scripts inside it and of the folder the bundle
-// is installed in, relative to the folder of the running program.
-inline constexpr std::string_view bundleName = "Ombry_TermShell.bundle";
+// The name of the folder of scripts inside Ombry's data folder (share/ombry).
 inline constexpr std::string_view resourceFolderName = "shell-integration";
-inline constexpr std::string_view installedResourcesFolder = "../share/ombry";
 
 // Environment variables the plans and scripts share.
 inline constexpr std::string_view reportIDVariable = "OMBRY_BUFFER_REPORT_ID";
@@ -52,12 +49,12 @@ inline constexpr std::size_t maximumReportBytes = 16384;
 // The shell named by the last path component, compared exactly: "zsh", "bash", "fish", "nu".
 Shell shell(std::string_view executable);
 
-// The folder "shell-integration" inside the resource bundle, looked up once per process in
-// <program folder>/../share/ombry and then <program folder>. None when no bundle or no folder is
-// found: launches then go without integration.
+// The folder "shell-integration" of the first data folder that has one, looked up once per
+// process in <program folder>/../share/ombry and then <program folder>/share/ombry. None when no
+// folder is found: launches then go without integration.
 const std::optional<std::filesystem::path>& resourceDirectory();
 
-// The bundle's script folder below one candidate folder, when it exists.
+// The script folder inside one candidate data folder, when it exists.
 std::optional<std::filesystem::path> resourceDirectory(const std::filesystem::path& candidate);
 
 // The plan for the executable; never fails. Integration is wanted when enabled and the given

@@ -1,32 +1,17 @@
-// The resource bundle of the integration scripts, found relative to the running program.
-#include <unistd.h>
-
-#include <array>
+// The folder of the integration scripts, found relative to the running program.
 #include <system_error>
 
+#include "InstalledData.h"
 #include "integration/ShellIntegration.h"
 
 namespace TermShell::ShellIntegration {
 
 namespace {
 
-std::optional<std::filesystem::path> programFolder() {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    return program.parent_path();
-}
-
-// The installed layout first (bin/ beside share/ombry/), then a bundle beside the program.
+// The first data folder that holds the script folder.
 std::optional<std::filesystem::path> lookUpResourceDirectory() {
-    const auto folder = programFolder();
-    if (!folder) return std::nullopt;
-    const std::array candidates{*folder / installedResourcesFolder, *folder};
-    for (const auto& candidate : candidates) {
-        std::error_code error;
-        if (!std::filesystem::is_directory(candidate / bundleName, error)) continue;
-        // The first bundle found is the module's bundle, with or without its script folder.
-        return resourceDirectory(candidate);
+    for (const auto& candidate : TermSync::installedDataFolders()) {
+        if (auto scripts = resourceDirectory(candidate)) return scripts;
     }
     return std::nullopt;
 }
@@ -35,7 +20,7 @@ std::optional<std::filesystem::path> lookUpResourceDirectory() {
 
 std::optional<std::filesystem::path> resourceDirectory(const std::filesystem::path& candidate) {
     std::error_code error;
-    auto scripts = std::filesystem::canonical(candidate / bundleName / resourceFolderName, error);
+    auto scripts = std::filesystem::canonical(candidate / resourceFolderName, error);
     if (error || !std::filesystem::is_directory(scripts, error)) return std::nullopt;
     return scripts;
 }

@@ -25,15 +25,15 @@ KittyResponse answer(std::string_view message, uint32_t id, uint32_t number, uin
 }
 
 // The image's frame store, made empty when missing; null when it cannot be had.
-KittyImageFrames* frameStore(Allocator& allocator, KittyImage& image) noexcept {
+FrameStore* frameStore(Allocator& allocator, KittyImage& image) noexcept {
     if (image.frames == nullptr) {
-        image.frames = allocator.allocateArray<KittyImageFrames>(1);
-        if (image.frames != nullptr) new (image.frames) KittyImageFrames{};
+        image.frames = allocator.allocateArray<FrameStore>(1);
+        if (image.frames != nullptr) new (image.frames) FrameStore{};
     }
     return image.frames;
 }
 
-bool appendFrame(Allocator& allocator, KittyImageFrames& store, const KittyImageFrame& frame) noexcept {
+bool appendFrame(Allocator& allocator, FrameStore& store, const KittyImageFrame& frame) noexcept {
     if (store.count == store.capacity) {
         const uint32_t capacity = store.capacity + store.capacity / 2 + 4;
         auto* items = allocator.allocateArray<KittyImageFrame>(capacity);
@@ -109,7 +109,7 @@ KittyResponse finishFrame(Terminal& terminal, LoadingImage* loading) noexcept {
     if (Status s = makeRootRgba(storage, allocator, *image); !s) {
         return answer(ImageLoader::replyText(s.error()), id, number, placementId);
     }
-    KittyImageFrames* store = frameStore(allocator, *image);
+    FrameStore* store = frameStore(allocator, *image);
     if (store == nullptr) return answer("ENOMEM: out of memory", id, number, placementId);
 
     const uint32_t frameCount = store->count;
@@ -222,7 +222,7 @@ KittyResponse control(Terminal& terminal, const AnimationControl& request) noexc
     if (image == nullptr) {
         return answer("ENOENT: image not found", request.imageId, request.imageNumber, request.placementId);
     }
-    KittyImageFrames* store = frameStore(terminal.allocator(), *image);
+    FrameStore* store = frameStore(terminal.allocator(), *image);
     if (store == nullptr) {
         return answer("ENOMEM: out of memory", request.imageId, request.imageNumber, request.placementId);
     }
@@ -314,7 +314,7 @@ void deleteFrames(Terminal& terminal, const DeleteRequest& request) noexcept {
                    " number=", request.imageNumber);
         return;
     }
-    KittyImageFrames* store = image->frames;
+    FrameStore* store = image->frames;
     if (store == nullptr || store->count == 0) {
         if (request.deleteData) storage.deleteImageAndPlacements(allocator, screen.pages(), image->id);
         return;

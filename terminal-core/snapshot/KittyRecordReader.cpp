@@ -43,16 +43,16 @@ public:
 
     // An empty store with room for capacity frames; false when memory runs out.
     bool make(uint32_t capacity) noexcept {
-        frames_ = allocator_.allocateArray<KittyImageFrames>(1);
+        frames_ = allocator_.allocateArray<FrameStore>(1);
         if (frames_ == nullptr) return false;
-        new (frames_) KittyImageFrames{};
+        new (frames_) FrameStore{};
         frames_->items = allocator_.allocateArray<KittyImageFrame>(capacity);
         if (frames_->items == nullptr && capacity != 0) return release(), false;
         frames_->capacity = capacity;
         return true;
     }
-    KittyImageFrames* get() const noexcept { return frames_; }
-    KittyImageFrames* take() noexcept { return std::exchange(frames_, nullptr); }
+    FrameStore* get() const noexcept { return frames_; }
+    FrameStore* take() noexcept { return std::exchange(frames_, nullptr); }
     void release() noexcept {
         if (frames_ == nullptr) return;
         allocator_.deallocateArray(frames_->items, frames_->capacity);
@@ -62,7 +62,7 @@ public:
 
 private:
     Allocator& allocator_;
-    KittyImageFrames* frames_ = nullptr;
+    FrameStore* frames_ = nullptr;
 };
 
 struct StoredImage {
@@ -93,7 +93,7 @@ Status readAnimation(RecordPayloadReader& in, const StoredImage& image, bool usa
     }
     const uint64_t room = std::min<uint64_t>(count, in.remaining() / frameEntrySize);
     if (!frames.make(static_cast<uint32_t>(room))) return CoreError::outOfMemory;
-    KittyImageFrames& store = *frames.get();
+    FrameStore& store = *frames.get();
     const std::optional<uint64_t> size = pixelBytes(image.width, image.height, 4);
     animationUsable = usable && size.has_value();
     frameBytes = 0;

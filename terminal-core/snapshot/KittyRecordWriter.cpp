@@ -40,7 +40,7 @@ void writeImage(FieldWriter& out, const KittyImage& image) noexcept {
         static_cast<uint8_t>(image.packed & KittyImage::flagMask), image.length,
         flag(image.frames != nullptr));
     if (image.frames == nullptr) return;
-    const KittyImageFrames& f = *image.frames;
+    const FrameStore& f = *image.frames;
     out(static_cast<uint8_t>(f.state), f.loops, f.loopCount, f.current, f.rootGap, f.count);
     for (uint32_t k = 0; k < f.count; ++k) out(f.items[k].gap, f.items[k].length);
 }

@@ -78,7 +78,7 @@ TEST(RendererResourcesTest, DamagedFilesAreSkipped) {
 
 TEST(RendererResourcesTest, NoFontFolderMeansNoFacesAndOneNote) {
     std::ostringstream log;
-    RendererResources resources({"/nonexistent/Ombry_TermRender.bundle/Fonts/JetBrainsMono"}, log);
+    RendererResources resources({"/nonexistent/share/ombry/fonts/JetBrainsMono"}, log);
     EXPECT_FALSE(resources.resourceFontFaces(26));
     EXPECT_FALSE(resources.resourceFontFaces(13));
     EXPECT_EQ(log.str(),

@@ -131,18 +131,18 @@ TEST(ShellIntegrationTest, WithoutTheScriptFolderEveryPlanIsNotIntegrated) {
     EXPECT_EQ(plain, (LaunchPlan{"/bin/zsh", {"-zsh"}, {{"HOME", "/h"}}, Shell::zsh, false}));
 }
 
-TEST(ShellIntegrationTest, TheBundleIsFoundBesideTheProgramAndAMissingOneIsNoFolder) {
-    // The build copies the bundle to share/ombry in the build tree, beside this test's folder.
+TEST(ShellIntegrationTest, TheScriptsAreFoundBesideTheProgramAndMissingOnesAreNoFolder) {
+    // The build copies the scripts to share/ombry in the build tree, beside this test's folder.
     ASSERT_TRUE(resourceDirectory().has_value());
     EXPECT_EQ(*resourceDirectory(),
-              std::filesystem::canonical(std::string(OMBRY_SHELL_BUNDLE_BUILD) + "/shell-integration"));
+              std::filesystem::canonical(OMBRY_SHELL_INTEGRATION_BUILD));
     EXPECT_TRUE(std::filesystem::exists(*resourceDirectory() / "bash/ombry.bash"));
     EXPECT_TRUE(launchPlan("/bin/bash", {}, true, std::nullopt).integrated);
 
-    const auto empty = std::filesystem::temp_directory_path() / "ombry-no-bundle-test";
-    std::filesystem::create_directories(empty / "Ombry_TermShell.bundle");
-    EXPECT_EQ(resourceDirectory(empty), std::nullopt);            // bundle without scripts
-    EXPECT_EQ(resourceDirectory(empty / "missing"), std::nullopt);  // no bundle at all
+    const auto empty = std::filesystem::temp_directory_path() / "ombry-no-scripts-test";
+    std::filesystem::create_directories(empty / "shaders");
+    EXPECT_EQ(resourceDirectory(empty), std::nullopt);            // data folder without scripts
+    EXPECT_EQ(resourceDirectory(empty / "missing"), std::nullopt);  // no data folder at all
     std::filesystem::remove_all(empty);
 }
 

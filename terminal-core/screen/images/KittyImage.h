@@ -21,7 +21,7 @@ enum class AnimationState : uint8_t { stopped = 0, loading = 1, running = 2 };
 
 // The animation frames of an image (frame n >= 2 is items[n - 2]; frame 1 is the image's own
 // pixels) with the animation's state: an owned array of frames in an owned record.
-struct KittyImageFrames {
+struct FrameStore {
     KittyImageFrame* items = nullptr;
     uint32_t count = 0;
     uint32_t capacity = 0;
@@ -49,7 +49,7 @@ struct KittyImage {
     // Both set when the image is stored; the second is its age for eviction.
     uint64_t generation = 0;
     uint64_t transmitTime = 0;
-    KittyImageFrames* frames = nullptr;
+    FrameStore* frames = nullptr;
     uint32_t id = 0;
     uint32_t number = 0;
     uint32_t width = 0;

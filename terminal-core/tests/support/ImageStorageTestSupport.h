@@ -49,8 +49,8 @@ protected:
     void addFrames(uint32_t id, std::initializer_list<uint64_t> sizes) {
         KittyImage* stored = storage.findImage(id);
         ASSERT_NE(stored, nullptr);
-        auto* frames = general.allocateArray<KittyImageFrames>(1);
-        *frames = KittyImageFrames{general.allocateArray<KittyImageFrame>(sizes.size()),
+        auto* frames = general.allocateArray<FrameStore>(1);
+        *frames = FrameStore{general.allocateArray<KittyImageFrame>(sizes.size()),
                                    static_cast<uint32_t>(sizes.size()),
                                    static_cast<uint32_t>(sizes.size())};
         uint32_t i = 0;

@@ -41,7 +41,7 @@ TEST_F(ImageStorageAccounting, StoringChargesDataAndFramesAndStampsTheImage) {
 TEST_F(ImageStorageAccounting, ImageSizeCountsFramesWhenStored) {
     make(10, 5);
     KittyImage animated = image(7, 100);
-    animated.frames = general.allocateArray<KittyImageFrames>(1);
+    animated.frames = general.allocateArray<FrameStore>(1);
     *animated.frames = {general.allocateArray<KittyImageFrame>(3), 2, 3};
     animated.frames->items[0] = {general.allocateArray<std::byte>(20), 20, false};
     animated.frames->items[1] = {nullptr, 30, true};  // known by size only
