@@ -1,7 +1,7 @@
 #pragma once
 
 // The security kit's public surface.
-#include "comparison/ConstantTime.h"
-#include "derivation/KeyDerivation.h"
-#include "envelope/Envelope.h"
-#include "random/SecureRandom.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
+#include "VarekSecurity/derivation/KeyDerivation.h"
+#include "VarekSecurity/envelope/Envelope.h"
+#include "VarekSecurity/random/SecureRandom.h"

@@ -27,8 +27,8 @@
 
 #include "base/Allocator.h"
 #include "base/PageArena.h"
-#include "CountingStreamHandler.h"
-#include "LibvtermTerminal.h"
+#include "bench/CountingStreamHandler.h"
+#include "bench/LibvtermTerminal.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 #include "terminal/Terminal.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "safety/CommandRisk.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
 
 extern char** environ;
 

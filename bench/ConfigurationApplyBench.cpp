@@ -3,26 +3,26 @@
 // main thread (user defaults and every pane's font size, bidi, option-as-Meta and copy on
 // select), with and without a new font size. Goal: under 100 ms. Needs an X server (the panes draw with OpenGL): run as
 //   xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 build/bench/ombry-bench --benchmark_filter=ConfigurationApply
-#include "view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
 
-#include "QtBenchApplication.h"
+#include "bench/QtBenchApplication.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "UserDefaults.h"
-#include "pane/PaneView.h"
-#include "pane/TerminalPaneFactory.h"
-#include "settings/AppConfiguration.h"
-#include "tabs/TabContentView.h"
-#include "window/TerminalWindow.h"
+#include "platform/defaults/UserDefaults.h"
+#include "app/pane/PaneView.h"
+#include "app/pane/TerminalPaneFactory.h"
+#include "app/settings/AppConfiguration.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
 
 namespace {
 
@@ -43,14 +43,14 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
     const std::filesystem::path folder = ::mkdtemp(pattern.data());
     ::setenv("OMBRY_CONFIG", folder.c_str(), 1);
     application();
-    OmbryMac::installTerminalPaneFactory();
-    auto* window = OmbryMac::TerminalWindow::make(OmbryMac::TabContentView::makeWithFirstPane({}, {1600, 1000}));
+    Ombry::installTerminalPaneFactory();
+    auto* window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane({}, {1600, 1000}));
     window->makeKeyAndOrderFront();
     while (window->content()->tree().panes().size() < paneCount) {
         auto panes = window->content()->tree().panes();
         window->content()->focus(panes[panes.size() / 2], false);
-        window->content()->splitFocusedPane(panes.size() % 2 ? OmbryMac::LayoutAxis::horizontal
-                                                             : OmbryMac::LayoutAxis::vertical);
+        window->content()->splitFocusedPane(panes.size() % 2 ? Ombry::LayoutAxis::horizontal
+                                                             : Ombry::LayoutAxis::vertical);
     }
     std::vector<TermView::TerminalSurfaceView*> surfaces;
     for (auto* pane : window->content()->tree().panes())
@@ -58,9 +58,9 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
 
     const auto file = folder / "ombry.toml";
     OmbryDefaults::UserDefaults defaults(folder / "bench-defaults.json");
-    OmbryMac::AppConfiguration::Options options;
+    Ombry::AppConfiguration::Options options;
     options.defaults = &defaults;
-    OmbryMac::AppConfiguration configuration(OmbryLibrary::ConfigurationFile(file), options);
+    Ombry::AppConfiguration configuration(OmbryLibrary::ConfigurationFile(file), options);
     std::ofstream(file) << "font.size = 13.0\n";
     configuration.start();
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config/ConfigurationFile.h"
+#include "OmbryLibrary/config/ConfigurationFile.h"
 
 namespace {
 

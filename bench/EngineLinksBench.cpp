@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "engine/TerminalEngine.h"
-#include "search/TerminalSearch.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/search/TerminalSearch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "envelope/Envelope.h"
+#include "VarekSecurity/envelope/Envelope.h"
 
 // Sealing and opening 1 MiB with the envelope, beside OpenSSL's own AES-256-GCM over the same
 // bytes: the envelope should cost one key derivation and its framing, not extra passes or copies.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // heap allocations per frame after warm-up.
 
 // Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "atlas/GlyphAtlas.h"
-#include "AllocationCount.h"
-#include "frame/FrameBuilder.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "bench/AllocationCount.h"
+#include "TermRender/frame/FrameBuilder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
-#include "fonts/SystemFonts.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/fonts/SystemFonts.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "hybrid/HybridEnvelope.h"
-#include "mlkem/MlKem768.h"
-#include "support/ScriptRun.h"
+#include "VarekSecurity/hybrid/HybridEnvelope.h"
+#include "VarekSecurity/mlkem/MlKem768.h"
+#include "VarekSecurity/tests/support/ScriptRun.h"
 
 // ML-KEM-768 operations and hybrid seal and open of 1 MiB, beside the same operations of the
 // independent node implementations (BM_NodeReference, measured in the same run when node and
@@ -78,7 +78,7 @@ static void BM_NodeReference(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const auto figures = VarekSecurityTest::runScript(node, VAREK_FIXTURES_DIR "/bench.mjs",
+        const auto figures = VarekSecurity::Testing::runScript(node, VAREK_FIXTURES_DIR "/bench.mjs",
                                                           nlohmann::json::object());
         if (!figures) {
             state.SkipWithError("the node reference failed");

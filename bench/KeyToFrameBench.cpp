@@ -6,15 +6,15 @@
 // view (key handling, engine encoding, the write), in transit (pseudo-terminal echo), and from
 // the echo's arrival to the presented frame (engine feed, render flag, tick, renderer and Qt's
 // paint of the widget). The renderer's own share is measured by its benchmarks.
-#include "engine/TerminalEngine.h"  // before any Qt header
-#include "session/TerminalSession.h"
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header
+#include "TermSession/session/TerminalSession.h"
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
 
-#include "QtBenchApplication.h"
+#include "bench/QtBenchApplication.h"
 #include <QKeyEvent>
 #include <QMainWindow>
 
@@ -26,7 +26,7 @@
 #include <numeric>
 #include <vector>
 
-#include "view/TerminalView.h"
+#include "TermView/view/TerminalView.h"
 
 namespace {
 

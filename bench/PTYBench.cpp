@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "process/PTYProcess.h"
+#include "pty/process/PTYProcess.h"
 
 // Throughput of program output through a pseudo-terminal: `cat` of a 256 MiB text file through
 // PTYProcess into a counting sink, against a plain blocking reader of a pseudo-terminal running

@@ -5,7 +5,7 @@
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=CatLargeFile
 
 // Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "gl/TerminalRenderer.h"
+#include "TermRender/gl/TerminalRenderer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pane/OmbrySession.h"
+#include "app/pane/OmbrySession.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,8 +17,8 @@
 
 namespace {
 
-OmbryMac::PaneLaunchContext benchContext() {
-    OmbryMac::PaneLaunchContext context;
+Ombry::PaneLaunchContext benchContext() {
+    Ombry::PaneLaunchContext context;
     context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"PS1", "$ "}};
     context.loginShell = "/bin/bash";
     context.homeFolder = "/tmp";
@@ -33,11 +33,11 @@ double residentMiB() {
 }
 
 // A started session whose first output (the prompt) has reached its engine.
-std::shared_ptr<OmbryMac::OmbrySession> startedPane() {
-    auto session = OmbryMac::OmbrySession::make({}, benchContext());
+std::shared_ptr<Ombry::OmbrySession> startedPane() {
+    auto session = Ombry::OmbrySession::make({}, benchContext());
     auto prompted = std::make_shared<std::atomic<bool>>(false);
     session->setOutputTap([prompted](TermSession::TerminalSession::Bytes) { prompted->store(true); });
-    session->start([](std::int32_t) {}, [](const OmbryMac::PaneHostEvent&) {});
+    session->start([](std::int32_t) {}, [](const Ombry::PaneHostEvent&) {});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!prompted->load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -59,7 +59,7 @@ void BM_IdlePaneMemory(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         const double before = residentMiB();
-        std::vector<std::shared_ptr<OmbryMac::OmbrySession>> panes;
+        std::vector<std::shared_ptr<Ombry::OmbrySession>> panes;
         for (std::size_t i = 0; i < count; ++i) panes.push_back(startedPane());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const double after = residentMiB();

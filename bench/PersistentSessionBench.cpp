@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "SessionDaemonDigest.h"
-#include "client/SessionDaemonClientTransport.h"
-#include "client/SessionDaemonLauncher.h"
-#include "client/SessionDaemonPeerIdentity.h"
-#include "process/PTYProcess.h"
+#include "platform/codesign/SessionDaemonDigest.h"
+#include "pty/client/SessionDaemonClientTransport.h"
+#include "pty/client/SessionDaemonLauncher.h"
+#include "pty/client/SessionDaemonPeerIdentity.h"
+#include "pty/process/PTYProcess.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/TerminalEngine.h"
-#include "redaction/Redactor.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "privacy/redaction/Redactor.h"
 
 namespace {
 

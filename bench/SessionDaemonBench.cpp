@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "wire/SessionDaemonBootstrap.h"
-#include "wire/SessionDaemonBootstrapPipes.h"
-#include "wire/SessionDaemonHandshakeCapability.h"
-#include "wire/SessionDaemonSocket.h"
-#include "wire/SessionDaemonWire.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrapPipes.h"
+#include "pty/wire/SessionDaemonHandshakeCapability.h"
+#include "pty/wire/SessionDaemonSocket.h"
+#include "pty/wire/SessionDaemonWire.h"
 
 extern char** environ;
 

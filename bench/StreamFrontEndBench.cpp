@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "CountingStreamHandler.h"
+#include "bench/CountingStreamHandler.h"
 #include "parser/SimdVariant.h"
 #include "parser/TerminalStream.h"
 #include "support/StreamCorpus.h"

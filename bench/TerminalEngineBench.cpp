@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/TerminalEngine.h"
-#include "scanner/ScreenClearScanner.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/scanner/ScreenClearScanner.h"
 #include "support/StreamCorpus.h"
 #include "zaririrovi.h"
 

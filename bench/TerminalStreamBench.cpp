@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "LibvtermTerminal.h"
+#include "bench/LibvtermTerminal.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 #include "terminal/Terminal.h"

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "AllocationCount.h"
-#include "process/PTYProcess.h"
-#include "tmux/TmuxControlClient.h"
-#include "tmux/TmuxControlParser.h"
+#include "bench/AllocationCount.h"
+#include "pty/process/PTYProcess.h"
+#include "pty/tmux/TmuxControlClient.h"
+#include "pty/tmux/TmuxControlParser.h"
 
 // Decoding a control-mode stream of %output lines (64 MiB of pane bytes, escaped as tmux escapes
 // them, CR LF framing, read 4 KiB at a time) into pane-output events, beside the same pane bytes

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "SessionTransport.h"
+#include "pty/SessionTransport.h"
 
 namespace TermPTY {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <span>
 
-#include "SessionTransportSize.h"
+#include "pty/SessionTransportSize.h"
 
 namespace TermPTY {
 

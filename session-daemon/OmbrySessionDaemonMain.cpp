@@ -1,4 +1,4 @@
-#include "OmbrySessionDaemonMain.h"
+#include "session-daemon/OmbrySessionDaemonMain.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "DispatchSource.h"
-#include "Locked.h"
-#include "process/PTYProcess.h"
-#include "server/SessionDaemonReactor.h"
-#include "wire/SessionDaemonBootstrap.h"
-#include "wire/SessionDaemonBootstrapOwnerParent.h"
-#include "wire/SessionDaemonBootstrapPipes.h"
-#include "wire/SessionDaemonScopedDescriptor.h"
+#include "platform/dispatch/DispatchSource.h"
+#include "base/Locked.h"
+#include "pty/process/PTYProcess.h"
+#include "pty/server/SessionDaemonReactor.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrapOwnerParent.h"
+#include "pty/wire/SessionDaemonBootstrapPipes.h"
+#include "pty/wire/SessionDaemonScopedDescriptor.h"
 
 namespace OmbrySessionDaemonMain {
 
@@ -71,7 +71,7 @@ class StopControl final {
         OmbryDispatch::SerialQueue::create("ombry.session-daemon.signals");
 
   private:
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 [[noreturn]] void fail(Bootstrap::Case failureCase) { throw Bootstrap(failureCase); }
@@ -124,7 +124,7 @@ bool run(int argc, char** /*argv*/) {
         source.activate();
         signalSources.push_back(std::move(source));
     }
-    TermSync::Locked<std::optional<Reactor::Completion>> completionSlot;
+    OmbryBase::Locked<std::optional<Reactor::Completion>> completionSlot;
     std::binary_semaphore completed(0);
     const auto cancelSignals = [&signalSources] {
         for (auto& source : signalSources) {

@@ -1,3 +1,3 @@
-#include "OmbrySessionDaemonMain.h"
+#include "session-daemon/OmbrySessionDaemonMain.h"
 
 int main(int argc, char** argv) { return OmbrySessionDaemonMain::run(argc, argv) ? 1 : 0; }

@@ -1,8 +1,8 @@
-#include "config/ConfigurationDocument.h"
+#include "OmbryLibrary/config/ConfigurationDocument.h"
 
 #include <toml++/toml.h>
 
-#include "config/ConfigurationDecodeError.h"
+#include "OmbryLibrary/config/ConfigurationDecodeError.h"
 
 namespace OmbryLibrary {
 

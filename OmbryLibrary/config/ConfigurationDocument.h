@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/ConfigurationKey.h"
-#include "config/ConfigurationValue.h"
+#include "OmbryLibrary/config/ConfigurationKey.h"
+#include "OmbryLibrary/config/ConfigurationValue.h"
 
 namespace OmbryLibrary {
 

@@ -1,4 +1,4 @@
-#include "config/ConfigurationError.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
 
 namespace OmbryLibrary {
 

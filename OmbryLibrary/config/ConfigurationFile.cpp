@@ -1,4 +1,4 @@
-#include "config/ConfigurationFile.h"
+#include "OmbryLibrary/config/ConfigurationFile.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "config/ConfigurationError.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
 
 namespace OmbryLibrary {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "config/ConfigurationKey.h"
-#include "config/ConfigurationValues.h"
-#include "files/EditorDocument.h"
+#include "OmbryLibrary/config/ConfigurationKey.h"
+#include "OmbryLibrary/config/ConfigurationValues.h"
+#include "OmbryLibrary/files/EditorDocument.h"
 
 namespace OmbryLibrary {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "config/ConfigurationError.h"
-#include "config/ConfigurationFile.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
+#include "OmbryLibrary/config/ConfigurationFile.h"
 
 namespace OmbryLibrary {
 

@@ -1,4 +1,4 @@
-#include "config/ConfigurationKey.h"
+#include "OmbryLibrary/config/ConfigurationKey.h"
 
 #include <charconv>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "config/ConfigurationError.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
 
 namespace OmbryLibrary {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/ConfigurationValue.h"
+#include "OmbryLibrary/config/ConfigurationValue.h"
 
 namespace OmbryLibrary {
 

@@ -1,4 +1,4 @@
-#include "config/ConfigurationKeyBinding.h"
+#include "OmbryLibrary/config/ConfigurationKeyBinding.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "config/ConfigurationValue.h"
+#include "OmbryLibrary/config/ConfigurationValue.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
-#include "config/ConfigurationValues.h"
+#include "OmbryLibrary/config/ConfigurationValues.h"
 
 #include <algorithm>
 
-#include "config/ConfigurationDocument.h"
-#include "config/ConfigurationError.h"
+#include "OmbryLibrary/config/ConfigurationDocument.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
 
 namespace OmbryLibrary {
 

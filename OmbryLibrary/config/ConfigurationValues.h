@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "config/ConfigurationKey.h"
-#include "config/ConfigurationKeyBinding.h"
-#include "config/ConfigurationValue.h"
+#include "OmbryLibrary/config/ConfigurationKey.h"
+#include "OmbryLibrary/config/ConfigurationKeyBinding.h"
+#include "OmbryLibrary/config/ConfigurationValue.h"
 
 namespace OmbryLibrary {
 

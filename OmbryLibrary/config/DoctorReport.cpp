@@ -1,10 +1,10 @@
-#include "config/DoctorReport.h"
+#include "OmbryLibrary/config/DoctorReport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/ConfigurationError.h"
-#include "config/ConfigurationFile.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
+#include "OmbryLibrary/config/ConfigurationFile.h"
 
 namespace OmbryLibrary {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "keychain/KeychainGroupPolicy.h"
+#include "VarekSecurity/keychain/KeychainGroupPolicy.h"
 
 namespace OmbryLibrary {
 

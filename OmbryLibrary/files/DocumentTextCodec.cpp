@@ -1,6 +1,6 @@
-#include "files/DocumentTextCodec.h"
+#include "OmbryLibrary/files/DocumentTextCodec.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary::DocumentTextCodec {
 

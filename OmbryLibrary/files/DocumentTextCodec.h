@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/EditorDocument.h"
+#include "OmbryLibrary/files/EditorDocument.h"
 
 namespace OmbryLibrary::DocumentTextCodec {
 

@@ -1,4 +1,4 @@
-#include "files/EditorDocument.h"
+#include "OmbryLibrary/files/EditorDocument.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/UUID.h"
-#include "files/DocumentTextCodec.h"
+#include "ai-core/base/UUID.h"
+#include "OmbryLibrary/files/DocumentTextCodec.h"
 
 namespace OmbryLibrary {
 

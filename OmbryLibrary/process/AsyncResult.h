@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "SerialQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 
 namespace OmbryLibrary {
 

@@ -1,6 +1,6 @@
-#include "process/ChildSpawn.h"
+#include "OmbryLibrary/process/ChildSpawn.h"
 
-#include "process/ProcessRunner.h"
+#include "OmbryLibrary/process/ProcessRunner.h"
 
 #include <fcntl.h>
 #include <signal.h>

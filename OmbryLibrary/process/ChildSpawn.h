@@ -5,7 +5,7 @@
 // EPIPE, never a SIGPIPE in the application).
 #pragma once
 
-#include "process/OwnedDescriptor.h"
+#include "OmbryLibrary/process/OwnedDescriptor.h"
 
 #include <sys/types.h>
 

@@ -1,4 +1,4 @@
-#include "process/DescribeError.h"
+#include "OmbryLibrary/process/DescribeError.h"
 
 #include <system_error>
 

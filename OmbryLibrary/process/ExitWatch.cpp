@@ -1,6 +1,6 @@
-#include "process/ExitWatch.h"
+#include "OmbryLibrary/process/ExitWatch.h"
 
-#include "DispatchSource.h"
+#include "platform/dispatch/DispatchSource.h"
 
 #include <sys/eventfd.h>
 #include <sys/wait.h>

@@ -4,7 +4,7 @@
 // the process group it leads, cannot be taken by another process while the runner signals them.
 #pragma once
 
-#include "process/OwnedDescriptor.h"
+#include "OmbryLibrary/process/OwnedDescriptor.h"
 
 #include <sys/types.h>
 

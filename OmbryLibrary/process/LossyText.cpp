@@ -1,6 +1,6 @@
-#include "process/LossyText.h"
+#include "OmbryLibrary/process/LossyText.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
 

@@ -1,10 +1,10 @@
 // The process runner: one poll loop feeds standard input, drains both output pipes, notices the
 // child's end and escalates at the time-out (SIGTERM, then SIGKILL, then giving up the pipes).
-#include "process/ProcessRunner.h"
+#include "OmbryLibrary/process/ProcessRunner.h"
 
-#include "process/ChildSpawn.h"
-#include "process/ExitWatch.h"
-#include "process/LossyText.h"
+#include "OmbryLibrary/process/ChildSpawn.h"
+#include "OmbryLibrary/process/ExitWatch.h"
+#include "OmbryLibrary/process/LossyText.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -11,7 +11,7 @@
 // drain bound the runner stops reading output that a surviving holder of the pipes keeps open.
 #pragma once
 
-#include "process/AsyncResult.h"
+#include "OmbryLibrary/process/AsyncResult.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "safety/ActionOrigin.h"
+#include "OmbryLibrary/safety/ActionOrigin.h"
 
 namespace OmbryLibrary {
 

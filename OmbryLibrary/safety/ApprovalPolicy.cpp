@@ -1,8 +1,8 @@
-#include "safety/ApprovalPolicy.h"
+#include "OmbryLibrary/safety/ApprovalPolicy.h"
 
-#include "safety/ArgumentTests.h"
-#include "safety/ControlCharacter.h"
-#include "safety/ShellTokenizer.h"
+#include "OmbryLibrary/safety/ArgumentTests.h"
+#include "OmbryLibrary/safety/ControlCharacter.h"
+#include "OmbryLibrary/safety/ShellTokenizer.h"
 
 namespace OmbryLibrary {
 

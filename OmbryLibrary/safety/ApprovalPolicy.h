@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "safety/PendingAction.h"
+#include "OmbryLibrary/safety/PendingAction.h"
 
 namespace OmbryLibrary {
 

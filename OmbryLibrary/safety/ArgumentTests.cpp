@@ -1,4 +1,4 @@
-#include "safety/ArgumentTests.h"
+#include "OmbryLibrary/safety/ArgumentTests.h"
 
 #include <algorithm>
 

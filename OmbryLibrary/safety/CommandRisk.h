@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "safety/RiskAssessment.h"
-#include "safety/ShellTokenizer.h"
+#include "OmbryLibrary/safety/RiskAssessment.h"
+#include "OmbryLibrary/safety/ShellTokenizer.h"
 
 namespace OmbryLibrary {
 

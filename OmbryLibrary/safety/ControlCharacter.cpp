@@ -1,4 +1,4 @@
-#include "safety/ControlCharacter.h"
+#include "OmbryLibrary/safety/ControlCharacter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "safety/DigestHex.h"
+#include "OmbryLibrary/safety/DigestHex.h"
 
 #include <fmt/format.h>
 

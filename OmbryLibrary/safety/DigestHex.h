@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Sha256.h"
+#include "platform/crypto/Sha256.h"
 
 namespace OmbryLibrary {
 

@@ -1,8 +1,8 @@
 // CommandRisk::assessGit: git judged from its arguments alone, one reason per command.
 #include <string>
 
-#include "safety/ArgumentTests.h"
-#include "safety/CommandRisk.h"
+#include "OmbryLibrary/safety/ArgumentTests.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
 
 namespace OmbryLibrary {
 

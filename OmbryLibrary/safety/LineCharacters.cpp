@@ -1,4 +1,4 @@
-#include "safety/LineCharacters.h"
+#include "OmbryLibrary/safety/LineCharacters.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>

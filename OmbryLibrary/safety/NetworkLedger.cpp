@@ -1,4 +1,4 @@
-#include "safety/NetworkLedger.h"
+#include "OmbryLibrary/safety/NetworkLedger.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 
-#include "base/AIDecodingError.h"
-#include "base/DateText.h"
-#include "safety/ArgumentTests.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "ai-core/base/DateText.h"
+#include "OmbryLibrary/safety/ArgumentTests.h"
 
 namespace OmbryLibrary {
 

@@ -18,8 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Locked.h"
-#include "base/UUID.h"
+#include "base/Locked.h"
+#include "ai-core/base/UUID.h"
 
 namespace OmbryLibrary {
 
@@ -101,7 +101,7 @@ class NetworkLedger {
     void notify();
 
     const std::size_t capacity_;
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 std::string_view rawValue(NetworkLedger::Entry::Outcome outcome);

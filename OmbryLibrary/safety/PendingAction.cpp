@@ -1,7 +1,7 @@
-#include "safety/PendingAction.h"
+#include "OmbryLibrary/safety/PendingAction.h"
 
-#include "base/AIDecodingError.h"
-#include "safety/CommandRisk.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
 
 namespace OmbryLibrary {
 

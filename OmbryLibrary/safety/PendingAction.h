@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "safety/ActionOrigin.h"
-#include "safety/RiskAssessment.h"
+#include "OmbryLibrary/safety/ActionOrigin.h"
+#include "OmbryLibrary/safety/RiskAssessment.h"
 
 namespace OmbryLibrary {
 

@@ -1,8 +1,8 @@
-#include "safety/ProgramNames.h"
+#include "OmbryLibrary/safety/ProgramNames.h"
 
 #include <unordered_set>
 
-#include "safety/ArgumentTests.h"
+#include "OmbryLibrary/safety/ArgumentTests.h"
 
 namespace OmbryLibrary::ProgramNames {
 

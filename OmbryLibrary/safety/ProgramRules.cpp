@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "safety/ArgumentTests.h"
-#include "safety/CommandRisk.h"
-#include "safety/ProgramNames.h"
+#include "OmbryLibrary/safety/ArgumentTests.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
+#include "OmbryLibrary/safety/ProgramNames.h"
 
 namespace OmbryLibrary {
 

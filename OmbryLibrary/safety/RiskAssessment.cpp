@@ -1,8 +1,8 @@
-#include "safety/RiskAssessment.h"
+#include "OmbryLibrary/safety/RiskAssessment.h"
 
 #include <algorithm>
 
-#include "base/AIDecodingError.h"
+#include "ai-core/base/AIDecodingError.h"
 
 namespace OmbryLibrary {
 

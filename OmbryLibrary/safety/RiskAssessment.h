@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "safety/RiskLevel.h"
+#include "OmbryLibrary/safety/RiskLevel.h"
 
 namespace OmbryLibrary {
 

@@ -1,4 +1,4 @@
-#include "safety/RiskLevel.h"
+#include "OmbryLibrary/safety/RiskLevel.h"
 
 namespace OmbryLibrary {
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <span>
 
-#include "safety/ArgumentTests.h"
-#include "safety/CommandRisk.h"
-#include "safety/DigestHex.h"
+#include "OmbryLibrary/safety/ArgumentTests.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
+#include "OmbryLibrary/safety/DigestHex.h"
 
 namespace OmbryLibrary {
 

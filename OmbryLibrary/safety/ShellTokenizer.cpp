@@ -1,11 +1,11 @@
-#include "safety/ShellTokenizer.h"
+#include "OmbryLibrary/safety/ShellTokenizer.h"
 
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <type_traits>
 
-#include "safety/LineCharacters.h"
+#include "OmbryLibrary/safety/LineCharacters.h"
 
 namespace OmbryLibrary {
 

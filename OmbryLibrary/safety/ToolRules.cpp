@@ -2,8 +2,8 @@
 // Homebrew, and language package and project tools. One reason per command.
 #include <string>
 
-#include "safety/ArgumentTests.h"
-#include "safety/CommandRisk.h"
+#include "OmbryLibrary/safety/ArgumentTests.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
 
 namespace OmbryLibrary {
 

@@ -1,5 +1,5 @@
 // Badge, colour and production flag of a host environment.
-#include "ssh/HostEnvironment.h"
+#include "OmbryLibrary/ssh/HostEnvironment.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>

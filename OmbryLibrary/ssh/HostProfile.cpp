@@ -1,11 +1,11 @@
 // Validation of host profiles.
-#include "ssh/HostProfile.h"
+#include "OmbryLibrary/ssh/HostProfile.h"
 
-#include "ssh/NameCharacters.h"
-#include "ssh/PortRule.h"
-#include "ssh/SSHDestination.h"
+#include "OmbryLibrary/ssh/NameCharacters.h"
+#include "OmbryLibrary/ssh/PortRule.h"
+#include "OmbryLibrary/ssh/SSHDestination.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
 namespace {

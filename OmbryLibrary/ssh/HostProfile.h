@@ -5,8 +5,8 @@
 // validationMessages() is not empty: nothing typed into a field may reach ssh as an option.
 #pragma once
 
-#include "ssh/HostEnvironment.h"
-#include "ssh/PortForward.h"
+#include "OmbryLibrary/ssh/HostEnvironment.h"
+#include "OmbryLibrary/ssh/PortForward.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Encoding and decoding of host profiles.
-#include "ssh/HostProfileCoding.h"
+#include "OmbryLibrary/ssh/HostProfileCoding.h"
 
-#include "ssh/WholeSecondDate.h"
+#include "OmbryLibrary/ssh/WholeSecondDate.h"
 
 #include <array>
 #include <cmath>

@@ -4,7 +4,7 @@
 // default; one bad forward empties the "forwards" list. A failing profile fails its list.
 #pragma once
 
-#include "ssh/HostProfile.h"
+#include "OmbryLibrary/ssh/HostProfile.h"
 
 #include <nlohmann/json.hpp>
 

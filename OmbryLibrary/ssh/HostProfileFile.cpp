@@ -1,9 +1,9 @@
 // Reading, writing and moving aside the SSH hosts file.
-#include "ssh/HostProfileFile.h"
+#include "OmbryLibrary/ssh/HostProfileFile.h"
 
-#include "ssh/HostProfileCoding.h"
-#include "ssh/PrettyJSON.h"
-#include "ssh/WholeSecondDate.h"
+#include "OmbryLibrary/ssh/HostProfileCoding.h"
+#include "OmbryLibrary/ssh/PrettyJSON.h"
+#include "OmbryLibrary/ssh/WholeSecondDate.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

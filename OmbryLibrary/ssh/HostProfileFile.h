@@ -6,8 +6,8 @@
 // PrettyJSON.h; "version" is read as any whole number and not compared.
 #pragma once
 
-#include "ssh/HostProfile.h"
-#include "ssh/HostProfileStoreFailure.h"
+#include "OmbryLibrary/ssh/HostProfile.h"
+#include "OmbryLibrary/ssh/HostProfileStoreFailure.h"
 
 #include <sys/types.h>
 

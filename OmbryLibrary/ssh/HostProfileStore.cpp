@@ -1,7 +1,7 @@
 // The host profile store: lazy load, changes and the guarded write.
-#include "ssh/HostProfileStore.h"
+#include "OmbryLibrary/ssh/HostProfileStore.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -17,11 +17,11 @@
 // - the store does no validation: callers refuse profiles with validation messages.
 #pragma once
 
-#include "ssh/HostProfile.h"
-#include "ssh/HostProfileFile.h"
-#include "ssh/HostProfileStoreFailure.h"
+#include "OmbryLibrary/ssh/HostProfile.h"
+#include "OmbryLibrary/ssh/HostProfileFile.h"
+#include "OmbryLibrary/ssh/HostProfileStoreFailure.h"
 
-#include "Locked.h"
+#include "base/Locked.h"
 
 #include <filesystem>
 #include <functional>
@@ -84,7 +84,7 @@ private:
     void change(State& state, const Operation& operation) const;
 
     HostProfileFile file_;
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 }  // namespace OmbryLibrary

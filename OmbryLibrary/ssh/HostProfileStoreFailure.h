@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "CaseFailure.h"
+#include "base/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -19,7 +19,7 @@ enum class HostProfileStoreFailureCase {
     notMovedAside,
 };
 
-class HostProfileStoreFailure final : public TermSync::CaseFailure<HostProfileStoreFailureCase> {
+class HostProfileStoreFailure final : public OmbryBase::CaseFailure<HostProfileStoreFailureCase> {
 public:
     HostProfileStoreFailure(Case failureCase, std::string sentence)
         : CaseFailure(failureCase), sentence_(std::move(sentence)) {}

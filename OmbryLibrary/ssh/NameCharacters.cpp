@@ -1,5 +1,5 @@
 // The name and file-name character checks.
-#include "ssh/NameCharacters.h"
+#include "OmbryLibrary/ssh/NameCharacters.h"
 
 #include <algorithm>
 

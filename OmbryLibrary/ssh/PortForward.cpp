@@ -1,9 +1,9 @@
 // Names, summary and the spec rule of port forwards.
-#include "ssh/PortForward.h"
+#include "OmbryLibrary/ssh/PortForward.h"
 
-#include "ssh/PortRule.h"
+#include "OmbryLibrary/ssh/PortRule.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 #include <algorithm>
 #include <array>

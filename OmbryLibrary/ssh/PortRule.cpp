@@ -1,5 +1,5 @@
 // The decimal port rule.
-#include "ssh/PortRule.h"
+#include "OmbryLibrary/ssh/PortRule.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The pretty JSON writer.
-#include "ssh/PrettyJSON.h"
+#include "OmbryLibrary/ssh/PrettyJSON.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
 namespace {

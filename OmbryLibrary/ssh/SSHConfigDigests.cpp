@@ -1,9 +1,9 @@
 // The digests of the ssh configuration files that guard the resolver's cache.
-#include "ssh/SSHResolver.h"
+#include "OmbryLibrary/ssh/SSHResolver.h"
 
-#include "process/OwnedDescriptor.h"
+#include "OmbryLibrary/process/OwnedDescriptor.h"
 
-#include "Sha256.h"
+#include "platform/crypto/Sha256.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The tokeniser of one ssh configuration line: quotes, the keyword's "=" separator and comments.
-#include "ssh/SSHConfigHosts.h"
+#include "OmbryLibrary/ssh/SSHConfigHosts.h"
 
 namespace OmbryLibrary {
 

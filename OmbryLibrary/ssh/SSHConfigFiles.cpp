@@ -1,7 +1,7 @@
 // The configuration reader's access to the file system: reading one file and expanding a glob.
-#include "ssh/SSHConfigHosts.h"
+#include "OmbryLibrary/ssh/SSHConfigHosts.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 #include <fcntl.h>
 #include <glob.h>
@@ -11,8 +11,8 @@
 #include <array>
 #include <cerrno>
 
-#include "process/LossyText.h"
-#include "process/OwnedDescriptor.h"
+#include "OmbryLibrary/process/LossyText.h"
+#include "OmbryLibrary/process/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 std::optional<std::string> SSHConfigHosts::readFile(const std::string& path) {

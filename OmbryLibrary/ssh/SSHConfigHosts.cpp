@@ -1,7 +1,7 @@
 // Reading the ssh configuration: files, lines, Host blocks, comments and includes.
-#include "ssh/SSHConfigHosts.h"
+#include "OmbryLibrary/ssh/SSHConfigHosts.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 #include <unicode/uchar.h>
 

@@ -1,9 +1,9 @@
 // The destination rule.
-#include "ssh/SSHDestination.h"
+#include "OmbryLibrary/ssh/SSHDestination.h"
 
-#include "ssh/SSHTarget.h"
+#include "OmbryLibrary/ssh/SSHTarget.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary::SSHDestination {
 

@@ -1,5 +1,5 @@
 // The environment changes of a launch plan.
-#include "ssh/SSHLaunchPlan.h"
+#include "OmbryLibrary/ssh/SSHLaunchPlan.h"
 
 namespace OmbryLibrary {
 

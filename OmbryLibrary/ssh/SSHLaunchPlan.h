@@ -3,7 +3,7 @@
 // So far the fields that targets and the pane's launch read; the plan builder fills the rest.
 #pragma once
 
-#include "ssh/HostProfile.h"
+#include "OmbryLibrary/ssh/HostProfile.h"
 
 #include <map>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ssh/SSHResolvedConfig.h"
+#include "OmbryLibrary/ssh/SSHResolvedConfig.h"
 
 #include <charconv>
 

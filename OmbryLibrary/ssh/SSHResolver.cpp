@@ -1,9 +1,9 @@
-#include "ssh/SSHResolver.h"
+#include "OmbryLibrary/ssh/SSHResolver.h"
 
-#include "process/LossyText.h"
-#include "ssh/SSHConfigHosts.h"
-#include "ssh/SSHDestination.h"
-#include "ssh/UserHome.h"
+#include "OmbryLibrary/process/LossyText.h"
+#include "OmbryLibrary/ssh/SSHConfigHosts.h"
+#include "OmbryLibrary/ssh/SSHDestination.h"
+#include "OmbryLibrary/ssh/UserHome.h"
 
 namespace OmbryLibrary {
 namespace {

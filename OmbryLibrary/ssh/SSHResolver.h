@@ -8,11 +8,11 @@
 // The cache is touched under one lock; ssh runs outside it, so resolutions overlap.
 #pragma once
 
-#include "process/AsyncResult.h"
-#include "process/ProcessRunner.h"
-#include "ssh/SSHResolvedConfig.h"
+#include "OmbryLibrary/process/AsyncResult.h"
+#include "OmbryLibrary/process/ProcessRunner.h"
+#include "OmbryLibrary/ssh/SSHResolvedConfig.h"
 
-#include "Locked.h"
+#include "base/Locked.h"
 
 #include <array>
 
@@ -103,7 +103,7 @@ private:
     std::string ssh_;
     Files files_;
     Run run_;
-    TermSync::Locked<std::map<std::string, std::pair<Digests, SSHResolvedConfig>>> cache_;
+    OmbryBase::Locked<std::map<std::string, std::pair<Digests, SSHResolvedConfig>>> cache_;
 };
 
 }  // namespace OmbryLibrary

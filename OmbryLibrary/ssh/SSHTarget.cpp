@@ -1,7 +1,7 @@
 // The user and host rules, the validating makers, and the label and argument vector of a target.
-#include "ssh/SSHTarget.h"
+#include "OmbryLibrary/ssh/SSHTarget.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 // fromPlan), which refuse silently; each caller decides what a refusal means.
 #pragma once
 
-#include "ssh/SSHLaunchPlan.h"
+#include "OmbryLibrary/ssh/SSHLaunchPlan.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Finding and running the tailscale program.
-#include "ssh/Tailnet.h"
+#include "OmbryLibrary/ssh/Tailnet.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -7,8 +7,8 @@
 // never waited on beyond its time-out and the runner's bounds.
 #pragma once
 
-#include "process/AsyncResult.h"
-#include "process/ProcessRunner.h"
+#include "OmbryLibrary/process/AsyncResult.h"
+#include "OmbryLibrary/process/ProcessRunner.h"
 
 #include <exception>
 #include <functional>

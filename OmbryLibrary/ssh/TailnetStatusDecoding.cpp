@@ -1,5 +1,5 @@
 // Decoding tailscale's JSON status into peers, and the peers' order.
-#include "ssh/Tailnet.h"
+#include "OmbryLibrary/ssh/Tailnet.h"
 
 #include <nlohmann/json.hpp>
 #include <unicode/coll.h>

@@ -1,4 +1,4 @@
-#include "ssh/UserHome.h"
+#include "OmbryLibrary/ssh/UserHome.h"
 
 #include <pwd.h>
 #include <unistd.h>

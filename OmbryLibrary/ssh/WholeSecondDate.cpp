@@ -1,7 +1,7 @@
 // Whole-second UTC dates.
-#include "ssh/WholeSecondDate.h"
+#include "OmbryLibrary/ssh/WholeSecondDate.h"
 
-#include "base/DateText.h"
+#include "ai-core/base/DateText.h"
 
 #include <fmt/format.h>
 

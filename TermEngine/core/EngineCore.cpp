@@ -1,10 +1,10 @@
 // The core objects' creation, and lock-held reads of the core terminal's data (a failed read
 // gives the neutral value).
-#include "core/EngineCore.h"
+#include "TermEngine/core/EngineCore.h"
 
 #include <algorithm>
 
-#include "text/Utf8Replacing.h"
+#include "TermText/text/Utf8Replacing.h"
 
 namespace TermEngine {
 EngineCore::EngineCore(std::uint16_t columns, std::uint16_t rows) {

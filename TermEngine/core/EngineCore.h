@@ -5,10 +5,10 @@
 #include <string>
 #include <variant>
 
-#include "Locked.h"
-#include "core/CoreHandle.h"
-#include "core/EngineError.h"
-#include "folds/FoldState.h"
+#include "base/Locked.h"
+#include "TermEngine/core/CoreHandle.h"
+#include "TermEngine/core/EngineError.h"
+#include "TermEngine/folds/FoldState.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    mutable TermSync::Locked<> lock_;
+    mutable OmbryBase::Locked<> lock_;
     TerminalHandle terminal_;
 
 public:

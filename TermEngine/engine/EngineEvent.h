@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "tracking/CommandOutcome.h"
+#include "TermEngine/tracking/CommandOutcome.h"
 
 namespace TermEngine {
 

@@ -1,12 +1,12 @@
 // The engine object: creation and teardown, output feeding, relaunch reset, resize, viewport
 // scrolling and the admission of input.
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 
-#include "scanner/ScreenClearScanner.h"
+#include "TermEngine/scanner/ScreenClearScanner.h"
 
 namespace TermEngine {
 namespace {

@@ -12,24 +12,24 @@
 #include <string_view>
 #include <vector>
 
-#include "Locked.h"
-#include "core/EngineCore.h"
-#include "bidi/BidiLayout.h"
-#include "engine/EngineEvent.h"
-#include "folds/AutoFoldPolicy.h"
-#include "folds/FoldState.h"
-#include "folds/FoldSummary.h"
-#include "folds/ViewRow.h"
-#include "frame/FrameSource.h"
-#include "frame/FrameVisitor.h"
-#include "frame/RowCapture.h"
-#include "keyboard/KeyInput.h"
-#include "links/TerminalLink.h"
-#include "memory/MemoryUsage.h"
-#include "paths/PathDetector.h"
-#include "paths/TerminalPath.h"
-#include "snapshot/SessionSnapshots.h"
-#include "theme/TerminalTheme.h"
+#include "base/Locked.h"
+#include "TermEngine/core/EngineCore.h"
+#include "TermText/bidi/BidiLayout.h"
+#include "TermEngine/engine/EngineEvent.h"
+#include "TermEngine/folds/AutoFoldPolicy.h"
+#include "TermEngine/folds/FoldState.h"
+#include "TermEngine/folds/FoldSummary.h"
+#include "TermEngine/folds/ViewRow.h"
+#include "TermFrame/frame/FrameSource.h"
+#include "TermFrame/frame/FrameVisitor.h"
+#include "TermEngine/frame/RowCapture.h"
+#include "TermEngine/keyboard/KeyInput.h"
+#include "TermEngine/links/TerminalLink.h"
+#include "TermEngine/memory/MemoryUsage.h"
+#include "TermEngine/paths/PathDetector.h"
+#include "TermEngine/paths/TerminalPath.h"
+#include "TermEngine/snapshot/SessionSnapshots.h"
+#include "TermEngine/theme/TerminalTheme.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -572,9 +572,9 @@ private:
     std::vector<bool> bidiRowState_;  // same length as bidiMaps_
     bool bidiMapsChanged_ = false;
     // Shared with the main thread, each behind its own lock (taken after the engine lock).
-    mutable TermSync::Locked<bool> bidiEnabledFlag_{true};
-    TermSync::Locked<bool> bidiSettingChanged_{false};
-    mutable TermSync::Locked<std::vector<std::optional<BidiRowMap>>> bidiPublished_;
+    mutable OmbryBase::Locked<bool> bidiEnabledFlag_{true};
+    OmbryBase::Locked<bool> bidiSettingChanged_{false};
+    mutable OmbryBase::Locked<std::vector<std::optional<BidiRowMap>>> bidiPublished_;
 };
 
 }  // namespace TermEngine

@@ -1,7 +1,7 @@
 // The core's host callbacks: replies for the program, and reports turned into engine events.
-#include "engine/TerminalEngine.h"
-#include "events/CoreReports.h"
-#include "text/Utf8Replacing.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/events/CoreReports.h"
+#include "TermText/text/Utf8Replacing.h"
 
 namespace TermEngine {
 

@@ -1,9 +1,9 @@
 // Core reports (progress, clipboard requests) decoded into what the engine emits and answers.
-#include "events/CoreReports.h"
+#include "TermEngine/events/CoreReports.h"
 
 #include <string_view>
 
-#include "text/Utf8Replacing.h"
+#include "TermText/text/Utf8Replacing.h"
 
 namespace TermEngine::CoreReports {
 

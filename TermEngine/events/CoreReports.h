@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "tracking/CommandOutcome.h"
+#include "TermEngine/tracking/CommandOutcome.h"
 #include "zaririrovi.h"
 
 namespace TermEngine::CoreReports {

@@ -1,8 +1,8 @@
 // The text export of a capture: one capture into a collector, kept only when the screenshot
 // revision is present and the same before and after it.
-#include "export/CaptureTextExport.h"
+#include "TermEngine/export/CaptureTextExport.h"
 
-#include "export/ScreenshotTextCollector.h"
+#include "TermEngine/export/ScreenshotTextCollector.h"
 
 namespace TermEngine {
 

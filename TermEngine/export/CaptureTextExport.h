@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 

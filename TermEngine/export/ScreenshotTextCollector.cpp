@@ -1,12 +1,12 @@
 // The text collector of captures: storing cells, laying them out in lines, and the plain,
 // Markdown and HTML renderings.
-#include "export/ScreenshotTextCollector.h"
+#include "TermEngine/export/ScreenshotTextCollector.h"
 
 #include <fmt/format.h>
 
 #include <vector>
 
-#include "text/Utf8Encoding.h"
+#include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/FrameVisitor.h"
+#include "TermFrame/frame/FrameVisitor.h"
 
 namespace TermEngine {
 

@@ -1,11 +1,11 @@
 // The automatic folding policy: its settings in user defaults, the current policy, and the rules.
-#include "folds/AutoFoldPolicy.h"
+#include "TermEngine/folds/AutoFoldPolicy.h"
 
 #include <algorithm>
 #include <array>
 
-#include "Locked.h"
-#include "UserDefaults.h"
+#include "base/Locked.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace TermEngine {
 namespace {
@@ -28,8 +28,8 @@ bool isWrapper(const std::string& word) {
     return std::find(kWrappers.begin(), kWrappers.end(), word) != kWrappers.end();
 }
 
-TermSync::Locked<std::optional<AutoFoldPolicy>>& currentBox() {
-    static TermSync::Locked<std::optional<AutoFoldPolicy>> box;
+OmbryBase::Locked<std::optional<AutoFoldPolicy>>& currentBox() {
+    static OmbryBase::Locked<std::optional<AutoFoldPolicy>> box;
     return box;
 }
 

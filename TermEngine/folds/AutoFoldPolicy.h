@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tracking/CommandOutcome.h"
+#include "TermEngine/tracking/CommandOutcome.h"
 
 namespace OmbryDefaults {
 class UserDefaults;

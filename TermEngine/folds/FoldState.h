@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "folds/CommandBlock.h"
-#include "folds/ViewRow.h"
-#include "scanner/ScreenClearScanner.h"
-#include "screenshot/ScreenshotState.h"
-#include "tracking/CommandOutcome.h"
+#include "TermEngine/folds/CommandBlock.h"
+#include "TermEngine/folds/ViewRow.h"
+#include "TermEngine/scanner/ScreenClearScanner.h"
+#include "TermEngine/screenshot/ScreenshotState.h"
+#include "TermEngine/tracking/CommandOutcome.h"
 
 namespace TermEngine {
 

@@ -1,6 +1,6 @@
 // Summary texts of folded blocks: counts with the locale's grouping, durations, the label and its
 // failure range.
-#include "folds/FoldSummary.h"
+#include "TermEngine/folds/FoldSummary.h"
 
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tracking/CommandOutcome.h"
+#include "TermEngine/tracking/CommandOutcome.h"
 
 namespace TermEngine {
 

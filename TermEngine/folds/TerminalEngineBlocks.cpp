@@ -2,8 +2,8 @@
 // rows when scrollback is trimmed, the reset when the anchor is lost, and screen clears.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
-#include "core/CoreWords.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/core/CoreWords.h"
 
 namespace TermEngine {
 namespace {

@@ -2,7 +2,7 @@
 // whose output fills the top of the viewport, and the peek at a folded block's output.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 

@@ -2,7 +2,7 @@
 // kept on the same screen row, and the command text of a block.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 

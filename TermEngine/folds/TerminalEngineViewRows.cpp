@@ -2,7 +2,7 @@
 // cells, and prompt-to-prompt jumps inside that view.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "folds/CommandBlock.h"
+#include "TermEngine/folds/CommandBlock.h"
 
 namespace TermEngine {
 

@@ -1,5 +1,5 @@
 // Conversion of captured cells into bidirectional layout input.
-#include "frame/RowCapture.h"
+#include "TermEngine/frame/RowCapture.h"
 
 namespace TermEngine {
 

@@ -1,7 +1,7 @@
 // Per-row bidirectional state of the frame walk, the published maps and the setting.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 

@@ -2,10 +2,10 @@
 // for folded blocks, the cursor on the view row that shows it, and a stale frame left empty.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
-#include "core/CoreWords.h"
-#include "folds/FoldSummary.h"
-#include "text/Utf8Encoding.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/core/CoreWords.h"
+#include "TermEngine/folds/FoldSummary.h"
+#include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {

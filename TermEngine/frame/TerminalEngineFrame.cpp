@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/TerminalEngine.h"
-#include "core/CoreWords.h"
-#include "search/TerminalSearch.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/core/CoreWords.h"
+#include "TermEngine/search/TerminalSearch.h"
 
 namespace TermEngine {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "links/LinkDetector.h"
-#include "links/Utf16Text.h"
-#include "paths/PathDetector.h"
-#include "paths/PathText.h"
-#include "roles/ControlCharacters.h"
-#include "roles/ShellCommandHintPayload.h"
+#include "TermEngine/links/LinkDetector.h"
+#include "TermEngine/links/Utf16Text.h"
+#include "TermEngine/paths/PathDetector.h"
+#include "TermEngine/paths/PathText.h"
+#include "TermEngine/roles/ControlCharacters.h"
+#include "TermEngine/roles/ShellCommandHintPayload.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The fixed table from reference-layout key codes to core key values, built once.
-#include "keyboard/MacKeyCode.h"
+#include "TermEngine/keyboard/MacKeyCode.h"
 
 #include <unordered_map>
 #include <utility>

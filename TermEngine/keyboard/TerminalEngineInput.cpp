@@ -1,6 +1,6 @@
 // Keys, typed text, pastes and command insertion.
-#include "engine/TerminalEngine.h"
-#include "roles/ControlCharacters.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/roles/ControlCharacters.h"
 
 namespace TermEngine {
 namespace {

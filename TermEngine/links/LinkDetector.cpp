@@ -1,7 +1,7 @@
 // URLs written as text in a row: the shared pattern, trimming of trailing punctuation, and the
 // columns of a match.
-#include "links/LinkDetector.h"
-#include "links/Utf16Text.h"
+#include "TermEngine/links/LinkDetector.h"
+#include "TermEngine/links/Utf16Text.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "links/TerminalLink.h"
+#include "TermEngine/links/TerminalLink.h"
 
 namespace TermEngine::LinkDetector {
 

@@ -2,10 +2,10 @@
 // row read as text with the column of each UTF-16 code unit.
 #include <unicode/utf16.h>
 
-#include "engine/TerminalEngine.h"
-#include "links/LinkDetector.h"
-#include "text/Utf8Encoding.h"
-#include "text/Utf8Replacing.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/links/LinkDetector.h"
+#include "TermText/text/Utf8Encoding.h"
+#include "TermText/text/Utf8Replacing.h"
 
 namespace TermEngine {
 namespace {

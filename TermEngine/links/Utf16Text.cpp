@@ -1,5 +1,5 @@
 // Conversion of UTF-16 row text to UTF-8, and the patterns run over it.
-#include "links/Utf16Text.h"
+#include "TermEngine/links/Utf16Text.h"
 
 #include <unicode/unistr.h>
 

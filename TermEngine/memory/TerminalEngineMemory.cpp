@@ -1,5 +1,5 @@
 // Memory usage, the idle-driven scrollback compression trigger, and focus reports.
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 namespace {

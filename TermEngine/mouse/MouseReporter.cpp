@@ -1,8 +1,8 @@
 // Mouse reports: the core encoder loaded from the terminal's modes under the engine lock, the
 // bytes written to the program after it.
-#include "mouse/MouseReporter.h"
+#include "TermEngine/mouse/MouseReporter.h"
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 

@@ -3,7 +3,7 @@
 // while excluded outputs cannot be resolved or are touched.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 namespace {

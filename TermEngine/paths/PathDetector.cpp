@@ -1,6 +1,6 @@
 // File paths in a row's text: candidate stretches around an offset, their punctuation and
 // line/column suffix, and the variants checked against the file system.
-#include "paths/PathDetector.h"
+#include "TermEngine/paths/PathDetector.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "links/Utf16Text.h"
-#include "paths/PathText.h"
+#include "TermEngine/links/Utf16Text.h"
+#include "TermEngine/paths/PathText.h"
 
 namespace TermEngine::PathDetector {
 namespace {

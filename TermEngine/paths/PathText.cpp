@@ -1,5 +1,5 @@
 // Textual path joining and standardization.
-#include "paths/PathText.h"
+#include "TermEngine/paths/PathText.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // file-system checks run after the lock is released.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 

@@ -1,5 +1,5 @@
 // The control-character test for command lines.
-#include "roles/ControlCharacters.h"
+#include "TermEngine/roles/ControlCharacters.h"
 
 #include <unicode/utf8.h>
 

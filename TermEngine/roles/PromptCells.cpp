@@ -1,5 +1,5 @@
 // Linear cell addressing and cell reads for the prompt's command line.
-#include "roles/PromptCells.h"
+#include "TermEngine/roles/PromptCells.h"
 
 namespace TermEngine::PromptCells {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine::PromptCells {
 

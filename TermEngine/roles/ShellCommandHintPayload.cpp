@@ -1,10 +1,10 @@
 // Decoding of the shell's command-line hint.
-#include "roles/ShellCommandHintPayload.h"
+#include "TermEngine/roles/ShellCommandHintPayload.h"
 
 #include <array>
 
-#include "roles/ControlCharacters.h"
-#include "text/Utf8Encoding.h"
+#include "TermEngine/roles/ControlCharacters.h"
+#include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine::ShellCommandHintPayload {
 namespace {

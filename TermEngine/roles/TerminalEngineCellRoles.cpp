@@ -1,7 +1,7 @@
 // Cell roles and the shell's command-line hint.
-#include "engine/TerminalEngine.h"
-#include "roles/PromptCells.h"
-#include "roles/ShellCommandHintPayload.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/roles/PromptCells.h"
+#include "TermEngine/roles/ShellCommandHintPayload.h"
 
 namespace TermEngine {
 

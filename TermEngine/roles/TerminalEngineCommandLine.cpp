@@ -2,8 +2,8 @@
 // cursor to a clicked place in it.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
-#include "roles/PromptCells.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/roles/PromptCells.h"
 
 namespace TermEngine {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/TerminalEngine.h"
-#include "links/Utf16Text.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/links/Utf16Text.h"
 
 namespace TermEngine {
 namespace {

@@ -2,7 +2,7 @@
 // so instead of stepping through every sequence it looks for the bytes a clear ends with (J, or
 // c right after ESC) and checks each candidate backwards; the state machine runs only over a
 // sequence carried in from the previous buffer and over the tail that the next buffer continues.
-#include "scanner/ScreenClearScanner.h"
+#include "TermEngine/scanner/ScreenClearScanner.h"
 
 #include <algorithm>
 #include <cstring>

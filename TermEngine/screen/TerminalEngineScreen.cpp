@@ -1,6 +1,6 @@
 // Screen queries and the user's clear-screen action.
-#include "engine/TerminalEngine.h"
-#include "text/Utf8Encoding.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {

@@ -3,8 +3,8 @@
 // Excluded outputs are never read out.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
-#include "text/Utf8Encoding.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "redaction/Redactor.h"
+#include "privacy/redaction/Redactor.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {

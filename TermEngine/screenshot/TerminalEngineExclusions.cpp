@@ -2,7 +2,7 @@
 // to screen-row ranges, and the queries every text-producing feature consults.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 namespace {

@@ -1,8 +1,8 @@
 // Screenshot mode's part in the view: the row plan (excluded, hidden, folded and replaced rows),
 // the replacement lines of anonymised prompts, and the cells the redactor masks on a row.
-#include "engine/TerminalEngine.h"
-#include "core/CoreWords.h"
-#include "text/Utf8Encoding.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/core/CoreWords.h"
+#include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {

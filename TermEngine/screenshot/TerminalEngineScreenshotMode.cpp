@@ -4,7 +4,7 @@
 
 #include <unicode/unistr.h>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 namespace {

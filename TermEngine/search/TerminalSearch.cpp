@@ -1,11 +1,11 @@
 // The scrollback search: the needle, short locked ticks, moving between matches (through the
 // visible ones while outputs are excluded), centring the selected match, and viewport spans.
-#include "search/TerminalSearch.h"
+#include "TermEngine/search/TerminalSearch.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 namespace {

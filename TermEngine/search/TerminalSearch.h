@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/FrameTypes.h"
+#include "TermFrame/frame/FrameTypes.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {

@@ -1,10 +1,10 @@
 // Mouse selection: pointer events handed to the core's selection gesture under the engine lock,
 // and the selection it yields stored in the terminal.
-#include "selection/SelectionController.h"
+#include "TermEngine/selection/SelectionController.h"
 
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 

@@ -1,7 +1,7 @@
 // The engine's selection operations: whether there is one, clearing it, selecting everything
 // and the selected text.
-#include "engine/TerminalEngine.h"
-#include "selection/SelectionController.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/selection/SelectionController.h"
 
 namespace TermEngine {
 

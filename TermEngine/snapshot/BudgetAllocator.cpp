@@ -1,5 +1,5 @@
 // The budget allocator: posix_memalign under a byte budget that freeing does not refill.
-#include "snapshot/BudgetAllocator.h"
+#include "TermEngine/snapshot/BudgetAllocator.h"
 
 #include <algorithm>
 #include <cstdlib>

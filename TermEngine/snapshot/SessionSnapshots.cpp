@@ -1,6 +1,6 @@
 // Making a snapshot of the engine's terminal within a byte limit; refused while screenshot mode
 // holds excluded output, so that output never leaves inside a snapshot.
-#include "snapshot/SessionSnapshots.h"
+#include "TermEngine/snapshot/SessionSnapshots.h"
 
 namespace TermEngine {
 

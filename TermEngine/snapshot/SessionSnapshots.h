@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/EngineCore.h"
-#include "snapshot/TerminalSessionSnapshot.h"
+#include "TermEngine/core/EngineCore.h"
+#include "TermEngine/snapshot/TerminalSessionSnapshot.h"
 
 namespace TermEngine {
 

@@ -1,9 +1,9 @@
 // Replaying a snapshot: restore it into a budgeted terminal of its own and format that terminal
 // as VT text.
-#include "snapshot/TerminalSessionSnapshot.h"
+#include "TermEngine/snapshot/TerminalSessionSnapshot.h"
 
-#include "snapshot/BudgetAllocator.h"
-#include "text/Utf8Encoding.h"
+#include "TermEngine/snapshot/BudgetAllocator.h"
+#include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {

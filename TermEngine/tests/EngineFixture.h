@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 struct TerminalEngineTestAccess {
@@ -42,7 +42,7 @@ struct TerminalEngineTestAccess {
 };
 }  // namespace TermEngine
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 
 using TermEngine::Event;
 using TermEngine::TerminalEngine;
@@ -79,4 +79,4 @@ protected:
     std::vector<Event> events_;
 };
 
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

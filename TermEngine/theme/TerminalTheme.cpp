@@ -1,8 +1,8 @@
 // Theme colours on a live pane: apply with a snapshot of what was replaced, restore, set.
 #include <array>
 
-#include "theme/TerminalTheme.h"
-#include "theme/TesseltThemePreview.h"
+#include "TermEngine/theme/TerminalTheme.h"
+#include "TermEngine/theme/TesseltThemePreview.h"
 
 namespace TermEngine {
 namespace {

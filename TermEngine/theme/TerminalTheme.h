@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/EngineCore.h"
-#include "frame/FrameTypes.h"
+#include "TermEngine/core/EngineCore.h"
+#include "TermFrame/frame/FrameTypes.h"
 
 namespace TermEngine {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "frame/FrameTypes.h"
+#include "TermFrame/frame/FrameTypes.h"
 
 namespace TermEngine {
 

@@ -1,9 +1,9 @@
 // Theme file preview: whole-file checks, then one key = value line at a time.
-#include "theme/TesseltThemePreview.h"
+#include "TermEngine/theme/TesseltThemePreview.h"
 
 #include <charconv>
 
-#include "text/Utf8Replacing.h"
+#include "TermText/text/Utf8Replacing.h"
 
 namespace TermEngine {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/FrameTypes.h"
+#include "TermFrame/frame/FrameTypes.h"
 
 namespace TermEngine {
 

@@ -2,8 +2,8 @@
 // commands are attached as outcomes to the blocks their prompts closed.
 #include <algorithm>
 
-#include "engine/TerminalEngine.h"
-#include "text/Utf8Encoding.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {

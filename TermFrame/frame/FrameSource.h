@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/FrameVisitor.h"
+#include "TermFrame/frame/FrameVisitor.h"
 
 namespace TermEngine {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "frame/BidiRowMap.h"
-#include "frame/FrameTypes.h"
+#include "TermFrame/frame/BidiRowMap.h"
+#include "TermFrame/frame/FrameTypes.h"
 
 namespace TermEngine {
 

@@ -1,4 +1,4 @@
-#include "atlas/AtlasTexture.h"
+#include "TermRender/atlas/AtlasTexture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "atlas/CellMetrics.h"
+#include "TermRender/atlas/CellMetrics.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "support/Nearest.h"
+#include "TermRender/support/Nearest.h"
 
 namespace TermRender {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "atlas/GlyphAtlas.h"
+#include "TermRender/atlas/GlyphAtlas.h"
 
 namespace TermRender {
 

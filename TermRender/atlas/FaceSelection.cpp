@@ -1,7 +1,7 @@
-#include "atlas/FaceSelection.h"
+#include "TermRender/atlas/FaceSelection.h"
 
-#include "fonts/SystemFonts.h"
-#include "resources/RendererResources.h"
+#include "TermRender/fonts/SystemFonts.h"
+#include "TermRender/resources/RendererResources.h"
 
 namespace TermRender {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "fonts/Font.h"
+#include "TermRender/fonts/Font.h"
 
 namespace TermRender {
 

@@ -1,11 +1,11 @@
 // The glyph atlas: construction, reset, font identifiers and the glyph and ASCII caches.
-#include "atlas/GlyphAtlas.h"
+#include "TermRender/atlas/GlyphAtlas.h"
 
-#include "atlas/CellMetrics.h"
-#include "atlas/FaceSelection.h"
-#include "fonts/SystemFonts.h"
-#include "resources/RendererResources.h"
-#include "shaping/TextShaper.h"
+#include "TermRender/atlas/CellMetrics.h"
+#include "TermRender/atlas/FaceSelection.h"
+#include "TermRender/fonts/SystemFonts.h"
+#include "TermRender/resources/RendererResources.h"
+#include "TermRender/shaping/TextShaper.h"
 
 namespace TermRender {
 

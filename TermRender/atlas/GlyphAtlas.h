@@ -12,12 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CaseFailure.h"
-#include "atlas/AtlasTexture.h"
-#include "atlas/GlyphAtlasKeys.h"
-#include "fonts/Font.h"
-#include "packer/ShelfPacker.h"
-#include "records/Vectors.h"
+#include "base/CaseFailure.h"
+#include "TermRender/atlas/AtlasTexture.h"
+#include "TermRender/atlas/GlyphAtlasKeys.h"
+#include "TermRender/fonts/Font.h"
+#include "TermRender/packer/ShelfPacker.h"
+#include "TermRender/records/Vectors.h"
 
 namespace TermRender {
 
@@ -88,7 +88,7 @@ class GlyphAtlas {
         variantOutOfRange,
         notAscii,
     };
-    class Failure : public TermSync::CaseFailure<FailureCase> {
+    class Failure : public OmbryBase::CaseFailure<FailureCase> {
       public:
         explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;

@@ -2,8 +2,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "atlas/GlyphAtlas.h"
-#include "sprites/SpriteDrawing.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/sprites/SpriteDrawing.h"
 
 namespace TermRender {
 

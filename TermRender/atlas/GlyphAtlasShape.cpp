@@ -1,7 +1,7 @@
 // The glyph atlas: shaped runs and cell clusters, and their caches.
-#include "atlas/GlyphAtlas.h"
-#include "shaping/TextShaper.h"
-#include "support/Utf16.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/shaping/TextShaper.h"
+#include "TermRender/support/Utf16.h"
 
 namespace TermRender {
 

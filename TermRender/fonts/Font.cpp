@@ -1,4 +1,4 @@
-#include "fonts/Font.h"
+#include "TermRender/fonts/Font.h"
 
 #include <ft2build.h>
 
@@ -11,7 +11,7 @@
 #include FT_ADVANCES_H
 #include <hb.h>
 
-#include "fonts/FreeTypeLibrary.h"
+#include "TermRender/fonts/FreeTypeLibrary.h"
 
 namespace TermRender {
 

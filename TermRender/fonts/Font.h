@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "CaseFailure.h"
-#include "fonts/FontSource.h"
+#include "base/CaseFailure.h"
+#include "TermRender/fonts/FontSource.h"
 
 struct FT_FaceRec_;
 struct hb_font_t;
@@ -21,7 +21,7 @@ namespace TermRender {
 class Font {
   public:
     enum class FailureCase { unreadable, invalidSize };
-    class Failure : public TermSync::CaseFailure<FailureCase> {
+    class Failure : public OmbryBase::CaseFailure<FailureCase> {
       public:
         explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;

@@ -1,4 +1,4 @@
-#include "fonts/FontSource.h"
+#include "TermRender/fonts/FontSource.h"
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include "fonts/FreeTypeLibrary.h"
+#include "TermRender/fonts/FreeTypeLibrary.h"
 
 #include <stdexcept>
 

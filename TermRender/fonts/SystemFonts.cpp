@@ -1,4 +1,4 @@
-#include "fonts/SystemFonts.h"
+#include "TermRender/fonts/SystemFonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <strings.h>

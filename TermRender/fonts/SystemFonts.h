@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "fonts/FontSource.h"
+#include "TermRender/fonts/FontSource.h"
 
 namespace TermRender {
 

@@ -1,10 +1,10 @@
 // The frame builder's walk: frame header, rows, row maps and cells.
-#include "frame/FrameBuilder.h"
+#include "TermRender/frame/FrameBuilder.h"
 
 #include <algorithm>
 
-#include "bidi/BidiLayout.h"
-#include "frame/FrameColors.h"
+#include "TermText/bidi/BidiLayout.h"
+#include "TermRender/frame/FrameColors.h"
 
 namespace TermRender {
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
-#include "frame/FrameVisitor.h"
-#include "overlay/ViewportHighlight.h"
-#include "overlay/ViewportSuggestion.h"
-#include "records/LinkHighlight.h"
-#include "records/Quad.h"
-#include "records/Theme.h"
-#include "text/TerminalTextCollector.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermFrame/frame/FrameVisitor.h"
+#include "TermRender/overlay/ViewportHighlight.h"
+#include "TermRender/overlay/ViewportSuggestion.h"
+#include "TermRender/records/LinkHighlight.h"
+#include "TermRender/records/Quad.h"
+#include "TermRender/records/Theme.h"
+#include "TermRender/text/TerminalTextCollector.h"
 
 namespace TermRender {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/FrameBuilder.h"
+#include "TermRender/frame/FrameBuilder.h"
 
 namespace TermRender {
 void FrameBuilder::foldMarker(std::uint16_t row, bool folded) {

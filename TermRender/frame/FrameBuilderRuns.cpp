@@ -1,6 +1,6 @@
 // Text runs: cells gathered while they continue one another, shaped together at the flush.
-#include "frame/FrameBuilder.h"
-#include "support/Utf16.h"
+#include "TermRender/frame/FrameBuilder.h"
+#include "TermRender/support/Utf16.h"
 
 namespace TermRender {
 

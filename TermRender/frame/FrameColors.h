@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/FrameTypes.h"
-#include "records/Vectors.h"
+#include "TermFrame/frame/FrameTypes.h"
+#include "TermRender/records/Vectors.h"
 
 namespace TermRender {
 

@@ -1,10 +1,10 @@
 // Uploading a glyph atlas's CPU textures to the GPU: whole at first, then write by write.
-#include "gl/AtlasTextures.h"
+#include "TermRender/gl/AtlasTextures.h"
 
 #include <QOpenGLExtraFunctions>
 
-#include "atlas/GlyphAtlas.h"
-#include "gl/RenderContext.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/gl/RenderContext.h"
 
 namespace TermRender {
 namespace {

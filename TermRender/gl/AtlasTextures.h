@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "atlas/AtlasTexture.h"
+#include "TermRender/atlas/AtlasTexture.h"
 
 class QOpenGLExtraFunctions;
 

@@ -1,9 +1,9 @@
-#include "gl/OffscreenTarget.h"
+#include "TermRender/gl/OffscreenTarget.h"
 
 #include <QOpenGLExtraFunctions>
 #include <algorithm>
 
-#include "gl/QuadBufferRing.h"
+#include "TermRender/gl/QuadBufferRing.h"
 
 namespace TermRender {
 

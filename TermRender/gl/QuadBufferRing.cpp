@@ -1,4 +1,4 @@
-#include "gl/QuadBufferRing.h"
+#include "TermRender/gl/QuadBufferRing.h"
 
 #include <QOpenGLExtraFunctions>
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Compiling and linking the quad shader from its GLSL sources.
-#include "gl/QuadProgram.h"
+#include "TermRender/gl/QuadProgram.h"
 
 #include <QOpenGLExtraFunctions>
 #include <vector>
 
-#include "gl/RenderContext.h"
+#include "TermRender/gl/RenderContext.h"
 
 namespace TermRender {
 namespace {

@@ -1,4 +1,4 @@
-#include "gl/RenderContext.h"
+#include "TermRender/gl/RenderContext.h"
 
 #include <QObject>
 #include <QOpenGLContext>
@@ -8,10 +8,10 @@
 #include <functional>
 #include <iterator>
 
-#include "InstalledData.h"
-#include "gl/AtlasTextures.h"
-#include "gl/QuadProgram.h"
-#include "resources/RendererResources.h"
+#include "base/InstalledData.h"
+#include "TermRender/gl/AtlasTextures.h"
+#include "TermRender/gl/QuadProgram.h"
+#include "TermRender/resources/RendererResources.h"
 
 namespace TermRender {
 
@@ -53,7 +53,7 @@ std::shared_ptr<RenderContext> RenderContext::shared() {
 
 std::vector<std::filesystem::path> RenderContext::shaderFolderCandidates() {
     std::vector<std::filesystem::path> candidates;
-    for (const auto& folder : TermSync::installedDataFolders()) {
+    for (const auto& folder : OmbryBase::installedDataFolders()) {
         candidates.push_back(folder / shaderFolderName);
     }
     return candidates;

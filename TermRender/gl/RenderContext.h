@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CaseFailure.h"
-#include "atlas/GlyphAtlas.h"
-#include "gl/QuadProgram.h"
+#include "base/CaseFailure.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/gl/QuadProgram.h"
 
 class QObject;
 class QOpenGLContext;
@@ -41,7 +41,7 @@ class RenderContext final {
         programLink,        // the program did not link
         textureUnavailable  // an atlas texture could not be made on the GPU
     };
-    class Failure : public TermSync::CaseFailure<FailureCase> {
+    class Failure : public OmbryBase::CaseFailure<FailureCase> {
       public:
         Failure(FailureCase failureCase, std::string log = {});
         const char* what() const noexcept override;

@@ -1,8 +1,8 @@
 // The renderer's construction, configuration, frame text and GL resources; the frames
 // themselves are in TerminalRendererFrames.cpp.
-#include "frame/FrameSource.h"
+#include "TermFrame/frame/FrameSource.h"
 
-#include "gl/TerminalRenderer.h"
+#include "TermRender/gl/TerminalRenderer.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -11,9 +11,9 @@
 #include <cmath>
 #include <limits>
 
-#include "gl/OffscreenTarget.h"
-#include "gl/QuadBufferRing.h"
-#include "gl/RenderContext.h"
+#include "TermRender/gl/OffscreenTarget.h"
+#include "TermRender/gl/QuadBufferRing.h"
+#include "TermRender/gl/RenderContext.h"
 
 namespace TermRender {
 

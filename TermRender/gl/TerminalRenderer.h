@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
-#include "frame/FrameBuilder.h"
-#include "overlay/ViewportHighlight.h"
-#include "overlay/ViewportSuggestion.h"
-#include "records/LinkHighlight.h"
-#include "records/Theme.h"
-#include "records/Vectors.h"
-#include "text/TerminalCursorPosition.h"
-#include "text/TerminalTextSnapshot.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/frame/FrameBuilder.h"
+#include "TermRender/overlay/ViewportHighlight.h"
+#include "TermRender/overlay/ViewportSuggestion.h"
+#include "TermRender/records/LinkHighlight.h"
+#include "TermRender/records/Theme.h"
+#include "TermRender/records/Vectors.h"
+#include "TermRender/text/TerminalCursorPosition.h"
+#include "TermRender/text/TerminalTextSnapshot.h"
 
 class QOpenGLContext;
 

@@ -1,6 +1,6 @@
 // The renderer's frames: preparation, the live render pass, offscreen images and screenshots,
 // and the one encoding they share (one buffer upload, one instanced draw).
-#include "frame/FrameSource.h"
+#include "TermFrame/frame/FrameSource.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "gl/OffscreenTarget.h"
-#include "gl/QuadBufferRing.h"
-#include "gl/QuadProgram.h"
-#include "gl/RenderContext.h"
-#include "gl/TerminalRenderer.h"
+#include "TermRender/gl/OffscreenTarget.h"
+#include "TermRender/gl/QuadBufferRing.h"
+#include "TermRender/gl/QuadProgram.h"
+#include "TermRender/gl/RenderContext.h"
+#include "TermRender/gl/TerminalRenderer.h"
 
 namespace TermRender {
 namespace {

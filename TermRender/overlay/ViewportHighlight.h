@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "records/Vectors.h"
+#include "TermRender/records/Vectors.h"
 
 namespace TermRender {
 

@@ -1,11 +1,11 @@
-#include "overlay/ViewportSuggestion.h"
+#include "TermRender/overlay/ViewportSuggestion.h"
 
 #include <QString>
 #include <algorithm>
 
-#include "atlas/GlyphAtlas.h"
-#include "bidi/BidiLayout.h"
-#include "inline/TerminalInlineText.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermText/bidi/BidiLayout.h"
+#include "TermText/inline/TerminalInlineText.h"
 
 namespace TermRender {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "records/Quad.h"
-#include "text/TerminalCursorPosition.h"
+#include "TermRender/records/Quad.h"
+#include "TermRender/text/TerminalCursorPosition.h"
 
 namespace TermRender {
 

@@ -1,4 +1,4 @@
-#include "packer/ShelfPacker.h"
+#include "TermRender/packer/ShelfPacker.h"
 
 #include <algorithm>
 

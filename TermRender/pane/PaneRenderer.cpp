@@ -1,6 +1,6 @@
-#include "frame/FrameSource.h"
+#include "TermFrame/frame/FrameSource.h"
 
-#include "pane/PaneRenderer.h"
+#include "TermRender/pane/PaneRenderer.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -10,7 +10,7 @@
 #include <QtGlobal>
 #include <cmath>
 
-#include "gl/RenderContext.h"
+#include "TermRender/gl/RenderContext.h"
 
 namespace TermRender {
 

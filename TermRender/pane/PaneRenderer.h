@@ -7,15 +7,15 @@
 #include <optional>
 #include <vector>
 
-#include "CaseFailure.h"
-#include "atlas/GlyphAtlas.h"
-#include "gl/TerminalRenderer.h"
-#include "overlay/ViewportHighlight.h"
-#include "overlay/ViewportSuggestion.h"
-#include "records/LinkHighlight.h"
-#include "records/Vectors.h"
-#include "text/TerminalCursorPosition.h"
-#include "text/TerminalTextSnapshot.h"
+#include "base/CaseFailure.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/gl/TerminalRenderer.h"
+#include "TermRender/overlay/ViewportHighlight.h"
+#include "TermRender/overlay/ViewportSuggestion.h"
+#include "TermRender/records/LinkHighlight.h"
+#include "TermRender/records/Vectors.h"
+#include "TermRender/text/TerminalCursorPosition.h"
+#include "TermRender/text/TerminalTextSnapshot.h"
 
 class QOpenGLWidget;
 
@@ -72,7 +72,7 @@ class PaneRenderer final {
     using CursorPositionHandler = std::function<void(const std::optional<TerminalCursorPosition>&)>;
 
     enum class FailureCase { openGLUnavailable };
-    class Failure : public TermSync::CaseFailure<FailureCase> {
+    class Failure : public OmbryBase::CaseFailure<FailureCase> {
       public:
         explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;  // "OpenGL is unavailable"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "records/Vectors.h"
+#include "TermRender/records/Vectors.h"
 
 namespace TermRender {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/Vectors.h"
+#include "TermRender/records/Vectors.h"
 
 namespace TermRender {
 

@@ -1,9 +1,9 @@
-#include "resources/RendererResources.h"
+#include "TermRender/resources/RendererResources.h"
 
 #include <iostream>
 #include <system_error>
 
-#include "InstalledData.h"
+#include "base/InstalledData.h"
 
 namespace TermRender {
 
@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::filesystem::path> defaultCandidates() {
     std::vector<std::filesystem::path> candidates;
-    for (const auto& folder : TermSync::installedDataFolders()) {
+    for (const auto& folder : OmbryBase::installedDataFolders()) {
         candidates.push_back(folder / RendererResources::fontSubfolder);
     }
     candidates.emplace_back(RendererResources::packageFontFolder);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fonts/Font.h"
+#include "TermRender/fonts/Font.h"
 
 namespace TermRender {
 

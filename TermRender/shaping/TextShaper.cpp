@@ -1,4 +1,4 @@
-#include "shaping/TextShaper.h"
+#include "TermRender/shaping/TextShaper.h"
 
 #include <hb.h>
 #include <unicode/uchar.h>

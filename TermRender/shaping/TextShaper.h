@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "fonts/Font.h"
-#include "fonts/SystemFonts.h"
+#include "TermRender/fonts/Font.h"
+#include "TermRender/fonts/SystemFonts.h"
 
 struct hb_buffer_t;
 struct hb_feature_t;

@@ -1,8 +1,8 @@
 // Block elements: halves, eighths, shades and quadrants as whole-pixel rectangles.
 #include <array>
 
-#include "sprites/SpriteParts.h"
-#include "support/Nearest.h"
+#include "TermRender/sprites/SpriteParts.h"
+#include "TermRender/support/Nearest.h"
 
 namespace TermRender::SpriteParts {
 

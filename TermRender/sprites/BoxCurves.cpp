@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "sprites/SpriteParts.h"
+#include "TermRender/sprites/SpriteParts.h"
 
 namespace TermRender::SpriteParts {
 

@@ -1,8 +1,8 @@
 // Dashed box-drawing lines: 2, 3 or 4 dashes, light or heavy, horizontal or vertical.
 #include <algorithm>
 
-#include "sprites/SpriteParts.h"
-#include "support/Nearest.h"
+#include "TermRender/sprites/SpriteParts.h"
+#include "TermRender/support/Nearest.h"
 
 namespace TermRender::SpriteParts {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "sprites/SpriteParts.h"
+#include "TermRender/sprites/SpriteParts.h"
 
 namespace TermRender::SpriteParts {
 

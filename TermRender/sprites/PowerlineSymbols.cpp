@@ -1,7 +1,7 @@
 // Powerline triangles: filled (U+E0B0, U+E0B2) and outlined (U+E0B1, U+E0B3) arrows.
 #include <QPainterPath>
 
-#include "sprites/SpriteParts.h"
+#include "TermRender/sprites/SpriteParts.h"
 
 namespace TermRender::SpriteParts {
 

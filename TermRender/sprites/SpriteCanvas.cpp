@@ -1,4 +1,4 @@
-#include "sprites/SpriteCanvas.h"
+#include "TermRender/sprites/SpriteCanvas.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "sprites/SpriteDrawing.h"
+#include "TermRender/sprites/SpriteDrawing.h"
 
-#include "sprites/SpriteParts.h"
+#include "TermRender/sprites/SpriteParts.h"
 
 namespace TermRender {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sprites/SpriteCanvas.h"
+#include "TermRender/sprites/SpriteCanvas.h"
 
 namespace TermRender {
 

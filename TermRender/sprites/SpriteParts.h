@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sprites/SpriteCanvas.h"
+#include "TermRender/sprites/SpriteCanvas.h"
 
 // The families of sprites, each drawing only code points of its own range (private to sprites/).
 namespace TermRender::SpriteParts {

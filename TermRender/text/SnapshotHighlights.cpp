@@ -1,7 +1,7 @@
 // From text matches in a snapshot's lines to viewport highlights.
 #include <algorithm>
 
-#include "text/TerminalTextSnapshot.h"
+#include "TermRender/text/TerminalTextSnapshot.h"
 
 namespace TermRender {
 namespace {

@@ -1,8 +1,8 @@
-#include "text/TerminalTextCollector.h"
+#include "TermRender/text/TerminalTextCollector.h"
 
 #include <algorithm>
 
-#include "support/Utf16.h"
+#include "TermRender/support/Utf16.h"
 
 namespace TermRender {
 namespace {

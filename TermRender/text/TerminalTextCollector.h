@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/BidiRowMap.h"
-#include "frame/FrameTypes.h"
-#include "text/TerminalTextSnapshot.h"
+#include "TermFrame/frame/BidiRowMap.h"
+#include "TermFrame/frame/FrameTypes.h"
+#include "TermRender/text/TerminalTextSnapshot.h"
 
 namespace TermRender {
 

@@ -1,5 +1,5 @@
 // The snapshot's read-only queries: ranges, lines, composed characters and cells.
-#include "text/TerminalTextSnapshot.h"
+#include "TermRender/text/TerminalTextSnapshot.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "overlay/ViewportHighlight.h"
-#include "records/Vectors.h"
-#include "text/TextRange.h"
+#include "TermRender/overlay/ViewportHighlight.h"
+#include "TermRender/records/Vectors.h"
+#include "TermRender/text/TextRange.h"
 
 namespace TermRender {
 

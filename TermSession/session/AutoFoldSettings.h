@@ -2,7 +2,7 @@
 // which reaches the engine only through the session layer.
 #pragma once
 
-#include "folds/AutoFoldPolicy.h"
+#include "TermEngine/folds/AutoFoldPolicy.h"
 
 namespace TermSession {
 

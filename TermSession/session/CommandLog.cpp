@@ -1,6 +1,6 @@
-#include "session/CommandLog.h"
+#include "TermSession/session/CommandLog.h"
 
-#include "integration/ShellIntegration.h"
+#include "TermShell/integration/ShellIntegration.h"
 
 namespace TermSession {
 

@@ -1,6 +1,6 @@
-#include "session/DaemonTerminalSurfaceSession.h"
+#include "TermSession/session/DaemonTerminalSurfaceSession.h"
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermSession {
 

@@ -20,10 +20,10 @@
 #include <span>
 #include <variant>
 
-#include "DaemonSurfaceTransport.h"
-#include "Locked.h"
-#include "SessionTransportSize.h"
-#include "session/TerminalSurfaceSession.h"
+#include "pty/DaemonSurfaceTransport.h"
+#include "base/Locked.h"
+#include "pty/SessionTransportSize.h"
+#include "TermSession/session/TerminalSurfaceSession.h"
 
 namespace TermSession {
 
@@ -117,8 +117,8 @@ private:
 
     std::shared_ptr<RenderFlag> needsRender_;
     std::shared_ptr<TermPTY::DaemonSurfaceTransport> transport_;
-    mutable TermSync::Locked<State> state_;
-    TermSync::Locked<> resizeGate_;
+    mutable OmbryBase::Locked<State> state_;
+    OmbryBase::Locked<> resizeGate_;
     std::shared_ptr<TermEngine::TerminalEngine> engine_;
 };
 

@@ -1,4 +1,4 @@
-#include "session/RenderFlag.h"
+#include "TermSession/session/RenderFlag.h"
 
 namespace TermSession {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "Locked.h"
+#include "base/Locked.h"
 
 namespace TermSession {
 
@@ -24,8 +24,8 @@ public:
     void setRaise(std::optional<Raise> raise);
 
 private:
-    TermSync::Locked<bool> value_{true};
-    TermSync::Locked<std::optional<Raise>> raise_;
+    OmbryBase::Locked<bool> value_{true};
+    OmbryBase::Locked<std::optional<Raise>> raise_;
 };
 
 }  // namespace TermSession

@@ -2,7 +2,7 @@
 // commands and their outcomes, clipboard requests ...).
 #pragma once
 
-#include "engine/EngineEvent.h"
+#include "TermEngine/engine/EngineEvent.h"
 
 namespace TermSession {
 

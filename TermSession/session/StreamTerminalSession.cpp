@@ -1,6 +1,6 @@
-#include "session/StreamTerminalSession.h"
+#include "TermSession/session/StreamTerminalSession.h"
 
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermSession {
 

@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
-#include "Locked.h"
-#include "engine/EngineEvent.h"
-#include "session/TerminalSurfaceSession.h"
+#include "base/Locked.h"
+#include "TermEngine/engine/EngineEvent.h"
+#include "TermSession/session/TerminalSurfaceSession.h"
 
 namespace TermSession {
 
@@ -43,8 +43,8 @@ public:
     void setFailureHandler(std::optional<Rejected> handler);
 
 private:
-    using FailureSlot = TermSync::Locked<std::optional<Rejected>>;
-    using ObserverSlot = TermSync::Locked<std::optional<EventObserver>>;
+    using FailureSlot = OmbryBase::Locked<std::optional<Rejected>>;
+    using ObserverSlot = OmbryBase::Locked<std::optional<EventObserver>>;
 
     std::shared_ptr<RenderFlag> needsRender_;
     std::shared_ptr<FailureSlot> failure_;

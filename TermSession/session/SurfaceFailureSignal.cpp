@@ -1,4 +1,4 @@
-#include "session/SurfaceFailureSignal.h"
+#include "TermSession/session/SurfaceFailureSignal.h"
 
 namespace TermSession {
 

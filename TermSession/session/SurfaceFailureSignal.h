@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "Locked.h"
-#include "session/SurfaceFailures.h"
+#include "base/Locked.h"
+#include "TermSession/session/SurfaceFailures.h"
 
 namespace TermSession {
 
@@ -36,7 +36,7 @@ private:
 
     const Schedule schedule_;
     const Deliver deliver_;
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 }  // namespace TermSession

@@ -1,7 +1,7 @@
-#include "session/TerminalLaunch.h"
+#include "TermSession/session/TerminalLaunch.h"
 
-#include "integration/ShellIntegration.h"
-#include "process/PTYProcess.h"
+#include "TermShell/integration/ShellIntegration.h"
+#include "pty/process/PTYProcess.h"
 
 namespace TermSession {
 

@@ -1,12 +1,12 @@
 // The local session: construction, the process callbacks (output, end of output, exit), start,
 // relaunch, input, resize and termination.
-#include "session/TerminalSession.h"
+#include "TermSession/session/TerminalSession.h"
 
 #include <chrono>
 
-#include "engine/TerminalEngine.h"
-#include "integration/ShellIntegration.h"
-#include "process/PTYProcess.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermShell/integration/ShellIntegration.h"
+#include "pty/process/PTYProcess.h"
 
 namespace TermSession {
 namespace {

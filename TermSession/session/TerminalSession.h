@@ -25,14 +25,14 @@
 #include <string>
 #include <variant>
 
-#include "Locked.h"
-#include "SessionTransportSize.h"
-#include "buffer/ShellBufferStream.h"
-#include "edit/ShellEditChannel.h"
-#include "engine/EngineEvent.h"
-#include "session/CommandLog.h"
-#include "session/TerminalLaunch.h"
-#include "session/TerminalSurfaceSession.h"
+#include "base/Locked.h"
+#include "pty/SessionTransportSize.h"
+#include "TermShell/buffer/ShellBufferStream.h"
+#include "TermShell/edit/ShellEditChannel.h"
+#include "TermEngine/engine/EngineEvent.h"
+#include "TermSession/session/CommandLog.h"
+#include "TermSession/session/TerminalLaunch.h"
+#include "TermSession/session/TerminalSurfaceSession.h"
 
 namespace TermPTY {
 class PTYProcess;
@@ -124,8 +124,8 @@ protected:
 
 private:
     struct Connection;
-    using ConnectionBox = TermSync::Locked<Connection>;
-    using TapSlot = TermSync::Locked<std::optional<OutputTap>>;
+    using ConnectionBox = OmbryBase::Locked<Connection>;
+    using TapSlot = OmbryBase::Locked<std::optional<OutputTap>>;
 
     void attach(const std::shared_ptr<TermPTY::PTYProcess>& process);
 

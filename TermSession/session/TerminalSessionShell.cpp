@@ -1,10 +1,10 @@
 // The local session's view of the shell's command line: whether it can be read now, its
 // snapshot, and edits through the shell edit channel.
-#include "session/TerminalSession.h"
+#include "TermSession/session/TerminalSession.h"
 
-#include "edit/ShellBufferEdit.h"
-#include "engine/TerminalEngine.h"
-#include "process/PTYProcess.h"
+#include "TermShell/edit/ShellBufferEdit.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "pty/process/PTYProcess.h"
 
 namespace TermSession {
 

@@ -1,8 +1,8 @@
 // The surface session's terminal operations: each is the engine's operation of the same name.
-#include "session/TerminalSurfaceSession.h"
+#include "TermSession/session/TerminalSurfaceSession.h"
 
-#include "engine/TerminalEngine.h"
-#include "quote/ShellQuote.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermShell/quote/ShellQuote.h"
 
 namespace TermSession {
 

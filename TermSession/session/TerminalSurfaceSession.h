@@ -20,13 +20,13 @@
 #include <utility>
 #include <vector>
 
-#include "folds/FoldSummary.h"
-#include "frame/FrameSource.h"
-#include "links/TerminalLink.h"
-#include "mouse/MouseReporter.h"
-#include "selection/SelectionController.h"
-#include "session/RenderFlag.h"
-#include "session/SessionKeys.h"
+#include "TermEngine/folds/FoldSummary.h"
+#include "TermFrame/frame/FrameSource.h"
+#include "TermEngine/links/TerminalLink.h"
+#include "TermEngine/mouse/MouseReporter.h"
+#include "TermEngine/selection/SelectionController.h"
+#include "TermSession/session/RenderFlag.h"
+#include "TermSession/session/SessionKeys.h"
 
 namespace TermEngine {
 class TerminalEngine;

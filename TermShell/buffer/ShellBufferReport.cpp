@@ -1,11 +1,11 @@
-#include "buffer/ShellBufferReport.h"
+#include "TermShell/buffer/ShellBufferReport.h"
 
 #include <array>
 #include <optional>
 #include <tuple>
 
-#include "buffer/ShellBufferSnapshot.h"
-#include "text/ShellText.h"
+#include "TermShell/buffer/ShellBufferSnapshot.h"
+#include "TermShell/text/ShellText.h"
 
 namespace TermShell {
 

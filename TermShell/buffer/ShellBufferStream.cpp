@@ -1,7 +1,7 @@
 // The stream's public operations; the byte walk of filter() is in ShellBufferStreamWalk.cpp.
-#include "buffer/ShellBufferStream.h"
+#include "TermShell/buffer/ShellBufferStream.h"
 
-#include "text/ShellText.h"
+#include "TermShell/text/ShellText.h"
 
 namespace TermShell {
 

@@ -17,8 +17,8 @@
 #include <variant>
 #include <vector>
 
-#include "Locked.h"
-#include "buffer/ShellBufferSnapshot.h"
+#include "base/Locked.h"
+#include "TermShell/buffer/ShellBufferSnapshot.h"
 
 namespace TermShell {
 
@@ -93,7 +93,7 @@ private:
     class Walk;
 
     const std::string id_;
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 }  // namespace TermShell

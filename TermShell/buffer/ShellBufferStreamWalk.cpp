@@ -2,8 +2,8 @@
 // fast path over runs of printable ASCII.
 #include <cstring>
 
-#include "buffer/ShellBufferReport.h"
-#include "buffer/ShellBufferStream.h"
+#include "TermShell/buffer/ShellBufferReport.h"
+#include "TermShell/buffer/ShellBufferStream.h"
 
 namespace TermShell {
 

@@ -1,6 +1,6 @@
-#include "edit/ShellBufferEdit.h"
+#include "TermShell/edit/ShellBufferEdit.h"
 
-#include "text/ShellText.h"
+#include "TermShell/text/ShellText.h"
 
 namespace TermShell {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "CaseFailure.h"
-#include "buffer/ShellBufferSnapshot.h"
+#include "base/CaseFailure.h"
+#include "TermShell/buffer/ShellBufferSnapshot.h"
 
 namespace TermShell {
 
@@ -20,7 +20,7 @@ public:
         text,    // too long, not UTF-8, or holds a control character
         cursor,  // out of range or inside a character
     };
-    class Invalid final : public TermSync::CaseFailure<InvalidCase> {
+    class Invalid final : public OmbryBase::CaseFailure<InvalidCase> {
     public:
         explicit Invalid(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override {

@@ -1,6 +1,6 @@
 // The shell edit channel: its private folder and listening socket, its states and replace().
 // The accept is in ShellEditChannelAccept.cpp, one exchange in ShellEditChannelExchange.cpp.
-#include "edit/ShellEditChannel.h"
+#include "TermShell/edit/ShellEditChannel.h"
 
 #include <stdlib.h>
 #include <sys/random.h>
@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/ShellText.h"
+#include "TermShell/text/ShellText.h"
 
 namespace TermShell {
 

@@ -18,11 +18,11 @@
 #include <stop_token>
 #include <string>
 
-#include "CaseFailure.h"
-#include "Locked.h"
-#include "SerialQueue.h"
-#include "edit/ShellBufferEdit.h"
-#include "edit/ShellEditResult.h"
+#include "base/CaseFailure.h"
+#include "base/Locked.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "TermShell/edit/ShellBufferEdit.h"
+#include "TermShell/edit/ShellEditResult.h"
 
 namespace TermShell {
 
@@ -31,7 +31,7 @@ public:
     enum class Availability { disabled, starting, ready, busy, closed };
 
     enum class SetupFailureCase { system, invalidIdentity, pathTooLong };
-    class SetupFailure final : public TermSync::CaseFailure<SetupFailureCase, int> {
+    class SetupFailure final : public OmbryBase::CaseFailure<SetupFailureCase, int> {
     public:
         SetupFailure(Case failureCase, int errorNumber = 0)
             : CaseFailure(failureCase, errorNumber) {}
@@ -98,7 +98,7 @@ private:
     const std::string socketPath_;
     const int listener_;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 }  // namespace TermShell

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "edit/ShellEditChannel.h"
-#include "edit/ShellEditSocketIO.h"
-#include "edit/ShellEditWire.h"
+#include "TermShell/edit/ShellEditChannel.h"
+#include "TermShell/edit/ShellEditSocketIO.h"
+#include "TermShell/edit/ShellEditWire.h"
 
 namespace TermShell {
 

@@ -1,12 +1,12 @@
-#include "edit/ShellEditSocketIO.h"
+#include "TermShell/edit/ShellEditSocketIO.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 
-#include "edit/ShellEditChannel.h"
-#include "edit/ShellEditWire.h"
+#include "TermShell/edit/ShellEditChannel.h"
+#include "TermShell/edit/ShellEditWire.h"
 
 namespace TermShell::ShellEditSocketIO {
 

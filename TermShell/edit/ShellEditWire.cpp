@@ -1,4 +1,4 @@
-#include "edit/ShellEditWire.h"
+#include "TermShell/edit/ShellEditWire.h"
 
 #include <sys/random.h>
 

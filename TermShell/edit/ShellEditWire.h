@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "edit/ShellBufferEdit.h"
-#include "edit/ShellEditResult.h"
+#include "TermShell/edit/ShellBufferEdit.h"
+#include "TermShell/edit/ShellEditResult.h"
 
 namespace TermShell::ShellEditWire {
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <utility>
 
-#include "integration/ShellIntegration.h"
-#include "text/ShellText.h"
+#include "TermShell/integration/ShellIntegration.h"
+#include "TermShell/text/ShellText.h"
 
 namespace TermShell::ShellIntegration {
 

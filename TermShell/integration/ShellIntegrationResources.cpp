@@ -1,8 +1,8 @@
 // The folder of the integration scripts, found relative to the running program.
 #include <system_error>
 
-#include "InstalledData.h"
-#include "integration/ShellIntegration.h"
+#include "base/InstalledData.h"
+#include "TermShell/integration/ShellIntegration.h"
 
 namespace TermShell::ShellIntegration {
 
@@ -10,7 +10,7 @@ namespace {
 
 // The first data folder that holds the script folder.
 std::optional<std::filesystem::path> lookUpResourceDirectory() {
-    for (const auto& candidate : TermSync::installedDataFolders()) {
+    for (const auto& candidate : OmbryBase::installedDataFolders()) {
         if (auto scripts = resourceDirectory(candidate)) return scripts;
     }
     return std::nullopt;

@@ -1,6 +1,6 @@
 // Working-directory reports (OSC 7 and friends) turned into plain paths.
-#include "integration/ShellIntegration.h"
-#include "text/ShellText.h"
+#include "TermShell/integration/ShellIntegration.h"
+#include "TermShell/text/ShellText.h"
 
 namespace TermShell::ShellIntegration {
 

@@ -1,4 +1,4 @@
-#include "quote/ShellQuote.h"
+#include "TermShell/quote/ShellQuote.h"
 
 namespace TermShell::ShellQuote {
 

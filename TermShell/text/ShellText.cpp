@@ -1,4 +1,4 @@
-#include "text/ShellText.h"
+#include "TermShell/text/ShellText.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Row maps from the Unicode Bidirectional Algorithm (ICU ubidi): the frame's rows as one
 // paragraph with a left-to-right base direction, each row a line whose runs, in display order,
 // place the row's cells.
-#include "bidi/BidiLayout.h"
+#include "TermText/bidi/BidiLayout.h"
 
 #include <unicode/ubidi.h>
 

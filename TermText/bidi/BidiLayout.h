@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "frame/BidiRowMap.h"
+#include "TermFrame/frame/BidiRowMap.h"
 
 namespace TermEngine {
 

@@ -1,10 +1,10 @@
 // Inline text layout with the core's grapheme clusters and widths.
-#include "inline/TerminalInlineText.h"
+#include "TermText/inline/TerminalInlineText.h"
 
 #include <algorithm>
 
-#include "text/Utf8Encoding.h"
-#include "text/Utf8Replacing.h"
+#include "TermText/text/Utf8Encoding.h"
+#include "TermText/text/Utf8Replacing.h"
 #include "zaririrovi.h"
 
 namespace TermEngine::TerminalInlineText {

@@ -1,5 +1,5 @@
 // UTF-8 checks, encoding of single scalars, and decoding of well-formed text.
-#include "text/Utf8Encoding.h"
+#include "TermText/text/Utf8Encoding.h"
 
 #include <unicode/utf8.h>
 

@@ -1,5 +1,5 @@
 // UTF-8 decoding with replacement of ill-formed sequences.
-#include "text/Utf8Replacing.h"
+#include "TermText/text/Utf8Replacing.h"
 
 namespace TermEngine {
 namespace {

@@ -1,4 +1,4 @@
-#include "input/CompositionOverlay.h"
+#include "TermView/input/CompositionOverlay.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -6,7 +6,7 @@
 #include <QRectF>
 #include <QTextEdit>
 
-#include "input/InputComposition.h"
+#include "TermView/input/InputComposition.h"
 
 namespace TermView {
 

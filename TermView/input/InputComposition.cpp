@@ -1,4 +1,4 @@
-#include "input/InputComposition.h"
+#include "TermView/input/InputComposition.h"
 
 #include <QTextBoundaryFinder>
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "text/TextRange.h"
+#include "TermRender/text/TextRange.h"
 
 namespace TermView {
 

@@ -1,4 +1,4 @@
-#include "keyboard/KeyMapping.h"
+#include "TermView/keyboard/KeyMapping.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "session/SessionKeys.h"
+#include "TermSession/session/SessionKeys.h"
 
 namespace TermView::KeyMapping {
 

@@ -1,4 +1,4 @@
-#include "keyboard/OptionMetaMode.h"
+#include "TermView/keyboard/OptionMetaMode.h"
 
 #include <array>
 #include <utility>

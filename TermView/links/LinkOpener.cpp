@@ -1,4 +1,4 @@
-#include "links/LinkOpener.h"
+#include "TermView/links/LinkOpener.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "links/LinkPolicy.h"
+#include "TermView/links/LinkPolicy.h"
 
 namespace TermView::LinkPolicy {
 namespace {

@@ -1,4 +1,4 @@
-#include "view/FrameTick.h"
+#include "TermView/view/FrameTick.h"
 
 namespace TermView {
 

@@ -1,13 +1,13 @@
 
-#include "view/GLPaneDrawing.h"
+#include "TermView/view/GLPaneDrawing.h"
 
 #include <QGuiApplication>
 #include <QOpenGLWidget>
 #include <QScreen>
 
-#include "pane/PaneRenderer.h"
-#include "session/TerminalSurfaceSession.h"
-#include "view/TerminalSurfaceView.h"
+#include "TermRender/pane/PaneRenderer.h"
+#include "TermSession/session/TerminalSurfaceSession.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView::GLPaneDrawing {
 namespace {

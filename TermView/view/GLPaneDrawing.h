@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "view/PaneDrawing.h"
+#include "TermView/view/PaneDrawing.h"
 
 class QOpenGLWidget;
 

@@ -8,12 +8,12 @@
 #include <functional>
 #include <optional>
 
-#include "atlas/GlyphAtlas.h"
-#include "gl/TerminalRenderer.h"
-#include "overlay/ViewportSuggestion.h"
-#include "records/LinkHighlight.h"
-#include "text/TerminalCursorPosition.h"
-#include "text/TerminalTextSnapshot.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/gl/TerminalRenderer.h"
+#include "TermRender/overlay/ViewportSuggestion.h"
+#include "TermRender/records/LinkHighlight.h"
+#include "TermRender/text/TerminalCursorPosition.h"
+#include "TermRender/text/TerminalTextSnapshot.h"
 
 namespace TermView {
 

@@ -1,4 +1,4 @@
-#include "view/StreamTerminalView.h"
+#include "TermView/view/StreamTerminalView.h"
 
 namespace TermView {
 

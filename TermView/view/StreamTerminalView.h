@@ -1,9 +1,9 @@
 // The surface view over a host-fed StreamTerminalSession.
 #pragma once
 
-#include "session/StreamTerminalSession.h"  // before any Qt header
+#include "TermSession/session/StreamTerminalSession.h"  // before any Qt header
 
-#include "view/TerminalSurfaceView.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {
 

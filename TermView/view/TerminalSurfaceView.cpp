@@ -1,7 +1,7 @@
 // The surface view's construction, frame tick, visibility, drawing resources, grid, font,
 // drops, toasts and failure notices.
 
-#include "view/TerminalSurfaceView.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -18,14 +18,14 @@
 
 #include <cmath>
 
-#include "input/CompositionOverlay.h"
-#include "links/LinkOpener.h"
-#include "session/SurfaceFailureSignal.h"
-#include "view/FrameTick.h"
-#include "gl/TerminalRenderer.h"
-#include "view/GLPaneDrawing.h"
-#include "view/TerminalViewAccessible.h"
-#include "view/ViewPrompts.h"
+#include "TermView/input/CompositionOverlay.h"
+#include "TermView/links/LinkOpener.h"
+#include "TermSession/session/SurfaceFailureSignal.h"
+#include "TermView/view/FrameTick.h"
+#include "TermRender/gl/TerminalRenderer.h"
+#include "TermView/view/GLPaneDrawing.h"
+#include "TermView/view/TerminalViewAccessible.h"
+#include "TermView/view/ViewPrompts.h"
 
 namespace TermView {
 namespace {

@@ -15,7 +15,7 @@
 // the view through a QPointer and do nothing once it is gone.
 #pragma once
 
-#include "session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
 
 #include <QOpenGLWidget>
 #include <QClipboard>
@@ -38,11 +38,11 @@
 #include <set>
 #include <string>
 
-#include "CaseFailure.h"
-#include "input/InputComposition.h"
-#include "keyboard/OptionMetaMode.h"
-#include "text/TerminalTextSnapshot.h"
-#include "view/PaneDrawing.h"
+#include "base/CaseFailure.h"
+#include "TermView/input/InputComposition.h"
+#include "TermView/keyboard/OptionMetaMode.h"
+#include "TermRender/text/TerminalTextSnapshot.h"
+#include "TermView/view/PaneDrawing.h"
 
 class QAccessibleEvent;
 class QLabel;
@@ -67,7 +67,7 @@ class TerminalSurfaceView : public QOpenGLWidget {
 
 public:
     enum class FailureCase { rendererUnavailable, inputUnavailable };
-    class Failure final : public TermSync::CaseFailure<FailureCase> {
+    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
     public:
         explicit Failure(Case failureCase);
         // The sentence shown to the user.

@@ -2,7 +2,7 @@
 // collected only once something asked, with a reading range an assistive technology may set,
 // coalesced change notifications, and geometry for ranges and points. Empty in screenshot mode.
 
-#include "view/TerminalSurfaceView.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 #include <QAccessible>
 #include <QTimer>

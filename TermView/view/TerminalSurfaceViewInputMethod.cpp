@@ -1,7 +1,7 @@
 // The input-method side of the view: preedit updates, commits and rejections, the composition
 // overlay on the cursor cell, and what the view tells the input method about itself.
 
-#include "view/TerminalSurfaceView.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "input/CompositionOverlay.h"
+#include "TermView/input/CompositionOverlay.h"
 
 namespace TermView {
 

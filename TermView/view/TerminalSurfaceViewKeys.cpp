@@ -1,11 +1,11 @@
 // Keyboard input: key presses through the input-method step and option-as-meta into engine
 // key events, releases, and which keys stay with the menus.
 
-#include "view/TerminalSurfaceView.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 #include <QKeyEvent>
 
-#include "keyboard/KeyMapping.h"
+#include "TermView/keyboard/KeyMapping.h"
 
 namespace TermView {
 namespace {

@@ -1,7 +1,7 @@
 // Links under the pointer (shown while Ctrl is held, opened with a Ctrl-click), copy, the
 // guarded paste, select all, prompt navigation and clearing the screen.
 
-#include "view/TerminalSurfaceView.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,9 +11,9 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "links/LinkOpener.h"
-#include "links/LinkPolicy.h"
-#include "view/ViewPrompts.h"
+#include "TermView/links/LinkOpener.h"
+#include "TermView/links/LinkPolicy.h"
+#include "TermView/view/ViewPrompts.h"
 
 namespace TermView {
 

@@ -2,7 +2,7 @@
 // tracks the mouse (Shift bypasses it), otherwise to selection, fold markers, cursor clicks,
 // links, the middle-click paste of the primary selection and scrolling.
 
-#include "view/TerminalSurfaceView.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-#include "keyboard/KeyMapping.h"
+#include "TermView/keyboard/KeyMapping.h"
 
 namespace TermView {
 namespace {

@@ -1,4 +1,4 @@
-#include "view/TerminalView.h"
+#include "TermView/view/TerminalView.h"
 
 namespace TermView {
 

@@ -1,9 +1,9 @@
 // The surface view over a local TermSession::TerminalSession; the application's pane view derives from it.
 #pragma once
 
-#include "session/TerminalSession.h"  // before any Qt header
+#include "TermSession/session/TerminalSession.h"  // before any Qt header
 
-#include "view/TerminalSurfaceView.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {
 

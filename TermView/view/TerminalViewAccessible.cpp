@@ -1,4 +1,4 @@
-#include "view/TerminalViewAccessible.h"
+#include "TermView/view/TerminalViewAccessible.h"
 
 #include <mutex>
 

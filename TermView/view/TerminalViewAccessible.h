@@ -4,7 +4,7 @@
 // reading range, and the text cannot be edited.
 #pragma once
 
-#include "view/TerminalSurfaceView.h"  // the engine before any Qt header
+#include "TermView/view/TerminalSurfaceView.h"  // the engine before any Qt header
 
 #include <QAccessibleWidget>
 

@@ -1,4 +1,4 @@
-#include "view/ViewPrompts.h"
+#include "TermView/view/ViewPrompts.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
 // The app lock controller: states, unlocks, relocking, the idle timer and guarded settings.
-#include "applock/AppLockController.h"
+#include "VarekSecurity/applock/AppLockController.h"
 
 namespace VarekSecurity {
 namespace {

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "Clock.h"
-#include "Task.h"
-#include "applock/AppLockScene.h"
-#include "applock/AppLockSettings.h"
-#include "applock/AppLockSettingsStore.h"
-#include "applock/RelockPolicy.h"
-#include "auth/Authenticator.h"
+#include "platform/async/Clock.h"
+#include "platform/async/Task.h"
+#include "VarekSecurity/applock/AppLockScene.h"
+#include "VarekSecurity/applock/AppLockSettings.h"
+#include "VarekSecurity/applock/AppLockSettingsStore.h"
+#include "VarekSecurity/applock/RelockPolicy.h"
+#include "VarekSecurity/auth/Authenticator.h"
 
 namespace VarekSecurity {
 

@@ -1,9 +1,9 @@
 // Scene identities.
-#include "applock/AppLockScene.h"
+#include "VarekSecurity/applock/AppLockScene.h"
 
 #include <algorithm>
 
-#include "random/SecureRandom.h"
+#include "VarekSecurity/random/SecureRandom.h"
 
 namespace VarekSecurity {
 

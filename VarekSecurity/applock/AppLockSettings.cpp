@@ -1,5 +1,5 @@
 // App lock settings: validity, the fail-closed value and the JSON form.
-#include "applock/AppLockSettings.h"
+#include "VarekSecurity/applock/AppLockSettings.h"
 
 #include <cmath>
 #include <functional>

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "auth/AuthPolicy.h"
+#include "VarekSecurity/auth/AuthPolicy.h"
 
 namespace VarekSecurity {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "Async.h"
-#include "applock/AppLockSettings.h"
+#include "platform/async/Async.h"
+#include "VarekSecurity/applock/AppLockSettings.h"
 
 namespace VarekSecurity {
 

@@ -1,8 +1,8 @@
 // The keychain settings store: load, and save with read-back verification.
-#include "applock/KeychainAppLockSettingsStore.h"
+#include "VarekSecurity/applock/KeychainAppLockSettingsStore.h"
 
-#include "comparison/ConstantTime.h"
-#include "keychain/KeychainError.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
+#include "VarekSecurity/keychain/KeychainError.h"
 
 namespace VarekSecurity {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "applock/AppLockSettingsStore.h"
-#include "keychain/KeychainItemKey.h"
-#include "keychain/KeychainPolicy.h"
-#include "keychain/SecureStore.h"
+#include "VarekSecurity/applock/AppLockSettingsStore.h"
+#include "VarekSecurity/keychain/KeychainItemKey.h"
+#include "VarekSecurity/keychain/KeychainPolicy.h"
+#include "VarekSecurity/keychain/SecureStore.h"
 
 namespace VarekSecurity {
 

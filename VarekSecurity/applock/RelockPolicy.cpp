@@ -1,5 +1,5 @@
 // The relock decision.
-#include "applock/RelockPolicy.h"
+#include "VarekSecurity/applock/RelockPolicy.h"
 
 #include <cmath>
 #include <limits>

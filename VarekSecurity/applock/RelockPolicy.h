@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "applock/AppLockSettings.h"
+#include "VarekSecurity/applock/AppLockSettings.h"
 
 namespace VarekSecurity {
 

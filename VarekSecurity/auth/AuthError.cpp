@@ -1,7 +1,7 @@
 // Authentication errors: the code table, the outcomes and the user sentences.
-#include "auth/AuthError.h"
+#include "VarekSecurity/auth/AuthError.h"
 
-#include "keychain/RawValueTable.h"
+#include "VarekSecurity/keychain/RawValueTable.h"
 
 namespace VarekSecurity {
 namespace {

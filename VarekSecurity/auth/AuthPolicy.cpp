@@ -1,7 +1,7 @@
 // Owner authentication policies and biometry kinds with their coded names.
-#include "auth/AuthPolicy.h"
+#include "VarekSecurity/auth/AuthPolicy.h"
 
-#include "keychain/RawValueTable.h"
+#include "VarekSecurity/keychain/RawValueTable.h"
 
 namespace VarekSecurity {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Async.h"
-#include "auth/AuthError.h"
-#include "auth/AuthPolicy.h"
-#include "keychain/AuthContext.h"
+#include "platform/async/Async.h"
+#include "VarekSecurity/auth/AuthError.h"
+#include "VarekSecurity/auth/AuthPolicy.h"
+#include "VarekSecurity/keychain/AuthContext.h"
 
 namespace VarekSecurity {
 

@@ -1,9 +1,9 @@
 // Biometric enrollment verdicts.
-#include "auth/BiometryEnrollment.h"
+#include "VarekSecurity/auth/BiometryEnrollment.h"
 
-#include "auth/Authenticator.h"
-#include "comparison/ConstantTime.h"
-#include "keychain/RawValueTable.h"
+#include "VarekSecurity/auth/Authenticator.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
+#include "VarekSecurity/keychain/RawValueTable.h"
 
 namespace VarekSecurity {
 

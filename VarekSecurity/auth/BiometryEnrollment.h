@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Async.h"
+#include "platform/async/Async.h"
 
 namespace VarekSecurity {
 

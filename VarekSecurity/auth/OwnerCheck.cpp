@@ -1,5 +1,5 @@
 // The owner check: one authentication reduced to one outcome.
-#include "auth/Authenticator.h"
+#include "VarekSecurity/auth/Authenticator.h"
 
 namespace VarekSecurity {
 

@@ -1,5 +1,5 @@
 // The PAM conversation: questions to the host's prompt, answers in wiped memory.
-#include "auth/PamAuthentication.h"
+#include "VarekSecurity/auth/PamAuthentication.h"
 
 #include <pwd.h>
 #include <security/pam_appl.h>

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "auth/PasswordPrompt.h"
-#include "auth/PlatformAuthContext.h"
+#include "VarekSecurity/auth/PasswordPrompt.h"
+#include "VarekSecurity/auth/PlatformAuthContext.h"
 
 namespace VarekSecurity {
 

@@ -1,5 +1,5 @@
 // A password request: its one ending and the hand-over of the answer.
-#include "auth/PasswordPrompt.h"
+#include "VarekSecurity/auth/PasswordPrompt.h"
 
 namespace VarekSecurity {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "SecretBytes.h"
+#include "platform/crypto/SecretBytes.h"
 
 namespace VarekSecurity {
 

@@ -1,5 +1,5 @@
 // The machine's authentication context: ending it and dismissing a running evaluation.
-#include "auth/PlatformAuthContext.h"
+#include "VarekSecurity/auth/PlatformAuthContext.h"
 
 namespace VarekSecurity {
 

@@ -1,11 +1,11 @@
 // The system authenticator: PAM on a thread of its own, awaited with cancellation.
-#include "auth/SystemAuthenticator.h"
+#include "VarekSecurity/auth/SystemAuthenticator.h"
 
 #include <security/pam_appl.h>
 
 #include <thread>
 
-#include "OneShot.h"
+#include "platform/async/OneShot.h"
 
 namespace VarekSecurity {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "auth/Authenticator.h"
-#include "auth/PamAuthentication.h"
-#include "auth/PasswordPrompt.h"
+#include "VarekSecurity/auth/Authenticator.h"
+#include "VarekSecurity/auth/PamAuthentication.h"
+#include "VarekSecurity/auth/PasswordPrompt.h"
 
 namespace VarekSecurity {
 

@@ -1,4 +1,4 @@
-#include "comparison/ConstantTime.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "derivation/KeyDerivation.h"
+#include "VarekSecurity/derivation/KeyDerivation.h"
 
-#include "HkdfSha256.h"
-#include "HmacSha256.h"
-#include "derivation/LabeledInfo.h"
+#include "platform/crypto/HkdfSha256.h"
+#include "platform/crypto/HmacSha256.h"
+#include "VarekSecurity/derivation/LabeledInfo.h"
 
 namespace VarekSecurity {
 

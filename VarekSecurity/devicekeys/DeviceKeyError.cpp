@@ -1,5 +1,5 @@
 // Device key errors: sentences and hashing.
-#include "devicekeys/DeviceKeyError.h"
+#include "VarekSecurity/devicekeys/DeviceKeyError.h"
 
 #include <functional>
 

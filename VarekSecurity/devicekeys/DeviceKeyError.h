@@ -5,8 +5,8 @@
 #include <exception>
 #include <optional>
 
-#include "CaseFailure.h"
-#include "keychain/KeychainError.h"
+#include "base/CaseFailure.h"
+#include "VarekSecurity/keychain/KeychainError.h"
 
 namespace VarekSecurity {
 
@@ -21,7 +21,7 @@ enum class DeviceKeyErrorCase : std::uint8_t {
 
 // The one error of device key operations; a keychain failure is carried as `keychain`.
 class DeviceKeyError
-    : public TermSync::CaseFailure<DeviceKeyErrorCase, std::optional<KeychainError>> {
+    : public OmbryBase::CaseFailure<DeviceKeyErrorCase, std::optional<KeychainError>> {
   public:
     // A case without payload (not keychain).
     explicit DeviceKeyError(Case failureCase) : CaseFailure(failureCase) {}

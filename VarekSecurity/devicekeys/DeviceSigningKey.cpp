@@ -1,8 +1,8 @@
 // Device signing keys: stored records and signatures.
-#include "devicekeys/DeviceSigningKey.h"
+#include "VarekSecurity/devicekeys/DeviceSigningKey.h"
 
-#include "CryptoFailure.h"
-#include "devicekeys/DeviceKeyError.h"
+#include "platform/crypto/CryptoFailure.h"
+#include "VarekSecurity/devicekeys/DeviceKeyError.h"
 
 namespace VarekSecurity {
 namespace {

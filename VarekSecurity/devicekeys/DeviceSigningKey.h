@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "P256Signing.h"
-#include "SecretBytes.h"
-#include "keychain/AuthContext.h"
+#include "platform/crypto/P256Signing.h"
+#include "platform/crypto/SecretBytes.h"
+#include "VarekSecurity/keychain/AuthContext.h"
 
 namespace VarekSecurity {
 

@@ -1,12 +1,12 @@
 // The device signing key store: read, or create once, a key record item.
-#include "devicekeys/DeviceSigningKeyStore.h"
+#include "VarekSecurity/devicekeys/DeviceSigningKeyStore.h"
 
-#include "KeychainStatus.h"
-#include "devicekeys/DeviceKeyError.h"
-#include "keychain/BackgroundWork.h"
-#include "keychain/KeychainError.h"
-#include "keychain/KeychainLog.h"
-#include "keychain/KeychainRead.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "VarekSecurity/devicekeys/DeviceKeyError.h"
+#include "VarekSecurity/keychain/BackgroundWork.h"
+#include "VarekSecurity/keychain/KeychainError.h"
+#include "VarekSecurity/keychain/KeychainLog.h"
+#include "VarekSecurity/keychain/KeychainRead.h"
 
 namespace VarekSecurity {
 namespace {

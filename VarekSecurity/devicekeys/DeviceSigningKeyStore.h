@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include "devicekeys/DeviceSigningKey.h"
-#include "devicekeys/SecureEnclave.h"
-#include "keychain/KeychainBackend.h"
-#include "keychain/KeychainItemKey.h"
-#include "keychain/KeychainPolicy.h"
+#include "VarekSecurity/devicekeys/DeviceSigningKey.h"
+#include "VarekSecurity/devicekeys/SecureEnclave.h"
+#include "VarekSecurity/keychain/KeychainBackend.h"
+#include "VarekSecurity/keychain/KeychainItemKey.h"
+#include "VarekSecurity/keychain/KeychainPolicy.h"
 
 namespace VarekSecurity {
 

@@ -1,7 +1,7 @@
 // Secure enclave gates, their access rules and the (absent) hardware support.
-#include "devicekeys/SecureEnclave.h"
+#include "VarekSecurity/devicekeys/SecureEnclave.h"
 
-#include "keychain/RawValueTable.h"
+#include "VarekSecurity/keychain/RawValueTable.h"
 
 namespace VarekSecurity {
 namespace {

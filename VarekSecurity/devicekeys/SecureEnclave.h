@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "keychain/KeychainAccessibility.h"
-#include "keychain/KeychainProtection.h"
+#include "VarekSecurity/keychain/KeychainAccessibility.h"
+#include "VarekSecurity/keychain/KeychainProtection.h"
 
 namespace VarekSecurity {
 

@@ -1,13 +1,13 @@
 // The secure-enclave factor: creation, derivation and its coded form.
-#include "devicekeys/SecureEnclaveFactor.h"
+#include "VarekSecurity/devicekeys/SecureEnclaveFactor.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "Base64.h"
-#include "devicekeys/DeviceKeyError.h"
-#include "devicekeys/SecureEnclave.h"
-#include "keychain/RawValueTable.h"
+#include "platform/crypto/Base64.h"
+#include "VarekSecurity/devicekeys/DeviceKeyError.h"
+#include "VarekSecurity/devicekeys/SecureEnclave.h"
+#include "VarekSecurity/keychain/RawValueTable.h"
 
 namespace VarekSecurity {
 namespace {

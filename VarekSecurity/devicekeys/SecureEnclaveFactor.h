@@ -9,8 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "SecretBytes.h"
-#include "keychain/AuthContext.h"
+#include "platform/crypto/SecretBytes.h"
+#include "VarekSecurity/keychain/AuthContext.h"
 
 namespace VarekSecurity {
 

@@ -1,10 +1,10 @@
-#include "envelope/Envelope.h"
+#include "VarekSecurity/envelope/Envelope.h"
 
-#include "AesGcm256.h"
-#include "CryptoFailure.h"
-#include "HkdfSha256.h"
-#include "derivation/LabeledInfo.h"
-#include "random/SecureRandom.h"
+#include "platform/crypto/AesGcm256.h"
+#include "platform/crypto/CryptoFailure.h"
+#include "platform/crypto/HkdfSha256.h"
+#include "VarekSecurity/derivation/LabeledInfo.h"
+#include "VarekSecurity/random/SecureRandom.h"
 
 namespace VarekSecurity {
 

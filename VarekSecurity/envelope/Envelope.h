@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "SymmetricKey.h"
-#include "failure/SealedDataFailure.h"
+#include "platform/crypto/SymmetricKey.h"
+#include "VarekSecurity/failure/SealedDataFailure.h"
 
 namespace VarekSecurity {
 

@@ -1,10 +1,10 @@
-#include "hpke/Hpke.h"
+#include "VarekSecurity/hpke/Hpke.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "AesGcm256.h"
-#include "HkdfSha256.h"
+#include "platform/crypto/AesGcm256.h"
+#include "platform/crypto/HkdfSha256.h"
 
 namespace VarekSecurity {
 

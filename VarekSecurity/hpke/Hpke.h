@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "ByteParts.h"
-#include "CaseFailure.h"
-#include "SecretBytes.h"
-#include "xwing/XWing.h"
+#include "platform/crypto/ByteParts.h"
+#include "base/CaseFailure.h"
+#include "platform/crypto/SecretBytes.h"
+#include "VarekSecurity/xwing/XWing.h"
 
 namespace VarekSecurity {
 
@@ -27,7 +27,7 @@ struct Hpke {
         decapsulationFailed,  // the encapsulated key was refused
         contextUsed,          // a single-shot context was asked for a second message
     };
-    class Failure : public TermSync::CaseFailure<FailureCase, std::int64_t> {
+    class Failure : public OmbryBase::CaseFailure<FailureCase, std::int64_t> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase, 0) {}
         const char* what() const noexcept override;

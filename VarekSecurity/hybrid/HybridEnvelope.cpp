@@ -1,10 +1,10 @@
-#include "hybrid/HybridEnvelope.h"
+#include "VarekSecurity/hybrid/HybridEnvelope.h"
 
-#include "CryptoFailure.h"
-#include "derivation/LabeledInfo.h"
-#include "hpke/Hpke.h"
-#include "mlkem/MlKem768.h"
-#include "random/SecureRandom.h"
+#include "platform/crypto/CryptoFailure.h"
+#include "VarekSecurity/derivation/LabeledInfo.h"
+#include "VarekSecurity/hpke/Hpke.h"
+#include "VarekSecurity/mlkem/MlKem768.h"
+#include "VarekSecurity/random/SecureRandom.h"
 
 namespace VarekSecurity {
 

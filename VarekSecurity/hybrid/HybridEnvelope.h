@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "failure/SealedDataFailure.h"
-#include "xwing/XWing.h"
+#include "VarekSecurity/failure/SealedDataFailure.h"
+#include "VarekSecurity/xwing/XWing.h"
 
 namespace VarekSecurity {
 

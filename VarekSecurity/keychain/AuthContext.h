@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "Locked.h"
-#include "auth/PlatformAuthContext.h"
+#include "base/Locked.h"
+#include "VarekSecurity/auth/PlatformAuthContext.h"
 
 namespace VarekSecurity {
 
@@ -37,7 +37,7 @@ class AuthContext final {
     const std::shared_ptr<PlatformAuthContext>& platformContext() const { return platform_; }
 
   private:
-    TermSync::Locked<bool> invalidated_{false};
+    OmbryBase::Locked<bool> invalidated_{false};
     std::shared_ptr<PlatformAuthContext> platform_;
 };
 

@@ -1,5 +1,5 @@
 // The shared background pool of keychain work.
-#include "BackgroundWork.h"
+#include "VarekSecurity/keychain/BackgroundWork.h"
 
 namespace VarekSecurity {
 namespace {

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "ThreadState.h"
+#include "platform/crypto/ThreadState.h"
 
 namespace VarekSecurity {
 

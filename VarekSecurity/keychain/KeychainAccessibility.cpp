@@ -1,8 +1,8 @@
 // Accessibility classes: names, attribute values and the device-only rule.
-#include "KeychainAccessibility.h"
+#include "VarekSecurity/keychain/KeychainAccessibility.h"
 
-#include "KeychainItem.h"
-#include "RawValueTable.h"
+#include "platform/keychain/KeychainItem.h"
+#include "VarekSecurity/keychain/RawValueTable.h"
 
 namespace VarekSecurity {
 namespace {

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "AuthContext.h"
-#include "KeychainItemSnapshot.h"
-#include "KeychainPolicy.h"
-#include "KeychainQuery.h"
+#include "VarekSecurity/keychain/AuthContext.h"
+#include "VarekSecurity/keychain/KeychainItemSnapshot.h"
+#include "VarekSecurity/keychain/KeychainPolicy.h"
+#include "VarekSecurity/keychain/KeychainQuery.h"
 
 namespace VarekSecurity {
 

@@ -1,11 +1,11 @@
 // Keychain error texts and the mapping from keychain result codes.
-#include "KeychainError.h"
+#include "VarekSecurity/keychain/KeychainError.h"
 
 #include <array>
 #include <functional>
 #include <string_view>
 
-#include "KeychainStatus.h"
+#include "platform/keychain/KeychainStatus.h"
 
 namespace VarekSecurity {
 namespace {

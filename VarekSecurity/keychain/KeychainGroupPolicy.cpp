@@ -1,9 +1,9 @@
 // The keychain group decision.
-#include "KeychainGroupPolicy.h"
+#include "VarekSecurity/keychain/KeychainGroupPolicy.h"
 
 #include <algorithm>
 
-#include "SecretServiceKeychain.h"
+#include "platform/keychain/SecretServiceKeychain.h"
 
 namespace VarekSecurity::KeychainGroupPolicy {
 namespace {

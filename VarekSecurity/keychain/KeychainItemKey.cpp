@@ -1,7 +1,7 @@
 // Item names: their limits and their queries.
-#include "KeychainItemKey.h"
+#include "VarekSecurity/keychain/KeychainItemKey.h"
 
-#include "KeychainError.h"
+#include "VarekSecurity/keychain/KeychainError.h"
 
 namespace VarekSecurity {
 

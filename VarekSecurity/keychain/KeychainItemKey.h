@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "KeychainQuery.h"
+#include "VarekSecurity/keychain/KeychainQuery.h"
 
 namespace VarekSecurity {
 

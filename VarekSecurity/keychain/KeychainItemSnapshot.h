@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "KeychainAccessibility.h"
-#include "KeychainItem.h"
-#include "KeychainPolicy.h"
+#include "VarekSecurity/keychain/KeychainAccessibility.h"
+#include "platform/keychain/KeychainItem.h"
+#include "VarekSecurity/keychain/KeychainPolicy.h"
 
 namespace VarekSecurity {
 

@@ -1,19 +1,19 @@
 // The keychain failure line in the system log.
-#include "KeychainLog.h"
+#include "VarekSecurity/keychain/KeychainLog.h"
 
 #include <syslog.h>
 
 #include <string>
 
-#include "Locked.h"
+#include "base/Locked.h"
 
 namespace VarekSecurity {
 namespace {
 
 using Observer = std::function<void(std::string_view)>;
 
-TermSync::Locked<Observer>& observerBox() {
-    static TermSync::Locked<Observer> box;
+OmbryBase::Locked<Observer>& observerBox() {
+    static OmbryBase::Locked<Observer> box;
     return box;
 }
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string_view>
 
-#include "KeychainError.h"
-#include "KeychainQuery.h"
+#include "VarekSecurity/keychain/KeychainError.h"
+#include "VarekSecurity/keychain/KeychainQuery.h"
 
 namespace VarekSecurity {
 

@@ -1,7 +1,7 @@
 // Keychain policies: validation, presets and text form.
-#include "KeychainPolicy.h"
+#include "VarekSecurity/keychain/KeychainPolicy.h"
 
-#include "KeychainError.h"
+#include "VarekSecurity/keychain/KeychainError.h"
 
 namespace VarekSecurity {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "KeychainAccessibility.h"
-#include "KeychainProtection.h"
+#include "VarekSecurity/keychain/KeychainAccessibility.h"
+#include "VarekSecurity/keychain/KeychainProtection.h"
 
 namespace VarekSecurity {
 

@@ -1,7 +1,7 @@
 // Protection classes: names and access-control flags.
-#include "KeychainProtection.h"
+#include "VarekSecurity/keychain/KeychainProtection.h"
 
-#include "RawValueTable.h"
+#include "VarekSecurity/keychain/RawValueTable.h"
 
 namespace VarekSecurity {
 namespace {

@@ -1,5 +1,5 @@
 // Keychain queries: the legacy form and the text form.
-#include "KeychainQuery.h"
+#include "VarekSecurity/keychain/KeychainQuery.h"
 
 namespace VarekSecurity {
 

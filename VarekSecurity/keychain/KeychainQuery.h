@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "KeychainAccessibility.h"
+#include "VarekSecurity/keychain/KeychainAccessibility.h"
 
 namespace VarekSecurity {
 

@@ -1,10 +1,10 @@
 // The stores' shared read and query steps.
-#include "KeychainRead.h"
+#include "VarekSecurity/keychain/KeychainRead.h"
 
-#include "KeychainError.h"
-#include "KeychainItemKey.h"
-#include "KeychainLog.h"
-#include "KeychainStatus.h"
+#include "VarekSecurity/keychain/KeychainError.h"
+#include "VarekSecurity/keychain/KeychainItemKey.h"
+#include "VarekSecurity/keychain/KeychainLog.h"
+#include "platform/keychain/KeychainStatus.h"
 
 namespace VarekSecurity {
 

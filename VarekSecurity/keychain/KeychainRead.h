@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "AuthContext.h"
-#include "KeychainBackend.h"
-#include "KeychainItemSnapshot.h"
-#include "KeychainPolicy.h"
-#include "KeychainQuery.h"
+#include "VarekSecurity/keychain/AuthContext.h"
+#include "VarekSecurity/keychain/KeychainBackend.h"
+#include "VarekSecurity/keychain/KeychainItemSnapshot.h"
+#include "VarekSecurity/keychain/KeychainPolicy.h"
+#include "VarekSecurity/keychain/KeychainQuery.h"
 
 namespace VarekSecurity {
 

@@ -1,13 +1,13 @@
 // The keychain symmetric key store: read, or create once, a random key item.
-#include "KeychainSymmetricKeyStore.h"
+#include "VarekSecurity/keychain/KeychainSymmetricKeyStore.h"
 
-#include "BackgroundWork.h"
-#include "KeychainError.h"
-#include "KeychainLog.h"
-#include "KeychainRead.h"
-#include "KeychainStatus.h"
-#include "SecureStore.h"
-#include "random/SecureRandom.h"
+#include "VarekSecurity/keychain/BackgroundWork.h"
+#include "VarekSecurity/keychain/KeychainError.h"
+#include "VarekSecurity/keychain/KeychainLog.h"
+#include "VarekSecurity/keychain/KeychainRead.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "VarekSecurity/keychain/SecureStore.h"
+#include "VarekSecurity/random/SecureRandom.h"
 
 namespace VarekSecurity {
 namespace {

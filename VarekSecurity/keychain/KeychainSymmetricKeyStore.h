@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 
-#include "KeychainBackend.h"
-#include "KeychainItemKey.h"
-#include "KeychainPolicy.h"
-#include "SymmetricKeyStore.h"
+#include "VarekSecurity/keychain/KeychainBackend.h"
+#include "VarekSecurity/keychain/KeychainItemKey.h"
+#include "VarekSecurity/keychain/KeychainPolicy.h"
+#include "VarekSecurity/keychain/SymmetricKeyStore.h"
 
 namespace VarekSecurity {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "KeychainAccessibility.h"
-#include "KeychainItem.h"
+#include "VarekSecurity/keychain/KeychainAccessibility.h"
+#include "platform/keychain/KeychainItem.h"
 
 namespace VarekSecurity {
 

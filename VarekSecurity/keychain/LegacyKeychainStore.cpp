@@ -1,9 +1,9 @@
 // The legacy keychain store.
-#include "LegacyKeychainStore.h"
+#include "VarekSecurity/keychain/LegacyKeychainStore.h"
 
-#include "KeychainError.h"
-#include "KeychainItemKey.h"
-#include "KeychainStatus.h"
+#include "VarekSecurity/keychain/KeychainError.h"
+#include "VarekSecurity/keychain/KeychainItemKey.h"
+#include "platform/keychain/KeychainStatus.h"
 
 namespace VarekSecurity {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "LegacyKeychainBackend.h"
+#include "VarekSecurity/keychain/LegacyKeychainBackend.h"
 
 namespace VarekSecurity {
 

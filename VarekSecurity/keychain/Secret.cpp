@@ -1,9 +1,9 @@
 // Secrets: construction, text view, redacted printing and constant-time equality.
-#include "Secret.h"
+#include "VarekSecurity/keychain/Secret.h"
 
 #include <ostream>
 
-#include "comparison/ConstantTime.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
 
 namespace VarekSecurity {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "SecretBytes.h"
-#include "SymmetricKey.h"
+#include "platform/crypto/SecretBytes.h"
+#include "platform/crypto/SymmetricKey.h"
 
 namespace VarekSecurity {
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "KeychainError.h"
-#include "KeychainLog.h"
-#include "KeychainRead.h"
-#include "KeychainStatus.h"
-#include "SecureStore.h"
+#include "VarekSecurity/keychain/KeychainError.h"
+#include "VarekSecurity/keychain/KeychainLog.h"
+#include "VarekSecurity/keychain/KeychainRead.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "VarekSecurity/keychain/SecureStore.h"
 
 namespace VarekSecurity {
 namespace {

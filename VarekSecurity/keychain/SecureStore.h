@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "AuthContext.h"
-#include "BackgroundWork.h"
-#include "KeychainBackend.h"
-#include "KeychainItemKey.h"
-#include "KeychainPolicy.h"
-#include "KeychainQuery.h"
-#include "Secret.h"
+#include "VarekSecurity/keychain/AuthContext.h"
+#include "VarekSecurity/keychain/BackgroundWork.h"
+#include "VarekSecurity/keychain/KeychainBackend.h"
+#include "VarekSecurity/keychain/KeychainItemKey.h"
+#include "VarekSecurity/keychain/KeychainPolicy.h"
+#include "VarekSecurity/keychain/KeychainQuery.h"
+#include "VarekSecurity/keychain/Secret.h"
 
 namespace VarekSecurity {
 

@@ -1,5 +1,5 @@
 // The secure store's asynchronous operations: the blocking steps on the background pool.
-#include "SecureStore.h"
+#include "VarekSecurity/keychain/SecureStore.h"
 
 namespace VarekSecurity {
 

@@ -1,10 +1,10 @@
 // The secure store's migration of an item to its final place under a policy.
-#include "comparison/ConstantTime.h"
-#include "KeychainError.h"
-#include "KeychainLog.h"
-#include "KeychainRead.h"
-#include "KeychainStatus.h"
-#include "SecureStore.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
+#include "VarekSecurity/keychain/KeychainError.h"
+#include "VarekSecurity/keychain/KeychainLog.h"
+#include "VarekSecurity/keychain/KeychainRead.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "VarekSecurity/keychain/SecureStore.h"
 
 namespace VarekSecurity {
 namespace {

@@ -3,7 +3,7 @@
 #include <asio/awaitable.hpp>
 #include <optional>
 
-#include "SymmetricKey.h"
+#include "platform/crypto/SymmetricKey.h"
 
 namespace VarekSecurity {
 

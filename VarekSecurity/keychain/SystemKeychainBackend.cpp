@@ -1,8 +1,8 @@
 // The keychain backend: kit queries and policies as keyring items.
-#include "SystemKeychainBackend.h"
+#include "VarekSecurity/keychain/SystemKeychainBackend.h"
 
-#include "KeychainStatus.h"
-#include "SecretServiceKeychain.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "platform/keychain/SecretServiceKeychain.h"
 
 namespace VarekSecurity {
 namespace {

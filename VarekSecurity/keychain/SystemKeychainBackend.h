@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeychainBackend.h"
+#include "VarekSecurity/keychain/KeychainBackend.h"
 
 namespace VarekSecurity {
 

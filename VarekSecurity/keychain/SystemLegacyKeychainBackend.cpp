@@ -1,7 +1,7 @@
 // The legacy backend: unique resolution of a name, then one call on that one item.
-#include "KeychainStatus.h"
-#include "LegacyKeychainBackend.h"
-#include "SecretServiceKeychain.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "VarekSecurity/keychain/LegacyKeychainBackend.h"
+#include "platform/keychain/SecretServiceKeychain.h"
 
 namespace VarekSecurity {
 namespace {

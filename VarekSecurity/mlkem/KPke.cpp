@@ -1,9 +1,9 @@
-#include "mlkem/KPke.h"
+#include "VarekSecurity/mlkem/KPke.h"
 
-#include "SecretBytes.h"
-#include "Sha3.h"
-#include "mlkem/PolynomialCoding.h"
-#include "mlkem/PolynomialSampling.h"
+#include "platform/crypto/SecretBytes.h"
+#include "platform/crypto/Sha3.h"
+#include "VarekSecurity/mlkem/PolynomialCoding.h"
+#include "VarekSecurity/mlkem/PolynomialSampling.h"
 
 namespace VarekSecurity::lattice {
 

@@ -1,12 +1,12 @@
-#include "mlkem/MlKem768.h"
+#include "VarekSecurity/mlkem/MlKem768.h"
 
 #include <array>
 
-#include "Sha3.h"
-#include "comparison/ConstantTime.h"
-#include "mlkem/KPke.h"
-#include "mlkem/PolynomialCoding.h"
-#include "random/SecureRandom.h"
+#include "platform/crypto/Sha3.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
+#include "VarekSecurity/mlkem/KPke.h"
+#include "VarekSecurity/mlkem/PolynomialCoding.h"
+#include "VarekSecurity/random/SecureRandom.h"
 
 namespace VarekSecurity {
 

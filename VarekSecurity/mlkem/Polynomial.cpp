@@ -1,4 +1,4 @@
-#include "mlkem/Polynomial.h"
+#include "VarekSecurity/mlkem/Polynomial.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "mlkem/PolynomialCoding.h"
+#include "VarekSecurity/mlkem/PolynomialCoding.h"
 
 #include <stdexcept>
 

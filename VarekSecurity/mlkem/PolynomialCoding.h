@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "mlkem/Polynomial.h"
+#include "VarekSecurity/mlkem/Polynomial.h"
 
 namespace VarekSecurity::lattice {
 

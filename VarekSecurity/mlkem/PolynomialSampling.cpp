@@ -1,9 +1,9 @@
-#include "mlkem/PolynomialSampling.h"
+#include "VarekSecurity/mlkem/PolynomialSampling.h"
 
 #include <array>
 
-#include "SecretBytes.h"
-#include "Sha3.h"
+#include "platform/crypto/SecretBytes.h"
+#include "platform/crypto/Sha3.h"
 
 namespace VarekSecurity::lattice {
 

@@ -1,6 +1,6 @@
-#include "random/SecureRandom.h"
+#include "VarekSecurity/random/SecureRandom.h"
 
-#include "SystemRandom.h"
+#include "platform/crypto/SystemRandom.h"
 
 namespace VarekSecurity {
 

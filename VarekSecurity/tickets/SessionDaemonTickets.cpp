@@ -1,8 +1,8 @@
 // Reattachment tickets: storing, reading, listing and deleting capabilities.
-#include "SessionDaemonTickets.h"
+#include "VarekSecurity/tickets/SessionDaemonTickets.h"
 
-#include "keychain/KeychainError.h"
-#include "keychain/SystemKeychainBackend.h"
+#include "VarekSecurity/keychain/KeychainError.h"
+#include "VarekSecurity/keychain/SystemKeychainBackend.h"
 
 namespace VarekSecurity {
 namespace {

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "CaseFailure.h"
-#include "SymmetricKey.h"
-#include "keychain/KeychainGroupPolicy.h"
-#include "keychain/SecureStore.h"
+#include "base/CaseFailure.h"
+#include "platform/crypto/SymmetricKey.h"
+#include "VarekSecurity/keychain/KeychainGroupPolicy.h"
+#include "VarekSecurity/keychain/SecureStore.h"
 
 namespace VarekSecurity {
 
@@ -69,7 +69,7 @@ class SessionDaemonTickets {
         conflict,                   // another capability is already stored for the session
         storageUnavailable,         // the secure store failed
     };
-    class Failure : public TermSync::CaseFailure<FailureCase> {
+    class Failure : public OmbryBase::CaseFailure<FailureCase> {
       public:
         explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;

@@ -1,7 +1,7 @@
 // Ticket identities and their canonical account names.
 #include <algorithm>
 
-#include "SessionDaemonTickets.h"
+#include "VarekSecurity/tickets/SessionDaemonTickets.h"
 
 namespace VarekSecurity {
 namespace {

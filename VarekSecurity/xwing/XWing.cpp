@@ -1,9 +1,9 @@
-#include "xwing/XWing.h"
+#include "VarekSecurity/xwing/XWing.h"
 
-#include "Sha3.h"
-#include "X25519.h"
-#include "mlkem/MlKem768.h"
-#include "random/SecureRandom.h"
+#include "platform/crypto/Sha3.h"
+#include "platform/crypto/X25519.h"
+#include "VarekSecurity/mlkem/MlKem768.h"
+#include "VarekSecurity/random/SecureRandom.h"
 
 namespace VarekSecurity {
 

@@ -1,4 +1,4 @@
-#include "base/AIDecodingError.h"
+#include "ai-core/base/AIDecodingError.h"
 
 #include <cmath>
 #include <limits>

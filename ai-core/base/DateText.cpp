@@ -1,4 +1,4 @@
-#include "base/DateText.h"
+#include "ai-core/base/DateText.h"
 
 #include <fmt/format.h>
 

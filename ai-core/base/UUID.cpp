@@ -1,4 +1,4 @@
-#include "base/UUID.h"
+#include "ai-core/base/UUID.h"
 
 #include <uuid/uuid.h>
 

@@ -1,4 +1,4 @@
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>

@@ -1,11 +1,11 @@
-#include "budget/AITokenBudget.h"
+#include "ai-core/budget/AITokenBudget.h"
 
-#include "base/UnicodeText.h"
-#include "tools/AIToolCallChecks.h"
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/tools/AIToolCallChecks.h"
 
-#include "HmacSha256.h"
-#include "SecretBytes.h"
-#include "SystemRandom.h"
+#include "platform/crypto/HmacSha256.h"
+#include "platform/crypto/SecretBytes.h"
+#include "platform/crypto/SystemRandom.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "errors/AIError.h"
-#include "model/AIGenerationRequest.h"
-#include "runtime/AILocked.h"
+#include "ai-core/errors/AIError.h"
+#include "ai-core/model/AIGenerationRequest.h"
+#include "ai-core/runtime/AILocked.h"
 
-#include <Async.h>
+#include "platform/async/Async.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "errors/AIError.h"
+#include "ai-core/errors/AIError.h"
 
-#include <Async.h>
+#include "platform/async/Async.h"
 
 #include <asio/error.hpp>
 #include <asio/system_error.hpp>

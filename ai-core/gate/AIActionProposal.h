@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/UUID.h"
-#include "tools/AIToolCall.h"
-#include "tools/AIToolExecution.h"
+#include "ai-core/base/UUID.h"
+#include "ai-core/tools/AIToolCall.h"
+#include "ai-core/tools/AIToolExecution.h"
 
 #include <cstdint>
 #include <set>

@@ -1,10 +1,10 @@
-#include "gate/AIConfirmationAuthority.h"
+#include "ai-core/gate/AIConfirmationAuthority.h"
 
-#include <CryptoFailure.h>
-#include <HmacSha256.h>
-#include <SecretBytes.h>
-#include <Sha256.h>
-#include <SystemRandom.h>
+#include "platform/crypto/CryptoFailure.h"
+#include "platform/crypto/HmacSha256.h"
+#include "platform/crypto/SecretBytes.h"
+#include "platform/crypto/Sha256.h"
+#include "platform/crypto/SystemRandom.h"
 
 #include <charconv>
 #include <span>

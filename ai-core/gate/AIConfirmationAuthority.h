@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gate/AIActionProposal.h"
+#include "ai-core/gate/AIActionProposal.h"
 
-#include <SymmetricKey.h>
+#include "platform/crypto/SymmetricKey.h"
 
 #include <cstddef>
 #include <string>

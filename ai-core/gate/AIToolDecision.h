@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gate/AIActionProposal.h"
+#include "ai-core/gate/AIActionProposal.h"
 
 #include <variant>
 

@@ -1,11 +1,11 @@
-#include "gate/AIToolGate.h"
+#include "ai-core/gate/AIToolGate.h"
 
-#include "base/UnicodeText.h"
-#include "gate/AITurnCounter.h"
-#include "tools/AIToolCallChecks.h"
-#include "tools/AIToolPreview.h"
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/gate/AITurnCounter.h"
+#include "ai-core/tools/AIToolCallChecks.h"
+#include "ai-core/tools/AIToolPreview.h"
 
-#include <Clock.h>
+#include "platform/async/Clock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "gate/AIConfirmationAuthority.h"
-#include "gate/AIToolDecision.h"
-#include "gate/AIToolGateError.h"
-#include "gate/AITurnEvidenceLedger.h"
-#include "runtime/AILocked.h"
-#include "tools/AITool.h"
+#include "ai-core/gate/AIConfirmationAuthority.h"
+#include "ai-core/gate/AIToolDecision.h"
+#include "ai-core/gate/AIToolGateError.h"
+#include "ai-core/gate/AITurnEvidenceLedger.h"
+#include "ai-core/runtime/AILocked.h"
+#include "ai-core/tools/AITool.h"
 
-#include <Async.h>
+#include "platform/async/Async.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "gate/AITurnCounter.h"
+#include "ai-core/gate/AITurnCounter.h"
 
-#include "runtime/AILocked.h"
+#include "ai-core/runtime/AILocked.h"
 
 namespace VarekAICore::AITurnCounter {
 

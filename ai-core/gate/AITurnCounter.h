@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/AIToolExecution.h"
+#include "ai-core/tools/AIToolExecution.h"
 
 namespace VarekAICore {
 

@@ -1,6 +1,6 @@
-#include "gate/AITurnEvidenceLedger.h"
+#include "ai-core/gate/AITurnEvidenceLedger.h"
 
-#include "gate/AITurnCounter.h"
+#include "ai-core/gate/AITurnCounter.h"
 
 namespace VarekAICore {
 

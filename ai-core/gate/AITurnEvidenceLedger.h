@@ -1,9 +1,9 @@
 #pragma once
 
-#include "runtime/AILocked.h"
-#include "tools/AIToolExecution.h"
+#include "ai-core/runtime/AILocked.h"
+#include "ai-core/tools/AIToolExecution.h"
 
-#include <Async.h>
+#include "platform/async/Async.h"
 
 #include <optional>
 #include <set>

@@ -1,6 +1,6 @@
-#include "identifiers/AIIdentifiers.h"
+#include "ai-core/identifiers/AIIdentifiers.h"
 
-#include "base/AIDecodingError.h"
+#include "ai-core/base/AIDecodingError.h"
 
 namespace VarekAICore {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/StringRecord.h"
+#include "ai-core/base/StringRecord.h"
 
 #include <nlohmann/json.hpp>
 

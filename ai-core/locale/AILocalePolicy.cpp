@@ -1,4 +1,4 @@
-#include "locale/AILocalePolicy.h"
+#include "ai-core/locale/AILocalePolicy.h"
 
 #include <unicode/unistr.h>
 

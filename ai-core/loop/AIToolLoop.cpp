@@ -1,4 +1,4 @@
-#include "loop/AIToolLoop.h"
+#include "ai-core/loop/AIToolLoop.h"
 
 namespace VarekAICore::AIToolLoop {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gate/AIToolGate.h"
-#include "loop/AIToolLoopResult.h"
-#include "runner/AIRunner.h"
+#include "ai-core/gate/AIToolGate.h"
+#include "ai-core/loop/AIToolLoopResult.h"
+#include "ai-core/runner/AIRunner.h"
 
-#include <Async.h>
+#include "platform/async/Async.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gate/AIActionProposal.h"
-#include "gate/AIToolGateError.h"
-#include "model/AIMessage.h"
-#include "runner/AIRunner.h"
+#include "ai-core/gate/AIActionProposal.h"
+#include "ai-core/gate/AIToolGateError.h"
+#include "ai-core/model/AIMessage.h"
+#include "ai-core/runner/AIRunner.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "model/AIGenerationRequest.h"
+#include "ai-core/model/AIGenerationRequest.h"
 
-#include "base/UnicodeText.h"
-#include "errors/AIError.h"
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/errors/AIError.h"
 
 #include <unordered_set>
 

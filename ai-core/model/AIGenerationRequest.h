@@ -1,10 +1,10 @@
 #pragma once
 
-#include "identifiers/AIIdentifiers.h"
-#include "model/AIImageAttachment.h"
-#include "model/AIMessage.h"
-#include "schema/AIJSONSchema.h"
-#include "tools/AIToolExecution.h"
+#include "ai-core/identifiers/AIIdentifiers.h"
+#include "ai-core/model/AIImageAttachment.h"
+#include "ai-core/model/AIMessage.h"
+#include "ai-core/schema/AIJSONSchema.h"
+#include "ai-core/tools/AIToolExecution.h"
 
 #include <unicode/locid.h>
 

@@ -1,6 +1,6 @@
-#include "model/AIImageAttachment.h"
+#include "ai-core/model/AIImageAttachment.h"
 
-#include "errors/AIError.h"
+#include "ai-core/errors/AIError.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "model/AIMessage.h"
+#include "ai-core/model/AIMessage.h"
 
-#include "base/AIDecodingError.h"
+#include "ai-core/base/AIDecodingError.h"
 
 namespace VarekAICore {
 

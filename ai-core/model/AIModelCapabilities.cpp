@@ -1,4 +1,4 @@
-#include "model/AIModelCapabilities.h"
+#include "ai-core/model/AIModelCapabilities.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/StringRecord.h"
-#include "model/AIProviderDescriptor.h"
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/model/AIProviderDescriptor.h"
 
 #include <map>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "model/AIModelResponse.h"
+#include "ai-core/model/AIModelResponse.h"
 
-#include "base/AIDecodingError.h"
+#include "ai-core/base/AIDecodingError.h"
 
 namespace VarekAICore {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/StringRecord.h"
-#include "model/AIMessage.h"
-#include "tools/AIToolCall.h"
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/model/AIMessage.h"
+#include "ai-core/tools/AIToolCall.h"
 
 #include <nlohmann/json.hpp>
 

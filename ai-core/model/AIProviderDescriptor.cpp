@@ -1,8 +1,8 @@
-#include "model/AIProviderDescriptor.h"
+#include "ai-core/model/AIProviderDescriptor.h"
 
-#include "base/AIDecodingError.h"
-#include "base/UnicodeText.h"
-#include "errors/AIError.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/errors/AIError.h"
 
 #include <unicode/uchar.h>
 

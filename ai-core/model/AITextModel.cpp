@@ -1,4 +1,4 @@
-#include "model/AITextModel.h"
+#include "ai-core/model/AITextModel.h"
 
 namespace VarekAICore {
 

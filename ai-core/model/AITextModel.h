@@ -1,13 +1,13 @@
 #pragma once
 
-#include "errors/AIError.h"
-#include "model/AIGenerationRequest.h"
-#include "model/AIModelCapabilities.h"
-#include "model/AIModelResponse.h"
-#include "model/AIProviderDescriptor.h"
-#include "stream/AITextStream.h"
+#include "ai-core/errors/AIError.h"
+#include "ai-core/model/AIGenerationRequest.h"
+#include "ai-core/model/AIModelCapabilities.h"
+#include "ai-core/model/AIModelResponse.h"
+#include "ai-core/model/AIProviderDescriptor.h"
+#include "ai-core/stream/AITextStream.h"
 
-#include <Async.h>
+#include "platform/async/Async.h"
 
 #include <unicode/locid.h>
 

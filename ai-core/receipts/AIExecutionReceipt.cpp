@@ -1,7 +1,7 @@
-#include "receipts/AIExecutionReceipt.h"
+#include "ai-core/receipts/AIExecutionReceipt.h"
 
-#include "base/AIDecodingError.h"
-#include "base/DateText.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "ai-core/base/DateText.h"
 
 #include <cmath>
 

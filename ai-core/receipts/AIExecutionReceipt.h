@@ -1,11 +1,11 @@
 #pragma once
 
-#include "base/UUID.h"
-#include "errors/AIError.h"
-#include "identifiers/AIIdentifiers.h"
-#include "model/AIModelResponse.h"
+#include "ai-core/base/UUID.h"
+#include "ai-core/errors/AIError.h"
+#include "ai-core/identifiers/AIIdentifiers.h"
+#include "ai-core/model/AIModelResponse.h"
 
-#include <Clock.h>
+#include "platform/async/Clock.h"
 
 #include <nlohmann/json.hpp>
 

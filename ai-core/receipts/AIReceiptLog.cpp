@@ -1,6 +1,6 @@
-#include "receipts/AIReceiptLog.h"
+#include "ai-core/receipts/AIReceiptLog.h"
 
-#include <Task.h>
+#include "platform/async/Task.h"
 
 namespace VarekAICore {
 

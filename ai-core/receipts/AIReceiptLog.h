@@ -1,11 +1,11 @@
 #pragma once
 
-#include "receipts/AIExecutionReceipt.h"
-#include "runtime/AILocked.h"
-#include "runtime/AISingleFlight.h"
+#include "ai-core/receipts/AIExecutionReceipt.h"
+#include "ai-core/runtime/AILocked.h"
+#include "ai-core/runtime/AISingleFlight.h"
 
-#include <Async.h>
-#include <Clock.h>
+#include "platform/async/Async.h"
+#include "platform/async/Clock.h"
 
 #include <cstdint>
 #include <memory>

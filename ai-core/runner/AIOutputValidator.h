@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors/AIError.h"
-#include "tools/AIToolExecution.h"
+#include "ai-core/errors/AIError.h"
+#include "ai-core/tools/AIToolExecution.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "runner/AIRunner.h"
+#include "ai-core/runner/AIRunner.h"
 
-#include "gate/AIToolGate.h"
+#include "ai-core/gate/AIToolGate.h"
 
 namespace VarekAICore {
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "budget/AITokenBudget.h"
-#include "model/AITextModel.h"
-#include "receipts/AIReceiptLog.h"
-#include "runner/AIOutputValidator.h"
-#include "runtime/AISingleFlight.h"
-#include "schema/AIJSONSchema.h"
-#include "tools/AIToolCallChecks.h"
+#include "ai-core/budget/AITokenBudget.h"
+#include "ai-core/model/AITextModel.h"
+#include "ai-core/receipts/AIReceiptLog.h"
+#include "ai-core/runner/AIOutputValidator.h"
+#include "ai-core/runtime/AISingleFlight.h"
+#include "ai-core/schema/AIJSONSchema.h"
+#include "ai-core/tools/AIToolCallChecks.h"
 
-#include <Clock.h>
+#include "platform/async/Clock.h"
 
 #include <chrono>
 #include <functional>

@@ -1,7 +1,7 @@
 // The streaming runs of the runner: admission under the overall deadline, then the model's own
 // stream relayed under event deadlines and checks into the caller's stream, with exactly one
 // receipt recorded before the caller sees the completion or the error.
-#include "runner/AIRunner.h"
+#include "ai-core/runner/AIRunner.h"
 
 namespace VarekAICore {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "errors/AIError.h"
+#include "ai-core/errors/AIError.h"
 
-#include <Async.h>
-#include <Clock.h>
-#include <OneShot.h>
-#include <Task.h>
+#include "platform/async/Async.h"
+#include "platform/async/Clock.h"
+#include "platform/async/OneShot.h"
+#include "platform/async/Task.h"
 
 #include <functional>
 #include <memory>

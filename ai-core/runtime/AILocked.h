@@ -1,12 +1,12 @@
 #pragma once
 
-#include <Locked.h>
+#include "base/Locked.h"
 
 namespace VarekAICore {
 
 // The lock box of the AI layer: one value behind one lock, reached only inside withLock, whose
 // body never suspends and never calls out to code that could take the same box.
 template <typename T>
-using AILocked = TermSync::Locked<T>;
+using AILocked = OmbryBase::Locked<T>;
 
 }  // namespace VarekAICore

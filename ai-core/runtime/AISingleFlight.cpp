@@ -1,4 +1,4 @@
-#include "runtime/AISingleFlight.h"
+#include "ai-core/runtime/AISingleFlight.h"
 
 #include <atomic>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "base/StringRecord.h"
-#include "runtime/AIDeadline.h"
-#include "runtime/AILocked.h"
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/runtime/AIDeadline.h"
+#include "ai-core/runtime/AILocked.h"
 
-#include <Clock.h>
-#include <Task.h>
+#include "platform/async/Clock.h"
+#include "platform/async/Task.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "runtime/DeadlineTimer.h"
+#include "ai-core/runtime/DeadlineTimer.h"
 
 namespace VarekAICore {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "runtime/AILocked.h"
+#include "ai-core/runtime/AILocked.h"
 
-#include <Clock.h>
-#include <Task.h>
+#include "platform/async/Clock.h"
+#include "platform/async/Task.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "schema/AIJSONSchema.h"
+#include "ai-core/schema/AIJSONSchema.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/AIToolValue.h"
+#include "ai-core/tools/AIToolValue.h"
 
 #include <map>
 #include <optional>

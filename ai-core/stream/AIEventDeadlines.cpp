@@ -1,9 +1,9 @@
 // The event-deadline relay of a text stream: the upstream is pumped into a new stream under a
 // timer armed for the first event and re-armed after each one.
-#include "runtime/DeadlineTimer.h"
-#include "stream/AITextStream.h"
+#include "ai-core/runtime/DeadlineTimer.h"
+#include "ai-core/stream/AITextStream.h"
 
-#include <OneShot.h>
+#include "platform/async/OneShot.h"
 
 namespace VarekAICore {
 

@@ -1,6 +1,6 @@
-#include "stream/AITextStream.h"
+#include "ai-core/stream/AITextStream.h"
 
-#include <Async.h>
+#include "platform/async/Async.h"
 
 namespace VarekAICore {
 

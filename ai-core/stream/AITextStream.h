@@ -1,12 +1,12 @@
 #pragma once
 
-#include "errors/AIError.h"
-#include "runtime/AILocked.h"
-#include "stream/AITextStreamEvent.h"
+#include "ai-core/errors/AIError.h"
+#include "ai-core/runtime/AILocked.h"
+#include "ai-core/stream/AITextStreamEvent.h"
 
-#include <BoundedChannel.h>
-#include <Clock.h>
-#include <Task.h>
+#include "platform/async/BoundedChannel.h"
+#include "platform/async/Clock.h"
+#include "platform/async/Task.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/StringRecord.h"
-#include "model/AIModelResponse.h"
-#include "tools/AIToolCall.h"
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/model/AIModelResponse.h"
+#include "ai-core/tools/AIToolCall.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "schema/AIJSONSchema.h"
-#include "tools/AIToolCall.h"
+#include "ai-core/schema/AIJSONSchema.h"
+#include "ai-core/tools/AIToolCall.h"
 
-#include <Async.h>
+#include "platform/async/Async.h"
 
 #include <optional>
 #include <set>

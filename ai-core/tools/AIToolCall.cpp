@@ -1,6 +1,6 @@
-#include "tools/AIToolCall.h"
+#include "ai-core/tools/AIToolCall.h"
 
-#include "base/AIDecodingError.h"
+#include "ai-core/base/AIDecodingError.h"
 
 #include <cmath>
 

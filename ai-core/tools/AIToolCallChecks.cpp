@@ -1,8 +1,8 @@
-#include "tools/AIToolCallChecks.h"
+#include "ai-core/tools/AIToolCallChecks.h"
 
-#include "base/UnicodeText.h"
-#include "model/AIGenerationRequest.h"
-#include "model/AIModelResponse.h"
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/model/AIGenerationRequest.h"
+#include "ai-core/model/AIModelResponse.h"
 
 #include <cmath>
 #include <unordered_set>

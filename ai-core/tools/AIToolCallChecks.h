@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors/AIError.h"
-#include "tools/AIToolCall.h"
+#include "ai-core/errors/AIError.h"
+#include "ai-core/tools/AIToolCall.h"
 
 #include <string_view>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "identifiers/AIIdentifiers.h"
+#include "ai-core/identifiers/AIIdentifiers.h"
 
 #include <compare>
 #include <cstdint>

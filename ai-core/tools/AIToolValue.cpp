@@ -1,7 +1,7 @@
-#include "tools/AIToolValue.h"
+#include "ai-core/tools/AIToolValue.h"
 
-#include "errors/AIError.h"
-#include "base/UnicodeText.h"
+#include "ai-core/errors/AIError.h"
+#include "ai-core/base/UnicodeText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
-#include "Async.h"
+#include "platform/async/Async.h"
 
 #include <asio/thread_pool.hpp>
 
-#include <Locked.h>
+#include "base/Locked.h"
 
 #include <optional>
 
@@ -10,8 +10,8 @@ namespace OmbryAsync {
 
 namespace {
 
-TermSync::Locked<std::optional<Executor>>& overrideBox() {
-    static TermSync::Locked<std::optional<Executor>> box;
+OmbryBase::Locked<std::optional<Executor>>& overrideBox() {
+    static OmbryBase::Locked<std::optional<Executor>> box;
     return box;
 }
 

@@ -1,5 +1,5 @@
 // The system's continuous clock: CLOCK_BOOTTIME read directly, sleeps on an absolute timerfd.
-#include "Clock.h"
+#include "platform/async/Clock.h"
 
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/redirect_error.hpp>

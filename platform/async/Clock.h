@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Async.h"
+#include "platform/async/Async.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Async.h"
-#include "OneShot.h"
-#include "Task.h"
+#include "platform/async/Async.h"
+#include "platform/async/OneShot.h"
+#include "platform/async/Task.h"
 
 #include <asio/io_context.hpp>
 

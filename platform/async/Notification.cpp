@@ -1,4 +1,4 @@
-#include "Notification.h"
+#include "platform/async/Notification.h"
 
 namespace OmbryAsync {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Async.h"
-#include "UniqueFunction.h"
+#include "platform/async/Async.h"
+#include "platform/async/UniqueFunction.h"
 
 #include <asio/associated_cancellation_slot.hpp>
 #include <asio/associated_executor.hpp>

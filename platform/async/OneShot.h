@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Async.h"
-#include "Notification.h"
+#include "platform/async/Async.h"
+#include "platform/async/Notification.h"
 
 #include <exception>
 #include <memory>

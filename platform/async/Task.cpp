@@ -1,4 +1,4 @@
-#include "Task.h"
+#include "platform/async/Task.h"
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/bind_executor.hpp>

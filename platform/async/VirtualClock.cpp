@@ -1,4 +1,4 @@
-#include "VirtualClock.h"
+#include "platform/async/VirtualClock.h"
 
 #include <vector>
 

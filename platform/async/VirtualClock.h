@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
-#include "Notification.h"
+#include "platform/async/Clock.h"
+#include "platform/async/Notification.h"
 
 #include <cstddef>
 #include <map>

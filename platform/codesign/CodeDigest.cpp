@@ -1,4 +1,4 @@
-#include "CodeDigest.h"
+#include "platform/codesign/CodeDigest.h"
 
 #include <openssl/evp.h>
 #include <unistd.h>

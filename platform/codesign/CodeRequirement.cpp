@@ -1,4 +1,4 @@
-#include "CodeRequirement.h"
+#include "platform/codesign/CodeRequirement.h"
 
 #include <unistd.h>
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "CodeDigest.h"
-#include "GuestCode.h"
+#include "platform/codesign/CodeDigest.h"
+#include "platform/codesign/GuestCode.h"
 
 namespace OmbryCodeSign {
 

@@ -1,7 +1,7 @@
 # Writes a C++ source defining OmbryCodeSign::${FUNCTION}() as the SHA-256 digest of ${PROGRAM}.
 file(SHA256 "${PROGRAM}" digest)
 set(content "// Generated from the built program; do not edit.
-#include \"CodeDigest.h\"
+#include \"platform/codesign/CodeDigest.h\"
 
 namespace OmbryCodeSign {
 

@@ -1,4 +1,4 @@
-#include "GuestCode.h"
+#include "platform/codesign/GuestCode.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "CodeDigest.h"
-#include "KnownProgram.h"
+#include "platform/codesign/CodeDigest.h"
+#include "platform/codesign/KnownProgram.h"
 
 namespace OmbryCodeSign {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "CodeDigest.h"
+#include "platform/codesign/CodeDigest.h"
 
 namespace OmbryCodeSign {
 

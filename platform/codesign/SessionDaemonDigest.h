@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CodeDigest.h"
+#include "platform/codesign/CodeDigest.h"
 
 namespace OmbryCodeSign {
 

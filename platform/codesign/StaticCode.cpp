@@ -1,4 +1,4 @@
-#include "StaticCode.h"
+#include "platform/codesign/StaticCode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "Locked.h"
+#include "base/Locked.h"
 
 namespace OmbryCodeSign {
 
@@ -51,7 +51,7 @@ struct VerifiedFile {
     FileStamp stamp;
     CodeDigest anchor;
 };
-using VerifiedFiles = TermSync::Locked<std::map<std::string, VerifiedFile>>;
+using VerifiedFiles = OmbryBase::Locked<std::map<std::string, VerifiedFile>>;
 
 VerifiedFiles& verifiedFiles() {
     static auto* files = new VerifiedFiles();  // never destroyed: checks may run at exit

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "CodeDigest.h"
-#include "KnownProgram.h"
+#include "platform/codesign/CodeDigest.h"
+#include "platform/codesign/KnownProgram.h"
 
 namespace OmbryCodeSign {
 

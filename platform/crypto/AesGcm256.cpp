@@ -1,4 +1,4 @@
-#include "AesGcm256.h"
+#include "platform/crypto/AesGcm256.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -7,8 +7,8 @@
 #include <climits>
 #include <memory>
 
-#include "CryptoFailure.h"
-#include "SecretBytes.h"
+#include "platform/crypto/CryptoFailure.h"
+#include "platform/crypto/SecretBytes.h"
 
 namespace OmbryCrypto {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ByteParts.h"
+#include "platform/crypto/ByteParts.h"
 
 namespace OmbryCrypto {
 

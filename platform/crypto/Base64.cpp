@@ -1,4 +1,4 @@
-#include "Base64.h"
+#include "platform/crypto/Base64.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "CryptoFailure.h"
+#include "platform/crypto/CryptoFailure.h"
 
 namespace OmbryCrypto {
 

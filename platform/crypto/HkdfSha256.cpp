@@ -1,4 +1,4 @@
-#include "HkdfSha256.h"
+#include "platform/crypto/HkdfSha256.h"
 
 #include <openssl/core_names.h>
 #include <openssl/kdf.h>
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "CryptoFailure.h"
+#include "platform/crypto/CryptoFailure.h"
 
 namespace OmbryCrypto {
 

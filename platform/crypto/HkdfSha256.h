@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "SecretBytes.h"
+#include "platform/crypto/SecretBytes.h"
 
 namespace OmbryCrypto {
 

@@ -1,9 +1,9 @@
-#include "HmacSha256.h"
+#include "platform/crypto/HmacSha256.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include "CryptoFailure.h"
+#include "platform/crypto/CryptoFailure.h"
 
 namespace OmbryCrypto {
 

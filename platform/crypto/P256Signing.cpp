@@ -1,4 +1,4 @@
-#include "P256Signing.h"
+#include "platform/crypto/P256Signing.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "CryptoFailure.h"
+#include "platform/crypto/CryptoFailure.h"
 
 namespace OmbryCrypto {
 namespace {

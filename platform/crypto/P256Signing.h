@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "SecretBytes.h"
+#include "platform/crypto/SecretBytes.h"
 
 namespace OmbryCrypto {
 

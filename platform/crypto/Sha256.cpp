@@ -1,8 +1,8 @@
-#include "Sha256.h"
+#include "platform/crypto/Sha256.h"
 
 #include <openssl/evp.h>
 
-#include "CryptoFailure.h"
+#include "platform/crypto/CryptoFailure.h"
 
 namespace OmbryCrypto {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "ByteParts.h"
+#include "platform/crypto/ByteParts.h"
 
 namespace OmbryCrypto {
 

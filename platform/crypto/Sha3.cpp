@@ -1,10 +1,10 @@
-#include "Sha3.h"
+#include "platform/crypto/Sha3.h"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
 
-#include "CryptoFailure.h"
+#include "platform/crypto/CryptoFailure.h"
 
 namespace OmbryCrypto {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <span>
 
-#include "ByteParts.h"
-#include "SecretBytes.h"
+#include "platform/crypto/ByteParts.h"
+#include "platform/crypto/SecretBytes.h"
 
 namespace OmbryCrypto {
 

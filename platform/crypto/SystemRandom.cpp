@@ -1,4 +1,4 @@
-#include "SystemRandom.h"
+#include "platform/crypto/SystemRandom.h"
 
 #include <sys/random.h>
 

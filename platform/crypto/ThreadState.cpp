@@ -1,4 +1,4 @@
-#include "ThreadState.h"
+#include "platform/crypto/ThreadState.h"
 
 #include <openssl/crypto.h>
 

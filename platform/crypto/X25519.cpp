@@ -1,10 +1,10 @@
-#include "X25519.h"
+#include "platform/crypto/X25519.h"
 
 #include <openssl/evp.h>
 
 #include <memory>
 
-#include "CryptoFailure.h"
+#include "platform/crypto/CryptoFailure.h"
 
 namespace OmbryCrypto {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "SecretBytes.h"
+#include "platform/crypto/SecretBytes.h"
 
 namespace OmbryCrypto {
 

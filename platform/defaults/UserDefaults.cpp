@@ -1,5 +1,5 @@
 // User defaults: loading the JSON file, typed reads, and atomic rewrites.
-#include "UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

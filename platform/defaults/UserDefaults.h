@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "CaseFailure.h"
-#include "Locked.h"
+#include "base/CaseFailure.h"
+#include "base/Locked.h"
 
 namespace OmbryDefaults {
 
@@ -26,7 +26,7 @@ public:
     using Value = std::variant<bool, std::int64_t, std::string, std::vector<std::string>, double>;
 
     enum class FailureCase { writeFailed };
-    class Failure final : public TermSync::CaseFailure<FailureCase> {
+    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
     public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override { return "The settings could not be saved."; }
@@ -68,7 +68,7 @@ private:
     void write(State& state);
 
     const std::filesystem::path file_;
-    mutable TermSync::Locked<State> state_;
+    mutable OmbryBase::Locked<State> state_;
 };
 
 }  // namespace OmbryDefaults

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "SourceKinds.h"
+#include "platform/dispatch/SourceKinds.h"
 
 namespace OmbryDispatch {
 namespace {

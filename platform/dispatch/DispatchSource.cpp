@@ -1,6 +1,6 @@
-#include "DispatchSource.h"
+#include "platform/dispatch/DispatchSource.h"
 
-#include "SourceKinds.h"
+#include "platform/dispatch/SourceKinds.h"
 
 namespace OmbryDispatch {
 

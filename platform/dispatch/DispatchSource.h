@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "SerialQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 
 namespace OmbryDispatch {
 

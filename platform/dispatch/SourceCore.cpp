@@ -1,4 +1,4 @@
-#include "SourceCore.h"
+#include "platform/dispatch/SourceCore.h"
 
 namespace OmbryDispatch {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "Locked.h"
-#include "SerialQueue.h"
+#include "base/Locked.h"
+#include "platform/dispatch/SerialQueue.h"
 
 namespace OmbryDispatch {
 
@@ -61,7 +61,7 @@ private:
     void schedulePump();
     void pump();
 
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 }  // namespace OmbryDispatch

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "SourceCore.h"
+#include "platform/dispatch/SourceCore.h"
 
 namespace OmbryDispatch {
 

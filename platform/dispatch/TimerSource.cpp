@@ -1,7 +1,7 @@
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
 
-#include "SourceKinds.h"
+#include "platform/dispatch/SourceKinds.h"
 
 namespace OmbryDispatch {
 namespace {

@@ -1,5 +1,5 @@
 // The per-user lock file of item creation.
-#include "CreationLock.h"
+#include "platform/keychain/CreationLock.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SecretBytes.h"
+#include "platform/crypto/SecretBytes.h"
 
 // What names, matches and describes a generic-password item of the keychain.
 //

@@ -1,5 +1,5 @@
 // The keychain's items as Secret Service items of one schema, in the user's default keyring.
-#include "SecretServiceKeychain.h"
+#include "platform/keychain/SecretServiceKeychain.h"
 
 #include <libsecret/secret.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "CreationLock.h"
-#include "KeychainStatus.h"
+#include "platform/keychain/CreationLock.h"
+#include "platform/keychain/KeychainStatus.h"
 
 namespace OmbryKeychain::SecretServiceKeychain {
 namespace {

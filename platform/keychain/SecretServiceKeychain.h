@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "KeychainItem.h"
+#include "platform/keychain/KeychainItem.h"
 
 // The keychain over the Secret Service (the user's keyring, reached on the session bus): search,
 // add, update and delete of generic-password items, answering with the result codes of

@@ -1,6 +1,6 @@
 // The redaction rules, their matching over UTF-16 text, the preview with private-key blocks
 // hidden line for line, and masked screen positions.
-#include "redaction/Redactor.h"
+#include "privacy/redaction/Redactor.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/regex.h>

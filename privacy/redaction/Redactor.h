@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "redaction/ScreenshotRedaction.h"
+#include "privacy/redaction/ScreenshotRedaction.h"
 
 namespace TermPrivacy {
 

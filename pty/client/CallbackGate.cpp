@@ -1,4 +1,4 @@
-#include "client/CallbackGate.h"
+#include "pty/client/CallbackGate.h"
 
 namespace TermPTY {
 

@@ -1,4 +1,4 @@
-#include "client/SessionDaemonClientTransport.h"
+#include "pty/client/SessionDaemonClientTransport.h"
 
 #include <unistd.h>
 

@@ -8,13 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "DaemonSurfaceTransport.h"
-#include "client/CallbackGate.h"
-#include "DispatchSource.h"
-#include "Locked.h"
-#include "wire/SessionDaemonBytePump.h"
-#include "wire/SessionDaemonHandshake.h"
-#include "wire/SessionDaemonSocket.h"
+#include "pty/DaemonSurfaceTransport.h"
+#include "pty/client/CallbackGate.h"
+#include "platform/dispatch/DispatchSource.h"
+#include "base/Locked.h"
+#include "pty/wire/SessionDaemonBytePump.h"
+#include "pty/wire/SessionDaemonHandshake.h"
+#include "pty/wire/SessionDaemonSocket.h"
 
 namespace TermPTY {
 
@@ -131,7 +131,7 @@ private:
 
     const std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
     const std::shared_ptr<CallbackGate> gate_ = std::make_shared<CallbackGate>();
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 }  // namespace TermPTY

@@ -1,4 +1,4 @@
-#include "client/SessionDaemonLauncher.h"
+#include "pty/client/SessionDaemonLauncher.h"
 
 #include <signal.h>
 #include <sys/random.h>
@@ -11,10 +11,10 @@
 #include <ostream>
 #include <semaphore>
 
-#include "client/SessionDaemonLauncherSpawn.h"
-#include "process/PTYProcess.h"
-#include "wire/SessionDaemonBootstrapBase64.h"
-#include "wire/SessionDaemonBootstrapPipes.h"
+#include "pty/client/SessionDaemonLauncherSpawn.h"
+#include "pty/process/PTYProcess.h"
+#include "pty/wire/SessionDaemonBootstrapBase64.h"
+#include "pty/wire/SessionDaemonBootstrapPipes.h"
 
 namespace TermPTY::SessionDaemonLauncher {
 
@@ -144,7 +144,7 @@ void PreparedSession::withCapability(
     });
     // The same bytes go back when the loan ends, whether the body returns or throws.
     struct GiveBack {
-        TermSync::Locked<State>& state;
+        OmbryBase::Locked<State>& state;
         std::vector<std::uint8_t>& bytes;
         ~GiveBack() {
             state.withLock([this](State& current) { current = Ready{std::move(bytes)}; });

@@ -12,13 +12,13 @@
 #include <variant>
 #include <vector>
 
-#include "CaseFailure.h"
-#include "Locked.h"
-#include "process/PTYChild.h"
-#include "wire/SessionDaemonBootstrap.h"
-#include "wire/SessionDaemonBootstrapOwnerParent.h"
-#include "wire/SessionDaemonHandshakeCapability.h"
-#include "wire/SessionDaemonSocket.h"
+#include "base/CaseFailure.h"
+#include "base/Locked.h"
+#include "pty/process/PTYChild.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrapOwnerParent.h"
+#include "pty/wire/SessionDaemonHandshakeCapability.h"
+#include "pty/wire/SessionDaemonSocket.h"
 
 // The application's side of starting a persistent session: a fresh capability and a private
 // endpoint folder name, the daemon program spawned with the bootstrap record on its standard
@@ -48,7 +48,7 @@ enum class LaunchFailureCase : std::uint8_t {
     alreadyStarted,
 };
 
-class Failure : public TermSync::CaseFailure<LaunchFailureCase, int> {
+class Failure : public OmbryBase::CaseFailure<LaunchFailureCase, int> {
   public:
     static Failure spawn(int errorNumber) { return Failure(Case::spawn, errorNumber); }
     explicit Failure(Case failureCase) : Failure(failureCase, 0) {}
@@ -117,7 +117,7 @@ class PreparedSession final {
     SessionDaemonBootstrap::OwnerParent expectedOwner_;
     std::string helperPath_;
     SessionDaemonBootstrap::Launch launch_;
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 std::ostream& operator<<(std::ostream& out, const PreparedSession& session);

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "client/SessionDaemonLauncher.h"
-#include "wire/SessionDaemonScopedDescriptor.h"
+#include "pty/client/SessionDaemonLauncher.h"
+#include "pty/wire/SessionDaemonScopedDescriptor.h"
 
 namespace TermPTY::SessionDaemonLauncher {
 

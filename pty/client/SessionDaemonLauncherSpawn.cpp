@@ -1,4 +1,4 @@
-#include "client/SessionDaemonLauncherSpawn.h"
+#include "pty/client/SessionDaemonLauncherSpawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "client/SessionDaemonLauncher.h"
+#include "pty/client/SessionDaemonLauncher.h"
 
 namespace TermPTY::SessionDaemonLauncher {
 

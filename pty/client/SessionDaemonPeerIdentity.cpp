@@ -1,11 +1,11 @@
-#include "client/SessionDaemonPeerIdentity.h"
+#include "pty/client/SessionDaemonPeerIdentity.h"
 
 #include <optional>
 #include <ostream>
 
-#include "CodeRequirement.h"
-#include "GuestCode.h"
-#include "StaticCode.h"
+#include "platform/codesign/CodeRequirement.h"
+#include "platform/codesign/GuestCode.h"
+#include "platform/codesign/StaticCode.h"
 
 namespace TermPTY::SessionDaemonPeerIdentity {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "CaseFailure.h"
-#include "CodeDigest.h"
-#include "wire/SessionDaemonSocket.h"
+#include "base/CaseFailure.h"
+#include "platform/codesign/CodeDigest.h"
+#include "pty/wire/SessionDaemonSocket.h"
 
 // Proves who accepted a connection to a session daemon's socket by the code the peer process
 // runs, not by its path or process id: a process of the same user that took over the socket
@@ -21,7 +21,7 @@ enum class FailureCase : std::uint8_t {
     signatureMismatch,         // the peer runs other code, or as another user
 };
 
-class Failure : public TermSync::CaseFailure<FailureCase> {
+class Failure : public OmbryBase::CaseFailure<FailureCase> {
   public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;

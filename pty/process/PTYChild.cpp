@@ -1,4 +1,4 @@
-#include "process/PTYChild.h"
+#include "pty/process/PTYChild.h"
 
 #include <signal.h>
 #include <sys/wait.h>

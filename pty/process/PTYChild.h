@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "DispatchSource.h"
-#include "Locked.h"
+#include "platform/dispatch/DispatchSource.h"
+#include "base/Locked.h"
 
 namespace TermPTY {
 
@@ -80,7 +80,7 @@ private:
 
     const pid_t pid_;
     const int terminationSignal_;
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
 };
 
 }  // namespace TermPTY

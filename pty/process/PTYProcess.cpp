@@ -1,4 +1,4 @@
-#include "process/PTYProcess.h"
+#include "pty/process/PTYProcess.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "process/SpawnShims.h"
+#include "pty/process/SpawnShims.h"
 
 extern char** environ;
 
@@ -80,9 +80,9 @@ std::string homeFolder() {
 
 }  // namespace
 
-TermSync::Locked<>& PTYProcess::spawnLock() {
+OmbryBase::Locked<>& PTYProcess::spawnLock() {
     // Never destroyed, so a spawn late in the program's exit still finds it.
-    static auto* lock = new TermSync::Locked<>();
+    static auto* lock = new OmbryBase::Locked<>();
     return *lock;
 }
 

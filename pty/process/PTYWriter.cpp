@@ -1,4 +1,4 @@
-#include "process/PTYWriter.h"
+#include "pty/process/PTYWriter.h"
 
 #include <unistd.h>
 

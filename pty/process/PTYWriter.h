@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "DispatchSource.h"
-#include "Locked.h"
+#include "platform/dispatch/DispatchSource.h"
+#include "base/Locked.h"
 
 namespace TermPTY {
 
@@ -78,7 +78,7 @@ private:
     void dropWaiting(State& s);
 
     const int fd_;
-    TermSync::Locked<State> state_;
+    OmbryBase::Locked<State> state_;
     OmbryDispatch::DispatchSource source_;
 };
 

@@ -1,4 +1,4 @@
-#include "process/SpawnShims.h"
+#include "pty/process/SpawnShims.h"
 
 #include <fcntl.h>
 #include <poll.h>

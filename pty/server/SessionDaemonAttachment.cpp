@@ -1,4 +1,4 @@
-#include "server/SessionDaemonAttachment.h"
+#include "pty/server/SessionDaemonAttachment.h"
 
 namespace TermPTY {
 

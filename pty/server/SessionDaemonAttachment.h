@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "SessionTransportSize.h"
-#include "wire/SessionDaemonBytePump.h"
-#include "wire/SessionDaemonHandshake.h"
-#include "wire/SessionDaemonSocket.h"
+#include "pty/SessionTransportSize.h"
+#include "pty/wire/SessionDaemonBytePump.h"
+#include "pty/wire/SessionDaemonHandshake.h"
+#include "pty/wire/SessionDaemonSocket.h"
 
 namespace TermPTY {
 

@@ -1,4 +1,4 @@
-#include "server/SessionDaemonReactor.h"
+#include "pty/server/SessionDaemonReactor.h"
 
 #include <linux/sockios.h>
 #include <sys/ioctl.h>

@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "DispatchSource.h"
-#include "process/PTYProcess.h"
-#include "server/SessionDaemonAttachment.h"
-#include "wire/SessionDaemonSocket.h"
+#include "platform/dispatch/DispatchSource.h"
+#include "pty/process/PTYProcess.h"
+#include "pty/server/SessionDaemonAttachment.h"
+#include "pty/wire/SessionDaemonSocket.h"
 
 namespace TermPTY {
 

@@ -1,11 +1,11 @@
 // The control client's engine: admission, output intake with back-pressure, bootstrap, the
 // request pipeline, the deadline and closing. What each operation writes and how its replies
 // move it on is in TmuxControlOperations.cpp.
-#include "tmux/TmuxControlClient.h"
+#include "pty/tmux/TmuxControlClient.h"
 
 #include <cstdint>
 
-#include "tmux/TmuxControlCommand.h"
+#include "pty/tmux/TmuxControlCommand.h"
 
 namespace TermPTY {
 

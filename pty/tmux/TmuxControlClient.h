@@ -12,13 +12,13 @@
 #include <variant>
 #include <vector>
 
-#include "DispatchSource.h"
-#include "Locked.h"
-#include "SerialQueue.h"
-#include "SessionTransport.h"
-#include "tmux/TmuxControlParser.h"
-#include "tmux/TmuxInventory.h"
-#include "tmux/TmuxPaneSnapshotRequest.h"
+#include "platform/dispatch/DispatchSource.h"
+#include "base/Locked.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "pty/SessionTransport.h"
+#include "pty/tmux/TmuxControlParser.h"
+#include "pty/tmux/TmuxInventory.h"
+#include "pty/tmux/TmuxPaneSnapshotRequest.h"
 
 namespace TermPTY {
 
@@ -216,7 +216,7 @@ class TmuxControlClient final : public std::enable_shared_from_this<TmuxControlC
     static bool waitsForQuiet(const Stage& stage);
     static bool changesTopology(std::string_view notification);
 
-    TermSync::Locked<Admission> admission_;
+    OmbryBase::Locked<Admission> admission_;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
     std::shared_ptr<SessionTransport> transport_;
     const Duration timeout_;

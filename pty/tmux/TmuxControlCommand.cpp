@@ -1,4 +1,4 @@
-#include "tmux/TmuxControlCommand.h"
+#include "pty/tmux/TmuxControlCommand.h"
 
 #include <array>
 #include <string>

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "tmux/TmuxControlClient.h"
-#include "tmux/TmuxControlCommand.h"
+#include "pty/tmux/TmuxControlClient.h"
+#include "pty/tmux/TmuxControlCommand.h"
 
 namespace TermPTY {
 namespace {

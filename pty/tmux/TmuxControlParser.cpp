@@ -1,10 +1,10 @@
-#include "tmux/TmuxControlParser.h"
+#include "pty/tmux/TmuxControlParser.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "tmux/TmuxNumber.h"
+#include "pty/tmux/TmuxNumber.h"
 
 namespace TermPTY {
 namespace {

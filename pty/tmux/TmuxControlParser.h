@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "tmux/TmuxReaderFailure.h"
+#include "pty/tmux/TmuxReaderFailure.h"
 
 namespace TermPTY {
 

@@ -1,10 +1,10 @@
-#include "tmux/TmuxInventory.h"
+#include "pty/tmux/TmuxInventory.h"
 
 #include <algorithm>
 #include <set>
 
-#include "tmux/TmuxFields.h"
-#include "tmux/TmuxNumber.h"
+#include "pty/tmux/TmuxFields.h"
+#include "pty/tmux/TmuxNumber.h"
 
 namespace TermPTY {
 namespace {

@@ -1,8 +1,8 @@
-#include "tmux/TmuxLayout.h"
+#include "pty/tmux/TmuxLayout.h"
 
 #include <unordered_set>
 
-#include "tmux/TmuxNumber.h"
+#include "pty/tmux/TmuxNumber.h"
 
 namespace TermPTY {
 namespace {

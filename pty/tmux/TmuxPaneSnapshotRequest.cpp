@@ -1,10 +1,10 @@
-#include "tmux/TmuxPaneSnapshotRequest.h"
+#include "pty/tmux/TmuxPaneSnapshotRequest.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "tmux/TmuxFields.h"
-#include "tmux/TmuxNumber.h"
+#include "pty/tmux/TmuxFields.h"
+#include "pty/tmux/TmuxNumber.h"
 
 namespace TermPTY {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tmux/TmuxReaderFailure.h"
+#include "pty/tmux/TmuxReaderFailure.h"
 
 namespace TermPTY {
 

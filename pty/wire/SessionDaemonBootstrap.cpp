@@ -1,4 +1,4 @@
-#include "wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
 
 #include <algorithm>
 #include <ostream>

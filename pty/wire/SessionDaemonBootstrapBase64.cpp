@@ -1,4 +1,4 @@
-#include "wire/SessionDaemonBootstrapBase64.h"
+#include "pty/wire/SessionDaemonBootstrapBase64.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "wire/SessionDaemonBootstrapOwnerParent.h"
+#include "pty/wire/SessionDaemonBootstrapOwnerParent.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "wire/SessionDaemonBootstrap.h"
-#include "wire/SessionDaemonScopedDescriptor.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonScopedDescriptor.h"
 
 namespace TermPTY::SessionDaemonBootstrap {
 

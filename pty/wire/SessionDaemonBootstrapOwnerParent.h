@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wire/SessionDaemonSocket.h"
+#include "pty/wire/SessionDaemonSocket.h"
 
 namespace TermPTY::SessionDaemonBootstrap {
 

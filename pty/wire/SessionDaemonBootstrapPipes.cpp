@@ -1,4 +1,4 @@
-#include "wire/SessionDaemonBootstrapPipes.h"
+#include "pty/wire/SessionDaemonBootstrapPipes.h"
 
 #include <fcntl.h>
 #include <poll.h>

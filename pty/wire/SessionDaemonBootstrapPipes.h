@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
 
 // The two pipes between the application and a starting session daemon: the bootstrap record on
 // the daemon's standard input and one acknowledgement line on its standard output. Every call is

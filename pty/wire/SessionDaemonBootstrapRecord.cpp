@@ -1,8 +1,8 @@
 // Encoding and decoding of the bootstrap record: header and JSON body.
 #include <nlohmann/json.hpp>
 
-#include "wire/SessionDaemonBootstrap.h"
-#include "wire/SessionDaemonBootstrapBase64.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrapBase64.h"
 
 namespace TermPTY::SessionDaemonBootstrap {
 

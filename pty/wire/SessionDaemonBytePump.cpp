@@ -1,4 +1,4 @@
-#include "wire/SessionDaemonBytePump.h"
+#include "pty/wire/SessionDaemonBytePump.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

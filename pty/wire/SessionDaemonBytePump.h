@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "wire/SessionDaemonWire.h"
+#include "pty/wire/SessionDaemonWire.h"
 
 namespace TermPTY {
 

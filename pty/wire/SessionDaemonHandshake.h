@@ -7,9 +7,9 @@
 #include <optional>
 #include <variant>
 
-#include "CaseFailure.h"
-#include "wire/SessionDaemonHandshakeCapability.h"
-#include "wire/SessionDaemonWire.h"
+#include "base/CaseFailure.h"
+#include "pty/wire/SessionDaemonHandshakeCapability.h"
+#include "pty/wire/SessionDaemonWire.h"
 
 // The protocol logic both ends of a session daemon connection run over decoded frames: the
 // client proves the capability in its hello, the server grants at most one lease at a time, and
@@ -71,7 +71,7 @@ enum class FailureCase : std::uint8_t {
     invalidOrder,
 };
 
-class Failure : public TermSync::CaseFailure<FailureCase> {
+class Failure : public OmbryBase::CaseFailure<FailureCase> {
   public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;

@@ -1,4 +1,4 @@
-#include "wire/SessionDaemonHandshakeCapability.h"
+#include "pty/wire/SessionDaemonHandshakeCapability.h"
 
 #include <sys/random.h>
 

@@ -1,7 +1,7 @@
 // The direction and order rules of the handshake, and its failure type.
 #include <ostream>
 
-#include "wire/SessionDaemonHandshake.h"
+#include "pty/wire/SessionDaemonHandshake.h"
 
 namespace TermPTY::SessionDaemonHandshake {
 

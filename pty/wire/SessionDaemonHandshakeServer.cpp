@@ -1,4 +1,4 @@
-#include "wire/SessionDaemonHandshake.h"
+#include "pty/wire/SessionDaemonHandshake.h"
 
 namespace TermPTY::SessionDaemonHandshake {
 

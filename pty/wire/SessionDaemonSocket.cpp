@@ -1,4 +1,4 @@
-#include "wire/SessionDaemonSocket.h"
+#include "pty/wire/SessionDaemonSocket.h"
 
 #include <acl/libacl.h>
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "wire/SessionDaemonScopedDescriptor.h"
-#include "wire/SessionDaemonSocketChecks.h"
+#include "pty/wire/SessionDaemonScopedDescriptor.h"
+#include "pty/wire/SessionDaemonSocketChecks.h"
 
 namespace TermPTY::SessionDaemonSocket {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "wire/SessionDaemonSocket.h"
+#include "pty/wire/SessionDaemonSocket.h"
 
 // The identity checks shared by the listener and the client connect.
 namespace TermPTY::SessionDaemonSocket {

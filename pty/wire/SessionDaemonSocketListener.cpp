@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "wire/SessionDaemonScopedDescriptor.h"
-#include "wire/SessionDaemonSocket.h"
-#include "wire/SessionDaemonSocketChecks.h"
+#include "pty/wire/SessionDaemonScopedDescriptor.h"
+#include "pty/wire/SessionDaemonSocket.h"
+#include "pty/wire/SessionDaemonSocketChecks.h"
 
 namespace TermPTY::SessionDaemonSocket {
 

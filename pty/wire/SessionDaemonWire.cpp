@@ -1,4 +1,4 @@
-#include "wire/SessionDaemonWire.h"
+#include "pty/wire/SessionDaemonWire.h"
 
 #include <cstring>
 #include <ostream>

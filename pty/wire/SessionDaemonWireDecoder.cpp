@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "wire/SessionDaemonWire.h"
+#include "pty/wire/SessionDaemonWire.h"
 
 namespace TermPTY::SessionDaemonWire {
 

@@ -19,15 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "wire/SessionDaemonBootstrap.h"
-#include "wire/SessionDaemonBootstrapPipes.h"
-#include "wire/SessionDaemonHandshakeCapability.h"
-#include "wire/SessionDaemonSocket.h"
-#include "wire/SessionDaemonWire.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrapPipes.h"
+#include "pty/wire/SessionDaemonHandshakeCapability.h"
+#include "pty/wire/SessionDaemonSocket.h"
+#include "pty/wire/SessionDaemonWire.h"
 
 extern char** environ;
 
-namespace DaemonTests {
+namespace OmbrySessionDaemonMain::Testing {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -286,4 +286,4 @@ class Client {
     bool ended_ = false;
 };
 
-}  // namespace DaemonTests
+}  // namespace OmbrySessionDaemonMain::Testing

@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 
-#include "DaemonTestSupport.h"
+#include "session-daemon/tests/DaemonTestSupport.h"
 
-namespace DaemonTests {
+namespace OmbrySessionDaemonMain::Testing {
 namespace {
 
 using Capability = TermPTY::SessionDaemonHandshake::Capability;
@@ -277,4 +277,4 @@ TEST(SessionDaemonProgram, WritesNothingWhenStandardOutputIsNotAPipe) {
 }
 
 }  // namespace
-}  // namespace DaemonTests
+}  // namespace OmbrySessionDaemonMain::Testing

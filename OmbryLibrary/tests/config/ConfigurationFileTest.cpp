@@ -1,4 +1,4 @@
-#include "config/ConfigurationFile.h"
+#include "OmbryLibrary/config/ConfigurationFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,10 +14,10 @@
 #include <future>
 #include <sstream>
 
-#include "../support/TemporaryFolder.h"
-#include "config/ConfigurationDecodeError.h"
-#include "config/ConfigurationError.h"
-#include "files/EditorDocument.h"
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "OmbryLibrary/config/ConfigurationDecodeError.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
+#include "OmbryLibrary/files/EditorDocument.h"
 
 using OmbryLibrary::ConfigurationError;
 using OmbryLibrary::ConfigurationFile;
@@ -25,9 +25,9 @@ using OmbryLibrary::ConfigurationKey;
 using OmbryLibrary::ConfigurationValue;
 using OmbryLibrary::ConfigurationValues;
 using OmbryLibrary::EditorDocument;
-using OmbryLibraryTest::contentsOf;
-using OmbryLibraryTest::TemporaryFolder;
-using OmbryLibraryTest::writeFile;
+using OmbryLibrary::Testing::contentsOf;
+using OmbryLibrary::Testing::TemporaryFolder;
+using OmbryLibrary::Testing::writeFile;
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,12 +1,12 @@
-#include "config/ConfigurationKey.h"
+#include "OmbryLibrary/config/ConfigurationKey.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "config/ConfigurationError.h"
-#include "config/ConfigurationValues.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
+#include "OmbryLibrary/config/ConfigurationValues.h"
 
 using OmbryLibrary::ConfigurationError;
 using OmbryLibrary::ConfigurationKey;

@@ -1,9 +1,9 @@
-#include "config/ConfigurationValues.h"
+#include "OmbryLibrary/config/ConfigurationValues.h"
 
 #include <gtest/gtest.h>
 
-#include "config/ConfigurationDecodeError.h"
-#include "config/ConfigurationError.h"
+#include "OmbryLibrary/config/ConfigurationDecodeError.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
 
 using OmbryLibrary::ConfigurationDecodeError;
 using OmbryLibrary::ConfigurationError;

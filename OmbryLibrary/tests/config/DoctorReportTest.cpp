@@ -1,14 +1,14 @@
-#include "config/DoctorReport.h"
+#include "OmbryLibrary/config/DoctorReport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "../support/TemporaryFolder.h"
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 using OmbryLibrary::DoctorReport;
-using OmbryLibraryTest::TemporaryFolder;
-using OmbryLibraryTest::writeFile;
+using OmbryLibrary::Testing::TemporaryFolder;
+using OmbryLibrary::Testing::writeFile;
 namespace Policy = VarekSecurity::KeychainGroupPolicy;
 namespace fs = std::filesystem;
 

@@ -1,15 +1,15 @@
-#include "files/EditorDocument.h"
+#include "OmbryLibrary/files/EditorDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "../support/TemporaryFolder.h"
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 using OmbryLibrary::EditorDocument;
-using OmbryLibraryTest::contentsOf;
-using OmbryLibraryTest::TemporaryFolder;
-using OmbryLibraryTest::writeFile;
+using OmbryLibrary::Testing::contentsOf;
+using OmbryLibrary::Testing::TemporaryFolder;
+using OmbryLibrary::Testing::writeFile;
 using Encoding = EditorDocument::Encoding;
 using Case = EditorDocument::Failure::Case;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "layout/LayoutShape.h"
+#include "OmbryLibrary/layout/LayoutShape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "process/DescribeError.h"
+#include "OmbryLibrary/process/DescribeError.h"
 
-#include "process/ProcessRunner.h"
+#include "OmbryLibrary/process/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

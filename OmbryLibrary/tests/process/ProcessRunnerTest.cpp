@@ -1,6 +1,6 @@
-#include "process/ProcessRunner.h"
+#include "OmbryLibrary/process/ProcessRunner.h"
 
-#include "SerialQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 
 #include <gtest/gtest.h>
 

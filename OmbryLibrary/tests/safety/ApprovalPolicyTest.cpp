@@ -1,12 +1,12 @@
-#include "safety/ApprovalPolicy.h"
+#include "OmbryLibrary/safety/ApprovalPolicy.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/AIDecodingError.h"
-#include "safety/CommandRisk.h"
-#include "safety/ControlCharacter.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
+#include "OmbryLibrary/safety/ControlCharacter.h"
 
 namespace {
 

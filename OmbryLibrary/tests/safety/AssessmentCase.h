@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "safety/CommandRisk.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
 
-namespace OmbryLibraryTest {
+namespace OmbryLibrary::Testing {
 
 struct AssessmentCase {
     std::string line;
@@ -25,4 +25,4 @@ struct AssessmentCase {
 // The table: each case is assessed as a whole line (the test lives in CommandAssessmentTest).
 class AssessmentTable : public testing::TestWithParam<AssessmentCase> {};
 
-}  // namespace OmbryLibraryTest
+}  // namespace OmbryLibrary::Testing

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "AssessmentCase.h"
+#include "OmbryLibrary/tests/safety/AssessmentCase.h"
 
 namespace {
 
 using OmbryLibrary::RiskFlag;
 using OmbryLibrary::RiskLevel;
-using OmbryLibraryTest::AssessmentCase;
+using OmbryLibrary::Testing::AssessmentCase;
 using L = RiskLevel;
 using F = RiskFlag;
 
-using OmbryLibraryTest::AssessmentTable;
+using OmbryLibrary::Testing::AssessmentTable;
 
 TEST_P(AssessmentTable, JudgesTheLine) {
     const auto& example = GetParam();

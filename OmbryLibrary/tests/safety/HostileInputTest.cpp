@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "safety/CommandRisk.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "safety/NetworkLedger.h"
+#include "OmbryLibrary/safety/NetworkLedger.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/AIDecodingError.h"
+#include "ai-core/base/AIDecodingError.h"
 
 namespace {
 

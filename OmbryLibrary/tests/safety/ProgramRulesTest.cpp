@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "AssessmentCase.h"
+#include "OmbryLibrary/tests/safety/AssessmentCase.h"
 
 namespace {
 
 using OmbryLibrary::CommandRisk;
 using OmbryLibrary::RiskFlag;
 using OmbryLibrary::RiskLevel;
-using OmbryLibraryTest::AssessmentCase;
+using OmbryLibrary::Testing::AssessmentCase;
 using L = RiskLevel;
 using F = RiskFlag;
 
-using OmbryLibraryTest::AssessmentTable;
+using OmbryLibrary::Testing::AssessmentTable;
 
 INSTANTIATE_TEST_SUITE_P(
     Interpreters, AssessmentTable,

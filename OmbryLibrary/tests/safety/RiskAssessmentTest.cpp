@@ -1,4 +1,4 @@
-#include "safety/RiskAssessment.h"
+#include "OmbryLibrary/safety/RiskAssessment.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "base/AIDecodingError.h"
-#include "safety/CommandRisk.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "OmbryLibrary/safety/CommandRisk.h"
 
 namespace {
 

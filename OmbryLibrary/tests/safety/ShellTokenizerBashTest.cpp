@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "safety/ShellTokenizer.h"
+#include "OmbryLibrary/safety/ShellTokenizer.h"
 
 namespace {
 

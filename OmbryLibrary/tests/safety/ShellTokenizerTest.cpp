@@ -1,4 +1,4 @@
-#include "safety/ShellTokenizer.h"
+#include "OmbryLibrary/safety/ShellTokenizer.h"
 
 #include <gtest/gtest.h>
 

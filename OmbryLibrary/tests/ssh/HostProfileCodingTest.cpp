@@ -1,4 +1,4 @@
-#include "ssh/HostProfileCoding.h"
+#include "OmbryLibrary/ssh/HostProfileCoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ssh/HostProfileStore.h"
+#include "OmbryLibrary/ssh/HostProfileStore.h"
 
-#include "../support/TemporaryFolder.h"
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ using namespace std::chrono;
 
 namespace {
 
-using OmbryLibraryTest::TemporaryFolder;
-using OmbryLibraryTest::writeFile;
+using OmbryLibrary::Testing::TemporaryFolder;
+using OmbryLibrary::Testing::writeFile;
 
 std::string contentsOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -1,5 +1,5 @@
-#include "ssh/HostProfile.h"
-#include "ssh/NameCharacters.h"
+#include "OmbryLibrary/ssh/HostProfile.h"
+#include "OmbryLibrary/ssh/NameCharacters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ssh/SSHConfigHosts.h"
+#include "OmbryLibrary/ssh/SSHConfigHosts.h"
 
-#include "../support/TemporaryFolder.h"
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 using OmbryLibrary::SSHConfigHosts;
-using OmbryLibraryTest::TemporaryFolder;
-using OmbryLibraryTest::writeFile;
+using OmbryLibrary::Testing::TemporaryFolder;
+using OmbryLibrary::Testing::writeFile;
 using Entry = SSHConfigHosts::Entry;
 using Directive = SSHConfigHosts::Directive;
 

@@ -1,5 +1,5 @@
-#include "ssh/SSHDestination.h"
-#include "ssh/SSHTarget.h"
+#include "OmbryLibrary/ssh/SSHDestination.h"
+#include "OmbryLibrary/ssh/SSHTarget.h"
 
 #include <gtest/gtest.h>
 

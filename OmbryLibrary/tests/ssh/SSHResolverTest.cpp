@@ -1,8 +1,8 @@
-#include "ssh/SSHResolver.h"
+#include "OmbryLibrary/ssh/SSHResolver.h"
 
-#include "../support/TemporaryFolder.h"
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
-#include "SerialQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 using OmbryLibrary::ProcessRunner;
 using OmbryLibrary::SSHResolvedConfig;
 using OmbryLibrary::SSHResolver;
-using OmbryLibraryTest::TemporaryFolder;
-using OmbryLibraryTest::writeFile;
-using OmbryLibraryTest::writeScript;
+using OmbryLibrary::Testing::TemporaryFolder;
+using OmbryLibrary::Testing::writeFile;
+using OmbryLibrary::Testing::writeScript;
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ssh/SSHTarget.h"
+#include "OmbryLibrary/ssh/SSHTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ssh/Tailnet.h"
+#include "OmbryLibrary/ssh/Tailnet.h"
 
-#include "../support/TemporaryFolder.h"
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
-#include "SerialQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 using OmbryLibrary::Bytes;
 using OmbryLibrary::Tailnet;
-using OmbryLibraryTest::TemporaryFolder;
-using OmbryLibraryTest::writeFile;
-using OmbryLibraryTest::writeScript;
+using OmbryLibrary::Testing::TemporaryFolder;
+using OmbryLibrary::Testing::writeFile;
+using OmbryLibrary::Testing::writeScript;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ssh/WholeSecondDate.h"
+#include "OmbryLibrary/ssh/WholeSecondDate.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace OmbryLibraryTest {
+namespace OmbryLibrary::Testing {
 
 class TemporaryFolder final {
 public:
@@ -48,4 +48,4 @@ inline void writeScript(const std::filesystem::path& file, const std::string& bo
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
 }
 
-}  // namespace OmbryLibraryTest
+}  // namespace OmbryLibrary::Testing

@@ -3,13 +3,13 @@
 // and the text export built on it.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "export/CaptureTextExport.h"
-#include "export/ScreenshotTextCollector.h"
-#include "folds/ShellMarks.h"
-#include "frame/RecordingVisitor.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/export/CaptureTextExport.h"
+#include "TermEngine/export/ScreenshotTextCollector.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
+#include "TermEngine/tests/frame/RecordingVisitor.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::CaptureTextExport;
 using TermEngine::CellFlags;
 using TermEngine::ScreenshotTextCollector;

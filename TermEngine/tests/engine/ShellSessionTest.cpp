@@ -11,9 +11,9 @@
 #include <mutex>
 #include <thread>
 
-#include "process/PTYProcess.h"
-#include "engine/TerminalEngine.h"
-#include "export/ScreenshotTextCollector.h"
+#include "pty/process/PTYProcess.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/export/ScreenshotTextCollector.h"
 
 using TermEngine::Event;
 using TermEngine::TerminalEngine;

@@ -1,10 +1,10 @@
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "TermEngine/tests/EngineFixture.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::ProgressState;
 
 namespace {

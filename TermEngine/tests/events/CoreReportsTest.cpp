@@ -1,4 +1,4 @@
-#include "events/CoreReports.h"
+#include "TermEngine/events/CoreReports.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and HTML, case by case.
 #include <gtest/gtest.h>
 
-#include "export/ScreenshotTextCollector.h"
+#include "TermEngine/export/ScreenshotTextCollector.h"
 
 using TermEngine::CellFlags;
 using TermEngine::FrameHeader;

@@ -1,9 +1,9 @@
-#include "folds/AutoFoldPolicy.h"
+#include "TermEngine/folds/AutoFoldPolicy.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 using TermEngine::AutoFoldPolicy;
 using TermEngine::CommandOutcome;

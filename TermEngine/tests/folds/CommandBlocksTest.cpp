@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "folds/ShellMarks.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "folds/FoldSummary.h"
+#include "TermEngine/folds/FoldSummary.h"
 
 using namespace TermEngine;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 
 // What a shell with prompt marks writes: the prompt, a typed command line, its output and its
 // end mark with the exit status.
@@ -19,4 +19,4 @@ inline std::string filler(int lines, const std::string& word = "filler") {
     return text;
 }
 
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

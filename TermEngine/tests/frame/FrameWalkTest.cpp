@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "frame/RecordingVisitor.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/frame/RecordingVisitor.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::CellFlags;
 using TermEngine::FrameDamage;
 

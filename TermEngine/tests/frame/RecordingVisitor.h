@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/FrameVisitor.h"
-#include "text/Utf8Encoding.h"
+#include "TermFrame/frame/FrameVisitor.h"
+#include "TermText/text/Utf8Encoding.h"
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 
 // Records every call of a frame walk.
 struct RecordingVisitor : TermEngine::FrameVisitor {
@@ -68,4 +68,4 @@ struct RecordingVisitor : TermEngine::FrameVisitor {
     }
 };
 
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <map>
 
-#include "EngineFixture.h"
-#include "keyboard/MacKeyCode.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/keyboard/MacKeyCode.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::KeyInput;
 using TermEngine::Modifiers;
 namespace TesseltKeyRaw = TermEngine::TesseltKeyRaw;

@@ -2,7 +2,7 @@
 // the link covers.
 #include <gtest/gtest.h>
 
-#include "links/LinkDetector.h"
+#include "TermEngine/links/LinkDetector.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/TerminalEngine.h"
-#include "process/PTYProcess.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "pty/process/PTYProcess.h"
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 
 // Runs a program on a real pseudo-terminal of 80x24 cells in the folder, feeding all it writes
 // into the engine; the exit status once its output ended, none when it did not end in time.
@@ -62,4 +62,4 @@ struct TemporaryTree {
     }
 };
 
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

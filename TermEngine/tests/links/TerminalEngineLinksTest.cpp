@@ -4,11 +4,11 @@
 
 #include <fstream>
 
-#include "EngineFixture.h"
-#include "folds/ShellMarks.h"
-#include "links/PtyProgram.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
+#include "TermEngine/tests/links/PtyProgram.h"
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 namespace {
 
 using TermEngine::TerminalLink;
@@ -110,4 +110,4 @@ TEST_F(EngineLinks, LsHyperlinksReportTheirFilesAndColumns) {
 }
 
 }  // namespace
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

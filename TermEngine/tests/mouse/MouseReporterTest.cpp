@@ -1,10 +1,10 @@
-#include "mouse/MouseReporter.h"
+#include "TermEngine/mouse/MouseReporter.h"
 
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "TermEngine/tests/EngineFixture.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::MouseReporter;
 using Action = MouseReporter::Action;
 using Button = MouseReporter::Button;

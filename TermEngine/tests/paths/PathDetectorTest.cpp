@@ -3,11 +3,11 @@
 
 #include <fstream>
 
-#include "links/PtyProgram.h"
-#include "paths/PathDetector.h"
-#include "paths/PathText.h"
+#include "TermEngine/tests/links/PtyProgram.h"
+#include "TermEngine/paths/PathDetector.h"
+#include "TermEngine/paths/PathText.h"
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 namespace {
 
 namespace PathDetector = TermEngine::PathDetector;
@@ -153,4 +153,4 @@ TEST(PathText, JoinsAndStandardizesWithoutTheFileSystem) {
 }
 
 }  // namespace
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <future>
 
-#include "EngineFixture.h"
-#include "links/PtyProgram.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/links/PtyProgram.h"
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,4 +126,4 @@ TEST_F(EnginePaths, HostileTextOnScreenRunsNothing) {
 }
 
 }  // namespace
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

@@ -2,10 +2,10 @@
 // it, where a click moves the shell's cursor, and the hovered command.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "folds/ShellMarks.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 namespace {
 
 using CellRole = TermEngine::TerminalEngine::CellRole;
@@ -139,4 +139,4 @@ TEST_F(PromptCommandLine, HoveredCommandCountsGraphemeClustersOnTheHoveredRowOnl
 }
 
 }  // namespace
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/TerminalEngine.h"
-#include "links/PtyProgram.h"
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/tests/links/PtyProgram.h"
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -119,4 +119,4 @@ TEST_F(BashPrompt, AClickMovesTheShellCursorThere) {
 }
 
 }  // namespace
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

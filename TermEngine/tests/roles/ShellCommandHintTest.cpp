@@ -2,11 +2,11 @@
 // shell-integration marks.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "roles/ControlCharacters.h"
-#include "roles/ShellCommandHintPayload.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/roles/ControlCharacters.h"
+#include "TermEngine/roles/ShellCommandHintPayload.h"
 
-namespace EngineTesting {
+namespace TermEngine::Testing {
 namespace {
 
 namespace Payload = TermEngine::ShellCommandHintPayload;
@@ -108,4 +108,4 @@ TEST_F(ShellCommandHintsOff, HintsAreIgnoredUntilEnabled) {
 }
 
 }  // namespace
-}  // namespace EngineTesting
+}  // namespace TermEngine::Testing

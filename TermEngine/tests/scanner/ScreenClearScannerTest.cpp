@@ -1,4 +1,4 @@
-#include "scanner/ScreenClearScanner.h"
+#include "TermEngine/scanner/ScreenClearScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // and the scrollback row limit.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "folds/ShellMarks.h"
-#include "frame/RecordingVisitor.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
+#include "TermEngine/tests/frame/RecordingVisitor.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using Text = TermEngine::TerminalEngine::AlternateScreenText;
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include "TermEngine/tests/EngineFixture.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 
 namespace {
 

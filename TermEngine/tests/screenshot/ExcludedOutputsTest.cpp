@@ -2,11 +2,11 @@
 // reflow and trimming, and every feature that hands text out refusing or masking.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "folds/ShellMarks.h"
-#include "frame/RecordingVisitor.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
+#include "TermEngine/tests/frame/RecordingVisitor.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 
 namespace {
 

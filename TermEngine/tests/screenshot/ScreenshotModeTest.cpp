@@ -2,11 +2,11 @@
 // plan as frames show it, anonymised prompts and masked secrets.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "folds/ShellMarks.h"
-#include "frame/RecordingVisitor.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
+#include "TermEngine/tests/frame/RecordingVisitor.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::CellFlags;
 using TermEngine::ScreenshotHiddenPart;
 

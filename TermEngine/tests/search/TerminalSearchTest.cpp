@@ -3,12 +3,12 @@
 // state that excluded outputs bring.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "folds/ShellMarks.h"
-#include "frame/RecordingVisitor.h"
-#include "search/TerminalSearch.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
+#include "TermEngine/tests/frame/RecordingVisitor.h"
+#include "TermEngine/search/TerminalSearch.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::TerminalSearch;
 using Status = TerminalSearch::Status;
 using Span = TermEngine::ViewportSpan;

@@ -3,12 +3,12 @@
 // select-all and selection text across wide characters, wrapped lines, folds and exclusions.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "folds/ShellMarks.h"
-#include "frame/RecordingVisitor.h"
-#include "selection/SelectionController.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
+#include "TermEngine/tests/frame/RecordingVisitor.h"
+#include "TermEngine/selection/SelectionController.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::SelectionController;
 using Phase = SelectionController::Phase;
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "EngineFixture.h"
-#include "folds/ShellMarks.h"
-#include "snapshot/BudgetAllocator.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/folds/ShellMarks.h"
+#include "TermEngine/snapshot/BudgetAllocator.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::BudgetAllocator;
 using TermEngine::TerminalSessionSnapshot;
 using Failure = TerminalSessionSnapshot::Failure;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
-#include "frame/RecordingVisitor.h"
-#include "theme/TerminalThemeColors.h"
-#include "theme/TesseltThemePreview.h"
+#include "TermEngine/tests/EngineFixture.h"
+#include "TermEngine/tests/frame/RecordingVisitor.h"
+#include "TermEngine/theme/TerminalThemeColors.h"
+#include "TermEngine/theme/TesseltThemePreview.h"
 
-using namespace EngineTesting;
+using namespace TermEngine::Testing;
 using TermEngine::RGB;
 
 namespace {

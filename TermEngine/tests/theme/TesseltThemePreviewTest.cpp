@@ -1,4 +1,4 @@
-#include "theme/TesseltThemePreview.h"
+#include "TermEngine/theme/TesseltThemePreview.h"
 
 #include <gtest/gtest.h>
 

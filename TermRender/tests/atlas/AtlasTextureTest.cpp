@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "atlas/AtlasTexture.h"
+#include "TermRender/atlas/AtlasTexture.h"
 
 namespace TermRender {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
-#include "support/AtlasChecks.h"
-#include "support/Pictures.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/tests/support/AtlasChecks.h"
+#include "TermRender/tests/support/Pictures.h"
 
 namespace TermRender {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
+#include "TermRender/atlas/GlyphAtlas.h"
 
 namespace TermRender {
 namespace {

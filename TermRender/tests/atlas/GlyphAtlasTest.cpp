@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
-#include "fonts/SystemFonts.h"
-#include "support/Pictures.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/fonts/SystemFonts.h"
+#include "TermRender/tests/support/Pictures.h"
 
 namespace TermRender {
 namespace {

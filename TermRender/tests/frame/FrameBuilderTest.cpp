@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
-#include "frame/FrameBuilder.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/frame/FrameBuilder.h"
 
 namespace TermRender {
 namespace {

@@ -1,5 +1,5 @@
 // Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
-#include "frame/FrameBuilder.h"
-#include "frame/ReferenceCompositor.h"
-#include "support/Pictures.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/frame/FrameBuilder.h"
+#include "TermRender/tests/frame/ReferenceCompositor.h"
+#include "TermRender/tests/support/Pictures.h"
 
 namespace TermRender {
 namespace {

@@ -1,10 +1,10 @@
-#include "frame/ReferenceCompositor.h"
+#include "TermRender/tests/frame/ReferenceCompositor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
+#include "TermRender/atlas/GlyphAtlas.h"
 
 namespace TermRender {
 namespace {

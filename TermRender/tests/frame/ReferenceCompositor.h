@@ -3,7 +3,7 @@
 #include <QImage>
 #include <span>
 
-#include "records/Quad.h"
+#include "TermRender/records/Quad.h"
 
 namespace TermRender {
 

@@ -1,4 +1,4 @@
-#include "gl/GLFixture.h"
+#include "TermRender/tests/gl/GLFixture.h"
 
 #include <QApplication>
 #include <filesystem>
@@ -6,11 +6,11 @@
 #include <iostream>
 #include <iterator>
 
-#include "frame/FrameBuilder.h"
-#include "frame/ReferenceCompositor.h"
-#include "support/Pictures.h"
+#include "TermRender/frame/FrameBuilder.h"
+#include "TermRender/tests/frame/ReferenceCompositor.h"
+#include "TermRender/tests/support/Pictures.h"
 
-namespace TermRender::GLTesting {
+namespace TermRender::Testing {
 
 void ensureApplication() {
     if (QCoreApplication::instance()) return;
@@ -105,4 +105,4 @@ std::unique_ptr<QOpenGLContext> GLTest::makeContext(bool shared) {
     return context;
 }
 
-}  // namespace TermRender::GLTesting
+}  // namespace TermRender::Testing

@@ -1,7 +1,7 @@
 #pragma once
 
 // Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
-#include "engine/TerminalEngine.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
-#include "overlay/ViewportHighlight.h"
-#include "records/Vectors.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/overlay/ViewportHighlight.h"
+#include "TermRender/records/Vectors.h"
 
-namespace TermRender::GLTesting {
+namespace TermRender::Testing {
 
 // The process's QApplication, made on first use (OpenGL widgets need one).
 void ensureApplication();
@@ -60,4 +60,4 @@ class GLTest : public ::testing::Test {
     std::unique_ptr<QOpenGLContext> context_;
 };
 
-}  // namespace TermRender::GLTesting
+}  // namespace TermRender::Testing

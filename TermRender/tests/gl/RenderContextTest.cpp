@@ -1,16 +1,16 @@
-#include "gl/GLFixture.h"
+#include "TermRender/tests/gl/GLFixture.h"
 
 #include <QOpenGLFramebufferObject>
 #include <filesystem>
 #include <fstream>
 
-#include "gl/RenderContext.h"
-#include "gl/TerminalRenderer.h"
+#include "TermRender/gl/RenderContext.h"
+#include "TermRender/gl/TerminalRenderer.h"
 
 namespace TermRender {
 namespace {
 
-using namespace GLTesting;
+using namespace TermRender::Testing;
 
 class RenderContextTest : public GLTest {};
 

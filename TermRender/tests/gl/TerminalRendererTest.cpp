@@ -1,15 +1,15 @@
-#include "gl/GLFixture.h"
+#include "TermRender/tests/gl/GLFixture.h"
 
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 
-#include "gl/RenderContext.h"
-#include "gl/TerminalRenderer.h"
+#include "TermRender/gl/RenderContext.h"
+#include "TermRender/gl/TerminalRenderer.h"
 
 namespace TermRender {
 namespace {
 
-using namespace GLTesting;
+using namespace TermRender::Testing;
 using FrameResult = TerminalRenderer::FrameResult;
 
 constexpr Float2 padding{6, 4};

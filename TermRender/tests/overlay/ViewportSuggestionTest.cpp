@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "atlas/GlyphAtlas.h"
-#include "overlay/ViewportSuggestion.h"
+#include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/overlay/ViewportSuggestion.h"
 
 namespace TermRender {
 namespace {

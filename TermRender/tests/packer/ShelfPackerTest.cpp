@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "packer/ShelfPacker.h"
+#include "TermRender/packer/ShelfPacker.h"
 
 namespace TermRender {
 namespace {

@@ -1,15 +1,15 @@
-#include "gl/GLFixture.h"
+#include "TermRender/tests/gl/GLFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 
-#include "pane/PaneRenderer.h"
+#include "TermRender/pane/PaneRenderer.h"
 
 namespace TermRender {
 namespace {
 
-using namespace GLTesting;
+using namespace TermRender::Testing;
 using FrameResult = PaneRenderer::FrameResult;
 
 constexpr Float2 padding{6, 4};

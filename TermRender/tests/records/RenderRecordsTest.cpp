@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "records/DrawUniforms.h"
-#include "records/LinkHighlight.h"
-#include "records/Quad.h"
-#include "records/Theme.h"
+#include "TermRender/records/DrawUniforms.h"
+#include "TermRender/records/LinkHighlight.h"
+#include "TermRender/records/Quad.h"
+#include "TermRender/records/Theme.h"
 
 namespace TermRender {
 namespace {

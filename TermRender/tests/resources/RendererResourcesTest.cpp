@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "resources/RendererResources.h"
+#include "TermRender/resources/RendererResources.h"
 
 namespace TermRender {
 namespace {

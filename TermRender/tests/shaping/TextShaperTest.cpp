@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "resources/RendererResources.h"
-#include "shaping/TextShaper.h"
+#include "TermRender/resources/RendererResources.h"
+#include "TermRender/shaping/TextShaper.h"
 
 namespace TermRender {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sprites/SpriteDrawing.h"
-#include "support/Pictures.h"
+#include "TermRender/sprites/SpriteDrawing.h"
+#include "TermRender/tests/support/Pictures.h"
 
 namespace TermRender {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/AtlasChecks.h"
+#include "TermRender/tests/support/AtlasChecks.h"
 
 #include <cmath>
 

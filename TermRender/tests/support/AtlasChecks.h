@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "atlas/GlyphAtlas.h"
+#include "TermRender/atlas/GlyphAtlas.h"
 
 namespace TermRender::AtlasChecks {
 

@@ -1,9 +1,9 @@
-#include "support/Pictures.h"
+#include "TermRender/tests/support/Pictures.h"
 
 #include <QPainter>
 #include <algorithm>
 
-#include "atlas/GlyphAtlas.h"
+#include "TermRender/atlas/GlyphAtlas.h"
 
 namespace TermRender::Pictures {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "text/TerminalTextCollector.h"
+#include "TermRender/text/TerminalTextCollector.h"
 
 namespace TermRender {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/CommandLog.h"
+#include "TermSession/session/CommandLog.h"
 
 namespace TermSession {
 namespace {

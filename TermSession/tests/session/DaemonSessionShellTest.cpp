@@ -1,7 +1,7 @@
-#include "support/DaemonTestSupport.h"
+#include "TermSession/tests/support/DaemonTestSupport.h"
 
 // The daemon-backed session over the real ombry-sessiond running a real bash.
-namespace ViewTests {
+namespace TermSession::Testing {
 namespace {
 
 // The shell's process id as it reports it; the echo of the command shows "pid=$$" instead.
@@ -55,4 +55,4 @@ TEST(DaemonSessionShellTest, ADroppedSessionDetachesAndANewOneFindsTheSameShell)
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermSession::Testing

@@ -1,14 +1,14 @@
-#include "support/SessionTestSupport.h"
+#include "TermSession/tests/support/SessionTestSupport.h"
 
 #include <map>
 #include <vector>
 
-#include "session/DaemonTerminalSurfaceSession.h"
-#include "support/FakeDaemonTransport.h"
+#include "TermSession/session/DaemonTerminalSurfaceSession.h"
+#include "TermSession/tests/support/FakeDaemonTransport.h"
 
 // The daemon-backed session's phase table and callback order, against a transport the test
 // drives.
-namespace ViewTests {
+namespace TermSession::Testing {
 namespace {
 
 using TermSession::DaemonTerminalSurfaceSession;
@@ -174,4 +174,4 @@ TEST(DaemonTerminalSurfaceSessionTest, ReleasingASessionDetachesOnceButNeverAfte
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermSession::Testing

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "session/RenderFlag.h"
-#include "session/SurfaceFailureSignal.h"
+#include "TermSession/session/RenderFlag.h"
+#include "TermSession/session/SurfaceFailureSignal.h"
 
 namespace TermSession {
 namespace {

@@ -1,10 +1,10 @@
-#include "support/SessionTestSupport.h"
+#include "TermSession/tests/support/SessionTestSupport.h"
 
 #include <vector>
 
-#include "session/StreamTerminalSession.h"
+#include "TermSession/session/StreamTerminalSession.h"
 
-namespace ViewTests {
+namespace TermSession::Testing {
 namespace {
 
 using TermSession::StreamTerminalSession;
@@ -87,4 +87,4 @@ TEST(StreamTerminalSessionTest, AZeroSizedResizeReachesNeitherEngineNorHost) {
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermSession::Testing

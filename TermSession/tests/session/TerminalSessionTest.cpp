@@ -1,4 +1,4 @@
-#include "support/SessionTestSupport.h"
+#include "TermSession/tests/support/SessionTestSupport.h"
 
 #include <sys/ioctl.h>
 
@@ -6,12 +6,12 @@
 #include <mutex>
 #include <vector>
 
-#include "integration/ShellIntegration.h"
-#include "process/PTYProcess.h"
-#include "session/TerminalSession.h"
+#include "TermShell/integration/ShellIntegration.h"
+#include "pty/process/PTYProcess.h"
+#include "TermSession/session/TerminalSession.h"
 
 // The local session against a real bash on a real pseudo-terminal.
-namespace ViewTests {
+namespace TermSession::Testing {
 namespace {
 
 using TermSession::CommandLog;
@@ -259,4 +259,4 @@ TEST_F(IntegratedSessionTest, AnIntegratedShellOtherThanZshHasNoBufferStream) {
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermSession::Testing

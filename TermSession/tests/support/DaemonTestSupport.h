@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "SessionDaemonDigest.h"
-#include "client/SessionDaemonClientTransport.h"
-#include "client/SessionDaemonLauncher.h"
-#include "client/SessionDaemonPeerIdentity.h"
-#include "session/DaemonTerminalSurfaceSession.h"
-#include "support/SessionTestSupport.h"
+#include "platform/codesign/SessionDaemonDigest.h"
+#include "pty/client/SessionDaemonClientTransport.h"
+#include "pty/client/SessionDaemonLauncher.h"
+#include "pty/client/SessionDaemonPeerIdentity.h"
+#include "TermSession/session/DaemonTerminalSurfaceSession.h"
+#include "TermSession/tests/support/SessionTestSupport.h"
 
-namespace ViewTests {
+namespace TermSession::Testing {
 
 namespace Launcher = TermPTY::SessionDaemonLauncher;
 
@@ -98,4 +98,4 @@ private:
     std::shared_ptr<Launcher::StartedSession> session_;
 };
 
-}  // namespace ViewTests
+}  // namespace TermSession::Testing

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "DaemonSurfaceTransport.h"
+#include "pty/DaemonSurfaceTransport.h"
 
-namespace ViewTests {
+namespace TermSession::Testing {
 
 class FakeDaemonTransport final : public TermPTY::DaemonSurfaceTransport {
 public:
@@ -29,4 +29,4 @@ public:
     void terminate() override { calls.push_back("terminate"); }
 };
 
-}  // namespace ViewTests
+}  // namespace TermSession::Testing

@@ -2,7 +2,7 @@
 // of a real bash.
 #pragma once
 
-#include "engine/TerminalEngine.h"  // before any Qt header
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "session/TerminalLaunch.h"
+#include "TermSession/session/TerminalLaunch.h"
 
-namespace ViewTests {
+namespace TermSession::Testing {
 
 using namespace std::chrono_literals;
 
@@ -79,4 +79,4 @@ inline TermSession::TerminalLaunch plainBash(const std::string& folder) {
         .integrated = false};
 }
 
-}  // namespace ViewTests
+}  // namespace TermSession::Testing

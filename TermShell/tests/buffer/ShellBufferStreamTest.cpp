@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "buffer/ShellBufferStream.h"
+#include "TermShell/buffer/ShellBufferStream.h"
 
 namespace TermShell {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "edit/ShellBufferEdit.h"
-#include "edit/ShellEditWire.h"
+#include "TermShell/edit/ShellBufferEdit.h"
+#include "TermShell/edit/ShellEditWire.h"
 
 namespace TermShell {
 namespace {

@@ -13,8 +13,8 @@
 #include <future>
 #include <thread>
 
-#include "edit/ShellEditChannel.h"
-#include "edit/ShellEditWire.h"
+#include "TermShell/edit/ShellEditChannel.h"
+#include "TermShell/edit/ShellEditWire.h"
 
 namespace TermShell {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "integration/ShellIntegration.h"
+#include "TermShell/integration/ShellIntegration.h"
 
 namespace TermShell::ShellIntegration {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "quote/ShellQuote.h"
+#include "TermShell/quote/ShellQuote.h"
 
 namespace TermShell::ShellQuote {
 namespace {

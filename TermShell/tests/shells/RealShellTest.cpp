@@ -10,10 +10,10 @@
 #include <future>
 #include <mutex>
 
-#include "process/PTYProcess.h"
-#include "buffer/ShellBufferStream.h"
-#include "edit/ShellEditChannel.h"
-#include "integration/ShellIntegration.h"
+#include "pty/process/PTYProcess.h"
+#include "TermShell/buffer/ShellBufferStream.h"
+#include "TermShell/edit/ShellEditChannel.h"
+#include "TermShell/integration/ShellIntegration.h"
 
 namespace TermShell {
 namespace {

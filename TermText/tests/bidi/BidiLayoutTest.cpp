@@ -1,4 +1,4 @@
-#include "bidi/BidiLayout.h"
+#include "TermText/bidi/BidiLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "inline/TerminalInlineText.h"
+#include "TermText/inline/TerminalInlineText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "text/Utf8Replacing.h"
+#include "TermText/text/Utf8Replacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "input/InputComposition.h"
+#include "TermView/input/InputComposition.h"
 
 namespace TermView {
 namespace {

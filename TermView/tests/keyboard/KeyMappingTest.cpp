@@ -1,10 +1,10 @@
-#include "support/ViewTestSupport.h"  // the engine before any Qt header
+#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
 
 #include <QKeyEvent>
 
-#include "keyboard/KeyMapping.h"
-#include "keyboard/MacKeyCode.h"
-#include "keyboard/OptionMetaMode.h"
+#include "TermView/keyboard/KeyMapping.h"
+#include "TermEngine/keyboard/MacKeyCode.h"
+#include "TermView/keyboard/OptionMetaMode.h"
 
 namespace TermView {
 namespace {
@@ -28,7 +28,7 @@ TEST(OptionMetaModeTest, RawValuesAndWhichAltKeysAreMeta) {
 }
 
 TEST(KeyMappingTest, ThePhysicalKeyWinsOverTheLayoutsCharacter) {
-    ViewTests::application();  // key events need the application's keyboard device
+    TermView::Testing::application();  // key events need the application's keyboard device
     // On a layout where the key right of Tab types "a", the X server still names its physical key.
     const QKeyEvent azerty(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 24, 0x61, 0, "a");
     EXPECT_EQ(KeyMapping::referenceKeyCode(azerty), 12);  // the Q key's position

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "links/LinkPolicy.h"
+#include "TermView/links/LinkPolicy.h"
 
 // Which link texts open at once, which ask first, and which are no link at all.
 namespace {

@@ -2,7 +2,7 @@
 // and prompts and a link opener that record what the view asked and opened.
 #pragma once
 
-#include "support/ViewTestSupport.h"  // the engine before any Qt header
+#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "links/LinkOpener.h"
-#include "session/TerminalSession.h"
-#include "view/ViewPrompts.h"
+#include "TermView/links/LinkOpener.h"
+#include "TermSession/session/TerminalSession.h"
+#include "TermView/view/ViewPrompts.h"
 
-namespace ViewTests {
+namespace TermView::Testing {
 
 class RecordingPrompts final : public TermView::ViewPrompts {
 public:
@@ -155,4 +155,4 @@ protected:
     std::atomic<bool> exited = false;
 };
 
-}  // namespace ViewTests
+}  // namespace TermView::Testing

@@ -2,7 +2,7 @@
 // collects what the view sends.
 #pragma once
 
-#include "support/SessionTestSupport.h"  // the engine before any Qt header
+#include "TermSession/tests/support/SessionTestSupport.h"  // the engine before any Qt header
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "session/StreamTerminalSession.h"
-#include "view/PaneDrawing.h"
-#include "view/TerminalSurfaceView.h"
+#include "TermSession/session/StreamTerminalSession.h"
+#include "TermView/view/PaneDrawing.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
-namespace ViewTests {
+namespace TermView::Testing {
+
+// The session tests' helpers serve the view's too.
+using namespace TermSession::Testing;
 
 // The process's one application object, made on first use on the test thread.
 inline QApplication& application() {
@@ -161,4 +164,4 @@ protected:
     TermView::TerminalSurfaceView* view = nullptr;
 };
 
-}  // namespace ViewTests
+}  // namespace TermView::Testing

@@ -1,14 +1,14 @@
-#include "support/PointerTestSupport.h"
+#include "TermView/tests/support/PointerTestSupport.h"
 
 #include <QAccessible>
 #include <QtTest/QTest>
 
-#include "view/TerminalView.h"
-#include "session/TerminalSession.h"
+#include "TermView/view/TerminalView.h"
+#include "TermSession/session/TerminalSession.h"
 
 // What assistive technologies read of a view, through Qt's accessibility interfaces: the text of
 // the rendered frames, reading ranges, geometry, coalesced notifications, screenshot mode.
-namespace ViewTests {
+namespace TermView::Testing {
 namespace {
 
 using TermRender::TerminalTextSnapshot;
@@ -207,4 +207,4 @@ TEST(AccessibilityRenderTest, TheRenderedViewportIsTheAccessibleValue) {
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermView::Testing

@@ -1,4 +1,4 @@
-#include "support/PointerTestSupport.h"
+#include "TermView/tests/support/PointerTestSupport.h"
 
 #include <QLabel>
 #include <QtTest/QTest>
@@ -6,7 +6,7 @@
 
 // Opening links, the guarded paste (from the clipboard, the primary selection and the shortcut),
 // copy and its choice of text, with prompts and an opener that record.
-namespace ViewTests {
+namespace TermView::Testing {
 namespace {
 
 using TermView::TerminalSurfaceView;
@@ -174,4 +174,4 @@ TEST_F(ClipboardSessionTest, APasteBeyondTheInputQueueIsRefusedWithANotice) {
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermView::Testing

@@ -1,14 +1,14 @@
-#include "support/ViewTestSupport.h"
+#include "TermView/tests/support/ViewTestSupport.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMainWindow>
 
-#include "input/CompositionOverlay.h"
+#include "TermView/input/CompositionOverlay.h"
 
 // Input-method events on the view: preedit, commits, rejections and concealment, through a
 // stream session (which always conceals composition) and a drawing the test controls.
-namespace ViewTests {
+namespace TermView::Testing {
 namespace {
 
 using TermView::TerminalSurfaceView;
@@ -89,4 +89,4 @@ TEST_F(InputMethodTest, TheOverlayFollowsTheCursorAndStaysInsideTheView) {
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermView::Testing

@@ -1,4 +1,4 @@
-#include "support/ViewTestSupport.h"
+#include "TermView/tests/support/ViewTestSupport.h"
 
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -6,7 +6,7 @@
 
 // Key events into engine key events and the bytes the program receives, through a stream
 // session whose host collects them.
-namespace ViewTests {
+namespace TermView::Testing {
 namespace {
 
 using TermEngine::KeyInput;
@@ -179,4 +179,4 @@ TEST_F(KeyboardInputTest, ControlKeysGoToTheProgramAndControlShiftToTheMenus) {
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermView::Testing

@@ -1,4 +1,4 @@
-#include "support/PointerTestSupport.h"
+#include "TermView/tests/support/PointerTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -7,7 +7,7 @@
 
 // The pointer over a real engine: selection, the wheel, mouse reporting to a program that tracks
 // the mouse, folds, cursor clicks and links, with synthetic Qt events on a virtual X server.
-namespace ViewTests {
+namespace TermView::Testing {
 namespace {
 
 using TermView::TerminalSurfaceView;
@@ -301,4 +301,4 @@ TEST_F(PointerProgramTest, AProgramThatTracksTheMouseReadsTheReports) {
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermView::Testing

@@ -1,4 +1,4 @@
-#include "support/ViewTestSupport.h"
+#include "TermView/tests/support/ViewTestSupport.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -6,11 +6,11 @@
 #include <QMainWindow>
 #include <QMimeData>
 
-#include "session/RenderFlag.h"
+#include "TermSession/session/RenderFlag.h"
 
 // The surface view's frame tick, visibility, drawing resources, grid, font, drops and notices,
 // on a real (virtual) X server with a drawing the test completes.
-namespace ViewTests {
+namespace TermView::Testing {
 namespace {
 
 using TermView::TerminalSurfaceView;
@@ -196,4 +196,4 @@ TEST(SurfaceConstructionTest, AMissingRendererFailsConstructionWithItsSentence) 
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermView::Testing

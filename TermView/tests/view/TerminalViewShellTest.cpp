@@ -1,4 +1,4 @@
-#include "support/ViewTestSupport.h"
+#include "TermView/tests/support/ViewTestSupport.h"
 
 #include <QDir>
 #include <QImage>
@@ -8,14 +8,14 @@
 #include <QMainWindow>
 #include <QtTest/QTest>
 
-#include "input/CompositionOverlay.h"
-#include "session/TerminalSession.h"
-#include "support/DaemonTestSupport.h"
-#include "view/TerminalView.h"
+#include "TermView/input/CompositionOverlay.h"
+#include "TermSession/session/TerminalSession.h"
+#include "TermSession/tests/support/DaemonTestSupport.h"
+#include "TermView/view/TerminalView.h"
 
 // A window hosting one view with the OpenGL renderer, over a real bash on a real pseudo-terminal
 // and over the real session daemon. Screenshots land in the build folder.
-namespace ViewTests {
+namespace TermView::Testing {
 namespace {
 
 using TermView::TerminalSurfaceView;
@@ -239,4 +239,4 @@ TEST_F(TerminalViewShellTest, ADaemonShellOutlivesItsViewAndANewViewReattaches) 
 }
 
 }  // namespace
-}  // namespace ViewTests
+}  // namespace TermView::Testing

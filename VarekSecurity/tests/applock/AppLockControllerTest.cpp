@@ -1,7 +1,7 @@
 // The app lock controller with a manual clock: states, unlocks, grace, idle, scenes, settings.
-#include "applock/AppLockFixture.h"
+#include "VarekSecurity/tests/applock/AppLockFixture.h"
 
-namespace AppLockTests {
+namespace VarekSecurity::Testing {
 namespace {
 
 using Case = AuthErrorCase;
@@ -347,4 +347,4 @@ TEST_F(AppLockControllerTest, LoadingHandlesEveryStoreAnswer) {
 }
 
 }  // namespace
-}  // namespace AppLockTests
+}  // namespace VarekSecurity::Testing

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "ManualRunLoop.h"
-#include "OneShot.h"
-#include "VirtualClock.h"
-#include "applock/AppLockController.h"
+#include "platform/async/ManualRunLoop.h"
+#include "platform/async/OneShot.h"
+#include "platform/async/VirtualClock.h"
+#include "VarekSecurity/applock/AppLockController.h"
 
 // The app lock controller on a hand-driven run loop with a virtual continuous clock, and an
 // authenticator whose every answer the test gives.
-namespace AppLockTests {
+namespace VarekSecurity::Testing {
 
 using namespace VarekSecurity;
 using namespace std::chrono_literals;
@@ -112,4 +112,4 @@ class AppLockFixture : public ::testing::Test {
     std::shared_ptr<AppLockController> controller;
 };
 
-}  // namespace AppLockTests
+}  // namespace VarekSecurity::Testing

@@ -5,8 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "applock/AppLockSettings.h"
-#include "applock/RelockPolicy.h"
+#include "VarekSecurity/applock/AppLockSettings.h"
+#include "VarekSecurity/applock/RelockPolicy.h"
 
 namespace {
 

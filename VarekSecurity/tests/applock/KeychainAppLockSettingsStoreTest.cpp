@@ -3,12 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "applock/AppLockController.h"
-#include "applock/KeychainAppLockSettingsStore.h"
-#include "keychain/KeychainFixture.h"
-#include "support/FailureOf.h"
+#include "VarekSecurity/applock/AppLockController.h"
+#include "VarekSecurity/applock/KeychainAppLockSettingsStore.h"
+#include "VarekSecurity/tests/keychain/KeychainFixture.h"
+#include "VarekSecurity/tests/support/FailureOf.h"
 
-namespace KeychainTests {
+namespace VarekSecurity::Testing {
 namespace {
 
 // A backend whose writes store other bytes than they were given.
@@ -115,4 +115,4 @@ TEST_F(KeychainAppLockSettingsStoreTest, LoadingSavesTheDefaultsFirst) {
 }
 
 }  // namespace
-}  // namespace KeychainTests
+}  // namespace VarekSecurity::Testing

@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "auth/AuthError.h"
-#include "auth/AuthPolicy.h"
-#include "auth/BiometryEnrollment.h"
-#include "keychain/AuthContext.h"
+#include "VarekSecurity/auth/AuthError.h"
+#include "VarekSecurity/auth/AuthPolicy.h"
+#include "VarekSecurity/auth/BiometryEnrollment.h"
+#include "VarekSecurity/keychain/AuthContext.h"
 
 namespace {
 

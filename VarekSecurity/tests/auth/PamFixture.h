@@ -18,12 +18,12 @@
 #include <string>
 #include <thread>
 
-#include "Task.h"
-#include "auth/SystemAuthenticator.h"
+#include "platform/async/Task.h"
+#include "VarekSecurity/auth/SystemAuthenticator.h"
 
 // Real PAM stacks of the test's own, in a private configuration folder, and a prompt the test
 // scripts.
-namespace AuthTests {
+namespace VarekSecurity::Testing {
 
 using namespace VarekSecurity;
 using namespace std::chrono_literals;
@@ -193,4 +193,4 @@ class PamFixture : public ::testing::Test {
     std::thread runner_;
 };
 
-}  // namespace AuthTests
+}  // namespace VarekSecurity::Testing

@@ -1,7 +1,7 @@
 // Owner authentication against real PAM stacks in a private configuration folder.
-#include "auth/PamFixture.h"
+#include "VarekSecurity/tests/auth/PamFixture.h"
 
-namespace AuthTests {
+namespace VarekSecurity::Testing {
 namespace {
 
 using Case = AuthErrorCase;
@@ -146,4 +146,4 @@ TEST_F(SystemAuthenticatorTest, AnOverlongAnswerFails) {
 }
 
 }  // namespace
-}  // namespace AuthTests
+}  // namespace VarekSecurity::Testing

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "comparison/ConstantTime.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
 
 namespace {
 

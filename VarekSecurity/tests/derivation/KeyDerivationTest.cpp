@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "derivation/KeyDerivation.h"
-#include "support/Hex.h"
+#include "VarekSecurity/derivation/KeyDerivation.h"
+#include "VarekSecurity/tests/support/Hex.h"
 
 namespace {
 
 using VarekSecurity::KeyDerivation;
 using VarekSecurity::SymmetricKey;
-using VarekSecurityTest::bytesOf;
-using VarekSecurityTest::fromHex;
-using VarekSecurityTest::toHex;
+using VarekSecurity::Testing::bytesOf;
+using VarekSecurity::Testing::fromHex;
+using VarekSecurity::Testing::toHex;
 
 const SymmetricKey fingerprintKey(
     fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"));

@@ -5,23 +5,23 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "KeychainStatus.h"
-#include "TestKeyring.h"
-#include "devicekeys/DeviceKeyError.h"
-#include "devicekeys/DeviceSigningKeyStore.h"
-#include "devicekeys/SecureEnclaveFactor.h"
-#include "keychain/KeychainFixture.h"
-#include "support/FailureOf.h"
-#include "support/Hex.h"
-#include "support/ScriptRun.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "platform/keychain/testing/TestKeyring.h"
+#include "VarekSecurity/devicekeys/DeviceKeyError.h"
+#include "VarekSecurity/devicekeys/DeviceSigningKeyStore.h"
+#include "VarekSecurity/devicekeys/SecureEnclaveFactor.h"
+#include "VarekSecurity/tests/keychain/KeychainFixture.h"
+#include "VarekSecurity/tests/support/FailureOf.h"
+#include "VarekSecurity/tests/support/Hex.h"
+#include "VarekSecurity/tests/support/ScriptRun.h"
 
-namespace KeychainTests {
+namespace VarekSecurity::Testing {
 namespace {
 
 namespace Testing = OmbryKeychain::Testing;
-using VarekSecurityTest::bytesOf;
-using VarekSecurityTest::failureOf;
-using VarekSecurityTest::toHex;
+using VarekSecurity::Testing::bytesOf;
+using VarekSecurity::Testing::failureOf;
+using VarekSecurity::Testing::toHex;
 using KeyCase = DeviceKeyError::Case;
 
 constexpr const char* childSetting = "VAREK_DEVICE_KEY_TEST_CHILD";
@@ -149,7 +149,7 @@ TEST_F(DeviceSigningKeyStoreTest, SignaturesVerifyWithPythonCryptography) {
     // A signature of another message must not verify.
     input["signatures"].push_back({{"message", toHex(bytesOf("other"))},
                                    {"signature", toHex(key.signature(bytesOf("ombry")))}});
-    const auto output = VarekSecurityTest::runScript(
+    const auto output = VarekSecurity::Testing::runScript(
         VAREK_PYTHON, std::string(VAREK_TEST_SCRIPTS_DIR) + "/p256_verify.py", input);
     ASSERT_TRUE(output);
     EXPECT_EQ((*output)["valid"], nlohmann::json({true, true, true, false}));
@@ -227,4 +227,4 @@ TEST(SecureEnclaveGateTest, AccessControlsCarryTheGatesFlags) {
 }
 
 }  // namespace
-}  // namespace KeychainTests
+}  // namespace VarekSecurity::Testing

@@ -2,17 +2,17 @@
 
 #include <unordered_set>
 
-#include "envelope/Envelope.h"
-#include "support/FailureOf.h"
-#include "support/Hex.h"
+#include "VarekSecurity/envelope/Envelope.h"
+#include "VarekSecurity/tests/support/FailureOf.h"
+#include "VarekSecurity/tests/support/Hex.h"
 
 namespace {
 
 using VarekSecurity::Envelope;
 using VarekSecurity::SymmetricKey;
-using VarekSecurityTest::bytesOf;
-using VarekSecurityTest::failureOf;
-using VarekSecurityTest::fromHex;
+using VarekSecurity::Testing::bytesOf;
+using VarekSecurity::Testing::failureOf;
+using VarekSecurity::Testing::fromHex;
 using Failure = Envelope::Failure;
 
 const SymmetricKey masterKey(

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "hpke/Hpke.h"
-#include "support/Fixtures.h"
+#include "VarekSecurity/hpke/Hpke.h"
+#include "VarekSecurity/tests/support/Fixtures.h"
 
 namespace {
 
 using VarekSecurity::Hpke;
 using VarekSecurity::XWing;
-using VarekSecurityTest::field;
-using VarekSecurityTest::fixtureCases;
+using VarekSecurity::Testing::field;
+using VarekSecurity::Testing::fixtureCases;
 using Bytes = std::vector<std::uint8_t>;
 
 // Single-shot seal from a fixed encapsulation seed, byte for byte against the independent

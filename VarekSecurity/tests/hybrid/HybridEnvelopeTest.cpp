@@ -2,18 +2,18 @@
 
 #include <unordered_set>
 
-#include "hybrid/HybridEnvelope.h"
-#include "support/FailureOf.h"
-#include "support/Fixtures.h"
+#include "VarekSecurity/hybrid/HybridEnvelope.h"
+#include "VarekSecurity/tests/support/FailureOf.h"
+#include "VarekSecurity/tests/support/Fixtures.h"
 
 namespace {
 
 using VarekSecurity::HybridEnvelope;
 using VarekSecurity::XWing;
-using VarekSecurityTest::bytesOf;
-using VarekSecurityTest::failureOf;
-using VarekSecurityTest::field;
-using VarekSecurityTest::fixtureCases;
+using VarekSecurity::Testing::bytesOf;
+using VarekSecurity::Testing::failureOf;
+using VarekSecurity::Testing::field;
+using VarekSecurity::Testing::fixtureCases;
 using Bytes = std::vector<std::uint8_t>;
 using Failure = HybridEnvelope::Failure;
 

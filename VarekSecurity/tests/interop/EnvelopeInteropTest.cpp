@@ -2,11 +2,11 @@
 // (python cryptography), and the reverse.
 #include <gtest/gtest.h>
 
-#include "derivation/KeyDerivation.h"
-#include "envelope/Envelope.h"
-#include "random/SecureRandom.h"
-#include "support/Hex.h"
-#include "support/ScriptRun.h"
+#include "VarekSecurity/derivation/KeyDerivation.h"
+#include "VarekSecurity/envelope/Envelope.h"
+#include "VarekSecurity/random/SecureRandom.h"
+#include "VarekSecurity/tests/support/Hex.h"
+#include "VarekSecurity/tests/support/ScriptRun.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ using VarekSecurity::Envelope;
 using VarekSecurity::KeyDerivation;
 using VarekSecurity::SecureRandom;
 using VarekSecurity::SymmetricKey;
-using VarekSecurityTest::bytesOf;
-using VarekSecurityTest::fromHex;
-using VarekSecurityTest::toHex;
+using VarekSecurity::Testing::bytesOf;
+using VarekSecurity::Testing::fromHex;
+using VarekSecurity::Testing::toHex;
 
 struct Case {
     std::vector<std::uint8_t> key;
@@ -69,7 +69,7 @@ TEST(EnvelopeInteropTest, OpensAndVerifiesBothWaysWithPythonCryptography) {
     changed["envelope"] = toHex(changedEnvelope);
     input["envelopes"].push_back(changed);
 
-    const auto output = VarekSecurityTest::runScript(
+    const auto output = VarekSecurity::Testing::runScript(
         VAREK_PYTHON, VAREK_TEST_SCRIPTS_DIR "/envelope_interop.py", input);
     ASSERT_TRUE(output.has_value()) << "python3 with the cryptography package must be installed";
 

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "hybrid/HybridEnvelope.h"
-#include "mlkem/MlKem768.h"
-#include "random/SecureRandom.h"
-#include "support/Fixtures.h"
-#include "support/ScriptRun.h"
+#include "VarekSecurity/hybrid/HybridEnvelope.h"
+#include "VarekSecurity/mlkem/MlKem768.h"
+#include "VarekSecurity/random/SecureRandom.h"
+#include "VarekSecurity/tests/support/Fixtures.h"
+#include "VarekSecurity/tests/support/ScriptRun.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ using VarekSecurity::HybridEnvelope;
 using VarekSecurity::MlKem768;
 using VarekSecurity::SecureRandom;
 using VarekSecurity::XWing;
-using VarekSecurityTest::bytesOf;
-using VarekSecurityTest::toHex;
+using VarekSecurity::Testing::bytesOf;
+using VarekSecurity::Testing::toHex;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes randomBytes(std::int64_t count) {
@@ -56,7 +56,7 @@ TEST(HybridInteropTest, OurEnvelopesAndCiphertextsOpenInTheIndependentImplementa
     }
     // A changed envelope must be refused there too, or the check proves nothing.
     auto changed = input["hybrid"][1];
-    auto changedBytes = VarekSecurityTest::fromHex(changed["sealed"].get<std::string>());
+    auto changedBytes = VarekSecurity::Testing::fromHex(changed["sealed"].get<std::string>());
     changedBytes[600] ^= 0x01;
     changed["sealed"] = toHex(changedBytes);
     input["hybrid"].push_back(changed);
@@ -75,7 +75,7 @@ TEST(HybridInteropTest, OurEnvelopesAndCiphertextsOpenInTheIndependentImplementa
     input["xwing"].push_back(
         {{"privateKey", toHex(xWingKey.seed())}, {"ciphertext", toHex(xWing.ciphertext)}});
 
-    const auto output = VarekSecurityTest::runScript(node, VAREK_FIXTURES_DIR "/check.mjs", input);
+    const auto output = VarekSecurity::Testing::runScript(node, VAREK_FIXTURES_DIR "/check.mjs", input);
     ASSERT_TRUE(output.has_value()) << "the node check script failed";
     for (std::size_t index = 0; index < envelopes.size(); ++index) {
         EXPECT_EQ((*output)["hybridOpened"][index], toHex(envelopes[index].plaintext)) << index;

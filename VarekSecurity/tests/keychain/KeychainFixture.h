@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "Locked.h"
-#include "TestKeyring.h"
-#include "keychain/KeychainLog.h"
-#include "keychain/SecureStore.h"
-#include "keychain/SystemKeychainBackend.h"
+#include "base/Locked.h"
+#include "platform/keychain/testing/TestKeyring.h"
+#include "VarekSecurity/keychain/KeychainLog.h"
+#include "VarekSecurity/keychain/SecureStore.h"
+#include "VarekSecurity/keychain/SystemKeychainBackend.h"
 
-namespace KeychainTests {
+namespace VarekSecurity::Testing {
 
 using namespace VarekSecurity;
 
@@ -87,7 +87,7 @@ class KeychainFixture : public ::testing::Test {
         co_return std::optional<T>(co_await std::move(operation));
     }
 
-    TermSync::Locked<std::vector<std::string>> lines_;
+    OmbryBase::Locked<std::vector<std::string>> lines_;
     std::vector<std::string> private_;
 };
 
@@ -102,4 +102,4 @@ void expectKeychainError(Call&& call, const KeychainError& expected) {
     }
 }
 
-}  // namespace KeychainTests
+}  // namespace VarekSecurity::Testing

@@ -4,10 +4,10 @@
 #include <tuple>
 #include <vector>
 
-#include "keychain/KeychainError.h"
-#include "keychain/KeychainItemKey.h"
-#include "keychain/KeychainItemSnapshot.h"
-#include "keychain/KeychainPolicy.h"
+#include "VarekSecurity/keychain/KeychainError.h"
+#include "VarekSecurity/keychain/KeychainItemKey.h"
+#include "VarekSecurity/keychain/KeychainItemSnapshot.h"
+#include "VarekSecurity/keychain/KeychainPolicy.h"
 
 // The keychain vocabulary: accessibility and protection classes, policies, errors and names.
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "KeychainFixture.h"
-#include "KeychainStatus.h"
-#include "TestKeyring.h"
-#include "keychain/KeychainSymmetricKeyStore.h"
+#include "VarekSecurity/tests/keychain/KeychainFixture.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "platform/keychain/testing/TestKeyring.h"
+#include "VarekSecurity/keychain/KeychainSymmetricKeyStore.h"
 
 // The symmetric key store against a real keyring daemon, and several processes creating one key.
-namespace KeychainTests {
+namespace VarekSecurity::Testing {
 namespace {
 
 namespace Testing = OmbryKeychain::Testing;
@@ -173,4 +173,4 @@ TEST_F(KeychainSymmetricKeyStoreTest, ConcurrentCreatorsInSeveralProcessesGetOne
 }
 
 }  // namespace
-}  // namespace KeychainTests
+}  // namespace VarekSecurity::Testing

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "KeychainFixture.h"
-#include "SecretServiceKeychain.h"
-#include "keychain/LegacyKeychainStore.h"
+#include "VarekSecurity/tests/keychain/KeychainFixture.h"
+#include "platform/keychain/SecretServiceKeychain.h"
+#include "VarekSecurity/keychain/LegacyKeychainStore.h"
 
 // The legacy store and the secure store's migration, against a real keyring daemon.
-namespace KeychainTests {
+namespace VarekSecurity::Testing {
 namespace {
 
 namespace Keychain = OmbryKeychain::SecretServiceKeychain;
@@ -182,4 +182,4 @@ TEST_F(MigrationTest, ArgumentsAreRefusedBeforeAnyWrite) {
 }
 
 }  // namespace
-}  // namespace KeychainTests
+}  // namespace VarekSecurity::Testing

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "keychain/Secret.h"
+#include "VarekSecurity/keychain/Secret.h"
 
 namespace {
 

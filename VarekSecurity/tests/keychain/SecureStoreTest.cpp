@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "KeychainFixture.h"
-#include "SecretServiceKeychain.h"
-#include "TestKeyring.h"
+#include "VarekSecurity/tests/keychain/KeychainFixture.h"
+#include "platform/keychain/SecretServiceKeychain.h"
+#include "platform/keychain/testing/TestKeyring.h"
 
 // The secure store against a real keyring daemon on a private session bus.
-namespace KeychainTests {
+namespace VarekSecurity::Testing {
 namespace {
 
 namespace Testing = OmbryKeychain::Testing;
@@ -200,4 +200,4 @@ TEST(SecureStoreStates, UnreachableKeyringFailsAsNotAvailable) {
 }
 
 }  // namespace
-}  // namespace KeychainTests
+}  // namespace VarekSecurity::Testing

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "mlkem/MlKem768.h"
-#include "support/FailureOf.h"
-#include "support/Fixtures.h"
+#include "VarekSecurity/mlkem/MlKem768.h"
+#include "VarekSecurity/tests/support/FailureOf.h"
+#include "VarekSecurity/tests/support/Fixtures.h"
 
 namespace {
 
 using VarekSecurity::MlKem768;
-using VarekSecurityTest::failureOf;
-using VarekSecurityTest::field;
-using VarekSecurityTest::fixtureCases;
+using VarekSecurity::Testing::failureOf;
+using VarekSecurity::Testing::field;
+using VarekSecurity::Testing::fixtureCases;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytes(const OmbryCrypto::SecretBytes& secret) {

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "random/SecureRandom.h"
+#include "VarekSecurity/random/SecureRandom.h"
 
 namespace {
 

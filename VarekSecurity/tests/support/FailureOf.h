@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace VarekSecurityTest {
+namespace VarekSecurity::Testing {
 
 // The failure an operation throws, or nothing when it succeeds (or throws something else, which
 // then propagates).
@@ -16,4 +16,4 @@ std::optional<Failure> failureOf(Operation operation) {
     return std::nullopt;
 }
 
-}  // namespace VarekSecurityTest
+}  // namespace VarekSecurity::Testing

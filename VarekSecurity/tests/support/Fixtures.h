@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/Hex.h"
+#include "VarekSecurity/tests/support/Hex.h"
 
-namespace VarekSecurityTest {
+namespace VarekSecurity::Testing {
 
 // The cases of a committed fixture file (tests/fixtures/<name>), made by the fixture generator
 // from independent implementations.
@@ -23,4 +23,4 @@ inline std::vector<std::uint8_t> field(const nlohmann::json& fixtureCase, const 
     return fromHex(fixtureCase.at(name).get<std::string>());
 }
 
-}  // namespace VarekSecurityTest
+}  // namespace VarekSecurity::Testing

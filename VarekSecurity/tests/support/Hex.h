@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace VarekSecurityTest {
+namespace VarekSecurity::Testing {
 
 inline std::vector<std::uint8_t> fromHex(std::string_view hex) {
     if (hex.size() % 2 != 0) throw std::invalid_argument("odd hexadecimal length");
@@ -33,4 +33,4 @@ inline std::vector<std::uint8_t> bytesOf(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-}  // namespace VarekSecurityTest
+}  // namespace VarekSecurity::Testing

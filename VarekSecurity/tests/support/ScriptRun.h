@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace VarekSecurityTest {
+namespace VarekSecurity::Testing {
 
 // Runs `program script input.json output.json [extra...]` in a private temporary folder and
 // gives back the parsed output, or nothing when the program cannot run or exits with a failure.
@@ -51,4 +51,4 @@ inline std::optional<nlohmann::json> runScript(const std::string& program,
     return output;
 }
 
-}  // namespace VarekSecurityTest
+}  // namespace VarekSecurity::Testing

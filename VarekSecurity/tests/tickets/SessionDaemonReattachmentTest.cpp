@@ -7,16 +7,16 @@
 #include <memory>
 #include <thread>
 
-#include "SessionDaemonDigest.h"
-#include "client/SessionDaemonClientTransport.h"
-#include "client/SessionDaemonLauncher.h"
-#include "client/SessionDaemonPeerIdentity.h"
-#include "keychain/KeychainFixture.h"
-#include "tickets/SessionDaemonTickets.h"
+#include "platform/codesign/SessionDaemonDigest.h"
+#include "pty/client/SessionDaemonClientTransport.h"
+#include "pty/client/SessionDaemonLauncher.h"
+#include "pty/client/SessionDaemonPeerIdentity.h"
+#include "VarekSecurity/tests/keychain/KeychainFixture.h"
+#include "VarekSecurity/tickets/SessionDaemonTickets.h"
 
 // A persistent session kept by a real session daemon, found again and reattached through its
 // keychain ticket, as a later instance of the application does it.
-namespace KeychainTests {
+namespace VarekSecurity::Testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,7 +69,7 @@ Attempt attempt(const Launcher::StartedSession& session, const Capability& capab
     } catch (const std::exception&) {
         return Attempt::unavailable;  // the daemon is still letting the previous client go
     }
-    auto outcome = std::make_shared<TermSync::Locked<int>>(0);  // 1 ready, -1 closed
+    auto outcome = std::make_shared<OmbryBase::Locked<int>>(0);  // 1 ready, -1 closed
     transport->onReady = [outcome] { outcome->withLock([](int& value) { value = 1; }); };
     transport->onAttachmentClosed = [outcome] {
         outcome->withLock([](int& value) { value = value == 0 ? -1 : value; });
@@ -155,4 +155,4 @@ TEST_F(SessionDaemonReattachmentTest, ALaterInstanceReattachesThroughItsTicket) 
 }
 
 }  // namespace
-}  // namespace KeychainTests
+}  // namespace VarekSecurity::Testing

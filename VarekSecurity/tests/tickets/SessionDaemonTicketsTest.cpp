@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "keychain/KeychainFixture.h"
-#include "tickets/SessionDaemonTickets.h"
+#include "VarekSecurity/tests/keychain/KeychainFixture.h"
+#include "VarekSecurity/tickets/SessionDaemonTickets.h"
 
 // Reattachment tickets: identities, the keychain decision, and storage on a real keyring.
-namespace KeychainTests {
+namespace VarekSecurity::Testing {
 namespace {
 
 namespace Testing = OmbryKeychain::Testing;
@@ -285,4 +285,4 @@ TEST(SessionDaemonTicketsStates, UnreachableKeyringLeavesNoTicketStore) {
 }
 
 }  // namespace
-}  // namespace KeychainTests
+}  // namespace VarekSecurity::Testing

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "support/FailureOf.h"
-#include "support/Fixtures.h"
-#include "xwing/XWing.h"
+#include "VarekSecurity/tests/support/FailureOf.h"
+#include "VarekSecurity/tests/support/Fixtures.h"
+#include "VarekSecurity/xwing/XWing.h"
 
 namespace {
 
 using VarekSecurity::XWing;
-using VarekSecurityTest::failureOf;
-using VarekSecurityTest::field;
-using VarekSecurityTest::fixtureCases;
+using VarekSecurity::Testing::failureOf;
+using VarekSecurity::Testing::field;
+using VarekSecurity::Testing::fixtureCases;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytes(std::span<const std::uint8_t> span) {

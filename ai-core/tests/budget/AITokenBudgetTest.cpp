@@ -1,6 +1,6 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "budget/AITokenBudget.h"
+#include "ai-core/budget/AITokenBudget.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "../support/AIFakeTool.h"
+#include "ai-core/tests/support/AIFakeTool.h"
 
-#include "gate/AIConfirmationAuthority.h"
+#include "ai-core/gate/AIConfirmationAuthority.h"
 
-#include <SymmetricKey.h>
+#include "platform/crypto/SymmetricKey.h"
 
 #include <gtest/gtest.h>
 

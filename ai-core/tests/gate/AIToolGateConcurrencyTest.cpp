@@ -1,7 +1,7 @@
-#include "../support/AIFakeTool.h"
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AIFakeTool.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "runtime/AILocked.h"
+#include "ai-core/runtime/AILocked.h"
 
 #include <asio/thread_pool.hpp>
 

@@ -1,7 +1,7 @@
-#include "../support/AIFakeTool.h"
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AIFakeTool.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "tools/AIToolCallChecks.h"
+#include "ai-core/tools/AIToolCallChecks.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "gate/AITurnCounter.h"
-#include "gate/AITurnEvidenceLedger.h"
+#include "ai-core/gate/AITurnCounter.h"
+#include "ai-core/gate/AITurnEvidenceLedger.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;

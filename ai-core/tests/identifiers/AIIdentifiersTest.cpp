@@ -1,5 +1,5 @@
-#include "base/AIDecodingError.h"
-#include "identifiers/AIIdentifiers.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "ai-core/identifiers/AIIdentifiers.h"
 
 #include <gtest/gtest.h>
 

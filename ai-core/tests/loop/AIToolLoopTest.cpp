@@ -1,9 +1,9 @@
-#include "../support/AIFakeTool.h"
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AIFakeTool.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "loop/AIToolLoop.h"
+#include "ai-core/loop/AIToolLoop.h"
 
-#include <VirtualClock.h>
+#include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;

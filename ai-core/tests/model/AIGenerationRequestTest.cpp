@@ -1,7 +1,7 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "base/AIDecodingError.h"
-#include "model/AIModelResponse.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "ai-core/model/AIModelResponse.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;

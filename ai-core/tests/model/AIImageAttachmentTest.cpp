@@ -1,6 +1,6 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "model/AIImageAttachment.h"
+#include "ai-core/model/AIImageAttachment.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;

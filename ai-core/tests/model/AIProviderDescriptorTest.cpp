@@ -1,7 +1,7 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "base/AIDecodingError.h"
-#include "model/AIModelCapabilities.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "ai-core/model/AIModelCapabilities.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;

@@ -1,9 +1,9 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "base/AIDecodingError.h"
-#include "receipts/AIReceiptLog.h"
+#include "ai-core/base/AIDecodingError.h"
+#include "ai-core/receipts/AIReceiptLog.h"
 
-#include <VirtualClock.h>
+#include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;

@@ -1,8 +1,8 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "runner/AIRunner.h"
+#include "ai-core/runner/AIRunner.h"
 
-#include <VirtualClock.h>
+#include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;

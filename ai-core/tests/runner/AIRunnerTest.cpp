@@ -1,9 +1,9 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "gate/AIToolGate.h"
-#include "runner/AIRunner.h"
+#include "ai-core/gate/AIToolGate.h"
+#include "ai-core/runner/AIRunner.h"
 
-#include <VirtualClock.h>
+#include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;

@@ -1,10 +1,10 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "budget/AITokenBudget.h"
-#include "runtime/AIDeadline.h"
-#include "runtime/AISingleFlight.h"
+#include "ai-core/budget/AITokenBudget.h"
+#include "ai-core/runtime/AIDeadline.h"
+#include "ai-core/runtime/AISingleFlight.h"
 
-#include <VirtualClock.h>
+#include "platform/async/VirtualClock.h"
 
 #include <asio/thread_pool.hpp>
 

@@ -1,7 +1,7 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "receipts/AIReceiptLog.h"
-#include "stream/AITextStream.h"
+#include "ai-core/receipts/AIReceiptLog.h"
+#include "ai-core/stream/AITextStream.h"
 
 #include <asio/thread_pool.hpp>
 

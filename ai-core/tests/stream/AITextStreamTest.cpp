@@ -1,9 +1,9 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "runtime/DeadlineTimer.h"
-#include "stream/AITextStream.h"
+#include "ai-core/runtime/DeadlineTimer.h"
+#include "ai-core/stream/AITextStream.h"
 
-#include <VirtualClock.h>
+#include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;

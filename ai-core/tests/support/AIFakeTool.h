@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gate/AIToolGate.h"
-#include "tools/AITool.h"
+#include "ai-core/gate/AIToolGate.h"
+#include "ai-core/tools/AITool.h"
 
-#include <OneShot.h>
+#include "platform/async/OneShot.h"
 
 #include <atomic>
 #include <functional>

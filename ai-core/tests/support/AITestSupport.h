@@ -1,14 +1,14 @@
 #pragma once
 
-#include "errors/AIError.h"
-#include "gate/AIToolGateError.h"
-#include "model/AIGenerationRequest.h"
-#include "model/AITextModel.h"
+#include "ai-core/errors/AIError.h"
+#include "ai-core/gate/AIToolGateError.h"
+#include "ai-core/model/AIGenerationRequest.h"
+#include "ai-core/model/AITextModel.h"
 
-#include <Async.h>
-#include <Clock.h>
-#include <ManualRunLoop.h>
-#include <Task.h>
+#include "platform/async/Async.h"
+#include "platform/async/Clock.h"
+#include "platform/async/ManualRunLoop.h"
+#include "platform/async/Task.h"
 
 #include <gtest/gtest.h>
 

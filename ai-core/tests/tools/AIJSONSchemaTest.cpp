@@ -1,4 +1,4 @@
-#include "schema/AIJSONSchema.h"
+#include "ai-core/schema/AIJSONSchema.h"
 
 #include <gtest/gtest.h>
 

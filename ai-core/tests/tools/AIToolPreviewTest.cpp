@@ -1,6 +1,6 @@
-#include "tools/AIToolPreview.h"
+#include "ai-core/tools/AIToolPreview.h"
 
-#include "base/UnicodeText.h"
+#include "ai-core/base/UnicodeText.h"
 
 #include <unicode/uchar.h>
 

@@ -1,7 +1,7 @@
-#include "../support/AITestSupport.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
-#include "tools/AIToolCall.h"
-#include "tools/AIToolCallChecks.h"
+#include "ai-core/tools/AIToolCall.h"
+#include "ai-core/tools/AIToolCallChecks.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "BoundedChannel.h"
-#include "ManualRunLoop.h"
-#include "VirtualClock.h"
+#include "platform/async/BoundedChannel.h"
+#include "platform/async/ManualRunLoop.h"
+#include "platform/async/VirtualClock.h"
 
 #include <gtest/gtest.h>
 

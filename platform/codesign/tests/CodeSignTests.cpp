@@ -14,10 +14,10 @@
 #include <random>
 #include <string>
 
-#include "CodeDigest.h"
-#include "CodeRequirement.h"
-#include "GuestCode.h"
-#include "StaticCode.h"
+#include "platform/codesign/CodeDigest.h"
+#include "platform/codesign/CodeRequirement.h"
+#include "platform/codesign/GuestCode.h"
+#include "platform/codesign/StaticCode.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "AesGcm256.h"
-#include "CryptoFailure.h"
-#include "CryptoTestHex.h"
+#include "platform/crypto/AesGcm256.h"
+#include "platform/crypto/CryptoFailure.h"
+#include "platform/crypto/tests/CryptoTestHex.h"
 
 namespace {
 
 using OmbryCrypto::AesGcm256;
 using OmbryCrypto::CryptoFailure;
-using OmbryCryptoTest::fromHex;
+using OmbryCrypto::Testing::fromHex;
 
 // Test case 16 of the original GCM submission (AES-256, 60-byte plaintext, 20-byte AAD).
 const auto key = fromHex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");

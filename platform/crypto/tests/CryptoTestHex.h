@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace OmbryCryptoTest {
+namespace OmbryCrypto::Testing {
 
 inline std::vector<std::uint8_t> fromHex(std::string_view hex) {
     std::vector<std::uint8_t> bytes;
@@ -16,4 +16,4 @@ inline std::vector<std::uint8_t> fromHex(std::string_view hex) {
     return bytes;
 }
 
-}  // namespace OmbryCryptoTest
+}  // namespace OmbryCrypto::Testing

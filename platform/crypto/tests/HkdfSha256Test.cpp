@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "CryptoFailure.h"
-#include "CryptoTestHex.h"
-#include "HkdfSha256.h"
+#include "platform/crypto/CryptoFailure.h"
+#include "platform/crypto/tests/CryptoTestHex.h"
+#include "platform/crypto/HkdfSha256.h"
 
 namespace {
 
 using OmbryCrypto::CryptoFailure;
 using OmbryCrypto::HkdfSha256;
-using OmbryCryptoTest::fromHex;
+using OmbryCrypto::Testing::fromHex;
 
 struct Rfc5869Case {
     const char* name;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "CryptoTestHex.h"
-#include "HmacSha256.h"
+#include "platform/crypto/tests/CryptoTestHex.h"
+#include "platform/crypto/HmacSha256.h"
 
 namespace {
 
 using OmbryCrypto::HmacSha256;
-using OmbryCryptoTest::fromHex;
+using OmbryCrypto::Testing::fromHex;
 
 TEST(HmacSha256Test, MatchesTheRfc4231Vectors) {
     const std::string jefe = "Jefe";

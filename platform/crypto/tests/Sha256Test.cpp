@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "CryptoTestHex.h"
-#include "CryptoFailure.h"
-#include "Sha256.h"
+#include "platform/crypto/tests/CryptoTestHex.h"
+#include "platform/crypto/CryptoFailure.h"
+#include "platform/crypto/Sha256.h"
 
 namespace {
 
 using OmbryCrypto::Sha256;
-using OmbryCryptoTest::fromHex;
+using OmbryCrypto::Testing::fromHex;
 
 std::span<const std::uint8_t> bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "CryptoTestHex.h"
-#include "Sha3.h"
+#include "platform/crypto/tests/CryptoTestHex.h"
+#include "platform/crypto/Sha3.h"
 
 namespace {
 
 using OmbryCrypto::Sha3;
 using OmbryCrypto::ShakeStream;
-using OmbryCryptoTest::fromHex;
+using OmbryCrypto::Testing::fromHex;
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "CryptoTestHex.h"
-#include "X25519.h"
+#include "platform/crypto/tests/CryptoTestHex.h"
+#include "platform/crypto/X25519.h"
 
 namespace {
 
 using OmbryCrypto::X25519;
-using OmbryCryptoTest::fromHex;
+using OmbryCrypto::Testing::fromHex;
 using Key = std::span<const std::uint8_t, X25519::keyLength>;
 
 // RFC 7748, section 6.1.

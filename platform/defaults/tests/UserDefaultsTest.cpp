@@ -1,4 +1,4 @@
-#include "UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "DispatchSource.h"
+#include "platform/dispatch/DispatchSource.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "SerialQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -1,5 +1,5 @@
 // The private session bus and keyring daemon of keychain tests, and child runs of a test program.
-#include "TestKeyring.h"
+#include "platform/keychain/testing/TestKeyring.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "SecretServiceKeychain.h"
+#include "platform/keychain/SecretServiceKeychain.h"
 
 extern char** environ;
 

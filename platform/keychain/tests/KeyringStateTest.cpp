@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "KeychainStatus.h"
-#include "SecretServiceKeychain.h"
-#include "TestKeyring.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "platform/keychain/SecretServiceKeychain.h"
+#include "platform/keychain/testing/TestKeyring.h"
 
 // A locked keyring, an unreachable one, and several processes creating one item at once. Each
 // case runs in a child process of its own: a process keeps its first connection to the bus.

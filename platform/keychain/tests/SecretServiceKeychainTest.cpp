@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CreationLock.h"
-#include "KeychainStatus.h"
-#include "SecretServiceKeychain.h"
-#include "TestKeyring.h"
+#include "platform/keychain/CreationLock.h"
+#include "platform/keychain/KeychainStatus.h"
+#include "platform/keychain/SecretServiceKeychain.h"
+#include "platform/keychain/testing/TestKeyring.h"
 
 // The keychain against a real keyring daemon on a private session bus.
 namespace {

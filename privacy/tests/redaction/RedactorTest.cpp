@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "redaction/Redactor.h"
+#include "privacy/redaction/Redactor.h"
 
 using TermPrivacy::Redactor;
 using TermPrivacy::ScreenshotRedaction;

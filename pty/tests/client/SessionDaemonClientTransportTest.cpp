@@ -5,10 +5,10 @@
 #include <random>
 #include <thread>
 
-#include "support/ClientTransportTestSupport.h"
-#include "wire/SessionDaemonHandshake.h"
+#include "pty/tests/support/ClientTransportTestSupport.h"
+#include "pty/wire/SessionDaemonHandshake.h"
 
-namespace ClientTransportTests {
+namespace TermPTY::Testing {
 namespace {
 
 const std::string protocolViolation = "failure:" + std::to_string(EPROTO);
@@ -390,4 +390,4 @@ TEST(SessionDaemonClientTransport, RefusesADaemonOfAnotherUser) {
 }
 
 }  // namespace
-}  // namespace ClientTransportTests
+}  // namespace TermPTY::Testing

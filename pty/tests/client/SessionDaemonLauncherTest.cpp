@@ -5,10 +5,10 @@
 #include <set>
 #include <sstream>
 
-#include "client/SessionDaemonLauncher.h"
-#include "support/LauncherTestSupport.h"
+#include "pty/client/SessionDaemonLauncher.h"
+#include "pty/tests/support/LauncherTestSupport.h"
 
-namespace LauncherTests {
+namespace TermPTY::Testing {
 namespace {
 
 namespace Launcher = TermPTY::SessionDaemonLauncher;
@@ -192,4 +192,4 @@ TEST(SessionDaemonLauncher, FailedStartsLeaveNoProcessAndNoFolder) {
 }
 
 }  // namespace
-}  // namespace LauncherTests
+}  // namespace TermPTY::Testing

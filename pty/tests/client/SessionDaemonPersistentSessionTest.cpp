@@ -2,21 +2,21 @@
 
 #include <cerrno>
 
-#include "SessionDaemonDigest.h"
-#include "client/SessionDaemonLauncher.h"
-#include "client/SessionDaemonPeerIdentity.h"
-#include "support/ClientTransportTestSupport.h"
-#include "support/LauncherTestSupport.h"
+#include "platform/codesign/SessionDaemonDigest.h"
+#include "pty/client/SessionDaemonLauncher.h"
+#include "pty/client/SessionDaemonPeerIdentity.h"
+#include "pty/tests/support/ClientTransportTestSupport.h"
+#include "pty/tests/support/LauncherTestSupport.h"
 
 // The application's whole road to a persistent shell, against the real daemon program: launch,
 // connect, check the daemon's code, attach, detach and attach again.
-namespace LauncherTests {
+namespace TermPTY::Testing {
 namespace {
 
 namespace Launcher = TermPTY::SessionDaemonLauncher;
 namespace PeerIdentity = TermPTY::SessionDaemonPeerIdentity;
-using ClientTransportTests::CallbackLog;
-using ClientTransportTests::spanOf;
+using TermPTY::Testing::CallbackLog;
+using TermPTY::Testing::spanOf;
 using TermPTY::SessionDaemonClientTransport;
 using Capability = TermPTY::SessionDaemonHandshake::Capability;
 
@@ -299,4 +299,4 @@ TEST(SessionDaemonPeerIdentity, RefusesAnotherProgramOfTheSameUser) {
 }
 
 }  // namespace
-}  // namespace LauncherTests
+}  // namespace TermPTY::Testing

@@ -12,18 +12,18 @@
 #include <mutex>
 #include <thread>
 
-#include "SessionDaemonDigest.h"
-#include "client/SessionDaemonClientTransport.h"
-#include "client/SessionDaemonLauncher.h"
-#include "client/SessionDaemonPeerIdentity.h"
-#include "server/SessionDaemonReactor.h"
-#include "support/LauncherTestSupport.h"
-#include "wire/SessionDaemonWire.h"
+#include "platform/codesign/SessionDaemonDigest.h"
+#include "pty/client/SessionDaemonClientTransport.h"
+#include "pty/client/SessionDaemonLauncher.h"
+#include "pty/client/SessionDaemonPeerIdentity.h"
+#include "pty/server/SessionDaemonReactor.h"
+#include "pty/tests/support/LauncherTestSupport.h"
+#include "pty/wire/SessionDaemonWire.h"
 
 // Persistent sessions under heavy output, through the real daemon program and a real bash: a
 // slow client is waited for, never dropped; only one that stops reading is; the exit always
 // arrives; a client killed mid-stream leaves the session to the next one.
-namespace LauncherTests {
+namespace TermPTY::Testing {
 namespace {
 
 namespace Launcher = TermPTY::SessionDaemonLauncher;
@@ -425,4 +425,4 @@ TEST(SessionDaemonUnderLoad, AClientThatStopsReadingIsClosedAfterTheStallDeadlin
 }
 
 }  // namespace
-}  // namespace LauncherTests
+}  // namespace TermPTY::Testing

@@ -1,4 +1,4 @@
-#include "process/PTYChild.h"
+#include "pty/process/PTYChild.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

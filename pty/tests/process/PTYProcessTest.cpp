@@ -1,4 +1,4 @@
-#include "process/PTYProcess.h"
+#include "pty/process/PTYProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,10 +13,10 @@
 #include <fstream>
 #include <thread>
 
-#include "support/PTYTestSupport.h"
+#include "pty/tests/support/PTYTestSupport.h"
 
 using namespace std::chrono_literals;
-using namespace PTYTestSupport;
+using namespace TermPTY::Testing;
 using TermPTY::PTYProcess;
 using TermPTY::SessionTransport;
 

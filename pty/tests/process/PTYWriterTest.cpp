@@ -1,4 +1,4 @@
-#include "process/PTYWriter.h"
+#include "pty/process/PTYWriter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

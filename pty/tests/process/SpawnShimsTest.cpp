@@ -1,4 +1,4 @@
-#include "process/SpawnShims.h"
+#include "pty/process/SpawnShims.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "support/PTYTestSupport.h"
+#include "pty/tests/support/PTYTestSupport.h"
 
 using namespace TermPTY;
-using PTYTestSupport::openDescriptors;
-using PTYTestSupport::TemporaryFolder;
+using TermPTY::Testing::openDescriptors;
+using TermPTY::Testing::TemporaryFolder;
 
 namespace {
 

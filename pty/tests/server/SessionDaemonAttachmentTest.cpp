@@ -2,7 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "server/SessionDaemonAttachment.h"
+#include "pty/server/SessionDaemonAttachment.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "client/SessionDaemonClientTransport.h"
-#include "wire/SessionDaemonHandshakeCapability.h"
-#include "wire/SessionDaemonSocket.h"
-#include "wire/SessionDaemonWire.h"
+#include "pty/client/SessionDaemonClientTransport.h"
+#include "pty/wire/SessionDaemonHandshakeCapability.h"
+#include "pty/wire/SessionDaemonSocket.h"
+#include "pty/wire/SessionDaemonWire.h"
 
-namespace ClientTransportTests {
+namespace TermPTY::Testing {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -194,4 +194,4 @@ class FakeDaemon {
     bool ended_ = false;
 };
 
-}  // namespace ClientTransportTests
+}  // namespace TermPTY::Testing

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
 
-namespace LauncherTests {
+namespace TermPTY::Testing {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -89,4 +89,4 @@ inline bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-}  // namespace LauncherTests
+}  // namespace TermPTY::Testing

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "process/PTYProcess.h"
+#include "pty/process/PTYProcess.h"
 
-namespace PTYTestSupport {
+namespace TermPTY::Testing {
 
 using namespace std::chrono_literals;
 
@@ -129,4 +129,4 @@ inline std::set<int> openDescriptors(pid_t pid) {
 
 constexpr TermPTY::SessionTransportSize gridSize{80, 24, 640, 384};
 
-}  // namespace PTYTestSupport
+}  // namespace TermPTY::Testing

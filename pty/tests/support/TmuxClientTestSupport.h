@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "SessionTransport.h"
-#include "tmux/TmuxControlClient.h"
+#include "pty/SessionTransport.h"
+#include "pty/tmux/TmuxControlClient.h"
 
-namespace TmuxClientTestSupport {
+namespace TermPTY::Testing {
 
 using namespace std::chrono_literals;
 using Client = TermPTY::TmuxControlClient;
@@ -107,4 +107,4 @@ struct Outcome {
     std::size_t count() { return results->get().size(); }
 };
 
-}  // namespace TmuxClientTestSupport
+}  // namespace TermPTY::Testing

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "process/PTYProcess.h"
-#include "support/PTYTestSupport.h"
+#include "pty/process/PTYProcess.h"
+#include "pty/tests/support/PTYTestSupport.h"
 
 extern char** environ;
 
-namespace TmuxServerSupport {
+namespace TermPTY::Testing {
 
 inline constexpr const char* tmuxPath = "/usr/bin/tmux";
 
@@ -63,12 +63,12 @@ class TmuxServer {
                                                         {"HOME", folder_.path.string()}};
         return TermPTY::PTYProcess::create(
             tmuxPath, {"tmux", "-S", socket_, "-f", "/dev/null", "-CC", "attach", "-t", session},
-            PTYTestSupport::gridSize, std::nullopt, environment);
+            TermPTY::Testing::gridSize, std::nullopt, environment);
     }
 
   private:
-    PTYTestSupport::TemporaryFolder folder_;
+    TermPTY::Testing::TemporaryFolder folder_;
     std::string socket_;
 };
 
-}  // namespace TmuxServerSupport
+}  // namespace TermPTY::Testing

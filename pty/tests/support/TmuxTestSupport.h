@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tmux/TmuxControlParser.h"
-#include "tmux/TmuxLayout.h"
+#include "pty/tmux/TmuxControlParser.h"
+#include "pty/tmux/TmuxLayout.h"
 
-namespace TmuxTestSupport {
+namespace TermPTY::Testing {
 
 inline std::span<const std::uint8_t> bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -93,4 +93,4 @@ inline ParseOutcome parse(TermPTY::TmuxControlParser& parser,
     return outcome;
 }
 
-}  // namespace TmuxTestSupport
+}  // namespace TermPTY::Testing

@@ -4,18 +4,18 @@
 
 #include <thread>
 
-#include "support/TmuxClientTestSupport.h"
-#include "support/TmuxServerSupport.h"
-#include "support/TmuxTestSupport.h"
-#include "tmux/TmuxControlClient.h"
-#include "tmux/TmuxControlCommand.h"
+#include "pty/tests/support/TmuxClientTestSupport.h"
+#include "pty/tests/support/TmuxServerSupport.h"
+#include "pty/tests/support/TmuxTestSupport.h"
+#include "pty/tmux/TmuxControlClient.h"
+#include "pty/tmux/TmuxControlCommand.h"
 
 namespace {
 
 using namespace TermPTY;
-using namespace TmuxClientTestSupport;
-using namespace TmuxServerSupport;
-using namespace TmuxTestSupport;
+using namespace TermPTY::Testing;
+using namespace TermPTY::Testing;
+using namespace TermPTY::Testing;
 using Case = Client::Failure::Case;
 
 const std::string windowFormat = "#{window_id} #{window_layout} #{window_visible_layout} #{window_raw_flags}";

@@ -1,21 +1,21 @@
 // The control client against a scripted transport: the test plays tmux, writing the stream and
 // reading the commands the client wrote.
-#include "tmux/TmuxControlClient.h"
+#include "pty/tmux/TmuxControlClient.h"
 
 #include <gtest/gtest.h>
 
 #include <latch>
 #include <thread>
 
-#include "support/TmuxClientTestSupport.h"
-#include "support/TmuxTestSupport.h"
-#include "tmux/TmuxControlCommand.h"
+#include "pty/tests/support/TmuxClientTestSupport.h"
+#include "pty/tests/support/TmuxTestSupport.h"
+#include "pty/tmux/TmuxControlCommand.h"
 
 namespace {
 
 using namespace TermPTY;
-using namespace TmuxClientTestSupport;
-using namespace TmuxTestSupport;
+using namespace TermPTY::Testing;
+using namespace TermPTY::Testing;
 using Case = Client::Failure::Case;
 using Framing = TmuxControlParser::Framing;
 
@@ -44,7 +44,7 @@ class ScriptedTransport final : public SessionTransport {
     void terminate() override { state.update([](State& s) { ++s.terminations; }); }
 
     void output(const std::string& bytes) {
-        if (onOutput) onOutput(TmuxTestSupport::bytes(bytes));
+        if (onOutput) onOutput(TermPTY::Testing::bytes(bytes));
     }
     void end() {
         if (onOutputEnded) onOutputEnded();

@@ -1,15 +1,15 @@
-#include "tmux/TmuxControlParser.h"
+#include "pty/tmux/TmuxControlParser.h"
 
 #include <gtest/gtest.h>
 
-#include "support/TmuxTestSupport.h"
+#include "pty/tests/support/TmuxTestSupport.h"
 
 namespace {
 
 using TermPTY::TmuxControlParser;
 using Case = TermPTY::TmuxControlParserFailureCase;
 using Framing = TmuxControlParser::Framing;
-using namespace TmuxTestSupport;
+using namespace TermPTY::Testing;
 
 constexpr std::size_t lineLimit = 65536;
 constexpr std::size_t responseLimit = 4194304;

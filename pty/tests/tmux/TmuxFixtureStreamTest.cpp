@@ -5,15 +5,15 @@
 
 #include <random>
 
-#include "support/TmuxTestSupport.h"
-#include "tmux/TmuxControlParser.h"
-#include "tmux/TmuxInventory.h"
-#include "tmux/TmuxPaneSnapshotRequest.h"
+#include "pty/tests/support/TmuxTestSupport.h"
+#include "pty/tmux/TmuxControlParser.h"
+#include "pty/tmux/TmuxInventory.h"
+#include "pty/tmux/TmuxPaneSnapshotRequest.h"
 
 namespace {
 
 using namespace TermPTY;
-using namespace TmuxTestSupport;
+using namespace TermPTY::Testing;
 
 struct Captured {
     std::vector<std::string> bodies;

@@ -1,16 +1,16 @@
-#include "tmux/TmuxLayout.h"
+#include "pty/tmux/TmuxLayout.h"
 
 #include <gtest/gtest.h>
 
-#include "support/TmuxTestSupport.h"
+#include "pty/tests/support/TmuxTestSupport.h"
 
 namespace {
 
 using TermPTY::TmuxLayout;
 using Case = TermPTY::TmuxLayoutFailureCase;
-using TmuxTestSupport::bytes;
-using TmuxTestSupport::failureCaseOf;
-using TmuxTestSupport::withChecksum;
+using TermPTY::Testing::bytes;
+using TermPTY::Testing::failureCaseOf;
+using TermPTY::Testing::withChecksum;
 
 std::optional<Case> failureOf(const std::string& text) {
     return failureCaseOf<TmuxLayout::Failure>([&] { TmuxLayout::parse(bytes(text)); });

@@ -1,16 +1,16 @@
-#include "tmux/TmuxPaneSnapshotRequest.h"
+#include "pty/tmux/TmuxPaneSnapshotRequest.h"
 
 #include <gtest/gtest.h>
 
-#include "support/TmuxTestSupport.h"
+#include "pty/tests/support/TmuxTestSupport.h"
 
 namespace {
 
 using TermPTY::TmuxPaneSnapshotRequest;
 using Case = TermPTY::TmuxPaneSnapshotFailureCase;
-using TmuxTestSupport::bytes;
-using TmuxTestSupport::failureCaseOf;
-using TmuxTestSupport::text;
+using TermPTY::Testing::bytes;
+using TermPTY::Testing::failureCaseOf;
+using TermPTY::Testing::text;
 
 std::optional<Case> rowCountFailure(std::uint16_t rows) {
     return failureCaseOf<TmuxPaneSnapshotRequest::Failure>([&] { TmuxPaneSnapshotRequest::make(1, 2, 3, rows); });

@@ -6,16 +6,16 @@
 
 #include <random>
 
-#include "support/TmuxTestSupport.h"
-#include "tmux/TmuxControlParser.h"
-#include "tmux/TmuxInventory.h"
-#include "tmux/TmuxLayout.h"
-#include "tmux/TmuxPaneSnapshotRequest.h"
+#include "pty/tests/support/TmuxTestSupport.h"
+#include "pty/tmux/TmuxControlParser.h"
+#include "pty/tmux/TmuxInventory.h"
+#include "pty/tmux/TmuxLayout.h"
+#include "pty/tmux/TmuxPaneSnapshotRequest.h"
 
 namespace {
 
 using namespace TermPTY;
-using namespace TmuxTestSupport;
+using namespace TermPTY::Testing;
 
 constexpr int iterations = 20000;
 

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <thread>
 
-#include "support/SessionDaemonTestSupport.h"
-#include "wire/SessionDaemonBootstrapPipes.h"
+#include "pty/tests/support/SessionDaemonTestSupport.h"
+#include "pty/wire/SessionDaemonBootstrapPipes.h"
 
 namespace {
 
 using namespace TermPTY::SessionDaemonBootstrap;
-using TermPTYTests::TemporaryFolder;
-using TermPTYTests::TestPipe;
+using TermPTY::Testing::TemporaryFolder;
+using TermPTY::Testing::TestPipe;
 using Case = Failure::Case;
 using namespace std::chrono_literals;
 
@@ -77,11 +77,11 @@ TEST(SessionDaemonBootstrapPipes, PipeCheckRefusesWhatIsNotTheUsersPipe) {
 }
 
 TEST(SessionDaemonBootstrapPipes, PipeOfAnotherUserIsRefused) {
-    if (!TermPTYTests::runningAsRoot()) {
+    if (!TermPTY::Testing::runningAsRoot()) {
         GTEST_SKIP() << "needs root to give a pipe to another user";
     }
     TestPipe pipe;
-    ASSERT_EQ(fchown(pipe.readEnd(), TermPTYTests::otherUser, TermPTYTests::otherUser), 0);
+    ASSERT_EQ(fchown(pipe.readEnd(), TermPTY::Testing::otherUser, TermPTY::Testing::otherUser), 0);
     EXPECT_EQ(failureOf([&] { validatePipe(pipe.readEnd(), AccessMode::readOnly); }),
               Case::invalidPipe);
 }

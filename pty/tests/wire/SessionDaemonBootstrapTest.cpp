@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "wire/SessionDaemonBootstrap.h"
-#include "wire/SessionDaemonBootstrapBase64.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrapBase64.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "wire/SessionDaemonBytePump.h"
+#include "pty/wire/SessionDaemonBytePump.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "wire/SessionDaemonBootstrap.h"
-#include "wire/SessionDaemonBootstrapBase64.h"
-#include "wire/SessionDaemonWire.h"
+#include "pty/wire/SessionDaemonBootstrap.h"
+#include "pty/wire/SessionDaemonBootstrapBase64.h"
+#include "pty/wire/SessionDaemonWire.h"
 
 namespace {
 

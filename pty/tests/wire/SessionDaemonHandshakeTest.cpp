@@ -3,7 +3,7 @@
 #include <set>
 #include <sstream>
 
-#include "wire/SessionDaemonHandshake.h"
+#include "pty/wire/SessionDaemonHandshake.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "wire/SessionDaemonWire.h"
+#include "pty/wire/SessionDaemonWire.h"
 
 namespace {
 

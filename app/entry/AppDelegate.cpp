@@ -1,0 +1,116 @@
+// The delegate's launch, activation, termination and shut-down sequences.
+#include "app/entry/AppDelegate.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+
+#include "app/pane/PaneView.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry {
+namespace {
+QPointer<AppDelegate>& sharedSlot() {
+    static QPointer<AppDelegate> slot;
+    return slot;
+}
+}  // namespace
+
+AppDelegate::AppDelegate(std::unique_ptr<AppServices> services) : services_(std::move(services)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate* AppDelegate::shared() { return sharedSlot().data(); }
+
+void AppDelegate::addWindow(TerminalWindow* window) { windows_.push_back(window); }
+
+void AppDelegate::removeWindow(TerminalWindow* window) {
+    std::erase(windows_, window);
+    if (windows_.empty() && applicationShouldTerminateAfterLastWindowClosed() && !steps_.empty())
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    sharedSlot() = this;
+    record("shared");
+    AppDefaults::shared().registerDefaults({{"autoFold.enabled", true}, {"autoFold.minLines", std::int64_t(80)}});
+    record("registerDefaults");
+    services_->startConfiguration();
+    record("configuration");
+    services_->startEditorServer();
+    record("editorServer");
+    services_->installMainMenu();
+    record("mainMenu");
+    services_->startMenuBarActivity();
+    record("menuBarActivity");
+    services_->installSecureInputObservers();
+    record("secureInput");
+    if (AppDefaults::shared().boolean("quickTerminal.globalShortcut").value_or(false)) {
+        services_->enableQuickTerminalHotKey();
+        record("hotKey");
+    }
+    services_->installShortcutsOverlay();
+    record("shortcutsOverlay");
+    openNewWindow();
+    record("firstWindow");
+    services_->registerFinderService();
+    record("finderService");
+    services_->reloadHighlights(true);
+    record("highlights");
+    if (!windows_.empty()) windows_.back()->makeKeyAndOrderFront();
+    record("activate");
+    if (const auto& problem = AppDefaults::configurationProblem(); problem && !windows_.empty())
+        windows_.back()->showSheetMessage(QString::fromStdString(*problem));
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    services_->finishHotKeyActivation();
+    services_->reloadHighlights(false);
+}
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const { return !services_->quickTerminalExists(); }
+
+void AppDelegate::applicationShouldTerminate(std::function<void(bool)> reply) {
+    services_->confirmTermination(std::move(reply));
+}
+
+void AppDelegate::applicationWillTerminate() {
+    services_->unregisterHotKey();
+    record("unregisterHotKey");
+    if (services_->quickTerminalExists()) {
+        services_->closeQuickTerminal();
+        record("closeQuickTerminal");
+    }
+    services_->revokeAgentGrants();
+    record("revokeAgentGrants");
+    services_->stopAgentBroker();
+    record("stopAgentBroker");
+    services_->flushEditorRecovery();
+    record("flushEditorRecovery");
+    services_->stopEditorServer();
+    record("stopEditorServer");
+}
+
+bool AppDelegate::openNewWindow() {
+    PaneLaunchRequest request;
+    if (auto* key = TerminalWindow::keyTerminalWindow()) request.directory = key->inheritedDirectory();
+    TabContentView* tab = nullptr;
+    try {
+        tab = TabContentView::makeWithFirstPane(request, {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
+        return false;
+    }
+    auto* window = TerminalWindow::make(tab);
+    addWindow(window);
+    window->makeKeyAndOrderFront();
+    window->center();
+    tab->focus(tab->focused(), true);
+    if (!tab->focused()->launchWarning.isEmpty()) window->showSheetMessage(tab->focused()->launchWarning);
+    return true;
+}
+
+}  // namespace Ombry

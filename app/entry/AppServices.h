@@ -1,0 +1,59 @@
+// The application's services that the launch and shut-down sequences start and stop, one
+// operation per step, in the order the delegate runs them. AbsentAppServices stands for the
+// services that are not part of this build: each of its steps has nothing to start or stop.
+#pragma once
+
+#include <functional>
+
+namespace Ombry {
+
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+    // Launch.
+    virtual void startConfiguration() = 0;  // first-run migration, load, apply, watch
+    virtual void startEditorServer() = 0;   // with the request handler set before it listens
+    virtual void installMainMenu() = 0;
+    virtual void startMenuBarActivity() = 0;
+    virtual void installSecureInputObservers() = 0;
+    virtual void enableQuickTerminalHotKey() = 0;  // only asked when the user default is on
+    virtual void installShortcutsOverlay() = 0;
+    virtual void registerFinderService() = 0;
+    virtual void reloadHighlights(bool force) = 0;
+    // Activation.
+    virtual void finishHotKeyActivation() = 0;
+    // Termination: the editor answers whether quitting may go ahead.
+    virtual void confirmTermination(std::function<void(bool)> reply) = 0;
+    virtual bool quickTerminalExists() const = 0;
+    // Shut-down.
+    virtual void unregisterHotKey() = 0;
+    virtual void closeQuickTerminal() = 0;
+    virtual void revokeAgentGrants() = 0;
+    virtual void stopAgentBroker() = 0;
+    virtual void flushEditorRecovery() = 0;
+    virtual void stopEditorServer() = 0;
+};
+
+class AbsentAppServices : public AppServices {
+public:
+    void startConfiguration() override {}
+    void startEditorServer() override {}
+    void installMainMenu() override {}
+    void startMenuBarActivity() override {}
+    void installSecureInputObservers() override {}
+    void enableQuickTerminalHotKey() override {}
+    void installShortcutsOverlay() override {}
+    void registerFinderService() override {}
+    void reloadHighlights(bool) override {}
+    void finishHotKeyActivation() override {}
+    void confirmTermination(std::function<void(bool)> reply) override { reply(true); }
+    bool quickTerminalExists() const override { return false; }
+    void unregisterHotKey() override {}
+    void closeQuickTerminal() override {}
+    void revokeAgentGrants() override {}
+    void stopAgentBroker() override {}
+    void flushEditorRecovery() override {}
+    void stopEditorServer() override {}
+};
+
+}  // namespace Ombry

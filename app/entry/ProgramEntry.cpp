@@ -1,0 +1,48 @@
+// The entry's three outcomes and the application's run.
+#include "app/entry/ProgramEntry.h"
+
+#include <QApplication>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "app/entry/AppDelegate.h"
+#include "app/pane/TerminalPaneFactory.h"
+#include "app/profile/AppValidationProfile.h"
+
+namespace Ombry {
+
+std::optional<int> decideEntry(const std::vector<std::string>& arguments, const CommandLineModes& modes) {
+    if (std::holds_alternative<AppValidationProfile::Failure>(AppValidationProfile::current())) {
+        const char* line = AppValidationProfile::refusalLine;
+        [[maybe_unused]] auto written = ::write(STDERR_FILENO, line, std::strlen(line));
+        return AppValidationProfile::refusedStatus;
+    }
+    if (modes.benchmark)
+        if (auto status = modes.benchmark(arguments)) return status;
+    if (modes.snapshot && modes.snapshot(arguments)) return 0;
+    return std::nullopt;
+}
+
+int runProgram(int argc, char** argv, const CommandLineModes& modes,
+               std::function<std::unique_ptr<AppServices>()> makeServices) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    if (auto status = decideEntry(arguments, modes)) return *status;
+
+    // Every window's GL context shares one program and one copy of each glyph atlas.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ombry"));
+    QApplication::setQuitOnLastWindowClosed(false);  // the delegate decides
+    installTerminalPaneFactory();
+    AppDelegate delegate(makeServices());
+    QObject::connect(&application, &QApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
+    });
+    QMetaObject::invokeMethod(&delegate, [&delegate] { delegate.applicationDidFinishLaunching(); }, Qt::QueuedConnection);
+    application.exec();
+    return 0;
+}
+
+}  // namespace Ombry

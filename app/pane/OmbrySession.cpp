@@ -1,0 +1,53 @@
+// The per-pane session: made from the factory's launch decisions.
+#include "app/pane/OmbrySession.h"
+
+#include <QCoreApplication>
+
+namespace Ombry {
+namespace {
+
+TermSession::TerminalLaunch terminalLaunch(const PaneProgram& program, const std::string& home) {
+    TermSession::TerminalLaunch launch;
+    launch.executable = program.executable;
+    launch.arguments = program.arguments;
+    launch.environment = program.environment;
+    launch.directory = program.directory.value_or(home);
+    launch.requiresWorkingDirectory = program.requiresWorkingDirectory;
+    launch.integrated = program.integrated;
+    return launch;
+}
+
+std::string reading(const char* text) { return QCoreApplication::translate("TerminalReading", text).toStdString(); }
+
+}  // namespace
+
+OmbrySession::OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote)
+    : TermSession::TerminalSession(initialColumns, initialRows, terminalLaunch(launch.program, "/"),
+                      launch.commandSuggestionQAEnabled),
+      launch_(std::move(launch)),
+      remote_(std::move(remote)) {
+    setFoldSummaryTemplates(
+        {reading("%@ line"), reading("%@ lines"), reading("%@ folded — click to unfold"), reading("exit %@")});
+}
+
+std::shared_ptr<OmbrySession> OmbrySession::make(const PaneLaunchRequest& request, const PaneLaunchContext& context) {
+    return std::make_shared<OmbrySession>(makePaneLaunch(request, context), request.remote);
+}
+
+void OmbrySession::setPrivate(bool isPrivate) {
+    if (privacy_.setPrivate(isPrivate)) history().setRecording(!isPrivate);
+}
+
+void OmbrySession::start(ExitCallback onExit, EventCallback onEvent) {
+    TermSession::TerminalSession::start(std::move(onExit), [onEvent = std::move(onEvent)](const HostEvent& event) {
+        onEvent({event.event, event.completedCommand});
+    });
+}
+
+std::optional<std::string> OmbrySession::currentDirectory() const { return history().currentDirectory(); }
+
+void OmbrySession::reportFocus(bool focused) { TermSession::TerminalSurfaceSession::reportFocus(focused); }
+
+bool OmbrySession::compressIdleScrollback() { return compressScrollbackIfIdle(); }
+
+}  // namespace Ombry

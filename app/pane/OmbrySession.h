@@ -1,0 +1,55 @@
+// The per-pane session: a local terminal session whose program, folder, environment,
+// identifiers and agent-bridge tokens the per-pane factory decided (the user's shell, the QA
+// profile's zsh, ssh or an editor program), with the pane's privacy state. Sessions are made
+// only through make().
+#pragma once
+
+#include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/pane/PaneSession.h"
+#include "app/session/OmbrySessionLaunch.h"
+
+namespace Ombry {
+
+class OmbrySession final : public TermSession::TerminalSession, public PaneSession {
+public:
+    static constexpr std::uint16_t initialColumns = 100;
+    static constexpr std::uint16_t initialRows = 30;
+
+    // Throws AppValidationProfile::Failure (QA refusals, an editor with a remote target) and the
+    // base session's errors.
+    static std::shared_ptr<OmbrySession> make(const PaneLaunchRequest& request, const PaneLaunchContext& context);
+
+    const std::string& historySessionID() const { return launch_.historySessionID; }
+    const std::string& paneID() const { return launch_.paneID; }
+    const std::optional<std::string>& terminalMCPToken() const { return launch_.terminalMCPToken; }
+    const std::optional<std::string>& terminalMCPProposalToken() const { return launch_.terminalMCPProposalToken; }
+    bool commandSuggestionQAEnabled() const { return launch_.commandSuggestionQAEnabled; }
+    const std::optional<std::string>& shellWarning() const { return launch_.shellWarning; }
+    // Private sessions record no commands; the generation advances with every change.
+    void setPrivate(bool isPrivate);
+
+    // ---- PaneSession ----
+    void start(ExitCallback onExit, EventCallback onEvent) override;
+    void terminate() override { TermSession::TerminalSession::terminate(); }
+    std::optional<std::string> currentDirectory() const override;
+    const std::optional<SSHTarget>& remote() const override { return remote_; }
+    bool isEditorPane() const override { return launch_.isEditorPane; }
+    SessionPrivacyState& privacyState() override { return privacy_; }
+    double elapsedTime() const override { return TermSession::TerminalSession::elapsedTime(); }
+    void reportFocus(bool focused) override;
+    bool compressIdleScrollback() override;
+
+    OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote);
+
+private:
+    PaneLaunch launch_;
+    std::optional<SSHTarget> remote_;
+    SessionPrivacyState privacy_;
+};
+
+}  // namespace Ombry

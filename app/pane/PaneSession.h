@@ -1,0 +1,51 @@
+// What the tab content view asks of the session behind a pane: start and end its program, its
+// last reported directory, remote target, privacy state and running time, focus reports, and
+// the session's own bookkeeping of host events. The per-pane OmbrySession is the one made by the
+// application; callbacks may arrive on the session's transport queue.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "TermSession/session/CommandLog.h"
+#include "TermSession/session/SessionEvent.h"
+#include "app/session/SessionPrivacyState.h"
+#include "OmbryLibrary/ssh/SSHTarget.h"
+
+namespace Ombry {
+
+using OmbryLibrary::SSHTarget;
+
+struct PaneHostEvent {
+    TermSession::Event event;
+    std::optional<TermSession::CommandLog::Entry> completedCommand;  // on the event that completed it
+};
+
+class PaneSession {
+public:
+    using ExitCallback = std::function<void(std::int32_t waitStatus)>;
+    using EventCallback = std::function<void(const PaneHostEvent&)>;
+    virtual ~PaneSession() = default;
+
+    // Starts the program; both callbacks may run on the session's queue.
+    virtual void start(ExitCallback onExit, EventCallback onEvent) = 0;
+    // Ends the program; quiet when it never started or already ended.
+    virtual void terminate() = 0;
+    virtual std::optional<std::string> currentDirectory() const = 0;
+    virtual const std::optional<SSHTarget>& remote() const = 0;
+    virtual bool isEditorPane() const = 0;
+    virtual SessionPrivacyState& privacyState() = 0;
+    // Seconds the program has run, up to its end.
+    virtual double elapsedTime() const = 0;
+    // A focus report towards the program, when it asked for them.
+    virtual void reportFocus(bool focused) = 0;
+    // The session's own bookkeeping of a host event, before the tab handles it.
+    virtual void observeHostEvent(const PaneHostEvent&) {}
+    // Compresses one idle scrollback page when the content did not change since the last call;
+    // answers whether a page was compressed. Any thread.
+    virtual bool compressIdleScrollback() { return false; }
+};
+
+}  // namespace Ombry

@@ -1,0 +1,21 @@
+// Building a pane: session, surface view, pane view.
+#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
+
+#include "app/pane/TerminalPaneFactory.h"
+#include "app/tabs/TabContentView.h"
+
+namespace Ombry {
+
+void installTerminalPaneFactory() {
+    TabContentView::setPaneFactory([](const PaneLaunchRequest& request) -> PaneView* {
+        auto session = OmbrySession::make(request, currentPaneLaunchContext());
+        auto* surface = new TermView::TerminalSurfaceView(session);
+        surface->setFontSize(TabContentView::defaultFontSize());
+        auto* pane = new PaneView(session, surface);
+        if (session->shellWarning()) pane->launchWarning = QString::fromStdString(*session->shellWarning());
+        return pane;
+    });
+}
+
+}  // namespace Ombry

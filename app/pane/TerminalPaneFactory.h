@@ -1,0 +1,10 @@
+// The application's pane builder: the per-pane session from the launch request, then the
+// terminal surface view that draws it; the surface's failure (no OpenGL) ends the build.
+#pragma once
+
+namespace Ombry {
+
+// Installs the builder as the tab content view's pane factory.
+void installTerminalPaneFactory();
+
+}  // namespace Ombry

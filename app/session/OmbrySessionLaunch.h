@@ -1,0 +1,93 @@
+// The per-pane session factory's decisions: which program runs in a pane (the user's shell, the
+// QA profile's zsh, ssh or an editor program), in which folder, with exactly which environment,
+// and the pane's identifiers and agent-bridge tokens. The session is then made from the result.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/session/SessionServices.h"
+#include "app/session/ShellLocale.h"
+#include "OmbryLibrary/ssh/SSHTarget.h"
+
+namespace Ombry {
+
+using OmbryLibrary::SSHLaunchPlan;
+using OmbryLibrary::SSHTarget;
+
+class AppValidationProfile;
+
+// What to run: the six fields of the base session's launch description.
+struct PaneProgram {
+    std::string executable;
+    std::vector<std::string> arguments;  // argv[0] included
+    std::map<std::string, std::string> environment;
+    std::optional<std::string> directory;
+    bool requiresWorkingDirectory = false;
+    bool integrated = false;
+    friend bool operator==(const PaneProgram&, const PaneProgram&) = default;
+};
+
+struct EditorLaunch {
+    std::string executable;  // path of the editor program
+    std::string argument;    // the one argument, e.g. the file to edit
+};
+
+// The caller's arguments of the factory.
+struct PaneLaunchRequest {
+    std::optional<std::string> directory;
+    std::optional<SSHTarget> remote;
+    std::optional<EditorLaunch> editorLaunch;
+    std::optional<std::string> proposalToken;  // only the agent proposal window gives one
+    bool requiresWorkingDirectory = false;
+};
+
+// Everything the factory reads of the application.
+struct PaneLaunchContext {
+    std::map<std::string, std::string> applicationEnvironment;
+    const AppValidationProfile* profile = nullptr;  // the valid QA profile, if any
+    std::optional<bool> shellIntegrationDefault;    // user default "shellIntegration" when a Bool
+    std::optional<bool> wrapTypedSSHDefault;        // "remote.wrapTypedSSH" when a Bool
+    std::optional<bool> remoteShellIntegrationDefault;  // "remote.shellIntegration" when a Bool
+    ShellLocale locale;
+    std::string loginShell;                          // the account's shell
+    std::string homeFolder;
+    std::optional<std::string> commandLineToolFolder;
+    const SessionServices* services = nullptr;       // null: AbsentSessionServices
+};
+
+struct PaneLaunch {
+    std::string historySessionID;  // upper-case UUID
+    std::string paneID;            // lower-case UUID
+    bool isEditorPane = false;
+    bool commandSuggestionQAEnabled = false;
+    std::optional<std::string> terminalMCPToken;
+    std::optional<std::string> terminalMCPProposalToken;
+    PaneProgram program;
+    // Said to the user when the login shell could not be used and the fallback shell runs.
+    std::optional<std::string> shellWarning;
+};
+
+// The factory's steps 1 to 12 (identifiers, QA rules, base launch, editor bridge, pane
+// identifiers, SSH support, remote and editor programs, LANG default, agent-bridge variables).
+// Throws AppValidationProfile::Failure when the QA profile refuses the pane, and when an editor
+// launch comes with a remote target.
+PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchContext& context);
+
+// The context of this process: its environment, the user defaults, the locale, the login shell.
+PaneLaunchContext currentPaneLaunchContext();
+
+// The fallback when the login shell cannot be run: /bin/zsh when present, else /bin/sh.
+std::string fallbackShellPath();
+
+// "ombry-proposal-" followed by exactly 64 lower-case hexadecimal characters.
+bool isValidProposalToken(const std::string& token);
+// 32 random bytes as 64 lower-case hexadecimal characters; none when the random source fails.
+std::optional<std::string> makeAgentToken();
+// A new random UUID in its canonical upper-case text.
+std::string makeUUID();
+
+}  // namespace Ombry

@@ -1,0 +1,208 @@
+// AppConfiguration: start, the first-run migration, applying, and writing one setting.
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+
+#include "app/settings/AppConfiguration.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "platform/defaults/UserDefaults.h"
+#include "OmbryLibrary/config/ConfigurationError.h"
+#include "app/pane/PaneView.h"
+#include "app/profile/AppValidationProfile.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry {
+
+namespace {
+
+using OmbryLibrary::ConfigurationError;
+using OmbryLibrary::ConfigurationFile;
+using Kind = OmbryLibrary::ConfigurationValue::Kind;
+
+constexpr double fallbackFontSize = 13.0;
+
+// The text of a legacy user default for the key, or nothing when it holds none of its kind.
+std::optional<std::string> legacyText(const OmbryDefaults::UserDefaults& defaults, OmbryLibrary::ConfigurationKey key) {
+    const auto stored = defaults.object(std::string(key.defaultsKey()));
+    if (!stored) return std::nullopt;
+    const auto* integer = std::get_if<std::int64_t>(&*stored);
+    const auto* number = std::get_if<double>(&*stored);
+    const auto* boolean = std::get_if<bool>(&*stored);
+    const auto* string = std::get_if<std::string>(&*stored);
+    switch (key.kind()) {
+        case Kind::number:
+            if (integer) return OmbryLibrary::ConfigurationValue::number(static_cast<double>(*integer)).tomlText();
+            if (number) return OmbryLibrary::ConfigurationValue::number(*number).tomlText();
+            return std::nullopt;
+        case Kind::choice:
+            if (string) return "\"" + *string + "\"";
+            return std::nullopt;
+        case Kind::integer:
+            if (integer) return std::to_string(*integer);
+            if (number && std::isfinite(*number) && std::abs(*number) < 9e18)
+                return std::to_string(static_cast<std::int64_t>(*number));
+            return std::nullopt;
+        case Kind::boolean:
+            if (boolean) return *boolean ? "true" : "false";
+            if (integer) return *integer != 0 ? "true" : "false";
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+OmbryDefaults::UserDefaults::Value defaultsValueOf(const OmbryLibrary::ConfigurationValue& value) {
+    return std::visit([](const auto& payload) -> OmbryDefaults::UserDefaults::Value { return payload; }, value.payload);
+}
+
+}  // namespace
+
+AppConfiguration& AppConfiguration::shared() {
+    static AppConfiguration* configuration = new AppConfiguration(ConfigurationFile(fileURL()), Options{});
+    return *configuration;
+}
+
+std::filesystem::path AppConfiguration::fileURL() {
+    if (const auto* profile = AppValidationProfile::active())
+        return profile->configurationRoot / ConfigurationFile::folderName / ConfigurationFile::fileName;
+    return ConfigurationFile::defaultURL();
+}
+
+std::function<void(const std::string&)> AppConfiguration::modalStatusAlert(const std::filesystem::path& url) {
+    return [url](const std::string& message) {
+        QMessageBox alert;
+        alert.setText(QStringLiteral("Ombry configuration"));
+        alert.setInformativeText(QString::fromStdString(message));
+        auto* close = alert.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+        auto* open = alert.addButton(QStringLiteral("Open Configuration"), QMessageBox::ActionRole);
+        alert.setDefaultButton(close);
+        alert.exec();
+        if (alert.clickedButton() == open)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(url.string())));
+    };
+}
+
+OmbryDefaults::UserDefaults& AppConfiguration::defaults() const {
+    return options_.defaults ? *options_.defaults : AppDefaults::shared();
+}
+
+void AppConfiguration::setErrorMessage(std::optional<std::string> message) {
+    if (errorMessage_ == message) return;
+    errorMessage_ = std::move(message);
+    Q_EMIT changed();
+}
+
+void AppConfiguration::fail(const std::exception& error) { setErrorMessage(std::string(error.what())); }
+
+void AppConfiguration::start() {
+    if (options_.appliesNativeSettings && options_.isTestHost) return;
+    try {
+        struct stat info {};
+        if (options_.appliesNativeSettings && ::lstat(file_.url().c_str(), &info) != 0 && errno == ENOENT) migrate();
+        apply(file_.load());
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    startWatching();
+}
+
+void AppConfiguration::migrate() {
+    ConfigurationValues migrated;
+    for (auto key : ConfigurationKey::allCases()) {
+        const auto text = legacyText(defaults(), key);
+        if (text) migrated.set(key.parseValue(*text), key);
+    }
+    ConfigurationFile::createFolder(file_.url().parent_path());
+    auto document = file_.readDocument();
+    if (!document.text().empty()) throw ConfigurationError::ambiguousEdit();
+    document.save(ConfigurationFile::initialText(migrated.values));
+}
+
+void AppConfiguration::apply(const ConfigurationValues& values) {
+    applyKeyBindings(values.keyBindings);
+    values_ = values;
+    errorMessage_.reset();
+    Q_EMIT changed();
+    if (!options_.appliesNativeSettings) return;
+    mirrorIntoDefaults(values);
+    applyToPanes();
+}
+
+void AppConfiguration::applyKeyBindings(const KeyBindings& bindings) {
+    if (!shortcutRemapper_) return;
+    (*shortcutRemapper_)(bindings);
+    activeKeyBindings_ = bindings;
+}
+
+void AppConfiguration::installShortcutRemapper(ShortcutRemapper remapper) {
+    try {
+        remapper(activeKeyBindings_);
+    } catch (const std::exception& error) {
+        fail(error);
+        return;
+    }
+    shortcutRemapper_ = std::move(remapper);
+    if (values_.keyBindings == activeKeyBindings_) return;
+    try {
+        applyKeyBindings(values_.keyBindings);
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+void AppConfiguration::mirrorIntoDefaults(const ConfigurationValues& values) {
+    std::map<std::string, OmbryDefaults::UserDefaults::Value> mirrored;
+    for (auto key : ConfigurationKey::allCases())
+        mirrored.emplace(std::string(key.defaultsKey()), defaultsValueOf(values.value(key)));
+    defaults().set(mirrored);
+}
+
+void AppConfiguration::applyToPanes() {
+    const double fontSize = defaults().number("fontSize").value_or(fallbackFontSize);
+    const bool bidi = defaults().boolean("bidi").value_or(true);
+    const bool copyOnSelect = defaults().boolean("copyOnSelect").value_or(false);
+    const auto option = values_.value(ConfigurationKey::optionAsMeta);
+    const auto* word = std::get_if<std::string>(&option.payload);
+    const auto optionMode =
+        word ? TermView::optionMetaModeFromRawValue(*word).value_or(TermView::OptionMetaMode::off) : TermView::OptionMetaMode::off;
+    for (TerminalWindow* window : TerminalWindow::allTerminalWindows()) {
+        if (!window->content()) continue;
+        for (PaneView* pane : window->content()->tree().panes()) {
+            auto* surface = pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
+            if (!surface) continue;
+            surface->setFontSize(fontSize);
+            surface->surfaceSession()->setBidiEnabled(bidi);
+            surface->redrawAll();
+            surface->setOptionMetaMode(optionMode);
+            const bool isPrivate = pane->session().privacyState().stamp().isPrivate;
+            surface->setCopiesOnSelect(!isPrivate && copyOnSelect);
+        }
+    }
+}
+
+void AppConfiguration::setValue(const ConfigurationValue& value, ConfigurationKey key, bool alertOnFailure) {
+    if (options_.appliesNativeSettings && options_.isTestHost) return;
+    try {
+        file_.set(value, key);
+        ++revision_;
+        apply(file_.load());
+    } catch (const std::exception& error) {
+        fail(error);
+        if (alertOnFailure) showStatusAlert();
+    }
+}
+
+void AppConfiguration::showStatusAlert() {
+    if (statusAlert && errorMessage_) statusAlert(*errorMessage_);
+}
+
+}  // namespace Ombry

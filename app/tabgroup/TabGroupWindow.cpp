@@ -1,0 +1,170 @@
+// The tabbed window: tab bar, stack, selection and the front-to-back registry.
+#include "app/tabgroup/TabGroupWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/tabgroup/TabbedWindow.h"
+
+namespace Ombry {
+namespace {
+
+QList<TabGroupWindow*>& registry() {
+    static QList<TabGroupWindow*> groups;
+    return groups;
+}
+
+}  // namespace
+
+TabGroupWindow::TabGroupWindow(QSize contentSize) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    bar_ = new QWidget(central);
+    auto* barRow = new QHBoxLayout(bar_);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    tabBar_ = new QTabBar(bar_);
+    tabBar_->setTabsClosable(true);
+    tabBar_->setMovable(true);
+    tabBar_->setExpanding(false);
+    tabBar_->setDocumentMode(true);
+    tabBar_->setFocusPolicy(Qt::NoFocus);
+    newTabButton_ = new QToolButton(bar_);
+    newTabButton_->setText(QStringLiteral("+"));
+    newTabButton_->setAutoRaise(true);
+    newTabButton_->setFocusPolicy(Qt::NoFocus);
+    newTabButton_->setToolTip(tr("New Tab"));
+    barRow->addWidget(tabBar_, 1);
+    barRow->addWidget(newTabButton_);
+    column->addWidget(bar_);
+    stack_ = new QStackedWidget(central);
+    column->addWidget(stack_, 1);
+    setCentralWidget(central);
+    setStyleSheet(QStringLiteral("QMainWindow { background: black; }"));
+    // The bar shows from the second tab on; a window starts with one tab and its content size.
+    bar_->hide();
+    resize(contentSize);
+
+    connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < windows_.size()) stack_->setCurrentWidget(windows_[index]->contentWidget());
+        refreshFromSelection();
+    });
+    connect(tabBar_, &QTabBar::tabCloseRequested, this, [this](int index) {
+        if (index >= 0 && index < windows_.size()) windows_[index]->performClose();
+    });
+    connect(tabBar_, &QTabBar::tabMoved, this, [this](int from, int to) { windows_.move(from, to); });
+    connect(newTabButton_, &QToolButton::clicked, this, [this] {
+        if (onNewTab) onNewTab(selectedWindow());
+    });
+    registry().prepend(this);
+}
+
+TabGroupWindow::~TabGroupWindow() {
+    registry().removeAll(this);
+    for (auto* window : windows_) window->group_ = nullptr;
+}
+
+TabbedWindow* TabGroupWindow::selectedWindow() const {
+    int index = tabBar_->currentIndex();
+    return index >= 0 && index < windows_.size() ? windows_[index] : nullptr;
+}
+
+void TabGroupWindow::select(TabbedWindow* window) {
+    int index = windows_.indexOf(window);
+    if (index >= 0) tabBar_->setCurrentIndex(index);
+}
+
+void TabGroupWindow::insert(TabbedWindow* window, int index) {
+    index = std::clamp(index, 0, int(windows_.size()));
+    window->group_ = this;
+    windows_.insert(index, window);
+    if (window->contentWidget()) stack_->addWidget(window->contentWidget());
+    tabBar_->insertTab(index, window->title());
+    if (windows_.size() == 1) refreshFromSelection();
+    if (window->sheet_) window->sheet_->setParent(this, Qt::Sheet);
+}
+
+void TabGroupWindow::remove(TabbedWindow* window) {
+    int index = windows_.indexOf(window);
+    if (index < 0) return;
+    windows_.removeAt(index);
+    window->group_ = nullptr;
+    if (window->contentWidget()) {
+        stack_->removeWidget(window->contentWidget());
+        window->contentWidget()->setParent(nullptr);
+    }
+    tabBar_->removeTab(index);
+    if (windows_.isEmpty()) {
+        hide();
+        registry().removeAll(this);
+        deleteLater();
+        return;
+    }
+    refreshFromSelection();
+}
+
+void TabGroupWindow::refreshTab(TabbedWindow* window) {
+    int index = windows_.indexOf(window);
+    if (index >= 0) tabBar_->setTabText(index, window->title());
+    if (window == selectedWindow()) setWindowTitle(window->title());
+}
+
+void TabGroupWindow::refreshFromSelection() {
+    TabbedWindow* selected = selectedWindow();
+    if (!selected) return;
+    setWindowTitle(selected->title());
+    stack_->setCurrentWidget(selected->contentWidget());
+    bar_->setVisible(windows_.size() > 1);
+    const bool floating = selected->level() == TabbedWindow::floatingLevel;
+    if (floating != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, floating);
+        if (shown) show();
+    }
+    for (auto* window : windows_)
+        if (window->sheet_) window->sheet_->setVisible(window == selected);
+}
+
+QList<TabGroupWindow*> TabGroupWindow::orderedGroups() { return registry(); }
+
+QList<TabbedWindow*> TabGroupWindow::orderedWindows() {
+    QList<TabbedWindow*> out;
+    for (auto* group : registry()) {
+        if (auto* selected = group->selectedWindow()) out.append(selected);
+        for (auto* window : group->windows())
+            if (window != group->selectedWindow()) out.append(window);
+    }
+    return out;
+}
+
+TabbedWindow* TabGroupWindow::keyWindow() {
+    for (auto* group : registry())
+        if (group->isActiveWindow()) return group->selectedWindow();
+    return nullptr;
+}
+
+bool TabGroupWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        registry().removeAll(this);
+        registry().prepend(this);
+    }
+    return QMainWindow::event(event);
+}
+
+void TabGroupWindow::closeEvent(QCloseEvent* event) {
+    // The window's close button closes every tab, each through its close protocol; a tab that
+    // refuses keeps the window open.
+    const auto tabs = windows_;
+    for (auto* window : tabs) window->performClose();
+    if (!windows_.isEmpty()) event->ignore();
+    else event->accept();
+}
+
+}  // namespace Ombry

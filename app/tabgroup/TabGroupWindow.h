@@ -1,0 +1,56 @@
+// One native-looking tabbed window: a QMainWindow with a tab bar and a stack holding the content
+// of each TabbedWindow of the group. The group's title and level follow its selected tab; a
+// group whose last tab leaves is destroyed. The registry of groups is ordered front to back.
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace Ombry {
+
+class TabbedWindow;
+
+class TabGroupWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TabGroupWindow(QSize contentSize);
+    ~TabGroupWindow() override;
+
+    const QList<TabbedWindow*>& windows() const { return windows_; }
+    TabbedWindow* selectedWindow() const;
+    void select(TabbedWindow* window);
+    QTabBar* tabBar() const { return tabBar_; }
+
+    // Every group, front to back (the most recently activated first).
+    static QList<TabGroupWindow*> orderedGroups();
+    // Every tabbed window, front to back: the selected tab of each group first.
+    static QList<TabbedWindow*> orderedWindows();
+    // The selected tab of the active group; null when no group is active.
+    static TabbedWindow* keyWindow();
+
+    // The plus button of the tab bar asks the selected tab for a new tab.
+    std::function<void(TabbedWindow* selected)> onNewTab;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    friend class TabbedWindow;
+    void insert(TabbedWindow* window, int index);
+    void remove(TabbedWindow* window);
+    void refreshFromSelection();
+    void refreshTab(TabbedWindow* window);
+
+    QList<TabbedWindow*> windows_;
+    QWidget* bar_;
+    QTabBar* tabBar_;
+    QToolButton* newTabButton_;
+    QStackedWidget* stack_;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,86 @@
+// A window-like object shown as one tab of a tab group: the stand-in for a native window tab.
+// It carries a title, a level (normal or floating), key, visible and minimised state, an
+// attached sheet and the close protocol (should-close, then will-close, then gone). Its content
+// widget lives in its group's stack. Main thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+namespace Ombry {
+
+class TabGroupWindow;
+
+class TabbedWindow : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int normalLevel = 0;
+    static constexpr int floatingLevel = 3;
+
+    // Not shown and in no group until a caller tabs or shows it. Owns the content.
+    explicit TabbedWindow(QWidget* content, QSize contentSize = {960, 600});
+    ~TabbedWindow() override;
+
+    QWidget* contentWidget() const { return content_; }
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    int level() const { return level_; }
+    void setLevel(int level);
+    QSize contentSize() const { return contentSize_; }
+
+    // The group showing this window (none before it is shown or tabbed, and after it closed).
+    TabGroupWindow* tabGroup() const { return group_; }
+    // This window and the others of its group, in tab order; this window alone without a group.
+    QList<TabbedWindow*> tabbedWindows() const;
+    bool isKeyWindow() const;
+    bool isVisible() const;  // the selected tab of a shown, not minimised group
+    bool isMiniaturized() const;
+    bool isClosed() const { return closed_; }
+
+    // Adds another window as a tab of this window's group, right after this tab (after) or
+    // before it; a window of another group leaves that group first.
+    enum class Order { above, below };
+    virtual void addTabbedWindow(TabbedWindow* window, Order order);
+    // Shows this window: in a new group of its own when it has none, selected, active.
+    void makeKeyAndOrderFront();
+    void center();
+    void miniaturize();
+    // Takes this tab out of its group into a new group of its own.
+    void moveTabToNewWindow();
+
+    // A window-modal sheet attached to this tab (shown while the tab is selected); null when
+    // none. The sheet is owned by the caller.
+    QWidget* attachedSheet() const { return sheet_; }
+    void attachSheet(QWidget* sheet);
+
+    // The user asks to close (close button, close command): asks shouldClose, then closes.
+    void performClose();
+    // Closes without asking: willClose runs, the tab leaves its group, closed is emitted once.
+    void close();
+
+Q_SIGNALS:
+    void titleChanged(const QString& title);
+    void levelChanged(int level);
+    void closed();
+
+protected:
+    // Answer false to keep the window open.
+    virtual bool shouldClose() { return true; }
+    virtual void willClose() {}
+
+private:
+    friend class TabGroupWindow;
+    QPointer<QWidget> content_;
+    QString title_;
+    int level_ = normalLevel;
+    QSize contentSize_;
+    TabGroupWindow* group_ = nullptr;
+    QPointer<QWidget> sheet_;
+    bool closed_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace Ombry

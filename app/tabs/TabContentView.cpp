@@ -1,0 +1,224 @@
+// The tab content view: building, focusing, splitting, closing and zooming panes, and the
+// layout pass with its dividers.
+#include "app/tabs/TabContentView.h"
+
+#include <QApplication>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include "app/settings/AppDefaults.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "app/tabs/DividerView.h"
+
+namespace Ombry {
+namespace {
+
+TabContentView::PaneFactory& factorySlot() {
+    static TabContentView::PaneFactory factory;
+    return factory;
+}
+
+QRect toQRect(const LayoutRect& r) {
+    return QRect(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)), int(std::lround(r.height)));
+}
+
+}  // namespace
+
+void TabContentView::setPaneFactory(PaneFactory factory) { factorySlot() = std::move(factory); }
+const TabContentView::PaneFactory& TabContentView::paneFactory() { return factorySlot(); }
+
+double TabContentView::defaultFontSize() {
+    return AppDefaults::shared().number("fontSize").value_or(13.0);
+}
+
+TabContentView::TabContentView(PaneView* pane, QSize size) : tree_(pane), focused_(pane) {
+    resize(size);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
+    setPalette(background);
+    placeNewPane(pane);
+    idleTimer_ = new QTimer(this);
+    idleTimer_->setInterval(5000);
+    connect(idleTimer_, &QTimer::timeout, this, &TabContentView::compressIdleScrollback);
+    idleTimer_->start();
+}
+
+TabContentView::~TabContentView() = default;
+
+TabContentView* TabContentView::makeWithFirstPane(const PaneLaunchRequest& request, QSize size) {
+    if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
+    PaneView* pane = paneFactory()(request);
+    auto* tab = new TabContentView(pane, size);
+    tab->wirePane(pane);
+    return tab;
+}
+
+void TabContentView::placeNewPane(PaneView* pane) {
+    pane->setParent(this);
+    pane->show();
+    for (auto* divider : dividers_) divider->raise();
+}
+
+LayoutRect TabContentView::bounds() const { return {0, 0, double(width()), double(height())}; }
+
+bool TabContentView::isKeyWindow() const { return isVisible() && isActiveWindow(); }
+
+void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
+    if (pane != focused_) {
+        if (isKeyWindow()) {
+            focused_->session().reportFocus(false);
+            pane->session().reportFocus(true);
+        }
+        focused_ = pane;
+        ++focusRevision_;
+    }
+    const auto panes = tree_.panes();
+    for (auto* q : panes) q->setActivePane(q == pane || panes.size() == 1);
+    if (makeFirstResponder) pane->focusSurface();
+    if (onTitleChange) onTitleChange(pane->title());
+}
+
+PaneView* TabContentView::buildPaneLike(PaneView* source) {
+    PaneLaunchRequest request;
+    request.remote = source->session().remote();
+    if (!request.remote) request.directory = source->session().currentDirectory();
+    try {
+        if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
+        return paneFactory()(request);
+    } catch (const std::exception&) {
+        QApplication::beep();
+        return nullptr;
+    }
+}
+
+void TabContentView::splitFocusedPane(LayoutAxis axis) {
+    PaneView* source = focused_;
+    PaneView* pane = buildPaneLike(source);
+    if (!pane) return;
+    zoomed_ = nullptr;
+    tree_.split(source, pane, axis, false);
+    wirePane(pane);
+    placeNewPane(pane);
+    layoutPanes();
+    focus(pane, true);
+}
+
+void TabContentView::closePane(PaneView* pane) {
+    if (zoomed_ == pane) zoomed_ = nullptr;
+    PaneView* successor = nullptr;
+    for (auto direction : {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down}) {
+        if ((successor = neighborPane(pane, direction))) break;
+    }
+    pane->session().terminate();
+    const bool wasFocused = pane == focused_;
+    if (!tree_.remove(pane)) {
+        pane->hide();
+        if (onEmpty) onEmpty();  // the tree still names the last pane; the window decides
+        return;
+    }
+    pane->hide();
+    pane->setParent(nullptr);
+    pane->deleteLater();
+    layoutPanes();
+    if (wasFocused) {
+        auto panes = tree_.panes();
+        if (!successor && !panes.empty()) successor = panes.front();
+        if (successor) focus(successor, true);
+    } else {
+        focus(focused_, false);  // the remaining panes' dimming follows the new count
+    }
+}
+
+void TabContentView::toggleZoom() {
+    if (zoomed_)
+        zoomed_ = nullptr;
+    else if (tree_.panes().size() >= 2)
+        zoomed_ = focused_;
+    layoutPanes();
+}
+
+void TabContentView::equalize() {
+    tree_.equalize();
+    layoutPanes();
+}
+
+PaneView* TabContentView::neighborPane(PaneView* pane, SplitDirection direction) {
+    return tree_.neighbor(pane, direction, bounds());
+}
+
+void TabContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutPanes();
+}
+
+void TabContentView::layoutPanes() {
+    std::vector<SplitLayout<PaneView>::Node::Divider> entries;
+    if (zoomed_) {
+        for (auto* pane : tree_.panes()) pane->setVisible(pane == zoomed_);
+        zoomed_->setGeometry(rect());
+    } else {
+        tree_.root()->forEachLeafFrame(bounds(), gap, [](PaneView* pane, const LayoutRect& frame) {
+            pane->show();
+            pane->setGeometry(toQRect(frame));
+        });
+        tree_.root()->collectDividers(bounds(), gap, entries);
+    }
+    // Divider views are reused in place, so a drag in progress keeps its view.
+    while (dividers_.size() > qsizetype(entries.size())) {
+        DividerView* extra = dividers_.takeLast();
+        extra->hide();
+        extra->deleteLater();
+    }
+    while (dividers_.size() < qsizetype(entries.size())) dividers_.append(new DividerView(LayoutAxis::horizontal, this));
+    QPointer<TabContentView> self(this);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
+        LayoutRect frame = entry.divider;
+        if (entry.node->axis == LayoutAxis::horizontal) {
+            frame.x -= dividerSlop;
+            frame.width += 2 * dividerSlop;
+        } else {
+            frame.y -= dividerSlop;
+            frame.height += 2 * dividerSlop;
+        }
+        DividerView* divider = dividers_[qsizetype(i)];
+        divider->setAxis(entry.node->axis);
+        divider->setGeometry(toQRect(frame));
+        std::weak_ptr<SplitLayout<PaneView>::Node> node = entry.node;
+        const LayoutRect splitFrame = entry.frame;
+        divider->onDrag = [self, node, splitFrame](QPointF location) {
+            auto split = node.lock();
+            if (!self || !split) return;
+            const bool vertical = split->axis == LayoutAxis::vertical;
+            const double offset = vertical ? location.y() - splitFrame.y : location.x() - splitFrame.x;
+            const double length = vertical ? splitFrame.height : splitFrame.width;
+            if (length <= 0) return;
+            self->tree_.setRatio(*split, std::clamp(offset / length, 0.1, 0.9));
+            self->layoutPanes();
+        };
+        divider->onDoubleClick = [self] {
+            if (self) QTimer::singleShot(0, self, [self] { if (self) self->equalize(); });
+        };
+        divider->show();
+        divider->raise();
+    }
+}
+
+void TabContentView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible()) focused_->session().reportFocus(isActiveWindow());
+}
+
+void TabContentView::compressIdleScrollback() {
+    static const auto queue = OmbryDispatch::SerialQueue::create("ombry.scrollback-compression");
+    std::vector<std::shared_ptr<PaneSession>> sessions;
+    for (auto* pane : tree_.panes()) sessions.push_back(pane->sharedSession());
+    queue->async([sessions] {
+        for (const auto& session : sessions)
+            for (int i = 0; i < 65 && session->compressIdleScrollback(); ++i) {
+            }
+    });
+}
+
+}  // namespace Ombry

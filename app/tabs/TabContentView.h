@@ -1,0 +1,114 @@
+// The content of one window tab: the split layout tree of its panes, exactly one focused pane,
+// splits, closes and zoom, 1-point dividers that drag or equalise, and the panes' programs:
+// their host events reach the main thread in order under the privacy rule, and their exits
+// close the pane, or show the exit banner with Restart and Close. Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/CaseFailure.h"
+#include "app/layout/SplitLayout.h"
+#include "app/pane/PaneView.h"
+#include "app/session/OmbrySessionLaunch.h"
+
+class QTimer;
+
+namespace Ombry {
+
+class DividerView;
+class ExitBanner;
+
+class TabContentView final : public QWidget {
+    Q_OBJECT
+public:
+    // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
+    enum class FailureCase { rendererUnavailable, noPaneBuilder };
+    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    public:
+        explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
+        const char* what() const noexcept override {
+            return failureCase() == Case::rendererUnavailable
+                       ? "OpenGL is unavailable"
+                       : "Terminal panes are not available in this build.";
+        }
+    };
+
+    // Builds a pane (renderer, session, view) for a launch request; throws the build's error.
+    using PaneFactory = std::function<PaneView*(const PaneLaunchRequest& request)>;
+    static void setPaneFactory(PaneFactory factory);
+    static const PaneFactory& paneFactory();
+
+    static constexpr double gap = 1.0;
+    static constexpr int dividerSlop = 3;
+
+    // Around an existing pane, which the caller wires (or was wired before).
+    TabContentView(PaneView* pane, QSize size);
+    ~TabContentView() override;
+    // Builds the first pane with the factory and wires it; throws the factory's error.
+    static TabContentView* makeWithFirstPane(const PaneLaunchRequest& request, QSize size);
+
+    // The user default "fontSize", 13 when unset.
+    static double defaultFontSize();
+
+    SplitLayout<PaneView>& tree() { return tree_; }
+    PaneView* focused() const { return focused_; }
+    PaneView* zoomed() const { return zoomed_; }
+    std::uint64_t focusRevision() const { return focusRevision_; }
+    const QList<DividerView*>& dividerViews() const { return dividers_; }
+    bool isKeyWindow() const;
+
+    void focus(PaneView* pane, bool makeFirstResponder);
+    void splitFocusedPane(LayoutAxis axis);
+    void closePane(PaneView* pane);
+    void toggleZoom();
+    void equalize();
+    PaneView* neighborPane(PaneView* pane, SplitDirection direction);
+
+    // Installs the pane's callbacks and starts its program; once per pane this tab builds.
+    void wirePane(PaneView* pane);
+    void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed);
+    void showExitBanner(PaneView* pane, int code);
+    // The pane that now runs the program (a new one in the old one's place), or null.
+    PaneView* restartPane(PaneView* pane, ExitBanner* banner);
+
+    // The exit code of a wait status: 128 + the signal for a killed program, else its status.
+    static int exitCode(std::int32_t waitStatus);
+
+    std::function<void(const QString&)> onTitleChange;
+    std::function<void()> onEmpty;
+
+    // The layout pass (also run on every resize).
+    void layoutPanes();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct PaneWiring;
+    void placeNewPane(PaneView* pane);
+    // A new pane with the source's remote target, or its last folder when it is local; null
+    // (after a beep) when it cannot be built.
+    PaneView* buildPaneLike(PaneView* source);
+    void deliver(const QPointer<PaneView>& pane, const std::shared_ptr<PaneWiring>& wiring);
+    void handleEvent(PaneView* pane, const PaneHostEvent& event, bool allowed);
+    void applyTitle(PaneView* pane, const QString& title);
+    void compressIdleScrollback();
+    LayoutRect bounds() const;
+
+    SplitLayout<PaneView> tree_;
+    PaneView* focused_;
+    PaneView* zoomed_ = nullptr;
+    std::uint64_t focusRevision_ = 0;
+    QList<DividerView*> dividers_;
+    QTimer* idleTimer_;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,170 @@
+#include "app/entry/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+
+#include "app/tests/support/BashPane.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/settings/AppDefaults.h"
+#include "app/window/TerminalWindow.h"
+
+using namespace Ombry;
+using Ombry::Testing::spinUntil;
+
+namespace {
+
+// Records every service step in the order the delegate asks for it.
+class RecordingServices final : public AppServices {
+public:
+    explicit RecordingServices(std::vector<std::string>* log) : log_(log) {}
+    void startConfiguration() override { note("configuration"); }
+    void startEditorServer() override { note("editorServer"); }
+    void installMainMenu() override { note("mainMenu"); }
+    void startMenuBarActivity() override { note("menuBarActivity"); }
+    void installSecureInputObservers() override { note("secureInput"); }
+    void enableQuickTerminalHotKey() override { note("hotKey"); }
+    void installShortcutsOverlay() override { note("shortcutsOverlay"); }
+    void registerFinderService() override { note("finderService"); }
+    void reloadHighlights(bool force) override { note(force ? "highlights(force)" : "highlights"); }
+    void finishHotKeyActivation() override { note("finishHotKeyActivation"); }
+    void confirmTermination(std::function<void(bool)> reply) override {
+        note("confirmTermination");
+        pendingReply = std::move(reply);
+    }
+    bool quickTerminalExists() const override { return quickTerminal; }
+    void unregisterHotKey() override { note("unregisterHotKey"); }
+    void closeQuickTerminal() override { note("closeQuickTerminal"); }
+    void revokeAgentGrants() override { note("revokeAgentGrants"); }
+    void stopAgentBroker() override { note("stopAgentBroker"); }
+    void flushEditorRecovery() override { note("flushEditorRecovery"); }
+    void stopEditorServer() override { note("stopEditorServer"); }
+
+    bool quickTerminal = false;
+    std::function<void(bool)> pendingReply;
+
+private:
+    void note(const char* step) { log_->push_back(step); }
+    std::vector<std::string>* log_;
+};
+
+struct DelegateFixture : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        Ombry::Testing::useBashPanes();
+        auto owned = std::make_unique<RecordingServices>(&serviceLog);
+        services = owned.get();
+        delegate = std::make_unique<AppDelegate>(std::move(owned));
+    }
+    void TearDown() override {
+        for (auto* window : std::vector<TerminalWindow*>(delegate->windows())) window->close();
+        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+    }
+    std::vector<std::string> serviceLog;
+    RecordingServices* services = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+}  // namespace
+
+TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(AppDelegate::shared(), delegate.get());
+    EXPECT_EQ(delegate->steps(),
+              (std::vector<std::string>{"shared", "registerDefaults", "configuration", "editorServer", "mainMenu",
+                                        "menuBarActivity", "secureInput", "shortcutsOverlay", "firstWindow",
+                                        "finderService", "highlights", "activate"}));
+    EXPECT_EQ(serviceLog,
+              (std::vector<std::string>{"configuration", "editorServer", "mainMenu", "menuBarActivity", "secureInput",
+                                        "shortcutsOverlay", "finderService", "highlights(force)"}));
+
+    // The first window: 960 × 600 of content, centred, titled "Ombry", registered.
+    ASSERT_EQ(delegate->windows().size(), 1u);
+    TerminalWindow* window = delegate->windows().front();
+    EXPECT_EQ(window->title(), "Ombry");
+    EXPECT_EQ(window->content()->size(), QSize(960, 600));
+    QRect available = window->tabGroup()->screen()->availableGeometry();
+    EXPECT_LE(std::abs(window->tabGroup()->frameGeometry().center().x() - available.center().x()), 2);
+
+    serviceLog.clear();
+    delegate->applicationDidBecomeActive();
+    EXPECT_EQ(serviceLog, (std::vector<std::string>{"finishHotKeyActivation", "highlights"}));
+
+    // Termination waits for the editor's answer.
+    bool answered = false, answer = false;
+    delegate->applicationShouldTerminate([&](bool yes) { answered = true; answer = yes; });
+    EXPECT_FALSE(answered);
+    services->pendingReply(false);
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(answer);
+
+    serviceLog.clear();
+    services->quickTerminal = true;
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(serviceLog, (std::vector<std::string>{"unregisterHotKey", "closeQuickTerminal", "revokeAgentGrants",
+                                                    "stopAgentBroker", "flushEditorRecovery", "stopEditorServer"}));
+    EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+    services->quickTerminal = false;
+    EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST_F(DelegateFixture, HotKeyOnlyWhenTheDefaultIsOn) {
+    AppDefaults::shared().set("quickTerminal.globalShortcut", true);
+    delegate->applicationDidFinishLaunching();
+    AppDefaults::shared().remove("quickTerminal.globalShortcut");
+    EXPECT_NE(std::find(serviceLog.begin(), serviceLog.end(), "hotKey"), serviceLog.end());
+}
+
+TEST_F(DelegateFixture, WithoutPanesNoWindowOpens) {
+    TabContentView::setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
+        throw TabContentView::Failure(TabContentView::Failure::Case::rendererUnavailable);
+    });
+    QTimer::singleShot(200, [] {
+        if (auto* box = QApplication::activeModalWidget()) box->close();
+    });
+    EXPECT_FALSE(delegate->openNewWindow());
+    EXPECT_TRUE(delegate->windows().empty());
+}
+
+TEST_F(DelegateFixture, TabsJoinAfterTheCurrentOneAndInheritLocalDirectories) {
+    delegate->applicationDidFinishLaunching();
+    TerminalWindow* first = delegate->windows().front();
+    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == first; }));
+    first->newWindowForTab();
+    ASSERT_EQ(delegate->windows().size(), 2u);
+    TerminalWindow* second = delegate->windows().back();
+    first->tabGroup()->select(first);
+    first->newWindowForTab();
+    TerminalWindow* third = delegate->windows().back();
+    // [first, third, second]: each new tab joins right after the tab it was made from.
+    EXPECT_EQ(first->tabbedWindows(), (QList<TabbedWindow*>{first, third, second}));
+
+    // A local pane's reported folder is inherited; a remote pane's never.
+    Ombry::Testing::bashOf(first->content()->focused()).directory = "/usr";
+    first->tabGroup()->select(first);
+    first->newWindowForTab();
+    TerminalWindow* fourth = delegate->windows().back();
+    EXPECT_EQ(Ombry::Testing::bashOf(fourth->content()->focused()).currentDirectory(), "/usr");
+    Ombry::Testing::bashOf(first->content()->focused()).target = SSHTarget{"host", std::nullopt, std::nullopt, std::nullopt};
+    first->newWindowForTab();
+    TerminalWindow* fifth = delegate->windows().back();
+    EXPECT_EQ(Ombry::Testing::bashOf(fifth->content()->focused()).currentDirectory(), std::nullopt);
+    EXPECT_FALSE(Ombry::Testing::bashOf(fifth->content()->focused()).remote());
+    fourth->close();
+    fifth->close();
+
+    // Always on top floats the whole group, and new tabs take the level.
+    first->toggleAlwaysOnTop();
+    for (auto* w : first->tabbedWindows()) EXPECT_EQ(w->level(), TabbedWindow::floatingLevel);
+    second->toggleAlwaysOnTop();
+    for (auto* w : first->tabbedWindows()) EXPECT_EQ(w->level(), TabbedWindow::normalLevel);
+
+    // Closing a tab by the user ends its panes' programs and unregisters it.
+    auto& session = Ombry::Testing::bashOf(third->content()->focused());
+    third->performClose();
+    EXPECT_TRUE(session.terminated);
+    EXPECT_EQ(delegate->windows(), (std::vector<TerminalWindow*>{first, second}));
+}

@@ -1,0 +1,137 @@
+// Test panes: a real bash on a pseudo-terminal behind the pane-session interface, under a plain
+// widget that types its key presses into the shell and keeps its output as text. Only for
+// testing the tab's layout, focus, input routing and exits; it draws no terminal.
+#pragma once
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "app/pane/PaneView.h"
+#include "pty/process/PTYProcess.h"
+#include "app/tabs/TabContentView.h"
+
+namespace Ombry::Testing {
+
+class BashPaneSession final : public Ombry::PaneSession {
+public:
+    explicit BashPaneSession(const Ombry::PaneLaunchRequest& request) : target(request.remote) {
+        std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"PS1", "$ "},
+                                               {"TERM", "dumb"}, {"LANG", "C.UTF-8"}};
+        process_ = TermPTY::PTYProcess::create("/bin/bash", {"bash", "--noprofile", "--norc", "-i"}, {100, 30, 0, 0},
+                                               request.directory, env);
+        directory = request.directory;
+    }
+    ~BashPaneSession() override { process_->terminate(); }
+
+    void start(ExitCallback onExit, EventCallback onEvent) override {
+        onEvent_ = std::move(onEvent);
+        process_->onOutput = [this](TermPTY::SessionTransport::Bytes bytes) {
+            std::lock_guard lock(mutex_);
+            output_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        };
+        process_->onExit = [this, onExit](std::int32_t status) {
+            ended_ = std::chrono::steady_clock::now();
+            onExit(status);
+        };
+        started_ = std::chrono::steady_clock::now();
+        process_->start();
+    }
+    void terminate() override {
+        terminated = true;
+        process_->terminate();
+    }
+    std::optional<std::string> currentDirectory() const override { return directory; }
+    const std::optional<Ombry::SSHTarget>& remote() const override { return target; }
+    bool isEditorPane() const override { return false; }
+    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
+    double elapsedTime() const override {
+        auto end = ended_.load();
+        if (end == std::chrono::steady_clock::time_point{}) end = std::chrono::steady_clock::now();
+        return std::chrono::duration<double>(end - started_).count();
+    }
+    void reportFocus(bool focused) override { focusReports.push_back(focused); }
+
+    void type(const std::string& text) { process_->write(std::string_view(text)); }
+    std::string output() const {
+        std::lock_guard lock(mutex_);
+        return output_;
+    }
+    // A host event as the engine would raise it, from the caller's thread.
+    void raise(const TermEngine::Event& event) { onEvent_({event, std::nullopt}); }
+    pid_t pid() const { return process_->pid(); }
+
+    std::vector<bool> focusReports;
+    // What the shell "reported": the request's folder and target unless a test changes them.
+    std::optional<std::string> directory;
+    std::optional<Ombry::SSHTarget> target;
+    std::atomic<bool> terminated{false};
+
+private:
+    std::shared_ptr<TermPTY::PTYProcess> process_;
+    Ombry::SessionPrivacyState privacy_;
+    EventCallback onEvent_;
+    mutable std::mutex mutex_;
+    std::string output_;
+    std::chrono::steady_clock::time_point started_;
+    std::atomic<std::chrono::steady_clock::time_point> ended_{};
+};
+
+class TypingSurface final : public QWidget {
+public:
+    explicit TypingSurface(BashPaneSession* session) : session_(session) {
+        setFocusPolicy(Qt::StrongFocus);
+        auto* timer = new QTimer(this);
+        QObject::connect(timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+        timer->start(100);
+    }
+
+protected:
+    // The shell's output as plain lines (escape sequences dropped), so screenshots show which
+    // shell runs where.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        static const QRegularExpression escapes(QStringLiteral(R"(\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07|\r)"));
+        QString text = QString::fromStdString(session_->output()).remove(escapes);
+        QStringList lines = text.split(QLatin1Char('\n'));
+        QFont font(QStringLiteral("monospace"));
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(QColor(220, 220, 220));
+        const int lineHeight = painter.fontMetrics().height();
+        const int visible = std::max(1, height() / lineHeight - 1);
+        int y = lineHeight;
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - visible); i < lines.size(); ++i, y += lineHeight)
+            painter.drawText(8, y, lines[i]);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            session_->type("\r");
+        else
+            session_->type(event->text().toStdString());
+    }
+
+private:
+    BashPaneSession* session_;
+};
+
+inline BashPaneSession& bashOf(Ombry::PaneView* pane) { return static_cast<BashPaneSession&>(pane->session()); }
+
+// Installs the test pane factory; every pane runs a real bash.
+inline void useBashPanes() {
+    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest& request) {
+        auto session = std::make_shared<BashPaneSession>(request);
+        auto* surface = new TypingSurface(session.get());
+        return new Ombry::PaneView(session, surface);
+    });
+}
+
+}  // namespace Ombry::Testing

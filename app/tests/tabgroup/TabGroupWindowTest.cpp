@@ -1,0 +1,162 @@
+#include "app/tabgroup/TabGroupWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTabBar>
+
+#include <memory>
+#include <vector>
+
+#include "app/tests/support/QtApp.h"
+#include "app/tabgroup/TabbedWindow.h"
+
+using namespace Ombry;
+
+namespace {
+
+// Records the close protocol's calls; can refuse to close.
+class RecordingWindow final : public TabbedWindow {
+public:
+    RecordingWindow(const QString& name, std::vector<std::string>* log)
+        : TabbedWindow(new QLabel(name)), log_(log) {
+        setTitle(name);
+    }
+    bool refuse = false;
+
+protected:
+    bool shouldClose() override {
+        log_->push_back("should " + title().toStdString());
+        return !refuse;
+    }
+    void willClose() override { log_->push_back("will " + title().toStdString()); }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+struct TabGroupFixture : ::testing::Test {
+    void SetUp() override { Ombry::Testing::qtApp(); }
+    std::unique_ptr<RecordingWindow> make(const char* name) { return std::make_unique<RecordingWindow>(name, &log); }
+    std::vector<std::string> log;
+};
+
+QStringList titles(const QList<TabbedWindow*>& windows) {
+    QStringList out;
+    for (auto* w : windows) out << w->title();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(TabGroupFixture, TabsJoinAboveOrBelowAndFollowSelection) {
+    auto a = make("A"), b = make("B"), c = make("C");
+    EXPECT_EQ(a->tabGroup(), nullptr);
+    EXPECT_EQ(titles(a->tabbedWindows()), QStringList{"A"});
+    a->makeKeyAndOrderFront();
+    ASSERT_NE(a->tabGroup(), nullptr);
+    a->addTabbedWindow(b.get(), TabbedWindow::Order::above);
+    a->addTabbedWindow(c.get(), TabbedWindow::Order::below);
+    EXPECT_EQ(titles(a->tabbedWindows()), (QStringList{"C", "A", "B"}));
+    EXPECT_EQ(b->tabGroup(), a->tabGroup());
+
+    TabGroupWindow* group = a->tabGroup();
+    EXPECT_EQ(group->selectedWindow(), a.get());
+    EXPECT_EQ(group->windowTitle(), "A");
+    b->makeKeyAndOrderFront();
+    EXPECT_EQ(group->selectedWindow(), b.get());
+    EXPECT_EQ(group->windowTitle(), "B");
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(a->isVisible());
+    b->setTitle("B2");
+    EXPECT_EQ(group->windowTitle(), "B2");
+    EXPECT_EQ(group->tabBar()->tabText(2), "B2");
+    EXPECT_TRUE(group->tabBar()->isVisible());
+
+    // A tab moved to a new window leaves its group and gets one of its own.
+    c->moveTabToNewWindow();
+    EXPECT_NE(c->tabGroup(), group);
+    EXPECT_EQ(titles(c->tabbedWindows()), QStringList{"C"});
+    EXPECT_EQ(titles(a->tabbedWindows()), (QStringList{"A", "B2"}));
+    EXPECT_EQ(TabGroupWindow::orderedGroups().front(), c->tabGroup());
+}
+
+TEST_F(TabGroupFixture, CloseProtocolAndGroupEnd) {
+    auto a = make("A"), b = make("B");
+    a->makeKeyAndOrderFront();
+    a->addTabbedWindow(b.get(), TabbedWindow::Order::above);
+    QPointer<TabGroupWindow> group = a->tabGroup();
+    int closedSignals = 0;
+    QObject::connect(b.get(), &TabbedWindow::closed, [&] { ++closedSignals; });
+
+    b->refuse = true;
+    b->performClose();
+    EXPECT_FALSE(b->isClosed());
+    b->refuse = false;
+    b->performClose();
+    b->performClose();  // a closed window stays closed
+    EXPECT_TRUE(b->isClosed());
+    EXPECT_EQ(closedSignals, 1);
+    EXPECT_EQ(b->tabGroup(), nullptr);
+    EXPECT_EQ(titles(a->tabbedWindows()), QStringList{"A"});
+
+    a->close();  // a plain close asks nothing
+    EXPECT_EQ(log, (std::vector<std::string>{"should B", "should B", "will B", "will A"}));
+    Ombry::Testing::spinUntil([&] { return group.isNull(); });
+    EXPECT_TRUE(group.isNull());
+}
+
+TEST_F(TabGroupFixture, TheWindowCloseButtonClosesEveryTabThatAgrees) {
+    auto a = make("A"), b = make("B");
+    a->makeKeyAndOrderFront();
+    a->addTabbedWindow(b.get(), TabbedWindow::Order::above);
+    QPointer<TabGroupWindow> group = a->tabGroup();
+    a->refuse = true;
+    group->close();
+    EXPECT_TRUE(b->isClosed());
+    EXPECT_FALSE(a->isClosed());
+    EXPECT_FALSE(group.isNull());
+    a->refuse = false;
+    group->close();
+    EXPECT_TRUE(a->isClosed());
+}
+
+TEST_F(TabGroupFixture, LevelSheetAndMiniaturise) {
+    auto a = make("A"), b = make("B");
+    a->makeKeyAndOrderFront();
+    a->addTabbedWindow(b.get(), TabbedWindow::Order::above);
+    TabGroupWindow* group = a->tabGroup();
+    a->setLevel(TabbedWindow::floatingLevel);
+    EXPECT_TRUE(group->windowFlags() & Qt::WindowStaysOnTopHint);
+    b->makeKeyAndOrderFront();  // the group follows its selected tab
+    EXPECT_FALSE(group->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    auto* sheet = new QLabel("sheet");
+    a->attachSheet(sheet);
+    EXPECT_EQ(a->attachedSheet(), sheet);
+    EXPECT_FALSE(sheet->isVisible());  // its tab is not selected
+    a->makeKeyAndOrderFront();
+    EXPECT_TRUE(sheet->isVisible());
+    a->attachSheet(nullptr);
+    delete sheet;
+
+    a->miniaturize();
+    EXPECT_TRUE(a->isMiniaturized());
+    EXPECT_FALSE(a->isVisible());
+    a->makeKeyAndOrderFront();
+    EXPECT_FALSE(a->isMiniaturized());
+}
+
+TEST_F(TabGroupFixture, OrderedWindowsFrontToBack) {
+    auto a = make("A"), b = make("B"), c = make("C");
+    a->makeKeyAndOrderFront();
+    a->addTabbedWindow(b.get(), TabbedWindow::Order::above);
+    c->makeKeyAndOrderFront();
+    auto ordered = TabGroupWindow::orderedWindows();
+    ASSERT_GE(ordered.size(), 3);
+    EXPECT_EQ(ordered[0], c.get());
+    EXPECT_EQ(ordered[1], a.get());
+    EXPECT_EQ(ordered[2], b.get());
+    Ombry::Testing::spinUntil([&] { return TabGroupWindow::keyWindow() == c.get(); }, std::chrono::seconds(2));
+    EXPECT_EQ(TabGroupWindow::keyWindow(), c.get());
+}
