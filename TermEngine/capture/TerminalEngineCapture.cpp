@@ -18,16 +18,19 @@ static_assert(sizeof(TesseltRenderStateColors) == 792);
 // Forwards the walk to the caller's visitor and measures the columns its cells cover. Spaces of
 // summary and replaced-command rows (text the engine lays out itself) do not count.
 class ExtentMeasure final : public FrameVisitor {
-public:
-    ExtentMeasure(FrameVisitor& inner, const std::vector<ViewRow>& rows) : inner_(inner), rows_(rows) {}
+  public:
+    ExtentMeasure(FrameVisitor& inner, const std::vector<ViewRow>& rows)
+        : inner_(inner), rows_(rows) {}
 
-    void visitCell(std::uint16_t column, const RowDescriptor& row, const std::uint32_t* codepoints, std::size_t count,
-                   RGB foreground, std::optional<RGB> background, CellFlags flags) override {
+    void visitCell(std::uint16_t column, const RowDescriptor& row, const std::uint32_t* codepoints,
+                   std::size_t count, RGB foreground, std::optional<RGB> background,
+                   CellFlags flags) override {
         const bool laidOut = row.row < rows_.size() && rows_[row.row].kind != ViewRow::Kind::row;
         const bool space = count == 1 && codepoints != nullptr && codepoints[0] == ' ' &&
                            !flags.contains(CellFlags::redacted);
         if (!(laidOut && space)) {
-            extent_ = std::max<std::int64_t>(extent_, column + (flags.contains(CellFlags::wide) ? 2 : 1));
+            extent_ =
+                std::max<std::int64_t>(extent_, column + (flags.contains(CellFlags::wide) ? 2 : 1));
         }
         inner_.visitCell(column, row, codepoints, count, foreground, background, flags);
     }
@@ -35,7 +38,7 @@ public:
 
     std::int64_t extent() const { return extent_; }
 
-private:
+  private:
     FrameVisitor& inner_;
     const std::vector<ViewRow>& rows_;
     std::int64_t extent_ = 0;
@@ -44,7 +47,8 @@ private:
 }  // namespace
 
 std::optional<std::pair<RGB, RGB>> TerminalEngine::captureColors() {
-    if (tesselt_render_state_update(core_.renderState(), core_.terminal()) != TESSELT_SUCCESS) return std::nullopt;
+    if (tesselt_render_state_update(core_.renderState(), core_.terminal()) != TESSELT_SUCCESS)
+        return std::nullopt;
     return effectiveDefaultColors();
 }
 
@@ -67,17 +71,20 @@ std::optional<TerminalEngine::CapturePlan> TerminalEngine::capturePlan() {
     shot.topInsetRows = inset;
     core_.folds.scrollFromBottom = scrolled;
 
-    const auto firstKept = std::find_if_not(rows.begin(), rows.end(), [&](const ViewRow& row) { return isBlankScreenRow(row); });
+    const auto firstKept = std::find_if_not(
+        rows.begin(), rows.end(), [&](const ViewRow& row) { return isBlankScreenRow(row); });
     rows.erase(rows.begin(), firstKept);
     while (!rows.empty() && isBlankScreenRow(rows.back())) rows.pop_back();
     if (shot.needsReview) return std::nullopt;
     return CapturePlan{std::move(rows), core_.columnCount(), shot.revision, shot.gridRevision};
 }
 
-std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameVisitor& visitor, std::int64_t maxRows) {
+std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameVisitor& visitor,
+                                                                          std::int64_t maxRows) {
     assert(maxRows >= 0 && "a capture keeps a row count, not a negative one");
     if (locked([&] { return core_.alternateScreenActive(); })) return std::nullopt;
-    const auto limit = static_cast<std::size_t>(std::clamp<std::int64_t>(maxRows, 0, kMaxCaptureRows));
+    const auto limit =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(maxRows, 0, kMaxCaptureRows));
     // A render state that could not be brought up to date would capture a stale palette.
     const auto defaultColors = locked([&] { return captureColors(); });
     if (!defaultColors) return std::nullopt;
@@ -87,7 +94,8 @@ std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameV
     TesseltRenderStateColors record{};
     record.size = sizeof record;
     if (tesselt_render_state_apply_color_spans(core_.renderState()) != TESSELT_SUCCESS ||
-        tesselt_render_state_get(core_.renderState(), TESSELT_RENDER_STATE_DATA_COLORS, &record) != TESSELT_SUCCESS) {
+        tesselt_render_state_get(core_.renderState(), TESSELT_RENDER_STATE_DATA_COLORS, &record) !=
+            TESSELT_SUCCESS) {
         return std::nullopt;
     }
     record.background = {background.r, background.g, background.b};
@@ -128,7 +136,8 @@ std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameV
     walkViewRows(measure, kept, plan->columns, colors, walk);
     visitor.endFrame();
 
-    if (!locked([&] { return screenshotStillValid(plan->revision, plan->gridRevision); })) return std::nullopt;
+    if (!locked([&] { return screenshotStillValid(plan->revision, plan->gridRevision); }))
+        return std::nullopt;
     result.columns = std::max<std::int64_t>(1, measure.extent());
     return result;
 }

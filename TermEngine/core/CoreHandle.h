@@ -11,7 +11,7 @@ namespace TermEngine {
 // Invariants: the handle is null or an object nobody else frees; moving leaves the source null.
 template <typename Handle, auto Free>
 class CoreHandle final {
-public:
+  public:
     CoreHandle() = default;
     explicit CoreHandle(Handle handle) : handle_(handle) {}
     ~CoreHandle() { reset(); }
@@ -37,13 +37,14 @@ public:
         return &handle_;
     }
 
-private:
+  private:
     Handle handle_ = nullptr;
 };
 
 using TerminalHandle = CoreHandle<TesseltTerminal, &tesselt_terminal_free>;
 using RenderStateHandle = CoreHandle<TesseltRenderState, &tesselt_render_state_free>;
-using RowIteratorHandle = CoreHandle<TesseltRenderStateRowIterator, &tesselt_render_state_row_iterator_free>;
+using RowIteratorHandle =
+    CoreHandle<TesseltRenderStateRowIterator, &tesselt_render_state_row_iterator_free>;
 using RowCellsHandle = CoreHandle<TesseltRenderStateRowCells, &tesselt_render_state_row_cells_free>;
 using KeyEncoderHandle = CoreHandle<TesseltKeyEncoder, &tesselt_key_encoder_free>;
 using KeyEventHandle = CoreHandle<TesseltKeyEvent, &tesselt_key_event_free>;

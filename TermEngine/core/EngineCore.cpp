@@ -41,7 +41,8 @@ std::string EngineCore::readText(TesseltTerminalData data) const {
 }
 
 std::int64_t EngineCore::totalRows() const {
-    return static_cast<std::int64_t>(readCoreData<std::uint64_t>(TESSELT_DATA_TOTAL_ROWS).value_or(0));
+    return static_cast<std::int64_t>(
+        readCoreData<std::uint64_t>(TESSELT_DATA_TOTAL_ROWS).value_or(0));
 }
 
 std::uint16_t EngineCore::viewportRowCount() const {
@@ -54,7 +55,8 @@ std::uint16_t EngineCore::columnCount() const {
 
 std::int64_t EngineCore::cursorPromptRow() const {
     const std::int64_t cursorRow = readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_Y).value_or(0);
-    const std::int64_t cursorColumn = readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_X).value_or(0);
+    const std::int64_t cursorColumn =
+        readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_X).value_or(0);
     std::int64_t row = totalRows() - viewportRowCount() + cursorRow;
     if (cursorColumn == 0) --row;
     return std::max<std::int64_t>(0, row);
@@ -68,7 +70,8 @@ std::optional<bool> EngineCore::wrapContinuation(std::int64_t row) const {
     TesseltGridRef ref{};
     std::uint64_t word = 0;
     bool value = false;
-    if (tesselt_terminal_grid_ref(terminal(), point, &ref) != 0 || tesselt_grid_ref_row(&ref, &word) != 0) {
+    if (tesselt_terminal_grid_ref(terminal(), point, &ref) != 0 ||
+        tesselt_grid_ref_row(&ref, &word) != 0) {
         return std::nullopt;
     }
     if (tesselt_row_get(word, TESSELT_ROW_WRAP_CONTINUATION, &value) != 0) return std::nullopt;
@@ -79,7 +82,8 @@ std::int64_t EngineCore::rowsBelowViewport() const {
     const auto bar = readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
     if (!bar) return 0;
     const auto total = static_cast<std::int64_t>(bar->total);
-    const auto below = total - static_cast<std::int64_t>(bar->offset) - static_cast<std::int64_t>(bar->length);
+    const auto below =
+        total - static_cast<std::int64_t>(bar->offset) - static_cast<std::int64_t>(bar->length);
     return std::max<std::int64_t>(0, below);
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <variant>
 
-#include "base/Locked.h"
 #include "TermEngine/core/CoreHandle.h"
 #include "TermEngine/core/EngineError.h"
 #include "TermEngine/folds/FoldState.h"
+#include "base/Locked.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -22,7 +22,7 @@ namespace TermEngine {
 // re-entrant. Tracked pins are freed before the terminal (members are destroyed in reverse
 // order of declaration).
 class EngineCore final {
-public:
+  public:
     // Throws EngineError with the code of the first core constructor that failed; whatever was
     // made before it is freed.
     EngineCore(std::uint16_t columns, std::uint16_t rows);
@@ -60,17 +60,17 @@ public:
         return value;
     }
 
-private:
+  private:
     mutable OmbryBase::Locked<> lock_;
     TerminalHandle terminal_;
 
-public:
+  public:
     // Command blocks, folds, outcomes and screenshot mode (its excluded outputs own tracked pins).
     FoldState folds;
     // Follows the newest scanned row, so a scrollback trim can be detected.
     TrackedPinHandle foldAnchor;
 
-private:
+  private:
     RenderStateHandle renderState_;
     RowIteratorHandle rowIterator_;
     RowCellsHandle rowCells_;

@@ -50,9 +50,9 @@ struct Event {
         friend bool operator==(const InputStarted&, const InputStarted&) = default;
     };
 
-    using Payload = std::variant<TitleChanged, PwdChanged, CommandStarted, CommandFinished,
-                                 Notification, Progress, ClipboardWrite, Bell, PromptStarted,
-                                 InputStarted>;
+    using Payload =
+        std::variant<TitleChanged, PwdChanged, CommandStarted, CommandFinished, Notification,
+                     Progress, ClipboardWrite, Bell, PromptStarted, InputStarted>;
     Payload payload;
 
     template <typename Case>

@@ -12,7 +12,8 @@ namespace TermEngine {
 namespace {
 
 double uptimeSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Leaves the alternate screen in all three of its forms.
@@ -33,12 +34,14 @@ TerminalEngine::TerminalEngine(std::uint16_t columns, std::uint16_t rows,
     installCoreCallbacks();
     const TesseltModeValue graphemeClusters{2027, true};
     setCoreOption(TESSELT_OPT_MODE_DEFAULT, &graphemeClusters);
-    const auto scrollback = static_cast<std::uint64_t>(std::max<std::int64_t>(0, maxScrollbackBytes));
+    const auto scrollback =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, maxScrollbackBytes));
     setCoreOption(TESSELT_OPT_MAX_SCROLLBACK_BYTES, &scrollback);
 }
 
 void TerminalEngine::setCoreOption(TesseltTerminalOption option, const void* value) {
-    if (const TesseltResult code = tesselt_terminal_set(core_.terminal(), option, value); code != 0) {
+    if (const TesseltResult code = tesselt_terminal_set(core_.terminal(), option, value);
+        code != 0) {
         throw EngineError(code);
     }
 }
@@ -63,7 +66,8 @@ void TerminalEngine::feedLocked(const std::uint8_t* bytes, std::size_t length) {
         written = offset;
         recordScreenClear();
     }
-    if (written < length) tesselt_terminal_vt_write(core_.terminal(), bytes + written, length - written);
+    if (written < length)
+        tesselt_terminal_vt_write(core_.terminal(), bytes + written, length - written);
     core_.folds.dirty = true;
     trackCommands();
 }
@@ -84,7 +88,8 @@ void TerminalEngine::resetForRelaunch() {
         // Cursor to the last row's first column, then a line feed: the new shell starts on an
         // empty bottom line.
         char rowText[8];
-        const auto end = std::to_chars(rowText, rowText + sizeof rowText, core_.viewportRowCount()).ptr;
+        const auto end =
+            std::to_chars(rowText, rowText + sizeof rowText, core_.viewportRowCount()).ptr;
         std::string home = "\033[";
         home.append(rowText, end);
         home += ";1H\r\n";
@@ -105,7 +110,8 @@ void TerminalEngine::resize(std::uint16_t columns, std::uint16_t rows, std::uint
                             std::uint32_t cellHeight) {
     locked([&] {
         // A refused size moved no row: the folds and blocks still hold.
-        if (tesselt_terminal_resize(core_.terminal(), columns, rows, cellWidth, cellHeight) != 0) return;
+        if (tesselt_terminal_resize(core_.terminal(), columns, rows, cellWidth, cellHeight) != 0)
+            return;
         // Folds, blocks and outcomes name rows that reflow just moved: start over, keeping the
         // screenshot state (with new revisions) and the running command without its row.
         FoldState fresh;
@@ -123,7 +129,8 @@ void TerminalEngine::resize(std::uint16_t columns, std::uint16_t rows, std::uint
 void TerminalEngine::scroll(std::int64_t delta) {
     locked([&] {
         if (foldViewActive()) {
-            core_.folds.scrollFromBottom = std::max<std::int64_t>(0, core_.folds.scrollFromBottom - delta);
+            core_.folds.scrollFromBottom =
+                std::max<std::int64_t>(0, core_.folds.scrollFromBottom - delta);
             return;
         }
         TesseltViewportScroll request{};

@@ -12,16 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Locked.h"
 #include "TermEngine/core/EngineCore.h"
-#include "TermText/bidi/BidiLayout.h"
 #include "TermEngine/engine/EngineEvent.h"
 #include "TermEngine/folds/AutoFoldPolicy.h"
 #include "TermEngine/folds/FoldState.h"
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/folds/ViewRow.h"
-#include "TermFrame/frame/FrameSource.h"
-#include "TermFrame/frame/FrameVisitor.h"
 #include "TermEngine/frame/RowCapture.h"
 #include "TermEngine/keyboard/KeyInput.h"
 #include "TermEngine/links/TerminalLink.h"
@@ -30,6 +26,10 @@
 #include "TermEngine/paths/TerminalPath.h"
 #include "TermEngine/snapshot/SessionSnapshots.h"
 #include "TermEngine/theme/TerminalTheme.h"
+#include "TermFrame/frame/FrameSource.h"
+#include "TermFrame/frame/FrameVisitor.h"
+#include "TermText/bidi/BidiLayout.h"
+#include "base/Locked.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -47,8 +47,9 @@ class TerminalSearch;
 // (the lock is not re-entrant, so onEvent and writeToPTY, which run under it while output is
 // fed, must never call back into the engine). Lock order: the engine lock first, other boxes
 // after it. Tracked pins the engine owns are freed before the terminal.
-class TerminalEngine final : public FrameSource, public std::enable_shared_from_this<TerminalEngine> {
-public:
+class TerminalEngine final : public FrameSource,
+                             public std::enable_shared_from_this<TerminalEngine> {
+  public:
     using Bytes = std::span<const std::uint8_t>;
     using Event = TermEngine::Event;
 
@@ -319,10 +320,10 @@ public:
     // The existing file or directory named by the text under the cell, resolved against the
     // working directory and the home directory. Only the reading of the row takes the engine
     // lock; the existence checks run afterwards on the caller's thread.
-    std::optional<TerminalPath> path(std::int64_t column, std::int64_t viewRow,
-                                     const std::optional<std::string>& workingDirectory,
-                                     const std::string& homeDirectory,
-                                     const PathDetector::FileExists& fileExists = PathDetector::defaultFileExists);
+    std::optional<TerminalPath> path(
+        std::int64_t column, std::int64_t viewRow,
+        const std::optional<std::string>& workingDirectory, const std::string& homeDirectory,
+        const PathDetector::FileExists& fileExists = PathDetector::defaultFileExists);
 
     // What shell integration marked a cell as.
     enum class CellRole { output, input, prompt };
@@ -348,7 +349,7 @@ public:
     };
     std::optional<HoveredCommand> commandText(std::int64_t column, std::int64_t viewRow);
 
-private:
+  private:
     friend class MouseReporter;
     friend struct CoreCallbacks;
     // Lets tests read lock-held state (the scroll position) they cannot see otherwise.
@@ -379,7 +380,6 @@ private:
     std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
                         bool trimTrailing = true, std::uint32_t firstColumn = 0) const;
 
-
     // Frames and bidirectional rows.
     struct PreparedFrame;
     PreparedFrame prepareFrame(TerminalSearch* search);
@@ -401,8 +401,8 @@ private:
         const TesseltColorRgb* palette = nullptr;
     };
     // rows: the view rows computed (and stored as `visible`) under the lock when the frame began.
-    void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors, std::vector<ViewRow> rows,
-                          FrameVisitor& visitor);
+    void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors,
+                          std::vector<ViewRow> rows, FrameVisitor& visitor);
     // How a walk over view rows draws them: the fold-view frame walk, and captures (screenshot
     // form, every row checked against the revisions it began with).
     struct ViewRowWalk {
@@ -418,18 +418,20 @@ private:
         std::optional<TermPrivacy::Redactor> redactor;
     };
     // Takes the lock per row; called without it.
-    void walkViewRows(FrameVisitor& visitor, const std::vector<ViewRow>& rows, std::uint16_t columns,
-                      const FoldedFrameColors& colors, const ViewRowWalk& walk);
+    void walkViewRows(FrameVisitor& visitor, const std::vector<ViewRow>& rows,
+                      std::uint16_t columns, const FoldedFrameColors& colors,
+                      const ViewRowWalk& walk);
     // No review pending, the primary screen active and both revisions unchanged.
     bool screenshotStillValid(std::uint64_t revision, std::uint64_t gridRevision) const;
     void drawScreenRowCells(FrameVisitor& visitor, std::int64_t screenRow, std::uint16_t viewRow,
-                            std::uint16_t columns, const FoldedFrameColors& colors, bool consultSelection,
-                            const std::vector<bool>* mask);
+                            std::uint16_t columns, const FoldedFrameColors& colors,
+                            bool consultSelection, const std::vector<bool>* mask);
     static void drawTextRow(FrameVisitor& visitor, std::uint16_t viewRow, std::uint16_t columns,
-                            std::uint16_t startColumn, std::u32string_view text, RGB color, CellFlags flags,
-                            const std::vector<bool>* mask);
-    void drawCommandRow(FrameVisitor& visitor, const ViewRow& row, std::uint16_t viewRow, std::uint16_t columns,
-                        const FoldedFrameColors& colors, bool stateMatters, const std::function<bool()>& stillValid,
+                            std::uint16_t startColumn, std::u32string_view text, RGB color,
+                            CellFlags flags, const std::vector<bool>* mask);
+    void drawCommandRow(FrameVisitor& visitor, const ViewRow& row, std::uint16_t viewRow,
+                        std::uint16_t columns, const FoldedFrameColors& colors, bool stateMatters,
+                        const std::function<bool()>& stillValid,
                         const TermPrivacy::Redactor* redactor);
 
     // Blocks, folds and tracking.
@@ -441,7 +443,8 @@ private:
     void noteCommandStarted();
     void noteCommandFinished(std::optional<std::int32_t> exitCode);
     void trackCommands();
-    CommandOutcome applyAutoFold(const CommandBlock& block, CommandOutcome outcome, const AutoFoldPolicy& policy);
+    CommandOutcome applyAutoFold(const CommandBlock& block, CommandOutcome outcome,
+                                 const AutoFoldPolicy& policy);
     std::string commandInputText(std::int64_t promptRow, std::int64_t outputStart) const;
     const std::string& cachedCommandText(const CommandBlock& block);
     const CommandBlock* blockWithPromptRow(std::int64_t promptRow) const;
@@ -466,11 +469,11 @@ private:
     std::optional<TesseltGridRef> gridRef(std::int64_t column, std::int64_t viewRow);
 
     // Screenshot mode's part in views and frames.
-public:
+  public:
     // Half-open screen-row ranges.
     using RowRanges = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-private:
+  private:
     RowPlan screenshotRowPlan(const RowRanges& excludedRanges);
     bool rowHasText(std::int64_t row, std::uint16_t columns) const;
     std::optional<CommandBlock> screenshotBlock(std::int64_t viewRow);
@@ -485,14 +488,16 @@ private:
         std::vector<bool> columns;
         std::u16string text;
     };
-    RowMask screenshotRowMask(std::int64_t row, std::uint16_t columns, const TermPrivacy::Redactor& redactor);
+    RowMask screenshotRowMask(std::int64_t row, std::uint16_t columns,
+                              const TermPrivacy::Redactor& redactor);
 
     // Excluded outputs (absent: cannot be resolved; the exclusion queries refuse then).
     std::optional<TesseltTrackedPin> trackedScreenPin(std::int64_t row) const;
     std::optional<RowRanges> excludedRanges();
     std::optional<RowRanges> excludedOutputRanges();
     bool rowsTouchExcludedOutput(std::int64_t first, std::int64_t last);
-    bool selectionTouchesExcludedOutput(const TesseltSelection& selection, const RowRanges& ranges) const;
+    bool selectionTouchesExcludedOutput(const TesseltSelection& selection,
+                                        const RowRanges& ranges) const;
     RowRanges viewportExcludedRanges();
     std::optional<std::string> selectionText(const TesseltSelection& selection);
 
@@ -520,7 +525,8 @@ private:
     // Links, paths, cell roles and the command line (lock held).
     RowTextColumns rowTextAndColumns(std::int64_t viewRow, std::int64_t columns);
     std::optional<std::string> hyperlinkURI(std::int64_t column, std::int64_t viewRow);
-    std::optional<TerminalLink> detectedLink(std::int64_t column, std::int64_t viewRow, std::int64_t columns);
+    std::optional<TerminalLink> detectedLink(std::int64_t column, std::int64_t viewRow,
+                                             std::int64_t columns);
     std::optional<CellRole> cellRoleLocked(std::int64_t column, std::int64_t viewRow);
     static void receiveUnrecognizedSequence(TesseltTerminal terminal, void* userData,
                                             const TesseltUnrecognizedSequence* sequence);

@@ -10,7 +10,8 @@ namespace TermEngine {
 struct CoreCallbacks {
     static TerminalEngine* engine(void* userData) { return static_cast<TerminalEngine*>(userData); }
 
-    static void write(TesseltTerminal, void* userData, const std::uint8_t* bytes, std::size_t length) {
+    static void write(TesseltTerminal, void* userData, const std::uint8_t* bytes,
+                      std::size_t length) {
         if (userData != nullptr && length > 0) engine(userData)->handleCoreWrite(bytes, length);
     }
     static void bell(TesseltTerminal, void* userData) {
@@ -29,7 +30,8 @@ struct CoreCallbacks {
     static void semanticMark(TesseltTerminal, void* userData, const TesseltSemanticPrompt* mark) {
         if (userData != nullptr && mark != nullptr) engine(userData)->handleSemanticMark(*mark);
     }
-    static void notification(TesseltTerminal, void* userData, const TesseltDesktopNotification* report) {
+    static void notification(TesseltTerminal, void* userData,
+                             const TesseltDesktopNotification* report) {
         if (userData == nullptr || report == nullptr) return;
         engine(userData)->emit(
             Event::Notification{CoreReports::text(report->title), CoreReports::text(report->body)});
@@ -52,14 +54,17 @@ struct CoreCallbacks {
 };
 
 void TerminalEngine::installCoreCallbacks() {
-    auto set = [this](TesseltTerminalOption option, const void* value) { setCoreOption(option, value); };
+    auto set = [this](TesseltTerminalOption option, const void* value) {
+        setCoreOption(option, value);
+    };
     set(TESSELT_OPT_USERDATA, this);
     set(TESSELT_OPT_WRITE, reinterpret_cast<const void*>(&CoreCallbacks::write));
     set(TESSELT_OPT_BELL, reinterpret_cast<const void*>(&CoreCallbacks::bell));
     set(TESSELT_OPT_TITLE_CHANGED, reinterpret_cast<const void*>(&CoreCallbacks::title));
     set(TESSELT_OPT_PWD_CHANGED, reinterpret_cast<const void*>(&CoreCallbacks::workingDirectory));
     set(TESSELT_OPT_SEMANTIC_PROMPT, reinterpret_cast<const void*>(&CoreCallbacks::semanticMark));
-    set(TESSELT_OPT_DESKTOP_NOTIFICATION, reinterpret_cast<const void*>(&CoreCallbacks::notification));
+    set(TESSELT_OPT_DESKTOP_NOTIFICATION,
+        reinterpret_cast<const void*>(&CoreCallbacks::notification));
     set(TESSELT_OPT_PROGRESS, reinterpret_cast<const void*>(&CoreCallbacks::progress));
     set(TESSELT_OPT_CLIPBOARD_WRITE, reinterpret_cast<const void*>(&CoreCallbacks::clipboardWrite));
     set(TESSELT_OPT_CLIPBOARD_LIMIT, &kClipboardByteLimit);
@@ -115,7 +120,8 @@ void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
             emit(Event::CommandFinished{exitCode});
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 

@@ -17,17 +17,21 @@ ProgressState progressState(const TesseltProgressReport& report) {
         case TESSELT_PROGRESS_SET:
             return value < 0 ? ProgressState::of(ProgressState::Case::indeterminate)
                              : ProgressState::percentDone(value);
-        case TESSELT_PROGRESS_ERROR: return ProgressState::of(ProgressState::Case::error);
+        case TESSELT_PROGRESS_ERROR:
+            return ProgressState::of(ProgressState::Case::error);
         case TESSELT_PROGRESS_INDETERMINATE:
             return ProgressState::of(ProgressState::Case::indeterminate);
-        case TESSELT_PROGRESS_PAUSE: return ProgressState::of(ProgressState::Case::paused);
-        default: return ProgressState::of(ProgressState::Case::none);
+        case TESSELT_PROGRESS_PAUSE:
+            return ProgressState::of(ProgressState::Case::paused);
+        default:
+            return ProgressState::of(ProgressState::Case::none);
     }
 }
 
 ClipboardDecision clipboardDecision(const TesseltClipboardWriteRequest& request) {
     ClipboardDecision decision;
-    if (request.clipboard != TESSELT_CLIPBOARD_STANDARD || request.items == nullptr) return decision;
+    if (request.clipboard != TESSELT_CLIPBOARD_STANDARD || request.items == nullptr)
+        return decision;
     for (std::uint64_t i = 0; i < request.item_count; ++i) {
         const TesseltClipboardItem& item = request.items[i];
         // text/plain with or without parameters (text/plain;charset=utf-8).
@@ -39,7 +43,8 @@ ClipboardDecision clipboardDecision(const TesseltClipboardWriteRequest& request)
     return decision;
 }
 
-void answerClipboard(const TesseltClipboardWriteRequest& request, TesseltClipboardWriteStatus status) {
+void answerClipboard(const TesseltClipboardWriteRequest& request,
+                     TesseltClipboardWriteStatus status) {
     // A request without a completion cannot be answered; it is dropped.
     if (request.complete == nullptr) return;
     TesseltClipboardWriteReply reply{};

@@ -21,7 +21,8 @@ struct ClipboardDecision {
 ClipboardDecision clipboardDecision(const TesseltClipboardWriteRequest& request);
 
 // Calls the request's completion (when it has one) with the status.
-void answerClipboard(const TesseltClipboardWriteRequest& request, TesseltClipboardWriteStatus status);
+void answerClipboard(const TesseltClipboardWriteRequest& request,
+                     TesseltClipboardWriteStatus status);
 
 std::string text(const TesseltString& string);
 

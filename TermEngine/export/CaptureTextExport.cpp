@@ -10,9 +10,11 @@ std::optional<CaptureTextExport> CaptureTextExport::make(TerminalEngine& engine)
     const std::optional<std::uint64_t> before = engine.screenshotRevision();
     if (!before) return std::nullopt;
     ScreenshotTextCollector collector;
-    const std::optional<TerminalEngine::CaptureResult> capture = engine.captureFrame(collector, kRowLimit);
+    const std::optional<TerminalEngine::CaptureResult> capture =
+        engine.captureFrame(collector, kRowLimit);
     if (!capture || engine.screenshotRevision() != before) return std::nullopt;
-    return CaptureTextExport{collector.plainText(), collector.markdown(), collector.html(), *capture};
+    return CaptureTextExport{collector.plainText(), collector.markdown(), collector.html(),
+                             *capture};
 }
 
 }  // namespace TermEngine

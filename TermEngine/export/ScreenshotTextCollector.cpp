@@ -18,13 +18,16 @@ constexpr std::string_view kFenceClose = "\n```";
 constexpr std::string_view kPreOpen = "<pre style=\"background:";
 constexpr std::string_view kPreLook =
     ";padding:14px 16px;border-radius:8px;"
-    "font-family:'JetBrains Mono',SFMono-Regular,Menlo,monospace;font-size:13px;line-height:1.35;overflow-x:auto\">";
+    "font-family:'JetBrains "
+    "Mono',SFMono-Regular,Menlo,monospace;font-size:13px;line-height:1.35;overflow-x:auto\">";
 constexpr std::string_view kPreClose = "</pre>";
 
 using Cell = ScreenshotTextCollector::Cell;
 using Line = std::vector<Cell>;
 
-std::string hex(RGB color) { return fmt::format("#{:02x}{:02x}{:02x}", color.r, color.g, color.b); }
+std::string hex(RGB color) {
+    return fmt::format("#{:02x}{:02x}{:02x}", color.r, color.g, color.b);
+}
 
 // The lines of rows 0 ..< rowCount: stored cells in column order, gaps as filler cells, trailing
 // plain spaces removed.
@@ -57,10 +60,17 @@ std::string escaped(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out.push_back(c);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -85,7 +95,8 @@ std::string styleOf(const Cell& cell, RGB defaultForeground, RGB defaultBackgrou
         declarations.push_back(std::string("text-decoration:") + (underline ? "underline" : "") +
                                (underline && strike ? " " : "") + (strike ? "line-through" : ""));
     }
-    if (cell.flags.contains(CellFlags::redacted)) declarations.push_back(std::string("color:") + std::string(kMaskedTextColor));
+    if (cell.flags.contains(CellFlags::redacted))
+        declarations.push_back(std::string("color:") + std::string(kMaskedTextColor));
     std::string style;
     for (const std::string& declaration : declarations) {
         if (!style.empty()) style.push_back(';');
@@ -103,8 +114,9 @@ void ScreenshotTextCollector::beginFrame(const FrameHeader& header) {
     foreground = header.foreground;
 }
 
-void ScreenshotTextCollector::visitCell(std::uint16_t column, const RowDescriptor& row, const std::uint32_t* codepoints,
-                                        std::size_t count, RGB fg, std::optional<RGB> bg, CellFlags flags) {
+void ScreenshotTextCollector::visitCell(std::uint16_t column, const RowDescriptor& row,
+                                        const std::uint32_t* codepoints, std::size_t count, RGB fg,
+                                        std::optional<RGB> bg, CellFlags flags) {
     Cell cell;
     cell.fg = fg;
     cell.flags = flags;
@@ -165,8 +177,8 @@ std::string ScreenshotTextCollector::html() const {
         }
         flush();
     }
-    return std::string(kPreOpen) + hex(background) + ";color:" + hex(foreground) + std::string(kPreLook) + body +
-           std::string(kPreClose);
+    return std::string(kPreOpen) + hex(background) + ";color:" + hex(foreground) +
+           std::string(kPreLook) + body + std::string(kPreClose);
 }
 
 }  // namespace TermEngine

@@ -16,7 +16,7 @@ namespace TermEngine {
 // Invariants: beginFrame forgets everything recorded before, so a collector can be reused;
 // rowCount covers every stored row; rendering is a pure function of the recorded cells.
 class ScreenshotTextCollector : public FrameVisitor {
-public:
+  public:
     struct Cell {
         std::string text;
         RGB fg;
@@ -33,8 +33,9 @@ public:
     RGB foreground{255, 255, 255};
 
     void beginFrame(const FrameHeader& header) override;
-    void visitCell(std::uint16_t column, const RowDescriptor& row, const std::uint32_t* codepoints, std::size_t count,
-                   RGB foreground, std::optional<RGB> background, CellFlags flags) override;
+    void visitCell(std::uint16_t column, const RowDescriptor& row, const std::uint32_t* codepoints,
+                   std::size_t count, RGB foreground, std::optional<RGB> background,
+                   CellFlags flags) override;
 
     std::string plainText() const;
     std::string markdown() const;

@@ -24,7 +24,8 @@ std::vector<std::string> words(std::string_view text) {
 
 bool isWrapper(const std::string& word) {
     static constexpr std::array<std::string_view, 10> kWrappers = {
-        "sudo", "time", "env", "command", "exec", "nohup", "nice", "builtin", "noglob", "caffeinate"};
+        "sudo",  "time", "env",     "command", "exec",
+        "nohup", "nice", "builtin", "noglob",  "caffeinate"};
     return std::find(kWrappers.begin(), kWrappers.end(), word) != kWrappers.end();
 }
 
@@ -37,13 +38,14 @@ OmbryBase::Locked<std::optional<AutoFoldPolicy>>& currentBox() {
 
 const std::vector<std::string>& AutoFoldPolicy::defaultNever() {
     static const std::vector<std::string> entries = {
-        "less", "more", "most", "man", "vi", "vim", "nvim", "nano", "emacs", "micro",
-        "hx", "top", "htop", "btop", "watch", "tmux", "screen", "ssh", "mosh", "git diff"};
+        "less", "more", "most", "man",  "vi",    "vim",  "nvim",   "nano", "emacs", "micro",
+        "hx",   "top",  "htop", "btop", "watch", "tmux", "screen", "ssh",  "mosh",  "git diff"};
     return entries;
 }
 
-AutoFoldPolicy::AutoFoldPolicy(bool enabled, Timing timing, std::int64_t minLines, bool foldFailures,
-                               std::vector<std::string> never, std::vector<std::string> always)
+AutoFoldPolicy::AutoFoldPolicy(bool enabled, Timing timing, std::int64_t minLines,
+                               bool foldFailures, std::vector<std::string> never,
+                               std::vector<std::string> always)
     : enabled(enabled),
       timing(timing),
       minLines(std::max<std::int64_t>(1, minLines)),
@@ -52,12 +54,13 @@ AutoFoldPolicy::AutoFoldPolicy(bool enabled, Timing timing, std::int64_t minLine
       always(std::move(always)) {}
 
 AutoFoldPolicy::AutoFoldPolicy(const OmbryDefaults::UserDefaults& defaults)
-    : AutoFoldPolicy(defaults.boolean(Key::enabled).value_or(false),
-                     defaults.string(Key::timing) == "nextCommand" ? Timing::nextCommand : Timing::nextPrompt,
-                     defaults.integer(Key::minLines).value_or(defaultMinLines),
-                     defaults.boolean(Key::foldFailures).value_or(false),
-                     defaults.stringArray(Key::never).value_or(defaultNever()),
-                     defaults.stringArray(Key::always).value_or(std::vector<std::string>{})) {}
+    : AutoFoldPolicy(
+          defaults.boolean(Key::enabled).value_or(false),
+          defaults.string(Key::timing) == "nextCommand" ? Timing::nextCommand : Timing::nextPrompt,
+          defaults.integer(Key::minLines).value_or(defaultMinLines),
+          defaults.boolean(Key::foldFailures).value_or(false),
+          defaults.stringArray(Key::never).value_or(defaultNever()),
+          defaults.stringArray(Key::always).value_or(std::vector<std::string>{})) {}
 
 void AutoFoldPolicy::save(OmbryDefaults::UserDefaults& defaults) const {
     defaults.set(Key::enabled, enabled);
@@ -86,7 +89,8 @@ AutoFoldPolicy AutoFoldPolicy::current() {
 }
 
 void AutoFoldPolicy::setCurrent(AutoFoldPolicy policy) {
-    currentBox().withLock([&](std::optional<AutoFoldPolicy>& current) { current = std::move(policy); });
+    currentBox().withLock(
+        [&](std::optional<AutoFoldPolicy>& current) { current = std::move(policy); });
 }
 
 std::vector<std::string> AutoFoldPolicy::parseList(std::string_view text) {

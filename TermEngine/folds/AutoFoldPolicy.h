@@ -19,7 +19,15 @@ namespace TermEngine {
 struct AutoFoldPolicy {
     enum class Timing { nextPrompt, nextCommand };
     // Why an output stays unfolded.
-    enum class Reason { disabled, empty, alternateScreen, neverList, failed, scrolledBack, shortOutput };
+    enum class Reason {
+        disabled,
+        empty,
+        alternateScreen,
+        neverList,
+        failed,
+        scrolledBack,
+        shortOutput
+    };
 
     struct Decision {
         bool fold = false;
@@ -71,8 +79,8 @@ struct AutoFoldPolicy {
     // assignments before it are stripped, and a path is shortened to its last component.
     static std::vector<std::string> commandWords(std::string_view commandLine);
 
-    Decision decide(std::string_view command, std::int64_t lines, const std::optional<CommandOutcome>& outcome,
-                    bool scrolledBack) const;
+    Decision decide(std::string_view command, std::int64_t lines,
+                    const std::optional<CommandOutcome>& outcome, bool scrolledBack) const;
 
     friend bool operator==(const AutoFoldPolicy&, const AutoFoldPolicy&) = default;
 };

@@ -2,6 +2,7 @@
 // failure range.
 #include "TermEngine/folds/FoldSummary.h"
 
+#include <fmt/format.h>
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
@@ -10,8 +11,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-
-#include <fmt/format.h>
 
 namespace TermEngine::FoldSummary {
 namespace {
@@ -24,7 +23,8 @@ const icu::NumberFormat* numberFormat(std::string_view locale, int fractionDigit
     auto found = formats.find(key);
     if (found != formats.end()) return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale = locale.empty() ? icu::Locale::getDefault() : icu::Locale(key.first.c_str());
+    const icu::Locale icuLocale =
+        locale.empty() ? icu::Locale::getDefault() : icu::Locale(key.first.c_str());
     std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icuLocale, status));
     if (U_FAILURE(status) || !format) format.reset();
     if (format) {
@@ -79,16 +79,18 @@ std::string durationText(double seconds, std::string_view locale) {
     return fmt::format("{} min {:02} s", s / 60, s % 60);
 }
 
-Label label(std::int64_t lines, const std::optional<CommandOutcome>& outcome, std::string_view locale,
-            const Templates& templates) {
+Label label(std::int64_t lines, const std::optional<CommandOutcome>& outcome,
+            std::string_view locale, const Templates& templates) {
     const std::string count = countText(lines, locale, templates);
-    if (!outcome || (!outcome->exitCode && !outcome->duration)) return {"▸ " + fill(templates.folded, count), {}};
+    if (!outcome || (!outcome->exitCode && !outcome->duration))
+        return {"▸ " + fill(templates.folded, count), {}};
     Label result{"▸ " + count, {}};
     if (outcome->exitCode) {
         result.text += " · ";
         const std::int64_t start = scalarCount(result.text);
         result.text += fill(templates.exit, std::to_string(*outcome->exitCode));
-        if (*outcome->exitCode != 0) result.failureRange = std::pair{start, scalarCount(result.text)};
+        if (*outcome->exitCode != 0)
+            result.failureRange = std::pair{start, scalarCount(result.text)};
     }
     if (outcome->duration) result.text += " · " + durationText(*outcome->duration, locale);
     return result;

@@ -36,8 +36,8 @@ struct Label {
 std::string countText(std::int64_t lines, std::string_view locale, const Templates& templates);
 // "42.5 s", "2 min 05 s", "1 h 05 min"; negative and NaN count as 0.
 std::string durationText(double seconds, std::string_view locale);
-Label label(std::int64_t lines, const std::optional<CommandOutcome>& outcome, std::string_view locale,
-            const Templates& templates);
+Label label(std::int64_t lines, const std::optional<CommandOutcome>& outcome,
+            std::string_view locale, const Templates& templates);
 
 }  // namespace FoldSummary
 

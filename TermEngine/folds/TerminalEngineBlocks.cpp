@@ -2,8 +2,8 @@
 // rows when scrollback is trimmed, the reset when the anchor is lost, and screen clears.
 #include <algorithm>
 
-#include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/core/CoreWords.h"
+#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 namespace {
@@ -30,7 +30,9 @@ std::uint32_t promptValue(std::uint64_t word) {
     return rowWordField<std::uint32_t>(word, TESSELT_ROW_SEMANTIC_PROMPT).value_or(0);
 }
 
-bool continuesRow(std::uint64_t word) { return rowWordField<bool>(word, TESSELT_ROW_WRAP_CONTINUATION).value_or(false); }
+bool continuesRow(std::uint64_t word) {
+    return rowWordField<bool>(word, TESSELT_ROW_WRAP_CONTINUATION).value_or(false);
+}
 
 template <typename Map>
 void keepKeys(Map& map, const std::set<std::int64_t>& keys) {
@@ -40,8 +42,8 @@ void keepKeys(Map& map, const std::set<std::int64_t>& keys) {
 }  // namespace
 
 bool TerminalEngine::foldViewActive() const {
-    return (!core_.folds.folded.empty() || core_.folds.screenshot.active) && !core_.alternateScreenActive() &&
-           !core_.mouseReportingActive();
+    return (!core_.folds.folded.empty() || core_.folds.screenshot.active) &&
+           !core_.alternateScreenActive() && !core_.mouseReportingActive();
 }
 
 void TerminalEngine::rescanCommandBlocks() {
@@ -70,7 +72,8 @@ void TerminalEngine::rescanCommandBlocks() {
     } else {
         keep = scanStart =
             std::max<std::int64_t>(0, std::min(total, core_.folds.scannedRows) - 2 * viewportRows);
-        std::erase_if(core_.folds.commandText, [&](const auto& entry) { return entry.first >= keep; });
+        std::erase_if(core_.folds.commandText,
+                      [&](const auto& entry) { return entry.first >= keep; });
     }
 
     std::vector<std::int64_t> prompts;
@@ -89,7 +92,8 @@ void TerminalEngine::rescanCommandBlocks() {
         const std::int64_t next = i + 1 < prompts.size() ? prompts[i + 1] : total;
         std::optional<std::int64_t> outputStart;
         const CommandBlock* kept = blockWithPromptRow(prompt);
-        if (kept != nullptr && kept->promptRow < keep && kept->outputStart < keep && kept->outputStart <= next) {
+        if (kept != nullptr && kept->promptRow < keep && kept->outputStart < keep &&
+            kept->outputStart <= next) {
             outputStart = kept->outputStart;
         }
         for (std::int64_t row = prompt + 1; !outputStart && row < next; ++row) {
@@ -109,16 +113,18 @@ void TerminalEngine::rescanCommandBlocks() {
 
     if (total - 1 >= 0) {
         const TesseltResult placed =
-            !core_.foldAnchor
-                ? tesselt_tracked_pin_new(core_.terminal(), screenPoint(total - 1), core_.foldAnchor.put())
-                : tesselt_tracked_pin_set(core_.foldAnchor.get(), core_.terminal(), screenPoint(total - 1));
+            !core_.foldAnchor ? tesselt_tracked_pin_new(core_.terminal(), screenPoint(total - 1),
+                                                        core_.foldAnchor.put())
+                              : tesselt_tracked_pin_set(core_.foldAnchor.get(), core_.terminal(),
+                                                        screenPoint(total - 1));
         if (placed == 0) core_.folds.anchorRow = total - 1;
     }
 
     std::set<std::int64_t> promptRows;
     for (const CommandBlock& block : core_.folds.blocks) promptRows.insert(block.promptRow);
     if (!core_.folds.folded.empty()) {
-        std::erase_if(core_.folds.folded, [&](std::int64_t row) { return !promptRows.contains(row); });
+        std::erase_if(core_.folds.folded,
+                      [&](std::int64_t row) { return !promptRows.contains(row); });
     }
     if (std::any_of(core_.folds.screenshot.hidden.begin(), core_.folds.screenshot.hidden.end(),
                     [&](const auto& entry) { return !promptRows.contains(entry.first); })) {
@@ -207,12 +213,13 @@ void TerminalEngine::recordScreenClear() {
     core_.folds.dirty = true;
     rescanCommandBlocks();
     if (core_.folds.running) core_.folds.running->row.reset();
-    const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - core_.viewportRowCount());
+    const std::int64_t top =
+        std::max<std::int64_t>(0, core_.totalRows() - core_.viewportRowCount());
     std::erase_if(core_.folds.clearRows, [top](std::int64_t row) { return row >= top; });
     core_.folds.clearRows.push_back(top);
     if (core_.folds.clearRows.size() > FoldState::kClearRowLimit) {
         core_.folds.clearRows.erase(core_.folds.clearRows.begin(),
-                               core_.folds.clearRows.end() - FoldState::kClearRowLimit);
+                                    core_.folds.clearRows.end() - FoldState::kClearRowLimit);
     }
 }
 

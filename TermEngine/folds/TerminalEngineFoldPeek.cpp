@@ -23,28 +23,36 @@ std::optional<TerminalEngine::StickyCommand> TerminalEngine::stickyCommand() {
             block = lastBlockAtOrAbove(top - 1);
             if (block == nullptr) return std::nullopt;
         }
-        if (!block->foldable() || top < block->outputStart || top > block->outputEnd) return std::nullopt;
+        if (!block->foldable() || top < block->outputStart || top > block->outputEnd)
+            return std::nullopt;
         // A screen clear after the command started wiped what it wrote above the top row.
-        const auto clear = std::upper_bound(core_.folds.clearRows.begin(), core_.folds.clearRows.end(), top);
-        if (clear != core_.folds.clearRows.begin() && *(clear - 1) > block->promptRow) return std::nullopt;
+        const auto clear =
+            std::upper_bound(core_.folds.clearRows.begin(), core_.folds.clearRows.end(), top);
+        if (clear != core_.folds.clearRows.begin() && *(clear - 1) > block->promptRow)
+            return std::nullopt;
         const CommandBlock found = *block;
-        return StickyCommand{found.promptRow, cachedCommandText(found), found.outputEnd - found.outputStart + 1,
+        return StickyCommand{found.promptRow, cachedCommandText(found),
+                             found.outputEnd - found.outputStart + 1,
                              core_.folds.folded.contains(found.promptRow)};
     });
 }
 
-std::optional<TerminalEngine::FoldPeek> TerminalEngine::foldPeek(std::int64_t viewRow, std::int64_t column,
-                                                                  std::int64_t lines) {
+std::optional<TerminalEngine::FoldPeek> TerminalEngine::foldPeek(std::int64_t viewRow,
+                                                                 std::int64_t column,
+                                                                 std::int64_t lines) {
     return locked([&]() -> std::optional<FoldPeek> {
-        if (core_.folds.folded.empty() || core_.folds.screenshot.active || core_.alternateScreenActive() || core_.mouseReportingActive()) {
+        if (core_.folds.folded.empty() || core_.folds.screenshot.active ||
+            core_.alternateScreenActive() || core_.mouseReportingActive()) {
             return std::nullopt;
         }
-        if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) return std::nullopt;
+        if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size()))
+            return std::nullopt;
         const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
         std::int64_t promptRow = 0;
         if (row.kind == ViewRow::Kind::summary) {
             promptRow = row.first;
-        } else if (row.kind == ViewRow::Kind::row && core_.folds.folded.contains(row.first) && column <= 0) {
+        } else if (row.kind == ViewRow::Kind::row && core_.folds.folded.contains(row.first) &&
+                   column <= 0) {
             promptRow = row.first;
         } else {
             return std::nullopt;
@@ -63,16 +71,20 @@ std::optional<TerminalEngine::FoldPeek> TerminalEngine::foldPeek(std::int64_t vi
         FoldPeek peek;
         peek.promptRow = promptRow;
         for (std::int64_t r = block.outputStart; r <= headEnd; ++r) {
-            peek.head.push_back(rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(r), columns, true));
+            peek.head.push_back(
+                rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(r), columns, true));
         }
         for (std::int64_t r = tailStart; r <= block.outputEnd; ++r) {
-            peek.tail.push_back(rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(r), columns, true));
+            peek.tail.push_back(
+                rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(r), columns, true));
         }
         peek.command = cachedCommandText(block);
         peek.totalLines = total;
-        peek.hiddenLines = std::max<std::int64_t>(
-            0, total - static_cast<std::int64_t>(peek.head.size()) - static_cast<std::int64_t>(peek.tail.size()));
-        if (const auto outcome = core_.folds.outcomes.find(promptRow); outcome != core_.folds.outcomes.end()) {
+        peek.hiddenLines =
+            std::max<std::int64_t>(0, total - static_cast<std::int64_t>(peek.head.size()) -
+                                          static_cast<std::int64_t>(peek.tail.size()));
+        if (const auto outcome = core_.folds.outcomes.find(promptRow);
+            outcome != core_.folds.outcomes.end()) {
             peek.outcome = outcome->second;
         }
         return peek;

@@ -7,7 +7,8 @@
 namespace TermEngine {
 
 bool TerminalEngine::foldOperationsAllowed() const {
-    return !core_.folds.screenshot.active && !core_.alternateScreenActive() && !core_.mouseReportingActive();
+    return !core_.folds.screenshot.active && !core_.alternateScreenActive() &&
+           !core_.mouseReportingActive();
 }
 
 bool TerminalEngine::canFold() const {
@@ -15,14 +16,16 @@ bool TerminalEngine::canFold() const {
 }
 
 const CommandBlock* TerminalEngine::blockWithPromptRow(std::int64_t promptRow) const {
-    const auto found = std::lower_bound(core_.folds.blocks.begin(), core_.folds.blocks.end(), promptRow,
-                                        [](const CommandBlock& block, std::int64_t row) { return block.promptRow < row; });
+    const auto found = std::lower_bound(
+        core_.folds.blocks.begin(), core_.folds.blocks.end(), promptRow,
+        [](const CommandBlock& block, std::int64_t row) { return block.promptRow < row; });
     return found != core_.folds.blocks.end() && found->promptRow == promptRow ? &*found : nullptr;
 }
 
 const CommandBlock* TerminalEngine::lastBlockAtOrAbove(std::int64_t row) const {
-    const auto after = std::upper_bound(core_.folds.blocks.begin(), core_.folds.blocks.end(), row,
-                                        [](std::int64_t r, const CommandBlock& block) { return r < block.promptRow; });
+    const auto after = std::upper_bound(
+        core_.folds.blocks.begin(), core_.folds.blocks.end(), row,
+        [](std::int64_t r, const CommandBlock& block) { return r < block.promptRow; });
     return after == core_.folds.blocks.begin() ? nullptr : &*(after - 1);
 }
 
@@ -43,7 +46,8 @@ std::optional<CommandBlock> TerminalEngine::commandBlockAtViewRow(std::int64_t v
 
 void TerminalEngine::changeFolds(const std::function<void()>& change) {
     const bool activeBefore = foldViewActive();
-    const std::int64_t below = activeBefore ? core_.folds.scrollFromBottom : core_.rowsBelowViewport();
+    const std::int64_t below =
+        activeBefore ? core_.folds.scrollFromBottom : core_.rowsBelowViewport();
     std::optional<std::int64_t> anchor;
     if (below > 0) {
         anchor = screenRowOfViewRow(0);
@@ -60,14 +64,17 @@ void TerminalEngine::changeFolds(const std::function<void()>& change) {
         }
         std::int64_t hidden = 0;
         for (const CommandBlock& block : core_.folds.blocks) {
-            if (block.foldable() && core_.folds.folded.contains(block.promptRow) && block.outputEnd >= *anchor) {
+            if (block.foldable() && core_.folds.folded.contains(block.promptRow) &&
+                block.outputEnd >= *anchor) {
                 hidden += block.outputEnd - std::max(*anchor, block.outputStart);
             }
         }
-        core_.folds.scrollFromBottom = std::max<std::int64_t>(0, total - *anchor - hidden - viewportRows);
+        core_.folds.scrollFromBottom =
+            std::max<std::int64_t>(0, total - *anchor - hidden - viewportRows);
     } else if (activeBefore) {
         core_.folds.scrollFromBottom = 0;
-        const std::int64_t wanted = anchor ? std::max<std::int64_t>(0, total - *anchor - viewportRows) : 0;
+        const std::int64_t wanted =
+            anchor ? std::max<std::int64_t>(0, total - *anchor - viewportRows) : 0;
         TesseltViewportScroll request{};
         request.tag = TESSELT_SCROLL_DELTA_ROW;
         request.value.delta = core_.rowsBelowViewport() - wanted;
@@ -76,7 +83,8 @@ void TerminalEngine::changeFolds(const std::function<void()>& change) {
 }
 
 void TerminalEngine::toggleFoldLocked(std::int64_t promptRow) {
-    if (core_.folds.pendingAutoFold && core_.folds.pendingAutoFold->first == promptRow) core_.folds.pendingAutoFold.reset();
+    if (core_.folds.pendingAutoFold && core_.folds.pendingAutoFold->first == promptRow)
+        core_.folds.pendingAutoFold.reset();
     changeFolds([&] {
         if (!core_.folds.folded.erase(promptRow)) core_.folds.folded.insert(promptRow);
     });
@@ -163,13 +171,17 @@ void TerminalEngine::unfoldAllLocked() {
 const std::string& TerminalEngine::cachedCommandText(const CommandBlock& block) {
     auto cached = core_.folds.commandText.find(block.promptRow);
     if (cached == core_.folds.commandText.end()) {
-        cached = core_.folds.commandText.emplace(block.promptRow, commandInputText(block.promptRow, block.outputStart)).first;
+        cached = core_.folds.commandText
+                     .emplace(block.promptRow, commandInputText(block.promptRow, block.outputStart))
+                     .first;
     }
     return cached->second;
 }
 
 std::string TerminalEngine::blockCommandText(std::int64_t promptRow, std::int64_t outputStart) {
-    return locked([&] { return cachedCommandText(CommandBlock{promptRow, outputStart, outputStart - 1}); });
+    return locked([&] {
+        return cachedCommandText(CommandBlock{promptRow, outputStart, outputStart - 1});
+    });
 }
 
 void TerminalEngine::setFoldSummaryTemplates(FoldSummary::Templates templates) {

@@ -10,7 +10,7 @@ namespace {
 // The keys of a map visited from the largest down, as a walk that only moves down asks for them.
 template <typename Map>
 class DescendingKeys {
-public:
+  public:
     explicit DescendingKeys(const Map& map) : map_(map), above_(map.end()) {}
     // The entry with the largest key at or below n (n never grows between calls), or end().
     typename Map::const_iterator atOrBelow(std::int64_t n) {
@@ -18,7 +18,7 @@ public:
         return above_ == map_.begin() ? map_.end() : std::prev(above_);
     }
 
-private:
+  private:
     const Map& map_;
     // The first entry whose key is above the last n asked for.
     typename Map::const_iterator above_;
@@ -49,15 +49,17 @@ bool walkViewRowsUp(const RowPlan& plan, std::int64_t total, Take&& take) {
             if (!take(ViewRow::screen(n))) return false;
         }
         if (n < 0) break;
-        const auto excluded = std::find_if(plan.excludedRanges.begin(), plan.excludedRanges.end(),
-                                           [n](const auto& range) { return n >= range.first && n < range.second; });
+        const auto excluded =
+            std::find_if(plan.excludedRanges.begin(), plan.excludedRanges.end(),
+                         [n](const auto& range) { return n >= range.first && n < range.second; });
         if (excluded != plan.excludedRanges.end()) {
             n = excluded->first - 1;
         } else if (h != plan.hiddenStretches.end() && h->first == n) {
             n = h->second - 1;
         } else if (f != plan.foldedSummaries.end() && f->first == n) {
             const CommandBlock& block = f->second;
-            if (!take(ViewRow::summary(block.promptRow, block.outputEnd - block.outputStart + 1))) return false;
+            if (!take(ViewRow::summary(block.promptRow, block.outputEnd - block.outputStart + 1)))
+                return false;
             n = block.outputStart - 1;
         } else {
             for (std::int64_t k = r->second.lines - 1; k >= 0; --k) {
@@ -70,7 +72,8 @@ bool walkViewRowsUp(const RowPlan& plan, std::int64_t total, Take&& take) {
 }
 
 std::vector<ViewRow> blankRows(std::int64_t count) {
-    return std::vector<ViewRow>(static_cast<std::size_t>(std::max<std::int64_t>(0, count)), ViewRow::empty());
+    return std::vector<ViewRow>(static_cast<std::size_t>(std::max<std::int64_t>(0, count)),
+                                ViewRow::empty());
 }
 
 }  // namespace
@@ -79,7 +82,8 @@ std::vector<ViewRow> TerminalEngine::viewRows(std::int64_t count) {
     count = std::max<std::int64_t>(0, count);
     rescanCommandBlocks();
     const std::int64_t viewportRows = core_.viewportRowCount();
-    if (core_.folds.screenshot.active && core_.folds.screenshot.needsReview) return blankRows(std::min(count, viewportRows));
+    if (core_.folds.screenshot.active && core_.folds.screenshot.needsReview)
+        return blankRows(std::min(count, viewportRows));
     const std::optional<RowPlan> plan = currentRowPlan();
     if (!plan) return blankRows(std::min(count, viewportRows));
 
@@ -93,7 +97,8 @@ std::vector<ViewRow> TerminalEngine::viewRows(std::int64_t count) {
     const auto n = static_cast<std::int64_t>(collected.size());
     if (n < wanted) core_.folds.scrollFromBottom = std::max<std::int64_t>(0, n - count);
     std::reverse(collected.begin(), collected.end());
-    const std::int64_t h = std::min(std::max<std::int64_t>(0, n - count), core_.folds.scrollFromBottom);
+    const std::int64_t h =
+        std::min(std::max<std::int64_t>(0, n - count), core_.folds.scrollFromBottom);
     const std::int64_t from = std::max<std::int64_t>(0, n - h - count);
     return {collected.begin() + from, collected.begin() + (n - h)};
 }
@@ -103,7 +108,8 @@ std::vector<ViewRow> TerminalEngine::visibleViewRows(std::int64_t count) {
     if (core_.folds.screenshot.needsReview || core_.alternateScreenActive()) {
         return blankRows(std::min<std::int64_t>(count, core_.viewportRowCount()));
     }
-    const std::int64_t inset = std::max<std::int64_t>(0, std::min(count - 1, core_.folds.screenshot.topInsetRows));
+    const std::int64_t inset =
+        std::max<std::int64_t>(0, std::min(count - 1, core_.folds.screenshot.topInsetRows));
     if (inset == 0) return viewRows(count);
     std::vector<ViewRow> rows = blankRows(inset);
     const std::vector<ViewRow> below = viewRows(count - inset);
@@ -116,17 +122,21 @@ std::optional<std::int64_t> TerminalEngine::screenRowOfViewRow(std::int64_t view
         const auto ref = gridRef(0, viewRow);
         if (!ref) return std::nullopt;
         TesseltPointCoordinate point{};
-        if (tesselt_terminal_grid_ref_point(core_.terminal(), &*ref, TESSELT_POINT_SCREEN, &point) != 0) return std::nullopt;
+        if (tesselt_terminal_grid_ref_point(core_.terminal(), &*ref, TESSELT_POINT_SCREEN,
+                                            &point) != 0)
+            return std::nullopt;
         return static_cast<std::int64_t>(point.y);
     }
-    if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) return std::nullopt;
+    if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size()))
+        return std::nullopt;
     const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
     if (row.kind == ViewRow::Kind::row || row.kind == ViewRow::Kind::command) return row.first;
     return std::nullopt;
 }
 
 std::optional<std::int64_t> TerminalEngine::summaryPromptRow(std::int64_t viewRow) const {
-    if (!foldViewActive() || viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) {
+    if (!foldViewActive() || viewRow < 0 ||
+        viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) {
         return std::nullopt;
     }
     const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
@@ -140,7 +150,8 @@ std::optional<TesseltGridRef> TerminalEngine::gridRef(std::int64_t column, std::
     point.value.coordinate.x = static_cast<std::uint16_t>(std::min<std::int64_t>(column, 65535));
     if (!foldViewActive()) {
         point.tag = TESSELT_POINT_VIEWPORT;
-        point.value.coordinate.y = static_cast<std::uint32_t>(std::min<std::int64_t>(viewRow, UINT32_MAX));
+        point.value.coordinate.y =
+            static_cast<std::uint32_t>(std::min<std::int64_t>(viewRow, UINT32_MAX));
     } else {
         if (viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) return std::nullopt;
         const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
@@ -187,7 +198,8 @@ void TerminalEngine::jumpToPrompt(std::int64_t delta) {
             }
             if (row.kind == ViewRow::Kind::row) {
                 while (block != core_.folds.blocks.rend() && block->promptRow > row.first) ++block;
-                if (block != core_.folds.blocks.rend() && block->promptRow == row.first) prompts.push_back(offset);
+                if (block != core_.folds.blocks.rend() && block->promptRow == row.first)
+                    prompts.push_back(offset);
             }
             ++offset;
             return true;

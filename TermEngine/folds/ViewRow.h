@@ -22,8 +22,12 @@ struct ViewRow {
     std::int64_t second = 0;
 
     static ViewRow screen(std::int64_t row) { return {Kind::row, row, 0}; }
-    static ViewRow summary(std::int64_t promptRow, std::int64_t lines) { return {Kind::summary, promptRow, lines}; }
-    static ViewRow command(std::int64_t promptRow, std::int64_t line) { return {Kind::command, promptRow, line}; }
+    static ViewRow summary(std::int64_t promptRow, std::int64_t lines) {
+        return {Kind::summary, promptRow, lines};
+    }
+    static ViewRow command(std::int64_t promptRow, std::int64_t line) {
+        return {Kind::command, promptRow, line};
+    }
     static ViewRow empty() { return {}; }
 
     friend bool operator==(const ViewRow&, const ViewRow&) = default;

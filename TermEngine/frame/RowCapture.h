@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "TermText/bidi/BidiLayout.h"
 #include "TermFrame/frame/FrameTypes.h"
+#include "TermText/bidi/BidiLayout.h"
 
 namespace TermEngine {
 

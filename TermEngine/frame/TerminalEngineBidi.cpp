@@ -10,7 +10,8 @@ void TerminalEngine::resetBidiRows(std::size_t count) {
         if (std::find(bidiRowState_.begin(), bidiRowState_.end(), true) != bidiRowState_.end()) {
             bidiRowState_.assign(count, false);
         }
-        if (std::any_of(bidiMaps_.begin(), bidiMaps_.end(), [](const auto& map) { return map.has_value(); })) {
+        if (std::any_of(bidiMaps_.begin(), bidiMaps_.end(),
+                        [](const auto& map) { return map.has_value(); })) {
             bidiMaps_.assign(count, std::nullopt);
             bidiMapsChanged_ = true;
         }

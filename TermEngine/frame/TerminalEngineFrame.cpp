@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/core/CoreWords.h"
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/search/TerminalSearch.h"
 
 namespace TermEngine {
@@ -33,20 +33,27 @@ constexpr std::uint16_t kReverseVideoMode = 5;
 // Code points read for a cell in one go; longer clusters take a second read.
 constexpr std::uint64_t kInlineCodepoints = 8;
 
-RGB rgb(const TesseltColorRgb& c) { return {c.r, c.g, c.b}; }
+RGB rgb(const TesseltColorRgb& c) {
+    return {c.r, c.g, c.b};
+}
 
 CursorInfo::Style cursorStyle(std::uint32_t core) {
     switch (core) {
-        case 0: return CursorInfo::Style::bar;
-        case 2: return CursorInfo::Style::underline;
-        case 3: return CursorInfo::Style::hollowBlock;
-        default: return CursorInfo::Style::block;
+        case 0:
+            return CursorInfo::Style::bar;
+        case 2:
+            return CursorInfo::Style::underline;
+        case 3:
+            return CursorInfo::Style::hollowBlock;
+        default:
+            return CursorInfo::Style::block;
     }
 }
 
 bool inRanges(const std::vector<std::pair<int, int>>& ranges, int row) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [row](const auto& range) { return row >= range.first && row < range.second; });
+    return std::any_of(ranges.begin(), ranges.end(), [row](const auto& range) {
+        return row >= range.first && row < range.second;
+    });
 }
 
 template <typename Value>
@@ -67,14 +74,19 @@ std::optional<Value> cellData(TesseltRenderStateRowCells cells, TesseltRenderSta
 
 void TerminalEngine::clearRenderStateDirty() {
     // Rows left marked dirty would draw as damaged again; a full frame next time is the safe form.
-    if (tesselt_render_state_clear_dirty(core_.renderState()) != TESSELT_SUCCESS) lastFrameColors_.reset();
+    if (tesselt_render_state_clear_dirty(core_.renderState()) != TESSELT_SUCCESS)
+        lastFrameColors_.reset();
 }
 
 std::pair<RGB, RGB> TerminalEngine::effectiveDefaultColors() const {
     TesseltColorRgb foreground{};
     TesseltColorRgb background{};
-    RGB fg = tesselt_terminal_get(core_.terminal(), TESSELT_DATA_FOREGROUND, &foreground) == 0 ? rgb(foreground) : kWhite;
-    RGB bg = tesselt_terminal_get(core_.terminal(), TESSELT_DATA_BACKGROUND, &background) == 0 ? rgb(background) : kBlack;
+    RGB fg = tesselt_terminal_get(core_.terminal(), TESSELT_DATA_FOREGROUND, &foreground) == 0
+                 ? rgb(foreground)
+                 : kWhite;
+    RGB bg = tesselt_terminal_get(core_.terminal(), TESSELT_DATA_BACKGROUND, &background) == 0
+                 ? rgb(background)
+                 : kBlack;
     if (core_.modeValue(kReverseVideoMode).value_or(false)) std::swap(fg, bg);
     return {fg, bg};
 }
@@ -83,9 +95,12 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* searc
     return locked([&] {
         PreparedFrame prepared;
         if (search != nullptr) prepared.spans = search->viewportSpans(*this);
-        prepared.updated = tesselt_render_state_update(core_.renderState(), core_.terminal()) == TESSELT_SUCCESS;
+        prepared.updated =
+            tesselt_render_state_update(core_.renderState(), core_.terminal()) == TESSELT_SUCCESS;
         for (const auto& [first, end] : viewportExcludedRanges()) {
-            const auto clamp = [](std::int64_t row) { return static_cast<int>(std::clamp<std::int64_t>(row, -1, 65536)); };
+            const auto clamp = [](std::int64_t row) {
+                return static_cast<int>(std::clamp<std::int64_t>(row, -1, 65536));
+            };
             if (end > 0 && first < 65536) prepared.masked.emplace_back(clamp(first), clamp(end));
         }
         prepared.maskRevision = core_.folds.screenshot.outputMaskRevision;
@@ -103,7 +118,9 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* searc
     });
 }
 
-bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) { return visitFrame(visitor, force, nullptr); }
+bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) {
+    return visitFrame(visitor, force, nullptr);
+}
 
 bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearch* search) {
     const PreparedFrame prepared = prepareFrame(search);
@@ -123,26 +140,34 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
     TesseltRenderStateRowIterator iterator = core_.rowIterator();
     // The same as a failed update when the state cannot be read: nothing drawn or remembered.
     if (tesselt_render_state_apply_color_spans(state) != TESSELT_SUCCESS ||
-        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_CURSOR, &cursor) != TESSELT_SUCCESS ||
-        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_COLORS, &colors) != TESSELT_SUCCESS ||
-        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_COLS, &columns) != TESSELT_SUCCESS ||
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_CURSOR, &cursor) !=
+            TESSELT_SUCCESS ||
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_COLORS, &colors) !=
+            TESSELT_SUCCESS ||
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_COLS, &columns) !=
+            TESSELT_SUCCESS ||
         tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_ROWS, &rows) != TESSELT_SUCCESS ||
-        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_ROW_ITERATOR, &iterator) != TESSELT_SUCCESS) {
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_ROW_ITERATOR, &iterator) !=
+            TESSELT_SUCCESS) {
         return false;
     }
-    if (tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_DIRTY, &level) != TESSELT_SUCCESS) {
+    if (tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_DIRTY, &level) !=
+        TESSELT_SUCCESS) {
         level = TESSELT_RENDER_STATE_DIRTY_FULL;
     }
     const bool cursorVisible = cursor.in_viewport != 0 && cursor.visible != 0;
     const CursorKey key{cursorVisible, cursor.viewport_x, cursor.viewport_y, cursor.visual_style};
 
-    if (level == TESSELT_RENDER_STATE_DIRTY_NONE && lastCursor_ != key) level = TESSELT_RENDER_STATE_DIRTY_PARTIAL;
+    if (level == TESSELT_RENDER_STATE_DIRTY_NONE && lastCursor_ != key)
+        level = TESSELT_RENDER_STATE_DIRTY_PARTIAL;
     const bool bidiChanged = bidiSettingChanged_.exchange(false);
-    if (bidiChanged || prepared.maskRevision != lastRenderedOutputMaskRevision_ || lastFrameColors_ != prepared.colors) {
+    if (bidiChanged || prepared.maskRevision != lastRenderedOutputMaskRevision_ ||
+        lastFrameColors_ != prepared.colors) {
         level = TESSELT_RENDER_STATE_DIRTY_FULL;
     }
     // The fold view's rows can change without any core row changing (folds, its scrolling).
-    if (prepared.foldView != lastFrameFolded_ || (prepared.foldView && prepared.foldViewKey != lastFoldViewKey_)) {
+    if (prepared.foldView != lastFrameFolded_ ||
+        (prepared.foldView && prepared.foldViewKey != lastFoldViewKey_)) {
         level = TESSELT_RENDER_STATE_DIRTY_FULL;
     }
     if (level == TESSELT_RENDER_STATE_DIRTY_NONE && !force) return false;
@@ -194,10 +219,12 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
             std::vector<std::optional<BidiRowMap>> maps(group.size());
             if (groupNeedsLayout) {
                 std::vector<std::vector<BidiLayout::Cell>> cells;
-                for (const CapturedRow& held : group) cells.push_back(capture_.bidiCells(held.cellsFrom, held.cellsTo));
+                for (const CapturedRow& held : group)
+                    cells.push_back(capture_.bidiCells(held.cellsFrom, held.cellsTo));
                 maps = BidiLayout::rowMaps(cells, columns);
             } else {
-                for (std::size_t i = 0; i < group.size(); ++i) maps[i] = bidiMaps_[group[i].descriptor.row];
+                for (std::size_t i = 0; i < group.size(); ++i)
+                    maps[i] = bidiMaps_[group[i].descriptor.row];
             }
             for (std::size_t i = 0; i < group.size(); ++i) {
                 const CapturedRow& held = group[i];
@@ -208,7 +235,8 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
                     bidiMapsChanged_ = true;
                 }
                 if (visitor.beginRow(r, groupNeedsLayout)) {
-                    emitRow(visitor, held.descriptor, maps[i] ? &*maps[i] : nullptr, held.cellsFrom, held.cellsTo);
+                    emitRow(visitor, held.descriptor, maps[i] ? &*maps[i] : nullptr, held.cellsFrom,
+                            held.cellsTo);
                 }
             }
         }
@@ -225,14 +253,21 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
             (void)visitor.beginRow(r, true);
             continue;
         }
-        const bool dirty = partial ? rowData<bool>(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_DIRTY).value_or(true) : true;
-        const std::optional<std::uint64_t> word = rowData<std::uint64_t>(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_ROW);
-        const bool continuation = word && rowWordField<bool>(*word, TESSELT_ROW_WRAP_CONTINUATION).value_or(false);
+        const bool dirty =
+            partial ? rowData<bool>(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_DIRTY)
+                          .value_or(true)
+                    : true;
+        const std::optional<std::uint64_t> word =
+            rowData<std::uint64_t>(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_ROW);
+        const bool continuation =
+            word && rowWordField<bool>(*word, TESSELT_ROW_WRAP_CONTINUATION).value_or(false);
 
         if (!layout) {
             if (visitor.beginRow(r, dirty)) {
-                const CapturedRow captured = captureRow(r, word, continuation, dirty, exceptRow, header.foreground, false);
-                emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom, captured.cellsTo);
+                const CapturedRow captured =
+                    captureRow(r, word, continuation, dirty, exceptRow, header.foreground, false);
+                emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom,
+                        captured.cellsTo);
             }
             capture_.removeAll();
             continue;
@@ -241,7 +276,8 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
         if (!continuation) flushGroup();
         const bool hadRTL = r < bidiRowState_.size() && bidiRowState_[r];
         if (dirty || hadRTL || lineCaptured) {
-            const CapturedRow captured = captureRow(r, word, continuation, dirty, exceptRow, header.foreground, true);
+            const CapturedRow captured =
+                captureRow(r, word, continuation, dirty, exceptRow, header.foreground, true);
             lineCaptured = true;
             if (captured.descriptor.rightToLeft || !group.empty()) {
                 group.push_back(captured);
@@ -250,19 +286,22 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
             }
             setBidiRow(r, std::nullopt, false);
             if (visitor.beginRow(r, dirty || hadRTL)) {
-                emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom, captured.cellsTo);
+                emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom,
+                        captured.cellsTo);
             }
             continue;
         }
         if (visitor.beginRow(r, false)) {
             // Captured after the held rows (if any), so their cells stay where they are.
-            const CapturedRow captured = captureRow(r, word, continuation, false, exceptRow, header.foreground, false);
+            const CapturedRow captured =
+                captureRow(r, word, continuation, false, exceptRow, header.foreground, false);
             emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom, captured.cellsTo);
         }
     }
     if (layout) flushGroup();
 
-    const std::uint64_t maskRevisionAfter = locked([&] { return core_.folds.screenshot.outputMaskRevision; });
+    const std::uint64_t maskRevisionAfter =
+        locked([&] { return core_.folds.screenshot.outputMaskRevision; });
     if (maskRevisionAfter != prepared.maskRevision) {
         resetBidiRows(rows);
         FrameHeader blank = header;
@@ -283,13 +322,15 @@ CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uin
     captured.descriptor.row = row;
     captured.descriptor.dirty = dirty;
     if (rowWord) {
-        const std::uint32_t prompt = rowWordField<std::uint32_t>(*rowWord, TESSELT_ROW_SEMANTIC_PROMPT).value_or(0);
+        const std::uint32_t prompt =
+            rowWordField<std::uint32_t>(*rowWord, TESSELT_ROW_SEMANTIC_PROMPT).value_or(0);
         captured.descriptor.gutter = row != exceptRow && !isWrapContinuation && prompt == 1;
     }
     captured.cellsFrom = capture_.cells.size();
     TesseltRenderStateRowCells cells = core_.rowCells();
     // Without this row's cells the reused cell object would still hold the previous row's.
-    if (tesselt_render_state_row_iterator_get(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_CELLS, &cells) != 0) {
+    if (tesselt_render_state_row_iterator_get(core_.rowIterator(),
+                                              TESSELT_RENDER_STATE_ROW_DATA_CELLS, &cells) != 0) {
         captured.cellsTo = capture_.cells.size();
         return captured;
     }
@@ -298,25 +339,37 @@ CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uin
     TesseltRowSelection selection{};
     selection.size = sizeof selection;
     const bool rowHasSelection =
-        tesselt_render_state_row_iterator_get(core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_SELECTION, &selection) == 0;
+        tesselt_render_state_row_iterator_get(
+            core_.rowIterator(), TESSELT_RENDER_STATE_ROW_DATA_SELECTION, &selection) == 0;
     bool hasRTL = false;
-    for (std::uint16_t column = 0; tesselt_render_state_row_cells_next(core_.rowCells()); ++column) {
-        const std::uint64_t word = cellData<std::uint64_t>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_CELL).value_or(0);
-        const std::uint32_t wide = cellWordField<std::uint32_t>(word, TESSELT_CELL_WIDE).value_or(0);
+    for (std::uint16_t column = 0; tesselt_render_state_row_cells_next(core_.rowCells());
+         ++column) {
+        const std::uint64_t word =
+            cellData<std::uint64_t>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_CELL)
+                .value_or(0);
+        const std::uint32_t wide =
+            cellWordField<std::uint32_t>(word, TESSELT_CELL_WIDE).value_or(0);
         if (wide == 2 || wide == 3) continue;
         CellFlags flags;
         if (wide == 1) flags.insert(CellFlags::wide);
         const bool styled = cellWordField<bool>(word, TESSELT_CELL_HAS_STYLE).value_or(false);
         if (styled) {
-            const auto style = cellData<std::array<std::uint64_t, 2>>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_STYLE);
+            const auto style = cellData<std::array<std::uint64_t, 2>>(
+                core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_STYLE);
             // The style's flag word: the flags and the underline kind, above word 1's colour.
-            if (style) flags.insert(CellFlags::fromStyle(static_cast<std::uint16_t>((*style)[1] >> 32)).rawValue);
+            if (style)
+                flags.insert(
+                    CellFlags::fromStyle(static_cast<std::uint16_t>((*style)[1] >> 32)).rawValue);
         }
-        if (rowHasSelection && cellData<bool>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_SELECTED).value_or(false)) {
+        if (rowHasSelection &&
+            cellData<bool>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_SELECTED)
+                .value_or(false)) {
             flags.insert(CellFlags::selected);
         }
-        const auto fg = cellData<TesseltColorRgb>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_FOREGROUND);
-        const auto bg = cellData<TesseltColorRgb>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_BACKGROUND);
+        const auto fg =
+            cellData<TesseltColorRgb>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_FOREGROUND);
+        const auto bg =
+            cellData<TesseltColorRgb>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_BACKGROUND);
         const bool hasText = cellWordField<bool>(word, TESSELT_CELL_HAS_TEXT).value_or(false);
         const auto start = static_cast<std::int32_t>(capture_.codepoints.size());
         std::int32_t count = 0;
@@ -324,28 +377,33 @@ CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uin
             // A usual cluster fits the local buffer; a longer one is read again at its length.
             std::uint32_t local[kInlineCodepoints];
             TesseltCellText text{local, kInlineCodepoints, 0};
-            TesseltResult read = tesselt_render_state_row_cells_get(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
+            TesseltResult read = tesselt_render_state_row_cells_get(
+                core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
             if (read == 0) {
-                count = static_cast<std::int32_t>(std::min<std::uint64_t>(text.len, kInlineCodepoints));
+                count =
+                    static_cast<std::int32_t>(std::min<std::uint64_t>(text.len, kInlineCodepoints));
                 capture_.codepoints.insert(capture_.codepoints.end(), local, local + count);
             } else if (read == TESSELT_OUT_OF_SPACE) {
                 const std::uint64_t needed = text.len;
                 capture_.codepoints.resize(static_cast<std::size_t>(start) + needed);
                 text = TesseltCellText{capture_.codepoints.data() + start, needed, 0};
-                read = tesselt_render_state_row_cells_get(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
+                read = tesselt_render_state_row_cells_get(
+                    core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_CODEPOINTS, &text);
                 if (read == 0) count = static_cast<std::int32_t>(std::min(text.len, needed));
                 capture_.codepoints.resize(static_cast<std::size_t>(start + count));
             }
         }
-        if (count == 0 && !bg && !flags.contains(CellFlags::selected) && !flags.contains(CellFlags::inverse)) {
+        if (count == 0 && !bg && !flags.contains(CellFlags::selected) &&
+            !flags.contains(CellFlags::inverse)) {
             continue;  // nothing to draw
         }
         if (detectRTL && !hasRTL) {
             hasRTL = std::any_of(capture_.codepoints.begin() + start, capture_.codepoints.end(),
                                  BidiLayout::requiresReordering);
         }
-        capture_.cells.push_back(CapturedCell{column, start, count, fg ? RGB{fg->r, fg->g, fg->b} : defaultForeground,
-                                              bg ? std::optional(RGB{bg->r, bg->g, bg->b}) : std::nullopt, flags});
+        capture_.cells.push_back(
+            CapturedCell{column, start, count, fg ? RGB{fg->r, fg->g, fg->b} : defaultForeground,
+                         bg ? std::optional(RGB{bg->r, bg->g, bg->b}) : std::nullopt, flags});
     }
     captured.descriptor.rightToLeft = hasRTL;
     captured.cellsTo = capture_.cells.size();

@@ -31,8 +31,8 @@ RowTextColumns rowOf(std::u16string text, std::uint8_t wideEvery) {
     RowTextColumns row;
     std::int64_t column = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF && i > 0 &&
-                         text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
+        const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 &&
+                         text[i - 1] <= 0xDBFF;
         if (low) {
             row.columns.push_back(row.columns.back());
             continue;
@@ -60,8 +60,8 @@ void links(const RowTextColumns& row, std::int64_t column) {
 }
 
 void paths(std::u16string_view text, std::int64_t offset, std::string_view utf8) {
-    const auto hit = PathDetector::detect(text, offset, std::string("/work/project"),
-                                          "/home/user", hashedFileExists);
+    const auto hit = PathDetector::detect(text, offset, std::string("/work/project"), "/home/user",
+                                          hashedFileExists);
     if (hit && (hit->range.location < 0 || hit->range.length <= 0 ||
                 hit->range.location + hit->range.length > static_cast<std::int64_t>(text.size()))) {
         fail("path range outside the text");

@@ -27,7 +27,9 @@ struct Modifiers {
         return mods;
     }
     constexpr bool contains(std::uint16_t bit) const { return (rawValue & bit) == bit; }
-    friend constexpr Modifiers operator|(Modifiers a, Modifiers b) { return fromRaw(a.rawValue | b.rawValue); }
+    friend constexpr Modifiers operator|(Modifiers a, Modifiers b) {
+        return fromRaw(a.rawValue | b.rawValue);
+    }
     friend constexpr bool operator==(Modifiers, Modifiers) = default;
 };
 

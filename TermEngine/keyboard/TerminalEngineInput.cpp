@@ -9,9 +9,12 @@ constexpr std::uint16_t kBracketedPasteMode = 2004;
 
 TesseltKeyAction coreAction(KeyInput::Action action) {
     switch (action) {
-        case KeyInput::Action::press: return TESSELT_KEY_ACTION_PRESS;
-        case KeyInput::Action::release: return TESSELT_KEY_ACTION_RELEASE;
-        case KeyInput::Action::repeat: return TESSELT_KEY_ACTION_REPEAT;
+        case KeyInput::Action::press:
+            return TESSELT_KEY_ACTION_PRESS;
+        case KeyInput::Action::release:
+            return TESSELT_KEY_ACTION_RELEASE;
+        case KeyInput::Action::repeat:
+            return TESSELT_KEY_ACTION_REPEAT;
     }
     return TESSELT_KEY_ACTION_PRESS;
 }
@@ -27,16 +30,19 @@ std::optional<std::string> TerminalEngine::encodeKey(const KeyInput& key) {
     // A setting the core refuses would encode some other key: nothing is sent then.
     const bool prepared =
         tesselt_key_encoder_set_from_terminal(encoder, core_.terminal()) == 0 &&
-        (!key.optionAsMeta || tesselt_key_encoder_set(encoder, TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT, &both) == 0) &&
+        (!key.optionAsMeta ||
+         tesselt_key_encoder_set(encoder, TESSELT_KEY_ENCODER_OPT_OPTION_AS_ALT, &both) == 0) &&
         tesselt_key_event_set_action(event, coreAction(key.action)) == 0 &&
-        tesselt_key_event_set_key(event, key.key) == 0 && tesselt_key_event_set_mods(event, key.mods.rawValue) == 0 &&
+        tesselt_key_event_set_key(event, key.key) == 0 &&
+        tesselt_key_event_set_mods(event, key.mods.rawValue) == 0 &&
         tesselt_key_event_set_consumed_mods(event, key.consumedMods.rawValue) == 0 &&
         tesselt_key_event_set_unshifted_codepoint(event, key.unshiftedCodepoint) == 0 &&
         tesselt_key_event_set_composing(event, key.composing) == 0 &&
         tesselt_key_event_set_utf8(event, text, hasText ? key.text->size() : 0) == 0;
     std::uint8_t buffer[kKeyOutputCapacity];
     std::size_t length = 0;
-    const bool encoded = prepared && tesselt_key_encoder_encode(encoder, event, buffer, sizeof buffer, &length) == 0;
+    const bool encoded =
+        prepared && tesselt_key_encoder_encode(encoder, event, buffer, sizeof buffer, &length) == 0;
     // The event must not keep pointing at the caller's text.
     const bool released = tesselt_key_event_set_utf8(event, nullptr, 0) == 0;
     if (!encoded || !released || length == 0 || length > sizeof buffer) return std::nullopt;
@@ -58,11 +64,13 @@ TesseltResult TerminalEngine::pasteThroughCore(std::string_view text, bool allow
     // The core encodes the text and sends it through its write callback, the same path as its
     // own writes (captured or sent).
     static const std::string_view kPlainText = "text/plain";
-    static const TesseltString kTypes[] = {{reinterpret_cast<const std::uint8_t*>(kPlainText.data()), kPlainText.size()}};
-    TesseltPasteProviderFn provide = [](void* userdata, const std::uint8_t*, std::size_t, TesseltPasteAppendFn append,
-                                        void* context) {
+    static const TesseltString kTypes[] = {
+        {reinterpret_cast<const std::uint8_t*>(kPlainText.data()), kPlainText.size()}};
+    TesseltPasteProviderFn provide = [](void* userdata, const std::uint8_t*, std::size_t,
+                                        TesseltPasteAppendFn append, void* context) {
         const auto* pasted = static_cast<const std::string_view*>(userdata);
-        return append(context, reinterpret_cast<const std::uint8_t*>(pasted->data()), pasted->size());
+        return append(context, reinterpret_cast<const std::uint8_t*>(pasted->data()),
+                      pasted->size());
     };
     TesseltPasteOptions options{};
     options.size = sizeof options;
@@ -101,8 +109,10 @@ bool TerminalEngine::canInsertCommand(std::string_view command) const {
 bool TerminalEngine::canInsertCommandLocked(std::string_view command) const {
     if (command.size() > kCommandInsertionLimit) return false;
     if (containsControlCharacters(command)) return false;
-    const bool plainLine = tesselt_paste_is_safe(reinterpret_cast<const std::uint8_t*>(command.data()), command.size()) == 1 &&
-                           command.find('\t') == std::string_view::npos;
+    const bool plainLine =
+        tesselt_paste_is_safe(reinterpret_cast<const std::uint8_t*>(command.data()),
+                              command.size()) == 1 &&
+        command.find('\t') == std::string_view::npos;
     return plainLine || core_.modeValue(kBracketedPasteMode).value_or(false);
 }
 
@@ -120,7 +130,8 @@ std::optional<std::string> TerminalEngine::encodeCommandForInsertion(std::string
 }
 
 bool TerminalEngine::insertCommand(std::string_view command) {
-    const std::optional<std::string> bytes = locked([&] { return encodeCommandForInsertion(command); });
+    const std::optional<std::string> bytes =
+        locked([&] { return encodeCommandForInsertion(command); });
     if (!bytes) return false;
     if (!admitInput(Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()))) {
         return false;

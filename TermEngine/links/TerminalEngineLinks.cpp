@@ -35,13 +35,14 @@ std::optional<std::string> TerminalEngine::hyperlinkURI(std::int64_t column, std
     const std::optional<TesseltGridRef> ref = gridRef(column, viewRow);
     if (!ref) return std::nullopt;
     std::size_t needed = 0;
-    if (tesselt_grid_ref_hyperlink_uri(&*ref, nullptr, 0, &needed) != TESSELT_OUT_OF_SPACE || needed == 0) {
+    if (tesselt_grid_ref_hyperlink_uri(&*ref, nullptr, 0, &needed) != TESSELT_OUT_OF_SPACE ||
+        needed == 0) {
         return std::nullopt;
     }
     std::string bytes(needed, '\0');
     std::size_t length = 0;
-    if (tesselt_grid_ref_hyperlink_uri(&*ref, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size(),
-                                       &length) != TESSELT_SUCCESS ||
+    if (tesselt_grid_ref_hyperlink_uri(&*ref, reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                       bytes.size(), &length) != TESSELT_SUCCESS ||
         length > bytes.size()) {
         return std::nullopt;
     }
@@ -55,7 +56,8 @@ RowTextColumns TerminalEngine::rowTextAndColumns(std::int64_t viewRow, std::int6
         const std::optional<TesseltGridRef> ref = gridRef(column, viewRow);
         if (!ref) continue;
         std::size_t count = 0;
-        const bool read = tesselt_grid_ref_graphemes(&*ref, codepoints, kCellCodepoints, &count) == TESSELT_SUCCESS;
+        const bool read = tesselt_grid_ref_graphemes(&*ref, codepoints, kCellCodepoints, &count) ==
+                          TESSELT_SUCCESS;
         if (read && count > 0) {
             for (std::size_t i = 0; i < std::min(count, kCellCodepoints); ++i) {
                 const std::uint32_t c = codepoints[i];
@@ -74,7 +76,8 @@ RowTextColumns TerminalEngine::rowTextAndColumns(std::int64_t viewRow, std::int6
         std::uint64_t cell = 0;
         std::uint32_t wide = 0;
         if (tesselt_grid_ref_cell(&*ref, &cell) == TESSELT_SUCCESS &&
-            tesselt_cell_get(cell, TESSELT_CELL_WIDE, &wide) == TESSELT_SUCCESS && wide == kSpacerTail) {
+            tesselt_cell_get(cell, TESSELT_CELL_WIDE, &wide) == TESSELT_SUCCESS &&
+            wide == kSpacerTail) {
             continue;
         }
         row.text.push_back(u' ');

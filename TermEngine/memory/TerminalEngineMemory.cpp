@@ -23,7 +23,9 @@ std::int64_t changeCounter(TesseltTerminal terminal) {
 MemoryUsage TerminalEngine::memoryUsage() const {
     TesseltMemoryUsage record{};
     record.size = sizeof record;
-    if (locked([&] { return tesselt_terminal_get(core_.terminal(), TESSELT_DATA_MEMORY_USAGE, &record); }) != 0) {
+    if (locked([&] {
+            return tesselt_terminal_get(core_.terminal(), TESSELT_DATA_MEMORY_USAGE, &record);
+        }) != 0) {
         return MemoryUsage{};
     }
     const TesseltScreenMemory& p = record.primary;
@@ -42,8 +44,9 @@ bool TerminalEngine::compressIfChanged() {
     // Everything compressible in this content state has been compressed.
     if (counter == lastCompressedActivity_) return false;
     std::uint32_t status = TESSELT_COMPRESS_PROGRESS_DONE;
-    const bool more = tesselt_terminal_compress_pages(core_.terminal(), TESSELT_COMPRESS_STEP, &status) == 0 &&
-                      status == TESSELT_COMPRESS_PROGRESS_MORE;
+    const bool more =
+        tesselt_terminal_compress_pages(core_.terminal(), TESSELT_COMPRESS_STEP, &status) == 0 &&
+        status == TESSELT_COMPRESS_PROGRESS_MORE;
     if (!more) lastCompressedActivity_ = counter;
     return more;
 }

@@ -57,9 +57,11 @@ bool MouseReporter::report(Action action, Button button, double x, double y, std
         }
         if (loadedGeometry_ != geometry) loadGeometry(geometry);
         const bool held = buttonHeld;
-        (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED, &held);
+        (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED,
+                                        &held);
         const bool trackLastCell = true;
-        (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL, &trackLastCell);
+        (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL,
+                                        &trackLastCell);
         (void)tesselt_mouse_event_set_action(event_, static_cast<TesseltMouseAction>(action));
         if (button == Button::none) {
             (void)tesselt_mouse_event_clear_button(event_);
@@ -70,7 +72,8 @@ bool MouseReporter::report(Action action, Button button, double x, double y, std
         (void)tesselt_mouse_event_set_position(
             event_, TesseltMousePosition{static_cast<float>(x), static_cast<float>(y)});
         std::size_t written = 0;
-        if (tesselt_mouse_encoder_encode(encoder_, event_, buffer, sizeof buffer, &written) != 0) return 0;
+        if (tesselt_mouse_encoder_encode(encoder_, event_, buffer, sizeof buffer, &written) != 0)
+            return 0;
         return written;
     });
     if (length == 0) return false;

@@ -13,7 +13,7 @@ class TerminalEngine;
 // Reports mouse events to the program of one engine in the tracking mode and format the program
 // asked for. One per terminal view; it owns a core mouse encoder and one reused mouse event.
 class MouseReporter final {
-public:
+  public:
     enum class Action { press, release, motion };
     enum class Button { none, left, right, middle, wheelUp, wheelDown, wheelLeft, wheelRight };
 
@@ -46,7 +46,7 @@ public:
     bool report(Action action, Button button, double x, double y, std::uint16_t mods,
                 bool buttonHeld, const Geometry& geometry);
 
-private:
+  private:
     // Tracking and format modes of the program, one bit each. The encoder's modes and geometry
     // are loaded only when they change, since loading either forgets the last reported cell.
     std::uint32_t trackingModes() const;

@@ -23,8 +23,10 @@ std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection&
     if (!ranges || selectionTouchesExcludedOutput(selection, *ranges)) return std::nullopt;
     TesseltPointCoordinate a{};
     TesseltPointCoordinate b{};
-    if (tesselt_terminal_grid_ref_point(core_.terminal(), &selection.start, TESSELT_POINT_SCREEN, &a) != 0 ||
-        tesselt_terminal_grid_ref_point(core_.terminal(), &selection.end, TESSELT_POINT_SCREEN, &b) != 0) {
+    if (tesselt_terminal_grid_ref_point(core_.terminal(), &selection.start, TESSELT_POINT_SCREEN,
+                                        &a) != 0 ||
+        tesselt_terminal_grid_ref_point(core_.terminal(), &selection.end, TESSELT_POINT_SCREEN,
+                                        &b) != 0) {
         return std::nullopt;
     }
     if (std::pair(b.y, b.x) < std::pair(a.y, a.x)) std::swap(a, b);
@@ -43,20 +45,25 @@ std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection&
             if (row == a.y) from = a.x;
             if (row == b.y) to = std::min<std::uint16_t>(b.x, to);
         }
-        const bool joinsNext = !selection.rectangle && row < b.y && core_.wrapContinuation(row + 1).value_or(false);
-        if (from <= to) text += rowText(TESSELT_POINT_SCREEN, row, static_cast<std::uint32_t>(to) + 1, !joinsNext, from);
+        const bool joinsNext =
+            !selection.rectangle && row < b.y && core_.wrapContinuation(row + 1).value_or(false);
+        if (from <= to)
+            text += rowText(TESSELT_POINT_SCREEN, row, static_cast<std::uint32_t>(to) + 1,
+                            !joinsNext, from);
         if (row < b.y && !joinsNext) text += '\n';
     }
     if (text.empty()) return std::nullopt;
     return text;
 }
 
-std::optional<std::string> TerminalEngine::commandOutput(std::int64_t column, std::int64_t viewRow) {
+std::optional<std::string> TerminalEngine::commandOutput(std::int64_t column,
+                                                         std::int64_t viewRow) {
     return locked([&]() -> std::optional<std::string> {
         const auto ref = gridRef(column, viewRow);
         if (!ref) return std::nullopt;
         TesseltSelection selection{};
-        if (tesselt_terminal_select_output(core_.terminal(), &*ref, &selection) != 0) return std::nullopt;
+        if (tesselt_terminal_select_output(core_.terminal(), &*ref, &selection) != 0)
+            return std::nullopt;
         return selectionText(selection);
     });
 }
@@ -69,8 +76,10 @@ std::optional<std::string> TerminalEngine::lastCommandOutput(std::string_view co
         const CommandBlock block = core_.folds.blocks[core_.folds.blocks.size() - 2];
         const std::int64_t columns = core_.columnCount();
         if (columns == 0 || !block.foldable()) return std::nullopt;
-        if ((block.outputEnd - block.outputStart + 1) * columns > kOutputCellLimit) return std::nullopt;
-        if ((block.outputStart - block.promptRow) * columns > kCommandCellLimit) return std::nullopt;
+        if ((block.outputEnd - block.outputStart + 1) * columns > kOutputCellLimit)
+            return std::nullopt;
+        if ((block.outputStart - block.promptRow) * columns > kCommandCellLimit)
+            return std::nullopt;
         if (commandInputText(block.promptRow, block.outputStart) != command) return std::nullopt;
         TesseltPoint point{};
         point.tag = TESSELT_POINT_SCREEN;
@@ -91,8 +100,8 @@ bool TerminalEngine::lastOutputContainsSecret(const std::function<bool()>& condi
     return locked([&] {
         if (!condition()) return false;
         const std::uint16_t columns = core_.columnCount();
-        if (core_.folds.running || !core_.folds.finished.empty() || core_.folds.screenshot.active || core_.alternateScreenActive() ||
-            columns < 1 || columns > kSecretScanColumnLimit) {
+        if (core_.folds.running || !core_.folds.finished.empty() || core_.folds.screenshot.active ||
+            core_.alternateScreenActive() || columns < 1 || columns > kSecretScanColumnLimit) {
             return false;
         }
         rescanCommandBlocks();
@@ -100,7 +109,8 @@ bool TerminalEngine::lastOutputContainsSecret(const std::function<bool()>& condi
         const CommandBlock block = core_.folds.blocks[core_.folds.blocks.size() - 2];
         if (!block.foldable()) return false;
         const auto outcome = core_.folds.outcomes.find(block.promptRow);
-        if (outcome == core_.folds.outcomes.end() || outcome->second.usedAlternateScreen) return false;
+        if (outcome == core_.folds.outcomes.end() || outcome->second.usedAlternateScreen)
+            return false;
 
         auto scan = [&](std::int64_t first, std::int64_t last) {
             std::string line;
@@ -109,7 +119,8 @@ bool TerminalEngine::lastOutputContainsSecret(const std::function<bool()>& condi
                     if (TermPrivacy::Redactor::containsSecrets(std::string_view(line))) return true;
                     line.clear();
                 }
-                line += rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), columns, false);
+                line +=
+                    rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), columns, false);
             }
             return TermPrivacy::Redactor::containsSecrets(std::string_view(line));
         };

@@ -4,11 +4,10 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -24,7 +23,8 @@ namespace {
 
 // A line and column after the name: ":12", ":12:5", ":12:5:", or "(12)", "(12,5)".
 const icu::RegexPattern& suffixPattern() {
-    static const auto pattern = compileFixedPattern(uR"((?::(\d+))(?::(\d+))?:?$|\((\d+)(?:,(\d+))?\)$)");
+    static const auto pattern =
+        compileFixedPattern(uR"((?::(\d+))(?::(\d+))?:?$|\((\d+)(?:,(\d+))?\)$)");
     return *pattern;
 }
 
@@ -35,7 +35,9 @@ constexpr std::u16string_view kTypeMarks = u"*@=|";
 // Candidate spans join at most this many neighbouring tokens.
 constexpr std::size_t kSpanTokens = 4;
 
-bool isOneOf(char16_t unit, std::u16string_view set) { return set.find(unit) != std::u16string_view::npos; }
+bool isOneOf(char16_t unit, std::u16string_view set) {
+    return set.find(unit) != std::u16string_view::npos;
+}
 
 // A decimal integer with an optional sign; none on anything else or on overflow.
 std::optional<std::int64_t> parseInteger(const icu::UnicodeString& digits) {
@@ -95,17 +97,20 @@ bool endsWithParenthesisedSuffix(std::u16string_view text) {
 // The variants of a path text worth checking, in order.
 std::vector<std::u16string_view> variants(std::u16string_view text) {
     std::vector<std::u16string_view> out{text};
-    if (text.size() >= 2 && (text.starts_with(u"a/") || text.starts_with(u"b/"))) out.push_back(text.substr(2));
+    if (text.size() >= 2 && (text.starts_with(u"a/") || text.starts_with(u"b/")))
+        out.push_back(text.substr(2));
     if (isOneOf(text.back(), kTypeMarks)) out.push_back(text.substr(0, text.size() - 1));
     return out;
 }
 
 // The absolute standardized path a variant names; none when it is relative and no working
 // directory is known.
-std::optional<std::string> resolve(std::u16string_view variant, const std::optional<std::string>& workingDirectory,
+std::optional<std::string> resolve(std::u16string_view variant,
+                                   const std::optional<std::string>& workingDirectory,
                                    const std::string& homeDirectory) {
     std::string text = utf8FromUtf16(variant);
-    for (std::size_t at = text.find("\\ "); at != std::string::npos; at = text.find("\\ ", at + 1)) {
+    for (std::size_t at = text.find("\\ "); at != std::string::npos;
+         at = text.find("\\ ", at + 1)) {
         text.erase(at, 1);
     }
     if (text == "~" || text.starts_with("~/")) {
@@ -145,7 +150,9 @@ bool isWhitespace(char16_t unit) {
     return unit == u'\t' || u_charType(unit) == U_SPACE_SEPARATOR;
 }
 
-bool isDelimiter(char16_t unit) { return isWhitespace(unit) || isOneOf(unit, kDelimiterPunctuation); }
+bool isDelimiter(char16_t unit) {
+    return isWhitespace(unit) || isOneOf(unit, kDelimiterPunctuation);
+}
 
 std::optional<bool> defaultFileExists(const std::string& path) {
     struct stat status {};
@@ -159,20 +166,21 @@ std::string homeDirectoryPath() {
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr) {
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr) {
         return found->pw_dir;
     }
     return "/";
 }
 
 std::optional<Hit> evaluate(std::u16string_view text, std::int64_t location, std::int64_t length,
-                            const std::optional<std::string>& workingDirectory, const std::string& homeDirectory,
-                            const FileExists& fileExists) {
+                            const std::optional<std::string>& workingDirectory,
+                            const std::string& homeDirectory, const FileExists& fileExists) {
     if (location < 0 || length <= 0 || location > static_cast<std::int64_t>(text.size()) - length) {
         return std::nullopt;
     }
-    std::u16string_view candidate = text.substr(static_cast<std::size_t>(location), static_cast<std::size_t>(length));
+    std::u16string_view candidate =
+        text.substr(static_cast<std::size_t>(location), static_cast<std::size_t>(length));
     while (!candidate.empty() && isOneOf(candidate.front(), kLeadingPunctuation)) {
         if (candidate.size() == 1) return std::nullopt;
         candidate.remove_prefix(1);
@@ -210,10 +218,11 @@ std::optional<Hit> evaluate(std::u16string_view text, std::int64_t location, std
 }
 
 std::optional<Hit> detect(std::u16string_view text, std::int64_t offset,
-                          const std::optional<std::string>& workingDirectory, const std::string& homeDirectory,
-                          const FileExists& fileExists) {
+                          const std::optional<std::string>& workingDirectory,
+                          const std::string& homeDirectory, const FileExists& fileExists) {
     const auto n = static_cast<std::int64_t>(text.size());
-    if (offset < 0 || offset >= n || isWhitespace(text[static_cast<std::size_t>(offset)])) return std::nullopt;
+    if (offset < 0 || offset >= n || isWhitespace(text[static_cast<std::size_t>(offset)]))
+        return std::nullopt;
     auto unit = [&](std::int64_t i) { return text[static_cast<std::size_t>(i)]; };
 
     std::vector<Token> candidates;
@@ -226,22 +235,27 @@ std::optional<Hit> detect(std::u16string_view text, std::int64_t offset,
     }
     const std::vector<Token> all = tokens(text);
     const auto k = static_cast<std::size_t>(
-        std::find_if(all.begin(), all.end(), [&](const Token& t) { return offset < t.end(); }) - all.begin());
+        std::find_if(all.begin(), all.end(), [&](const Token& t) { return offset < t.end(); }) -
+        all.begin());
     candidates.push_back(all[k]);
 
     std::vector<Token> spans;
     for (std::size_t l = k >= kSpanTokens - 1 ? k - (kSpanTokens - 1) : 0; l <= k; ++l) {
-        for (std::size_t m = std::max(k, l + 1); m <= std::min(l + kSpanTokens - 1, all.size() - 1); ++m) {
+        for (std::size_t m = std::max(k, l + 1); m <= std::min(l + kSpanTokens - 1, all.size() - 1);
+             ++m) {
             bool joined = true;
-            for (std::size_t t = l + 1; t <= m && joined; ++t) joined = all[t].location == all[t - 1].end() + 1;
+            for (std::size_t t = l + 1; t <= m && joined; ++t)
+                joined = all[t].location == all[t - 1].end() + 1;
             if (joined) spans.push_back({all[l].location, all[m].end() - all[l].location});
         }
     }
-    std::stable_sort(spans.begin(), spans.end(), [](const Token& a, const Token& b) { return a.length > b.length; });
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const Token& a, const Token& b) { return a.length > b.length; });
     candidates.insert(candidates.end(), spans.begin(), spans.end());
 
     for (const Token& candidate : candidates) {
-        if (auto hit = evaluate(text, candidate.location, candidate.length, workingDirectory, homeDirectory, fileExists)) {
+        if (auto hit = evaluate(text, candidate.location, candidate.length, workingDirectory,
+                                homeDirectory, fileExists)) {
             return hit;
         }
     }

@@ -41,14 +41,14 @@ struct Hit {
 // The first candidate around `offset` (the sub-token between delimiters, the whitespace token,
 // then spans of two to four tokens, longest first) that names an existing path.
 std::optional<Hit> detect(std::u16string_view text, std::int64_t offset,
-                          const std::optional<std::string>& workingDirectory, const std::string& homeDirectory,
-                          const FileExists& fileExists);
+                          const std::optional<std::string>& workingDirectory,
+                          const std::string& homeDirectory, const FileExists& fileExists);
 
 // One candidate stretch: punctuation trimmed, the line/column suffix split off, and each variant
 // (as written; without a diff's "a/" or "b/"; without an ls -F type mark) checked in turn.
 std::optional<Hit> evaluate(std::u16string_view text, std::int64_t location, std::int64_t length,
-                            const std::optional<std::string>& workingDirectory, const std::string& homeDirectory,
-                            const FileExists& fileExists);
+                            const std::optional<std::string>& workingDirectory,
+                            const std::string& homeDirectory, const FileExists& fileExists);
 
 // Whitespace as path detection sees it: tab and space separators; a surrogate counts as a space.
 bool isWhitespace(char16_t unit);

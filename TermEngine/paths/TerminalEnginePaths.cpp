@@ -24,8 +24,8 @@ std::optional<TerminalPath> TerminalEngine::path(std::int64_t column, std::int64
     if (!hit) return std::nullopt;
     const auto first = static_cast<std::size_t>(hit->range.location);
     const auto last = static_cast<std::size_t>(hit->range.location + hit->range.length - 1);
-    return TerminalPath{hit->path, hit->isDirectory, hit->line, hit->column,
-                        viewRow, row->columns[first], row->columns[last]};
+    return TerminalPath{hit->path, hit->isDirectory,    hit->line,         hit->column,
+                        viewRow,   row->columns[first], row->columns[last]};
 }
 
 }  // namespace TermEngine

@@ -17,7 +17,8 @@ std::optional<std::uint64_t> cellWord(const TesseltGridRef& ref) {
 
 }  // namespace
 
-std::optional<TesseltGridRef> cellAt(TesseltTerminal terminal, std::int64_t index, std::int64_t columns) {
+std::optional<TesseltGridRef> cellAt(TesseltTerminal terminal, std::int64_t index,
+                                     std::int64_t columns) {
     if (columns <= 0 || index < 0 || index / columns > UINT32_MAX) return std::nullopt;
     TesseltPoint point{};
     point.tag = TESSELT_POINT_SCREEN;
@@ -28,9 +29,11 @@ std::optional<TesseltGridRef> cellAt(TesseltTerminal terminal, std::int64_t inde
     return ref;
 }
 
-std::optional<std::int64_t> indexOf(TesseltTerminal terminal, const TesseltGridRef& ref, std::int64_t columns) {
+std::optional<std::int64_t> indexOf(TesseltTerminal terminal, const TesseltGridRef& ref,
+                                    std::int64_t columns) {
     TesseltPointCoordinate point{};
-    if (tesselt_terminal_grid_ref_point(terminal, &ref, TESSELT_POINT_SCREEN, &point) != TESSELT_SUCCESS) {
+    if (tesselt_terminal_grid_ref_point(terminal, &ref, TESSELT_POINT_SCREEN, &point) !=
+        TESSELT_SUCCESS) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(point.y) * columns + point.x;
@@ -55,7 +58,8 @@ std::optional<std::int64_t> cursorIndex(TesseltTerminal terminal, std::int64_t c
 std::optional<TerminalEngine::CellRole> role(const TesseltGridRef& ref) {
     const std::optional<std::uint64_t> cell = cellWord(ref);
     std::uint32_t content = 0;
-    if (!cell || tesselt_cell_get(*cell, TESSELT_CELL_SEMANTIC_CONTENT, &content) != TESSELT_SUCCESS) {
+    if (!cell ||
+        tesselt_cell_get(*cell, TESSELT_CELL_SEMANTIC_CONTENT, &content) != TESSELT_SUCCESS) {
         return std::nullopt;
     }
     if (content == kSemanticInput) return TerminalEngine::CellRole::input;
@@ -69,7 +73,8 @@ bool hasText(const TesseltGridRef& ref) {
     return cell && tesselt_cell_get(*cell, TESSELT_CELL_HAS_TEXT, &text) == TESSELT_SUCCESS && text;
 }
 
-std::int64_t characterCells(TesseltTerminal terminal, std::int64_t from, std::int64_t to, std::int64_t columns) {
+std::int64_t characterCells(TesseltTerminal terminal, std::int64_t from, std::int64_t to,
+                            std::int64_t columns) {
     std::int64_t count = 0;
     for (std::int64_t index = from; index < to; ++index) {
         const std::optional<TesseltGridRef> ref = cellAt(terminal, index, columns);

@@ -12,14 +12,18 @@ namespace {
 constexpr std::array<std::int8_t, 256> kSextets = [] {
     std::array<std::int8_t, 256> table{};
     table.fill(-1);
-    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < alphabet.size(); ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    constexpr std::string_view alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
     return table;
 }();
 
 }  // namespace
 
-bool isHint(std::string_view body) { return body.starts_with(kPrefix); }
+bool isHint(std::string_view body) {
+    return body.starts_with(kPrefix);
+}
 
 std::optional<std::string> decodeBase64(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
@@ -45,7 +49,8 @@ std::optional<std::string> decodeBase64(std::string_view text) {
 std::optional<std::string> commandLine(std::string_view body) {
     if (!isHint(body)) return std::nullopt;
     std::optional<std::string> line = decodeBase64(body.substr(kPrefix.size()));
-    if (!line || line->empty() || !isWellFormedUtf8(*line) || containsControlCharacters(*line)) return std::nullopt;
+    if (!line || line->empty() || !isWellFormedUtf8(*line) || containsControlCharacters(*line))
+        return std::nullopt;
     return line;
 }
 

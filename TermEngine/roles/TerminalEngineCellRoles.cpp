@@ -5,11 +5,13 @@
 
 namespace TermEngine {
 
-std::optional<TerminalEngine::CellRole> TerminalEngine::cellRole(std::int64_t column, std::int64_t viewRow) {
+std::optional<TerminalEngine::CellRole> TerminalEngine::cellRole(std::int64_t column,
+                                                                 std::int64_t viewRow) {
     return locked([&] { return cellRoleLocked(column, viewRow); });
 }
 
-std::optional<TerminalEngine::CellRole> TerminalEngine::cellRoleLocked(std::int64_t column, std::int64_t viewRow) {
+std::optional<TerminalEngine::CellRole> TerminalEngine::cellRoleLocked(std::int64_t column,
+                                                                       std::int64_t viewRow) {
     const std::optional<TesseltGridRef> ref = gridRef(column, viewRow);
     if (!ref) return std::nullopt;
     return PromptCells::role(*ref);
@@ -20,8 +22,9 @@ void TerminalEngine::enableShellCommandHints() {
         shellCommandHint_ = ShellCommandHint{false, std::nullopt};
         const std::uint64_t limit = ShellCommandHintPayload::kCaptureLimit;
         (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_CAPTURE_LIMIT, &limit);
-        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_UNRECOGNIZED,
-                                   reinterpret_cast<const void*>(&TerminalEngine::receiveUnrecognizedSequence));
+        (void)tesselt_terminal_set(
+            core_.terminal(), TESSELT_OPT_UNRECOGNIZED,
+            reinterpret_cast<const void*>(&TerminalEngine::receiveUnrecognizedSequence));
     });
 }
 
@@ -39,10 +42,12 @@ void TerminalEngine::receiveShellCommandHint(const TesseltUnrecognizedSequence& 
     const std::string_view body =
         sequence.capture.data.ptr == nullptr
             ? std::string_view()
-            : std::string_view(reinterpret_cast<const char*>(sequence.capture.data.ptr), sequence.capture.data.len);
+            : std::string_view(reinterpret_cast<const char*>(sequence.capture.data.ptr),
+                               sequence.capture.data.len);
     if (!shellCommandHint_->accepting || !ShellCommandHintPayload::isHint(body)) return;
     // A cut-off hint says only that the earlier one no longer holds.
-    shellCommandHint_->text = sequence.capture.truncated != 0 ? std::nullopt : ShellCommandHintPayload::commandLine(body);
+    shellCommandHint_->text =
+        sequence.capture.truncated != 0 ? std::nullopt : ShellCommandHintPayload::commandLine(body);
 }
 
 }  // namespace TermEngine

@@ -28,9 +28,11 @@ std::optional<std::string> TerminalEngine::promptCommandLine() {
 }
 
 bool TerminalEngine::replaceCommandLine(std::string_view text) {
-    const std::optional<std::string> bytes = locked([&] { return commandLineReplacementBytes(text); });
+    const std::optional<std::string> bytes =
+        locked([&] { return commandLineReplacementBytes(text); });
     if (!bytes) return false;
-    if (!admitInput(Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()))) return false;
+    if (!admitInput(Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())))
+        return false;
     locked([&] { scrollToBottomLocked(); });
     return true;
 }
@@ -46,14 +48,16 @@ std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::stri
     if (!cursor) return std::nullopt;
     const std::int64_t areaStart = block.promptRow * columns;
     const std::int64_t areaEnd = std::max(block.promptRow + 1, block.outputStart) * columns;
-    if (areaEnd - areaStart > kCommandAreaCells || *cursor < areaStart || *cursor - areaStart > kCommandAreaCells) {
+    if (areaEnd - areaStart > kCommandAreaCells || *cursor < areaStart ||
+        *cursor - areaStart > kCommandAreaCells) {
         return std::nullopt;
     }
 
     std::optional<std::int64_t> inputStart;
     std::int64_t inputEnd = *cursor;
     for (std::int64_t index = areaStart; index < areaEnd; ++index) {
-        const std::optional<TesseltGridRef> ref = PromptCells::cellAt(core_.terminal(), index, columns);
+        const std::optional<TesseltGridRef> ref =
+            PromptCells::cellAt(core_.terminal(), index, columns);
         if (!ref || PromptCells::role(*ref) != CellRole::input) continue;
         if (!inputStart) inputStart = index;
         if (PromptCells::hasText(*ref)) inputEnd = std::max(inputEnd, index + 1);
@@ -61,16 +65,20 @@ std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::stri
 
     std::string bytes;
     if (inputStart) {
-        const std::int64_t rights = PromptCells::characterCells(core_.terminal(), *cursor, std::max(inputEnd, *cursor), columns);
-        const std::int64_t deletes = PromptCells::characterCells(core_.terminal(), std::min(*inputStart, *cursor), inputEnd, columns);
+        const std::int64_t rights = PromptCells::characterCells(
+            core_.terminal(), *cursor, std::max(inputEnd, *cursor), columns);
+        const std::int64_t deletes = PromptCells::characterCells(
+            core_.terminal(), std::min(*inputStart, *cursor), inputEnd, columns);
         if (rights > 0) {
             KeyInput right;
             right.key = TesseltKeyRaw::arrowRight;
             const std::optional<std::string> arrow = encodeKey(right);
-            if (!arrow || static_cast<std::size_t>(rights) > kReplacementBytes / arrow->size()) return std::nullopt;
+            if (!arrow || static_cast<std::size_t>(rights) > kReplacementBytes / arrow->size())
+                return std::nullopt;
             for (std::int64_t i = 0; i < rights; ++i) bytes += *arrow;
         }
-        if (static_cast<std::size_t>(deletes) > kReplacementBytes - bytes.size()) return std::nullopt;
+        if (static_cast<std::size_t>(deletes) > kReplacementBytes - bytes.size())
+            return std::nullopt;
         bytes.append(static_cast<std::size_t>(deletes), static_cast<char>(kDelete));
     }
     if (!text.empty()) {
@@ -81,13 +89,15 @@ std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::stri
     return bytes;
 }
 
-std::optional<std::int64_t> TerminalEngine::promptCursorOffset(std::int64_t column, std::int64_t viewRow) {
+std::optional<std::int64_t> TerminalEngine::promptCursorOffset(std::int64_t column,
+                                                               std::int64_t viewRow) {
     return locked([&]() -> std::optional<std::int64_t> {
         const std::int64_t columns = core_.columnCount();
         if (columns == 0) return std::nullopt;
         const std::optional<TesseltGridRef> clicked = gridRef(column, viewRow);
         if (!clicked) return std::nullopt;
-        const std::optional<std::int64_t> k = PromptCells::indexOf(core_.terminal(), *clicked, columns);
+        const std::optional<std::int64_t> k =
+            PromptCells::indexOf(core_.terminal(), *clicked, columns);
         const std::optional<std::int64_t> p = PromptCells::cursorIndex(core_.terminal(), columns);
         if (!k || !p || std::abs(*k - *p) >= kClickRowReach * columns) return std::nullopt;
 
@@ -101,16 +111,18 @@ std::optional<std::int64_t> TerminalEngine::promptCursorOffset(std::int64_t colu
         } else if (*k > *p) {
             // Empty space after the typed text snaps back to just after its last character.
             for (std::int64_t m = *k; m > *p; --m) {
-                const std::optional<TesseltGridRef> ref = PromptCells::cellAt(core_.terminal(), m, columns);
-                if (!ref || (PromptCells::role(*ref) == CellRole::input && PromptCells::hasText(*ref))) {
+                const std::optional<TesseltGridRef> ref =
+                    PromptCells::cellAt(core_.terminal(), m, columns);
+                if (!ref ||
+                    (PromptCells::role(*ref) == CellRole::input && PromptCells::hasText(*ref))) {
                     target = m + 1;
                     break;
                 }
             }
         }
         if (target == *p && *k / columns != *p / columns) return std::nullopt;
-        const std::int64_t cells =
-            PromptCells::characterCells(core_.terminal(), std::min(target, *p), std::max(target, *p), columns);
+        const std::int64_t cells = PromptCells::characterCells(
+            core_.terminal(), std::min(target, *p), std::max(target, *p), columns);
         return target < *p ? -cells : cells;
     });
 }

@@ -15,11 +15,13 @@ namespace {
 // Grapheme clusters in [from, to) of the text.
 std::int64_t clusters(const icu::UnicodeString& text, std::int32_t from, std::int32_t to) {
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    const std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) return to - from;
     breaks->setText(text);
     std::int64_t count = 0;
-    for (std::int32_t at = breaks->following(from); at != icu::BreakIterator::DONE && at <= to; at = breaks->next()) {
+    for (std::int32_t at = breaks->following(from); at != icu::BreakIterator::DONE && at <= to;
+         at = breaks->next()) {
         ++count;
     }
     return count;
@@ -27,13 +29,15 @@ std::int64_t clusters(const icu::UnicodeString& text, std::int32_t from, std::in
 
 // Whitespace as a regular expression's \s sees it.
 bool isSpace(char16_t unit) {
-    return unit == u'\t' || unit == u'\n' || unit == u'\f' || unit == u'\r' || u_charType(unit) == U_SPACE_SEPARATOR || u_charType(unit) == U_LINE_SEPARATOR ||
+    return unit == u'\t' || unit == u'\n' || unit == u'\f' || unit == u'\r' ||
+           u_charType(unit) == U_SPACE_SEPARATOR || u_charType(unit) == U_LINE_SEPARATOR ||
            u_charType(unit) == U_PARAGRAPH_SEPARATOR;
 }
 
 }  // namespace
 
-std::optional<TerminalEngine::HoveredCommand> TerminalEngine::commandText(std::int64_t column, std::int64_t viewRow) {
+std::optional<TerminalEngine::HoveredCommand> TerminalEngine::commandText(std::int64_t column,
+                                                                          std::int64_t viewRow) {
     return locked([&]() -> std::optional<HoveredCommand> {
         if (cellRoleLocked(column, viewRow) != CellRole::input) return std::nullopt;
         const std::int64_t columns = core_.columnCount();
@@ -53,7 +57,10 @@ std::optional<TerminalEngine::HoveredCommand> TerminalEngine::commandText(std::i
         const icu::UnicodeString text(false, row.text.data(), end);
         const std::int64_t offset = clusters(text, from, at);
         if (offset >= clusters(text, from, end)) return std::nullopt;
-        return HoveredCommand{utf8FromUtf16(std::u16string_view(row.text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(end - from))), offset};
+        return HoveredCommand{
+            utf8FromUtf16(std::u16string_view(row.text).substr(
+                static_cast<std::size_t>(from), static_cast<std::size_t>(end - from))),
+            offset};
     });
 }
 

@@ -111,8 +111,10 @@ void findClears(const std::uint8_t* bytes, std::size_t floor, std::size_t length
         const __m128i hits = _mm_or_si128(
             _mm_cmpeq_epi8(block, letterJ),
             _mm_and_si128(_mm_cmpeq_epi8(block, letterC), _mm_cmpeq_epi8(before, escape)));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
-            checkCandidate(bytes, floor, j + static_cast<std::size_t>(__builtin_ctz(mask)), offsets);
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
+             mask &= mask - 1) {
+            checkCandidate(bytes, floor, j + static_cast<std::size_t>(__builtin_ctz(mask)),
+                           offsets);
         }
     }
 #endif
@@ -132,8 +134,8 @@ std::vector<std::size_t> ScreenClearScanner::scan(const std::uint8_t* bytes, std
     // From here on every candidate can be checked within this buffer.
     findClears(bytes, groundAt, length, offsets);
     // The state the next buffer continues from: that of the last ESC's sequence, if still open.
-    const auto* tail = static_cast<const std::uint8_t*>(
-        memrchr(bytes + groundAt, kEscape, length - groundAt));
+    const auto* tail =
+        static_cast<const std::uint8_t*>(memrchr(bytes + groundAt, kEscape, length - groundAt));
     if (tail != nullptr) {
         state = State::escape;
         runStates(bytes, static_cast<std::size_t>(tail - bytes) + 1, length, *this, nullptr);

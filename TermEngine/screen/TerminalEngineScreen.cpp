@@ -8,7 +8,6 @@ namespace {
 // Code points one cell holds that a reader takes in.
 constexpr std::size_t kCellCodepoints = 16;
 
-
 // The home, erase-display and erase-scrollback a program would write.
 constexpr std::string_view kClearSequence = "\033[H\033[2J\033[3J";
 constexpr std::uint8_t kFormFeed = 0x0C;
@@ -39,12 +38,14 @@ std::string TerminalEngine::rowText(TesseltPointTag space, std::uint32_t row, st
     for (std::uint32_t column = firstColumn; column < columns; ++column) {
         TesseltPoint point{};
         point.tag = space;
-        point.value.coordinate.x = static_cast<std::uint16_t>(std::min<std::uint32_t>(column, 65535));
+        point.value.coordinate.x =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(column, 65535));
         point.value.coordinate.y = row;
         TesseltGridRef ref{};
         if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0) continue;
         std::size_t count = 0;
-        if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) == 0 && count > 0) {
+        if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) == 0 &&
+            count > 0) {
             for (std::size_t i = 0; i < count; ++i) {
                 if (isUnicodeScalar(codepoints[i])) appendUtf8(text, codepoints[i]);
             }
@@ -60,9 +61,13 @@ std::string TerminalEngine::rowText(TesseltPointTag space, std::uint32_t row, st
     return text;
 }
 
-std::string TerminalEngine::screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const {
+std::string TerminalEngine::screenRowText(std::int64_t row, std::uint32_t columns,
+                                          bool trimTrailing) const {
     if (row < 0 || row > UINT32_MAX) return {};
-    return locked([&] { return rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), columns, trimTrailing); });
+    return locked([&] {
+        return rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), columns,
+                       trimTrailing);
+    });
 }
 
 }  // namespace TermEngine

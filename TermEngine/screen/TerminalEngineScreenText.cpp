@@ -20,8 +20,9 @@ constexpr std::uint32_t kFrameCharactersLast = 0x259F;
 constexpr std::uint32_t kViewportVTExtras = 450;
 
 bool inRanges(const TerminalEngine::RowRanges& ranges, std::int64_t row) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [row](const auto& range) { return row >= range.first && row < range.second; });
+    return std::any_of(ranges.begin(), ranges.end(), [row](const auto& range) {
+        return row >= range.first && row < range.second;
+    });
 }
 
 std::string withoutFrameCharacters(std::string_view utf8) {
@@ -68,7 +69,8 @@ std::vector<std::string> TerminalEngine::viewportLines() const {
         const std::uint16_t columns = core_.columnCount();
         const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - rows);
         // Resolving drops exclusions whose rows the scrollback discarded: bookkeeping, not content.
-        const std::optional<RowRanges> excluded = const_cast<TerminalEngine*>(this)->excludedOutputRanges();
+        const std::optional<RowRanges> excluded =
+            const_cast<TerminalEngine*>(this)->excludedOutputRanges();
         std::vector<std::string> lines;
         lines.reserve(rows);
         for (std::uint32_t row = 0; row < rows; ++row) {
@@ -91,14 +93,16 @@ bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, s
         const auto bar = core_.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
         if (!bar || limit <= 0) return false;
         const auto total = static_cast<std::int64_t>(bar->total);
-        const auto width = static_cast<std::uint32_t>(std::clamp<std::int64_t>(columns, 1, std::max<std::uint16_t>(1, core_.columnCount())));
+        const auto width = static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(columns, 1, std::max<std::uint16_t>(1, core_.columnCount())));
         const std::int64_t step = backwards ? -1 : 1;
         std::int64_t row = static_cast<std::int64_t>(bar->offset);
         for (std::int64_t taken = 0; taken < limit; ++taken) {
             row += step;
             if (row < 0 || row >= total || row > UINT32_MAX) return false;
             if (inRanges(*excluded, row)) continue;
-            if (!matching(rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), width))) continue;
+            if (!matching(rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), width)))
+                continue;
             TesseltViewportScroll request{};
             request.tag = TESSELT_SCROLL_ROW;
             request.value.row = static_cast<std::uint64_t>(row);
@@ -115,7 +119,8 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
         if (columns == 0 || rows == 0) return std::nullopt;
         const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - rows);
         if (rowsTouchExcludedOutput(top, top + rows - 1)) return std::nullopt;
-        auto activeRef = [&](std::uint16_t column, std::uint16_t row) -> std::optional<TesseltGridRef> {
+        auto activeRef = [&](std::uint16_t column,
+                             std::uint16_t row) -> std::optional<TesseltGridRef> {
             TesseltPoint point{};
             point.tag = TESSELT_POINT_ACTIVE;
             point.value.coordinate.x = column;
@@ -129,7 +134,9 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
         if (!first || !last) return std::nullopt;
 
         TesseltFormatter formatter = nullptr;
-        if (tesselt_formatter_new(nullptr, &formatter, core_.terminal()) != 0 || formatter == nullptr) return std::nullopt;
+        if (tesselt_formatter_new(nullptr, &formatter, core_.terminal()) != 0 ||
+            formatter == nullptr)
+            return std::nullopt;
         std::optional<std::vector<std::uint8_t>> result;
         const TesseltFormatKind vt = TESSELT_FORMAT_VT;
         const bool trim = false;
@@ -140,10 +147,12 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
             tesselt_formatter_set(formatter, TESSELT_FORMATTER_OPT_TRIM, &trim) == 0 &&
             tesselt_formatter_set(formatter, TESSELT_FORMATTER_OPT_SELECTION, &selection) == 0 &&
             tesselt_formatter_set(formatter, TESSELT_FORMATTER_OPT_EXTRA, &extras) == 0 &&
-            tesselt_formatter_format_buf(formatter, nullptr, 0, &length) == TESSELT_OUT_OF_SPACE && length > 0) {
+            tesselt_formatter_format_buf(formatter, nullptr, 0, &length) == TESSELT_OUT_OF_SPACE &&
+            length > 0) {
             std::vector<std::uint8_t> bytes(length);
             std::size_t written = 0;
-            if (tesselt_formatter_format_buf(formatter, bytes.data(), bytes.size(), &written) == 0) {
+            if (tesselt_formatter_format_buf(formatter, bytes.data(), bytes.size(), &written) ==
+                0) {
                 bytes.resize(written);
                 result = std::move(bytes);
             }
@@ -155,8 +164,9 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
 
 void TerminalEngine::setScrollbackRowLimit(std::optional<std::int64_t> rows) {
     locked([&] {
-        const std::uint64_t limit = !rows ? static_cast<std::uint64_t>(INT64_MAX)
-                                          : static_cast<std::uint64_t>(std::max<std::int64_t>(0, *rows));
+        const std::uint64_t limit =
+            !rows ? static_cast<std::uint64_t>(INT64_MAX)
+                  : static_cast<std::uint64_t>(std::max<std::int64_t>(0, *rows));
         (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_MAX_SCROLLBACK_ROWS, &limit);
         core_.folds.dirty = true;
         ++core_.folds.screenshot.gridRevision;

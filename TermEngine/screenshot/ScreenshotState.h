@@ -24,8 +24,9 @@ enum class ScreenshotHiddenPart : std::uint8_t {
 // One command output excluded from captures and sharing: two tracked pins of the core at column
 // 0 of the output's first row and of the prompt row after it. Owns and frees both pins.
 class ExcludedCaptureOutput final {
-public:
-    ExcludedCaptureOutput(TesseltTrackedPin start, TesseltTrackedPin nextPrompt) : start_(start), nextPrompt_(nextPrompt) {}
+  public:
+    ExcludedCaptureOutput(TesseltTrackedPin start, TesseltTrackedPin nextPrompt)
+        : start_(start), nextPrompt_(nextPrompt) {}
     ~ExcludedCaptureOutput() {
         tesselt_tracked_pin_free(start_);
         tesselt_tracked_pin_free(nextPrompt_);
@@ -36,7 +37,7 @@ public:
     TesseltTrackedPin start() const { return start_; }
     TesseltTrackedPin nextPrompt() const { return nextPrompt_; }
 
-private:
+  private:
     TesseltTrackedPin start_;
     TesseltTrackedPin nextPrompt_;
 };
@@ -61,7 +62,8 @@ struct ScreenshotState {
     TermPrivacy::ScreenshotRedaction redaction;
     // Blank rows drawn above the content (never below 0).
     std::int64_t topInsetRows = 0;
-    std::optional<TermPrivacy::Redactor> redactor = TermPrivacy::Redactor::make(TermPrivacy::ScreenshotRedaction{});
+    std::optional<TermPrivacy::Redactor> redactor =
+        TermPrivacy::Redactor::make(TermPrivacy::ScreenshotRedaction{});
     std::vector<std::shared_ptr<ExcludedCaptureOutput>> excludedOutputs;
     bool hasUnresolvedExclusion = false;
     // Moves with every exclusion request.
@@ -80,9 +82,10 @@ struct ScreenshotState {
     // The redactor is derived from the redaction, so it takes no part in the comparison.
     friend bool operator==(const ScreenshotState& a, const ScreenshotState& b) {
         return a.active == b.active && a.needsReview == b.needsReview && a.revision == b.revision &&
-               a.gridRevision == b.gridRevision && a.anonymizePrompts == b.anonymizePrompts && a.hidden == b.hidden &&
-               a.redaction == b.redaction && a.topInsetRows == b.topInsetRows &&
-               a.excludedOutputs == b.excludedOutputs && a.hasUnresolvedExclusion == b.hasUnresolvedExclusion &&
+               a.gridRevision == b.gridRevision && a.anonymizePrompts == b.anonymizePrompts &&
+               a.hidden == b.hidden && a.redaction == b.redaction &&
+               a.topInsetRows == b.topInsetRows && a.excludedOutputs == b.excludedOutputs &&
+               a.hasUnresolvedExclusion == b.hasUnresolvedExclusion &&
                a.outputMaskRevision == b.outputMaskRevision;
     }
 };

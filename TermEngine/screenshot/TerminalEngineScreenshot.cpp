@@ -1,7 +1,7 @@
 // Screenshot mode's part in the view: the row plan (excluded, hidden, folded and replaced rows),
 // the replacement lines of anonymised prompts, and the cells the redactor masks on a row.
-#include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/core/CoreWords.h"
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
@@ -40,8 +40,8 @@ bool TerminalEngine::rowHasText(std::int64_t row, std::uint16_t columns) const {
         cellRef.x = column;
         std::uint64_t cell = 0;
         bool hasText = false;
-        if (tesselt_grid_ref_cell(&cellRef, &cell) == 0 && tesselt_cell_get(cell, TESSELT_CELL_HAS_TEXT, &hasText) == 0 &&
-            hasText) {
+        if (tesselt_grid_ref_cell(&cellRef, &cell) == 0 &&
+            tesselt_cell_get(cell, TESSELT_CELL_HAS_TEXT, &hasText) == 0 && hasText) {
             return true;
         }
     }
@@ -57,7 +57,8 @@ RowPlan TerminalEngine::screenshotRowPlan(const RowRanges& excludedRanges) {
         // Outside screenshot mode only folds count: the folded blocks alone are looked up.
         for (const std::int64_t promptRow : core_.folds.folded) {
             const CommandBlock* block = blockWithPromptRow(promptRow);
-            if (block != nullptr && block->foldable()) plan.foldedSummaries[block->outputEnd] = *block;
+            if (block != nullptr && block->foldable())
+                plan.foldedSummaries[block->outputEnd] = *block;
         }
         return plan;
     }
@@ -81,7 +82,8 @@ RowPlan TerminalEngine::screenshotRowPlan(const RowRanges& excludedRanges) {
             }
             bool replaceable = true;
             if (hides(ScreenshotHiddenPart::block)) {
-                plan.hiddenStretches[std::max(block.outputStart - 1, block.outputEnd)] = block.promptRow;
+                plan.hiddenStretches[std::max(block.outputStart - 1, block.outputEnd)] =
+                    block.promptRow;
                 continue;
             }
             if (hides(ScreenshotHiddenPart::command)) {
@@ -91,8 +93,10 @@ RowPlan TerminalEngine::screenshotRowPlan(const RowRanges& excludedRanges) {
                 plan.hiddenStretches[block.outputEnd] = block.outputStart;
             }
             if (replaceable && shot.anonymizePrompts) {
-                const auto lines = static_cast<std::int64_t>(screenshotCommandLines(block.promptRow, columns).size());
-                plan.replacedCommands[block.outputStart - 1] = RowPlan::ReplacedCommand{block, lines};
+                const auto lines = static_cast<std::int64_t>(
+                    screenshotCommandLines(block.promptRow, columns).size());
+                plan.replacedCommands[block.outputStart - 1] =
+                    RowPlan::ReplacedCommand{block, lines};
             }
         }
         if (core_.folds.folded.contains(block.promptRow) && block.foldable() &&
@@ -103,7 +107,8 @@ RowPlan TerminalEngine::screenshotRowPlan(const RowRanges& excludedRanges) {
     return plan;
 }
 
-std::vector<std::string> TerminalEngine::screenshotCommandLines(std::int64_t promptRow, std::uint16_t columns) {
+std::vector<std::string> TerminalEngine::screenshotCommandLines(std::int64_t promptRow,
+                                                                std::uint16_t columns) {
     const CommandBlock* found = blockWithPromptRow(promptRow);
     if (found == nullptr) return {};
     const std::string& command = cachedCommandText(*found);
@@ -123,10 +128,14 @@ std::vector<std::string> TerminalEngine::screenshotCommandLines(std::int64_t pro
 TerminalEngine::RowMask TerminalEngine::screenshotRowMask(std::int64_t row, std::uint16_t columns,
                                                           const TermPrivacy::Redactor& redactor) {
     std::int64_t first = row;
-    while (first > 0 && row - first < kLogicalLineReach && core_.wrapContinuation(first).value_or(false)) --first;
+    while (first > 0 && row - first < kLogicalLineReach &&
+           core_.wrapContinuation(first).value_or(false))
+        --first;
     const std::int64_t total = core_.totalRows();
     std::int64_t last = row;
-    while (last + 1 < total && last + 1 - row <= kLogicalLineReach && core_.wrapContinuation(last + 1).value_or(false)) ++last;
+    while (last + 1 < total && last + 1 - row <= kLogicalLineReach &&
+           core_.wrapContinuation(last + 1).value_or(false))
+        ++last;
 
     RowMask mask;
     std::vector<std::int64_t> positions;
@@ -142,10 +151,12 @@ TerminalEngine::RowMask TerminalEngine::screenshotRowMask(std::int64_t row, std:
             ref.x = x;
             std::uint64_t cell = 0;
             if (tesselt_grid_ref_cell(&ref, &cell) != 0) continue;
-            const std::uint32_t wide = cellWordField<std::uint32_t>(cell, TESSELT_CELL_WIDE).value_or(0);
+            const std::uint32_t wide =
+                cellWordField<std::uint32_t>(cell, TESSELT_CELL_WIDE).value_or(0);
             if (wide == 2 || wide == 3) continue;
             std::size_t count = 0;
-            if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0) count = 0;
+            if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0)
+                count = 0;
             const std::size_t before = mask.text.size();
             for (std::size_t i = 0; i < count; ++i) {
                 if (isUnicodeScalar(codepoints[i])) appendUtf16(mask.text, codepoints[i]);

@@ -1,15 +1,17 @@
 // Screenshot mode: turning it on and off, its settings and revisions, and the parts of blocks it
 // hides.
-#include <algorithm>
-
 #include <unicode/unistr.h>
+
+#include <algorithm>
 
 #include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 namespace {
 
-bool horizontalSpace(char c) { return c == ' ' || c == '\t'; }
+bool horizontalSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string trimmedHorizontally(std::string_view text) {
     const auto first = std::find_if_not(text.begin(), text.end(), horizontalSpace);
@@ -55,7 +57,8 @@ bool TerminalEngine::screenshotModeOn() const {
 
 bool TerminalEngine::screenshotNeedsReview() {
     return locked([&] {
-        return core_.folds.screenshot.active && (core_.folds.screenshot.needsReview || !excludedOutputRanges());
+        return core_.folds.screenshot.active &&
+               (core_.folds.screenshot.needsReview || !excludedOutputRanges());
     });
 }
 

@@ -12,13 +12,16 @@ namespace {
 
 using RowRanges = TerminalEngine::RowRanges;
 
-std::optional<TesseltPointCoordinate> pointOf(TesseltTerminal terminal, const TesseltGridRef& ref, TesseltPointTag tag) {
+std::optional<TesseltPointCoordinate> pointOf(TesseltTerminal terminal, const TesseltGridRef& ref,
+                                              TesseltPointTag tag) {
     TesseltPointCoordinate point{};
     if (tesselt_terminal_grid_ref_point(terminal, &ref, tag, &point) != 0) return std::nullopt;
     return point;
 }
 
-bool sameCell(const TesseltGridRef& a, const TesseltGridRef& b) { return a.node == b.node && a.x == b.x && a.y == b.y; }
+bool sameCell(const TesseltGridRef& a, const TesseltGridRef& b) {
+    return a.node == b.node && a.x == b.x && a.y == b.y;
+}
 
 // The first index in [0, count) for which `holds` is false; it holds for a prefix.
 template <typename Holds>
@@ -38,7 +41,8 @@ std::size_t prefixEnd(std::size_t count, Holds&& holds) {
 
 // Reads the matches of a search data identifier into a list with room for `count`; absent when
 // the read fails or the core has more.
-std::optional<std::vector<TesseltSelection>> readMatches(TesseltSearch search, TesseltSearchData data,
+std::optional<std::vector<TesseltSelection>> readMatches(TesseltSearch search,
+                                                         TesseltSearchData data,
                                                          std::uint64_t count) {
     std::vector<TesseltSelection> matches(static_cast<std::size_t>(count));
     TesseltSelectionArray array{matches.data(), count, 0};
@@ -49,16 +53,18 @@ std::optional<std::vector<TesseltSelection>> readMatches(TesseltSearch search, T
 
 }  // namespace
 
-TerminalSearch::TerminalSearch(std::shared_ptr<TerminalEngine> engine) : engine_(std::move(engine)) {
-    const TesseltResult made =
-        engine_->locked([&] { return tesselt_search_new(nullptr, &search_, engine_->core_.terminal()); });
+TerminalSearch::TerminalSearch(std::shared_ptr<TerminalEngine> engine)
+    : engine_(std::move(engine)) {
+    const TesseltResult made = engine_->locked(
+        [&] { return tesselt_search_new(nullptr, &search_, engine_->core_.terminal()); });
     if (made != 0 || search_ == nullptr) {
         if (search_ != nullptr) engine_->locked([&] { tesselt_search_free(search_); });
         throw TerminalEngine::EngineError(made != 0 ? made : TESSELT_OUT_OF_MEMORY);
     }
     // The engine scrolls to a selected match itself.
     const std::int32_t noScroll = 1;
-    engine_->locked([&] { (void)tesselt_search_set(search_, TESSELT_SEARCH_OPT_NO_SCROLL, &noScroll); });
+    engine_->locked(
+        [&] { (void)tesselt_search_set(search_, TESSELT_SEARCH_OPT_NO_SCROLL, &noScroll); });
 }
 
 TerminalSearch::~TerminalSearch() {
@@ -80,7 +86,8 @@ TerminalSearch::Status TerminalSearch::tick(int ticks) {
         const bool stop = engine_->locked([&] {
             if (!engine_->excludedOutputRanges()) return true;
             std::int32_t progress = TESSELT_SEARCH_PROGRESS_COMPLETE;
-            if (tesselt_search_update(search_) != 0 || tesselt_search_tick(search_, &progress) != 0) return true;
+            if (tesselt_search_update(search_) != 0 || tesselt_search_tick(search_, &progress) != 0)
+                return true;
             return progress == TESSELT_SEARCH_PROGRESS_COMPLETE;
         });
         if (stop) break;
@@ -96,7 +103,8 @@ TerminalSearch::Status TerminalSearch::statusLocked() {
     const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
     if (!ranges) return Status::unavailable();
     const ScreenshotState& shot = engine_->core_.folds.screenshot;
-    if (!shot.excludedOutputs.empty() || shot.hasUnresolvedExclusion) (void)tesselt_search_update(search_);
+    if (!shot.excludedOutputs.empty() || shot.hasUnresolvedExclusion)
+        (void)tesselt_search_update(search_);
     if (!ranges->empty()) return visibleMatches(Direction::none, *ranges);
     return coreStatus();
 }
@@ -105,7 +113,8 @@ TerminalSearch::Status TerminalSearch::coreStatus() const {
     Status status;
     std::uint64_t total = 0;
     if (tesselt_search_get(search_, TESSELT_SEARCH_DATA_TOTAL, &total) == 0) {
-        status.total = static_cast<std::int64_t>(std::min<std::uint64_t>(total, std::numeric_limits<std::int64_t>::max()));
+        status.total = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(total, std::numeric_limits<std::int64_t>::max()));
     }
     std::uint64_t index = 0;
     if (tesselt_search_get(search_, TESSELT_SEARCH_DATA_SELECTED_INDEX, &index) == 0 &&
@@ -126,8 +135,8 @@ TerminalSearch::Status TerminalSearch::advance(bool backwards) {
             (void)tesselt_search_update(search_);
             return visibleMatches(backwards ? Direction::backwards : Direction::forwards, *ranges);
         }
-        const TesseltResult moved =
-            backwards ? tesselt_search_select_previous(search_) : tesselt_search_select_next(search_);
+        const TesseltResult moved = backwards ? tesselt_search_select_previous(search_)
+                                              : tesselt_search_select_next(search_);
         TesseltSelection match{};
         if (moved == 0 && tesselt_search_get(search_, TESSELT_SEARCH_DATA_SELECTED, &match) == 0) {
             selectAndScroll(match);
@@ -136,11 +145,13 @@ TerminalSearch::Status TerminalSearch::advance(bool backwards) {
     });
 }
 
-TerminalSearch::Status TerminalSearch::visibleMatches(Direction direction, const RowRanges& ranges) {
+TerminalSearch::Status TerminalSearch::visibleMatches(Direction direction,
+                                                      const RowRanges& ranges) {
     const Status core = coreStatus();
     if (core.total <= 0) return {std::nullopt, 0, core.complete, false};
     if (static_cast<std::uint64_t>(core.total) > kFilteredMatchLimit) return Status::unavailable();
-    const auto all = readMatches(search_, TESSELT_SEARCH_DATA_MATCHES, static_cast<std::uint64_t>(core.total));
+    const auto all =
+        readMatches(search_, TESSELT_SEARCH_DATA_MATCHES, static_cast<std::uint64_t>(core.total));
     if (!all) return Status::unavailable();
 
     const std::vector<bool> hidden = meetingRanges(*all, ranges);
@@ -161,7 +172,9 @@ TerminalSearch::Status TerminalSearch::visibleMatches(Direction direction, const
     std::optional<std::int64_t> selected;
     if (direction != Direction::none && count > 0) {
         const bool back = direction == Direction::backwards;
-        const std::size_t index = !found ? (back ? 0 : count - 1) : (back ? (*found + 1) % count : (*found + count - 1) % count);
+        const std::size_t index =
+            !found ? (back ? 0 : count - 1)
+                   : (back ? (*found + 1) % count : (*found + count - 1) % count);
         selectAndScroll(kept[index]);
         selected = static_cast<std::int64_t>(index) + 1;
     } else if (found) {
@@ -189,8 +202,10 @@ std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelecti
         const auto end = range.second;
         // Below the range: the start is at or past its end. Meeting it or below: the end reaches
         // its first row.
-        const std::size_t from = prefixEnd(matches.size(), [&](std::size_t i) { return row(matches[i].start) >= end; });
-        const std::size_t to = prefixEnd(matches.size(), [&](std::size_t i) { return row(matches[i].end) >= first; });
+        const std::size_t from =
+            prefixEnd(matches.size(), [&](std::size_t i) { return row(matches[i].start) >= end; });
+        const std::size_t to =
+            prefixEnd(matches.size(), [&](std::size_t i) { return row(matches[i].end) >= first; });
         for (std::size_t i = from; i < to; ++i) hidden[i] = true;
     }
     if (unconvertible) return {};
@@ -210,7 +225,8 @@ void TerminalSearch::selectAndScroll(const TesseltSelection& match) {
     }
     TesseltViewportScroll request{};
     request.tag = TESSELT_SCROLL_ROW;
-    request.value.row = static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::int64_t{screen->y} - rows / 2));
+    request.value.row =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::int64_t{screen->y} - rows / 2));
     engine_->scrollCoreViewport(request);
 }
 
@@ -218,7 +234,8 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans() {
     return engine_->locked([&] { return spansLocked(); });
 }
 
-std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans(const TerminalEngine& engine) {
+std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans(
+    const TerminalEngine& engine) {
     if (&engine != engine_.get()) return {};
     return spansLocked();
 }
@@ -234,8 +251,11 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
     if (!bar || columns == 0 || rows == 0) return {};
 
     TesseltSelectionArray probe{nullptr, 0, 0};
-    const TesseltResult counted = tesselt_search_get(search_, TESSELT_SEARCH_DATA_VIEWPORT_MATCHES, &probe);
-    if ((counted != 0 && counted != TESSELT_OUT_OF_SPACE) || probe.len < 1 || probe.len > kViewportMatchLimit) return {};
+    const TesseltResult counted =
+        tesselt_search_get(search_, TESSELT_SEARCH_DATA_VIEWPORT_MATCHES, &probe);
+    if ((counted != 0 && counted != TESSELT_OUT_OF_SPACE) || probe.len < 1 ||
+        probe.len > kViewportMatchLimit)
+        return {};
     const auto matches = readMatches(search_, TESSELT_SEARCH_DATA_VIEWPORT_MATCHES, probe.len);
     if (!matches) return {};
 
@@ -251,9 +271,11 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
         const std::int64_t first = start ? std::int64_t{start->y} : -1;
         const std::int64_t last = end->y;
         const std::uint16_t startColumn = start ? start->x : 0;
-        for (std::int64_t row = std::max<std::int64_t>(first, 0); row <= std::min(last, rows - 1); ++row) {
+        for (std::int64_t row = std::max<std::int64_t>(first, 0); row <= std::min(last, rows - 1);
+             ++row) {
             const std::int64_t from = row == first ? startColumn : 0;
-            const std::int64_t to = row == last ? std::min<std::int64_t>(end->x + 1, columns) : columns;
+            const std::int64_t to =
+                row == last ? std::min<std::int64_t>(end->x + 1, columns) : columns;
             if (from < to) {
                 spans.push_back({static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(from),
                                  static_cast<std::uint16_t>(to)});

@@ -23,7 +23,7 @@ class TerminalEngine;
 // engine lock; the object keeps no other state, so the frame walk may ask for spans while the
 // find bar drives the search.
 class TerminalSearch final {
-public:
+  public:
     struct Status {
         // 1-based number of the selected match.
         std::optional<std::int64_t> selected;
@@ -67,7 +67,7 @@ public:
     // Clears the needle.
     void cancel();
 
-private:
+  private:
     enum class Direction { none, backwards, forwards };
     // Everything below runs with the engine lock held.
     Status coreStatus() const;
@@ -76,7 +76,8 @@ private:
     Status visibleMatches(Direction direction, const RowRanges& ranges);
     // Per match (in the core's order), whether it meets an excluded range; empty when a match
     // end cannot be placed on the screen.
-    std::vector<bool> meetingRanges(const std::vector<TesseltSelection>& matches, const RowRanges& ranges) const;
+    std::vector<bool> meetingRanges(const std::vector<TesseltSelection>& matches,
+                                    const RowRanges& ranges) const;
     void selectAndScroll(const TesseltSelection& match);
     std::vector<ViewportSpan> spansLocked();
 

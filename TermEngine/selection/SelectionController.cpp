@@ -8,21 +8,25 @@
 
 namespace TermEngine {
 
-SelectionController::SelectionController(std::shared_ptr<TerminalEngine> engine) : engine_(std::move(engine)) {
-    const bool made = tesselt_selection_gesture_new(nullptr, &gesture_) == 0 && gesture_ != nullptr &&
-                      tesselt_selection_gesture_event_new(nullptr, &press_, TESSELT_GESTURE_PRESS) == 0 &&
-                      press_ != nullptr &&
-                      tesselt_selection_gesture_event_new(nullptr, &drag_, TESSELT_GESTURE_DRAG) == 0 &&
-                      drag_ != nullptr &&
-                      tesselt_selection_gesture_event_new(nullptr, &release_, TESSELT_GESTURE_RELEASE) == 0 &&
-                      release_ != nullptr;
+SelectionController::SelectionController(std::shared_ptr<TerminalEngine> engine)
+    : engine_(std::move(engine)) {
+    const bool made =
+        tesselt_selection_gesture_new(nullptr, &gesture_) == 0 && gesture_ != nullptr &&
+        tesselt_selection_gesture_event_new(nullptr, &press_, TESSELT_GESTURE_PRESS) == 0 &&
+        press_ != nullptr &&
+        tesselt_selection_gesture_event_new(nullptr, &drag_, TESSELT_GESTURE_DRAG) == 0 &&
+        drag_ != nullptr &&
+        tesselt_selection_gesture_event_new(nullptr, &release_, TESSELT_GESTURE_RELEASE) == 0 &&
+        release_ != nullptr;
     if (!made) {
         freeCoreObjects();
         throw TerminalEngine::EngineError(TESSELT_OUT_OF_MEMORY);
     }
 }
 
-SelectionController::~SelectionController() { freeCoreObjects(); }
+SelectionController::~SelectionController() {
+    freeCoreObjects();
+}
 
 void SelectionController::freeCoreObjects() {
     tesselt_selection_gesture_event_free(release_);
@@ -37,39 +41,50 @@ void SelectionController::freeCoreObjects() {
 
 TesseltSelectionGestureEvent SelectionController::eventFor(Phase phase) const {
     switch (phase) {
-        case Phase::press: return press_;
-        case Phase::drag: return drag_;
-        case Phase::release: return release_;
+        case Phase::press:
+            return press_;
+        case Phase::drag:
+            return drag_;
+        case Phase::release:
+            return release_;
     }
     return release_;
 }
 
-void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t viewRow, double x, double y,
-                                 std::uint64_t timeNanos, const Geometry& geometry, bool rectangular) {
+void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t viewRow, double x,
+                                 double y, std::uint64_t timeNanos, const Geometry& geometry,
+                                 bool rectangular) {
     engine_->locked([&] {
         const TesseltSelectionGestureEvent event = eventFor(phase);
         // Folded summaries, blank view rows and excluded output have no cell: the gesture gets
         // an event without a position there.
         const std::optional<TesseltGridRef> cell =
             engine_->gridRef(std::max<std::int64_t>(column, 0), std::max<std::int64_t>(viewRow, 0));
-        (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_CELL, cell ? &*cell : nullptr);
+        (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_CELL,
+                                                  cell ? &*cell : nullptr);
         if (phase != Phase::release) {
             const TesseltGesturePosition position{x, y};
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_POSITION, &position);
+            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_POSITION,
+                                                      &position);
         }
         if (phase == Phase::drag) {
-            const TesseltGestureGeometry grid{geometry.columns, geometry.cellWidth, geometry.paddingLeft,
-                                              geometry.screenHeight};
+            const TesseltGestureGeometry grid{geometry.columns, geometry.cellWidth,
+                                              geometry.paddingLeft, geometry.screenHeight};
             (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_GEOMETRY, &grid);
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_RECTANGLE, &rectangular);
+            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_RECTANGLE,
+                                                      &rectangular);
         }
         if (phase == Phase::press) {
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_TIME, &timeNanos);
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_INTERVAL, &repeatIntervalNanos);
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_MAX_DISTANCE, &repeatDistance);
+            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_TIME,
+                                                      &timeNanos);
+            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_INTERVAL,
+                                                      &repeatIntervalNanos);
+            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_MAX_DISTANCE,
+                                                      &repeatDistance);
         }
         TesseltSelection selection{};
-        if (tesselt_selection_gesture_handle_event(gesture_, engine_->core_.terminal(), event, &selection) == 0) {
+        if (tesselt_selection_gesture_handle_event(gesture_, engine_->core_.terminal(), event,
+                                                   &selection) == 0) {
             engine_->setSelectionLocked(&selection);
             return;
         }
@@ -77,7 +92,8 @@ void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t 
         // A plain click that selected nothing removes the old selection; the first press of a
         // repeated click keeps it.
         std::uint8_t clicks = 0;
-        (void)tesselt_selection_gesture_get(gesture_, engine_->core_.terminal(), TESSELT_GESTURE_DATA_CLICK_COUNT, &clicks);
+        (void)tesselt_selection_gesture_get(gesture_, engine_->core_.terminal(),
+                                            TESSELT_GESTURE_DATA_CLICK_COUNT, &clicks);
         if (clicks <= 1) engine_->setSelectionLocked(nullptr);
     });
 }

@@ -16,7 +16,7 @@ class TerminalEngine;
 // Invariants: the gesture and its three reused events exist for the controller's whole life;
 // every core call happens under the engine lock.
 class SelectionController final {
-public:
+  public:
     enum class Phase { press, drag, release };
 
     // Widths and heights in the unit of the event positions (the view's drawable pixels).
@@ -47,7 +47,7 @@ public:
     void handle(Phase phase, std::int64_t column, std::int64_t viewRow, double x, double y,
                 std::uint64_t timeNanos, const Geometry& geometry, bool rectangular);
 
-private:
+  private:
     TesseltSelectionGestureEvent eventFor(Phase phase) const;
     // The events first, then the gesture under the engine lock.
     void freeCoreObjects();

@@ -28,7 +28,8 @@ void TerminalEngine::clearSelection() {
 void TerminalEngine::selectAll() {
     locked([&] {
         TesseltSelection selection{};
-        if (tesselt_terminal_select_all(core_.terminal(), &selection) == 0) setSelectionLocked(&selection);
+        if (tesselt_terminal_select_all(core_.terminal(), &selection) == 0)
+            setSelectionLocked(&selection);
     });
 }
 

@@ -13,7 +13,7 @@ namespace TermEngine {
 // max(size, 2^exponent); the budget only shrinks (freeing returns memory to the system, not to
 // the budget); once a request was refused every later one is refused too.
 class BudgetAllocator final {
-public:
+  public:
     explicit BudgetAllocator(std::uint64_t budget);
     BudgetAllocator(const BudgetAllocator&) = delete;
     BudgetAllocator& operator=(const BudgetAllocator&) = delete;
@@ -25,10 +25,11 @@ public:
     // Blocks handed out and not yet freed.
     std::int64_t liveBlocks() const { return liveBlocks_; }
 
-private:
-    static void* allocate(void* context, std::uint64_t length, std::uint8_t alignmentLog2, std::uint64_t returnAddress);
-    static void release(void* context, void* memory, std::uint64_t length, std::uint8_t alignmentLog2,
-                        std::uint64_t returnAddress);
+  private:
+    static void* allocate(void* context, std::uint64_t length, std::uint8_t alignmentLog2,
+                          std::uint64_t returnAddress);
+    static void release(void* context, void* memory, std::uint64_t length,
+                        std::uint8_t alignmentLog2, std::uint64_t returnAddress);
 
     static const TesseltAllocatorVtable routines_;
     TesseltAllocator table_;

@@ -6,14 +6,17 @@ namespace TermEngine {
 
 TerminalSessionSnapshot SessionSnapshots::makeSnapshot(std::int64_t maxBytes) {
     using Failure = TerminalSessionSnapshot::Failure;
-    if (maxBytes < 1 || maxBytes > TerminalSessionSnapshot::kMaxSnapshotBytes) throw Failure(Failure::Case::sizeLimit);
+    if (maxBytes < 1 || maxBytes > TerminalSessionSnapshot::kMaxSnapshotBytes)
+        throw Failure(Failure::Case::sizeLimit);
     return core_.locked([&] {
         const ScreenshotState& shot = core_.folds.screenshot;
-        if (shot.hasUnresolvedExclusion || !shot.excludedOutputs.empty()) throw Failure(Failure::Case::excludedOutput);
+        if (shot.hasUnresolvedExclusion || !shot.excludedOutputs.empty())
+            throw Failure(Failure::Case::excludedOutput);
         TerminalSessionSnapshot snapshot;
-        BoundedByteSink::State<std::vector<std::uint8_t>> sink{&snapshot.bytes, static_cast<std::uint64_t>(maxBytes), false};
-        const TesseltResult code =
-            tesselt_terminal_write_snapshot(core_.terminal(), &BoundedByteSink::append<std::vector<std::uint8_t>>, &sink);
+        BoundedByteSink::State<std::vector<std::uint8_t>> sink{
+            &snapshot.bytes, static_cast<std::uint64_t>(maxBytes), false};
+        const TesseltResult code = tesselt_terminal_write_snapshot(
+            core_.terminal(), &BoundedByteSink::append<std::vector<std::uint8_t>>, &sink);
         if (sink.overflowed) throw Failure(Failure::Case::sizeLimit);
         if (code != 0) throw Failure(Failure::Case::tesselt, code);
         if (snapshot.bytes.empty()) throw Failure(Failure::Case::invalidSnapshot);

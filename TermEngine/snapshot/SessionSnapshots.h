@@ -12,7 +12,7 @@ namespace TermEngine {
 //
 // Invariants: each snapshot is taken under the core lock, in one piece.
 class SessionSnapshots final {
-public:
+  public:
     explicit SessionSnapshots(EngineCore& core) : core_(core) {}
     SessionSnapshots(const SessionSnapshots&) = delete;
     SessionSnapshots& operator=(const SessionSnapshots&) = delete;
@@ -22,7 +22,7 @@ public:
     // output. Throws TerminalSessionSnapshot::Failure.
     TerminalSessionSnapshot makeSnapshot(std::int64_t maxBytes);
 
-private:
+  private:
     EngineCore& core_;
 };
 

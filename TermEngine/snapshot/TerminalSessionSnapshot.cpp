@@ -29,23 +29,31 @@ struct ReplayObjects {
 
 const char* TerminalSessionSnapshot::Failure::what() const noexcept {
     switch (kind_) {
-        case Case::tesselt: return "The terminal could not save or restore its contents.";
-        case Case::sizeLimit: return "The terminal contents are too large to save.";
-        case Case::allocationLimit: return "Restoring the terminal contents needs too much memory.";
-        case Case::invalidSnapshot: return "The saved terminal contents are damaged.";
-        case Case::excludedOutput: return "The terminal holds output excluded from sharing.";
+        case Case::tesselt:
+            return "The terminal could not save or restore its contents.";
+        case Case::sizeLimit:
+            return "The terminal contents are too large to save.";
+        case Case::allocationLimit:
+            return "Restoring the terminal contents needs too much memory.";
+        case Case::invalidSnapshot:
+            return "The saved terminal contents are damaged.";
+        case Case::excludedOutput:
+            return "The terminal holds output excluded from sharing.";
     }
     return "The terminal contents could not be saved.";
 }
 
-std::string TerminalSessionSnapshot::replayText(std::int64_t maxBytes, std::int64_t allocationLimit) const {
+std::string TerminalSessionSnapshot::replayText(std::int64_t maxBytes,
+                                                std::int64_t allocationLimit) const {
     if (maxBytes < 1 || maxBytes > kMaxReplayTextBytes) throw Failure(Failure::Case::sizeLimit);
-    if (allocationLimit < 1 || allocationLimit > kMaxAllocationBytes) throw Failure(Failure::Case::allocationLimit);
+    if (allocationLimit < 1 || allocationLimit > kMaxAllocationBytes)
+        throw Failure(Failure::Case::allocationLimit);
     BudgetAllocator budget(static_cast<std::uint64_t>(allocationLimit));
     return replayText(maxBytes, budget);
 }
 
-std::string TerminalSessionSnapshot::replayText(std::int64_t maxBytes, BudgetAllocator& budget) const {
+std::string TerminalSessionSnapshot::replayText(std::int64_t maxBytes,
+                                                BudgetAllocator& budget) const {
     if (maxBytes < 1 || maxBytes > kMaxReplayTextBytes) throw Failure(Failure::Case::sizeLimit);
     std::string text;
     BoundedByteSink::State<std::string> sink{&text, static_cast<std::uint64_t>(maxBytes), false};
@@ -59,7 +67,8 @@ std::string TerminalSessionSnapshot::replayText(std::int64_t maxBytes, BudgetAll
             return code == 0;
         };
         const std::uint8_t* data = bytes.empty() ? nullptr : bytes.data();
-        if (step(tesselt_snapshot_reader_new(budget.table(), &objects.reader, data, bytes.size())) &&
+        if (step(
+                tesselt_snapshot_reader_new(budget.table(), &objects.reader, data, bytes.size())) &&
             objects.reader == nullptr) {
             invalid = true;
         }
@@ -67,13 +76,17 @@ std::string TerminalSessionSnapshot::replayText(std::int64_t maxBytes, BudgetAll
             const bool compress = kCompressHistory;
             const std::uint64_t continuation = kNoContinuation;
             const std::uint64_t images = kNoImages;
-            if (step(tesselt_snapshot_reader_set(objects.reader, TESSELT_SNAPSHOT_OPT_COMPRESS_HISTORY, &compress)) &&
-                step(tesselt_snapshot_reader_set(objects.reader, TESSELT_SNAPSHOT_OPT_MAX_CONTINUATION, &continuation)) &&
-                step(tesselt_snapshot_reader_set(objects.reader, TESSELT_SNAPSHOT_OPT_IMAGE_LIMIT, &images)) &&
+            if (step(tesselt_snapshot_reader_set(
+                    objects.reader, TESSELT_SNAPSHOT_OPT_COMPRESS_HISTORY, &compress)) &&
+                step(tesselt_snapshot_reader_set(
+                    objects.reader, TESSELT_SNAPSHOT_OPT_MAX_CONTINUATION, &continuation)) &&
+                step(tesselt_snapshot_reader_set(objects.reader, TESSELT_SNAPSHOT_OPT_IMAGE_LIMIT,
+                                                 &images)) &&
                 step(tesselt_snapshot_reader_restore(objects.reader, &objects.terminal))) {
                 std::uint64_t consumed = 0;
                 invalid = objects.terminal == nullptr ||
-                          tesselt_snapshot_reader_get(objects.reader, TESSELT_SNAPSHOT_DATA_BYTES_READ, &consumed) != 0 ||
+                          tesselt_snapshot_reader_get(
+                              objects.reader, TESSELT_SNAPSHOT_DATA_BYTES_READ, &consumed) != 0 ||
                           consumed != bytes.size();
             }
         }
@@ -83,9 +96,10 @@ std::string TerminalSessionSnapshot::replayText(std::int64_t maxBytes, BudgetAll
                 objects.formatter == nullptr) {
                 invalid = true;
             }
-            if (code == 0 && !invalid && step(tesselt_formatter_set(objects.formatter, TESSELT_FORMATTER_OPT_FORMAT, &vt))) {
-                const TesseltResult formatted =
-                    tesselt_formatter_format_cb(objects.formatter, &BoundedByteSink::append<std::string>, &sink);
+            if (code == 0 && !invalid &&
+                step(tesselt_formatter_set(objects.formatter, TESSELT_FORMATTER_OPT_FORMAT, &vt))) {
+                const TesseltResult formatted = tesselt_formatter_format_cb(
+                    objects.formatter, &BoundedByteSink::append<std::string>, &sink);
                 // A refusal of the sink is the size limit, reported below.
                 if (!sink.overflowed) (void)step(formatted);
             }

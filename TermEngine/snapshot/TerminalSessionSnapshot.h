@@ -26,17 +26,20 @@ struct TerminalSessionSnapshot {
     static constexpr std::int64_t kMaxAllocationBytes = 67'108'864;
 
     class Failure final : public std::exception {
-    public:
+      public:
         enum class Case { tesselt, sizeLimit, allocationLimit, invalidSnapshot, excludedOutput };
 
-        explicit Failure(Case kind, TesseltResult code = 0) : kind_(kind), code_(kind == Case::tesselt ? code : 0) {}
+        explicit Failure(Case kind, TesseltResult code = 0)
+            : kind_(kind), code_(kind == Case::tesselt ? code : 0) {}
         Case kind() const { return kind_; }
         // The core's result code (tesselt only; 0 otherwise).
         TesseltResult code() const { return code_; }
         const char* what() const noexcept override;
-        friend bool operator==(const Failure& a, const Failure& b) { return a.kind_ == b.kind_ && a.code_ == b.code_; }
+        friend bool operator==(const Failure& a, const Failure& b) {
+            return a.kind_ == b.kind_ && a.code_ == b.code_;
+        }
 
-    private:
+      private:
         Case kind_;
         TesseltResult code_;
     };
@@ -45,11 +48,13 @@ struct TerminalSessionSnapshot {
 
     // The VT text of the restored terminal. maxBytes: 1 to kMaxReplayTextBytes; allocationLimit:
     // 1 to kMaxAllocationBytes. Needs no engine. Throws Failure.
-    std::string replayText(std::int64_t maxBytes, std::int64_t allocationLimit = kMaxAllocationBytes) const;
+    std::string replayText(std::int64_t maxBytes,
+                           std::int64_t allocationLimit = kMaxAllocationBytes) const;
     // The same with a budget the caller owns (and can inspect afterwards).
     std::string replayText(std::int64_t maxBytes, BudgetAllocator& budget) const;
 
-    friend bool operator==(const TerminalSessionSnapshot&, const TerminalSessionSnapshot&) = default;
+    friend bool operator==(const TerminalSessionSnapshot&,
+                           const TerminalSessionSnapshot&) = default;
 };
 
 // A byte sink for the core's writers: appends while the total stays within the limit and

@@ -27,12 +27,14 @@ struct TerminalEngineTestAccess {
         engine.locked([&] { engine.core_.folds.scrollFromBottom = rows; });
     }
     // Core writes of the given sizes while a capture is open; the capture taken back.
-    static TerminalEngine::InputCapture capture(TerminalEngine& engine, const std::vector<std::size_t>& writes) {
+    static TerminalEngine::InputCapture capture(TerminalEngine& engine,
+                                                const std::vector<std::size_t>& writes) {
         return engine.locked([&] {
             engine.inputCapture_.emplace();
             for (const std::size_t size : writes) {
                 const std::string bytes(size, 'x');
-                engine.handleCoreWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+                engine.handleCoreWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size());
             }
             TerminalEngine::InputCapture taken = std::move(*engine.inputCapture_);
             engine.inputCapture_.reset();
@@ -49,8 +51,10 @@ using TermEngine::TerminalEngine;
 
 // An 80x24 engine whose program writes and events are recorded.
 class EngineFixture : public ::testing::Test {
-protected:
-    void SetUp() override { attach(std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes)); }
+  protected:
+    void SetUp() override {
+        attach(std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes));
+    }
 
     void attach(std::shared_ptr<TerminalEngine> engine) {
         engine_ = std::move(engine);
@@ -61,8 +65,8 @@ protected:
         engine_->onEvent = [this](const Event& event) { events_.push_back(event); };
         // The user's own settings never reach a test: automatic folding is off unless a test
         // turns it on.
-        engine_->setAutoFoldOverride(
-            TermEngine::AutoFoldPolicy(false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
+        engine_->setAutoFoldOverride(TermEngine::AutoFoldPolicy(
+            false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
     }
 
     std::int64_t rowsBelowViewport() const {

@@ -1,7 +1,8 @@
 // Theme colours on a live pane: apply with a snapshot of what was replaced, restore, set.
+#include "TermEngine/theme/TerminalTheme.h"
+
 #include <array>
 
-#include "TermEngine/theme/TerminalTheme.h"
 #include "TermEngine/theme/TesseltThemePreview.h"
 
 namespace TermEngine {
@@ -9,28 +10,34 @@ namespace {
 
 constexpr std::size_t kPaletteSize = 256;
 
-TesseltColorRgb coreColor(RGB c) { return {c.r, c.g, c.b}; }
-RGB rgb(const TesseltColorRgb& c) { return {c.r, c.g, c.b}; }
+TesseltColorRgb coreColor(RGB c) {
+    return {c.r, c.g, c.b};
+}
+RGB rgb(const TesseltColorRgb& c) {
+    return {c.r, c.g, c.b};
+}
 
 std::optional<std::array<TesseltColorRgb, kPaletteSize>> readPalette(TesseltTerminal terminal) {
     std::array<TesseltColorRgb, kPaletteSize> palette{};
-    if (tesselt_terminal_get(terminal, TESSELT_DATA_DEFAULT_PALETTE, palette.data()) != 0) return std::nullopt;
+    if (tesselt_terminal_get(terminal, TESSELT_DATA_DEFAULT_PALETTE, palette.data()) != 0)
+        return std::nullopt;
     return palette;
 }
 
 }  // namespace
 
 bool TerminalTheme::applyTheme(std::optional<RGB> foreground, std::optional<RGB> background,
-                                std::optional<RGB> cursor, const PaletteMap& palette) {
+                               std::optional<RGB> cursor, const PaletteMap& palette) {
     return core_.locked([&] {
         const TesseltTerminal terminal = core_.terminal();
         DefaultThemeSnapshot snapshot;
         std::vector<std::pair<TesseltTerminalOption, RGB>> queued;
-        const std::tuple<const std::optional<RGB>&, TesseltTerminalData, TesseltTerminalOption> colours[] = {
-            {foreground, TESSELT_DATA_DEFAULT_FOREGROUND, TESSELT_OPT_DEFAULT_FOREGROUND},
-            {background, TESSELT_DATA_DEFAULT_BACKGROUND, TESSELT_OPT_DEFAULT_BACKGROUND},
-            {cursor, TESSELT_DATA_DEFAULT_CURSOR_COLOR, TESSELT_OPT_DEFAULT_CURSOR_COLOR},
-        };
+        const std::tuple<const std::optional<RGB>&, TesseltTerminalData, TesseltTerminalOption>
+            colours[] = {
+                {foreground, TESSELT_DATA_DEFAULT_FOREGROUND, TESSELT_OPT_DEFAULT_FOREGROUND},
+                {background, TESSELT_DATA_DEFAULT_BACKGROUND, TESSELT_OPT_DEFAULT_BACKGROUND},
+                {cursor, TESSELT_DATA_DEFAULT_CURSOR_COLOR, TESSELT_OPT_DEFAULT_CURSOR_COLOR},
+            };
         for (const auto& [wanted, data, option] : colours) {
             if (!wanted) continue;
             TesseltColorRgb current{};
@@ -45,7 +52,8 @@ bool TerminalTheme::applyTheme(std::optional<RGB> foreground, std::optional<RGB>
             if (!current) return false;
             auto changed = *current;
             for (const auto& [index, colour] : palette) changed[index] = coreColor(colour);
-            if (tesselt_terminal_set(terminal, TESSELT_OPT_PALETTE, changed.data()) != 0) return false;
+            if (tesselt_terminal_set(terminal, TESSELT_OPT_PALETTE, changed.data()) != 0)
+                return false;
             snapshot.palette.emplace();
             for (const TesseltColorRgb& entry : *current) snapshot.palette->push_back(rgb(entry));
         }
@@ -73,13 +81,17 @@ bool TerminalTheme::restoreDefaultTheme() {
         if (!previousDefaultTheme_) return false;
         if (const auto& palette = previousDefaultTheme_->palette) {
             std::array<TesseltColorRgb, kPaletteSize> entries{};
-            for (std::size_t i = 0; i < kPaletteSize && i < palette->size(); ++i) entries[i] = coreColor((*palette)[i]);
-            if (tesselt_terminal_set(terminal, TESSELT_OPT_PALETTE, entries.data()) != 0) return false;
+            for (std::size_t i = 0; i < kPaletteSize && i < palette->size(); ++i)
+                entries[i] = coreColor((*palette)[i]);
+            if (tesselt_terminal_set(terminal, TESSELT_OPT_PALETTE, entries.data()) != 0)
+                return false;
         }
         bool restored = true;
         for (const auto& saved : previousDefaultTheme_->scalars) {
             const TesseltColorRgb value = coreColor(saved.color);
-            restored = tesselt_terminal_set(terminal, saved.option, saved.hadNone ? nullptr : &value) == 0 && restored;
+            restored = tesselt_terminal_set(terminal, saved.option,
+                                            saved.hadNone ? nullptr : &value) == 0 &&
+                       restored;
         }
         previousDefaultTheme_.reset();
         return restored;
@@ -87,7 +99,7 @@ bool TerminalTheme::restoreDefaultTheme() {
 }
 
 bool TerminalTheme::setThemeColors(RGB foreground, RGB background, std::optional<RGB> cursor,
-                                    const std::vector<RGB>& palette) {
+                                   const std::vector<RGB>& palette) {
     return core_.locked([&] {
         const TesseltTerminal terminal = core_.terminal();
         previousDefaultTheme_.reset();
@@ -96,19 +108,24 @@ bool TerminalTheme::setThemeColors(RGB foreground, RGB background, std::optional
         const TesseltColorRgb cursorValue = coreColor(cursor.value_or(RGB{}));
         bool set = tesselt_terminal_set(terminal, TESSELT_OPT_DEFAULT_FOREGROUND, &fg) == 0;
         set = tesselt_terminal_set(terminal, TESSELT_OPT_DEFAULT_BACKGROUND, &bg) == 0 && set;
-        set = tesselt_terminal_set(terminal, TESSELT_OPT_DEFAULT_CURSOR_COLOR, cursor ? &cursorValue : nullptr) == 0 && set;
+        set = tesselt_terminal_set(terminal, TESSELT_OPT_DEFAULT_CURSOR_COLOR,
+                                   cursor ? &cursorValue : nullptr) == 0 &&
+              set;
         if (palette.empty()) return set;
         auto entries = readPalette(terminal);
         if (!entries) return false;
-        for (std::size_t i = 0; i < palette.size() && i < kPaletteSize; ++i) (*entries)[i] = coreColor(palette[i]);
+        for (std::size_t i = 0; i < palette.size() && i < kPaletteSize; ++i)
+            (*entries)[i] = coreColor(palette[i]);
         return tesselt_terminal_set(terminal, TESSELT_OPT_PALETTE, entries->data()) == 0 && set;
     });
 }
 
 std::pair<RGB, RGB> TerminalTheme::currentColors() const {
     return core_.locked([&] {
-        const TesseltColorRgb fg = core_.readCoreData<TesseltColorRgb>(TESSELT_DATA_FOREGROUND).value_or(TesseltColorRgb{});
-        const TesseltColorRgb bg = core_.readCoreData<TesseltColorRgb>(TESSELT_DATA_BACKGROUND).value_or(TesseltColorRgb{});
+        const TesseltColorRgb fg = core_.readCoreData<TesseltColorRgb>(TESSELT_DATA_FOREGROUND)
+                                       .value_or(TesseltColorRgb{});
+        const TesseltColorRgb bg = core_.readCoreData<TesseltColorRgb>(TESSELT_DATA_BACKGROUND)
+                                       .value_or(TesseltColorRgb{});
         return std::pair{rgb(fg), rgb(bg)};
     });
 }

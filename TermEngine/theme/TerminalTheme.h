@@ -18,7 +18,7 @@ struct TesseltThemePreview;
 //
 // Invariants: each call takes the core lock once; the snapshot is read and changed only under it.
 class TerminalTheme final {
-public:
+  public:
     // What a theme replaced: the options it set (12 foreground, 13 background, 14 cursor) with
     // their previous colour (or none), and the whole palette when it changed an entry.
     struct DefaultThemeSnapshot {
@@ -55,7 +55,7 @@ public:
     // The current foreground and background; one that cannot be read counts as black.
     std::pair<RGB, RGB> currentColors() const;
 
-private:
+  private:
     EngineCore& core_;
     std::optional<DefaultThemeSnapshot> previousDefaultTheme_;
 };

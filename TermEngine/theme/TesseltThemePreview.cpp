@@ -15,7 +15,9 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ TesseltThemePreview::TesseltThemePreview(std::span<const std::uint8_t> data) {
     if (data.size() > maximumByteCount) throw Failure(Failure::Case::tooLarge);
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     // Valid UTF-8 decodes to itself; anything replaced was not.
-    if (decodeUtf8Replacing(data.data(), data.size()) != text || text.find('\0') != std::string_view::npos) {
+    if (decodeUtf8Replacing(data.data(), data.size()) != text ||
+        text.find('\0') != std::string_view::npos) {
         throw Failure(Failure::Case::invalidUTF8);
     }
     int lineNumber = 0;
@@ -45,13 +48,16 @@ void TesseltThemePreview::record(int line, Diagnostic::Reason reason) {
 
 void TesseltThemePreview::parseLine(std::string_view line, int lineNumber) {
     const auto equals = line.find('=');
-    if (equals == std::string_view::npos) return record(lineNumber, Diagnostic::Reason::malformedAssignment);
+    if (equals == std::string_view::npos)
+        return record(lineNumber, Diagnostic::Reason::malformedAssignment);
     const std::string_view key = trim(line.substr(0, equals));
     std::string_view value = trim(line.substr(equals + 1));
     if (key.empty()) return record(lineNumber, Diagnostic::Reason::malformedAssignment);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
 
-    if (key == "config-file" || key == "theme" || key == "background-image" || key == "custom-shader") {
+    if (key == "config-file" || key == "theme" || key == "background-image" ||
+        key == "custom-shader") {
         return record(lineNumber, Diagnostic::Reason::externalReference);
     }
     if (key == "palette") return parsePalette(value, lineNumber);
@@ -62,7 +68,8 @@ void TesseltThemePreview::parseLine(std::string_view line, int lineNumber) {
     if (field == nullptr) return record(lineNumber, Diagnostic::Reason::unsupportedDirective);
     *field = parseColor(value);
     if (!*field) {
-        record(lineNumber, value.empty() ? Diagnostic::Reason::sourceDefaultReset : Diagnostic::Reason::unsupportedColor);
+        record(lineNumber, value.empty() ? Diagnostic::Reason::sourceDefaultReset
+                                         : Diagnostic::Reason::unsupportedColor);
     }
 }
 
@@ -72,7 +79,8 @@ void TesseltThemePreview::parsePalette(std::string_view value, int lineNumber) {
         return record(lineNumber, Diagnostic::Reason::sourceDefaultReset);
     }
     const auto equals = value.find('=');
-    if (equals == std::string_view::npos) return record(lineNumber, Diagnostic::Reason::malformedAssignment);
+    if (equals == std::string_view::npos)
+        return record(lineNumber, Diagnostic::Reason::malformedAssignment);
     const std::optional<std::uint8_t> index = parsePaletteIndex(value.substr(0, equals));
     if (!index) return record(lineNumber, Diagnostic::Reason::invalidPaletteIndex);
     if (const std::optional<RGB> color = parseColor(trim(value.substr(equals + 1)))) {
@@ -100,7 +108,8 @@ std::optional<std::uint8_t> TesseltThemePreview::parsePaletteIndex(std::string_v
     }
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, radix);
-    if (error != std::errc{} || end != text.data() + text.size() || value > 255) return std::nullopt;
+    if (error != std::errc{} || end != text.data() + text.size() || value > 255)
+        return std::nullopt;
     return static_cast<std::uint8_t>(value);
 }
 

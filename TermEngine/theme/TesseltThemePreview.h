@@ -35,15 +35,16 @@ struct TesseltThemePreview {
     };
 
     class Failure final : public std::exception {
-    public:
+      public:
         enum class Case { tooLarge, invalidUTF8 };
         explicit Failure(Case kind) : kind_(kind) {}
         Case kind() const { return kind_; }
         const char* what() const noexcept override {
-            return kind_ == Case::tooLarge ? "The theme file is too large." : "The theme file is not valid UTF-8 text.";
+            return kind_ == Case::tooLarge ? "The theme file is too large."
+                                           : "The theme file is not valid UTF-8 text.";
         }
 
-    private:
+      private:
         Case kind_;
     };
 
@@ -62,7 +63,7 @@ struct TesseltThemePreview {
 
     friend bool operator==(const TesseltThemePreview&, const TesseltThemePreview&) = default;
 
-private:
+  private:
     void parseLine(std::string_view line, int lineNumber);
     void parsePalette(std::string_view value, int lineNumber);
     void record(int line, Diagnostic::Reason reason);

@@ -33,32 +33,38 @@ void TerminalEngine::noteCommandFinished(std::optional<std::int32_t> exitCode) {
     core_.folds.finished.push_back(entry);
     if (core_.folds.finished.size() > FoldState::kFinishedLimit) {
         core_.folds.finished.erase(core_.folds.finished.begin(),
-                              core_.folds.finished.end() - FoldState::kFinishedLimit);
+                                   core_.folds.finished.end() - FoldState::kFinishedLimit);
     }
 }
 
 void TerminalEngine::trackCommands() {
     // Seen once per chunk, after it was parsed: a command that left the alternate screen within
     // one chunk is not flagged.
-    if (core_.folds.running && !core_.folds.running->usedAlternateScreen && core_.alternateScreenActive()) {
+    if (core_.folds.running && !core_.folds.running->usedAlternateScreen &&
+        core_.alternateScreenActive()) {
         core_.folds.running->usedAlternateScreen = true;
     }
     if (core_.folds.finished.empty() && !core_.folds.pendingAutoFold) return;
     // Entries wait (without ageing) while a full-screen program runs.
     if (core_.alternateScreenActive()) return;
-    const AutoFoldPolicy policy = autoFoldOverride_ ? *autoFoldOverride_ : AutoFoldPolicy::current();
-    const bool decideAtNextCommand = policy.enabled && policy.timing == AutoFoldPolicy::Timing::nextCommand;
+    const AutoFoldPolicy policy =
+        autoFoldOverride_ ? *autoFoldOverride_ : AutoFoldPolicy::current();
+    const bool decideAtNextCommand =
+        policy.enabled && policy.timing == AutoFoldPolicy::Timing::nextCommand;
 
     if (!core_.folds.pendingAutoFold) {
         rescanCommandBlocks();
     } else {
-        const bool due = !decideAtNextCommand || core_.folds.pendingAutoFold->second != core_.folds.commandStarts;
+        const bool due = !decideAtNextCommand ||
+                         core_.folds.pendingAutoFold->second != core_.folds.commandStarts;
         if (core_.folds.finished.empty() && !due) return;
         rescanCommandBlocks();
         if (due) {
-            const std::int64_t promptRow = std::exchange(core_.folds.pendingAutoFold, std::nullopt)->first;
-            const auto block = std::find_if(core_.folds.blocks.begin(), core_.folds.blocks.end(),
-                                            [&](const CommandBlock& b) { return b.promptRow == promptRow; });
+            const std::int64_t promptRow =
+                std::exchange(core_.folds.pendingAutoFold, std::nullopt)->first;
+            const auto block =
+                std::find_if(core_.folds.blocks.begin(), core_.folds.blocks.end(),
+                             [&](const CommandBlock& b) { return b.promptRow == promptRow; });
             const auto stored = core_.folds.outcomes.find(promptRow);
             if (block != core_.folds.blocks.end() && stored != core_.folds.outcomes.end()) {
                 stored->second = applyAutoFold(*block, stored->second, policy);
@@ -91,10 +97,12 @@ void TerminalEngine::trackCommands() {
     if (core_.folds.outcomes.size() > kOutcomeLimit) {
         const auto& blocks = core_.folds.blocks;
         std::set<std::int64_t> newest;
-        for (auto it = blocks.end() - std::min(blocks.size(), kOutcomeLimit); it != blocks.end(); ++it) {
+        for (auto it = blocks.end() - std::min(blocks.size(), kOutcomeLimit); it != blocks.end();
+             ++it) {
             newest.insert(it->promptRow);
         }
-        std::erase_if(core_.folds.outcomes, [&](const auto& entry) { return !newest.contains(entry.first); });
+        std::erase_if(core_.folds.outcomes,
+                      [&](const auto& entry) { return !newest.contains(entry.first); });
     }
 }
 
@@ -105,7 +113,8 @@ CommandOutcome TerminalEngine::applyAutoFold(const CommandBlock& block, CommandO
     if (core_.folds.folded.contains(block.promptRow)) return outcome;
     const std::string& command = cachedCommandText(block);
     const bool viewActive = foldViewActive();
-    const std::int64_t below = viewActive ? core_.folds.scrollFromBottom : core_.rowsBelowViewport();
+    const std::int64_t below =
+        viewActive ? core_.folds.scrollFromBottom : core_.rowsBelowViewport();
     if (!policy.decide(command, lines, outcome, below > 0).fold) return outcome;
     if (!viewActive) core_.folds.scrollFromBottom = 0;
     core_.folds.folded.insert(block.promptRow);
@@ -113,7 +122,8 @@ CommandOutcome TerminalEngine::applyAutoFold(const CommandBlock& block, CommandO
     return outcome;
 }
 
-std::string TerminalEngine::commandInputText(std::int64_t promptRow, std::int64_t outputStart) const {
+std::string TerminalEngine::commandInputText(std::int64_t promptRow,
+                                             std::int64_t outputStart) const {
     constexpr std::size_t kCellCodepoints = 16;
     std::string text;
     const std::uint16_t columns = core_.columnCount();
@@ -127,8 +137,10 @@ std::string TerminalEngine::commandInputText(std::int64_t promptRow, std::int64_
             TesseltGridRef ref{};
             std::uint64_t cell = 0;
             std::uint32_t content = 0;
-            if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0 || tesselt_grid_ref_cell(&ref, &cell) != 0 ||
-                tesselt_cell_get(cell, TESSELT_CELL_SEMANTIC_CONTENT, &content) != 0 || content != 1) {
+            if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0 ||
+                tesselt_grid_ref_cell(&ref, &cell) != 0 ||
+                tesselt_cell_get(cell, TESSELT_CELL_SEMANTIC_CONTENT, &content) != 0 ||
+                content != 1) {
                 continue;
             }
             std::size_t count = 0;

@@ -15,7 +15,8 @@ constexpr std::size_t fieldCount = 8;
 
 // A decimal of 1-19 digits that fits a signed 64-bit value.
 std::optional<std::int64_t> decimal(std::string_view field) {
-    if (field.empty() || field.size() > ShellBufferReport::maximumDecimalDigits) return std::nullopt;
+    if (field.empty() || field.size() > ShellBufferReport::maximumDecimalDigits)
+        return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : field) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -33,8 +34,9 @@ ShellBufferReport verdictOnly(ShellBufferReport::Verdict verdict) {
 
 }  // namespace
 
-ShellBufferReport ShellBufferReport::read(std::span<const std::uint8_t> payload, std::string_view id,
-                                          std::uint64_t lastPrompt, std::uint64_t lastRevision) {
+ShellBufferReport ShellBufferReport::read(std::span<const std::uint8_t> payload,
+                                          std::string_view id, std::uint64_t lastPrompt,
+                                          std::uint64_t lastRevision) {
     const std::string_view frame(reinterpret_cast<const char*>(payload.data()), payload.size());
     std::array<std::string_view, fieldCount> fields;
     std::size_t start = 0;
@@ -51,9 +53,10 @@ ShellBufferReport ShellBufferReport::read(std::span<const std::uint8_t> payload,
     if (fields[0] != "1") return verdictOnly(Verdict::invalid);
     const auto prompt = decimal(fields[2]);
     const auto revision = decimal(fields[3]);
-    if (!prompt || !revision || *prompt == 0 || *revision == 0) return verdictOnly(Verdict::invalid);
-    const auto pair = std::make_tuple(static_cast<std::uint64_t>(*prompt),
-                                      static_cast<std::uint64_t>(*revision));
+    if (!prompt || !revision || *prompt == 0 || *revision == 0)
+        return verdictOnly(Verdict::invalid);
+    const auto pair =
+        std::make_tuple(static_cast<std::uint64_t>(*prompt), static_cast<std::uint64_t>(*revision));
     if (pair <= std::make_tuple(lastPrompt, lastRevision)) return verdictOnly(Verdict::dropped);
     const auto continuation = decimal(fields[5]);
     const auto cursor = decimal(fields[6]);

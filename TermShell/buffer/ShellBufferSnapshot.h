@@ -14,8 +14,8 @@ struct ShellBufferSnapshot {
     // The largest text, and the largest continuation plus new buffer of an edit.
     static constexpr std::size_t maximumUTF8Count = 65536;
 
-    std::string reportingID;  // the stream's identifier
-    std::string text;         // the whole command line, continuation lines included
+    std::string reportingID;                 // the stream's identifier
+    std::string text;                        // the whole command line, continuation lines included
     std::int64_t continuationUTF8Count = 0;  // bytes of lines already entered
     std::int64_t cursorUTF8Offset = 0;
     std::uint64_t prompt = 0;

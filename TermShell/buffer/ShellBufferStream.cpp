@@ -17,7 +17,9 @@ std::shared_ptr<ShellBufferStream> ShellBufferStream::create(std::string id) {
     return std::make_shared<ShellBufferStream>(Made{}, std::move(id));
 }
 
-bool ShellBufferStream::isValidID(std::string_view id) { return ShellText::isReportingID(id); }
+bool ShellBufferStream::isValidID(std::string_view id) {
+    return ShellText::isReportingID(id);
+}
 
 ShellBufferStream::Bytes ShellBufferStream::finish() {
     return state_.withLock([](State& state) {

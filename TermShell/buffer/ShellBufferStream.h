@@ -17,17 +17,18 @@
 #include <variant>
 #include <vector>
 
-#include "base/Locked.h"
 #include "TermShell/buffer/ShellBufferSnapshot.h"
+#include "base/Locked.h"
 
 namespace TermShell {
 
 class ShellBufferStream final {
-public:
+  public:
     using Bytes = std::vector<std::uint8_t>;
 
     // The largest report payload: three times the text limit plus 256.
-    static constexpr std::size_t maximumFrameBytes = 3 * ShellBufferSnapshot::maximumUTF8Count + 256;
+    static constexpr std::size_t maximumFrameBytes =
+        3 * ShellBufferSnapshot::maximumUTF8Count + 256;
 
     enum class Unavailable {
         notReported,    // no report yet
@@ -65,16 +66,26 @@ public:
     Observation observation();
     std::size_t bufferedByteCount();
 
-private:
+  private:
     struct Made {
         explicit Made() = default;
     };
 
-public:
+  public:
     ShellBufferStream(Made, std::string id);  // through create only
 
-private:
-    enum class Mode { ground, escape, prefix, report, reportEscape, osc, oscEscape, string, stringEscape };
+  private:
+    enum class Mode {
+        ground,
+        escape,
+        prefix,
+        report,
+        reportEscape,
+        osc,
+        oscEscape,
+        string,
+        stringEscape
+    };
 
     struct State {
         Mode mode = Mode::ground;

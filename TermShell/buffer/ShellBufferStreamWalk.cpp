@@ -17,7 +17,9 @@ constexpr std::uint8_t ST8 = 0x9C;   // 8-bit string terminator
 constexpr std::uint8_t OSC8 = 0x9D;  // 8-bit operating system command
 constexpr std::uint8_t introducer[] = {ESC, ']', '7', '5', '0', '2', ';'};
 
-bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7F; }
+bool isPrintable(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x7F;
+}
 
 // Length of the run of bytes in 0x20-0x7F from `from`, eight bytes at a time while it lasts.
 std::size_t printableRun(std::span<const std::uint8_t> chunk, std::size_t from) {
@@ -41,7 +43,7 @@ std::size_t printableRun(std::span<const std::uint8_t> chunk, std::size_t from) 
 // One pass over one chunk. Bytes that pass stay in place; a consumed byte first copies the
 // bytes passed since the last consumed one into the output, which is created at that moment.
 class ShellBufferStream::Walk {
-public:
+  public:
     Walk(State& state, const std::string& id, std::span<const std::uint8_t> chunk)
         : state_(state), id_(id), chunk_(chunk) {}
 
@@ -63,7 +65,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     static bool hasFastPath(Mode mode) {
         return mode == Mode::ground || mode == Mode::report || mode == Mode::osc ||
                mode == Mode::string;
@@ -112,7 +114,8 @@ private:
 
     void appendRun(std::size_t index, std::size_t count) {
         consumeRun(index, count);
-        const std::size_t room = maximumFrameBytes - std::min(maximumFrameBytes, state_.frame.size());
+        const std::size_t room =
+            maximumFrameBytes - std::min(maximumFrameBytes, state_.frame.size());
         const std::size_t taken = std::min(room, count);
         state_.frame.insert(state_.frame.end(), chunk_.begin() + index,
                             chunk_.begin() + index + taken);
@@ -124,90 +127,91 @@ private:
         const bool c1 = trackC1(byte);
         Mode& mode = state_.mode;
         switch (mode) {
-        case Mode::ground:
-            if (byte == ESC) {
+            case Mode::ground:
+                if (byte == ESC) {
+                    consume(index);
+                    hold(ESC);
+                    mode = Mode::escape;
+                } else if (c1 && byte == OSC8) {
+                    mode = Mode::osc;
+                } else if (c1 && (byte == 0x90 || byte == 0x98 || byte == 0x9E || byte == 0x9F)) {
+                    mode = Mode::string;
+                }
+                break;
+            case Mode::escape:
                 consume(index);
-                hold(ESC);
-                mode = Mode::escape;
-            } else if (c1 && byte == OSC8) {
-                mode = Mode::osc;
-            } else if (c1 && (byte == 0x90 || byte == 0x98 || byte == 0x9E || byte == 0x9F)) {
-                mode = Mode::string;
-            }
-            break;
-        case Mode::escape:
-            consume(index);
-            if (byte == ']') {
-                state_.pending.push_back(byte);
-                mode = Mode::prefix;
-            } else if (byte == ESC) {
-                out_->push_back(ESC);
-                state_.pending.clear();
-                hold(ESC);
-            } else {
-                release(byte);
-                mode = (byte == 'P' || byte == 'X' || byte == '^' || byte == '_') ? Mode::string
-                                                                                   : Mode::ground;
-            }
-            break;
-        case Mode::prefix:
-            consume(index);
-            if (byte == introducer[state_.pending.size()]) {
-                state_.pending.push_back(byte);
-                if (state_.pending.size() == sizeof introducer) {
+                if (byte == ']') {
+                    state_.pending.push_back(byte);
+                    mode = Mode::prefix;
+                } else if (byte == ESC) {
+                    out_->push_back(ESC);
                     state_.pending.clear();
-                    state_.frame.clear();
-                    state_.invalid = false;
-                    state_.overflowed = false;
+                    hold(ESC);
+                } else {
+                    release(byte);
+                    mode = (byte == 'P' || byte == 'X' || byte == '^' || byte == '_')
+                               ? Mode::string
+                               : Mode::ground;
+                }
+                break;
+            case Mode::prefix:
+                consume(index);
+                if (byte == introducer[state_.pending.size()]) {
+                    state_.pending.push_back(byte);
+                    if (state_.pending.size() == sizeof introducer) {
+                        state_.pending.clear();
+                        state_.frame.clear();
+                        state_.invalid = false;
+                        state_.overflowed = false;
+                        mode = Mode::report;
+                    }
+                } else {
+                    release(byte);
+                    mode = (byte == BEL || byte == CAN || byte == SUB) ? Mode::ground
+                           : byte == ESC                               ? Mode::oscEscape
+                                                                       : Mode::osc;
+                }
+                break;
+            case Mode::report:
+                consume(index);
+                if (byte == BEL || (c1 && byte == ST8)) {
+                    complete();
+                } else if (byte == CAN || byte == SUB) {
+                    state_.invalid = true;
+                } else if (byte == ESC) {
+                    mode = Mode::reportEscape;
+                } else {
+                    appendToFrame(byte);
+                }
+                break;
+            case Mode::reportEscape:
+                consume(index);
+                if (byte == BEL || (c1 && byte == ST8) || byte == '\\') {
+                    complete();
+                } else if (byte != ESC) {
+                    state_.invalid = true;
+                    if (byte != CAN && byte != SUB) appendToFrame(byte);
                     mode = Mode::report;
                 }
-            } else {
-                release(byte);
-                mode = (byte == BEL || byte == CAN || byte == SUB) ? Mode::ground
-                       : byte == ESC                               ? Mode::oscEscape
-                                                                   : Mode::osc;
-            }
-            break;
-        case Mode::report:
-            consume(index);
-            if (byte == BEL || (c1 && byte == ST8)) {
-                complete();
-            } else if (byte == CAN || byte == SUB) {
-                state_.invalid = true;
-            } else if (byte == ESC) {
-                mode = Mode::reportEscape;
-            } else {
-                appendToFrame(byte);
-            }
-            break;
-        case Mode::reportEscape:
-            consume(index);
-            if (byte == BEL || (c1 && byte == ST8) || byte == '\\') {
-                complete();
-            } else if (byte != ESC) {
-                state_.invalid = true;
-                if (byte != CAN && byte != SUB) appendToFrame(byte);
-                mode = Mode::report;
-            }
-            break;
-        case Mode::osc:
-        case Mode::oscEscape:
-            if (byte == BEL || byte == CAN || byte == SUB || (c1 && byte == ST8) ||
-                (mode == Mode::oscEscape && byte == '\\')) {
-                mode = Mode::ground;
-            } else {
-                mode = byte == ESC ? Mode::oscEscape : Mode::osc;
-            }
-            break;
-        case Mode::string:
-        case Mode::stringEscape:
-            if (byte == CAN || byte == SUB || (c1 && byte == ST8) ||
-                (mode == Mode::stringEscape && byte == '\\')) {
-                mode = Mode::ground;
-            } else {
-                mode = byte == ESC ? Mode::stringEscape : Mode::string;
-            }
-            break;
+                break;
+            case Mode::osc:
+            case Mode::oscEscape:
+                if (byte == BEL || byte == CAN || byte == SUB || (c1 && byte == ST8) ||
+                    (mode == Mode::oscEscape && byte == '\\')) {
+                    mode = Mode::ground;
+                } else {
+                    mode = byte == ESC ? Mode::oscEscape : Mode::osc;
+                }
+                break;
+            case Mode::string:
+            case Mode::stringEscape:
+                if (byte == CAN || byte == SUB || (c1 && byte == ST8) ||
+                    (mode == Mode::stringEscape && byte == '\\')) {
+                    mode = Mode::ground;
+                } else {
+                    mode = byte == ESC ? Mode::stringEscape : Mode::string;
+                }
+                break;
         }
     }
 
@@ -232,15 +236,15 @@ private:
         auto report = ShellBufferReport::read(state_.frame, id_, state_.prompt, state_.revision);
         using Verdict = ShellBufferReport::Verdict;
         switch (report.verdict) {
-        case Verdict::dropped:
-            return;
-        case Verdict::invalid:
-            state_.observation = Observation{Unavailable::invalidReport};
-            return;
-        case Verdict::inactive:
-        case Verdict::unsupported:
-        case Verdict::active:
-            break;
+            case Verdict::dropped:
+                return;
+            case Verdict::invalid:
+                state_.observation = Observation{Unavailable::invalidReport};
+                return;
+            case Verdict::inactive:
+            case Verdict::unsupported:
+            case Verdict::active:
+                break;
         }
         state_.prompt = report.prompt;
         state_.revision = report.revision;
@@ -262,7 +266,8 @@ private:
     std::optional<Bytes> out_;
 };
 
-std::optional<ShellBufferStream::Bytes> ShellBufferStream::filter(std::span<const std::uint8_t> chunk) {
+std::optional<ShellBufferStream::Bytes> ShellBufferStream::filter(
+    std::span<const std::uint8_t> chunk) {
     return state_.withLock([&](State& state) -> std::optional<Bytes> {
         if (state.ended) return Bytes{};
         return Walk(state, id_, chunk).run();

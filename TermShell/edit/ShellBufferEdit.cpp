@@ -10,7 +10,8 @@ ShellBufferEdit::ShellBufferEdit(ShellBufferSnapshot expected, std::string edita
     const auto length = static_cast<std::int64_t>(editableBuffer_.size());
     const std::int64_t cursor = cursorUTF8Offset.value_or(length);
     const auto limit = static_cast<std::int64_t>(ShellBufferSnapshot::maximumUTF8Count);
-    if (expected_.continuationUTF8Count > limit - length || !ShellText::isValidUTF8(editableBuffer_) ||
+    if (expected_.continuationUTF8Count > limit - length ||
+        !ShellText::isValidUTF8(editableBuffer_) ||
         ShellText::holdsForbiddenControl(editableBuffer_)) {
         throw Invalid(Invalid::Case::text);
     }

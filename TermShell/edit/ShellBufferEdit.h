@@ -9,19 +9,19 @@
 #include <optional>
 #include <string>
 
-#include "base/CaseFailure.h"
 #include "TermShell/buffer/ShellBufferSnapshot.h"
+#include "base/CaseFailure.h"
 
 namespace TermShell {
 
 class ShellBufferEdit {
-public:
+  public:
     enum class InvalidCase {
         text,    // too long, not UTF-8, or holds a control character
         cursor,  // out of range or inside a character
     };
     class Invalid final : public OmbryBase::CaseFailure<InvalidCase> {
-    public:
+      public:
         explicit Invalid(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override {
             return failureCase() == Case::text
@@ -40,7 +40,7 @@ public:
 
     friend bool operator==(const ShellBufferEdit&, const ShellBufferEdit&) = default;
 
-private:
+  private:
     ShellBufferSnapshot expected_;
     std::string editableBuffer_;
     std::int64_t cursorUTF8Offset_;

@@ -59,9 +59,12 @@ std::string randomCharacters(std::size_t count) {
 
 const char* ShellEditChannel::SetupFailure::what() const noexcept {
     switch (failureCase()) {
-    case Case::invalidIdentity: return "The shell's reporting identifier is not valid.";
-    case Case::pathTooLong: return "The shell edit socket path is too long.";
-    case Case::system: break;
+        case Case::invalidIdentity:
+            return "The shell's reporting identifier is not valid.";
+        case Case::pathTooLong:
+            return "The shell edit socket path is too long.";
+        case Case::system:
+            break;
     }
     return "The shell edit socket could not be created.";
 }
@@ -75,8 +78,8 @@ std::shared_ptr<ShellEditChannel> ShellEditChannel::create(
     const auto parent = std::filesystem::canonical(
         temporaryFolder ? *temporaryFolder : defaultTemporaryFolder(), error);
     if (error) throw SetupFailure(Case::system, error.value());
-    std::string pattern = (parent / folderPrefix).string() + randomCharacters(ownRandomCharacters) +
-                          "XXXXXX";
+    std::string pattern =
+        (parent / folderPrefix).string() + randomCharacters(ownRandomCharacters) + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw SetupFailure(Case::system, errno);
     const std::filesystem::path folder = pattern;
     const std::string socketPath = pattern + std::string(socketName);
@@ -130,7 +133,8 @@ void ShellEditChannel::start(pid_t shellProcessID, Wake wake) {
         return true;
     });
     if (begin) {
-        queue_->async([self = shared_from_this(), shellProcessID] { self->accept(shellProcessID); });
+        queue_->async(
+            [self = shared_from_this(), shellProcessID] { self->accept(shellProcessID); });
     }
 }
 

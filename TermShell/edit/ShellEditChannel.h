@@ -18,21 +18,21 @@
 #include <stop_token>
 #include <string>
 
+#include "TermShell/edit/ShellBufferEdit.h"
+#include "TermShell/edit/ShellEditResult.h"
 #include "base/CaseFailure.h"
 #include "base/Locked.h"
 #include "platform/dispatch/SerialQueue.h"
-#include "TermShell/edit/ShellBufferEdit.h"
-#include "TermShell/edit/ShellEditResult.h"
 
 namespace TermShell {
 
 class ShellEditChannel final : public std::enable_shared_from_this<ShellEditChannel> {
-public:
+  public:
     enum class Availability { disabled, starting, ready, busy, closed };
 
     enum class SetupFailureCase { system, invalidIdentity, pathTooLong };
     class SetupFailure final : public OmbryBase::CaseFailure<SetupFailureCase, int> {
-    public:
+      public:
         SetupFailure(Case failureCase, int errorNumber = 0)
             : CaseFailure(failureCase, errorNumber) {}
         int errorNumber() const { return payload(); }  // for system
@@ -78,7 +78,7 @@ public:
     // Shuts the channel down for good. Descriptors are released on destruction.
     void close();
 
-private:
+  private:
     struct State {
         std::optional<Wake> wake;
         bool started = false;

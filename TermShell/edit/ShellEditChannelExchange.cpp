@@ -22,10 +22,14 @@ std::int64_t wallClockMilliseconds() {
 
 ShellEditResult::Uncertain uncertainty(Failure::Case failure) {
     switch (failure) {
-    case Failure::Case::timeout: return ShellEditResult::Uncertain::timeout;
-    case Failure::Case::cancelled: return ShellEditResult::Uncertain::cancelled;
-    case Failure::Case::protocolFailure: return ShellEditResult::Uncertain::invalidReply;
-    case Failure::Case::closed: break;
+        case Failure::Case::timeout:
+            return ShellEditResult::Uncertain::timeout;
+        case Failure::Case::cancelled:
+            return ShellEditResult::Uncertain::cancelled;
+        case Failure::Case::protocolFailure:
+            return ShellEditResult::Uncertain::invalidReply;
+        case Failure::Case::closed:
+            break;
     }
     return ShellEditResult::Uncertain::connectionLost;
 }
@@ -61,7 +65,8 @@ ShellEditResult ShellEditChannel::exchange(const ShellBufferEdit& edit,
             ShellEditSocketIO::waitReady(peer, POLLOUT, deadline, checkAndWake);
             const auto written =
                 ::send(peer, line.data() + sent, line.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
             if (written <= 0) throw Failure(Failure::Case::closed);
             const bool first = sent == 0;
             sent += static_cast<std::size_t>(written);

@@ -10,7 +10,15 @@ struct ShellEditResult {
     // The shell received the request and left its buffer unchanged.
     enum class Refusal { stale, unsupported, expired, invalid };
     // The request never reached the shell.
-    enum class NotSent { disabled, notReady, busy, closed, cancelled, wrongSession, invalidRequest };
+    enum class NotSent {
+        disabled,
+        notReady,
+        busy,
+        closed,
+        cancelled,
+        wrongSession,
+        invalidRequest
+    };
     // Part or all of the request may have reached the shell.
     enum class Uncertain { timeout, cancelled, connectionLost, invalidReply };
     struct Applied {

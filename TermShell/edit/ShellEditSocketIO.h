@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 enum class FailureCase { timeout, cancelled, closed, protocolFailure };
 class Failure final : public OmbryBase::CaseFailure<FailureCase> {
-public:
+  public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override { return "shell edit socket failure"; }
 };

@@ -61,12 +61,18 @@ std::optional<ShellEditResult> reply(std::string_view line, std::string_view rep
     if (!line.starts_with(prefix) || line.size() != prefix.size() + 1) return std::nullopt;
     using Refusal = ShellEditResult::Refusal;
     switch (line.back()) {
-    case 'A': return ShellEditResult::applied();
-    case 'S': return ShellEditResult::refused(Refusal::stale);
-    case 'U': return ShellEditResult::refused(Refusal::unsupported);
-    case 'D': return ShellEditResult::refused(Refusal::expired);
-    case 'X': return ShellEditResult::refused(Refusal::invalid);
-    default: return std::nullopt;
+        case 'A':
+            return ShellEditResult::applied();
+        case 'S':
+            return ShellEditResult::refused(Refusal::stale);
+        case 'U':
+            return ShellEditResult::refused(Refusal::unsupported);
+        case 'D':
+            return ShellEditResult::refused(Refusal::expired);
+        case 'X':
+            return ShellEditResult::refused(Refusal::invalid);
+        default:
+            return std::nullopt;
     }
 }
 

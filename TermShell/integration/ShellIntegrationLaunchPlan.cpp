@@ -22,7 +22,9 @@ std::string lastComponent(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string key(std::string_view name) { return std::string(name); }
+std::string key(std::string_view name) {
+    return std::string(name);
+}
 
 // argv[0] of a login shell: the name after a dash.
 std::string loginArgument(std::string_view name) {
@@ -34,8 +36,7 @@ std::string loginArgument(std::string_view name) {
 // fish and nushell find their vendor files through XDG_DATA_DIRS, ours first.
 void prependDataDirectory(Environment& env, const Environment& given, const std::string& dir) {
     const auto old = given.find(key("XDG_DATA_DIRS"));
-    env[key("XDG_DATA_DIRS")] =
-        std::string(dir).append(":").append(
+    env[key("XDG_DATA_DIRS")] = std::string(dir).append(":").append(
         old != given.end() ? std::string_view(old->second) : defaultDataDirs);
 }
 
@@ -93,39 +94,39 @@ LaunchPlan launchPlan(const std::string& executable, const Environment& environm
     const std::string dir = scripts->string();
     env[key(directoryVariable)] = dir;
     switch (plan.shell) {
-    case Shell::zsh: {
-        if (reportingID && ShellText::isReportingID(*reportingID)) {
-            env[key(reportIDVariable)] = *reportingID;
+        case Shell::zsh: {
+            if (reportingID && ShellText::isReportingID(*reportingID)) {
+                env[key(reportIDVariable)] = *reportingID;
+            }
+            const auto zdotdir = environment.find("ZDOTDIR");
+            if (zdotdir != environment.end()) {
+                env[key(originalZdotdirVariable)] = zdotdir->second;
+            } else {
+                env.erase(key(originalZdotdirVariable));
+            }
+            env["ZDOTDIR"] = dir + "/zsh";
+            plan.arguments = {"-zsh"};
+            plan.integrated = true;
+            break;
         }
-        const auto zdotdir = environment.find("ZDOTDIR");
-        if (zdotdir != environment.end()) {
-            env[key(originalZdotdirVariable)] = zdotdir->second;
-        } else {
-            env.erase(key(originalZdotdirVariable));
-        }
-        env["ZDOTDIR"] = dir + "/zsh";
-        plan.arguments = {"-zsh"};
-        plan.integrated = true;
-        break;
-    }
-    case Shell::bash:
-        env.insert_or_assign(key(bashLoginVariable), std::string(1, '1'));
-        plan.arguments = {"bash", "--rcfile", dir + "/bash/ombry.bash", "-i"};
-        plan.integrated = true;
-        break;
-    case Shell::fish:
-        prependDataDirectory(env, environment, dir);
-        plan.arguments = {"-fish"};
-        plan.integrated = true;
-        break;
-    case Shell::nushell:
-        prependDataDirectory(env, environment, dir);
-        plan.arguments = {"nu", "--login"};
-        plan.integrated = true;
-        break;
-    case Shell::other:
-        plan.arguments = {loginArgument(name)};
-        break;
+        case Shell::bash:
+            env.insert_or_assign(key(bashLoginVariable), std::string(1, '1'));
+            plan.arguments = {"bash", "--rcfile", dir + "/bash/ombry.bash", "-i"};
+            plan.integrated = true;
+            break;
+        case Shell::fish:
+            prependDataDirectory(env, environment, dir);
+            plan.arguments = {"-fish"};
+            plan.integrated = true;
+            break;
+        case Shell::nushell:
+            prependDataDirectory(env, environment, dir);
+            plan.arguments = {"nu", "--login"};
+            plan.integrated = true;
+            break;
+        case Shell::other:
+            plan.arguments = {loginArgument(name)};
+            break;
     }
     plan.environment = std::move(env);
     return plan;

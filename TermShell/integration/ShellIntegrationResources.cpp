@@ -1,8 +1,8 @@
 // The folder of the integration scripts, found relative to the running program.
 #include <system_error>
 
-#include "base/InstalledData.h"
 #include "TermShell/integration/ShellIntegration.h"
+#include "base/InstalledData.h"
 
 namespace TermShell::ShellIntegration {
 

@@ -33,7 +33,9 @@ std::string singleQuoted(std::string_view text) {
 
 }  // namespace
 
-bool needsQuoting(std::string_view text) { return !text.empty() && !allSafe(text); }
+bool needsQuoting(std::string_view text) {
+    return !text.empty() && !allSafe(text);
+}
 
 std::string quote(std::string_view text) {
     if (!text.empty() && allSafe(text)) return std::string(text);

@@ -5,7 +5,6 @@
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
-
 #include <algorithm>
 #include <cmath>
 
@@ -58,14 +57,19 @@ void CompositionOverlay::configure(const QString& text, TextRange selection, boo
     setAccessibleName(concealed ? concealedLabel : label);
 
     const QFontMetricsF metrics(font);
-    const double textWidth = std::min(std::ceil(metrics.horizontalAdvance(shown)) + 8, bounds.width());
-    const double width = std::max(1.0, std::min(std::max(anchor.width(), textWidth), bounds.width()));
+    const double textWidth =
+        std::min(std::ceil(metrics.horizontalAdvance(shown)) + 8, bounds.width());
+    const double width =
+        std::max(1.0, std::min(std::max(anchor.width(), textWidth), bounds.width()));
     const double innerWidth = std::max(width - 2 * horizontalInset, 1.0);
     const double textHeight =
-        metrics.boundingRect(QRectF(0, 0, innerWidth, 1000000), Qt::TextWrapAnywhere, shown).height() + 4;
-    const double height = std::max(
-        1.0, std::min(bounds.height(),
-                      std::max(anchor.height(), std::min(anchor.height() * maximumCellsHigh, textHeight))));
+        metrics.boundingRect(QRectF(0, 0, innerWidth, 1000000), Qt::TextWrapAnywhere, shown)
+            .height() +
+        4;
+    const double height =
+        std::max(1.0, std::min(bounds.height(),
+                               std::max(anchor.height(),
+                                        std::min(anchor.height() * maximumCellsHigh, textHeight))));
     const double x = placed(bounds.left(), bounds.right(), width, anchor.left());
     const double y = placed(bounds.top(), bounds.bottom(), height, anchor.top());
     setGeometry(QRectF(x, y, width, height).toAlignedRect());
@@ -83,12 +87,13 @@ void CompositionOverlay::configure(const QString& text, TextRange selection, boo
         selected.setBackground(palette().highlight());
         selected.setForeground(palette().highlightedText());
         cursor.setPosition(static_cast<int>(selection.location));
-        cursor.setPosition(static_cast<int>(std::min<std::int64_t>(selection.location + selection.length,
-                                                                   shown.size())),
+        cursor.setPosition(static_cast<int>(std::min<std::int64_t>(
+                               selection.location + selection.length, shown.size())),
                            QTextCursor::KeepAnchor);
         cursor.setCharFormat(selected);
     }
-    cursor.setPosition(static_cast<int>(std::clamp<std::int64_t>(selection.location, 0, shown.size())));
+    cursor.setPosition(
+        static_cast<int>(std::clamp<std::int64_t>(selection.location, 0, shown.size())));
     setTextCursor(cursor);
     ensureCursorVisible();
     show();

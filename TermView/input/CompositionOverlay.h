@@ -13,7 +13,7 @@ namespace TermView {
 class CompositionOverlay final : public QTextEdit {
     Q_OBJECT
 
-public:
+  public:
     static constexpr const char* label = "Input composition";
     static constexpr const char* concealedLabel = "Hidden input composition";
     static constexpr double horizontalInset = 3;
@@ -31,7 +31,7 @@ public:
                    const QRectF& anchor, const QRectF& bounds);
     void clearAndHide();
 
-private:
+  private:
     bool concealed_ = false;
 };
 

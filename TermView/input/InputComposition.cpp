@@ -1,7 +1,6 @@
 #include "TermView/input/InputComposition.h"
 
 #include <QTextBoundaryFinder>
-
 #include <algorithm>
 
 namespace TermView {
@@ -53,7 +52,8 @@ std::optional<std::pair<QString, std::int64_t>> InputComposition::replacing(
     if (widened.location == TextRange::notFound) return std::nullopt;
     if (inserted > limit || inserted + (size - widened.length) > limit) return std::nullopt;
     QString result = text;
-    result.replace(static_cast<qsizetype>(widened.location), static_cast<qsizetype>(widened.length), with);
+    result.replace(static_cast<qsizetype>(widened.location), static_cast<qsizetype>(widened.length),
+                   with);
     return std::pair{result, widened.location};
 }
 
@@ -69,8 +69,8 @@ bool InputComposition::setMarked(const QString& marked, TextRange selected, Text
     }
     const auto& [newText, start] = *result;
     text = newText;
-    const TextRange wanted{start + offset,
-                           std::min(markedLength - offset, std::max<std::int64_t>(selected.length, 0))};
+    const TextRange wanted{start + offset, std::min(markedLength - offset,
+                                                    std::max<std::int64_t>(selected.length, 0))};
     const TextRange composed = composedRange(wanted);
     selection = composed.location == TextRange::notFound ? TextRange{} : composed;
     return true;
@@ -80,9 +80,9 @@ std::optional<std::pair<QString, TextRange>> InputComposition::substring(TextRan
     if (range.location == TextRange::notFound || range.length < 0) return std::nullopt;
     const TextRange widened = composedRange(range);
     if (widened.location == TextRange::notFound) return std::nullopt;
-    return std::pair{text.mid(static_cast<qsizetype>(widened.location),
-                              static_cast<qsizetype>(widened.length)),
-                     widened};
+    return std::pair{
+        text.mid(static_cast<qsizetype>(widened.location), static_cast<qsizetype>(widened.length)),
+        widened};
 }
 
 }  // namespace TermView

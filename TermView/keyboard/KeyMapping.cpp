@@ -4,7 +4,6 @@
 #include <string_view>
 #include <unordered_map>
 
-
 namespace TermView::KeyMapping {
 namespace {
 
@@ -17,54 +16,133 @@ struct QtKeyEntry {
 
 constexpr QtKeyEntry qtKeys[] = {
     // Letters.
-    {Qt::Key_A, 0, 'a'}, {Qt::Key_B, 11, 'b'}, {Qt::Key_C, 8, 'c'}, {Qt::Key_D, 2, 'd'},
-    {Qt::Key_E, 14, 'e'}, {Qt::Key_F, 3, 'f'}, {Qt::Key_G, 5, 'g'}, {Qt::Key_H, 4, 'h'},
-    {Qt::Key_I, 34, 'i'}, {Qt::Key_J, 38, 'j'}, {Qt::Key_K, 40, 'k'}, {Qt::Key_L, 37, 'l'},
-    {Qt::Key_M, 46, 'm'}, {Qt::Key_N, 45, 'n'}, {Qt::Key_O, 31, 'o'}, {Qt::Key_P, 35, 'p'},
-    {Qt::Key_Q, 12, 'q'}, {Qt::Key_R, 15, 'r'}, {Qt::Key_S, 1, 's'}, {Qt::Key_T, 17, 't'},
-    {Qt::Key_U, 32, 'u'}, {Qt::Key_V, 9, 'v'}, {Qt::Key_W, 13, 'w'}, {Qt::Key_X, 7, 'x'},
-    {Qt::Key_Y, 16, 'y'}, {Qt::Key_Z, 6, 'z'},
+    {Qt::Key_A, 0, 'a'},
+    {Qt::Key_B, 11, 'b'},
+    {Qt::Key_C, 8, 'c'},
+    {Qt::Key_D, 2, 'd'},
+    {Qt::Key_E, 14, 'e'},
+    {Qt::Key_F, 3, 'f'},
+    {Qt::Key_G, 5, 'g'},
+    {Qt::Key_H, 4, 'h'},
+    {Qt::Key_I, 34, 'i'},
+    {Qt::Key_J, 38, 'j'},
+    {Qt::Key_K, 40, 'k'},
+    {Qt::Key_L, 37, 'l'},
+    {Qt::Key_M, 46, 'm'},
+    {Qt::Key_N, 45, 'n'},
+    {Qt::Key_O, 31, 'o'},
+    {Qt::Key_P, 35, 'p'},
+    {Qt::Key_Q, 12, 'q'},
+    {Qt::Key_R, 15, 'r'},
+    {Qt::Key_S, 1, 's'},
+    {Qt::Key_T, 17, 't'},
+    {Qt::Key_U, 32, 'u'},
+    {Qt::Key_V, 9, 'v'},
+    {Qt::Key_W, 13, 'w'},
+    {Qt::Key_X, 7, 'x'},
+    {Qt::Key_Y, 16, 'y'},
+    {Qt::Key_Z, 6, 'z'},
     // Digits and their shifted symbols on the reference layout.
-    {Qt::Key_1, 18, '1'}, {Qt::Key_2, 19, '2'}, {Qt::Key_3, 20, '3'}, {Qt::Key_4, 21, '4'},
-    {Qt::Key_5, 23, '5'}, {Qt::Key_6, 22, '6'}, {Qt::Key_7, 26, '7'}, {Qt::Key_8, 28, '8'},
-    {Qt::Key_9, 25, '9'}, {Qt::Key_0, 29, '0'}, {Qt::Key_Exclam, 18, '1'}, {Qt::Key_At, 19, '2'},
-    {Qt::Key_NumberSign, 20, '3'}, {Qt::Key_Dollar, 21, '4'}, {Qt::Key_Percent, 23, '5'},
-    {Qt::Key_AsciiCircum, 22, '6'}, {Qt::Key_Ampersand, 26, '7'}, {Qt::Key_Asterisk, 28, '8'},
-    {Qt::Key_ParenLeft, 25, '9'}, {Qt::Key_ParenRight, 29, '0'},
+    {Qt::Key_1, 18, '1'},
+    {Qt::Key_2, 19, '2'},
+    {Qt::Key_3, 20, '3'},
+    {Qt::Key_4, 21, '4'},
+    {Qt::Key_5, 23, '5'},
+    {Qt::Key_6, 22, '6'},
+    {Qt::Key_7, 26, '7'},
+    {Qt::Key_8, 28, '8'},
+    {Qt::Key_9, 25, '9'},
+    {Qt::Key_0, 29, '0'},
+    {Qt::Key_Exclam, 18, '1'},
+    {Qt::Key_At, 19, '2'},
+    {Qt::Key_NumberSign, 20, '3'},
+    {Qt::Key_Dollar, 21, '4'},
+    {Qt::Key_Percent, 23, '5'},
+    {Qt::Key_AsciiCircum, 22, '6'},
+    {Qt::Key_Ampersand, 26, '7'},
+    {Qt::Key_Asterisk, 28, '8'},
+    {Qt::Key_ParenLeft, 25, '9'},
+    {Qt::Key_ParenRight, 29, '0'},
     // Punctuation and its shifted forms.
-    {Qt::Key_Minus, 27, '-'}, {Qt::Key_Underscore, 27, '-'}, {Qt::Key_Equal, 24, '='},
-    {Qt::Key_Plus, 24, '='}, {Qt::Key_BracketLeft, 33, '['}, {Qt::Key_BraceLeft, 33, '['},
-    {Qt::Key_BracketRight, 30, ']'}, {Qt::Key_BraceRight, 30, ']'}, {Qt::Key_Backslash, 42, '\\'},
-    {Qt::Key_Bar, 42, '\\'}, {Qt::Key_Semicolon, 41, ';'}, {Qt::Key_Colon, 41, ';'},
-    {Qt::Key_Apostrophe, 39, '\''}, {Qt::Key_QuoteDbl, 39, '\''}, {Qt::Key_Comma, 43, ','},
-    {Qt::Key_Less, 43, ','}, {Qt::Key_Period, 47, '.'}, {Qt::Key_Greater, 47, '.'},
-    {Qt::Key_Slash, 44, '/'}, {Qt::Key_Question, 44, '/'}, {Qt::Key_QuoteLeft, 50, '`'},
-    {Qt::Key_AsciiTilde, 50, '`'}, {Qt::Key_Space, 49, ' '},
+    {Qt::Key_Minus, 27, '-'},
+    {Qt::Key_Underscore, 27, '-'},
+    {Qt::Key_Equal, 24, '='},
+    {Qt::Key_Plus, 24, '='},
+    {Qt::Key_BracketLeft, 33, '['},
+    {Qt::Key_BraceLeft, 33, '['},
+    {Qt::Key_BracketRight, 30, ']'},
+    {Qt::Key_BraceRight, 30, ']'},
+    {Qt::Key_Backslash, 42, '\\'},
+    {Qt::Key_Bar, 42, '\\'},
+    {Qt::Key_Semicolon, 41, ';'},
+    {Qt::Key_Colon, 41, ';'},
+    {Qt::Key_Apostrophe, 39, '\''},
+    {Qt::Key_QuoteDbl, 39, '\''},
+    {Qt::Key_Comma, 43, ','},
+    {Qt::Key_Less, 43, ','},
+    {Qt::Key_Period, 47, '.'},
+    {Qt::Key_Greater, 47, '.'},
+    {Qt::Key_Slash, 44, '/'},
+    {Qt::Key_Question, 44, '/'},
+    {Qt::Key_QuoteLeft, 50, '`'},
+    {Qt::Key_AsciiTilde, 50, '`'},
+    {Qt::Key_Space, 49, ' '},
     // Editing and navigation.
-    {Qt::Key_Return, 36, '\r'}, {Qt::Key_Tab, 48, '\t'}, {Qt::Key_Backtab, 48, '\t'},
-    {Qt::Key_Backspace, 51, 0x7f}, {Qt::Key_Escape, 53, 0x1b}, {Qt::Key_Delete, 117, 0},
-    {Qt::Key_Home, 115, 0}, {Qt::Key_End, 119, 0}, {Qt::Key_PageUp, 116, 0},
-    {Qt::Key_PageDown, 121, 0}, {Qt::Key_Insert, 114, 0}, {Qt::Key_Help, 114, 0},
-    {Qt::Key_Left, 123, 0}, {Qt::Key_Right, 124, 0}, {Qt::Key_Down, 125, 0}, {Qt::Key_Up, 126, 0},
-    {Qt::Key_Enter, 76, '\r'}, {Qt::Key_Clear, 71, 0},
+    {Qt::Key_Return, 36, '\r'},
+    {Qt::Key_Tab, 48, '\t'},
+    {Qt::Key_Backtab, 48, '\t'},
+    {Qt::Key_Backspace, 51, 0x7f},
+    {Qt::Key_Escape, 53, 0x1b},
+    {Qt::Key_Delete, 117, 0},
+    {Qt::Key_Home, 115, 0},
+    {Qt::Key_End, 119, 0},
+    {Qt::Key_PageUp, 116, 0},
+    {Qt::Key_PageDown, 121, 0},
+    {Qt::Key_Insert, 114, 0},
+    {Qt::Key_Help, 114, 0},
+    {Qt::Key_Left, 123, 0},
+    {Qt::Key_Right, 124, 0},
+    {Qt::Key_Down, 125, 0},
+    {Qt::Key_Up, 126, 0},
+    {Qt::Key_Enter, 76, '\r'},
+    {Qt::Key_Clear, 71, 0},
     // Function keys.
-    {Qt::Key_F1, 122, 0}, {Qt::Key_F2, 120, 0}, {Qt::Key_F3, 99, 0}, {Qt::Key_F4, 118, 0},
-    {Qt::Key_F5, 96, 0}, {Qt::Key_F6, 97, 0}, {Qt::Key_F7, 98, 0}, {Qt::Key_F8, 100, 0},
-    {Qt::Key_F9, 101, 0}, {Qt::Key_F10, 109, 0}, {Qt::Key_F11, 103, 0}, {Qt::Key_F12, 111, 0},
-    {Qt::Key_F13, 105, 0}, {Qt::Key_F14, 107, 0}, {Qt::Key_F15, 113, 0}, {Qt::Key_F16, 106, 0},
-    {Qt::Key_F17, 64, 0}, {Qt::Key_F18, 79, 0}, {Qt::Key_F19, 80, 0}, {Qt::Key_F20, 90, 0},
+    {Qt::Key_F1, 122, 0},
+    {Qt::Key_F2, 120, 0},
+    {Qt::Key_F3, 99, 0},
+    {Qt::Key_F4, 118, 0},
+    {Qt::Key_F5, 96, 0},
+    {Qt::Key_F6, 97, 0},
+    {Qt::Key_F7, 98, 0},
+    {Qt::Key_F8, 100, 0},
+    {Qt::Key_F9, 101, 0},
+    {Qt::Key_F10, 109, 0},
+    {Qt::Key_F11, 103, 0},
+    {Qt::Key_F12, 111, 0},
+    {Qt::Key_F13, 105, 0},
+    {Qt::Key_F14, 107, 0},
+    {Qt::Key_F15, 113, 0},
+    {Qt::Key_F16, 106, 0},
+    {Qt::Key_F17, 64, 0},
+    {Qt::Key_F18, 79, 0},
+    {Qt::Key_F19, 80, 0},
+    {Qt::Key_F20, 90, 0},
     // Modifier keys (left side).
-    {Qt::Key_Shift, 56, 0}, {Qt::Key_Control, 59, 0}, {Qt::Key_Alt, 58, 0}, {Qt::Key_Meta, 55, 0},
+    {Qt::Key_Shift, 56, 0},
+    {Qt::Key_Control, 59, 0},
+    {Qt::Key_Alt, 58, 0},
+    {Qt::Key_Meta, 55, 0},
     {Qt::Key_CapsLock, 57, 0},
 };
 
 // Keypad keys, told apart by Qt's keypad modifier.
 constexpr QtKeyEntry keypadKeys[] = {
-    {Qt::Key_0, 82, '0'}, {Qt::Key_1, 83, '1'}, {Qt::Key_2, 84, '2'}, {Qt::Key_3, 85, '3'},
-    {Qt::Key_4, 86, '4'}, {Qt::Key_5, 87, '5'}, {Qt::Key_6, 88, '6'}, {Qt::Key_7, 89, '7'},
-    {Qt::Key_8, 91, '8'}, {Qt::Key_9, 92, '9'}, {Qt::Key_Period, 65, '.'}, {Qt::Key_Asterisk, 67, '*'},
-    {Qt::Key_Plus, 69, '+'}, {Qt::Key_Slash, 75, '/'}, {Qt::Key_Enter, 76, '\r'},
-    {Qt::Key_Minus, 78, '-'}, {Qt::Key_Equal, 81, '='}, {Qt::Key_Clear, 71, 0},
+    {Qt::Key_0, 82, '0'},     {Qt::Key_1, 83, '1'},      {Qt::Key_2, 84, '2'},
+    {Qt::Key_3, 85, '3'},     {Qt::Key_4, 86, '4'},      {Qt::Key_5, 87, '5'},
+    {Qt::Key_6, 88, '6'},     {Qt::Key_7, 89, '7'},      {Qt::Key_8, 91, '8'},
+    {Qt::Key_9, 92, '9'},     {Qt::Key_Period, 65, '.'}, {Qt::Key_Asterisk, 67, '*'},
+    {Qt::Key_Plus, 69, '+'},  {Qt::Key_Slash, 75, '/'},  {Qt::Key_Enter, 76, '\r'},
+    {Qt::Key_Minus, 78, '-'}, {Qt::Key_Equal, 81, '='},  {Qt::Key_Clear, 71, 0},
 };
 
 // Linux evdev key numbers and their reference-layout key codes.
@@ -123,7 +201,8 @@ std::optional<std::uint16_t> referenceKeyCode(const QKeyEvent& event) {
 
 std::uint32_t engineKey(const QKeyEvent& event) {
     const auto code = referenceKeyCode(event);
-    return code ? TermEngine::MacKeyCode::tesseltKey(*code) : TermEngine::TesseltKeyRaw::unidentified;
+    return code ? TermEngine::MacKeyCode::tesseltKey(*code)
+                : TermEngine::TesseltKeyRaw::unidentified;
 }
 
 TermEngine::Modifiers modifiers(Qt::KeyboardModifiers held) {
@@ -138,7 +217,8 @@ TermEngine::Modifiers modifiers(Qt::KeyboardModifiers held) {
 
 TermEngine::Modifiers modifiers(const QKeyEvent& event) {
     auto mods = modifiers(event.modifiers());
-    if ((event.nativeModifiers() & x11LockMask) != 0) mods.rawValue |= TermEngine::Modifiers::capsLock;
+    if ((event.nativeModifiers() & x11LockMask) != 0)
+        mods.rawValue |= TermEngine::Modifiers::capsLock;
     return mods;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QKeyEvent>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 

@@ -31,10 +31,14 @@ std::optional<OptionMetaMode> optionMetaModeFromRawValue(std::string_view raw) {
 
 bool allowsMeta(OptionMetaMode mode, bool leftAltDown, bool rightAltDown) {
     switch (mode) {
-        case OptionMetaMode::off: return false;
-        case OptionMetaMode::left: return leftAltDown && !rightAltDown;
-        case OptionMetaMode::right: return rightAltDown && !leftAltDown;
-        case OptionMetaMode::both: return leftAltDown || rightAltDown;
+        case OptionMetaMode::off:
+            return false;
+        case OptionMetaMode::left:
+            return leftAltDown && !rightAltDown;
+        case OptionMetaMode::right:
+            return rightAltDown && !leftAltDown;
+        case OptionMetaMode::both:
+            return leftAltDown || rightAltDown;
     }
     return false;
 }

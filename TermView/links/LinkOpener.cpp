@@ -4,6 +4,8 @@
 
 namespace TermView {
 
-bool LinkOpener::open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool LinkOpener::open(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 }  // namespace TermView

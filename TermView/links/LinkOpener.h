@@ -7,7 +7,7 @@
 namespace TermView {
 
 class LinkOpener {
-public:
+  public:
     virtual ~LinkOpener() = default;
     // False when the desktop could not open it.
     virtual bool open(const QUrl& url);

@@ -30,7 +30,8 @@ std::optional<Decision> decide(const QString& text, const QString& hostName) {
     if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
     const QString scheme = url.scheme().toLower();
     url.setScheme(scheme);
-    const bool direct = safeSchemes().contains(scheme) || (scheme == "file" && isLocalFile(url, hostName));
+    const bool direct =
+        safeSchemes().contains(scheme) || (scheme == "file" && isLocalFile(url, hostName));
     return Decision{url, scheme, !direct};
 }
 

@@ -10,7 +10,9 @@ FrameTick::FrameTick(QObject* parent, std::function<void()> tick)
     timer_.start();
 }
 
-void FrameTick::tickNow() { tick_(); }
+void FrameTick::tickNow() {
+    tick_();
+}
 
 void FrameTick::resume() {
     if (timer_.isActive()) return;

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <functional>
 
 namespace TermView {
@@ -12,7 +11,7 @@ namespace TermView {
 class FrameTick final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int preferredFramesPerSecond = 120;
 
     FrameTick(QObject* parent, std::function<void()> tick);
@@ -23,7 +22,7 @@ public:
     void resume();
     int intervalMilliseconds() const { return timer_.interval(); }
 
-private:
+  private:
     void tickNow();
 
     QTimer timer_;

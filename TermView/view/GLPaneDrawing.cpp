@@ -22,13 +22,14 @@ PaneGeometry geometryOf(const PaneRenderer::Geometry& geometry) {
 }
 
 class Drawing final : public PaneDrawing {
-public:
+  public:
     Drawing(QOpenGLWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
             std::unique_ptr<TermRender::TerminalRenderer> renderer)
         : pane_(widget, std::move(source), std::move(renderer)) {
-        pane_.onCursorPosition = [this](const std::optional<TermRender::TerminalCursorPosition>& cursor) {
-            cursor_ = cursor;
-        };
+        pane_.onCursorPosition =
+            [this](const std::optional<TermRender::TerminalCursorPosition>& cursor) {
+                cursor_ = cursor;
+            };
     }
 
     PaneGeometry geometry() override { return geometryOf(pane_.geometry()); }
@@ -42,11 +43,12 @@ public:
     void render(bool force, std::optional<TermRender::ViewportSuggestion> suggestion,
                 Completion completion) override {
         // The pane renderer reports the cursor just before the completions of the same pass.
-        pane_.render(force, {}, std::move(suggestion),
-                     [this, completion = std::move(completion)](const PaneRenderer::FrameOutcome& outcome) {
-                         completion(FrameResult{outcome.drawn(), outcome.suggestionPresented,
-                                                outcome.drawn() ? cursor_ : std::nullopt});
-                     });
+        pane_.render(
+            force, {}, std::move(suggestion),
+            [this, completion = std::move(completion)](const PaneRenderer::FrameOutcome& outcome) {
+                completion(FrameResult{outcome.drawn(), outcome.suggestionPresented,
+                                       outcome.drawn() ? cursor_ : std::nullopt});
+            });
     }
     bool initialize() override {
         try {
@@ -70,15 +72,15 @@ public:
         pane_.setTextHighlighter(std::move(highlighter));
     }
 
-private:
+  private:
     PaneRenderer pane_;
     std::optional<TermRender::TerminalCursorPosition> cursor_;
 };
 
 }  // namespace
 
-std::unique_ptr<PaneDrawing> create(QOpenGLWidget& widget,
-                                    const std::shared_ptr<TermSession::TerminalSurfaceSession>& session) {
+std::unique_ptr<PaneDrawing> create(
+    QOpenGLWidget& widget, const std::shared_ptr<TermSession::TerminalSurfaceSession>& session) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double scale = screen ? screen->devicePixelRatio() : 1.0;
     try {

@@ -17,8 +17,8 @@ namespace TermView {
 namespace GLPaneDrawing {
 
 // Throws TerminalSurfaceView::Failure (rendererUnavailable) when no renderer can be made.
-std::unique_ptr<PaneDrawing> create(QOpenGLWidget& widget,
-                                    const std::shared_ptr<TermSession::TerminalSurfaceSession>& session);
+std::unique_ptr<PaneDrawing> create(
+    QOpenGLWidget& widget, const std::shared_ptr<TermSession::TerminalSurfaceSession>& session);
 
 }  // namespace GLPaneDrawing
 }  // namespace TermView

@@ -26,7 +26,7 @@ struct PaneGeometry {
 };
 
 class PaneDrawing {
-public:
+  public:
     struct FrameResult {
         bool presented = false;
         bool suggestionPresented = false;

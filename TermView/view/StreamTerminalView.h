@@ -2,7 +2,6 @@
 #pragma once
 
 #include "TermSession/session/StreamTerminalSession.h"  // before any Qt header
-
 #include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {
@@ -10,16 +9,18 @@ namespace TermView {
 class StreamTerminalView : public TerminalSurfaceView {
     Q_OBJECT
 
-public:
+  public:
     // Throws TerminalSurfaceView::Failure.
     explicit StreamTerminalView(std::shared_ptr<TermSession::StreamTerminalSession> session,
                                 QWidget* parent = nullptr);
     StreamTerminalView(std::shared_ptr<TermSession::StreamTerminalSession> session,
                        std::unique_ptr<PaneDrawing> drawing, QWidget* parent = nullptr);
 
-    const std::shared_ptr<TermSession::StreamTerminalSession>& streamSession() const { return streamSession_; }
+    const std::shared_ptr<TermSession::StreamTerminalSession>& streamSession() const {
+        return streamSession_;
+    }
 
-private:
+  private:
     std::shared_ptr<TermSession::StreamTerminalSession> streamSession_;
 };
 

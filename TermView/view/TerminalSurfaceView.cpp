@@ -10,19 +10,18 @@
 #include <QDropEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QStyleHints>
 #include <QLabel>
 #include <QMimeData>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
-
 #include <cmath>
 
+#include "TermRender/gl/TerminalRenderer.h"
+#include "TermSession/session/SurfaceFailureSignal.h"
 #include "TermView/input/CompositionOverlay.h"
 #include "TermView/links/LinkOpener.h"
-#include "TermSession/session/SurfaceFailureSignal.h"
 #include "TermView/view/FrameTick.h"
-#include "TermRender/gl/TerminalRenderer.h"
 #include "TermView/view/GLPaneDrawing.h"
 #include "TermView/view/TerminalViewAccessible.h"
 #include "TermView/view/ViewPrompts.h"
@@ -32,7 +31,8 @@ namespace {
 
 const char* failureSentence(TerminalSurfaceView::Failure::Case failureCase) {
     switch (failureCase) {
-        case TerminalSurfaceView::Failure::Case::rendererUnavailable: return "OpenGL is unavailable";
+        case TerminalSurfaceView::Failure::Case::rendererUnavailable:
+            return "OpenGL is unavailable";
         case TerminalSurfaceView::Failure::Case::inputUnavailable:
             return "Terminal input is unavailable";
     }
@@ -41,8 +41,8 @@ const char* failureSentence(TerminalSurfaceView::Failure::Case failureCase) {
 
 // Posts work from any thread to the main thread, after the delay; it runs only while the view
 // lives.
-void onMainThread(const QPointer<TerminalSurfaceView>& view, std::function<void(TerminalSurfaceView&)> work,
-                  int delayMilliseconds = 0) {
+void onMainThread(const QPointer<TerminalSurfaceView>& view,
+                  std::function<void(TerminalSurfaceView&)> work, int delayMilliseconds = 0) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [view, work = std::move(work), delayMilliseconds] {
@@ -62,15 +62,16 @@ void onMainThread(const QPointer<TerminalSurfaceView>& view, std::function<void(
 TerminalSurfaceView::Failure::Failure(Case failureCase)
     : CaseFailure(failureCase), message_(failureSentence(failureCase)) {}
 
-TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TermSession::TerminalSurfaceSession> session,
-                                         QWidget* parent)
+TerminalSurfaceView::TerminalSurfaceView(
+    std::shared_ptr<TermSession::TerminalSurfaceSession> session, QWidget* parent)
     : QOpenGLWidget(parent), session_(std::move(session)) {
     drawing_ = GLPaneDrawing::create(*this, session_);
     construct();
 }
 
-TerminalSurfaceView::TerminalSurfaceView(std::shared_ptr<TermSession::TerminalSurfaceSession> session,
-                                         std::unique_ptr<PaneDrawing> drawing, QWidget* parent)
+TerminalSurfaceView::TerminalSurfaceView(
+    std::shared_ptr<TermSession::TerminalSurfaceSession> session,
+    std::unique_ptr<PaneDrawing> drawing, QWidget* parent)
     : QOpenGLWidget(parent), session_(std::move(session)), drawing_(std::move(drawing)) {
     construct();
 }
@@ -87,7 +88,8 @@ void TerminalSurfaceView::construct() {
     mouse_ = session_->makeMouseReporter();
     if (!selection_ || !mouse_) throw Failure(Failure::Case::inputUnavailable);
     const int doubleClickMilliseconds = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    selection_->repeatIntervalNanos = static_cast<std::uint64_t>(std::max(doubleClickMilliseconds, 0)) * 1'000'000ULL;
+    selection_->repeatIntervalNanos =
+        static_cast<std::uint64_t>(std::max(doubleClickMilliseconds, 0)) * 1'000'000ULL;
     linkOpener_ = std::make_shared<LinkOpener>();
     prompts_ = std::make_shared<ViewPrompts>();
     accessibilityText_ = TermRender::TerminalTextSnapshot::empty();
@@ -123,8 +125,9 @@ void TerminalSurfaceView::construct() {
     const QPointer<TerminalSurfaceView> self(this);
     failureSignal_ = TermSession::SurfaceFailureSignal::create(
         [self](std::function<void()> deliver) {
-            onMainThread(self, [deliver = std::move(deliver)](TerminalSurfaceView&) { deliver(); },
-                         failureCoalesceMilliseconds);
+            onMainThread(
+                self, [deliver = std::move(deliver)](TerminalSurfaceView&) { deliver(); },
+                failureCoalesceMilliseconds);
         },
         [self](TermSession::SurfaceFailures failures) {
             if (self) self->deliverFailures(failures.rawValue);  // on the main thread already
@@ -140,7 +143,9 @@ void TerminalSurfaceView::construct() {
         [self] { onMainThread(self, [](TerminalSurfaceView& view) { view.engineChanged(); }); });
 }
 
-bool TerminalSurfaceView::isFrameTickRunning() const { return frameTick_ && !frameTick_->isPaused(); }
+bool TerminalSurfaceView::isFrameTickRunning() const {
+    return frameTick_ && !frameTick_->isPaused();
+}
 
 bool TerminalSurfaceView::isSurfaceVisible() const {
     const QWidget* top = window();
@@ -159,14 +164,17 @@ void TerminalSurfaceView::setForceFrame(bool force) {
     if (force) resumeDisplayLink();
 }
 
-void TerminalSurfaceView::requestRender() { session_->needsRender().signal(); }
+void TerminalSurfaceView::requestRender() {
+    session_->needsRender().signal();
+}
 
 void TerminalSurfaceView::redrawAll() {
     setForceFrame(true);
     requestRender();
 }
 
-void TerminalSurfaceView::setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter) {
+void TerminalSurfaceView::setTextHighlighter(
+    TermRender::TerminalRenderer::TextHighlighter highlighter) {
     drawing_->setTextHighlighter(std::move(highlighter));
     setForceFrame(true);
     requestRender();
@@ -307,7 +315,8 @@ void TerminalSurfaceView::updateBackingScale() {
 TerminalSurfaceView::GridSize TerminalSurfaceView::gridFor(double widthPx, double heightPx,
                                                            const PaneGeometry& geometry) {
     const auto fitted = TermRender::TerminalRenderer::gridSize(
-        widthPx, heightPx, geometry.metrics, TermRender::Float2{geometry.paddingX, geometry.paddingY});
+        widthPx, heightPx, geometry.metrics,
+        TermRender::Float2{geometry.paddingX, geometry.paddingY});
     return {fitted.columns, fitted.rows};
 }
 
@@ -333,7 +342,8 @@ void TerminalSurfaceView::updateGrid() {
                                          static_cast<int>(std::lround(heightPx)));
     if (changed) {
         grid_ = fitted;
-        session_->resize(fitted.cols, fitted.rows, static_cast<std::uint32_t>(geo_.metrics.cellWidth),
+        session_->resize(fitted.cols, fitted.rows,
+                         static_cast<std::uint32_t>(geo_.metrics.cellWidth),
                          static_cast<std::uint32_t>(geo_.metrics.cellHeight));
     }
     setForceFrame(true);
@@ -341,7 +351,8 @@ void TerminalSurfaceView::updateGrid() {
 }
 
 void TerminalSurfaceView::setFontSize(double pointSize) {
-    const double size = std::clamp(std::round(pointSize), minimumFontPointSize, maximumFontPointSize);
+    const double size =
+        std::clamp(std::round(pointSize), minimumFontPointSize, maximumFontPointSize);
     if (size == fontPointSize_) return;
     fontPointSize_ = size;
     geo_ = drawing_->setFontSize(size);
@@ -351,12 +362,17 @@ void TerminalSurfaceView::setFontSize(double pointSize) {
 // ---- GL surface ----
 
 void TerminalSurfaceView::initializeGL() {
-    if (!drawing_->initialize()) showToast(QString::fromStdString(Failure(Failure::Case::rendererUnavailable).message()));
+    if (!drawing_->initialize())
+        showToast(QString::fromStdString(Failure(Failure::Case::rendererUnavailable).message()));
 }
 
-void TerminalSurfaceView::paintGL() { drawing_->paint(); }
+void TerminalSurfaceView::paintGL() {
+    drawing_->paint();
+}
 
-void TerminalSurfaceView::resizeGL(int width, int height) { drawing_->resize(width, height); }
+void TerminalSurfaceView::resizeGL(int width, int height) {
+    drawing_->resize(width, height);
+}
 
 // ---- Drops ----
 
@@ -364,7 +380,8 @@ std::string TerminalSurfaceView::insertFileURLs(const QList<QUrl>& urls) {
     const std::string home = QDir::homePath().toStdString();
     std::string text;
     for (const QUrl& url : urls) {
-        text += TermSession::TerminalSurfaceSession::quotedPath(url.toLocalFile().toStdString(), home);
+        text +=
+            TermSession::TerminalSurfaceSession::quotedPath(url.toLocalFile().toStdString(), home);
         text += ' ';
     }
     return text;
@@ -447,8 +464,9 @@ void TerminalSurfaceView::deliverFailures(std::uint8_t raw) {
     if (failures.contains(TermSession::SurfaceFailures::exitObservationFailed())) {
         showToast(tr("The terminal closed, but its process exit status could not be verified."));
     } else if (failures.contains(TermSession::SurfaceFailures::inputRejected())) {
-        showToast(tr("Input not sent: the terminal is closed or its input queue is full. Try a "
-                     "smaller paste."));
+        showToast(
+            tr("Input not sent: the terminal is closed or its input queue is full. Try a "
+               "smaller paste."));
     }
 }
 

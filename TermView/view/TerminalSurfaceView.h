@@ -15,11 +15,9 @@
 // the view through a QPointer and do nothing once it is gone.
 #pragma once
 
-#include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
-
-#include <QOpenGLWidget>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QOpenGLWidget>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
@@ -28,7 +26,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -38,11 +35,12 @@
 #include <set>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "TermRender/text/TerminalTextSnapshot.h"
+#include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
 #include "TermView/input/InputComposition.h"
 #include "TermView/keyboard/OptionMetaMode.h"
-#include "TermRender/text/TerminalTextSnapshot.h"
 #include "TermView/view/PaneDrawing.h"
+#include "base/CaseFailure.h"
 
 class QAccessibleEvent;
 class QLabel;
@@ -65,16 +63,16 @@ class ViewPrompts;
 class TerminalSurfaceView : public QOpenGLWidget {
     Q_OBJECT
 
-public:
+  public:
     enum class FailureCase { rendererUnavailable, inputUnavailable };
     class Failure final : public OmbryBase::CaseFailure<FailureCase> {
-    public:
+      public:
         explicit Failure(Case failureCase);
         // The sentence shown to the user.
         const std::string& message() const { return message_; }
         const char* what() const noexcept override { return message_.c_str(); }
 
-    private:
+      private:
         std::string message_;
     };
 
@@ -129,7 +127,9 @@ public:
                         std::unique_ptr<PaneDrawing> drawing, QWidget* parent = nullptr);
     ~TerminalSurfaceView() override;
 
-    const std::shared_ptr<TermSession::TerminalSurfaceSession>& surfaceSession() const { return session_; }
+    const std::shared_ptr<TermSession::TerminalSurfaceSession>& surfaceSession() const {
+        return session_;
+    }
     PaneDrawing& drawing() const { return *drawing_; }
     const PaneGeometry& geo() const { return geo_; }
     double fontPointSize() const { return fontPointSize_; }
@@ -203,7 +203,8 @@ public:
                  const std::optional<QString>& text, bool composing,
                  std::optional<std::uint32_t> unshiftedCodepoint);
     // Sends a key to a session; text the encoder cannot encode goes as typed text.
-    static void sendKeyInput(const TermEngine::KeyInput& key, const std::optional<std::string>& text,
+    static void sendKeyInput(const TermEngine::KeyInput& key,
+                             const std::optional<std::string>& text,
                              const TermSession::TerminalSurfaceSession& session);
 
     // ---- Input method ----
@@ -227,8 +228,8 @@ public:
     virtual bool shouldReportMouse(Qt::KeyboardModifiers modifiers) const;
     QPointF pixelPoint(const QPointF& logical) const;
     TermEngine::MouseReporter::Geometry mouseGeometry() const;
-    bool reportMouse(TermEngine::MouseReporter::Action action, TermEngine::MouseReporter::Button button,
-                     const PointerSample& sample);
+    bool reportMouse(TermEngine::MouseReporter::Action action,
+                     TermEngine::MouseReporter::Button button, const PointerSample& sample);
     // True when the press was taken by mouse reporting (also when the input gate swallowed it).
     bool reportMouseDown(TermEngine::MouseReporter::Button button, int buttonNumber,
                          const PointerSample& sample);
@@ -267,7 +268,8 @@ public:
     // The accessibility reading range's text when one is set, else the selection's.
     virtual std::optional<std::string> accessibilityReadingText() const;
     virtual void copySelection();
-    virtual void copyToPasteboard(const std::string& text, QClipboard::Mode mode = QClipboard::Clipboard);
+    virtual void copyToPasteboard(const std::string& text,
+                                  QClipboard::Mode mode = QClipboard::Clipboard);
     void selectAll();
     void scrollToPreviousPrompt();
     void scrollToNextPrompt();
@@ -298,7 +300,7 @@ public:
     // ---- Notices ----
     void showToast(const QString& message);
 
-protected:
+  protected:
     // After every size change, before the grid is recomputed.
     virtual void didChangeFrameSize() {}
     // After each presented frame.
@@ -335,7 +337,7 @@ protected:
     void paintGL() override;
     void resizeGL(int width, int height) override;
 
-private:
+  private:
     struct HeldAlt {
         bool left = false;
         bool right = false;

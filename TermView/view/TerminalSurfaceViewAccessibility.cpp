@@ -2,12 +2,11 @@
 // collected only once something asked, with a reading range an assistive technology may set,
 // coalesced change notifications, and geometry for ranges and points. Empty in screenshot mode.
 
-#include "TermView/view/TerminalSurfaceView.h"
-
 #include <QAccessible>
 #include <QTimer>
-
 #include <cmath>
+
+#include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {
 namespace {
@@ -34,16 +33,17 @@ void TerminalSurfaceView::requestAccessibilityText() {
 void TerminalSurfaceView::applyAccessibilityText(const TerminalTextSnapshot& given) {
     const TerminalTextSnapshot& snapshot =
         session_->screenshotModeOn() ? TerminalTextSnapshot::empty() : given;
-    const bool changed =
-        snapshot.text != accessibilityText_.text || snapshot.insertionPoint != accessibilityText_.insertionPoint;
+    const bool changed = snapshot.text != accessibilityText_.text ||
+                         snapshot.insertionPoint != accessibilityText_.insertionPoint;
     // A reading range whose text the output replaced is dropped rather than left on other text.
-    if (accessibilityReadingRange_ &&
-        snapshot.string(*accessibilityReadingRange_) != accessibilityText_.string(*accessibilityReadingRange_)) {
+    if (accessibilityReadingRange_ && snapshot.string(*accessibilityReadingRange_) !=
+                                          accessibilityText_.string(*accessibilityReadingRange_)) {
         accessibilityReadingRange_.reset();
     }
     accessibilityText_ = snapshot;
     if (accessibilityReadingRange_ &&
-        !accessibilityText_.validRange(accessibilityReadingRange_->location, accessibilityReadingRange_->length)) {
+        !accessibilityText_.validRange(accessibilityReadingRange_->location,
+                                       accessibilityReadingRange_->length)) {
         accessibilityReadingRange_.reset();
     }
     if (changed && !accessibilityNotificationPending_) {
@@ -74,11 +74,15 @@ void TerminalSurfaceView::postAccessibilityNotification(QAccessibleEvent& event)
 
 QString TerminalSurfaceView::accessibilityHelp() const {
     if (accessibilityText_.truncated) {
-        return tr("Live terminal viewport. Very large text clusters are limited for accessibility. Resize or "
-                  "copy a smaller selection to inspect more.");
+        return tr(
+            "Live terminal viewport. Very large text clusters are limited for accessibility. "
+            "Resize or "
+            "copy a smaller selection to inspect more.");
     }
-    return tr("Live terminal viewport. Type to send input to the running program. Read text by character or "
-              "line; use the terminal's scroll and prompt navigation to read earlier output.");
+    return tr(
+        "Live terminal viewport. Type to send input to the running program. Read text by character "
+        "or "
+        "line; use the terminal's scroll and prompt navigation to read earlier output.");
 }
 
 std::int64_t TerminalSurfaceView::accessibilityNumberOfCharacters() {
@@ -101,7 +105,8 @@ void TerminalSurfaceView::setAccessibilitySelectedTextRange(TextRange range) {
     requestAccessibilityText();
     if (!accessibilityText_.validRange(range.location, range.length)) return;
     accessibilityReadingRange_ = range;
-    QAccessibleTextSelectionEvent event(this, static_cast<int>(range.location), static_cast<int>(range.end()));
+    QAccessibleTextSelectionEvent event(this, static_cast<int>(range.location),
+                                        static_cast<int>(range.end()));
     postAccessibilityNotification(event);
 }
 
@@ -139,7 +144,8 @@ QRect TerminalSurfaceView::accessibilityFrameForRange(TextRange range) {
     const double left = geo_.paddingX / scale;
     const double top = geo_.paddingY / scale;
     const auto cellRect = [&](std::int64_t column, std::int64_t row, std::int64_t widthInColumns) {
-        return QRectF(column * cellWidth + left, row * cellHeight + top, cellWidth * widthInColumns, cellHeight);
+        return QRectF(column * cellWidth + left, row * cellHeight + top, cellWidth * widthInColumns,
+                      cellHeight);
     };
 
     QRectF frame;
@@ -147,12 +153,13 @@ QRect TerminalSurfaceView::accessibilityFrameForRange(TextRange range) {
         frame = cellRect(text.caret->column, text.caret->row, 1);
     }
     for (const auto& cell : text.cells) {
-        const bool touches =
-            range.length == 0
-                ? cell.range.location <= range.location && range.location < cell.range.end()
-                : std::max(cell.range.location, range.location) < std::min(cell.range.end(), range.end());
-        if (touches) frame = frame.isNull() ? cellRect(cell.column, cell.row, cell.width)
-                                            : frame.united(cellRect(cell.column, cell.row, cell.width));
+        const bool touches = range.length == 0 ? cell.range.location <= range.location &&
+                                                     range.location < cell.range.end()
+                                               : std::max(cell.range.location, range.location) <
+                                                     std::min(cell.range.end(), range.end());
+        if (touches)
+            frame = frame.isNull() ? cellRect(cell.column, cell.row, cell.width)
+                                   : frame.united(cellRect(cell.column, cell.row, cell.width));
     }
     if (frame.isNull()) {
         const std::int64_t line = text.line(range.location);
@@ -166,13 +173,15 @@ TextRange TerminalSurfaceView::accessibilityRangeForPosition(const QPoint& globa
     requestAccessibilityText();
     if (!window()) return noRange;
     const QPointF point = mapFromGlobal(QPointF(globalPoint));
-    if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || !QRectF(rect()).contains(point)) return noRange;
+    if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || !QRectF(rect()).contains(point))
+        return noRange;
     const double scale = std::max(1.0, backingScale());
     const double row = std::floor((point.y() * scale - geo_.paddingY) / geo_.metrics.cellHeight);
     const double column = std::floor((point.x() * scale - geo_.paddingX) / geo_.metrics.cellWidth);
     if (!(row >= 0 && column >= 0)) return noRange;
     for (const auto& cell : accessibilityText_.cells) {
-        if (cell.row == row && cell.column <= column && column < cell.column + cell.width) return cell.range;
+        if (cell.row == row && cell.column <= column && column < cell.column + cell.width)
+            return cell.range;
     }
     return noRange;
 }

@@ -1,15 +1,13 @@
 // The input-method side of the view: preedit updates, commits and rejections, the composition
 // overlay on the cursor cell, and what the view tells the input method about itself.
 
-#include "TermView/view/TerminalSurfaceView.h"
-
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
-
 #include <algorithm>
 
 #include "TermView/input/CompositionOverlay.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {
 
@@ -33,9 +31,10 @@ void TerminalSurfaceView::rejectComposition() {
     } else {
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     }
-    showToast(tr("Input composition could not be applied: too large or outside the uncommitted "
-                 "text. Rejected text was not sent; existing preedit is unchanged. Edit in the "
-                 "shell or commit smaller parts."));
+    showToast(
+        tr("Input composition could not be applied: too large or outside the uncommitted "
+           "text. Rejected text was not sent; existing preedit is unchanged. Edit in the "
+           "shell or commit smaller parts."));
 }
 
 void TerminalSurfaceView::commitInputText(const QString& text, TextRange replacement) {
@@ -58,7 +57,8 @@ void TerminalSurfaceView::commitInputText(const QString& text, TextRange replace
 
 void TerminalSurfaceView::setMarkedInputText(const QString& text, TextRange selected,
                                              TextRange replacement) {
-    if (handlingKeyDown_ && (!text.isEmpty() || hasComposition())) markedTextTouchedInCurrentKey_ = true;
+    if (handlingKeyDown_ && (!text.isEmpty() || hasComposition()))
+        markedTextTouchedInCurrentKey_ = true;
     if (!composition_.setMarked(text, selected, replacement)) return rejectComposition();
     if (hasComposition()) {
         session_->scrollToBottom();
@@ -151,23 +151,31 @@ void TerminalSurfaceView::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant TerminalSurfaceView::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
-        case Qt::ImEnabled: return true;
+        case Qt::ImEnabled:
+            return true;
         case Qt::ImCursorRectangle:
-        case Qt::ImAnchorRectangle: return cursorCellRect();
-        case Qt::ImFont: return font();
+        case Qt::ImAnchorRectangle:
+            return cursorCellRect();
+        case Qt::ImFont:
+            return font();
         case Qt::ImCursorPosition:
-        case Qt::ImAnchorPosition: return static_cast<int>(compositionSelectedRange().location);
-        case Qt::ImSurroundingText: return QString();
+        case Qt::ImAnchorPosition:
+            return static_cast<int>(compositionSelectedRange().location);
+        case Qt::ImSurroundingText:
+            return QString();
         case Qt::ImCurrentSelection: {
             const auto selected = composition_.substring(composition_.selection);
             return selected ? selected->first : QString();
         }
-        case Qt::ImMaximumTextLength: return static_cast<int>(InputComposition::markedLimit);
+        case Qt::ImMaximumTextLength:
+            return static_cast<int>(InputComposition::markedLimit);
         case Qt::ImHints:
             return static_cast<int>(concealsInputComposition()
-                                        ? Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
+                                        ? Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                              Qt::ImhNoPredictiveText
                                         : Qt::ImhNoPredictiveText);
-        default: return QOpenGLWidget::inputMethodQuery(query);
+        default:
+            return QOpenGLWidget::inputMethodQuery(query);
     }
 }
 

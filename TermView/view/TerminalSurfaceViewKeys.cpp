@@ -1,11 +1,10 @@
 // Keyboard input: key presses through the input-method step and option-as-meta into engine
 // key events, releases, and which keys stay with the menus.
 
-#include "TermView/view/TerminalSurfaceView.h"
-
 #include <QKeyEvent>
 
 #include "TermView/keyboard/KeyMapping.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {
 namespace {
@@ -81,17 +80,20 @@ void TerminalSurfaceView::keyPressEvent(QKeyEvent* event) {
     const auto action = event->isAutoRepeat() ? KeyInput::Action::repeat : KeyInput::Action::press;
 
     // Alt as Meta: only Alt (Shift may be held), with the mode allowing the Alt key that is down.
-    const auto held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const auto held =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     // An Alt held without a seen Alt key press (a synthetic event) counts as the left one.
     const bool leftAlt = heldAlt_.left || !heldAlt_.right;
-    if (!wasComposing && held == Qt::AltModifier && allowsMeta(optionMetaMode_, leftAlt, heldAlt_.right) &&
+    if (!wasComposing && held == Qt::AltModifier &&
+        allowsMeta(optionMetaMode_, leftAlt, heldAlt_.right) &&
         KeyMapping::isKeyboardLayoutInputSource()) {
         const auto text = KeyMapping::printableKeyText(event->text(), false);
         if (text) {
             compositionKeys_.erase(code);
             const auto found = optionMetaKeys_.find(code);
-            const std::uint32_t unshifted =
-                found != optionMetaKeys_.end() ? found->second : KeyMapping::unshiftedCodepoint(*event);
+            const std::uint32_t unshifted = found != optionMetaKeys_.end()
+                                                ? found->second
+                                                : KeyMapping::unshiftedCodepoint(*event);
             optionMetaKeys_[code] = unshifted;
             sendKey(*event, action, text, false, unshifted);
             return;
@@ -163,11 +165,13 @@ void TerminalSurfaceView::sendKey(const QKeyEvent& event, KeyInput::Action actio
     key.action = action;
     key.mods = mods;
     if (!unshiftedCodepoint) {
-        key.consumedMods = printable ? Modifiers::fromRaw(mods.rawValue & (Modifiers::shift | Modifiers::option))
-                                     : Modifiers{};
+        key.consumedMods =
+            printable ? Modifiers::fromRaw(mods.rawValue & (Modifiers::shift | Modifiers::option))
+                      : Modifiers{};
         key.unshiftedCodepoint = KeyMapping::unshiftedCodepoint(event);
     } else {
-        key.consumedMods = printable ? Modifiers::fromRaw(mods.rawValue & Modifiers::shift) : Modifiers{};
+        key.consumedMods =
+            printable ? Modifiers::fromRaw(mods.rawValue & Modifiers::shift) : Modifiers{};
         key.unshiftedCodepoint = *unshiftedCodepoint;
     }
     key.text = utf8(printable);
@@ -179,7 +183,8 @@ void TerminalSurfaceView::sendKey(const QKeyEvent& event, KeyInput::Action actio
 
 void TerminalSurfaceView::sendKeyInput(const KeyInput& key, const std::optional<std::string>& text,
                                        const TermSession::TerminalSurfaceSession& session) {
-    if (!session.send(key) && key.action != KeyInput::Action::release && text) session.insertText(*text);
+    if (!session.send(key) && key.action != KeyInput::Action::release && text)
+        session.insertText(*text);
 }
 
 }  // namespace TermView

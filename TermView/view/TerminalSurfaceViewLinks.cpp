@@ -1,18 +1,17 @@
 // Links under the pointer (shown while Ctrl is held, opened with a Ctrl-click), copy, the
 // guarded paste, select all, prompt navigation and clearing the screen.
 
-#include "TermView/view/TerminalSurfaceView.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QSysInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSysInfo>
 #include <QTimer>
 
 #include "TermView/links/LinkOpener.h"
 #include "TermView/links/LinkPolicy.h"
+#include "TermView/view/TerminalSurfaceView.h"
 #include "TermView/view/ViewPrompts.h"
 
 namespace TermView {
@@ -41,7 +40,8 @@ void TerminalSurfaceView::refreshHoverLink(Qt::KeyboardModifiers modifiers) {
     updateHoverLink(std::nullopt);
 }
 
-std::optional<TermEngine::TerminalLink> TerminalSurfaceView::link(std::int64_t column, std::int64_t row) {
+std::optional<TermEngine::TerminalLink> TerminalSurfaceView::link(std::int64_t column,
+                                                                  std::int64_t row) {
     return session_->link(column, row);
 }
 
@@ -50,9 +50,9 @@ void TerminalSurfaceView::updateHoverLink(const std::optional<TermEngine::Termin
     hoverLink_ = link;
     const auto inRange = [](std::int64_t value) { return value >= 0 && value <= 65535; };
     if (link && inRange(link->row) && inRange(link->startCol) && inRange(link->endCol)) {
-        drawing_->setLinkHighlight(TermRender::LinkHighlight{static_cast<std::uint16_t>(link->row),
-                                                             static_cast<std::uint16_t>(link->startCol),
-                                                             static_cast<std::uint16_t>(link->endCol)});
+        drawing_->setLinkHighlight(TermRender::LinkHighlight{
+            static_cast<std::uint16_t>(link->row), static_cast<std::uint16_t>(link->startCol),
+            static_cast<std::uint16_t>(link->endCol)});
     } else {
         drawing_->setLinkHighlight(std::nullopt);
     }
@@ -73,8 +73,9 @@ void TerminalSurfaceView::openLink(const QString& text) {
         return;
     }
     if (decision->needsConfirmation &&
-        !prompts_->confirm(this, ViewPrompts::Question{tr("Open this %1: link?").arg(decision->scheme), text,
-                                                       tr("Open"), tr("Cancel")})) {
+        !prompts_->confirm(
+            this, ViewPrompts::Question{tr("Open this %1: link?").arg(decision->scheme), text,
+                                        tr("Open"), tr("Cancel")})) {
         return;
     }
     linkOpener_->open(decision->url);
@@ -108,10 +109,11 @@ void TerminalSurfaceView::paste(const std::string& text, const std::function<boo
 
 bool TerminalSurfaceView::confirmUnsafePaste() {
     return prompts_->confirm(
-        this, ViewPrompts::Question{tr("Paste text that can run commands?"),
-                                    tr("The clipboard contains line breaks or control sequences. Pasting "
-                                       "it may run commands immediately."),
-                                    tr("Paste"), tr("Cancel")});
+        this,
+        ViewPrompts::Question{tr("Paste text that can run commands?"),
+                              tr("The clipboard contains line breaks or control sequences. Pasting "
+                                 "it may run commands immediately."),
+                              tr("Paste"), tr("Cancel")});
 }
 
 // ---- Copy ----
@@ -146,14 +148,19 @@ void TerminalSurfaceView::selectAll() {
 }
 
 bool TerminalSurfaceView::handleEditShortcut(const QKeyEvent& event) {
-    if ((event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) !=
-        (Qt::ControlModifier | Qt::ShiftModifier)) {
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                              Qt::MetaModifier)) != (Qt::ControlModifier | Qt::ShiftModifier)) {
         return false;
     }
     switch (event.key()) {
-        case Qt::Key_C: copySelection(); return true;
-        case Qt::Key_V: pasteFromPasteboard(); return true;
-        default: return false;
+        case Qt::Key_C:
+            copySelection();
+            return true;
+        case Qt::Key_V:
+            pasteFromPasteboard();
+            return true;
+        default:
+            return false;
     }
 }
 

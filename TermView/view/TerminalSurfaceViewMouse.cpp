@@ -2,8 +2,6 @@
 // tracks the mouse (Shift bypasses it), otherwise to selection, fold markers, cursor clicks,
 // links, the middle-click paste of the primary selection and scrolling.
 
-#include "TermView/view/TerminalSurfaceView.h"
-
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -12,10 +10,10 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
-
 #include <cmath>
 
 #include "TermView/keyboard/KeyMapping.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {
 namespace {
@@ -42,7 +40,8 @@ std::int64_t cells64(double value) {
     return static_cast<std::int64_t>(value);
 }
 
-bool sendArrows(const TermSession::TerminalSurfaceSession& session, std::uint32_t key, std::int64_t count) {
+bool sendArrows(const TermSession::TerminalSurfaceSession& session, std::uint32_t key,
+                std::int64_t count) {
     bool sent = false;
     for (std::int64_t step = 0; step < count; ++step) {
         KeyInput arrow;
@@ -64,7 +63,9 @@ bool TerminalSurfaceView::shouldReportMouse(Qt::KeyboardModifiers modifiers) con
     return session_->isMouseReportingActive();
 }
 
-QPointF TerminalSurfaceView::pixelPoint(const QPointF& logical) const { return logical * backingScale(); }
+QPointF TerminalSurfaceView::pixelPoint(const QPointF& logical) const {
+    return logical * backingScale();
+}
 
 MouseReporter::Geometry TerminalSurfaceView::mouseGeometry() const {
     const double scale = backingScale();
@@ -79,21 +80,24 @@ MouseReporter::Geometry TerminalSurfaceView::mouseGeometry() const {
     const auto gridHeight = pixels32(static_cast<float>(grid_.rows) * geo_.metrics.cellHeight);
     const std::uint64_t usedWidth = std::uint64_t{geometry.paddingLeft} + gridWidth;
     const std::uint64_t usedHeight = std::uint64_t{geometry.paddingTop} + gridHeight;
-    geometry.paddingRight =
-        usedWidth < geometry.screenWidth ? static_cast<std::uint32_t>(geometry.screenWidth - usedWidth) : 0;
-    geometry.paddingBottom =
-        usedHeight < geometry.screenHeight ? static_cast<std::uint32_t>(geometry.screenHeight - usedHeight) : 0;
+    geometry.paddingRight = usedWidth < geometry.screenWidth
+                                ? static_cast<std::uint32_t>(geometry.screenWidth - usedWidth)
+                                : 0;
+    geometry.paddingBottom = usedHeight < geometry.screenHeight
+                                 ? static_cast<std::uint32_t>(geometry.screenHeight - usedHeight)
+                                 : 0;
     return geometry;
 }
 
 bool TerminalSurfaceView::reportMouse(Action action, Button button, const PointerSample& sample) {
     const QPointF position = pixelPoint(sample.position);
     return mouse_->report(action, button, position.x(), position.y(),
-                          KeyMapping::modifiers(sample.modifiers).rawValue, !reportedButtons_.empty(),
-                          mouseGeometry());
+                          KeyMapping::modifiers(sample.modifiers).rawValue,
+                          !reportedButtons_.empty(), mouseGeometry());
 }
 
-bool TerminalSurfaceView::reportMouseDown(Button button, int buttonNumber, const PointerSample& sample) {
+bool TerminalSurfaceView::reportMouseDown(Button button, int buttonNumber,
+                                          const PointerSample& sample) {
     if (!shouldReportMouse(sample.modifiers)) return false;
     if (!inputGateAdmits()) return true;
     reportedButtons_.insert(buttonNumber);
@@ -101,7 +105,8 @@ bool TerminalSurfaceView::reportMouseDown(Button button, int buttonNumber, const
     return true;
 }
 
-bool TerminalSurfaceView::reportMouseUp(Button button, int buttonNumber, const PointerSample& sample) {
+bool TerminalSurfaceView::reportMouseUp(Button button, int buttonNumber,
+                                        const PointerSample& sample) {
     if (reportedButtons_.erase(buttonNumber) == 0) return false;
     reportMouse(Action::release, button, sample);
     return true;
@@ -129,7 +134,8 @@ TerminalSurfaceView::GridPoint TerminalSurfaceView::gridPoint(double pixelX, dou
     return GridPoint{logical, row, x};
 }
 
-void TerminalSurfaceView::handleSelection(SelectionController::Phase phase, const PointerSample& sample) {
+void TerminalSurfaceView::handleSelection(SelectionController::Phase phase,
+                                          const PointerSample& sample) {
     const GridPoint point = gridPoint(sample);
     const double y = pixelPoint(sample.position).y();
     SelectionController::Geometry geometry;
@@ -147,11 +153,13 @@ void TerminalSurfaceView::handleSelection(SelectionController::Phase phase, cons
 }
 
 int TerminalSurfaceView::countClick(const PointerSample& sample) {
-    const auto interval = static_cast<std::uint64_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    const bool repeated = lastPress_ && sample.timestampMilliseconds >= lastPress_->timestampMilliseconds &&
-                          sample.timestampMilliseconds - lastPress_->timestampMilliseconds <= interval &&
-                          QLineF(pixelPoint(sample.position), pixelPoint(lastPress_->position)).length() <=
-                              repeatClickDistance;
+    const auto interval =
+        static_cast<std::uint64_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const bool repeated =
+        lastPress_ && sample.timestampMilliseconds >= lastPress_->timestampMilliseconds &&
+        sample.timestampMilliseconds - lastPress_->timestampMilliseconds <= interval &&
+        QLineF(pixelPoint(sample.position), pixelPoint(lastPress_->position)).length() <=
+            repeatClickDistance;
     clickCount_ = repeated ? clickCount_ + 1 : 1;
     lastPress_ = sample;
     return clickCount_;
@@ -163,7 +171,9 @@ void TerminalSurfaceView::mousePressEvent(QMouseEvent* event) {
     const PointerSample sample = sampleOf(*event);
     event->accept();
     switch (event->button()) {
-        case Qt::LeftButton: leftMouseDown(sample); return;
+        case Qt::LeftButton:
+            leftMouseDown(sample);
+            return;
         case Qt::RightButton:
             rightPressReported_ = false;
             if (!shouldReportMouse(sample.modifiers)) {
@@ -176,9 +186,12 @@ void TerminalSurfaceView::mousePressEvent(QMouseEvent* event) {
             reportMouse(Action::press, Button::right, sample);
             return;
         case Qt::MiddleButton:
-            if (!reportMouseDown(Button::middle, middleButton, sample)) pasteFromPasteboard(QClipboard::Selection);
+            if (!reportMouseDown(Button::middle, middleButton, sample))
+                pasteFromPasteboard(QClipboard::Selection);
             return;
-        default: event->ignore(); return;
+        default:
+            event->ignore();
+            return;
     }
 }
 
@@ -188,9 +201,11 @@ void TerminalSurfaceView::mouseMoveEvent(QMouseEvent* event) {
     if (held.testFlag(Qt::LeftButton)) {
         leftMouseDragged(sample);
     } else if (held.testFlag(Qt::RightButton)) {
-        if (reportedButtons_.contains(rightButton)) reportMouse(Action::motion, Button::right, sample);
+        if (reportedButtons_.contains(rightButton))
+            reportMouse(Action::motion, Button::right, sample);
     } else if (held.testFlag(Qt::MiddleButton)) {
-        if (reportedButtons_.contains(middleButton)) reportMouse(Action::motion, Button::middle, sample);
+        if (reportedButtons_.contains(middleButton))
+            reportMouse(Action::motion, Button::middle, sample);
     } else {
         if (shouldReportMouse(sample.modifiers) && inputGateAdmits()) {
             reportMouse(Action::motion, Button::none, sample);
@@ -202,12 +217,18 @@ void TerminalSurfaceView::mouseMoveEvent(QMouseEvent* event) {
 void TerminalSurfaceView::mouseReleaseEvent(QMouseEvent* event) {
     const PointerSample sample = sampleOf(*event);
     switch (event->button()) {
-        case Qt::LeftButton: leftMouseUp(sample); return;
+        case Qt::LeftButton:
+            leftMouseUp(sample);
+            return;
         case Qt::RightButton:
             if (!reportMouseUp(Button::right, rightButton, sample)) event->ignore();
             return;
-        case Qt::MiddleButton: reportMouseUp(Button::middle, middleButton, sample); return;
-        default: event->ignore(); return;
+        case Qt::MiddleButton:
+            reportMouseUp(Button::middle, middleButton, sample);
+            return;
+        default:
+            event->ignore();
+            return;
     }
 }
 
@@ -231,9 +252,9 @@ void TerminalSurfaceView::leftMouseDown(const PointerSample& sample) {
     accessibilityReadingRange_.reset();
     setFocus(Qt::MouseFocusReason);
 
-    const bool linkClick = sample.modifiers.testFlag(Qt::ControlModifier) &&
-                           (sample.modifiers.testFlag(Qt::ShiftModifier) ||
-                            !session_->isMouseReportingActive());
+    const bool linkClick =
+        sample.modifiers.testFlag(Qt::ControlModifier) &&
+        (sample.modifiers.testFlag(Qt::ShiftModifier) || !session_->isMouseReportingActive());
     if (linkClick) {
         const GridPoint point = gridPoint(sample);
         if (const auto found = session_->link(point.column, point.row)) {
@@ -292,9 +313,13 @@ void TerminalSurfaceView::leftMouseDragged(const PointerSample& sample) {
     }
 }
 
-bool TerminalSurfaceView::isAutoscrolling() const { return autoscrollTimer_->isActive(); }
+bool TerminalSurfaceView::isAutoscrolling() const {
+    return autoscrollTimer_->isActive();
+}
 
-void TerminalSurfaceView::stopAutoscroll() { autoscrollTimer_->stop(); }
+void TerminalSurfaceView::stopAutoscroll() {
+    autoscrollTimer_->stop();
+}
 
 void TerminalSurfaceView::autoscrollTick() {
     if (!lastDragEvent_) return;
@@ -324,8 +349,10 @@ bool TerminalSurfaceView::cursorClick(const PointerSample& sample) {
     const auto offset = session.promptCursorOffset(point.column, point.row);
     if (!offset || *offset == 0 || !admitUserInput()) return false;
     const std::int64_t steps = std::min<std::int64_t>(std::llabs(*offset), maximumCursorClickSteps);
-    sendArrows(session, *offset < 0 ? TermEngine::TesseltKeyRaw::arrowLeft : TermEngine::TesseltKeyRaw::arrowRight,
-               steps);
+    sendArrows(
+        session,
+        *offset < 0 ? TermEngine::TesseltKeyRaw::arrowLeft : TermEngine::TesseltKeyRaw::arrowRight,
+        steps);
     inputDidReset();
     session.clearSelection();
     requestRender();
@@ -363,16 +390,18 @@ void TerminalSurfaceView::scrollRows(std::int64_t rows, const PointerSample& sam
         const auto geometry = mouseGeometry();
         const auto mods = KeyMapping::modifiers(sample.modifiers).rawValue;
         for (std::int64_t step = 0; step < count; ++step) {
-            mouse_->report(Action::press, rows > 0 ? Button::wheelUp : Button::wheelDown, position.x(),
-                           position.y(), mods, false, geometry);
+            mouse_->report(Action::press, rows > 0 ? Button::wheelUp : Button::wheelDown,
+                           position.x(), position.y(), mods, false, geometry);
         }
         requestRender();
         return;
     }
     if (session.isAlternateScreenActive()) {
         if (!inputGateAdmits()) return;
-        sendArrows(session, rows > 0 ? TermEngine::TesseltKeyRaw::arrowUp : TermEngine::TesseltKeyRaw::arrowDown,
-                   count);
+        sendArrows(
+            session,
+            rows > 0 ? TermEngine::TesseltKeyRaw::arrowUp : TermEngine::TesseltKeyRaw::arrowDown,
+            count);
         requestRender();
         return;
     }

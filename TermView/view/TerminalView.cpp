@@ -9,7 +9,8 @@ TerminalView::TerminalView(std::shared_ptr<TermSession::TerminalSession> session
 
 TerminalView::TerminalView(std::shared_ptr<TermSession::TerminalSession> session,
                            std::unique_ptr<PaneDrawing> drawing, QWidget* parent)
-    : TerminalSurfaceView(session, std::move(drawing), parent), terminalSession_(std::move(session)) {
+    : TerminalSurfaceView(session, std::move(drawing), parent),
+      terminalSession_(std::move(session)) {
     connectFocus();
 }
 

@@ -1,8 +1,8 @@
-// The surface view over a local TermSession::TerminalSession; the application's pane view derives from it.
+// The surface view over a local TermSession::TerminalSession; the application's pane view derives
+// from it.
 #pragma once
 
 #include "TermSession/session/TerminalSession.h"  // before any Qt header
-
 #include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {
@@ -10,17 +10,20 @@ namespace TermView {
 class TerminalView : public TerminalSurfaceView {
     Q_OBJECT
 
-public:
+  public:
     // Throws TerminalSurfaceView::Failure.
-    explicit TerminalView(std::shared_ptr<TermSession::TerminalSession> session, QWidget* parent = nullptr);
-    TerminalView(std::shared_ptr<TermSession::TerminalSession> session, std::unique_ptr<PaneDrawing> drawing,
-                 QWidget* parent = nullptr);
+    explicit TerminalView(std::shared_ptr<TermSession::TerminalSession> session,
+                          QWidget* parent = nullptr);
+    TerminalView(std::shared_ptr<TermSession::TerminalSession> session,
+                 std::unique_ptr<PaneDrawing> drawing, QWidget* parent = nullptr);
 
-    const std::shared_ptr<TermSession::TerminalSession>& terminalSession() const { return terminalSession_; }
+    const std::shared_ptr<TermSession::TerminalSession>& terminalSession() const {
+        return terminalSession_;
+    }
     // Called each time the view gains keyboard focus.
     std::function<void(TerminalView&)> onFocus;
 
-private:
+  private:
     void connectFocus();
 
     std::shared_ptr<TermSession::TerminalSession> terminalSession_;

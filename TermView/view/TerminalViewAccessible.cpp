@@ -26,7 +26,9 @@ void TerminalViewAccessible::install() {
     std::call_once(installed, [] { QAccessible::installFactory(terminalViewFactory); });
 }
 
-TerminalSurfaceView& TerminalViewAccessible::view() const { return *static_cast<TerminalSurfaceView*>(widget()); }
+TerminalSurfaceView& TerminalViewAccessible::view() const {
+    return *static_cast<TerminalSurfaceView*>(widget());
+}
 
 void* TerminalViewAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -35,13 +37,16 @@ void* TerminalViewAccessible::interface_cast(QAccessible::InterfaceType type) {
 
 QString TerminalViewAccessible::text(QAccessible::Text kind) const {
     switch (kind) {
-        case QAccessible::Name: return TerminalSurfaceView::tr("Terminal");
-        case QAccessible::Help: return view().accessibilityHelp();
+        case QAccessible::Name:
+            return TerminalSurfaceView::tr("Terminal");
+        case QAccessible::Help:
+            return view().accessibilityHelp();
         case QAccessible::Value: {
             view().requestAccessibilityText();
             return QString::fromStdU16String(view().accessibilityText().text);
         }
-        default: return QAccessibleWidget::text(kind);
+        default:
+            return QAccessibleWidget::text(kind);
     }
 }
 
@@ -66,7 +71,9 @@ int TerminalViewAccessible::selectionCount() const {
     return range.length > 0 ? 1 : 0;
 }
 
-void TerminalViewAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+void TerminalViewAccessible::addSelection(int startOffset, int endOffset) {
+    setSelection(0, startOffset, endOffset);
+}
 
 void TerminalViewAccessible::removeSelection(int) {}
 
@@ -86,7 +93,8 @@ void TerminalViewAccessible::setCursorPosition(int position) {
 
 QString TerminalViewAccessible::text(int startOffset, int endOffset) const {
     if (endOffset < startOffset) return {};
-    const auto text = view().accessibilityStringForRange(TextRange{startOffset, endOffset - startOffset});
+    const auto text =
+        view().accessibilityStringForRange(TextRange{startOffset, endOffset - startOffset});
     return text ? QString::fromStdU16String(*text) : QString();
 }
 
@@ -96,7 +104,8 @@ int TerminalViewAccessible::characterCount() const {
 
 QRect TerminalViewAccessible::characterRect(int offset) const {
     const TextRange character = view().accessibilityRangeForIndex(offset);
-    return view().accessibilityFrameForRange(character.length > 0 ? character : TextRange{offset, 0});
+    return view().accessibilityFrameForRange(character.length > 0 ? character
+                                                                  : TextRange{offset, 0});
 }
 
 int TerminalViewAccessible::offsetAtPoint(const QPoint& point) const {

@@ -4,14 +4,14 @@
 // reading range, and the text cannot be edited.
 #pragma once
 
-#include "TermView/view/TerminalSurfaceView.h"  // the engine before any Qt header
-
 #include <QAccessibleWidget>
+
+#include "TermView/view/TerminalSurfaceView.h"  // the engine before any Qt header
 
 namespace TermView {
 
 class TerminalViewAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
+  public:
     explicit TerminalViewAccessible(TerminalSurfaceView* view);
 
     // Registers the factory that gives every terminal view this interface (once per process).
@@ -35,7 +35,7 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
-private:
+  private:
     TerminalSurfaceView& view() const;
 };
 

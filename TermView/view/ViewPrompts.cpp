@@ -19,6 +19,8 @@ bool ViewPrompts::confirm(QWidget* parent, const Question& question) {
     return box.clickedButton() == accept;
 }
 
-void ViewPrompts::beep() { QApplication::beep(); }
+void ViewPrompts::beep() {
+    QApplication::beep();
+}
 
 }  // namespace TermView

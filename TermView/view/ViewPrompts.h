@@ -10,7 +10,7 @@ class QWidget;
 namespace TermView {
 
 class ViewPrompts {
-public:
+  public:
     struct Question {
         QString message;
         QString informative;

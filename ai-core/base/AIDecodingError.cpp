@@ -20,7 +20,8 @@ const nlohmann::json& object(const nlohmann::json& value, const char* what) {
 const nlohmann::json& required(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end())
-        throw AIDecodingError(AIDecodingError::Kind::keyNotFound, std::string("No value associated with key ") + key + ".");
+        throw AIDecodingError(AIDecodingError::Kind::keyNotFound,
+                              std::string("No value associated with key ") + key + ".");
     return *it;
 }
 
@@ -37,7 +38,8 @@ std::string string(const nlohmann::json& value) {
 
 std::int64_t integer(const nlohmann::json& value) {
     if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        if (value.is_number_unsigned() &&
+            value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             mismatch("Int64");
         return value.get<std::int64_t>();
     }

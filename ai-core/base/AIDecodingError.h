@@ -1,7 +1,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +8,7 @@ namespace VarekAICore {
 
 // Why a JSON form could not be read: the three failures a decoder reports, with its description.
 class AIDecodingError final : public std::runtime_error {
-public:
+  public:
     enum class Kind { dataCorrupted, typeMismatch, keyNotFound };
 
     AIDecodingError(Kind kind, const std::string& description)
@@ -17,7 +16,7 @@ public:
 
     Kind kind() const { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 

@@ -17,8 +17,9 @@ std::string internetDateTime(system_clock::time_point date) {
     auto m = duration_cast<minutes>(rest - h);
     auto s = duration_cast<seconds>(rest - h - m);
     auto f = (rest - h - m - s).count();
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:09}Z", int(ymd.year()), unsigned(ymd.month()),
-                       unsigned(ymd.day()), h.count(), m.count(), s.count(), f);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:09}Z", int(ymd.year()),
+                       unsigned(ymd.month()), unsigned(ymd.day()), h.count(), m.count(), s.count(),
+                       f);
 }
 
 std::optional<system_clock::time_point> parseInternetDateTime(std::string_view text) {
@@ -30,10 +31,11 @@ std::optional<system_clock::time_point> parseInternetDateTime(std::string_view t
         return true;
     };
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
+    if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':')
         return std::nullopt;
-    if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || !number(11, 2, h) || !number(14, 2, mi) ||
-        !number(17, 2, s))
+    if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || !number(11, 2, h) ||
+        !number(14, 2, mi) || !number(17, 2, s))
         return std::nullopt;
     std::size_t at = 19;
     std::int64_t fraction = 0;
@@ -52,7 +54,8 @@ std::optional<system_clock::time_point> parseInternetDateTime(std::string_view t
     if (zone != "Z" && zone != "+00:00") return std::nullopt;
     year_month_day ymd{year(y), month(unsigned(mo)), day(unsigned(d))};
     if (!ymd.ok() || h > 23 || mi > 59 || s > 60) return std::nullopt;
-    auto since = sys_days(ymd).time_since_epoch() + hours(h) + minutes(mi) + seconds(s) + nanoseconds(fraction);
+    auto since = sys_days(ymd).time_since_epoch() + hours(h) + minutes(mi) + seconds(s) +
+                 nanoseconds(fraction);
     return system_clock::time_point(duration_cast<system_clock::duration>(since));
 }
 

@@ -32,5 +32,7 @@ concept StringRecordType = std::derived_from<T, StringRecord<T>>;
 
 template <VarekAICore::StringRecordType T>
 struct std::hash<T> {
-    std::size_t operator()(const T& value) const noexcept { return std::hash<std::string>()(value.rawValue); }
+    std::size_t operator()(const T& value) const noexcept {
+        return std::hash<std::string>()(value.rawValue);
+    }
 };

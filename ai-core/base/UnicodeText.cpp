@@ -16,7 +16,10 @@ char32_t decodeScalar(std::string_view text, std::size_t& index) {
         ++index;
         return lead;
     }
-    int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    int length = lead >= 0xF0 && lead <= 0xF4  ? 4
+                 : lead >= 0xE0                ? 3
+                 : lead >= 0xC2 && lead < 0xE0 ? 2
+                                               : 0;
     if (lead >= 0xF5) length = 0;
     if (length == 0 || index + length > text.size()) {
         ++index;
@@ -45,7 +48,9 @@ bool isValidUTF8(std::string_view text) {
     while (index < text.size()) {
         std::size_t start = index;
         // A decoded U+FFFD is genuine only when it was written as its own three bytes.
-        if (decodeScalar(text, index) == 0xFFFD && text.substr(start, index - start) != "\xEF\xBF\xBD") return false;
+        if (decodeScalar(text, index) == 0xFFFD &&
+            text.substr(start, index - start) != "\xEF\xBF\xBD")
+            return false;
     }
     return true;
 }
@@ -70,10 +75,13 @@ void appendScalar(std::string& out, char32_t scalar) {
 
 namespace {
 
-bool isWhitespace(char32_t scalar) { return u_hasBinaryProperty(UChar32(scalar), UCHAR_WHITE_SPACE); }
+bool isWhitespace(char32_t scalar) {
+    return u_hasBinaryProperty(UChar32(scalar), UCHAR_WHITE_SPACE);
+}
 
 icu::UnicodeString toUnicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
 }  // namespace
@@ -110,7 +118,8 @@ std::size_t graphemeCount(std::string_view text) {
     icu::UnicodeString unicode = toUnicode(text);
     iterator->setText(unicode);
     std::size_t count = 0;
-    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next()) ++count;
+    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next())
+        ++count;
     return count;
 }
 
@@ -134,20 +143,36 @@ void appendJSONString(std::string& out, std::string_view text) {
         std::size_t start = index;
         char32_t scalar = decodeScalar(text, index);
         switch (scalar) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\b':
+                out += "\\b";
+                continue;
+            case '\f':
+                out += "\\f";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            default:
+                break;
         }
         if (scalar < 0x20) {
             out += "\\u00";
             out += hex[scalar >> 4];
             out += hex[scalar & 0xF];
-        } else if (scalar == 0xFFFD && !(index - start == 3 && text.substr(start, 3) == "\xEF\xBF\xBD")) {
+        } else if (scalar == 0xFFFD &&
+                   !(index - start == 3 && text.substr(start, 3) == "\xEF\xBF\xBD")) {
             out += "\xEF\xBF\xBD";
         } else {
             out.append(text.substr(start, index - start));

@@ -1,21 +1,22 @@
 #include "ai-core/budget/AITokenBudget.h"
 
+#include <cmath>
+#include <stdexcept>
+
 #include "ai-core/base/UnicodeText.h"
 #include "ai-core/tools/AIToolCallChecks.h"
-
 #include "platform/crypto/HmacSha256.h"
 #include "platform/crypto/SecretBytes.h"
 #include "platform/crypto/SystemRandom.h"
-
-#include <cmath>
-#include <stdexcept>
 
 namespace VarekAICore {
 
 using OmbryAsync::Awaitable;
 
 AIEstimatedTokenCounter::AIEstimatedTokenCounter(double charactersPerToken)
-    : charactersPerToken_(std::isfinite(charactersPerToken) && charactersPerToken >= 1 ? charactersPerToken : 3.0) {}
+    : charactersPerToken_(
+          std::isfinite(charactersPerToken) && charactersPerToken >= 1 ? charactersPerToken : 3.0) {
+}
 
 std::int64_t AIEstimatedTokenCounter::estimate(std::string_view text) const {
     if (text.empty()) return 0;
@@ -23,7 +24,9 @@ std::int64_t AIEstimatedTokenCounter::estimate(std::string_view text) const {
     return static_cast<std::int64_t>(std::ceil(scalars / charactersPerToken_)) + 1;
 }
 
-Awaitable<std::int64_t> AIEstimatedTokenCounter::count(std::string text) { co_return estimate(text); }
+Awaitable<std::int64_t> AIEstimatedTokenCounter::count(std::string text) {
+    co_return estimate(text);
+}
 
 // The cache and its key, shared by copies of a budget.
 struct AITokenBudget::Shared {
@@ -44,8 +47,8 @@ struct AITokenBudget::Shared {
     AILocked<CacheState> cache;
 };
 
-AITokenBudget::AITokenBudget(std::shared_ptr<AITokenCounter> counter, std::int64_t reservedOutputTokens,
-                             std::int64_t safetyMarginTokens)
+AITokenBudget::AITokenBudget(std::shared_ptr<AITokenCounter> counter,
+                             std::int64_t reservedOutputTokens, std::int64_t safetyMarginTokens)
     : counter_(std::move(counter)),
       reservedOutputTokens_(std::max<std::int64_t>(reservedOutputTokens, 0)),
       safetyMarginTokens_(std::max<std::int64_t>(safetyMarginTokens, 0)),
@@ -71,7 +74,8 @@ Awaitable<std::int64_t> AITokenBudget::cachedCount(std::string text) const {
     Digest key = shared_->digest(text);
     auto [generation, hit] = shared_->cache.withLock([&](CacheState& cache) {
         auto it = cache.counts.find(key);
-        return std::pair(cache.generation, it == cache.counts.end() ? std::optional<std::int64_t>() : it->second);
+        return std::pair(cache.generation,
+                         it == cache.counts.end() ? std::optional<std::int64_t>() : it->second);
     });
     if (hit) co_return *hit;
     auto counting = counter_->count(std::move(text));
@@ -85,7 +89,8 @@ Awaitable<std::int64_t> AITokenBudget::cachedCount(std::string text) const {
     co_return count;
 }
 
-Awaitable<AITokenAdmission> AITokenBudget::admit(AIGenerationRequest request, std::optional<std::int64_t> contextSize) const {
+Awaitable<AITokenAdmission> AITokenBudget::admit(AIGenerationRequest request,
+                                                 std::optional<std::int64_t> contextSize) const {
     AIToolCallChecks::validateRequestToolCalls(request);
     if (!contextSize || *contextSize <= 0) throw AIError::contextLimit(std::nullopt, std::nullopt);
 
@@ -97,7 +102,8 @@ Awaitable<AITokenAdmission> AITokenBudget::admit(AIGenerationRequest request, st
         for (const auto& call : message.toolCalls) calls += call.name + call.argumentsJSON();
         texts.push_back(std::move(calls));
     }
-    for (const auto& tool : request.tools) texts.push_back(tool.name + tool.description + tool.parameters.jsonText());
+    for (const auto& tool : request.tools)
+        texts.push_back(tool.name + tool.description + tool.parameters.jsonText());
     if (request.responseFormat) texts.push_back(request.responseFormat->schema().jsonText());
 
     std::int64_t sum = 0;
@@ -124,10 +130,12 @@ Awaitable<AITokenAdmission> AITokenBudget::admit(AIGenerationRequest request, st
     if (stopped) throw AIError::contextLimit(contextSize, std::nullopt);
 
     std::int64_t reserve = reservedOutputTokens_;
-    if (request.maximumResponseTokens && *request.maximumResponseTokens > reserve) reserve = *request.maximumResponseTokens;
+    if (request.maximumResponseTokens && *request.maximumResponseTokens > reserve)
+        reserve = *request.maximumResponseTokens;
     std::int64_t overhead = 0;
     std::int64_t required = 0;
-    if (__builtin_add_overflow(reserve, safetyMarginTokens_, &overhead) || __builtin_add_overflow(sum, overhead, &required))
+    if (__builtin_add_overflow(reserve, safetyMarginTokens_, &overhead) ||
+        __builtin_add_overflow(sum, overhead, &required))
         throw AIError::contextLimit(contextSize, std::nullopt);
     if (required > *contextSize) throw AIError::contextLimit(contextSize, required);
     co_return AITokenAdmission{required, *contextSize};

@@ -1,11 +1,5 @@
 #pragma once
 
-#include "ai-core/errors/AIError.h"
-#include "ai-core/model/AIGenerationRequest.h"
-#include "ai-core/runtime/AILocked.h"
-
-#include "platform/async/Async.h"
-
 #include <array>
 #include <cstdint>
 #include <map>
@@ -13,25 +7,30 @@
 #include <optional>
 #include <string>
 
+#include "ai-core/errors/AIError.h"
+#include "ai-core/model/AIGenerationRequest.h"
+#include "ai-core/runtime/AILocked.h"
+#include "platform/async/Async.h"
+
 namespace VarekAICore {
 
 // Counts the tokens of a text.
 class AITokenCounter {
-public:
+  public:
     virtual ~AITokenCounter() = default;
     virtual OmbryAsync::Awaitable<std::int64_t> count(std::string text) = 0;
 };
 
 // The character-based estimate: ceil(scalars / charactersPerToken) + 1, and 0 for empty text.
 class AIEstimatedTokenCounter final : public AITokenCounter {
-public:
+  public:
     // A value below 1, not a number or infinite becomes 3.
     explicit AIEstimatedTokenCounter(double charactersPerToken = 3.0);
     double charactersPerToken() const { return charactersPerToken_; }
     std::int64_t estimate(std::string_view text) const;
     OmbryAsync::Awaitable<std::int64_t> count(std::string text) override;
 
-private:
+  private:
     double charactersPerToken_;
 };
 
@@ -47,7 +46,7 @@ struct AITokenAdmission {
 // Invariants: the cache holds at most 512 entries and never a counted text; the cache's lock is
 // never held while the counter runs or a digest is computed.
 class AITokenBudget final {
-public:
+  public:
     static constexpr std::size_t maximumCacheEntries = 512;
     static constexpr std::size_t maximumCachedTextBytes = 65'536;
 
@@ -59,13 +58,14 @@ public:
 
     // Admits the request or fails with its tool-call check's error, AIError::cancelled() or a
     // context-limit error.
-    OmbryAsync::Awaitable<AITokenAdmission> admit(AIGenerationRequest request, std::optional<std::int64_t> contextSize) const;
+    OmbryAsync::Awaitable<AITokenAdmission> admit(AIGenerationRequest request,
+                                                  std::optional<std::int64_t> contextSize) const;
     // Empties the cache and moves to the next generation, so counts in progress are not stored.
     void resetCache() const;
 
     std::size_t cachedEntryCount() const;
 
-private:
+  private:
     using Digest = std::array<std::uint8_t, 32>;
     struct CacheState {
         std::uint64_t generation = 0;

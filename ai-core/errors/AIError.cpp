@@ -1,16 +1,17 @@
 #include "ai-core/errors/AIError.h"
 
-#include "platform/async/Async.h"
-
 #include <asio/error.hpp>
 #include <asio/system_error.hpp>
+
+#include "platform/async/Async.h"
 
 namespace VarekAICore {
 
 const AIUnavailability AIUnavailability::osTooOld{"os-too-old"};
 const AIUnavailability AIUnavailability::platformUnsupported{"platform-unsupported"};
 const AIUnavailability AIUnavailability::deviceNotEligible{"device-not-eligible"};
-const AIUnavailability AIUnavailability::appleIntelligenceNotEnabled{"apple-intelligence-not-enabled"};
+const AIUnavailability AIUnavailability::appleIntelligenceNotEnabled{
+    "apple-intelligence-not-enabled"};
 const AIUnavailability AIUnavailability::modelNotReady{"model-not-ready"};
 const AIUnavailability AIUnavailability::systemNotReady{"system-not-ready"};
 const AIUnavailability AIUnavailability::entitlementMissing{"entitlement-missing"};
@@ -21,8 +22,8 @@ const AIUnavailability AIUnavailability::notConfigured{"not-configured"};
 const AIUnavailability AIUnavailability::quotaExhausted{"quota-exhausted"};
 
 bool AIUnavailability::isTransient() const {
-    return rawValue == "model-not-ready" || rawValue == "system-not-ready" || rawValue == "network-required" ||
-           rawValue == "quota-exhausted";
+    return rawValue == "model-not-ready" || rawValue == "system-not-ready" ||
+           rawValue == "network-required" || rawValue == "quota-exhausted";
 }
 
 const AIProviderErrorCategory AIProviderErrorCategory::network{"network"};
@@ -34,7 +35,8 @@ const AIProviderErrorCategory AIProviderErrorCategory::responseTooLarge{"respons
 const AIProviderErrorCategory AIProviderErrorCategory::server{"server"};
 const AIProviderErrorCategory AIProviderErrorCategory::overloaded{"overloaded"};
 const AIProviderErrorCategory AIProviderErrorCategory::invalidResponse{"invalid-response"};
-const AIProviderErrorCategory AIProviderErrorCategory::unsupportedCapability{"unsupported-capability"};
+const AIProviderErrorCategory AIProviderErrorCategory::unsupportedCapability{
+    "unsupported-capability"};
 const AIProviderErrorCategory AIProviderErrorCategory::unsupportedContent{"unsupported-content"};
 const AIProviderErrorCategory AIProviderErrorCategory::unknown{"unknown"};
 
@@ -55,7 +57,8 @@ const AIError::Kind AIError::Kind::outputRejected{"output-rejected"};
 const AIError::Kind AIError::Kind::toolRoundsExceeded{"tool-rounds-exceeded"};
 const AIError::Kind AIError::Kind::provider{"provider"};
 
-AIError AIError::contextLimit(std::optional<std::int64_t> contextSize, std::optional<std::int64_t> requiredTokens) {
+AIError AIError::contextLimit(std::optional<std::int64_t> contextSize,
+                              std::optional<std::int64_t> requiredTokens) {
     AIError error(Kind::contextLimit);
     error.contextSize_ = contextSize;
     error.requiredTokens_ = requiredTokens;
@@ -119,7 +122,9 @@ std::string AIError::code() const {
     return kind_.rawValue;
 }
 
-std::string AIError::description() const { return description_; }
+std::string AIError::description() const {
+    return description_;
+}
 
 AIError AIError::normalizing(std::exception_ptr failure) {
     try {
@@ -134,9 +139,12 @@ AIError AIError::normalizing(std::exception_ptr failure) {
         return provider(AIProviderErrorCategory::unknown);
     } catch (const URLLoadingError& error) {
         switch (error.code()) {
-            case URLLoadingError::Code::cancelled: return cancelled();
-            case URLLoadingError::Code::timedOut: return timeout();
-            case URLLoadingError::Code::other: break;
+            case URLLoadingError::Code::cancelled:
+                return cancelled();
+            case URLLoadingError::Code::timedOut:
+                return timeout();
+            case URLLoadingError::Code::other:
+                break;
         }
         return provider(AIProviderErrorCategory::network);
     } catch (...) {

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "ai-core/base/StringRecord.h"
-
 #include <chrono>
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "ai-core/base/StringRecord.h"
+
 namespace VarekAICore {
 
 // Why a model cannot be used now.
 struct AIUnavailability : StringRecord<AIUnavailability> {
     using StringRecord::StringRecord;
-    static const AIUnavailability osTooOld, platformUnsupported, deviceNotEligible, appleIntelligenceNotEnabled,
-        modelNotReady, systemNotReady, entitlementMissing, credentialMissing, networkRequired, unsupportedLocale,
-        notConfigured, quotaExhausted;
+    static const AIUnavailability osTooOld, platformUnsupported, deviceNotEligible,
+        appleIntelligenceNotEnabled, modelNotReady, systemNotReady, entitlementMissing,
+        credentialMissing, networkRequired, unsupportedLocale, notConfigured, quotaExhausted;
     // True for the reasons that may clear up by themselves.
     bool isTransient() const;
 };
@@ -23,8 +23,9 @@ struct AIUnavailability : StringRecord<AIUnavailability> {
 // How a provider failed.
 struct AIProviderErrorCategory : StringRecord<AIProviderErrorCategory> {
     using StringRecord::StringRecord;
-    static const AIProviderErrorCategory network, authentication, permission, badRequest, requestTooLarge,
-        responseTooLarge, server, overloaded, invalidResponse, unsupportedCapability, unsupportedContent, unknown;
+    static const AIProviderErrorCategory network, authentication, permission, badRequest,
+        requestTooLarge, responseTooLarge, server, overloaded, invalidResponse,
+        unsupportedCapability, unsupportedContent, unknown;
 };
 
 // Why an output validator rejected an answer; only code takes part in an error's identity.
@@ -37,16 +38,17 @@ struct AIValidationFailure {
 // The one failure type of the AI layer. Two errors are equal exactly when their codes are equal.
 // Invariant: each constructor sets the kind and at most the detail fields named with it.
 class AIError final : public std::exception {
-public:
+  public:
     struct Kind : StringRecord<Kind> {
         using StringRecord::StringRecord;
-        static const Kind contextLimit, guardrail, refusal, rateLimited, quotaExceeded, timeout, unavailable,
-            consentMissing, policyDenied, cancelled, busy, outputTruncated, invalidOutput, outputRejected,
-            toolRoundsExceeded, provider;
+        static const Kind contextLimit, guardrail, refusal, rateLimited, quotaExceeded, timeout,
+            unavailable, consentMissing, policyDenied, cancelled, busy, outputTruncated,
+            invalidOutput, outputRejected, toolRoundsExceeded, provider;
     };
     using Date = std::chrono::system_clock::time_point;
 
-    static AIError contextLimit(std::optional<std::int64_t> contextSize, std::optional<std::int64_t> requiredTokens);
+    static AIError contextLimit(std::optional<std::int64_t> contextSize,
+                                std::optional<std::int64_t> requiredTokens);
     static AIError rateLimited(std::optional<Date> resetAt);
     static AIError quotaExceeded(std::optional<Date> resetAt);
     static AIError unavailable(AIUnavailability reason);
@@ -73,8 +75,12 @@ public:
     const std::optional<std::int64_t>& requiredTokens() const { return requiredTokens_; }
     const std::optional<Date>& resetAt() const { return resetAt_; }
     const std::optional<AIUnavailability>& unavailability() const { return unavailability_; }
-    const std::optional<AIProviderErrorCategory>& providerCategory() const { return providerCategory_; }
-    const std::optional<AIValidationFailure>& validationFailure() const { return validationFailure_; }
+    const std::optional<AIProviderErrorCategory>& providerCategory() const {
+        return providerCategory_;
+    }
+    const std::optional<AIValidationFailure>& validationFailure() const {
+        return validationFailure_;
+    }
 
     // The kind, or the kind, "." and the first present detail.
     std::string code() const;
@@ -84,7 +90,7 @@ public:
 
     friend bool operator==(const AIError& a, const AIError& b) { return a.code() == b.code(); }
 
-private:
+  private:
     explicit AIError(Kind kind) : kind_(std::move(kind)) { refreshDescription(); }
     void refreshDescription() { description_ = "AIError(" + code() + ")"; }
 
@@ -100,27 +106,29 @@ private:
 
 // A failure of the URL-loading client, as the network layer reports it to the AI layer.
 class URLLoadingError final : public std::exception {
-public:
+  public:
     enum class Code { cancelled, timedOut, other };
     explicit URLLoadingError(Code code) : code_(code) {}
     Code code() const { return code_; }
     const char* what() const noexcept override { return "URL loading failed"; }
 
-private:
+  private:
     Code code_;
 };
 
 // Whether a model can answer now.
 class AIAvailability final {
-public:
+  public:
     static AIAvailability available() { return AIAvailability(std::nullopt); }
-    static AIAvailability unavailable(AIUnavailability reason) { return AIAvailability(std::move(reason)); }
+    static AIAvailability unavailable(AIUnavailability reason) {
+        return AIAvailability(std::move(reason));
+    }
 
     bool isAvailable() const { return !reason_; }
     const std::optional<AIUnavailability>& unavailability() const { return reason_; }
     bool operator==(const AIAvailability&) const = default;
 
-private:
+  private:
     explicit AIAvailability(std::optional<AIUnavailability> reason) : reason_(std::move(reason)) {}
     std::optional<AIUnavailability> reason_;
 };

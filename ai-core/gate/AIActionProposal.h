@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ai-core/base/UUID.h"
-#include "ai-core/tools/AIToolCall.h"
-#include "ai-core/tools/AIToolExecution.h"
-
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "ai-core/base/UUID.h"
+#include "ai-core/tools/AIToolCall.h"
+#include "ai-core/tools/AIToolExecution.h"
 
 namespace VarekAICore {
 

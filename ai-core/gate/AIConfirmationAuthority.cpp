@@ -1,13 +1,13 @@
 #include "ai-core/gate/AIConfirmationAuthority.h"
 
+#include <charconv>
+#include <span>
+
 #include "platform/crypto/CryptoFailure.h"
 #include "platform/crypto/HmacSha256.h"
 #include "platform/crypto/SecretBytes.h"
 #include "platform/crypto/Sha256.h"
 #include "platform/crypto/SystemRandom.h"
-
-#include <charconv>
-#include <span>
 
 namespace VarekAICore {
 
@@ -15,7 +15,8 @@ namespace {
 
 OmbryCrypto::SymmetricKey randomKey() {
     OmbryCrypto::SecretBytes bytes(AIConfirmationAuthority::keyLength);
-    if (OmbryCrypto::SystemRandom::fill(bytes) != 0) throw OmbryCrypto::CryptoFailure(OmbryCrypto::CryptoFailure::Case::randomFailure);
+    if (OmbryCrypto::SystemRandom::fill(bytes) != 0)
+        throw OmbryCrypto::CryptoFailure(OmbryCrypto::CryptoFailure::Case::randomFailure);
     return OmbryCrypto::SymmetricKey(std::move(bytes));
 }
 
@@ -30,9 +31,11 @@ AIConfirmationAuthority::AIConfirmationAuthority() : key_(randomKey()) {}
 std::string AIConfirmationAuthority::dateText(double secondsSince1970) {
     // Fixed notation keeps the text positional; to_chars never reads the process locale.
     char buffer[400];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer, secondsSince1970, std::chars_format::fixed);
+    auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, secondsSince1970, std::chars_format::fixed);
     std::string text(buffer, written.ptr);
-    if (text.find_first_of(".na") == std::string::npos) text += ".0";  // "inf" and "nan" stay as they are
+    if (text.find_first_of(".na") == std::string::npos)
+        text += ".0";  // "inf" and "nan" stay as they are
     return text;
 }
 
@@ -45,12 +48,14 @@ std::string AIConfirmationAuthority::message(const AIActionProposal& proposal) {
     message += proposal.effect.rawValue;
     message += separator;
     const char nul = separator;
-    auto digest = OmbryCrypto::Sha256::digest(
-        {bytesOf(proposal.call.name), bytesOf(std::string_view(&nul, 1)), bytesOf(proposal.call.argumentsJSON())});
+    auto digest = OmbryCrypto::Sha256::digest({bytesOf(proposal.call.name),
+                                               bytesOf(std::string_view(&nul, 1)),
+                                               bytesOf(proposal.call.argumentsJSON())});
     message.append(reinterpret_cast<const char*>(digest.data()), digest.size());
     message += separator;
     AIToolValue::Array classes;
-    for (const auto& dataClass : proposal.dataClasses) classes.push_back(AIToolValue::string(dataClass.rawValue));
+    for (const auto& dataClass : proposal.dataClasses)
+        classes.push_back(AIToolValue::string(dataClass.rawValue));
     message += AIToolValue::array(std::move(classes)).jsonText();
     message += separator;
     message += dateText(proposal.expiresAt);
@@ -62,7 +67,8 @@ AIConfirmationReceipt AIConfirmationAuthority::receipt(const AIActionProposal& p
     return AIConfirmationReceipt{proposal.id, std::vector<std::uint8_t>(tag.begin(), tag.end())};
 }
 
-bool AIConfirmationAuthority::verifies(const AIConfirmationReceipt& receipt, const AIActionProposal& proposal) const {
+bool AIConfirmationAuthority::verifies(const AIConfirmationReceipt& receipt,
+                                       const AIActionProposal& proposal) const {
     if (receipt.proposalID != proposal.id) return false;
     return OmbryCrypto::HmacSha256::isValid(key_.bytes(), bytesOf(message(proposal)), receipt.tag);
 }

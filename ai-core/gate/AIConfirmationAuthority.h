@@ -1,11 +1,10 @@
 #pragma once
 
-#include "ai-core/gate/AIActionProposal.h"
-
-#include "platform/crypto/SymmetricKey.h"
-
 #include <cstddef>
 #include <string>
+
+#include "ai-core/gate/AIActionProposal.h"
+#include "platform/crypto/SymmetricKey.h"
 
 namespace VarekAICore {
 
@@ -15,7 +14,7 @@ class AIToolGate;
 // The key is never stored, exported, derived or printed, and is wiped on release: receipts are
 // valid only for this instance. Immutable; any thread.
 class AIConfirmationAuthority final {
-public:
+  public:
     static constexpr std::size_t keyLength = 32;
 
     // A fresh key from the system's random source; throws OmbryCrypto::CryptoFailure
@@ -33,7 +32,7 @@ public:
     // The expiry date's text in the message: positional, shortest round-trip, always a fraction.
     static std::string dateText(double secondsSince1970);
 
-private:
+  private:
     friend class AIToolGate;
     // Checks the id first, then the tag in constant time; a tag of any other length fails.
     bool verifies(const AIConfirmationReceipt& receipt, const AIActionProposal& proposal) const;

@@ -1,16 +1,15 @@
 #include "ai-core/gate/AIToolGate.h"
 
-#include "ai-core/base/UnicodeText.h"
-#include "ai-core/gate/AITurnCounter.h"
-#include "ai-core/tools/AIToolCallChecks.h"
-#include "ai-core/tools/AIToolPreview.h"
-
-#include "platform/async/Clock.h"
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string_view>
+
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/gate/AITurnCounter.h"
+#include "ai-core/tools/AIToolCallChecks.h"
+#include "ai-core/tools/AIToolPreview.h"
+#include "platform/async/Clock.h"
 
 namespace VarekAICore {
 
@@ -22,7 +21,8 @@ namespace {
 constexpr std::string_view placeholderOpen = "\u27E6";
 constexpr std::string_view placeholderClose = "\u27E7";
 
-std::map<std::string, std::shared_ptr<AITool>> registeredTools(const std::vector<std::shared_ptr<AITool>>& tools) {
+std::map<std::string, std::shared_ptr<AITool>> registeredTools(
+    const std::vector<std::shared_ptr<AITool>>& tools) {
     std::map<std::string, std::shared_ptr<AITool>> registered;
     for (const auto& tool : tools) {
         if (!tool) continue;
@@ -56,8 +56,8 @@ bool holdsForbiddenText(const AIToolValue::Object& arguments) {
         const AIToolValue* value = stack.back();
         stack.pop_back();
         if (auto text = value->stringValue()) {
-            if (text->find(placeholderOpen) != std::string::npos || text->find(placeholderClose) != std::string::npos ||
-                !isValidUTF8(*text))
+            if (text->find(placeholderOpen) != std::string::npos ||
+                text->find(placeholderClose) != std::string::npos || !isValidUTF8(*text))
                 return true;
         } else if (auto elements = value->arrayValue()) {
             for (const auto& element : *elements) stack.push_back(&element);
@@ -71,7 +71,8 @@ bool holdsForbiddenText(const AIToolValue::Object& arguments) {
 // The argument checks after the size limits: a supported schema, conformance, no brackets.
 bool argumentsFitTool(const AITool& tool, const AIToolValue::Object& arguments) {
     AIJSONSchema schema = tool.parameters();
-    return AIJSONSchema::isSupported(0, schema) && AIJSONSchema::conforms(AIToolValue::object(arguments), 0, schema) &&
+    return AIJSONSchema::isSupported(0, schema) &&
+           AIJSONSchema::conforms(AIToolValue::object(arguments), 0, schema) &&
            !holdsForbiddenText(arguments);
 }
 
@@ -100,29 +101,36 @@ double secondsSince1970(std::chrono::system_clock::time_point date) {
 
 }  // namespace
 
-std::shared_ptr<AIToolGate> AIToolGate::make(std::vector<std::shared_ptr<AITool>> tools,
-                                             std::shared_ptr<const AIConfirmationAuthority> authority,
-                                             std::int64_t maxCallsPerTurn, double proposalLifetime,
-                                             std::shared_ptr<AITurnEvidenceLedger> ledger, WallClock now, UptimeClock uptime) {
-    return std::shared_ptr<AIToolGate>(new AIToolGate(std::move(tools), std::move(authority), maxCallsPerTurn, proposalLifetime,
-                                                      std::move(ledger), std::move(now), std::move(uptime)));
+std::shared_ptr<AIToolGate> AIToolGate::make(
+    std::vector<std::shared_ptr<AITool>> tools,
+    std::shared_ptr<const AIConfirmationAuthority> authority, std::int64_t maxCallsPerTurn,
+    double proposalLifetime, std::shared_ptr<AITurnEvidenceLedger> ledger, WallClock now,
+    UptimeClock uptime) {
+    return std::shared_ptr<AIToolGate>(
+        new AIToolGate(std::move(tools), std::move(authority), maxCallsPerTurn, proposalLifetime,
+                       std::move(ledger), std::move(now), std::move(uptime)));
 }
 
-AIToolGate::AIToolGate(std::vector<std::shared_ptr<AITool>> tools, std::shared_ptr<const AIConfirmationAuthority> authority,
-                       std::int64_t maxCallsPerTurn, double proposalLifetime, std::shared_ptr<AITurnEvidenceLedger> ledger,
-                       WallClock now, UptimeClock uptime)
+AIToolGate::AIToolGate(std::vector<std::shared_ptr<AITool>> tools,
+                       std::shared_ptr<const AIConfirmationAuthority> authority,
+                       std::int64_t maxCallsPerTurn, double proposalLifetime,
+                       std::shared_ptr<AITurnEvidenceLedger> ledger, WallClock now,
+                       UptimeClock uptime)
     : tools_(registeredTools(tools)),
-      authority_(authority ? std::move(authority) : std::make_shared<const AIConfirmationAuthority>()),
+      authority_(authority ? std::move(authority)
+                           : std::make_shared<const AIConfirmationAuthority>()),
       maxCallsPerTurn_(std::max<std::int64_t>(maxCallsPerTurn, 0)),
       // Kept as a double all the way to the comparisons: an infinite or huge lifetime is valid.
-      proposalLifetime_(std::isnan(proposalLifetime) || proposalLifetime < minimumProposalLifetime ? minimumProposalLifetime
-                                                                                                   : proposalLifetime),
+      proposalLifetime_(std::isnan(proposalLifetime) || proposalLifetime < minimumProposalLifetime
+                            ? minimumProposalLifetime
+                            : proposalLifetime),
       ledger_(ledger ? std::move(ledger) : std::make_shared<AITurnEvidenceLedger>()),
       now_(std::move(now)),
       uptime_(std::move(uptime)) {}
 
 double AIToolGate::bootTimeSeconds() {
-    return std::chrono::duration<double>(OmbryAsync::continuousClock().now().time_since_epoch()).count();
+    return std::chrono::duration<double>(OmbryAsync::continuousClock().now().time_since_epoch())
+        .count();
 }
 
 std::shared_ptr<AITool> AIToolGate::tool(const std::string& name) const {
@@ -164,7 +172,8 @@ std::optional<AITurnID> AIToolGate::currentTurn() const {
 std::shared_ptr<AITool> AIToolGate::admitCall(const AIToolCall& call, AITurnID turn) {
     return state_.withLock([&](State& state) {
         if (state.turn != turn) throw AIToolGateError::staleTurn;
-        if (!AIToolCallChecks::hasToolCallIDAndName(call.id, call.name)) throw AIToolGateError::invalidArguments;
+        if (!AIToolCallChecks::hasToolCallIDAndName(call.id, call.name))
+            throw AIToolGateError::invalidArguments;
         auto found = tool(call.name);
         if (!found) throw AIToolGateError::unknownTool;
         if (state.callsThisTurn >= maxCallsPerTurn_) throw AIToolGateError::callBudgetExceeded;
@@ -173,16 +182,19 @@ std::shared_ptr<AITool> AIToolGate::admitCall(const AIToolCall& call, AITurnID t
     });
 }
 
-Awaitable<AIToolDecision> AIToolGate::evaluate(AIToolCall call, AITurnID turn, std::set<AIDataClass> permitted) {
+Awaitable<AIToolDecision> AIToolGate::evaluate(AIToolCall call, AITurnID turn,
+                                               std::set<AIDataClass> permitted) {
     auto self = shared_from_this();
     auto checking = throwIfCancelled();
     co_await std::move(checking);
     std::shared_ptr<AITool> tool = admitCall(call, turn);
 
     auto classes = effectiveDataClasses(*tool);
-    if (!classes || !std::includes(permitted.begin(), permitted.end(), classes->begin(), classes->end()))
+    if (!classes ||
+        !std::includes(permitted.begin(), permitted.end(), classes->begin(), classes->end()))
         throw AIToolGateError::dataClassNotPermitted;
-    if (!AIToolCallChecks::areToolArgumentsWithinLimits(call.arguments)) throw AIToolGateError::invalidArguments;
+    if (!AIToolCallChecks::areToolArgumentsWithinLimits(call.arguments))
+        throw AIToolGateError::invalidArguments;
     if (!argumentsFitTool(*tool, call.arguments)) throw AIToolGateError::invalidArguments;
     checking = throwIfCancelled();
     co_await std::move(checking);
@@ -210,8 +222,8 @@ Awaitable<AIToolDecision> AIToolGate::evaluate(AIToolCall call, AITurnID turn, s
     co_return AIToolDecision::proposed(std::move(proposal));
 }
 
-Awaitable<AIToolDecision> AIToolGate::runReadOnly(std::shared_ptr<AITool> tool, AIToolCall call, AITurnID turn,
-                                                   std::set<AIDataClass> permitted) {
+Awaitable<AIToolDecision> AIToolGate::runReadOnly(std::shared_ptr<AITool> tool, AIToolCall call,
+                                                  AITurnID turn, std::set<AIDataClass> permitted) {
     std::optional<AIToolOutput> output;
     std::exception_ptr failure;
     try {
@@ -221,12 +233,15 @@ Awaitable<AIToolDecision> AIToolGate::runReadOnly(std::shared_ptr<AITool> tool, 
         failure = std::current_exception();
     }
     bool cancelled = co_await OmbryAsync::isCancelled();
-    if (failure) throw cancelled || isCancellation(failure) ? AIToolGateError::cancelled : AIToolGateError::toolFailed;
+    if (failure)
+        throw cancelled || isCancellation(failure) ? AIToolGateError::cancelled
+                                                   : AIToolGateError::toolFailed;
     if (cancelled) throw AIToolGateError::cancelled;
     // The classes the tool declares now must still be declared and permitted: an output that
     // would carry others is dropped rather than entering the conversation and the evidence.
     auto classes = effectiveDataClasses(*tool);
-    if (!classes || !std::includes(permitted.begin(), permitted.end(), classes->begin(), classes->end()))
+    if (!classes ||
+        !std::includes(permitted.begin(), permitted.end(), classes->begin(), classes->end()))
         throw AIToolGateError::toolFailed;
     output->dataClasses = std::move(*classes);
     auto recording = ledger_->record(output->text, output->citationIDs, turn);
@@ -234,8 +249,8 @@ Awaitable<AIToolDecision> AIToolGate::runReadOnly(std::shared_ptr<AITool> tool, 
     co_return AIToolDecision::executed(std::move(call), std::move(*output));
 }
 
-AIActionProposal AIToolGate::propose(const AITool& tool, const AIToolCall& call, AITurnID turn, std::set<AIDataClass> classes,
-                                     std::string preview) const {
+AIActionProposal AIToolGate::propose(const AITool& tool, const AIToolCall& call, AITurnID turn,
+                                     std::set<AIDataClass> classes, std::string preview) const {
     AIActionProposal proposal;
     proposal.id = UUID::random();
     proposal.turn = turn;
@@ -248,8 +263,9 @@ AIActionProposal AIToolGate::propose(const AITool& tool, const AIToolCall& call,
     return proposal;
 }
 
-Awaitable<std::vector<AIToolDecision>> AIToolGate::evaluateAll(std::vector<AIToolCall> calls, AITurnID turn,
-                                                              std::set<AIDataClass> permitted) {
+Awaitable<std::vector<AIToolDecision>> AIToolGate::evaluateAll(std::vector<AIToolCall> calls,
+                                                               AITurnID turn,
+                                                               std::set<AIDataClass> permitted) {
     auto self = shared_from_this();
     if (!AIToolCallChecks::isWellFormedToolCallList(calls)) throw AIToolGateError::invalidArguments;
     std::vector<AIToolDecision> decisions;
@@ -261,10 +277,12 @@ Awaitable<std::vector<AIToolDecision>> AIToolGate::evaluateAll(std::vector<AIToo
     co_return decisions;
 }
 
-AIActionProposal AIToolGate::takeConfirmed(const AIActionProposal& presented, const AIConfirmationReceipt& receipt) {
+AIActionProposal AIToolGate::takeConfirmed(const AIActionProposal& presented,
+                                           const AIConfirmationReceipt& receipt) {
     return state_.withLock([&](State& state) {
         auto found = state.pending.find(presented.id);
-        if (found == state.pending.end() || !(found->second == presented)) throw AIToolGateError::unknownProposal;
+        if (found == state.pending.end() || !(found->second == presented))
+            throw AIToolGateError::unknownProposal;
         if (receipt.proposalID != found->second.id) throw AIToolGateError::invalidReceipt;
         if (!authority_->verifies(receipt, found->second)) throw AIToolGateError::invalidReceipt;
         // Removed before any wait, so two confirmations can never both take it.
@@ -284,10 +302,12 @@ void AIToolGate::checkToolUnchanged(const AITool& tool, const AIActionProposal& 
         throw AIToolGateError::policyChanged;
 }
 
-Awaitable<AIToolOutput> AIToolGate::confirm(AIActionProposal presented, AIConfirmationReceipt receipt,
+Awaitable<AIToolOutput> AIToolGate::confirm(AIActionProposal presented,
+                                            AIConfirmationReceipt receipt,
                                             PermittedDataClasses currentPermittedDataClasses) {
     auto self = shared_from_this();
-    if (!AIToolCallChecks::areToolArgumentsWithinLimits(presented.call.arguments)) throw AIToolGateError::invalidArguments;
+    if (!AIToolCallChecks::areToolArgumentsWithinLimits(presented.call.arguments))
+        throw AIToolGateError::invalidArguments;
     const AIActionProposal proposal = takeConfirmed(presented, receipt);
     auto checking = throwIfCancelled();
     co_await std::move(checking);
@@ -310,7 +330,8 @@ Awaitable<AIToolOutput> AIToolGate::confirm(AIActionProposal presented, AIConfir
     auto tool = this->tool(proposal.call.name);
     if (!tool) throw AIToolGateError::unknownTool;
     checkToolUnchanged(*tool, proposal);
-    if (!std::includes(permittedNow->begin(), permittedNow->end(), proposal.dataClasses.begin(), proposal.dataClasses.end()))
+    if (!std::includes(permittedNow->begin(), permittedNow->end(), proposal.dataClasses.begin(),
+                       proposal.dataClasses.end()))
         throw AIToolGateError::policyChanged;
     if (!argumentsFitTool(*tool, proposal.call.arguments)) throw AIToolGateError::invalidArguments;
     checkToolUnchanged(*tool, proposal);
@@ -326,14 +347,16 @@ Awaitable<AIToolOutput> AIToolGate::confirm(AIActionProposal presented, AIConfir
     }
     if (!output) throw AIToolGateError::toolFailed;
     auto classes = effectiveDataClasses(*tool);
-    if (classes.value_or(std::set<AIDataClass>{}) != proposal.dataClasses) throw AIToolGateError::toolFailed;
+    if (classes.value_or(std::set<AIDataClass>{}) != proposal.dataClasses)
+        throw AIToolGateError::toolFailed;
     // A confirmed action is not evidence and does not count against the budget.
     AIToolOutput confirmed(std::move(output->text), std::move(output->citationIDs));
     confirmed.dataClasses = proposal.dataClasses;
     co_return confirmed;
 }
 
-Awaitable<AIToolOutput> AIToolGate::confirm(AIActionProposal proposal, AIConfirmationReceipt receipt) {
+Awaitable<AIToolOutput> AIToolGate::confirm(AIActionProposal proposal,
+                                            AIConfirmationReceipt receipt) {
     PermittedDataClasses unavailable;  // obtaining the permissions always fails
     return confirm(std::move(proposal), std::move(receipt), std::move(unavailable));
 }
@@ -349,8 +372,9 @@ std::vector<AIActionProposal> AIToolGate::pendingProposals() const {
         for (const auto& [id, proposal] : state.pending) listed.push_back(proposal);
         return listed;
     });
-    std::stable_sort(proposals.begin(), proposals.end(),
-                     [](const auto& a, const auto& b) { return a.expiresAtUptime < b.expiresAtUptime; });
+    std::stable_sort(proposals.begin(), proposals.end(), [](const auto& a, const auto& b) {
+        return a.expiresAtUptime < b.expiresAtUptime;
+    });
     return proposals;
 }
 

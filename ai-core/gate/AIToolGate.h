@@ -1,14 +1,5 @@
 #pragma once
 
-#include "ai-core/gate/AIConfirmationAuthority.h"
-#include "ai-core/gate/AIToolDecision.h"
-#include "ai-core/gate/AIToolGateError.h"
-#include "ai-core/gate/AITurnEvidenceLedger.h"
-#include "ai-core/runtime/AILocked.h"
-#include "ai-core/tools/AITool.h"
-
-#include "platform/async/Async.h"
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,6 +10,14 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ai-core/gate/AIConfirmationAuthority.h"
+#include "ai-core/gate/AIToolDecision.h"
+#include "ai-core/gate/AIToolGateError.h"
+#include "ai-core/gate/AITurnEvidenceLedger.h"
+#include "ai-core/runtime/AILocked.h"
+#include "ai-core/tools/AITool.h"
+#include "platform/async/Async.h"
 
 namespace VarekAICore {
 
@@ -32,12 +31,13 @@ namespace VarekAICore {
 // call into a tool; after each wait the checks that the wait could have changed run again.
 // Operations throw only AIToolGateError.
 class AIToolGate final : public std::enable_shared_from_this<AIToolGate> {
-public:
+  public:
     using WallClock = std::function<std::chrono::system_clock::time_point()>;
     // Seconds on a clock that never goes back and ignores changes of the wall clock.
     using UptimeClock = std::function<double()>;
     // The data classes permitted now for a proposal being confirmed; may fail.
-    using PermittedDataClasses = std::function<OmbryAsync::Awaitable<std::set<AIDataClass>>(AIActionProposal)>;
+    using PermittedDataClasses =
+        std::function<OmbryAsync::Awaitable<std::set<AIDataClass>>(AIActionProposal)>;
 
     static constexpr std::int64_t defaultMaxCallsPerTurn = 16;
     static constexpr double defaultProposalLifetime = 300;
@@ -46,13 +46,14 @@ public:
     // Registers each tool whose name passes the identifier rule and is not taken yet (the first
     // wins; others are dropped silently). A negative budget counts as 0; a lifetime below 1
     // second or not a number as 1 second. Without a ledger the gate makes its own.
-    static std::shared_ptr<AIToolGate> make(std::vector<std::shared_ptr<AITool>> tools,
-                                            std::shared_ptr<const AIConfirmationAuthority> authority,
-                                            std::int64_t maxCallsPerTurn = defaultMaxCallsPerTurn,
-                                            double proposalLifetime = defaultProposalLifetime,
-                                            std::shared_ptr<AITurnEvidenceLedger> ledger = nullptr,
-                                            WallClock now = [] { return std::chrono::system_clock::now(); },
-                                            UptimeClock uptime = bootTimeSeconds);
+    static std::shared_ptr<AIToolGate> make(
+        std::vector<std::shared_ptr<AITool>> tools,
+        std::shared_ptr<const AIConfirmationAuthority> authority,
+        std::int64_t maxCallsPerTurn = defaultMaxCallsPerTurn,
+        double proposalLifetime = defaultProposalLifetime,
+        std::shared_ptr<AITurnEvidenceLedger> ledger = nullptr,
+        WallClock now = [] { return std::chrono::system_clock::now(); },
+        UptimeClock uptime = bootTimeSeconds);
 
     // The system's boot-time clock (counts through suspend), in seconds.
     static double bootTimeSeconds();
@@ -63,7 +64,9 @@ public:
 
     // The effect of the tool registered under exactly that name; reads no gate state.
     std::optional<AIToolEffect> effect(std::string_view toolName) const;
-    std::optional<AIToolEffect> effectOfTool(std::string_view toolName) const { return effect(toolName); }
+    std::optional<AIToolEffect> effectOfTool(std::string_view toolName) const {
+        return effect(toolName);
+    }
     // One definition per registered tool, ascending by name, read from the tools now.
     std::vector<AIToolDefinition> definitions() const;
 
@@ -76,23 +79,28 @@ public:
     // invalid-arguments (limits, schema, placeholder brackets), cancelled; then a read-only tool
     // runs, any other tool becomes a proposal (preview-required without a preview, unless the
     // effect is "write", which gets the default preview).
-    OmbryAsync::Awaitable<AIToolDecision> evaluate(AIToolCall call, AITurnID turn, std::set<AIDataClass> permitted);
-    OmbryAsync::Awaitable<AIToolDecision> submit(AIToolCall call, AITurnID turn, std::set<AIDataClass> permitted) {
+    OmbryAsync::Awaitable<AIToolDecision> evaluate(AIToolCall call, AITurnID turn,
+                                                   std::set<AIDataClass> permitted);
+    OmbryAsync::Awaitable<AIToolDecision> submit(AIToolCall call, AITurnID turn,
+                                                 std::set<AIDataClass> permitted) {
         return evaluate(std::move(call), turn, std::move(permitted));
     }
     // The batch must be well formed (at most 64 calls, ids and names not blank, ids distinct),
     // else invalid-arguments and nothing runs; then each call in order. The first failure ends the
     // batch; what earlier calls did stays done.
-    OmbryAsync::Awaitable<std::vector<AIToolDecision>> evaluateAll(std::vector<AIToolCall> calls, AITurnID turn,
-                                                                  std::set<AIDataClass> permitted);
+    OmbryAsync::Awaitable<std::vector<AIToolDecision>> evaluateAll(std::vector<AIToolCall> calls,
+                                                                   AITurnID turn,
+                                                                   std::set<AIDataClass> permitted);
 
     // Runs a pending proposal the person confirmed. Up to the receipt check a failure leaves it
     // pending; after that it is used up whatever the outcome.
-    OmbryAsync::Awaitable<AIToolOutput> confirm(AIActionProposal proposal, AIConfirmationReceipt receipt,
+    OmbryAsync::Awaitable<AIToolOutput> confirm(AIActionProposal proposal,
+                                                AIConfirmationReceipt receipt,
                                                 PermittedDataClasses currentPermittedDataClasses);
     // As above with permissions that cannot be obtained: a valid receipt uses the proposal up and
     // ends in policy-changed (or cancelled); the tool never runs.
-    OmbryAsync::Awaitable<AIToolOutput> confirm(AIActionProposal proposal, AIConfirmationReceipt receipt);
+    OmbryAsync::Awaitable<AIToolOutput> confirm(AIActionProposal proposal,
+                                                AIConfirmationReceipt receipt);
 
     // Removes the pending proposal with that id, if any.
     void discardProposal(const UUID& id);
@@ -100,26 +108,29 @@ public:
     // Every pending proposal, expired ones included, by ascending expiresAtUptime (stable).
     std::vector<AIActionProposal> pendingProposals() const;
 
-private:
+  private:
     struct State {
         std::int64_t callsThisTurn = 0;
         std::optional<AITurnID> turn;
         std::map<UUID, AIActionProposal> pending;
     };
 
-    AIToolGate(std::vector<std::shared_ptr<AITool>> tools, std::shared_ptr<const AIConfirmationAuthority> authority,
-               std::int64_t maxCallsPerTurn, double proposalLifetime, std::shared_ptr<AITurnEvidenceLedger> ledger,
-               WallClock now, UptimeClock uptime);
+    AIToolGate(std::vector<std::shared_ptr<AITool>> tools,
+               std::shared_ptr<const AIConfirmationAuthority> authority,
+               std::int64_t maxCallsPerTurn, double proposalLifetime,
+               std::shared_ptr<AITurnEvidenceLedger> ledger, WallClock now, UptimeClock uptime);
 
     std::shared_ptr<AITool> tool(const std::string& name) const;
     // Steps that read and change the gate's state before a call is looked at further.
     std::shared_ptr<AITool> admitCall(const AIToolCall& call, AITurnID turn);
-    OmbryAsync::Awaitable<AIToolDecision> runReadOnly(std::shared_ptr<AITool> tool, AIToolCall call, AITurnID turn,
+    OmbryAsync::Awaitable<AIToolDecision> runReadOnly(std::shared_ptr<AITool> tool, AIToolCall call,
+                                                      AITurnID turn,
                                                       std::set<AIDataClass> permitted);
-    AIActionProposal propose(const AITool& tool, const AIToolCall& call, AITurnID turn, std::set<AIDataClass> classes,
-                             std::string preview) const;
+    AIActionProposal propose(const AITool& tool, const AIToolCall& call, AITurnID turn,
+                             std::set<AIDataClass> classes, std::string preview) const;
     // Takes the matching proposal out of pending once its receipt verifies.
-    AIActionProposal takeConfirmed(const AIActionProposal& presented, const AIConfirmationReceipt& receipt);
+    AIActionProposal takeConfirmed(const AIActionProposal& presented,
+                                   const AIConfirmationReceipt& receipt);
     void checkNotExpired(const AIActionProposal& proposal) const;
     void checkToolUnchanged(const AITool& tool, const AIActionProposal& proposal) const;
 

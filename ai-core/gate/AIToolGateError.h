@@ -7,7 +7,7 @@ namespace VarekAICore {
 
 // The one error the tool gate throws: a code, compared by its text. Any text makes an error.
 class AIToolGateError final : public std::exception {
-public:
+  public:
     explicit AIToolGateError(std::string rawValue)
         : rawValue_(std::move(rawValue)), description_("AIToolGateError(" + rawValue_ + ")") {}
 
@@ -15,12 +15,15 @@ public:
     // "AIToolGateError(" + the code + ")".
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
-    friend bool operator==(const AIToolGateError& a, const AIToolGateError& b) { return a.rawValue_ == b.rawValue_; }
+    friend bool operator==(const AIToolGateError& a, const AIToolGateError& b) {
+        return a.rawValue_ == b.rawValue_;
+    }
 
-    static const AIToolGateError unknownTool, invalidArguments, staleTurn, callBudgetExceeded, unknownProposal,
-        invalidReceipt, proposalExpired, toolFailed, policyChanged, cancelled, dataClassNotPermitted, previewRequired;
+    static const AIToolGateError unknownTool, invalidArguments, staleTurn, callBudgetExceeded,
+        unknownProposal, invalidReceipt, proposalExpired, toolFailed, policyChanged, cancelled,
+        dataClassNotPermitted, previewRequired;
 
-private:
+  private:
     std::string rawValue_;
     std::string description_;
 };

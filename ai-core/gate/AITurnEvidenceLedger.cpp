@@ -25,7 +25,8 @@ Awaitable<void> AITurnEvidenceLedger::begin(AITurnID turn) {
     co_return;
 }
 
-Awaitable<bool> AITurnEvidenceLedger::record(std::string text, std::set<std::string> citationIDs, AITurnID turn) {
+Awaitable<bool> AITurnEvidenceLedger::record(std::string text, std::set<std::string> citationIDs,
+                                             AITurnID turn) {
     co_return state_.withLock([&](State& state) {
         if (state.current != turn) return false;
         state.evidence.texts.push_back(std::move(text));
@@ -35,7 +36,8 @@ Awaitable<bool> AITurnEvidenceLedger::record(std::string text, std::set<std::str
 }
 
 Awaitable<AITurnEvidence> AITurnEvidenceLedger::evidence(AITurnID turn) {
-    co_return state_.withLock([&](State& state) { return state.current == turn ? state.evidence : AITurnEvidence{}; });
+    co_return state_.withLock(
+        [&](State& state) { return state.current == turn ? state.evidence : AITurnEvidence{}; });
 }
 
 Awaitable<void> AITurnEvidenceLedger::endTurn(AITurnID turn) {

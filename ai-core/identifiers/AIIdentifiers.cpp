@@ -15,11 +15,14 @@ bool isValidIdentifier(std::string_view text) {
 }
 
 const std::vector<AITier>& AITier::all() {
-    static const std::vector<AITier> tiers{onDevice, privateCloudCompute, localNetwork, thirdPartyCloud};
+    static const std::vector<AITier> tiers{onDevice, privateCloudCompute, localNetwork,
+                                           thirdPartyCloud};
     return tiers;
 }
 
-std::string decodeIdentifierText(const nlohmann::json& json) { return JSONRead::string(json); }
+std::string decodeIdentifierText(const nlohmann::json& json) {
+    return JSONRead::string(json);
+}
 
 void failInvalidIdentifier(const char* description) {
     throw AIDecodingError(AIDecodingError::Kind::dataCorrupted, description);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "ai-core/base/StringRecord.h"
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ai-core/base/StringRecord.h"
 
 namespace VarekAICore {
 
@@ -74,13 +73,15 @@ Self identifierConstant(const char* raw) {
     return made;
 }
 
-inline const AIProviderID AIProviderID::appleOnDevice = identifierConstant<AIProviderID>("apple.on-device");
+inline const AIProviderID AIProviderID::appleOnDevice =
+    identifierConstant<AIProviderID>("apple.on-device");
 inline const AIProviderID AIProviderID::applePrivateCloudCompute =
     identifierConstant<AIProviderID>("apple.private-cloud-compute");
 
 inline const AIDataClass AIDataClass::userText = identifierConstant<AIDataClass>("user-text");
 inline const AIDataClass AIDataClass::userContent = identifierConstant<AIDataClass>("user-content");
-inline const AIDataClass AIDataClass::personalIdentifiers = identifierConstant<AIDataClass>("personal-identifiers");
+inline const AIDataClass AIDataClass::personalIdentifiers =
+    identifierConstant<AIDataClass>("personal-identifiers");
 inline const AIDataClass AIDataClass::health = identifierConstant<AIDataClass>("health");
 inline const AIDataClass AIDataClass::financial = identifierConstant<AIDataClass>("financial");
 inline const AIDataClass AIDataClass::location = identifierConstant<AIDataClass>("location");

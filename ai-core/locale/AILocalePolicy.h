@@ -16,12 +16,14 @@ struct AIResolvedLocale {
 
     bool operator==(const AIResolvedLocale&) const = default;
     // "fr" or "fr_CA".
-    std::string identifier() const { return regionCode ? languageCode + "_" + *regionCode : languageCode; }
+    std::string identifier() const {
+        return regionCode ? languageCode + "_" + *regionCode : languageCode;
+    }
 };
 
 // The languages a model or feature supports. Invariant: every code is lower case.
 class AILocalePolicy final {
-public:
+  public:
     explicit AILocalePolicy(const std::set<std::string>& supportedLanguageCodes);
 
     const std::set<std::string>& supportedLanguageCodes() const { return codes_; }
@@ -33,7 +35,7 @@ public:
     // nothing when the locale does not resolve.
     std::optional<std::string> localeInstruction(const icu::Locale& locale) const;
 
-private:
+  private:
     std::set<std::string> codes_;
 };
 

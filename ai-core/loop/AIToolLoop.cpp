@@ -7,8 +7,9 @@ using OmbryAsync::Awaitable;
 namespace {
 
 // One ending of the loop. Without a round result the round limit was reached.
-Awaitable<AIToolLoopResult> finish(LoopState state, std::shared_ptr<AIRunner> runner, AIExecutionStart start,
-                                   std::optional<AIGenerationResult> round, std::vector<AIActionProposal> proposals) {
+Awaitable<AIToolLoopResult> finish(LoopState state, std::shared_ptr<AIRunner> runner,
+                                   AIExecutionStart start, std::optional<AIGenerationResult> round,
+                                   std::vector<AIActionProposal> proposals) {
     bool cancelled = co_await OmbryAsync::isCancelled();
     decltype(AIGenerationResult::output) output = AIError::cancelled();
     if (cancelled) {
@@ -19,19 +20,22 @@ Awaitable<AIToolLoopResult> finish(LoopState state, std::shared_ptr<AIRunner> ru
         output = AIError::toolRoundsExceeded();
     }
     AIExecutionOutcome outcome = cancelled ? AIExecutionOutcome::from(AIError::cancelled())
-                                 : round  ? round->receipt.outcome
-                                          : AIExecutionOutcome::from(AIError::toolRoundsExceeded());
+                                 : round   ? round->receipt.outcome
+                                         : AIExecutionOutcome::from(AIError::toolRoundsExceeded());
     AIExecutionReceipt receipt = loopReceipt(state, *runner, start, std::move(outcome), false);
     auto handing = runner->handOff(receipt);
     co_await std::move(handing);
     state.receipts.push_back(receipt);
-    co_return AIToolLoopResult{AIGenerationResult{std::move(output), std::move(receipt)}, std::move(proposals),
-                               std::move(state.request.messages), state.turn, std::move(state.receipts)};
+    co_return AIToolLoopResult{AIGenerationResult{std::move(output), std::move(receipt)},
+                               std::move(proposals), std::move(state.request.messages), state.turn,
+                               std::move(state.receipts)};
 }
 
 }  // namespace
 
-std::string refusalText(std::string_view code) { return "Tool call refused (" + std::string(code) + ")."; }
+std::string refusalText(std::string_view code) {
+    return "Tool call refused (" + std::string(code) + ").";
+}
 
 Awaitable<LoopState> begin(AIGenerationRequest request, std::shared_ptr<AIToolGate> gate) {
     auto beginning = gate->beginTurn();
@@ -57,7 +61,8 @@ Awaitable<AIToolLoopResult> run(AIGenerationRequest request, std::shared_ptr<AIR
             co_return co_await std::move(finishing);
         }
         auto& messages = state.request.messages;
-        messages.insert(messages.end(), answer->inSessionToolMessages.begin(), answer->inSessionToolMessages.end());
+        messages.insert(messages.end(), answer->inSessionToolMessages.begin(),
+                        answer->inSessionToolMessages.end());
         if (answer->toolCalls.empty()) {
             messages.push_back(AIMessage::assistant(answer->text, {}));
             auto finishing = finish(std::move(state), runner, start, std::move(result), {});
@@ -67,7 +72,8 @@ Awaitable<AIToolLoopResult> run(AIGenerationRequest request, std::shared_ptr<AIR
         auto stepping = toolStep(std::move(calling), result, state);
         std::optional<AIToolLoopResult> waiting = co_await std::move(stepping);
         if (waiting) {
-            auto finishing = finish(std::move(state), runner, start, std::move(result), std::move(waiting->proposals));
+            auto finishing = finish(std::move(state), runner, start, std::move(result),
+                                    std::move(waiting->proposals));
             co_return co_await std::move(finishing);
         }
         if (++round == limit) {
@@ -77,7 +83,8 @@ Awaitable<AIToolLoopResult> run(AIGenerationRequest request, std::shared_ptr<AIR
     }
 }
 
-Awaitable<std::optional<AIToolLoopResult>> toolStep(AIModelResponse answer, AIGenerationResult result, LoopState& state) {
+Awaitable<std::optional<AIToolLoopResult>> toolStep(AIModelResponse answer,
+                                                    AIGenerationResult result, LoopState& state) {
     auto& messages = state.request.messages;
     messages.push_back(AIMessage::assistant(answer.text, answer.toolCalls));
     if (answer.toolCalls.empty()) co_return std::nullopt;
@@ -93,7 +100,8 @@ Awaitable<std::optional<AIToolLoopResult>> toolStep(AIModelResponse answer, AIGe
         }
         if (refusal) {
             bool failed = *refusal == AIToolGateError::toolFailed;
-            messages.push_back(AIMessage::tool(call, failed ? std::string(toolFailedText) : refusalText(refusal->rawValue()), {}));
+            messages.push_back(AIMessage::tool(
+                call, failed ? std::string(toolFailedText) : refusalText(refusal->rawValue()), {}));
         } else if (auto executed = decision->execution()) {
             messages.push_back(AIMessage::tool(call, executed->output));
         } else {
@@ -102,11 +110,13 @@ Awaitable<std::optional<AIToolLoopResult>> toolStep(AIModelResponse answer, AIGe
         }
     }
     if (proposals.empty()) co_return std::nullopt;
-    co_return AIToolLoopResult{std::move(result), std::move(proposals), messages, state.turn, state.receipts};
+    co_return AIToolLoopResult{std::move(result), std::move(proposals), messages, state.turn,
+                               state.receipts};
 }
 
-AIExecutionReceipt loopReceipt(const LoopState& state, const AIRunner& runner, const AIExecutionStart& start,
-                               AIExecutionOutcome outcome, bool streamed) {
+AIExecutionReceipt loopReceipt(const LoopState& state, const AIRunner& runner,
+                               const AIExecutionStart& start, AIExecutionOutcome outcome,
+                               bool streamed) {
     AIProviderDescriptor descriptor = runner.model()->descriptor();
     AIExecutionReceipt receipt;
     receipt.id = UUID::random();
@@ -126,7 +136,8 @@ AIExecutionReceipt loopReceipt(const LoopState& state, const AIRunner& runner, c
     return receipt;
 }
 
-std::vector<AIMessage> upsertToolMessage(AIMessage message, const std::string& callID, std::vector<AIMessage> messages) {
+std::vector<AIMessage> upsertToolMessage(AIMessage message, const std::string& callID,
+                                         std::vector<AIMessage> messages) {
     for (auto at = messages.rbegin(); at != messages.rend(); ++at) {
         if (at->role == AIMessage::Role::tool && at->toolCallID == callID) {
             *at = std::move(message);
@@ -141,19 +152,25 @@ std::vector<AIMessage> upsertToolMessage(AIMessage message, const std::string& c
 
 namespace VarekAICore {
 
-std::vector<AIMessage> AIToolLoopResult::messagesAfterDeclining(const AIActionProposal& proposal) const {
-    return AIToolLoop::upsertToolMessage(AIMessage::tool(proposal.call, std::string(AIToolLoop::declinedText), {}),
-                                         proposal.call.id, messages);
+std::vector<AIMessage> AIToolLoopResult::messagesAfterDeclining(
+    const AIActionProposal& proposal) const {
+    return AIToolLoop::upsertToolMessage(
+        AIMessage::tool(proposal.call, std::string(AIToolLoop::declinedText), {}), proposal.call.id,
+        messages);
 }
 
-std::vector<AIMessage> AIToolLoopResult::messagesAfterExecution(const AIActionProposal& proposal, const AIToolOutput& output) const {
-    return AIToolLoop::upsertToolMessage(AIMessage::tool(proposal.call, output), proposal.call.id, messages);
+std::vector<AIMessage> AIToolLoopResult::messagesAfterExecution(const AIActionProposal& proposal,
+                                                                const AIToolOutput& output) const {
+    return AIToolLoop::upsertToolMessage(AIMessage::tool(proposal.call, output), proposal.call.id,
+                                         messages);
 }
 
-std::vector<AIMessage> AIToolLoopResult::messagesAfterFailure(const AIActionProposal& proposal, const AIToolGateError& error) const {
+std::vector<AIMessage> AIToolLoopResult::messagesAfterFailure(const AIActionProposal& proposal,
+                                                              const AIToolGateError& error) const {
     bool failed = error == AIToolGateError::toolFailed;
     std::string text(failed ? AIToolLoop::toolFailedText : AIToolLoop::unconfirmedText);
-    return AIToolLoop::upsertToolMessage(AIMessage::tool(proposal.call, std::move(text), {}), proposal.call.id, messages);
+    return AIToolLoop::upsertToolMessage(AIMessage::tool(proposal.call, std::move(text), {}),
+                                         proposal.call.id, messages);
 }
 
 }  // namespace VarekAICore

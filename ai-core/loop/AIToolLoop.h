@@ -1,17 +1,16 @@
 #pragma once
 
-#include "ai-core/gate/AIToolGate.h"
-#include "ai-core/loop/AIToolLoopResult.h"
-#include "ai-core/runner/AIRunner.h"
-
-#include "platform/async/Async.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ai-core/gate/AIToolGate.h"
+#include "ai-core/loop/AIToolLoopResult.h"
+#include "ai-core/runner/AIRunner.h"
+#include "platform/async/Async.h"
 
 namespace VarekAICore {
 
@@ -24,7 +23,8 @@ namespace AIToolLoop {
 // The contents of the tool messages the loop writes; exact texts.
 inline constexpr std::string_view pendingText = "Pending the person's confirmation; not executed.";
 inline constexpr std::string_view toolFailedText =
-    "Tool execution failed; effects may already have occurred. The outcome is unconfirmed. Do not retry automatically.";
+    "Tool execution failed; effects may already have occurred. The outcome is unconfirmed. Do not "
+    "retry automatically.";
 inline constexpr std::string_view declinedText = "The person declined; not executed.";
 inline constexpr std::string_view unconfirmedText =
     "The tool outcome is unconfirmed; effects may have occurred. Do not retry automatically.";
@@ -40,22 +40,28 @@ struct LoopState {
 };
 
 // A round limit below 1 counts as 1.
-OmbryAsync::Awaitable<AIToolLoopResult> run(AIGenerationRequest request, std::shared_ptr<AIRunner> runner,
-                                            std::shared_ptr<AIToolGate> gate, std::int64_t maxRounds);
+OmbryAsync::Awaitable<AIToolLoopResult> run(AIGenerationRequest request,
+                                            std::shared_ptr<AIRunner> runner,
+                                            std::shared_ptr<AIToolGate> gate,
+                                            std::int64_t maxRounds);
 
 // Shared with a streaming loop: the prologue (start taken first, a new gate turn, the gate's
 // definitions and tool execution put in the request).
-OmbryAsync::Awaitable<LoopState> begin(AIGenerationRequest request, std::shared_ptr<AIToolGate> gate);
+OmbryAsync::Awaitable<LoopState> begin(AIGenerationRequest request,
+                                       std::shared_ptr<AIToolGate> gate);
 // Writes the answer's assistant message, then each call's outcome in order; gives a result when
 // calls wait for a person. A refusal of one call never stops the others.
-OmbryAsync::Awaitable<std::optional<AIToolLoopResult>> toolStep(AIModelResponse answer, AIGenerationResult result,
+OmbryAsync::Awaitable<std::optional<AIToolLoopResult>> toolStep(AIModelResponse answer,
+                                                                AIGenerationResult result,
                                                                 LoopState& state);
 // The receipt of the loop as a whole, its round receipts' ids in order.
-AIExecutionReceipt loopReceipt(const LoopState& state, const AIRunner& runner, const AIExecutionStart& start,
-                               AIExecutionOutcome outcome, bool streamed);
+AIExecutionReceipt loopReceipt(const LoopState& state, const AIRunner& runner,
+                               const AIExecutionStart& start, AIExecutionOutcome outcome,
+                               bool streamed);
 
 // Replaces the last "tool" message answering callID, or appends the message when none does.
-std::vector<AIMessage> upsertToolMessage(AIMessage message, const std::string& callID, std::vector<AIMessage> messages);
+std::vector<AIMessage> upsertToolMessage(AIMessage message, const std::string& callID,
+                                         std::vector<AIMessage> messages);
 
 }  // namespace AIToolLoop
 

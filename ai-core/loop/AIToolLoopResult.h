@@ -1,11 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include "ai-core/gate/AIActionProposal.h"
 #include "ai-core/gate/AIToolGateError.h"
 #include "ai-core/model/AIMessage.h"
 #include "ai-core/runner/AIRunner.h"
-
-#include <vector>
 
 namespace VarekAICore {
 
@@ -25,8 +25,10 @@ struct AIToolLoopResult {
     // The conversation with the outcome of the person's decision in place of the call's tool
     // message (or appended when there is none); the result itself is left unchanged.
     std::vector<AIMessage> messagesAfterDeclining(const AIActionProposal& proposal) const;
-    std::vector<AIMessage> messagesAfterExecution(const AIActionProposal& proposal, const AIToolOutput& output) const;
-    std::vector<AIMessage> messagesAfterFailure(const AIActionProposal& proposal, const AIToolGateError& error) const;
+    std::vector<AIMessage> messagesAfterExecution(const AIActionProposal& proposal,
+                                                  const AIToolOutput& output) const;
+    std::vector<AIMessage> messagesAfterFailure(const AIActionProposal& proposal,
+                                                const AIToolGateError& error) const;
 };
 
 }  // namespace VarekAICore

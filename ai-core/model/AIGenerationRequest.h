@@ -1,11 +1,5 @@
 #pragma once
 
-#include "ai-core/identifiers/AIIdentifiers.h"
-#include "ai-core/model/AIImageAttachment.h"
-#include "ai-core/model/AIMessage.h"
-#include "ai-core/schema/AIJSONSchema.h"
-#include "ai-core/tools/AIToolExecution.h"
-
 #include <unicode/locid.h>
 
 #include <cstdint>
@@ -14,39 +8,47 @@
 #include <string>
 #include <vector>
 
+#include "ai-core/identifiers/AIIdentifiers.h"
+#include "ai-core/model/AIImageAttachment.h"
+#include "ai-core/model/AIMessage.h"
+#include "ai-core/schema/AIJSONSchema.h"
+#include "ai-core/tools/AIToolExecution.h"
+
 namespace VarekAICore {
 
 // A request for structured output. Invariant: name is cleaned (ASCII letters, digits, "_" and
 // "-", at most 64 of them, "response" when none is left).
 class AIResponseFormat final {
-public:
+  public:
     AIResponseFormat(std::string_view name, AIJSONSchema schema);
     const std::string& name() const { return name_; }
     const AIJSONSchema& schema() const { return schema_; }
     bool operator==(const AIResponseFormat&) const = default;
 
-private:
+  private:
     std::string name_;
     AIJSONSchema schema_;
 };
 
 // One request to a text model. It has no equality and no serialised form.
 class AIGenerationRequest final {
-public:
+  public:
     // Full form. Without data classes the request carries "user-text" and reports them as not
     // declared.
-    AIGenerationRequest(AIFeatureID feature, std::optional<std::string> instructions, std::vector<AIMessage> messages,
-                        icu::Locale locale, std::optional<std::set<AIDataClass>> dataClasses = std::nullopt,
+    AIGenerationRequest(AIFeatureID feature, std::optional<std::string> instructions,
+                        std::vector<AIMessage> messages, icu::Locale locale,
+                        std::optional<std::set<AIDataClass>> dataClasses = std::nullopt,
                         std::optional<std::int64_t> maximumResponseTokens = std::nullopt,
-                        std::optional<double> temperature = std::nullopt, std::vector<AIToolDefinition> tools = {},
+                        std::optional<double> temperature = std::nullopt,
+                        std::vector<AIToolDefinition> tools = {},
                         std::optional<AIResponseFormat> responseFormat = std::nullopt);
 
     // Prompt form: one user message holding the prompt, no tools, no response format.
-    static AIGenerationRequest prompt(AIFeatureID feature, std::optional<std::string> instructions, std::string prompt,
-                                      icu::Locale locale,
-                                      std::optional<std::set<AIDataClass>> dataClasses = std::nullopt,
-                                      std::optional<std::int64_t> maximumResponseTokens = std::nullopt,
-                                      std::optional<double> temperature = std::nullopt);
+    static AIGenerationRequest prompt(
+        AIFeatureID feature, std::optional<std::string> instructions, std::string prompt,
+        icu::Locale locale, std::optional<std::set<AIDataClass>> dataClasses = std::nullopt,
+        std::optional<std::int64_t> maximumResponseTokens = std::nullopt,
+        std::optional<double> temperature = std::nullopt);
 
     AIFeatureID feature;
     std::optional<std::string> instructions;
@@ -86,7 +88,7 @@ public:
     // Checks the attachments together; fails with AIError::policyDenied().
     void validateImageAttachments() const;
 
-private:
+  private:
     std::set<AIDataClass> dataClasses_;
     bool dataClassesDeclared_ = false;
 };

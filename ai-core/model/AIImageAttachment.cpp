@@ -1,9 +1,9 @@
 #include "ai-core/model/AIImageAttachment.h"
 
-#include "ai-core/errors/AIError.h"
-
 #include <algorithm>
 #include <array>
+
+#include "ai-core/errors/AIError.h"
 
 namespace VarekAICore {
 
@@ -18,16 +18,21 @@ constexpr std::array<std::uint8_t, 3> jpegSignature{0xFF, 0xD8, 0xFF};
 constexpr std::array<std::uint8_t, 8> pngSignature{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
 template <std::size_t N>
-bool beginsWith(const std::vector<std::uint8_t>& bytes, const std::array<std::uint8_t, N>& signature) {
+bool beginsWith(const std::vector<std::uint8_t>& bytes,
+                const std::array<std::uint8_t, N>& signature) {
     return bytes.size() >= N && std::equal(signature.begin(), signature.end(), bytes.begin());
 }
 }  // namespace
 
-AIImageAttachment::AIImageAttachment(std::string sourceID, Format format, std::vector<std::uint8_t> bytes,
+AIImageAttachment::AIImageAttachment(std::string sourceID, Format format,
+                                     std::vector<std::uint8_t> bytes,
                                      std::set<AIDataClass> dataClasses) {
-    bool valid = isValidIdentifier(sourceID) && !bytes.empty() && bytes.size() <= maximumAttachmentBytes &&
-                 dataClasses.contains(AIDataClass::image) && !dataClasses.contains(AIDataClass::noUserData) &&
-                 (format == Format::png ? beginsWith(bytes, pngSignature) : beginsWith(bytes, jpegSignature));
+    bool valid = isValidIdentifier(sourceID) && !bytes.empty() &&
+                 bytes.size() <= maximumAttachmentBytes &&
+                 dataClasses.contains(AIDataClass::image) &&
+                 !dataClasses.contains(AIDataClass::noUserData) &&
+                 (format == Format::png ? beginsWith(bytes, pngSignature)
+                                        : beginsWith(bytes, jpegSignature));
     if (!valid) throw AIError::policyDenied();
     sourceID_ = std::move(sourceID);
     format_ = format;
@@ -36,8 +41,8 @@ AIImageAttachment::AIImageAttachment(std::string sourceID, Format format, std::v
 }
 
 std::string AIImageAttachment::description() const {
-    return "AIImageAttachment(" + std::string(rawValue(format_)) + ", " + std::to_string(bytes_.size()) +
-           " bytes, <private>)";
+    return "AIImageAttachment(" + std::string(rawValue(format_)) + ", " +
+           std::to_string(bytes_.size()) + " bytes, <private>)";
 }
 
 }  // namespace VarekAICore

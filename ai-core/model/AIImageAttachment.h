@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ai-core/identifiers/AIIdentifiers.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ai-core/identifiers/AIIdentifiers.h"
+
 namespace VarekAICore {
 
 // An encoded JPEG or PNG image carried by a request.
@@ -17,9 +17,11 @@ namespace VarekAICore {
 // identifier rule; 1 to maximumAttachmentBytes bytes beginning with the format's signature; the
 // data classes hold "image" and not "no-user-data".
 class AIImageAttachment final {
-public:
+  public:
     enum class Format { jpeg, png };
-    static std::string_view rawValue(Format format) { return format == Format::jpeg ? "image/jpeg" : "image/png"; }
+    static std::string_view rawValue(Format format) {
+        return format == Format::jpeg ? "image/jpeg" : "image/png";
+    }
     static std::optional<Format> format(std::string_view raw);
 
     static constexpr std::size_t maximumAttachmentBytes = 4'194'304;
@@ -39,7 +41,7 @@ public:
     // Names the format and size only: "AIImageAttachment(image/png, 1234 bytes, <private>)".
     std::string description() const;
 
-private:
+  private:
     std::string sourceID_;
     Format format_;
     std::vector<std::uint8_t> bytes_;

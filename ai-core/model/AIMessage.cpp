@@ -9,11 +9,13 @@ void to_json(nlohmann::ordered_json& json, const AIMessage& message) {
     json["role"] = message.role.rawValue;
     json["content"] = message.content;
     json["toolCalls"] = nlohmann::ordered_json::array();
-    for (const auto& call : message.toolCalls) json["toolCalls"].push_back(nlohmann::ordered_json(call));
+    for (const auto& call : message.toolCalls)
+        json["toolCalls"].push_back(nlohmann::ordered_json(call));
     if (message.toolCallID) json["toolCallID"] = *message.toolCallID;
     if (message.toolName) json["toolName"] = *message.toolName;
     json["dataClasses"] = nlohmann::ordered_json::array();
-    for (const auto& dataClass : message.dataClasses) json["dataClasses"].push_back(dataClass.rawValue);
+    for (const auto& dataClass : message.dataClasses)
+        json["dataClasses"].push_back(dataClass.rawValue);
 }
 
 void from_json(const nlohmann::json& json, AIMessage& message) {
@@ -25,8 +27,10 @@ void from_json(const nlohmann::json& json, AIMessage& message) {
         message.toolCalls.push_back(call.get<AIToolCall>());
     message.toolCallID.reset();
     message.toolName.reset();
-    if (auto value = JSONRead::optional(json, "toolCallID")) message.toolCallID = JSONRead::string(*value);
-    if (auto value = JSONRead::optional(json, "toolName")) message.toolName = JSONRead::string(*value);
+    if (auto value = JSONRead::optional(json, "toolCallID"))
+        message.toolCallID = JSONRead::string(*value);
+    if (auto value = JSONRead::optional(json, "toolName"))
+        message.toolName = JSONRead::string(*value);
     message.dataClasses.clear();
     for (const auto& dataClass : JSONRead::array(JSONRead::required(json, "dataClasses")))
         message.dataClasses.insert(dataClass.get<AIDataClass>());

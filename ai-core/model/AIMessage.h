@@ -1,15 +1,14 @@
 #pragma once
 
-#include "ai-core/base/StringRecord.h"
-#include "ai-core/identifiers/AIIdentifiers.h"
-#include "ai-core/tools/AIToolCall.h"
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/identifiers/AIIdentifiers.h"
+#include "ai-core/tools/AIToolCall.h"
 
 namespace VarekAICore {
 
@@ -29,7 +28,9 @@ struct AIMessage {
 
     bool operator==(const AIMessage&) const = default;
 
-    static AIMessage make(Role role, std::string content) { return AIMessage{std::move(role), std::move(content), {}, {}, {}, {}}; }
+    static AIMessage make(Role role, std::string content) {
+        return AIMessage{std::move(role), std::move(content), {}, {}, {}, {}};
+    }
     static AIMessage user(std::string content) { return make(Role::user, std::move(content)); }
     static AIMessage system(std::string content) { return make(Role::system, std::move(content)); }
     static AIMessage assistant(std::string content, std::vector<AIToolCall> toolCalls) {
@@ -45,7 +46,8 @@ struct AIMessage {
         message.dataClasses = std::move(dataClasses);
         return message;
     }
-    static AIMessage tool(const AIToolCall& call, std::string content, std::set<AIDataClass> dataClasses) {
+    static AIMessage tool(const AIToolCall& call, std::string content,
+                          std::set<AIDataClass> dataClasses) {
         return tool(call.id, call.name, std::move(content), std::move(dataClasses));
     }
     // The output's citation identifiers are not carried into the message.

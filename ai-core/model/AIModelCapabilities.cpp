@@ -6,15 +6,19 @@ namespace VarekAICore {
 
 std::string_view rawValue(AICapabilitySupport support) {
     switch (support) {
-        case AICapabilitySupport::supported: return "supported";
-        case AICapabilitySupport::unsupported: return "unsupported";
-        case AICapabilitySupport::unknown: break;
+        case AICapabilitySupport::supported:
+            return "supported";
+        case AICapabilitySupport::unsupported:
+            return "unsupported";
+        case AICapabilitySupport::unknown:
+            break;
     }
     return "unknown";
 }
 
 std::optional<AICapabilitySupport> capabilitySupport(std::string_view raw) {
-    for (auto support : {AICapabilitySupport::supported, AICapabilitySupport::unsupported, AICapabilitySupport::unknown})
+    for (auto support : {AICapabilitySupport::supported, AICapabilitySupport::unsupported,
+                         AICapabilitySupport::unknown})
         if (rawValue(support) == raw) return support;
     return std::nullopt;
 }
@@ -38,7 +42,9 @@ const AICapability AICapability::memoryReservation{"memory-reservation"};
 
 std::size_t AIModelCapabilities::hashValue() const {
     std::size_t seed = std::hash<std::string>()(provider.rawValue);
-    auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    auto mix = [&seed](std::size_t value) {
+        seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
     for (const auto* field : {&modelIdentifier, &protocolName, &runtimeVersion}) {
         mix(field->has_value());
         if (*field) mix(std::hash<std::string>()(**field));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ai-core/base/StringRecord.h"
-#include "ai-core/model/AIProviderDescriptor.h"
-
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/model/AIProviderDescriptor.h"
 
 namespace VarekAICore {
 
@@ -20,10 +20,10 @@ std::optional<AICapabilitySupport> capabilitySupport(std::string_view raw);
 // An open name of something a model may support.
 struct AICapability : StringRecord<AICapability> {
     using StringRecord::StringRecord;
-    static const AICapability logicalHistory, conversationClosure, sessionReuse, toolCalls, structuredOutput,
-        incrementalOutput, reasoningEffort, providerContinuation, contextSize, exactTokenCounting,
-        renderedTokenInspection, physicalCacheObservation, branching, persistence, confirmedRemoteCancellation,
-        memoryReservation;
+    static const AICapability logicalHistory, conversationClosure, sessionReuse, toolCalls,
+        structuredOutput, incrementalOutput, reasoningEffort, providerContinuation, contextSize,
+        exactTokenCounting, renderedTokenInspection, physicalCacheObservation, branching,
+        persistence, confirmedRemoteCancellation, memoryReservation;
 };
 
 // What a model supports, kept apart for its adapter and the runtime beneath it. A capability
@@ -36,7 +36,8 @@ struct AIModelCapabilities {
     std::map<AICapability, AICapabilitySupport> adapter;
     std::map<AICapability, AICapabilitySupport> runtime;
 
-    AIModelCapabilities(const AIProviderDescriptor& descriptor, std::optional<std::string> protocolName = std::nullopt,
+    AIModelCapabilities(const AIProviderDescriptor& descriptor,
+                        std::optional<std::string> protocolName = std::nullopt,
                         std::optional<std::string> runtimeVersion = std::nullopt,
                         std::map<AICapability, AICapabilitySupport> adapter = {},
                         std::map<AICapability, AICapabilitySupport> runtime = {})
@@ -50,10 +51,14 @@ struct AIModelCapabilities {
     bool operator==(const AIModelCapabilities&) const = default;
     std::size_t hashValue() const;
 
-    AICapabilitySupport adapterSupport(const AICapability& capability) const { return lookup(adapter, capability); }
-    AICapabilitySupport runtimeSupport(const AICapability& capability) const { return lookup(runtime, capability); }
+    AICapabilitySupport adapterSupport(const AICapability& capability) const {
+        return lookup(adapter, capability);
+    }
+    AICapabilitySupport runtimeSupport(const AICapability& capability) const {
+        return lookup(runtime, capability);
+    }
 
-private:
+  private:
     static AICapabilitySupport lookup(const std::map<AICapability, AICapabilitySupport>& map,
                                       const AICapability& capability) {
         auto it = map.find(capability);

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "ai-core/base/StringRecord.h"
-#include "ai-core/model/AIMessage.h"
-#include "ai-core/tools/AIToolCall.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/model/AIMessage.h"
+#include "ai-core/tools/AIToolCall.h"
 
 namespace VarekAICore {
 

@@ -1,30 +1,31 @@
 #pragma once
 
-#include "ai-core/identifiers/AIIdentifiers.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
+
+#include "ai-core/identifiers/AIIdentifiers.h"
 
 namespace VarekAICore {
 
 // Whether the person's consent is needed, and under which policy version.
 class AIConsentRequirement final {
-public:
+  public:
     // Not required.
     AIConsentRequirement() = default;
     static AIConsentRequirement notRequired() { return AIConsentRequirement(std::nullopt); }
-    static AIConsentRequirement required(std::int64_t policyVersion) { return AIConsentRequirement(policyVersion); }
+    static AIConsentRequirement required(std::int64_t policyVersion) {
+        return AIConsentRequirement(policyVersion);
+    }
 
     bool isRequired() const { return policyVersion_.has_value(); }
     // The version of a required consent; absent when none is needed.
     const std::optional<std::int64_t>& policyVersion() const { return policyVersion_; }
     bool operator==(const AIConsentRequirement&) const = default;
 
-private:
+  private:
     explicit AIConsentRequirement(std::optional<std::int64_t> version) : policyVersion_(version) {}
     std::optional<std::int64_t> policyVersion_;
 };
@@ -49,8 +50,9 @@ struct AIProviderDescriptor {
     bool operator==(const AIProviderDescriptor&) const = default;
 
     // The validating constructor; fails with AIError::policyDenied().
-    static AIProviderDescriptor validated(AIProviderID id, std::string_view displayName, AITier tier,
-                                          std::set<AIDataClass> permittedDataClasses, AIConsentRequirement consent,
+    static AIProviderDescriptor validated(AIProviderID id, std::string_view displayName,
+                                          AITier tier, std::set<AIDataClass> permittedDataClasses,
+                                          AIConsentRequirement consent,
                                           std::optional<std::string> modelIdentifier,
                                           bool allowsOffDeviceWithoutConsent);
 

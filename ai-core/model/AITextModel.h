@@ -1,14 +1,5 @@
 #pragma once
 
-#include "ai-core/errors/AIError.h"
-#include "ai-core/model/AIGenerationRequest.h"
-#include "ai-core/model/AIModelCapabilities.h"
-#include "ai-core/model/AIModelResponse.h"
-#include "ai-core/model/AIProviderDescriptor.h"
-#include "ai-core/stream/AITextStream.h"
-
-#include "platform/async/Async.h"
-
 #include <unicode/locid.h>
 
 #include <cstdint>
@@ -16,13 +7,21 @@
 #include <optional>
 #include <string>
 
+#include "ai-core/errors/AIError.h"
+#include "ai-core/model/AIGenerationRequest.h"
+#include "ai-core/model/AIModelCapabilities.h"
+#include "ai-core/model/AIModelResponse.h"
+#include "ai-core/model/AIProviderDescriptor.h"
+#include "ai-core/stream/AITextStream.h"
+#include "platform/async/Async.h"
+
 namespace VarekAICore {
 
 // The interface of every text model. Models are shared (std::shared_ptr) and called from several
 // tasks at once; an implementation that keeps mutable state guards it itself. Only generate fails
 // directly (with AIError values); stream reports failures as the end of its stream.
 class AITextModel : public std::enable_shared_from_this<AITextModel> {
-public:
+  public:
     virtual ~AITextModel() = default;
 
     virtual AIProviderDescriptor descriptor() const = 0;
@@ -39,14 +38,17 @@ public:
     // one "delta" with the whole text and one "completed".
     virtual AITextStream stream(AIGenerationRequest request);
     // Releases what the model keeps for a conversation; default nothing. Never fails.
-    virtual OmbryAsync::Awaitable<void> closeConversation(std::optional<std::string> conversationID);
+    virtual OmbryAsync::Awaitable<void> closeConversation(
+        std::optional<std::string> conversationID);
     // Prepares the model for a coming request; default nothing. Never fails.
-    virtual OmbryAsync::Awaitable<void> prewarm(std::optional<std::string> instructions, icu::Locale locale);
+    virtual OmbryAsync::Awaitable<void> prewarm(std::optional<std::string> instructions,
+                                                icu::Locale locale);
     // Prepares for a request in a conversation; default: the unkeyed prewarm.
-    virtual OmbryAsync::Awaitable<void> prewarm(std::optional<std::string> instructions, icu::Locale locale,
+    virtual OmbryAsync::Awaitable<void> prewarm(std::optional<std::string> instructions,
+                                                icu::Locale locale,
                                                 std::optional<std::string> conversationID);
 
-protected:
+  protected:
     // The stream made from one generate call, as the default stream makes it.
     AITextStream streamFromGenerate(AIGenerationRequest request);
 };

@@ -1,19 +1,17 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "ai-core/base/UUID.h"
 #include "ai-core/errors/AIError.h"
 #include "ai-core/identifiers/AIIdentifiers.h"
 #include "ai-core/model/AIModelResponse.h"
-
 #include "platform/async/Clock.h"
-
-#include <nlohmann/json.hpp>
-
-#include <chrono>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace VarekAICore {
 

@@ -9,7 +9,9 @@ using OmbryAsync::Awaitable;
 void AIReceiptLog::append(AIExecutionReceipt receipt) {
     receipts_.withLock([&](auto& list) {
         list.push_back(std::move(receipt));
-        if (list.size() > capacity_) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - capacity_));
+        if (list.size() > capacity_)
+            list.erase(list.begin(),
+                       list.begin() + static_cast<std::ptrdiff_t>(list.size() - capacity_));
     });
 }
 
@@ -25,12 +27,14 @@ std::int64_t AIReceiptDelivery::pending() const {
     return shared_->pending.withLock([](auto& count) { return count; });
 }
 
-Awaitable<void> AIReceiptDelivery::deliveryLoop(std::shared_ptr<Shared> shared, AIExecutionReceipt receipt) {
+Awaitable<void> AIReceiptDelivery::deliveryLoop(std::shared_ptr<Shared> shared,
+                                                AIExecutionReceipt receipt) {
     for (;;) {
         co_await OmbryAsync::checkCancellation();
         bool busy = false;
         try {
-            auto recording = shared->flight.run<void>(std::nullopt, [shared, receipt]() { return shared->sink->record(receipt); });
+            auto recording = shared->flight.run<void>(
+                std::nullopt, [shared, receipt]() { return shared->sink->record(receipt); });
             co_await std::move(recording);
             co_return;
         } catch (const AIError& error) {
@@ -44,9 +48,12 @@ Awaitable<void> AIReceiptDelivery::deliveryLoop(std::shared_ptr<Shared> shared, 
     }
 }
 
-Awaitable<void> AIReceiptDelivery::deliver(std::shared_ptr<Shared> shared, AIExecutionReceipt receipt) {
+Awaitable<void> AIReceiptDelivery::deliver(std::shared_ptr<Shared> shared,
+                                           AIExecutionReceipt receipt) {
     try {
-        AIDeadline::Operation<void> loop = [shared, receipt]() { return deliveryLoop(shared, receipt); };
+        AIDeadline::Operation<void> loop = [shared, receipt]() {
+            return deliveryLoop(shared, receipt);
+        };
         auto running = AIDeadline::run<void>(deliveryTimeout, loop, shared->clock);
         co_await std::move(running);
     } catch (...) {

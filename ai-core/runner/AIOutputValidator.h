@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ai-core/errors/AIError.h"
-#include "ai-core/tools/AIToolExecution.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ai-core/errors/AIError.h"
+#include "ai-core/tools/AIToolExecution.h"
 
 namespace VarekAICore {
 
@@ -15,9 +15,10 @@ using AIValidationResult = std::optional<AIValidationFailure>;
 
 // Checks an answer's text against the turn's evidence.
 class AIOutputValidator {
-public:
+  public:
     virtual ~AIOutputValidator() = default;
-    virtual AIValidationResult validate(const std::string& text, const AITurnEvidence& evidence) const = 0;
+    virtual AIValidationResult validate(const std::string& text,
+                                        const AITurnEvidence& evidence) const = 0;
 };
 
 // Runs validators in order on the same text and evidence; the first rejection decides and the

@@ -10,17 +10,24 @@ namespace {
 constexpr OmbryAsync::Duration handoverTimeout = std::chrono::seconds(2);
 }
 
-std::shared_ptr<AIRunner> AIRunner::make(std::shared_ptr<AITextModel> model, AIRunnerConfiguration configuration,
-                                         std::shared_ptr<AIReceiptSink> sink, Clock now, OmbryAsync::Clock& clock) {
-    return std::shared_ptr<AIRunner>(new AIRunner(std::move(model), std::move(configuration), std::move(sink), std::move(now), clock));
+std::shared_ptr<AIRunner> AIRunner::make(std::shared_ptr<AITextModel> model,
+                                         AIRunnerConfiguration configuration,
+                                         std::shared_ptr<AIReceiptSink> sink, Clock now,
+                                         OmbryAsync::Clock& clock) {
+    return std::shared_ptr<AIRunner>(new AIRunner(std::move(model), std::move(configuration),
+                                                  std::move(sink), std::move(now), clock));
 }
 
 AIRunner::AIRunner(std::shared_ptr<AITextModel> model, AIRunnerConfiguration configuration,
                    std::shared_ptr<AIReceiptSink> sink, Clock now, OmbryAsync::Clock& clock)
-    : model_(std::move(model)), configuration_(std::move(configuration)), now_(std::move(now)), clock_(clock) {
+    : model_(std::move(model)),
+      configuration_(std::move(configuration)),
+      now_(std::move(now)),
+      clock_(clock) {
     if (sink) delivery_ = std::make_unique<AIReceiptDelivery>(std::move(sink), clock_);
     if (configuration_.singleFlight)
-        flight_ = std::make_unique<AISingleFlight>(*configuration_.singleFlight, handoverTimeout, clock_);
+        flight_ =
+            std::make_unique<AISingleFlight>(*configuration_.singleFlight, handoverTimeout, clock_);
 }
 
 Awaitable<void> AIRunner::admit(AIGenerationRequest request) {
@@ -52,14 +59,16 @@ Awaitable<AIModelResponse> AIRunner::admittedModelCall(AIGenerationRequest reque
     co_await OmbryAsync::checkCancellation();
     if (flight_) {
         // The flight holds its slot for the call and both checks of its response.
-        auto flying = flight_->run<AIModelResponse>(std::nullopt, [self, request] { return self->checkedModelCall(request); });
+        auto flying = flight_->run<AIModelResponse>(
+            std::nullopt, [self, request] { return self->checkedModelCall(request); });
         co_return co_await std::move(flying);
     }
     auto calling = checkedModelCall(std::move(request));
     co_return co_await std::move(calling);
 }
 
-Awaitable<AITurnEvidence> AIRunner::gatherEvidence(const AIGenerationRequest& request, AITurnEvidence evidence) {
+Awaitable<AITurnEvidence> AIRunner::gatherEvidence(const AIGenerationRequest& request,
+                                                   AITurnEvidence evidence) {
     if (!request.toolExecution || !request.toolExecution->gate) co_return evidence;
     auto ledger = request.toolExecution->gate->ledger();
     auto reading = ledger->evidence(request.toolExecution->turn);
@@ -69,8 +78,9 @@ Awaitable<AITurnEvidence> AIRunner::gatherEvidence(const AIGenerationRequest& re
     co_return evidence;
 }
 
-AIExecutionReceipt AIRunner::makeReceipt(UUID id, const AIGenerationRequest& request, const AIExecutionStart& start,
-                                         AIExecutionOutcome outcome, const AIModelResponse* kept, bool streamed,
+AIExecutionReceipt AIRunner::makeReceipt(UUID id, const AIGenerationRequest& request,
+                                         const AIExecutionStart& start, AIExecutionOutcome outcome,
+                                         const AIModelResponse* kept, bool streamed,
                                          std::optional<OmbryAsync::Duration> firstDelta) const {
     AIProviderDescriptor descriptor = model_->descriptor();
     AIExecutionReceipt receipt;
@@ -92,7 +102,9 @@ AIExecutionReceipt AIRunner::makeReceipt(UUID id, const AIGenerationRequest& req
     return receipt;
 }
 
-OmbryAsync::Duration AIRunner::elapsedSince(const AIExecutionStart& start) const { return clock_.now() - start.instant; }
+OmbryAsync::Duration AIRunner::elapsedSince(const AIExecutionStart& start) const {
+    return clock_.now() - start.instant;
+}
 
 Awaitable<void> AIRunner::handOff(AIExecutionReceipt receipt) {
     if (!delivery_) co_return;
@@ -100,10 +112,13 @@ Awaitable<void> AIRunner::handOff(AIExecutionReceipt receipt) {
     co_await std::move(enqueueing);
 }
 
-Awaitable<AIGenerationResult> AIRunner::generate(AIGenerationRequest request, AITurnEvidence evidence) {
+Awaitable<AIGenerationResult> AIRunner::generate(AIGenerationRequest request,
+                                                 AITurnEvidence evidence) {
     auto self = shared_from_this();
     AIExecutionStart start = takeStart();
-    AIDeadline::Operation<AIModelResponse> call = [self, request] { return self->admittedModelCall(request); };
+    AIDeadline::Operation<AIModelResponse> call = [self, request] {
+        return self->admittedModelCall(request);
+    };
     auto calling = underDeadline<AIModelResponse>(call);
     auto called = co_await std::move(calling);
 
@@ -116,13 +131,16 @@ Awaitable<AIGenerationResult> AIRunner::generate(AIGenerationRequest request, AI
         AITurnEvidence gathered = co_await std::move(gathering);
         // A response that carries tool calls is not validated.
         if (response->toolCalls.empty()) {
-            if (auto rejected = AIValidatorChain{configuration_.validators}.validate(response->text, gathered))
+            if (auto rejected =
+                    AIValidatorChain{configuration_.validators}.validate(response->text, gathered))
                 failure = AIError::outputRejected(*rejected);
         }
     }
     auto outcome = failure ? AIExecutionOutcome::from(*failure) : AIExecutionOutcome::generated();
-    AIGenerationResult result{failure ? decltype(AIGenerationResult::output)(*failure) : decltype(AIGenerationResult::output)(*response),
-                              makeReceipt(UUID::random(), request, start, outcome, response, false, std::nullopt)};
+    AIGenerationResult result{
+        failure ? decltype(AIGenerationResult::output)(*failure)
+                : decltype(AIGenerationResult::output)(*response),
+        makeReceipt(UUID::random(), request, start, outcome, response, false, std::nullopt)};
     auto handing = handOff(result.receipt);
     co_await std::move(handing);
     co_return result;
@@ -137,7 +155,8 @@ Awaitable<void> AIRunner::prewarm(std::optional<std::string> instructions, icu::
     if (!availability.isAvailable()) co_return;
     cancelled = co_await OmbryAsync::isCancelled();
     if (cancelled) co_return;
-    auto warming = model_->prewarm(std::move(instructions), std::move(locale), std::move(conversationID));
+    auto warming =
+        model_->prewarm(std::move(instructions), std::move(locale), std::move(conversationID));
     co_await std::move(warming);
 }
 

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+
 #include "ai-core/budget/AITokenBudget.h"
 #include "ai-core/model/AITextModel.h"
 #include "ai-core/receipts/AIReceiptLog.h"
@@ -7,15 +14,7 @@
 #include "ai-core/runtime/AISingleFlight.h"
 #include "ai-core/schema/AIJSONSchema.h"
 #include "ai-core/tools/AIToolCallChecks.h"
-
 #include "platform/async/Clock.h"
-
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <utility>
-#include <variant>
 
 namespace VarekAICore {
 
@@ -37,7 +36,9 @@ struct AIGenerationResult {
     AIExecutionReceipt receipt;
 
     const AIModelResponse* response() const { return std::get_if<AIModelResponse>(&output); }
-    std::optional<std::string> text() const { return response() ? std::optional(response()->text) : std::nullopt; }
+    std::optional<std::string> text() const {
+        return response() ? std::optional(response()->text) : std::nullopt;
+    }
     const AIError* error() const { return std::get_if<AIError>(&output); }
 };
 
@@ -60,18 +61,20 @@ struct AIStructuredResult {
 // structured runs never fail: every failure becomes the result's error. Streaming runs report
 // failures through the stream, after the receipt exists.
 class AIRunner final : public std::enable_shared_from_this<AIRunner> {
-public:
+  public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    static std::shared_ptr<AIRunner> make(std::shared_ptr<AITextModel> model, AIRunnerConfiguration configuration,
-                                          std::shared_ptr<AIReceiptSink> sink = nullptr,
-                                          Clock now = [] { return std::chrono::system_clock::now(); },
-                                          OmbryAsync::Clock& clock = OmbryAsync::continuousClock());
+    static std::shared_ptr<AIRunner> make(
+        std::shared_ptr<AITextModel> model, AIRunnerConfiguration configuration,
+        std::shared_ptr<AIReceiptSink> sink = nullptr,
+        Clock now = [] { return std::chrono::system_clock::now(); },
+        OmbryAsync::Clock& clock = OmbryAsync::continuousClock());
 
     const std::shared_ptr<AITextModel>& model() const { return model_; }
     const AIRunnerConfiguration& configuration() const { return configuration_; }
 
-    OmbryAsync::Awaitable<AIGenerationResult> generate(AIGenerationRequest request, AITurnEvidence evidence);
+    OmbryAsync::Awaitable<AIGenerationResult> generate(AIGenerationRequest request,
+                                                       AITurnEvidence evidence);
     // Fails with the admission's AIError or the task's cancellation.
     OmbryAsync::Awaitable<void> admit(AIGenerationRequest request);
     OmbryAsync::Awaitable<void> prewarm(std::optional<std::string> instructions, icu::Locale locale,
@@ -82,15 +85,18 @@ public:
     // and checked by validate.
     template <typename T>
     OmbryAsync::Awaitable<AIStructuredResult<T>> generateStructured(
-        AIGenerationRequest request, AIJSONSchema schema, std::function<std::optional<AIValidationFailure>(const T&)> validate);
+        AIGenerationRequest request, AIJSONSchema schema,
+        std::function<std::optional<AIValidationFailure>(const T&)> validate);
     // The caller brings the structured model call; the runner adds admission, deadline, flight,
     // checks and the receipt.
     template <typename T>
     OmbryAsync::Awaitable<AIStructuredResult<T>> generateGenerable(
-        AIGenerationRequest request, std::function<OmbryAsync::Awaitable<std::pair<AIModelResponse, T>>()> operation);
+        AIGenerationRequest request,
+        std::function<OmbryAsync::Awaitable<std::pair<AIModelResponse, T>>()> operation);
 
     AITextStream stream(AIGenerationRequest request);
-    AITextStream stream(AIGenerationRequest request, UUID receiptID, std::function<void(const AIExecutionReceipt&)> onReceipt);
+    AITextStream stream(AIGenerationRequest request, UUID receiptID,
+                        std::function<void(const AIExecutionReceipt&)> onReceipt);
 
     // The start of a run on the runner's clocks, and the continuous time since one.
     AIExecutionStart takeStart() const { return {now_(), clock_.now()}; }
@@ -99,7 +105,7 @@ public:
     // when full); returns once the delivery has ended.
     OmbryAsync::Awaitable<void> handOff(AIExecutionReceipt receipt);
 
-private:
+  private:
     struct StreamRun;
 
     AIRunner(std::shared_ptr<AITextModel> model, AIRunnerConfiguration configuration,
@@ -110,10 +116,13 @@ private:
     OmbryAsync::Awaitable<AIModelResponse> checkedModelCall(AIGenerationRequest request);
     // Runs a whole operation under the overall deadline and normalises its failure.
     template <typename T>
-    OmbryAsync::Awaitable<std::variant<T, AIError>> underDeadline(AIDeadline::Operation<T> operation);
-    OmbryAsync::Awaitable<AITurnEvidence> gatherEvidence(const AIGenerationRequest& request, AITurnEvidence evidence);
-    AIExecutionReceipt makeReceipt(UUID id, const AIGenerationRequest& request, const AIExecutionStart& start,
-                                   AIExecutionOutcome outcome, const AIModelResponse* kept, bool streamed,
+    OmbryAsync::Awaitable<std::variant<T, AIError>> underDeadline(
+        AIDeadline::Operation<T> operation);
+    OmbryAsync::Awaitable<AITurnEvidence> gatherEvidence(const AIGenerationRequest& request,
+                                                         AITurnEvidence evidence);
+    AIExecutionReceipt makeReceipt(UUID id, const AIGenerationRequest& request,
+                                   const AIExecutionStart& start, AIExecutionOutcome outcome,
+                                   const AIModelResponse* kept, bool streamed,
                                    std::optional<OmbryAsync::Duration> firstDelta) const;
     static AIError invalidOutput() { return AIError::invalidOutput(); }
 
@@ -126,7 +135,8 @@ private:
 };
 
 template <typename T>
-OmbryAsync::Awaitable<std::variant<T, AIError>> AIRunner::underDeadline(AIDeadline::Operation<T> operation) {
+OmbryAsync::Awaitable<std::variant<T, AIError>> AIRunner::underDeadline(
+    AIDeadline::Operation<T> operation) {
     std::variant<T, AIError> out{AIError::cancelled()};
     try {
         auto running = AIDeadline::run<T>(configuration_.timeout, std::move(operation), clock_);
@@ -139,12 +149,15 @@ OmbryAsync::Awaitable<std::variant<T, AIError>> AIRunner::underDeadline(AIDeadli
 
 template <typename T>
 OmbryAsync::Awaitable<AIStructuredResult<T>> AIRunner::generateStructured(
-    AIGenerationRequest request, AIJSONSchema schema, std::function<std::optional<AIValidationFailure>(const T&)> validate) {
+    AIGenerationRequest request, AIJSONSchema schema,
+    std::function<std::optional<AIValidationFailure>(const T&)> validate) {
     auto self = shared_from_this();
     AIExecutionStart start = takeStart();
     std::string name = request.responseFormat ? request.responseFormat->name() : "response";
     request.responseFormat = AIResponseFormat(name, schema);
-    AIDeadline::Operation<AIModelResponse> call = [self, request] { return self->admittedModelCall(request); };
+    AIDeadline::Operation<AIModelResponse> call = [self, request] {
+        return self->admittedModelCall(request);
+    };
     auto calling = underDeadline<AIModelResponse>(call);
     auto called = co_await std::move(calling);
 
@@ -156,7 +169,8 @@ OmbryAsync::Awaitable<AIStructuredResult<T>> AIRunner::generateStructured(
     } else {
         try {
             AIToolValue parsed = AIToolValue::parseModelJSON(response->text);
-            if (!AIJSONSchema::isSupported(0, schema) || !AIJSONSchema::conforms(parsed, 0, schema)) throw invalidOutput();
+            if (!AIJSONSchema::isSupported(0, schema) || !AIJSONSchema::conforms(parsed, 0, schema))
+                throw invalidOutput();
             value = nlohmann::json::parse(parsed.jsonText()).template get<T>();
         } catch (...) {
             failure = invalidOutput();
@@ -170,9 +184,10 @@ OmbryAsync::Awaitable<AIStructuredResult<T>> AIRunner::generateStructured(
         if (!failure && cancelled) failure = AIError::cancelled();
     }
     auto outcome = failure ? AIExecutionOutcome::from(*failure) : AIExecutionOutcome::generated();
-    AIStructuredResult<T> result{failure ? decltype(AIStructuredResult<T>::output)(*failure)
-                                         : decltype(AIStructuredResult<T>::output)(std::pair(std::move(*value), *response)),
-                                 makeReceipt(UUID::random(), request, start, outcome, response, false, std::nullopt)};
+    AIStructuredResult<T> result{
+        failure ? decltype(AIStructuredResult<T>::output)(*failure)
+                : decltype(AIStructuredResult<T>::output)(std::pair(std::move(*value), *response)),
+        makeReceipt(UUID::random(), request, start, outcome, response, false, std::nullopt)};
     auto handing = handOff(result.receipt);
     co_await std::move(handing);
     co_return result;
@@ -180,13 +195,16 @@ OmbryAsync::Awaitable<AIStructuredResult<T>> AIRunner::generateStructured(
 
 template <typename T>
 OmbryAsync::Awaitable<AIStructuredResult<T>> AIRunner::generateGenerable(
-    AIGenerationRequest request, std::function<OmbryAsync::Awaitable<std::pair<AIModelResponse, T>>()> operation) {
+    AIGenerationRequest request,
+    std::function<OmbryAsync::Awaitable<std::pair<AIModelResponse, T>>()> operation) {
     auto self = shared_from_this();
     AIExecutionStart start = takeStart();
     using Answer = std::pair<AIModelResponse, T>;
-    AIDeadline::Operation<Answer> whole = [self, request, operation]() -> OmbryAsync::Awaitable<Answer> {
+    AIDeadline::Operation<Answer> whole = [self, request,
+                                           operation]() -> OmbryAsync::Awaitable<Answer> {
         return [](std::shared_ptr<AIRunner> self, AIGenerationRequest request,
-                  std::function<OmbryAsync::Awaitable<Answer>()> operation) -> OmbryAsync::Awaitable<Answer> {
+                  std::function<OmbryAsync::Awaitable<Answer>()> operation)
+                   -> OmbryAsync::Awaitable<Answer> {
             auto admitting = self->admit(request);
             co_await std::move(admitting);
             co_await OmbryAsync::checkCancellation();
@@ -214,10 +232,12 @@ OmbryAsync::Awaitable<AIStructuredResult<T>> AIRunner::generateGenerable(
         }
     }
     auto outcome = failure ? AIExecutionOutcome::from(*failure) : AIExecutionOutcome::generated();
-    AIStructuredResult<T> result{failure ? decltype(AIStructuredResult<T>::output)(*failure)
-                                         : decltype(AIStructuredResult<T>::output)(std::pair(std::move(answer->second), answer->first)),
-                                 makeReceipt(UUID::random(), request, start, outcome, failure ? nullptr : &answer->first, false,
-                                             std::nullopt)};
+    AIStructuredResult<T> result{
+        failure ? decltype(AIStructuredResult<T>::output)(*failure)
+                : decltype(AIStructuredResult<T>::output)(
+                      std::pair(std::move(answer->second), answer->first)),
+        makeReceipt(UUID::random(), request, start, outcome, failure ? nullptr : &answer->first,
+                    false, std::nullopt)};
     auto handing = handOff(result.receipt);
     co_await std::move(handing);
     co_return result;

@@ -10,7 +10,11 @@ using OmbryAsync::Awaitable;
 struct AIRunner::StreamRun {
     StreamRun(std::shared_ptr<AIRunner> r, AIGenerationRequest q, UUID id, AIExecutionStart s,
               std::function<void(const AIExecutionReceipt&)> callback)
-        : runner(std::move(r)), request(std::move(q)), receiptID(id), start(s), onReceipt(std::move(callback)) {}
+        : runner(std::move(r)),
+          request(std::move(q)),
+          receiptID(id),
+          start(s),
+          onReceipt(std::move(callback)) {}
 
     std::shared_ptr<AIRunner> runner;
     AIGenerationRequest request;
@@ -25,20 +29,24 @@ struct AIRunner::StreamRun {
                                          std::optional<AIModelResponse> response) {
         if (run->recorded.exchange(true)) co_return;
         auto delta = run->firstDelta.withLock([](auto& value) { return value; });
-        AIExecutionReceipt receipt = run->runner->makeReceipt(run->receiptID, run->request, run->start, std::move(outcome),
-                                                              response ? &*response : nullptr, true, delta);
+        AIExecutionReceipt receipt =
+            run->runner->makeReceipt(run->receiptID, run->request, run->start, std::move(outcome),
+                                     response ? &*response : nullptr, true, delta);
         auto handing = run->runner->handOff(receipt);
         co_await std::move(handing);
         if (run->onReceipt) run->onReceipt(receipt);
     }
 
-    static Awaitable<std::optional<AIModelResponse>> relay(std::shared_ptr<StreamRun> run, AITextStreamContinuation caller,
+    static Awaitable<std::optional<AIModelResponse>> relay(std::shared_ptr<StreamRun> run,
+                                                           AITextStreamContinuation caller,
                                                            bool incremental) {
         const auto& configuration = run->runner->configuration_;
         AITextStream upstream = run->runner->model_->stream(run->request);
-        auto firstEvent = incremental ? configuration.firstEventTimeout : std::optional(configuration.timeout);
+        auto firstEvent =
+            incremental ? configuration.firstEventTimeout : std::optional(configuration.timeout);
         auto betweenEvents = incremental ? configuration.betweenEventsTimeout : std::nullopt;
-        AITextStream deadlined = upstream.withEventDeadlines(firstEvent, betweenEvents, run->runner->clock_);
+        AITextStream deadlined =
+            upstream.withEventDeadlines(firstEvent, betweenEvents, run->runner->clock_);
         std::optional<AITextStream::Iterator> iterator = deadlined.makeIterator();
         std::optional<AIModelResponse> lastResponse;
         std::exception_ptr failure;
@@ -48,14 +56,16 @@ struct AIRunner::StreamRun {
                 auto event = co_await std::move(reading);
                 if (!event) break;
                 if (auto recordedFailure = caller.recordedFailure()) throw *recordedFailure;
-                if (event->kind == AITextStreamEvent::Kind::delta && event->text && !event->text->empty()) {
+                if (event->kind == AITextStreamEvent::Kind::delta && event->text &&
+                    !event->text->empty()) {
                     auto elapsed = run->runner->clock_.now() - run->start.instant;
                     run->firstDelta.withLock([&](auto& value) {
                         if (!value) value = elapsed;
                     });
                 }
                 if (event->kind == AITextStreamEvent::Kind::toolCalls)
-                    AIToolCallChecks::validateToolCalls(event->calls, AIError::provider(AIProviderErrorCategory::invalidResponse));
+                    AIToolCallChecks::validateToolCalls(
+                        event->calls, AIError::provider(AIProviderErrorCategory::invalidResponse));
                 const AIModelResponse* completed = event->completedResponse();
                 if (!completed) {
                     caller.yield(std::move(*event));
@@ -91,21 +101,25 @@ struct AIRunner::StreamRun {
         std::rethrow_exception(failure);
     }
 
-    static Awaitable<void> produce(std::shared_ptr<StreamRun> run, AITextStreamContinuation caller) {
+    static Awaitable<void> produce(std::shared_ptr<StreamRun> run,
+                                   AITextStreamContinuation caller) {
         auto runner = run->runner;
         std::exception_ptr failure;
         try {
-            AIDeadline::Operation<void> admission = [runner, request = run->request] { return runner->admit(request); };
-            auto admitting = AIDeadline::run<void>(runner->configuration_.timeout, admission, runner->clock_);
+            AIDeadline::Operation<void> admission = [runner, request = run->request] {
+                return runner->admit(request);
+            };
+            auto admitting =
+                AIDeadline::run<void>(runner->configuration_.timeout, admission, runner->clock_);
             co_await std::move(admitting);
             co_await OmbryAsync::checkCancellation();
             bool incremental = runner->model_->streamsIncrementally();
             std::optional<AIModelResponse> last;
             if (runner->flight_) {
-                AISingleFlight::Operation<std::optional<AIModelResponse>> relaying = [run, caller, incremental] {
-                    return relay(run, caller, incremental);
-                };
-                auto flying = runner->flight_->run<std::optional<AIModelResponse>>(std::nullopt, relaying);
+                AISingleFlight::Operation<std::optional<AIModelResponse>> relaying =
+                    [run, caller, incremental] { return relay(run, caller, incremental); };
+                auto flying =
+                    runner->flight_->run<std::optional<AIModelResponse>>(std::nullopt, relaying);
                 last = co_await std::move(flying);
             } else {
                 auto relaying = relay(run, caller, incremental);
@@ -131,11 +145,16 @@ AITextStream AIRunner::stream(AIGenerationRequest request) {
 AITextStream AIRunner::stream(AIGenerationRequest request, UUID receiptID,
                               std::function<void(const AIExecutionReceipt&)> onReceipt) {
     AIExecutionStart start = takeStart();
-    auto run = std::make_shared<StreamRun>(shared_from_this(), std::move(request), receiptID, start, std::move(onReceipt));
+    auto run = std::make_shared<StreamRun>(shared_from_this(), std::move(request), receiptID, start,
+                                           std::move(onReceipt));
     return AITextStream(
         AITextStream::standardBufferedEvents, AITextStream::standardTextBytes,
-        [run](AITextStreamContinuation caller) { return StreamRun::produce(run, std::move(caller)); },
-        [run](AIError error) { return StreamRun::recordReceipt(run, AIExecutionOutcome::from(error), std::nullopt); });
+        [run](AITextStreamContinuation caller) {
+            return StreamRun::produce(run, std::move(caller));
+        },
+        [run](AIError error) {
+            return StreamRun::recordReceipt(run, AIExecutionOutcome::from(error), std::nullopt);
+        });
 }
 
 }  // namespace VarekAICore

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "ai-core/errors/AIError.h"
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
+#include "ai-core/errors/AIError.h"
 #include "platform/async/Async.h"
 #include "platform/async/Clock.h"
 #include "platform/async/OneShot.h"
 #include "platform/async/Task.h"
-
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <vector>
-#include <type_traits>
-#include <variant>
 
 namespace VarekAICore {
 
@@ -21,7 +20,7 @@ namespace VarekAICore {
 // timer's AIError::timeout(), the caller's cancellation as AIError::cancelled()). The losers are
 // asked to cancel and never awaited; a late outcome is dropped.
 class AIDeadline final {
-public:
+  public:
     template <typename T>
     using Operation = std::function<OmbryAsync::Awaitable<T>()>;
 
@@ -31,7 +30,7 @@ public:
     static OmbryAsync::Awaitable<T> run(OmbryAsync::Duration timeout, Operation<T> operation,
                                         OmbryAsync::Clock& clock = OmbryAsync::continuousClock());
 
-private:
+  private:
     template <typename T>
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
@@ -60,7 +59,8 @@ private:
     };
 
     template <typename T>
-    static void settle(const std::shared_ptr<Gate>& gate, const std::shared_ptr<OmbryAsync::OneShot<Value<T>>>& outcome,
+    static void settle(const std::shared_ptr<Gate>& gate,
+                       const std::shared_ptr<OmbryAsync::OneShot<Value<T>>>& outcome,
                        std::variant<Value<T>, std::exception_ptr> result) {
         bool won = result.index() == 0 ? outcome->resolve(std::move(std::get<0>(result)))
                                        : outcome->fail(std::get<1>(result));
@@ -71,17 +71,19 @@ private:
     }
 
     template <typename T>
-    static OmbryAsync::Awaitable<void> runOperation(Operation<T> operation, std::shared_ptr<Gate> gate,
-                                                    std::shared_ptr<OmbryAsync::OneShot<Value<T>>> outcome);
+    static OmbryAsync::Awaitable<void> runOperation(
+        Operation<T> operation, std::shared_ptr<Gate> gate,
+        std::shared_ptr<OmbryAsync::OneShot<Value<T>>> outcome);
     template <typename T>
-    static OmbryAsync::Awaitable<void> runTimer(OmbryAsync::Duration timeout, OmbryAsync::Clock& clock,
-                                                std::shared_ptr<Gate> gate,
-                                                std::shared_ptr<OmbryAsync::OneShot<Value<T>>> outcome);
+    static OmbryAsync::Awaitable<void> runTimer(
+        OmbryAsync::Duration timeout, OmbryAsync::Clock& clock, std::shared_ptr<Gate> gate,
+        std::shared_ptr<OmbryAsync::OneShot<Value<T>>> outcome);
 };
 
 template <typename T>
-OmbryAsync::Awaitable<void> AIDeadline::runOperation(Operation<T> operation, std::shared_ptr<Gate> gate,
-                                                     std::shared_ptr<OmbryAsync::OneShot<Value<T>>> outcome) {
+OmbryAsync::Awaitable<void> AIDeadline::runOperation(
+    Operation<T> operation, std::shared_ptr<Gate> gate,
+    std::shared_ptr<OmbryAsync::OneShot<Value<T>>> outcome) {
     std::variant<Value<T>, std::exception_ptr> result;
     try {
         auto running = operation();
@@ -98,9 +100,9 @@ OmbryAsync::Awaitable<void> AIDeadline::runOperation(Operation<T> operation, std
 }
 
 template <typename T>
-OmbryAsync::Awaitable<void> AIDeadline::runTimer(OmbryAsync::Duration timeout, OmbryAsync::Clock& clock,
-                                                 std::shared_ptr<Gate> gate,
-                                                 std::shared_ptr<OmbryAsync::OneShot<Value<T>>> outcome) {
+OmbryAsync::Awaitable<void> AIDeadline::runTimer(
+    OmbryAsync::Duration timeout, OmbryAsync::Clock& clock, std::shared_ptr<Gate> gate,
+    std::shared_ptr<OmbryAsync::OneShot<Value<T>>> outcome) {
     bool elapsed = true;
     try {
         auto sleeping = clock.sleepFor(timeout);
@@ -118,11 +120,14 @@ OmbryAsync::Awaitable<T> AIDeadline::run(OmbryAsync::Duration timeout, Operation
     if (timeout <= OmbryAsync::Duration::zero()) throw AIError::timeout();
     auto gate = std::make_shared<Gate>();
     auto outcome = OmbryAsync::OneShot<Value<T>>::make();
-    auto operationTask = OmbryAsync::Task::spawn(runOperation<T>(std::move(operation), gate, outcome));
+    auto operationTask =
+        OmbryAsync::Task::spawn(runOperation<T>(std::move(operation), gate, outcome));
     auto timerTask = OmbryAsync::Task::spawn(runTimer<T>(timeout, clock, gate, outcome));
     gate->track({operationTask, timerTask});
     // The caller's cancellation is the third racer.
-    auto onCancel = [gate, outcome] { settle<T>(gate, outcome, std::make_exception_ptr(AIError::cancelled())); };
+    auto onCancel = [gate, outcome] {
+        settle<T>(gate, outcome, std::make_exception_ptr(AIError::cancelled()));
+    };
     auto waiting = outcome->value(OmbryAsync::Notification::OnCancel::keepWaiting, onCancel);
     if constexpr (std::is_void_v<T>) {
         co_await std::move(waiting);

@@ -9,7 +9,8 @@ using OmbryAsync::Awaitable;
 const AISingleFlight::Policy AISingleFlight::Policy::rejectWhileBusy{"reject-while-busy"};
 const AISingleFlight::Policy AISingleFlight::Policy::cancelPrevious{"cancel-previous"};
 
-AISingleFlight::AISingleFlight(Policy policy, OmbryAsync::Duration handoverTimeout, OmbryAsync::Clock& clock)
+AISingleFlight::AISingleFlight(Policy policy, OmbryAsync::Duration handoverTimeout,
+                               OmbryAsync::Clock& clock)
     : state_(std::make_shared<State>(std::move(policy), handoverTimeout, clock)) {}
 
 bool AISingleFlight::isBusy() const {
@@ -60,8 +61,8 @@ Awaitable<void> AISingleFlight::acquire(std::function<Flight()> claim) {
         if (remaining <= OmbryAsync::Duration::zero()) throw AIError::busy();
         auto watcher = current->watcher;
         try {
-            auto waiting = AIDeadline::run<void>(remaining, [watcher] { return watcher.finishedUnlessCancelled(); },
-                                                 state->clock);
+            auto waiting = AIDeadline::run<void>(
+                remaining, [watcher] { return watcher.finishedUnlessCancelled(); }, state->clock);
             co_await std::move(waiting);
         } catch (const AIError& error) {
             if (error.kind() == AIError::Kind::timeout) throw AIError::busy();

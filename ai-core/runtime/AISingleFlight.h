@@ -1,16 +1,15 @@
 #pragma once
 
-#include "ai-core/base/StringRecord.h"
-#include "ai-core/runtime/AIDeadline.h"
-#include "ai-core/runtime/AILocked.h"
-
-#include "platform/async/Clock.h"
-#include "platform/async/Task.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/runtime/AIDeadline.h"
+#include "ai-core/runtime/AILocked.h"
+#include "platform/async/Clock.h"
+#include "platform/async/Task.h"
 
 namespace VarekAICore {
 
@@ -21,7 +20,7 @@ namespace VarekAICore {
 // or its operation task has really ended, whichever comes first; an operation that ignores
 // cancellation keeps the slot busy.
 class AISingleFlight final {
-public:
+  public:
     struct Policy : StringRecord<Policy> {
         using StringRecord::StringRecord;
         static const Policy rejectWhileBusy, cancelPrevious;
@@ -41,19 +40,21 @@ public:
     // Runs the operation in a task of its own once the slot is free, under the timeout when one
     // is given; the caller's cancellation is passed on to the operation.
     template <typename T>
-    OmbryAsync::Awaitable<T> run(std::optional<OmbryAsync::Duration> timeout, Operation<T> operation);
+    OmbryAsync::Awaitable<T> run(std::optional<OmbryAsync::Duration> timeout,
+                                 Operation<T> operation);
 
     // Frees the slot when it holds this flight.
     void release(std::uint64_t flightID);
 
-private:
+  private:
     struct Flight {
         std::uint64_t id;
         OmbryAsync::Task watcher;
         OmbryAsync::Task operation;
     };
     struct State {
-        State(Policy p, OmbryAsync::Duration h, OmbryAsync::Clock& c) : policy(std::move(p)), handoverTimeout(h), clock(c) {}
+        State(Policy p, OmbryAsync::Duration h, OmbryAsync::Clock& c)
+            : policy(std::move(p)), handoverTimeout(h), clock(c) {}
         Policy policy;
         OmbryAsync::Duration handoverTimeout;
         OmbryAsync::Clock& clock;
@@ -70,13 +71,16 @@ private:
 };
 
 template <typename T>
-OmbryAsync::Awaitable<T> AISingleFlight::run(std::optional<OmbryAsync::Duration> timeout, Operation<T> operation) {
+OmbryAsync::Awaitable<T> AISingleFlight::run(std::optional<OmbryAsync::Duration> timeout,
+                                             Operation<T> operation) {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     co_await OmbryAsync::checkCancellation();
     auto result = OmbryAsync::OneShot<Value>::make();
     std::uint64_t flightID = nextFlightID();
     OmbryAsync::Task operationTask;
-    auto body = [](Operation<T> operation, std::shared_ptr<OmbryAsync::OneShot<Value>> result) -> OmbryAsync::Awaitable<void> {
+    auto body =
+        [](Operation<T> operation,
+           std::shared_ptr<OmbryAsync::OneShot<Value>> result) -> OmbryAsync::Awaitable<void> {
         try {
             auto running = operation();
             if constexpr (std::is_void_v<T>) {
@@ -100,7 +104,8 @@ OmbryAsync::Awaitable<T> AISingleFlight::run(std::optional<OmbryAsync::Duration>
     co_await std::move(acquiring);
 
     auto waitForOperation = [result, operationTask]() -> OmbryAsync::Awaitable<Value> {
-        return result->value(OmbryAsync::Notification::OnCancel::keepWaiting, [operationTask] { operationTask.cancel(); });
+        return result->value(OmbryAsync::Notification::OnCancel::keepWaiting,
+                             [operationTask] { operationTask.cancel(); });
     };
     std::optional<Value> value;
     if (timeout) {

@@ -48,8 +48,10 @@ void DeadlineTimer::fire(std::int64_t generation) {
     if (action) action();
 }
 
-OmbryAsync::Awaitable<void> DeadlineTimer::sleep(OmbryAsync::Clock& clock, OmbryAsync::Duration span,
-                                                 std::weak_ptr<DeadlineTimer> timer, std::int64_t generation) {
+OmbryAsync::Awaitable<void> DeadlineTimer::sleep(OmbryAsync::Clock& clock,
+                                                 OmbryAsync::Duration span,
+                                                 std::weak_ptr<DeadlineTimer> timer,
+                                                 std::int64_t generation) {
     try {
         auto sleeping = clock.sleepFor(span);
         co_await std::move(sleeping);

@@ -1,13 +1,13 @@
 #include "ai-core/schema/AIJSONSchema.h"
 
-#include "ai-core/base/UnicodeText.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <set>
 #include <string_view>
+
+#include "ai-core/base/UnicodeText.h"
 
 namespace VarekAICore {
 
@@ -26,18 +26,36 @@ std::optional<double> numberMember(const AIJSONSchema& schema, const char* key) 
     return value ? value->numberValue() : std::nullopt;
 }
 
-bool isWhole(double x) { return std::isfinite(x) && std::round(x) == x; }
+bool isWhole(double x) {
+    return std::isfinite(x) && std::round(x) == x;
+}
 
 const std::set<std::string_view>& typeNames() {
-    static const std::set<std::string_view> names{"object", "string", "integer", "number", "boolean", "array"};
+    static const std::set<std::string_view> names{"object", "string",  "integer",
+                                                  "number", "boolean", "array"};
     return names;
 }
 
 const std::set<std::string_view>& keywords() {
-    static const std::set<std::string_view> names{
-        "type",      "description", "title",     "$schema",   "default",          "properties",       "required",
-        "additionalProperties", "items", "enum", "minItems", "maxItems",     "minLength",        "maxLength",
-        "minimum",   "maximum",     "exclusiveMinimum", "exclusiveMaximum", "multipleOf"};
+    static const std::set<std::string_view> names{"type",
+                                                  "description",
+                                                  "title",
+                                                  "$schema",
+                                                  "default",
+                                                  "properties",
+                                                  "required",
+                                                  "additionalProperties",
+                                                  "items",
+                                                  "enum",
+                                                  "minItems",
+                                                  "maxItems",
+                                                  "minLength",
+                                                  "maxLength",
+                                                  "minimum",
+                                                  "maximum",
+                                                  "exclusiveMinimum",
+                                                  "exclusiveMaximum",
+                                                  "multipleOf"};
     return names;
 }
 
@@ -47,7 +65,8 @@ bool numberChecks(double x, const AIJSONSchema& schema) {
     if (auto bound = numberMember(schema, "maximum"); bound && x > *bound) return false;
     if (auto bound = numberMember(schema, "exclusiveMinimum"); bound && *bound >= x) return false;
     if (auto bound = numberMember(schema, "exclusiveMaximum"); bound && x >= *bound) return false;
-    if (auto step = numberMember(schema, "multipleOf"); step && !isDecimalMultiple(x, *step)) return false;
+    if (auto step = numberMember(schema, "multipleOf"); step && !isDecimalMultiple(x, *step))
+        return false;
     return true;
 }
 
@@ -62,7 +81,8 @@ struct DecimalParts {
 std::optional<DecimalParts> decimalParts(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string_view text(buffer, result.ptr - buffer);
     DecimalParts parts;
     std::size_t index = 0;
@@ -82,7 +102,8 @@ std::optional<DecimalParts> decimalParts(double value) {
         if (inFraction) ++fractionDigits;
     }
     int exponent = 0;
-    std::from_chars(text.data() + index + 1 + (text[index + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+    std::from_chars(text.data() + index + 1 + (text[index + 1] == '+' ? 1 : 0),
+                    text.data() + text.size(), exponent);
     parts.exponent = exponent - fractionDigits;
     while (parts.mantissa != 0 && parts.mantissa % 10 == 0) {
         parts.mantissa /= 10;
@@ -110,14 +131,17 @@ bool isDecimalMultiple(double x, double m) {
     auto dividend = decimalParts(x);
     auto divisor = decimalParts(m);
     // The decimal type holds 38 digits with a power of ten from -128 to 127.
-    auto readable = [](const DecimalParts& parts) { return parts.exponent >= -128 && parts.exponent <= 127; };
+    auto readable = [](const DecimalParts& parts) {
+        return parts.exponent >= -128 && parts.exponent <= 127;
+    };
     if (!dividend || !divisor || !readable(*dividend) || !readable(*divisor)) return false;
     if (divisor->mantissa == 0) return false;
     if (dividend->mantissa == 0) return true;
     int shift = dividend->exponent - divisor->exponent;
     if (shift >= 0) {
         // The mantissas have at most 17 digits, so the products below stay inside 128 bits.
-        Wide remainder = dividend->mantissa % divisor->mantissa * powerOfTenModulo(shift, divisor->mantissa) % divisor->mantissa;
+        Wide remainder = dividend->mantissa % divisor->mantissa *
+                         powerOfTenModulo(shift, divisor->mantissa) % divisor->mantissa;
         return remainder == 0;
     }
     if (-shift > 20) return false;  // b * 10^-shift exceeds every 17-digit mantissa
@@ -177,7 +201,8 @@ bool AIJSONSchema::isSupported(int depth, const AIJSONSchema& schema) {
     if (!type || !typeNames().contains(*type)) return false;
     for (const auto& [key, value] : schema.raw)
         if (!keywords().contains(key)) return false;
-    for (const char* key : {"minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf"}) {
+    for (const char* key :
+         {"minimum", "maximum", "exclusiveMinimum", "exclusiveMaximum", "multipleOf"}) {
         auto value = member(schema, key);
         if (!value) continue;
         auto number = value->numberValue();
@@ -218,14 +243,16 @@ bool AIJSONSchema::isSupported(int depth, const AIJSONSchema& schema) {
     if (auto additional = member(schema, "additionalProperties"))
         if (!isObject || !additional->isBool()) return false;
     if (auto items = member(schema, "items")) {
-        if (*type != "array" || !items->objectValue() || !isSupported(depth + 1, AIJSONSchema{*items->objectValue()}))
+        if (*type != "array" || !items->objectValue() ||
+            !isSupported(depth + 1, AIJSONSchema{*items->objectValue()}))
             return false;
     } else if (*type == "array") {
         return false;
     }
     if (auto enumeration = member(schema, "enum"))
         if (!enumeration->arrayValue() || enumeration->arrayValue()->empty()) return false;
-    auto lengthMin = numberMember(schema, "minLength"), lengthMax = numberMember(schema, "maxLength");
+    auto lengthMin = numberMember(schema, "minLength"),
+         lengthMax = numberMember(schema, "maxLength");
     if (lengthMin && lengthMax && *lengthMin > *lengthMax) return false;
     auto itemsMin = numberMember(schema, "minItems"), itemsMax = numberMember(schema, "maxItems");
     if (itemsMin && itemsMax && *itemsMin > *itemsMax) return false;
@@ -251,7 +278,8 @@ bool AIJSONSchema::conforms(const AIToolValue& value, int depth, const AIJSONSch
         auto length = static_cast<double>(scalarCount(*text));
         if (auto bound = numberMember(schema, "minLength"); bound && length < *bound) return false;
         if (auto bound = numberMember(schema, "maxLength"); bound && length > *bound) return false;
-        if (auto allowed = schema.enumValues()) return std::find(allowed->begin(), allowed->end(), *text) != allowed->end();
+        if (auto allowed = schema.enumValues())
+            return std::find(allowed->begin(), allowed->end(), *text) != allowed->end();
         return true;
     }
     if (auto elements = value.arrayValue()) {
@@ -262,7 +290,8 @@ bool AIJSONSchema::conforms(const AIToolValue& value, int depth, const AIJSONSch
         auto items = schema.items();
         if (!items) return true;
         for (const auto& element : *elements)
-            if (!isSupported(depth + 1, *items) || !conforms(element, depth + 1, *items)) return false;
+            if (!isSupported(depth + 1, *items) || !conforms(element, depth + 1, *items))
+                return false;
         return true;
     }
     if (auto members = value.objectValue()) {
@@ -283,7 +312,9 @@ bool AIJSONSchema::conforms(const AIToolValue& value, int depth, const AIJSONSch
             }
             bool isRequired = std::find(required.begin(), required.end(), key) != required.end();
             if (memberValue.isNull() && !isRequired) continue;
-            if (!isSupported(depth + 1, property->second) || !conforms(memberValue, depth + 1, property->second)) return false;
+            if (!isSupported(depth + 1, property->second) ||
+                !conforms(memberValue, depth + 1, property->second))
+                return false;
         }
         return true;
     }
@@ -299,7 +330,8 @@ AIJSONSchema typed(const char* type, const std::optional<std::string>& descripti
 }
 }  // namespace
 
-AIJSONSchema AIJSONSchema::string(std::optional<std::string> description, std::optional<std::vector<std::string>> enumValues) {
+AIJSONSchema AIJSONSchema::string(std::optional<std::string> description,
+                                  std::optional<std::vector<std::string>> enumValues) {
     AIJSONSchema schema = typed("string", description);
     if (enumValues) {
         AIToolValue::Array elements;
@@ -309,21 +341,32 @@ AIJSONSchema AIJSONSchema::string(std::optional<std::string> description, std::o
     return schema;
 }
 
-AIJSONSchema AIJSONSchema::integer(std::optional<std::string> description) { return typed("integer", description); }
-AIJSONSchema AIJSONSchema::number(std::optional<std::string> description) { return typed("number", description); }
-AIJSONSchema AIJSONSchema::boolean(std::optional<std::string> description) { return typed("boolean", description); }
+AIJSONSchema AIJSONSchema::integer(std::optional<std::string> description) {
+    return typed("integer", description);
+}
+AIJSONSchema AIJSONSchema::number(std::optional<std::string> description) {
+    return typed("number", description);
+}
+AIJSONSchema AIJSONSchema::boolean(std::optional<std::string> description) {
+    return typed("boolean", description);
+}
 
-AIJSONSchema AIJSONSchema::array(const AIJSONSchema& items, std::optional<std::int64_t> minimumCount,
-                                 std::optional<std::int64_t> maximumCount, std::optional<std::string> description) {
+AIJSONSchema AIJSONSchema::array(const AIJSONSchema& items,
+                                 std::optional<std::int64_t> minimumCount,
+                                 std::optional<std::int64_t> maximumCount,
+                                 std::optional<std::string> description) {
     AIJSONSchema schema = typed("array", description);
     schema.raw["items"] = AIToolValue::object(items.raw);
-    if (minimumCount) schema.raw["minItems"] = AIToolValue::number(static_cast<double>(*minimumCount));
-    if (maximumCount) schema.raw["maxItems"] = AIToolValue::number(static_cast<double>(*maximumCount));
+    if (minimumCount)
+        schema.raw["minItems"] = AIToolValue::number(static_cast<double>(*minimumCount));
+    if (maximumCount)
+        schema.raw["maxItems"] = AIToolValue::number(static_cast<double>(*maximumCount));
     return schema;
 }
 
 AIJSONSchema AIJSONSchema::object(const std::map<std::string, AIJSONSchema>& properties,
-                                  std::optional<std::vector<std::string>> required, std::optional<std::string> description) {
+                                  std::optional<std::vector<std::string>> required,
+                                  std::optional<std::string> description) {
     AIJSONSchema schema = typed("object", description);
     AIToolValue::Object members;
     std::vector<std::string> names;
@@ -333,7 +376,8 @@ AIJSONSchema AIJSONSchema::object(const std::map<std::string, AIJSONSchema>& pro
     }
     schema.raw["properties"] = AIToolValue::object(std::move(members));
     AIToolValue::Array requiredNames;
-    for (const auto& name : required ? *required : names) requiredNames.push_back(AIToolValue::string(name));
+    for (const auto& name : required ? *required : names)
+        requiredNames.push_back(AIToolValue::string(name));
     schema.raw["required"] = AIToolValue::array(std::move(requiredNames));
     schema.raw["additionalProperties"] = AIToolValue::boolean(false);
     return schema;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ai-core/tools/AIToolValue.h"
-
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ai-core/tools/AIToolValue.h"
 
 namespace VarekAICore {
 
@@ -41,7 +41,8 @@ struct AIJSONSchema {
     static AIJSONSchema integer(std::optional<std::string> description = std::nullopt);
     static AIJSONSchema number(std::optional<std::string> description = std::nullopt);
     static AIJSONSchema boolean(std::optional<std::string> description = std::nullopt);
-    static AIJSONSchema array(const AIJSONSchema& items, std::optional<std::int64_t> minimumCount = std::nullopt,
+    static AIJSONSchema array(const AIJSONSchema& items,
+                              std::optional<std::int64_t> minimumCount = std::nullopt,
                               std::optional<std::int64_t> maximumCount = std::nullopt,
                               std::optional<std::string> description = std::nullopt);
     // "required" is the given list, or every property name in ascending order.

@@ -2,7 +2,6 @@
 // timer armed for the first event and re-armed after each one.
 #include "ai-core/runtime/DeadlineTimer.h"
 #include "ai-core/stream/AITextStream.h"
-
 #include "platform/async/OneShot.h"
 
 namespace VarekAICore {
@@ -12,8 +11,10 @@ using OmbryAsync::Awaitable;
 namespace {
 
 Awaitable<void> pump(AITextStream upstream, std::shared_ptr<DeadlineTimer> timer,
-                     std::shared_ptr<AILocked<bool>> sawCompletion, std::optional<OmbryAsync::Duration> betweenEvents,
-                     AITextStreamContinuation down, std::shared_ptr<OmbryAsync::OneShot<std::monostate>> outcome) {
+                     std::shared_ptr<AILocked<bool>> sawCompletion,
+                     std::optional<OmbryAsync::Duration> betweenEvents,
+                     AITextStreamContinuation down,
+                     std::shared_ptr<OmbryAsync::OneShot<std::monostate>> outcome) {
     try {
         auto iterator = upstream.makeIterator();
         for (;;) {
@@ -44,13 +45,15 @@ Awaitable<void> relay(AITextStream upstream, std::optional<OmbryAsync::Duration>
     timer->setAction([pumpTask] { pumpTask->withLock([](auto& task) { return task; }).cancel(); });
     timer->arm(firstEvent);
     auto outcome = OmbryAsync::OneShot<std::monostate>::make();
-    auto task = OmbryAsync::Task::spawn(pump(upstream, timer, sawCompletion, betweenEvents, down, outcome));
+    auto task =
+        OmbryAsync::Task::spawn(pump(upstream, timer, sawCompletion, betweenEvents, down, outcome));
     pumpTask->withLock([&](auto& stored) { stored = task; });
     if (timer->hasFired()) task.cancel();
 
     std::exception_ptr failure;
     try {
-        auto waiting = outcome->value(OmbryAsync::Notification::OnCancel::keepWaiting, [task] { task.cancel(); });
+        auto waiting = outcome->value(OmbryAsync::Notification::OnCancel::keepWaiting,
+                                      [task] { task.cancel(); });
         co_await std::move(waiting);
     } catch (...) {
         failure = std::current_exception();
@@ -74,9 +77,10 @@ AITextStream AITextStream::withEventDeadlines(std::optional<OmbryAsync::Duration
                                               OmbryAsync::Clock& clock) const {
     if (!firstEvent && !betweenEvents) return *this;
     AITextStream upstream = *this;
-    return AITextStream([upstream, firstEvent, betweenEvents, &clock](AITextStreamContinuation down) {
-        return relay(upstream, firstEvent, betweenEvents, clock, std::move(down));
-    });
+    return AITextStream(
+        [upstream, firstEvent, betweenEvents, &clock](AITextStreamContinuation down) {
+            return relay(upstream, firstEvent, betweenEvents, clock, std::move(down));
+        });
 }
 
 }  // namespace VarekAICore

@@ -9,18 +9,21 @@ using Channel = OmbryAsync::BoundedChannel<AITextStreamEvent>;
 
 namespace {
 
-AIError responseTooLarge() { return AIError::provider(AIProviderErrorCategory::responseTooLarge); }
+AIError responseTooLarge() {
+    return AIError::provider(AIProviderErrorCategory::responseTooLarge);
+}
 
 // Applies the stream's rules to one event under the state lock and offers it to the channel.
 // Returns the failure that must end the stream, if any.
-std::optional<AIError> accept(AITextStreamContinuation::Shared::StreamState& state, AITextStreamEvent event,
-                              Channel& channel) {
+std::optional<AIError> accept(AITextStreamContinuation::Shared::StreamState& state,
+                              AITextStreamEvent event, Channel& channel) {
     if (state.completed) return std::nullopt;
     if (event.kind == AITextStreamEvent::Kind::delta && event.text) {
         auto bytes = static_cast<std::int64_t>(event.text->size());
         if (bytes == 0) return std::nullopt;
         std::int64_t total = 0;
-        if (__builtin_add_overflow(state.textBytes, bytes, &total) || total > state.maximumTextBytes) {
+        if (__builtin_add_overflow(state.textBytes, bytes, &total) ||
+            total > state.maximumTextBytes) {
             state.completed = true;
             state.failure = responseTooLarge();
             return state.failure;
@@ -37,12 +40,16 @@ std::optional<AIError> accept(AITextStreamContinuation::Shared::StreamState& sta
         state.completed = true;
     }
     switch (channel.offer(std::move(event))) {
-        case Channel::Offer::enqueued: ++state.queuedEvents; return std::nullopt;
+        case Channel::Offer::enqueued:
+            ++state.queuedEvents;
+            return std::nullopt;
         case Channel::Offer::dropped:
             state.completed = true;
             state.failure = responseTooLarge();
             return state.failure;
-        case Channel::Offer::terminated: state.completed = true; return std::nullopt;
+        case Channel::Offer::terminated:
+            state.completed = true;
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -89,7 +96,8 @@ Awaitable<void> runProducer(std::int64_t maximumBufferedEvents, std::int64_t max
 
 void AITextStreamContinuation::yield(AITextStreamEvent event) const {
     auto& shared = *shared_;
-    if (event.kind == AITextStreamEvent::Kind::completed && event.response && event.response->isTruncated()) {
+    if (event.kind == AITextStreamEvent::Kind::completed && event.response &&
+        event.response->isTruncated()) {
         bool ended = shared.state.withLock([](auto& state) {
             if (state.completed) return false;
             state.completed = true;
@@ -99,7 +107,8 @@ void AITextStreamContinuation::yield(AITextStreamEvent event) const {
         if (ended) shared.channel->finish(std::make_exception_ptr(AIError::outputTruncated()));
         return;
     }
-    auto failure = shared.state.withLock([&](auto& state) { return accept(state, std::move(event), *shared.channel); });
+    auto failure = shared.state.withLock(
+        [&](auto& state) { return accept(state, std::move(event), *shared.channel); });
     if (failure) shared.channel->finish(std::make_exception_ptr(*failure));
 }
 
@@ -131,8 +140,8 @@ std::optional<AIError> AITextStreamContinuation::recordedFailure() const {
     return shared_->state.withLock([](auto& state) { return state.failure; });
 }
 
-AITextStream::AITextStream(std::int64_t maximumBufferedEvents, std::int64_t maximumTextBytes, Producer producer,
-                           FailureHook failureHook) {
+AITextStream::AITextStream(std::int64_t maximumBufferedEvents, std::int64_t maximumTextBytes,
+                           Producer producer, FailureHook failureHook) {
     std::int64_t bufferSize = std::max<std::int64_t>(maximumBufferedEvents, 1);
     auto shared = std::make_shared<AITextStreamContinuation::Shared>();
     shared->channel = Channel::make(static_cast<std::size_t>(bufferSize));
@@ -141,8 +150,9 @@ AITextStream::AITextStream(std::int64_t maximumBufferedEvents, std::int64_t maxi
         state.maximumTextBytes = std::max<std::int64_t>(maximumTextBytes, 0);
     });
     continuation_ = AITextStreamContinuation(shared);
-    task_ = OmbryAsync::Task::spawn(runProducer(maximumBufferedEvents, maximumTextBytes, std::move(producer),
-                                                std::move(failureHook), continuation_, shared));
+    task_ = OmbryAsync::Task::spawn(runProducer(maximumBufferedEvents, maximumTextBytes,
+                                                std::move(producer), std::move(failureHook),
+                                                continuation_, shared));
     shared->channel->setTerminationHandler([task = task_] { task.cancel(); });
 }
 
@@ -193,7 +203,9 @@ Awaitable<std::optional<AITextStreamEvent>> AITextStream::Iterator::next() {
         if (cancelled) throw AIError::cancelled();
         throw AIError::provider(AIProviderErrorCategory::invalidResponse);
     }
-    shared_->state.withLock([](auto& state) { state.queuedEvents = std::max<std::int64_t>(state.queuedEvents - 1, 0); });
+    shared_->state.withLock([](auto& state) {
+        state.queuedEvents = std::max<std::int64_t>(state.queuedEvents - 1, 0);
+    });
     if (event->kind == AITextStreamEvent::Kind::completed) deliveredCompletion_ = true;
     co_return event;
 }

@@ -1,13 +1,5 @@
 #pragma once
 
-#include "ai-core/errors/AIError.h"
-#include "ai-core/runtime/AILocked.h"
-#include "ai-core/stream/AITextStreamEvent.h"
-
-#include "platform/async/BoundedChannel.h"
-#include "platform/async/Clock.h"
-#include "platform/async/Task.h"
-
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -15,6 +7,13 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "ai-core/errors/AIError.h"
+#include "ai-core/runtime/AILocked.h"
+#include "ai-core/stream/AITextStreamEvent.h"
+#include "platform/async/BoundedChannel.h"
+#include "platform/async/Clock.h"
+#include "platform/async/Task.h"
 
 namespace VarekAICore {
 
@@ -25,8 +24,9 @@ class AITextStream;
 // after it, empty deltas dropped, a cap on the total delta text and on a completion's text, a
 // bounded buffer that fails the stream instead of waiting for the consumer.
 class AITextStreamContinuation final {
-public:
-    // Never fails; a broken rule fails the stream, which the consumer sees after the buffered events.
+  public:
+    // Never fails; a broken rule fails the stream, which the consumer sees after the buffered
+    // events.
     void yield(AITextStreamEvent event) const;
     // Keeps an upstream stream alive with this one and makes waitUntilFinished wait for it.
     void addDependency(AITextStream upstream) const;
@@ -40,10 +40,11 @@ public:
 
     struct Shared;
 
-private:
+  private:
     friend class AITextStream;
     AITextStreamContinuation() = default;
-    explicit AITextStreamContinuation(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    explicit AITextStreamContinuation(std::shared_ptr<Shared> shared)
+        : shared_(std::move(shared)) {}
     std::shared_ptr<Shared> shared_;
 };
 
@@ -52,7 +53,7 @@ private:
 // completion, and an error when the stream ends without one. Releasing an iterator, cancelling a
 // waiting consumer or ending the channel cancels the producer.
 class AITextStream final {
-public:
+  public:
     using Producer = std::function<OmbryAsync::Awaitable<void>(AITextStreamContinuation)>;
     // Runs before a failing producer task ends the stream, with the error that will end it.
     using FailureHook = std::function<OmbryAsync::Awaitable<void>(AIError)>;
@@ -61,20 +62,21 @@ public:
     static constexpr std::int64_t standardTextBytes = 16'777'216;
 
     // Starts the producer at once, on a new task of the default executor.
-    AITextStream(std::int64_t maximumBufferedEvents, std::int64_t maximumTextBytes, Producer producer,
-                 FailureHook failureHook = {});
+    AITextStream(std::int64_t maximumBufferedEvents, std::int64_t maximumTextBytes,
+                 Producer producer, FailureHook failureHook = {});
     // A stream with the standard limits.
-    explicit AITextStream(Producer producer) : AITextStream(standardBufferedEvents, standardTextBytes, std::move(producer)) {}
+    explicit AITextStream(Producer producer)
+        : AITextStream(standardBufferedEvents, standardTextBytes, std::move(producer)) {}
     static AITextStream failing(AIError error);
 
     // One consumer's position. Copies share one release token: when the last copy is gone, the
     // producer is cancelled.
     class Iterator final {
-    public:
+      public:
         // The next event, or nothing at the end; fails with an AIError.
         OmbryAsync::Awaitable<std::optional<AITextStreamEvent>> next();
 
-    private:
+      private:
         friend class AITextStream;
         struct CancelOnRelease;
         std::shared_ptr<OmbryAsync::BoundedChannel<AITextStreamEvent>> channel_;
@@ -101,7 +103,7 @@ public:
     const OmbryAsync::Task& producerTask() const { return task_; }
     const AITextStreamContinuation& continuation() const { return continuation_; }
 
-private:
+  private:
     AITextStream(AITextStreamContinuation continuation, OmbryAsync::Task task)
         : continuation_(std::move(continuation)), task_(std::move(task)) {}
 

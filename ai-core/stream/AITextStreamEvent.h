@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ai-core/base/StringRecord.h"
-#include "ai-core/model/AIModelResponse.h"
-#include "ai-core/tools/AIToolCall.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/model/AIModelResponse.h"
+#include "ai-core/tools/AIToolCall.h"
 
 namespace VarekAICore {
 
@@ -25,7 +25,9 @@ struct AITextStreamEvent {
 
     bool operator==(const AITextStreamEvent&) const = default;
 
-    static AITextStreamEvent delta(std::string text) { return {Kind::delta, std::move(text), {}, std::nullopt}; }
+    static AITextStreamEvent delta(std::string text) {
+        return {Kind::delta, std::move(text), {}, std::nullopt};
+    }
     static AITextStreamEvent toolCalls(std::vector<AIToolCall> calls) {
         return {Kind::toolCalls, std::nullopt, std::move(calls), std::nullopt};
     }
@@ -33,7 +35,9 @@ struct AITextStreamEvent {
         return {Kind::completed, std::nullopt, {}, std::move(response)};
     }
 
-    std::optional<std::string> deltaText() const { return kind == Kind::delta ? text : std::nullopt; }
+    std::optional<std::string> deltaText() const {
+        return kind == Kind::delta ? text : std::nullopt;
+    }
     std::optional<std::vector<AIToolCall>> toolCallsPayload() const {
         return kind == Kind::toolCalls ? std::optional(calls) : std::nullopt;
     }

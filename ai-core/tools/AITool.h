@@ -1,13 +1,12 @@
 #pragma once
 
-#include "ai-core/schema/AIJSONSchema.h"
-#include "ai-core/tools/AIToolCall.h"
-
-#include "platform/async/Async.h"
-
 #include <optional>
 #include <set>
 #include <string>
+
+#include "ai-core/schema/AIJSONSchema.h"
+#include "ai-core/tools/AIToolCall.h"
+#include "platform/async/Async.h"
 
 namespace VarekAICore {
 
@@ -15,7 +14,7 @@ namespace VarekAICore {
 // so a tool whose answers change is seen to change; implementations may be called from any
 // thread.
 class AITool {
-public:
+  public:
     virtual ~AITool() = default;
 
     // The name the model calls the tool by.

@@ -1,8 +1,8 @@
 #include "ai-core/tools/AIToolCall.h"
 
-#include "ai-core/base/AIDecodingError.h"
-
 #include <cmath>
+
+#include "ai-core/base/AIDecodingError.h"
 
 namespace VarekAICore {
 
@@ -13,7 +13,8 @@ const AIToolEffect AIToolEffect::externalSend{"external-send"};
 const AIToolEffect AIToolEffect::financial{"financial"};
 
 const std::vector<AIToolEffect>& AIToolEffect::all() {
-    static const std::vector<AIToolEffect> effects{readOnly, write, destructive, externalSend, financial};
+    static const std::vector<AIToolEffect> effects{readOnly, write, destructive, externalSend,
+                                                   financial};
     return effects;
 }
 
@@ -57,7 +58,8 @@ AIToolValue decode(const nlohmann::json& json, std::size_t depth) {
     }
     if (json.is_object()) {
         AIToolValue::Object members;
-        for (const auto& [key, member] : json.items()) members.emplace(key, decode(member, depth + 1));
+        for (const auto& [key, member] : json.items())
+            members.emplace(key, decode(member, depth + 1));
         return AIToolValue::object(std::move(members));
     }
     throw AIDecodingError(AIDecodingError::Kind::typeMismatch, "Expected to decode a JSON value.");
@@ -65,9 +67,13 @@ AIToolValue decode(const nlohmann::json& json, std::size_t depth) {
 
 }  // namespace
 
-void to_json(nlohmann::json& json, const AIToolValue& value) { json = encode(value, 0); }
+void to_json(nlohmann::json& json, const AIToolValue& value) {
+    json = encode(value, 0);
+}
 
-void from_json(const nlohmann::json& json, AIToolValue& value) { value = decode(json, 0); }
+void from_json(const nlohmann::json& json, AIToolValue& value) {
+    value = decode(json, 0);
+}
 
 void to_json(nlohmann::ordered_json& json, const AIToolCall& call) {
     json = nlohmann::ordered_json::object();

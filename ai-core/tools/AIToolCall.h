@@ -1,14 +1,13 @@
 #pragma once
 
-#include "ai-core/base/StringRecord.h"
-#include "ai-core/identifiers/AIIdentifiers.h"
-#include "ai-core/tools/AIToolValue.h"
-
 #include <nlohmann/json.hpp>
-
 #include <set>
 #include <string>
 #include <vector>
+
+#include "ai-core/base/StringRecord.h"
+#include "ai-core/identifiers/AIIdentifiers.h"
+#include "ai-core/tools/AIToolValue.h"
 
 namespace VarekAICore {
 

@@ -1,12 +1,12 @@
 #include "ai-core/tools/AIToolCallChecks.h"
 
-#include "ai-core/base/UnicodeText.h"
-#include "ai-core/model/AIGenerationRequest.h"
-#include "ai-core/model/AIModelResponse.h"
-
 #include <cmath>
 #include <unordered_set>
 #include <utility>
+
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/model/AIGenerationRequest.h"
+#include "ai-core/model/AIModelResponse.h"
 
 namespace VarekAICore::AIToolCallChecks {
 
@@ -28,7 +28,9 @@ bool areToolArgumentsWithinLimits(const AIToolValue::Object& arguments) {
     std::vector<std::pair<const AIToolValue*, std::size_t>> stack;
     std::size_t visited = 1;  // the arguments object itself, at level 0
     std::size_t budget = maximumArgumentTextBytes;
-    auto fits = [&](std::size_t children) { return children <= maximumArgumentValues - visited - stack.size(); };
+    auto fits = [&](std::size_t children) {
+        return children <= maximumArgumentValues - visited - stack.size();
+    };
     auto pushMembers = [&](const AIToolValue::Object& members, std::size_t level) {
         if (!fits(members.size())) return false;
         for (const auto& [key, member] : members) {
@@ -74,7 +76,8 @@ void validateRequestToolCalls(const AIGenerationRequest& request) {
 void validateResponseToolCalls(const AIModelResponse& response) {
     const AIError failure = AIError::provider(AIProviderErrorCategory::invalidResponse);
     validateToolCalls(response.toolCalls, failure);
-    for (const auto& message : response.inSessionToolMessages) validateToolCalls(message.toolCalls, failure);
+    for (const auto& message : response.inSessionToolMessages)
+        validateToolCalls(message.toolCalls, failure);
 }
 
 }  // namespace VarekAICore::AIToolCallChecks

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ai-core/errors/AIError.h"
-#include "ai-core/tools/AIToolCall.h"
-
 #include <string_view>
 #include <vector>
+
+#include "ai-core/errors/AIError.h"
+#include "ai-core/tools/AIToolCall.h"
 
 namespace VarekAICore {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ai-core/identifiers/AIIdentifiers.h"
-
 #include <compare>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "ai-core/identifiers/AIIdentifiers.h"
 
 namespace VarekAICore {
 
@@ -42,5 +42,7 @@ struct AIToolExecution {
 
 template <>
 struct std::hash<VarekAICore::AITurnID> {
-    std::size_t operator()(const VarekAICore::AITurnID& turn) const noexcept { return std::hash<std::uint64_t>()(turn.value); }
+    std::size_t operator()(const VarekAICore::AITurnID& turn) const noexcept {
+        return std::hash<std::uint64_t>()(turn.value);
+    }
 };

@@ -1,13 +1,13 @@
 #include "ai-core/tools/AIToolPreview.h"
 
-#include "ai-core/base/UnicodeText.h"
-
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <memory>
+
+#include "ai-core/base/UnicodeText.h"
 
 namespace VarekAICore::AIToolPreview {
 
@@ -23,20 +23,26 @@ bool isDroppedCategory(std::int8_t category) {
         case U_FORMAT_CHAR:
         case U_SURROGATE:
         case U_PRIVATE_USE_CHAR:
-        case U_UNASSIGNED: return true;
-        default: return false;
+        case U_UNASSIGNED:
+            return true;
+        default:
+            return false;
     }
 }
 
 bool isLetterOrNumber(UChar32 first) {
-    return u_hasBinaryProperty(first, UCHAR_ALPHABETIC) || u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+    return u_hasBinaryProperty(first, UCHAR_ALPHABETIC) ||
+           u_getIntPropertyValue(first, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 bool isLatin(UChar32 scalar) {
-    return (scalar >= 0x41 && scalar <= 0x5A) || (scalar >= 0x61 && scalar <= 0x7A) || (scalar >= 0xC0 && scalar <= 0x24F);
+    return (scalar >= 0x41 && scalar <= 0x5A) || (scalar >= 0x61 && scalar <= 0x7A) ||
+           (scalar >= 0xC0 && scalar <= 0x24F);
 }
 
-bool isGreekOrCyrillic(UChar32 scalar) { return scalar >= 0x370 && scalar <= 0x52F; }
+bool isGreekOrCyrillic(UChar32 scalar) {
+    return scalar >= 0x370 && scalar <= 0x52F;
+}
 
 std::string quoted(std::string_view text) {
     std::string out = "\"";
@@ -50,12 +56,15 @@ std::string quoted(std::string_view text) {
 
 // The members in the order previews show them: keys by scalar order of their composed forms
 // (byte order for ASCII).
-std::vector<const AIToolValue::Object::value_type*> orderedMembers(const AIToolValue::Object& members) {
+std::vector<const AIToolValue::Object::value_type*> orderedMembers(
+    const AIToolValue::Object& members) {
     std::vector<std::pair<std::string, const AIToolValue::Object::value_type*>> keyed;
     keyed.reserve(members.size());
-    for (const auto& member : members) keyed.emplace_back(canonicalComposition(member.first), &member);
+    for (const auto& member : members)
+        keyed.emplace_back(canonicalComposition(member.first), &member);
     // The map is in byte order already; a stable sort on the composed form keeps it among equals.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const AIToolValue::Object::value_type*> ordered;
     ordered.reserve(keyed.size());
     for (const auto& [key, member] : keyed) ordered.push_back(member);
@@ -99,7 +108,8 @@ std::string sanitizeText(std::string_view text) {
 }
 
 bool hasMixedScriptWord(std::string_view text) {
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;
     thread_local std::unique_ptr<icu::BreakIterator> characters(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
@@ -107,7 +117,8 @@ bool hasMixedScriptWord(std::string_view text) {
     characters->setText(unicode);
     bool latin = false, greekOrCyrillic = false;
     int32_t start = characters->first();
-    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; start = end, end = characters->next()) {
+    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE;
+         start = end, end = characters->next()) {
         if (!isLetterOrNumber(unicode.char32At(start))) {
             latin = greekOrCyrillic = false;  // a separator ends the word
             continue;
@@ -155,7 +166,8 @@ std::string displayText(const AIToolValue& value) {
 
 std::string render(std::string_view toolName, const AIToolValue::Object& arguments) {
     AIPreviewBuilder builder(toolName);
-    for (const auto* member : orderedMembers(arguments)) builder.addArgument(member->first, member->second);
+    for (const auto* member : orderedMembers(arguments))
+        builder.addArgument(member->first, member->second);
     return builder.text();
 }
 
@@ -173,7 +185,8 @@ void AIPreviewBuilder::addLine(std::string_view label, std::string_view text) {
 }
 
 void AIPreviewBuilder::addArgument(std::string_view name, const AIToolValue& value) {
-    addLine(AIToolPreview::renderValue(AIToolValue::string(std::string(name))), AIToolPreview::renderValue(value));
+    addLine(AIToolPreview::renderValue(AIToolValue::string(std::string(name))),
+            AIToolPreview::renderValue(value));
 }
 
 std::string AIPreviewBuilder::text() const {

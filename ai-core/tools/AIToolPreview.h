@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ai-core/tools/AIToolValue.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ai-core/tools/AIToolValue.h"
 
 namespace VarekAICore {
 
@@ -36,19 +36,22 @@ std::string render(std::string_view toolName, const AIToolValue::Object& argumen
 
 // Collects the lines of one preview; the first line is the sanitised title.
 class AIPreviewBuilder final {
-public:
-    explicit AIPreviewBuilder(std::string_view title) : lines_{AIToolPreview::sanitizeLine(title)} {}
+  public:
+    explicit AIPreviewBuilder(std::string_view title)
+        : lines_{AIToolPreview::sanitizeLine(title)} {}
 
     const std::vector<std::string>& lines() const { return lines_; }
     // "• ", the warning marker when text has a mixed-script word, the sanitised label, ": ", and
     // the text as given (callers pass sanitised or rendered text).
     void addLine(std::string_view label, std::string_view text);
-    void addField(std::string_view label, const AIToolValue& value) { addLine(label, AIToolPreview::displayText(value)); }
+    void addField(std::string_view label, const AIToolValue& value) {
+        addLine(label, AIToolPreview::displayText(value));
+    }
     void addArgument(std::string_view name, const AIToolValue& value);
     // The lines joined by "\n", no trailing line break.
     std::string text() const;
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
 

@@ -1,13 +1,12 @@
 #include "ai-core/tools/AIToolValue.h"
 
-#include "ai-core/errors/AIError.h"
-#include "ai-core/base/UnicodeText.h"
-
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <nlohmann/json.hpp>
+
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/errors/AIError.h"
 
 namespace VarekAICore {
 
@@ -32,17 +31,22 @@ bool operator==(const AIToolValue& a, const AIToolValue& b) {
 }
 
 std::size_t AIToolValue::hashValue() const {
-    auto mix = [](std::size_t seed, std::size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); };
+    auto mix = [](std::size_t seed, std::size_t value) {
+        return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    };
     std::size_t seed = value_.index();
     switch (value_.index()) {
-        case 0: return mix(seed, std::hash<std::string>()(std::get<0>(value_)));
+        case 0:
+            return mix(seed, std::hash<std::string>()(std::get<0>(value_)));
         case 1: {
             double number = std::get<1>(value_);
             if (number == 0) number = 0;  // -0 hashes as 0
             return mix(seed, std::hash<double>()(number));
         }
-        case 2: return mix(seed, std::get<2>(value_) ? 1 : 0);
-        case 3: return seed;
+        case 2:
+            return mix(seed, std::get<2>(value_) ? 1 : 0);
+        case 3:
+            return seed;
         case 4:
             for (const auto& element : std::get<4>(value_)) seed = mix(seed, element.hashValue());
             return seed;
@@ -108,12 +112,18 @@ bool writeValue(std::string& out, const AIToolValue& value) {
 
 // Builds values straight from the parser's events, with an explicit stack and a depth limit.
 class ValueBuilder final : public nlohmann::json_sax<nlohmann::json> {
-public:
+  public:
     bool null() override { return add(AIToolValue::null()); }
     bool boolean(bool value) override { return add(AIToolValue::boolean(value)); }
-    bool number_integer(number_integer_t value) override { return add(AIToolValue::number(double(value))); }
-    bool number_unsigned(number_unsigned_t value) override { return add(AIToolValue::number(double(value))); }
-    bool number_float(number_float_t value, const string_t&) override { return add(AIToolValue::number(value)); }
+    bool number_integer(number_integer_t value) override {
+        return add(AIToolValue::number(double(value)));
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        return add(AIToolValue::number(double(value)));
+    }
+    bool number_float(number_float_t value, const string_t&) override {
+        return add(AIToolValue::number(value));
+    }
     bool string(string_t& value) override { return add(AIToolValue::string(std::move(value))); }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override { return open(true); }
@@ -124,11 +134,13 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return open(false); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
 
     std::optional<AIToolValue> result;
 
-private:
+  private:
     struct Open {
         bool isObject;
         AIToolValue::Array elements;

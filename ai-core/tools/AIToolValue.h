@@ -14,7 +14,7 @@ namespace VarekAICore {
 // Equality: same case and equal payload; numbers compare as doubles (0 equals -0, NaN equals
 // nothing), objects as maps. Equal values always give identical jsonText.
 class AIToolValue final {
-public:
+  public:
     using Array = std::vector<AIToolValue>;
     using Object = std::map<std::string, AIToolValue>;
     struct Null {
@@ -22,12 +22,22 @@ public:
     };
 
     AIToolValue() : value_(Null{}) {}
-    static AIToolValue string(std::string text) { return AIToolValue(Storage(std::in_place_index<0>, std::move(text))); }
-    static AIToolValue number(double value) { return AIToolValue(Storage(std::in_place_index<1>, value)); }
-    static AIToolValue boolean(bool value) { return AIToolValue(Storage(std::in_place_index<2>, value)); }
+    static AIToolValue string(std::string text) {
+        return AIToolValue(Storage(std::in_place_index<0>, std::move(text)));
+    }
+    static AIToolValue number(double value) {
+        return AIToolValue(Storage(std::in_place_index<1>, value));
+    }
+    static AIToolValue boolean(bool value) {
+        return AIToolValue(Storage(std::in_place_index<2>, value));
+    }
     static AIToolValue null() { return AIToolValue(); }
-    static AIToolValue array(Array elements) { return AIToolValue(Storage(std::in_place_index<4>, std::move(elements))); }
-    static AIToolValue object(Object members) { return AIToolValue(Storage(std::in_place_index<5>, std::move(members))); }
+    static AIToolValue array(Array elements) {
+        return AIToolValue(Storage(std::in_place_index<4>, std::move(elements)));
+    }
+    static AIToolValue object(Object members) {
+        return AIToolValue(Storage(std::in_place_index<5>, std::move(members)));
+    }
 
     bool isString() const { return value_.index() == 0; }
     bool isNumber() const { return value_.index() == 1; }
@@ -63,7 +73,7 @@ public:
     static constexpr std::size_t maximumParseDepth = 512;
     static constexpr std::size_t maximumParseBytes = 16'777'216;
 
-private:
+  private:
     using Storage = std::variant<std::string, double, bool, Null, Array, Object>;
     explicit AIToolValue(Storage value) : value_(std::move(value)) {}
     Storage value_;

@@ -20,7 +20,7 @@ PrivacyShieldModifier::PrivacyShieldModifier(QWidget* window, QWidget* content,
 void PrivacyShieldModifier::update() {
     const auto phase = covering_.phase();
     covering_.setCovered(phase == AppLockScenePhase::background ||
-                          (phase == AppLockScenePhase::inactive && obscureWhenInactive_));
+                         (phase == AppLockScenePhase::inactive && obscureWhenInactive_));
 }
 
 }  // namespace Ombry

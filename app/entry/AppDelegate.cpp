@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-
 #include <algorithm>
 
 #include "app/pane/PaneView.h"
@@ -23,9 +22,13 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services) : services_(std:
 
 AppDelegate::~AppDelegate() = default;
 
-AppDelegate* AppDelegate::shared() { return sharedSlot().data(); }
+AppDelegate* AppDelegate::shared() {
+    return sharedSlot().data();
+}
 
-void AppDelegate::addWindow(TerminalWindow* window) { windows_.push_back(window); }
+void AppDelegate::addWindow(TerminalWindow* window) {
+    windows_.push_back(window);
+}
 
 void AppDelegate::removeWindow(TerminalWindow* window) {
     std::erase(windows_, window);
@@ -36,7 +39,8 @@ void AppDelegate::removeWindow(TerminalWindow* window) {
 void AppDelegate::applicationDidFinishLaunching() {
     sharedSlot() = this;
     record("shared");
-    AppDefaults::shared().registerDefaults({{"autoFold.enabled", true}, {"autoFold.minLines", std::int64_t(80)}});
+    AppDefaults::shared().registerDefaults(
+        {{"autoFold.enabled", true}, {"autoFold.minLines", std::int64_t(80)}});
     record("registerDefaults");
     services_->startConfiguration();
     record("configuration");
@@ -71,7 +75,9 @@ void AppDelegate::applicationDidBecomeActive() {
     services_->reloadHighlights(false);
 }
 
-bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const { return !services_->quickTerminalExists(); }
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
+    return !services_->quickTerminalExists();
+}
 
 void AppDelegate::applicationShouldTerminate(std::function<void(bool)> reply) {
     services_->confirmTermination(std::move(reply));
@@ -96,10 +102,12 @@ void AppDelegate::applicationWillTerminate() {
 
 bool AppDelegate::openNewWindow() {
     PaneLaunchRequest request;
-    if (auto* key = TerminalWindow::keyTerminalWindow()) request.directory = key->inheritedDirectory();
+    if (auto* key = TerminalWindow::keyTerminalWindow())
+        request.directory = key->inheritedDirectory();
     TabContentView* tab = nullptr;
     try {
-        tab = TabContentView::makeWithFirstPane(request, {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
+        tab = TabContentView::makeWithFirstPane(
+            request, {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
         return false;
@@ -109,7 +117,8 @@ bool AppDelegate::openNewWindow() {
     window->makeKeyAndOrderFront();
     window->center();
     tab->focus(tab->focused(), true);
-    if (!tab->focused()->launchWarning.isEmpty()) window->showSheetMessage(tab->focused()->launchWarning);
+    if (!tab->focused()->launchWarning.isEmpty())
+        window->showSheetMessage(tab->focused()->launchWarning);
     return true;
 }
 

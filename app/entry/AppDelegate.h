@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +17,9 @@ class TerminalWindow;
 
 class AppDelegate final : public QObject {
     Q_OBJECT
-public:
-    explicit AppDelegate(std::unique_ptr<AppServices> services = std::make_unique<AbsentAppServices>());
+  public:
+    explicit AppDelegate(
+        std::unique_ptr<AppServices> services = std::make_unique<AbsentAppServices>());
     ~AppDelegate() override;
 
     // Set by the first launch step; never cleared while the delegate lives.
@@ -43,7 +43,7 @@ public:
     // why).
     bool openNewWindow();
 
-private:
+  private:
     void record(const char* step) { steps_.emplace_back(step); }
 
     std::unique_ptr<AppServices> services_;

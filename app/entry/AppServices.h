@@ -8,7 +8,7 @@
 namespace Ombry {
 
 class AppServices {
-public:
+  public:
     virtual ~AppServices() = default;
     // Launch.
     virtual void startConfiguration() = 0;  // first-run migration, load, apply, watch
@@ -35,7 +35,7 @@ public:
 };
 
 class AbsentAppServices : public AppServices {
-public:
+  public:
     void startConfiguration() override {}
     void startEditorServer() override {}
     void installMainMenu() override {}

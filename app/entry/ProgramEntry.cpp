@@ -1,9 +1,9 @@
 // The entry's three outcomes and the application's run.
 #include "app/entry/ProgramEntry.h"
 
-#include <QApplication>
 #include <unistd.h>
 
+#include <QApplication>
 #include <cstring>
 
 #include "app/entry/AppDelegate.h"
@@ -12,7 +12,8 @@
 
 namespace Ombry {
 
-std::optional<int> decideEntry(const std::vector<std::string>& arguments, const CommandLineModes& modes) {
+std::optional<int> decideEntry(const std::vector<std::string>& arguments,
+                               const CommandLineModes& modes) {
     if (std::holds_alternative<AppValidationProfile::Failure>(AppValidationProfile::current())) {
         const char* line = AppValidationProfile::refusalLine;
         [[maybe_unused]] auto written = ::write(STDERR_FILENO, line, std::strlen(line));
@@ -36,11 +37,14 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     QApplication::setQuitOnLastWindowClosed(false);  // the delegate decides
     installTerminalPaneFactory();
     AppDelegate delegate(makeServices());
-    QObject::connect(&application, &QApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
-    });
-    QMetaObject::invokeMethod(&delegate, [&delegate] { delegate.applicationDidFinishLaunching(); }, Qt::QueuedConnection);
+    QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
+                     });
+    QMetaObject::invokeMethod(
+        &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); }, Qt::QueuedConnection);
     application.exec();
     return 0;
 }

@@ -22,7 +22,8 @@ struct CommandLineModes {
 
 // The entry's decision before any interface exists: the exit status, or none to run the
 // application. Writes the refusal line to standard error for an invalid profile.
-std::optional<int> decideEntry(const std::vector<std::string>& arguments, const CommandLineModes& modes);
+std::optional<int> decideEntry(const std::vector<std::string>& arguments,
+                               const CommandLineModes& modes);
 
 // The whole entry: decideEntry, then the application's event loop.
 int runProgram(int argc, char** argv, const CommandLineModes& modes,

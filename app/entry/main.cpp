@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
     return Ombry::runProgram(argc, argv, Ombry::CommandLineModes{},
-                                [] { return std::make_unique<Ombry::ConfigurationAppServices>(); });
+                             [] { return std::make_unique<Ombry::ConfigurationAppServices>(); });
 }

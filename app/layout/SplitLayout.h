@@ -32,11 +32,11 @@ inline constexpr std::array<SplitDirection, 4> allSplitDirections = {
 
 template <typename Pane>
 class SplitLayout {
-public:
+  public:
     using Direction = SplitDirection;
 
     class Node : public std::enable_shared_from_this<Node> {
-    public:
+      public:
         Pane* pane = nullptr;  // set on a leaf only
         LayoutAxis axis = LayoutAxis::horizontal;
         double ratio = 0.5;  // the first child's share of the space left after the gap
@@ -128,7 +128,7 @@ public:
             children[1]->collectDividers(frames.second, gap, into);
         }
 
-    private:
+      private:
         const Node& requireSplit() const {
             if (children.size() != 2) {
                 std::fputs("SplitLayout: a split node without two children\n", stderr);
@@ -176,7 +176,8 @@ public:
         node->pane = nullptr;
         node->axis = axis;
         node->ratio = 0.5;
-        node->children = newFirst ? std::vector{newLeaf, targetLeaf} : std::vector{targetLeaf, newLeaf};
+        node->children =
+            newFirst ? std::vector{newLeaf, targetLeaf} : std::vector{targetLeaf, newLeaf};
         for (auto& child : node->children) child->parent = node->shared_from_this();
         ++revision_;
     }
@@ -240,7 +241,9 @@ public:
             LayoutRect frame;
         };
         std::vector<Entry> entries;
-        root_->forEachLeafFrame(bounds, 0, [&](Pane* p, const LayoutRect& r) { entries.push_back({p, r}); });
+        root_->forEachLeafFrame(bounds, 0, [&](Pane* p, const LayoutRect& r) {
+            entries.push_back({p, r});
+        });
         const Entry* self = nullptr;
         for (const auto& e : entries)
             if (e.pane == pane) {
@@ -258,10 +261,18 @@ public:
             const bool overlapsX = r.minX() < c.maxX() && r.maxX() > c.minX();
             bool qualifies = false;
             switch (direction) {
-                case Direction::left: qualifies = r.maxX() <= c.minX() + 1 && overlapsY; break;
-                case Direction::right: qualifies = r.minX() >= c.maxX() - 1 && overlapsY; break;
-                case Direction::up: qualifies = r.maxY() <= c.minY() + 1 && overlapsX; break;
-                case Direction::down: qualifies = r.minY() >= c.maxY() - 1 && overlapsX; break;
+                case Direction::left:
+                    qualifies = r.maxX() <= c.minX() + 1 && overlapsY;
+                    break;
+                case Direction::right:
+                    qualifies = r.minX() >= c.maxX() - 1 && overlapsY;
+                    break;
+                case Direction::up:
+                    qualifies = r.maxY() <= c.minY() + 1 && overlapsX;
+                    break;
+                case Direction::down:
+                    qualifies = r.minY() >= c.maxY() - 1 && overlapsX;
+                    break;
             }
             if (!qualifies) continue;
             double distance = std::hypot(r.midX() - c.midX(), r.midY() - c.midY());
@@ -273,7 +284,7 @@ public:
         return best;
     }
 
-private:
+  private:
     void setRoot(std::shared_ptr<Node> root) {
         root->parent.reset();
         root_ = std::move(root);

@@ -10,11 +10,14 @@ namespace Ombry {
 ExitBanner::ExitBanner(int status, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ExitBanner"));
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("#ExitBanner { background: palette(window); border-radius: 8px; }"));
+    setStyleSheet(
+        QStringLiteral("#ExitBanner { background: palette(window); border-radius: 8px; }"));
     auto* row = new QHBoxLayout(this);
     row->setSpacing(10);
     row->setContentsMargins(12, 8, 8, 8);
-    label_ = new QLabel(status == 0 ? tr("The shell exited.") : tr("The shell exited with status %1.").arg(status), this);
+    label_ = new QLabel(
+        status == 0 ? tr("The shell exited.") : tr("The shell exited with status %1.").arg(status),
+        this);
     QFont font = label_->font();
     font.setPointSize(12);
     font.setWeight(QFont::Medium);
@@ -34,6 +37,8 @@ ExitBanner::ExitBanner(int status, QWidget* parent) : QFrame(parent) {
     });
 }
 
-QString ExitBanner::message() const { return label_->text(); }
+QString ExitBanner::message() const {
+    return label_->text();
+}
 
 }  // namespace Ombry

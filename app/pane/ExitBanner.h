@@ -11,7 +11,7 @@ namespace Ombry {
 
 class ExitBanner final : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit ExitBanner(int status, QWidget* parent = nullptr);
     std::function<void()> onRestart;
     std::function<void()> onClose;
@@ -19,7 +19,7 @@ public:
     QPushButton* closeButton() const { return close_; }
     QString message() const;
 
-private:
+  private:
     QPushButton* restart_;
     QPushButton* close_;
     QLabel* label_;

@@ -17,20 +17,23 @@ TermSession::TerminalLaunch terminalLaunch(const PaneProgram& program, const std
     return launch;
 }
 
-std::string reading(const char* text) { return QCoreApplication::translate("TerminalReading", text).toStdString(); }
+std::string reading(const char* text) {
+    return QCoreApplication::translate("TerminalReading", text).toStdString();
+}
 
 }  // namespace
 
 OmbrySession::OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote)
     : TermSession::TerminalSession(initialColumns, initialRows, terminalLaunch(launch.program, "/"),
-                      launch.commandSuggestionQAEnabled),
+                                   launch.commandSuggestionQAEnabled),
       launch_(std::move(launch)),
       remote_(std::move(remote)) {
-    setFoldSummaryTemplates(
-        {reading("%@ line"), reading("%@ lines"), reading("%@ folded — click to unfold"), reading("exit %@")});
+    setFoldSummaryTemplates({reading("%@ line"), reading("%@ lines"),
+                             reading("%@ folded — click to unfold"), reading("exit %@")});
 }
 
-std::shared_ptr<OmbrySession> OmbrySession::make(const PaneLaunchRequest& request, const PaneLaunchContext& context) {
+std::shared_ptr<OmbrySession> OmbrySession::make(const PaneLaunchRequest& request,
+                                                 const PaneLaunchContext& context) {
     return std::make_shared<OmbrySession>(makePaneLaunch(request, context), request.remote);
 }
 
@@ -39,15 +42,22 @@ void OmbrySession::setPrivate(bool isPrivate) {
 }
 
 void OmbrySession::start(ExitCallback onExit, EventCallback onEvent) {
-    TermSession::TerminalSession::start(std::move(onExit), [onEvent = std::move(onEvent)](const HostEvent& event) {
-        onEvent({event.event, event.completedCommand});
-    });
+    TermSession::TerminalSession::start(std::move(onExit),
+                                        [onEvent = std::move(onEvent)](const HostEvent& event) {
+                                            onEvent({event.event, event.completedCommand});
+                                        });
 }
 
-std::optional<std::string> OmbrySession::currentDirectory() const { return history().currentDirectory(); }
+std::optional<std::string> OmbrySession::currentDirectory() const {
+    return history().currentDirectory();
+}
 
-void OmbrySession::reportFocus(bool focused) { TermSession::TerminalSurfaceSession::reportFocus(focused); }
+void OmbrySession::reportFocus(bool focused) {
+    TermSession::TerminalSurfaceSession::reportFocus(focused);
+}
 
-bool OmbrySession::compressIdleScrollback() { return compressScrollbackIfIdle(); }
+bool OmbrySession::compressIdleScrollback() {
+    return compressScrollbackIfIdle();
+}
 
 }  // namespace Ombry

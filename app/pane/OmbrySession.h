@@ -4,30 +4,32 @@
 // only through make().
 #pragma once
 
-#include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
-
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneSession.h"
 #include "app/session/OmbrySessionLaunch.h"
 
 namespace Ombry {
 
 class OmbrySession final : public TermSession::TerminalSession, public PaneSession {
-public:
+  public:
     static constexpr std::uint16_t initialColumns = 100;
     static constexpr std::uint16_t initialRows = 30;
 
     // Throws AppValidationProfile::Failure (QA refusals, an editor with a remote target) and the
     // base session's errors.
-    static std::shared_ptr<OmbrySession> make(const PaneLaunchRequest& request, const PaneLaunchContext& context);
+    static std::shared_ptr<OmbrySession> make(const PaneLaunchRequest& request,
+                                              const PaneLaunchContext& context);
 
     const std::string& historySessionID() const { return launch_.historySessionID; }
     const std::string& paneID() const { return launch_.paneID; }
     const std::optional<std::string>& terminalMCPToken() const { return launch_.terminalMCPToken; }
-    const std::optional<std::string>& terminalMCPProposalToken() const { return launch_.terminalMCPProposalToken; }
+    const std::optional<std::string>& terminalMCPProposalToken() const {
+        return launch_.terminalMCPProposalToken;
+    }
     bool commandSuggestionQAEnabled() const { return launch_.commandSuggestionQAEnabled; }
     const std::optional<std::string>& shellWarning() const { return launch_.shellWarning; }
     // Private sessions record no commands; the generation advances with every change.
@@ -46,7 +48,7 @@ public:
 
     OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote);
 
-private:
+  private:
     PaneLaunch launch_;
     std::optional<SSHTarget> remote_;
     SessionPrivacyState privacy_;

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermSession/session/CommandLog.h"
 #include "TermSession/session/SessionEvent.h"
 #include "app/session/SessionPrivacyState.h"
-#include "OmbryLibrary/ssh/SSHTarget.h"
 
 namespace Ombry {
 
@@ -20,11 +20,12 @@ using OmbryLibrary::SSHTarget;
 
 struct PaneHostEvent {
     TermSession::Event event;
-    std::optional<TermSession::CommandLog::Entry> completedCommand;  // on the event that completed it
+    std::optional<TermSession::CommandLog::Entry>
+        completedCommand;  // on the event that completed it
 };
 
 class PaneSession {
-public:
+  public:
     using ExitCallback = std::function<void(std::int32_t waitStatus)>;
     using EventCallback = std::function<void(const PaneHostEvent&)>;
     virtual ~PaneSession() = default;

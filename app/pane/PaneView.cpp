@@ -25,14 +25,17 @@ PaneView::PaneView(std::shared_ptr<PaneSession> session, QWidget* surface)
     dim_->hide();
     toast_ = new QLabel(this);
     toast_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    toast_->setStyleSheet(QStringLiteral("background: rgba(40, 40, 40, 220); color: white; padding: 4px 8px; border-radius: 6px;"));
+    toast_->setStyleSheet(QStringLiteral(
+        "background: rgba(40, 40, 40, 220); color: white; padding: 4px 8px; border-radius: 6px;"));
     toast_->hide();
     toastTimer_ = new QTimer(this);
     toastTimer_->setSingleShot(true);
     connect(toastTimer_, &QTimer::timeout, toast_, &QWidget::hide);
 }
 
-PaneView::~PaneView() { surface_->removeEventFilter(this); }
+PaneView::~PaneView() {
+    surface_->removeEventFilter(this);
+}
 
 void PaneView::setActivePane(bool active) {
     active_ = active;
@@ -40,11 +43,17 @@ void PaneView::setActivePane(bool active) {
     if (!active) dim_->raise();
 }
 
-bool PaneView::isDimmed() const { return !dim_->isHidden(); }
+bool PaneView::isDimmed() const {
+    return !dim_->isHidden();
+}
 
-void PaneView::focusSurface() { surface_->setFocus(Qt::OtherFocusReason); }
+void PaneView::focusSurface() {
+    surface_->setFocus(Qt::OtherFocusReason);
+}
 
-bool PaneView::surfaceHasFocus() const { return surface_->hasFocus(); }
+bool PaneView::surfaceHasFocus() const {
+    return surface_->hasFocus();
+}
 
 void PaneView::showToast(const QString& text) {
     toast_->setText(text);
@@ -56,7 +65,9 @@ void PaneView::showToast(const QString& text) {
     toastTimer_->start(toastMilliseconds);
 }
 
-QString PaneView::toastText() const { return toast_->isHidden() ? QString() : toast_->text(); }
+QString PaneView::toastText() const {
+    return toast_->isHidden() ? QString() : toast_->text();
+}
 
 void PaneView::attachExitBanner(ExitBanner* banner) {
     if (banner_) banner_->deleteLater();
@@ -77,7 +88,8 @@ void PaneView::resizeEvent(QResizeEvent*) {
 void PaneView::placeOverlays() {
     if (banner_) {
         QSize size = banner_->sizeHint().boundedTo(this->size());
-        banner_->setGeometry((width() - size.width()) / 2, height() - bannerBottomInset - size.height(), size.width(),
+        banner_->setGeometry((width() - size.width()) / 2,
+                             height() - bannerBottomInset - size.height(), size.width(),
                              size.height());
     }
     toast_->move(8, 8);

@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -17,11 +16,9 @@ class QTimer;
 
 namespace Ombry {
 
-
-
 class PaneView final : public QWidget {
     Q_OBJECT
-public:
+  public:
     PaneView(std::shared_ptr<PaneSession> session, QWidget* surface);
     ~PaneView() override;
 
@@ -52,11 +49,11 @@ public:
     void attachExitBanner(ExitBanner* banner);
     ExitBanner* exitBanner() const { return banner_; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void placeOverlays();
 
     std::shared_ptr<PaneSession> session_;

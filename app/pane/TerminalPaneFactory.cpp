@@ -1,8 +1,8 @@
 // Building a pane: session, surface view, pane view.
-#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
-#include "TermView/view/TerminalSurfaceView.h"
-
 #include "app/pane/TerminalPaneFactory.h"
+
+#include "TermView/view/TerminalSurfaceView.h"
+#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -13,7 +13,8 @@ void installTerminalPaneFactory() {
         auto* surface = new TermView::TerminalSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
-        if (session->shellWarning()) pane->launchWarning = QString::fromStdString(*session->shellWarning());
+        if (session->shellWarning())
+            pane->launchWarning = QString::fromStdString(*session->shellWarning());
         return pane;
     });
 }

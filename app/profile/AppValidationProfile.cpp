@@ -1,13 +1,12 @@
 // Detection and checks of the QA profile, its shell environment and its working-folder rule.
 #include "app/profile/AppValidationProfile.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "app/profile/PrivatePath.h"
 
@@ -33,7 +32,9 @@ std::optional<std::string> canonicalUUID(std::string_view text) {
     return out;
 }
 
-[[noreturn]] void refuse() { throw AppValidationProfile::Failure(); }
+[[noreturn]] void refuse() {
+    throw AppValidationProfile::Failure();
+}
 
 std::filesystem::path standardized(const std::string& path) {
     auto normal = std::filesystem::path(path).lexically_normal();
@@ -58,7 +59,8 @@ const char* AppValidationProfile::Failure::what() const noexcept {
 std::optional<AppValidationProfile> AppValidationProfile::resolve(
     const Environment& environment, const std::optional<std::string>& bundleIdentifier,
     const std::vector<std::string>& arguments) {
-    const auto argumentCount = std::count(arguments.begin(), arguments.end(), std::string(argument));
+    const auto argumentCount =
+        std::count(arguments.begin(), arguments.end(), std::string(argument));
     const auto variable = environment.find(rootVariable);
     const bool hasVariable = variable != environment.end();
 
@@ -106,13 +108,14 @@ std::optional<AppValidationProfile> AppValidationProfile::resolve(
     profile.configurationRoot = profile.root / "config";
     profile.support = profile.root / "support";
     profile.runtime = profile.root / "runtime";
-    for (const auto* folder : {&profile.home, &profile.configurationRoot, &profile.support, &profile.runtime})
+    for (const auto* folder :
+         {&profile.home, &profile.configurationRoot, &profile.support, &profile.runtime})
         if (!PrivatePath::isPrivateFolder(*folder)) refuse();
     return profile;
 }
 
 const AppValidationProfile::Outcome& AppValidationProfile::current() {
-    static const Outcome outcome = [] () -> Outcome {
+    static const Outcome outcome = []() -> Outcome {
         try {
             auto profile = resolve(processEnvironment(), bundleIdentifier(), processArguments());
             if (profile) return std::move(*profile);

@@ -20,12 +20,12 @@
 namespace Ombry {
 
 class AppValidationProfile {
-public:
+  public:
     using Environment = std::map<std::string, std::string>;
 
     enum class FailureCase { invalid };
     class Failure final : public OmbryBase::CaseFailure<FailureCase> {
-    public:
+      public:
         explicit Failure(Case failureCase = Case::invalid) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;
     };
@@ -39,7 +39,8 @@ public:
     static constexpr std::size_t markerLimit = 4096;
     static constexpr std::size_t fixtureKeyBytes = 32;
     // The line program entry writes to standard error before it exits with refusedStatus.
-    static constexpr const char* refusalLine = "Ombry: invalid isolated QA profile; startup refused.\n";
+    static constexpr const char* refusalLine =
+        "Ombry: invalid isolated QA profile; startup refused.\n";
     static constexpr int refusedStatus = 64;
 
     std::string id;  // the UUID of the bundle identifier, canonical upper-case text
@@ -51,9 +52,9 @@ public:
     std::shared_ptr<const OmbryCrypto::SymmetricKey> fixtureKey;
 
     // The detection and checks; none when no profile is requested. Throws Failure.
-    static std::optional<AppValidationProfile> resolve(const Environment& environment,
-                                                       const std::optional<std::string>& bundleIdentifier,
-                                                       const std::vector<std::string>& arguments);
+    static std::optional<AppValidationProfile> resolve(
+        const Environment& environment, const std::optional<std::string>& bundleIdentifier,
+        const std::vector<std::string>& arguments);
     // The outcome for this process, computed once on first use from the process environment,
     // the program's bundle identifier and its command line; never changes afterwards.
     static const Outcome& current();

@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/crypto/SystemRandom.h"
-#include "app/profile/AppValidationProfile.h"
 #include "TermSession/session/TerminalLaunch.h"
+#include "app/profile/AppValidationProfile.h"
+#include "platform/crypto/SystemRandom.h"
 
 namespace Ombry {
 namespace {
@@ -63,12 +63,15 @@ std::optional<std::string> makeAgentToken() {
 }
 
 bool isValidProposalToken(const std::string& token) {
-    if (!token.starts_with(proposalPrefix) || token.size() != proposalPrefix.size() + 64) return false;
+    if (!token.starts_with(proposalPrefix) || token.size() != proposalPrefix.size() + 64)
+        return false;
     return std::all_of(token.begin() + proposalPrefix.size(), token.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::string fallbackShellPath() { return isExecutableFile("/bin/zsh") ? "/bin/zsh" : "/bin/sh"; }
+std::string fallbackShellPath() {
+    return isExecutableFile("/bin/zsh") ? "/bin/zsh" : "/bin/sh";
+}
 
 PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchContext& context) {
     static const AbsentSessionServices absent;
@@ -84,10 +87,12 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
     // 2. QA command suggestion.
     auto ghost = context.applicationEnvironment.find("OMBRY_QA_GHOST_TEXT");
     out.commandSuggestionQAEnabled = profile && !request.remote &&
-                                     ghost != context.applicationEnvironment.end() && ghost->second == "1";
+                                     ghost != context.applicationEnvironment.end() &&
+                                     ghost->second == "1";
 
     // 3. Shell integration wish.
-    const bool integrationWish = request.remote ? false : context.shellIntegrationDefault.value_or(true);
+    const bool integrationWish =
+        request.remote ? false : context.shellIntegrationDefault.value_or(true);
 
     // 4. Base launch.
     PaneProgram& program = out.program;
@@ -95,12 +100,18 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
         std::string shell = context.loginShell;
         if (!isExecutableFile(shell)) {
             std::string fallback = fallbackShellPath();
-            out.shellWarning = "The shell “" + shell + "” cannot be started; this pane runs " + fallback + " instead.";
+            out.shellWarning = "The shell “" + shell + "” cannot be started; this pane runs " +
+                               fallback + " instead.";
             shell = fallback;
         }
-        auto plan = TermSession::TerminalLaunch::shell(shell, context.applicationEnvironment, integrationWish, std::nullopt);
-        program = {plan.executable, plan.arguments, plan.environment,
-                   request.directory ? request.directory : std::optional(context.homeFolder), false, plan.integrated};
+        auto plan = TermSession::TerminalLaunch::shell(shell, context.applicationEnvironment,
+                                                       integrationWish, std::nullopt);
+        program = {plan.executable,
+                   plan.arguments,
+                   plan.environment,
+                   request.directory ? request.directory : std::optional(context.homeFolder),
+                   false,
+                   plan.integrated};
     } else {
         if (request.remote) throw AppValidationProfile::Failure();
         std::optional<std::string> reportID;
@@ -109,9 +120,14 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
             id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
             reportID = id;
         }
-        auto plan = TermSession::TerminalLaunch::shell("/bin/zsh", profile->shellEnvironment(), integrationWish, reportID);
-        program = {plan.executable, {"zsh", "-d", "-i"}, plan.environment,
-                   profile->workingDirectory(request.directory), false, plan.integrated};
+        auto plan = TermSession::TerminalLaunch::shell("/bin/zsh", profile->shellEnvironment(),
+                                                       integrationWish, reportID);
+        program = {plan.executable,
+                   {"zsh", "-d", "-i"},
+                   plan.environment,
+                   profile->workingDirectory(request.directory),
+                   false,
+                   plan.integrated};
     }
     Environment& env = program.environment;
 
@@ -138,7 +154,8 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
         env["OMBRY_SESSION_ID"] = out.paneID;
         services.applyAgentSocket(env);
         const bool wrap = context.wrapTypedSSHDefault.value_or(false) &&
-                          context.remoteShellIntegrationDefault.value_or(true) && context.commandLineToolFolder;
+                          context.remoteShellIntegrationDefault.value_or(true) &&
+                          context.commandLineToolFolder;
         if (wrap)
             env["OMBRY_SSH_WRAPPER"] = *context.commandLineToolFolder + "/ombry";
         else
@@ -160,7 +177,8 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
     if (request.editorLaunch) {
         if (request.remote) throw AppValidationProfile::Failure();
         program.executable = request.editorLaunch->executable;
-        program.arguments = {lastComponent(request.editorLaunch->executable), request.editorLaunch->argument};
+        program.arguments = {lastComponent(request.editorLaunch->executable),
+                             request.editorLaunch->argument};
         program.integrated = false;
         env.erase("OMBRY_PANE_ID");
         env.erase("OMBRY_SESSION_ID");
@@ -172,7 +190,8 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
     // 11. Agent-bridge variables of this pane.
     if (socketPath) env["OMBRY_MCP_SOCKET"] = *socketPath;
     if (out.terminalMCPToken) env["OMBRY_MCP_TOKEN"] = *out.terminalMCPToken;
-    if (out.terminalMCPProposalToken) env["OMBRY_MCP_PROPOSAL_TOKEN"] = *out.terminalMCPProposalToken;
+    if (out.terminalMCPProposalToken)
+        env["OMBRY_MCP_PROPOSAL_TOKEN"] = *out.terminalMCPProposalToken;
 
     // 12.
     program.requiresWorkingDirectory = request.requiresWorkingDirectory;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "OmbryLibrary/ssh/SSHTarget.h"
 #include "app/session/SessionServices.h"
 #include "app/session/ShellLocale.h"
-#include "OmbryLibrary/ssh/SSHTarget.h"
 
 namespace Ombry {
 
@@ -53,10 +53,10 @@ struct PaneLaunchContext {
     std::optional<bool> wrapTypedSSHDefault;        // "remote.wrapTypedSSH" when a Bool
     std::optional<bool> remoteShellIntegrationDefault;  // "remote.shellIntegration" when a Bool
     ShellLocale locale;
-    std::string loginShell;                          // the account's shell
+    std::string loginShell;  // the account's shell
     std::string homeFolder;
     std::optional<std::string> commandLineToolFolder;
-    const SessionServices* services = nullptr;       // null: AbsentSessionServices
+    const SessionServices* services = nullptr;  // null: AbsentSessionServices
 };
 
 struct PaneLaunch {

@@ -1,9 +1,9 @@
 // The per-pane factory's view of this process: environment, user defaults, locale and shell.
 #include <cstdlib>
 
+#include "TermSession/session/TerminalLaunch.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/session/OmbrySessionLaunch.h"
-#include "TermSession/session/TerminalLaunch.h"
 #include "app/settings/AppDefaults.h"
 
 namespace Ombry {

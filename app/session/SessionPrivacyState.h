@@ -16,7 +16,7 @@ struct SessionPrivacyStamp {
 };
 
 class SessionPrivacyState {
-public:
+  public:
     SessionPrivacyStamp stamp() const {
         return state_.withLock([](const SessionPrivacyStamp& s) { return s; });
     }
@@ -35,7 +35,7 @@ public:
         return !raised.isPrivate && !now.isPrivate && raised.generation == now.generation;
     }
 
-private:
+  private:
     mutable OmbryBase::Locked<SessionPrivacyStamp> state_;
 };
 

@@ -13,7 +13,7 @@
 namespace Ombry {
 
 class SessionServices {
-public:
+  public:
     using Environment = std::map<std::string, std::string>;
     virtual ~SessionServices() = default;
 
@@ -29,7 +29,7 @@ public:
 };
 
 class AbsentSessionServices final : public SessionServices {
-public:
+  public:
     Environment editorShellEnvironment(const Environment&) const override { return {}; }
     std::optional<std::string> agentBrokerSocketPath() const override { return std::nullopt; }
     void applyAgentSocket(Environment&) const override {}

@@ -2,9 +2,10 @@
 // not where Debian keeps compiled locales).
 #include "app/session/ShellLocale.h"
 
+#include <locale.h>
+
 #include <QLocale>
 #include <clocale>
-#include <locale.h>
 
 namespace Ombry {
 namespace {
@@ -48,7 +49,8 @@ bool localeLoads(const std::string& name) {
     return true;
 }
 
-void applyShellLocaleDefault(std::map<std::string, std::string>& environment, const ShellLocale& locale) {
+void applyShellLocaleDefault(std::map<std::string, std::string>& environment,
+                             const ShellLocale& locale) {
     if (environment.contains("LANG") || environment.contains("LC_ALL")) return;
     for (const auto& candidate : shellLocaleCandidates(locale)) {
         if (localeLoads(candidate + ".UTF-8")) {

@@ -21,7 +21,8 @@ struct ShellLocale {
 std::vector<std::string> shellLocaleCandidates(const ShellLocale& locale);
 
 // Nothing changes when LANG or LC_ALL is present.
-void applyShellLocaleDefault(std::map<std::string, std::string>& environment, const ShellLocale& locale);
+void applyShellLocaleDefault(std::map<std::string, std::string>& environment,
+                             const ShellLocale& locale);
 
 // Whether the C library can load the locale (newlocale).
 bool localeLoads(const std::string& name);

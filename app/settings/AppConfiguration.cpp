@@ -1,25 +1,23 @@
 // AppConfiguration: start, the first-run migration, applying, and writing one setting.
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-
 #include "app/settings/AppConfiguration.h"
+
+#include <sys/stat.h>
 
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
-
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 
-#include "platform/defaults/UserDefaults.h"
 #include "OmbryLibrary/config/ConfigurationError.h"
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
 
@@ -32,7 +30,8 @@ using Kind = OmbryLibrary::ConfigurationValue::Kind;
 constexpr double fallbackFontSize = 13.0;
 
 // The text of a legacy user default for the key, or nothing when it holds none of its kind.
-std::optional<std::string> legacyText(const OmbryDefaults::UserDefaults& defaults, OmbryLibrary::ConfigurationKey key) {
+std::optional<std::string> legacyText(const OmbryDefaults::UserDefaults& defaults,
+                                      OmbryLibrary::ConfigurationKey key) {
     const auto stored = defaults.object(std::string(key.defaultsKey()));
     if (!stored) return std::nullopt;
     const auto* integer = std::get_if<std::int64_t>(&*stored);
@@ -41,7 +40,9 @@ std::optional<std::string> legacyText(const OmbryDefaults::UserDefaults& default
     const auto* string = std::get_if<std::string>(&*stored);
     switch (key.kind()) {
         case Kind::number:
-            if (integer) return OmbryLibrary::ConfigurationValue::number(static_cast<double>(*integer)).tomlText();
+            if (integer)
+                return OmbryLibrary::ConfigurationValue::number(static_cast<double>(*integer))
+                    .tomlText();
             if (number) return OmbryLibrary::ConfigurationValue::number(*number).tomlText();
             return std::nullopt;
         case Kind::choice:
@@ -61,23 +62,28 @@ std::optional<std::string> legacyText(const OmbryDefaults::UserDefaults& default
 }
 
 OmbryDefaults::UserDefaults::Value defaultsValueOf(const OmbryLibrary::ConfigurationValue& value) {
-    return std::visit([](const auto& payload) -> OmbryDefaults::UserDefaults::Value { return payload; }, value.payload);
+    return std::visit(
+        [](const auto& payload) -> OmbryDefaults::UserDefaults::Value { return payload; },
+        value.payload);
 }
 
 }  // namespace
 
 AppConfiguration& AppConfiguration::shared() {
-    static AppConfiguration* configuration = new AppConfiguration(ConfigurationFile(fileURL()), Options{});
+    static AppConfiguration* configuration =
+        new AppConfiguration(ConfigurationFile(fileURL()), Options{});
     return *configuration;
 }
 
 std::filesystem::path AppConfiguration::fileURL() {
     if (const auto* profile = AppValidationProfile::active())
-        return profile->configurationRoot / ConfigurationFile::folderName / ConfigurationFile::fileName;
+        return profile->configurationRoot / ConfigurationFile::folderName /
+               ConfigurationFile::fileName;
     return ConfigurationFile::defaultURL();
 }
 
-std::function<void(const std::string&)> AppConfiguration::modalStatusAlert(const std::filesystem::path& url) {
+std::function<void(const std::string&)> AppConfiguration::modalStatusAlert(
+    const std::filesystem::path& url) {
     return [url](const std::string& message) {
         QMessageBox alert;
         alert.setText(QStringLiteral("Ombry configuration"));
@@ -101,13 +107,17 @@ void AppConfiguration::setErrorMessage(std::optional<std::string> message) {
     Q_EMIT changed();
 }
 
-void AppConfiguration::fail(const std::exception& error) { setErrorMessage(std::string(error.what())); }
+void AppConfiguration::fail(const std::exception& error) {
+    setErrorMessage(std::string(error.what()));
+}
 
 void AppConfiguration::start() {
     if (options_.appliesNativeSettings && options_.isTestHost) return;
     try {
         struct stat info {};
-        if (options_.appliesNativeSettings && ::lstat(file_.url().c_str(), &info) != 0 && errno == ENOENT) migrate();
+        if (options_.appliesNativeSettings && ::lstat(file_.url().c_str(), &info) != 0 &&
+            errno == ENOENT)
+            migrate();
         apply(file_.load());
     } catch (const std::exception& error) {
         fail(error);
@@ -173,11 +183,13 @@ void AppConfiguration::applyToPanes() {
     const auto option = values_.value(ConfigurationKey::optionAsMeta);
     const auto* word = std::get_if<std::string>(&option.payload);
     const auto optionMode =
-        word ? TermView::optionMetaModeFromRawValue(*word).value_or(TermView::OptionMetaMode::off) : TermView::OptionMetaMode::off;
+        word ? TermView::optionMetaModeFromRawValue(*word).value_or(TermView::OptionMetaMode::off)
+             : TermView::OptionMetaMode::off;
     for (TerminalWindow* window : TerminalWindow::allTerminalWindows()) {
         if (!window->content()) continue;
         for (PaneView* pane : window->content()->tree().panes()) {
-            auto* surface = pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
+            auto* surface =
+                pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
             if (!surface) continue;
             surface->setFontSize(fontSize);
             surface->surfaceSession()->setBidiEnabled(bidi);
@@ -189,7 +201,8 @@ void AppConfiguration::applyToPanes() {
     }
 }
 
-void AppConfiguration::setValue(const ConfigurationValue& value, ConfigurationKey key, bool alertOnFailure) {
+void AppConfiguration::setValue(const ConfigurationValue& value, ConfigurationKey key,
+                                bool alertOnFailure) {
     if (options_.appliesNativeSettings && options_.isTestHost) return;
     try {
         file_.set(value, key);

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,7 +35,7 @@ namespace Ombry {
 
 class AppConfiguration final : public QObject {
     Q_OBJECT
-public:
+  public:
     using ConfigurationKey = OmbryLibrary::ConfigurationKey;
     using ConfigurationValue = OmbryLibrary::ConfigurationValue;
     using ConfigurationValues = OmbryLibrary::ConfigurationValues;
@@ -80,13 +79,13 @@ public:
     // Shows the status alert; replaceable so that tests see the message instead of a modal.
     std::function<void(const std::string& message)> statusAlert;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // values or errorMessage changed.
     void changed();
     // A reload finished (applied, dropped or failed); for tests and benchmarks.
     void reloadFinished();
 
-private:
+  private:
     struct Watch;
     void setErrorMessage(std::optional<std::string> message);
     void fail(const std::exception& error);
@@ -97,11 +96,12 @@ private:
     void applyToPanes();
     void startWatching();
     void fileChanged();
-    void finishReload(std::shared_ptr<ConfigurationValues> loaded, std::optional<std::string> failure,
-                      std::int64_t revision);
+    void finishReload(std::shared_ptr<ConfigurationValues> loaded,
+                      std::optional<std::string> failure, std::int64_t revision);
     void showStatusAlert();
     // The alert with "Close" and "Open Configuration" (which opens the file).
-    static std::function<void(const std::string&)> modalStatusAlert(const std::filesystem::path& url);
+    static std::function<void(const std::string&)> modalStatusAlert(
+        const std::filesystem::path& url);
     OmbryDefaults::UserDefaults& defaults() const;
 
     OmbryLibrary::ConfigurationFile file_;

@@ -1,6 +1,4 @@
 // AppConfiguration: watching the settings folder with inotify and reloading on a pool thread.
-#include "app/settings/AppConfiguration.h"
-
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +8,10 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThreadPool>
-
 #include <array>
 #include <cerrno>
+
+#include "app/settings/AppConfiguration.h"
 
 namespace Ombry {
 
@@ -20,8 +19,8 @@ namespace Ombry {
 struct AppConfiguration::Watch {
     // Entries of the folder changing under the file's name, and writes into the file in place
     // (editors that save in place, appends).
-    static constexpr std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
-                                            IN_DELETE_SELF | IN_MOVE_SELF;
+    static constexpr std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                            IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
     int descriptor = -1;
     QSocketNotifier* notifier = nullptr;
     ~Watch() {
@@ -41,7 +40,8 @@ void AppConfiguration::startWatching() {
     watch->descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch->descriptor < 0) return;
     const auto folder = file_.url().parent_path();
-    if (::inotify_add_watch(watch->descriptor, folder.c_str(), Watch::events | IN_ONLYDIR) < 0) return;
+    if (::inotify_add_watch(watch->descriptor, folder.c_str(), Watch::events | IN_ONLYDIR) < 0)
+        return;
     watch->notifier = new QSocketNotifier(watch->descriptor, QSocketNotifier::Read);
     const std::string name = file_.url().filename().string();
     QObject::connect(watch->notifier, &QSocketNotifier::activated, this, [this, name] {
@@ -75,15 +75,16 @@ void AppConfiguration::fileChanged() {
             failure = error.what();
         }
         QMetaObject::invokeMethod(
-            qApp, [self, loaded, failure, revision] {
+            qApp,
+            [self, loaded, failure, revision] {
                 if (self) self->finishReload(loaded, failure, revision);
             },
             Qt::QueuedConnection);
     });
 }
 
-void AppConfiguration::finishReload(std::shared_ptr<ConfigurationValues> loaded, std::optional<std::string> failure,
-                                    std::int64_t revision) {
+void AppConfiguration::finishReload(std::shared_ptr<ConfigurationValues> loaded,
+                                    std::optional<std::string> failure, std::int64_t revision) {
     struct Finished {
         AppConfiguration* configuration;
         ~Finished() { Q_EMIT configuration->reloadFinished(); }

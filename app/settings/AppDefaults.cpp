@@ -19,7 +19,8 @@ struct Store {
 
 std::filesystem::path privateTemporaryFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path base = runtime && *runtime ? runtime : std::filesystem::temp_directory_path().c_str();
+    std::filesystem::path base =
+        runtime && *runtime ? runtime : std::filesystem::temp_directory_path().c_str();
     std::string pattern = (base / "ombry-defaults-XXXXXX").string();
     if (::mkdtemp(pattern.data())) return pattern;
     return base;
@@ -29,10 +30,12 @@ const Store& store() {
     static const Store made = [] {
         Store s;
         std::filesystem::path folder = OmbryDefaults::UserDefaults::configurationFolder();
-        if (const auto* profile = AppValidationProfile::active()) folder = profile->configurationRoot / "ombry";
+        if (const auto* profile = AppValidationProfile::active())
+            folder = profile->configurationRoot / "ombry";
         s.problem = AppDefaults::checkFolder(folder.string());
         if (s.problem) folder = privateTemporaryFolder();
-        s.defaults = std::make_shared<OmbryDefaults::UserDefaults>(folder / OmbryDefaults::UserDefaults::kFileName);
+        s.defaults = std::make_shared<OmbryDefaults::UserDefaults>(
+            folder / OmbryDefaults::UserDefaults::kFileName);
         return s;
     }();
     return made;
@@ -40,21 +43,30 @@ const Store& store() {
 
 }  // namespace
 
-OmbryDefaults::UserDefaults& AppDefaults::shared() { return *store().defaults; }
+OmbryDefaults::UserDefaults& AppDefaults::shared() {
+    return *store().defaults;
+}
 
-const std::optional<std::string>& AppDefaults::configurationProblem() { return store().problem; }
+const std::optional<std::string>& AppDefaults::configurationProblem() {
+    return store().problem;
+}
 
 std::optional<std::string> AppDefaults::checkFolder(const std::string& folder) {
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
         if (errno == ENOENT) return std::nullopt;
-        return "The configuration folder “" + folder + "” cannot be read. Ombry runs with default settings and keeps changes for this session only.";
+        return "The configuration folder “" + folder +
+               "” cannot be read. Ombry runs with default settings and keeps changes for this "
+               "session only.";
     }
     // The owner's bits are read too: access() answers yes to the superuser whatever they say.
-    const bool usable = S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 022) == 0 &&
-                        (status.st_mode & 0700) == 0700 && ::access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
+    const bool usable = S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+                        (status.st_mode & 022) == 0 && (status.st_mode & 0700) == 0700 &&
+                        ::access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
     if (usable) return std::nullopt;
-    return "The configuration folder “" + folder + "” has wrong permissions (it must be yours and writable only by you). Ombry runs with default settings and keeps changes for this session only.";
+    return "The configuration folder “" + folder +
+           "” has wrong permissions (it must be yours and writable only by you). Ombry runs with "
+           "default settings and keeps changes for this session only.";
 }
 
 }  // namespace Ombry

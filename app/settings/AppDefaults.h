@@ -13,7 +13,7 @@
 namespace Ombry {
 
 class AppDefaults {
-public:
+  public:
     // The store of this process, made once.
     static OmbryDefaults::UserDefaults& shared();
     // The sentence shown to the user when the configuration folder could not be used.

@@ -1,5 +1,3 @@
-#include "TermSession/session/AutoFoldSettings.h"  // before any Qt header: the engine names a method emit
-
 #include "app/settings/AutoFoldSettingsPanel.h"
 
 #include <QAction>
@@ -16,8 +14,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/defaults/UserDefaults.h"
+#include "TermSession/session/AutoFoldSettings.h"  // before any Qt header: the engine names a method emit
 #include "app/settings/AppDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
 
@@ -26,7 +25,9 @@ namespace {
 using Policy = TermSession::AutoFoldPolicy;
 
 // Text from the "TerminalReading" table.
-QString reading(const char* text) { return QCoreApplication::translate("TerminalReading", text); }
+QString reading(const char* text) {
+    return QCoreApplication::translate("TerminalReading", text);
+}
 
 OmbryDefaults::UserDefaults*& defaultsSlot() {
     static OmbryDefaults::UserDefaults* defaults = nullptr;
@@ -51,7 +52,9 @@ QString joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void AutoFoldSettingsPanel::setDefaults(OmbryDefaults::UserDefaults* defaults) { defaultsSlot() = defaults; }
+void AutoFoldSettingsPanel::setDefaults(OmbryDefaults::UserDefaults* defaults) {
+    defaultsSlot() = defaults;
+}
 
 AutoFoldSettingsPanel& AutoFoldSettingsPanel::show() {
     static AutoFoldSettingsPanel* panel = new AutoFoldSettingsPanel();
@@ -64,7 +67,8 @@ AutoFoldSettingsPanel& AutoFoldSettingsPanel::show() {
     return *panel;
 }
 
-AutoFoldSettingsPanel::AutoFoldSettingsPanel() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
+AutoFoldSettingsPanel::AutoFoldSettingsPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setWindowTitle(reading("Auto-Fold"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* stack = new QVBoxLayout(this);
@@ -126,9 +130,11 @@ AutoFoldSettingsPanel::AutoFoldSettingsPanel() : QWidget(nullptr, Qt::Tool | Qt:
     lists->addWidget(always_, 1, 1);
     stack->addLayout(lists);
 
-    auto* note = label(reading("Running commands and full-screen programs such as less, vim or top stay expanded. The most "
-                          "recent output also stays expanded while you read earlier output. Hover over ▸ to preview "
-                          "the output or click to unfold it."),
+    auto* note = label(reading("Running commands and full-screen programs such as less, vim or top "
+                               "stay expanded. The most "
+                               "recent output also stays expanded while you read earlier output. "
+                               "Hover over ▸ to preview "
+                               "the output or click to unfold it."),
                        this, 11);
     note->setForegroundRole(QPalette::PlaceholderText);
     note->setMaximumWidth(420);
@@ -171,9 +177,11 @@ void AutoFoldSettingsPanel::save() {
     loading_ = true;
     stepper_->setValue(static_cast<int>(std::min<std::int64_t>(lines, stepperMaximum)));
     loading_ = false;
-    Policy policy(enabled_->isChecked(), timing_->currentIndex() == 1 ? Policy::Timing::nextCommand : Policy::Timing::nextPrompt,
-                  lines, failures_->isChecked(), Policy::parseList(never_->text().toStdString()),
-                  Policy::parseList(always_->text().toStdString()));
+    Policy policy(
+        enabled_->isChecked(),
+        timing_->currentIndex() == 1 ? Policy::Timing::nextCommand : Policy::Timing::nextPrompt,
+        lines, failures_->isChecked(), Policy::parseList(never_->text().toStdString()),
+        Policy::parseList(always_->text().toStdString()));
     Policy::setCurrent(policy);
     policy.save(defaultsSlot() ? *defaultsSlot() : AppDefaults::shared());
     updateEnabledStates();
@@ -181,7 +189,8 @@ void AutoFoldSettingsPanel::save() {
 
 void AutoFoldSettingsPanel::updateEnabledStates() {
     const bool on = enabled_->isChecked();
-    for (QWidget* control : std::initializer_list<QWidget*>{timing_, threshold_, stepper_, failures_, never_, always_})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{timing_, threshold_, stepper_, failures_, never_, always_})
         control->setEnabled(on);
 }
 
@@ -191,11 +200,14 @@ AutoFoldMenuTarget& AutoFoldMenuTarget::shared() {
 }
 
 QAction* AutoFoldMenuTarget::makeMenuItem(QObject* parent) {
-    auto* item = new QAction(QCoreApplication::translate("Menu", "Auto-Fold Long Outputs…"), parent);
+    auto* item =
+        new QAction(QCoreApplication::translate("Menu", "Auto-Fold Long Outputs…"), parent);
     connect(item, &QAction::triggered, this, [this] { open(); });
     return item;
 }
 
-void AutoFoldMenuTarget::open() { AutoFoldSettingsPanel::show(); }
+void AutoFoldMenuTarget::open() {
+    AutoFoldSettingsPanel::show();
+}
 
 }  // namespace Ombry

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <cstdint>
 
 class QAction;
@@ -24,7 +23,7 @@ namespace Ombry {
 
 class AutoFoldSettingsPanel final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int minimumWidth = 460;
     static constexpr int minimumHeight = 300;
     // The threshold field's range and the stepper's own.
@@ -50,7 +49,7 @@ public:
     QLineEdit* neverField() const { return never_; }
     QLineEdit* alwaysField() const { return always_; }
 
-private:
+  private:
     AutoFoldSettingsPanel();
     void load();
     void save();
@@ -69,7 +68,7 @@ private:
 // The menu item "Auto-Fold Long Outputs…" that opens the panel.
 class AutoFoldMenuTarget final : public QObject {
     Q_OBJECT
-public:
+  public:
     static AutoFoldMenuTarget& shared();
     // Titled from the "Menu" table, no shortcut; triggers open().
     QAction* makeMenuItem(QObject* parent);

@@ -9,7 +9,7 @@
 namespace Ombry {
 
 class ConfigurationAppServices final : public AbsentAppServices {
-public:
+  public:
     void startConfiguration() override { AppConfiguration::shared().start(); }
 };
 

@@ -22,10 +22,13 @@ QString folded(const QString& text) {
 const std::vector<ConfigurationSection>& ConfigurationSection::all() {
     static const std::vector<ConfigurationSection> sections{
         {QStringLiteral("Terminal"),
-         {Key::fontSize, Key::bidi, Key::copyOnSelect, Key::shellIntegration, Key::optionAsMeta, Key::paneTitleBar}},
-        {QStringLiteral("History"), {Key::historyEnabled, Key::historyImport, Key::historyRetention}},
+         {Key::fontSize, Key::bidi, Key::copyOnSelect, Key::shellIntegration, Key::optionAsMeta,
+          Key::paneTitleBar}},
+        {QStringLiteral("History"),
+         {Key::historyEnabled, Key::historyImport, Key::historyRetention}},
         {QStringLiteral("Suggestions"), {Key::predictionEnabled, Key::predictionLocalModel}},
-        {QStringLiteral("Privacy"), {Key::remoteClipboard, Key::pasteRiskWarnings, Key::notificationContent}},
+        {QStringLiteral("Privacy"),
+         {Key::remoteClipboard, Key::pasteRiskWarnings, Key::notificationContent}},
     };
     return sections;
 }
@@ -43,8 +46,10 @@ std::vector<Key> ConfigurationSection::visibleKeys(const QString& search) const 
     if (query.isEmpty() || containsIgnoringCaseAndMarks(localized(title), query)) return keys;
     std::vector<Key> shown;
     for (auto key : keys) {
-        const auto path = QString::fromUtf8(key.rawValue().data(), static_cast<qsizetype>(key.rawValue().size()));
-        if (containsIgnoringCaseAndMarks(localized(titleOf(key)), query) || containsIgnoringCaseAndMarks(path, query))
+        const auto path =
+            QString::fromUtf8(key.rawValue().data(), static_cast<qsizetype>(key.rawValue().size()));
+        if (containsIgnoringCaseAndMarks(localized(titleOf(key)), query) ||
+            containsIgnoringCaseAndMarks(path, query))
             shown.push_back(key);
     }
     return shown;
@@ -52,28 +57,47 @@ std::vector<Key> ConfigurationSection::visibleKeys(const QString& search) const 
 
 QString ConfigurationSection::titleOf(Key key) {
     switch (key) {
-        case Key::fontSize: return QStringLiteral("Text size");
-        case Key::bidi: return QStringLiteral("Right-to-left text");
-        case Key::copyOnSelect: return QStringLiteral("Copy on selection");
-        case Key::remoteClipboard: return QStringLiteral("Allow SSH programs to write to the clipboard");
-        case Key::shellIntegration: return QStringLiteral("Shell integration in new local panes");
-        case Key::optionAsMeta: return QStringLiteral("Option as Meta");
-        case Key::historyEnabled: return QStringLiteral("Record command history");
-        case Key::historyImport: return QStringLiteral("Import shell history");
-        case Key::historyRetention: return QStringLiteral("Keep history");
-        case Key::predictionEnabled: return QStringLiteral("Inline command suggestions");
-        case Key::predictionLocalModel: return QStringLiteral("On-device prediction model");
-        case Key::notificationContent: return QStringLiteral("Terminal content in notifications");
-        case Key::pasteRiskWarnings: return QStringLiteral("Review risky clipboard pastes");
-        case Key::paneTitleBar: return QStringLiteral("Pane title bars");
+        case Key::fontSize:
+            return QStringLiteral("Text size");
+        case Key::bidi:
+            return QStringLiteral("Right-to-left text");
+        case Key::copyOnSelect:
+            return QStringLiteral("Copy on selection");
+        case Key::remoteClipboard:
+            return QStringLiteral("Allow SSH programs to write to the clipboard");
+        case Key::shellIntegration:
+            return QStringLiteral("Shell integration in new local panes");
+        case Key::optionAsMeta:
+            return QStringLiteral("Option as Meta");
+        case Key::historyEnabled:
+            return QStringLiteral("Record command history");
+        case Key::historyImport:
+            return QStringLiteral("Import shell history");
+        case Key::historyRetention:
+            return QStringLiteral("Keep history");
+        case Key::predictionEnabled:
+            return QStringLiteral("Inline command suggestions");
+        case Key::predictionLocalModel:
+            return QStringLiteral("On-device prediction model");
+        case Key::notificationContent:
+            return QStringLiteral("Terminal content in notifications");
+        case Key::pasteRiskWarnings:
+            return QStringLiteral("Review risky clipboard pastes");
+        case Key::paneTitleBar:
+            return QStringLiteral("Pane title bars");
     }
     return {};
 }
 
 QString ConfigurationSection::choiceTitle(const QString& word) {
     static const std::pair<const char*, const char*> names[] = {
-        {"off", "Off"},       {"left", "Left Option"}, {"right", "Right Option"}, {"both", "Both Option keys"},
-        {"auto", "Automatic"}, {"always", "Always"},    {"never", "Never"},
+        {"off", "Off"},
+        {"left", "Left Option"},
+        {"right", "Right Option"},
+        {"both", "Both Option keys"},
+        {"auto", "Automatic"},
+        {"always", "Always"},
+        {"never", "Never"},
     };
     for (const auto& [raw, name] : names)
         if (word == QLatin1String(raw)) return localized(QString::fromUtf8(name));

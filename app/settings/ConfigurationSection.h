@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-
 #include <vector>
 
 #include "OmbryLibrary/config/ConfigurationKey.h"

@@ -13,12 +13,11 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <filesystem>
 
 #include "app/settings/AppConfiguration.h"
@@ -32,13 +31,15 @@ namespace {
 using Key = OmbryLibrary::ConfigurationKey;
 using Value = OmbryLibrary::ConfigurationValue;
 
-QString configurationText(const char* text) { return ConfigurationSection::localized(QString::fromUtf8(text)); }
+QString configurationText(const char* text) {
+    return ConfigurationSection::localized(QString::fromUtf8(text));
+}
 
 constexpr int stepperWidth = 80;
 
 // The font size with 0 to 2 fraction digits in the user's locale ("13", "13.5").
 class FontSizeStepper final : public QDoubleSpinBox {
-public:
+  public:
     using QDoubleSpinBox::QDoubleSpinBox;
     QString textFromValue(double value) const override {
         QString text = locale().toString(value, 'f', 2);
@@ -68,9 +69,11 @@ bool isTrue(const Value& value) {
 bool defaultConfirmHistoryImport() {
     QMessageBox alert;
     alert.setText(configurationText("Import shell history on the next launch?"));
-    alert.setInformativeText(configurationText("Existing commands from your shell history will be added to Ombry’s local history."));
+    alert.setInformativeText(configurationText(
+        "Existing commands from your shell history will be added to Ombry’s local history."));
     auto* cancel = alert.addButton(configurationText("Cancel"), QMessageBox::RejectRole);
-    auto* import = alert.addButton(configurationText("Import Shell History"), QMessageBox::AcceptRole);
+    auto* import =
+        alert.addButton(configurationText("Import Shell History"), QMessageBox::AcceptRole);
     alert.setDefaultButton(cancel);
     alert.exec();
     return alert.clickedButton() == import;
@@ -90,7 +93,9 @@ void ConfigurationWindow::showWindow() {
 }
 
 ConfigurationWindow::ConfigurationWindow(AppConfiguration& configuration)
-    : QWidget(nullptr, Qt::Window), confirmHistoryImport(defaultConfirmHistoryImport), configuration_(configuration) {
+    : QWidget(nullptr, Qt::Window),
+      confirmHistoryImport(defaultConfirmHistoryImport),
+      configuration_(configuration) {
     setWindowTitle(configurationText("Settings"));
     resize(width, height);
     setMinimumSize(minimumWidth, minimumHeight);
@@ -119,7 +124,8 @@ ConfigurationWindow::ConfigurationWindow(AppConfiguration& configuration)
     warning_->setContentsMargins(20, 0, 20, 0);
     warning_->setTextFormat(Qt::PlainText);
     warning_->setText(QStringLiteral("⚠ ") +
-                      configurationText("The configuration could not be read or saved. Ombry is using the last valid settings."));
+                      configurationText("The configuration could not be read or saved. Ombry is "
+                                        "using the last valid settings."));
     layout->addWidget(warning_);
 
     scroll_ = new QScrollArea(this);
@@ -158,7 +164,8 @@ ConfigurationWindow::ConfigurationWindow(AppConfiguration& configuration)
 
 ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) {
     const QString title = ConfigurationSection::localized(ConfigurationSection::titleOf(key));
-    const QString name = QString::fromUtf8(key.rawValue().data(), static_cast<qsizetype>(key.rawValue().size()));
+    const QString name =
+        QString::fromUtf8(key.rawValue().data(), static_cast<qsizetype>(key.rawValue().size()));
     const auto current = [this, key] { return configuration_.values().value(key); };
 
     if (key == Key::predictionLocalModel) {
@@ -183,7 +190,8 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
             };
             connect(box, &QCheckBox::toggled, this, [this, key, refresh](bool on) {
                 if (key == Key::historyImport && on) {
-                    if (confirmHistoryImport && confirmHistoryImport()) write(Value::boolean(true), key);
+                    if (confirmHistoryImport && confirmHistoryImport())
+                        write(Value::boolean(true), key);
                 } else if (key == Key::notificationContent) {
                     if (toggleNotificationContent) toggleNotificationContent();
                 } else {
@@ -209,10 +217,11 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
                 const QSignalBlocker quiet(stepper);
                 stepper->setValue(std::get<double>(current().payload));
             };
-            connect(stepper, &QDoubleSpinBox::valueChanged, this, [this, key, refresh](double size) {
-                write(Value::number(size), key);
-                refresh();
-            });
+            connect(stepper, &QDoubleSpinBox::valueChanged, this,
+                    [this, key, refresh](double size) {
+                        write(Value::number(size), key);
+                        refresh();
+                    });
             return {key, row, refresh};
         }
         case Value::Kind::choice: {
@@ -228,7 +237,8 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
             layout->addWidget(picker);
             auto refresh = [picker, current] {
                 const QSignalBlocker quiet(picker);
-                picker->setCurrentIndex(picker->findData(QString::fromStdString(std::get<std::string>(current().payload))));
+                picker->setCurrentIndex(picker->findData(
+                    QString::fromStdString(std::get<std::string>(current().payload))));
             };
             connect(picker, &QComboBox::activated, this, [this, key, picker, refresh](int index) {
                 write(Value::choice(picker->itemData(index).toString().toStdString()), key);
@@ -254,7 +264,9 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
     return {key, new QWidget(parent), [] {}};
 }
 
-void ConfigurationWindow::write(const Value& value, Key key) { configuration_.setValue(value, key, false); }
+void ConfigurationWindow::write(const Value& value, Key key) {
+    configuration_.setValue(value, key, false);
+}
 
 void ConfigurationWindow::refresh() {
     warning_->setVisible(configuration_.errorMessage().has_value());
@@ -285,7 +297,8 @@ void ConfigurationWindow::openConfigurationFile() {
 }
 
 QWidget* ConfigurationWindow::control(Key key) const {
-    return findChild<QWidget*>(QString::fromUtf8(key.rawValue().data(), static_cast<qsizetype>(key.rawValue().size())));
+    return findChild<QWidget*>(
+        QString::fromUtf8(key.rawValue().data(), static_cast<qsizetype>(key.rawValue().size())));
 }
 
 QStringList ConfigurationWindow::visibleSectionTitles() const {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 #include <map>
 #include <vector>
@@ -24,7 +23,7 @@ class AppConfiguration;
 
 class ConfigurationWindow final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int width = 620;
     static constexpr int height = 560;
     static constexpr int minimumWidth = 530;
@@ -57,7 +56,7 @@ public:
     // The keys shown for the current search.
     std::vector<OmbryLibrary::ConfigurationKey> visibleKeys() const;
 
-private:
+  private:
     struct Row {
         OmbryLibrary::ConfigurationKey key;
         QWidget* widget;

@@ -10,14 +10,17 @@
 
 namespace Ombry {
 
-RetentionSetting::RetentionSetting(std::int64_t current, std::function<void(std::int64_t)> save, QWidget* parent)
+RetentionSetting::RetentionSetting(std::int64_t current, std::function<void(std::int64_t)> save,
+                                   QWidget* parent)
     : QWidget(parent), current_(current), save_(std::move(save)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     field_ = new QLineEdit(this);
     field_->setFixedWidth(fieldWidth);
-    field_->setPlaceholderText(ConfigurationSection::localized(QStringLiteral("Days to keep history")));
-    field_->setAccessibleName(ConfigurationSection::localized(QStringLiteral("Days to keep history")));
+    field_->setPlaceholderText(
+        ConfigurationSection::localized(QStringLiteral("Days to keep history")));
+    field_->setAccessibleName(
+        ConfigurationSection::localized(QStringLiteral("Days to keep history")));
     QFont digits = field_->font();
     digits.setStyleHint(QFont::Monospace);
     field_->setFont(digits);
@@ -42,8 +45,9 @@ void RetentionSetting::setCurrent(std::int64_t current) {
 
 std::optional<std::int64_t> RetentionSetting::draftValue() const {
     try {
-        const auto value = OmbryLibrary::ConfigurationKey(OmbryLibrary::ConfigurationKey::historyRetention)
-                               .parseValue(field_->text().toStdString());
+        const auto value =
+            OmbryLibrary::ConfigurationKey(OmbryLibrary::ConfigurationKey::historyRetention)
+                .parseValue(field_->text().toStdString());
         return std::get<std::int64_t>(value.payload);
     } catch (const std::exception&) {
         return std::nullopt;
@@ -59,6 +63,8 @@ void RetentionSetting::saveDraft() {
     if (const auto draft = draftValue(); draft && *draft != current_) save_(*draft);
 }
 
-void RetentionSetting::updateButton() { saveButton_->setEnabled(canSave()); }
+void RetentionSetting::updateButton() {
+    saveButton_->setEnabled(canSave());
+}
 
 }  // namespace Ombry

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <cstdint>
 #include <functional>
 
@@ -16,10 +15,11 @@ namespace Ombry {
 
 class RetentionSetting final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int fieldWidth = 64;
 
-    RetentionSetting(std::int64_t current, std::function<void(std::int64_t)> save, QWidget* parent = nullptr);
+    RetentionSetting(std::int64_t current, std::function<void(std::int64_t)> save,
+                     QWidget* parent = nullptr);
 
     std::int64_t current() const { return current_; }
     // The value in effect changed: the draft becomes it.
@@ -29,7 +29,7 @@ public:
     QLineEdit* field() const { return field_; }
     QPushButton* saveButton() const { return saveButton_; }
 
-private:
+  private:
     std::optional<std::int64_t> draftValue() const;
     void saveDraft();
     void updateButton();

@@ -53,13 +53,15 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
     resize(contentSize);
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < windows_.size()) stack_->setCurrentWidget(windows_[index]->contentWidget());
+        if (index >= 0 && index < windows_.size())
+            stack_->setCurrentWidget(windows_[index]->contentWidget());
         refreshFromSelection();
     });
     connect(tabBar_, &QTabBar::tabCloseRequested, this, [this](int index) {
         if (index >= 0 && index < windows_.size()) windows_[index]->performClose();
     });
-    connect(tabBar_, &QTabBar::tabMoved, this, [this](int from, int to) { windows_.move(from, to); });
+    connect(tabBar_, &QTabBar::tabMoved, this,
+            [this](int from, int to) { windows_.move(from, to); });
     connect(newTabButton_, &QToolButton::clicked, this, [this] {
         if (onNewTab) onNewTab(selectedWindow());
     });
@@ -132,7 +134,9 @@ void TabGroupWindow::refreshFromSelection() {
         if (window->sheet_) window->sheet_->setVisible(window == selected);
 }
 
-QList<TabGroupWindow*> TabGroupWindow::orderedGroups() { return registry(); }
+QList<TabGroupWindow*> TabGroupWindow::orderedGroups() {
+    return registry();
+}
 
 QList<TabbedWindow*> TabGroupWindow::orderedWindows() {
     QList<TabbedWindow*> out;
@@ -163,8 +167,10 @@ void TabGroupWindow::closeEvent(QCloseEvent* event) {
     // refuses keeps the window open.
     const auto tabs = windows_;
     for (auto* window : tabs) window->performClose();
-    if (!windows_.isEmpty()) event->ignore();
-    else event->accept();
+    if (!windows_.isEmpty())
+        event->ignore();
+    else
+        event->accept();
 }
 
 }  // namespace Ombry

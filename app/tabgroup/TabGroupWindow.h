@@ -16,7 +16,7 @@ class TabbedWindow;
 
 class TabGroupWindow final : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TabGroupWindow(QSize contentSize);
     ~TabGroupWindow() override;
 
@@ -35,11 +35,11 @@ public:
     // The plus button of the tab bar asks the selected tab for a new tab.
     std::function<void(TabbedWindow* selected)> onNewTab;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     friend class TabbedWindow;
     void insert(TabbedWindow* window, int index);
     void remove(TabbedWindow* window);

@@ -8,7 +8,8 @@
 
 namespace Ombry {
 
-TabbedWindow::TabbedWindow(QWidget* content, QSize contentSize) : content_(content), contentSize_(contentSize) {}
+TabbedWindow::TabbedWindow(QWidget* content, QSize contentSize)
+    : content_(content), contentSize_(contentSize) {}
 
 TabbedWindow::~TabbedWindow() {
     if (group_) group_->remove(this);
@@ -34,13 +35,18 @@ QList<TabbedWindow*> TabbedWindow::tabbedWindows() const {
     return {const_cast<TabbedWindow*>(this)};
 }
 
-bool TabbedWindow::isKeyWindow() const { return group_ && TabGroupWindow::keyWindow() == this; }
-
-bool TabbedWindow::isVisible() const {
-    return group_ && group_->isVisible() && !group_->isMinimized() && group_->selectedWindow() == this;
+bool TabbedWindow::isKeyWindow() const {
+    return group_ && TabGroupWindow::keyWindow() == this;
 }
 
-bool TabbedWindow::isMiniaturized() const { return group_ && group_->isMinimized(); }
+bool TabbedWindow::isVisible() const {
+    return group_ && group_->isVisible() && !group_->isMinimized() &&
+           group_->selectedWindow() == this;
+}
+
+bool TabbedWindow::isMiniaturized() const {
+    return group_ && group_->isMinimized();
+}
 
 void TabbedWindow::addTabbedWindow(TabbedWindow* window, Order order) {
     if (!window || window == this || closed_) return;

@@ -16,7 +16,7 @@ class TabGroupWindow;
 
 class TabbedWindow : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int normalLevel = 0;
     static constexpr int floatingLevel = 3;
 
@@ -61,17 +61,17 @@ public:
     // Closes without asking: willClose runs, the tab leaves its group, closed is emitted once.
     void close();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void titleChanged(const QString& title);
     void levelChanged(int level);
     void closed();
 
-protected:
+  protected:
     // Answer false to keep the window open.
     virtual bool shouldClose() { return true; }
     virtual void willClose() {}
 
-private:
+  private:
     friend class TabGroupWindow;
     QPointer<QWidget> content_;
     QString title_;

@@ -5,7 +5,8 @@
 
 namespace Ombry {
 
-DividerView::DividerView(OmbryLibrary::LayoutAxis axis, QWidget* parent) : QWidget(parent), axis_(axis) {
+DividerView::DividerView(OmbryLibrary::LayoutAxis axis, QWidget* parent)
+    : QWidget(parent), axis_(axis) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAxis(axis);
 }
@@ -15,7 +16,9 @@ void DividerView::setAxis(OmbryLibrary::LayoutAxis axis) {
     setCursor(axis == OmbryLibrary::LayoutAxis::vertical ? Qt::SplitVCursor : Qt::SplitHCursor);
 }
 
-void DividerView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void DividerView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void DividerView::mouseMoveEvent(QMouseEvent* event) {
     // A copy: the layout pass that the drag starts installs a new callback.

@@ -11,7 +11,7 @@ namespace Ombry {
 
 class DividerView final : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DividerView(OmbryLibrary::LayoutAxis axis, QWidget* parent);
     OmbryLibrary::LayoutAxis axis() const { return axis_; }
     void setAxis(OmbryLibrary::LayoutAxis axis);
@@ -19,12 +19,12 @@ public:
     std::function<void(QPointF)> onDrag;
     std::function<void()> onDoubleClick;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     OmbryLibrary::LayoutAxis axis_;
 };
 

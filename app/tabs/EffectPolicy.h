@@ -18,6 +18,7 @@ struct ClipboardDecision {
     bool refused = false;
 };
 // host: the remote pane's label, none for a local pane.
-ClipboardDecision clipboardWrite(std::size_t characters, const std::optional<std::string>& host, bool allowRemote);
+ClipboardDecision clipboardWrite(std::size_t characters, const std::optional<std::string>& host,
+                                 bool allowRemote);
 
 }  // namespace Ombry::EffectPolicy

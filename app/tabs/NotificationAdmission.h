@@ -11,14 +11,18 @@
 namespace Ombry {
 
 class NotificationAdmission {
-public:
+  public:
     NotificationAdmission(int burst, double interval, int maximumPending)
-        : burst_(burst), interval_(interval), maximumPending_(maximumPending), state_(State{double(burst), 0, -1}) {}
+        : burst_(burst),
+          interval_(interval),
+          maximumPending_(maximumPending),
+          state_(State{double(burst), 0, -1}) {}
 
     // A permit at the given uptime (seconds), or false when the event must be dropped.
     bool admit(double now) {
         return state_.withLock([&](State& s) {
-            if (s.last >= 0) s.tokens = std::min<double>(burst_, s.tokens + (now - s.last) / interval_);
+            if (s.last >= 0)
+                s.tokens = std::min<double>(burst_, s.tokens + (now - s.last) / interval_);
             s.last = now;
             if (s.tokens < 1 || s.pending >= maximumPending_) return false;
             s.tokens -= 1;
@@ -31,7 +35,7 @@ public:
         state_.withLock([](State& s) { s.pending = std::max(0, s.pending - 1); });
     }
 
-private:
+  private:
     struct State {
         double tokens;
         int pending;

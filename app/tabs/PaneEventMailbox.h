@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/Locked.h"
 #include "app/pane/PaneSession.h"
+#include "base/Locked.h"
 
 namespace Ombry {
 
@@ -18,7 +18,7 @@ struct PaneEventMessage {
 };
 
 class PaneEventMailbox {
-public:
+  public:
     // Answers true when the caller must schedule a delivery (none is pending).
     bool post(PaneEventMessage message) {
         return state_.withLock([&](State& s) {
@@ -36,7 +36,7 @@ public:
         });
     }
 
-private:
+  private:
     struct State {
         std::vector<PaneEventMessage> pending;
         bool scheduled = false;

@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "app/settings/AppDefaults.h"
-#include "platform/dispatch/SerialQueue.h"
 #include "app/tabs/DividerView.h"
+#include "platform/dispatch/SerialQueue.h"
 
 namespace Ombry {
 namespace {
@@ -19,13 +19,18 @@ TabContentView::PaneFactory& factorySlot() {
 }
 
 QRect toQRect(const LayoutRect& r) {
-    return QRect(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)), int(std::lround(r.height)));
+    return QRect(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
+                 int(std::lround(r.height)));
 }
 
 }  // namespace
 
-void TabContentView::setPaneFactory(PaneFactory factory) { factorySlot() = std::move(factory); }
-const TabContentView::PaneFactory& TabContentView::paneFactory() { return factorySlot(); }
+void TabContentView::setPaneFactory(PaneFactory factory) {
+    factorySlot() = std::move(factory);
+}
+const TabContentView::PaneFactory& TabContentView::paneFactory() {
+    return factorySlot();
+}
 
 double TabContentView::defaultFontSize() {
     return AppDefaults::shared().number("fontSize").value_or(13.0);
@@ -60,9 +65,13 @@ void TabContentView::placeNewPane(PaneView* pane) {
     for (auto* divider : dividers_) divider->raise();
 }
 
-LayoutRect TabContentView::bounds() const { return {0, 0, double(width()), double(height())}; }
+LayoutRect TabContentView::bounds() const {
+    return {0, 0, double(width()), double(height())};
+}
 
-bool TabContentView::isKeyWindow() const { return isVisible() && isActiveWindow(); }
+bool TabContentView::isKeyWindow() const {
+    return isVisible() && isActiveWindow();
+}
 
 void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
     if (pane != focused_) {
@@ -107,7 +116,8 @@ void TabContentView::splitFocusedPane(LayoutAxis axis) {
 void TabContentView::closePane(PaneView* pane) {
     if (zoomed_ == pane) zoomed_ = nullptr;
     PaneView* successor = nullptr;
-    for (auto direction : {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down}) {
+    for (auto direction :
+         {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down}) {
         if ((successor = neighborPane(pane, direction))) break;
     }
     pane->session().terminate();
@@ -170,7 +180,8 @@ void TabContentView::layoutPanes() {
         extra->hide();
         extra->deleteLater();
     }
-    while (dividers_.size() < qsizetype(entries.size())) dividers_.append(new DividerView(LayoutAxis::horizontal, this));
+    while (dividers_.size() < qsizetype(entries.size()))
+        dividers_.append(new DividerView(LayoutAxis::horizontal, this));
     QPointer<TabContentView> self(this);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& entry = entries[i];
@@ -191,14 +202,18 @@ void TabContentView::layoutPanes() {
             auto split = node.lock();
             if (!self || !split) return;
             const bool vertical = split->axis == LayoutAxis::vertical;
-            const double offset = vertical ? location.y() - splitFrame.y : location.x() - splitFrame.x;
+            const double offset =
+                vertical ? location.y() - splitFrame.y : location.x() - splitFrame.x;
             const double length = vertical ? splitFrame.height : splitFrame.width;
             if (length <= 0) return;
             self->tree_.setRatio(*split, std::clamp(offset / length, 0.1, 0.9));
             self->layoutPanes();
         };
         divider->onDoubleClick = [self] {
-            if (self) QTimer::singleShot(0, self, [self] { if (self) self->equalize(); });
+            if (self)
+                QTimer::singleShot(0, self, [self] {
+                    if (self) self->equalize();
+                });
         };
         divider->show();
         divider->raise();
@@ -207,7 +222,8 @@ void TabContentView::layoutPanes() {
 
 void TabContentView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible()) focused_->session().reportFocus(isActiveWindow());
+    if (event->type() == QEvent::ActivationChange && isVisible())
+        focused_->session().reportFocus(isActiveWindow());
 }
 
 void TabContentView::compressIdleScrollback() {

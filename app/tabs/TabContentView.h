@@ -6,17 +6,16 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "base/CaseFailure.h"
 #include "app/layout/SplitLayout.h"
 #include "app/pane/PaneView.h"
 #include "app/session/OmbrySessionLaunch.h"
+#include "base/CaseFailure.h"
 
 class QTimer;
 
@@ -27,11 +26,11 @@ class ExitBanner;
 
 class TabContentView final : public QWidget {
     Q_OBJECT
-public:
+  public:
     // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
     enum class FailureCase { rendererUnavailable, noPaneBuilder };
     class Failure final : public OmbryBase::CaseFailure<FailureCase> {
-    public:
+      public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override {
             return failureCase() == Case::rendererUnavailable
@@ -87,11 +86,11 @@ public:
     // The layout pass (also run on every resize).
     void layoutPanes();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     struct PaneWiring;
     void placeNewPane(PaneView* pane);
     // A new pane with the source's remote target, or its last folder when it is local; null

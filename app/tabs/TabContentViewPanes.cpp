@@ -1,12 +1,11 @@
 // A tab's panes and their programs: wiring, host events on the main thread under the privacy
 // rule, exits with the close-or-banner decision, and restarts.
+#include <sys/wait.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
 #include <QTimer>
-
-#include <sys/wait.h>
-
 #include <chrono>
 
 #include "app/pane/ExitBanner.h"
@@ -22,10 +21,13 @@ namespace {
 constexpr double quickExitSeconds = 3.0;
 
 double uptimeSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-TabContentView* tabOf(PaneView* pane) { return qobject_cast<TabContentView*>(pane->parentWidget()); }
+TabContentView* tabOf(PaneView* pane) {
+    return qobject_cast<TabContentView*>(pane->parentWidget());
+}
 
 template <typename Body>
 void onMainThread(Body body) {
@@ -76,7 +78,8 @@ void TabContentView::wirePane(PaneView* pane) {
         if (!session) return;
         session->observeHostEvent(event);
         PaneEventMessage message{event, session->privacyState().stamp(), false};
-        const bool needsPermit = event.event.as<TermSession::Event::Notification>() || event.event.as<TermSession::Event::Bell>();
+        const bool needsPermit = event.event.as<TermSession::Event::Notification>() ||
+                                 event.event.as<TermSession::Event::Bell>();
         if (needsPermit) {
             if (!wiring->admission.admit(uptimeSeconds())) return;
             message.permitted = true;
@@ -91,7 +94,8 @@ void TabContentView::wirePane(PaneView* pane) {
     pane->session().start(std::move(onExit), std::move(onEvent));
 }
 
-void TabContentView::deliver(const QPointer<PaneView>& pane, const std::shared_ptr<PaneWiring>& wiring) {
+void TabContentView::deliver(const QPointer<PaneView>& pane,
+                             const std::shared_ptr<PaneWiring>& wiring) {
     for (auto& message : wiring->mailbox.drain()) {
         if (message.permitted) wiring->admission.release();
         if (!pane) return;
@@ -108,7 +112,8 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
     using Event = TermSession::Event;
     const Event& event = host.event;
     if (auto* title = event.as<Event::TitleChanged>()) {
-        if (allowed) applyTitle(pane, QString::fromStdString(EffectPolicy::safeTitle(title->title)));
+        if (allowed)
+            applyTitle(pane, QString::fromStdString(EffectPolicy::safeTitle(title->title)));
     } else if (event.as<Event::CommandStarted>() || event.as<Event::PromptStarted>()) {
         pane->atPrompt = false;
     } else if (event.as<Event::InputStarted>()) {
@@ -117,9 +122,12 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         if (!allowed) return;
         std::optional<std::string> host;
         if (const auto& remote = pane->session().remote()) host = remote->displayName();
-        const bool allowRemote = AppDefaults::shared().boolean("remoteClipboardWrites").value_or(true);
-        auto decision = EffectPolicy::clipboardWrite(size_t(QString::fromStdString(write->text).size()), host, allowRemote);
-        if (!decision.refused) QGuiApplication::clipboard()->setText(QString::fromStdString(write->text));
+        const bool allowRemote =
+            AppDefaults::shared().boolean("remoteClipboardWrites").value_or(true);
+        auto decision = EffectPolicy::clipboardWrite(
+            size_t(QString::fromStdString(write->text).size()), host, allowRemote);
+        if (!decision.refused)
+            QGuiApplication::clipboard()->setText(QString::fromStdString(write->text));
         pane->showToast(QString::fromStdString(decision.message));
     } else if (event.as<Event::Bell>()) {
         if (!allowed) return;
@@ -148,12 +156,17 @@ void TabContentView::showExitBanner(PaneView* pane, int code) {
     QPointer<ExitBanner> weakBanner(banner);
     banner->onClose = [weakPane] {
         if (!weakPane) return;
-        if (auto* tab = tabOf(weakPane)) QTimer::singleShot(0, tab, [tab, weakPane] { if (weakPane) tab->closePane(weakPane); });
+        if (auto* tab = tabOf(weakPane))
+            QTimer::singleShot(0, tab, [tab, weakPane] {
+                if (weakPane) tab->closePane(weakPane);
+            });
     };
     banner->onRestart = [weakPane, weakBanner] {
         if (!weakPane) return;
         if (auto* tab = tabOf(weakPane))
-            QTimer::singleShot(0, tab, [tab, weakPane, weakBanner] { if (weakPane) tab->restartPane(weakPane, weakBanner); });
+            QTimer::singleShot(0, tab, [tab, weakPane, weakBanner] {
+                if (weakPane) tab->restartPane(weakPane, weakBanner);
+            });
     };
     pane->attachExitBanner(banner);
     if (pane == focused_) banner->restartButton()->setFocus(Qt::OtherFocusReason);
@@ -167,7 +180,8 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner*) {
     tree_.replace(pane, fresh);
     fresh->setGeometry(pane->geometry());
     fresh->setTitle(pane->title());
-    if (pane->session().privacyState().stamp().isPrivate) fresh->session().privacyState().setPrivate(true);
+    if (pane->session().privacyState().stamp().isPrivate)
+        fresh->session().privacyState().setPrivate(true);
     const bool wasFocused = pane == focused_;
     fresh->setActivePane(wasFocused);
     pane->hide();

@@ -14,7 +14,8 @@
 
 namespace Ombry {
 
-TerminalWindow::TerminalWindow(TabContentView* content, QSize size) : TabbedWindow(content, size), content_(content) {}
+TerminalWindow::TerminalWindow(TabContentView* content, QSize size)
+    : TabbedWindow(content, size), content_(content) {}
 
 TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
     auto* window = new TerminalWindow(content, size);
@@ -25,7 +26,10 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
     };
     content->onEmpty = [weak] {
         // Not explicit: the tab's last pane went away.
-        if (weak) QTimer::singleShot(0, weak, [weak] { if (weak) weak->close(); });
+        if (weak)
+            QTimer::singleShot(0, weak, [weak] {
+                if (weak) weak->close();
+            });
     };
     window->installActions();
     return window;
@@ -51,7 +55,9 @@ QList<TerminalWindow*> TerminalWindow::allTerminalWindows() {
     return out;
 }
 
-TerminalWindow* TerminalWindow::keyTerminalWindow() { return qobject_cast<TerminalWindow*>(TabGroupWindow::keyWindow()); }
+TerminalWindow* TerminalWindow::keyTerminalWindow() {
+    return qobject_cast<TerminalWindow*>(TabGroupWindow::keyWindow());
+}
 
 std::optional<std::string> TerminalWindow::inheritedDirectory() const {
     PaneView* pane = content_->focused();
@@ -80,7 +86,8 @@ void TerminalWindow::newWindowForTab() {
     TabbedWindow::addTabbedWindow(window, Order::above);
     window->makeKeyAndOrderFront();
     tab->focus(tab->focused(), true);
-    if (!tab->focused()->launchWarning.isEmpty()) window->showSheetMessage(tab->focused()->launchWarning);
+    if (!tab->focused()->launchWarning.isEmpty())
+        window->showSheetMessage(tab->focused()->launchWarning);
 }
 
 void TerminalWindow::toggleAlwaysOnTop() {
@@ -88,18 +95,30 @@ void TerminalWindow::toggleAlwaysOnTop() {
     for (auto* window : tabbedWindows()) window->setLevel(next);
 }
 
-void TerminalWindow::splitRight() { content_->splitFocusedPane(LayoutAxis::horizontal); }
-void TerminalWindow::splitDown() { content_->splitFocusedPane(LayoutAxis::vertical); }
-void TerminalWindow::closePane() { content_->closePane(content_->focused()); }
-void TerminalWindow::toggleZoom() { content_->toggleZoom(); }
-void TerminalWindow::equalizePanes() { content_->equalize(); }
+void TerminalWindow::splitRight() {
+    content_->splitFocusedPane(LayoutAxis::horizontal);
+}
+void TerminalWindow::splitDown() {
+    content_->splitFocusedPane(LayoutAxis::vertical);
+}
+void TerminalWindow::closePane() {
+    content_->closePane(content_->focused());
+}
+void TerminalWindow::toggleZoom() {
+    content_->toggleZoom();
+}
+void TerminalWindow::equalizePanes() {
+    content_->equalize();
+}
 
 void TerminalWindow::focusNeighbor(SplitDirection direction) {
-    if (auto* pane = content_->neighborPane(content_->focused(), direction)) content_->focus(pane, true);
+    if (auto* pane = content_->neighborPane(content_->focused(), direction))
+        content_->focus(pane, true);
 }
 
 void TerminalWindow::showSheetMessage(const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ombry"), text, QMessageBox::Ok);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Ombry"), text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     attachSheet(box);
     QObject::connect(box, &QMessageBox::finished, this, [this] { attachSheet(nullptr); });
@@ -125,18 +144,42 @@ void TerminalWindow::perform(WindowCommand command) {
         case WindowCommand::newWindow:
             if (auto* delegate = AppDelegate::shared()) delegate->openNewWindow();
             break;
-        case WindowCommand::newTab: newWindowForTab(); break;
-        case WindowCommand::closeTab: performClose(); break;
-        case WindowCommand::splitRight: splitRight(); break;
-        case WindowCommand::splitDown: splitDown(); break;
-        case WindowCommand::closePane: closePane(); break;
-        case WindowCommand::focusLeft: focusNeighbor(SplitDirection::left); break;
-        case WindowCommand::focusRight: focusNeighbor(SplitDirection::right); break;
-        case WindowCommand::focusUp: focusNeighbor(SplitDirection::up); break;
-        case WindowCommand::focusDown: focusNeighbor(SplitDirection::down); break;
-        case WindowCommand::zoom: toggleZoom(); break;
-        case WindowCommand::equalize: equalizePanes(); break;
-        case WindowCommand::alwaysOnTop: toggleAlwaysOnTop(); break;
+        case WindowCommand::newTab:
+            newWindowForTab();
+            break;
+        case WindowCommand::closeTab:
+            performClose();
+            break;
+        case WindowCommand::splitRight:
+            splitRight();
+            break;
+        case WindowCommand::splitDown:
+            splitDown();
+            break;
+        case WindowCommand::closePane:
+            closePane();
+            break;
+        case WindowCommand::focusLeft:
+            focusNeighbor(SplitDirection::left);
+            break;
+        case WindowCommand::focusRight:
+            focusNeighbor(SplitDirection::right);
+            break;
+        case WindowCommand::focusUp:
+            focusNeighbor(SplitDirection::up);
+            break;
+        case WindowCommand::focusDown:
+            focusNeighbor(SplitDirection::down);
+            break;
+        case WindowCommand::zoom:
+            toggleZoom();
+            break;
+        case WindowCommand::equalize:
+            equalizePanes();
+            break;
+        case WindowCommand::alwaysOnTop:
+            toggleAlwaysOnTop();
+            break;
     }
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QPointer>
-
 #include <optional>
 #include <string>
 
@@ -22,13 +21,14 @@ class TabContentView;
 
 class TerminalWindow final : public TabbedWindow {
     Q_OBJECT
-public:
+  public:
     static constexpr int defaultWidth = 960;
     static constexpr int defaultHeight = 600;
     static constexpr const char* tabbingIdentifier = "ombry.terminal";
 
     // Around a tab's content (which it owns from now on).
-    static TerminalWindow* make(TabContentView* content, QSize size = {defaultWidth, defaultHeight});
+    static TerminalWindow* make(TabContentView* content,
+                                QSize size = {defaultWidth, defaultHeight});
     // Around an existing pane, titled with its title (or "Ombry").
     static TerminalWindow* make(PaneView* pane, std::optional<QSize> size = std::nullopt);
 
@@ -62,11 +62,11 @@ public:
     // Shows a message attached to this window as a sheet (not blocking).
     void showSheetMessage(const QString& text);
 
-protected:
+  protected:
     bool shouldClose() override;
     void willClose() override;
 
-private:
+  private:
     explicit TerminalWindow(TabContentView* content, QSize size);
     void installActions();
 

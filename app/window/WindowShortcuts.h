@@ -10,8 +10,19 @@
 namespace Ombry {
 
 enum class WindowCommand {
-    newWindow, newTab, closeTab, splitRight, splitDown, closePane,
-    focusLeft, focusRight, focusUp, focusDown, zoom, equalize, alwaysOnTop,
+    newWindow,
+    newTab,
+    closeTab,
+    splitRight,
+    splitDown,
+    closePane,
+    focusLeft,
+    focusRight,
+    focusUp,
+    focusDown,
+    zoom,
+    equalize,
+    alwaysOnTop,
 };
 
 struct WindowShortcut {

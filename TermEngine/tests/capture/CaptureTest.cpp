@@ -3,9 +3,9 @@
 // and the text export built on it.
 #include <gtest/gtest.h>
 
-#include "TermEngine/tests/EngineFixture.h"
 #include "TermEngine/export/CaptureTextExport.h"
 #include "TermEngine/export/ScreenshotTextCollector.h"
+#include "TermEngine/tests/EngineFixture.h"
 #include "TermEngine/tests/folds/ShellMarks.h"
 #include "TermEngine/tests/frame/RecordingVisitor.h"
 
@@ -33,7 +33,7 @@ struct HookedCollector : ScreenshotTextCollector {
 };
 
 class CaptureTest : public EngineFixture {
-protected:
+  protected:
     // The rest of a command typed at the prompt already shown, and the next prompt.
     static std::string typedAtPrompt(const std::string& line, const std::string& output) {
         return command(line, output, 0).substr(std::string(kPrompt).size()) + kPrompt;
@@ -101,7 +101,8 @@ TEST_F(CaptureTest, KeepsTheNewestRowsUnderItsLimit) {
     EXPECT_FALSE(visitor.headers[0].cursor.visible);
     EXPECT_EQ(visitor.calls, (std::vector<std::string>{"beginFrame", "endFrame"}));
     EXPECT_TRUE(visitor.markers.empty());
-    EXPECT_EQ(visitor.textRows(), (std::vector<std::string>{"two 12", "two 13", "two 14", "$ echo done", "done"}));
+    EXPECT_EQ(visitor.textRows(),
+              (std::vector<std::string>{"two 12", "two 13", "two 14", "$ echo done", "done"}));
     // A limit of zero walks nothing.
     RecordingVisitor none;
     EXPECT_EQ(engine_->captureFrame(none, 0), (Capture{1, 0, true}));
@@ -180,7 +181,9 @@ TEST_F(CaptureTest, TextExportNeedsScreenshotModeAndASteadyRevision) {
     ASSERT_TRUE(exported.has_value());
     EXPECT_EQ(exported->plainText, joined(expectedThreeCommands()));
     EXPECT_EQ(exported->markdown, "```console\n" + exported->plainText + "\n```");
-    EXPECT_NE(exported->html.find(">$ </span><span style=\"font-weight:bold\">seq one</span>\none 0\n"), std::string::npos)
+    EXPECT_NE(
+        exported->html.find(">$ </span><span style=\"font-weight:bold\">seq one</span>\none 0\n"),
+        std::string::npos)
         << exported->html;
     EXPECT_EQ(exported->capture, (Capture{11, 39, false}));
 }

@@ -2,18 +2,18 @@
 // back through the screen queries, shell-integration marks become command events and blocks with
 // outcomes, and full-screen programs (vim, less) count as alternate-screen use.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <stdlib.h>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
-#include "pty/process/PTYProcess.h"
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/export/ScreenshotTextCollector.h"
+#include "pty/process/PTYProcess.h"
 
 using TermEngine::Event;
 using TermEngine::TerminalEngine;
@@ -39,7 +39,8 @@ precmd() { local s=$?; [[ -n $__ran ]] && printf '\e]133;D;%s\a' $s; __ran=1 }
 struct TemporaryFolder {
     std::filesystem::path path;
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ombry-engine-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ombry-engine-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
     ~TemporaryFolder() {
@@ -49,10 +50,11 @@ struct TemporaryFolder {
 };
 
 class BashSession : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::ofstream(folder_.path / "rc") << kRcFile;
-        start("/bin/bash", {"bash", "--noprofile", "--rcfile", (folder_.path / "rc").string(), "-i"}, {});
+        start("/bin/bash",
+              {"bash", "--noprofile", "--rcfile", (folder_.path / "rc").string(), "-i"}, {});
     }
 
     void start(const std::string& program, const std::vector<std::string>& arguments,
@@ -60,11 +62,14 @@ protected:
         engine_ = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes);
         engine_->setAutoFoldOverride(TermEngine::AutoFoldPolicy(
             false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
-        TermPTY::PTYProcess::Environment environment{
-            {"HOME", folder_.path.string()}, {"PATH", "/usr/bin:/bin"}, {"INPUTRC", "/dev/null"},
-            {"LANG", "C.UTF-8"}, {"TERM", "xterm-256color"}};
+        TermPTY::PTYProcess::Environment environment{{"HOME", folder_.path.string()},
+                                                     {"PATH", "/usr/bin:/bin"},
+                                                     {"INPUTRC", "/dev/null"},
+                                                     {"LANG", "C.UTF-8"},
+                                                     {"TERM", "xterm-256color"}};
         for (const auto& [name, value] : extra) environment[name] = value;
-        process_ = TermPTY::PTYProcess::create(program, arguments, TermPTY::SessionTransportSize{80, 24, 640, 384},
+        process_ = TermPTY::PTYProcess::create(program, arguments,
+                                               TermPTY::SessionTransportSize{80, 24, 640, 384},
                                                folder_.path.string(), environment);
         std::weak_ptr<TermPTY::PTYProcess> weakProcess = process_;
         engine_->writeToPTY = [weakProcess](TerminalEngine::Bytes bytes) {
@@ -121,7 +126,8 @@ protected:
         std::optional<TermEngine::CommandOutcome> outcome;
         waitUntil([&] {
             const auto blocks = engine_->commandBlocks();
-            if (blocks.size() >= blocksAtLeast) outcome = engine_->outcome(blocks[blocks.size() - 2].promptRow);
+            if (blocks.size() >= blocksAtLeast)
+                outcome = engine_->outcome(blocks[blocks.size() - 2].promptRow);
             return outcome.has_value();
         });
         return outcome;
@@ -203,7 +209,8 @@ TEST_F(BashSession, FullScreenProgramsCountAsAlternateScreenUse) {
                 if (line.find("second line") != std::string::npos) return true;
             }
             return false;
-        })) << program << ::testing::PrintToString(engine_->viewportLines());
+        })) << program
+            << ::testing::PrintToString(engine_->viewportLines());
         process_->write(std::string_view(program[0] == 'l' ? "q" : "\x1b:q\r"));
         ASSERT_TRUE(waitUntil([&] { return !engine_->isAlternateScreenActive(); })) << program;
         const auto outcome = lastClosedOutcome(blocks + 1);
@@ -232,12 +239,13 @@ TEST_F(BashSession, LongOutputFoldsAtTheNextPromptAndShowsItsSummary) {
     EXPECT_TRUE(engine_->canFold());
     const auto sticky = engine_->commandBlocks();
     ASSERT_GE(sticky.size(), 2u);
-    EXPECT_EQ(engine_->blockCommandText(sticky[sticky.size() - 2].promptRow, sticky[sticky.size() - 2].outputStart),
+    EXPECT_EQ(engine_->blockCommandText(sticky[sticky.size() - 2].promptRow,
+                                        sticky[sticky.size() - 2].outputStart),
               "seq 1 300");
 }
 
 class ZshSession : public BashSession {
-protected:
+  protected:
     void SetUp() override {
         std::ofstream(folder_.path / ".zshrc") << kZshRcFile;
         start("/usr/bin/zsh", {"zsh", "-i"}, {{"ZDOTDIR", folder_.path.string()}});
@@ -249,7 +257,8 @@ TEST_F(BashSession, ACaptureHoldsTheThreeCommandsWhereverThePaneIsScrolled) {
     const std::vector<std::string> commands{"echo one", "seq 1 30", "printf 'x  y\\n'"};
     for (std::size_t i = 0; i < commands.size(); ++i) {
         run(commands[i]);
-        ASSERT_TRUE(waitUntil([&] { return engine_->commandBlocks().size() >= i + 2; })) << commands[i];
+        ASSERT_TRUE(waitUntil([&] { return engine_->commandBlocks().size() >= i + 2; }))
+            << commands[i];
     }
     ASSERT_TRUE(waitForLine("x  y"));
     ASSERT_TRUE(waitForLine("ombry$"));
@@ -281,7 +290,8 @@ TEST_F(ZshSession, CommandsBecomeBlocksWithExitCodesAndDurations) {
     EXPECT_FALSE(outcome->usedAlternateScreen);
     const auto all = engine_->commandBlocks();
     const auto& block = all[all.size() - 2];
-    EXPECT_EQ(engine_->blockCommandText(block.promptRow, block.outputStart), "sleep 0.2; echo from-zsh; (exit 4)");
+    EXPECT_EQ(engine_->blockCommandText(block.promptRow, block.outputStart),
+              "sleep 0.2; echo from-zsh; (exit 4)");
     EXPECT_EQ(engine_->screenRowText(block.outputStart, 80, true), "from-zsh");
 }
 

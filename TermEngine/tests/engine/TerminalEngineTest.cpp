@@ -1,7 +1,6 @@
-#include "TermEngine/engine/TerminalEngine.h"
-
 #include <gtest/gtest.h>
 
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/tests/EngineFixture.h"
 
 using namespace TermEngine::Testing;
@@ -56,7 +55,8 @@ struct EventCase {
     std::vector<Event> expected;
 };
 
-class TerminalEngineEvents : public EngineFixture, public ::testing::WithParamInterface<EventCase> {};
+class TerminalEngineEvents : public EngineFixture,
+                             public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(TerminalEngineEvents, ProgramOutputBecomesTheListedEvents) {
     feed(GetParam().output);
@@ -67,21 +67,30 @@ const EventCase kEventCases[] = {
     {"bell", "a\ab", {Event{Event::Bell{}}}},
     {"title", "\x1b]2;build log\x07", {Event{Event::TitleChanged{"build log"}}}},
     {"empty_title", "\x1b]2;\x07", {Event{Event::TitleChanged{""}}}},
-    {"directory", "\x1b]7;file://host/home/user/src\x1b\\",
+    {"directory",
+     "\x1b]7;file://host/home/user/src\x1b\\",
      {Event{Event::PwdChanged{"file://host/home/user/src"}}}},
-    {"prompt_and_input_marks", "\x1b]133;A\x07$ \x1b]133;B\x07",
+    {"prompt_and_input_marks",
+     "\x1b]133;A\x07$ \x1b]133;B\x07",
      {Event{Event::PromptStarted{}}, Event{Event::InputStarted{}}}},
     {"command_start_without_text", "\x1b]133;C\x07", {Event{Event::CommandStarted{""}}}},
-    {"command_end_with_code", "\x1b]133;C\x07\x1b]133;D;3\x07",
+    {"command_end_with_code",
+     "\x1b]133;C\x07\x1b]133;D;3\x07",
      {Event{Event::CommandStarted{""}}, Event{Event::CommandFinished{3}}}},
     {"command_end_without_code", "\x1b]133;D\x07", {Event{Event::CommandFinished{std::nullopt}}}},
-    {"notification", "\x1b]777;notify;Build;done in 3s\x07",
+    {"notification",
+     "\x1b]777;notify;Build;done in 3s\x07",
      {Event{Event::Notification{"Build", "done in 3s"}}}},
-    {"progress_percent", "\x1b]9;4;1;45\x07", {Event{Event::Progress{ProgressState::percentDone(45)}}}},
+    {"progress_percent",
+     "\x1b]9;4;1;45\x07",
+     {Event{Event::Progress{ProgressState::percentDone(45)}}}},
     {"progress_error", "\x1b]9;4;2\x07", {Event{Event::Progress{ProgressState::of(Case::error)}}}},
-    {"progress_indeterminate", "\x1b]9;4;3\x07",
+    {"progress_indeterminate",
+     "\x1b]9;4;3\x07",
      {Event{Event::Progress{ProgressState::of(Case::indeterminate)}}}},
-    {"progress_paused", "\x1b]9;4;4\x07", {Event{Event::Progress{ProgressState::of(Case::paused)}}}},
+    {"progress_paused",
+     "\x1b]9;4;4\x07",
+     {Event{Event::Progress{ProgressState::of(Case::paused)}}}},
     {"progress_removed", "\x1b]9;4;0\x07", {Event{Event::Progress{ProgressState::of(Case::none)}}}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalEngineEvents, ::testing::ValuesIn(kEventCases),

@@ -1,9 +1,9 @@
-#include "TermEngine/events/CoreReports.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "TermEngine/events/CoreReports.h"
 
 namespace CoreReports = TermEngine::CoreReports;
 using TermEngine::ProgressState;
@@ -32,7 +32,8 @@ TEST(CoreReports, ProgressMapsEveryRow) {
         {9, 10, ProgressState::of(Case::none)},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(CoreReports::progressState(TesseltProgressReport{row.state, row.value}), row.expected)
+        EXPECT_EQ(CoreReports::progressState(TesseltProgressReport{row.state, row.value}),
+                  row.expected)
             << row.state << "/" << int(row.value);
     }
 }
@@ -49,11 +50,13 @@ struct Request {
             texts.push_back(type);
             texts.push_back(data);
         }
-        for (std::size_t i = 0; i < texts.size(); i += 2) items.push_back({view(texts[i]), view(texts[i + 1])});
+        for (std::size_t i = 0; i < texts.size(); i += 2)
+            items.push_back({view(texts[i]), view(texts[i + 1])});
         record.clipboard = clipboard;
         record.items = items.empty() ? nullptr : items.data();
         record.item_count = items.size();
-        record.complete = [](const TesseltClipboardWriteRequest*, const TesseltClipboardWriteReply* reply) {
+        record.complete = [](const TesseltClipboardWriteRequest*,
+                             const TesseltClipboardWriteReply* reply) {
             EXPECT_EQ(reply->size, 16u);
             answers.push_back(reply->status);
         };
@@ -81,7 +84,8 @@ TEST(CoreReports, ClipboardTakesTheFirstPlainTextEntryOfTheStandardClipboard) {
         Request::answers.clear();
         CoreReports::answerClipboard(request.record, decision.status);
         EXPECT_EQ(Request::answers,
-                  std::vector<std::uint32_t>{c.text ? TESSELT_CLIPBOARD_WRITE_DONE : TESSELT_CLIPBOARD_WRITE_UNSUPPORTED})
+                  std::vector<std::uint32_t>{c.text ? TESSELT_CLIPBOARD_WRITE_DONE
+                                                    : TESSELT_CLIPBOARD_WRITE_UNSUPPORTED})
             << c.name;
     }
 }

@@ -1,8 +1,7 @@
-#include "TermEngine/folds/AutoFoldPolicy.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "TermEngine/folds/AutoFoldPolicy.h"
 #include "platform/defaults/UserDefaults.h"
 
 using TermEngine::AutoFoldPolicy;
@@ -15,7 +14,8 @@ namespace {
 struct Folder {
     std::filesystem::path path;
     Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ombry-policy-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ombry-policy-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
     ~Folder() {
@@ -25,9 +25,10 @@ struct Folder {
 };
 
 AutoFoldPolicy policy(std::vector<std::string> never = AutoFoldPolicy::defaultNever(),
-                      std::vector<std::string> always = {}, bool foldFailures = false, std::int64_t minLines = 200) {
-    return AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextPrompt, minLines, foldFailures, std::move(never),
-                          std::move(always));
+                      std::vector<std::string> always = {}, bool foldFailures = false,
+                      std::int64_t minLines = 200) {
+    return AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextPrompt, minLines, foldFailures,
+                          std::move(never), std::move(always));
 }
 
 TEST(AutoFoldPolicy, ReadsUserDefaultsWithFallbacks) {
@@ -40,7 +41,8 @@ TEST(AutoFoldPolicy, ReadsUserDefaultsWithFallbacks) {
     EXPECT_TRUE(empty.always.empty());
     EXPECT_EQ(empty.timing, AutoFoldPolicy::Timing::nextPrompt);
 
-    for (const auto& [stored, expected] : {std::pair<std::int64_t, std::int64_t>{0, 1}, {-5, 1}, {80, 80}}) {
+    for (const auto& [stored, expected] :
+         {std::pair<std::int64_t, std::int64_t>{0, 1}, {-5, 1}, {80, 80}}) {
         defaults.set(AutoFoldPolicy::Key::minLines, stored);
         EXPECT_EQ(AutoFoldPolicy(defaults).minLines, expected);
     }
@@ -49,7 +51,8 @@ TEST(AutoFoldPolicy, ReadsUserDefaultsWithFallbacks) {
     defaults.set(AutoFoldPolicy::Key::timing, std::string("NextCommand"));
     EXPECT_EQ(AutoFoldPolicy(defaults).timing, AutoFoldPolicy::Timing::nextPrompt);
 
-    const AutoFoldPolicy saved(true, AutoFoldPolicy::Timing::nextCommand, 42, true, {"less"}, {"make"});
+    const AutoFoldPolicy saved(true, AutoFoldPolicy::Timing::nextCommand, 42, true, {"less"},
+                               {"make"});
     saved.save(defaults);
     EXPECT_EQ(AutoFoldPolicy(OmbryDefaults::UserDefaults(folder.path / "defaults.json")), saved);
 }
@@ -71,17 +74,22 @@ TEST(AutoFoldPolicy, DecidesByTheFirstRuleThatApplies) {
     const CommandOutcome fullScreen{0, 2.0, true, false};
     const CommandOutcome noCode{std::nullopt, 1.0, false, false};
     const auto base = policy();
-    EXPECT_EQ(AutoFoldPolicy(false, AutoFoldPolicy::Timing::nextPrompt, 1, false, {}, {}).decide("ls", 500, {}, false),
+    EXPECT_EQ(AutoFoldPolicy(false, AutoFoldPolicy::Timing::nextPrompt, 1, false, {}, {})
+                  .decide("ls", 500, {}, false),
               Decision::keep(Reason::disabled));
     EXPECT_EQ(base.decide("ls", 0, {}, false), Decision::keep(Reason::empty));
     EXPECT_EQ(base.decide("ls", 500, fullScreen, false), Decision::keep(Reason::alternateScreen));
-    for (const char* kept : {"git diff --stat", "sudo git diff", "GIT_PAGER=cat git diff", "/usr/local/bin/vim x"}) {
+    for (const char* kept :
+         {"git diff --stat", "sudo git diff", "GIT_PAGER=cat git diff", "/usr/local/bin/vim x"}) {
         EXPECT_EQ(base.decide(kept, 500, {}, false), Decision::keep(Reason::neverList)) << kept;
     }
-    for (const char* folded : {"git log", "git"}) EXPECT_EQ(base.decide(folded, 500, {}, false), Decision::folding()) << folded;
-    EXPECT_EQ(policy({"/usr/bin/vim"}).decide("/usr/bin/vim x", 500, {}, false), Decision::folding());
+    for (const char* folded : {"git log", "git"})
+        EXPECT_EQ(base.decide(folded, 500, {}, false), Decision::folding()) << folded;
+    EXPECT_EQ(policy({"/usr/bin/vim"}).decide("/usr/bin/vim x", 500, {}, false),
+              Decision::folding());
     EXPECT_EQ(base.decide("sudo -u root less file", 500, {}, false), Decision::folding());
-    EXPECT_EQ(policy({}, {"make"}).decide("make", 3, failed, false), Decision::keep(Reason::failed));
+    EXPECT_EQ(policy({}, {"make"}).decide("make", 3, failed, false),
+              Decision::keep(Reason::failed));
     EXPECT_EQ(policy({}, {}, true).decide("make", 500, failed, false), Decision::folding());
     EXPECT_EQ(base.decide("make", 500, noCode, false), Decision::folding());
     EXPECT_EQ(base.decide("make", 500, {}, true), Decision::keep(Reason::scrolledBack));

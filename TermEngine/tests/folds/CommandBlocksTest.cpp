@@ -71,7 +71,8 @@ TEST_F(CommandBlocks, ClearsAreRecordedAtTheActiveAreaTopAndTheSixtyFifthDropsTh
 
 TEST_F(CommandBlocks, LongOutputIsFoldedAutomaticallyWhenTheNextPromptClosesIt) {
     using TermEngine::AutoFoldPolicy;
-    engine_->setAutoFoldOverride(AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextPrompt, 3, false, {"less"}, {}));
+    engine_->setAutoFoldOverride(
+        AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextPrompt, 3, false, {"less"}, {}));
     feed(command("make all", "1\r\n2\r\n3\r\n4\r\n", 0) + kPrompt);
     auto blocks = engine_->commandBlocks();
     ASSERT_EQ(blocks.size(), 2u);
@@ -90,7 +91,8 @@ TEST_F(CommandBlocks, LongOutputIsFoldedAutomaticallyWhenTheNextPromptClosesIt) 
 
 TEST_F(CommandBlocks, WithNextCommandTimingTheFoldWaitsForTheNextCommandStart) {
     using TermEngine::AutoFoldPolicy;
-    engine_->setAutoFoldOverride(AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextCommand, 3, false, {}, {}));
+    engine_->setAutoFoldOverride(
+        AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextCommand, 3, false, {}, {}));
     feed(command("make", "1\r\n2\r\n3\r\n4\r\n", 0) + kPrompt);
     const auto blocks = engine_->commandBlocks();
     ASSERT_EQ(blocks.size(), 2u);
@@ -102,11 +104,27 @@ TEST_F(CommandBlocks, WithNextCommandTimingTheFoldWaitsForTheNextCommandStart) {
 }
 
 TEST_F(CommandBlocks, MalformedAndOutOfOrderMarksKeepTheBlockListConsistent) {
-    const char* pieces[] = {"\x1b]133;A\x07", "\x1b]133;B\x07", "\x1b]133;C\x07", "\x1b]133;D;1\x07",
-                            "\x1b]133;D\x07", "\x1b]133;D;abc\x07", "\x1b]133;Z\x07", "\x1b]133;\x07",
-                            "\x1b]133;A;k=v;\xff\x07", "\x1b]133;D;99999999999\x07", "\x1b]133", "\x07",
-                            "text", "\r\n", "\x1b[2J", "\x1b[?1049h", "\x1b[?1049l", "\x1b]133;P;k=s\x07",
-                            "\x1b]133;A\x1b\\", "\x1b[5A", "\x1b[H"};
+    const char* pieces[] = {"\x1b]133;A\x07",
+                            "\x1b]133;B\x07",
+                            "\x1b]133;C\x07",
+                            "\x1b]133;D;1\x07",
+                            "\x1b]133;D\x07",
+                            "\x1b]133;D;abc\x07",
+                            "\x1b]133;Z\x07",
+                            "\x1b]133;\x07",
+                            "\x1b]133;A;k=v;\xff\x07",
+                            "\x1b]133;D;99999999999\x07",
+                            "\x1b]133",
+                            "\x07",
+                            "text",
+                            "\r\n",
+                            "\x1b[2J",
+                            "\x1b[?1049h",
+                            "\x1b[?1049l",
+                            "\x1b]133;P;k=s\x07",
+                            "\x1b]133;A\x1b\\",
+                            "\x1b[5A",
+                            "\x1b[H"};
     std::uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;
@@ -130,7 +148,8 @@ TEST_F(CommandBlocks, MalformedAndOutOfOrderMarksKeepTheBlockListConsistent) {
         const auto state = engine_->foldStateSnapshot();
         ASSERT_LE(state.finished.size(), TermEngine::FoldState::kFinishedLimit);
         for (const auto& [row, outcome] : state.outcomes) {
-            ASSERT_TRUE(std::any_of(blocks.begin(), blocks.end(), [row = row](const auto& b) { return b.promptRow == row; }));
+            ASSERT_TRUE(std::any_of(blocks.begin(), blocks.end(),
+                                    [row = row](const auto& b) { return b.promptRow == row; }));
         }
     }
 }
@@ -138,7 +157,8 @@ TEST_F(CommandBlocks, MalformedAndOutOfOrderMarksKeepTheBlockListConsistent) {
 TEST(CommandBlocksTeardown, AnEngineWithAnAnchorPinAndMarksTearsDownOnce) {
     // The rescan places a tracked pin; the engine frees it exactly once, before the terminal.
     for (int round = 0; round < 3; ++round) {
-        auto engine = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes);
+        auto engine =
+            std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes);
         engine->feedOutputText(filler(3000) + command("ls", "x\r\n", 0) + kPrompt + "\x1b[2J");
         EXPECT_EQ(engine->commandBlocks().size(), 2u);
         engine->resize(60, 20, 8, 16);

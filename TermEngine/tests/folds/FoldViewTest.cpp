@@ -15,7 +15,7 @@ using TermEngine::ViewRow;
 namespace {
 
 class FoldView : public EngineFixture {
-protected:
+  protected:
     // Draws a frame and returns the text of each view row (cells joined, gaps as spaces).
     std::vector<std::string> frameLines() {
         last_ = RecordingVisitor{};
@@ -23,7 +23,9 @@ protected:
         return last_.textRows();
     }
     std::int64_t scrollFromBottom() const { return engine_->foldStateSnapshot().scrollFromBottom; }
-    std::int64_t promptOf(std::size_t block) { return engine_->commandBlocks().at(block).promptRow; }
+    std::int64_t promptOf(std::size_t block) {
+        return engine_->commandBlocks().at(block).promptRow;
+    }
 
     RecordingVisitor last_;
 };
@@ -66,8 +68,10 @@ TEST_F(FoldView, AFoldedBlockIsOneSummaryRowAndTheViewportShowsTheLastViewRows) 
     // The summary's exit part is bold in the failure colour, the rest italic and faint.
     for (const auto& cell : last_.cellsOfRow(20)) {
         const bool exitPart = cell.column >= 2 + 13 && cell.column < 2 + 19;
-        EXPECT_EQ(cell.foreground, exitPart ? (RGB{242, 109, 109}) : (RGB{159, 180, 214})) << cell.column;
-        EXPECT_EQ(cell.flags.rawValue, exitPart ? CellFlags::bold : (CellFlags::italic | CellFlags::faint));
+        EXPECT_EQ(cell.foreground, exitPart ? (RGB{242, 109, 109}) : (RGB{159, 180, 214}))
+            << cell.column;
+        EXPECT_EQ(cell.flags.rawValue,
+                  exitPart ? CellFlags::bold : (CellFlags::italic | CellFlags::faint));
     }
     // The cursor sits on the open prompt, the last view row.
     ASSERT_FALSE(last_.headers.empty());
@@ -88,7 +92,8 @@ TEST_F(FoldView, TheCursorOnAFoldedRowIsOutOfTheViewport) {
 }
 
 TEST_F(FoldView, FoldingWhileScrolledUpKeepsTheTopRowAndUnfoldingScrollsTheCoreThere) {
-    feed(filler(200) + command("build", filler(80, "build"), 0) + command("test", filler(80, "test"), 1) + kPrompt);
+    feed(filler(200) + command("build", filler(80, "build"), 0) +
+         command("test", filler(80, "test"), 1) + kPrompt);
     engine_->scroll(-100);
     const std::string top = frameLines().at(0);
     ASSERT_EQ(top.rfind("build", 0), 0u) << top;
@@ -123,7 +128,8 @@ TEST_F(FoldView, FoldingWhileScrolledUpKeepsTheTopRowAndUnfoldingScrollsTheCoreT
 
 TEST_F(FoldView, PromptJumpsMatchTheWholeViewComputation) {
     std::string text = filler(40);
-    for (int i = 0; i < 12; ++i) text += command("cmd" + std::to_string(i), filler(5 + i * 3, "o"), i % 2);
+    for (int i = 0; i < 12; ++i)
+        text += command("cmd" + std::to_string(i), filler(5 + i * 3, "o"), i % 2);
     feed(text + kPrompt);
     engine_->toggleFoldAtPromptRow(promptOf(3));
     engine_->toggleFoldAtPromptRow(promptOf(7));
@@ -132,7 +138,8 @@ TEST_F(FoldView, PromptJumpsMatchTheWholeViewComputation) {
     std::vector<std::int64_t> prompts;  // indices of prompt rows in the whole view
     for (std::size_t i = 0; i < all.size(); ++i) {
         for (const auto& block : blocks) {
-            if (all[i] == ViewRow::screen(block.promptRow)) prompts.push_back(static_cast<std::int64_t>(i));
+            if (all[i] == ViewRow::screen(block.promptRow))
+                prompts.push_back(static_cast<std::int64_t>(i));
         }
     }
     const auto n = static_cast<std::int64_t>(all.size());
@@ -154,7 +161,8 @@ TEST_F(FoldView, PromptJumpsMatchTheWholeViewComputation) {
         for (const std::int64_t delta : {-5, -1, 1, 3}) {
             TerminalEngineTestAccess::setScrollFromBottom(*engine_, from);
             engine_->jumpToPrompt(delta);
-            EXPECT_EQ(scrollFromBottom(), expected(from, delta)) << "from " << from << " delta " << delta;
+            EXPECT_EQ(scrollFromBottom(), expected(from, delta))
+                << "from " << from << " delta " << delta;
         }
     }
     // From above every prompt -1 goes to the first prompt; from the bottom +1 to the last.
@@ -167,8 +175,8 @@ TEST_F(FoldView, PromptJumpsMatchTheWholeViewComputation) {
 }
 
 TEST_F(FoldView, StickyHeaderNamesTheCommandWhoseOutputIsAtTheTop) {
-    feed(filler(10) + command("  seq 1 100  ", filler(100, "n"), 0) + command("clear-ish", filler(40, "c"), 0) +
-         kPrompt);
+    feed(filler(10) + command("  seq 1 100  ", filler(100, "n"), 0) +
+         command("clear-ish", filler(40, "c"), 0) + kPrompt);
     // At the bottom the top row is inside clear-ish's output.
     auto sticky = engine_->stickyCommand();
     ASSERT_TRUE(sticky.has_value());
@@ -218,8 +226,8 @@ TEST_F(FoldView, StickyHeaderIsWithheldBelowAClearTheCommandMade) {
 }
 
 TEST_F(FoldView, PeekShowsHeadTailAndHiddenLines) {
-    feed(command("five", filler(5, "l"), 1) + command("one", "only\r\n", 0) + command("many", filler(20, "m"), 0) +
-         kPrompt);
+    feed(command("five", filler(5, "l"), 1) + command("one", "only\r\n", 0) +
+         command("many", filler(20, "m"), 0) + kPrompt);
     const auto blocks = engine_->commandBlocks();
     // Nothing folded: no peek.
     frameLines();

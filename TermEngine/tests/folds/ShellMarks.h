@@ -9,7 +9,8 @@ namespace TermEngine::Testing {
 inline constexpr const char* kPrompt = "\x1b]133;A\x07$ \x1b]133;B\x07";
 
 inline std::string command(const std::string& line, const std::string& output, int status) {
-    return std::string(kPrompt) + line + "\r\n\x1b]133;C\x07" + output + "\x1b]133;D;" + std::to_string(status) + "\x07";
+    return std::string(kPrompt) + line + "\r\n\x1b]133;C\x07" + output + "\x1b]133;D;" +
+           std::to_string(status) + "\x07";
 }
 
 // Numbered output lines.

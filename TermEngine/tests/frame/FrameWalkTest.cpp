@@ -10,7 +10,7 @@ using TermEngine::FrameDamage;
 namespace {
 
 class FrameWalk : public EngineFixture {
-protected:
+  protected:
     RecordingVisitor walk(bool force = false) {
         RecordingVisitor visitor;
         walked_ = engine_->visitFrame(visitor, force);
@@ -72,7 +72,9 @@ TEST_F(FrameWalk, DamageFollowsWhatChanged) {
 TEST_F(FrameWalk, CellsWideOnceBlanksSkippedAndStyledCellsFlagged) {
     // Row 0: text, a wide character, cells left empty, a styled letter. Row 1: erased with a
     // background colour, so its cells are empty but coloured.
-    feed("a\xe4\xb8\xad" "b\x1b[3C\x1b[1;3;4:3;5;9;53mS\x1b[0m\x1b[7m \x1b[0m\r\n\x1b[41m\x1b[K\x1b[0m");
+    feed(
+        "a\xe4\xb8\xad"
+        "b\x1b[3C\x1b[1;3;4:3;5;9;53mS\x1b[0m\x1b[7m \x1b[0m\r\n\x1b[41m\x1b[K\x1b[0m");
     const auto frame = walk();
     const auto row = frame.cellsOfRow(0);
     ASSERT_EQ(row.size(), 5u);
@@ -88,7 +90,8 @@ TEST_F(FrameWalk, CellsWideOnceBlanksSkippedAndStyledCellsFlagged) {
     EXPECT_EQ(row[3].column, 7);  // the three empty cells between are not visited
     const std::uint16_t expected = CellFlags::bold | CellFlags::italic | CellFlags::underline |
                                    CellFlags::strikethrough | CellFlags::overline;
-    EXPECT_EQ(row[3].flags.rawValue, expected);  // curly underline is underline; blink gives nothing
+    EXPECT_EQ(row[3].flags.rawValue,
+              expected);  // curly underline is underline; blink gives nothing
     EXPECT_EQ(row[4].column, 8);
     EXPECT_TRUE(row[4].flags.contains(CellFlags::inverse));
 

@@ -32,20 +32,26 @@ struct RecordingVisitor : TermEngine::FrameVisitor {
         calls.push_back("beginFrame");
         headers.push_back(header);
     }
-    void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row, const std::uint32_t* codepoints,
-                   std::size_t count, TermEngine::RGB fg, std::optional<TermEngine::RGB> bg,
-                   TermEngine::CellFlags flags) override {
-        cells.push_back({column, row, std::u32string(reinterpret_cast<const char32_t*>(codepoints), count), fg, bg, flags});
+    void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row,
+                   const std::uint32_t* codepoints, std::size_t count, TermEngine::RGB fg,
+                   std::optional<TermEngine::RGB> bg, TermEngine::CellFlags flags) override {
+        cells.push_back({column, row,
+                         std::u32string(reinterpret_cast<const char32_t*>(codepoints), count), fg,
+                         bg, flags});
     }
     void endFrame() override { calls.push_back("endFrame"); }
-    void setSearchSpans(std::span<const TermEngine::ViewportSpan>) override { calls.push_back("setSearchSpans"); }
+    void setSearchSpans(std::span<const TermEngine::ViewportSpan>) override {
+        calls.push_back("setSearchSpans");
+    }
     void foldMarker(std::uint16_t row, bool) override { markers.push_back(row); }
     bool beginRow(std::uint16_t row, bool dirty) override {
         offeredRows.push_back(row);
         if (dirty) dirtyRows.push_back(row);
         return wantRows;
     }
-    void rowLayout(std::uint16_t row, const TermEngine::BidiRowMap& map) override { layouts[row] = map; }
+    void rowLayout(std::uint16_t row, const TermEngine::BidiRowMap& map) override {
+        layouts[row] = map;
+    }
 
     // The text of each row of the last frame begun (gaps as spaces, masked cells as '#').
     std::vector<std::string> textRows() const {
@@ -54,7 +60,8 @@ struct RecordingVisitor : TermEngine::FrameVisitor {
             std::string& line = lines.at(cell.row.row);
             if (line.size() < cell.column) line.resize(cell.column, ' ');
             if (cell.flags.contains(TermEngine::CellFlags::redacted)) line += "#";
-            for (const char32_t c : cell.text) TermEngine::appendUtf8(line, static_cast<std::uint32_t>(c));
+            for (const char32_t c : cell.text)
+                TermEngine::appendUtf8(line, static_cast<std::uint32_t>(c));
         }
         return lines;
     }

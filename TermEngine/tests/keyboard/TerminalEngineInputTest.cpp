@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "TermEngine/tests/EngineFixture.h"
 #include "TermEngine/keyboard/MacKeyCode.h"
+#include "TermEngine/tests/EngineFixture.h"
 
 using namespace TermEngine::Testing;
 using TermEngine::KeyInput;
@@ -33,7 +33,8 @@ std::map<std::string, std::string> terminfoKeys(const std::string& type) {
                 value.push_back('\x1b');
                 ++i;
             } else if (entry[i] == '^' && i + 1 < entry.size()) {
-                value.push_back(entry[i + 1] == '?' ? '\x7f' : static_cast<char>(entry[i + 1] & 0x1f));
+                value.push_back(entry[i + 1] == '?' ? '\x7f'
+                                                    : static_cast<char>(entry[i + 1] & 0x1f));
                 ++i;
             } else {
                 value.push_back(entry[i]);
@@ -52,7 +53,7 @@ KeyInput press(std::uint32_t key) {
 }
 
 class TerminalEngineKeys : public EngineFixture {
-protected:
+  protected:
     std::string sendAndTake(const KeyInput& key) {
         engine_->send(key);
         return takeWritten();
@@ -61,12 +62,14 @@ protected:
 
 // Key values of the terminfo key capabilities.
 const std::pair<const char*, std::uint32_t> kTerminfoKeys[] = {
-    {"kcuu1", TesseltKeyRaw::arrowUp}, {"kcud1", TesseltKeyRaw::arrowDown},
+    {"kcuu1", TesseltKeyRaw::arrowUp},    {"kcud1", TesseltKeyRaw::arrowDown},
     {"kcuf1", TesseltKeyRaw::arrowRight}, {"kcub1", TesseltKeyRaw::arrowLeft},
-    {"khome", TESSELT_KEY_HOME}, {"kend", TESSELT_KEY_END}, {"kdch1", TESSELT_KEY_DELETE},
-    {"kich1", TESSELT_KEY_INSERT}, {"kpp", TESSELT_KEY_PAGE_UP}, {"knp", TESSELT_KEY_PAGE_DOWN},
-    {"kbs", TESSELT_KEY_BACKSPACE}, {"kf1", TESSELT_KEY_F1}, {"kf2", TESSELT_KEY_F1 + 1},
-    {"kf4", TESSELT_KEY_F1 + 3}, {"kf5", TESSELT_KEY_F1 + 4}, {"kf10", TESSELT_KEY_F1 + 9},
+    {"khome", TESSELT_KEY_HOME},          {"kend", TESSELT_KEY_END},
+    {"kdch1", TESSELT_KEY_DELETE},        {"kich1", TESSELT_KEY_INSERT},
+    {"kpp", TESSELT_KEY_PAGE_UP},         {"knp", TESSELT_KEY_PAGE_DOWN},
+    {"kbs", TESSELT_KEY_BACKSPACE},       {"kf1", TESSELT_KEY_F1},
+    {"kf2", TESSELT_KEY_F1 + 1},          {"kf4", TESSELT_KEY_F1 + 3},
+    {"kf5", TESSELT_KEY_F1 + 4},          {"kf10", TESSELT_KEY_F1 + 9},
     {"kf12", TESSELT_KEY_F1 + 11},
 };
 
@@ -87,7 +90,8 @@ TEST_F(TerminalEngineKeys, NormalModeCursorKeysUseTheCsiFormOfTheSameKeys) {
     for (const auto& [cap, key] : kTerminfoKeys) {
         std::string expected = caps.at(cap);
         // Cursor and home/end keys send SS3 only in application mode.
-        if (expected.size() == 3 && expected.starts_with("\x1bO") && std::string_view("ABCDHF").find(expected[2]) != std::string_view::npos) {
+        if (expected.size() == 3 && expected.starts_with("\x1bO") &&
+            std::string_view("ABCDHF").find(expected[2]) != std::string_view::npos) {
             expected[1] = '[';
         }
         EXPECT_EQ(sendAndTake(press(key)), expected) << cap;
@@ -165,7 +169,8 @@ struct PasteCase {
     std::string sent;
 };
 
-class TerminalEnginePaste : public EngineFixture, public ::testing::WithParamInterface<PasteCase> {};
+class TerminalEnginePaste : public EngineFixture,
+                            public ::testing::WithParamInterface<PasteCase> {};
 
 TEST_P(TerminalEnginePaste, RefusesOrEncodesAsTheModeAndSafetyRulesSay) {
     const PasteCase& c = GetParam();
@@ -179,11 +184,19 @@ const PasteCase kPasteCases[] = {
     {"line_break_refused", "", "a\nb", false, false, ""},
     {"carriage_return_refused", "", "a\rb", false, false, ""},
     {"line_break_allowed", "", "a\nb", true, true, "a\rb"},
-    {"controls_replaced", "", std::string("a\x03" "b\x1b" "c\x7f" "d\x00" "e", 9), false, true, "a b c d e"},
+    {"controls_replaced", "",
+     std::string("a\x03"
+                 "b\x1b"
+                 "c\x7f"
+                 "d\x00"
+                 "e",
+                 9),
+     false, true, "a b c d e"},
     {"tab_kept", "", "a\tb", false, true, "a\tb"},
     {"bracketed", "\x1b[?2004h", "a\nb", false, true, "\x1b[200~a\nb\x1b[201~"},
     {"bracketed_end_marker_refused", "\x1b[?2004h", "x\x1b[201~rm -rf ~\n", false, false, ""},
-    {"bracketed_end_marker_defused", "\x1b[?2004h", "x\x1b[201~y", true, true, "\x1b[200~x [201~y\x1b[201~"},
+    {"bracketed_end_marker_defused", "\x1b[?2004h", "x\x1b[201~y", true, true,
+     "\x1b[200~x [201~y\x1b[201~"},
     {"empty", "", "", false, true, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalEnginePaste, ::testing::ValuesIn(kPasteCases),
@@ -195,7 +208,7 @@ TEST_F(TerminalEngineKeys, InsertTextAllowsLineBreaks) {
 }
 
 class TerminalEngineCommandInsertion : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         engine_->admitInputToPTY = [this](TerminalEngine::Bytes bytes) {
@@ -218,7 +231,13 @@ TEST_F(TerminalEngineCommandInsertion, RefusesOversizedAndControlCharactersWithN
     const std::string atLimit(TerminalEngine::kCommandInsertionLimit, 'x');
     EXPECT_TRUE(engine_->canInsertCommand(atLimit));
     const std::string rejected[] = {
-        atLimit + "x", "echo \a", "a\x1b[2Jb", "a\rb", "del\x7f", "c1 \xc2\x9b" "2J",
+        atLimit + "x",
+        "echo \a",
+        "a\x1b[2Jb",
+        "a\rb",
+        "del\x7f",
+        "c1 \xc2\x9b"
+        "2J",
     };
     for (const std::string& text : rejected) {
         EXPECT_FALSE(engine_->canInsertCommand(text)) << text;

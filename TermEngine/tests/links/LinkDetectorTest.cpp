@@ -12,7 +12,8 @@ using TermEngine::TerminalLink;
 // One column per code unit.
 RowTextColumns plainRow(std::u16string text) {
     RowTextColumns row{std::move(text), {}};
-    for (std::size_t i = 0; i < row.text.size(); ++i) row.columns.push_back(static_cast<std::int64_t>(i));
+    for (std::size_t i = 0; i < row.text.size(); ++i)
+        row.columns.push_back(static_cast<std::int64_t>(i));
     return row;
 }
 
@@ -66,7 +67,8 @@ TEST(LinkDetector, HostileRowsStayBoundedAndTextual) {
     std::u16string text = u"https://";
     while (text.size() < 65'535) text += u"a$(touch$IFS/tmp/x);%00\u00e9\U0001F600";
     text.resize(65'535);
-    const std::optional<TerminalLink> link = TermEngine::LinkDetector::linkAt(plainRow(text), 40'000, 0);
+    const std::optional<TerminalLink> link =
+        TermEngine::LinkDetector::linkAt(plainRow(text), 40'000, 0);
     ASSERT_TRUE(link.has_value());
     EXPECT_EQ(link->startCol, 0);
     EXPECT_LE(link->endCol, 65'534);

@@ -16,13 +16,17 @@ namespace TermEngine::Testing {
 
 // Runs a program on a real pseudo-terminal of 80x24 cells in the folder, feeding all it writes
 // into the engine; the exit status once its output ended, none when it did not end in time.
-inline std::optional<std::int32_t> runOnPty(const std::shared_ptr<TermEngine::TerminalEngine>& engine,
-                                            const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                                            const TermPTY::PTYProcess::Environment& extra = {}) {
-    TermPTY::PTYProcess::Environment environment{
-        {"HOME", folder.string()}, {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"TERM", "xterm-256color"}};
+inline std::optional<std::int32_t> runOnPty(
+    const std::shared_ptr<TermEngine::TerminalEngine>& engine,
+    const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+    const TermPTY::PTYProcess::Environment& extra = {}) {
+    TermPTY::PTYProcess::Environment environment{{"HOME", folder.string()},
+                                                 {"PATH", "/usr/bin:/bin"},
+                                                 {"LANG", "C.UTF-8"},
+                                                 {"TERM", "xterm-256color"}};
     for (const auto& [name, value] : extra) environment[name] = value;
-    auto process = TermPTY::PTYProcess::create(arguments.front(), arguments, TermPTY::SessionTransportSize{80, 24, 640, 384},
+    auto process = TermPTY::PTYProcess::create(arguments.front(), arguments,
+                                               TermPTY::SessionTransportSize{80, 24, 640, 384},
                                                folder.string(), environment);
     // Shared with the process's queue, which may outlive a wait that timed out.
     struct Exit {
@@ -53,7 +57,8 @@ inline std::optional<std::int32_t> runOnPty(const std::shared_ptr<TermEngine::Te
 struct TemporaryTree {
     std::filesystem::path path;
     TemporaryTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ombry-links-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ombry-links-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
     ~TemporaryTree() {

@@ -30,7 +30,8 @@ TEST_F(EngineLinks, ExplicitLinksSpanTheirCellsToTheRowEdges) {
 }
 
 TEST_F(EngineLinks, NeighbouringLinksWithOneUriReadAsOneAndAnEmptyUriIsNoLink) {
-    feed(hyperlink("https://x/", "ab") + hyperlink("https://x/", "cd") + hyperlink("https://y/", "ef") + "\r\n");
+    feed(hyperlink("https://x/", "ab") + hyperlink("https://x/", "cd") +
+         hyperlink("https://y/", "ef") + "\r\n");
     EXPECT_EQ(engine_->link(3, 0), (TerminalLink{"https://x/", 0, 0, 3, true}));
     EXPECT_EQ(engine_->link(4, 0), (TerminalLink{"https://y/", 0, 4, 5, true}));
     // An empty URI falls back to the URL written in the row.
@@ -80,14 +81,16 @@ TEST_F(EngineLinks, OutOfRangeCellsAndFoldedRowsYieldNothing) {
     for (std::int64_t row = 0; row < 24; ++row) {
         if (!engine.isFoldSummary(row)) continue;
         sawSummary = true;
-        for (std::int64_t column = 0; column < 80; ++column) EXPECT_EQ(engine.link(column, row), std::nullopt);
+        for (std::int64_t column = 0; column < 80; ++column)
+            EXPECT_EQ(engine.link(column, row), std::nullopt);
     }
     EXPECT_TRUE(sawSummary);
 }
 
 TEST_F(EngineLinks, LsHyperlinksReportTheirFilesAndColumns) {
     TemporaryTree tree;
-    for (const char* name : {"0\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "plain.c"}) std::ofstream(tree.path / name) << "x";
+    for (const char* name : {"0\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "plain.c"})
+        std::ofstream(tree.path / name) << "x";
     ASSERT_EQ(runOnPty(engine_, {"/bin/ls", "--hyperlink=always", "-m"}, tree.path), 0);
     const std::vector<std::string> lines = engine_->viewportLines();
     ASSERT_EQ(lines.front(), "0\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt, plain.c");
@@ -99,7 +102,8 @@ TEST_F(EngineLinks, LsHyperlinksReportTheirFilesAndColumns) {
     EXPECT_EQ(wide->startCol, 0);
     EXPECT_EQ(wide->endCol, 10);
     EXPECT_TRUE(wide->url.starts_with("file://")) << wide->url;
-    EXPECT_TRUE(wide->url.ends_with(tree.path.string() + "/0%e6%97%a5%e6%9c%ac%e8%aa%9e.txt")) << wide->url;
+    EXPECT_TRUE(wide->url.ends_with(tree.path.string() + "/0%e6%97%a5%e6%9c%ac%e8%aa%9e.txt"))
+        << wide->url;
 
     const std::optional<TerminalLink> plain = engine_->link(16, 0);
     ASSERT_TRUE(plain.has_value());

@@ -7,7 +7,7 @@ using namespace TermEngine::Testing;
 namespace {
 
 class TerminalEngineMemory : public EngineFixture {
-protected:
+  protected:
     void fillScrollback(int lines) {
         std::string text;
         for (int i = 0; i < lines; ++i) text += "scrollback line " + std::to_string(i) + "\r\n";

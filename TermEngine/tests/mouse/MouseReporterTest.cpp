@@ -1,7 +1,6 @@
-#include "TermEngine/mouse/MouseReporter.h"
-
 #include <gtest/gtest.h>
 
+#include "TermEngine/mouse/MouseReporter.h"
 #include "TermEngine/tests/EngineFixture.h"
 
 using namespace TermEngine::Testing;
@@ -15,7 +14,7 @@ namespace {
 const MouseReporter::Geometry kGeometry{800, 480, 10, 20, 0, 0, 0, 0};
 
 class MouseReporting : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         reporter_ = engine_->makeMouseReporter();

@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "TermEngine/tests/links/PtyProgram.h"
 #include "TermEngine/paths/PathDetector.h"
 #include "TermEngine/paths/PathText.h"
+#include "TermEngine/tests/links/PtyProgram.h"
 
 namespace TermEngine::Testing {
 namespace {
@@ -13,23 +13,25 @@ namespace {
 namespace PathDetector = TermEngine::PathDetector;
 
 class PathDetection : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* folder : {"src", "lib", "My Documents", "home", "dir"}) {
             std::filesystem::create_directories(tree_.path / folder);
         }
-        for (const char* file : {"src/main.c", "lib/util.c", "run.sh", "link", "My Documents/report.txt",
-                                 "My File.txt", "home/notes.txt"}) {
+        for (const char* file : {"src/main.c", "lib/util.c", "run.sh", "link",
+                                 "My Documents/report.txt", "My File.txt", "home/notes.txt"}) {
             std::ofstream(tree_.path / file) << "x";
         }
     }
 
     // The hit for the text pointed at the first occurrence of `at` (plus `into` units).
-    std::optional<PathDetector::Hit> detect(const std::u16string& text, const std::u16string& at, std::int64_t into = 0,
-                                            std::optional<std::string> workingDirectory = std::nullopt) {
+    std::optional<PathDetector::Hit> detect(
+        const std::u16string& text, const std::u16string& at, std::int64_t into = 0,
+        std::optional<std::string> workingDirectory = std::nullopt) {
         if (!workingDirectory) workingDirectory = tree_.path.string();
         const auto offset = static_cast<std::int64_t>(text.find(at)) + into;
-        return PathDetector::detect(text, offset, workingDirectory, home(), PathDetector::defaultFileExists);
+        return PathDetector::detect(text, offset, workingDirectory, home(),
+                                    PathDetector::defaultFileExists);
     }
     std::string home() const { return (tree_.path / "home").string(); }
     std::string in(const std::string& relative) const { return (tree_.path / relative).string(); }
@@ -39,7 +41,7 @@ protected:
 
 struct Case {
     std::u16string text;
-    std::u16string at;  // pointed at its first unit
+    std::u16string at;                // pointed at its first unit
     std::optional<std::string> path;  // relative to the tree; none: no hit
     PathDetector::Range range{};
     std::optional<std::int64_t> line{};
@@ -80,7 +82,8 @@ TEST_F(PathDetection, FindsNamesTheWayToolsPrintThem) {
         const std::optional<PathDetector::Hit> hit = detect(c.text, c.at);
         ASSERT_EQ(hit.has_value(), c.path.has_value()) << label << (hit ? " -> " + hit->path : "");
         if (!hit) continue;
-        EXPECT_EQ(*hit, (PathDetector::Hit{c.range, in(*c.path), c.isDirectory, c.line, c.column})) << label;
+        EXPECT_EQ(*hit, (PathDetector::Hit{c.range, in(*c.path), c.isDirectory, c.line, c.column}))
+            << label;
     }
 }
 
@@ -99,11 +102,14 @@ TEST_F(PathDetection, TildeAndWorkingDirectoryDecideWhatRelativeNamesMean) {
     };
     EXPECT_EQ(PathDetector::detect(text, 0, std::nullopt, home(), recording), std::nullopt);
     for (const std::string& path : asked) EXPECT_TRUE(path.starts_with(home())) << path;
-    EXPECT_EQ(PathDetector::detect(text, 12, std::nullopt, home(), recording)->path, home() + "/notes.txt");
+    EXPECT_EQ(PathDetector::detect(text, 12, std::nullopt, home(), recording)->path,
+              home() + "/notes.txt");
     const std::string name = in("src/main.c");
     const std::u16string absolute = u"x " + std::u16string(name.begin(), name.end());
-    EXPECT_EQ(PathDetector::detect(absolute, 3, std::nullopt, home(), PathDetector::defaultFileExists)->path,
-              in("src/main.c"));
+    EXPECT_EQ(
+        PathDetector::detect(absolute, 3, std::nullopt, home(), PathDetector::defaultFileExists)
+            ->path,
+        in("src/main.c"));
 }
 
 TEST_F(PathDetection, DiffPrefixIsTriedAfterTheNameAsWritten) {
@@ -112,7 +118,8 @@ TEST_F(PathDetection, DiffPrefixIsTriedAfterTheNameAsWritten) {
         asked.push_back(path);
         return PathDetector::defaultFileExists(path);
     };
-    const auto hit = PathDetector::detect(u"+++ b/lib/util.c", 6, tree_.path.string(), home(), recording);
+    const auto hit =
+        PathDetector::detect(u"+++ b/lib/util.c", 6, tree_.path.string(), home(), recording);
     ASSERT_TRUE(hit.has_value());
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], in("b/lib/util.c"));
@@ -123,19 +130,23 @@ TEST_F(PathDetection, HostileRowsAreBoundedAndNothingRuns) {
     // However long and busy the row, one hover checks at most 11 candidates of 3 variants each.
     std::u16string busy;
     for (int i = 0; i < 3000; ++i) busy += u"a$(touch${IFS}pwned);`touch pwned`|x@ ";
-    for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{50'001}, static_cast<std::int64_t>(busy.size() - 2)}) {
+    for (const std::int64_t offset :
+         {std::int64_t{0}, std::int64_t{50'001}, static_cast<std::int64_t>(busy.size() - 2)}) {
         int checks = 0;
         auto counting = [&](const std::string& path) {
             ++checks;
             return PathDetector::defaultFileExists(path);
         };
-        EXPECT_EQ(PathDetector::detect(busy, offset, tree_.path.string(), home(), counting), std::nullopt);
+        EXPECT_EQ(PathDetector::detect(busy, offset, tree_.path.string(), home(), counting),
+                  std::nullopt);
         EXPECT_LE(checks, 33) << offset;
     }
     EXPECT_FALSE(std::filesystem::exists(tree_.path / "pwned"));
     // Out-of-range offsets and names the file system refuses give nothing.
     EXPECT_EQ(detect(u"src", u"src", 3), std::nullopt);
-    EXPECT_EQ(PathDetector::detect(u"src", -1, tree_.path.string(), home(), PathDetector::defaultFileExists), std::nullopt);
+    EXPECT_EQ(PathDetector::detect(u"src", -1, tree_.path.string(), home(),
+                                   PathDetector::defaultFileExists),
+              std::nullopt);
     EXPECT_EQ(detect(std::u16string(5000, u'a'), u"a"), std::nullopt);
     // A lone surrogate separates like a space.
     std::u16string surrogates = u"src/main.c";

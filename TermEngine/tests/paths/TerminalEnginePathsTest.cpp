@@ -15,21 +15,24 @@ using namespace std::chrono_literals;
 using TermEngine::TerminalPath;
 
 class EnginePaths : public EngineFixture {
-protected:
+  protected:
     // The view row whose text starts with the prefix, and the column where `at` begins in it
     // (the rows hold ASCII only, one column per byte).
-    std::pair<std::int64_t, std::int64_t> find(const std::string& prefix, const std::string& at) const {
+    std::pair<std::int64_t, std::int64_t> find(const std::string& prefix,
+                                               const std::string& at) const {
         const std::vector<std::string> lines = engine_->viewportLines();
         for (std::size_t row = 0; row < lines.size(); ++row) {
             if (lines[row].starts_with(prefix)) {
-                return {static_cast<std::int64_t>(row), static_cast<std::int64_t>(lines[row].find(at))};
+                return {static_cast<std::int64_t>(row),
+                        static_cast<std::int64_t>(lines[row].find(at))};
             }
         }
         ADD_FAILURE() << prefix << " not on screen: " << ::testing::PrintToString(lines);
         return {0, 0};
     }
     std::optional<TerminalPath> pathAt(std::pair<std::int64_t, std::int64_t> place) {
-        return engine_->path(place.second, place.first, tree_.path.string(), (tree_.path / "home").string());
+        return engine_->path(place.second, place.first, tree_.path.string(),
+                             (tree_.path / "home").string());
     }
     std::string in(const std::string& relative) const { return (tree_.path / relative).string(); }
     void write(const std::string& relative, const std::string& text) {
@@ -43,7 +46,9 @@ protected:
 TEST_F(EnginePaths, GccErrorsResolveWithLineAndColumn) {
     write("src/main.c", "int main(void) {\n  return undeclared_name;\n}\n");
     const std::optional<std::int32_t> status = runOnPty(
-        engine_, {"/usr/bin/gcc", "-fdiagnostics-color=never", "-c", "src/main.c", "-o", "/dev/null"}, tree_.path);
+        engine_,
+        {"/usr/bin/gcc", "-fdiagnostics-color=never", "-c", "src/main.c", "-o", "/dev/null"},
+        tree_.path);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
     const auto place = find("src/main.c:2:10: error", "main.c");
@@ -56,16 +61,20 @@ TEST_F(EnginePaths, GccErrorsResolveWithLineAndColumn) {
 
 TEST_F(EnginePaths, LsTypeMarksAreDroppedWhenTheNameNeedsIt) {
     write("run.sh", "#!/bin/sh\n");
-    std::filesystem::permissions(tree_.path / "run.sh", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(tree_.path / "run.sh", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     std::filesystem::create_directory(tree_.path / "sub");
     std::filesystem::create_symlink("run.sh", tree_.path / "link");
     ASSERT_EQ(runOnPty(engine_, {"/bin/ls", "-F", "-1"}, tree_.path), 0);
     const auto run = find("run.sh*", "run");
-    EXPECT_EQ(pathAt(run), (TerminalPath{in("run.sh"), false, std::nullopt, std::nullopt, run.first, 0, 6}));
+    EXPECT_EQ(pathAt(run),
+              (TerminalPath{in("run.sh"), false, std::nullopt, std::nullopt, run.first, 0, 6}));
     const auto link = find("link@", "link");
-    EXPECT_EQ(pathAt(link), (TerminalPath{in("link"), false, std::nullopt, std::nullopt, link.first, 0, 4}));
+    EXPECT_EQ(pathAt(link),
+              (TerminalPath{in("link"), false, std::nullopt, std::nullopt, link.first, 0, 4}));
     const auto sub = find("sub/", "sub");
-    EXPECT_EQ(pathAt(sub), (TerminalPath{in("sub"), true, std::nullopt, std::nullopt, sub.first, 0, 3}));
+    EXPECT_EQ(pathAt(sub),
+              (TerminalPath{in("sub"), true, std::nullopt, std::nullopt, sub.first, 0, 3}));
 }
 
 TEST_F(EnginePaths, GitDiffHeadersResolveWithoutTheirSidePrefix) {
@@ -76,9 +85,11 @@ TEST_F(EnginePaths, GitDiffHeadersResolveWithoutTheirSidePrefix) {
         "echo 'int more;' >> lib/util.c && git --no-pager diff --no-color";
     ASSERT_EQ(runOnPty(engine_, {"/bin/sh", "-c", script}, tree_.path), 0);
     const auto minus = find("--- a/lib/util.c", "lib");
-    EXPECT_EQ(pathAt(minus), (TerminalPath{in("lib/util.c"), false, std::nullopt, std::nullopt, minus.first, 4, 15}));
+    EXPECT_EQ(pathAt(minus), (TerminalPath{in("lib/util.c"), false, std::nullopt, std::nullopt,
+                                           minus.first, 4, 15}));
     const auto plus = find("+++ b/lib/util.c", "b/lib");
-    EXPECT_EQ(pathAt(plus), (TerminalPath{in("lib/util.c"), false, std::nullopt, std::nullopt, plus.first, 4, 15}));
+    EXPECT_EQ(pathAt(plus), (TerminalPath{in("lib/util.c"), false, std::nullopt, std::nullopt,
+                                          plus.first, 4, 15}));
     const auto header = find("diff --git", "b/lib");
     ASSERT_TRUE(pathAt(header).has_value());
     EXPECT_EQ(pathAt(header)->startCol, 24);
@@ -87,7 +98,8 @@ TEST_F(EnginePaths, GitDiffHeadersResolveWithoutTheirSidePrefix) {
 TEST_F(EnginePaths, WideNamesResolveFromTheirLeftHalfOnly) {
     write("\xe6\x97\xa5\xe6\x9c\xac.txt", "x");
     feed("\xe6\x97\xa5\xe6\x9c\xac.txt\r\n");
-    const std::optional<TerminalPath> path = engine_->path(0, 0, tree_.path.string(), "/nonexistent");
+    const std::optional<TerminalPath> path =
+        engine_->path(0, 0, tree_.path.string(), "/nonexistent");
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(path->path, in("\xe6\x97\xa5\xe6\x9c\xac.txt"));
     EXPECT_EQ(path->startCol, 0);
@@ -110,7 +122,8 @@ TEST_F(EnginePaths, ExistenceChecksRunWithoutTheEngineLock) {
         engineFree = engineFree && other.wait_for(10s) == std::future_status::ready;
         return TermEngine::PathDetector::defaultFileExists(path);
     };
-    const std::optional<TerminalPath> path = engine_->path(2, 0, tree_.path.string(), "/nonexistent", check);
+    const std::optional<TerminalPath> path =
+        engine_->path(2, 0, tree_.path.string(), "/nonexistent", check);
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(path->line, 3);
     EXPECT_GE(checks, 1);
@@ -120,9 +133,11 @@ TEST_F(EnginePaths, ExistenceChecksRunWithoutTheEngineLock) {
 TEST_F(EnginePaths, HostileTextOnScreenRunsNothing) {
     feed("$(touch pwned) `touch pwned2` ;touch pwned3 | touch pwned4 && x=$(id>pwned5)\r\n");
     for (std::int64_t column = 0; column < 80; ++column) {
-        EXPECT_EQ(engine_->path(column, 0, tree_.path.string(), tree_.path.string()), std::nullopt) << column;
+        EXPECT_EQ(engine_->path(column, 0, tree_.path.string(), tree_.path.string()), std::nullopt)
+            << column;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(tree_.path)) ADD_FAILURE() << entry.path();
+    for (const auto& entry : std::filesystem::directory_iterator(tree_.path))
+        ADD_FAILURE() << entry.path();
 }
 
 }  // namespace

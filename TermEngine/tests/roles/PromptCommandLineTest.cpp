@@ -11,10 +11,12 @@ namespace {
 using CellRole = TermEngine::TerminalEngine::CellRole;
 using HoveredCommand = TermEngine::TerminalEngine::HoveredCommand;
 
-const std::string kDeletes(std::size_t count) { return std::string(count, '\x7f'); }
+const std::string kDeletes(std::size_t count) {
+    return std::string(count, '\x7f');
+}
 
 class PromptCommandLine : public EngineFixture {
-protected:
+  protected:
     // A finished command, then a prompt (on row 2) with the text typed after it.
     void typeAtPrompt(const std::string& typed) {
         feed(command("ls", "out", 0) + kPrompt + typed);
@@ -63,7 +65,8 @@ TEST_F(PromptCommandLine, ReplacementWithoutTypedInputOrWithUnsafeTextSendsNoEra
     EXPECT_EQ(takeWritten(), "ls");
     ASSERT_TRUE(engine_->replaceCommandLine(""));
     EXPECT_EQ(takeWritten(), "");
-    for (const std::string& unsafe : {std::string("ls\rrm -rf x"), std::string("\x1b[201~"), std::string(70'000, 'a')}) {
+    for (const std::string& unsafe :
+         {std::string("ls\rrm -rf x"), std::string("\x1b[201~"), std::string(70'000, 'a')}) {
         EXPECT_FALSE(engine_->replaceCommandLine(unsafe));
     }
     EXPECT_EQ(takeWritten(), "");
@@ -93,7 +96,8 @@ TEST_F(PromptCommandLine, ClicksMoveTheCursorWithinTheCommandLine) {
         {5, kRow + 1, std::nullopt, "empty space on the next row"},
         {1, 1, std::nullopt, "on output text"},
     };
-    for (const Case& c : atEnd) EXPECT_EQ(engine_->promptCursorOffset(c.column, c.row), c.offset) << c.label;
+    for (const Case& c : atEnd)
+        EXPECT_EQ(engine_->promptCursorOffset(c.column, c.row), c.offset) << c.label;
     feed("\x1b[4D");  // cursor in column 8
     EXPECT_EQ(engine_->promptCursorOffset(40, kRow), 4);
     EXPECT_EQ(engine_->promptCursorOffset(5, kRow + 1), 4);
@@ -131,8 +135,12 @@ TEST_F(PromptCommandLine, HoveredCommandIsTheTypedLineFromTheInputStart) {
 
 TEST_F(PromptCommandLine, HoveredCommandCountsGraphemeClustersOnTheHoveredRowOnly) {
     // Two "e" with a combining acute accent, one cell each.
-    typeAtPrompt("e\xcc\x81" "e\xcc\x81 ls");
-    EXPECT_EQ(engine_->commandText(5, kRow), (HoveredCommand{"e\xcc\x81" "e\xcc\x81 ls", 3}));
+    typeAtPrompt(
+        "e\xcc\x81"
+        "e\xcc\x81 ls");
+    EXPECT_EQ(engine_->commandText(5, kRow), (HoveredCommand{"e\xcc\x81"
+                                                             "e\xcc\x81 ls",
+                                                             3}));
     // A command that wraps: the row under the pointer holds its own part.
     feed("\r\n" + std::string(kPrompt) + "echo " + std::string(73, 'a') + "bcd");
     EXPECT_EQ(engine_->commandText(1, kRow + 2), (HoveredCommand{"bcd", 1}));

@@ -18,21 +18,25 @@ using namespace std::chrono_literals;
 using TermEngine::TerminalEngine;
 
 // The shell integration the application ships.
-const std::filesystem::path kIntegration = std::filesystem::path(OMBRY_SHELL_INTEGRATION_SOURCE) / "bash/ombry.bash";
+const std::filesystem::path kIntegration =
+    std::filesystem::path(OMBRY_SHELL_INTEGRATION_SOURCE) / "bash/ombry.bash";
 
 class BashPrompt : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // The user's own startup file, which the integration reads first.
         std::ofstream(tree_.path / ".bashrc") << "unset HISTFILE\nPS1='ombry$ '\n";
         engine_ = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes);
-        engine_->setAutoFoldOverride(
-            TermEngine::AutoFoldPolicy(false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
+        engine_->setAutoFoldOverride(TermEngine::AutoFoldPolicy(
+            false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
         engine_->enableShellCommandHints();
         process_ = TermPTY::PTYProcess::create(
             "/bin/bash", {"bash", "--noprofile", "--rcfile", kIntegration.string(), "-i"},
             TermPTY::SessionTransportSize{80, 24, 640, 384}, tree_.path.string(),
-            {{"HOME", tree_.path.string()}, {"PATH", "/usr/bin:/bin"}, {"INPUTRC", "/dev/null"}, {"LANG", "C.UTF-8"},
+            {{"HOME", tree_.path.string()},
+             {"PATH", "/usr/bin:/bin"},
+             {"INPUTRC", "/dev/null"},
+             {"LANG", "C.UTF-8"},
              {"TERM", "xterm-256color"}});
         std::weak_ptr<TermPTY::PTYProcess> weakProcess = process_;
         engine_->writeToPTY = [weakProcess](TerminalEngine::Bytes bytes) {
@@ -45,7 +49,8 @@ protected:
         // Typing before readline took the terminal over would be echoed by the terminal itself:
         // wait for the input mark at the end of the prompt readline draws.
         engine_->onEvent = [this](const TermEngine::Event& event) {
-            if (std::holds_alternative<TermEngine::Event::InputStarted>(event.payload)) inputStarted_ = true;
+            if (std::holds_alternative<TermEngine::Event::InputStarted>(event.payload))
+                inputStarted_ = true;
         };
         process_->start();
         ASSERT_TRUE(waitUntil([&] { return inputStarted_.load(); }));
@@ -89,10 +94,12 @@ TEST_F(BashPrompt, TypedLineIsReadReplacedAndRun) {
     ASSERT_TRUE(waitUntil([&] { return engine_->promptCursorOffset(79, 0) == 5; }));
 
     ASSERT_TRUE(engine_->replaceCommandLine("echo replaced-$((6 * 7))"));
-    ASSERT_TRUE(waitUntil([&] { return engine_->promptCommandLine() == "echo replaced-$((6 * 7))"; }))
-        << ::testing::PrintToString(engine_->viewportLines());
+    ASSERT_TRUE(waitUntil([&] {
+        return engine_->promptCommandLine() == "echo replaced-$((6 * 7))";
+    })) << ::testing::PrintToString(engine_->viewportLines());
     press(TermEngine::TesseltKeyRaw::enter);
-    ASSERT_TRUE(waitUntil([&] { return showsLine("replaced-42"); })) << ::testing::PrintToString(engine_->viewportLines());
+    ASSERT_TRUE(waitUntil([&] { return showsLine("replaced-42"); }))
+        << ::testing::PrintToString(engine_->viewportLines());
     EXPECT_FALSE(showsLine("typed-away"));
 }
 

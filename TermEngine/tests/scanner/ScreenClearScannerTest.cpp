@@ -1,10 +1,10 @@
-#include "TermEngine/scanner/ScreenClearScanner.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "TermEngine/scanner/ScreenClearScanner.h"
 
 using TermEngine::ScreenClearScanner;
 
@@ -37,15 +37,27 @@ const ScanCase kCases[] = {
     {"erase_above", "\x1b[1J", {}},
     {"erase_scrollback", "\x1b[3J", {}},
     {"with_second_parameter", "\x1b[2;1J", {}},
-    {"full_reset", "ab\x1b" "c", {4}},
+    {"full_reset",
+     "ab\x1b"
+     "c",
+     {4}},
     {"charset", "\x1b(B", {}},
-    {"save_cursor", "\x1b" "7", {}},
+    {"save_cursor",
+     "\x1b"
+     "7",
+     {}},
     {"cancelled", "\x1b[2\x18J", {}},
     {"control_inside", "\x1b[2\nJ", {5}},
     {"saturated_parameter", "\x1b[99999J", {}},
     {"restarted_by_escape", "\x1b[\x1b[2J", {6}},
-    {"two_clears", "a\x1b[2Jb\x1b" "cc", {5, 8}},
-    {"eight_bit_csi_ignored", "\x9b" "2J", {}},
+    {"two_clears",
+     "a\x1b[2Jb\x1b"
+     "cc",
+     {5, 8}},
+    {"eight_bit_csi_ignored",
+     "\x9b"
+     "2J",
+     {}},
     {"no_escape", "plain text\r\n", {}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenClearScannerCases, ::testing::ValuesIn(kCases),
@@ -101,8 +113,9 @@ struct ReferenceScanner {
 
 TEST(ScreenClearScanner, AgreesWithTheByteByByteRulesOnRandomStreamsAndSplits) {
     // Pieces that matter to the rules (introducers made common), and some that do not.
-    const std::string pieces[] = {"\x1b[", "\x1b[", "\x1b[2", "\x1b", "2", "0", "1", "?", "J", "J",
-                                  "c", ";", "\x18", "\x1a", "\n", "a", "3", "\x9b", "m", " ", "\x7f"};
+    const std::string pieces[] = {"\x1b[", "\x1b[", "\x1b[2", "\x1b", "2", "0",    "1",
+                                  "?",     "J",     "J",      "c",    ";", "\x18", "\x1a",
+                                  "\n",    "a",     "3",      "\x9b", "m", " ",    "\x7f"};
     std::mt19937_64 random(7);
     for (int round = 0; round < 5000; ++round) {
         std::string text;
@@ -116,7 +129,8 @@ TEST(ScreenClearScanner, AgreesWithTheByteByByteRulesOnRandomStreamsAndSplits) {
         ScreenClearScanner scanner;
         std::vector<std::size_t> found;
         for (std::size_t start = 0; start < stream.size();) {
-            const std::size_t length = std::min<std::size_t>(stream.size() - start, 1 + random() % 40);
+            const std::size_t length =
+                std::min<std::size_t>(stream.size() - start, 1 + random() % 40);
             for (const std::size_t offset : scanner.scan(stream.data() + start, length)) {
                 ASSERT_GE(offset, 1u);
                 ASSERT_LE(offset, length);

@@ -13,7 +13,7 @@ using Text = TermEngine::TerminalEngine::AlternateScreenText;
 namespace {
 
 class ScreenTextQueries : public EngineFixture {
-protected:
+  protected:
     void numberedLines(int count) {
         for (int i = 0; i < count; ++i) feed("line " + std::to_string(i) + "\r\n");
     }
@@ -28,12 +28,14 @@ protected:
     static std::string filledScreen(int rows, int columns) {
         std::string text = "\x1b[?1049h\x1b[H";
         for (int r = 0; r < rows; ++r) {
-            text += "\x1b[" + std::to_string(r + 1) + ";1H" + std::string(static_cast<std::size_t>(columns), char('a' + r % 26));
+            text += "\x1b[" + std::to_string(r + 1) + ";1H" +
+                    std::string(static_cast<std::size_t>(columns), char('a' + r % 26));
         }
         return text;
     }
     static std::shared_ptr<TerminalEngine> sized(std::uint16_t columns, std::uint16_t rows) {
-        return std::make_shared<TerminalEngine>(columns, rows, TerminalEngine::kPaneScrollbackBytes);
+        return std::make_shared<TerminalEngine>(columns, rows,
+                                                TerminalEngine::kPaneScrollbackBytes);
     }
 };
 
@@ -41,8 +43,11 @@ TEST_F(ScreenTextQueries, AlternateScreenTextReadsFramesAsSpaces) {
     feed("shell prompt");
     EXPECT_EQ(engine_->alternateScreenText(), std::nullopt);
     // A program drawing a box with a title and a shaded bar.
-    feed("\x1b[?1049h\x1b[H\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90\r\n\xe2\x94\x82hi\xe2\x94\x82 \xe2\x96\x91\xe2\x96\x88ok\r\n"
-         "\xe2\x94\x94\xe2\x94\x80\xe2\x94\x80\xe2\x94\x98\r\n\xe4\xb8\xad\xe6\x96\x87!");
+    feed(
+        "\x1b[?1049h\x1b["
+        "H\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90\r\n\xe2\x94\x82hi\xe2\x94\x82 "
+        "\xe2\x96\x91\xe2\x96\x88ok\r\n"
+        "\xe2\x94\x94\xe2\x94\x80\xe2\x94\x80\xe2\x94\x98\r\n\xe4\xb8\xad\xe6\x96\x87!");
     const auto text = engine_->alternateScreenText();
     ASSERT_TRUE(text.has_value());
     std::string expected = "    \n hi    ok\n    \n\xe4\xb8\xad\xe6\x96\x87!";
@@ -58,7 +63,8 @@ TEST_F(ScreenTextQueries, AlternateScreenTextKeepsToItsLimits) {
         std::size_t width;
         bool truncated;
     };
-    for (const Case c : {Case{300, 50, 50, 300, false}, Case{600, 50, 50, 512, true}, Case{100, 230, 220, 100, true},
+    for (const Case c : {Case{300, 50, 50, 300, false}, Case{600, 50, 50, 512, true},
+                         Case{100, 230, 220, 100, true},
                          // 513 bytes a row: the budget of 65536 bytes holds 127 rows.
                          Case{512, 220, 127, 512, true}}) {
         const auto engine = sized(c.columns, c.rows);
@@ -73,7 +79,8 @@ TEST_F(ScreenTextQueries, AlternateScreenTextKeepsToItsLimits) {
             start = end + 1;
         }
         EXPECT_EQ(lines.size(), c.lines) << c.columns << "x" << c.rows;
-        EXPECT_EQ(lines.back(), std::string(c.width, char('a' + (c.lines - 1) % 26))) << c.columns << "x" << c.rows;
+        EXPECT_EQ(lines.back(), std::string(c.width, char('a' + (c.lines - 1) % 26)))
+            << c.columns << "x" << c.rows;
         EXPECT_EQ(text->truncated, c.truncated) << c.columns << "x" << c.rows;
         EXPECT_LE(text->text.size(), 65'536u);
     }
@@ -104,12 +111,15 @@ TEST_F(ScreenTextQueries, ViewportLinesAndVTDataLeaveExcludedOutputOut) {
 
 TEST_F(ScreenTextQueries, ScrollToMatchingRowMovesTheViewportToIt) {
     numberedLines(100);
-    auto is = [](std::string wanted) { return [wanted](std::string_view text) { return text == wanted; }; };
+    auto is = [](std::string wanted) {
+        return [wanted](std::string_view text) { return text == wanted; };
+    };
     // At the bottom the viewport's top row is screen row 77 ("line 77").
     EXPECT_EQ(topLine(), "line 77");
     EXPECT_TRUE(engine_->scrollToMatchingRow(true, 80, 100, is("line 10")));
     EXPECT_EQ(topLine(), "line 10");
-    EXPECT_TRUE(engine_->scrollToMatchingRow(false, 80, 100, [](std::string_view text) { return text.ends_with("5"); }));
+    EXPECT_TRUE(engine_->scrollToMatchingRow(
+        false, 80, 100, [](std::string_view text) { return text.ends_with("5"); }));
     EXPECT_EQ(topLine(), "line 15");
     // The row it starts from is not tested; steps run out; the edge is reached.
     EXPECT_FALSE(engine_->scrollToMatchingRow(true, 80, 100, is("line 15")));
@@ -132,7 +142,8 @@ TEST_F(ScreenTextQueries, ScrollToMatchingRowSkipsExcludedOutputAndTheFoldView) 
     EXPECT_TRUE(engine_->scrollToMatchingRow(true, 80, 1000, needle));
     // The excluded row is drawn empty.
     const std::vector<std::string> lines = viewportRows();
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), (std::vector<std::string>{"needle", "$ cat creds", ""}));
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+              (std::vector<std::string>{"needle", "$ cat creds", ""}));
     // In the fold view rows are not the core's: no search.
     engine_->scrollToBottom();
     engine_->toggleFoldAtPromptRow(1);

@@ -11,7 +11,7 @@ using namespace TermEngine::Testing;
 namespace {
 
 class ExcludedOutputs : public EngineFixture {
-protected:
+  protected:
     void excludeLast(const std::string& commandText) {
         engine_->excludeLastOutput(engine_->screenshotGridRevision(), commandText);
     }
@@ -41,7 +41,8 @@ TEST_F(ExcludedOutputs, ExactlyTheOutputRowsAreExcludedAndMasked) {
     EXPECT_EQ(engine_->lastCommandOutput("cat creds"), std::nullopt);
     EXPECT_EQ(engine_->commandOutput(0, 5), std::nullopt);
     // Scrolling keeps the mask on the same text.
-    // Ten more rows: the viewport starts at screen row 8, so rows 8..20 (viewport 0..12) stay masked.
+    // Ten more rows: the viewport starts at screen row 8, so rows 8..20 (viewport 0..12) stay
+    // masked.
     feed(filler(10));
     EXPECT_EQ(rowsWithCells().front(), 13);
     // The fold view leaves the excluded rows out.
@@ -170,7 +171,8 @@ TEST_F(ExcludedOutputs, SelectionTextRefusesExcludedRows) {
 
 TEST(ExcludedOutputsTeardown, EnginesWithExclusionsTearDownCleanly) {
     for (int round = 0; round < 3; ++round) {
-        auto engine = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes);
+        auto engine =
+            std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes);
         engine->feedOutputText(command("a", "x\r\n", 0) + kPrompt);
         engine->excludeLastOutput(engine->screenshotGridRevision(), "a");
         const auto snapshot = engine->foldStateSnapshot();  // shares the exclusion past the engine

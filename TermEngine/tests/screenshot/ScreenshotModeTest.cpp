@@ -13,7 +13,7 @@ using TermEngine::ScreenshotHiddenPart;
 namespace {
 
 class ScreenshotMode : public EngineFixture {
-protected:
+  protected:
     std::vector<std::string> frameLines() {
         last_ = RecordingVisitor{};
         engine_->visitFrame(last_, true);
@@ -24,8 +24,8 @@ protected:
     std::uint64_t revision() const { return engine_->foldStateSnapshot().screenshot.revision; }
     // Four finished commands and the open prompt: blocks at rows 0, 3, 6, 8 and 10.
     void fiveBlocks() {
-        feed(command("echo one", "1\r\n2\r\n", 0) + command("echo two", "3\r\n4\r\n", 0) + command("true", "x\r\n", 0) +
-             command("Make Build", "y\r\n", 0) + kPrompt);
+        feed(command("echo one", "1\r\n2\r\n", 0) + command("echo two", "3\r\n4\r\n", 0) +
+             command("true", "x\r\n", 0) + command("Make Build", "y\r\n", 0) + kPrompt);
         engine_->setScreenshotMode(true);
         frameLines();
     }
@@ -61,8 +61,8 @@ TEST_F(ScreenshotMode, AFreshEngineHasItsDefaults) {
 TEST_F(ScreenshotMode, TogglingHiddenPartsAndTheirRevisions) {
     fiveBlocks();
     // View rows: the prompt and command of each block are replaced by one anonymised line.
-    EXPECT_EQ(frameLines(), (std::vector<std::string>{"$ echo one", "1", "2", "$ echo two", "3", "4",
-                                                      "$ true", "x", "$ Make Build", "y"}));
+    EXPECT_EQ(frameLines(), (std::vector<std::string>{"$ echo one", "1", "2", "$ echo two", "3",
+                                                      "4", "$ true", "x", "$ Make Build", "y"}));
     std::uint64_t before = revision();
     EXPECT_TRUE(engine_->toggleScreenshotHidden(ScreenshotHiddenPart::command, 1));
     EXPECT_TRUE(engine_->toggleScreenshotHidden(ScreenshotHiddenPart::command, 1));
@@ -71,8 +71,8 @@ TEST_F(ScreenshotMode, TogglingHiddenPartsAndTheirRevisions) {
     EXPECT_TRUE(engine_->toggleScreenshotHidden(ScreenshotHiddenPart::command, 1));
     EXPECT_TRUE(engine_->toggleScreenshotHidden(ScreenshotHiddenPart::output, 1));
     EXPECT_EQ(engine_->foldStateSnapshot().screenshot.hidden.at(0), ScreenshotHiddenPart::output);
-    EXPECT_EQ(frameLines(), (std::vector<std::string>{"$ echo one", "$ echo two", "3", "4", "$ true", "x",
-                                                      "$ Make Build", "y"}));
+    EXPECT_EQ(frameLines(), (std::vector<std::string>{"$ echo one", "$ echo two", "3", "4",
+                                                      "$ true", "x", "$ Make Build", "y"}));
     // Rows above the first prompt or on the newest prompt belong to no block.
     before = revision();
     EXPECT_FALSE(engine_->toggleScreenshotHidden(ScreenshotHiddenPart::block, 40));
@@ -97,8 +97,10 @@ TEST_F(ScreenshotMode, ShowOnlyAndHideByCommand) {
     fiveBlocks();
     EXPECT_TRUE(engine_->showOnlyScreenshotBlock(3));  // a row of the second block
     const auto hidden = engine_->foldStateSnapshot().screenshot.hidden;
-    EXPECT_EQ(hidden, (std::map<std::int64_t, ScreenshotHiddenPart>{
-                          {0, ScreenshotHiddenPart::block}, {6, ScreenshotHiddenPart::block}, {8, ScreenshotHiddenPart::block}}));
+    EXPECT_EQ(hidden,
+              (std::map<std::int64_t, ScreenshotHiddenPart>{{0, ScreenshotHiddenPart::block},
+                                                            {6, ScreenshotHiddenPart::block},
+                                                            {8, ScreenshotHiddenPart::block}}));
     EXPECT_EQ(frameLines(), (std::vector<std::string>{"$ echo two", "3", "4"}));
     engine_->showAllScreenshotBlocks();
     EXPECT_EQ(engine_->screenshotHiddenPartCount(), 0);
@@ -184,8 +186,10 @@ TEST_F(ScreenshotMode, LongCommandsBecomeSeveralReplacementLines) {
 TEST_F(ScreenshotMode, SecretsAreMaskedAcrossSoftWrappedRowsAndKeyBlocksWhole) {
     // A token that wraps from one row onto the next, a short line, then a private-key block.
     const std::string token = "ghp_" + std::string(40, 'A');
-    feed(command("cat notes", std::string(60, '-') + " " + token + "\r\nplain line\r\n-----BEGIN RSA PRIVATE KEY-----\r\n"
-                              "MIIEpAIBAAKCAQEA\r\n-----END RSA PRIVATE KEY-----\r\nafter\r\n",
+    feed(command("cat notes",
+                 std::string(60, '-') + " " + token +
+                     "\r\nplain line\r\n-----BEGIN RSA PRIVATE KEY-----\r\n"
+                     "MIIEpAIBAAKCAQEA\r\n-----END RSA PRIVATE KEY-----\r\nafter\r\n",
                  0) +
          kPrompt);
     engine_->setScreenshotMode(true);
@@ -207,8 +211,9 @@ TEST_F(ScreenshotMode, SecretsAreMaskedAcrossSoftWrappedRowsAndKeyBlocksWhole) {
 struct RacingVisitor : RecordingVisitor {
     TerminalEngine* engine = nullptr;
     bool fed = false;
-    void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row, const std::uint32_t* codepoints,
-                   std::size_t count, TermEngine::RGB fg, std::optional<TermEngine::RGB> bg, CellFlags flags) override {
+    void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row,
+                   const std::uint32_t* codepoints, std::size_t count, TermEngine::RGB fg,
+                   std::optional<TermEngine::RGB> bg, CellFlags flags) override {
         RecordingVisitor::visitCell(column, row, codepoints, count, fg, bg, flags);
         if (!fed && count == 1 && codepoints[0] == U'⋯') {
             fed = true;
@@ -224,7 +229,8 @@ TEST_F(ScreenshotMode, OutputDuringAFrameLeavesItEmpty) {
     RacingVisitor visitor;
     visitor.engine = engine_.get();
     engine_->visitFrame(visitor, true);
-    ASSERT_EQ(visitor.calls, (std::vector<std::string>{"setSearchSpans", "beginFrame", "beginFrame", "endFrame"}));
+    ASSERT_EQ(visitor.calls,
+              (std::vector<std::string>{"setSearchSpans", "beginFrame", "beginFrame", "endFrame"}));
     EXPECT_TRUE(visitor.fed);
     EXPECT_FALSE(visitor.headers.back().cursor.visible);
 }

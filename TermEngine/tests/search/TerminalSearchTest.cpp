@@ -3,10 +3,10 @@
 // state that excluded outputs bring.
 #include <gtest/gtest.h>
 
+#include "TermEngine/search/TerminalSearch.h"
 #include "TermEngine/tests/EngineFixture.h"
 #include "TermEngine/tests/folds/ShellMarks.h"
 #include "TermEngine/tests/frame/RecordingVisitor.h"
-#include "TermEngine/search/TerminalSearch.h"
 
 using namespace TermEngine::Testing;
 using TermEngine::TerminalSearch;
@@ -17,18 +17,21 @@ namespace {
 
 struct SpanVisitor : RecordingVisitor {
     std::vector<Span> spans;
-    void setSearchSpans(std::span<const Span> given) override { spans.assign(given.begin(), given.end()); }
+    void setSearchSpans(std::span<const Span> given) override {
+        spans.assign(given.begin(), given.end());
+    }
 };
 
 class Search : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         search_ = std::make_unique<TerminalSearch>(engine_);
     }
     void use(std::uint16_t columns, std::uint16_t rows) {
         search_.reset();
-        attach(std::make_shared<TerminalEngine>(columns, rows, TerminalEngine::kPaneScrollbackBytes));
+        attach(
+            std::make_shared<TerminalEngine>(columns, rows, TerminalEngine::kPaneScrollbackBytes));
         search_ = std::make_unique<TerminalSearch>(engine_);
     }
     // Viewport rows holding selected cells, from a full frame.
@@ -37,14 +40,17 @@ protected:
         engine_->visitFrame(frame, true);
         std::vector<std::uint16_t> rows;
         for (const auto& cell : frame.cells) {
-            if (cell.flags.contains(TermEngine::CellFlags::selected) && (rows.empty() || rows.back() != cell.row.row)) {
+            if (cell.flags.contains(TermEngine::CellFlags::selected) &&
+                (rows.empty() || rows.back() != cell.row.row)) {
                 rows.push_back(cell.row.row);
             }
         }
         return rows;
     }
     // The screen row at the top of the viewport (the viewport is 24 rows).
-    std::int64_t viewportTop(std::int64_t totalRows) { return totalRows - 24 - rowsBelowViewport(); }
+    std::int64_t viewportTop(std::int64_t totalRows) {
+        return totalRows - 24 - rowsBelowViewport();
+    }
     void excludeLast(const std::string& commandText) {
         engine_->excludeLastOutput(engine_->screenshotGridRevision(), commandText);
     }
@@ -61,7 +67,8 @@ TEST_F(Search, CountsAndMovesThroughMatchesWrappingAround) {
         bool backwards;
         std::int64_t selected;
         std::uint16_t row;
-    } steps[] = {{true, 1, 3}, {true, 2, 2}, {true, 3, 0}, {true, 1, 3}, {false, 3, 0}, {false, 2, 2}};
+    } steps[] = {{true, 1, 3}, {true, 2, 2},  {true, 3, 0},
+                 {true, 1, 3}, {false, 3, 0}, {false, 2, 2}};
     for (const auto& step : steps) {
         EXPECT_EQ(search_->advance(step.backwards), (Status{step.selected, 3, true, false}));
         EXPECT_EQ(selectedRows(), std::vector<std::uint16_t>{step.row}) << step.selected;
@@ -80,7 +87,8 @@ TEST_F(Search, CountsAndMovesThroughMatchesWrappingAround) {
 TEST_F(Search, AMatchNearAnEdgeOrOutOfViewIsCentred) {
     // Screen rows 0..199 are text, row 200 the cursor row: 201 rows, the needle on row 100.
     std::string text;
-    for (int i = 0; i < 200; ++i) text += (i == 100 ? "needle " : "row ") + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 200; ++i)
+        text += (i == 100 ? "needle " : "row ") + std::to_string(i) + "\r\n";
     feed(text);
     const std::int64_t total = 201;
     ASSERT_EQ(viewportTop(total), total - 24);
@@ -88,7 +96,8 @@ TEST_F(Search, AMatchNearAnEdgeOrOutOfViewIsCentred) {
     const struct {
         std::int64_t viewportRow;  // of the match before moving
         bool moves;
-    } cases[] = {{0, true}, {1, true}, {2, false}, {21, false}, {22, true}, {23, true}, {-40, true}, {90, true}};
+    } cases[] = {{0, true},  {1, true},  {2, false},  {21, false},
+                 {22, true}, {23, true}, {-40, true}, {90, true}};
     for (const auto& c : cases) {
         engine_->scrollToBottom();
         engine_->clearSelection();
@@ -96,7 +105,8 @@ TEST_F(Search, AMatchNearAnEdgeOrOutOfViewIsCentred) {
         const std::int64_t before = viewportTop(total);
         search_->advance(true);
         EXPECT_EQ(viewportTop(total), c.moves ? 100 - 12 : before) << c.viewportRow;
-        EXPECT_EQ(selectedRows(), std::vector<std::uint16_t>{static_cast<std::uint16_t>(100 - viewportTop(total))});
+        EXPECT_EQ(selectedRows(),
+                  std::vector<std::uint16_t>{static_cast<std::uint16_t>(100 - viewportTop(total))});
     }
 }
 
@@ -178,7 +188,8 @@ TEST_F(Search, SettingAQueryUnfoldsAndFoldsOrScreenshotModeSuppressSpans) {
 
 TEST_F(Search, ExcludedOutputsAreNeverCountedSelectedOrHighlighted) {
     // Rows: 0 prompt, 1 "hit one", 2 prompt, 3-4 excluded, 5 prompt, 6 "hit four", 7 prompt.
-    feed(command("a", "hit one\r\n", 0) + command("cat creds", "hit two\r\nhit three\r\n", 0) + kPrompt);
+    feed(command("a", "hit one\r\n", 0) + command("cat creds", "hit two\r\nhit three\r\n", 0) +
+         kPrompt);
     excludeLast("cat creds");
     feed(std::string("b\r\n\x1b]133;C\x07") + "hit four\r\n\x1b]133;D;0\x07" + kPrompt);
     ASSERT_FALSE(engine_->hasUnresolvedOutputExclusion());

@@ -3,10 +3,10 @@
 // select-all and selection text across wide characters, wrapped lines, folds and exclusions.
 #include <gtest/gtest.h>
 
+#include "TermEngine/selection/SelectionController.h"
 #include "TermEngine/tests/EngineFixture.h"
 #include "TermEngine/tests/folds/ShellMarks.h"
 #include "TermEngine/tests/frame/RecordingVisitor.h"
-#include "TermEngine/selection/SelectionController.h"
 
 using namespace TermEngine::Testing;
 using TermEngine::SelectionController;
@@ -18,7 +18,7 @@ constexpr std::uint32_t kCellWidth = 10;
 constexpr std::uint64_t kMs = 1'000'000;
 
 class Selection : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         controller_ = engine_->makeSelectionController();
@@ -27,24 +27,27 @@ protected:
     static double leftOf(std::int64_t column) { return double(column * kCellWidth + 1); }
     static double rightOf(std::int64_t column) { return double(column * kCellWidth + 9); }
 
-    void event(Phase phase, std::int64_t column, std::int64_t row, double x, std::uint64_t time, bool rectangle = false) {
+    void event(Phase phase, std::int64_t column, std::int64_t row, double x, std::uint64_t time,
+               bool rectangle = false) {
         const SelectionController::Geometry geometry{80, kCellWidth, 0, 24 * 20};
-        controller_->handle(phase, column, row, x, double(row * 20 + 10), time, geometry, rectangle);
+        controller_->handle(phase, column, row, x, double(row * 20 + 10), time, geometry,
+                            rectangle);
     }
     void click(std::int64_t column, std::int64_t row, std::uint64_t time, double x = -1) {
         if (x < 0) x = leftOf(column);
         event(Phase::press, column, row, x, time);
         event(Phase::release, column, row, x, time + kMs);
     }
-    // Two quick clicks on a cell, well after any earlier press (a third may follow at time_ + 200 ms).
+    // Two quick clicks on a cell, well after any earlier press (a third may follow at time_ + 200
+    // ms).
     void doubleClick(std::int64_t column, std::int64_t row) {
         time_ += 10'000 * kMs;
         click(column, row, time_);
         click(column, row, time_ + 100 * kMs);
     }
     // From the outer edge of the first cell to the outer edge of the last, in either direction.
-    void drag(std::int64_t fromColumn, std::int64_t fromRow, std::int64_t toColumn, std::int64_t toRow,
-              bool rectangle = false) {
+    void drag(std::int64_t fromColumn, std::int64_t fromRow, std::int64_t toColumn,
+              std::int64_t toRow, bool rectangle = false) {
         const bool backwards = std::pair(toRow, toColumn) < std::pair(fromRow, fromColumn);
         const double pressX = backwards ? rightOf(fromColumn) : leftOf(fromColumn);
         const double dragX = backwards ? leftOf(toColumn) : rightOf(toColumn);
@@ -191,7 +194,8 @@ TEST_F(Selection, ExcludedOutputIsNeitherPressedOnNorHandedOut) {
 }
 
 TEST(SelectionLifetime, ControllersOutliveNothingTheyNeed) {
-    auto engine = std::make_shared<TermEngine::TerminalEngine>(20, 5, TermEngine::TerminalEngine::kTmuxPaneScrollbackBytes);
+    auto engine = std::make_shared<TermEngine::TerminalEngine>(
+        20, 5, TermEngine::TerminalEngine::kTmuxPaneScrollbackBytes);
     engine->feedOutputText("word");
     auto controller = engine->makeSelectionController();
     const SelectionController::Geometry geometry{20, 10, 0, 100};

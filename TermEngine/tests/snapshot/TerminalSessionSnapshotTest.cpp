@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "TermEngine/snapshot/BudgetAllocator.h"
 #include "TermEngine/tests/EngineFixture.h"
 #include "TermEngine/tests/folds/ShellMarks.h"
-#include "TermEngine/snapshot/BudgetAllocator.h"
 
 using namespace TermEngine::Testing;
 using TermEngine::BudgetAllocator;
@@ -21,7 +21,8 @@ namespace {
 
 // Words at chosen places, in colours, with a wide character and some scrollback above.
 constexpr const char* kScene =
-    "\x1b[2J\x1b[H" "alpha\r\n\x1b[5;10H\x1b[1;31mbravo\x1b[0m \xe4\xb8\xad\xe6\x96\x87\x1b[12;40Hcharlie"
+    "\x1b[2J\x1b[H"
+    "alpha\r\n\x1b[5;10H\x1b[1;31mbravo\x1b[0m \xe4\xb8\xad\xe6\x96\x87\x1b[12;40Hcharlie"
     "\x1b[20;70H\x1b[44mdelta\x1b[0m\x1b[24;1Hecho";
 
 Failure failureOf(const std::function<void()>& action) {
@@ -46,7 +47,7 @@ std::string runCommand(const std::string& command) {
 }
 
 class SnapshotTest : public EngineFixture {
-protected:
+  protected:
     TerminalSessionSnapshot sceneSnapshot() {
         for (int i = 0; i < 40; ++i) feed("scrolled line " + std::to_string(i) + "\r\n");
         feed(kScene);
@@ -65,18 +66,22 @@ TEST_F(SnapshotTest, ReplayedTextRebuildsTheScreenInAFreshEngine) {
     EXPECT_EQ(lines[4], "         bravo \xe4\xb8\xad\xe6\x96\x87");
     EXPECT_EQ(lines[23], "echo");
     // Making a snapshot changes nothing and can be repeated.
-    EXPECT_EQ(engine_->snapshots().makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes), snapshot);
+    EXPECT_EQ(engine_->snapshots().makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes),
+              snapshot);
 }
 
 TEST_F(SnapshotTest, ReplayedTextRebuildsTheScreenInTmux) {
-    const std::string text = sceneSnapshot().replayText(TerminalSessionSnapshot::kMaxReplayTextBytes);
+    const std::string text =
+        sceneSnapshot().replayText(TerminalSessionSnapshot::kMaxReplayTextBytes);
     const std::string name = "ombry-snapshot-" + std::to_string(getpid());
     const char* temporary = std::getenv("TMPDIR");
-    const std::string file = std::string(temporary != nullptr ? temporary : "/tmp") + "/" + name + ".vt";
+    const std::string file =
+        std::string(temporary != nullptr ? temporary : "/tmp") + "/" + name + ".vt";
     std::ofstream(file, std::ios::binary) << text;
     const std::string tmux = "tmux -L " + name + " -f /dev/null ";
-    const std::string created = runCommand(tmux + "new-session -d -x 80 -y 24 \"stty raw -echo; cat " + file + "; " +
-                                           tmux + "wait-for -S written; sleep 60\" 2>&1");
+    const std::string created =
+        runCommand(tmux + "new-session -d -x 80 -y 24 \"stty raw -echo; cat " + file + "; " + tmux +
+                   "wait-for -S written; sleep 60\" 2>&1");
     ASSERT_EQ(created, "");
     runCommand("timeout 60 " + tmux + "wait-for written 2>&1");
     std::string expected;
@@ -97,14 +102,18 @@ TEST_F(SnapshotTest, LimitsAreCheckedAndTheEngineStaysAsItWas) {
     feed(kScene);
     const std::vector<std::string> before = engine_->viewportLines();
     const std::uint64_t revision = engine_->screenshotGridRevision();
-    for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{-1}, TerminalSessionSnapshot::kMaxSnapshotBytes + 1,
-                                     std::int64_t{64}}) {
-        EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(limit); }), Failure(Failure::Case::sizeLimit)) << limit;
+    for (const std::int64_t limit :
+         {std::int64_t{0}, std::int64_t{-1}, TerminalSessionSnapshot::kMaxSnapshotBytes + 1,
+          std::int64_t{64}}) {
+        EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(limit); }),
+                  Failure(Failure::Case::sizeLimit))
+            << limit;
     }
     EXPECT_EQ(engine_->viewportLines(), before);
     EXPECT_EQ(engine_->screenshotGridRevision(), revision);
     feed("\r\nmore");
-    const TerminalSessionSnapshot snapshot = engine_->snapshots().makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes);
+    const TerminalSessionSnapshot snapshot =
+        engine_->snapshots().makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes);
     EXPECT_GT(snapshot.bytes.size(), 64u);
     // Replay limits: the text's, then the budget's.
     for (const auto& [maxBytes, budget, expected] :
@@ -112,21 +121,25 @@ TEST_F(SnapshotTest, LimitsAreCheckedAndTheEngineStaysAsItWas) {
              {0, TerminalSessionSnapshot::kMaxAllocationBytes, Failure::Case::sizeLimit},
              {TerminalSessionSnapshot::kMaxReplayTextBytes + 1, 1, Failure::Case::sizeLimit},
              {1000, 0, Failure::Case::allocationLimit},
-             {1000, TerminalSessionSnapshot::kMaxAllocationBytes + 1, Failure::Case::allocationLimit},
+             {1000, TerminalSessionSnapshot::kMaxAllocationBytes + 1,
+              Failure::Case::allocationLimit},
              {1000, 1, Failure::Case::allocationLimit},
              {16, TerminalSessionSnapshot::kMaxAllocationBytes, Failure::Case::sizeLimit},
          }) {
-        EXPECT_EQ(failureOf([&] { (void)snapshot.replayText(maxBytes, budget); }).kind(), expected) << maxBytes << " " << budget;
+        EXPECT_EQ(failureOf([&] { (void)snapshot.replayText(maxBytes, budget); }).kind(), expected)
+            << maxBytes << " " << budget;
     }
 }
 
 TEST_F(SnapshotTest, RefusedWhileOutputIsExcluded) {
     feed(command("cat creds", "secret\r\n", 0) + kPrompt);
     engine_->excludeLastOutput(engine_->screenshotGridRevision(), "cat creds");
-    EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(1000); }), Failure(Failure::Case::excludedOutput));
+    EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(1000); }),
+              Failure(Failure::Case::excludedOutput));
     // An exclusion that could not be resolved refuses too.
     engine_->excludeLastOutput(0, "something else");
-    EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(1000); }), Failure(Failure::Case::excludedOutput));
+    EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(1000); }),
+              Failure(Failure::Case::excludedOutput));
 }
 
 TEST_F(SnapshotTest, EveryBudgetTooSmallFailsWithTheLimitAndLeaksNothing) {
@@ -158,7 +171,10 @@ TEST_F(SnapshotTest, EveryBudgetTooSmallFailsWithTheLimitAndLeaksNothing) {
     }
     for (std::uint64_t size = 1; size < enough; size += std::max<std::uint64_t>(1, enough / 97)) {
         BudgetAllocator budget(size);
-        EXPECT_EQ(failureOf([&] { (void)snapshot.replayText(TerminalSessionSnapshot::kMaxReplayTextBytes, budget); }),
+        EXPECT_EQ(failureOf([&] {
+                      (void)snapshot.replayText(TerminalSessionSnapshot::kMaxReplayTextBytes,
+                                                budget);
+                  }),
                   Failure(Failure::Case::allocationLimit))
             << size;
         EXPECT_EQ(budget.liveBlocks(), 0) << size;
@@ -169,8 +185,10 @@ TEST_F(SnapshotTest, DamagedBytesAreRefusedWithTheirError) {
     const TerminalSessionSnapshot snapshot = sceneSnapshot();
     const std::vector<std::string> live = engine_->viewportLines();
     auto refused = [&](const TerminalSessionSnapshot& damaged) {
-        const Failure failure = failureOf([&] { (void)damaged.replayText(TerminalSessionSnapshot::kMaxReplayTextBytes); });
-        return failure.kind() == Failure::Case::tesselt || failure.kind() == Failure::Case::invalidSnapshot;
+        const Failure failure = failureOf(
+            [&] { (void)damaged.replayText(TerminalSessionSnapshot::kMaxReplayTextBytes); });
+        return failure.kind() == Failure::Case::tesselt ||
+               failure.kind() == Failure::Case::invalidSnapshot;
     };
     // Not a snapshot at all: the reader's own error code.
     const Failure garbage = failureOf([] {
@@ -181,7 +199,8 @@ TEST_F(SnapshotTest, DamagedBytesAreRefusedWithTheirError) {
     // Every cut, and a flipped bit every few bytes.
     const std::size_t size = snapshot.bytes.size();
     for (std::size_t length = 0; length < size; length += 1 + length / 64) {
-        TerminalSessionSnapshot cut{{snapshot.bytes.begin(), snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(length)}};
+        TerminalSessionSnapshot cut{
+            {snapshot.bytes.begin(), snapshot.bytes.begin() + static_cast<std::ptrdiff_t>(length)}};
         EXPECT_TRUE(refused(cut)) << length;
     }
     for (std::size_t at = 0; at < size; at += 1 + at / 32) {

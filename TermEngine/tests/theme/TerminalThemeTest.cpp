@@ -14,7 +14,7 @@ constexpr RGB kRed{200, 10, 10};
 constexpr RGB kBlue{10, 10, 200};
 
 class ThemeColours : public EngineFixture {
-protected:
+  protected:
     std::pair<RGB, RGB> frameColours() {
         RecordingVisitor visitor;
         engine_->visitFrame(visitor, true);

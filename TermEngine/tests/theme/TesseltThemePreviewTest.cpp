@@ -1,8 +1,8 @@
-#include "TermEngine/theme/TesseltThemePreview.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "TermEngine/theme/TesseltThemePreview.h"
 
 using TermEngine::RGB;
 using TermEngine::TesseltThemePreview;
@@ -11,7 +11,8 @@ using Reason = TesseltThemePreview::Diagnostic::Reason;
 namespace {
 
 TesseltThemePreview preview(const std::string& text) {
-    return TesseltThemePreview(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return TesseltThemePreview(
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 TesseltThemePreview::Failure::Case failure(const std::string& text) {
@@ -27,7 +28,8 @@ TesseltThemePreview::Failure::Case failure(const std::string& text) {
 TEST(TesseltThemePreview, SizeLimitAndEncoding) {
     EXPECT_EQ(failure(std::string(131073, '#')), TesseltThemePreview::Failure::Case::tooLarge);
     EXPECT_NO_THROW(preview(std::string(131072, '#')));
-    EXPECT_EQ(failure(std::string("foreground = #ffffff\n\0", 22)), TesseltThemePreview::Failure::Case::invalidUTF8);
+    EXPECT_EQ(failure(std::string("foreground = #ffffff\n\0", 22)),
+              TesseltThemePreview::Failure::Case::invalidUTF8);
     EXPECT_EQ(failure("foreground = \xff\n"), TesseltThemePreview::Failure::Case::invalidUTF8);
     const auto empty = preview("");
     EXPECT_FALSE(empty.foreground || empty.background || empty.cursor);
@@ -41,9 +43,12 @@ TEST(TesseltThemePreview, ColoursInEveryAcceptedSpelling) {
         EXPECT_EQ(p.background, (RGB{0xA0, 0xB1, 0xC2})) << value;
         EXPECT_TRUE(p.diagnostics.empty()) << value;
     }
-    const auto bad = preview("background = #abc\nforeground = red\ncursor-color = #102030 # comment\n");
-    EXPECT_EQ(bad.diagnostics, (std::vector<TesseltThemePreview::Diagnostic>{
-                                   {1, Reason::unsupportedColor}, {2, Reason::unsupportedColor}, {3, Reason::unsupportedColor}}));
+    const auto bad =
+        preview("background = #abc\nforeground = red\ncursor-color = #102030 # comment\n");
+    EXPECT_EQ(bad.diagnostics,
+              (std::vector<TesseltThemePreview::Diagnostic>{{1, Reason::unsupportedColor},
+                                                            {2, Reason::unsupportedColor},
+                                                            {3, Reason::unsupportedColor}}));
 }
 
 TEST(TesseltThemePreview, LinesDirectivesAndResets) {
@@ -53,7 +58,8 @@ TEST(TesseltThemePreview, LinesDirectivesAndResets) {
         "palette = 0x0f=#112233\npalette = 3=445566\npalette = 256=000000\npalette = -1=000000\n"
         "palette = 1a=000000\npalette = 0X0f=000000\npalette = 7\n");
     EXPECT_FALSE(p.background.has_value());  // reset by the empty value after it was set
-    EXPECT_EQ(p.palette, (std::map<std::uint8_t, RGB>{{15, RGB{0x11, 0x22, 0x33}}, {3, RGB{0x44, 0x55, 0x66}}}));
+    EXPECT_EQ(p.palette, (std::map<std::uint8_t, RGB>{{15, RGB{0x11, 0x22, 0x33}},
+                                                      {3, RGB{0x44, 0x55, 0x66}}}));
     EXPECT_EQ(p.diagnostics, (std::vector<TesseltThemePreview::Diagnostic>{
                                  {5, Reason::malformedAssignment},
                                  {7, Reason::sourceDefaultReset},
@@ -68,7 +74,8 @@ TEST(TesseltThemePreview, LinesDirectivesAndResets) {
                              }));
     const auto cleared = preview("palette = 1=010101\npalette =\n");
     EXPECT_TRUE(cleared.palette.empty());
-    EXPECT_EQ(cleared.diagnostics, (std::vector<TesseltThemePreview::Diagnostic>{{2, Reason::sourceDefaultReset}}));
+    EXPECT_EQ(cleared.diagnostics,
+              (std::vector<TesseltThemePreview::Diagnostic>{{2, Reason::sourceDefaultReset}}));
 }
 
 TEST(TesseltThemePreview, DiagnosticsStopAtSixtyFour) {

@@ -11,11 +11,14 @@ namespace TermShell {
 // Readable observations in failure messages.
 void PrintTo(const ShellBufferStream::Observation& observation, std::ostream* out) {
     if (const auto snapshot = observation.snapshot()) {
-        *out << "snapshot(" << testing::PrintToString(snapshot->text) << ", " << snapshot->continuationUTF8Count
-             << ", " << snapshot->cursorUTF8Offset << ", " << snapshot->prompt << ", " << snapshot->revision
-             << ", generation " << snapshot->inputGeneration << ")";
+        *out << "snapshot(" << testing::PrintToString(snapshot->text) << ", "
+             << snapshot->continuationUTF8Count << ", " << snapshot->cursorUTF8Offset << ", "
+             << snapshot->prompt << ", " << snapshot->revision << ", generation "
+             << snapshot->inputGeneration << ")";
     } else {
-        *out << "unavailable(" << static_cast<int>(std::get<ShellBufferStream::Unavailable>(observation.value)) << ")";
+        *out << "unavailable("
+             << static_cast<int>(std::get<ShellBufferStream::Unavailable>(observation.value))
+             << ")";
     }
 }
 
@@ -33,8 +36,9 @@ std::string report(const std::string& payload, const std::string& terminator = "
 
 std::string active(int prompt, int revision, int continuation, int cursor, const std::string& text,
                    const std::string& reportingID = id) {
-    return report("1;" + reportingID + ";" + std::to_string(prompt) + ";" + std::to_string(revision) +
-                  ";A;" + std::to_string(continuation) + ";" + std::to_string(cursor) + ";" + text);
+    return report("1;" + reportingID + ";" + std::to_string(prompt) + ";" +
+                  std::to_string(revision) + ";A;" + std::to_string(continuation) + ";" +
+                  std::to_string(cursor) + ";" + text);
 }
 
 std::span<const std::uint8_t> bytes(const std::string& text) {
@@ -42,7 +46,8 @@ std::span<const std::uint8_t> bytes(const std::string& text) {
 }
 
 // The bytes the engine would see for these chunks, the end of output included.
-std::string feed(ShellBufferStream& stream, const std::vector<std::string>& chunks, bool finish = true) {
+std::string feed(ShellBufferStream& stream, const std::vector<std::string>& chunks,
+                 bool finish = true) {
     std::string seen;
     for (const auto& chunk : chunks) {
         const auto filtered = stream.filter(bytes(chunk));
@@ -55,10 +60,13 @@ std::string feed(ShellBufferStream& stream, const std::vector<std::string>& chun
     return seen;
 }
 
-std::shared_ptr<ShellBufferStream> makeStream() { return ShellBufferStream::create(id); }
+std::shared_ptr<ShellBufferStream> makeStream() {
+    return ShellBufferStream::create(id);
+}
 
 ShellBufferSnapshot snapshot(std::string text, std::int64_t continuation, std::int64_t cursor,
-                             std::uint64_t prompt, std::uint64_t revision, std::uint64_t generation = 0) {
+                             std::uint64_t prompt, std::uint64_t revision,
+                             std::uint64_t generation = 0) {
     return {id, std::move(text), continuation, cursor, prompt, revision, generation};
 }
 
@@ -109,23 +117,46 @@ std::vector<StreamCase> streamCases() {
         {"introducer then BEL", "\x1b]7502\ax" + good, "\x1b]7502\ax", snap},
         {"report inside DCS", "\x1bP" + good + "\x1b\\", "\x1bP" + good + "\x1b\\",
          Observation{Unavailable::notReported}},
-        {"report inside 8-bit OSC", "\x9d" "0;" + good, "\x9d" "0;" + good,
+        {"report inside 8-bit OSC",
+         "\x9d"
+         "0;" +
+             good,
+         "\x9d"
+         "0;" +
+             good,
          Observation{Unavailable::notReported}},
-        {"CSI and ESC sequences pass", "\x1b[1;31mred\x1b[0m\x1b" "7" + good + "\x1b" "8",
-         "\x1b[1;31mred\x1b[0m\x1b" "7\x1b" "8", snap},
+        {"CSI and ESC sequences pass",
+         "\x1b[1;31mred\x1b[0m\x1b"
+         "7" +
+             good +
+             "\x1b"
+             "8",
+         "\x1b[1;31mred\x1b[0m\x1b"
+         "7\x1b"
+         "8",
+         snap},
         {"two ESC bytes", "\x1b\x1b[m", "\x1b\x1b[m", Observation{Unavailable::notReported}},
         {"ESC before a report", "\x1b" + good, "\x1b", snap},
         {"8-bit ST ends a report", "\x1b]7502;1;" + id + ";1;1;A;0;2;ls\x9c", "", snap},
-        {"ESC ESC backslash ends a report", "\x1b]7502;1;" + id + ";1;1;A;0;2;ls\x1b\x1b\\", "", snap},
+        {"ESC ESC backslash ends a report", "\x1b]7502;1;" + id + ";1;1;A;0;2;ls\x1b\x1b\\", "",
+         snap},
         {"0x9C inside a character does not end a report",
-         active(1, 1, 0, 3, "\xc5\x9c" "a"), "", Observation{snapshot("\xc5\x9c" "a", 0, 3, 1, 1)}},
-        {"CAN spoils a report until its terminator", "\x1b]7502;1;" + id + "\x18;1;1;A;0;0;\a" + "x",
-         "x", Observation{Unavailable::invalidReport}},
+         active(1, 1, 0, 3,
+                "\xc5\x9c"
+                "a"),
+         "",
+         Observation{snapshot("\xc5\x9c"
+                              "a",
+                              0, 3, 1, 1)}},
+        {"CAN spoils a report until its terminator",
+         "\x1b]7502;1;" + id + "\x18;1;1;A;0;0;\a" + "x", "x",
+         Observation{Unavailable::invalidReport}},
         {"ESC and another byte spoil a report", "\x1b]7502;1;\x1bx" + id + ";1;1;A;0;0;\a", "",
          Observation{Unavailable::invalidReport}},
         {"lone ESC at the end", "ab\x1b", "ab\x1b", Observation{Unavailable::inactive}},
         {"unfinished report is lost", "ab\x1b]7502;1;", "ab", Observation{Unavailable::inactive}},
-        {"held prefix released at the end", "ab\x1b]75", "ab\x1b]75", Observation{Unavailable::inactive}},
+        {"held prefix released at the end", "ab\x1b]75", "ab\x1b]75",
+         Observation{Unavailable::inactive}},
     };
 }
 
@@ -155,12 +186,14 @@ TEST(ShellBufferStreamTest, SplittingAtEveryOffsetChangesNothing) {
 
     for (std::size_t cut = 0; cut <= output.size(); ++cut) {
         auto stream = makeStream();
-        ASSERT_EQ(feed(*stream, {output.substr(0, cut), output.substr(cut)}), seen) << "cut at " << cut;
+        ASSERT_EQ(feed(*stream, {output.substr(0, cut), output.substr(cut)}), seen)
+            << "cut at " << cut;
     }
     for (std::size_t a = 0; a <= output.size(); a += 7) {
         for (std::size_t b = a; b <= output.size(); b += 13) {
             auto stream = makeStream();
-            ASSERT_EQ(feed(*stream, {output.substr(0, a), output.substr(a, b - a), output.substr(b)}, false),
+            ASSERT_EQ(feed(*stream,
+                           {output.substr(0, a), output.substr(a, b - a), output.substr(b)}, false),
                       seen.substr(0, seen.size() - 1))
                 << a << " " << b;
             ASSERT_EQ(stream->observation(), expected);
@@ -187,18 +220,27 @@ TEST(ShellBufferStreamTest, ASplitReportGivesBackTheBytesAroundIt) {
 std::string randomSegment(std::mt19937& random, bool& isReport, int& revision) {
     isReport = false;
     switch (random() % 9) {
-    case 0: return "plain text " + std::to_string(random());
-    case 1: return "\xc3\xa9\xe2\x9c\x93\xf0\x9f\x98\x80\xc5\x9c";
-    case 2: return "\x1b[" + std::to_string(random() % 100) + "m";
-    case 3: return "\x1b]0;title\a";
-    case 4: return "\x1bPq#0;1\x1b\\";
-    case 5: return "\x1b]7501;x\x1b\\";
-    case 6: return "\x1b\x1b" "c\r\n";
-    default:
-        isReport = true;
-        ++revision;
-        return random() % 2 ? active(1, revision, 0, 1, "x")
-                            : report("1;" + id + ";1;" + std::to_string(revision) + ";A;0;0;%zz");
+        case 0:
+            return "plain text " + std::to_string(random());
+        case 1:
+            return "\xc3\xa9\xe2\x9c\x93\xf0\x9f\x98\x80\xc5\x9c";
+        case 2:
+            return "\x1b[" + std::to_string(random() % 100) + "m";
+        case 3:
+            return "\x1b]0;title\a";
+        case 4:
+            return "\x1bPq#0;1\x1b\\";
+        case 5:
+            return "\x1b]7501;x\x1b\\";
+        case 6:
+            return "\x1b\x1b"
+                   "c\r\n";
+        default:
+            isReport = true;
+            ++revision;
+            return random() % 2
+                       ? active(1, revision, 0, 1, "x")
+                       : report("1;" + id + ";1;" + std::to_string(revision) + ";A;0;0;%zz");
     }
 }
 
@@ -219,7 +261,8 @@ TEST(ShellBufferStreamTest, RandomChunkingKeepsEveryOtherByteInOrder) {
         std::string noise(2000, '\0');
         for (auto& c : noise) {
             const unsigned pick = random() % 16;
-            c = pick < 3 ? "\x1b]7502;\a\x18\x9c\x9d\x90\\"[random() % 11] : static_cast<char>(random());
+            c = pick < 3 ? "\x1b]7502;\a\x18\x9c\x9d\x90\\"[random() % 11]
+                         : static_cast<char>(random());
         }
         for (const std::string* input : {&output, &noise}) {
             std::vector<std::string> chunks;
@@ -270,10 +313,10 @@ TEST(ShellBufferStreamTest, ReportsAreJudgedFieldByField) {
         {active(5, 4, 0, 0, "a%c2%85"), invalid},  // U+0085
         {active(5, 4, 0, 0, "%7f"), invalid},
         {active(5, 4, 0, 0, "%ff"), invalid},
-        {active(5, 4, 0, 0, "%c0%80"), invalid},      // overlong
-        {active(5, 4, 0, 0, "%ed%a0%80"), invalid},   // surrogate
+        {active(5, 4, 0, 0, "%c0%80"), invalid},        // overlong
+        {active(5, 4, 0, 0, "%ed%a0%80"), invalid},     // surrogate
         {active(5, 4, 0, 0, "%f4%90%80%80"), invalid},  // past U+10FFFF
-        {active(5, 4, 0, 0, "%e2%9c"), invalid},      // cut short
+        {active(5, 4, 0, 0, "%e2%9c"), invalid},        // cut short
         {active(5, 4, 0, 0, "%4"), invalid},
         {active(5, 4, 0, 0, "%g0"), invalid},
         {report(head + "5;4;I;0;0;"), Observation{Unavailable::inactive}},
@@ -308,17 +351,19 @@ TEST(ShellBufferStreamTest, InputDuringAReportDropsIt) {
 
 TEST(ShellBufferStreamTest, FramesPastTheLimitAreOversizedAndNotStored) {
     const std::string head = "1;" + id + ";1;1;A;0;0;";
-    for (const std::size_t size : {ShellBufferStream::maximumFrameBytes, ShellBufferStream::maximumFrameBytes + 1}) {
+    for (const std::size_t size :
+         {ShellBufferStream::maximumFrameBytes, ShellBufferStream::maximumFrameBytes + 1}) {
         auto stream = makeStream();
         const std::string payload = head + std::string(size - head.size(), 'a');
         std::vector<std::string> chunks;
         const std::string whole = report(payload);
-        for (std::size_t at = 0; at < whole.size(); at += 4096) chunks.push_back(whole.substr(at, 4096));
+        for (std::size_t at = 0; at < whole.size(); at += 4096)
+            chunks.push_back(whole.substr(at, 4096));
         EXPECT_EQ(feed(*stream, chunks, false), "");
         EXPECT_LE(stream->bufferedByteCount(), ShellBufferStream::maximumFrameBytes);
-        EXPECT_EQ(stream->observation(),
-                  Observation{size > ShellBufferStream::maximumFrameBytes ? Unavailable::oversized
-                                                                          : Unavailable::invalidReport});
+        EXPECT_EQ(stream->observation(), Observation{size > ShellBufferStream::maximumFrameBytes
+                                                         ? Unavailable::oversized
+                                                         : Unavailable::invalidReport});
     }
     // Byte by byte, through the slow path, the limit holds as well.
     auto stream = makeStream();
@@ -334,7 +379,8 @@ TEST(ShellBufferStreamTest, AfterTheEndEverythingIsSwallowedAndOnlyExitCounts) {
     stream->filter(bytes("x\x1b"));
     const auto rest = stream->finish();
     EXPECT_EQ(std::string(rest.begin(), rest.end()), "\x1b");
-    EXPECT_EQ(stream->filter(bytes("more")), std::optional<ShellBufferStream::Bytes>(ShellBufferStream::Bytes{}));
+    EXPECT_EQ(stream->filter(bytes("more")),
+              std::optional<ShellBufferStream::Bytes>(ShellBufferStream::Bytes{}));
     EXPECT_TRUE(stream->finish().empty());
     stream->noteInput();
     EXPECT_EQ(stream->observation(), Observation{Unavailable::inactive});

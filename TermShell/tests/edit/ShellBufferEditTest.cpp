@@ -9,8 +9,13 @@ namespace {
 using Case = ShellBufferEdit::Invalid::Case;
 
 ShellBufferSnapshot snapshot(std::int64_t continuation = 0) {
-    return {"0123456789abcdef0123456789abcdef", std::string(continuation, 'a'), continuation,
-            continuation, 7, 3, 0};
+    return {"0123456789abcdef0123456789abcdef",
+            std::string(continuation, 'a'),
+            continuation,
+            continuation,
+            7,
+            3,
+            0};
 }
 
 std::optional<Case> failure(const std::string& buffer, std::optional<std::int64_t> cursor,
@@ -50,7 +55,8 @@ TEST(ShellBufferEditTest, ConstructionChecksTextThenCursor) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(failure(c.buffer, c.cursor, c.continuation), c.expected)
-            << testing::PrintToString(c.buffer.substr(0, 8)) << " cursor " << c.cursor.value_or(-99);
+            << testing::PrintToString(c.buffer.substr(0, 8)) << " cursor "
+            << c.cursor.value_or(-99);
     }
     EXPECT_EQ(ShellBufferEdit(snapshot(), "").cursorUTF8Offset(), 0);
     EXPECT_EQ(ShellBufferEdit(snapshot(), accented).cursorUTF8Offset(), 2);
@@ -61,9 +67,10 @@ TEST(ShellEditWireTest, RequestLinesCarryTwelveFieldsWithEscapedTexts) {
     expected.text = "ab;\n\xc3\xa9";
     expected.cursorUTF8Offset = 4;
     const ShellBufferEdit edit(expected, "l\xc3\xa9", 1);
-    EXPECT_EQ(ShellEditWire::request(edit, "00112233445566778899aabbccddeeff", 1000),
-              "1;0123456789abcdef0123456789abcdef;00112233445566778899aabbccddeeff;7;3;1000;1750;2;4;"
-              "x\\x61\\x62\\x3b\\x0a\\xc3\\xa9;x\\x6c\\xc3\\xa9;x\\x6c\n");
+    EXPECT_EQ(
+        ShellEditWire::request(edit, "00112233445566778899aabbccddeeff", 1000),
+        "1;0123456789abcdef0123456789abcdef;00112233445566778899aabbccddeeff;7;3;1000;1750;2;4;"
+        "x\\x61\\x62\\x3b\\x0a\\xc3\\xa9;x\\x6c\\xc3\\xa9;x\\x6c\n");
     const ShellBufferEdit empty(snapshot(), "", 0);
     const std::string line = ShellEditWire::request(empty, "00112233445566778899aabbccddeeff", 5);
     EXPECT_TRUE(line.ends_with(";x;x;x\n")) << line;

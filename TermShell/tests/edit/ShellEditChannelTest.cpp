@@ -45,14 +45,16 @@ struct FakeShell {
         if (fd >= 0) ::close(fd);
     }
     void send(const std::string& text) const {
-        ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(text.size()));
     }
     std::string readLine() const {
         std::string line;
         char byte = 0;
         while (true) {
             pollfd entry{fd, POLLIN, 0};
-            if (::poll(&entry, 1, 5000) != 1 || ::recv(fd, &byte, 1, 0) != 1 || byte == '\n') return line;
+            if (::poll(&entry, 1, 5000) != 1 || ::recv(fd, &byte, 1, 0) != 1 || byte == '\n')
+                return line;
             line.push_back(byte);
         }
     }
@@ -61,7 +63,8 @@ struct FakeShell {
 std::vector<std::string> fields(const std::string& line) {
     std::vector<std::string> out;
     std::size_t start = 0;
-    for (std::size_t semicolon; (semicolon = line.find(';', start)) != std::string::npos; start = semicolon + 1) {
+    for (std::size_t semicolon; (semicolon = line.find(';', start)) != std::string::npos;
+         start = semicolon + 1) {
         out.push_back(line.substr(start, semicolon - start));
     }
     out.push_back(line.substr(start));
@@ -69,9 +72,10 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 class ShellEditChannelTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ombry-edit-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ombry-edit-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         channel = ShellEditChannel::create(id, folder);
@@ -112,7 +116,8 @@ protected:
     std::future<ShellEditResult> replace(const ShellBufferEdit& edit, std::stop_token stop = {}) {
         auto promise = std::make_shared<std::promise<ShellEditResult>>();
         auto future = promise->get_future();
-        channel->replace(edit, stop, [promise](ShellEditResult result) { promise->set_value(result); });
+        channel->replace(edit, stop,
+                         [promise](ShellEditResult result) { promise->set_value(result); });
         return future;
     }
 
@@ -160,7 +165,8 @@ TEST_F(ShellEditChannelTest, SetupFailuresLeaveNothingBehind) {
         EXPECT_EQ(failure.failureCase(), ShellEditChannel::SetupFailure::Case::pathTooLong);
     }
     EXPECT_TRUE(std::filesystem::is_empty(deep));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);  // the channel's, "ddd…"
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}),
+              2);  // the channel's, "ddd…"
 }
 
 TEST_F(ShellEditChannelTest, AnEditTravelsAsOneRequestAndEachReplyLetterMapsToItsResult) {
@@ -197,23 +203,27 @@ TEST_F(ShellEditChannelTest, AnEditTravelsAsOneRequestAndEachReplyLetterMapsToIt
 }
 
 TEST_F(ShellEditChannelTest, RequestsBeforeTheGreetingWhileBusyOrForAnotherSessionAreNotSent) {
-    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "x")), ShellEditResult::notSent(NotSent::notReady));
+    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "x")),
+              ShellEditResult::notSent(NotSent::notReady));
     ShellBufferSnapshot foreign = snapshot();
     foreign.reportingID = "fedcba9876543210fedcba9876543210";
-    EXPECT_EQ(replaceAndWait(ShellBufferEdit(foreign, "x")), ShellEditResult::notSent(NotSent::wrongSession));
+    EXPECT_EQ(replaceAndWait(ShellBufferEdit(foreign, "x")),
+              ShellEditResult::notSent(NotSent::wrongSession));
 
     connectAndGreet();
     auto first = replace(ShellBufferEdit(snapshot(), "x"));
     const auto request = fields(shell.readLine());
     EXPECT_EQ(channel->availability(), Availability::busy);
-    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "y")), ShellEditResult::notSent(NotSent::busy));
+    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "y")),
+              ShellEditResult::notSent(NotSent::busy));
     shell.send("1;" + id + ";" + request[2] + ";A\n");
     EXPECT_EQ(first.get(), ShellEditResult::applied());
 
     ShellBufferSnapshot huge = snapshot();
     huge.text = std::string(200000, 'a');
     huge.cursorUTF8Offset = 0;
-    EXPECT_EQ(replaceAndWait(ShellBufferEdit(huge, "x")), ShellEditResult::notSent(NotSent::invalidRequest));
+    EXPECT_EQ(replaceAndWait(ShellBufferEdit(huge, "x")),
+              ShellEditResult::notSent(NotSent::invalidRequest));
     EXPECT_EQ(channel->availability(), Availability::ready);
 
     std::stop_source stop;
@@ -224,7 +234,8 @@ TEST_F(ShellEditChannelTest, RequestsBeforeTheGreetingWhileBusyOrForAnotherSessi
 
     channel->close();
     EXPECT_EQ(channel->availability(), Availability::closed);
-    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "x")), ShellEditResult::notSent(NotSent::closed));
+    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "x")),
+              ShellEditResult::notSent(NotSent::closed));
 }
 
 // Only this process may connect: a child of it (another process id) is turned away, and the
@@ -296,13 +307,15 @@ TEST_F(ShellEditChannelTest, AWrongReplyIsIndeterminateAndClosesTheChannel) {
     shell.send("1;" + id + ";ffffffffffffffffffffffffffffffff;A\n");
     EXPECT_EQ(result.get(), ShellEditResult::indeterminate(Uncertain::invalidReply));
     EXPECT_EQ(channel->availability(), Availability::closed);
-    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "x")), ShellEditResult::notSent(NotSent::closed));
+    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "x")),
+              ShellEditResult::notSent(NotSent::closed));
 }
 
 TEST_F(ShellEditChannelTest, NoReplyWithinASecondIsATimeout) {
     connectAndGreet();
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "x")), ShellEditResult::indeterminate(Uncertain::timeout));
+    EXPECT_EQ(replaceAndWait(ShellBufferEdit(snapshot(), "x")),
+              ShellEditResult::indeterminate(Uncertain::timeout));
     EXPECT_GE(std::chrono::steady_clock::now() - before, 900ms);
     EXPECT_GT(wakes.load(), 2);  // nudged again between poll slices
     EXPECT_EQ(channel->availability(), Availability::closed);

@@ -17,12 +17,18 @@ LaunchPlan plan(const std::string& executable, const Environment& given, bool en
 
 TEST(ShellIntegrationTest, RecognisesShellsByTheirExactLastComponent) {
     const std::pair<const char*, Shell> cases[] = {
-        {"/bin/zsh", Shell::zsh},          {"/opt/homebrew/bin/zsh", Shell::zsh},
-        {"zsh", Shell::zsh},               {"/bin/bash", Shell::bash},
-        {"/usr/bin/fish", Shell::fish},    {"/usr/local/bin/nu", Shell::nushell},
-        {"/bin/tcsh", Shell::other},       {"-zsh", Shell::other},
-        {"/bin/zsh5", Shell::other},       {"/bin/Zsh", Shell::other},
-        {"/usr/bin/nushell", Shell::other}, {"", Shell::other},
+        {"/bin/zsh", Shell::zsh},
+        {"/opt/homebrew/bin/zsh", Shell::zsh},
+        {"zsh", Shell::zsh},
+        {"/bin/bash", Shell::bash},
+        {"/usr/bin/fish", Shell::fish},
+        {"/usr/local/bin/nu", Shell::nushell},
+        {"/bin/tcsh", Shell::other},
+        {"-zsh", Shell::other},
+        {"/bin/zsh5", Shell::other},
+        {"/bin/Zsh", Shell::other},
+        {"/usr/bin/nushell", Shell::other},
+        {"", Shell::other},
     };
     for (const auto& [executable, expected] : cases) {
         EXPECT_EQ(shell(executable), expected) << executable;
@@ -65,7 +71,9 @@ TEST(ShellIntegrationTest, PlansCarryExactlyTheEnvironmentOfEachShell) {
     EXPECT_EQ(plan("/usr/bin/bash", given, true, id),
               (LaunchPlan{"/usr/bin/bash",
                           {"bash", "--rcfile", dir.string() + "/bash/ombry.bash", "-i"},
-                          bash, Shell::bash, true}));
+                          bash,
+                          Shell::bash,
+                          true}));
 
     Environment fish = base;
     fish["XDG_DATA_DIRS"] = dir.string() + ":/a:/b";
@@ -85,7 +93,8 @@ TEST(ShellIntegrationTest, PlansCarryExactlyTheEnvironmentOfEachShell) {
 }
 
 TEST(ShellIntegrationTest, TheSwitchVariableTurnsIntegrationOffOnlyForExactlyZero) {
-    for (const char* executable : {"/bin/zsh", "/bin/bash", "/usr/bin/fish", "/usr/bin/nu", "/bin/sh"}) {
+    for (const char* executable :
+         {"/bin/zsh", "/bin/bash", "/usr/bin/fish", "/usr/bin/nu", "/bin/sh"}) {
         const auto off = plan(executable, {{"OMBRY_SHELL_INTEGRATION", "0"}});
         EXPECT_FALSE(off.integrated) << executable;
         EXPECT_EQ(off.environment, (Environment{{"OMBRY_SHELL_INTEGRATION", "0"}}));
@@ -108,8 +117,8 @@ TEST(ShellIntegrationTest, ZshKeepsTheUsersZdotdirAside) {
 }
 
 TEST(ShellIntegrationTest, OnlyAValidReportingIdentifierIsExportedAndOnlyToZsh) {
-    for (const std::string& bad : std::vector<std::string>{id.substr(1), id + "0", "0123456789ABCDEF0123456789abcdef",
-                                  std::string(32, 'g')}) {
+    for (const std::string& bad : std::vector<std::string>{
+             id.substr(1), id + "0", "0123456789ABCDEF0123456789abcdef", std::string(32, 'g')}) {
         const auto zsh = plan("/bin/zsh", {}, true, bad);
         EXPECT_TRUE(zsh.integrated);
         EXPECT_FALSE(zsh.environment.contains("OMBRY_BUFFER_REPORT_ID")) << bad;
@@ -134,14 +143,13 @@ TEST(ShellIntegrationTest, WithoutTheScriptFolderEveryPlanIsNotIntegrated) {
 TEST(ShellIntegrationTest, TheScriptsAreFoundBesideTheProgramAndMissingOnesAreNoFolder) {
     // The build copies the scripts to share/ombry in the build tree, beside this test's folder.
     ASSERT_TRUE(resourceDirectory().has_value());
-    EXPECT_EQ(*resourceDirectory(),
-              std::filesystem::canonical(OMBRY_SHELL_INTEGRATION_BUILD));
+    EXPECT_EQ(*resourceDirectory(), std::filesystem::canonical(OMBRY_SHELL_INTEGRATION_BUILD));
     EXPECT_TRUE(std::filesystem::exists(*resourceDirectory() / "bash/ombry.bash"));
     EXPECT_TRUE(launchPlan("/bin/bash", {}, true, std::nullopt).integrated);
 
     const auto empty = std::filesystem::temp_directory_path() / "ombry-no-scripts-test";
     std::filesystem::create_directories(empty / "shaders");
-    EXPECT_EQ(resourceDirectory(empty), std::nullopt);            // data folder without scripts
+    EXPECT_EQ(resourceDirectory(empty), std::nullopt);              // data folder without scripts
     EXPECT_EQ(resourceDirectory(empty / "missing"), std::nullopt);  // no data folder at all
     std::filesystem::remove_all(empty);
 }

@@ -10,10 +10,10 @@
 #include <future>
 #include <mutex>
 
-#include "pty/process/PTYProcess.h"
 #include "TermShell/buffer/ShellBufferStream.h"
 #include "TermShell/edit/ShellEditChannel.h"
 #include "TermShell/integration/ShellIntegration.h"
+#include "pty/process/PTYProcess.h"
 
 namespace TermShell {
 namespace {
@@ -28,7 +28,7 @@ const std::string prompt = "\x1b]133;A";
 
 // Everything a shell wrote, in order, with a wait that ends as soon as the expected bytes came.
 class Transcript {
-public:
+  public:
     void append(std::span<const std::uint8_t> bytes) {
         std::lock_guard guard(mutex_);
         text_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -58,7 +58,7 @@ public:
         return text_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::string text_;
@@ -66,7 +66,7 @@ private:
 };
 
 class RealShellTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "ombry-home-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -86,12 +86,16 @@ protected:
     }
 
     Environment environment() const {
-        return {{"HOME", home.string()}, {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"},
-                {"USER", "ombry"}, {"SHELL", "/bin/sh"}};
+        return {{"HOME", home.string()},
+                {"PATH", "/usr/bin:/bin"},
+                {"LANG", "C.UTF-8"},
+                {"USER", "ombry"},
+                {"SHELL", "/bin/sh"}};
     }
 
-    ShellIntegration::LaunchPlan plan(const std::string& executable, const Environment& given,
-                                      const std::optional<std::string>& reportingID = std::nullopt) {
+    ShellIntegration::LaunchPlan plan(
+        const std::string& executable, const Environment& given,
+        const std::optional<std::string>& reportingID = std::nullopt) {
         return ShellIntegration::launchPlan(executable, given, true, reportingID,
                                             fs::canonical(OMBRY_SHELL_INTEGRATION_SOURCE));
     }
@@ -99,8 +103,9 @@ protected:
     void launch(const ShellIntegration::LaunchPlan& launchPlan,
                 std::function<void(std::span<const std::uint8_t>)> tap = nullptr) {
         ASSERT_TRUE(launchPlan.integrated);
-        process = TermPTY::PTYProcess::create(launchPlan.executable, launchPlan.arguments,
-                                              {100, 30, 0, 0}, home.string(), launchPlan.environment);
+        process =
+            TermPTY::PTYProcess::create(launchPlan.executable, launchPlan.arguments,
+                                        {100, 30, 0, 0}, home.string(), launchPlan.environment);
         process->onOutput = [this, tap](TermPTY::SessionTransport::Bytes bytes) {
             if (tap) {
                 tap(bytes);
@@ -118,7 +123,8 @@ protected:
     // and its working directory.
     void expectMarks() {
         std::size_t at = transcript.waitFor("rc-marker-42");
-        ASSERT_NE(at, std::string::npos) << "the user's startup file was not read:\n" << transcript.text();
+        ASSERT_NE(at, std::string::npos) << "the user's startup file was not read:\n"
+                                         << transcript.text();
         at = transcript.waitFor(prompt, at);
         ASSERT_NE(at, std::string::npos) << transcript.text();
         at = transcript.waitFor("\x1b]133;B", at);
@@ -191,7 +197,8 @@ TEST_F(RealShellTest, ZshReportsItsBufferAndTakesEdits) {
         return shell && shell->wakeShellIfForeground();
     });
 
-    const auto waitForSnapshot = [&](const std::string& text) -> std::optional<ShellBufferSnapshot> {
+    const auto waitForSnapshot =
+        [&](const std::string& text) -> std::optional<ShellBufferSnapshot> {
         const auto deadline = std::chrono::steady_clock::now() + patience;
         while (std::chrono::steady_clock::now() < deadline) {
             const auto snapshot = stream->observation().snapshot();
@@ -210,7 +217,8 @@ TEST_F(RealShellTest, ZshReportsItsBufferAndTakesEdits) {
     EXPECT_EQ(typed->continuationUTF8Count, 0);
     EXPECT_NE(raw.text().find("\x1b]7502;1;" + id + ";"), std::string::npos);
     EXPECT_EQ(transcript.text().find("7502"), std::string::npos) << "a report reached the engine";
-    for (int i = 0; i < 200 && channel->availability() != ShellEditChannel::Availability::ready; ++i) {
+    for (int i = 0; i < 200 && channel->availability() != ShellEditChannel::Availability::ready;
+         ++i) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_EQ(channel->availability(), ShellEditChannel::Availability::ready);
@@ -223,8 +231,14 @@ TEST_F(RealShellTest, ZshReportsItsBufferAndTakesEdits) {
                          [&](ShellEditResult result) { done.set_value(result); });
         return done.get_future().get();
     };
-    EXPECT_EQ(replace(*typed, "echo \xc3\xa9" "dited", 5), ShellEditResult::applied());
-    const auto edited = waitForSnapshot("echo \xc3\xa9" "dited");
+    EXPECT_EQ(replace(*typed,
+                      "echo \xc3\xa9"
+                      "dited",
+                      5),
+              ShellEditResult::applied());
+    const auto edited = waitForSnapshot(
+        "echo \xc3\xa9"
+        "dited");
     ASSERT_TRUE(edited) << transcript.text();
     EXPECT_EQ(edited->cursorUTF8Offset, 5);
     EXPECT_GT(edited->revision, typed->revision);
@@ -236,7 +250,10 @@ TEST_F(RealShellTest, ZshReportsItsBufferAndTakesEdits) {
     type("\r");
     const std::size_t ran = transcript.waitFor("\x1b]133;C;cmdline_url=echo%20%C3%A9dited");
     ASSERT_NE(ran, std::string::npos) << transcript.text();
-    EXPECT_NE(transcript.waitFor("\xc3\xa9" "dited\r\n", ran), std::string::npos);
+    EXPECT_NE(transcript.waitFor("\xc3\xa9"
+                                 "dited\r\n",
+                                 ran),
+              std::string::npos);
     EXPECT_EQ(transcript.text().find("7502"), std::string::npos);
     type("exit\r");
     EXPECT_TRUE(transcript.waitForEnd());

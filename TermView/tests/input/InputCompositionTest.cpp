@@ -17,7 +17,8 @@ TEST(InputCompositionTest, RangesWidenToWholeCharacters) {
     for (const Case c : {Case{{2, 1}, {1, 4}}, Case{{1, 0}, {1, 0}}, Case{{3, 0}, {1, 0}},
                          Case{{6, 0}, {6, 0}}, Case{{5, 9}, {5, 1}}, Case{{7, 0}, noTextRange},
                          Case{{-1, 1}, noTextRange}, Case{{0, -1}, noTextRange}}) {
-        EXPECT_EQ(composition.composedRange(c.asked), c.widened) << c.asked.location << "," << c.asked.length;
+        EXPECT_EQ(composition.composedRange(c.asked), c.widened)
+            << c.asked.location << "," << c.asked.length;
     }
 }
 
@@ -39,8 +40,8 @@ TEST(InputCompositionTest, ReplacementsStayInsideThePreeditAndItsLimit) {
 
 TEST(InputCompositionTest, MarkedTextKeepsItsSelectionWithinTheLimit) {
     InputComposition composition;
-    EXPECT_TRUE(composition.setMarked(QString(InputComposition::markedLimit, 'k'), {TextRange::notFound, 0},
-                                      noTextRange));
+    EXPECT_TRUE(composition.setMarked(QString(InputComposition::markedLimit, 'k'),
+                                      {TextRange::notFound, 0}, noTextRange));
     EXPECT_EQ(composition.selection, (TextRange{InputComposition::markedLimit, 0}));
     const InputComposition kept = composition;
     EXPECT_FALSE(composition.setMarked(QString(InputComposition::markedLimit + 1, 'k'), {0, 0},

@@ -1,16 +1,16 @@
-#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
-
 #include <QKeyEvent>
 
-#include "TermView/keyboard/KeyMapping.h"
 #include "TermEngine/keyboard/MacKeyCode.h"
+#include "TermView/keyboard/KeyMapping.h"
 #include "TermView/keyboard/OptionMetaMode.h"
+#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
 
 namespace TermView {
 namespace {
 
 TEST(OptionMetaModeTest, RawValuesAndWhichAltKeysAreMeta) {
-    for (const auto mode : {OptionMetaMode::off, OptionMetaMode::left, OptionMetaMode::right, OptionMetaMode::both}) {
+    for (const auto mode :
+         {OptionMetaMode::off, OptionMetaMode::left, OptionMetaMode::right, OptionMetaMode::both}) {
         EXPECT_EQ(optionMetaModeFromRawValue(rawValue(mode)), mode);
     }
     EXPECT_EQ(optionMetaModeFromRawValue("Left"), std::nullopt);
@@ -19,11 +19,15 @@ TEST(OptionMetaModeTest, RawValuesAndWhichAltKeysAreMeta) {
         OptionMetaMode mode;
         bool left, right, meta;
     };
-    for (const Case c : {Case{OptionMetaMode::off, true, false, false}, Case{OptionMetaMode::left, true, false, true},
-                         Case{OptionMetaMode::left, true, true, false}, Case{OptionMetaMode::right, false, true, true},
-                         Case{OptionMetaMode::right, true, false, false}, Case{OptionMetaMode::both, true, true, true},
+    for (const Case c : {Case{OptionMetaMode::off, true, false, false},
+                         Case{OptionMetaMode::left, true, false, true},
+                         Case{OptionMetaMode::left, true, true, false},
+                         Case{OptionMetaMode::right, false, true, true},
+                         Case{OptionMetaMode::right, true, false, false},
+                         Case{OptionMetaMode::both, true, true, true},
                          Case{OptionMetaMode::both, false, false, false}}) {
-        EXPECT_EQ(allowsMeta(c.mode, c.left, c.right), c.meta) << rawValue(c.mode) << c.left << c.right;
+        EXPECT_EQ(allowsMeta(c.mode, c.left, c.right), c.meta)
+            << rawValue(c.mode) << c.left << c.right;
     }
 }
 
@@ -39,9 +43,11 @@ TEST(KeyMappingTest, ThePhysicalKeyWinsOverTheLayoutsCharacter) {
     EXPECT_EQ(KeyMapping::referenceKeyCode(keypad), 87);
     const QKeyEvent unknown(QEvent::KeyPress, Qt::Key_MediaPlay, Qt::NoModifier);
     EXPECT_EQ(KeyMapping::engineKey(unknown), TermEngine::TesseltKeyRaw::unidentified);
-    const QKeyEvent capsLocked(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier | Qt::MetaModifier, 0, 0, 0x2, "A");
-    EXPECT_EQ(KeyMapping::modifiers(capsLocked).rawValue,
-              TermEngine::Modifiers::shift | TermEngine::Modifiers::command | TermEngine::Modifiers::capsLock);
+    const QKeyEvent capsLocked(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier | Qt::MetaModifier, 0,
+                               0, 0x2, "A");
+    EXPECT_EQ(KeyMapping::modifiers(capsLocked).rawValue, TermEngine::Modifiers::shift |
+                                                              TermEngine::Modifiers::command |
+                                                              TermEngine::Modifiers::capsLock);
 }
 
 TEST(KeyMappingTest, PrintableTextDropsControlsAndFunctionKeyCharacters) {

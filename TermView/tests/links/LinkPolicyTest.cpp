@@ -30,7 +30,9 @@ TEST(LinkPolicyTest, OnlyWebAndMailSchemesAndLocalFilesOpenWithoutAsking) {
         {"x-unknown-scheme:payload", 1, "x-unknown-scheme"},
         {"https://example.com/\x1b]0;title\x07", -1, ""},
         {"https://example.com/a\nb", -1, ""},
-        {"https://example.com/\xc2\x9b" "31m", -1, ""},
+        {"https://example.com/\xc2\x9b"
+         "31m",
+         -1, ""},
         {"no scheme here", -1, ""},
         {"/just/a/path", -1, ""},
         {"", -1, ""},

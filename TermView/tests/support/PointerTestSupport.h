@@ -2,24 +2,22 @@
 // and prompts and a link opener that record what the view asked and opened.
 #pragma once
 
-#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
-
 #include <string_view>
 #include <vector>
 
-#include "TermView/links/LinkOpener.h"
 #include "TermSession/session/TerminalSession.h"
+#include "TermView/links/LinkOpener.h"
+#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
 #include "TermView/view/ViewPrompts.h"
 
 namespace TermView::Testing {
 
 class RecordingPrompts final : public TermView::ViewPrompts {
-public:
+  public:
     bool confirm(QWidget*, const Question& question) override {
         questions.push_back(question);
         if (duringQuestion) duringQuestion();
@@ -34,7 +32,7 @@ public:
 };
 
 class RecordingOpener final : public TermView::LinkOpener {
-public:
+  public:
     bool open(const QUrl& url) override {
         opened.push_back(url.toString());
         return true;
@@ -45,10 +43,13 @@ public:
 // The text of the rows a forced frame walk shows (ASCII cells only), as the renderer would see
 // them; walking also gives the engine the view rows that folds and selection resolve against.
 class ShownRows final : public TermEngine::FrameVisitor {
-public:
-    void beginFrame(const TermEngine::FrameHeader& header) override { rows.assign(header.rows, std::string()); }
-    void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row, const std::uint32_t* codepoints,
-                   std::size_t count, TermEngine::RGB, std::optional<TermEngine::RGB>, TermEngine::CellFlags) override {
+  public:
+    void beginFrame(const TermEngine::FrameHeader& header) override {
+        rows.assign(header.rows, std::string());
+    }
+    void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row,
+                   const std::uint32_t* codepoints, std::size_t count, TermEngine::RGB,
+                   std::optional<TermEngine::RGB>, TermEngine::CellFlags) override {
         if (row.row >= rows.size() || count == 0 || codepoints == nullptr) return;
         std::string& line = rows[row.row];
         if (line.size() <= column) line.resize(column + 1, ' ');
@@ -58,7 +59,7 @@ public:
 };
 
 class PointerSurfaceTest : public HostedSurfaceTest {
-protected:
+  protected:
     void SetUp() override {
         HostedSurfaceTest::SetUp();
         view->setPrompts(prompts);
@@ -93,16 +94,20 @@ protected:
         event.setTimestamp(clock);
         QCoreApplication::sendEvent(view, &event);
     }
-    void press(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
+    void press(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton) {
         mouse(QEvent::MouseButtonPress, at, button, button, modifiers);
     }
-    void drag(QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
+    void drag(QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              Qt::MouseButton button = Qt::LeftButton) {
         mouse(QEvent::MouseMove, to, Qt::NoButton, button, modifiers);
     }
-    void release(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
+    void release(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                 Qt::MouseButton button = Qt::LeftButton) {
         mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
     }
-    void click(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
+    void click(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton) {
         press(at, modifiers, button);
         release(at, modifiers, button);
     }
@@ -110,7 +115,8 @@ protected:
     void pause() { clock += 5000; }
 
     // pixels: a trackpad's precise delta in logical pixels; else notches of a wheel.
-    void wheel(QPointF at, QPoint pixels, QPoint notches = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    void wheel(QPointF at, QPoint pixels, QPoint notches = {},
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWheelEvent event(at, view->mapToGlobal(at), pixels, notches * 120, Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view, &event);
@@ -124,7 +130,7 @@ protected:
 // A view (with a drawing the test controls) over a real program on a pseudo-terminal: a shell
 // script run by /bin/sh in a scratch folder, with recording prompts.
 class ProgramSurfaceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { application(); }
     void TearDown() override {
         window.reset();
@@ -138,8 +144,8 @@ protected:
         session = std::make_shared<TermSession::TerminalSession>(80, 24, launch, false);
         session->start([this](std::int32_t) { exited = true; }, nullptr);
         window = std::make_unique<QMainWindow>();
-        view = new TermView::TerminalSurfaceView(session,
-                                                 std::make_unique<FakeDrawing>(std::make_shared<FakeDrawing::Record>()));
+        view = new TermView::TerminalSurfaceView(
+            session, std::make_unique<FakeDrawing>(std::make_shared<FakeDrawing::Record>()));
         view->setPrompts(prompts);
         window->setCentralWidget(view);
         window->resize(800, 500);

@@ -2,18 +2,16 @@
 // collects what the view sends.
 #pragma once
 
-#include "TermSession/tests/support/SessionTestSupport.h"  // the engine before any Qt header
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMainWindow>
-
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "TermSession/session/StreamTerminalSession.h"
+#include "TermSession/tests/support/SessionTestSupport.h"  // the engine before any Qt header
 #include "TermView/view/PaneDrawing.h"
 #include "TermView/view/TerminalSurfaceView.h"
 
@@ -48,7 +46,7 @@ inline bool eventuallyInQt(const std::function<bool()>& condition,
 // A drawing with fixed 8 x 16 pixel cells that records each pass and completes it when the test
 // says so (or at once, when automatic).
 class FakeDrawing final : public TermView::PaneDrawing {
-public:
+  public:
     struct Record {
         int renders = 0;
         int forced = 0;
@@ -84,7 +82,8 @@ public:
         geometry_.metrics.cellHeight = static_cast<float>(pointSize * 1.2);
         return geometry_;
     }
-    void render(bool force, std::optional<TermRender::ViewportSuggestion>, Completion completion) override {
+    void render(bool force, std::optional<TermRender::ViewportSuggestion>,
+                Completion completion) override {
         ++record_->renders;
         if (force) ++record_->forced;
         record_->pending.push_back(std::move(completion));
@@ -107,7 +106,7 @@ public:
         }
     }
 
-private:
+  private:
     std::shared_ptr<Record> record_;
     TermView::PaneGeometry geometry_;
     double pointSize_ = 13;
@@ -138,7 +137,7 @@ struct StreamHost {
 // A surface view over a stream session, with a drawing the test controls, in a window that the
 // test shows when it needs to.
 class HostedSurfaceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         application();
         session = host.session();
@@ -147,8 +146,9 @@ protected:
         window->setCentralWidget(view);
         window->resize(800, 500);
     }
-    virtual TermView::TerminalSurfaceView* makeView(std::shared_ptr<TermSession::StreamTerminalSession> stream,
-                                                   std::unique_ptr<FakeDrawing> drawing) {
+    virtual TermView::TerminalSurfaceView* makeView(
+        std::shared_ptr<TermSession::StreamTerminalSession> stream,
+        std::unique_ptr<FakeDrawing> drawing) {
         return new TermView::TerminalSurfaceView(std::move(stream), std::move(drawing));
     }
     void show() {

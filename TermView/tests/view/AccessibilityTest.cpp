@@ -1,10 +1,9 @@
-#include "TermView/tests/support/PointerTestSupport.h"
-
 #include <QAccessible>
 #include <QtTest/QTest>
 
-#include "TermView/view/TerminalView.h"
 #include "TermSession/session/TerminalSession.h"
+#include "TermView/tests/support/PointerTestSupport.h"
+#include "TermView/view/TerminalView.h"
 
 // What assistive technologies read of a view, through Qt's accessibility interfaces: the text of
 // the rendered frames, reading ranges, geometry, coalesced notifications, screenshot mode.
@@ -16,11 +15,11 @@ using TermRender::TextRange;
 
 // A view that records the notifications it hands to the platform, by type.
 class RecordingView final : public TermView::TerminalSurfaceView {
-public:
+  public:
     using TerminalSurfaceView::TerminalSurfaceView;
     std::vector<QAccessible::Event> notifications;
 
-protected:
+  protected:
     void postAccessibilityNotification(QAccessibleEvent& event) override {
         notifications.push_back(event.type());
         TerminalSurfaceView::postAccessibilityNotification(event);
@@ -28,13 +27,15 @@ protected:
 };
 
 // A snapshot of ASCII rows: one cell per character, the cursor at (column, row).
-TerminalTextSnapshot snapshotOf(const std::vector<std::u16string>& rows, int cursorColumn, int cursorRow) {
+TerminalTextSnapshot snapshotOf(const std::vector<std::u16string>& rows, int cursorColumn,
+                                int cursorRow) {
     TerminalTextSnapshot snapshot;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (row > 0) snapshot.text += u'\n';
         const auto start = static_cast<std::int64_t>(snapshot.text.size());
         for (std::size_t column = 0; column < rows[row].size(); ++column) {
-            snapshot.cells.push_back({static_cast<int>(row), static_cast<int>(column), 1, static_cast<int>(column),
+            snapshot.cells.push_back({static_cast<int>(row), static_cast<int>(column), 1,
+                                      static_cast<int>(column),
                                       TextRange{start + static_cast<std::int64_t>(column), 1}});
         }
         snapshot.text += rows[row];
@@ -49,9 +50,10 @@ TerminalTextSnapshot snapshotOf(const std::vector<std::u16string>& rows, int cur
 }
 
 class AccessibilityTest : public PointerSurfaceTest {
-protected:
-    TermView::TerminalSurfaceView* makeView(std::shared_ptr<TermSession::StreamTerminalSession> stream,
-                                           std::unique_ptr<FakeDrawing> drawing) override {
+  protected:
+    TermView::TerminalSurfaceView* makeView(
+        std::shared_ptr<TermSession::StreamTerminalSession> stream,
+        std::unique_ptr<FakeDrawing> drawing) override {
         recording = new RecordingView(std::move(stream), std::move(drawing));
         return recording;
     }
@@ -72,17 +74,21 @@ protected:
         ASSERT_TRUE(record->accessibilityText);
         record->accessibilityText(snapshot);
     }
-    void waitPastCoalescing() { eventuallyInQt([] { return false; }, 250ms); }
+    void waitPastCoalescing() {
+        eventuallyInQt([] { return false; }, 250ms);
+    }
 
     RecordingView* recording = nullptr;
     QAccessibleInterface* accessible = nullptr;
     QAccessibleTextInterface* text = nullptr;
 };
 
-TEST_F(AccessibilityTest, TheFirstQuerySwitchesCollectionOnAndFramesFollowWithOneCoalescedNotification) {
+TEST_F(AccessibilityTest,
+       TheFirstQuerySwitchesCollectionOnAndFramesFollowWithOneCoalescedNotification) {
     EXPECT_EQ(accessible->role(), QAccessible::EditableText);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Terminal");
-    EXPECT_TRUE(accessible->text(QAccessible::Help).startsWith("Live terminal viewport. Type to send input"));
+    EXPECT_TRUE(accessible->text(QAccessible::Help)
+                    .startsWith("Live terminal viewport. Type to send input"));
     EXPECT_TRUE(accessible->state().readOnly);
     EXPECT_EQ(accessible->editableTextInterface(), nullptr);
     EXPECT_EQ(record->captures, 0);
@@ -135,7 +141,8 @@ TEST_F(AccessibilityTest, ReadingRangesAreCheckedAndDroppedWhenTheirTextChanges)
     EXPECT_TRUE(view->accessibilityReadingRange().has_value());
     deliver(snapshotOf({u"second", u"third", u"fourth"}, 0, 2));
     EXPECT_FALSE(view->accessibilityReadingRange().has_value());
-    EXPECT_EQ(view->accessibilitySelectedTextRange(), (TextRange{view->accessibilityText().insertionPoint, 0}));
+    EXPECT_EQ(view->accessibilitySelectedTextRange(),
+              (TextRange{view->accessibilityText().insertionPoint, 0}));
 
     // A left press clears the reading range.
     text->setSelection(0, 0, 6);
@@ -151,10 +158,12 @@ TEST_F(AccessibilityTest, RectanglesAndHitTestsFollowTheCells) {
     const double scale = view->devicePixelRatioF();
     const QPoint origin = view->mapToGlobal(QPoint(0, 0));
     const auto cellAt = [&](int column, int row, int widthInColumns = 1) {
-        return QRect(origin + QPoint(static_cast<int>((geo.paddingX + column * geo.metrics.cellWidth) / scale),
-                                     static_cast<int>((geo.paddingY + row * geo.metrics.cellHeight) / scale)),
-                     QSize(static_cast<int>(geo.metrics.cellWidth * widthInColumns / scale),
-                           static_cast<int>(geo.metrics.cellHeight / scale)));
+        return QRect(
+            origin +
+                QPoint(static_cast<int>((geo.paddingX + column * geo.metrics.cellWidth) / scale),
+                       static_cast<int>((geo.paddingY + row * geo.metrics.cellHeight) / scale)),
+            QSize(static_cast<int>(geo.metrics.cellWidth * widthInColumns / scale),
+                  static_cast<int>(geo.metrics.cellHeight / scale)));
     };
     EXPECT_EQ(text->characterRect(1), cellAt(1, 0));
     EXPECT_EQ(view->accessibilityFrameForRange({0, 3}), cellAt(0, 0, 3));
@@ -183,7 +192,8 @@ TEST_F(AccessibilityTest, ScreenshotModeShowsNoText) {
 TEST(AccessibilityRenderTest, TheRenderedViewportIsTheAccessibleValue) {
     application();
     ScratchFolder folder;
-    auto session = std::make_shared<TermSession::TerminalSession>(80, 24, plainBash(folder.path()), false);
+    auto session =
+        std::make_shared<TermSession::TerminalSession>(80, 24, plainBash(folder.path()), false);
     session->start(nullptr, nullptr);
     auto window = std::make_unique<QMainWindow>();
     auto* view = new TermView::TerminalView(session);
@@ -195,12 +205,13 @@ TEST(AccessibilityRenderTest, TheRenderedViewportIsTheAccessibleValue) {
     ASSERT_NE(accessible, nullptr);
     accessible->text(QAccessible::Value);  // switches collection on
     session->sendText("echo accessible-$((6*7))\r");
-    ASSERT_TRUE(eventuallyInQt([&] { return accessible->text(QAccessible::Value).contains("accessible-42"); }))
-        << accessible->text(QAccessible::Value).toStdString();
+    ASSERT_TRUE(eventuallyInQt([&] {
+        return accessible->text(QAccessible::Value).contains("accessible-42");
+    })) << accessible->text(QAccessible::Value).toStdString();
     const int line = view->accessibilityInsertionPointLineNumber();
-    EXPECT_TRUE(accessible->textInterface()->text(
-                    static_cast<int>(view->accessibilityRangeForLine(line).location),
-                    static_cast<int>(view->accessibilityRangeForLine(line).end()))
+    EXPECT_TRUE(accessible->textInterface()
+                    ->text(static_cast<int>(view->accessibilityRangeForLine(line).location),
+                           static_cast<int>(view->accessibilityRangeForLine(line).end()))
                     .startsWith("ombry$"));
     window.reset();
     session->terminate();

@@ -1,8 +1,7 @@
-#include "TermView/tests/support/PointerTestSupport.h"
-
 #include <QLabel>
 #include <QtTest/QTest>
 
+#include "TermView/tests/support/PointerTestSupport.h"
 
 // Opening links, the guarded paste (from the clipboard, the primary selection and the shortcut),
 // copy and its choice of text, with prompts and an opener that record.
@@ -21,7 +20,8 @@ TEST_F(ClipboardTest, UnusualLinksAskFirstAndTextThatIsNoURLOnlyBeeps) {
 
     view->openLink("ssh://host.example");
     ASSERT_EQ(prompts->questions.size(), 1u);
-    EXPECT_EQ(prompts->questions[0], (Question{"Open this ssh: link?", "ssh://host.example", "Open", "Cancel"}));
+    EXPECT_EQ(prompts->questions[0],
+              (Question{"Open this ssh: link?", "ssh://host.example", "Open", "Cancel"}));
     EXPECT_EQ(opener->opened.size(), 1u);  // declined
     prompts->answer = true;
     view->openLink("ssh://host.example");
@@ -119,7 +119,8 @@ TEST_F(ClipboardTest, CopyTakesTheReadingRangeBeforeTheSelectionAndBeepsWithNoth
 TEST_F(ClipboardTest, PromptNavigationMovesBetweenPromptsAndClearingEmptiesTheScreen) {
     std::string output;
     for (int line = 0; line < 60; ++line) output += "output\r\n";
-    feed("\x1b]133;A\x07$ one\r\n" + output + "\x1b]133;A\x07$ two\r\n" + output + "\x1b]133;A\x07$ three");
+    feed("\x1b]133;A\x07$ one\r\n" + output + "\x1b]133;A\x07$ two\r\n" + output +
+         "\x1b]133;A\x07$ three");
     const auto showsPrompt = [&](const std::string& prompt) {
         const auto rows = shown();
         return std::find(rows.begin(), rows.end(), prompt) != rows.end();
@@ -148,8 +149,9 @@ using ClipboardSessionTest = ProgramSurfaceTest;
 
 TEST_F(ClipboardSessionTest, ARelaunchWhileThePasteQuestionIsOpenDropsThePaste) {
     // The first run ends at once; the relaunched one echoes what it reads.
-    open("if [ -e second ]; then stty raw -echo; printf 'second\\r\\n'; exec cat; "
-         "else touch second; printf 'first\\r\\n'; fi");
+    open(
+        "if [ -e second ]; then stty raw -echo; printf 'second\\r\\n'; exec cat; "
+        "else touch second; printf 'first\\r\\n'; fi");
     ASSERT_TRUE(eventuallyInQt([&] { return exited.load(); }));
     prompts->answer = true;
     prompts->duringQuestion = [&] {

@@ -1,22 +1,21 @@
-#include "TermView/tests/support/ViewTestSupport.h"
-
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMainWindow>
 
 #include "TermView/input/CompositionOverlay.h"
+#include "TermView/tests/support/ViewTestSupport.h"
 
 // Input-method events on the view: preedit, commits, rejections and concealment, through a
 // stream session (which always conceals composition) and a drawing the test controls.
 namespace TermView::Testing {
 namespace {
 
+using TermView::noTextRange;
 using TermView::TerminalSurfaceView;
 using TermView::TextRange;
-using TermView::noTextRange;
 
 class InputMethodTest : public HostedSurfaceTest {
-protected:
+  protected:
     void SetUp() override {
         HostedSurfaceTest::SetUp();
         show();
@@ -31,7 +30,6 @@ protected:
         event.setCommitString(text);
         QCoreApplication::sendEvent(view, &event);
     }
-
 };
 
 TEST_F(InputMethodTest, APreeditIsShownConcealedAndACommitIsSentAsTypedText) {

@@ -1,8 +1,8 @@
-#include "TermView/tests/support/ViewTestSupport.h"
-
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QtTest/QTest>
+
+#include "TermView/tests/support/ViewTestSupport.h"
 
 // Key events into engine key events and the bytes the program receives, through a stream
 // session whose host collects them.
@@ -16,20 +16,21 @@ using TermView::TerminalSurfaceView;
 
 // A view whose typed-text hook swallows the keys the test names.
 class HookedView final : public TerminalSurfaceView {
-public:
+  public:
     using TerminalSurfaceView::TerminalSurfaceView;
     std::string swallowed;
     std::vector<std::optional<std::string>> hookTexts;
 
-protected:
-    bool handleTypedText(const QKeyEvent&, const std::optional<std::string>& text, Modifiers) override {
+  protected:
+    bool handleTypedText(const QKeyEvent&, const std::optional<std::string>& text,
+                         Modifiers) override {
         hookTexts.push_back(text);
         return text && swallowed.find(*text) != std::string::npos;
     }
 };
 
 class KeyboardInputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         application();
         session = host.session();
@@ -69,21 +70,26 @@ TEST_F(KeyboardInputTest, KeysBecomeEngineKeyEventsAndTheirBytes) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"a plain letter", Qt::Key_A, Qt::NoModifier, "a", OptionMetaMode::off, "a", 0, 'a', false, "a"},
+        {"a plain letter", Qt::Key_A, Qt::NoModifier, "a", OptionMetaMode::off, "a", 0, 'a', false,
+         "a"},
         {"a shifted letter", Qt::Key_A, Qt::ShiftModifier, "A", OptionMetaMode::off, "A",
          Modifiers::shift, 'a', false, "A"},
-        {"control and c", Qt::Key_C, Qt::ControlModifier, "\x03", OptionMetaMode::off, std::nullopt, 0,
-         'c', false, "\x03"},
+        {"control and c", Qt::Key_C, Qt::ControlModifier, "\x03", OptionMetaMode::off, std::nullopt,
+         0, 'c', false, "\x03"},
         {"an arrow", Qt::Key_Up, Qt::NoModifier, "", OptionMetaMode::off, std::nullopt, 0, 0, false,
          "\x1b[A"},
         {"enter", Qt::Key_Return, Qt::NoModifier, "\r", OptionMetaMode::off, std::nullopt, 0, '\r',
          false, "\r"},
-        {"alt as meta (left)", Qt::Key_F, Qt::AltModifier, "f", OptionMetaMode::left, "f", 0, 'f', true,
-         "\x1b" "f"},
+        {"alt as meta (left)", Qt::Key_F, Qt::AltModifier, "f", OptionMetaMode::left, "f", 0, 'f',
+         true,
+         "\x1b"
+         "f"},
         {"alt and shift as meta", Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, "A",
-         OptionMetaMode::both, "A", Modifiers::shift, 'a', true, "\x1b" "A"},
-        {"alt typing its text when meta is off", Qt::Key_F, Qt::AltModifier, "f", OptionMetaMode::off,
-         "f", Modifiers::option, 'f', false, "f"},
+         OptionMetaMode::both, "A", Modifiers::shift, 'a', true,
+         "\x1b"
+         "A"},
+        {"alt typing its text when meta is off", Qt::Key_F, Qt::AltModifier, "f",
+         OptionMetaMode::off, "f", Modifiers::option, 'f', false, "f"},
         {"control and alt are never meta", Qt::Key_A, Qt::AltModifier | Qt::ControlModifier, "\x01",
          OptionMetaMode::both, std::nullopt, 0, 'a', false, "\x1b\x01"},
     };
@@ -162,7 +168,8 @@ TEST_F(KeyboardInputTest, ControlKeysGoToTheProgramAndControlShiftToTheMenus) {
     control.ignore();
     QCoreApplication::sendEvent(view.get(), &control);
     EXPECT_TRUE(control.isAccepted());
-    QKeyEvent application(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, "");
+    QKeyEvent application(QEvent::ShortcutOverride, Qt::Key_C,
+                          Qt::ControlModifier | Qt::ShiftModifier, "");
     application.ignore();
     QCoreApplication::sendEvent(view.get(), &application);
     EXPECT_FALSE(application.isAccepted());

@@ -1,9 +1,8 @@
-#include "TermView/tests/support/PointerTestSupport.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QtTest/QTest>
 
+#include "TermView/tests/support/PointerTestSupport.h"
 
 // The pointer over a real engine: selection, the wheel, mouse reporting to a program that tracks
 // the mouse, folds, cursor clicks and links, with synthetic Qt events on a virtual X server.
@@ -183,8 +182,11 @@ TEST_F(PointerTest, ReportedPressesGetTheirReleasesAndSelectNothing) {
 }
 
 TEST_F(PointerTest, AClickInTheLeftPaddingTogglesTheFoldOfThatCommand) {
-    feed("\x1b]133;A\x07$ \x1b]133;B\x07" "echo hi\r\n\x1b]133;C\x07" "hi\r\nhi\r\n\x1b]133;D;0\x07"
-         "\x1b]133;A\x07$ \x1b]133;B\x07");
+    feed(
+        "\x1b]133;A\x07$ \x1b]133;B\x07"
+        "echo hi\r\n\x1b]133;C\x07"
+        "hi\r\nhi\r\n\x1b]133;D;0\x07"
+        "\x1b]133;A\x07$ \x1b]133;B\x07");
     shown();
     ASSERT_FALSE(engine().commandBlocks().empty());
     const QPointF gutter(1, cell(0, 0).y());
@@ -207,7 +209,9 @@ TEST_F(PointerTest, AClickInTheLeftPaddingTogglesTheFoldOfThatCommand) {
 }
 
 TEST_F(PointerTest, APlainClickOnTheInputLineMovesTheShellCursorWithArrows) {
-    feed("\x1b]133;A\x07$ \x1b]133;B\x07" "abcdefgh");
+    feed(
+        "\x1b]133;A\x07$ \x1b]133;B\x07"
+        "abcdefgh");
     view->promptDidStart();
     int userInputs = 0;
     view->onUserInput = [&] { ++userInputs; };
@@ -253,7 +257,8 @@ TEST_F(PointerTest, HoldingCtrlOverALinkShowsItsAddressAndUnderlinesIt) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QCursor::setPos(view->mapToGlobal(cell(12, 0).toPoint()));
-    ASSERT_TRUE(eventuallyInQt([&] { return view->rect().contains(view->mapFromGlobal(QCursor::pos())); }));
+    ASSERT_TRUE(
+        eventuallyInQt([&] { return view->rect().contains(view->mapFromGlobal(QCursor::pos())); }));
 
     QTest::keyPress(view, Qt::Key_Control, Qt::NoModifier);
     ASSERT_TRUE(view->hoverLink().has_value());
@@ -284,8 +289,9 @@ TEST_F(PointerTest, HoldingCtrlOverALinkShowsItsAddressAndUnderlinesIt) {
 using PointerProgramTest = ProgramSurfaceTest;
 
 TEST_F(PointerProgramTest, AProgramThatTracksTheMouseReadsTheReports) {
-    open("stty raw -echo; printf '\\033[?1000h\\033[?1006hready\\r\\n'; "
-         "head -c 28 | tr '\\033' E; printf '\\r\\ndone\\r\\n'; sleep 30");
+    open(
+        "stty raw -echo; printf '\\033[?1000h\\033[?1006hready\\r\\n'; "
+        "head -c 28 | tr '\\033' E; printf '\\r\\ndone\\r\\n'; sleep 30");
     ASSERT_TRUE(eventuallyInQt([&] { return shows("ready"); }));
     ASSERT_TRUE(session->engine()->isMouseReportingActive());
 
@@ -294,7 +300,8 @@ TEST_F(PointerProgramTest, AProgramThatTracksTheMouseReadsTheReports) {
     const QPointF at((geo.paddingX + 4.5 * geo.metrics.cellWidth) / scale,
                      (geo.paddingY + 2.5 * geo.metrics.cellHeight) / scale);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-    QWheelEvent wheel(at, view->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, view->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view, &wheel);
     ASSERT_TRUE(eventuallyInQt([&] { return shows("done"); })) << screenText(*session->engine());
     EXPECT_TRUE(shows("E[<0;5;3ME[<0;5;3mE[<64;5;3M")) << screenText(*session->engine());

@@ -1,5 +1,3 @@
-#include "TermView/tests/support/ViewTestSupport.h"
-
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QLabel>
@@ -7,6 +5,7 @@
 #include <QMimeData>
 
 #include "TermSession/session/RenderFlag.h"
+#include "TermView/tests/support/ViewTestSupport.h"
 
 // The surface view's frame tick, visibility, drawing resources, grid, font, drops and notices,
 // on a real (virtual) X server with a drawing the test completes.
@@ -39,14 +38,16 @@ TEST_F(SurfaceLifecycleTest, IdleTicksPauseTheTickAndOutputFromAnyThreadWakesIt)
     record->automatic = true;
     view->renderTick();  // the raised flag draws
     EXPECT_EQ(record->renders, drawn + 1);
-    for (int tick = 0; tick < TerminalSurfaceView::idleTicksBeforePause - 1; ++tick) view->renderTick();
+    for (int tick = 0; tick < TerminalSurfaceView::idleTicksBeforePause - 1; ++tick)
+        view->renderTick();
     EXPECT_TRUE(view->isFrameTickRunning());
     view->renderTick();
     EXPECT_FALSE(view->isFrameTickRunning());
 
-    std::thread([&] { session->feed(std::span<const std::uint8_t>(
-                          reinterpret_cast<const std::uint8_t*>("out"), 3)); })
-        .join();
+    std::thread([&] {
+        session->feed(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("out"), 3));
+    }).join();
     ASSERT_TRUE(eventuallyInQt([&] { return view->isFrameTickRunning(); }));
     ASSERT_TRUE(eventuallyInQt([&] { return record->renders >= drawn + 2; }));
 }
@@ -85,8 +86,8 @@ TEST_F(SurfaceLifecycleTest, TheGridFollowsTheSizeWithinItsLimits) {
     view->onTerminalGridWillResize = [&] { ++willResize; };
     show();
     const double scale = view->devicePixelRatioF();
-    const auto expected = TerminalSurfaceView::gridFor(view->width() * scale, view->height() * scale,
-                                                       view->geo());
+    const auto expected =
+        TerminalSurfaceView::gridFor(view->width() * scale, view->height() * scale, view->geo());
     EXPECT_EQ(view->grid(), expected);
     EXPECT_EQ(session->engine()->viewportLines().size(), expected.rows);
     const int calls = willResize;
@@ -166,8 +167,9 @@ TEST_F(SurfaceLifecycleTest, FailuresInOneBatchShowOneNoticeAndLongToastsAreCut)
         session->engine()->insertText("b");
     }).join();
     ASSERT_TRUE(eventuallyInQt([&] { return view->noticeLabel()->isVisible(); }));
-    EXPECT_EQ(view->noticeLabel()->text().trimmed(),
-              "Input not sent: the terminal is closed or its input queue is full. Try a smaller paste.");
+    EXPECT_EQ(
+        view->noticeLabel()->text().trimmed(),
+        "Input not sent: the terminal is closed or its input queue is full. Try a smaller paste.");
     EXPECT_LE(view->noticeLabel()->width(), view->width() - 24);
     EXPECT_EQ(view->noticeLabel()->x(), 12);
 }

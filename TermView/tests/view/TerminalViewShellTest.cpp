@@ -1,16 +1,15 @@
-#include "TermView/tests/support/ViewTestSupport.h"
-
 #include <QDir>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QMainWindow>
+#include <QPainter>
 #include <QtTest/QTest>
 
-#include "TermView/input/CompositionOverlay.h"
 #include "TermSession/session/TerminalSession.h"
 #include "TermSession/tests/support/DaemonTestSupport.h"
+#include "TermView/input/CompositionOverlay.h"
+#include "TermView/tests/support/ViewTestSupport.h"
 #include "TermView/view/TerminalView.h"
 
 // A window hosting one view with the OpenGL renderer, over a real bash on a real pseudo-terminal
@@ -54,7 +53,7 @@ int rowShowing(const TermEngine::TerminalEngine& engine, const std::string& text
 }
 
 class TerminalViewShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { application(); }
 
     void host(TerminalSurfaceView* surface) {
@@ -68,7 +67,8 @@ protected:
 
     // A view over a new bash session in a shown window, once the prompt is on screen.
     TerminalView* startBashView() {
-        bash = std::make_shared<TermSession::TerminalSession>(100, 30, plainBash(folder.path()), false);
+        bash = std::make_shared<TermSession::TerminalSession>(100, 30, plainBash(folder.path()),
+                                                              false);
         bash->start(nullptr, nullptr);
         auto* view = new TerminalView(bash);
         host(view);
@@ -92,7 +92,8 @@ TEST_F(TerminalViewShellTest, TypedKeysReachBashAndItsEchoIsDrawn) {
     const auto& engine = *bash->engine();
 
     type(view, "echo OMBRY-$((40+2))");
-    ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "OMBRY-42") >= 0; })) << screenText(engine);
+    ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "OMBRY-42") >= 0; }))
+        << screenText(engine);
     const int row = rowShowing(engine, "OMBRY-42");
     processEvents();
     QImage frame;
@@ -110,13 +111,15 @@ TEST_F(TerminalViewShellTest, AHoveredLinkAndASelectionAreDrawn) {
     auto* view = startBashView();
     const auto& engine = *bash->engine();
     type(view, "echo see https://example.test/page now");
-    ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "see https://example.test/page now") >= 0; }))
-        << screenText(engine);
+    ASSERT_TRUE(eventuallyInQt([&] {
+        return rowShowing(engine, "see https://example.test/page now") >= 0;
+    })) << screenText(engine);
     const int row = rowShowing(engine, "see https://example.test/page now");
     // Bash's next prompt must be in before the hover: new output clears a hovered link.
     ASSERT_TRUE(eventuallyInQt([&] {
         const auto lines = engine.viewportLines();
-        return static_cast<std::size_t>(row + 1) < lines.size() && lines[row + 1].rfind("ombry$", 0) == 0;
+        return static_cast<std::size_t>(row + 1) < lines.size() &&
+               lines[row + 1].rfind("ombry$", 0) == 0;
     })) << screenText(engine);
     const auto [top, height] = rowBand(*view, row);
     processEvents();
@@ -135,7 +138,8 @@ TEST_F(TerminalViewShellTest, AHoveredLinkAndASelectionAreDrawn) {
     QImage hovered;
     ASSERT_TRUE(eventuallyInQt([&] {
         hovered = view->grabFramebuffer();
-        return hovered.copy(0, top, hovered.width(), height) != plain.copy(0, top, plain.width(), height);
+        return hovered.copy(0, top, hovered.width(), height) !=
+               plain.copy(0, top, plain.width(), height);
     })) << "the hovered link's underline was not drawn";
     EXPECT_TRUE(view->noticeLabel()->isVisible());
     EXPECT_EQ(view->noticeLabel()->text().trimmed().toStdString(), "https://example.test/page");
@@ -170,7 +174,8 @@ TEST_F(TerminalViewShellTest, ResizingTheWindowChangesSttySize) {
         type(view, "clear; stty size");
         const std::string expected = std::to_string(grid.rows) + " " + std::to_string(grid.cols);
         EXPECT_TRUE(eventuallyInQt([&] { return rowShowing(engine, expected) >= 0; }))
-            << expected << "\n" << screenText(engine);
+            << expected << "\n"
+            << screenText(engine);
     }
 }
 
@@ -179,8 +184,8 @@ TEST_F(TerminalViewShellTest, AnInputMethodCommitReachesBashAndItsPreeditIsDrawn
     const auto& engine = *bash->engine();
 
     QTest::keyClicks(view, "echo ");
-    QInputMethodEvent preedit(QString::fromUtf8("にほん"), {QInputMethodEvent::Attribute(
-                                                           QInputMethodEvent::Cursor, 3, 1)});
+    QInputMethodEvent preedit(QString::fromUtf8("にほん"),
+                              {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 3, 1)});
     QCoreApplication::sendEvent(view, &preedit);
     ASSERT_NE(view->compositionOverlay(), nullptr);
     EXPECT_TRUE(view->compositionOverlay()->isVisible());
@@ -196,7 +201,8 @@ TEST_F(TerminalViewShellTest, AnInputMethodCommitReachesBashAndItsPreeditIsDrawn
     EXPECT_FALSE(view->hasComposition());
     EXPECT_FALSE(view->compositionOverlay()->isVisible());
     QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "日本") >= 0; })) << screenText(engine);
+    EXPECT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "日本") >= 0; }))
+        << screenText(engine);
 }
 
 TEST_F(TerminalViewShellTest, ADaemonShellOutlivesItsViewAndANewViewReattaches) {
@@ -207,7 +213,8 @@ TEST_F(TerminalViewShellTest, ADaemonShellOutlivesItsViewAndANewViewReattaches) 
         pid_t pid = -1;
         EXPECT_TRUE(eventuallyInQt([&] {
             const std::string text = screenText(engine);
-            for (auto at = text.find("\npid="); at != std::string::npos; at = text.find("\npid=", at + 1)) {
+            for (auto at = text.find("\npid="); at != std::string::npos;
+                 at = text.find("\npid=", at + 1)) {
                 pid = std::atoi(text.c_str() + at + 5);
                 if (pid > 0) return true;
             }

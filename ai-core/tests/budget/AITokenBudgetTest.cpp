@@ -1,9 +1,8 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
-#include "ai-core/budget/AITokenBudget.h"
-
 #include <cmath>
 #include <limits>
+
+#include "ai-core/budget/AITokenBudget.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
@@ -13,7 +12,7 @@ namespace {
 
 // Counts one token per byte and notes every text it was asked about.
 class RecordingCounter final : public AITokenCounter {
-public:
+  public:
     std::vector<std::string> asked;
     std::int64_t fixed = -2;  // -2: count bytes
     bool fails = false;
@@ -26,8 +25,10 @@ public:
     }
 };
 
-AIGenerationRequest request(std::optional<std::string> instructions, std::vector<AIMessage> messages) {
-    return AIGenerationRequest(feature(), std::move(instructions), std::move(messages), icu::Locale("en"));
+AIGenerationRequest request(std::optional<std::string> instructions,
+                            std::vector<AIMessage> messages) {
+    return AIGenerationRequest(feature(), std::move(instructions), std::move(messages),
+                               icu::Locale("en"));
 }
 
 }  // namespace
@@ -70,7 +71,9 @@ TEST_F(AITokenBudgetTest, OverheadReserveAndMissingContext) {
     auto largeMax = empty;
     largeMax.maximumResponseTokens = 500;
     EXPECT_EQ(loop.run(budget.admit(largeMax, 1000)).requiredTokens, 520);
-    for (std::optional<std::int64_t> size : {std::optional<std::int64_t>(), std::optional<std::int64_t>(0), std::optional<std::int64_t>(-1)}) {
+    for (std::optional<std::int64_t> size :
+         {std::optional<std::int64_t>(), std::optional<std::int64_t>(0),
+          std::optional<std::int64_t>(-1)}) {
         try {
             loop.run(budget.admit(empty, size));
             ADD_FAILURE();
@@ -94,7 +97,8 @@ TEST_F(AITokenBudgetTest, TextsCountedAndCached) {
     full.tools = {AIToolDefinition{"t", "d", schema}};
     full.responseFormat = AIResponseFormat("name", schema);
     auto admission = loop.run(budget.admit(full, 1000));
-    const std::vector<std::string> expected{"sys", "hello", "fn{\"k\":\"v/w\"}", "td{\"type\":\"object\"}", "{\"type\":\"object\"}"};
+    const std::vector<std::string> expected{"sys", "hello", "fn{\"k\":\"v/w\"}",
+                                            "td{\"type\":\"object\"}", "{\"type\":\"object\"}"};
     EXPECT_EQ(counter->asked, expected);
     std::int64_t total = 0;
     for (const auto& text : expected) total += static_cast<std::int64_t>(text.size());
@@ -122,7 +126,8 @@ TEST_F(AITokenBudgetTest, LongTextsBypassTheCacheAndAFullCacheIsEmptied) {
     EXPECT_EQ(counter->asked.size(), 3u);
 
     budget.resetCache();
-    for (int i = 0; i < 512; ++i) loop.run(budget.admit(request("text" + std::to_string(i), {}), 1000));
+    for (int i = 0; i < 512; ++i)
+        loop.run(budget.admit(request("text" + std::to_string(i), {}), 1000));
     EXPECT_EQ(budget.cachedEntryCount(), 512u);
     loop.run(budget.admit(request("one more", {}), 1000));
     EXPECT_EQ(budget.cachedEntryCount(), 1u);
@@ -161,14 +166,18 @@ TEST_F(AITokenBudgetTest, CounterFailuresNegativeCountsAndOverflow) {
         EXPECT_EQ(budget.cachedEntryCount() > 0, c.cached) << c.code;
     }
     // An overflow of the overhead itself.
-    AITokenBudget huge(std::make_shared<AIEstimatedTokenCounter>(), std::numeric_limits<std::int64_t>::max(), 1);
-    EXPECT_EQ(failureCode([&] { loop.run(huge.admit(request(std::nullopt, {}), 100)); }), "context-limit");
+    AITokenBudget huge(std::make_shared<AIEstimatedTokenCounter>(),
+                       std::numeric_limits<std::int64_t>::max(), 1);
+    EXPECT_EQ(failureCode([&] { loop.run(huge.admit(request(std::nullopt, {}), 100)); }),
+              "context-limit");
 }
 
 TEST_F(AITokenBudgetTest, TheToolCallCheckComesFirst) {
     auto counter = std::make_shared<RecordingCounter>();
     AITokenBudget budget(counter, 0, 0);
-    auto bad = request("x", {AIMessage::user("a"), AIMessage::assistant("", {AIToolCall{"id", " ", {}}})});
-    EXPECT_EQ(failureCode([&] { loop.run(budget.admit(bad, std::nullopt)); }), "provider.bad-request");
+    auto bad =
+        request("x", {AIMessage::user("a"), AIMessage::assistant("", {AIToolCall{"id", " ", {}}})});
+    EXPECT_EQ(failureCode([&] { loop.run(budget.admit(bad, std::nullopt)); }),
+              "provider.bad-request");
     EXPECT_TRUE(counter->asked.empty());
 }

@@ -1,10 +1,10 @@
-#include "ai-core/errors/AIError.h"
-
-#include "platform/async/Async.h"
+#include <gtest/gtest.h>
 
 #include <asio/error.hpp>
 #include <asio/system_error.hpp>
-#include <gtest/gtest.h>
+
+#include "ai-core/errors/AIError.h"
+#include "platform/async/Async.h"
 
 using namespace VarekAICore;
 using namespace std::chrono_literals;
@@ -29,10 +29,12 @@ TEST(AIErrorTest, CodesTextAndEqualityFollowTheFirstDetail) {
     EXPECT_EQ(AIError::contextLimit(4096, 5000), AIError::contextLimit(std::nullopt, std::nullopt));
     EXPECT_EQ(AIError::contextLimit(4096, 5000).requiredTokens(), 5000);
     EXPECT_FALSE(AIError::contextLimit(std::nullopt, std::nullopt).requiredTokens());
-    EXPECT_NE(AIError::unavailable(AIUnavailability::modelNotReady), AIError::unavailable(AIUnavailability::systemNotReady));
+    EXPECT_NE(AIError::unavailable(AIUnavailability::modelNotReady),
+              AIError::unavailable(AIUnavailability::systemNotReady));
     auto now = std::chrono::system_clock::now();
     EXPECT_EQ(AIError::rateLimited(now), AIError::rateLimited(now + 1h));
-    EXPECT_EQ(std::hash<AIError>()(AIError::outputRejected({"x", 1})), std::hash<AIError>()(AIError::outputRejected({"x", 2})));
+    EXPECT_EQ(std::hash<AIError>()(AIError::outputRejected({"x", 1})),
+              std::hash<AIError>()(AIError::outputRejected({"x", 2})));
     EXPECT_FALSE(AIError::timeout().contextSize());
     EXPECT_EQ(&AIError::busy(), &AIError::busy());
 }
@@ -47,7 +49,8 @@ TEST(AIErrorTest, NormalizingMapsForeignFailures) {
         {std::make_exception_ptr(asio::system_error(asio::error::operation_aborted)), "cancelled"},
         {std::make_exception_ptr(URLLoadingError(URLLoadingError::Code::cancelled)), "cancelled"},
         {std::make_exception_ptr(URLLoadingError(URLLoadingError::Code::timedOut)), "timeout"},
-        {std::make_exception_ptr(URLLoadingError(URLLoadingError::Code::other)), "provider.network"},
+        {std::make_exception_ptr(URLLoadingError(URLLoadingError::Code::other)),
+         "provider.network"},
         {std::make_exception_ptr(std::runtime_error("anything")), "provider.unknown"},
         {std::make_exception_ptr(42), "provider.unknown"},
     };
@@ -62,10 +65,12 @@ TEST(AIErrorTest, UnavailabilityAndAvailability) {
     for (const auto& reason : {AIUnavailability::modelNotReady, AIUnavailability::systemNotReady,
                                AIUnavailability::networkRequired, AIUnavailability::quotaExhausted})
         EXPECT_TRUE(reason.isTransient()) << reason.rawValue;
-    for (const auto& reason : {AIUnavailability::osTooOld, AIUnavailability::notConfigured, AIUnavailability("stored-elsewhere")})
+    for (const auto& reason : {AIUnavailability::osTooOld, AIUnavailability::notConfigured,
+                               AIUnavailability("stored-elsewhere")})
         EXPECT_FALSE(reason.isTransient()) << reason.rawValue;
     EXPECT_TRUE(AIAvailability::available().isAvailable());
     EXPECT_FALSE(AIAvailability::unavailable(AIUnavailability::osTooOld).isAvailable());
-    EXPECT_EQ(AIAvailability::unavailable(AIUnavailability::osTooOld), AIAvailability::unavailable(AIUnavailability("os-too-old")));
+    EXPECT_EQ(AIAvailability::unavailable(AIUnavailability::osTooOld),
+              AIAvailability::unavailable(AIUnavailability("os-too-old")));
     EXPECT_NE(AIAvailability::unavailable(AIUnavailability::osTooOld), AIAvailability::available());
 }

@@ -1,15 +1,13 @@
-#include "ai-core/tests/support/AIFakeTool.h"
-
-#include "ai-core/gate/AIConfirmationAuthority.h"
-
-#include "platform/crypto/SymmetricKey.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "ai-core/gate/AIConfirmationAuthority.h"
+#include "ai-core/tests/support/AIFakeTool.h"
+#include "platform/crypto/SymmetricKey.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
@@ -20,8 +18,9 @@ AIActionProposal sampleProposal() {
     AIActionProposal proposal;
     proposal.id = *UUID::parse("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
     proposal.turn = AITurnID{42};
-    proposal.call = toolCall("call-1", "write_file",
-                             {{"path", AIToolValue::string("notes.txt")}, {"overwrite", AIToolValue::boolean(true)}});
+    proposal.call = toolCall(
+        "call-1", "write_file",
+        {{"path", AIToolValue::string("notes.txt")}, {"overwrite", AIToolValue::boolean(true)}});
     proposal.effect = AIToolEffect::write;
     proposal.dataClasses = {AIDataClass::userText, AIDataClass::health};
     proposal.preview = "write_file";
@@ -72,14 +71,16 @@ TEST(AIConfirmationAuthorityTest, MessageByteForByte) {
     EXPECT_EQ(message.substr(head.size() + 32), tail);
 
     // The call digest is SHA-256 of name NUL arguments JSON, as the command line computes it.
-    auto folder = std::filesystem::path(::testing::TempDir()) / ("authority-" + std::to_string(getpid()));
+    auto folder =
+        std::filesystem::path(::testing::TempDir()) / ("authority-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     {
         std::ofstream call(folder / "call", std::ios::binary);
         call << "write_file" << '\0' << R"({"overwrite":true,"path":"notes.txt"})";
     }
     std::string printed = commandOutput("openssl dgst -sha256 -r " + (folder / "call").string());
-    std::vector<std::uint8_t> digestBytes(message.begin() + head.size(), message.begin() + head.size() + 32);
+    std::vector<std::uint8_t> digestBytes(message.begin() + head.size(),
+                                          message.begin() + head.size() + 32);
     EXPECT_EQ(printed.substr(0, 64), hex(digestBytes));
     std::filesystem::remove_all(folder);
 }
@@ -95,21 +96,24 @@ TEST(AIConfirmationAuthorityTest, DateTextIsShortestWithAFraction) {
 // The tag is HMAC-SHA-256 of the message under the key, as an outside program computes it.
 TEST(AIConfirmationAuthorityTest, TagMatchesTheCommandLineHMAC) {
     std::vector<std::uint8_t> key(32);
-    for (std::size_t index = 0; index < key.size(); ++index) key[index] = static_cast<std::uint8_t>(index * 7 + 3);
+    for (std::size_t index = 0; index < key.size(); ++index)
+        key[index] = static_cast<std::uint8_t>(index * 7 + 3);
     AIConfirmationAuthority authority{OmbryCrypto::SymmetricKey(key)};
     AIActionProposal proposal = sampleProposal();
     AIConfirmationReceipt receipt = authority.receipt(proposal);
     EXPECT_EQ(receipt.proposalID, proposal.id);
     ASSERT_EQ(receipt.tag.size(), 32u);
 
-    auto folder = std::filesystem::path(::testing::TempDir()) / ("hmac-" + std::to_string(getpid()));
+    auto folder =
+        std::filesystem::path(::testing::TempDir()) / ("hmac-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     {
         std::ofstream out(folder / "message", std::ios::binary);
         out << AIConfirmationAuthority::message(proposal);
     }
     std::string printed =
-        commandOutput("openssl dgst -sha256 -mac HMAC -macopt hexkey:" + hex(key) + " -r " + (folder / "message").string());
+        commandOutput("openssl dgst -sha256 -mac HMAC -macopt hexkey:" + hex(key) + " -r " +
+                      (folder / "message").string());
     EXPECT_EQ(printed.substr(0, 64), hex(receipt.tag));
     std::filesystem::remove_all(folder);
 }
@@ -136,7 +140,8 @@ TEST(AIConfirmationAuthorityTest, WhatTheMessageCovers) {
         [](auto& p) { p.preview = "other"; },
         [](auto& p) { p.expiresAtUptime = 5; },
         [](auto& p) {  // the same members and classes built in another order
-            p.call.arguments = {{"overwrite", AIToolValue::boolean(true)}, {"path", AIToolValue::string("notes.txt")}};
+            p.call.arguments = {{"overwrite", AIToolValue::boolean(true)},
+                                {"path", AIToolValue::string("notes.txt")}};
             p.dataClasses = {AIDataClass::health, AIDataClass::userText};
         },
     };
@@ -147,7 +152,8 @@ TEST(AIConfirmationAuthorityTest, WhatTheMessageCovers) {
     }
     AIActionProposal none = base;
     none.dataClasses.clear();
-    EXPECT_NE(AIConfirmationAuthority::message(none).find(std::string("[]") + '\0'), std::string::npos);
+    EXPECT_NE(AIConfirmationAuthority::message(none).find(std::string("[]") + '\0'),
+              std::string::npos);
 }
 
 TEST(AIConfirmationAuthorityTest, ReceiptsBelongToTheirAuthority) {
@@ -155,7 +161,8 @@ TEST(AIConfirmationAuthorityTest, ReceiptsBelongToTheirAuthority) {
     AIActionProposal proposal = sampleProposal();
     EXPECT_EQ(first.receipt(proposal), first.receipt(proposal));
     EXPECT_NE(first.receipt(proposal).tag, second.receipt(proposal).tag);
-    EXPECT_EQ(AIToolGateError::dataClassNotPermitted.description(), "AIToolGateError(data-class-not-permitted)");
+    EXPECT_EQ(AIToolGateError::dataClassNotPermitted.description(),
+              "AIToolGateError(data-class-not-permitted)");
     EXPECT_EQ(AIToolGateError("anything").description(), "AIToolGateError(anything)");
     EXPECT_EQ(AIToolGateError("stale-turn"), AIToolGateError::staleTurn);
 }

@@ -1,12 +1,10 @@
-#include "ai-core/tests/support/AIFakeTool.h"
-#include "ai-core/tests/support/AITestSupport.h"
-
-#include "ai-core/runtime/AILocked.h"
-
 #include <asio/thread_pool.hpp>
-
 #include <chrono>
 #include <thread>
+
+#include "ai-core/runtime/AILocked.h"
+#include "ai-core/tests/support/AIFakeTool.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
@@ -47,7 +45,8 @@ struct Tally {
 };
 
 template <typename T>
-Awaitable<void> tallied(std::shared_ptr<OmbryAsync::OneShot<bool>> go, Awaitable<T> operation, std::shared_ptr<Tally> tally) {
+Awaitable<void> tallied(std::shared_ptr<OmbryAsync::OneShot<bool>> go, Awaitable<T> operation,
+                        std::shared_ptr<Tally> tally) {
     auto starting = go->value();
     co_await std::move(starting);
     std::string code = "no error";
@@ -62,14 +61,20 @@ Awaitable<void> tallied(std::shared_ptr<OmbryAsync::OneShot<bool>> go, Awaitable
 }
 
 class AIToolGateConcurrencyTest : public ::testing::Test {
-protected:
+  protected:
     asio::thread_pool pool{4};
-    std::shared_ptr<AIConfirmationAuthority> authority = std::make_shared<AIConfirmationAuthority>();
+    std::shared_ptr<AIConfirmationAuthority> authority =
+        std::make_shared<AIConfirmationAuthority>();
     std::vector<OmbryAsync::Task> tasks;
 
-    void spawn(Awaitable<void> body) { tasks.push_back(OmbryAsync::Task::spawn(pool.get_executor(), std::move(body))); }
+    void spawn(Awaitable<void> body) {
+        tasks.push_back(OmbryAsync::Task::spawn(pool.get_executor(), std::move(body)));
+    }
     void TearDown() override {
-        EXPECT_TRUE(waitUntil([&] { return std::all_of(tasks.begin(), tasks.end(), [](const auto& task) { return task.isFinished(); }); }));
+        EXPECT_TRUE(waitUntil([&] {
+            return std::all_of(tasks.begin(), tasks.end(),
+                               [](const auto& task) { return task.isFinished(); });
+        }));
         pool.join();
         EXPECT_EQ(OmbryAsync::liveTaskCount(), 0u);
     }
@@ -79,7 +84,8 @@ protected:
     std::pair<std::optional<T>, std::string> attemptOnPool(Awaitable<T> operation) {
         using Outcome = std::pair<std::optional<T>, std::string>;
         auto outcome = OmbryAsync::OneShot<Outcome>::make();
-        spawn([](Awaitable<T> operation, std::shared_ptr<OmbryAsync::OneShot<Outcome>> outcome) -> Awaitable<void> {
+        spawn([](Awaitable<T> operation,
+                 std::shared_ptr<OmbryAsync::OneShot<Outcome>> outcome) -> Awaitable<void> {
             Outcome result{std::nullopt, "no error"};
             try {
                 result.first.emplace(co_await std::move(operation));
@@ -121,7 +127,8 @@ TEST_F(AIToolGateConcurrencyTest, TwoConfirmationsRunTheToolOnce) {
             spawn(tallied(go, gate->confirm(proposal, receipt, permitting({})), tally));
         go->resolve(true);
         // One confirmation is held inside the tool while the other has already been refused.
-        ASSERT_TRUE(waitUntil([&] { return tally->of("unknown-proposal") == 1 && writer->executions.load() == 1; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return tally->of("unknown-proposal") == 1 && writer->executions.load() == 1; }));
         writer->latch->resolve(true);
         ASSERT_TRUE(waitUntil([&] { return tally->total() == 2; }));
         EXPECT_EQ(tally->of("no error"), 1);
@@ -140,14 +147,16 @@ TEST_F(AIToolGateConcurrencyTest, ConcurrentEvaluationsKeepTheBudget) {
     auto go = OmbryAsync::OneShot<bool>::make();
     auto tally = std::make_shared<Tally>();
     for (int caller = 0; caller < callers; ++caller)
-        spawn(tallied(go, gate->evaluate(toolCall(std::to_string(caller), "read"), turn, {}), tally));
+        spawn(
+            tallied(go, gate->evaluate(toolCall(std::to_string(caller), "read"), turn, {}), tally));
     go->resolve(true);
     ASSERT_TRUE(waitUntil([&] { return tally->of("call-budget-exceeded") == callers - budget; }));
     reader->latch->resolve(true);
     ASSERT_TRUE(waitUntil([&] { return tally->total() == callers; }));
     EXPECT_EQ(tally->of("no error"), budget);
     EXPECT_EQ(reader->executions.load(), budget);
-    EXPECT_EQ(runOnPool(gate->ledger()->evidence(turn)).texts.size(), static_cast<std::size_t>(budget));
+    EXPECT_EQ(runOnPool(gate->ledger()->evidence(turn)).texts.size(),
+              static_cast<std::size_t>(budget));
 }
 
 // New turns begin while calls are turned into proposals: no proposal of an older turn stays
@@ -162,13 +171,15 @@ TEST_F(AIToolGateConcurrencyTest, NewTurnsDropPendingProposals) {
     auto made = std::make_shared<AILocked<std::vector<AIActionProposal>>>();
     auto tally = std::make_shared<Tally>();
     for (int index = 0; index < proposers; ++index) {
-        spawn([](std::shared_ptr<OmbryAsync::OneShot<bool>> go, std::shared_ptr<AIToolGate> gate, int index,
-                 std::shared_ptr<AILocked<std::vector<AIActionProposal>>> made, std::shared_ptr<Tally> tally) -> Awaitable<void> {
+        spawn([](std::shared_ptr<OmbryAsync::OneShot<bool>> go, std::shared_ptr<AIToolGate> gate,
+                 int index, std::shared_ptr<AILocked<std::vector<AIActionProposal>>> made,
+                 std::shared_ptr<Tally> tally) -> Awaitable<void> {
             auto starting = go->value();
             co_await std::move(starting);
             std::string code = "no error";
             try {
-                auto evaluating = gate->evaluate(toolCall(std::to_string(index), "write_file"), *gate->currentTurn(), {});
+                auto evaluating = gate->evaluate(toolCall(std::to_string(index), "write_file"),
+                                                 *gate->currentTurn(), {});
                 AIToolDecision decision = co_await std::move(evaluating);
                 made->withLock([&](auto& list) { list.push_back(*decision.proposal()); });
             } catch (const AIToolGateError& error) {
@@ -178,7 +189,8 @@ TEST_F(AIToolGateConcurrencyTest, NewTurnsDropPendingProposals) {
         }(go, gate, index, made, tally));
     }
     for (int index = 0; index < turnStarts; ++index)
-        spawn([](std::shared_ptr<OmbryAsync::OneShot<bool>> go, std::shared_ptr<AIToolGate> gate) -> Awaitable<void> {
+        spawn([](std::shared_ptr<OmbryAsync::OneShot<bool>> go,
+                 std::shared_ptr<AIToolGate> gate) -> Awaitable<void> {
             auto starting = go->value();
             co_await std::move(starting);
             auto beginning = gate->beginTurn();
@@ -187,15 +199,20 @@ TEST_F(AIToolGateConcurrencyTest, NewTurnsDropPendingProposals) {
     go->resolve(true);
     ASSERT_TRUE(waitUntil([&] { return tally->total() == proposers; }));
     EXPECT_EQ(tally->of("no error") + tally->of("stale-turn"), proposers);
-    ASSERT_TRUE(waitUntil([&] { return std::all_of(tasks.begin(), tasks.end(), [](const auto& task) { return task.isFinished(); }); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(tasks.begin(), tasks.end(),
+                           [](const auto& task) { return task.isFinished(); });
+    }));
 
     AITurnID current = *gate->currentTurn();
     for (const auto& pending : gate->pendingProposals()) EXPECT_EQ(pending.turn, current);
     auto proposals = made->withLock([](auto& list) { return list; });
     for (const auto& proposal : proposals) {
         if (proposal.turn == current) continue;
-        EXPECT_EQ(attemptOnPool(gate->confirm(proposal, authority->receipt(proposal), permitting({}))).second,
-                  "unknown-proposal");
+        EXPECT_EQ(
+            attemptOnPool(gate->confirm(proposal, authority->receipt(proposal), permitting({})))
+                .second,
+            "unknown-proposal");
     }
     EXPECT_EQ(writer->executions.load(), 0);
 }

@@ -1,13 +1,12 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
 #include "ai-core/gate/AITurnCounter.h"
 #include "ai-core/gate/AITurnEvidenceLedger.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
 
 class AITurnEvidenceLedgerTest : public AsyncTest {
-protected:
+  protected:
     AITurnEvidenceLedger ledger;
     AITurnEvidence evidence(AITurnID turn) { return loop.run(ledger.evidence(turn)); }
     bool record(std::string text, std::set<std::string> ids, AITurnID turn) {
@@ -37,7 +36,7 @@ TEST_F(AITurnEvidenceLedgerTest, RecordsOnlyForTheCurrentTurn) {
     }
     EXPECT_EQ(evidence(turn).texts.size(), 2u);
 
-    loop.run(ledger.begin(turn));  // the same turn keeps the evidence
+    loop.run(ledger.begin(turn));                      // the same turn keeps the evidence
     loop.run(ledger.begin(AITurnID{turn.value - 1}));  // an older one too
     EXPECT_EQ(evidence(turn).texts.size(), 2u);
     EXPECT_TRUE(loop.run(ledger.isCurrent(turn)));

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "ai-core/base/AIDecodingError.h"
 #include "ai-core/identifiers/AIIdentifiers.h"
-
-#include <gtest/gtest.h>
 
 using namespace VarekAICore;
 
@@ -11,14 +11,9 @@ TEST(AIIdentifiersTest, IdentifierRuleCountsBytesAndAllowsOnlyItsCharacters) {
         bool valid;
     };
     const Case cases[] = {
-        {"", false},
-        {std::string(64, 'a'), true},
-        {std::string(65, 'a'), false},
-        {"Az09._-", true},
-        {"caf\xC3\xA9", false},  // one accented letter, two bytes
-        {"with space", false},
-        {"slash/no", false},
-        {std::string(32, '\xC3'), false},
+        {"", false},           {std::string(64, 'a'), true}, {std::string(65, 'a'), false},
+        {"Az09._-", true},     {"caf\xC3\xA9", false},  // one accented letter, two bytes
+        {"with space", false}, {"slash/no", false},          {std::string(32, '\xC3'), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isValidIdentifier(c.text), c.valid) << c.text;
@@ -40,7 +35,8 @@ TEST(AIIdentifiersTest, DecodingChecksTheFormNotTheConstantTable) {
     const Case failures[] = {
         {[] { (void)nlohmann::json("").get<AIDataClass>(); }, "invalid data class"},
         {[] { (void)nlohmann::json("a b").get<AIFeatureID>(); }, "invalid feature id"},
-        {[] { (void)nlohmann::json(std::string(65, 'p')).get<AIProviderID>(); }, "invalid provider id"},
+        {[] { (void)nlohmann::json(std::string(65, 'p')).get<AIProviderID>(); },
+         "invalid provider id"},
     };
     for (const auto& failure : failures) {
         try {
@@ -69,5 +65,6 @@ TEST(AIIdentifiersTest, TiersAcceptAnyTextAndOnlyOnDeviceStays) {
 TEST(AIIdentifiersTest, EqualityIsByExactText) {
     EXPECT_EQ(*AIProviderID::validating("apple.on-device"), AIProviderID::appleOnDevice);
     EXPECT_NE(*AIProviderID::validating("Apple.On-Device"), AIProviderID::appleOnDevice);
-    EXPECT_EQ(std::hash<AIDataClass>()(AIDataClass::image), std::hash<AIDataClass>()(*AIDataClass::validating("image")));
+    EXPECT_EQ(std::hash<AIDataClass>()(AIDataClass::image),
+              std::hash<AIDataClass>()(*AIDataClass::validating("image")));
 }

@@ -1,6 +1,6 @@
-#include "ai-core/locale/AILocalePolicy.h"
-
 #include <gtest/gtest.h>
+
+#include "ai-core/locale/AILocalePolicy.h"
 
 using namespace VarekAICore;
 
@@ -19,7 +19,8 @@ TEST(AILocalePolicyTest, CodesAreLowerCasedAndLocalesResolve) {
         {icu::Locale("de", "DE"), std::nullopt},
         {icu::Locale(""), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(policy.resolvedLocale(c.locale), c.resolved) << c.locale.getName();
+    for (const auto& c : cases)
+        EXPECT_EQ(policy.resolvedLocale(c.locale), c.resolved) << c.locale.getName();
     AILocalePolicy odd({"abcd", "e1"});
     EXPECT_EQ(odd.resolvedLocale(icu::Locale("abcd")), std::nullopt);
     EXPECT_EQ(odd.resolvedLocale(icu::Locale("e1")), std::nullopt);
@@ -38,7 +39,8 @@ TEST(AILocalePolicyTest, Instructions) {
         {icu::Locale("en"), "The person's locale is en. You MUST respond in English."},
         {icu::Locale("de", "DE"), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(policy.localeInstruction(c.locale), c.instruction) << c.locale.getName();
+    for (const auto& c : cases)
+        EXPECT_EQ(policy.localeInstruction(c.locale), c.instruction) << c.locale.getName();
     // The English name keeps only ASCII letters and spaces.
     EXPECT_EQ(AILocalePolicy({"nb"}).localeInstruction(icu::Locale("nb", "NO")),
               "The person's locale is nb_NO. You MUST respond in Norwegian Bokml.");

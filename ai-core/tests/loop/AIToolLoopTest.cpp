@@ -1,8 +1,6 @@
+#include "ai-core/loop/AIToolLoop.h"
 #include "ai-core/tests/support/AIFakeTool.h"
 #include "ai-core/tests/support/AITestSupport.h"
-
-#include "ai-core/loop/AIToolLoop.h"
-
 #include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
@@ -27,14 +25,16 @@ struct Recording final : AIOutputValidator {
 };
 
 class AIToolLoopTest : public AsyncTest {
-protected:
+  protected:
     OmbryAsync::VirtualClock clock;
     std::shared_ptr<ScriptedTextModel> model = std::make_shared<ScriptedTextModel>();
     std::shared_ptr<AIReceiptLog> log = std::make_shared<AIReceiptLog>(100);
     std::shared_ptr<Recording> validator = std::make_shared<Recording>();
     std::shared_ptr<FakeTool> reader = std::make_shared<FakeTool>("read", AIToolEffect::readOnly);
-    std::shared_ptr<FakeTool> writer = std::make_shared<FakeTool>("write_file", AIToolEffect::write);
-    std::shared_ptr<AIConfirmationAuthority> authority = std::make_shared<AIConfirmationAuthority>();
+    std::shared_ptr<FakeTool> writer =
+        std::make_shared<FakeTool>("write_file", AIToolEffect::write);
+    std::shared_ptr<AIConfirmationAuthority> authority =
+        std::make_shared<AIConfirmationAuthority>();
     std::shared_ptr<AIToolGate> gate = AIToolGate::make({writer, reader}, authority);
     std::vector<AIGenerationRequest> asked;
     std::int64_t wallSeconds = 1'000;
@@ -42,7 +42,8 @@ protected:
     // The model answers from the script in order, repeating the last answer; a failure is thrown.
     void script(std::vector<std::variant<AIModelResponse, AIError>> answers) {
         auto index = std::make_shared<std::size_t>(0);
-        model->onGenerate = [this, answers, index](AIGenerationRequest request) -> Awaitable<AIModelResponse> {
+        model->onGenerate = [this, answers,
+                             index](AIGenerationRequest request) -> Awaitable<AIModelResponse> {
             asked.push_back(request);
             auto answer = answers[std::min(*index, answers.size() - 1)];
             ++*index;
@@ -53,18 +54,24 @@ protected:
         };
     }
     std::shared_ptr<AIRunner> runner() {
-        AIRunnerConfiguration configuration{10s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {validator}};
+        AIRunnerConfiguration configuration{10s,          std::nullopt, std::nullopt,
+                                            std::nullopt, std::nullopt, {validator}};
         // Every reading of the wall clock is one second later than the last.
-        return AIRunner::make(model, configuration, log,
-                              [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(wallSeconds++)); },
-                              clock);
+        return AIRunner::make(
+            model, configuration, log,
+            [this] {
+                return std::chrono::system_clock::time_point(std::chrono::seconds(wallSeconds++));
+            },
+            clock);
     }
-    AIToolLoopResult run(std::int64_t maxRounds = 4, AIGenerationRequest request = promptRequest()) {
+    AIToolLoopResult run(std::int64_t maxRounds = 4,
+                         AIGenerationRequest request = promptRequest()) {
         return loop.run(AIToolLoop::run(std::move(request), runner(), gate, maxRounds));
     }
     static std::vector<std::string> contents(const std::vector<AIMessage>& messages) {
         std::vector<std::string> texts;
-        for (const auto& message : messages) texts.push_back(message.role.rawValue + ":" + message.content);
+        for (const auto& message : messages)
+            texts.push_back(message.role.rawValue + ":" + message.content);
         return texts;
     }
 };
@@ -80,9 +87,11 @@ void expectLoopReceipt(const AIToolLoopResult& result, const std::string& outcom
     EXPECT_EQ(receipt.sessionWasReused, std::nullopt);
     EXPECT_EQ(receipt.firstDeltaMilliseconds, std::nullopt);
     std::vector<UUID> rounds;
-    for (std::size_t index = 0; index + 1 < result.receipts.size(); ++index) rounds.push_back(result.receipts[index].id);
+    for (std::size_t index = 0; index + 1 < result.receipts.size(); ++index)
+        rounds.push_back(result.receipts[index].id);
     EXPECT_EQ(receipt.modelRoundReceiptIDs, rounds);
-    EXPECT_LT(receipt.startedAt, result.receipts.front().startedAt) << "the loop began before its first round";
+    EXPECT_LT(receipt.startedAt, result.receipts.front().startedAt)
+        << "the loop began before its first round";
 }
 
 }  // namespace
@@ -93,7 +102,8 @@ TEST_F(AIToolLoopTest, AnswerWithoutToolCallsEndsTheLoop) {
     AIToolLoopResult result = run();
     ASSERT_TRUE(result.final.response());
     EXPECT_EQ(result.final.text(), "done");
-    EXPECT_EQ(contents(result.messages), (std::vector<std::string>{"user:hello", "assistant:done"}));
+    EXPECT_EQ(contents(result.messages),
+              (std::vector<std::string>{"user:hello", "assistant:done"}));
     EXPECT_TRUE(result.proposals.empty());
     ASSERT_EQ(result.receipts.size(), 2u);
     expectLoopReceipt(result, "generated");
@@ -135,17 +145,22 @@ TEST_F(AIToolLoopTest, RoundLimitReached) {
 }
 
 TEST_F(AIToolLoopTest, EveryCallOfAnAnswerGetsItsMessage) {
-    reader->onExecute = [](AIToolValue::Object) -> Awaitable<AIToolOutput> { co_return AIToolOutput{"42 files", {"f"}}; };
+    reader->onExecute = [](AIToolValue::Object) -> Awaitable<AIToolOutput> {
+        co_return AIToolOutput{"42 files", {"f"}};
+    };
     auto failing = std::make_shared<FakeTool>("fail", AIToolEffect::readOnly);
     failing->onExecute = failingWith(std::make_exception_ptr(std::runtime_error("disk")));
     gate = AIToolGate::make({writer, reader, failing}, authority);
-    script({calling({toolCall("a", "shell"), toolCall("b", "write_file"), toolCall("c", "read"), toolCall("d", "fail")}, "working")});
+    script({calling({toolCall("a", "shell"), toolCall("b", "write_file"), toolCall("c", "read"),
+                     toolCall("d", "fail")},
+                    "working")});
     AIToolLoopResult result = run();
     EXPECT_EQ(contents(result.messages),
-              (std::vector<std::string>{"user:hello", "assistant:working", "tool:Tool call refused (unknown-tool).",
-                                        "tool:Pending the person's confirmation; not executed.", "tool:42 files",
-                                        "tool:Tool execution failed; effects may already have occurred. The outcome is "
-                                        "unconfirmed. Do not retry automatically."}));
+              (std::vector<std::string>{
+                  "user:hello", "assistant:working", "tool:Tool call refused (unknown-tool).",
+                  "tool:Pending the person's confirmation; not executed.", "tool:42 files",
+                  "tool:Tool execution failed; effects may already have occurred. The outcome is "
+                  "unconfirmed. Do not retry automatically."}));
     EXPECT_EQ(result.messages[1].toolCalls.size(), 4u);
     EXPECT_EQ(result.messages[3].toolCallID, "b");
     EXPECT_EQ(result.messages[3].toolName, "write_file");
@@ -159,7 +174,8 @@ TEST_F(AIToolLoopTest, EveryCallOfAnAnswerGetsItsMessage) {
 
 TEST_F(AIToolLoopTest, ToolOutputsBecomeTheNextRoundsEvidence) {
     AIModelResponse first = calling({toolCall("c1", "read")});
-    first.inSessionToolMessages = {AIMessage::assistant("", {toolCall("s1", "read")}), AIMessage::tool("s1", "read", "in session", {})};
+    first.inSessionToolMessages = {AIMessage::assistant("", {toolCall("s1", "read")}),
+                                   AIMessage::tool("s1", "read", "in session", {})};
     script({first, response("two")});
     AIToolLoopResult result = run();
     EXPECT_EQ(result.final.text(), "two");
@@ -168,7 +184,8 @@ TEST_F(AIToolLoopTest, ToolOutputsBecomeTheNextRoundsEvidence) {
     EXPECT_EQ(*validator->seen, (AITurnEvidence{{"output"}, {"c1"}}));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(contents(asked[1].messages),
-              (std::vector<std::string>{"user:hello", "assistant:", "tool:in session", "assistant:", "tool:output"}));
+              (std::vector<std::string>{"user:hello", "assistant:", "tool:in session",
+                                        "assistant:", "tool:output"}));
     EXPECT_EQ(asked[1].messages[3].toolCalls, first.toolCalls);
 }
 
@@ -196,9 +213,10 @@ TEST_F(AIToolLoopTest, CancelledRunLeavesProposalsPending) {
     gate = AIToolGate::make({writer, cancelling}, authority);
     script({calling({toolCall("w", "write_file"), toolCall("x", "cancel")})});
     auto outcome = OmbryAsync::OneShot<AIToolLoopResult>::make();
-    *loopTask = OmbryAsync::Task::spawn([](Awaitable<AIToolLoopResult> body, auto outcome) -> Awaitable<void> {
-        outcome->resolve(co_await std::move(body));
-    }(AIToolLoop::run(promptRequest(), runner(), gate, 4), outcome));
+    *loopTask = OmbryAsync::Task::spawn(
+        [](Awaitable<AIToolLoopResult> body, auto outcome) -> Awaitable<void> {
+            outcome->resolve(co_await std::move(body));
+        }(AIToolLoop::run(promptRequest(), runner(), gate, 4), outcome));
     loop.settle();
     ASSERT_TRUE(outcome->isSettled());
     AIToolLoopResult result = outcome->take();
@@ -220,15 +238,20 @@ TEST_F(AIToolLoopTest, ConversationAfterThePersonsDecision) {
 
     auto declined = result.messagesAfterDeclining(proposal);
     EXPECT_EQ(declined.size(), length);
-    EXPECT_EQ(declined.back(), AIMessage::tool("b", "write_file", "The person declined; not executed.", {}));
+    EXPECT_EQ(declined.back(),
+              AIMessage::tool("b", "write_file", "The person declined; not executed.", {}));
 
-    AIToolOutput output = loop.run(gate->confirm(proposal, authority->receipt(proposal), permitting({})));
+    AIToolOutput output =
+        loop.run(gate->confirm(proposal, authority->receipt(proposal), permitting({})));
     output.dataClasses = {AIDataClass::userText};
-    EXPECT_EQ(result.messagesAfterExecution(proposal, output).back(), AIMessage::tool("b", "write_file", "output", {AIDataClass::userText}));
-    EXPECT_EQ(result.messagesAfterFailure(proposal, AIToolGateError::policyChanged).back().content,
-              "The tool outcome is unconfirmed; effects may have occurred. Do not retry automatically.");
+    EXPECT_EQ(result.messagesAfterExecution(proposal, output).back(),
+              AIMessage::tool("b", "write_file", "output", {AIDataClass::userText}));
+    EXPECT_EQ(
+        result.messagesAfterFailure(proposal, AIToolGateError::policyChanged).back().content,
+        "The tool outcome is unconfirmed; effects may have occurred. Do not retry automatically.");
     EXPECT_EQ(result.messagesAfterFailure(proposal, AIToolGateError::toolFailed).back().content,
-              "Tool execution failed; effects may already have occurred. The outcome is unconfirmed. Do not retry automatically.");
+              "Tool execution failed; effects may already have occurred. The outcome is "
+              "unconfirmed. Do not retry automatically.");
     EXPECT_EQ(result.messages.size(), length) << "the result itself is unchanged";
     EXPECT_EQ(result.messages.back().content, AIToolLoop::pendingText);
 }
@@ -236,16 +259,22 @@ TEST_F(AIToolLoopTest, ConversationAfterThePersonsDecision) {
 TEST(AIToolLoopUpsertTest, ReplacesOnlyTheLastToolMessageOfTheCall) {
     AIMessage assistant = AIMessage::assistant("", {toolCall("c", "t")});
     assistant.toolCallID = "c";
-    std::vector<AIMessage> messages{assistant, AIMessage::tool("c", "t", "first", {}), AIMessage::tool("d", "t", "other", {}),
+    std::vector<AIMessage> messages{assistant, AIMessage::tool("c", "t", "first", {}),
+                                    AIMessage::tool("d", "t", "other", {}),
                                     AIMessage::tool("c", "t", "second", {})};
-    auto replaced = AIToolLoop::upsertToolMessage(AIMessage::tool("c", "t", "new", {}), "c", messages);
+    auto replaced =
+        AIToolLoop::upsertToolMessage(AIMessage::tool("c", "t", "new", {}), "c", messages);
     ASSERT_EQ(replaced.size(), 4u);
     EXPECT_EQ(replaced[1].content, "first");
     EXPECT_EQ(replaced[3].content, "new");
-    auto appended = AIToolLoop::upsertToolMessage(AIMessage::tool("e", "t", "new", {}), "e", messages);
+    auto appended =
+        AIToolLoop::upsertToolMessage(AIMessage::tool("e", "t", "new", {}), "e", messages);
     EXPECT_EQ(appended.size(), 5u);
     std::vector<AIMessage> onlyAssistant{assistant};
-    EXPECT_EQ(AIToolLoop::upsertToolMessage(AIMessage::tool("c", "t", "x", {}), "c", onlyAssistant).size(), 2u);
-    EXPECT_EQ(AIToolLoop::upsertToolMessage(AIMessage::tool("c", "t", "x", {}), "c", {}).size(), 1u);
+    EXPECT_EQ(AIToolLoop::upsertToolMessage(AIMessage::tool("c", "t", "x", {}), "c", onlyAssistant)
+                  .size(),
+              2u);
+    EXPECT_EQ(AIToolLoop::upsertToolMessage(AIMessage::tool("c", "t", "x", {}), "c", {}).size(),
+              1u);
     EXPECT_EQ(AIToolLoop::refusalText("stale-turn"), "Tool call refused (stale-turn).");
 }

@@ -1,7 +1,6 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
 #include "ai-core/base/AIDecodingError.h"
 #include "ai-core/model/AIModelResponse.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
@@ -33,8 +32,10 @@ TEST(AIGenerationRequestTest, PromptFormAndPromptProperty) {
     ASSERT_EQ(none.messages.size(), 2u);
     EXPECT_EQ(none.messages.back(), AIMessage::user("new"));
 
-    AIGenerationRequest two(feature(), std::nullopt, {AIMessage::user("first"), AIMessage::assistant("a", {}), AIMessage::user("second")},
-                            icu::Locale("en"));
+    AIGenerationRequest two(
+        feature(), std::nullopt,
+        {AIMessage::user("first"), AIMessage::assistant("a", {}), AIMessage::user("second")},
+        icu::Locale("en"));
     two.setPrompt("changed");
     EXPECT_EQ(two.messages[0].content, "first");
     EXPECT_EQ(two.messages[2].content, "changed");
@@ -67,16 +68,20 @@ TEST(AIGenerationRequestTest, InputCharacterCount) {
     EXPECT_EQ(empty.inputCharacterCount(), 0u);
 
     AIToolCall call{"id-not-counted", "name", {}};
-    AIGenerationRequest withCall(feature(), std::nullopt, {AIMessage::assistant("", {call})}, icu::Locale("en"));
+    AIGenerationRequest withCall(feature(), std::nullopt, {AIMessage::assistant("", {call})},
+                                 icu::Locale("en"));
     EXPECT_EQ(withCall.inputCharacterCount(), 4u + 2u);
 
     // A thumbs-up with a skin-tone modifier is one character.
-    AIGenerationRequest emoji(feature(), std::string("ab"), {AIMessage::user("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD")}, icu::Locale("en"));
+    AIGenerationRequest emoji(feature(), std::string("ab"),
+                              {AIMessage::user("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD")},
+                              icu::Locale("en"));
     EXPECT_EQ(emoji.inputCharacterCount(), 3u);
 
     AIJSONSchema schema{{{"type", AIToolValue::string("object")}}};
-    AIGenerationRequest formatted(feature(), std::nullopt, {}, icu::Locale("en"), std::nullopt, std::nullopt, std::nullopt,
-                                  {AIToolDefinition{"t", "d", schema}}, AIResponseFormat("ignored-name", schema));
+    AIGenerationRequest formatted(feature(), std::nullopt, {}, icu::Locale("en"), std::nullopt,
+                                  std::nullopt, std::nullopt, {AIToolDefinition{"t", "d", schema}},
+                                  AIResponseFormat("ignored-name", schema));
     std::size_t schemaLength = std::string("{\"type\":\"object\"}").size();
     EXPECT_EQ(formatted.inputCharacterCount(), 2 + schemaLength * 2);
 }
@@ -100,13 +105,16 @@ TEST(AIGenerationRequestTest, MessageDataClassesAreTheUnionOfTheMessages) {
     auto first = AIMessage::user("a");
     first.dataClasses = {AIDataClass::health};
     auto second = AIMessage::tool("id", "tool", "out", {AIDataClass::location});
-    AIGenerationRequest request(feature(), std::nullopt, {first, second}, icu::Locale("en"), std::set<AIDataClass>{AIDataClass::financial});
-    EXPECT_EQ(request.messageDataClasses(), (std::set<AIDataClass>{AIDataClass::health, AIDataClass::location}));
+    AIGenerationRequest request(feature(), std::nullopt, {first, second}, icu::Locale("en"),
+                                std::set<AIDataClass>{AIDataClass::financial});
+    EXPECT_EQ(request.messageDataClasses(),
+              (std::set<AIDataClass>{AIDataClass::health, AIDataClass::location}));
 }
 
 TEST(AIGenerationRequestTest, MessageAndUsageJSON) {
     auto plain = AIMessage::user("hi");
-    EXPECT_EQ(nlohmann::ordered_json(plain).dump(), R"({"role":"user","content":"hi","toolCalls":[],"dataClasses":[]})");
+    EXPECT_EQ(nlohmann::ordered_json(plain).dump(),
+              R"({"role":"user","content":"hi","toolCalls":[],"dataClasses":[]})");
 
     AIToolCall call{"c1", "lookup", {{"q", AIToolValue::string("x")}}};
     AIToolOutput output("result", {"cite"});
@@ -119,21 +127,32 @@ TEST(AIGenerationRequestTest, MessageAndUsageJSON) {
         auto text = nlohmann::ordered_json(message).dump();
         EXPECT_EQ(nlohmann::json::parse(text).get<AIMessage>(), message) << text;
     }
-    EXPECT_EQ(nlohmann::ordered_json(assistant)["toolCalls"][0].dump(), R"({"id":"c1","name":"lookup","arguments":{"q":"x"}})");
+    EXPECT_EQ(nlohmann::ordered_json(assistant)["toolCalls"][0].dump(),
+              R"({"id":"c1","name":"lookup","arguments":{"q":"x"}})");
 
-    auto lenient = nlohmann::json::parse(R"({"role":"odd","content":"c","toolCalls":[],"dataClasses":["user-text"],"toolCallID":null,"extra":1})");
+    auto lenient = nlohmann::json::parse(
+        R"({"role":"odd","content":"c","toolCalls":[],"dataClasses":["user-text"],"toolCallID":null,"extra":1})");
     auto read = lenient.get<AIMessage>();
     EXPECT_EQ(read.role.rawValue, "odd");
     EXPECT_FALSE(read.toolCallID);
-    EXPECT_THROW((void)nlohmann::json::parse(R"({"role":"user","content":"c","toolCalls":[]})").get<AIMessage>(), AIDecodingError);
-    EXPECT_THROW((void)nlohmann::json::parse(R"({"role":"user","content":3,"toolCalls":[],"dataClasses":[]})").get<AIMessage>(), AIDecodingError);
+    EXPECT_THROW((void)nlohmann::json::parse(R"({"role":"user","content":"c","toolCalls":[]})")
+                     .get<AIMessage>(),
+                 AIDecodingError);
+    EXPECT_THROW((void)nlohmann::json::parse(
+                     R"({"role":"user","content":3,"toolCalls":[],"dataClasses":[]})")
+                     .get<AIMessage>(),
+                 AIDecodingError);
 
     EXPECT_EQ(nlohmann::ordered_json(AITokenUsage{}).dump(), "{}");
     EXPECT_EQ(nlohmann::json::parse("{}").get<AITokenUsage>(), AITokenUsage{});
     AITokenUsage usage{10, std::nullopt, 3, std::nullopt};
     EXPECT_EQ(nlohmann::ordered_json(usage).dump(), R"({"inputTokens":10,"cachedInputTokens":3})");
-    EXPECT_EQ(nlohmann::json::parse(R"({"inputTokens":10,"outputTokens":null,"cachedInputTokens":3})").get<AITokenUsage>(), usage);
-    EXPECT_THROW((void)nlohmann::json::parse(R"({"inputTokens":1.5})").get<AITokenUsage>(), AIDecodingError);
+    EXPECT_EQ(
+        nlohmann::json::parse(R"({"inputTokens":10,"outputTokens":null,"cachedInputTokens":3})")
+            .get<AITokenUsage>(),
+        usage);
+    EXPECT_THROW((void)nlohmann::json::parse(R"({"inputTokens":1.5})").get<AITokenUsage>(),
+                 AIDecodingError);
     EXPECT_THROW((void)nlohmann::json::parse("[]").get<AITokenUsage>(), AIDecodingError);
 }
 

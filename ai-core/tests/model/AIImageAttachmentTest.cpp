@@ -1,6 +1,5 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
 #include "ai-core/model/AIImageAttachment.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
@@ -22,7 +21,9 @@ std::vector<std::uint8_t> jpeg(std::size_t size) {
 
 const std::set<AIDataClass> imageOnly{AIDataClass::image};
 
-AIImageAttachment attachment(std::string id, std::size_t size) { return AIImageAttachment(std::move(id), Format::png, png(size), imageOnly); }
+AIImageAttachment attachment(std::string id, std::size_t size) {
+    return AIImageAttachment(std::move(id), Format::png, png(size), imageOnly);
+}
 
 }  // namespace
 
@@ -46,14 +47,25 @@ TEST(AIImageAttachmentTest, ConstructionChecksEveryRule) {
         {"JPEG FF D8 00", "shot", Format::jpeg, {0xFF, 0xD8, 0x00, 0x01}, imageOnly, false},
         {"JPEG bytes declared PNG", "shot", Format::png, jpeg(16), imageOnly, false},
         {"empty", "shot", Format::jpeg, {}, imageOnly, false},
-        {"image and user content", "shot", Format::png, png(8), {AIDataClass::image, AIDataClass::userContent}, true},
+        {"image and user content",
+         "shot",
+         Format::png,
+         png(8),
+         {AIDataClass::image, AIDataClass::userContent},
+         true},
         {"user content only", "shot", Format::png, png(8), {AIDataClass::userContent}, false},
-        {"image and no user data", "shot", Format::png, png(8), {AIDataClass::image, AIDataClass::noUserData}, false},
+        {"image and no user data",
+         "shot",
+         Format::png,
+         png(8),
+         {AIDataClass::image, AIDataClass::noUserData},
+         false},
         {"source id with space", "a shot", Format::png, png(8), imageOnly, false},
         {"empty source id", "", Format::png, png(8), imageOnly, false},
     };
     for (const auto& c : cases) {
-        std::string code = failureCode([&] { AIImageAttachment(c.sourceID, c.format, c.bytes, c.classes); });
+        std::string code =
+            failureCode([&] { AIImageAttachment(c.sourceID, c.format, c.bytes, c.classes); });
         EXPECT_EQ(code, c.accepted ? "no error" : "policy-denied") << c.label;
     }
 }
@@ -69,12 +81,30 @@ TEST(AIImageAttachmentTest, RequestCheckLimitsCountSizeIdentityRoleAndClasses) {
     };
     const std::set<AIDataClass> withImage{AIDataClass::userText, AIDataClass::image};
     const Case cases[] = {
-        {"four of 2 MiB", {attachment("a", 2 * mib), attachment("b", 2 * mib), attachment("c", 2 * mib), attachment("d", 2 * mib)}, "user", withImage, true},
-        {"five small", {attachment("a", 8), attachment("b", 8), attachment("c", 8), attachment("d", 8), attachment("e", 8)}, "user", withImage, false},
-        {"three of 3 MiB", {attachment("a", 3 * mib), attachment("b", 3 * mib), attachment("c", 3 * mib)}, "user", withImage, false},
+        {"four of 2 MiB",
+         {attachment("a", 2 * mib), attachment("b", 2 * mib), attachment("c", 2 * mib),
+          attachment("d", 2 * mib)},
+         "user",
+         withImage,
+         true},
+        {"five small",
+         {attachment("a", 8), attachment("b", 8), attachment("c", 8), attachment("d", 8),
+          attachment("e", 8)},
+         "user",
+         withImage,
+         false},
+        {"three of 3 MiB",
+         {attachment("a", 3 * mib), attachment("b", 3 * mib), attachment("c", 3 * mib)},
+         "user",
+         withImage,
+         false},
         {"same source id", {attachment("a", 8), attachment("a", 9)}, "user", withImage, false},
         {"last role assistant", {attachment("a", 8)}, "assistant", withImage, false},
-        {"request without image class", {attachment("a", 8)}, "user", {AIDataClass::userText}, false},
+        {"request without image class",
+         {attachment("a", 8)},
+         "user",
+         {AIDataClass::userText},
+         false},
         {"none, any last role", {}, "assistant", {AIDataClass::userText}, true},
     };
     for (const auto& c : cases) {
@@ -93,7 +123,8 @@ TEST(AIImageAttachmentTest, RequestCheckLimitsCountSizeIdentityRoleAndClasses) {
 }
 
 TEST(AIImageAttachmentTest, TextFormHidesSourceAndBytes) {
-    EXPECT_EQ(attachment("secret-source", 1234).description(), "AIImageAttachment(image/png, 1234 bytes, <private>)");
+    EXPECT_EQ(attachment("secret-source", 1234).description(),
+              "AIImageAttachment(image/png, 1234 bytes, <private>)");
     EXPECT_EQ(AIImageAttachment::format("image/jpeg"), Format::jpeg);
     EXPECT_EQ(AIImageAttachment::format("IMAGE/PNG"), std::nullopt);
 }

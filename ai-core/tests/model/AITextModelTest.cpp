@@ -1,5 +1,4 @@
 #include "ai-core/tests/support/AITestSupport.h"
-
 #include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
@@ -9,7 +8,8 @@ using OmbryAsync::Awaitable;
 namespace {
 
 // Reads every event of a stream; the error that ended it, if any, goes into failure.
-Awaitable<std::vector<AITextStreamEvent>> drain(AITextStream stream, std::shared_ptr<std::string> failure) {
+Awaitable<std::vector<AITextStreamEvent>> drain(AITextStream stream,
+                                                std::shared_ptr<std::string> failure) {
     std::vector<AITextStreamEvent> events;
     auto iterator = stream.makeIterator();
     try {
@@ -32,7 +32,7 @@ std::vector<std::string> kinds(const std::vector<AITextStreamEvent>& events) {
 }
 
 class AITextModelTest : public AsyncTest {
-protected:
+  protected:
     std::shared_ptr<ScriptedTextModel> model = std::make_shared<ScriptedTextModel>();
 
     std::vector<AITextStreamEvent> streamOnce(std::string* failure) {
@@ -45,7 +45,9 @@ protected:
     }
 };
 
-Awaitable<AIModelResponse> answer(AIModelResponse response) { co_return response; }
+Awaitable<AIModelResponse> answer(AIModelResponse response) {
+    co_return response;
+}
 
 }  // namespace
 
@@ -58,10 +60,16 @@ TEST_F(AITextModelTest, DefaultsOfTheContract) {
     EXPECT_TRUE(capabilities.adapter.empty() && capabilities.runtime.empty());
 
     struct Bare : AITextModel {
-        AIProviderDescriptor descriptor() const override { return AIProviderDescriptor::appleOnDevice({}); }
+        AIProviderDescriptor descriptor() const override {
+            return AIProviderDescriptor::appleOnDevice({});
+        }
         bool streamsIncrementally() const override { return false; }
-        Awaitable<AIAvailability> availability(icu::Locale) override { co_return AIAvailability::available(); }
-        Awaitable<AIModelResponse> generate(AIGenerationRequest) override { co_return AIModelResponse{}; }
+        Awaitable<AIAvailability> availability(icu::Locale) override {
+            co_return AIAvailability::available();
+        }
+        Awaitable<AIModelResponse> generate(AIGenerationRequest) override {
+            co_return AIModelResponse{};
+        }
     };
     auto bare = std::make_shared<Bare>();
     EXPECT_EQ(loop.run(bare->contextSize()), std::nullopt);

@@ -1,8 +1,6 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
 #include "ai-core/base/AIDecodingError.h"
 #include "ai-core/receipts/AIReceiptLog.h"
-
+#include "ai-core/tests/support/AITestSupport.h"
 #include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
@@ -18,7 +16,8 @@ AIExecutionReceipt receipt(std::int64_t latency = 1) {
     made.feature = feature();
     made.provider = AIProviderID::appleOnDevice;
     made.tier = AITier::onDevice;
-    made.startedAt = std::chrono::system_clock::time_point(std::chrono::nanoseconds(1'781'000'000'123'456'789));
+    made.startedAt =
+        std::chrono::system_clock::time_point(std::chrono::nanoseconds(1'781'000'000'123'456'789));
     made.latencyMilliseconds = latency;
     made.latencyIsMonotonic = true;
     made.outcome = AIExecutionOutcome::generated();
@@ -27,8 +26,9 @@ AIExecutionReceipt receipt(std::int64_t latency = 1) {
 
 // A sink that takes a set time per receipt and notes overlapping calls.
 class SlowSink final : public AIReceiptSink {
-public:
-    SlowSink(OmbryAsync::VirtualClock& clock, OmbryAsync::Duration delay) : clock_(clock), delay_(delay) {}
+  public:
+    SlowSink(OmbryAsync::VirtualClock& clock, OmbryAsync::Duration delay)
+        : clock_(clock), delay_(delay) {}
     Awaitable<void> record(AIExecutionReceipt receipt) override {
         if (++active_ > 1) overlapped = true;
         try {
@@ -42,7 +42,7 @@ public:
     std::vector<AIExecutionReceipt> recorded;
     bool overlapped = false;
 
-private:
+  private:
     OmbryAsync::VirtualClock& clock_;
     OmbryAsync::Duration delay_;
     int active_ = 0;
@@ -51,7 +51,8 @@ private:
 }  // namespace
 
 TEST(AIExecutionReceiptTest, OutcomesAndMilliseconds) {
-    EXPECT_EQ(AIExecutionOutcome::from(AIError::unavailable(AIUnavailability::modelNotReady)).code, "unavailable.model-not-ready");
+    EXPECT_EQ(AIExecutionOutcome::from(AIError::unavailable(AIUnavailability::modelNotReady)).code,
+              "unavailable.model-not-ready");
     EXPECT_EQ(AIExecutionOutcome::from(AIError::timeout()).code, "timeout");
     EXPECT_TRUE(AIExecutionOutcome::generated().succeeded());
     EXPECT_EQ(roundedMilliseconds(1'234'500us), 1235);
@@ -66,8 +67,9 @@ TEST(AIExecutionReceiptTest, JSONKeyOrderOmissionAndRoundTrip) {
     auto json = nlohmann::ordered_json(minimal);
     std::vector<std::string> keys;
     for (const auto& [key, value] : json.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "feature", "provider", "tier", "startedAt", "latencyMilliseconds",
-                                              "latencyIsMonotonic", "outcome", "streamed"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "feature", "provider", "tier", "startedAt",
+                                              "latencyMilliseconds", "latencyIsMonotonic",
+                                              "outcome", "streamed"}));
     EXPECT_EQ(nlohmann::json::parse(json.dump()).get<AIExecutionReceipt>(), minimal);
 
     auto full = receipt(7);
@@ -117,7 +119,7 @@ TEST(AIReceiptLogTest, KeepsTheNewest) {
 }
 
 class AIReceiptDeliveryTest : public AsyncTest {
-protected:
+  protected:
     OmbryAsync::VirtualClock clock;
 };
 

@@ -1,7 +1,5 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
 #include "ai-core/runner/AIRunner.h"
-
+#include "ai-core/tests/support/AITestSupport.h"
 #include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
@@ -34,35 +32,42 @@ Awaitable<Drained> drain(AITextStream stream) {
 }
 
 class AIRunnerStreamTest : public AsyncTest {
-protected:
+  protected:
     OmbryAsync::VirtualClock clock;
     std::shared_ptr<ScriptedTextModel> model = std::make_shared<ScriptedTextModel>();
-    AIRunnerConfiguration configuration{10s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}};
+    AIRunnerConfiguration configuration{10s,          std::nullopt, std::nullopt,
+                                        std::nullopt, std::nullopt, {}};
     std::vector<AIExecutionReceipt> receipts;
 
     std::shared_ptr<AIRunner> runner() {
-        return AIRunner::make(model, configuration, nullptr, [] { return std::chrono::system_clock::time_point(); }, clock);
+        return AIRunner::make(
+            model, configuration, nullptr, [] { return std::chrono::system_clock::time_point(); },
+            clock);
     }
     AITextStream start(std::shared_ptr<AIRunner> runner) {
-        return runner->stream(promptRequest(), UUID::random(), [this](const AIExecutionReceipt& receipt) { receipts.push_back(receipt); });
+        return runner->stream(
+            promptRequest(), UUID::random(),
+            [this](const AIExecutionReceipt& receipt) { receipts.push_back(receipt); });
     }
     // The model streams these events, one per 100 ms of virtual time.
     void streams(std::vector<Event> events, OmbryAsync::Duration pace = 100ms) {
         model->onStream = [this, events, pace](AIGenerationRequest) {
-            return AITextStream([this, events, pace](AITextStreamContinuation continuation) -> Awaitable<void> {
-                for (const auto& event : events) {
-                    auto sleeping = clock.sleepFor(pace);
-                    co_await std::move(sleeping);
-                    continuation.yield(event);
-                }
-                auto silence = clock.sleepFor(1h);
-                co_await std::move(silence);
-            });
+            return AITextStream(
+                [this, events, pace](AITextStreamContinuation continuation) -> Awaitable<void> {
+                    for (const auto& event : events) {
+                        auto sleeping = clock.sleepFor(pace);
+                        co_await std::move(sleeping);
+                        continuation.yield(event);
+                    }
+                    auto silence = clock.sleepFor(1h);
+                    co_await std::move(silence);
+                });
         };
     }
     Drained drive(AITextStream stream, OmbryAsync::Duration total = 5s) {
         auto reader = loop.start(drain(stream));
-        for (auto elapsed = OmbryAsync::Duration::zero(); elapsed < total && !reader.isDone(); elapsed += 100ms) {
+        for (auto elapsed = OmbryAsync::Duration::zero(); elapsed < total && !reader.isDone();
+             elapsed += 100ms) {
             clock.advance(100ms);
             loop.settle();
         }
@@ -89,7 +94,8 @@ TEST_F(AIRunnerStreamTest, ASuccessfulStreamRecordsItsReceiptBeforeTheCompletion
     model->incremental = true;
     auto done = response("ab");
     done.usage = AITokenUsage{5, 6, std::nullopt, std::nullopt};
-    streams({Event::delta(""), Event::delta("a"), Event::delta("b"), Event::completed(done), Event::completed(response("second"))});
+    streams({Event::delta(""), Event::delta("a"), Event::delta("b"), Event::completed(done),
+             Event::completed(response("second"))});
     auto drained = drive(start(runner()));
     EXPECT_EQ(kinds(drained), (std::vector<std::string>{"delta", "delta", "completed"}));
     EXPECT_EQ(drained.events.back().response->text, "ab");
@@ -102,7 +108,8 @@ TEST_F(AIRunnerStreamTest, ASuccessfulStreamRecordsItsReceiptBeforeTheCompletion
 
 TEST_F(AIRunnerStreamTest, FailuresOfTheModelsStream) {
     AIModelResponse sixtyFive = response("x");
-    for (int i = 0; i < 65; ++i) sixtyFive.toolCalls.push_back(AIToolCall{"id" + std::to_string(i), "f", {}});
+    for (int i = 0; i < 65; ++i)
+        sixtyFive.toolCalls.push_back(AIToolCall{"id" + std::to_string(i), "f", {}});
     struct Case {
         std::string label;
         std::vector<Event> events;
@@ -110,9 +117,15 @@ TEST_F(AIRunnerStreamTest, FailuresOfTheModelsStream) {
         std::vector<std::string> delivered;
     };
     const Case cases[] = {
-        {"length", {Event::delta("a"), Event::completed(response("a", AIFinishReason::length))}, "output-truncated", {"delta"}},
+        {"length",
+         {Event::delta("a"), Event::completed(response("a", AIFinishReason::length))},
+         "output-truncated",
+         {"delta"}},
         {"65 calls", {Event::completed(sixtyFive)}, "provider.invalid-response", {}},
-        {"shared ids", {Event::toolCalls({AIToolCall{"1", "f", {}}, AIToolCall{"1", "g", {}}})}, "provider.invalid-response", {}},
+        {"shared ids",
+         {Event::toolCalls({AIToolCall{"1", "f", {}}, AIToolCall{"1", "g", {}}})},
+         "provider.invalid-response",
+         {}},
     };
     for (const auto& c : cases) {
         receipts.clear();
@@ -137,7 +150,8 @@ TEST_F(AIRunnerStreamTest, TimeoutsAdmissionAndEventDeadlines) {
     EXPECT_EQ(drive(start(runner())).failure, "timeout");
     EXPECT_EQ(model->availabilityCalls.load(), 0);
 
-    configuration.timeout = 1s;  // a model that does not stream incrementally gets it for its first event
+    configuration.timeout =
+        1s;  // a model that does not stream incrementally gets it for its first event
     receipts.clear();
     streams({Event::completed(response("x"))}, 2s);
     EXPECT_EQ(drive(start(runner())).failure, "timeout");

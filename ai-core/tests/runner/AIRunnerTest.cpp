@@ -1,8 +1,6 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
 #include "ai-core/gate/AIToolGate.h"
 #include "ai-core/runner/AIRunner.h"
-
+#include "ai-core/tests/support/AITestSupport.h"
 #include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
@@ -12,10 +10,13 @@ using OmbryAsync::Awaitable;
 
 namespace {
 
-Awaitable<AIModelResponse> answer(AIModelResponse response) { co_return response; }
+Awaitable<AIModelResponse> answer(AIModelResponse response) {
+    co_return response;
+}
 
 struct Rejecting final : AIOutputValidator {
-    explicit Rejecting(std::string code, std::shared_ptr<int> calls = std::make_shared<int>(0)) : code(std::move(code)), calls(calls) {}
+    explicit Rejecting(std::string code, std::shared_ptr<int> calls = std::make_shared<int>(0))
+        : code(std::move(code)), calls(calls) {}
     AIValidationResult validate(const std::string&, const AITurnEvidence&) const override {
         ++*calls;
         return AIValidationFailure{code, std::nullopt};
@@ -34,27 +35,35 @@ struct Recording final : AIOutputValidator {
 
 struct Plan {
     std::string summary;
-    friend void from_json(const nlohmann::json& json, Plan& plan) { plan.summary = json.at("summary").get<std::string>(); }
+    friend void from_json(const nlohmann::json& json, Plan& plan) {
+        plan.summary = json.at("summary").get<std::string>();
+    }
 };
 
 class AIRunnerTest : public AsyncTest {
-protected:
+  protected:
     OmbryAsync::VirtualClock clock;
     std::shared_ptr<ScriptedTextModel> model = std::make_shared<ScriptedTextModel>();
-    AIRunnerConfiguration configuration{10s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}};
+    AIRunnerConfiguration configuration{10s,          std::nullopt, std::nullopt,
+                                        std::nullopt, std::nullopt, {}};
 
     std::shared_ptr<AIRunner> runner(std::shared_ptr<AIReceiptSink> sink = nullptr) {
-        return AIRunner::make(model, configuration, sink, [] { return std::chrono::system_clock::time_point(); }, clock);
+        return AIRunner::make(
+            model, configuration, sink, [] { return std::chrono::system_clock::time_point(); },
+            clock);
     }
     void answers(AIModelResponse response) {
         model->onGenerate = [response](AIGenerationRequest) { return answer(response); };
     }
-    AIGenerationResult generate(std::shared_ptr<AIRunner> runner, AIGenerationRequest request = promptRequest()) {
+    AIGenerationResult generate(std::shared_ptr<AIRunner> runner,
+                                AIGenerationRequest request = promptRequest()) {
         return loop.run(runner->generate(std::move(request), AITurnEvidence{}));
     }
 };
 
-std::string outcome(const AIGenerationResult& result) { return result.receipt.outcome.code; }
+std::string outcome(const AIGenerationResult& result) {
+    return result.receipt.outcome.code;
+}
 
 }  // namespace
 
@@ -91,15 +100,38 @@ TEST_F(AIRunnerTest, OneShotFailuresBecomeFallbacksWithTheirReceipts) {
     badCalls.toolCalls = std::vector<AIToolCall>(65, AIToolCall{"", "f", {}});
     const Case cases[] = {
         {"zero timeout", [&] { configuration.timeout = 0s; }, "timeout", false},
-        {"unavailable", [&] { model->availabilityValue = AIAvailability::unavailable(AIUnavailability::modelNotReady); }, "unavailable.model-not-ready", false},
+        {"unavailable",
+         [&] {
+             model->availabilityValue =
+                 AIAvailability::unavailable(AIUnavailability::modelNotReady);
+         },
+         "unavailable.model-not-ready", false},
         {"length", [&] { answers(truncated); }, "output-truncated", false},
         {"bad response calls", [&] { answers(badCalls); }, "provider.invalid-response", false},
-        {"validator keeps usage", [&] { answers(withUsage); configuration.validators = {std::make_shared<Rejecting>("too-long")}; }, "output-rejected.too-long", true},
-        {"budget without context", [&] { configuration.budget = AITokenBudget(std::make_shared<AIEstimatedTokenCounter>(), 0, 0); }, "context-limit", false},
-        {"foreign error", [&] { model->onGenerate = [](AIGenerationRequest) -> Awaitable<AIModelResponse> { throw std::runtime_error("x"); co_return AIModelResponse{}; }; }, "provider.unknown", false},
+        {"validator keeps usage",
+         [&] {
+             answers(withUsage);
+             configuration.validators = {std::make_shared<Rejecting>("too-long")};
+         },
+         "output-rejected.too-long", true},
+        {"budget without context",
+         [&] {
+             configuration.budget =
+                 AITokenBudget(std::make_shared<AIEstimatedTokenCounter>(), 0, 0);
+         },
+         "context-limit", false},
+        {"foreign error",
+         [&] {
+             model->onGenerate = [](AIGenerationRequest) -> Awaitable<AIModelResponse> {
+                 throw std::runtime_error("x");
+                 co_return AIModelResponse{};
+             };
+         },
+         "provider.unknown", false},
     };
     for (const auto& c : cases) {
-        configuration = AIRunnerConfiguration{10s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}};
+        configuration =
+            AIRunnerConfiguration{10s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}};
         model = std::make_shared<ScriptedTextModel>();
         answers(response("fine"));
         c.arrange();
@@ -117,7 +149,8 @@ TEST_F(AIRunnerTest, OneShotFailuresBecomeFallbacksWithTheirReceipts) {
 
 TEST_F(AIRunnerTest, ValidatorsStopAtTheFirstRejectionAndSkipToolCallAnswers) {
     auto secondCalls = std::make_shared<int>(0);
-    configuration.validators = {std::make_shared<Rejecting>("first"), std::make_shared<Rejecting>("second", secondCalls)};
+    configuration.validators = {std::make_shared<Rejecting>("first"),
+                                std::make_shared<Rejecting>("second", secondCalls)};
     answers(response("x"));
     auto rejected = generate(runner());
     EXPECT_EQ(rejected.error()->code(), "output-rejected.first");
@@ -218,8 +251,12 @@ TEST_F(AIRunnerTest, StructuredRuns) {
         }
     }
     answers(response("{\"summary\":\"long\"}"));
-    auto tooLong = [](const Plan&) -> std::optional<AIValidationFailure> { return AIValidationFailure{"too-long", 3}; };
-    EXPECT_EQ(loop.run(runner()->generateStructured<Plan>(promptRequest(), schema, tooLong)).receipt.outcome.code, "output-rejected.too-long");
+    auto tooLong = [](const Plan&) -> std::optional<AIValidationFailure> {
+        return AIValidationFailure{"too-long", 3};
+    };
+    EXPECT_EQ(loop.run(runner()->generateStructured<Plan>(promptRequest(), schema, tooLong))
+                  .receipt.outcome.code,
+              "output-rejected.too-long");
 
     std::string sentName;
     model->onGenerate = [&sentName](AIGenerationRequest request) {
@@ -235,7 +272,9 @@ TEST_F(AIRunnerTest, StructuredRuns) {
 
     auto generable = [](AIModelResponse given) {
         return [given]() -> Awaitable<std::pair<AIModelResponse, int>> {
-            return [](AIModelResponse given) -> Awaitable<std::pair<AIModelResponse, int>> { co_return std::pair(given, 5); }(given);
+            return [](AIModelResponse given) -> Awaitable<std::pair<AIModelResponse, int>> {
+                co_return std::pair(given, 5);
+            }(given);
         };
     };
     auto ok = loop.run(runner()->generateGenerable<int>(promptRequest(), generable(response("x"))));

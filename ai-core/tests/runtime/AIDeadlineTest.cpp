@@ -1,7 +1,5 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
 #include "ai-core/runtime/AIDeadline.h"
-
+#include "ai-core/tests/support/AITestSupport.h"
 #include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
@@ -20,11 +18,14 @@ struct SleepyOperation {
     std::shared_ptr<bool> finished = std::make_shared<bool>(false);
 
     AIDeadline::Operation<int> operation() const {
-        return [*this]() -> Awaitable<int> { return body(clock, delay, ignoresCancellation, calls, finished); };
+        return [*this]() -> Awaitable<int> {
+            return body(clock, delay, ignoresCancellation, calls, finished);
+        };
     }
 
-    static Awaitable<int> body(OmbryAsync::VirtualClock& clock, OmbryAsync::Duration delay, bool ignoresCancellation,
-                               std::shared_ptr<int> calls, std::shared_ptr<bool> finished) {
+    static Awaitable<int> body(OmbryAsync::VirtualClock& clock, OmbryAsync::Duration delay,
+                               bool ignoresCancellation, std::shared_ptr<int> calls,
+                               std::shared_ptr<bool> finished) {
         ++*calls;
         if (ignoresCancellation) {
             // Waits on a separate task, which nobody cancels.
@@ -41,7 +42,7 @@ struct SleepyOperation {
 };
 
 class AIDeadlineTest : public AsyncTest {
-protected:
+  protected:
     OmbryAsync::VirtualClock clock;
 };
 
@@ -50,7 +51,9 @@ protected:
 TEST_F(AIDeadlineTest, NonPositiveTimeoutsFailAtOnceWithoutCallingTheOperation) {
     for (auto timeout : {OmbryAsync::Duration::zero(), OmbryAsync::Duration(-5s)}) {
         SleepyOperation op{clock, 1s};
-        EXPECT_EQ(failureCode([&] { loop.run(AIDeadline::run<int>(timeout, op.operation(), clock)); }), "timeout");
+        EXPECT_EQ(
+            failureCode([&] { loop.run(AIDeadline::run<int>(timeout, op.operation(), clock)); }),
+            "timeout");
         EXPECT_EQ(*op.calls, 0);
     }
 }
@@ -101,7 +104,8 @@ TEST_F(AIDeadlineTest, CancellingTheCallerWhileWaitingFailsAtOnceWithCancelled) 
 
 TEST_F(AIDeadlineTest, ACallerCancelledBeforeTheCallGetsTheTaskCancellationError) {
     SleepyOperation op{clock, 1s};
-    auto body = [](OmbryAsync::VirtualClock& clock, AIDeadline::Operation<int> operation) -> Awaitable<int> {
+    auto body = [](OmbryAsync::VirtualClock& clock,
+                   AIDeadline::Operation<int> operation) -> Awaitable<int> {
         auto waiting = clock.sleepFor(1h);
         try {
             co_await std::move(waiting);
@@ -122,12 +126,14 @@ TEST_F(AIDeadlineTest, AnOperationErrorPassesUnchanged) {
         throw AIError::provider(AIProviderErrorCategory::overloaded);
         co_return 0;
     };
-    EXPECT_EQ(failureCode([&] { loop.run(AIDeadline::run<int>(1s, failing, clock)); }), "provider.overloaded");
+    EXPECT_EQ(failureCode([&] { loop.run(AIDeadline::run<int>(1s, failing, clock)); }),
+              "provider.overloaded");
     AIDeadline::Operation<int> cancelling = []() -> Awaitable<int> {
         throw OmbryAsync::CancellationError();
         co_return 0;
     };
-    EXPECT_EQ(failureCode([&] { loop.run(AIDeadline::run<int>(1s, cancelling, clock)); }), "task-cancellation");
+    EXPECT_EQ(failureCode([&] { loop.run(AIDeadline::run<int>(1s, cancelling, clock)); }),
+              "task-cancellation");
     AIDeadline::Operation<void> nothing = []() -> Awaitable<void> { co_return; };
     loop.run(AIDeadline::run<void>(1s, nothing, clock));
 }

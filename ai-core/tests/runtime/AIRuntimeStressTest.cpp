@@ -1,14 +1,11 @@
-#include "ai-core/tests/support/AITestSupport.h"
+#include <asio/thread_pool.hpp>
+#include <thread>
 
 #include "ai-core/budget/AITokenBudget.h"
 #include "ai-core/runtime/AIDeadline.h"
 #include "ai-core/runtime/AISingleFlight.h"
-
+#include "ai-core/tests/support/AITestSupport.h"
 #include "platform/async/VirtualClock.h"
-
-#include <asio/thread_pool.hpp>
-
-#include <thread>
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
@@ -23,13 +20,16 @@ Awaitable<int> nap(OmbryAsync::VirtualClock& clock, OmbryAsync::Duration delay, 
     co_return answer;
 }
 
-Awaitable<void> oneCaller(OmbryAsync::VirtualClock& clock, AISingleFlight& flight, AITokenBudget budget, int index,
+Awaitable<void> oneCaller(OmbryAsync::VirtualClock& clock, AISingleFlight& flight,
+                          AITokenBudget budget, int index,
                           std::shared_ptr<std::atomic<int>> outcomes) {
     try {
         auto admitting = budget.admit(promptRequest("caller " + std::to_string(index % 7)), 10'000);
         co_await std::move(admitting);
         AIDeadline::Operation<int> inner = [&clock, &flight, index]() -> Awaitable<int> {
-            return flight.run<int>(std::nullopt, [&clock, index]() { return nap(clock, std::chrono::milliseconds(1 + index % 5), index); });
+            return flight.run<int>(std::nullopt, [&clock, index]() {
+                return nap(clock, std::chrono::milliseconds(1 + index % 5), index);
+            });
         };
         auto running = AIDeadline::run<int>(std::chrono::milliseconds(3 + index % 4), inner, clock);
         co_await std::move(running);
@@ -51,7 +51,8 @@ TEST(AIRuntimeStressTest, ConcurrentCallersAndCancellation) {
     constexpr int callers = 120;
     std::vector<OmbryAsync::Task> tasks;
     for (int i = 0; i < callers; ++i)
-        tasks.push_back(OmbryAsync::Task::spawn(pool.get_executor(), oneCaller(clock, flight, budget, i, outcomes)));
+        tasks.push_back(OmbryAsync::Task::spawn(pool.get_executor(),
+                                                oneCaller(clock, flight, budget, i, outcomes)));
     std::thread canceller([&] {
         for (int i = 0; i < callers; i += 3) tasks[i].cancel();
     });

@@ -1,7 +1,5 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
 #include "ai-core/runtime/AISingleFlight.h"
-
+#include "ai-core/tests/support/AITestSupport.h"
 #include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
@@ -12,10 +10,11 @@ using OmbryAsync::Awaitable;
 namespace {
 
 // Sleeps for the delay and answers; with stubborn, finishes its sleep even when cancelled.
-AISingleFlight::Operation<int> sleeper(OmbryAsync::VirtualClock& clock, OmbryAsync::Duration delay, int answer,
-                                       bool stubborn = false) {
+AISingleFlight::Operation<int> sleeper(OmbryAsync::VirtualClock& clock, OmbryAsync::Duration delay,
+                                       int answer, bool stubborn = false) {
     return [&clock, delay, answer, stubborn]() -> Awaitable<int> {
-        return [](OmbryAsync::VirtualClock& clock, OmbryAsync::Duration delay, int answer, bool stubborn) -> Awaitable<int> {
+        return [](OmbryAsync::VirtualClock& clock, OmbryAsync::Duration delay, int answer,
+                  bool stubborn) -> Awaitable<int> {
             if (stubborn) {
                 auto side = OmbryAsync::Task::spawn(clock.sleepFor(delay));
                 auto ending = side.finished();
@@ -30,14 +29,15 @@ AISingleFlight::Operation<int> sleeper(OmbryAsync::VirtualClock& clock, OmbryAsy
 }
 
 class AISingleFlightTest : public AsyncTest {
-protected:
+  protected:
     OmbryAsync::VirtualClock clock;
 };
 
 }  // namespace
 
 TEST_F(AISingleFlightTest, RejectWhileBusyAndUnknownPoliciesRefuseANewcomer) {
-    for (auto policy : {AISingleFlight::Policy::rejectWhileBusy, AISingleFlight::Policy("something-else")}) {
+    for (auto policy :
+         {AISingleFlight::Policy::rejectWhileBusy, AISingleFlight::Policy("something-else")}) {
         AISingleFlight flight(policy, 2s, clock);
         auto first = loop.start(flight.run<int>(std::nullopt, sleeper(clock, 1s, 1)));
         EXPECT_TRUE(flight.isBusy());

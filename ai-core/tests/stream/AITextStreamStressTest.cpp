@@ -1,11 +1,9 @@
-#include "ai-core/tests/support/AITestSupport.h"
+#include <asio/thread_pool.hpp>
+#include <thread>
 
 #include "ai-core/receipts/AIReceiptLog.h"
 #include "ai-core/stream/AITextStream.h"
-
-#include <asio/thread_pool.hpp>
-
-#include <thread>
+#include "ai-core/tests/support/AITestSupport.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
@@ -23,31 +21,34 @@ TEST(AITextStreamStressTest, ConcurrentYieldsAndReads) {
         std::vector<std::thread> threads;
         for (int p = 0; p < producers; ++p)
             threads.emplace_back([continuation] {
-                for (int i = 0; i < perProducer; ++i) continuation.yield(AITextStreamEvent::delta("x"));
+                for (int i = 0; i < perProducer; ++i)
+                    continuation.yield(AITextStreamEvent::delta("x"));
             });
         for (auto& thread : threads) thread.join();
         co_return;
     });
     auto outcome = OmbryAsync::OneShot<std::size_t>::make();
-    OmbryAsync::Task::spawn([](AITextStream stream, std::shared_ptr<OmbryAsync::OneShot<std::size_t>> outcome) -> Awaitable<void> {
-        std::size_t deltas = 0;
-        try {
-            auto iterator = stream.makeIterator();
-            for (;;) {
-                auto reading = iterator.next();
-                auto event = co_await std::move(reading);
-                if (!event) break;
-                if (event->kind == AITextStreamEvent::Kind::delta) ++deltas;
-                if (auto response = event->completedResponse()) {
-                    EXPECT_EQ(response->text.size(), deltas);
+    OmbryAsync::Task::spawn(
+        [](AITextStream stream,
+           std::shared_ptr<OmbryAsync::OneShot<std::size_t>> outcome) -> Awaitable<void> {
+            std::size_t deltas = 0;
+            try {
+                auto iterator = stream.makeIterator();
+                for (;;) {
+                    auto reading = iterator.next();
+                    auto event = co_await std::move(reading);
+                    if (!event) break;
+                    if (event->kind == AITextStreamEvent::Kind::delta) ++deltas;
+                    if (auto response = event->completedResponse()) {
+                        EXPECT_EQ(response->text.size(), deltas);
+                    }
                 }
+            } catch (const AIError& error) {
+                // Only the buffer limit may end it early, when the consumer fell behind.
+                EXPECT_EQ(error.code(), "provider.response-too-large");
             }
-        } catch (const AIError& error) {
-            // Only the buffer limit may end it early, when the consumer fell behind.
-            EXPECT_EQ(error.code(), "provider.response-too-large");
-        }
-        outcome->resolve(deltas);
-    }(stream, outcome));
+            outcome->resolve(deltas);
+        }(stream, outcome));
     AIReceiptLog log(10);
     std::thread appender([&log] {
         for (int i = 0; i < 200; ++i) log.append(AIExecutionReceipt{});

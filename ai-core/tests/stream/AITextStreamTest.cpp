@@ -1,8 +1,6 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
 #include "ai-core/runtime/DeadlineTimer.h"
 #include "ai-core/stream/AITextStream.h"
-
+#include "ai-core/tests/support/AITestSupport.h"
 #include "platform/async/VirtualClock.h"
 
 using namespace VarekAICore;
@@ -43,7 +41,7 @@ AITextStream::Producer yielding(std::vector<Event> events) {
 }
 
 class AITextStreamTest : public AsyncTest {
-protected:
+  protected:
     Drained run(AITextStream stream) {
         auto drained = loop.run(drain(stream));
         loop.run(stream.waitUntilFinished());
@@ -74,7 +72,8 @@ TEST_F(AITextStreamTest, MadeUpCompletionsAndEmptyDeltas) {
     EXPECT_EQ(empty.events[0].response->text, "");
     EXPECT_EQ(empty.events[0].response->finishReason, AIFinishReason::stop);
 
-    auto joined = run(AITextStream(yielding({Event::delta("ab"), Event::delta(""), Event::delta("cd")})));
+    auto joined =
+        run(AITextStream(yielding({Event::delta("ab"), Event::delta(""), Event::delta("cd")})));
     EXPECT_EQ(kinds(joined), (std::vector<std::string>{"delta", "delta", "completed"}));
     EXPECT_EQ(joined.events.back().response->text, "abcd");
 
@@ -104,12 +103,17 @@ TEST_F(AITextStreamTest, The257thYieldFailsTheStreamAfterTheBufferedEvents) {
 }
 
 TEST_F(AITextStreamTest, OnlyTheFirstCompletionIsDelivered) {
-    auto drained = run(AITextStream(yielding({Event::completed(response("one")), Event::delta("late"), Event::completed(response("two"))})));
+    auto drained =
+        run(AITextStream(yielding({Event::completed(response("one")), Event::delta("late"),
+                                   Event::completed(response("two"))})));
     ASSERT_EQ(kinds(drained), std::vector<std::string>{"completed"});
     EXPECT_EQ(drained.events[0].response->text, "one");
-    auto truncatedLater = run(AITextStream(yielding({Event::completed(response("one")), Event::completed(response("x", AIFinishReason::length))})));
+    auto truncatedLater =
+        run(AITextStream(yielding({Event::completed(response("one")),
+                                   Event::completed(response("x", AIFinishReason::length))})));
     EXPECT_EQ(truncatedLater.failure, "");
-    auto truncated = run(AITextStream(yielding({Event::delta("a"), Event::completed(response("a", AIFinishReason::length))})));
+    auto truncated = run(AITextStream(
+        yielding({Event::delta("a"), Event::completed(response("a", AIFinishReason::length))})));
     EXPECT_EQ(kinds(truncated), std::vector<std::string>{"delta"});
     EXPECT_EQ(truncated.failure, "output-truncated");
 }
@@ -124,7 +128,8 @@ TEST_F(AITextStreamTest, FailuresCancelAndFinalResponse) {
     EXPECT_EQ(foreign.failure, "provider.unknown");
 
     AITextStream noResponse(yielding({Event::completed(std::nullopt)}));
-    EXPECT_EQ(failureCode([&] { loop.run(noResponse.finalResponse()); }), "provider.invalid-response");
+    EXPECT_EQ(failureCode([&] { loop.run(noResponse.finalResponse()); }),
+              "provider.invalid-response");
     AITextStream answered(yielding({Event::delta("x"), Event::completed(response("x"))}));
     EXPECT_EQ(loop.run(answered.finalResponse()).text, "x");
 
@@ -148,7 +153,8 @@ TEST_F(AITextStreamTest, CheckCapacityWithAFullBuffer) {
     std::vector<Event> events(256, Event::delta("x"));
     AITextStream stream(yielding(events));
     loop.settle();
-    EXPECT_EQ(failureCode([&] { stream.continuation().checkCapacity(""); }), "provider.response-too-large");
+    EXPECT_EQ(failureCode([&] { stream.continuation().checkCapacity(""); }),
+              "provider.response-too-large");
     run(stream);
 }
 
@@ -226,7 +232,8 @@ TEST_F(AITextStreamTest, DeadlineTimerRearmDisarmAndFireOnce) {
 TEST_F(AITextStreamTest, EventDeadlines) {
     auto upstreamCancelled = std::make_shared<bool>(false);
     // Yields a delta every step, steps times, then a completion (when completes).
-    auto paced = [this, upstreamCancelled](OmbryAsync::Duration first, OmbryAsync::Duration step, int steps, bool completes) {
+    auto paced = [this, upstreamCancelled](OmbryAsync::Duration first, OmbryAsync::Duration step,
+                                           int steps, bool completes) {
         return AITextStream([=, this](AITextStreamContinuation continuation) -> Awaitable<void> {
             try {
                 auto waiting = clock.sleepFor(first);
@@ -247,7 +254,8 @@ TEST_F(AITextStreamTest, EventDeadlines) {
     };
     auto drive = [this](AITextStream stream, OmbryAsync::Duration total) {
         auto reader = loop.start(drain(stream));
-        for (auto elapsed = OmbryAsync::Duration::zero(); elapsed < total && !reader.isDone(); elapsed += 100ms) {
+        for (auto elapsed = OmbryAsync::Duration::zero(); elapsed < total && !reader.isDone();
+             elapsed += 100ms) {
             clock.advance(100ms);
             loop.settle();
         }
@@ -270,7 +278,8 @@ TEST_F(AITextStreamTest, EventDeadlines) {
     EXPECT_EQ(steady.failure, "");
     EXPECT_EQ(steady.events.back().response->text, "done");
 
-    auto silentAfterCompletion = drive(paced(0s, 0s, 0, true).withEventDeadlines(1s, 1s, clock), 5s);
+    auto silentAfterCompletion =
+        drive(paced(0s, 0s, 0, true).withEventDeadlines(1s, 1s, clock), 5s);
     EXPECT_EQ(silentAfterCompletion.failure, "");
 
     auto stalls = drive(paced(0s, 5s, 2, false).withEventDeadlines(1s, 1s, clock), 3s);

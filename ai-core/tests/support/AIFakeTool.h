@@ -1,10 +1,5 @@
 #pragma once
 
-#include "ai-core/gate/AIToolGate.h"
-#include "ai-core/tools/AITool.h"
-
-#include "platform/async/OneShot.h"
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,16 +8,23 @@
 #include <stdexcept>
 #include <string>
 
+#include "ai-core/gate/AIToolGate.h"
+#include "ai-core/tools/AITool.h"
+#include "platform/async/OneShot.h"
+
 namespace VarekAICore::Testing {
 
 // A tool written for tests: its properties are plain fields a test may change between calls,
 // and it counts its runs. With a latch, a run waits until the test opens it.
 class FakeTool : public AITool {
-public:
+  public:
     using Execute = std::function<OmbryAsync::Awaitable<AIToolOutput>(AIToolValue::Object)>;
 
-    FakeTool(std::string name, AIToolEffect effect, std::set<AIDataClass> classes = {AIDataClass::noUserData})
-        : nameValue(std::move(name)), effectValue(std::move(effect)), classesValue(std::move(classes)) {}
+    FakeTool(std::string name, AIToolEffect effect,
+             std::set<AIDataClass> classes = {AIDataClass::noUserData})
+        : nameValue(std::move(name)),
+          effectValue(std::move(effect)),
+          classesValue(std::move(classes)) {}
 
     std::string nameValue;
     AIToolEffect effectValue;
@@ -40,7 +42,9 @@ public:
     std::set<AIDataClass> dataClasses() const override { return classesValue; }
     std::string description() const override { return descriptionValue; }
     AIJSONSchema parameters() const override { return schema; }
-    std::optional<std::string> preview(const AIToolValue::Object&) const override { return previewValue; }
+    std::optional<std::string> preview(const AIToolValue::Object&) const override {
+        return previewValue;
+    }
     OmbryAsync::Awaitable<AIToolOutput> execute(AIToolValue::Object arguments) override {
         ++executions;
         if (latch) {
@@ -68,7 +72,9 @@ inline AIToolCall toolCall(std::string id, std::string name, AIToolValue::Object
 
 // Permitted data classes that are always available.
 inline AIToolGate::PermittedDataClasses permitting(std::set<AIDataClass> classes) {
-    return [classes](AIActionProposal) -> OmbryAsync::Awaitable<std::set<AIDataClass>> { co_return classes; };
+    return [classes](AIActionProposal) -> OmbryAsync::Awaitable<std::set<AIDataClass>> {
+        co_return classes;
+    };
 }
 
 }  // namespace VarekAICore::Testing

@@ -1,20 +1,19 @@
 #pragma once
 
-#include "ai-core/errors/AIError.h"
-#include "ai-core/gate/AIToolGateError.h"
-#include "ai-core/model/AIGenerationRequest.h"
-#include "ai-core/model/AITextModel.h"
-
-#include "platform/async/Async.h"
-#include "platform/async/Clock.h"
-#include "platform/async/ManualRunLoop.h"
-#include "platform/async/Task.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <string>
+
+#include "ai-core/errors/AIError.h"
+#include "ai-core/gate/AIToolGateError.h"
+#include "ai-core/model/AIGenerationRequest.h"
+#include "ai-core/model/AITextModel.h"
+#include "platform/async/Async.h"
+#include "platform/async/Clock.h"
+#include "platform/async/ManualRunLoop.h"
+#include "platform/async/Task.h"
 
 namespace VarekAICore::Testing {
 
@@ -36,13 +35,17 @@ std::string failureCode(Body&& body) {
     return "no error";
 }
 
-inline AIFeatureID feature(const char* raw = "test.feature") { return *AIFeatureID::validating(raw); }
-
-inline AIGenerationRequest promptRequest(std::string prompt = "hello") {
-    return AIGenerationRequest::prompt(feature(), std::nullopt, std::move(prompt), icu::Locale("en", "US"));
+inline AIFeatureID feature(const char* raw = "test.feature") {
+    return *AIFeatureID::validating(raw);
 }
 
-inline AIModelResponse response(std::string text, std::optional<AIFinishReason> finish = AIFinishReason::stop) {
+inline AIGenerationRequest promptRequest(std::string prompt = "hello") {
+    return AIGenerationRequest::prompt(feature(), std::nullopt, std::move(prompt),
+                                       icu::Locale("en", "US"));
+}
+
+inline AIModelResponse response(std::string text,
+                                std::optional<AIFinishReason> finish = AIFinishReason::stop) {
     AIModelResponse made;
     made.text = std::move(text);
     made.finishReason = std::move(finish);
@@ -51,11 +54,12 @@ inline AIModelResponse response(std::string text, std::optional<AIFinishReason> 
 
 // A text model written for tests: it answers from a script and counts what it was asked.
 class ScriptedTextModel : public AITextModel {
-public:
+  public:
     using Generate = std::function<OmbryAsync::Awaitable<AIModelResponse>(AIGenerationRequest)>;
     using Stream = std::function<AITextStream(AIGenerationRequest)>;
 
-    AIProviderDescriptor descriptorValue = AIProviderDescriptor::appleOnDevice({AIDataClass::userText});
+    AIProviderDescriptor descriptorValue =
+        AIProviderDescriptor::appleOnDevice({AIDataClass::userText});
     bool incremental = false;
     AIAvailability availabilityValue = AIAvailability::available();
     std::optional<std::int64_t> contextSizeValue;
@@ -72,7 +76,9 @@ public:
         ++availabilityCalls;
         co_return availabilityValue;
     }
-    OmbryAsync::Awaitable<std::optional<std::int64_t>> contextSize() override { co_return contextSizeValue; }
+    OmbryAsync::Awaitable<std::optional<std::int64_t>> contextSize() override {
+        co_return contextSizeValue;
+    }
     OmbryAsync::Awaitable<AIModelResponse> generate(AIGenerationRequest request) override {
         ++generateCalls;
         auto answering = onGenerate(std::move(request));
@@ -90,9 +96,11 @@ public:
 };
 
 // Answers with the response after a delay on the clock.
-inline ScriptedTextModel::Generate answerAfter(OmbryAsync::Clock& clock, OmbryAsync::Duration delay, AIModelResponse answer) {
+inline ScriptedTextModel::Generate answerAfter(OmbryAsync::Clock& clock, OmbryAsync::Duration delay,
+                                               AIModelResponse answer) {
     return [&clock, delay, answer](AIGenerationRequest) -> OmbryAsync::Awaitable<AIModelResponse> {
-        return [](OmbryAsync::Clock& clock, OmbryAsync::Duration delay, AIModelResponse answer) -> OmbryAsync::Awaitable<AIModelResponse> {
+        return [](OmbryAsync::Clock& clock, OmbryAsync::Duration delay,
+                  AIModelResponse answer) -> OmbryAsync::Awaitable<AIModelResponse> {
             auto sleeping = clock.sleepFor(delay);
             co_await std::move(sleeping);
             co_return answer;
@@ -102,7 +110,7 @@ inline ScriptedTextModel::Generate answerAfter(OmbryAsync::Clock& clock, OmbryAs
 
 // A run loop for one test that also checks no task is left running at its end.
 class AsyncTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         loop.settle();
         EXPECT_EQ(OmbryAsync::liveTaskCount(), 0u) << "a task was left behind";

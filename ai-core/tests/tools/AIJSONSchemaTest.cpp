@@ -1,12 +1,14 @@
-#include "ai-core/schema/AIJSONSchema.h"
-
 #include <gtest/gtest.h>
+
+#include "ai-core/schema/AIJSONSchema.h"
 
 using namespace VarekAICore;
 using V = AIToolValue;
 
 namespace {
-AIJSONSchema parse(const char* text) { return AIJSONSchema{*V::parseJSON(text).objectValue()}; }
+AIJSONSchema parse(const char* text) {
+    return AIJSONSchema{*V::parseJSON(text).objectValue()};
+}
 }  // namespace
 
 TEST(AIJSONSchemaTest, SupportedSubset) {
@@ -30,11 +32,13 @@ TEST(AIJSONSchemaTest, SupportedSubset) {
         {R"({"type":"string","minLength":"2"})", false},
         {R"({"type":"number","multipleOf":0})", false},
         {R"({"type":"string","minLength":3,"maxLength":2})", false},
-        {R"({"type":"array","items":{"type":"integer"},"minItems":1,"maxItems":3,"title":"t","default":[]})", true},
+        {R"({"type":"array","items":{"type":"integer"},"minItems":1,"maxItems":3,"title":"t","default":[]})",
+         true},
         {R"({"type":"string","enum":[]})", false},
         {R"({"type":"boolean","additionalProperties":true})", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(AIJSONSchema::isSupported(0, parse(c.schema)), c.supported) << c.schema;
+    for (const auto& c : cases)
+        EXPECT_EQ(AIJSONSchema::isSupported(0, parse(c.schema)), c.supported) << c.schema;
     auto nested = [](int depth) {
         AIJSONSchema schema = AIJSONSchema::string();
         for (int i = 0; i < depth; ++i) schema = AIJSONSchema::array(schema);
@@ -45,7 +49,8 @@ TEST(AIJSONSchemaTest, SupportedSubset) {
 }
 
 TEST(AIJSONSchemaTest, Conformance) {
-    auto object = parse(R"({"type":"object","properties":{"a":{"type":"number"},"b":{"type":"number"}},"required":["a"]})");
+    auto object = parse(
+        R"({"type":"object","properties":{"a":{"type":"number"},"b":{"type":"number"}},"required":["a"]})");
     auto open = object;
     open.raw["additionalProperties"] = V::boolean(true);
     struct Case {
@@ -75,7 +80,9 @@ TEST(AIJSONSchemaTest, Conformance) {
         {R"({"type":"array","items":{"type":"integer"}})", "[1,2.5]", false},
         {R"({"type":"string"})", "null", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(AIJSONSchema::validates(V::parseJSON(c.value), 0, parse(c.schema)), c.conforms) << c.schema << " " << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(AIJSONSchema::validates(V::parseJSON(c.value), 0, parse(c.schema)), c.conforms)
+            << c.schema << " " << c.value;
     EXPECT_TRUE(AIJSONSchema::conforms(V::parseJSON(R"({"a":1})"), 0, object));
     EXPECT_FALSE(AIJSONSchema::conforms(V::parseJSON(R"({"b":1})"), 0, object));
     EXPECT_TRUE(AIJSONSchema::conforms(V::parseJSON(R"({"a":1,"b":null})"), 0, object));
@@ -85,19 +92,26 @@ TEST(AIJSONSchemaTest, Conformance) {
 }
 
 TEST(AIJSONSchemaTest, ReadersAndBuilders) {
-    auto built = AIJSONSchema::object({{"zeta", AIJSONSchema::string()}, {"alpha", AIJSONSchema::integer("n")}});
+    auto built = AIJSONSchema::object(
+        {{"zeta", AIJSONSchema::string()}, {"alpha", AIJSONSchema::integer("n")}});
     EXPECT_EQ(built.required(), (std::vector<std::string>{"alpha", "zeta"}));
-    EXPECT_EQ(AIJSONSchema::object({{"zeta", AIJSONSchema::string()}, {"alpha", AIJSONSchema::string()}}, std::vector<std::string>{"zeta"}).required(),
-              std::vector<std::string>{"zeta"});
+    EXPECT_EQ(
+        AIJSONSchema::object({{"zeta", AIJSONSchema::string()}, {"alpha", AIJSONSchema::string()}},
+                             std::vector<std::string>{"zeta"})
+            .required(),
+        std::vector<std::string>{"zeta"});
     EXPECT_EQ(built.properties().at("alpha").description(), "n");
     EXPECT_TRUE(AIJSONSchema::isSupported(0, built));
-    EXPECT_EQ(AIJSONSchema::emptyObject().jsonText(), R"({"additionalProperties":false,"properties":{},"required":[],"type":"object"})");
-    EXPECT_EQ(AIJSONSchema::string(std::nullopt, std::vector<std::string>{}).enumValues(), std::vector<std::string>{});
+    EXPECT_EQ(AIJSONSchema::emptyObject().jsonText(),
+              R"({"additionalProperties":false,"properties":{},"required":[],"type":"object"})");
+    EXPECT_EQ(AIJSONSchema::string(std::nullopt, std::vector<std::string>{}).enumValues(),
+              std::vector<std::string>{});
     EXPECT_EQ(AIJSONSchema::string().enumValues(), std::nullopt);
     auto array = AIJSONSchema::array(AIJSONSchema::boolean(), 1, 4);
     EXPECT_EQ(array.raw.at("maxItems"), V::number(4));
     EXPECT_EQ(array.items()->type(), "boolean");
-    auto odd = parse(R"({"type":3,"properties":{"a":1,"b":{"type":"string"}},"required":["a",2],"enum":"x"})");
+    auto odd = parse(
+        R"({"type":3,"properties":{"a":1,"b":{"type":"string"}},"required":["a",2],"enum":"x"})");
     EXPECT_EQ(odd.type(), std::nullopt);
     EXPECT_EQ(odd.properties().size(), 1u);
     EXPECT_EQ(odd.required(), std::vector<std::string>{"a"});

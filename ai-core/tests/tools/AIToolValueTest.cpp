@@ -1,10 +1,9 @@
-#include "ai-core/tests/support/AITestSupport.h"
-
-#include "ai-core/tools/AIToolCall.h"
-#include "ai-core/tools/AIToolCallChecks.h"
-
 #include <cmath>
 #include <limits>
+
+#include "ai-core/tests/support/AITestSupport.h"
+#include "ai-core/tools/AIToolCall.h"
+#include "ai-core/tools/AIToolCallChecks.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
@@ -18,7 +17,8 @@ TEST(AIToolValueTest, ParsingMapsEachJSONKind) {
     EXPECT_EQ(V::parseJSON("[]"), V::array({}));
     EXPECT_EQ(V::parseJSON("{}"), V::object({}));
     EXPECT_EQ(V::parseJSON("[1,\"a\",null]"), V::array({V::number(1), V::string("a"), V::null()}));
-    for (const char* text : {"[1,{\"a\":[true,false,null]},\"x\"]", "{\"k\":{\"n\":-2.5e-3}}", "\"\\u00e9/\""})
+    for (const char* text :
+         {"[1,{\"a\":[true,false,null]},\"x\"]", "{\"k\":{\"n\":-2.5e-3}}", "\"\\u00e9/\""})
         EXPECT_EQ(V::parseJSON(V::parseJSON(text).jsonText()), V::parseJSON(text)) << text;
 }
 
@@ -27,8 +27,9 @@ TEST(AIToolValueTest, HostileInputIsRefusedWithInvalidOutput) {
     std::string justDeepEnough = std::string(512, '[') + std::string(512, ']');
     std::string tooDeep = std::string(513, '[') + std::string(513, ']');
     std::string huge = "\"" + std::string(16'777'216, 'a') + "\"";
-    for (const std::string& text : {std::string("{"), std::string("[1,]"), std::string("\"\xFF\""), std::string(""),
-                                    std::string("nul"), deep, tooDeep, huge, std::string("{\"a\":1} x")})
+    for (const std::string& text :
+         {std::string("{"), std::string("[1,]"), std::string("\"\xFF\""), std::string(""),
+          std::string("nul"), deep, tooDeep, huge, std::string("{\"a\":1} x")})
         EXPECT_EQ(failureCode([&] { V::parseJSON(text); }), "invalid-output") << text.substr(0, 20);
     EXPECT_NO_THROW(V::parseJSON(justDeepEnough));
 }
@@ -44,8 +45,10 @@ TEST(AIToolValueTest, EqualityHashingAndCanonicalText) {
     EXPECT_EQ(ab.jsonText(), "{\"a\":\"x/y\",\"b\":1}");
     // Equal values give identical text: negative zero is written as 0.
     EXPECT_EQ(V::number(-0.0).jsonText(), V::number(0).jsonText());
-    EXPECT_EQ(V::array({V::number(0.5), V::number(-3), V::number(1e300)}).jsonText(), "[0.5,-3,1e+300]");
-    EXPECT_EQ(V::object({{"x", V::number(std::numeric_limits<double>::infinity())}}).jsonText(), "null");
+    EXPECT_EQ(V::array({V::number(0.5), V::number(-3), V::number(1e300)}).jsonText(),
+              "[0.5,-3,1e+300]");
+    EXPECT_EQ(V::object({{"x", V::number(std::numeric_limits<double>::infinity())}}).jsonText(),
+              "null");
     EXPECT_EQ(V::string("a\"\\\n\x01\xC3\xA9").jsonText(), "\"a\\\"\\\\\\n\\u0001\xC3\xA9\"");
     EXPECT_EQ(V::string("bad\xFF").jsonText(), "\"bad\xEF\xBF\xBD\"");
 }
@@ -61,9 +64,12 @@ TEST(AIToolValueTest, ModelAnswersInFences) {
 TEST(AIToolValueTest, ToolCallsEffectsAndOutputs) {
     AIToolCall call{"1", "f", {{"z", V::number(1)}, {"a", V::null()}}};
     EXPECT_EQ(call.argumentsJSON(), "{\"a\":null,\"z\":1}");
-    auto read = nlohmann::json::parse(R"({"id":"1","name":"f","arguments":{"z":1,"a":null},"extra":true})").get<AIToolCall>();
+    auto read =
+        nlohmann::json::parse(R"({"id":"1","name":"f","arguments":{"z":1,"a":null},"extra":true})")
+            .get<AIToolCall>();
     EXPECT_EQ(read, call);
-    for (const char* missing : {R"({"name":"f","arguments":{}})", R"({"id":"1","arguments":{}})", R"({"id":"1","name":"f"})"})
+    for (const char* missing : {R"({"name":"f","arguments":{}})", R"({"id":"1","arguments":{}})",
+                                R"({"id":"1","name":"f"})"})
         EXPECT_ANY_THROW((void)nlohmann::json::parse(missing).get<AIToolCall>());
     EXPECT_FALSE(AIToolEffect("Read-only").hasSideEffects() == false);
     EXPECT_FALSE(AIToolEffect::readOnly.hasSideEffects());
@@ -85,7 +91,8 @@ TEST(AIToolCallChecksTest, ListAndArgumentLimitsAtTheirBoundaries) {
     EXPECT_FALSE(isWellFormedToolCallList({{" \n", "f", {}}}));
     EXPECT_TRUE(isWellFormedToolCallList({{"a", "f", {}}, {" a", "f", {}}}));
     EXPECT_FALSE(isWellFormedToolCallList({{"a", "f", {}}, {"a", "g", {}}}));
-    EXPECT_FALSE(isWellFormedToolCallList({{"\xC3\xA9", "f", {}}, {"e\xCC\x81", "g", {}}}));  // canonically equal
+    EXPECT_FALSE(isWellFormedToolCallList(
+        {{"\xC3\xA9", "f", {}}, {"e\xCC\x81", "g", {}}}));  // canonically equal
 
     auto members = [](std::size_t count) {
         V::Object object;
@@ -115,11 +122,15 @@ TEST(AIToolCallChecksTest, ListAndArgumentLimitsAtTheirBoundaries) {
 
 TEST(AIToolCallChecksTest, RequestAndResponseErrors) {
     AIToolCall bad{"id", "", {}};
-    AIGenerationRequest request(feature(), std::nullopt, {AIMessage::user("a"), AIMessage::assistant("", {bad})}, icu::Locale("en"));
-    EXPECT_EQ(failureCode([&] { AIToolCallChecks::validateRequestToolCalls(request); }), "provider.bad-request");
+    AIGenerationRequest request(feature(), std::nullopt,
+                                {AIMessage::user("a"), AIMessage::assistant("", {bad})},
+                                icu::Locale("en"));
+    EXPECT_EQ(failureCode([&] { AIToolCallChecks::validateRequestToolCalls(request); }),
+              "provider.bad-request");
     auto answer = response("x");
     answer.inSessionToolMessages = {AIMessage::assistant("", {bad})};
-    EXPECT_EQ(failureCode([&] { AIToolCallChecks::validateResponseToolCalls(answer); }), "provider.invalid-response");
+    EXPECT_EQ(failureCode([&] { AIToolCallChecks::validateResponseToolCalls(answer); }),
+              "provider.invalid-response");
     EXPECT_TRUE(AIToolCallChecks::hasToolCallIDAndName("a", "b"));
     EXPECT_FALSE(AIToolCallChecks::hasToolCallIDAndName("a", "\t"));
 }

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "platform/async/ManualRunLoop.h"
-#include "platform/async/VirtualClock.h"
 #include "app/applock/AppLockModifier.h"
 #include "app/applock/PrivacyCover.h"
 #include "app/applock/PrivacyShieldModifier.h"
 #include "app/tests/support/QtApp.h"
+#include "platform/async/ManualRunLoop.h"
+#include "platform/async/VirtualClock.h"
 
 namespace {
 
@@ -121,7 +121,8 @@ TEST_F(AppLockModifierTest, ALockedWindowIsCoveredAndItsContentUnreachable) {
     EXPECT_FALSE(scene.content->isAncestorOf(QApplication::focusWidget()));
 
     QDir().mkpath(OMBRY_TEST_PICTURES);
-    EXPECT_TRUE(scene.window->grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/app-lock-cover.png")));
+    EXPECT_TRUE(
+        scene.window->grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/app-lock-cover.png")));
 
     // Unlocked: the same content comes back, with its focus.
     EXPECT_EQ(loop.run(controller->unlock("unlock")), OwnerCheckOutcome::confirmed);
@@ -170,8 +171,8 @@ TEST_F(AppLockModifierTest, RemovingTheLastWindowPutsTheApplicationInTheBackgrou
     controller = make({false, 0, std::nullopt, false, AuthPolicy::deviceOwner});
     auto scene = std::make_unique<Scene>();
     scene->showActive();
-    auto modifier = std::make_unique<AppLockModifier>(scene->window.get(), scene->content,
-                                                      controller, [] { return new PrivacyCover(); });
+    auto modifier = std::make_unique<AppLockModifier>(
+        scene->window.get(), scene->content, controller, [] { return new PrivacyCover(); });
     EXPECT_EQ(controller->scenePhase(), AppLockScenePhase::active);
     modifier.reset();
     EXPECT_EQ(controller->registeredSceneCount(), 0u);

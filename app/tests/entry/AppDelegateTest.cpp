@@ -1,15 +1,14 @@
-#include "app/entry/AppDelegate.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QScreen>
 
-#include "app/tests/support/BashPane.h"
-#include "app/tests/support/QtApp.h"
+#include "app/entry/AppDelegate.h"
+#include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/tests/support/BashPane.h"
+#include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -19,7 +18,7 @@ namespace {
 
 // Records every service step in the order the delegate asks for it.
 class RecordingServices final : public AppServices {
-public:
+  public:
     explicit RecordingServices(std::vector<std::string>* log) : log_(log) {}
     void startConfiguration() override { note("configuration"); }
     void startEditorServer() override { note("editorServer"); }
@@ -46,7 +45,7 @@ public:
     bool quickTerminal = false;
     std::function<void(bool)> pendingReply;
 
-private:
+  private:
     void note(const char* step) { log_->push_back(step); }
     std::vector<std::string>* log_;
 };
@@ -73,13 +72,15 @@ struct DelegateFixture : ::testing::Test {
 TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(AppDelegate::shared(), delegate.get());
-    EXPECT_EQ(delegate->steps(),
-              (std::vector<std::string>{"shared", "registerDefaults", "configuration", "editorServer", "mainMenu",
-                                        "menuBarActivity", "secureInput", "shortcutsOverlay", "firstWindow",
-                                        "finderService", "highlights", "activate"}));
+    EXPECT_EQ(
+        delegate->steps(),
+        (std::vector<std::string>{"shared", "registerDefaults", "configuration", "editorServer",
+                                  "mainMenu", "menuBarActivity", "secureInput", "shortcutsOverlay",
+                                  "firstWindow", "finderService", "highlights", "activate"}));
     EXPECT_EQ(serviceLog,
-              (std::vector<std::string>{"configuration", "editorServer", "mainMenu", "menuBarActivity", "secureInput",
-                                        "shortcutsOverlay", "finderService", "highlights(force)"}));
+              (std::vector<std::string>{"configuration", "editorServer", "mainMenu",
+                                        "menuBarActivity", "secureInput", "shortcutsOverlay",
+                                        "finderService", "highlights(force)"}));
 
     // The first window: 960 × 600 of content, centred, titled "Ombry", registered.
     ASSERT_EQ(delegate->windows().size(), 1u);
@@ -87,7 +88,8 @@ TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
     EXPECT_EQ(window->title(), "Ombry");
     EXPECT_EQ(window->content()->size(), QSize(960, 600));
     QRect available = window->tabGroup()->screen()->availableGeometry();
-    EXPECT_LE(std::abs(window->tabGroup()->frameGeometry().center().x() - available.center().x()), 2);
+    EXPECT_LE(std::abs(window->tabGroup()->frameGeometry().center().x() - available.center().x()),
+              2);
 
     serviceLog.clear();
     delegate->applicationDidBecomeActive();
@@ -95,7 +97,10 @@ TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
 
     // Termination waits for the editor's answer.
     bool answered = false, answer = false;
-    delegate->applicationShouldTerminate([&](bool yes) { answered = true; answer = yes; });
+    delegate->applicationShouldTerminate([&](bool yes) {
+        answered = true;
+        answer = yes;
+    });
     EXPECT_FALSE(answered);
     services->pendingReply(false);
     EXPECT_TRUE(answered);
@@ -104,8 +109,9 @@ TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
     serviceLog.clear();
     services->quickTerminal = true;
     delegate->applicationWillTerminate();
-    EXPECT_EQ(serviceLog, (std::vector<std::string>{"unregisterHotKey", "closeQuickTerminal", "revokeAgentGrants",
-                                                    "stopAgentBroker", "flushEditorRecovery", "stopEditorServer"}));
+    EXPECT_EQ(serviceLog, (std::vector<std::string>{"unregisterHotKey", "closeQuickTerminal",
+                                                    "revokeAgentGrants", "stopAgentBroker",
+                                                    "flushEditorRecovery", "stopEditorServer"}));
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
     services->quickTerminal = false;
     EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
@@ -148,7 +154,8 @@ TEST_F(DelegateFixture, TabsJoinAfterTheCurrentOneAndInheritLocalDirectories) {
     first->newWindowForTab();
     TerminalWindow* fourth = delegate->windows().back();
     EXPECT_EQ(Ombry::Testing::bashOf(fourth->content()->focused()).currentDirectory(), "/usr");
-    Ombry::Testing::bashOf(first->content()->focused()).target = SSHTarget{"host", std::nullopt, std::nullopt, std::nullopt};
+    Ombry::Testing::bashOf(first->content()->focused()).target =
+        SSHTarget{"host", std::nullopt, std::nullopt, std::nullopt};
     first->newWindowForTab();
     TerminalWindow* fifth = delegate->windows().back();
     EXPECT_EQ(Ombry::Testing::bashOf(fifth->content()->focused()).currentDirectory(), std::nullopt);

@@ -1,11 +1,11 @@
-#include "app/entry/ProgramEntry.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
+
+#include "app/entry/ProgramEntry.h"
 
 using namespace Ombry;
 

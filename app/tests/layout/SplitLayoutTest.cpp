@@ -1,8 +1,8 @@
-#include "app/layout/SplitLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "app/layout/SplitLayout.h"
 
 using Ombry::LayoutAxis;
 using Ombry::LayoutRect;
@@ -53,7 +53,8 @@ TEST(SplitLayoutTest, OnePaneTree) {
     EXPECT_EQ(tree.revision(), 0u);
     EXPECT_EQ(tree.panes(), std::vector<Pane*>{&p.a});
     std::vector<LayoutRect> frames;
-    tree.root()->forEachLeafFrame({0, 0, 300, 200}, 1, [&](Pane*, const LayoutRect& r) { frames.push_back(r); });
+    tree.root()->forEachLeafFrame({0, 0, 300, 200}, 1,
+                                  [&](Pane*, const LayoutRect& r) { frames.push_back(r); });
     EXPECT_EQ(frames, (std::vector<LayoutRect>{{0, 0, 300, 200}}));
     std::vector<Node::Divider> dividers;
     tree.root()->collectDividers({0, 0, 300, 200}, 1, dividers);
@@ -75,17 +76,53 @@ TEST(SplitLayoutTest, ChildFramesTable) {
     };
     const Case cases[] = {
         // 101 wide, gap 1: space 100, 50 | 1 | 50.
-        {LayoutAxis::horizontal, 0.5, {0, 0, 101, 40}, 1, {0, 0, 50, 40}, {50, 0, 1, 40}, {51, 0, 50, 40}},
+        {LayoutAxis::horizontal,
+         0.5,
+         {0, 0, 101, 40},
+         1,
+         {0, 0, 50, 40},
+         {50, 0, 1, 40},
+         {51, 0, 50, 40}},
         // 100 wide: space 99, 49.5 rounds up to 50, the second takes 49.
-        {LayoutAxis::horizontal, 0.5, {0, 0, 100, 40}, 1, {0, 0, 50, 40}, {50, 0, 1, 40}, {51, 0, 49, 40}},
+        {LayoutAxis::horizontal,
+         0.5,
+         {0, 0, 100, 40},
+         1,
+         {0, 0, 50, 40},
+         {50, 0, 1, 40},
+         {51, 0, 49, 40}},
         // Ratio 0.25 of 401 wide: first 100, divider at 100, second from 101, 300 wide.
-        {LayoutAxis::horizontal, 0.25, {0, 0, 401, 10}, 1, {0, 0, 100, 10}, {100, 0, 1, 10}, {101, 0, 300, 10}},
+        {LayoutAxis::horizontal,
+         0.25,
+         {0, 0, 401, 10},
+         1,
+         {0, 0, 100, 10},
+         {100, 0, 1, 10},
+         {101, 0, 300, 10}},
         // Narrower than the gap: both children empty, the divider keeps the gap.
-        {LayoutAxis::horizontal, 0.5, {5, 5, 0.5, 10}, 1, {5, 5, 0, 10}, {5, 5, 1, 10}, {6, 5, 0, 10}},
+        {LayoutAxis::horizontal,
+         0.5,
+         {5, 5, 0.5, 10},
+         1,
+         {5, 5, 0, 10},
+         {5, 5, 1, 10},
+         {6, 5, 0, 10}},
         // Vertical, offset origin: the first child on top (smaller y).
-        {LayoutAxis::vertical, 0.5, {10, 20, 30, 101}, 1, {10, 20, 30, 50}, {10, 70, 30, 1}, {10, 71, 30, 50}},
+        {LayoutAxis::vertical,
+         0.5,
+         {10, 20, 30, 101},
+         1,
+         {10, 20, 30, 50},
+         {10, 70, 30, 1},
+         {10, 71, 30, 50}},
         // Ratios outside 0...1 are applied as they stand.
-        {LayoutAxis::horizontal, 1.5, {0, 0, 11, 1}, 1, {0, 0, 15, 1}, {15, 0, 1, 1}, {16, 0, -5, 1}},
+        {LayoutAxis::horizontal,
+         1.5,
+         {0, 0, 11, 1},
+         1,
+         {0, 0, 15, 1},
+         {15, 0, 1, 1},
+         {16, 0, -5, 1}},
     };
     Panes p;
     for (const auto& c : cases) {
@@ -117,8 +154,10 @@ TEST(SplitLayoutTest, SplitsPutTheNewPaneBesideTheTarget) {
     three.split(&q.a, &q.b, LayoutAxis::horizontal, false);
     three.split(&q.b, &q.c, LayoutAxis::horizontal, false);
     std::vector<LayoutRect> frames;
-    three.root()->forEachLeafFrame({0, 0, 401, 100}, 1, [&](Pane*, const LayoutRect& r) { frames.push_back(r); });
-    EXPECT_EQ(frames, (std::vector<LayoutRect>{{0, 0, 200, 100}, {201, 0, 100, 100}, {302, 0, 99, 100}}));
+    three.root()->forEachLeafFrame({0, 0, 401, 100}, 1,
+                                   [&](Pane*, const LayoutRect& r) { frames.push_back(r); });
+    EXPECT_EQ(frames,
+              (std::vector<LayoutRect>{{0, 0, 200, 100}, {201, 0, 100, 100}, {302, 0, 99, 100}}));
 
     // A pane that is not in the tree changes nothing.
     Pane stranger{'X'};

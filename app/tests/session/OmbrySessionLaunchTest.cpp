@@ -1,5 +1,3 @@
-#include "app/session/OmbrySessionLaunch.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <fstream>
 
 #include "app/profile/AppValidationProfile.h"
+#include "app/session/OmbrySessionLaunch.h"
 #include "app/tests/support/ProfileTree.h"
 #include "app/tests/support/RunInPTY.h"
 
@@ -18,13 +17,17 @@ namespace {
 
 // Subsystems present: an editor server that listens, an agent broker, the Corsalis agent.
 class PresentServices final : public SessionServices {
-public:
+  public:
     Environment editorShellEnvironment(const Environment& env) const override {
         seenPath = env.contains("PATH") ? env.at("PATH") : "";
-        return {{"OMBRY_SOCKET", "/run/editor.sock"}, {"OMBRY_TOKEN", "t"}, {"EDITOR", "ombry edit --wait"}};
+        return {{"OMBRY_SOCKET", "/run/editor.sock"},
+                {"OMBRY_TOKEN", "t"},
+                {"EDITOR", "ombry edit --wait"}};
     }
     std::optional<std::string> agentBrokerSocketPath() const override { return "/run/mcp.sock"; }
-    void applyAgentSocket(Environment& env) const override { env["SSH_AUTH_SOCK"] = "/run/corsalis.sock"; }
+    void applyAgentSocket(Environment& env) const override {
+        env["SSH_AUTH_SOCK"] = "/run/corsalis.sock";
+    }
     bool agentSourceIsCorsalis() const override { return true; }
     mutable std::string seenPath;
 };
@@ -53,7 +56,8 @@ const std::string kProposal = "ombry-proposal-" + std::string(64, 'a');
 bool shaped(const std::string& text, const std::string& pattern, const std::string& alphabet) {
     if (text.size() != pattern.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (pattern[i] == '-' ? text[i] != '-' : alphabet.find(text[i]) == std::string::npos) return false;
+        if (pattern[i] == '-' ? text[i] != '-' : alphabet.find(text[i]) == std::string::npos)
+            return false;
     }
     return true;
 }
@@ -69,10 +73,12 @@ TEST(OmbrySessionLaunchTest, LocalShellEnvironment) {
     auto launch = makePaneLaunch({}, context);
     const auto& env = launch.program.environment;
     EXPECT_TRUE(isLowerUUID(launch.paneID));
-    EXPECT_TRUE(shaped(launch.historySessionID, "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", "0123456789ABCDEF"));
+    EXPECT_TRUE(shaped(launch.historySessionID, "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx",
+                       "0123456789ABCDEF"));
     EXPECT_EQ(env.at("OMBRY_PANE_ID"), launch.paneID);
     EXPECT_EQ(env.at("OMBRY_SESSION_ID"), launch.paneID);
-    for (auto name : {"OMBRY_MCP_SOCKET", "OMBRY_MCP_TOKEN", "OMBRY_MCP_PROPOSAL_TOKEN", "OMBRY_SSH_WRAPPER"})
+    for (auto name :
+         {"OMBRY_MCP_SOCKET", "OMBRY_MCP_TOKEN", "OMBRY_MCP_PROPOSAL_TOKEN", "OMBRY_SSH_WRAPPER"})
         EXPECT_FALSE(env.contains(name)) << name;
     EXPECT_EQ(env.at("SSH_AUTH_SOCK"), "/run/user-agent.sock");
     EXPECT_EQ(launch.program.executable, "/bin/bash");
@@ -117,8 +123,10 @@ TEST(OmbrySessionLaunchTest, AgentBridgeOffer) {
     EXPECT_EQ(services.seenPath, "/usr/bin:/bin");
     EXPECT_EQ(env.at("SSH_AUTH_SOCK"), "/run/corsalis.sock");
 
-    for (const std::string& bad : std::vector<std::string>{"ombry-proposal-" + std::string(63, 'a'), "ombry-proposal-" + std::string(65, 'a'),
-                                  "ombry-proposal-" + std::string(63, 'a') + "A", "other-proposal-" + std::string(64, 'a')}) {
+    for (const std::string& bad : std::vector<std::string>{
+             "ombry-proposal-" + std::string(63, 'a'), "ombry-proposal-" + std::string(65, 'a'),
+             "ombry-proposal-" + std::string(63, 'a') + "A",
+             "other-proposal-" + std::string(64, 'a')}) {
         request.proposalToken = bad;
         auto refused = makePaneLaunch(request, context);
         EXPECT_TRUE(refused.terminalMCPToken) << bad;
@@ -136,9 +144,11 @@ TEST(OmbrySessionLaunchTest, AgentBridgeOffer) {
 TEST(OmbrySessionLaunchTest, TypedSSHWrapper) {
     auto context = baseContext();
     context.wrapTypedSSHDefault = true;
-    EXPECT_FALSE(makePaneLaunch({}, context).program.environment.contains("OMBRY_SSH_WRAPPER"));  // no tool
+    EXPECT_FALSE(
+        makePaneLaunch({}, context).program.environment.contains("OMBRY_SSH_WRAPPER"));  // no tool
     context.commandLineToolFolder = "/opt/ombry/bin";
-    EXPECT_EQ(makePaneLaunch({}, context).program.environment.at("OMBRY_SSH_WRAPPER"), "/opt/ombry/bin/ombry");
+    EXPECT_EQ(makePaneLaunch({}, context).program.environment.at("OMBRY_SSH_WRAPPER"),
+              "/opt/ombry/bin/ombry");
     context.remoteShellIntegrationDefault = false;
     EXPECT_FALSE(makePaneLaunch({}, context).program.environment.contains("OMBRY_SSH_WRAPPER"));
 }
@@ -151,8 +161,8 @@ TEST(OmbrySessionLaunchTest, RemotePanes) {
     request.remote = SSHTarget{"build.example.com", "ci", 2222, std::nullopt};
     auto launch = makePaneLaunch(request, context);
     EXPECT_EQ(launch.program.executable, "/usr/bin/ssh");
-    EXPECT_EQ(launch.program.arguments,
-              (std::vector<std::string>{"ssh", "-p", "2222", "-l", "ci", "--", "build.example.com"}));
+    EXPECT_EQ(launch.program.arguments, (std::vector<std::string>{"ssh", "-p", "2222", "-l", "ci",
+                                                                  "--", "build.example.com"}));
     EXPECT_FALSE(launch.program.integrated);
     const auto& env = launch.program.environment;
     EXPECT_EQ(env.at("OMBRY_PANE_ID"), "inherited");  // not touched
@@ -200,8 +210,10 @@ TEST(OmbrySessionLaunchTest, LanguageDefault) {
     context.applicationEnvironment["LANG"] = "pt_BR.UTF-8";
     EXPECT_EQ(makePaneLaunch({}, context).program.environment.at("LANG"), "pt_BR.UTF-8");
 
-    EXPECT_EQ(shellLocaleCandidates({"fr", "CA"}), (std::vector<std::string>{"fr_CA", "fr_FR", "fr_FR"}));
-    EXPECT_EQ(shellLocaleCandidates({"de", std::nullopt}), (std::vector<std::string>{"de_DE", "de_DE"}));
+    EXPECT_EQ(shellLocaleCandidates({"fr", "CA"}),
+              (std::vector<std::string>{"fr_CA", "fr_FR", "fr_FR"}));
+    EXPECT_EQ(shellLocaleCandidates({"de", std::nullopt}),
+              (std::vector<std::string>{"de_DE", "de_DE"}));
     EXPECT_TRUE(shellLocaleCandidates({}).empty());
     // A candidate this system cannot load falls through to the default.
     std::map<std::string, std::string> env;
@@ -227,12 +239,16 @@ TEST(OmbrySessionLaunchTest, RealBashSeesThePaneEnvironment) {
     context.shellIntegrationDefault = false;
     auto launch = makePaneLaunch({}, context);
     auto ran = Ombry::Testing::runInPTY(launch.program,
-                                      "printf 'ID=%s/%s/%s\\n' \"$OMBRY_PANE_ID\" \"$OMBRY_SESSION_ID\" \"${OMBRY_MCP_TOKEN-unset}\"; "
-                                      "printf 'DIR=%s\\n' \"$PWD\"; exit 3\n");
+                                        "printf 'ID=%s/%s/%s\\n' \"$OMBRY_PANE_ID\" "
+                                        "\"$OMBRY_SESSION_ID\" \"${OMBRY_MCP_TOKEN-unset}\"; "
+                                        "printf 'DIR=%s\\n' \"$PWD\"; exit 3\n");
     ASSERT_TRUE(ran.status);
     EXPECT_EQ(WEXITSTATUS(*ran.status), 3);
-    EXPECT_NE(ran.output.find("ID=" + launch.paneID + "/" + launch.paneID + "/unset"), std::string::npos) << ran.output;
-    EXPECT_NE(ran.output.find("DIR=" + fs::canonical(fs::temp_directory_path()).string()), std::string::npos)
+    EXPECT_NE(ran.output.find("ID=" + launch.paneID + "/" + launch.paneID + "/unset"),
+              std::string::npos)
+        << ran.output;
+    EXPECT_NE(ran.output.find("DIR=" + fs::canonical(fs::temp_directory_path()).string()),
+              std::string::npos)
         << ran.output;
 }
 
@@ -266,7 +282,8 @@ TEST(OmbrySessionLaunchTest, QAProfilePanes) {
     context.applicationEnvironment["OMBRY_QA_GHOST_TEXT"] = "1";
     auto ghost = makePaneLaunch({}, context);
     EXPECT_TRUE(ghost.commandSuggestionQAEnabled);
-    EXPECT_TRUE(shaped(ghost.program.environment.at("OMBRY_BUFFER_REPORT_ID"), std::string(32, 'x'), "0123456789abcdef"));
+    EXPECT_TRUE(shaped(ghost.program.environment.at("OMBRY_BUFFER_REPORT_ID"), std::string(32, 'x'),
+                       "0123456789abcdef"));
 
     PaneLaunchRequest outside;
     outside.directory = "/tmp";

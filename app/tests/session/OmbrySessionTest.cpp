@@ -1,10 +1,10 @@
-#include "app/pane/OmbrySession.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <condition_variable>
 #include <mutex>
+
+#include "app/pane/OmbrySession.h"
 
 using namespace Ombry;
 
@@ -12,7 +12,8 @@ namespace {
 
 PaneLaunchContext bashContext() {
     PaneLaunchContext context;
-    context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"OMBRY_PANE_ID", "inherited"}};
+    context.applicationEnvironment = {
+        {"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"OMBRY_PANE_ID", "inherited"}};
     context.loginShell = "/bin/bash";
     context.homeFolder = "/tmp";
     context.shellIntegrationDefault = false;
@@ -44,12 +45,14 @@ TEST(OmbrySessionTest, RunsTheDecidedProgramWithThePaneIdentity) {
         });
     session->sendText("printf '\\033]0;pane %s\\007' \"$OMBRY_PANE_ID\"; exit 7\r");
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return status.has_value(); }));
+    ASSERT_TRUE(
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return status.has_value(); }));
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 7);
     bool sawTitle = false;
     for (const auto& e : events)
-        if (auto* title = e.event.as<TermEngine::Event::TitleChanged>()) sawTitle |= title->title == "pane " + session->paneID();
+        if (auto* title = e.event.as<TermEngine::Event::TitleChanged>())
+            sawTitle |= title->title == "pane " + session->paneID();
     EXPECT_TRUE(sawTitle);
     EXPECT_GT(session->elapsedTime(), 0.0);
 }

@@ -1,18 +1,17 @@
-#include "app/settings/AppConfiguration.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "OmbryLibrary/config/ConfigurationError.h"
+#include "app/settings/AppConfiguration.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
 
+using Ombry::Testing::SettingsFolder;
+using Ombry::Testing::spinUntil;
 using OmbryLibrary::ConfigurationKey;
 using OmbryLibrary::ConfigurationValue;
 using OmbryLibrary::ConfigurationValues;
-using Ombry::Testing::SettingsFolder;
-using Ombry::Testing::spinUntil;
 
 namespace {
 
@@ -20,7 +19,9 @@ ConfigurationValue fontSizeOf(const Ombry::AppConfiguration& configuration) {
     return configuration.values().value(ConfigurationKey::fontSize);
 }
 
-int shell(const std::string& command) { return std::system(command.c_str()); }
+int shell(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 ino_t inodeOf(const std::filesystem::path& path) {
     struct stat info {};
@@ -64,7 +65,8 @@ TEST(AppConfigurationTest, AnInvalidDefaultWritesNothing) {
     EXPECT_EQ(configuration->errorMessage(), "Invalid configuration value for font.size.");
     EXPECT_FALSE(std::filesystem::exists(settings.file));
     EXPECT_EQ(configuration->values(), ConfigurationValues());
-    // The folder exists only when the migration got that far; it does not here, so nothing is watched.
+    // The folder exists only when the migration got that far; it does not here, so nothing is
+    // watched.
     EXPECT_FALSE(std::filesystem::exists(settings.folder));
     // The next start tries again.
     settings.defaults->set("fontSize", std::int64_t{15});
@@ -111,13 +113,15 @@ TEST(AppConfigurationTest, FailedWritesKeepTheLastSettings) {
     ASSERT_EQ(configuration->errorMessage(), std::nullopt);
     const auto before = settings.contents();
     configuration->setValue(ConfigurationValue::boolean(false), ConfigurationKey::bidi, false);
-    EXPECT_EQ(configuration->errorMessage(), OmbryLibrary::ConfigurationError::ambiguousEdit().what());
+    EXPECT_EQ(configuration->errorMessage(),
+              OmbryLibrary::ConfigurationError::ambiguousEdit().what());
     EXPECT_TRUE(settings.alerts.empty());
     configuration->setValue(ConfigurationValue::boolean(false), ConfigurationKey::bidi, true);
     ASSERT_EQ(settings.alerts.size(), 1u);
     EXPECT_EQ(settings.alerts[0], OmbryLibrary::ConfigurationError::ambiguousEdit().what());
     EXPECT_EQ(settings.contents(), before);
-    EXPECT_EQ(configuration->values().value(ConfigurationKey::bidi), ConfigurationValue::boolean(true));
+    EXPECT_EQ(configuration->values().value(ConfigurationKey::bidi),
+              ConfigurationValue::boolean(true));
 }
 
 // Saved the three ways editors save: a replacing rename, in place, and an append.
@@ -137,19 +141,27 @@ TEST(AppConfigurationTest, ReloadsOnEveryKindOfSave) {
     };
     const Row rows[] = {
         {"sed -i", "sed -i 's/13.0/15.0/' " + file, 15.0, false},
-        {"vim in place", "vim -Nu NONE -n -es -c 'set backupcopy=yes' -c '%s/15.0/16.0/' -c 'wq' " + file + " </dev/null",
+        {"vim in place",
+         "vim -Nu NONE -n -es -c 'set backupcopy=yes' -c '%s/15.0/16.0/' -c 'wq' " + file +
+             " </dev/null",
          16.0, true},
-        {"append", "printf '[terminal]\\nbidi = false\\n' >> " + file + " && sed -n p " + file + " >/dev/null", 16.0, true},
+        {"append",
+         "printf '[terminal]\\nbidi = false\\n' >> " + file + " && sed -n p " + file +
+             " >/dev/null",
+         16.0, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
         const auto inode = inodeOf(settings.file);
         ASSERT_EQ(shell(row.command), 0);
         EXPECT_EQ(inodeOf(settings.file) == inode, row.inPlace);
-        EXPECT_TRUE(spinUntil([&] { return fontSizeOf(*configuration) == ConfigurationValue::number(row.size); }));
+        EXPECT_TRUE(spinUntil(
+            [&] { return fontSizeOf(*configuration) == ConfigurationValue::number(row.size); }));
     }
-    EXPECT_TRUE(spinUntil(
-        [&] { return configuration->values().value(ConfigurationKey::bidi) == ConfigurationValue::boolean(false); }));
+    EXPECT_TRUE(spinUntil([&] {
+        return configuration->values().value(ConfigurationKey::bidi) ==
+               ConfigurationValue::boolean(false);
+    }));
     EXPECT_EQ(settings.defaults->boolean("bidi"), false);
 }
 
@@ -178,13 +190,15 @@ TEST(AppConfigurationTest, BrokenOrDeletedFileKeepsTheLastSettings) {
     }
     std::filesystem::remove(settings.file);
     int reloads = 0;
-    QObject::connect(configuration.get(), &Ombry::AppConfiguration::reloadFinished, [&] { ++reloads; });
+    QObject::connect(configuration.get(), &Ombry::AppConfiguration::reloadFinished,
+                     [&] { ++reloads; });
     EXPECT_TRUE(spinUntil([&] { return reloads > 0; }));
     EXPECT_EQ(fontSizeOf(*configuration), ConfigurationValue::number(14));
 
     // A directory or a pipe under the file's name: one sentence, nothing blocks.
     ::mkfifo(settings.file.c_str(), 0600);
-    EXPECT_TRUE(spinUntil([&] { return configuration->errorMessage() == "Only regular files can be edited."; }));
+    EXPECT_TRUE(spinUntil(
+        [&] { return configuration->errorMessage() == "Only regular files can be edited."; }));
     EXPECT_EQ(fontSizeOf(*configuration), ConfigurationValue::number(14));
 }
 
@@ -200,7 +214,8 @@ TEST(AppConfigurationTest, OvertakenReloadIsDropped) {
         applied.push_back(std::get<double>(fontSizeOf(*configuration).payload));
     });
     int reloads = 0;
-    QObject::connect(configuration.get(), &Ombry::AppConfiguration::reloadFinished, [&] { ++reloads; });
+    QObject::connect(configuration.get(), &Ombry::AppConfiguration::reloadFinished,
+                     [&] { ++reloads; });
     // Both writes land before the event loop hands the events over.
     std::filesystem::rename(
         [&] {
@@ -231,7 +246,8 @@ TEST(AppConfigurationTest, KeyBindingsGoThroughTheRemapper) {
     std::vector<std::size_t> calls;
     bool refuse = false;
     configuration->installShortcutRemapper([&](const auto& bindings) {
-        if (refuse && !bindings.empty()) throw std::runtime_error("The shortcut for split.right is already in use.");
+        if (refuse && !bindings.empty())
+            throw std::runtime_error("The shortcut for split.right is already in use.");
         calls.push_back(bindings.size());
     });
     EXPECT_EQ(calls, (std::vector<std::size_t>{0, 1}));
@@ -256,7 +272,8 @@ TEST(AppConfigurationTest, BadFileAtLaunch) {
         {"pipe", [](const auto& file) { ::mkfifo(file.c_str(), 0600); }},
         {"directory", [](const auto& file) { std::filesystem::create_directory(file); }},
         {"link loop", [](const auto& file) { std::filesystem::create_symlink(file, file); }},
-        {"junk", [](const auto& file) { std::ofstream(file) << std::string("\x89PNG\r\n\x1a\n\0\0", 10); }},
+        {"junk",
+         [](const auto& file) { std::ofstream(file) << std::string("\x89PNG\r\n\x1a\n\0\0", 10); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -269,6 +286,8 @@ TEST(AppConfigurationTest, BadFileAtLaunch) {
         ASSERT_TRUE(configuration->errorMessage().has_value());
         EXPECT_EQ(configuration->errorMessage()->find('\n'), std::string::npos);
         EXPECT_EQ(configuration->values(), ConfigurationValues());
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(settings.folder), std::filesystem::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(settings.folder),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
 }

@@ -1,5 +1,3 @@
-#include "app/settings/AppDefaults.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/settings/AppDefaults.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
@@ -57,6 +56,7 @@ TEST(AppDefaultsTest, AProblemIsShownOnTheWindowWhichStillWorks) {
     EXPECT_TRUE(window->attachedSheet()->isVisible());
     // The pane behind the sheet runs its shell.
     auto& session = Ombry::Testing::bashOf(tab->focused());
-    EXPECT_TRUE(Ombry::Testing::spinUntil([&] { return session.output().find("$ ") != std::string::npos; }));
+    EXPECT_TRUE(Ombry::Testing::spinUntil(
+        [&] { return session.output().find("$ ") != std::string::npos; }));
     window->close();
 }

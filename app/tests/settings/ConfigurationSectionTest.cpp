@@ -1,9 +1,9 @@
-#include "app/settings/ConfigurationSection.h"
-
 #include <gtest/gtest.h>
 
-using OmbryLibrary::ConfigurationKey;
+#include "app/settings/ConfigurationSection.h"
+
 using Ombry::ConfigurationSection;
+using OmbryLibrary::ConfigurationKey;
 
 namespace {
 
@@ -21,7 +21,8 @@ std::map<QString, std::vector<ConfigurationKey>> shownFor(const QString& search)
 
 TEST(ConfigurationSectionTest, SectionsHoldEveryKeyOnce) {
     std::vector<ConfigurationKey> all;
-    for (const auto& section : ConfigurationSection::all()) all.insert(all.end(), section.keys.begin(), section.keys.end());
+    for (const auto& section : ConfigurationSection::all())
+        all.insert(all.end(), section.keys.begin(), section.keys.end());
     EXPECT_EQ(all.size(), ConfigurationKey::count);
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
@@ -29,12 +30,14 @@ TEST(ConfigurationSectionTest, SectionsHoldEveryKeyOnce) {
 
 TEST(ConfigurationSectionTest, Search) {
     using Shown = std::map<QString, std::vector<ConfigurationKey>>;
-    EXPECT_EQ(shownFor(QStringLiteral("copy")), (Shown{{QStringLiteral("Terminal"), {ConfigurationKey::copyOnSelect}}}));
+    EXPECT_EQ(shownFor(QStringLiteral("copy")),
+              (Shown{{QStringLiteral("Terminal"), {ConfigurationKey::copyOnSelect}}}));
     EXPECT_EQ(shownFor(QStringLiteral("COPY")), shownFor(QStringLiteral("copy")));
     EXPECT_EQ(shownFor(QStringLiteral("cópy")), shownFor(QStringLiteral("copy")));
     EXPECT_EQ(shownFor(QStringLiteral("history")),
               (Shown{{QStringLiteral("History"),
-                      {ConfigurationKey::historyEnabled, ConfigurationKey::historyImport, ConfigurationKey::historyRetention}}}));
+                      {ConfigurationKey::historyEnabled, ConfigurationKey::historyImport,
+                       ConfigurationKey::historyRetention}}}));
     EXPECT_EQ(shownFor(QStringLiteral("terminal.option_as_meta")),
               (Shown{{QStringLiteral("Terminal"), {ConfigurationKey::optionAsMeta}}}));
     EXPECT_TRUE(shownFor(QStringLiteral("remoteClipboardWrites")).empty());
@@ -44,7 +47,9 @@ TEST(ConfigurationSectionTest, Search) {
 }
 
 TEST(ConfigurationSectionTest, ChoiceTitles) {
-    EXPECT_EQ(ConfigurationSection::choiceTitle(QStringLiteral("both")), QStringLiteral("Both Option keys"));
-    EXPECT_EQ(ConfigurationSection::choiceTitle(QStringLiteral("auto")), QStringLiteral("Automatic"));
+    EXPECT_EQ(ConfigurationSection::choiceTitle(QStringLiteral("both")),
+              QStringLiteral("Both Option keys"));
+    EXPECT_EQ(ConfigurationSection::choiceTitle(QStringLiteral("auto")),
+              QStringLiteral("Automatic"));
     EXPECT_EQ(ConfigurationSection::choiceTitle(QStringLiteral("other")), QStringLiteral("other"));
 }

@@ -8,24 +8,26 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
-
 #include <atomic>
 #include <chrono>
 #include <mutex>
 
 #include "app/pane/PaneView.h"
-#include "pty/process/PTYProcess.h"
 #include "app/tabs/TabContentView.h"
+#include "pty/process/PTYProcess.h"
 
 namespace Ombry::Testing {
 
 class BashPaneSession final : public Ombry::PaneSession {
-public:
+  public:
     explicit BashPaneSession(const Ombry::PaneLaunchRequest& request) : target(request.remote) {
-        std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"PS1", "$ "},
-                                               {"TERM", "dumb"}, {"LANG", "C.UTF-8"}};
-        process_ = TermPTY::PTYProcess::create("/bin/bash", {"bash", "--noprofile", "--norc", "-i"}, {100, 30, 0, 0},
-                                               request.directory, env);
+        std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
+                                               {"HOME", "/tmp"},
+                                               {"PS1", "$ "},
+                                               {"TERM", "dumb"},
+                                               {"LANG", "C.UTF-8"}};
+        process_ = TermPTY::PTYProcess::create("/bin/bash", {"bash", "--noprofile", "--norc", "-i"},
+                                               {100, 30, 0, 0}, request.directory, env);
         directory = request.directory;
     }
     ~BashPaneSession() override { process_->terminate(); }
@@ -73,7 +75,7 @@ public:
     std::optional<Ombry::SSHTarget> target;
     std::atomic<bool> terminated{false};
 
-private:
+  private:
     std::shared_ptr<TermPTY::PTYProcess> process_;
     Ombry::SessionPrivacyState privacy_;
     EventCallback onEvent_;
@@ -84,7 +86,7 @@ private:
 };
 
 class TypingSurface final : public QWidget {
-public:
+  public:
     explicit TypingSurface(BashPaneSession* session) : session_(session) {
         setFocusPolicy(Qt::StrongFocus);
         auto* timer = new QTimer(this);
@@ -92,13 +94,14 @@ public:
         timer->start(100);
     }
 
-protected:
+  protected:
     // The shell's output as plain lines (escape sequences dropped), so screenshots show which
     // shell runs where.
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
-        static const QRegularExpression escapes(QStringLiteral(R"(\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07|\r)"));
+        static const QRegularExpression escapes(
+            QStringLiteral(R"(\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07|\r)"));
         QString text = QString::fromStdString(session_->output()).remove(escapes);
         QStringList lines = text.split(QLatin1Char('\n'));
         QFont font(QStringLiteral("monospace"));
@@ -108,7 +111,8 @@ protected:
         const int lineHeight = painter.fontMetrics().height();
         const int visible = std::max(1, height() / lineHeight - 1);
         int y = lineHeight;
-        for (qsizetype i = std::max<qsizetype>(0, lines.size() - visible); i < lines.size(); ++i, y += lineHeight)
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - visible); i < lines.size();
+             ++i, y += lineHeight)
             painter.drawText(8, y, lines[i]);
     }
 
@@ -119,11 +123,13 @@ protected:
             session_->type(event->text().toStdString());
     }
 
-private:
+  private:
     BashPaneSession* session_;
 };
 
-inline BashPaneSession& bashOf(Ombry::PaneView* pane) { return static_cast<BashPaneSession&>(pane->session()); }
+inline BashPaneSession& bashOf(Ombry::PaneView* pane) {
+    return static_cast<BashPaneSession&>(pane->session());
+}
 
 // Installs the test pane factory; every pane runs a real bash.
 inline void useBashPanes() {

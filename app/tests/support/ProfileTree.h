@@ -30,7 +30,8 @@ struct ProfileTree {
         std::string pattern = (fs::temp_directory_path() / "ombry-qa-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         ::chmod(root.c_str(), 0700);
-        writeFile(root / "profile.json", std::string(R"({"version":1,"id":")") + kUUID + R"(","extra":true})");
+        writeFile(root / "profile.json",
+                  std::string(R"({"version":1,"id":")") + kUUID + R"(","extra":true})");
         writeFile(root / "fixture-key.bin", std::string(32, 'k'));
         for (auto name : {"home", "config", "support", "runtime"}) {
             fs::create_directory(root / name);
@@ -42,7 +43,8 @@ struct ProfileTree {
         return {{AppValidationProfile::rootVariable, root.string()}};
     }
     std::optional<AppValidationProfile> resolve() const {
-        return AppValidationProfile::resolve(environment(), kBundle, {"/usr/bin/ombry", "--isolated-validation"});
+        return AppValidationProfile::resolve(environment(), kBundle,
+                                             {"/usr/bin/ombry", "--isolated-validation"});
     }
 };
 

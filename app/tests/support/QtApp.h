@@ -1,14 +1,14 @@
 // The QApplication of a test program, made on first use; offscreen unless a platform is set.
 #pragma once
 
+#include <stdlib.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <chrono>
 #include <cstdlib>
-#include <stdlib.h>
 #include <functional>
 
 namespace Ombry::Testing {

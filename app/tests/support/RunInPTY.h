@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "pty/process/PTYProcess.h"
 #include "app/session/OmbrySessionLaunch.h"
+#include "pty/process/PTYProcess.h"
 
 namespace Ombry::Testing {
 
@@ -23,9 +23,9 @@ inline Ran runInPTY(const Ombry::PaneProgram& program, const std::string& input 
     std::condition_variable changed;
     Ran ran;
     bool ended = false;
-    auto process = TermPTY::PTYProcess::create(program.executable, program.arguments, {100, 30, 0, 0},
-                                               program.directory, program.environment,
-                                               program.requiresWorkingDirectory);
+    auto process = TermPTY::PTYProcess::create(
+        program.executable, program.arguments, {100, 30, 0, 0}, program.directory,
+        program.environment, program.requiresWorkingDirectory);
     process->onOutput = [&](TermPTY::SessionTransport::Bytes bytes) {
         std::lock_guard lock(mutex);
         ran.output.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -11,14 +11,15 @@
 #include <sstream>
 #include <string>
 
-#include "platform/defaults/UserDefaults.h"
 #include "app/settings/AppConfiguration.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace Ombry::Testing {
 
 struct SettingsFolder {
     SettingsFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ombry-settings-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ombry-settings-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         folder = root / "config" / "ombry";
         file = folder / "ombry.toml";
@@ -33,7 +34,8 @@ struct SettingsFolder {
         Ombry::AppConfiguration::Options options;
         options.isTestHost = isTestHost;
         options.defaults = defaults.get();
-        auto made = std::make_unique<Ombry::AppConfiguration>(OmbryLibrary::ConfigurationFile(file), options);
+        auto made = std::make_unique<Ombry::AppConfiguration>(OmbryLibrary::ConfigurationFile(file),
+                                                              options);
         made->statusAlert = [this](const std::string& message) { alerts.push_back(message); };
         return made;
     }

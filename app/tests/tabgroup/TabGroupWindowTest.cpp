@@ -1,15 +1,13 @@
-#include "app/tabgroup/TabGroupWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTabBar>
-
 #include <memory>
 #include <vector>
 
-#include "app/tests/support/QtApp.h"
+#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/tests/support/QtApp.h"
 
 using namespace Ombry;
 
@@ -17,27 +15,29 @@ namespace {
 
 // Records the close protocol's calls; can refuse to close.
 class RecordingWindow final : public TabbedWindow {
-public:
+  public:
     RecordingWindow(const QString& name, std::vector<std::string>* log)
         : TabbedWindow(new QLabel(name)), log_(log) {
         setTitle(name);
     }
     bool refuse = false;
 
-protected:
+  protected:
     bool shouldClose() override {
         log_->push_back("should " + title().toStdString());
         return !refuse;
     }
     void willClose() override { log_->push_back("will " + title().toStdString()); }
 
-private:
+  private:
     std::vector<std::string>* log_;
 };
 
 struct TabGroupFixture : ::testing::Test {
     void SetUp() override { Ombry::Testing::qtApp(); }
-    std::unique_ptr<RecordingWindow> make(const char* name) { return std::make_unique<RecordingWindow>(name, &log); }
+    std::unique_ptr<RecordingWindow> make(const char* name) {
+        return std::make_unique<RecordingWindow>(name, &log);
+    }
     std::vector<std::string> log;
 };
 
@@ -157,6 +157,7 @@ TEST_F(TabGroupFixture, OrderedWindowsFrontToBack) {
     EXPECT_EQ(ordered[0], c.get());
     EXPECT_EQ(ordered[1], a.get());
     EXPECT_EQ(ordered[2], b.get());
-    Ombry::Testing::spinUntil([&] { return TabGroupWindow::keyWindow() == c.get(); }, std::chrono::seconds(2));
+    Ombry::Testing::spinUntil([&] { return TabGroupWindow::keyWindow() == c.get(); },
+                              std::chrono::seconds(2));
     EXPECT_EQ(TabGroupWindow::keyWindow(), c.get());
 }

@@ -1,22 +1,19 @@
-#include "app/tabs/TabContentView.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QClipboard>
 #include <QTest>
-
+#include <csignal>
 #include <thread>
 
-#include <csignal>
-
 #include "app/pane/ExitBanner.h"
-#include "app/tests/support/BashPane.h"
-#include "app/tests/support/QtApp.h"
 #include "app/tabs/DividerView.h"
 #include "app/tabs/NotificationAdmission.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/BashPane.h"
+#include "app/tests/support/QtApp.h"
 
 using namespace Ombry;
 using Ombry::Testing::bashOf;
@@ -95,7 +92,8 @@ TEST_F(TabFixture, TypingReachesTheFocusedPaneOnly) {
     ASSERT_TRUE(spinUntil([&] { return a->surfaceHasFocus(); }));
     QTest::keyClicks(QApplication::focusWidget(), "echo typed-$((6*7))");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return bashOf(a).output().find("typed-42") != std::string::npos; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return bashOf(a).output().find("typed-42") != std::string::npos; }));
     Ombry::Testing::spinFor(std::chrono::milliseconds(200));
     EXPECT_EQ(bashOf(b).output().find("typed"), std::string::npos);
 
@@ -155,10 +153,12 @@ TEST_F(TabFixture, ZoomAndDividers) {
     // Dragging the outer divider far left stops at 10 %; a double-click equalises every split.
     DividerView* outer = tab->dividerViews()[0];
     QPoint centre = outer->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, centre, outer->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, outer->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(outer, &press);
     QPointF far = outer->mapFromParent(QPointF(-500, 10));
-    QMouseEvent move(QEvent::MouseMove, far, outer->mapToGlobal(far), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, far, outer->mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(outer, &move);
     EXPECT_DOUBLE_EQ(tab->tree().root()->ratio, 0.1);
     EXPECT_EQ(a->geometry().width(), 80);  // round(0.1 × 800)
@@ -206,7 +206,8 @@ TEST_F(TabFixture, ExitsShowTheBannerOrClose) {
 TEST_F(TabFixture, HostEventsArriveInOrderUnderThePrivacyRule) {
     auto& session = bashOf(a);
     std::thread([&] {
-        for (int i = 1; i <= 5; ++i) session.raise({TermEngine::Event::TitleChanged{"title " + std::to_string(i)}});
+        for (int i = 1; i <= 5; ++i)
+            session.raise({TermEngine::Event::TitleChanged{"title " + std::to_string(i)}});
     }).join();
     ASSERT_TRUE(spinUntil([&] { return a->title() == "title 5"; }));
     EXPECT_EQ(lastTitle, "title 5");

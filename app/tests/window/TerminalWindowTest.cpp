@@ -1,5 +1,3 @@
-#include "app/window/TerminalWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,10 +5,11 @@
 #include <QTest>
 
 #include "app/entry/AppDelegate.h"
-#include "app/tests/support/BashPane.h"
-#include "app/tests/support/QtApp.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/BashPane.h"
+#include "app/tests/support/QtApp.h"
+#include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
 using Ombry::Testing::bashOf;
@@ -34,14 +33,19 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
     // Through the window's keys: Split Right, then Split Down.
     QWidget* surface = first->content()->focused()->surface();
     ASSERT_TRUE(spinUntil([&] { return surface->hasFocus(); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D,
+                    Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(spinUntil([&] { return first->content()->tree().panes().size() == 2; }));
     ASSERT_TRUE(spinUntil([&] { return first->content()->focused()->surfaceHasFocus(); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    ASSERT_TRUE(spinUntil([&] { return first->content()->tree().panes().size() == 3; }, std::chrono::seconds(3)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D,
+                    Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_TRUE(spinUntil([&] { return first->content()->tree().panes().size() == 3; },
+                          std::chrono::seconds(3)));
     auto panes = first->content()->tree().panes();
     ASSERT_EQ(panes.size(), 3u);
-    for (auto* pane : panes) ASSERT_TRUE(spinUntil([&] { return bashOf(pane).output().find("$ ") != std::string::npos; }));
+    for (auto* pane : panes)
+        ASSERT_TRUE(
+            spinUntil([&] { return bashOf(pane).output().find("$ ") != std::string::npos; }));
     ASSERT_EQ(second->content()->tree().panes().size(), 1u);
 
     // Typing goes to the focused (third) pane only.
@@ -49,17 +53,20 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
     EXPECT_EQ(focused, panes[2]);
     QTest::keyClicks(QApplication::focusWidget(), "echo third-$((1+2))");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return bashOf(panes[2]).output().find("third-3") != std::string::npos; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return bashOf(panes[2]).output().find("third-3") != std::string::npos; }));
     EXPECT_EQ(bashOf(panes[0]).output().find("third"), std::string::npos);
     EXPECT_EQ(bashOf(panes[1]).output().find("third"), std::string::npos);
 
     // Focus Left (Ctrl+Shift+Alt+Left) moves to the first pane.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left,
+                    Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     EXPECT_EQ(first->content()->focused(), panes[0]);
 
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
     QDir().mkpath(OMBRY_TEST_PICTURES);
-    const QString picture = QStringLiteral(OMBRY_TEST_PICTURES "/terminal-window-two-tabs-three-panes.png");
+    const QString picture =
+        QStringLiteral(OMBRY_TEST_PICTURES "/terminal-window-two-tabs-three-panes.png");
     ASSERT_TRUE(first->tabGroup()->grab().save(picture));
 
     // Close Pane on the last pane of the second tab closes that tab without an explicit close.

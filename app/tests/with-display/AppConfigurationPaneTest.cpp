@@ -1,21 +1,19 @@
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/OmbrySession.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
-
 #include <cstdlib>
 #include <regex>
 
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/entry/AppDelegate.h"
+#include "app/pane/OmbrySession.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/settings/AppConfiguration.h"
+#include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
-#include "app/tabs/TabContentView.h"
-#include "TermView/view/TerminalSurfaceView.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -23,7 +21,9 @@ using Ombry::Testing::spinUntil;
 
 namespace {
 
-OmbrySession& sessionOf(PaneView* pane) { return dynamic_cast<OmbrySession&>(pane->session()); }
+OmbrySession& sessionOf(PaneView* pane) {
+    return dynamic_cast<OmbrySession&>(pane->session());
+}
 TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
     return qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
 }
@@ -31,7 +31,8 @@ TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
 std::string screenOf(PaneView* pane) {
     auto& engine = *sessionOf(pane).engine();
     std::string text;
-    for (std::int64_t row = 0; row < 120; ++row) text += engine.screenRowText(row, 400, true) + "\n";
+    for (std::int64_t row = 0; row < 120; ++row)
+        text += engine.screenRowText(row, 400, true) + "\n";
     return text;
 }
 
@@ -55,10 +56,12 @@ std::optional<std::pair<int, int>> sttySize(PaneView* pane) {
 // Waits until the shell reports a size other than `before`.
 std::optional<std::pair<int, int>> changedSize(PaneView* pane, std::pair<int, int> before) {
     std::optional<std::pair<int, int>> now;
-    spinUntil([&] {
-        now = sttySize(pane);
-        return now && *now != before;
-    }, std::chrono::seconds(20));
+    spinUntil(
+        [&] {
+            now = sttySize(pane);
+            return now && *now != before;
+        },
+        std::chrono::seconds(20));
     return now;
 }
 
@@ -78,7 +81,8 @@ TEST(AppConfigurationPaneTest, FontSizeFromTheFileReachesTheShell) {
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();
     PaneView* pane = window->content()->focused();
-    ASSERT_TRUE(spinUntil([&] { return screenOf(pane).find_first_not_of(" \n") != std::string::npos; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return screenOf(pane).find_first_not_of(" \n") != std::string::npos; }));
     auto size = sttySize(pane);
     ASSERT_TRUE(size);
 
@@ -86,7 +90,8 @@ TEST(AppConfigurationPaneTest, FontSizeFromTheFileReachesTheShell) {
     const std::pair<const char*, std::string> saves[] = {
         {"printf >>", "printf '[font]\\nsize = 18.0\\n' >> " + file},
         {"sed -i", "sed -i 's/18.0/24.0/' " + file},
-        {"vim in place", "vim -Nu NONE -n -es -c 'set backupcopy=yes' -c '%s/24.0/30.0/' -c 'wq' " + file + " </dev/null"},
+        {"vim in place", "vim -Nu NONE -n -es -c 'set backupcopy=yes' -c '%s/24.0/30.0/' -c 'wq' " +
+                             file + " </dev/null"},
     };
     for (const auto& [how, command] : saves) {
         SCOPED_TRACE(how);

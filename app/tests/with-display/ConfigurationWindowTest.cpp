@@ -1,5 +1,3 @@
-#include "TermSession/session/AutoFoldSettings.h"  // before any Qt header: the engine names a method emit
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,24 +10,26 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "platform/defaults/UserDefaults.h"
+#include "TermSession/session/AutoFoldSettings.h"  // before any Qt header: the engine names a method emit
 #include "app/settings/AutoFoldSettingsPanel.h"
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RetentionSetting.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "platform/defaults/UserDefaults.h"
 
-using OmbryLibrary::ConfigurationKey;
-using OmbryLibrary::ConfigurationValue;
 using Ombry::ConfigurationWindow;
 using Ombry::Testing::spinUntil;
+using OmbryLibrary::ConfigurationKey;
+using OmbryLibrary::ConfigurationValue;
 
 namespace {
 
 void screenshot(QWidget& widget, const char* name) {
     Ombry::Testing::spinFor(std::chrono::milliseconds(200));
     QDir().mkpath(OMBRY_TEST_PICTURES);
-    EXPECT_TRUE(widget.grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/%1.png").arg(QLatin1String(name))));
+    EXPECT_TRUE(
+        widget.grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/%1.png").arg(QLatin1String(name))));
 }
 
 template <typename Control>
@@ -74,7 +74,8 @@ TEST(ConfigurationWindowTest, SearchAndRowsWriteTheFile) {
     auto* stepper = controlOf<QDoubleSpinBox>(window, ConfigurationKey::fontSize);
     EXPECT_EQ(stepper->text(), "13");
     stepper->stepUp();
-    EXPECT_EQ(configuration->values().value(ConfigurationKey::fontSize), ConfigurationValue::number(13.5));
+    EXPECT_EQ(configuration->values().value(ConfigurationKey::fontSize),
+              ConfigurationValue::number(13.5));
     EXPECT_EQ(stepper->text(), "13.5");
     EXPECT_NE(settings.contents().find("size = 13.5\n"), std::string::npos);
     auto* picker = controlOf<QComboBox>(window, ConfigurationKey::paneTitleBar);
@@ -85,7 +86,8 @@ TEST(ConfigurationWindowTest, SearchAndRowsWriteTheFile) {
     EXPECT_EQ(picker->currentText(), "Never");
 
     // Retention: only allowed, different numbers save.
-    auto* retention = controlOf<Ombry::RetentionSetting>(window, ConfigurationKey::historyRetention);
+    auto* retention =
+        controlOf<Ombry::RetentionSetting>(window, ConfigurationKey::historyRetention);
     for (const char* refused : {"0", "3651", "90", "ten", ""}) {
         retention->field()->setText(refused);
         EXPECT_FALSE(retention->saveButton()->isEnabled()) << refused;
@@ -132,7 +134,8 @@ TEST(ConfigurationWindowTest, AutoFoldPanelSavesEveryEdit) {
     Ombry::Testing::qtApp();
     Ombry::Testing::SettingsFolder settings;
     auto& defaults = *settings.defaults;
-    defaults.registerDefaults({{"autoFold.enabled", true}, {"autoFold.minLines", std::int64_t{80}}});
+    defaults.registerDefaults(
+        {{"autoFold.enabled", true}, {"autoFold.minLines", std::int64_t{80}}});
     Ombry::AutoFoldSettingsPanel::setDefaults(&defaults);
     TermSession::AutoFoldPolicy::setCurrent(TermSession::AutoFoldPolicy(defaults));
 
@@ -154,7 +157,8 @@ TEST(ConfigurationWindowTest, AutoFoldPanelSavesEveryEdit) {
     EXPECT_EQ(TermSession::AutoFoldPolicy::current().minLines, 130);
 
     panel.neverField()->setText("git   diff, less,, ,");
-    EXPECT_EQ(defaults.stringArray("autoFold.never"), (std::vector<std::string>{"git diff", "less"}));
+    EXPECT_EQ(defaults.stringArray("autoFold.never"),
+              (std::vector<std::string>{"git diff", "less"}));
     panel.neverField()->clear();
     EXPECT_EQ(defaults.stringArray("autoFold.never"), std::vector<std::string>{});
 
@@ -164,8 +168,9 @@ TEST(ConfigurationWindowTest, AutoFoldPanelSavesEveryEdit) {
 
     panel.enabledBox()->click();
     EXPECT_EQ(defaults.boolean("autoFold.enabled"), false);
-    for (QWidget* control : std::initializer_list<QWidget*>{panel.timingPicker(), panel.thresholdField(), panel.stepper(),
-                                                            panel.failuresBox(), panel.neverField(), panel.alwaysField()})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             panel.timingPicker(), panel.thresholdField(), panel.stepper(), panel.failuresBox(),
+             panel.neverField(), panel.alwaysField()})
         EXPECT_FALSE(control->isEnabled());
     EXPECT_EQ(defaults.integer("autoFold.minLines"), 1);
     screenshot(panel, "auto-fold-panel-off");

@@ -1,29 +1,29 @@
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/OmbrySession.h"
-#include "pty/process/PTYProcess.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
-
 #include <chrono>
 
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
+#include "app/pane/OmbrySession.h"
 #include "app/pane/TerminalPaneFactory.h"
-#include "app/tests/support/QtApp.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
+#include "pty/process/PTYProcess.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
 
 namespace {
 
-OmbrySession& sessionOf(PaneView* pane) { return dynamic_cast<OmbrySession&>(pane->session()); }
+OmbrySession& sessionOf(PaneView* pane) {
+    return dynamic_cast<OmbrySession&>(pane->session());
+}
 
 // The pane's screen as text, row by row.
 std::string screenOf(PaneView* pane) {
@@ -68,19 +68,22 @@ TEST(RealWindowTest, TwoTabsThreePanesTypingAndExits) {
 
     ASSERT_TRUE(spinUntil([&] { return panes[2]->surface()->hasFocus(); }));
     typeLine("echo typed-$((6*7))");
-    ASSERT_TRUE(spinUntil([&] { return screenOf(panes[2]).find("typed-42") != std::string::npos; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return screenOf(panes[2]).find("typed-42") != std::string::npos; }));
     EXPECT_EQ(screenOf(panes[0]).find("typed-42"), std::string::npos);
     EXPECT_EQ(screenOf(panes[1]).find("typed-42"), std::string::npos);
 
     Ombry::Testing::spinFor(std::chrono::milliseconds(500));
     QDir().mkpath(OMBRY_TEST_PICTURES);
-    EXPECT_TRUE(first->tabGroup()->grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/ombry-window.png")));
+    EXPECT_TRUE(
+        first->tabGroup()->grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/ombry-window.png")));
 
     // A shell killed by SIGKILL leaves its pane with the banner and status 137.
     ::kill(sessionOf(panes[1]).process()->pid(), SIGKILL);
     ASSERT_TRUE(spinUntil([&] { return panes[1]->exitBanner() != nullptr; }));
     EXPECT_EQ(panes[1]->exitBanner()->message(), "The shell exited with status 137.");
-    EXPECT_TRUE(first->tabGroup()->grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/ombry-window-exit-banner.png")));
+    EXPECT_TRUE(first->tabGroup()->grab().save(
+        QStringLiteral(OMBRY_TEST_PICTURES "/ombry-window-exit-banner.png")));
 
     // Closing panes by the successor rule, then the tab through its last pane.
     first->content()->focus(panes[2], true);
