@@ -33,8 +33,10 @@ std::string AIStreamingReidentifier::emitAll(std::string text) { return map_.res
 
 std::string AIStreamingReidentifier::feed(std::string_view piece) {
     pending_.append(piece);
-    // A scalar split between pieces waits for its remaining bytes.
+    // A scalar split between pieces waits for its remaining bytes, and a final carriage return
+    // for a line feed that would make the two one character.
     std::size_t unfinished = unfinishedSequenceLength(pending_);
+    if (unfinished == 0 && pending_.ends_with('\r')) unfinished = 1;
     std::string held = pending_.substr(pending_.size() - unfinished);
     std::string text = pending_.substr(0, pending_.size() - unfinished);
     pending_ = std::move(held);

@@ -15,8 +15,9 @@ namespace VarekAICore {
 // its surroundings are unknown (closed, no whitespace after it yet), so each placeholder is judged
 // whole. The concatenation of every returned text is the whole re-identified answer.
 // Invariant: between calls, pending holds at most one tail that begins with "⟦", shorter than
-// unclosedTailLimit characters while unclosed and than closedTailLimit once closed, plus the bytes
-// of a UTF-8 sequence that the next piece completes.
+// unclosedTailLimit characters while unclosed and than closedTailLimit once closed, plus what the
+// next piece may complete into one character: the first bytes of a UTF-8 sequence, or a carriage
+// return (with a line feed it is one character, which does not end a line).
 class AIStreamingReidentifier final {
 public:
     static constexpr std::size_t unclosedTailLimit = 65;
