@@ -2,7 +2,8 @@
 
 #include "base/UnicodeText.h"
 
-#include <algorithm>
+#include <unicode/uchar.h>
+
 #include <vector>
 
 namespace VarekAICore {
@@ -16,9 +17,14 @@ bool isWhitespaceCharacter(std::string_view character) {
 }
 
 std::string lowercasedCharacter(std::string_view character) {
-    if (character.size() == 1) {
-        char c = character[0];
-        return std::string(1, c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    std::size_t index = 0;
+    char32_t scalar = decodeScalar(character, index);
+    // One scalar: its simple lower-case mapping is its full one, except for U+0130, whose full
+    // mapping has two scalars.
+    if (index == character.size() && scalar != 0x130 && scalar != 0xFFFD) {
+        std::string out;
+        appendScalar(out, static_cast<char32_t>(u_tolower(UChar32(scalar))));
+        return out;
     }
     return lowercased(character);
 }
@@ -103,6 +109,7 @@ void AILinkScanner::endLine() {
     // An open link target or reference carries over to the new line.
     lineHasLink_ = referencePending_ || closer_.has_value();
     lineLength_ = 0;
+    recentStart_ = 0;
     recentCount_ = 0;
 }
 
@@ -113,18 +120,18 @@ void AILinkScanner::endToken() {
 }
 
 void AILinkScanner::pushRecent(std::string_view character) {
-    if (recentCount_ == recentCharacters) {
-        std::rotate(recent_.begin(), recent_.begin() + 1, recent_.end());
-        --recentCount_;
-    }
-    recent_[recentCount_++] = lowercasedCharacter(character);
+    recent_[(recentStart_ + recentCount_) % recentCharacters] = lowercasedCharacter(character);
+    if (recentCount_ == recentCharacters)
+        recentStart_ = (recentStart_ + 1) % recentCharacters;
+    else
+        ++recentCount_;
 }
 
 bool AILinkScanner::recentEndsWith(std::string_view suffix) const {
     // Compares from the end, character piece by piece, without joining the window.
     std::size_t remaining = suffix.size();
     for (std::size_t i = recentCount_; i > 0 && remaining > 0; --i) {
-        const std::string& piece = recent_[i - 1];
+        const std::string& piece = recent_[(recentStart_ + i - 1) % recentCharacters];
         if (piece.size() > remaining) {
             return std::string_view(piece).substr(piece.size() - remaining) == suffix.substr(0, remaining);
         }

@@ -64,8 +64,9 @@ private:
     std::string token_;
     std::size_t tokenCharacters_ = 0;
     bool tokenOverflow_ = false;
-    // The last characters of the line, lower-cased, oldest first.
+    // The last characters of the line, lower-cased: a ring of recentCount_ from recentStart_.
     std::array<std::string, recentCharacters> recent_;
+    std::size_t recentStart_ = 0;
     std::size_t recentCount_ = 0;
     bool lineHasLink_ = false;
     bool previousLineHasLink_ = false;

@@ -50,21 +50,29 @@ std::string AIPatternRedactor::redact(std::string_view text, AIReidentificationM
     // Invalid UTF-8 reads as U+FFFD from here on; ranges are UTF-16 ranges.
     icu::UnicodeString current =
         icu::UnicodeString::fromUTF8(icu::StringPiece(neutral.data(), static_cast<int32_t>(neutral.size())));
+    // The normalised text stays valid until a rule changes the text.
+    std::optional<icu::UnicodeString> normalized;
     for (const AIRedactionRule& rule : rules_) {
+        if (!normalized) normalized = normalizedForMatching(current);
         if (const auto& required = rule.requiredCharacter()) {
-            if (normalizedForMatching(current).indexOf(static_cast<UChar32>(*required)) < 0) continue;
+            if (normalized->indexOf(static_cast<UChar32>(*required)) < 0) continue;
         }
-        current = apply(rule, current, map);
+        if (auto changed = apply(rule, current, *normalized, map)) {
+            current = std::move(*changed);
+            normalized.reset();
+        }
     }
     return utf8(current);
 }
 
-icu::UnicodeString AIPatternRedactor::apply(const AIRedactionRule& rule, const icu::UnicodeString& text,
-                                            AIReidentificationMap& map) {
-    const icu::UnicodeString normalized = normalizedForMatching(text);
+std::optional<icu::UnicodeString> AIPatternRedactor::apply(const AIRedactionRule& rule, const icu::UnicodeString& text,
+                                                           const icu::UnicodeString& normalized,
+                                                           AIReidentificationMap& map) {
     const std::vector<AICompiledPattern::Match> matches = rule.pattern()->matches(normalized);
-    if (matches.empty()) return text;
-    icu::UnicodeString out;
+    if (matches.empty()) return std::nullopt;
+    // Room for the text and a long placeholder per match, so appending never reallocates.
+    constexpr std::int32_t placeholderRoom = 64;
+    icu::UnicodeString out(text.length() + placeholderRoom * static_cast<std::int32_t>(matches.size()), 0, 0);
     std::int32_t cursor = 0;
     for (const auto& [start, length] : matches) {
         // An empty match holds no data.
@@ -90,6 +98,7 @@ icu::UnicodeString AIPatternRedactor::apply(const AIRedactionRule& rule, const i
         out.append(icu::UnicodeString::fromUTF8(placeholder));
         cursor = start + accepted;
     }
+    if (cursor == 0) return std::nullopt;
     out.append(text, cursor, text.length() - cursor);
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include <unicode/unistr.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,9 @@ public:
     const std::vector<AIRedactionRule>& rules() const { return rules_; }
 
 private:
-    static icu::UnicodeString apply(const AIRedactionRule& rule, const icu::UnicodeString& text,
-                                    AIReidentificationMap& map);
+    // The text with the rule's accepted matches replaced; nothing when none is accepted.
+    static std::optional<icu::UnicodeString> apply(const AIRedactionRule& rule, const icu::UnicodeString& text,
+                                                   const icu::UnicodeString& normalized, AIReidentificationMap& map);
 
     std::vector<AIRedactionRule> rules_;
 };

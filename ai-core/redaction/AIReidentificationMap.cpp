@@ -3,6 +3,7 @@
 #include "base/UnicodeText.h"
 #include "redaction/AIPlaceholder.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -40,18 +41,22 @@ std::string AIReidentificationMap::restore(std::string_view text, AILinkScanner&
     const std::vector<std::size_t> bounds = graphemeBoundaries(text);
     const std::size_t count = bounds.size() - 1;
     auto character = [&](std::size_t i) { return text.substr(bounds[i], bounds[i + 1] - bounds[i]); };
-    // For each character, the next closing bracket and the next whitespace at or after it, found
-    // once from the end, so that a text of many opening brackets stays linear.
-    std::vector<std::size_t> nextClosing(count + 1, count);
-    std::vector<std::size_t> nextWhitespace(count + 1, count);
-    // Likewise the next character that marks a run as a link target ("/", "?", "=" ...).
-    std::vector<std::size_t> nextTargetMark(count + 1, count);
+    // For each character, the next closing bracket, whitespace and link-target mark at or after
+    // it, found once from the end, so that a text of many opening brackets stays linear. Indices
+    // fit 32 bits: no text handed to a model comes near 4 GiB.
+    struct Ahead {
+        std::uint32_t closing, whitespace, targetMark;
+    };
+    const auto none = static_cast<std::uint32_t>(count);
+    std::vector<Ahead> ahead(count + 1, Ahead{none, none, none});
     for (std::size_t i = count; i-- > 0;) {
         std::string_view c = character(i);
-        nextClosing[i] = c == AIPlaceholder::closing ? i : nextClosing[i + 1];
-        nextWhitespace[i] = startsWithWhitespace(c) ? i : nextWhitespace[i + 1];
+        const Ahead& next = ahead[i + 1];
+        const auto here = static_cast<std::uint32_t>(i);
+        ahead[i].closing = c == AIPlaceholder::closing ? here : next.closing;
+        ahead[i].whitespace = startsWithWhitespace(c) ? here : next.whitespace;
         bool mark = c.find_first_of(AILinkScanner::linkTargetMarks) != std::string_view::npos;
-        nextTargetMark[i] = mark ? i : nextTargetMark[i + 1];
+        ahead[i].targetMark = mark ? here : next.targetMark;
     }
     const bool everywhere = policy.restoresEverywhere();
     std::string out;
@@ -59,7 +64,7 @@ std::string AIReidentificationMap::restore(std::string_view text, AILinkScanner&
     std::size_t i = 0;
     while (i < count) {
         std::string_view c = character(i);
-        std::size_t closing = c == AIPlaceholder::opening ? nextClosing[i + 1] : count;
+        std::size_t closing = c == AIPlaceholder::opening ? ahead[i + 1].closing : count;
         if (closing == count) {
             out.append(c);
             scanner.consume(c);
@@ -73,10 +78,10 @@ std::string AIReidentificationMap::restore(std::string_view text, AILinkScanner&
             if (everywhere) {
                 restores = true;
             } else {
-                std::size_t runEnd = nextWhitespace[closing + 1];
+                std::size_t runEnd = ahead[closing + 1].whitespace;
                 bool terminated = runEnd < count;
                 std::string_view run = text.substr(bounds[closing + 1], bounds[runEnd] - bounds[closing + 1]);
-                bool runIsTarget = nextTargetMark[closing + 1] < runEnd || AILinkScanner::beginsLikeHostName(run);
+                bool runIsTarget = ahead[closing + 1].targetMark < runEnd || AILinkScanner::beginsLikeHostName(run);
                 restores = (terminated || final) && scanner.isClear() &&
                            !AILinkScanner::tokenLooksLikeLink(scanner.token()) && !runIsTarget;
             }

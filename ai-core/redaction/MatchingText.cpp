@@ -26,12 +26,19 @@ std::u32string normalizedForMatching(std::string_view text) {
 }
 
 icu::UnicodeString normalizedForMatching(const icu::UnicodeString& text) {
+    // The copy shares the text's buffer until the first unit that changes.
+    icu::UnicodeString out(text);
     const int32_t length = text.length();
-    std::u16string units(static_cast<std::size_t>(length), u'\0');
-    text.extract(0, length, units.data());
+    const char16_t* units = text.getBuffer();
+    int32_t first = 0;
     // Surrogates are of category Cs and map to themselves, so unit by unit is scalar by scalar.
-    for (char16_t& unit : units) unit = static_cast<char16_t>(normalizedScalarForMatching(unit));
-    return icu::UnicodeString(units.data(), length);
+    while (first < length && normalizedScalarForMatching(units[first]) == units[first]) ++first;
+    if (first == length) return out;
+    char16_t* writable = out.getBuffer(-1);
+    for (int32_t index = first; index < length; ++index)
+        writable[index] = static_cast<char16_t>(normalizedScalarForMatching(writable[index]));
+    out.releaseBuffer(length);
+    return out;
 }
 
 }  // namespace VarekAICore
