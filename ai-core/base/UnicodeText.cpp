@@ -71,6 +71,11 @@ void appendScalar(std::string& out, char32_t scalar) {
 
 bool isWhitespaceScalar(char32_t scalar) { return u_hasBinaryProperty(UChar32(scalar), UCHAR_WHITE_SPACE); }
 
+bool startsWithWhitespace(std::string_view text) {
+    std::size_t index = 0;
+    return !text.empty() && isWhitespaceScalar(decodeScalar(text, index));
+}
+
 namespace {
 
 bool isWhitespace(char32_t scalar) { return isWhitespaceScalar(scalar); }

@@ -31,6 +31,9 @@ std::string lowercased(std::string_view text);
 // Whether the scalar has the White_Space property.
 bool isWhitespaceScalar(char32_t scalar);
 
+// Whether the text's first scalar has it (a character counts as whitespace by its first scalar).
+bool startsWithWhitespace(std::string_view text);
+
 // The canonical composition (NFC), so canonically equivalent texts compare equal.
 std::string canonicalComposition(std::string_view text);
 

@@ -10,12 +10,6 @@ namespace VarekAICore {
 
 namespace {
 
-bool isWhitespaceCharacter(std::string_view character) {
-    if (character.empty()) return false;
-    std::size_t index = 0;
-    return isWhitespaceScalar(decodeScalar(character, index));
-}
-
 std::string lowercasedCharacter(std::string_view character) {
     std::size_t index = 0;
     char32_t scalar = decodeScalar(character, index);
@@ -67,7 +61,7 @@ void AILinkScanner::consume(std::string_view c) {
         else
             mayOpen = false;
     }
-    if (isWhitespaceCharacter(c)) {
+    if (startsWithWhitespace(c)) {
         if (referencePending_ && referenceTokenStarted_) referencePending_ = false;
         if (tokenLooksLikeLink(token_)) lineHasLink_ = true;
         endToken();

@@ -26,15 +26,6 @@ std::string AIReidentificationMap::placeholder(std::string_view original, std::s
     return made;
 }
 
-namespace {
-
-bool startsWithWhitespace(std::string_view character) {
-    std::size_t index = 0;
-    return !character.empty() && isWhitespaceScalar(decodeScalar(character, index));
-}
-
-}  // namespace
-
 std::string AIReidentificationMap::restore(std::string_view text, AILinkScanner& scanner,
                                            const AIReidentificationPolicy& policy, bool final) const {
     if (text.empty()) return {};

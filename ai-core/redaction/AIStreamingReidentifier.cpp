@@ -22,11 +22,6 @@ std::size_t unfinishedSequenceLength(std::string_view text) {
     return 0;
 }
 
-bool isWhitespaceCharacter(std::string_view character) {
-    std::size_t index = 0;
-    return !character.empty() && isWhitespaceScalar(decodeScalar(character, index));
-}
-
 }  // namespace
 
 std::string AIStreamingReidentifier::emitAll(std::string text) { return map_.restore(text, scanner_, policy_, false); }
@@ -59,7 +54,7 @@ std::string AIStreamingReidentifier::feed(std::string_view piece) {
         if (character(i) != AIPlaceholder::closing) continue;
         limit = closedTailLimit;
         for (std::size_t j = i + 1; j < count; ++j)
-            if (isWhitespaceCharacter(character(j))) return emitAll(std::move(text));
+            if (startsWithWhitespace(character(j))) return emitAll(std::move(text));
         break;
     }
     if (count - last >= limit) return emitAll(std::move(text));
