@@ -4,6 +4,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 #include <memory>
 
@@ -73,10 +74,23 @@ void appendScalar(std::string& out, char32_t scalar) {
     }
 }
 
+bool isWhitespaceScalar(char32_t scalar) { return u_hasBinaryProperty(UChar32(scalar), UCHAR_WHITE_SPACE); }
+
+bool startsWithWhitespace(std::string_view text) {
+    std::size_t index = 0;
+    return !text.empty() && isWhitespaceScalar(decodeScalar(text, index));
+}
+
 namespace {
 
-bool isWhitespace(char32_t scalar) {
-    return u_hasBinaryProperty(UChar32(scalar), UCHAR_WHITE_SPACE);
+bool isWhitespace(char32_t scalar) { return isWhitespaceScalar(scalar); }
+
+// One break iterator per thread: making one costs far more than walking a text.
+icu::BreakIterator* characterBreakIterator() {
+    UErrorCode status = U_ZERO_ERROR;
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? iterator.get() : nullptr;
 }
 
 icu::UnicodeString toUnicode(std::string_view text) {
@@ -110,10 +124,7 @@ std::size_t scalarCount(std::string_view text) {
 
 std::size_t graphemeCount(std::string_view text) {
     if (text.empty()) return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    // One break iterator per thread: making one costs far more than walking a text.
-    thread_local std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    icu::BreakIterator* iterator = characterBreakIterator();
     if (!iterator) return scalarCount(text);
     icu::UnicodeString unicode = toUnicode(text);
     iterator->setText(unicode);
@@ -121,6 +132,43 @@ std::size_t graphemeCount(std::string_view text) {
     for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next())
         ++count;
     return count;
+}
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+    std::vector<std::size_t> boundaries;
+    if (text.empty()) {
+        boundaries.push_back(0);
+        return boundaries;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::BreakIterator* iterator = characterBreakIterator();
+    // The iterator reads the UTF-8 bytes in place, so its offsets are byte offsets.
+    UText* utext = iterator ? utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status) : nullptr;
+    if (!utext || U_FAILURE(status)) {
+        // Without segmentation every scalar counts as a character.
+        std::size_t index = 0;
+        while (index < text.size()) {
+            boundaries.push_back(index);
+            decodeScalar(text, index);
+        }
+        boundaries.push_back(text.size());
+        if (utext) utext_close(utext);
+        return boundaries;
+    }
+    iterator->setText(utext, status);
+    for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next())
+        boundaries.push_back(static_cast<std::size_t>(at));
+    // Leave no pointer into the caller's bytes behind in the per-thread iterator.
+    iterator->setText(icu::UnicodeString());
+    utext_close(utext);
+    if (boundaries.empty() || boundaries.back() != text.size()) boundaries.push_back(text.size());
+    return boundaries;
+}
+
+std::string lowercased(std::string_view text) {
+    std::string out;
+    toUnicode(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
 }
 
 std::string canonicalComposition(std::string_view text) {

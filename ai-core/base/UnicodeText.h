@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace VarekAICore {
 
@@ -19,6 +20,19 @@ std::size_t graphemeCount(std::string_view text);
 
 // Unicode scalar values.
 std::size_t scalarCount(std::string_view text);
+
+// The byte offsets at which the text's extended grapheme clusters begin, followed by the text's
+// length (so cluster i spans [boundaries[i], boundaries[i + 1])). Invalid bytes stay in place.
+std::vector<std::size_t> graphemeBoundaries(std::string_view text);
+
+// Full Unicode lower-casing in the root locale; invalid sequences become U+FFFD.
+std::string lowercased(std::string_view text);
+
+// Whether the scalar has the White_Space property.
+bool isWhitespaceScalar(char32_t scalar);
+
+// Whether the text's first scalar has it (a character counts as whitespace by its first scalar).
+bool startsWithWhitespace(std::string_view text);
 
 // The canonical composition (NFC), so canonically equivalent texts compare equal.
 std::string canonicalComposition(std::string_view text);

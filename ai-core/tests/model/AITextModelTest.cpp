@@ -7,24 +7,6 @@ using OmbryAsync::Awaitable;
 
 namespace {
 
-// Reads every event of a stream; the error that ended it, if any, goes into failure.
-Awaitable<std::vector<AITextStreamEvent>> drain(AITextStream stream,
-                                                std::shared_ptr<std::string> failure) {
-    std::vector<AITextStreamEvent> events;
-    auto iterator = stream.makeIterator();
-    try {
-        for (;;) {
-            auto reading = iterator.next();
-            auto event = co_await std::move(reading);
-            if (!event) break;
-            events.push_back(std::move(*event));
-        }
-    } catch (const AIError& error) {
-        *failure = error.code();
-    }
-    co_return events;
-}
-
 std::vector<std::string> kinds(const std::vector<AITextStreamEvent>& events) {
     std::vector<std::string> out;
     for (const auto& event : events) out.push_back(event.kind.rawValue);
@@ -37,11 +19,10 @@ class AITextModelTest : public AsyncTest {
 
     std::vector<AITextStreamEvent> streamOnce(std::string* failure) {
         auto stream = model->stream(promptRequest());
-        auto error = std::make_shared<std::string>();
-        auto events = loop.run(drain(stream, error));
+        Drained drained = loop.run(drain(stream));
         loop.run(stream.waitUntilFinished());
-        *failure = *error;
-        return events;
+        *failure = drained.failure;
+        return drained.events;
     }
 };
 

@@ -10,27 +10,6 @@ using Event = AITextStreamEvent;
 
 namespace {
 
-struct Drained {
-    std::vector<Event> events;
-    std::string failure;
-};
-
-Awaitable<Drained> drain(AITextStream stream) {
-    Drained out;
-    auto iterator = stream.makeIterator();
-    try {
-        for (;;) {
-            auto reading = iterator.next();
-            auto event = co_await std::move(reading);
-            if (!event) break;
-            out.events.push_back(std::move(*event));
-        }
-    } catch (const AIError& error) {
-        out.failure = error.code();
-    }
-    co_return out;
-}
-
 class AIRunnerStreamTest : public AsyncTest {
   protected:
     OmbryAsync::VirtualClock clock;

@@ -11,35 +11,6 @@ using Event = AITextStreamEvent;
 
 namespace {
 
-struct Drained {
-    std::vector<Event> events;
-    std::string failure;
-};
-
-Awaitable<Drained> drain(AITextStream stream) {
-    Drained out;
-    auto iterator = stream.makeIterator();
-    try {
-        for (;;) {
-            auto reading = iterator.next();
-            auto event = co_await std::move(reading);
-            if (!event) break;
-            out.events.push_back(std::move(*event));
-        }
-    } catch (const AIError& error) {
-        out.failure = error.code();
-    }
-    co_return out;
-}
-
-// A producer that yields the given events and returns.
-AITextStream::Producer yielding(std::vector<Event> events) {
-    return [events](AITextStreamContinuation continuation) -> Awaitable<void> {
-        for (const auto& event : events) continuation.yield(event);
-        co_return;
-    };
-}
-
 class AITextStreamTest : public AsyncTest {
   protected:
     Drained run(AITextStream stream) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ai-core/errors/AIError.h"
 #include "ai-core/gate/AIToolGateError.h"
@@ -50,6 +51,36 @@ inline AIModelResponse response(std::string text,
     made.text = std::move(text);
     made.finishReason = std::move(finish);
     return made;
+}
+
+// Everything a stream delivered, and the code of the error that ended it ("" when none did).
+struct Drained {
+    std::vector<AITextStreamEvent> events;
+    std::string failure;
+};
+
+inline OmbryAsync::Awaitable<Drained> drain(AITextStream stream) {
+    Drained out;
+    auto iterator = stream.makeIterator();
+    try {
+        for (;;) {
+            auto reading = iterator.next();
+            auto event = co_await std::move(reading);
+            if (!event) break;
+            out.events.push_back(std::move(*event));
+        }
+    } catch (const AIError& error) {
+        out.failure = error.code();
+    }
+    co_return out;
+}
+
+// A producer that yields the given events and returns.
+inline AITextStream::Producer yielding(std::vector<AITextStreamEvent> events) {
+    return [events](AITextStreamContinuation continuation) -> OmbryAsync::Awaitable<void> {
+        for (const auto& event : events) continuation.yield(event);
+        co_return;
+    };
 }
 
 // A text model written for tests: it answers from a script and counts what it was asked.
