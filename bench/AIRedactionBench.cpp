@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "redaction/AIPatternRedactor.h"
-#include "redaction/AIPlaceholder.h"
-#include "redaction/MatchingText.h"
+#include "ai-core/redaction/AIPatternRedactor.h"
+#include "ai-core/redaction/AIPlaceholder.h"
+#include "ai-core/redaction/MatchingText.h"
 
 namespace {
 

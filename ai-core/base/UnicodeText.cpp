@@ -74,7 +74,9 @@ void appendScalar(std::string& out, char32_t scalar) {
     }
 }
 
-bool isWhitespaceScalar(char32_t scalar) { return u_hasBinaryProperty(UChar32(scalar), UCHAR_WHITE_SPACE); }
+bool isWhitespaceScalar(char32_t scalar) {
+    return u_hasBinaryProperty(UChar32(scalar), UCHAR_WHITE_SPACE);
+}
 
 bool startsWithWhitespace(std::string_view text) {
     std::size_t index = 0;
@@ -83,7 +85,9 @@ bool startsWithWhitespace(std::string_view text) {
 
 namespace {
 
-bool isWhitespace(char32_t scalar) { return isWhitespaceScalar(scalar); }
+bool isWhitespace(char32_t scalar) {
+    return isWhitespaceScalar(scalar);
+}
 
 // One break iterator per thread: making one costs far more than walking a text.
 icu::BreakIterator* characterBreakIterator() {
@@ -143,7 +147,9 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     icu::BreakIterator* iterator = characterBreakIterator();
     // The iterator reads the UTF-8 bytes in place, so its offsets are byte offsets.
-    UText* utext = iterator ? utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status) : nullptr;
+    UText* utext =
+        iterator ? utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status)
+                 : nullptr;
     if (!utext || U_FAILURE(status)) {
         // Without segmentation every scalar counts as a character.
         std::size_t index = 0;

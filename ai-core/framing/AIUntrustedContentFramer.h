@@ -13,7 +13,7 @@ namespace VarekAICore {
 // per-call nonce and the text's source, so that a model reads it as quoted data: nothing inside a
 // frame can close it or imitate one. Immutable; the nonce maker is called once per framing.
 class AIUntrustedContentFramer final {
-public:
+  public:
     using NonceMaker = std::function<std::string()>;
 
     // One text and the identifier of its source.
@@ -48,7 +48,8 @@ public:
     // The strict entry point: identifiers must pass isValidIdentifier and differ, the limits must
     // lie in 1...4096 sources and 1...67,108,864 UTF-8 bytes of text. Fails with AIError
     // "policy-denied" (limits, identifiers) or provider "request-too-large" (counts, sizes).
-    Framed frame(const std::vector<Item>& items, std::int64_t maximumSources, std::int64_t maximumBytes) const;
+    Framed frame(const std::vector<Item>& items, std::int64_t maximumSources,
+                 std::int64_t maximumBytes) const;
 
     static std::string defaultNonce();
     // Lower-cased; only a-z, 0-9, "_" and "-" kept; the first 32; "unknown" when none is left.
@@ -57,7 +58,7 @@ public:
     // tags defused and the nonce replaced by "[nonce]".
     static std::string cleanedText(std::string_view text, std::string_view nonce);
 
-private:
+  private:
     Framed frameItems(const std::vector<Item>& items) const;
     std::string usableNonce() const;
 

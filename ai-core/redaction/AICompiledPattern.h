@@ -17,7 +17,7 @@ namespace VarekAICore {
 // Invariant: every search runs under matchingTimeLimit; one that outruns it fails, so a caller
 // never takes a partial list of matches for a complete one.
 class AICompiledPattern final {
-public:
+  public:
     // A match as a UTF-16 range of the searched text.
     struct Match {
         std::int32_t location = 0;
@@ -29,7 +29,8 @@ public:
     static constexpr std::int32_t matchingTimeLimit = 5'000;
 
     // Nothing when the pattern does not compile.
-    static std::shared_ptr<const AICompiledPattern> compile(std::string_view pattern, bool caseInsensitive);
+    static std::shared_ptr<const AICompiledPattern> compile(std::string_view pattern,
+                                                            bool caseInsensitive);
 
     const icu::RegexPattern& regex() const { return *regex_; }
 
@@ -37,9 +38,10 @@ public:
     // "bad-request" when the search outruns the time limit or the engine fails.
     std::vector<Match> matches(const icu::UnicodeString& text) const;
 
-    explicit AICompiledPattern(std::unique_ptr<icu::RegexPattern> regex) : regex_(std::move(regex)) {}
+    explicit AICompiledPattern(std::unique_ptr<icu::RegexPattern> regex)
+        : regex_(std::move(regex)) {}
 
-private:
+  private:
     std::unique_ptr<const icu::RegexPattern> regex_;
 };
 

@@ -1,10 +1,10 @@
-#include "redaction/AILinkScanner.h"
-
-#include "base/UnicodeText.h"
+#include "ai-core/redaction/AILinkScanner.h"
 
 #include <unicode/uchar.h>
 
 #include <vector>
+
+#include "ai-core/base/UnicodeText.h"
 
 namespace VarekAICore {
 
@@ -23,9 +23,15 @@ std::string lowercasedCharacter(std::string_view character) {
     return lowercased(character);
 }
 
-bool isLowerASCIILetter(char c) { return c >= 'a' && c <= 'z'; }
-bool isASCIILetter(char c) { return isLowerASCIILetter(c) || (c >= 'A' && c <= 'Z'); }
-bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLowerASCIILetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool isASCIILetter(char c) {
+    return isLowerASCIILetter(c) || (c >= 'A' && c <= 'Z');
+}
+bool isASCIIDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -77,12 +83,18 @@ void AILinkScanner::consume(std::string_view c) {
     pushRecent(c);
     if (mayOpen) {
         std::optional<char> opened;
-        if (recentEndsWith("](<")) opened = '>';
-        else if (recentEndsWith("](")) opened = ')';
-        else if (recentEndsWith("<http") || recentEndsWith("<www")) opened = '>';
-        else if (recentEndsWith("url(")) opened = ')';
-        else if (recentEndsWith("src=\"") || recentEndsWith("href=\"")) opened = '"';
-        else if (recentEndsWith("src='") || recentEndsWith("href='")) opened = '\'';
+        if (recentEndsWith("](<"))
+            opened = '>';
+        else if (recentEndsWith("]("))
+            opened = ')';
+        else if (recentEndsWith("<http") || recentEndsWith("<www"))
+            opened = '>';
+        else if (recentEndsWith("url("))
+            opened = ')';
+        else if (recentEndsWith("src=\"") || recentEndsWith("href=\""))
+            opened = '"';
+        else if (recentEndsWith("src='") || recentEndsWith("href='"))
+            opened = '\'';
         if (opened) {
             closer_ = opened;
             lineHasLink_ = true;
@@ -127,7 +139,8 @@ bool AILinkScanner::recentEndsWith(std::string_view suffix) const {
     for (std::size_t i = recentCount_; i > 0 && remaining > 0; --i) {
         const std::string& piece = recent_[(recentStart_ + i - 1) % recentCharacters];
         if (piece.size() > remaining) {
-            return std::string_view(piece).substr(piece.size() - remaining) == suffix.substr(0, remaining);
+            return std::string_view(piece).substr(piece.size() - remaining) ==
+                   suffix.substr(0, remaining);
         }
         if (suffix.substr(remaining - piece.size(), piece.size()) != piece) return false;
         remaining -= piece.size();
@@ -148,7 +161,8 @@ bool AILinkScanner::tokenLooksLikeLink(std::string_view token) {
     // "[a-z0-9\-]+\.[a-z]{2,}(/|\?|:[0-9]|#)" searched anywhere, as one linear scan: after a dot
     // preceded by a name character, the whole run of letters must be followed by the ending (a
     // shorter run of letters is followed by a letter, which no ending is).
-    for (std::size_t dot = lower.find('.'); dot != std::string::npos; dot = lower.find('.', dot + 1)) {
+    for (std::size_t dot = lower.find('.'); dot != std::string::npos;
+         dot = lower.find('.', dot + 1)) {
         if (dot == 0) continue;
         char before = lower[dot - 1];
         if (!(isLowerASCIILetter(before) || isASCIIDigit(before) || before == '-')) continue;
@@ -163,13 +177,17 @@ bool AILinkScanner::tokenLooksLikeLink(std::string_view token) {
 }
 
 bool AILinkScanner::suffixLooksLikeLinkTarget(std::string_view text) {
-    return text.find_first_of(linkTargetMarks) != std::string_view::npos || beginsLikeHostName(text);
+    return text.find_first_of(linkTargetMarks) != std::string_view::npos ||
+           beginsLikeHostName(text);
 }
 
 bool AILinkScanner::beginsLikeHostName(std::string_view text) {
     std::size_t at = 0;
-    while (at < text.size() && (isASCIILetter(text[at]) || isASCIIDigit(text[at]) || text[at] == '-')) ++at;
-    return at + 2 < text.size() && text[at] == '.' && isASCIILetter(text[at + 1]) && isASCIILetter(text[at + 2]);
+    while (at < text.size() &&
+           (isASCIILetter(text[at]) || isASCIIDigit(text[at]) || text[at] == '-'))
+        ++at;
+    return at + 2 < text.size() && text[at] == '.' && isASCIILetter(text[at + 1]) &&
+           isASCIILetter(text[at + 2]);
 }
 
 }  // namespace VarekAICore

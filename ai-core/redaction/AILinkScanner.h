@@ -14,7 +14,7 @@ namespace VarekAICore {
 // Invariant: the token keeps at most maximumTokenCharacters characters, the window of recent
 // characters at most recentCharacters; a new scanner is clear.
 class AILinkScanner final {
-public:
+  public:
     static constexpr std::size_t maximumTokenCharacters = 2048;
     static constexpr std::size_t recentCharacters = 8;
     static constexpr std::size_t maximumClearLineLength = 4096;
@@ -50,7 +50,7 @@ public:
     bool previousLineHasLink() const { return previousLineHasLink_; }
     std::size_t lineLength() const { return lineLength_; }
 
-private:
+  private:
     void endLine();
     void endToken();
     void pushRecent(std::string_view character);

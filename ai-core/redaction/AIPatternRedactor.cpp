@@ -1,7 +1,7 @@
-#include "redaction/AIPatternRedactor.h"
+#include "ai-core/redaction/AIPatternRedactor.h"
 
-#include "redaction/AIPlaceholder.h"
-#include "redaction/MatchingText.h"
+#include "ai-core/redaction/AIPlaceholder.h"
+#include "ai-core/redaction/MatchingText.h"
 
 namespace VarekAICore {
 
@@ -14,15 +14,16 @@ std::string utf8(const icu::UnicodeString& text) {
 }
 
 bool isASCIIAlphanumeric(char16_t unit) {
-    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') ||
+           (unit >= u'a' && unit <= u'z');
 }
 
 }  // namespace
 
 const std::vector<AIRedactionRule>& AIPatternRedactor::defaultRules() {
-    static const std::vector<AIRedactionRule> rules{AIRedactionRule::email(), AIRedactionRule::iban(),
-                                                    AIRedactionRule::card(),  AIRedactionRule::nir(),
-                                                    AIRedactionRule::phone(), AIRedactionRule::ipv4()};
+    static const std::vector<AIRedactionRule> rules{
+        AIRedactionRule::email(), AIRedactionRule::iban(),  AIRedactionRule::card(),
+        AIRedactionRule::nir(),   AIRedactionRule::phone(), AIRedactionRule::ipv4()};
     return rules;
 }
 
@@ -48,8 +49,8 @@ std::string AIPatternRedactor::neutralizePlaceholderBrackets(std::string_view te
 std::string AIPatternRedactor::redact(std::string_view text, AIReidentificationMap& map) const {
     std::string neutral = neutralizePlaceholderBrackets(text);
     // Invalid UTF-8 reads as U+FFFD from here on; ranges are UTF-16 ranges.
-    icu::UnicodeString current =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(neutral.data(), static_cast<int32_t>(neutral.size())));
+    icu::UnicodeString current = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(neutral.data(), static_cast<int32_t>(neutral.size())));
     // The normalised text stays valid until a rule changes the text.
     std::optional<icu::UnicodeString> normalized;
     for (const AIRedactionRule& rule : rules_) {
@@ -65,14 +66,16 @@ std::string AIPatternRedactor::redact(std::string_view text, AIReidentificationM
     return utf8(current);
 }
 
-std::optional<icu::UnicodeString> AIPatternRedactor::apply(const AIRedactionRule& rule, const icu::UnicodeString& text,
+std::optional<icu::UnicodeString> AIPatternRedactor::apply(const AIRedactionRule& rule,
+                                                           const icu::UnicodeString& text,
                                                            const icu::UnicodeString& normalized,
                                                            AIReidentificationMap& map) {
     const std::vector<AICompiledPattern::Match> matches = rule.pattern()->matches(normalized);
     if (matches.empty()) return std::nullopt;
     // Room for the text and a long placeholder per match, so appending never reallocates.
     constexpr std::int32_t placeholderRoom = 64;
-    icu::UnicodeString out(text.length() + placeholderRoom * static_cast<std::int32_t>(matches.size()), 0, 0);
+    icu::UnicodeString out(
+        text.length() + placeholderRoom * static_cast<std::int32_t>(matches.size()), 0, 0);
     std::int32_t cursor = 0;
     for (const auto& [start, length] : matches) {
         // An empty match holds no data.
@@ -82,7 +85,8 @@ std::optional<icu::UnicodeString> AIPatternRedactor::apply(const AIRedactionRule
             accepted = length;
         } else {
             // Shorter candidates that end at an ASCII word end, longest first.
-            for (std::int32_t candidate = length - 1; candidate >= minimumRetryLength; --candidate) {
+            for (std::int32_t candidate = length - 1; candidate >= minimumRetryLength;
+                 --candidate) {
                 if (!isASCIIAlphanumeric(normalized[start + candidate - 1]) ||
                     isASCIIAlphanumeric(normalized[start + candidate]))
                     continue;
@@ -94,7 +98,8 @@ std::optional<icu::UnicodeString> AIPatternRedactor::apply(const AIRedactionRule
         }
         if (accepted == 0) continue;
         out.append(text, cursor, start - cursor);
-        std::string placeholder = map.placeholder(utf8(text.tempSubString(start, accepted)), rule.label());
+        std::string placeholder =
+            map.placeholder(utf8(text.tempSubString(start, accepted)), rule.label());
         out.append(icu::UnicodeString::fromUTF8(placeholder));
         cursor = start + accepted;
     }

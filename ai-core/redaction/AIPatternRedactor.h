@@ -1,8 +1,5 @@
 #pragma once
 
-#include "redaction/AIRedacting.h"
-#include "redaction/AIRedactionRule.h"
-
 #include <unicode/unistr.h>
 
 #include <optional>
@@ -10,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "ai-core/redaction/AIRedacting.h"
+#include "ai-core/redaction/AIRedactionRule.h"
+
 namespace VarekAICore {
 
 // The redactor of rules applied in order over the normalised text (see MatchingText.h): the
 // placeholder brackets are neutralised first, and since later rules see earlier placeholders as
 // plain text, where two rules could claim one span the earlier wins. Immutable.
 class AIPatternRedactor final : public AIRedacting {
-public:
+  public:
     // Shortest length the shrinking retry tries when a validator refuses a whole match.
     static constexpr std::int32_t minimumRetryLength = 8;
 
@@ -33,10 +33,12 @@ public:
 
     const std::vector<AIRedactionRule>& rules() const { return rules_; }
 
-private:
+  private:
     // The text with the rule's accepted matches replaced; nothing when none is accepted.
-    static std::optional<icu::UnicodeString> apply(const AIRedactionRule& rule, const icu::UnicodeString& text,
-                                                   const icu::UnicodeString& normalized, AIReidentificationMap& map);
+    static std::optional<icu::UnicodeString> apply(const AIRedactionRule& rule,
+                                                   const icu::UnicodeString& text,
+                                                   const icu::UnicodeString& normalized,
+                                                   AIReidentificationMap& map);
 
     std::vector<AIRedactionRule> rules_;
 };

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "redaction/AIReidentificationMap.h"
-
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "ai-core/redaction/AIReidentificationMap.h"
 
 namespace VarekAICore {
 
 // A redactor: replaces the personal data in a text by placeholders, recording each original in
 // the caller's map. Implementations are immutable and shared between threads.
 class AIRedacting {
-public:
+  public:
     virtual ~AIRedacting() = default;
 
     // The redacted text; the map is changed in place. Fails only with AIError provider

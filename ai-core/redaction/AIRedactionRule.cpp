@@ -1,7 +1,7 @@
-#include "redaction/AIRedactionRule.h"
+#include "ai-core/redaction/AIRedactionRule.h"
 
-#include "errors/AIError.h"
-#include "redaction/AIRedactionChecks.h"
+#include "ai-core/errors/AIError.h"
+#include "ai-core/redaction/AIRedactionChecks.h"
 
 namespace VarekAICore {
 
@@ -17,7 +17,9 @@ AIRedactionRule::AIRedactionRule(std::string label, std::string_view pattern, Va
 
 AIRedactionRule::AIRedactionRule(std::string label, std::string_view pattern, Validator validator,
                                  std::optional<char32_t> requiredCharacter)
-    : label_(std::move(label)), validator_(std::move(validator)), requiredCharacter_(requiredCharacter) {
+    : label_(std::move(label)),
+      validator_(std::move(validator)),
+      requiredCharacter_(requiredCharacter) {
     if (!isValidLabel(label_)) throw AIError::policyDenied();
     pattern_ = AICompiledPattern::compile(pattern, true);
     if (!pattern_) throw AIError::policyDenied();
@@ -40,8 +42,9 @@ const AIRedactionRule& AIRedactionRule::iban() {
 }
 
 const AIRedactionRule& AIRedactionRule::card() {
-    static const AIRedactionRule rule("CARD", R"(\b\d(?:[ \-]?\d){12,18}\b)",
-                                      [](const std::string& text) { return AIRedactionChecks::passesLuhn(text); });
+    static const AIRedactionRule rule(
+        "CARD", R"(\b\d(?:[ \-]?\d){12,18}\b)",
+        [](const std::string& text) { return AIRedactionChecks::passesLuhn(text); });
     return rule;
 }
 
@@ -61,7 +64,8 @@ const AIRedactionRule& AIRedactionRule::phone() {
 
 const AIRedactionRule& AIRedactionRule::ipv4() {
     static const AIRedactionRule rule(
-        "IP", R"(\b(?:(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3}(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\b)");
+        "IP",
+        R"(\b(?:(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3}(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\b)");
     return rule;
 }
 

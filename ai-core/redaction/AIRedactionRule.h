@@ -1,12 +1,12 @@
 #pragma once
 
-#include "redaction/AICompiledPattern.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "ai-core/redaction/AICompiledPattern.h"
 
 namespace VarekAICore {
 
@@ -16,7 +16,7 @@ namespace VarekAICore {
 // Invariant: the label has 1 to 24 characters from A-Z, 0-9 and "_"; the pattern is compiled
 // case-insensitively.
 class AIRedactionRule final {
-public:
+  public:
     // Callable from any thread.
     using Validator = std::function<bool(const std::string&)>;
 
@@ -41,7 +41,7 @@ public:
     const Validator& validator() const { return validator_; }
     const std::optional<char32_t>& requiredCharacter() const { return requiredCharacter_; }
 
-private:
+  private:
     AIRedactionRule(std::string label, std::string_view pattern, Validator validator,
                     std::optional<char32_t> requiredCharacter);
 

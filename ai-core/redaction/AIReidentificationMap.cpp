@@ -1,11 +1,11 @@
-#include "redaction/AIReidentificationMap.h"
-
-#include "base/UnicodeText.h"
-#include "redaction/AIPlaceholder.h"
+#include "ai-core/redaction/AIReidentificationMap.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/redaction/AIPlaceholder.h"
 
 namespace VarekAICore {
 
@@ -27,11 +27,14 @@ std::string AIReidentificationMap::placeholder(std::string_view original, std::s
 }
 
 std::string AIReidentificationMap::restore(std::string_view text, AILinkScanner& scanner,
-                                           const AIReidentificationPolicy& policy, bool final) const {
+                                           const AIReidentificationPolicy& policy,
+                                           bool final) const {
     if (text.empty()) return {};
     const std::vector<std::size_t> bounds = graphemeBoundaries(text);
     const std::size_t count = bounds.size() - 1;
-    auto character = [&](std::size_t i) { return text.substr(bounds[i], bounds[i + 1] - bounds[i]); };
+    auto character = [&](std::size_t i) {
+        return text.substr(bounds[i], bounds[i + 1] - bounds[i]);
+    };
     // For each character, the next closing bracket, whitespace and link-target mark at or after
     // it, found once from the end, so that a text of many opening brackets stays linear. Indices
     // fit 32 bits: no text handed to a model comes near 4 GiB.
@@ -71,8 +74,10 @@ std::string AIReidentificationMap::restore(std::string_view text, AILinkScanner&
             } else {
                 std::size_t runEnd = ahead[closing + 1].whitespace;
                 bool terminated = runEnd < count;
-                std::string_view run = text.substr(bounds[closing + 1], bounds[runEnd] - bounds[closing + 1]);
-                bool runIsTarget = ahead[closing + 1].targetMark < runEnd || AILinkScanner::beginsLikeHostName(run);
+                std::string_view run =
+                    text.substr(bounds[closing + 1], bounds[runEnd] - bounds[closing + 1]);
+                bool runIsTarget = ahead[closing + 1].targetMark < runEnd ||
+                                   AILinkScanner::beginsLikeHostName(run);
                 restores = (terminated || final) && scanner.isClear() &&
                            !AILinkScanner::tokenLooksLikeLink(scanner.token()) && !runIsTarget;
             }
@@ -86,7 +91,8 @@ std::string AIReidentificationMap::restore(std::string_view text, AILinkScanner&
 
 std::string AIReidentificationMap::reidentify(std::string_view text, std::string_view after,
                                               const AIReidentificationPolicy& policy) const {
-    if (isEmpty() || text.find(AIPlaceholder::opening) == std::string_view::npos) return std::string(text);
+    if (isEmpty() || text.find(AIPlaceholder::opening) == std::string_view::npos)
+        return std::string(text);
     AILinkScanner scanner;
     scanner.consumeAll(after);
     return restore(text, scanner, policy, true);
@@ -98,7 +104,9 @@ std::string AIReidentificationMap::description() const {
 
 std::size_t AIReidentificationMap::hashValue() const {
     std::size_t hash = 0;
-    auto mix = [&](std::string_view text) { hash = hash * 1'000'003u ^ std::hash<std::string_view>()(text); };
+    auto mix = [&](std::string_view text) {
+        hash = hash * 1'000'003u ^ std::hash<std::string_view>()(text);
+    };
     for (const auto& [key, value] : originals_) mix(key), mix(value);
     for (const auto& [key, value] : placeholders_) mix(key), mix(value);
     for (const auto& [key, value] : counters_) mix(key), mix(std::to_string(value));

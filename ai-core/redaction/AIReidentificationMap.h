@@ -1,14 +1,14 @@
 #pragma once
 
-#include "redaction/AILinkScanner.h"
-#include "redaction/AIReidentificationPolicy.h"
-
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "ai-core/redaction/AILinkScanner.h"
+#include "ai-core/redaction/AIReidentificationPolicy.h"
 
 namespace VarekAICore {
 
@@ -18,7 +18,7 @@ namespace VarekAICore {
 // Invariant: the map only grows; a placeholder once issued keeps its original, and numbers
 // count from 1 per label.
 class AIReidentificationMap final {
-public:
+  public:
     using Strings = std::map<std::string, std::string, std::less<>>;
 
     bool isEmpty() const { return originals_.empty(); }
@@ -37,12 +37,13 @@ public:
     // One chunk of an answer with originals put back where the policy allows, the scanner carried
     // along (it sees placeholders as placeholder text). final: the end of the chunk ends a run of
     // non-whitespace. Linear in the chunk's length.
-    std::string restore(std::string_view text, AILinkScanner& scanner, const AIReidentificationPolicy& policy,
-                        bool final) const;
+    std::string restore(std::string_view text, AILinkScanner& scanner,
+                        const AIReidentificationPolicy& policy, bool final) const;
 
     // The whole answer, after the preceding text, with a new scanner; unchanged when the map is
     // empty or the text holds no "⟦".
-    std::string reidentify(std::string_view text, std::string_view after, const AIReidentificationPolicy& policy) const;
+    std::string reidentify(std::string_view text, std::string_view after,
+                           const AIReidentificationPolicy& policy) const;
 
     // "AIReidentificationMap(count: " + count + ", <redacted>)".
     std::string description() const;
@@ -50,7 +51,7 @@ public:
     bool operator==(const AIReidentificationMap&) const = default;
     std::size_t hashValue() const;
 
-private:
+  private:
     Strings originals_;
     Strings placeholders_;
     std::map<std::string, std::size_t, std::less<>> counters_;
@@ -64,5 +65,7 @@ inline std::ostream& operator<<(std::ostream& out, const AIReidentificationMap& 
 
 template <>
 struct std::hash<VarekAICore::AIReidentificationMap> {
-    std::size_t operator()(const VarekAICore::AIReidentificationMap& map) const noexcept { return map.hashValue(); }
+    std::size_t operator()(const VarekAICore::AIReidentificationMap& map) const noexcept {
+        return map.hashValue();
+    }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/StringRecord.h"
+#include "ai-core/base/StringRecord.h"
 
 namespace VarekAICore {
 
@@ -13,6 +13,7 @@ struct AIReidentificationPolicy : StringRecord<AIReidentificationPolicy> {
 };
 
 inline const AIReidentificationPolicy AIReidentificationPolicy::everywhere{"everywhere"};
-inline const AIReidentificationPolicy AIReidentificationPolicy::outsideLinkTargets{"outside-link-targets"};
+inline const AIReidentificationPolicy AIReidentificationPolicy::outsideLinkTargets{
+    "outside-link-targets"};
 
 }  // namespace VarekAICore

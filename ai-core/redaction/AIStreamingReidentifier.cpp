@@ -1,10 +1,10 @@
-#include "redaction/AIStreamingReidentifier.h"
-
-#include "base/UnicodeText.h"
-#include "redaction/AIPlaceholder.h"
+#include "ai-core/redaction/AIStreamingReidentifier.h"
 
 #include <utility>
 #include <vector>
+
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/redaction/AIPlaceholder.h"
 
 namespace VarekAICore {
 
@@ -16,7 +16,10 @@ std::size_t unfinishedSequenceLength(std::string_view text) {
     for (std::size_t back = 1; back < longestSequence && back <= text.size(); ++back) {
         auto byte = static_cast<unsigned char>(text[text.size() - back]);
         if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-        std::size_t needed = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 && byte < 0xF0 ? 3 : byte >= 0xC2 && byte < 0xE0 ? 2 : 1;
+        std::size_t needed = byte >= 0xF0 && byte <= 0xF4  ? 4
+                             : byte >= 0xE0 && byte < 0xF0 ? 3
+                             : byte >= 0xC2 && byte < 0xE0 ? 2
+                                                           : 1;
         return needed > back ? back : 0;
     }
     return 0;
@@ -24,7 +27,9 @@ std::size_t unfinishedSequenceLength(std::string_view text) {
 
 }  // namespace
 
-std::string AIStreamingReidentifier::emitAll(std::string text) { return map_.restore(text, scanner_, policy_, false); }
+std::string AIStreamingReidentifier::emitAll(std::string text) {
+    return map_.restore(text, scanner_, policy_, false);
+}
 
 std::string AIStreamingReidentifier::feed(std::string_view piece) {
     pending_.append(piece);
@@ -39,7 +44,9 @@ std::string AIStreamingReidentifier::feed(std::string_view piece) {
 
     const std::vector<std::size_t> bounds = graphemeBoundaries(text);
     const std::size_t count = bounds.size() - 1;
-    auto character = [&](std::size_t i) { return std::string_view(text).substr(bounds[i], bounds[i + 1] - bounds[i]); };
+    auto character = [&](std::size_t i) {
+        return std::string_view(text).substr(bounds[i], bounds[i + 1] - bounds[i]);
+    };
     std::size_t last = count;
     for (std::size_t i = count; i-- > 0;) {
         if (character(i) == AIPlaceholder::opening) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "redaction/AILinkScanner.h"
-#include "redaction/AIReidentificationMap.h"
-#include "redaction/AIReidentificationPolicy.h"
-
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "ai-core/redaction/AILinkScanner.h"
+#include "ai-core/redaction/AIReidentificationMap.h"
+#include "ai-core/redaction/AIReidentificationPolicy.h"
 
 namespace VarekAICore {
 
@@ -19,7 +19,7 @@ namespace VarekAICore {
 // next piece may complete into one character: the first bytes of a UTF-8 sequence, or a carriage
 // return (with a line feed it is one character, which does not end a line).
 class AIStreamingReidentifier final {
-public:
+  public:
     static constexpr std::size_t unclosedTailLimit = 65;
     static constexpr std::size_t closedTailLimit = 257;
 
@@ -36,7 +36,7 @@ public:
     const std::string& pending() const { return pending_; }
     const AILinkScanner& scanner() const { return scanner_; }
 
-private:
+  private:
     std::string emitAll(std::string text);
 
     AIReidentificationMap map_;

@@ -1,17 +1,20 @@
-#include "redaction/MatchingText.h"
-
-#include "base/UnicodeText.h"
+#include "ai-core/redaction/MatchingText.h"
 
 #include <unicode/uchar.h>
+
+#include "ai-core/base/UnicodeText.h"
 
 namespace VarekAICore {
 
 char32_t normalizedScalarForMatching(char32_t scalar) {
     if (scalar < 0x80 || scalar > 0xFFFF) return scalar;
     switch (u_charType(UChar32(scalar))) {
-        case U_DASH_PUNCTUATION: return U'-';
-        case U_SPACE_SEPARATOR: return U' ';
-        default: break;
+        case U_DASH_PUNCTUATION:
+            return U'-';
+        case U_SPACE_SEPARATOR:
+            return U' ';
+        default:
+            break;
     }
     if (scalar == 0x2212 || scalar == 0xFE63) return U'-';  // minus sign, small hyphen-minus
     if (scalar >= 0xFF01 && scalar <= 0xFF5E) return scalar - 0xFEE0;  // fullwidth ASCII forms
@@ -21,7 +24,8 @@ char32_t normalizedScalarForMatching(char32_t scalar) {
 std::u32string normalizedForMatching(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    forEachScalar(text, [&](char32_t scalar) { out.push_back(normalizedScalarForMatching(scalar)); });
+    forEachScalar(text,
+                  [&](char32_t scalar) { out.push_back(normalizedScalarForMatching(scalar)); });
     return out;
 }
 

@@ -1,22 +1,23 @@
-#include "wrappers/AIRedactingModel.h"
-
-#include "base/UnicodeText.h"
-#include "redaction/AIPatternRedactor.h"
-#include "redaction/AIPlaceholder.h"
-#include "tools/AIToolCallChecks.h"
-
-#include <Async.h>
+#include "ai-core/wrappers/AIRedactingModel.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/redaction/AIPatternRedactor.h"
+#include "ai-core/redaction/AIPlaceholder.h"
+#include "ai-core/tools/AIToolCallChecks.h"
+#include "platform/async/Async.h"
+
 namespace VarekAICore {
 
 using OmbryAsync::Awaitable;
 
-AIRedactingModel::AIRedactingModel(std::shared_ptr<AITextModel> base, std::shared_ptr<const AIRedacting> redactor,
-                                   bool reidentifiesOutput, AIReidentificationPolicy reidentificationPolicy,
+AIRedactingModel::AIRedactingModel(std::shared_ptr<AITextModel> base,
+                                   std::shared_ptr<const AIRedacting> redactor,
+                                   bool reidentifiesOutput,
+                                   AIReidentificationPolicy reidentificationPolicy,
                                    std::int64_t maximumInputCharacters)
     : AIWrappingModel(std::move(base)),
       redactor_(std::move(redactor)),
@@ -38,7 +39,8 @@ std::pair<AIGenerationRequest, AIReidentificationMap> AIRedactingModel::redactRe
     if (redacted.instructions) redacted.instructions = redactText(*redacted.instructions, map);
     for (AIMessage& message : redacted.messages) {
         message.content = redactText(message.content, map);
-        for (AIToolCall& call : message.toolCalls) call.arguments = redactObject(call.arguments, map);
+        for (AIToolCall& call : message.toolCalls)
+            call.arguments = redactObject(call.arguments, map);
     }
     for (AIToolDefinition& tool : redacted.tools) {
         tool.description = redactText(tool.description, map);
@@ -46,7 +48,8 @@ std::pair<AIGenerationRequest, AIReidentificationMap> AIRedactingModel::redactRe
     }
     if (redacted.responseFormat) {
         AIJSONSchema schema{redactSchema(redacted.responseFormat->schema().raw, map)};
-        redacted.responseFormat = AIResponseFormat(redacted.responseFormat->name(), std::move(schema));
+        redacted.responseFormat =
+            AIResponseFormat(redacted.responseFormat->name(), std::move(schema));
     }
     redacted.toolExecution.reset();
     AIToolCallChecks::validateRequestToolCalls(redacted);
@@ -55,7 +58,8 @@ std::pair<AIGenerationRequest, AIReidentificationMap> AIRedactingModel::redactRe
 
 // Names in ascending order, each redacted before its value; of two names that come out equal
 // the later one's value stays.
-AIToolValue::Object AIRedactingModel::redactObject(const AIToolValue::Object& object, AIReidentificationMap& map) const {
+AIToolValue::Object AIRedactingModel::redactObject(const AIToolValue::Object& object,
+                                                   AIReidentificationMap& map) const {
     AIToolValue::Object out;
     for (const auto& [name, value] : object) {
         std::string redactedName = redactText(name, map);
@@ -64,15 +68,18 @@ AIToolValue::Object AIRedactingModel::redactObject(const AIToolValue::Object& ob
     return out;
 }
 
-AIToolValue AIRedactingModel::redactToolValue(const AIToolValue& value, AIReidentificationMap& map) const {
-    if (const std::string* text = value.stringValue()) return AIToolValue::string(redactText(*text, map));
+AIToolValue AIRedactingModel::redactToolValue(const AIToolValue& value,
+                                              AIReidentificationMap& map) const {
+    if (const std::string* text = value.stringValue())
+        return AIToolValue::string(redactText(*text, map));
     if (const auto* elements = value.arrayValue()) {
         AIToolValue::Array out;
         out.reserve(elements->size());
         for (const auto& element : *elements) out.push_back(redactToolValue(element, map));
         return AIToolValue::array(std::move(out));
     }
-    if (const auto* members = value.objectValue()) return AIToolValue::object(redactObject(*members, map));
+    if (const auto* members = value.objectValue())
+        return AIToolValue::object(redactObject(*members, map));
     std::optional<double> number = value.numberValue();
     if (!number) return value;
     const double x = *number;
@@ -97,7 +104,8 @@ AIToolValue AIRedactingModel::redactToolValue(const AIToolValue& value, AIReiden
     return value;
 }
 
-AIToolValue::Object AIRedactingModel::redactSchema(const AIToolValue::Object& schema, AIReidentificationMap& map) const {
+AIToolValue::Object AIRedactingModel::redactSchema(const AIToolValue::Object& schema,
+                                                   AIReidentificationMap& map) const {
     AIToolValue::Object out = schema;
     out.erase("default");
     out.erase("$schema");
@@ -131,9 +139,11 @@ std::vector<AIToolCall> AIRedactingModel::reidentifyToolCalls(const std::vector<
     return out;
 }
 
-AIToolValue AIRedactingModel::reidentifyToolValue(const AIToolValue& value, const AIReidentificationMap& map) {
+AIToolValue AIRedactingModel::reidentifyToolValue(const AIToolValue& value,
+                                                  const AIReidentificationMap& map) {
     const AIReidentificationPolicy& policy = AIReidentificationPolicy::outsideLinkTargets;
-    if (const std::string* text = value.stringValue()) return AIToolValue::string(map.reidentify(*text, "", policy));
+    if (const std::string* text = value.stringValue())
+        return AIToolValue::string(map.reidentify(*text, "", policy));
     if (const auto* elements = value.arrayValue()) {
         AIToolValue::Array out;
         out.reserve(elements->size());
@@ -156,7 +166,8 @@ AIToolValue AIRedactingModel::reidentifyToolValue(const AIToolValue& value, cons
     return value;
 }
 
-AIModelResponse AIRedactingModel::finishedResponse(AIModelResponse response, const AIReidentificationMap& map) const {
+AIModelResponse AIRedactingModel::finishedResponse(AIModelResponse response,
+                                                   const AIReidentificationMap& map) const {
     AIToolCallChecks::validateResponseToolCalls(response);
     if (!reidentifiesOutput_) return response;
     response.text = map.reidentify(response.text, "", policy_);
@@ -172,17 +183,20 @@ Awaitable<AIModelResponse> AIRedactingModel::generate(AIGenerationRequest reques
     co_return finishedResponse(std::move(response), map);
 }
 
-Awaitable<void> AIRedactingModel::prewarm(std::optional<std::string> instructions, icu::Locale locale) {
+Awaitable<void> AIRedactingModel::prewarm(std::optional<std::string> instructions,
+                                          icu::Locale locale) {
     return prewarm(std::move(instructions), std::move(locale), std::nullopt);
 }
 
-Awaitable<void> AIRedactingModel::prewarm(std::optional<std::string> instructions, icu::Locale locale,
+Awaitable<void> AIRedactingModel::prewarm(std::optional<std::string> instructions,
+                                          icu::Locale locale,
                                           std::optional<std::string> conversationID) {
     auto checking = OmbryAsync::isCancelled();
     if (co_await std::move(checking)) co_return;
     std::optional<std::string> redacted;
     if (instructions) {
-        if (static_cast<std::int64_t>(graphemeCount(*instructions)) > maximumInputCharacters_) co_return;
+        if (static_cast<std::int64_t>(graphemeCount(*instructions)) > maximumInputCharacters_)
+            co_return;
         try {
             AIReidentificationMap scratch;
             redacted = redactText(*instructions, scratch);
@@ -190,7 +204,8 @@ Awaitable<void> AIRedactingModel::prewarm(std::optional<std::string> instruction
             co_return;  // instructions that cannot be fully redacted are not sent
         }
     }
-    auto warming = base()->prewarm(std::move(redacted), std::move(locale), std::move(conversationID));
+    auto warming =
+        base()->prewarm(std::move(redacted), std::move(locale), std::move(conversationID));
     co_await std::move(warming);
 }
 

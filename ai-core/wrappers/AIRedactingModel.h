@@ -1,13 +1,13 @@
 #pragma once
 
-#include "redaction/AIRedacting.h"
-#include "redaction/AIReidentificationMap.h"
-#include "redaction/AIReidentificationPolicy.h"
-#include "wrappers/AIWrappingModel.h"
-
 #include <cstdint>
 #include <memory>
 #include <utility>
+
+#include "ai-core/redaction/AIRedacting.h"
+#include "ai-core/redaction/AIReidentificationMap.h"
+#include "ai-core/redaction/AIReidentificationPolicy.h"
+#include "ai-core/wrappers/AIWrappingModel.h"
 
 namespace VarekAICore {
 
@@ -19,7 +19,7 @@ namespace VarekAICore {
 // the redactor could not search completely. The base never runs tools itself.
 // Invariant: maximumInputCharacters >= 1. Immutable; any number of requests at once.
 class AIRedactingModel final : public AIWrappingModel {
-public:
+  public:
     static constexpr std::int64_t smallestMaximumInputCharacters = 1;
     // Numbers that redaction looks at: integral, 10^6 <= |x| < 10^20.
     static constexpr double smallestRedactedNumber = 1e6;
@@ -40,25 +40,31 @@ public:
     // The request as the base receives it, and the map of its placeholders. Fails with AIError
     // provider "bad-request" (tool calls, or a redaction that could not complete) or
     // "request-too-large".
-    std::pair<AIGenerationRequest, AIReidentificationMap> redactRequest(const AIGenerationRequest& request) const;
+    std::pair<AIGenerationRequest, AIReidentificationMap> redactRequest(
+        const AIGenerationRequest& request) const;
     AIToolValue redactToolValue(const AIToolValue& value, AIReidentificationMap& map) const;
-    AIToolValue::Object redactSchema(const AIToolValue::Object& schema, AIReidentificationMap& map) const;
+    AIToolValue::Object redactSchema(const AIToolValue::Object& schema,
+                                     AIReidentificationMap& map) const;
     // Arguments re-identified under "outside-link-targets", whatever the model's policy.
     static std::vector<AIToolCall> reidentifyToolCalls(const std::vector<AIToolCall>& calls,
                                                        const AIReidentificationMap& map);
-    static AIToolValue reidentifyToolValue(const AIToolValue& value, const AIReidentificationMap& map);
+    static AIToolValue reidentifyToolValue(const AIToolValue& value,
+                                           const AIReidentificationMap& map);
 
     OmbryAsync::Awaitable<AIModelResponse> generate(AIGenerationRequest request) override;
     AITextStream stream(AIGenerationRequest request) override;
-    OmbryAsync::Awaitable<void> prewarm(std::optional<std::string> instructions, icu::Locale locale) override;
+    OmbryAsync::Awaitable<void> prewarm(std::optional<std::string> instructions,
+                                        icu::Locale locale) override;
     OmbryAsync::Awaitable<void> prewarm(std::optional<std::string> instructions, icu::Locale locale,
                                         std::optional<std::string> conversationID) override;
 
-private:
+  private:
     std::string redactText(std::string_view text, AIReidentificationMap& map) const;
-    AIToolValue::Object redactObject(const AIToolValue::Object& object, AIReidentificationMap& map) const;
+    AIToolValue::Object redactObject(const AIToolValue::Object& object,
+                                     AIReidentificationMap& map) const;
     // The response's checks and, when on, its re-identification.
-    AIModelResponse finishedResponse(AIModelResponse response, const AIReidentificationMap& map) const;
+    AIModelResponse finishedResponse(AIModelResponse response,
+                                     const AIReidentificationMap& map) const;
 
     std::shared_ptr<const AIRedacting> redactor_;
     bool reidentifiesOutput_;

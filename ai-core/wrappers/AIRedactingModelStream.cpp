@@ -1,8 +1,8 @@
 // The redacting model's stream: the request redacted on the caller's thread, then the base's
 // stream relayed with its deltas, tool calls and completion re-identified.
-#include "redaction/AIStreamingReidentifier.h"
-#include "tools/AIToolCallChecks.h"
-#include "wrappers/AIRedactingModel.h"
+#include "ai-core/redaction/AIStreamingReidentifier.h"
+#include "ai-core/tools/AIToolCallChecks.h"
+#include "ai-core/wrappers/AIRedactingModel.h"
 
 namespace VarekAICore {
 
@@ -40,11 +40,13 @@ Awaitable<void> relay(std::shared_ptr<const RedactedStream> run, AITextStreamCon
         std::optional<AITextStreamEvent> event = co_await std::move(reading);
         if (!event) break;
         if (event->kind == AITextStreamEvent::Kind::delta && event->text) {
-            out.yield(reidentifies ? AITextStreamEvent::delta(reidentifier.feed(*event->text)) : std::move(*event));
+            out.yield(reidentifies ? AITextStreamEvent::delta(reidentifier.feed(*event->text))
+                                   : std::move(*event));
         } else if (event->kind == AITextStreamEvent::Kind::toolCalls) {
             AIToolCallChecks::validateToolCalls(event->calls, invalidResponse);
             std::vector<AIToolCall> calls =
-                reidentifies ? AIRedactingModel::reidentifyToolCalls(event->calls, run->map) : std::move(event->calls);
+                reidentifies ? AIRedactingModel::reidentifyToolCalls(event->calls, run->map)
+                             : std::move(event->calls);
             AIToolCallChecks::validateToolCalls(calls, invalidResponse);
             out.yield(AITextStreamEvent::toolCalls(std::move(calls)));
         } else if (event->kind == AITextStreamEvent::Kind::completed && event->response) {
@@ -52,8 +54,10 @@ Awaitable<void> relay(std::shared_ptr<const RedactedStream> run, AITextStreamCon
             AIModelResponse response = std::move(*event->response);
             if (reidentifies) {
                 flush();
-                response.text = run->map.reidentify(response.text, "", model.reidentificationPolicy());
-                response.toolCalls = AIRedactingModel::reidentifyToolCalls(response.toolCalls, run->map);
+                response.text =
+                    run->map.reidentify(response.text, "", model.reidentificationPolicy());
+                response.toolCalls =
+                    AIRedactingModel::reidentifyToolCalls(response.toolCalls, run->map);
                 AIToolCallChecks::validateResponseToolCalls(response);
             }
             out.yield(AITextStreamEvent::completed(std::move(response)));
@@ -74,7 +78,8 @@ AITextStream AIRedactingModel::stream(AIGenerationRequest request) {
     try {
         auto [redacted, map] = redactRequest(request);
         auto self = std::static_pointer_cast<const AIRedactingModel>(shared_from_this());
-        run = std::make_shared<const RedactedStream>(RedactedStream{std::move(self), std::move(redacted), std::move(map)});
+        run = std::make_shared<const RedactedStream>(
+            RedactedStream{std::move(self), std::move(redacted), std::move(map)});
     } catch (...) {
         AIError failure = AIError::normalizing(std::current_exception());
         return AITextStream(AITextStream::standardBufferedEvents, AITextStream::standardTextBytes,

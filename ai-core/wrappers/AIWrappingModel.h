@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/AITextModel.h"
-
 #include <memory>
+
+#include "ai-core/model/AITextModel.h"
 
 namespace VarekAICore {
 
@@ -11,7 +11,7 @@ namespace VarekAICore {
 // unchanged; a subclass checks or rewrites what reaches the base (generate, stream, prewarm).
 // Wrappers stack in any order, since each is itself a text model.
 class AIWrappingModel : public AITextModel {
-public:
+  public:
     explicit AIWrappingModel(std::shared_ptr<AITextModel> base) : base_(std::move(base)) {}
 
     const std::shared_ptr<AITextModel>& base() const { return base_; }
@@ -22,12 +22,15 @@ public:
     OmbryAsync::Awaitable<AIAvailability> availability(icu::Locale locale) override {
         return base_->availability(std::move(locale));
     }
-    OmbryAsync::Awaitable<std::optional<std::int64_t>> contextSize() override { return base_->contextSize(); }
-    OmbryAsync::Awaitable<void> closeConversation(std::optional<std::string> conversationID) override {
+    OmbryAsync::Awaitable<std::optional<std::int64_t>> contextSize() override {
+        return base_->contextSize();
+    }
+    OmbryAsync::Awaitable<void> closeConversation(
+        std::optional<std::string> conversationID) override {
         return base_->closeConversation(std::move(conversationID));
     }
 
-private:
+  private:
     std::shared_ptr<AITextModel> base_;
 };
 

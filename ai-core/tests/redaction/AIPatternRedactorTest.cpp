@@ -1,12 +1,11 @@
-#include "../support/AITestSupport.h"
-
-#include "base/UnicodeText.h"
-#include "redaction/AIPatternRedactor.h"
-#include "redaction/AIRedactionChecks.h"
-#include "redaction/MatchingText.h"
-
 #include <string>
 #include <vector>
+
+#include "ai-core/base/UnicodeText.h"
+#include "ai-core/redaction/AIPatternRedactor.h"
+#include "ai-core/redaction/AIRedactionChecks.h"
+#include "ai-core/redaction/MatchingText.h"
+#include "ai-core/tests/support/AITestSupport.h"
 
 using namespace VarekAICore;
 using namespace VarekAICore::Testing;
@@ -68,7 +67,8 @@ TEST(AIPatternRedactorTest, TheExamplesOfEachRule) {
     expectCases({
         {"FR76 3000 6000 0112 3456 7890 189", "⟦IBAN_1⟧", "FR76 3000 6000 0112 3456 7890 189"},
         {"card 4111 1111 1111 1111 123 end", "card ⟦CARD_1⟧ 123 end", "4111 1111 1111 1111"},
-        {"４１１１－１１１１－１１１１－１１１１", "⟦CARD_1⟧", "４１１１－１１１１－１１１１－１１１１"},
+        {"４１１１－１１１１－１１１１－１１１１", "⟦CARD_1⟧",
+         "４１１１－１１１１－１１１１－１１１１"},
         {"ｊｏｈｎ＠ｅｘａｍｐｌｅ．ｃｏｍ", "⟦EMAIL_1⟧", "ｊｏｈｎ＠ｅｘａｍｐｌｅ．ｃｏｍ"},
         {"2.84.12.76.451.089.00", "⟦NIR_1⟧", "2.84.12.76.451.089.00"},
         {"2.84.12.76.451.089.99", "⟦NIR_1⟧", ""},
@@ -76,15 +76,23 @@ TEST(AIPatternRedactorTest, TheExamplesOfEachRule) {
         {"host 192.168.1.10 now", "host ⟦IP_1⟧ now", "192.168.1.10"},
     });
     // The same IBAN with its last digit changed fails the checksum and stays.
-    EXPECT_EQ(AIPatternRedactor({AIRedactionRule::iban()}).redact("FR76 3000 6000 0112 3456 7890 188").first,
+    EXPECT_EQ(AIPatternRedactor({AIRedactionRule::iban()})
+                  .redact("FR76 3000 6000 0112 3456 7890 188")
+                  .first,
               "FR76 3000 6000 0112 3456 7890 188");
 }
 
 TEST(AIPatternRedactorTest, PublishedIBANsOfSeveralCountriesAndEachWithOneDigitChanged) {
     const std::vector<std::string> ibans{
-        "DE89 3704 0044 0532 0130 00",       "GB29 NWBK 6016 1331 9268 19",  "FR14 2004 1010 0505 0001 3M02 606",
-        "ES91 2100 0418 4502 0005 1332",     "NL91 ABNA 0417 1643 00",       "BE68 5390 0754 7034",
-        "CH93 0076 2011 6238 5295 7",        "IT60 X054 2811 1010 0000 0123 456", "GB82WEST12345698765432",
+        "DE89 3704 0044 0532 0130 00",
+        "GB29 NWBK 6016 1331 9268 19",
+        "FR14 2004 1010 0505 0001 3M02 606",
+        "ES91 2100 0418 4502 0005 1332",
+        "NL91 ABNA 0417 1643 00",
+        "BE68 5390 0754 7034",
+        "CH93 0076 2011 6238 5295 7",
+        "IT60 X054 2811 1010 0000 0123 456",
+        "GB82WEST12345698765432",
         "AT61-1904-3002-3457-3201",
     };
     AIReidentificationMap map;
@@ -107,10 +115,12 @@ TEST(AIPatternRedactorTest, PublishedIBANsOfSeveralCountriesAndEachWithOneDigitC
 }
 
 TEST(AIPatternRedactorTest, PublicTestCardNumbersWithSpacesAndDashes) {
-    for (std::string card : {"4111 1111 1111 1111", "5555-5555-5555-4444", "3782 822463 10005", "6011111111111117",
-                             "3530-1113-3330-0000", "4012 8888 8888 1881", "5105 1051 0510 5100"}) {
+    for (std::string card :
+         {"4111 1111 1111 1111", "5555-5555-5555-4444", "3782 822463 10005", "6011111111111117",
+          "3530-1113-3330-0000", "4012 8888 8888 1881", "5105 1051 0510 5100"}) {
         AIReidentificationMap map;
-        EXPECT_EQ(redacted("paid with " + card + " today", map), "paid with ⟦CARD_1⟧ today") << card;
+        EXPECT_EQ(redacted("paid with " + card + " today", map), "paid with ⟦CARD_1⟧ today")
+            << card;
         EXPECT_EQ(original(map, "⟦CARD_1⟧"), card);
     }
     // A failing Luhn check leaves the number to the later rules (here none claims it).
@@ -133,9 +143,10 @@ TEST(AIPatternRedactorTest, FrenchSocialSecurityNumbers) {
 }
 
 TEST(AIPatternRedactorTest, InternationalAndFrenchPhoneNumbers) {
-    for (std::string phone : {"+33 6 12 34 56 78", "+33 (0)6 12 34 56 78", "0033 6 12 34 56 78", "06 12 34 56 78",
-                              "06.12.34.56.78", "06-12-34-56-78", "+1 415 555 2671", "+44 20 7946 0958",
-                              "+33\u00A06\u00A012\u00A034\u00A056\u00A078", "06\u201312\u201334\u201356\u201378"}) {
+    for (std::string phone :
+         {"+33 6 12 34 56 78", "+33 (0)6 12 34 56 78", "0033 6 12 34 56 78", "06 12 34 56 78",
+          "06.12.34.56.78", "06-12-34-56-78", "+1 415 555 2671", "+44 20 7946 0958",
+          "+33\u00A06\u00A012\u00A034\u00A056\u00A078", "06\u201312\u201334\u201356\u201378"}) {
         AIReidentificationMap map;
         EXPECT_EQ(redacted("call " + phone + " now", map), "call ⟦PHONE_1⟧ now") << phone;
         EXPECT_EQ(original(map, "⟦PHONE_1⟧"), phone);
@@ -161,7 +172,8 @@ TEST(AIPatternRedactorTest, ChecksAtTheirLengthLimits) {
     EXPECT_FALSE(AIRedactionChecks::isValidIBAN("LC55 HEMM 0001 0001 0012 0012 0002 3015 X"));
     EXPECT_TRUE(AIRedactionChecks::isValidIBAN("lc55.hemm.0001.0001.0012.0012.0002.3015"));
     EXPECT_FALSE(AIRedactionChecks::isValidIBAN("FR76 3000 6000 0112 3456 7890 18é"));
-    for (std::string digits : {"000000000000", "00000000000000000000"}) EXPECT_FALSE(AIRedactionChecks::passesLuhn(digits));
+    for (std::string digits : {"000000000000", "00000000000000000000"})
+        EXPECT_FALSE(AIRedactionChecks::passesLuhn(digits));
     EXPECT_TRUE(AIRedactionChecks::passesLuhn("0000000000000"));
     EXPECT_TRUE(AIRedactionChecks::passesLuhn("٤١١١١١١١١١١١١١١١"));  // Arabic-Indic digits
 }
@@ -206,6 +218,7 @@ TEST(AIPatternRedactorTest, HostileInputIsRedactedOrRefusedNeverLeftHalfDone) {
     // E-mail shapes that make the expression backtrack at every position outrun its time limit:
     // the text is refused, never returned partly redacted.
     std::string expensive;
-    for (std::size_t i = 0; i < 3 * 512 * 1024; ++i) expensive += i % 70 == 69 ? '@' : i % 3 ? 'a' : '-';
+    for (std::size_t i = 0; i < 3 * 512 * 1024; ++i)
+        expensive += i % 70 == 69 ? '@' : i % 3 ? 'a' : '-';
     EXPECT_EQ(failureCode([&] { redacted(expensive); }), "provider.bad-request");
 }

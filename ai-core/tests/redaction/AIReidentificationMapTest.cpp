@@ -1,12 +1,12 @@
-#include "redaction/AIPlaceholder.h"
-#include "redaction/AIReidentificationMap.h"
-#include "redaction/AIStreamingReidentifier.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "ai-core/redaction/AIPlaceholder.h"
+#include "ai-core/redaction/AIReidentificationMap.h"
+#include "ai-core/redaction/AIStreamingReidentifier.h"
 
 using namespace VarekAICore;
 
@@ -33,9 +33,12 @@ struct Case {
 std::string expand(std::string text) {
     std::string out;
     for (char c : text) {
-        if (c == 'P') out += "⟦EMAIL_1⟧";
-        else if (c == 'A') out += A;
-        else out += c;
+        if (c == 'P')
+            out += "⟦EMAIL_1⟧";
+        else if (c == 'A')
+            out += A;
+        else
+            out += c;
     }
     return out;
 }
@@ -62,10 +65,14 @@ const std::vector<Case>& edgeCases() {
         {"style url(P) x", "style url(P) x", "style url(A) x"},
         {"[1]: P x", "[1]: P x", "[1]: A x"},
         {"www.x.org/P x", "www.x.org/P x", "www.x.org/A x"},
-        {"go to example.com/a then P now", "go to example.com/a then P now", "go to example.com/a then A now"},
-        {"see https://x\nP one\nP two", "see https://x\nP one\nA two", "see https://x\nA one\nA two"},
-        {"[x](http://a\nP b)\nP c\nP d", "[x](http://a\nP b)\nP c\nA d", "[x](http://a\nA b)\nA c\nA d"},
-        {"[1]: http://x\nfoo\nsee P now", "[1]: http://x\nfoo\nsee A now", "[1]: http://x\nfoo\nsee A now"},
+        {"go to example.com/a then P now", "go to example.com/a then P now",
+         "go to example.com/a then A now"},
+        {"see https://x\nP one\nP two", "see https://x\nP one\nA two",
+         "see https://x\nA one\nA two"},
+        {"[x](http://a\nP b)\nP c\nP d", "[x](http://a\nP b)\nP c\nA d",
+         "[x](http://a\nA b)\nA c\nA d"},
+        {"[1]: http://x\nfoo\nsee P now", "[1]: http://x\nfoo\nsee A now",
+         "[1]: http://x\nfoo\nsee A now"},
         {"https://x\r\nP a\nb\nP", "https://x\r\nP a\nb\nA", "https://x\r\nA a\nb\nA"},
         {"https://x\rP a\rb\rP", "https://x\rP a\rb\rA", "https://x\rA a\rb\rA"},
         {"⟦EMAIL_9⟧ x", "⟦EMAIL_9⟧ x", "⟦EMAIL_9⟧ x"},
@@ -121,7 +128,8 @@ TEST(AIReidentificationMapTest, EdgeCasesUnderBothPolicies) {
         EXPECT_EQ(map.reidentify(expand(text), "", everywhere), expand(everywhereResult)) << text;
     }
     // Any other raw value behaves as "outside-link-targets".
-    EXPECT_EQ(map.reidentify(expand("P/x"), "", AIReidentificationPolicy("Everywhere")), expand("P/x"));
+    EXPECT_EQ(map.reidentify(expand("P/x"), "", AIReidentificationPolicy("Everywhere")),
+              expand("P/x"));
     // The preceding text sets the scanner's state.
     EXPECT_EQ(map.reidentify(expand("P)"), "[a](", outside), expand("P)"));
     EXPECT_EQ(map.reidentify(expand("P x"), "[a](b) ", outside), expand("P x"));
@@ -132,12 +140,15 @@ TEST(AIReidentificationMapTest, EdgeCasesUnderBothPolicies) {
 TEST(AIReidentificationMapTest, LongRunsLeaveTheScannerUnclear) {
     const AIReidentificationMap map = mapWithEmail();
     // A token past 2048 characters, and a line past 4096 characters, before the placeholder.
-    EXPECT_EQ(map.reidentify(std::string(2049, 'x') + expand("P x"), "", outside), std::string(2049, 'x') + expand("P x"));
-    EXPECT_EQ(map.reidentify(std::string(2048, 'x') + expand(" P x"), "", outside), std::string(2048, 'x') + expand(" A x"));
+    EXPECT_EQ(map.reidentify(std::string(2049, 'x') + expand("P x"), "", outside),
+              std::string(2049, 'x') + expand("P x"));
+    EXPECT_EQ(map.reidentify(std::string(2048, 'x') + expand(" P x"), "", outside),
+              std::string(2048, 'x') + expand(" A x"));
     std::string words;
     while (words.size() < 4096) words += "word ";
     EXPECT_EQ(map.reidentify(words + expand("P x"), "", outside), words + expand("P x"));
-    EXPECT_EQ(map.reidentify(words.substr(0, 4090) + expand(" P x"), "", outside), words.substr(0, 4090) + expand(" A x"));
+    EXPECT_EQ(map.reidentify(words.substr(0, 4090) + expand(" P x"), "", outside),
+              words.substr(0, 4090) + expand(" A x"));
 }
 
 TEST(AIReidentificationMapTest, StreamingGivesTheOneShotResultForEverySplitPoint) {
@@ -150,7 +161,8 @@ TEST(AIReidentificationMapTest, StreamingGivesTheOneShotResultForEverySplitPoint
             const std::string text = expand(edge.text);
             const std::string oneShot = map.reidentify(text, "", *policy);
             for (std::size_t split = 0; split <= text.size(); ++split)
-                EXPECT_EQ(streamed(map, *policy, {text.substr(0, split), text.substr(split)}), oneShot)
+                EXPECT_EQ(streamed(map, *policy, {text.substr(0, split), text.substr(split)}),
+                          oneShot)
                     << edge.text << " split at byte " << split;
             std::vector<std::string> bytes;
             for (char c : text) bytes.emplace_back(1, c);
@@ -200,7 +212,8 @@ TEST(AIReidentificationMapTest, AScalarSplitBetweenPiecesWaitsForItsBytes) {
     const AIReidentificationMap map = mapWithEmail();
     std::string text = expand("Contact P now é");
     for (std::size_t split = 1; split < text.size(); ++split)
-        EXPECT_EQ(streamed(map, outside, {text.substr(0, split), text.substr(split)}), expand("Contact A now é"));
+        EXPECT_EQ(streamed(map, outside, {text.substr(0, split), text.substr(split)}),
+                  expand("Contact A now é"));
 }
 
 TEST(AIReidentificationMapTest, HostileAnswersStayLinear) {
