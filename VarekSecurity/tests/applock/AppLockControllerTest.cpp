@@ -1,7 +1,7 @@
 // The app lock controller with a manual clock: states, unlocks, grace, idle, scenes, settings.
 #include "VarekSecurity/tests/applock/AppLockFixture.h"
 
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::AppLock {
 namespace {
 
 using Case = AuthErrorCase;
@@ -347,4 +347,4 @@ TEST_F(AppLockControllerTest, LoadingHandlesEveryStoreAnswer) {
 }
 
 }  // namespace
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::AppLock

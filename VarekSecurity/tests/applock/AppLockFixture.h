@@ -14,7 +14,7 @@
 
 // The app lock controller on a hand-driven run loop with a virtual continuous clock, and an
 // authenticator whose every answer the test gives.
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::AppLock {
 
 using namespace VarekSecurity;
 using namespace std::chrono_literals;
@@ -112,4 +112,4 @@ class AppLockFixture : public ::testing::Test {
     std::shared_ptr<AppLockController> controller;
 };
 
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::AppLock

@@ -8,7 +8,7 @@
 #include "VarekSecurity/tests/keychain/KeychainFixture.h"
 #include "VarekSecurity/tests/support/FailureOf.h"
 
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Keychain {
 namespace {
 
 // A backend whose writes store other bytes than they were given.
@@ -115,4 +115,4 @@ TEST_F(KeychainAppLockSettingsStoreTest, LoadingSavesTheDefaultsFirst) {
 }
 
 }  // namespace
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Keychain

@@ -23,7 +23,7 @@
 
 // Real PAM stacks of the test's own, in a private configuration folder, and a prompt the test
 // scripts.
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Auth {
 
 using namespace VarekSecurity;
 using namespace std::chrono_literals;
@@ -193,4 +193,4 @@ class PamFixture : public ::testing::Test {
     std::thread runner_;
 };
 
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Auth

@@ -1,7 +1,7 @@
 // Owner authentication against real PAM stacks in a private configuration folder.
 #include "VarekSecurity/tests/auth/PamFixture.h"
 
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Auth {
 namespace {
 
 using Case = AuthErrorCase;
@@ -146,4 +146,4 @@ TEST_F(SystemAuthenticatorTest, AnOverlongAnswerFails) {
 }
 
 }  // namespace
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Auth

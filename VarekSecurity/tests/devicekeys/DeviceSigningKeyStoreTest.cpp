@@ -15,7 +15,7 @@
 #include "VarekSecurity/tests/support/Hex.h"
 #include "VarekSecurity/tests/support/ScriptRun.h"
 
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Keychain {
 namespace {
 
 namespace Testing = OmbryKeychain::Testing;
@@ -227,4 +227,4 @@ TEST(SecureEnclaveGateTest, AccessControlsCarryTheGatesFlags) {
 }
 
 }  // namespace
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Keychain

@@ -15,7 +15,7 @@
 #include "VarekSecurity/keychain/SecureStore.h"
 #include "VarekSecurity/keychain/SystemKeychainBackend.h"
 
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Keychain {
 
 using namespace VarekSecurity;
 
@@ -102,4 +102,4 @@ void expectKeychainError(Call&& call, const KeychainError& expected) {
     }
 }
 
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Keychain

@@ -11,7 +11,7 @@
 #include "VarekSecurity/keychain/KeychainSymmetricKeyStore.h"
 
 // The symmetric key store against a real keyring daemon, and several processes creating one key.
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Keychain {
 namespace {
 
 namespace Testing = OmbryKeychain::Testing;
@@ -173,4 +173,4 @@ TEST_F(KeychainSymmetricKeyStoreTest, ConcurrentCreatorsInSeveralProcessesGetOne
 }
 
 }  // namespace
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Keychain

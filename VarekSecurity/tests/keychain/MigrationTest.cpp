@@ -8,7 +8,7 @@
 #include "VarekSecurity/keychain/LegacyKeychainStore.h"
 
 // The legacy store and the secure store's migration, against a real keyring daemon.
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Keychain {
 namespace {
 
 namespace Keychain = OmbryKeychain::SecretServiceKeychain;
@@ -182,4 +182,4 @@ TEST_F(MigrationTest, ArgumentsAreRefusedBeforeAnyWrite) {
 }
 
 }  // namespace
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Keychain

@@ -8,7 +8,7 @@
 #include "platform/keychain/testing/TestKeyring.h"
 
 // The secure store against a real keyring daemon on a private session bus.
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Keychain {
 namespace {
 
 namespace Testing = OmbryKeychain::Testing;
@@ -200,4 +200,4 @@ TEST(SecureStoreStates, UnreachableKeyringFailsAsNotAvailable) {
 }
 
 }  // namespace
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Keychain

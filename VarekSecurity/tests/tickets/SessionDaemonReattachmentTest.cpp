@@ -16,7 +16,7 @@
 
 // A persistent session kept by a real session daemon, found again and reattached through its
 // keychain ticket, as a later instance of the application does it.
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Keychain {
 namespace {
 
 using namespace std::chrono_literals;
@@ -155,4 +155,4 @@ TEST_F(SessionDaemonReattachmentTest, ALaterInstanceReattachesThroughItsTicket) 
 }
 
 }  // namespace
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Keychain

@@ -7,7 +7,7 @@
 #include "VarekSecurity/tickets/SessionDaemonTickets.h"
 
 // Reattachment tickets: identities, the keychain decision, and storage on a real keyring.
-namespace VarekSecurity::Testing {
+namespace VarekSecurity::Testing::Keychain {
 namespace {
 
 namespace Testing = OmbryKeychain::Testing;
@@ -285,4 +285,4 @@ TEST(SessionDaemonTicketsStates, UnreachableKeyringLeavesNoTicketStore) {
 }
 
 }  // namespace
-}  // namespace VarekSecurity::Testing
+}  // namespace VarekSecurity::Testing::Keychain

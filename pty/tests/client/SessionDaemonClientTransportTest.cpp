@@ -8,7 +8,7 @@
 #include "pty/tests/support/ClientTransportTestSupport.h"
 #include "pty/wire/SessionDaemonHandshake.h"
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::ClientTransport {
 namespace {
 
 const std::string protocolViolation = "failure:" + std::to_string(EPROTO);
@@ -390,4 +390,4 @@ TEST(SessionDaemonClientTransport, RefusesADaemonOfAnotherUser) {
 }
 
 }  // namespace
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::ClientTransport

@@ -8,7 +8,7 @@
 #include "pty/client/SessionDaemonLauncher.h"
 #include "pty/tests/support/LauncherTestSupport.h"
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::Launcher {
 namespace {
 
 namespace Launcher = TermPTY::SessionDaemonLauncher;
@@ -192,4 +192,4 @@ TEST(SessionDaemonLauncher, FailedStartsLeaveNoProcessAndNoFolder) {
 }
 
 }  // namespace
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::Launcher

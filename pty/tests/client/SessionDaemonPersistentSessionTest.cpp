@@ -10,13 +10,13 @@
 
 // The application's whole road to a persistent shell, against the real daemon program: launch,
 // connect, check the daemon's code, attach, detach and attach again.
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::Launcher {
 namespace {
 
 namespace Launcher = TermPTY::SessionDaemonLauncher;
 namespace PeerIdentity = TermPTY::SessionDaemonPeerIdentity;
-using TermPTY::Testing::CallbackLog;
-using TermPTY::Testing::spanOf;
+using TermPTY::Testing::ClientTransport::CallbackLog;
+using TermPTY::Testing::ClientTransport::spanOf;
 using TermPTY::SessionDaemonClientTransport;
 using Capability = TermPTY::SessionDaemonHandshake::Capability;
 
@@ -299,4 +299,4 @@ TEST(SessionDaemonPeerIdentity, RefusesAnotherProgramOfTheSameUser) {
 }
 
 }  // namespace
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::Launcher

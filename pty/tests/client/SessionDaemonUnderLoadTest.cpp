@@ -23,7 +23,7 @@
 // Persistent sessions under heavy output, through the real daemon program and a real bash: a
 // slow client is waited for, never dropped; only one that stops reading is; the exit always
 // arrives; a client killed mid-stream leaves the session to the next one.
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::Launcher {
 namespace {
 
 namespace Launcher = TermPTY::SessionDaemonLauncher;
@@ -425,4 +425,4 @@ TEST(SessionDaemonUnderLoad, AClientThatStopsReadingIsClosedAfterTheStallDeadlin
 }
 
 }  // namespace
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::Launcher

@@ -16,7 +16,7 @@
 #include "pty/tests/support/PTYTestSupport.h"
 
 using namespace std::chrono_literals;
-using namespace TermPTY::Testing;
+using namespace TermPTY::Testing::Process;
 using TermPTY::PTYProcess;
 using TermPTY::SessionTransport;
 

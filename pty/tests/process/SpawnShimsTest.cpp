@@ -15,8 +15,8 @@
 #include "pty/tests/support/PTYTestSupport.h"
 
 using namespace TermPTY;
-using TermPTY::Testing::openDescriptors;
-using TermPTY::Testing::TemporaryFolder;
+using TermPTY::Testing::Process::openDescriptors;
+using TermPTY::Testing::Process::TemporaryFolder;
 
 namespace {
 

@@ -48,7 +48,7 @@ struct Completions {
 };
 
 struct ReactorTest : ::testing::Test {
-    TermPTY::Testing::TemporaryFolder folder;
+    TermPTY::Testing::Process::TemporaryFolder folder;
     TermPTY::SessionDaemonSocket::Endpoint endpoint{
         std::filesystem::canonical(folder.path).string() + "/session"};
     Capability capability = Capability::generate();
@@ -58,7 +58,7 @@ struct ReactorTest : ::testing::Test {
                                                 SessionDaemonReactor::PTYStartup startup,
                                                 pid_t* pid = nullptr,
                                                 PTYProcess** started = nullptr) {
-        auto process = PTYProcess::create(program.front(), program, TermPTY::Testing::gridSize,
+        auto process = PTYProcess::create(program.front(), program, TermPTY::Testing::Process::gridSize,
                                           std::nullopt, {{"PATH", "/usr/bin:/bin"}});
         if (pid) *pid = process->pid();
         if (started) *started = process.get();
@@ -126,7 +126,7 @@ TEST_F(ReactorTest, StopTerminatesTheShellOnceWithOneCompletion) {
 TEST_F(ReactorTest, ListenerFailureThrowsAndLeavesTheShellUnstarted) {
     std::filesystem::create_directory(endpoint.directory);
     auto process = PTYProcess::create("/bin/sh", {"sh", "-c", "exec sleep 1000"},
-                                      TermPTY::Testing::gridSize, std::nullopt, {});
+                                      TermPTY::Testing::Process::gridSize, std::nullopt, {});
     EXPECT_THROW(SessionDaemonReactor::create(process, endpoint, capability,
                                               SessionDaemonReactor::PTYStartup::immediate,
                                               completions.handler()),

@@ -20,7 +20,7 @@
 #include "pty/wire/SessionDaemonSocket.h"
 #include "pty/wire/SessionDaemonWire.h"
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::ClientTransport {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -194,4 +194,4 @@ class FakeDaemon {
     bool ended_ = false;
 };
 
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::ClientTransport

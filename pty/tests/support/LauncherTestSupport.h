@@ -16,7 +16,7 @@
 
 #include "pty/wire/SessionDaemonBootstrap.h"
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::Launcher {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -89,4 +89,4 @@ inline bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::Launcher

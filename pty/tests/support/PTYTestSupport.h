@@ -15,7 +15,7 @@
 
 #include "pty/process/PTYProcess.h"
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::Process {
 
 using namespace std::chrono_literals;
 
@@ -129,4 +129,4 @@ inline std::set<int> openDescriptors(pid_t pid) {
 
 constexpr TermPTY::SessionTransportSize gridSize{80, 24, 640, 384};
 
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::Process

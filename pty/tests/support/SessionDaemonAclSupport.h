@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::Daemon {
 
 enum class AclResult { set, unsupported, failed };
 
@@ -31,14 +31,14 @@ inline constexpr const char* othersAllowedAcl = "u::rwx,g::---,o::---,u:65534:rw
 // A named entry whose rights the mask holds back: the mode bits still read 0700.
 inline constexpr const char* maskedOtherUserAcl = "u::rwx,g::---,o::---,u:65534:rwx,m::---";
 
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::Daemon
 
 // Skips the test when the filesystem of the temporary folder refuses ACLs.
 #define SET_ACL_OR_SKIP(path, text, ...)                                                          \
     do {                                                                                          \
-        const auto aclResult = TermPTY::Testing::setAcl((path), (text)__VA_OPT__(, ) __VA_ARGS__);    \
-        if (aclResult == TermPTY::Testing::AclResult::unsupported) {                                  \
+        const auto aclResult = TermPTY::Testing::Daemon::setAcl((path), (text)__VA_OPT__(, ) __VA_ARGS__);    \
+        if (aclResult == TermPTY::Testing::Daemon::AclResult::unsupported) {                                  \
             GTEST_SKIP() << "the temporary folder's filesystem refuses POSIX ACLs";               \
         }                                                                                         \
-        ASSERT_EQ(aclResult, TermPTY::Testing::AclResult::set) << "could not set the ACL " << (text); \
+        ASSERT_EQ(aclResult, TermPTY::Testing::Daemon::AclResult::set) << "could not set the ACL " << (text); \
     } while (false)

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::Daemon {
 
 // A private temporary folder, removed with everything in it at the end of the test.
 class TemporaryFolder {
@@ -77,4 +77,4 @@ inline bool runningAsRoot() {
 // A user id other than ours, for ownership tests that need root to set up.
 inline constexpr uid_t otherUser = 65534;
 
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::Daemon

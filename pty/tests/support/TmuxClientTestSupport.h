@@ -13,7 +13,7 @@
 #include "pty/SessionTransport.h"
 #include "pty/tmux/TmuxControlClient.h"
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::TmuxClient {
 
 using namespace std::chrono_literals;
 using Client = TermPTY::TmuxControlClient;
@@ -107,4 +107,4 @@ struct Outcome {
     std::size_t count() { return results->get().size(); }
 };
 
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::TmuxClient

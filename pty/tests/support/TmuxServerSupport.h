@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::TmuxServer {
 
 inline constexpr const char* tmuxPath = "/usr/bin/tmux";
 
@@ -63,12 +63,12 @@ class TmuxServer {
                                                         {"HOME", folder_.path.string()}};
         return TermPTY::PTYProcess::create(
             tmuxPath, {"tmux", "-S", socket_, "-f", "/dev/null", "-CC", "attach", "-t", session},
-            TermPTY::Testing::gridSize, std::nullopt, environment);
+            TermPTY::Testing::Process::gridSize, std::nullopt, environment);
     }
 
   private:
-    TermPTY::Testing::TemporaryFolder folder_;
+    TermPTY::Testing::Process::TemporaryFolder folder_;
     std::string socket_;
 };
 
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::TmuxServer

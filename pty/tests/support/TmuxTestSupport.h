@@ -12,7 +12,7 @@
 #include "pty/tmux/TmuxControlParser.h"
 #include "pty/tmux/TmuxLayout.h"
 
-namespace TermPTY::Testing {
+namespace TermPTY::Testing::Tmux {
 
 inline std::span<const std::uint8_t> bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -93,4 +93,4 @@ inline ParseOutcome parse(TermPTY::TmuxControlParser& parser,
     return outcome;
 }
 
-}  // namespace TermPTY::Testing
+}  // namespace TermPTY::Testing::Tmux

@@ -13,9 +13,9 @@
 namespace {
 
 using namespace TermPTY;
-using namespace TermPTY::Testing;
-using namespace TermPTY::Testing;
-using namespace TermPTY::Testing;
+using namespace TermPTY::Testing::TmuxClient;
+using namespace TermPTY::Testing::TmuxServer;
+using namespace TermPTY::Testing::Tmux;
 using Case = Client::Failure::Case;
 
 const std::string windowFormat = "#{window_id} #{window_layout} #{window_visible_layout} #{window_raw_flags}";

@@ -14,8 +14,8 @@
 namespace {
 
 using namespace TermPTY;
-using namespace TermPTY::Testing;
-using namespace TermPTY::Testing;
+using namespace TermPTY::Testing::TmuxClient;
+using namespace TermPTY::Testing::Tmux;
 using Case = Client::Failure::Case;
 using Framing = TmuxControlParser::Framing;
 
@@ -44,7 +44,7 @@ class ScriptedTransport final : public SessionTransport {
     void terminate() override { state.update([](State& s) { ++s.terminations; }); }
 
     void output(const std::string& bytes) {
-        if (onOutput) onOutput(TermPTY::Testing::bytes(bytes));
+        if (onOutput) onOutput(TermPTY::Testing::Tmux::bytes(bytes));
     }
     void end() {
         if (onOutputEnded) onOutputEnded();

@@ -9,7 +9,7 @@ namespace {
 using TermPTY::TmuxControlParser;
 using Case = TermPTY::TmuxControlParserFailureCase;
 using Framing = TmuxControlParser::Framing;
-using namespace TermPTY::Testing;
+using namespace TermPTY::Testing::Tmux;
 
 constexpr std::size_t lineLimit = 65536;
 constexpr std::size_t responseLimit = 4194304;

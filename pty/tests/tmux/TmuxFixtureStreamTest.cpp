@@ -13,7 +13,7 @@
 namespace {
 
 using namespace TermPTY;
-using namespace TermPTY::Testing;
+using namespace TermPTY::Testing::Tmux;
 
 struct Captured {
     std::vector<std::string> bodies;

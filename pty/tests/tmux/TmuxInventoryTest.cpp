@@ -10,7 +10,7 @@ using TermPTY::TmuxInventory;
 using TermPTY::TmuxLayout;
 using Case = TermPTY::TmuxInventoryFailureCase;
 using LayoutCase = TermPTY::TmuxLayoutFailureCase;
-using namespace TermPTY::Testing;
+using namespace TermPTY::Testing::Tmux;
 
 // Rows as tmux 3.3a wrote them for a session with a zoomed window of three panes and a window of
 // two stacked panes, with pane-border-status on (captured in fixtures/lines-session.bin).

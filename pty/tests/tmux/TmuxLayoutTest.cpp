@@ -8,9 +8,9 @@ namespace {
 
 using TermPTY::TmuxLayout;
 using Case = TermPTY::TmuxLayoutFailureCase;
-using TermPTY::Testing::bytes;
-using TermPTY::Testing::failureCaseOf;
-using TermPTY::Testing::withChecksum;
+using TermPTY::Testing::Tmux::bytes;
+using TermPTY::Testing::Tmux::failureCaseOf;
+using TermPTY::Testing::Tmux::withChecksum;
 
 std::optional<Case> failureOf(const std::string& text) {
     return failureCaseOf<TmuxLayout::Failure>([&] { TmuxLayout::parse(bytes(text)); });

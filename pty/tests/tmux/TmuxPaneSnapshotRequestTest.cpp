@@ -8,9 +8,9 @@ namespace {
 
 using TermPTY::TmuxPaneSnapshotRequest;
 using Case = TermPTY::TmuxPaneSnapshotFailureCase;
-using TermPTY::Testing::bytes;
-using TermPTY::Testing::failureCaseOf;
-using TermPTY::Testing::text;
+using TermPTY::Testing::Tmux::bytes;
+using TermPTY::Testing::Tmux::failureCaseOf;
+using TermPTY::Testing::Tmux::text;
 
 std::optional<Case> rowCountFailure(std::uint16_t rows) {
     return failureCaseOf<TmuxPaneSnapshotRequest::Failure>([&] { TmuxPaneSnapshotRequest::make(1, 2, 3, rows); });

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace TermPTY;
-using namespace TermPTY::Testing;
+using namespace TermPTY::Testing::Tmux;
 
 constexpr int iterations = 20000;
 

@@ -11,7 +11,7 @@ namespace {
 
 using namespace TermPTY::SessionDaemonBootstrap;
 using TermPTY::SessionDaemonSocket::Endpoint;
-using TermPTY::Testing::TemporaryFolder;
+using TermPTY::Testing::Daemon::TemporaryFolder;
 
 bool refused(const std::string& directory) {
     try {
@@ -54,19 +54,19 @@ TEST(SessionDaemonBootstrapOwnerParent, RefusesParentsThatAreNotPrivate) {
 }
 
 TEST(SessionDaemonBootstrapOwnerParent, RefusesAParentOfAnotherUser) {
-    if (!TermPTY::Testing::runningAsRoot()) {
+    if (!TermPTY::Testing::Daemon::runningAsRoot()) {
         GTEST_SKIP() << "needs root to give a folder to another user";
     }
     TemporaryFolder parent;
-    ASSERT_EQ(chown(parent.path().c_str(), TermPTY::Testing::otherUser, TermPTY::Testing::otherUser), 0);
+    ASSERT_EQ(chown(parent.path().c_str(), TermPTY::Testing::Daemon::otherUser, TermPTY::Testing::Daemon::otherUser), 0);
     EXPECT_TRUE(refused(parent / "session"));
 }
 
 TEST(SessionDaemonBootstrapOwnerParent, RefusesAParentWithAnAclEntry) {
     // Both ACLs leave the mode at 0700, so only the ACL check can refuse them: a named entry
     // held back by the mask, and a default ACL that would let another user into new files.
-    for (const auto& [text, type] : {std::pair{TermPTY::Testing::maskedOtherUserAcl, ACL_TYPE_ACCESS},
-                                     std::pair{TermPTY::Testing::othersAllowedAcl, ACL_TYPE_DEFAULT}}) {
+    for (const auto& [text, type] : {std::pair{TermPTY::Testing::Daemon::maskedOtherUserAcl, ACL_TYPE_ACCESS},
+                                     std::pair{TermPTY::Testing::Daemon::othersAllowedAcl, ACL_TYPE_DEFAULT}}) {
         TemporaryFolder parent;
         SET_ACL_OR_SKIP(parent.path(), text, type);
         struct stat status {};

@@ -14,8 +14,8 @@
 namespace {
 
 using namespace TermPTY::SessionDaemonBootstrap;
-using TermPTY::Testing::TemporaryFolder;
-using TermPTY::Testing::TestPipe;
+using TermPTY::Testing::Daemon::TemporaryFolder;
+using TermPTY::Testing::Daemon::TestPipe;
 using Case = Failure::Case;
 using namespace std::chrono_literals;
 
@@ -77,11 +77,11 @@ TEST(SessionDaemonBootstrapPipes, PipeCheckRefusesWhatIsNotTheUsersPipe) {
 }
 
 TEST(SessionDaemonBootstrapPipes, PipeOfAnotherUserIsRefused) {
-    if (!TermPTY::Testing::runningAsRoot()) {
+    if (!TermPTY::Testing::Daemon::runningAsRoot()) {
         GTEST_SKIP() << "needs root to give a pipe to another user";
     }
     TestPipe pipe;
-    ASSERT_EQ(fchown(pipe.readEnd(), TermPTY::Testing::otherUser, TermPTY::Testing::otherUser), 0);
+    ASSERT_EQ(fchown(pipe.readEnd(), TermPTY::Testing::Daemon::otherUser, TermPTY::Testing::Daemon::otherUser), 0);
     EXPECT_EQ(failureOf([&] { validatePipe(pipe.readEnd(), AccessMode::readOnly); }),
               Case::invalidPipe);
 }

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace TermPTY::SessionDaemonSocket;
-using TermPTY::Testing::TemporaryFolder;
+using TermPTY::Testing::Daemon::TemporaryFolder;
 using Case = Failure::Case;
 
 template <typename Body>
@@ -97,7 +97,7 @@ TEST(SessionDaemonSocketListener, MakesAPrivateFolderAndSocketEvenUnderAPermissi
 
 TEST(SessionDaemonSocketListener, DropsAclsInheritedFromTheParent) {
     TemporaryFolder parent;
-    SET_ACL_OR_SKIP(parent.path(), TermPTY::Testing::othersAllowedAcl, ACL_TYPE_DEFAULT);
+    SET_ACL_OR_SKIP(parent.path(), TermPTY::Testing::Daemon::othersAllowedAcl, ACL_TYPE_DEFAULT);
     const Endpoint endpoint(parent / "session");
     Listener listener(endpoint);
     const int folder = open(endpoint.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -146,17 +146,17 @@ TEST(SessionDaemonSocketListener, AcceptsTheOwnersPeersOnly) {
 }
 
 TEST(SessionDaemonSocketListener, ClosesAPeerOfAnotherUser) {
-    if (!TermPTY::Testing::runningAsRoot()) {
+    if (!TermPTY::Testing::Daemon::runningAsRoot()) {
         GTEST_SKIP() << "needs root to run a listener as another user";
     }
     TemporaryFolder parent;
-    ASSERT_EQ(chown(parent.path().c_str(), TermPTY::Testing::otherUser, TermPTY::Testing::otherUser), 0);
+    ASSERT_EQ(chown(parent.path().c_str(), TermPTY::Testing::Daemon::otherUser, TermPTY::Testing::Daemon::otherUser), 0);
     const Endpoint endpoint(parent / "session");
     // The listener belongs to the other user; the connection comes from root.
-    ASSERT_EQ(seteuid(TermPTY::Testing::otherUser), 0);
+    ASSERT_EQ(seteuid(TermPTY::Testing::Daemon::otherUser), 0);
     auto listener = std::make_unique<Listener>(endpoint);
     ASSERT_EQ(seteuid(0), 0);
-    EXPECT_EQ(listener->ownerUID(), TermPTY::Testing::otherUser);
+    EXPECT_EQ(listener->ownerUID(), TermPTY::Testing::Daemon::otherUser);
 
     const int foreign = rawConnect(endpoint.socketPath);
     EXPECT_EQ(failureOf([&] { listener->accept(); }), Failure(Case::wrongPeer));
@@ -167,7 +167,7 @@ TEST(SessionDaemonSocketListener, ClosesAPeerOfAnotherUser) {
 
     // The client side refuses a daemon of another user just the same: the folder is not ours.
     EXPECT_EQ(failureOf([&] { endpoint.connect(); }), Failure(Case::unsafeDirectory));
-    ASSERT_EQ(seteuid(TermPTY::Testing::otherUser), 0);
+    ASSERT_EQ(seteuid(TermPTY::Testing::Daemon::otherUser), 0);
     listener.reset();
     ASSERT_EQ(seteuid(0), 0);
     EXPECT_FALSE(exists(endpoint.directory));
@@ -220,7 +220,7 @@ TEST(SessionDaemonSocketConnect, RefusesUnsafeEndpointsBeforeConnecting) {
 
     EXPECT_EQ(listener.accept(), nullptr) << "no refused client reached the listener";
 
-    SET_ACL_OR_SKIP(endpoint.directory, TermPTY::Testing::maskedOtherUserAcl);
+    SET_ACL_OR_SKIP(endpoint.directory, TermPTY::Testing::Daemon::maskedOtherUserAcl);
     ASSERT_EQ(modeOf(endpoint.directory), 0700u);
     EXPECT_EQ(failureOf([&] { endpoint.connect(); }), Failure(Case::unsafeDirectory));
     EXPECT_EQ(listener.accept(), nullptr);
@@ -254,7 +254,7 @@ TEST(SessionDaemonSocketAcl, ExtendedEntriesAreSeenOnRealFolders) {
     close(plainFolder);
 
     TemporaryFolder granted;
-    SET_ACL_OR_SKIP(granted.path(), TermPTY::Testing::othersAllowedAcl);
+    SET_ACL_OR_SKIP(granted.path(), TermPTY::Testing::Daemon::othersAllowedAcl);
     const int grantedFolder = open(granted.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     EXPECT_FALSE(hasNoExtendedACL(grantedFolder));
     close(grantedFolder);
