@@ -31,7 +31,10 @@ class CaseFailure : public std::exception {
     }
 
   protected:
-    explicit CaseFailure(Case failureCase, Payload payload = Payload{})
+    // Without a payload the payload is built in place: no moved-from temporary for the
+    // compiler to misjudge as read uninitialised.
+    explicit CaseFailure(Case failureCase) : case_(failureCase), payload_() {}
+    CaseFailure(Case failureCase, Payload payload)
         : case_(failureCase), payload_(std::move(payload)) {}
 
   private:
