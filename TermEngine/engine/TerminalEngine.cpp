@@ -126,29 +126,29 @@ void TerminalEngine::resize(std::uint16_t columns, std::uint16_t rows, std::uint
     });
 }
 
-void TerminalEngine::scroll(std::int64_t delta) {
-    locked([&] {
+bool TerminalEngine::scroll(std::int64_t delta) {
+    return locked([&] {
         if (foldViewActive()) {
             core_.folds.scrollFromBottom =
                 std::max<std::int64_t>(0, core_.folds.scrollFromBottom - delta);
-            return;
+            return true;
         }
         TesseltViewportScroll request{};
         request.tag = TESSELT_SCROLL_DELTA_ROW;
         request.value.delta = delta;
-        scrollCoreViewport(request);
+        return scrollCoreViewport(request);
     });
 }
 
-void TerminalEngine::scrollToBottom() {
-    locked([&] { scrollToBottomLocked(); });
+bool TerminalEngine::scrollToBottom() {
+    return locked([&] { return scrollToBottomLocked(); });
 }
 
-void TerminalEngine::scrollToBottomLocked() {
+bool TerminalEngine::scrollToBottomLocked() {
     core_.folds.scrollFromBottom = 0;
     TesseltViewportScroll request{};
     request.tag = TESSELT_SCROLL_BOTTOM;
-    scrollCoreViewport(request);
+    return scrollCoreViewport(request);
 }
 
 bool TerminalEngine::scrollCoreViewport(TesseltViewportScroll request) {
