@@ -27,10 +27,14 @@ endfunction()
 
 # ombry_add_tests(<name> <dir> LIBS <libs...>): one GoogleTest executable from every source in
 # <dir>, registered with CTest test by test. LABELS tags the tests (modules with threads of their
-# own carry "threaded", which `scripts/test --tsan` runs).
+# own carry "threaded", which `scripts/test --tsan` runs); EXCLUDE leaves out the sources whose
+# path matches the regular expression (those of another test program of the module).
 function(ombry_add_tests name dir)
-    cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS;LABELS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     if(NOT sources)
         return()
     endif()

@@ -1,22 +1,19 @@
 #pragma once
 
-#include <exception>
-
+#include "base/CaseFailure.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
 
-// A core constructor or setting the terminal cannot work without failed; carries its result code.
-class EngineError final : public std::exception {
-  public:
-    enum class Case { tesselt };
-    explicit EngineError(TesseltResult code) : code_(code) {}
-    Case kind() const { return Case::tesselt; }
-    TesseltResult code() const { return code_; }
-    const char* what() const noexcept override { return "The terminal could not be created."; }
+enum class EngineErrorCase { tesselt };
 
-  private:
-    TesseltResult code_;
+// A core constructor or setting the terminal cannot work without failed; carries its result code.
+class EngineError final : public OmbryBase::CaseFailure<EngineErrorCase, TesseltResult> {
+  public:
+    explicit EngineError(TesseltResult code) : CaseFailure(Case::tesselt, code) {}
+    Case kind() const { return failureCase(); }
+    TesseltResult code() const { return payload(); }
+    const char* what() const noexcept override { return "The terminal could not be created."; }
 };
 
 }  // namespace TermEngine

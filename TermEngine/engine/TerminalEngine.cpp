@@ -25,6 +25,8 @@ constexpr std::string_view kNeutralModes =
     "\033[!p\033>\033[?1;5;9;69;1000;1002;1003;1004;1005;1006;1015;1016;2004;2026l\033[?7;25h"
     "\033[<64u\033[=0;1u\033[0m\033]8;;\033\\";
 constexpr std::uint8_t kCancel = 0x18;
+// The private mode (DEC 2027) under which cursor movement and widths follow grapheme clusters.
+constexpr std::uint16_t kGraphemeClusterMode = 2027;
 
 }  // namespace
 
@@ -32,7 +34,7 @@ TerminalEngine::TerminalEngine(std::uint16_t columns, std::uint16_t rows,
                                std::int64_t maxScrollbackBytes)
     : core_(columns, rows), autoFoldClock_(uptimeSeconds) {
     installCoreCallbacks();
-    const TesseltModeValue graphemeClusters{2027, true};
+    const TesseltModeValue graphemeClusters{kGraphemeClusterMode, true};
     setCoreOption(TESSELT_OPT_MODE_DEFAULT, &graphemeClusters);
     const auto scrollback =
         static_cast<std::uint64_t>(std::max<std::int64_t>(0, maxScrollbackBytes));
@@ -126,29 +128,29 @@ void TerminalEngine::resize(std::uint16_t columns, std::uint16_t rows, std::uint
     });
 }
 
-void TerminalEngine::scroll(std::int64_t delta) {
-    locked([&] {
+bool TerminalEngine::scroll(std::int64_t delta) {
+    return locked([&] {
         if (foldViewActive()) {
             core_.folds.scrollFromBottom =
                 std::max<std::int64_t>(0, core_.folds.scrollFromBottom - delta);
-            return;
+            return true;
         }
         TesseltViewportScroll request{};
         request.tag = TESSELT_SCROLL_DELTA_ROW;
         request.value.delta = delta;
-        scrollCoreViewport(request);
+        return scrollCoreViewport(request);
     });
 }
 
-void TerminalEngine::scrollToBottom() {
-    locked([&] { scrollToBottomLocked(); });
+bool TerminalEngine::scrollToBottom() {
+    return locked([&] { return scrollToBottomLocked(); });
 }
 
-void TerminalEngine::scrollToBottomLocked() {
+bool TerminalEngine::scrollToBottomLocked() {
     core_.folds.scrollFromBottom = 0;
     TesseltViewportScroll request{};
     request.tag = TESSELT_SCROLL_BOTTOM;
-    scrollCoreViewport(request);
+    return scrollCoreViewport(request);
 }
 
 bool TerminalEngine::scrollCoreViewport(TesseltViewportScroll request) {

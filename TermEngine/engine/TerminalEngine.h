@@ -95,9 +95,10 @@ class TerminalEngine final : public FrameSource,
     // ---- Viewport and size ----
     void resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
                 std::uint32_t cellHeight);
-    // Negative deltas move towards older output.
-    void scroll(std::int64_t delta);
-    void scrollToBottom();
+    // Negative deltas move towards older output. False when the core refused to move the
+    // viewport; it stays where it was then.
+    bool scroll(std::int64_t delta);
+    bool scrollToBottom();
 
     // ---- Session links ----
     // All-or-nothing admission of bytes by the transport (falls back to writeToPTY).
@@ -223,8 +224,9 @@ class TerminalEngine final : public FrameSource,
     void foldAll();
     void unfoldAll();
     bool isFoldSummary(std::int64_t viewRow) const;
-    // Moves the view to the previous (delta < 0) or next prompt; only the sign counts.
-    void jumpToPrompt(std::int64_t delta);
+    // Moves the view to the previous (delta < 0) or next prompt; only the sign counts. False when
+    // the view did not move (no prompt there, or the core refused).
+    bool jumpToPrompt(std::int64_t delta);
     // Replaces the summary texts (the application passes its localised ones).
     void setFoldSummaryTemplates(FoldSummary::Templates templates);
 
@@ -292,8 +294,9 @@ class TerminalEngine final : public FrameSource,
                              const std::function<bool(std::string_view)>& matching);
     // The active area as escape-sequence text; absent when it touches excluded output.
     std::optional<std::vector<std::uint8_t>> viewportVTData();
-    // Rows of scrollback kept at most (absent: no row limit; negative counts as 0).
-    void setScrollbackRowLimit(std::optional<std::int64_t> rows);
+    // Rows of scrollback kept at most (absent: no row limit; negative counts as 0). False when
+    // the core refused the limit; the old one holds then.
+    bool setScrollbackRowLimit(std::optional<std::int64_t> rows);
 
     // ==== Mouse selection (selection/) ====
     // The selection lives in the terminal (drawn by the renderer, read by copy). Each call takes
@@ -302,10 +305,11 @@ class TerminalEngine final : public FrameSource,
     // (-1) when the core objects cannot be made.
     std::unique_ptr<SelectionController> makeSelectionController();
     bool hasSelection() const;
-    void clearSelection();
-    // From the first to the last non-blank cell, scrollback included; a blank screen leaves the
-    // selection as it was.
-    void selectAll();
+    // False when the core kept the selection.
+    bool clearSelection();
+    // From the first to the last non-blank cell, scrollback included; a blank screen (or a
+    // selection the core refused) leaves the selection as it was and gives false.
+    bool selectAll();
     // The selected text; absent without a selection, or when it touches excluded output or
     // exclusions cannot be resolved.
     std::optional<std::string> selectionText();
@@ -330,7 +334,8 @@ class TerminalEngine final : public FrameSource,
     std::optional<CellRole> cellRole(std::int64_t column, std::int64_t viewRow);
     // Lets the shell report the typed command line through its private hint sequence; called
     // once while the session is built.
-    void enableShellCommandHints();
+    // False when the core refused; the command line is then read from the screen.
+    bool enableShellCommandHints();
     // The command line typed at the current prompt (trimmed); absent without a prompt.
     std::optional<std::string> promptCommandLine();
     // Erases the typed command line and types the text in its place (one paste); true when the
@@ -369,9 +374,9 @@ class TerminalEngine final : public FrameSource,
     void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
     void emit(Event::Payload payload);
     void handleSemanticMark(const TesseltSemanticPrompt& mark);
-    void scrollToBottomLocked();
+    bool scrollToBottomLocked();
     // False when the core refused; the viewport stays where it was then.
-    bool scrollCoreViewport(TesseltViewportScroll request);
+    [[nodiscard]] bool scrollCoreViewport(TesseltViewportScroll request);
     std::optional<std::string> encodeKey(const KeyInput& key);
     TesseltResult pasteThroughCore(std::string_view text, bool allowUnsafe);
     bool canInsertCommandLocked(std::string_view command) const;
@@ -455,8 +460,9 @@ class TerminalEngine final : public FrameSource,
     // The screen row a view row shows (a summary: its prompt row); rescans when there is one.
     std::optional<std::int64_t> blockRowOfViewRow(std::int64_t viewRow);
     std::optional<CommandBlock> commandBlockAtViewRow(std::int64_t viewRow);
-    // Applies a fold change, keeping the screen row at the top of the viewport in place.
-    void changeFolds(const std::function<void()>& change);
+    // Applies a fold change, keeping the screen row at the top of the viewport in place; false
+    // when the core refused to move its viewport back to that row.
+    bool changeFolds(const std::function<void()>& change);
     void toggleFoldLocked(std::int64_t promptRow);
 
     // View rows.
@@ -518,7 +524,8 @@ class TerminalEngine final : public FrameSource,
     friend class TerminalSearch;
     // unfoldAll's body, for callers that hold the lock.
     void unfoldAllLocked();
-    void setSelectionLocked(const TesseltSelection* selection);
+    // False when the core refused the selection; the old one stays then.
+    [[nodiscard]] bool setSelectionLocked(const TesseltSelection* selection);
     std::optional<TesseltSelection> currentSelection() const;
     // ==== End of mouse selection and scrollback search ====
 

@@ -44,7 +44,7 @@ std::optional<CommandBlock> TerminalEngine::commandBlockAtViewRow(std::int64_t v
     return *block;
 }
 
-void TerminalEngine::changeFolds(const std::function<void()>& change) {
+bool TerminalEngine::changeFolds(const std::function<void()>& change) {
     const bool activeBefore = foldViewActive();
     const std::int64_t below =
         activeBefore ? core_.folds.scrollFromBottom : core_.rowsBelowViewport();
@@ -60,7 +60,7 @@ void TerminalEngine::changeFolds(const std::function<void()>& change) {
     if (activeAfter) {
         if (!anchor) {
             core_.folds.scrollFromBottom = 0;
-            return;
+            return true;
         }
         std::int64_t hidden = 0;
         for (const CommandBlock& block : core_.folds.blocks) {
@@ -71,15 +71,18 @@ void TerminalEngine::changeFolds(const std::function<void()>& change) {
         }
         core_.folds.scrollFromBottom =
             std::max<std::int64_t>(0, total - *anchor - hidden - viewportRows);
-    } else if (activeBefore) {
+        return true;
+    }
+    if (activeBefore) {
         core_.folds.scrollFromBottom = 0;
         const std::int64_t wanted =
             anchor ? std::max<std::int64_t>(0, total - *anchor - viewportRows) : 0;
         TesseltViewportScroll request{};
         request.tag = TESSELT_SCROLL_DELTA_ROW;
         request.value.delta = core_.rowsBelowViewport() - wanted;
-        scrollCoreViewport(request);
+        return scrollCoreViewport(request);
     }
+    return true;
 }
 
 void TerminalEngine::toggleFoldLocked(std::int64_t promptRow) {

@@ -169,19 +169,18 @@ bool TerminalEngine::isFoldSummary(std::int64_t viewRow) const {
     return locked([&] { return summaryPromptRow(viewRow).has_value(); });
 }
 
-void TerminalEngine::jumpToPrompt(std::int64_t delta) {
-    locked([&] {
+bool TerminalEngine::jumpToPrompt(std::int64_t delta) {
+    return locked([&] {
         if (!foldViewActive()) {
             TesseltViewportScroll request{};
             request.tag = TESSELT_SCROLL_PROMPT;
             request.value.delta = delta;
-            scrollCoreViewport(request);
-            return;
+            return scrollCoreViewport(request);
         }
         rescanCommandBlocks();
-        if (core_.folds.screenshot.active && core_.folds.screenshot.needsReview) return;
+        if (core_.folds.screenshot.active && core_.folds.screenshot.needsReview) return false;
         const std::optional<RowPlan> plan = currentRowPlan();
-        if (!plan) return;
+        if (!plan) return false;
         // Offsets from the bottom view row (0) upwards. The view row at the top of the viewport
         // is `topOffset` rows above the bottom (or the first view row when fewer exist); the
         // walk stops as soon as the target prompt is known.
@@ -204,7 +203,7 @@ void TerminalEngine::jumpToPrompt(std::int64_t delta) {
             ++offset;
             return true;
         });
-        if (prompts.empty()) return;
+        if (prompts.empty()) return false;
         const std::int64_t top = reachedTop ? std::min(topOffset, offset - 1) : topOffset;
         std::int64_t target = 0;
         if (delta < 0) {
@@ -215,6 +214,7 @@ void TerminalEngine::jumpToPrompt(std::int64_t delta) {
             target = below != prompts.begin() ? *(below - 1) : prompts.front();
         }
         core_.folds.scrollFromBottom = std::max<std::int64_t>(0, target - viewportRows + 1);
+        return true;
     });
 }
 

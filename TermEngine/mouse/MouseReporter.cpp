@@ -25,7 +25,7 @@ std::uint32_t MouseReporter::trackingModes() const {
     return bits;
 }
 
-void MouseReporter::loadGeometry(const Geometry& geometry) {
+bool MouseReporter::loadGeometry(const Geometry& geometry) {
     TesseltMouseEncoderSize size{};
     size.size = sizeof size;
     size.screen_width = geometry.screenWidth;
@@ -37,8 +37,10 @@ void MouseReporter::loadGeometry(const Geometry& geometry) {
     size.padding_bottom = geometry.paddingBottom;
     size.padding_right = geometry.paddingRight;
     size.padding_left = geometry.paddingLeft;
-    (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_SIZE, &size);
+    if (tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_SIZE, &size) != 0)
+        return false;
     loadedGeometry_ = geometry;
+    return true;
 }
 
 MouseReporter::~MouseReporter() {
@@ -50,27 +52,32 @@ bool MouseReporter::report(Action action, Button button, double x, double y, std
                            bool buttonHeld, const Geometry& geometry) {
     std::uint8_t buffer[kReportCapacity];
     const std::size_t length = engine_->locked([&]() -> std::size_t {
+        // A setting the core refuses sends no report: one encoded from stale settings would
+        // tell the program a wrong button or place. What was not loaded is retried next time.
         const std::uint32_t modes = trackingModes();
         if (loadedModes_ != modes) {
-            (void)tesselt_mouse_encoder_set_from_terminal(encoder_, engine_->core_.terminal());
+            if (tesselt_mouse_encoder_set_from_terminal(encoder_, engine_->core_.terminal()) != 0)
+                return 0;
             loadedModes_ = modes;
         }
-        if (loadedGeometry_ != geometry) loadGeometry(geometry);
+        if (loadedGeometry_ != geometry && !loadGeometry(geometry)) return 0;
         const bool held = buttonHeld;
-        (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED,
-                                        &held);
         const bool trackLastCell = true;
-        (void)tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL,
-                                        &trackLastCell);
-        (void)tesselt_mouse_event_set_action(event_, static_cast<TesseltMouseAction>(action));
-        if (button == Button::none) {
-            (void)tesselt_mouse_event_clear_button(event_);
-        } else {
-            (void)tesselt_mouse_event_set_button(event_, static_cast<TesseltMouseButton>(button));
-        }
-        (void)tesselt_mouse_event_set_mods(event_, mods);
-        (void)tesselt_mouse_event_set_position(
-            event_, TesseltMousePosition{static_cast<float>(x), static_cast<float>(y)});
+        const auto setButton = [&] {
+            return button == Button::none ? tesselt_mouse_event_clear_button(event_)
+                                          : tesselt_mouse_event_set_button(
+                                                event_, static_cast<TesseltMouseButton>(button));
+        };
+        const bool loaded =
+            tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_ANY_BUTTON_PRESSED,
+                                      &held) == 0 &&
+            tesselt_mouse_encoder_set(encoder_, TESSELT_MOUSE_ENCODER_OPT_TRACK_LAST_CELL,
+                                      &trackLastCell) == 0 &&
+            tesselt_mouse_event_set_action(event_, static_cast<TesseltMouseAction>(action)) == 0 &&
+            setButton() == 0 && tesselt_mouse_event_set_mods(event_, mods) == 0 &&
+            tesselt_mouse_event_set_position(
+                event_, TesseltMousePosition{static_cast<float>(x), static_cast<float>(y)}) == 0;
+        if (!loaded) return 0;
         std::size_t written = 0;
         if (tesselt_mouse_encoder_encode(encoder_, event_, buffer, sizeof buffer, &written) != 0)
             return 0;

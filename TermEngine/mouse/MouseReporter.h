@@ -50,7 +50,8 @@ class MouseReporter final {
     // Tracking and format modes of the program, one bit each. The encoder's modes and geometry
     // are loaded only when they change, since loading either forgets the last reported cell.
     std::uint32_t trackingModes() const;
-    void loadGeometry(const Geometry& geometry);
+    // False when the core refused the geometry; it is then loaded again on the next report.
+    bool loadGeometry(const Geometry& geometry);
 
     std::shared_ptr<TerminalEngine> engine_;
     std::optional<std::uint32_t> loadedModes_;

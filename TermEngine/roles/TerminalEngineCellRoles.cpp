@@ -17,14 +17,17 @@ std::optional<TerminalEngine::CellRole> TerminalEngine::cellRoleLocked(std::int6
     return PromptCells::role(*ref);
 }
 
-void TerminalEngine::enableShellCommandHints() {
-    locked([&] {
-        shellCommandHint_ = ShellCommandHint{false, std::nullopt};
+bool TerminalEngine::enableShellCommandHints() {
+    return locked([&] {
         const std::uint64_t limit = ShellCommandHintPayload::kCaptureLimit;
-        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_CAPTURE_LIMIT, &limit);
-        (void)tesselt_terminal_set(
-            core_.terminal(), TESSELT_OPT_UNRECOGNIZED,
-            reinterpret_cast<const void*>(&TerminalEngine::receiveUnrecognizedSequence));
+        const bool enabled =
+            tesselt_terminal_set(core_.terminal(), TESSELT_OPT_CAPTURE_LIMIT, &limit) == 0 &&
+            tesselt_terminal_set(
+                core_.terminal(), TESSELT_OPT_UNRECOGNIZED,
+                reinterpret_cast<const void*>(&TerminalEngine::receiveUnrecognizedSequence)) == 0;
+        // Without them no hint arrives: the command line is read from the screen as before.
+        if (enabled) shellCommandHint_ = ShellCommandHint{false, std::nullopt};
+        return enabled;
     });
 }
 

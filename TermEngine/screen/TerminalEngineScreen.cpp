@@ -25,7 +25,9 @@ bool TerminalEngine::isAlternateScreenActive() const {
 bool TerminalEngine::clearScreen() {
     if (locked([&] { return core_.alternateScreenActive(); })) return false;
     feedOutputText(kClearSequence);
-    locked([&] { (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_SELECTION, nullptr); });
+    // The screen is cleared either way; a selection the core keeps only highlights blank cells.
+    [[maybe_unused]] const bool selectionCleared =
+        locked([&] { return setSelectionLocked(nullptr); });
     const std::uint8_t formFeed = kFormFeed;
     if (writeToPTY) writeToPTY(Bytes(&formFeed, 1));
     return true;

@@ -162,14 +162,16 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
     });
 }
 
-void TerminalEngine::setScrollbackRowLimit(std::optional<std::int64_t> rows) {
-    locked([&] {
+bool TerminalEngine::setScrollbackRowLimit(std::optional<std::int64_t> rows) {
+    return locked([&] {
         const std::uint64_t limit =
             !rows ? static_cast<std::uint64_t>(INT64_MAX)
                   : static_cast<std::uint64_t>(std::max<std::int64_t>(0, *rows));
-        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_MAX_SCROLLBACK_ROWS, &limit);
+        if (tesselt_terminal_set(core_.terminal(), TESSELT_OPT_MAX_SCROLLBACK_ROWS, &limit) != 0)
+            return false;
         core_.folds.dirty = true;
         ++core_.folds.screenshot.gridRevision;
+        return true;
     });
 }
 

@@ -43,7 +43,8 @@ void TerminalEngine::excludeLastOutput(std::uint64_t gridRevision, std::string_v
         ScreenshotState& shot = core_.folds.screenshot;
         ++shot.revision;
         ++shot.outputMaskRevision;
-        (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_SELECTION, nullptr);
+        // A selection the core keeps cannot copy the excluded output: selectionText refuses it.
+        [[maybe_unused]] const bool selectionCleared = setSelectionLocked(nullptr);
         if (shot.hasUnresolvedExclusion) return;
         rescanCommandBlocks();
         auto unresolved = [&] { shot.hasUnresolvedExclusion = true; };

@@ -63,8 +63,12 @@ TerminalSearch::TerminalSearch(std::shared_ptr<TerminalEngine> engine)
     }
     // The engine scrolls to a selected match itself.
     const std::int32_t noScroll = 1;
-    engine_->locked(
-        [&] { (void)tesselt_search_set(search_, TESSELT_SEARCH_OPT_NO_SCROLL, &noScroll); });
+    const TesseltResult set = engine_->locked(
+        [&] { return tesselt_search_set(search_, TESSELT_SEARCH_OPT_NO_SCROLL, &noScroll); });
+    if (set != 0) {
+        engine_->locked([&] { tesselt_search_free(search_); });
+        throw TerminalEngine::EngineError(set);
+    }
 }
 
 TerminalSearch::~TerminalSearch() {
@@ -72,12 +76,14 @@ TerminalSearch::~TerminalSearch() {
 }
 
 TerminalSearch::Status TerminalSearch::setQuery(std::string_view text, int ticks) {
-    engine_->locked([&] {
+    const bool set = engine_->locked([&] {
         // Matches must not hide behind fold summaries.
         engine_->unfoldAllLocked();
         const TesseltString needle{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-        (void)tesselt_search_set(search_, TESSELT_SEARCH_OPT_NEEDLE, &needle);
+        return tesselt_search_set(search_, TESSELT_SEARCH_OPT_NEEDLE, &needle) == 0;
     });
+    // The matches of the old query must not be reported as this one's.
+    if (!set) return Status::unavailable();
     return tick(ticks);
 }
 
@@ -103,8 +109,9 @@ TerminalSearch::Status TerminalSearch::statusLocked() {
     const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
     if (!ranges) return Status::unavailable();
     const ScreenshotState& shot = engine_->core_.folds.screenshot;
-    if (!shot.excludedOutputs.empty() || shot.hasUnresolvedExclusion)
-        (void)tesselt_search_update(search_);
+    if ((!shot.excludedOutputs.empty() || shot.hasUnresolvedExclusion) &&
+        tesselt_search_update(search_) != 0)
+        return Status::unavailable();
     if (!ranges->empty()) return visibleMatches(Direction::none, *ranges);
     return coreStatus();
 }
@@ -132,16 +139,18 @@ TerminalSearch::Status TerminalSearch::advance(bool backwards) {
         const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
         if (!ranges) return Status::unavailable();
         if (!ranges->empty()) {
-            (void)tesselt_search_update(search_);
+            if (tesselt_search_update(search_) != 0) return Status::unavailable();
             return visibleMatches(backwards ? Direction::backwards : Direction::forwards, *ranges);
         }
         const TesseltResult moved = backwards ? tesselt_search_select_previous(search_)
                                               : tesselt_search_select_next(search_);
         TesseltSelection match{};
-        if (moved == 0 && tesselt_search_get(search_, TESSELT_SEARCH_DATA_SELECTED, &match) == 0) {
-            selectAndScroll(match);
-        }
-        return coreStatus();
+        Status status = coreStatus();
+        // A match that could not be selected is not reported as the selected one.
+        if (moved == 0 && tesselt_search_get(search_, TESSELT_SEARCH_DATA_SELECTED, &match) == 0 &&
+            !selectAndScroll(match))
+            status.selected.reset();
+        return status;
     });
 }
 
@@ -175,8 +184,7 @@ TerminalSearch::Status TerminalSearch::visibleMatches(Direction direction,
         const std::size_t index =
             !found ? (back ? 0 : count - 1)
                    : (back ? (*found + 1) % count : (*found + count - 1) % count);
-        selectAndScroll(kept[index]);
-        selected = static_cast<std::int64_t>(index) + 1;
+        if (selectAndScroll(kept[index])) selected = static_cast<std::int64_t>(index) + 1;
     } else if (found) {
         selected = static_cast<std::int64_t>(*found) + 1;
     }
@@ -212,22 +220,24 @@ std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelecti
     return hidden;
 }
 
-void TerminalSearch::selectAndScroll(const TesseltSelection& match) {
-    engine_->setSelectionLocked(&match);
+bool TerminalSearch::selectAndScroll(const TesseltSelection& match) {
+    if (!engine_->setSelectionLocked(&match)) return false;
     const TesseltTerminal terminal = engine_->core_.terminal();
     const auto screen = pointOf(terminal, match.start, TESSELT_POINT_SCREEN);
-    if (!screen) return;
+    if (!screen) return true;
     const std::int64_t rows = engine_->core_.viewportRowCount();
     if (const auto viewport = pointOf(terminal, match.start, TESSELT_POINT_VIEWPORT)) {
         const std::int64_t v = viewport->y;
         // Comfortably visible: two rows away from either edge.
-        if (v >= 2 && v + 2 < rows) return;
+        if (v >= 2 && v + 2 < rows) return true;
     }
     TesseltViewportScroll request{};
     request.tag = TESSELT_SCROLL_ROW;
     request.value.row =
         static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::int64_t{screen->y} - rows / 2));
-    engine_->scrollCoreViewport(request);
+    // A refused scroll leaves the selected match where it is, possibly out of view.
+    [[maybe_unused]] const bool scrolled = engine_->scrollCoreViewport(request);
+    return true;
 }
 
 std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans() {
@@ -286,8 +296,9 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
     return spans;
 }
 
-void TerminalSearch::cancel() {
-    engine_->locked([&] { (void)tesselt_search_set(search_, TESSELT_SEARCH_OPT_NEEDLE, nullptr); });
+bool TerminalSearch::cancel() {
+    return engine_->locked(
+        [&] { return tesselt_search_set(search_, TESSELT_SEARCH_OPT_NEEDLE, nullptr) == 0; });
 }
 
 }  // namespace TermEngine

@@ -64,8 +64,8 @@ class TerminalSearch final {
     // The same for a caller that already holds the lock of `engine` (the frame walk); empty for
     // any engine but the search's own.
     std::vector<ViewportSpan> viewportSpans(const TerminalEngine& engine);
-    // Clears the needle.
-    void cancel();
+    // Clears the needle; false when the core kept it (its matches stay until the next query).
+    bool cancel();
 
   private:
     enum class Direction { none, backwards, forwards };
@@ -78,7 +78,8 @@ class TerminalSearch final {
     // end cannot be placed on the screen.
     std::vector<bool> meetingRanges(const std::vector<TesseltSelection>& matches,
                                     const RowRanges& ranges) const;
-    void selectAndScroll(const TesseltSelection& match);
+    // False when the core refused the selection; a refused scroll still counts as selected.
+    bool selectAndScroll(const TesseltSelection& match);
     std::vector<ViewportSpan> spansLocked();
 
     std::shared_ptr<TerminalEngine> engine_;

@@ -60,41 +60,43 @@ void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t 
         // an event without a position there.
         const std::optional<TesseltGridRef> cell =
             engine_->gridRef(std::max<std::int64_t>(column, 0), std::max<std::int64_t>(viewRow, 0));
-        (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_CELL,
-                                                  cell ? &*cell : nullptr);
+        // An event the core refused a field of is not handled: the gesture would act on the
+        // previous event's values. The selection stays as it was.
+        const auto set = [&](TesseltSelectionGestureEventOption option, const void* value) {
+            return tesselt_selection_gesture_event_set(event, option, value) == 0;
+        };
+        if (!set(TESSELT_GESTURE_EVENT_CELL, cell ? &*cell : nullptr)) return;
         if (phase != Phase::release) {
             const TesseltGesturePosition position{x, y};
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_POSITION,
-                                                      &position);
+            if (!set(TESSELT_GESTURE_EVENT_POSITION, &position)) return;
         }
         if (phase == Phase::drag) {
             const TesseltGestureGeometry grid{geometry.columns, geometry.cellWidth,
                                               geometry.paddingLeft, geometry.screenHeight};
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_GEOMETRY, &grid);
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_RECTANGLE,
-                                                      &rectangular);
+            if (!set(TESSELT_GESTURE_EVENT_GEOMETRY, &grid) ||
+                !set(TESSELT_GESTURE_EVENT_RECTANGLE, &rectangular))
+                return;
         }
-        if (phase == Phase::press) {
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_TIME,
-                                                      &timeNanos);
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_INTERVAL,
-                                                      &repeatIntervalNanos);
-            (void)tesselt_selection_gesture_event_set(event, TESSELT_GESTURE_EVENT_MAX_DISTANCE,
-                                                      &repeatDistance);
-        }
+        if (phase == Phase::press && !(set(TESSELT_GESTURE_EVENT_TIME, &timeNanos) &&
+                                       set(TESSELT_GESTURE_EVENT_INTERVAL, &repeatIntervalNanos) &&
+                                       set(TESSELT_GESTURE_EVENT_MAX_DISTANCE, &repeatDistance)))
+            return;
         TesseltSelection selection{};
         if (tesselt_selection_gesture_handle_event(gesture_, engine_->core_.terminal(), event,
                                                    &selection) == 0) {
-            engine_->setSelectionLocked(&selection);
+            // A selection the core refuses leaves the old one.
+            [[maybe_unused]] const bool selected = engine_->setSelectionLocked(&selection);
             return;
         }
         if (phase != Phase::press) return;
         // A plain click that selected nothing removes the old selection; the first press of a
-        // repeated click keeps it.
+        // repeated click keeps it, and so does a click whose count cannot be read.
         std::uint8_t clicks = 0;
-        (void)tesselt_selection_gesture_get(gesture_, engine_->core_.terminal(),
-                                            TESSELT_GESTURE_DATA_CLICK_COUNT, &clicks);
-        if (clicks <= 1) engine_->setSelectionLocked(nullptr);
+        if (tesselt_selection_gesture_get(gesture_, engine_->core_.terminal(),
+                                          TESSELT_GESTURE_DATA_CLICK_COUNT, &clicks) != 0)
+            return;
+        if (clicks > 1) return;
+        [[maybe_unused]] const bool cleared = engine_->setSelectionLocked(nullptr);
     });
 }
 

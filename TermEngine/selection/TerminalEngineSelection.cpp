@@ -9,8 +9,9 @@ std::unique_ptr<SelectionController> TerminalEngine::makeSelectionController() {
     return std::make_unique<SelectionController>(shared_from_this());
 }
 
-void TerminalEngine::setSelectionLocked(const TesseltSelection* selection) {
-    (void)tesselt_terminal_set(core_.terminal(), TESSELT_OPT_SELECTION, selection);
+bool TerminalEngine::setSelectionLocked(const TesseltSelection* selection) {
+    return tesselt_terminal_set(core_.terminal(), TESSELT_OPT_SELECTION, selection) ==
+           TESSELT_SUCCESS;
 }
 
 std::optional<TesseltSelection> TerminalEngine::currentSelection() const {
@@ -21,15 +22,15 @@ bool TerminalEngine::hasSelection() const {
     return locked([&] { return currentSelection().has_value(); });
 }
 
-void TerminalEngine::clearSelection() {
-    locked([&] { setSelectionLocked(nullptr); });
+bool TerminalEngine::clearSelection() {
+    return locked([&] { return setSelectionLocked(nullptr); });
 }
 
-void TerminalEngine::selectAll() {
-    locked([&] {
+bool TerminalEngine::selectAll() {
+    return locked([&] {
         TesseltSelection selection{};
-        if (tesselt_terminal_select_all(core_.terminal(), &selection) == 0)
-            setSelectionLocked(&selection);
+        return tesselt_terminal_select_all(core_.terminal(), &selection) == 0 &&
+               setSelectionLocked(&selection);
     });
 }
 

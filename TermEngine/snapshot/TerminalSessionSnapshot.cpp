@@ -28,7 +28,7 @@ struct ReplayObjects {
 }  // namespace
 
 const char* TerminalSessionSnapshot::Failure::what() const noexcept {
-    switch (kind_) {
+    switch (failureCase()) {
         case Case::tesselt:
             return "The terminal could not save or restore its contents.";
         case Case::sizeLimit:

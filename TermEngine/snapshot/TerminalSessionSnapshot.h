@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "base/CaseFailure.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -25,23 +25,15 @@ struct TerminalSessionSnapshot {
     // Memory a restore may use at most (and by default).
     static constexpr std::int64_t kMaxAllocationBytes = 67'108'864;
 
-    class Failure final : public std::exception {
+    enum class FailureCase { tesselt, sizeLimit, allocationLimit, invalidSnapshot, excludedOutput };
+    // Carries the core's result code (tesselt only; 0 otherwise).
+    class Failure final : public OmbryBase::CaseFailure<FailureCase, TesseltResult> {
       public:
-        enum class Case { tesselt, sizeLimit, allocationLimit, invalidSnapshot, excludedOutput };
-
         explicit Failure(Case kind, TesseltResult code = 0)
-            : kind_(kind), code_(kind == Case::tesselt ? code : 0) {}
-        Case kind() const { return kind_; }
-        // The core's result code (tesselt only; 0 otherwise).
-        TesseltResult code() const { return code_; }
+            : CaseFailure(kind, kind == Case::tesselt ? code : 0) {}
+        Case kind() const { return failureCase(); }
+        TesseltResult code() const { return payload(); }
         const char* what() const noexcept override;
-        friend bool operator==(const Failure& a, const Failure& b) {
-            return a.kind_ == b.kind_ && a.code_ == b.code_;
-        }
-
-      private:
-        Case kind_;
-        TesseltResult code_;
     };
 
     std::vector<std::uint8_t> bytes;

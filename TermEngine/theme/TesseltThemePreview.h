@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <optional>
 #include <span>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "TermFrame/frame/FrameTypes.h"
+#include "base/CaseFailure.h"
 
 namespace TermEngine {
 
@@ -34,18 +34,15 @@ struct TesseltThemePreview {
         friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
     };
 
-    class Failure final : public std::exception {
+    enum class FailureCase { tooLarge, invalidUTF8 };
+    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
       public:
-        enum class Case { tooLarge, invalidUTF8 };
-        explicit Failure(Case kind) : kind_(kind) {}
-        Case kind() const { return kind_; }
+        explicit Failure(Case kind) : CaseFailure(kind) {}
+        Case kind() const { return failureCase(); }
         const char* what() const noexcept override {
-            return kind_ == Case::tooLarge ? "The theme file is too large."
-                                           : "The theme file is not valid UTF-8 text.";
+            return kind() == Case::tooLarge ? "The theme file is too large."
+                                            : "The theme file is not valid UTF-8 text.";
         }
-
-      private:
-        Case kind_;
     };
 
     std::optional<RGB> foreground;

@@ -10,9 +10,12 @@ std::string TerminalSurfaceSession::quotedPath(const std::string& path, const st
     return TermShell::ShellQuote::quotePath(path, home);
 }
 
-std::shared_ptr<TermEngine::FrameSource> TerminalSurfaceSession::frameSource() const { return engine(); }
+std::shared_ptr<TermEngine::FrameSource> TerminalSurfaceSession::frameSource() const {
+    return engine();
+}
 
-std::unique_ptr<TermEngine::SelectionController> TerminalSurfaceSession::makeSelectionController() const {
+std::unique_ptr<TermEngine::SelectionController> TerminalSurfaceSession::makeSelectionController()
+    const {
     try {
         return engine()->makeSelectionController();
     } catch (const TermEngine::TerminalEngine::EngineError&) {
@@ -28,69 +31,111 @@ std::unique_ptr<TermEngine::MouseReporter> TerminalSurfaceSession::makeMouseRepo
     }
 }
 
-bool TerminalSurfaceSession::send(const TermEngine::KeyInput& key) const { return engine()->send(key); }
+bool TerminalSurfaceSession::send(const TermEngine::KeyInput& key) const {
+    return engine()->send(key);
+}
 
-bool TerminalSurfaceSession::insertText(std::string_view text) const { return engine()->insertText(text); }
+bool TerminalSurfaceSession::insertText(std::string_view text) const {
+    return engine()->insertText(text);
+}
 
 bool TerminalSurfaceSession::paste(std::string_view text, bool allowUnsafe) const {
     return engine()->paste(text, allowUnsafe);
 }
 
-void TerminalSurfaceSession::scroll(std::int64_t delta) const { engine()->scroll(delta); }
+bool TerminalSurfaceSession::scroll(std::int64_t delta) const {
+    return engine()->scroll(delta);
+}
 
-void TerminalSurfaceSession::scrollToBottom() const { engine()->scrollToBottom(); }
+bool TerminalSurfaceSession::scrollToBottom() const {
+    return engine()->scrollToBottom();
+}
 
-void TerminalSurfaceSession::jumpToPrompt(std::int64_t delta) const { engine()->jumpToPrompt(delta); }
+bool TerminalSurfaceSession::jumpToPrompt(std::int64_t delta) const {
+    return engine()->jumpToPrompt(delta);
+}
 
-bool TerminalSurfaceSession::clearScreen() const { return engine()->clearScreen(); }
+bool TerminalSurfaceSession::clearScreen() const {
+    return engine()->clearScreen();
+}
 
-void TerminalSurfaceSession::reportFocus(bool focused) const { engine()->reportFocus(focused); }
+void TerminalSurfaceSession::reportFocus(bool focused) const {
+    engine()->reportFocus(focused);
+}
 
-bool TerminalSurfaceSession::compressScrollbackIfIdle() const { return engine()->compressScrollbackIfIdle(); }
+bool TerminalSurfaceSession::compressScrollbackIfIdle() const {
+    return engine()->compressScrollbackIfIdle();
+}
 
-void TerminalSurfaceSession::setFoldSummaryTemplates(TermEngine::FoldSummary::Templates templates) const {
+void TerminalSurfaceSession::setFoldSummaryTemplates(
+    TermEngine::FoldSummary::Templates templates) const {
     engine()->setFoldSummaryTemplates(std::move(templates));
 }
 
-bool TerminalSurfaceSession::isMouseReportingActive() const { return engine()->isMouseReportingActive(); }
+bool TerminalSurfaceSession::isMouseReportingActive() const {
+    return engine()->isMouseReportingActive();
+}
 
-bool TerminalSurfaceSession::isAlternateScreenActive() const { return engine()->isAlternateScreenActive(); }
+bool TerminalSurfaceSession::isAlternateScreenActive() const {
+    return engine()->isAlternateScreenActive();
+}
 
-bool TerminalSurfaceSession::screenshotModeOn() const { return engine()->screenshotModeOn(); }
+bool TerminalSurfaceSession::screenshotModeOn() const {
+    return engine()->screenshotModeOn();
+}
 
 std::pair<int, bool> TerminalSurfaceSession::bidiLogicalColumn(int column, int row) const {
     return engine()->bidiLogicalColumn(column, row);
 }
 
-void TerminalSurfaceSession::setBidiEnabled(bool enabled) const { engine()->setBidiEnabled(enabled); }
+void TerminalSurfaceSession::setBidiEnabled(bool enabled) const {
+    engine()->setBidiEnabled(enabled);
+}
 
-std::optional<TermEngine::TerminalLink> TerminalSurfaceSession::link(std::int64_t column, std::int64_t viewRow) const {
+std::optional<TermEngine::TerminalLink> TerminalSurfaceSession::link(std::int64_t column,
+                                                                     std::int64_t viewRow) const {
     return engine()->link(column, viewRow);
 }
 
 std::optional<std::int64_t> TerminalSurfaceSession::promptCursorOffset(std::int64_t column,
-                                                                      std::int64_t viewRow) const {
+                                                                       std::int64_t viewRow) const {
     return engine()->promptCursorOffset(column, viewRow);
 }
 
-std::optional<std::string> TerminalSurfaceSession::selectionText() const { return engine()->selectionText(); }
+std::optional<std::string> TerminalSurfaceSession::selectionText() const {
+    return engine()->selectionText();
+}
 
-void TerminalSurfaceSession::selectAll() const { engine()->selectAll(); }
+bool TerminalSurfaceSession::selectAll() const {
+    return engine()->selectAll();
+}
 
-void TerminalSurfaceSession::clearSelection() const { engine()->clearSelection(); }
+bool TerminalSurfaceSession::clearSelection() const {
+    return engine()->clearSelection();
+}
 
-bool TerminalSurfaceSession::canFold() const { return engine()->canFold(); }
+bool TerminalSurfaceSession::canFold() const {
+    return engine()->canFold();
+}
 
-bool TerminalSurfaceSession::isFoldSummary(std::int64_t viewRow) const { return engine()->isFoldSummary(viewRow); }
+bool TerminalSurfaceSession::isFoldSummary(std::int64_t viewRow) const {
+    return engine()->isFoldSummary(viewRow);
+}
 
 std::optional<bool> TerminalSurfaceSession::isFolded(std::int64_t viewRow) const {
     return engine()->isFolded(viewRow);
 }
 
-bool TerminalSurfaceSession::toggleFold(std::int64_t viewRow) const { return engine()->toggleFold(viewRow); }
+bool TerminalSurfaceSession::toggleFold(std::int64_t viewRow) const {
+    return engine()->toggleFold(viewRow);
+}
 
-void TerminalSurfaceSession::unfoldAll() const { engine()->unfoldAll(); }
+void TerminalSurfaceSession::unfoldAll() const {
+    engine()->unfoldAll();
+}
 
-void TerminalSurfaceSession::rescanCommandBlocks() const { engine()->commandBlocks(); }
+void TerminalSurfaceSession::rescanCommandBlocks() const {
+    engine()->commandBlocks();
+}
 
 }  // namespace TermSession

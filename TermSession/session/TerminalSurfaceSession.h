@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "TermEngine/folds/FoldSummary.h"
-#include "TermFrame/frame/FrameSource.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/mouse/MouseReporter.h"
 #include "TermEngine/selection/SelectionController.h"
+#include "TermFrame/frame/FrameSource.h"
 #include "TermSession/session/RenderFlag.h"
 #include "TermSession/session/SessionKeys.h"
 
@@ -35,7 +35,7 @@ class TerminalEngine;
 namespace TermSession {
 
 class TerminalSurfaceSession {
-public:
+  public:
     using Rejected = std::function<void()>;
     using ExitObservationFailed = std::function<void(std::int32_t)>;
 
@@ -50,7 +50,8 @@ public:
     virtual void resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
                         std::uint32_t cellHeight) = 0;
     // Replaces earlier handlers. Either may be called from any thread.
-    virtual void setFailureHandlers(Rejected onRejected, ExitObservationFailed onExitObservationFailure) = 0;
+    virtual void setFailureHandlers(Rejected onRejected,
+                                    ExitObservationFailed onExitObservationFailure) = 0;
     // The program input currently goes to, compared to tell whether it changed meanwhile; none
     // when the session cannot tell (only a local session can).
     virtual std::shared_ptr<const void> currentProgram() const { return nullptr; }
@@ -68,9 +69,9 @@ public:
     bool send(const TermEngine::KeyInput& key) const;
     bool insertText(std::string_view text) const;
     bool paste(std::string_view text, bool allowUnsafe) const;
-    void scroll(std::int64_t delta) const;
-    void scrollToBottom() const;
-    void jumpToPrompt(std::int64_t delta) const;
+    bool scroll(std::int64_t delta) const;
+    bool scrollToBottom() const;
+    bool jumpToPrompt(std::int64_t delta) const;
     bool clearScreen() const;
     void reportFocus(bool focused) const;
     bool compressScrollbackIfIdle() const;
@@ -84,8 +85,8 @@ public:
     std::optional<TermEngine::TerminalLink> link(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::int64_t> promptCursorOffset(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::string> selectionText() const;
-    void selectAll() const;
-    void clearSelection() const;
+    bool selectAll() const;
+    bool clearSelection() const;
 
     bool canFold() const;
     bool isFoldSummary(std::int64_t viewRow) const;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <span>
 
+#include "TermFrame/frame/FrameSource.h"
+#include "TermRender/overlay/ViewportHighlight.h"
 #include "TermRender/records/Quad.h"
 
 namespace TermRender {
@@ -12,7 +14,12 @@ class GlyphAtlas;
 // The CPU reference of the quad shader: paints quads in order into an opaque image, sampling
 // the atlas textures with nearest filtering at pixel centres and blending premultiplied
 // source-over on the sRGB-encoded values. Call with the atlas lock held.
-QImage compositeQuads(std::span<const Quad> quads, GlyphAtlas& atlas, int width, int height, Float4 clearColor,
-                      float textGamma);
+QImage compositeQuads(std::span<const Quad> quads, GlyphAtlas& atlas, int width, int height,
+                      Float4 clearColor, float textGamma);
+
+// What the reference paints for a forced walk of the source with the highlights on top. Takes the
+// atlas lock.
+QImage referenceFrame(TermEngine::FrameSource& source, GlyphAtlas& atlas, Float2 padding, int width,
+                      int height, std::span<const ViewportHighlight> highlights = {});
 
 }  // namespace TermRender

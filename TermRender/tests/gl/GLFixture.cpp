@@ -1,13 +1,8 @@
 #include "TermRender/tests/gl/GLFixture.h"
 
 #include <QApplication>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
-#include "TermRender/frame/FrameBuilder.h"
-#include "TermRender/tests/frame/ReferenceCompositor.h"
 #include "TermRender/tests/support/Pictures.h"
 
 namespace TermRender::Testing {
@@ -27,42 +22,16 @@ QSurfaceFormat renderFormat() {
     return format;
 }
 
-std::string readRecording(std::string_view name) {
-    std::ifstream file(std::filesystem::path(OMBRY_FRAME_TEST_DATA) / "recordings" / (std::string(name) + ".vt"),
-                       std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-std::unique_ptr<TermEngine::TerminalEngine> makeEngine(std::uint16_t columns, std::uint16_t rows, bool bidi) {
-    auto engine = std::make_unique<TermEngine::TerminalEngine>(columns, rows, 1 << 20);
-    engine->writeToPTY = [](TermEngine::TerminalEngine::Bytes) {};
-    engine->setBidiEnabled(bidi);
-    return engine;
-}
-
-QImage referenceImage(GlyphAtlas& atlas, const Scene& scene, Float2 padding, int width, int height) {
-    auto engine = makeEngine(scene.columns, scene.rows, scene.bidi);
-    engine->feedOutputText(scene.bytes);
-    FrameBuilder builder;
-    builder.atlas = &atlas;
-    builder.padding = padding;
-    return atlas.withLock([&] {
-        engine->visitFrame(builder, true);
-        builder.setHighlights(scene.highlights);
-        std::vector<Quad> quads;
-        builder.collectQuads(quads);
-        return compositeQuads(quads, atlas, width, height, builder.backgroundColor(), builder.theme.textGamma);
-    });
-}
-
 std::int64_t differingPixels(const QImage& a, const QImage& b, int tolerance) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    const QImage x = a.convertToFormat(QImage::Format_RGB32),
+                 y = b.convertToFormat(QImage::Format_RGB32);
     if (x.size() != y.size()) return static_cast<std::int64_t>(x.width()) * x.height() + 1;
     std::int64_t differing = 0;
     for (int row = 0; row < x.height(); ++row)
         for (int column = 0; column < x.width(); ++column) {
             const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+            if (std::abs(qRed(p) - qRed(q)) > tolerance ||
+                std::abs(qGreen(p) - qGreen(q)) > tolerance ||
                 std::abs(qBlue(p) - qBlue(q)) > tolerance)
                 ++differing;
         }

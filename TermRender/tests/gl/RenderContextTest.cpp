@@ -1,11 +1,12 @@
-#include "TermRender/tests/gl/GLFixture.h"
-
 #include <QOpenGLFramebufferObject>
 #include <filesystem>
 #include <fstream>
 
 #include "TermRender/gl/RenderContext.h"
 #include "TermRender/gl/TerminalRenderer.h"
+#include "TermRender/tests/frame/ReferenceCompositor.h"
+#include "TermRender/tests/gl/GLFixture.h"
+#include "TermRender/tests/support/TextFrameSource.h"
 
 namespace TermRender {
 namespace {
@@ -15,7 +16,8 @@ using namespace TermRender::Testing;
 class RenderContextTest : public GLTest {};
 
 TEST_F(RenderContextTest, AtlasCacheSharesLiveAtlasesOnly) {
-    RenderContext context(*RenderContext::loadShaderSources(RenderContext::shaderFolderCandidates()));
+    RenderContext context(
+        *RenderContext::loadShaderSources(RenderContext::shaderFolderCandidates()));
     auto a = context.atlas(std::nullopt, true, 13, 1);
     EXPECT_EQ(context.atlas(std::nullopt, true, 13, 1), a);
     auto scaled = context.atlas(std::nullopt, true, 13, 2);
@@ -34,13 +36,15 @@ TEST_F(RenderContextTest, AtlasCacheSharesLiveAtlasesOnly) {
 }
 
 TEST_F(RenderContextTest, ShaderSourcesComeFromTheFirstCompleteFolder) {
-    const auto root = std::filesystem::temp_directory_path() / ("ombry-shaders-" + std::to_string(::getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("ombry-shaders-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "partial");
     std::filesystem::create_directories(root / "complete");
     std::ofstream(root / "partial" / "quad.vert") << "partial vertex";
     std::ofstream(root / "complete" / "quad.vert") << "vertex";
     std::ofstream(root / "complete" / "quad.frag") << "fragment";
-    const auto sources = RenderContext::loadShaderSources({root / "missing", root / "partial", root / "complete"});
+    const auto sources =
+        RenderContext::loadShaderSources({root / "missing", root / "partial", root / "complete"});
     ASSERT_TRUE(sources);
     EXPECT_EQ(sources->vertex, "vertex");
     EXPECT_EQ(sources->fragment, "fragment");
@@ -60,7 +64,8 @@ TEST_F(RenderContextTest, ProgramFailuresNameTheirCase) {
     } cases[] = {
         {"#version 330 core\nvoid main() { gl_Position = undefinedThing; }", good.fragment,
          RenderContext::FailureCase::shaderCompile},
-        {good.vertex, "#version 330 core\nout vec4 c; void main() { c = vec4(1) }", RenderContext::FailureCase::shaderCompile},
+        {good.vertex, "#version 330 core\nout vec4 c; void main() { c = vec4(1) }",
+         RenderContext::FailureCase::shaderCompile},
         // Both compile, but the vertex stage has no entry point.
         {"#version 330 core\nvoid helper() {}", good.fragment,
          RenderContext::FailureCase::programLink},
@@ -91,27 +96,31 @@ TEST_F(RenderContextTest, EveryShareGroupReceivesEveryAtlasWrite) {
     // One atlas for every renderer below, kept alive across them.
     const auto atlas = shared->atlas(std::nullopt, true, 13, 1);
     constexpr Float2 padding{6, 4};
-    const Scene first(30, 3, "first share group");
-    const Scene second(30, 3, "QWXZ jkvy 2468 #@&$ other group");
-    auto renderAndRead = [&](const Scene& scene) {
+    constexpr std::uint16_t columns = 30;
+    const std::vector<std::string> first{"first share group", "", ""};
+    const std::vector<std::string> second{"QWXZ jkvy 2468 #@&$ other group", "", ""};
+    auto renderAndRead = [&](const std::vector<std::string>& rows) {
         auto renderer = TerminalRenderer::make(13, 1);
         EXPECT_EQ(renderer->atlas(), atlas);
         renderer->setPadding(padding);
-        auto engine = makeEngine(scene.columns, scene.rows);
-        engine->feedOutputText(scene.bytes);
+        TextFrameSource source(columns, rows);
         const auto& m = renderer->metrics();
-        QOpenGLFramebufferObject target(static_cast<int>(2 * padding.x + scene.columns * m.cellWidth),
-                                        static_cast<int>(2 * padding.y + scene.rows * m.cellHeight));
-        EXPECT_EQ(renderer->render(*engine, {target.handle(), target.width(), target.height()}, false, {}, std::nullopt),
+        QOpenGLFramebufferObject target(
+            static_cast<int>(2 * padding.x + columns * m.cellWidth),
+            static_cast<int>(2 * padding.y + rows.size() * m.cellHeight));
+        EXPECT_EQ(renderer->render(source, {target.handle(), target.width(), target.height()},
+                                   false, {}, std::nullopt),
                   TerminalRenderer::FrameResult::presented);
-        return std::pair{target.toImage(), referenceImage(*renderer->atlas(), scene, padding, target.width(), target.height())};
+        return std::pair{target.toImage(), referenceFrame(source, *renderer->atlas(), padding,
+                                                          target.width(), target.height())};
     };
     renderAndRead(first);
 
     auto sibling = makeContext(true);
     ASSERT_TRUE(sibling->makeCurrent(surface_.get()));
     renderAndRead(first);
-    EXPECT_LE(shared->shareGroupCount(), groupsBefore + 1) << "a context of the same group has its own objects";
+    EXPECT_LE(shared->shareGroupCount(), groupsBefore + 1)
+        << "a context of the same group has its own objects";
 
     auto stranger = makeContext(false);
     ASSERT_TRUE(stranger->makeCurrent(surface_.get()));

@@ -1,15 +1,16 @@
-#include "TermRender/tests/gl/GLFixture.h"
-
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 
 #include "TermRender/gl/RenderContext.h"
 #include "TermRender/gl/TerminalRenderer.h"
+#include "TermRender/tests/gl/GLFixture.h"
+#include "TermSession/tests/render/EngineScenes.h"
 
 namespace TermRender {
 namespace {
 
 using namespace TermRender::Testing;
+using namespace TermSession::Testing;
 using FrameResult = TerminalRenderer::FrameResult;
 
 constexpr Float2 padding{6, 4};
@@ -18,7 +19,8 @@ class TerminalRendererTest : public GLTest {
   protected:
     void SetUp() override {
         GLTest::SetUp();
-        ASSERT_TRUE(RenderContext::shared()) << "the shader sources were not found beside the test program";
+        ASSERT_TRUE(RenderContext::shared())
+            << "the shader sources were not found beside the test program";
         renderer_ = TerminalRenderer::make(13, 1);
         ASSERT_TRUE(renderer_);
         renderer_->setPadding(padding);
@@ -30,15 +32,17 @@ class TerminalRendererTest : public GLTest {
 
     QSize sizeFor(std::uint16_t columns, std::uint16_t rows) const {
         const auto& m = renderer_->metrics();
-        return {static_cast<int>(2 * padding.x + columns * m.cellWidth), static_cast<int>(2 * padding.y + rows * m.cellHeight)};
+        return {static_cast<int>(2 * padding.x + columns * m.cellWidth),
+                static_cast<int>(2 * padding.y + rows * m.cellHeight)};
     }
     std::unique_ptr<QOpenGLFramebufferObject> makeTarget(QSize size) {
         return std::make_unique<QOpenGLFramebufferObject>(size);
     }
-    FrameResult draw(TerminalRenderer& renderer, TermEngine::TerminalEngine& engine, QOpenGLFramebufferObject& target,
-                     bool force = false, std::span<const ViewportHighlight> highlights = {}) {
-        return renderer.render(engine, {target.handle(), target.width(), target.height()}, force, highlights,
-                               std::nullopt);
+    FrameResult draw(TerminalRenderer& renderer, TermEngine::TerminalEngine& engine,
+                     QOpenGLFramebufferObject& target, bool force = false,
+                     std::span<const ViewportHighlight> highlights = {}) {
+        return renderer.render(engine, {target.handle(), target.width(), target.height()}, force,
+                               highlights, std::nullopt);
     }
     QImage reference(const Scene& scene, QSize size) {
         return referenceImage(*renderer_->atlas(), scene, padding, size.width(), size.height());
@@ -49,7 +53,8 @@ class TerminalRendererTest : public GLTest {
 
 // Recorded screens drawn by the GPU look like the CPU reference of the same frame.
 TEST_F(TerminalRendererTest, RecordedScreensMatchTheReferenceCompositor) {
-    const Scene scenes[] = {{60, 16, readRecording("vim")}, {60, 14, readRecording("htop")},
+    const Scene scenes[] = {{60, 16, readRecording("vim")},
+                            {60, 14, readRecording("htop")},
                             {40, 8, readRecording("mixed"), true}};
     const char* names[] = {"gl-vim", "gl-htop", "gl-mixed"};
     for (std::size_t i = 0; i < std::size(scenes); ++i) {
@@ -92,7 +97,8 @@ TEST_F(TerminalRendererTest, FailedPresentForcesTheNextFrame) {
     QOpenGLExtraFunctions& gl = *context_->extraFunctions();
     GLuint incomplete = 0;
     gl.glGenFramebuffers(1, &incomplete);
-    EXPECT_EQ(renderer_->render(*engine, {incomplete, size.width(), size.height()}, false, {}, std::nullopt),
+    EXPECT_EQ(renderer_->render(*engine, {incomplete, size.width(), size.height()}, false, {},
+                                std::nullopt),
               FrameResult::failed);
     EXPECT_EQ(renderer_->render(*engine, {0, 0, 0}, false, {}, std::nullopt), FrameResult::failed);
     gl.glDeleteFramebuffers(1, &incomplete);
@@ -108,7 +114,8 @@ TEST_F(TerminalRendererTest, AtMostThreeFramesInFlight) {
     auto engine = makeEngine(80, 24);
     auto target = makeTarget(sizeFor(80, 24));
     for (int i = 0; i < 60; ++i) {
-        engine->feedOutputText("line " + std::to_string(i) + " of output that keeps the frames coming\r\n");
+        engine->feedOutputText("line " + std::to_string(i) +
+                               " of output that keeps the frames coming\r\n");
         ASSERT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented) << i;
         EXPECT_LE(renderer_->framesInFlight(), TerminalRenderer::ringSize) << i;
     }
@@ -128,7 +135,8 @@ TEST_F(TerminalRendererTest, OffscreenImagesBetweenLiveFramesAreUncorrupted) {
     const QSize size = sizeFor(scene.columns, scene.rows);
     auto target = makeTarget(size);
     for (int i = 0; i < 6; ++i) {
-        const std::string chunk = "\x1b[3" + std::to_string(1 + i % 6) + "mframe " + std::to_string(i) + " \x1b[0mtext\r\n";
+        const std::string chunk = "\x1b[3" + std::to_string(1 + i % 6) + "mframe " +
+                                  std::to_string(i) + " \x1b[0mtext\r\n";
         scene.bytes += chunk;
         engine->feedOutputText(chunk);
         ASSERT_EQ(draw(*renderer_, *engine, *target), FrameResult::presented);
@@ -177,18 +185,21 @@ TEST_F(TerminalRendererTest, ScreenshotsFollowTheSizeAndTruncationRules) {
     auto tall = makeEngine(24, 31);
     tall->feedOutputText(history);
     std::uint32_t askedRows = 0;
-    const auto shot = renderer_->screenshot([&](TermEngine::FrameVisitor& visitor, std::uint32_t maxRows) {
-        askedRows = maxRows;
-        tall->visitFrame(visitor, true);
-        return std::optional<TerminalRenderer::CapturedGrid>({24, 31, true});
-    });
+    const auto shot =
+        renderer_->screenshot([&](TermEngine::FrameVisitor& visitor, std::uint32_t maxRows) {
+            askedRows = maxRows;
+            tall->visitFrame(visitor, true);
+            return std::optional<TerminalRenderer::CapturedGrid>({24, 31, true});
+        });
     EXPECT_EQ(askedRows, expectedRows);
     EXPECT_TRUE(shot.truncated);
     const QSize size = sizeFor(24, 31);
     expectMatches(shot.image, reference(Scene(24, 31, history), size), "gl-screenshot");
 
     // Nothing to capture: no image. Too wide a history: the width stops at the limit.
-    EXPECT_TRUE(renderer_->screenshot([](auto&, auto) { return std::optional<TerminalRenderer::CapturedGrid>(); })
+    EXPECT_TRUE(renderer_
+                    ->screenshot(
+                        [](auto&, auto) { return std::optional<TerminalRenderer::CapturedGrid>(); })
                     .image.isNull());
     const auto wide = renderer_->screenshot([&](TermEngine::FrameVisitor& visitor, std::uint32_t) {
         tall->visitFrame(visitor, true);
@@ -209,7 +220,8 @@ TEST_F(TerminalRendererTest, SuggestionsDrawUntilTheFrameAfterThemIsPresented) {
     bool current = true;
     const ViewportSuggestion suggestion{" -la", {4, 0}, "id", [&] { return current; }};
     const auto withSuggestion = [&] {
-        return renderer_->render(*engine, {target->handle(), target->width(), target->height()}, false, {}, suggestion);
+        return renderer_->render(*engine, {target->handle(), target->width(), target->height()},
+                                 false, {}, suggestion);
     };
     EXPECT_EQ(withSuggestion(), FrameResult::presented);
     EXPECT_TRUE(renderer_->presentedSuggestion());
@@ -256,7 +268,8 @@ TEST_F(TerminalRendererTest, AnEmptyFrameClearsTheTarget) {
     const QImage image = target->toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb corner = image.pixel(0, 0);
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), corner) << x << "," << y;
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_EQ(image.pixel(x, y), corner) << x << "," << y;
 }
 
 TEST_F(TerminalRendererTest, GridSizeFitsThePixelSize) {
@@ -267,13 +280,15 @@ TEST_F(TerminalRendererTest, GridSizeFitsThePixelSize) {
         double width, height;
         TerminalRenderer::GridSize grid;
     } cases[] = {
-        {20, 20, {1, 1}},          // smaller than the padding
-        {6000, 30, {1000, 1}},     // the column cap
-        {2032, 10'024, {400, 500}}, // 2032 - 32 = 2000 pixels; the row cap
+        {20, 20, {1, 1}},            // smaller than the padding
+        {6000, 30, {1000, 1}},       // the column cap
+        {2032, 10'024, {400, 500}},  // 2032 - 32 = 2000 pixels; the row cap
         {-5, 1e30, {1, 500}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TerminalRenderer::gridSize(c.width, c.height, metrics, TerminalRenderer::defaultPadding), c.grid)
+        EXPECT_EQ(TerminalRenderer::gridSize(c.width, c.height, metrics,
+                                             TerminalRenderer::defaultPadding),
+                  c.grid)
             << c.width << "x" << c.height;
 }
 

@@ -1,12 +1,7 @@
-// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
-#include "TermEngine/engine/TerminalEngine.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +9,7 @@
 #include "TermRender/frame/FrameBuilder.h"
 #include "TermRender/tests/frame/ReferenceCompositor.h"
 #include "TermRender/tests/support/Pictures.h"
+#include "TermSession/tests/render/EngineScenes.h"
 
 namespace TermRender {
 namespace {
@@ -38,17 +34,8 @@ const Recording recordings[] = {
     {"mixed", 40, 8, true},
 };
 
-std::string readRecording(const char* name) {
-    std::ifstream file(std::filesystem::path(OMBRY_FRAME_TEST_DATA) / "recordings" / (std::string(name) + ".vt"),
-                       std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 std::unique_ptr<TerminalEngine> engineFor(const Recording& recording) {
-    auto engine = std::make_unique<TerminalEngine>(recording.cols, recording.rows, 1 << 20);
-    engine->writeToPTY = [](TerminalEngine::Bytes) {};
-    engine->setBidiEnabled(recording.bidi);
-    return engine;
+    return TermSession::Testing::makeEngine(recording.cols, recording.rows, recording.bidi);
 }
 
 class RecordedScreensTest : public ::testing::TestWithParam<Recording> {
@@ -60,7 +47,7 @@ class RecordedScreensTest : public ::testing::TestWithParam<Recording> {
 TEST_P(RecordedScreensTest, PaintsAsTheKeptPicture) {
     const Recording& recording = GetParam();
     auto engine = engineFor(recording);
-    engine->feedOutputText(readRecording(recording.name));
+    engine->feedOutputText(TermSession::Testing::readRecording(recording.name));
     FrameBuilder builder;
     builder.atlas = &atlas;
     builder.padding = {6, 4};
@@ -72,12 +59,15 @@ TEST_P(RecordedScreensTest, PaintsAsTheKeptPicture) {
         std::vector<Quad> quads;
         builder.collectQuads(quads);
         EXPECT_GT(quads.size(), 40u);
-        return compositeQuads(quads, atlas, width, height, builder.backgroundColor(), builder.theme.textGamma);
+        return compositeQuads(quads, atlas, width, height, builder.backgroundColor(),
+                              builder.theme.textGamma);
     });
     Pictures::write(image, std::string("frame-") + recording.name);
 
-    const auto kept = std::filesystem::path(OMBRY_FRAME_TEST_DATA) / "expected" / (std::string(recording.name) + ".png");
-    if (std::getenv("OMBRY_UPDATE_PICTURES")) image.save(QString::fromStdString(kept.string()), "PNG");
+    const auto kept = std::filesystem::path(OMBRY_RENDER_TEST_DATA) / "expected" /
+                      (std::string(recording.name) + ".png");
+    if (std::getenv("OMBRY_UPDATE_PICTURES"))
+        image.save(QString::fromStdString(kept.string()), "PNG");
     QImage expected(QString::fromStdString(kept.string()));
     ASSERT_FALSE(expected.isNull()) << kept;
     expected = expected.convertToFormat(QImage::Format_RGB32);
@@ -86,7 +76,8 @@ TEST_P(RecordedScreensTest, PaintsAsTheKeptPicture) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb a = image.pixel(x, y), b = expected.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) > channelTolerance || std::abs(qGreen(a) - qGreen(b)) > channelTolerance ||
+            if (std::abs(qRed(a) - qRed(b)) > channelTolerance ||
+                std::abs(qGreen(a) - qGreen(b)) > channelTolerance ||
                 std::abs(qBlue(a) - qBlue(b)) > channelTolerance)
                 ++differing;
         }
@@ -97,7 +88,7 @@ TEST_P(RecordedScreensTest, PaintsAsTheKeptPicture) {
 // the same quads as a fresh builder walking the final screen in full.
 TEST_P(RecordedScreensTest, PartialFramesEqualAFullRebuild) {
     const Recording& recording = GetParam();
-    const std::string bytes = readRecording(recording.name);
+    const std::string bytes = TermSession::Testing::readRecording(recording.name);
     auto engine = engineFor(recording);
     FrameBuilder partial;
     partial.atlas = &atlas;

@@ -1,15 +1,16 @@
-#include "TermRender/tests/gl/GLFixture.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 
 #include "TermRender/pane/PaneRenderer.h"
+#include "TermRender/tests/gl/GLFixture.h"
+#include "TermSession/tests/render/EngineScenes.h"
 
 namespace TermRender {
 namespace {
 
 using namespace TermRender::Testing;
+using namespace TermSession::Testing;
 using FrameResult = PaneRenderer::FrameResult;
 
 constexpr Float2 padding{6, 4};
@@ -29,7 +30,8 @@ class PaneWidget : public QOpenGLWidget {
 bool waitFor(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && timer.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
@@ -37,7 +39,8 @@ class PaneRendererTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ensureApplication();
-        scene_ = std::make_unique<Scene>(40, 6, "pane \x1b[1mrenderer\x1b[0m\r\n\x1b[32mgreen\x1b[0m line");
+        scene_ = std::make_unique<Scene>(
+            40, 6, "pane \x1b[1mrenderer\x1b[0m\r\n\x1b[32mgreen\x1b[0m line");
         engine_ = makeEngine(scene_->columns, scene_->rows);
         engine_->feedOutputText(scene_->bytes);
         auto renderer = PaneRenderer::makeRenderer(13, 1);
@@ -49,19 +52,25 @@ class PaneRendererTest : public ::testing::Test {
         widget_->pane = std::make_unique<PaneRenderer>(*widget_, engine_, std::move(renderer));
         widget_->resize(size_);
         widget_->show();
-        ASSERT_TRUE(waitFor([&] { return !widget_->results.empty(); })) << "the widget never painted";
+        ASSERT_TRUE(waitFor([&] { return !widget_->results.empty(); }))
+            << "the widget never painted";
     }
     void TearDown() override { widget_.reset(); }
 
     PaneRenderer& pane() { return *widget_->pane; }
     // Queues a pass and waits for its completion.
-    PaneRenderer::FrameOutcome pass(bool force = false, std::vector<ViewportHighlight> highlights = {}) {
+    PaneRenderer::FrameOutcome pass(bool force = false,
+                                    std::vector<ViewportHighlight> highlights = {}) {
         std::optional<PaneRenderer::FrameOutcome> outcome;
-        pane().render(force, std::move(highlights), std::nullopt, [&](const auto& o) { outcome = o; });
+        pane().render(force, std::move(highlights), std::nullopt,
+                      [&](const auto& o) { outcome = o; });
         EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }));
         return outcome.value_or(PaneRenderer::FrameOutcome{});
     }
-    QImage reference() { return referenceImage(*pane().renderer().atlas(), *scene_, padding, size_.width(), size_.height()); }
+    QImage reference() {
+        return referenceImage(*pane().renderer().atlas(), *scene_, padding, size_.width(),
+                              size_.height());
+    }
 
     std::unique_ptr<Scene> scene_;
     std::shared_ptr<TermEngine::TerminalEngine> engine_;
@@ -157,7 +166,8 @@ TEST_F(PaneRendererTest, OffscreenImagesDoNotDisturbLiveFrames) {
         engine_->feedOutputText(more);
         scene_->bytes += more;
         pane().render(false, {}, std::nullopt, {});
-        expectMatches(pane().renderImage(size_.width(), size_.height()), reference(), "pane-offscreen-" + std::to_string(i));
+        expectMatches(pane().renderImage(size_.width(), size_.height()), reference(),
+                      "pane-offscreen-" + std::to_string(i));
         EXPECT_EQ(pass().result, FrameResult::presented);
     }
     expectMatches(widget_->grabFramebuffer(), reference(), "pane-after-offscreen");
