@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "app/applock/SystemLockListener.h"
+#include "app/tests/support/BusProbes.h"
+#include "app/tests/support/ConfirmingAuthenticator.h"
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
 #include "platform/async/ManualRunLoop.h"
@@ -19,64 +21,16 @@ namespace {
 using namespace VarekSecurity;
 using Ombry::SystemLockListener;
 using Ombry::SystemLockSources;
+using Ombry::Testing::ConfirmingAuthenticator;
+using Ombry::Testing::FakeLoginManager;
 using Ombry::Testing::PrivateBus;
+using Ombry::Testing::SignalCounter;
 using Ombry::Testing::spinUntil;
 using State = AppLockController::State;
 
 const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString ourSession = QStringLiteral("/org/freedesktop/login1/session/_31");
 const QString otherSession = QStringLiteral("/org/freedesktop/login1/session/_32");
-
-// Confirms every owner check at once.
-class ConfirmingAuthenticator final : public Authenticator {
-  public:
-    OmbryAsync::Awaitable<AuthAvailability> availability(AuthPolicy) override {
-        co_return AuthAvailability{BiometryKind::none, true, std::nullopt};
-    }
-    OmbryAsync::Awaitable<std::shared_ptr<AuthContext>> authenticate(AuthPolicy,
-                                                                     std::string reason) override {
-        co_return std::make_shared<AuthContext>(reason);
-    }
-    OmbryAsync::Awaitable<std::optional<std::vector<std::uint8_t>>> biometryDomainState() override {
-        co_return std::nullopt;
-    }
-};
-
-}  // namespace
-
-// Counts every signal of one name the listener's connection receives, from anyone: once it has
-// seen one, the listener has had its chance to act on it.
-class SignalCounter final : public QObject {
-    Q_OBJECT
-
-  public:
-    SignalCounter(QDBusConnection connection, const char* interface, const char* name) {
-        EXPECT_TRUE(connection.connect(QString(), QString(), QString::fromLatin1(interface),
-                                       QString::fromLatin1(name), this, SLOT(seen())));
-    }
-    int count = 0;
-
-  public Q_SLOTS:
-    void seen() { ++count; }
-};
-
-// The login manager's GetSession, answering from a thread of its own (the caller blocks).
-class FakeLoginManager final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-  public:
-    QString session;
-    QString asked;
-
-  public Q_SLOTS:
-    QDBusObjectPath GetSession(const QString& name) {
-        asked = name;
-        return QDBusObjectPath(session);
-    }
-};
-
-namespace {
 
 class SystemLockListenerTest : public ::testing::Test {
   protected:
@@ -96,12 +50,12 @@ class SystemLockListenerTest : public ::testing::Test {
     // Sends a signal and waits until the listener's connection has it.
     void send(QDBusConnection from, const QString& path, const char* interface, const char* name,
               const QList<QVariant>& arguments, SignalCounter& counter) {
-        const int before = counter.count;
+        const int before = counter.count();
         auto message = QDBusMessage::createSignal(path, QString::fromLatin1(interface),
                                                   QString::fromLatin1(name));
         message.setArguments(arguments);
         ASSERT_TRUE(from.send(message));
-        ASSERT_TRUE(spinUntil([&] { return counter.count > before; }));
+        ASSERT_TRUE(spinUntil([&] { return counter.count() > before; }));
         // Delivered to every receiver of the connection alike.
         QCoreApplication::processEvents();
     }
@@ -118,6 +72,7 @@ TEST_F(SystemLockListenerTest, TheScreenSaverTurningOnLocks) {
     EXPECT_TRUE(listener.hearsScreenSaver());
     EXPECT_FALSE(listener.hearsLoginSession());
     SignalCounter counter(connection, SystemLockListener::screenSaverInterface, "ActiveChanged");
+    ASSERT_TRUE(counter.isConnected());
 
     // Anyone else on the bus can send the same signal: it is not heard.
     auto stranger = bus.connect();
@@ -145,6 +100,7 @@ TEST_F(SystemLockListenerTest, OnlyThisSessionsLockFromTheLoginManagerLocks) {
     SystemLockListener listener(controller, {connection, connection, ourSession});
     EXPECT_TRUE(listener.hearsLoginSession());
     SignalCounter counter(connection, SystemLockListener::loginSessionInterface, "Lock");
+    ASSERT_TRUE(counter.isConnected());
 
     auto stranger = bus.connect();
     send(stranger, ourSession, SystemLockListener::loginSessionInterface, "Lock", {}, counter);
@@ -167,8 +123,7 @@ TEST_F(SystemLockListenerTest, TheSessionIsTheOneTheLoginManagerNames) {
 
     QThread managerThread;
     managerThread.start();
-    auto* manager = new FakeLoginManager;
-    manager->session = ourSession;
+    auto* manager = new FakeLoginManager(ourSession);
     manager->moveToThread(&managerThread);
     auto loginManager = bus.connect();
     ASSERT_TRUE(loginManager.registerObject(QStringLiteral("/org/freedesktop/login1"), manager,
@@ -176,7 +131,7 @@ TEST_F(SystemLockListenerTest, TheSessionIsTheOneTheLoginManagerNames) {
     ASSERT_TRUE(loginManager.registerService(SystemLockListener::loginService));
 
     EXPECT_EQ(Ombry::loginSessionPath(connection), ourSession);
-    EXPECT_EQ(manager->asked, QStringLiteral("auto"));
+    EXPECT_EQ(manager->asked(), QStringLiteral("auto"));
     loginManager.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
     QMetaObject::invokeMethod(manager, &QObject::deleteLater);
     managerThread.quit();
@@ -192,5 +147,3 @@ TEST_F(SystemLockListenerTest, WithoutABusNothingIsHeard) {
 }
 
 }  // namespace
-
-#include "SystemLockListenerTest.moc"
