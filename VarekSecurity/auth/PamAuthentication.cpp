@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "VarekSecurity/auth/FaillockNotice.h"
+
 namespace VarekSecurity {
 namespace {
 
@@ -20,6 +22,7 @@ struct Conversation {
     std::shared_ptr<PasswordPrompt> prompt;
     std::shared_ptr<PlatformAuthContext> context;
     PamAuthentication::ConversationEnd end = PamAuthentication::ConversationEnd::completed;
+    bool accountLocked = false;
 };
 
 // Frees replies PAM will not take, wiping what they hold.
@@ -41,9 +44,9 @@ int ask(Conversation& conversation, const pam_message& message, pam_response& re
         conversation.end = End::noPrompt;
         return PAM_CONV_ERR;
     }
-    auto request = std::make_shared<PasswordRequest>(PasswordRequest::Content{
-        conversation.reason, message.msg != nullptr ? message.msg : "", conversation.account,
-        message.msg_style == PAM_PROMPT_ECHO_ON});
+    auto request = std::make_shared<PasswordRequest>(
+        PasswordRequest::Content{conversation.reason, message.msg != nullptr ? message.msg : "",
+                                 conversation.account, message.msg_style == PAM_PROMPT_ECHO_ON});
     // Ending the context from now on dismisses this question.
     if (!conversation.context->setDismissal([request] { request->dismiss(); })) {
         conversation.end = End::dismissed;
@@ -81,8 +84,11 @@ extern "C" int converse(int count, const pam_message** messages, pam_response** 
     if (answers == nullptr) return PAM_BUF_ERR;
     for (int index = 0; index < count; ++index) {
         const auto& message = *messages[index];
-        // Notes and errors of the modules need no answer.
+        // Notes and errors of the modules need no answer; a lockout shows only in its note.
         if (message.msg_style != PAM_PROMPT_ECHO_OFF && message.msg_style != PAM_PROMPT_ECHO_ON) {
+            if (message.msg != nullptr && isFaillockNotice(message.msg)) {
+                conversation.accountLocked = true;
+            }
             continue;
         }
         const int status = ask(conversation, message, answers[index]);
@@ -102,19 +108,19 @@ PamAuthentication::Result PamAuthentication::run(const PamConfiguration& configu
                                                  const std::string& reason,
                                                  std::shared_ptr<PasswordPrompt> prompt,
                                                  std::shared_ptr<PlatformAuthContext> context) {
-    Conversation conversation{reason, account, std::move(prompt), std::move(context),
-                              ConversationEnd::completed};
+    Conversation conversation{
+        reason, account, std::move(prompt), std::move(context), ConversationEnd::completed, false};
     const pam_conv exchange{converse, &conversation};
     pam_handle_t* handle = nullptr;
     const std::string folder = configuration.folder ? configuration.folder->string() : "";
     int status = pam_start_confdir(configuration.service.c_str(), account.c_str(), &exchange,
                                    configuration.folder ? folder.c_str() : nullptr, &handle);
-    if (status != PAM_SUCCESS) return {status, conversation.end};
+    if (status != PAM_SUCCESS) return {status, conversation.end, false};
     // An account without a password never confirms an owner.
     status = pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
     // Ends the transaction and wipes the token it kept.
     pam_end(handle, status);
-    return {status, conversation.end};
+    return {status, conversation.end, conversation.accountLocked};
 }
 
 std::optional<std::string> realUserAccount() {

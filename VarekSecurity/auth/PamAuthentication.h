@@ -29,6 +29,8 @@ struct PamAuthentication {
     struct Result {
         int status = 0;  // the PAM status of pam_start or pam_authenticate
         ConversationEnd conversation = ConversationEnd::completed;
+        // A module told the person the account is locked after too many failures.
+        bool accountLocked = false;
     };
 
     static Result run(const PamConfiguration& configuration, const std::string& account,

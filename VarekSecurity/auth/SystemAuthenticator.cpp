@@ -23,6 +23,10 @@ std::optional<AuthError> SystemAuthenticator::errorOf(const PamAuthentication::R
         case End::completed:
             break;
     }
+    // pam_faillock refuses a locked account with a plain failure and a note saying why.
+    if (result.status != PAM_SUCCESS && result.accountLocked) {
+        return AuthError(AuthErrorCase::biometryLockout);
+    }
     switch (result.status) {
         case PAM_SUCCESS:
             return std::nullopt;

@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/async/Task.h"
 #include "VarekSecurity/auth/SystemAuthenticator.h"
+#include "platform/async/Task.h"
 
 // Real PAM stacks of the test's own, in a private configuration folder, and a prompt the test
 // scripts.
@@ -122,6 +122,7 @@ class PamFixture : public ::testing::Test {
                "auth requisite pam_deny.so\n"
                "auth required pam_permit.so\n";
     }
+    const std::filesystem::path& checkerPath() const { return checker_; }
     PamConfiguration configuration() const { return {PamConfiguration::defaultService, folder_}; }
 
     std::shared_ptr<SystemAuthenticator> authenticator(std::shared_ptr<PasswordPrompt> prompt) {
@@ -167,9 +168,9 @@ class PamFixture : public ::testing::Test {
     OmbryAsync::Task task;
 
   private:
-    static OmbryAsync::Awaitable<void> authenticate(std::shared_ptr<Authenticator> authenticator,
-                                                    AuthPolicy policy,
-                                                    std::shared_ptr<std::promise<AuthResult>> promise) {
+    static OmbryAsync::Awaitable<void> authenticate(
+        std::shared_ptr<Authenticator> authenticator, AuthPolicy policy,
+        std::shared_ptr<std::promise<AuthResult>> promise) {
         try {
             auto authenticating = authenticator->authenticate(policy, "unlock the test");
             auto context = co_await std::move(authenticating);

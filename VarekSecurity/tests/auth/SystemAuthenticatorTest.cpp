@@ -1,4 +1,6 @@
 // Owner authentication against real PAM stacks in a private configuration folder.
+#include <security/pam_appl.h>
+
 #include "VarekSecurity/tests/auth/PamFixture.h"
 
 namespace VarekSecurity::Testing::Auth {
@@ -40,7 +42,8 @@ TEST_F(SystemAuthenticatorTest, StacksGiveTheirOutcomes) {
     };
     for (const auto& row : rows) {
         if (row.stack.empty()) {
-            std::filesystem::remove(configuration().folder.value() / PamConfiguration::defaultService);
+            std::filesystem::remove(configuration().folder.value() /
+                                    PamConfiguration::defaultService);
         } else {
             writeService(row.stack);
         }
@@ -53,7 +56,8 @@ TEST_F(SystemAuthenticatorTest, StacksGiveTheirOutcomes) {
 
 TEST_F(SystemAuthenticatorTest, TheErrorsOfAFailedStackAreKept) {
     writeService("auth required pam_debug.so auth=maxtries\n");
-    const auto result = authenticateOnce(authenticator(std::make_shared<ScriptedPrompt>(Mode::answer)));
+    const auto result =
+        authenticateOnce(authenticator(std::make_shared<ScriptedPrompt>(Mode::answer)));
     ASSERT_TRUE(result.error);
     EXPECT_EQ(*result.error, AuthError(Case::biometryLockout));
     writeService("auth required pam_deny.so\n");
@@ -65,7 +69,8 @@ TEST_F(SystemAuthenticatorTest, TheErrorsOfAFailedStackAreKept) {
 
 TEST_F(SystemAuthenticatorTest, ThePersonCancellingIsUserCanceled) {
     writeService(acceptingStack());
-    const auto result = authenticateOnce(authenticator(std::make_shared<ScriptedPrompt>(Mode::cancel)));
+    const auto result =
+        authenticateOnce(authenticator(std::make_shared<ScriptedPrompt>(Mode::cancel)));
     ASSERT_TRUE(result.error);
     EXPECT_EQ(*result.error, AuthError(Case::userCanceled));
     EXPECT_EQ(outcomeOf(*result.error), OwnerCheckOutcome::canceled);
@@ -128,9 +133,9 @@ TEST_F(SystemAuthenticatorTest, BiometricPoliciesAreNotAvailable) {
     EXPECT_EQ(complete(system->availability(AuthPolicy::deviceOwner)),
               (AuthAvailability{BiometryKind::none, true, std::nullopt}));
     for (const auto policy : {AuthPolicy::biometricsOnly, AuthPolicy::biometricsOrCompanion}) {
-        EXPECT_EQ(complete(system->availability(policy)),
-                  (AuthAvailability{BiometryKind::none, false,
-                                    AuthError(Case::biometryNotAvailable)}));
+        EXPECT_EQ(
+            complete(system->availability(policy)),
+            (AuthAvailability{BiometryKind::none, false, AuthError(Case::biometryNotAvailable)}));
         EXPECT_EQ(complete(checkOwner(system, "r", policy)), OwnerCheckOutcome::unavailable);
     }
     EXPECT_EQ(complete(system->biometryDomainState()), std::nullopt);
@@ -143,6 +148,54 @@ TEST_F(SystemAuthenticatorTest, AnOverlongAnswerFails) {
         Mode::answer, std::string(PasswordRequest::maxAnswerBytes + 1, 'x'));
     EXPECT_EQ(complete(checkOwner(authenticator(prompt), "r", AuthPolicy::deviceOwner)),
               OwnerCheckOutcome::failed);
+}
+
+TEST_F(SystemAuthenticatorTest, AnAccountThatFaillockLockedIsLockedOut) {
+    // Two failures lock the account; the locked account is refused before any question.
+    const auto tally = (configuration().folder.value() / "tally").string();
+    const auto faillock = "pam_faillock.so dir=" + tally +
+                          " deny=2 unlock_time=600 even_deny_root root_unlock_time=600 nodelay ";
+    writeService("auth requisite " + faillock + "preauth\n" +
+                 "auth [success=2 default=ignore] pam_exec.so expose_authtok quiet " +
+                 checkerPath().string() + "\n" + "auth required " + faillock + "authfail\n" +
+                 "auth requisite pam_deny.so\n" + "auth sufficient " + faillock + "authsucc\n");
+    auto wrong = std::make_shared<ScriptedPrompt>(Mode::answer, "correct horse");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(complete(checkOwner(authenticator(wrong), "r", AuthPolicy::deviceOwner)),
+                  OwnerCheckOutcome::failed);
+    }
+    auto right = std::make_shared<ScriptedPrompt>(Mode::answer);
+    const auto result = authenticateOnce(authenticator(right));
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(*result.error, AuthError(Case::biometryLockout));
+    EXPECT_EQ(*result.error, AuthError::fromCode(AuthErrorCode::biometryLockout));
+    EXPECT_EQ(right->presented(), 0);
+}
+
+TEST(SystemAuthenticatorMapping, PamResultsMapToErrors) {
+    using End = PamAuthentication::ConversationEnd;
+    struct Row {
+        PamAuthentication::Result result;
+        std::optional<AuthError> error;
+    };
+    const std::vector<Row> rows{
+        {{PAM_SUCCESS, End::completed, false}, std::nullopt},
+        {{PAM_AUTH_ERR, End::completed, false}, AuthError(Case::authenticationFailed)},
+        {{PAM_MAXTRIES, End::completed, false}, AuthError(Case::biometryLockout)},
+        // The faillock note turns any refusal into a lockout, never a success into one.
+        {{PAM_AUTH_ERR, End::completed, true}, AuthError(Case::biometryLockout)},
+        {{PAM_PERM_DENIED, End::completed, true}, AuthError(Case::biometryLockout)},
+        {{PAM_SUCCESS, End::completed, true}, std::nullopt},
+        // How the conversation ended decides first.
+        {{PAM_AUTH_ERR, End::userCanceled, true}, AuthError(Case::userCanceled)},
+        {{PAM_CONV_ERR, End::dismissed, false}, AuthError(Case::appCanceled)},
+        {{PAM_CONV_ERR, End::noPrompt, false}, AuthError(Case::notInteractive)},
+        {{PAM_SYSTEM_ERR, End::completed, false}, AuthError::other(PAM_SYSTEM_ERR)},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(SystemAuthenticator::errorOf(row.result), row.error)
+            << row.result.status << " locked " << row.result.accountLocked;
+    }
 }
 
 }  // namespace

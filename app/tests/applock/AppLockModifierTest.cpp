@@ -13,6 +13,7 @@
 #include "app/applock/AppLockModifier.h"
 #include "app/applock/PrivacyCover.h"
 #include "app/applock/PrivacyShieldModifier.h"
+#include "app/tests/support/ConfirmingAuthenticator.h"
 #include "app/tests/support/QtApp.h"
 #include "platform/async/ManualRunLoop.h"
 #include "platform/async/VirtualClock.h"
@@ -23,23 +24,9 @@ using namespace VarekSecurity;
 using Ombry::AppLockModifier;
 using Ombry::PrivacyCover;
 using Ombry::PrivacyShieldModifier;
+using Ombry::Testing::ConfirmingAuthenticator;
 using Ombry::Testing::spinUntil;
 using State = AppLockController::State;
-
-// Confirms every owner check at once.
-class ConfirmingAuthenticator final : public Authenticator {
-  public:
-    OmbryAsync::Awaitable<AuthAvailability> availability(AuthPolicy) override {
-        co_return AuthAvailability{BiometryKind::none, true, std::nullopt};
-    }
-    OmbryAsync::Awaitable<std::shared_ptr<AuthContext>> authenticate(AuthPolicy,
-                                                                     std::string reason) override {
-        co_return std::make_shared<AuthContext>(reason);
-    }
-    OmbryAsync::Awaitable<std::optional<std::vector<std::uint8_t>>> biometryDomainState() override {
-        co_return std::nullopt;
-    }
-};
 
 // A window whose content is a text field and a button.
 struct Scene {
