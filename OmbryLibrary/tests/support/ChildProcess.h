@@ -45,6 +45,8 @@ class ChildProcess final {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const { return pid_; }
+    // The caller reaped the process itself.
+    void forget() { pid_ = -1; }
     void stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
