@@ -207,4 +207,31 @@ TEST(SSHLaunchPlanLive, PreviewVectorOpensTmuxControlMode) {
     EXPECT_EQ(WEXITSTATUS(*status), 255) << refused.output();
 }
 
+TEST(SSHLaunchPlanLive, MoshPlanReachesAShell) {
+    const auto mosh = SSHLaunchPlan::moshExecutable(SSHLaunchPlan::isExecutableFile);
+    ASSERT_TRUE(mosh) << "mosh is installed from scripts/debian-packages.txt";
+    LoopbackSSHD server({"SHELL=/bin/bash"});
+    auto context = contextFor(server);
+    context.moshPath = mosh;
+    auto p = profile();
+    p.transport = HostProfile::Transport::mosh;
+    const auto plan = SSHLaunchPlan::make(p, context);
+    ASSERT_EQ(plan.arguments, (std::vector<std::string>{"mosh", "--", LoopbackSSHD::alias}));
+
+    // mosh runs "ssh" from PATH: the fixture's wrapper comes first. mosh-server binds to the
+    // address of the ssh connection, 127.0.0.1.
+    std::map<std::string, std::string> environment = {
+        {"PATH", server.wrapperFolder() + ":/usr/bin:/bin"},
+        {"HOME", server.folder().string()},
+        {"TERM", "xterm-256color"},
+        {"LANG", "C.UTF-8"}};
+    plan.applyEnvironment(environment);
+    PseudoTerminal pane(plan.executable, plan.arguments, environment, 90, 25);
+    pane.type("echo \"M=$((6 * 7)) C=$(tput cols) L=$LANG\"\n");
+    EXPECT_TRUE(pane.waitFor("M=42 C=90 L=C.UTF-8")) << pane.output();
+    pane.type("exit\n");
+    EXPECT_TRUE(pane.waitForExit());
+    server.stopMarkedProcesses();  // mosh-server, should it outlive its shell
+}
+
 }  // namespace
