@@ -35,16 +35,24 @@ HostProfile profile() {
     return p;
 }
 
-// The plan's vector with the fixture's ssh in place of /usr/bin/ssh.
-std::unique_ptr<PseudoTerminal> start(const SSHLaunchPlan& plan, const LoopbackSSHD& server,
-                                      const std::vector<std::string>& arguments) {
+// The environment of a local client of the fixture: its ssh wrapper first in PATH, a UTF-8
+// locale, and the plan's agent changes.
+std::map<std::string, std::string> clientEnvironment(const SSHLaunchPlan& plan,
+                                                     const LoopbackSSHD& server) {
     std::map<std::string, std::string> environment = {
         {"PATH", server.wrapperFolder() + ":/usr/bin:/bin"},
         {"HOME", server.folder().string()},
         {"TERM", "xterm-256color"},
         {"LANG", "C.UTF-8"}};
     plan.applyEnvironment(environment);
-    return std::make_unique<PseudoTerminal>(server.sshWrapper(), arguments, environment);
+    return environment;
+}
+
+// The plan's vector with the fixture's ssh in place of /usr/bin/ssh.
+std::unique_ptr<PseudoTerminal> start(const SSHLaunchPlan& plan, const LoopbackSSHD& server,
+                                      const std::vector<std::string>& arguments) {
+    return std::make_unique<PseudoTerminal>(server.sshWrapper(), arguments,
+                                            clientEnvironment(plan, server));
 }
 
 // A tmux socket folder of the fixture's own, so no test meets another's tmux server.
@@ -220,12 +228,7 @@ TEST(SSHLaunchPlanLive, MoshPlanReachesAShell) {
 
     // mosh runs "ssh" from PATH: the fixture's wrapper comes first. mosh-server binds to the
     // address of the ssh connection, 127.0.0.1.
-    std::map<std::string, std::string> environment = {
-        {"PATH", server.wrapperFolder() + ":/usr/bin:/bin"},
-        {"HOME", server.folder().string()},
-        {"TERM", "xterm-256color"},
-        {"LANG", "C.UTF-8"}};
-    plan.applyEnvironment(environment);
+    const auto environment = clientEnvironment(plan, server);
     PseudoTerminal pane(plan.executable, plan.arguments, environment, 90, 25);
     pane.type("echo \"M=$((6 * 7)) C=$(tput cols) L=$LANG\"\n");
     EXPECT_TRUE(pane.waitFor("M=42 C=90 L=C.UTF-8")) << pane.output();
