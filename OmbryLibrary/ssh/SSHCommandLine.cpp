@@ -6,6 +6,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "OmbryLibrary/ssh/AsciiLowered.h"
+
 namespace OmbryLibrary::SSHCommandLine {
 namespace {
 
@@ -22,10 +24,7 @@ std::string optionName(std::string_view value) {
     std::size_t start = 0;
     while (start < value.size() && value[start] == '=') ++start;
     const std::size_t end = value.find('=', start);
-    std::string name(value.substr(start, end == std::string_view::npos ? end : end - start));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
+    return asciiLowered(value.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "OmbryLibrary/ssh/AsciiLowered.h"
 #include "OmbryLibrary/ssh/HashCombine.h"
 #include "OmbryLibrary/ssh/PortForward.h"
 #include "OmbryLibrary/ssh/RemoteShellBootstrap.h"
@@ -26,12 +27,6 @@ std::string joined(const std::vector<std::string>& words, std::string_view separ
         out += word;
     }
     return out;
-}
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 bool pointsAtInheritedAgent(const std::string& identityAgent) {
@@ -57,7 +52,7 @@ Agent agentOf(const HostProfile& profile, const SSHLaunchPlan::Context& context)
     Agent agent;
     const auto& resolved = context.resolved;
     const auto identityAgent = resolved ? resolved->identityAgent : std::nullopt;
-    if (identityAgent && lowered(*identityAgent) == "none") {
+    if (identityAgent && asciiLowered(*identityAgent) == "none") {
         agent.options = {"-o", "IdentityAgent=none"};
         agent.directive = SSHLaunchPlan::AgentDirective::disabled;
         return agent;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "OmbryLibrary/ssh/AsciiLowered.h"
 #include "OmbryLibrary/ssh/NameCharacters.h"
 #include "TermShell/quote/ShellQuote.h"
 
@@ -15,12 +16,6 @@ using Case = SSHTmuxPreviewPlan::FailureCase;
 bool isValidSession(const std::string& session) {
     return !session.empty() && session.size() <= HostProfile::maximumTmuxSessionLength &&
            !containsInvalidNameCharacter(session);
-}
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 }  // namespace
@@ -37,7 +32,7 @@ SSHTmuxPreviewPlan SSHTmuxPreviewPlan::make(const HostProfile& profile, const st
     const auto& all = context.resolved->all;
     if (auto sessionType = all.find("sessiontype");
         sessionType != all.end() && !sessionType->second.empty() &&
-        lowered(sessionType->second.front()) != "default")
+        asciiLowered(sessionType->second.front()) != "default")
         throw Failure(Case::incompatibleSessionType);
 
     HostProfile quiet = profile;
