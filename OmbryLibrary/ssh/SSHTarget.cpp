@@ -1,16 +1,17 @@
 // The user and host rules, the validating makers, and the label and argument vector of a target.
 #include "OmbryLibrary/ssh/SSHTarget.h"
 
-#include "ai-core/base/UnicodeText.h"
-
 #include <algorithm>
+
+#include "OmbryLibrary/ssh/HashCombine.h"
+#include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
 namespace {
 
 bool isUserCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_';
 }
 
 // Both alphabets are ASCII, so a byte walk sees every scalar: any byte of a multi-byte
@@ -19,10 +20,13 @@ bool containsByteOutside(std::string_view text, bool (*allowed)(char)) {
     return !std::all_of(text.begin(), text.end(), allowed);
 }
 
-bool isHostCharacter(char c) { return isUserCharacter(c) || c == ':'; }
+bool isHostCharacter(char c) {
+    return isUserCharacter(c) || c == ':';
+}
 
 bool isDigitsAndDots(std::string_view host) {
-    return std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    return std::all_of(host.begin(), host.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
 // The first non-empty piece of the host split at ".", or the whole host when there is none.
@@ -34,10 +38,6 @@ std::string_view firstLabel(std::string_view host) {
         start = end + 1;
     }
     return host;
-}
-
-void combine(std::size_t& seed, std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
 }  // namespace
@@ -73,7 +73,8 @@ std::optional<SSHTarget> SSHTarget::fromDestination(std::string_view destination
                                                     std::optional<std::uint16_t> port) {
     const std::size_t at = destination.find('@');
     if (at == std::string_view::npos) return make(std::string(destination), std::nullopt, port);
-    return make(std::string(destination.substr(at + 1)), std::string(destination.substr(0, at)), port);
+    return make(std::string(destination.substr(at + 1)), std::string(destination.substr(0, at)),
+                port);
 }
 
 std::optional<SSHTarget> SSHTarget::fromPlan(SSHLaunchPlan plan) {
@@ -89,7 +90,9 @@ std::string SSHTarget::displayName() const {
     return user ? *user + "@" + std::string(shortHost) : std::string(shortHost);
 }
 
-std::string SSHTarget::executable() const { return plan ? plan->executable : defaultExecutable; }
+std::string SSHTarget::executable() const {
+    return plan ? plan->executable : defaultExecutable;
+}
 
 std::vector<std::string> SSHTarget::arguments() const {
     if (plan) return plan->arguments;
@@ -102,8 +105,9 @@ std::vector<std::string> SSHTarget::arguments() const {
 
 }  // namespace OmbryLibrary
 
-std::size_t std::hash<OmbryLibrary::SSHTarget>::operator()(const OmbryLibrary::SSHTarget& target) const noexcept {
-    using OmbryLibrary::combine;
+std::size_t std::hash<OmbryLibrary::SSHTarget>::operator()(
+    const OmbryLibrary::SSHTarget& target) const noexcept {
+    const auto combine = OmbryLibrary::hashCombine;
     const std::hash<std::string> text;
     std::size_t seed = text(target.host);
     // Each optional field: a presence marker, then its value when present.
@@ -112,11 +116,6 @@ std::size_t std::hash<OmbryLibrary::SSHTarget>::operator()(const OmbryLibrary::S
     combine(seed, target.port ? 1 : 0);
     if (target.port) combine(seed, *target.port);
     combine(seed, target.plan ? 1 : 0);
-    if (target.plan) {
-        combine(seed, text(target.plan->executable));
-        for (const auto& argument : target.plan->arguments) combine(seed, text(argument));
-        combine(seed, text(target.plan->destination));
-        combine(seed, text(target.plan->label));
-    }
+    if (target.plan) combine(seed, std::hash<OmbryLibrary::SSHLaunchPlan>{}(*target.plan));
     return seed;
 }

@@ -13,9 +13,10 @@
 namespace OmbryLibrary::Testing {
 
 class TemporaryFolder final {
-public:
+  public:
     explicit TemporaryFolder(const std::string& prefix = "ombry-library") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path = pattern;
     }
