@@ -45,6 +45,8 @@ struct StreamRun {
     std::string emittedText;
     std::vector<UUID> roundReceiptIDs;
     PendingText pending;
+    // Whether the loop receipt went out: exactly one per run.
+    bool reported = false;
 };
 
 using ReceiptSlot = AILocked<std::optional<AIExecutionReceipt>>;
@@ -82,6 +84,24 @@ AIExecutionReceipt finalReceipt(const StreamRun& run, AIExecutionOutcome outcome
     return receipt;
 }
 
+// Hands the loop receipt to the runner's delivery and then to onReceipt, once per run.
+Awaitable<void> report(std::shared_ptr<StreamRun> run, AIExecutionReceipt receipt) {
+    if (run->reported) co_return;
+    run->reported = true;
+    try {
+        auto handing = run->runner->handOff(receipt);
+        co_await std::move(handing);
+    } catch (const OmbryAsync::CancellationError&) {
+        // A cancelled run stops waiting for the delivery; the delivery itself goes on.
+    }
+    if (run->onReceipt) run->onReceipt(receipt);
+}
+
+Awaitable<void> reportFailure(std::shared_ptr<StreamRun> run, AIError error) {
+    auto reporting = report(run, finalReceipt(*run, AIExecutionOutcome::from(error), true));
+    co_await std::move(reporting);
+}
+
 // Runs the rounds; returns when the stream has completed, fails with the error that ends it.
 Awaitable<void> runRounds(std::shared_ptr<StreamRun> run, AITextStreamContinuation out) {
     auto beginning = begin(run->request, run->gate);
@@ -116,8 +136,10 @@ Awaitable<void> runRounds(std::shared_ptr<StreamRun> run, AITextStreamContinuati
                         out.yield(AITextStreamEvent::delta(std::move(*event->text)));
                         continue;
                     }
-                    for (auto& sentence : completeSentences(*event->text, run->pending)) {
-                        auto releasing = release(*run, out, std::move(sentence));
+                    std::vector<std::string> sentences =
+                        completeSentences(*event->text, run->pending);
+                    for (std::size_t at = 0; at < sentences.size(); ++at) {
+                        auto releasing = release(*run, out, std::move(sentences[at]));
                         co_await std::move(releasing);
                     }
                 } else if (event->kind == AITextStreamEvent::Kind::completed && event->response) {
@@ -147,11 +169,8 @@ Awaitable<void> runRounds(std::shared_ptr<StreamRun> run, AITextStreamContinuati
                 throw AIError::outputRejected(*failure);
             AIModelResponse final = *last;
             final.text = run->emittedText;
-            AIExecutionReceipt loopReceipt =
-                finalReceipt(*run, AIExecutionOutcome::generated(), true);
-            auto handing = run->runner->handOff(loopReceipt);
-            co_await std::move(handing);
-            if (run->onReceipt) run->onReceipt(loopReceipt);
+            auto reporting = report(run, finalReceipt(*run, AIExecutionOutcome::generated(), true));
+            co_await std::move(reporting);
             out.yield(AITextStreamEvent::completed(std::move(final)));
             co_return;
         }
@@ -170,8 +189,6 @@ Awaitable<void> runRounds(std::shared_ptr<StreamRun> run, AITextStreamContinuati
         AIExecutionOutcome outcome =
             cancelled ? AIExecutionOutcome::from(AIError::cancelled()) : receipt->outcome;
         AIExecutionReceipt loopReceipt = finalReceipt(*run, std::move(outcome), false);
-        auto handing = run->runner->handOff(loopReceipt);
-        co_await std::move(handing);
         std::vector<AIExecutionReceipt> receipts = roundReceipts;
         receipts.push_back(loopReceipt);
         AIToolLoopResult result{
@@ -181,7 +198,8 @@ Awaitable<void> runRounds(std::shared_ptr<StreamRun> run, AITextStreamContinuati
                                loopReceipt},
             cancelled ? std::vector<AIActionProposal>{} : std::move(waiting->proposals),
             state.request.messages, state.turn, std::move(receipts)};
-        if (run->onReceipt) run->onReceipt(loopReceipt);
+        auto reporting = report(run, loopReceipt);
+        co_await std::move(reporting);
         if (run->onLoopResult) run->onLoopResult(result);
         AIModelResponse final = *last;
         final.text = run->emittedText;
@@ -191,7 +209,6 @@ Awaitable<void> runRounds(std::shared_ptr<StreamRun> run, AITextStreamContinuati
 }
 
 Awaitable<void> produce(std::shared_ptr<StreamRun> run, AITextStreamContinuation out) {
-    run->start = run->runner->takeStart();
     std::exception_ptr failure;
     try {
         auto running = runRounds(run, out);
@@ -201,10 +218,8 @@ Awaitable<void> produce(std::shared_ptr<StreamRun> run, AITextStreamContinuation
         failure = std::current_exception();
     }
     AIError error = AIError::normalizing(failure);
-    AIExecutionReceipt receipt = finalReceipt(*run, AIExecutionOutcome::from(error), true);
-    auto handing = run->runner->handOff(receipt);
-    co_await std::move(handing);
-    if (run->onReceipt) run->onReceipt(receipt);
+    auto reporting = reportFailure(run, error);
+    co_await std::move(reporting);
     throw error;
 }
 
@@ -218,14 +233,17 @@ AITextStream stream(AIGenerationRequest request, std::shared_ptr<AIRunner> runne
     auto run = std::make_shared<StreamRun>(std::move(request));
     run->validators.validators = runner->configuration().validators;
     run->runner = std::move(runner);
+    run->start = run->runner->takeStart();
     run->gate = std::move(gate);
     run->roundLimit = maxRounds < 1 ? 1 : maxRounds;
     run->afterCompletion = validation.isAfterCompletion();
     run->onReceipt = std::move(onReceipt);
     run->onLoopResult = std::move(onLoopResult);
+    // The failure hook reports a run whose producer was cancelled before it began.
     return AITextStream(
         AITextStream::standardBufferedEvents, AITextStream::standardTextBytes,
-        [run](AITextStreamContinuation out) { return produce(run, std::move(out)); });
+        [run](AITextStreamContinuation out) { return produce(run, std::move(out)); },
+        [run](AIError error) { return reportFailure(run, std::move(error)); });
 }
 
 std::vector<std::string> completeSentences(std::string_view text, PendingText& pending) {
