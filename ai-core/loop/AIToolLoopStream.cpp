@@ -51,11 +51,17 @@ struct StreamRun {
 
 using ReceiptSlot = AILocked<std::optional<AIExecutionReceipt>>;
 
+// Validates the emitted text followed by the piece against the turn's evidence read afresh. The
+// piece is appended in place and taken off again, so the answer is never copied.
 Awaitable<std::optional<AIValidationFailure>> validateEmitted(StreamRun& run,
                                                               std::string_view piece) {
     auto reading = run.gate->ledger()->evidence(run.state->turn);
     AITurnEvidence evidence = co_await std::move(reading);
-    co_return run.validators.validate(run.emittedText + std::string(piece), evidence);
+    const std::size_t emitted = run.emittedText.size();
+    run.emittedText.append(piece);
+    std::optional<AIValidationFailure> failure = run.validators.validate(run.emittedText, evidence);
+    run.emittedText.resize(emitted);
+    co_return failure;
 }
 
 // Releases a sentence or a round's remainder, validated unless it is blank.
