@@ -63,7 +63,9 @@ class DeltaModel final : public AITextModel {
         co_return AIAvailability::available();
     }
     Awaitable<std::optional<std::int64_t>> contextSize() override { co_return std::nullopt; }
-    Awaitable<AIModelResponse> generate(AIGenerationRequest) override { co_return {}; }
+    Awaitable<AIModelResponse> generate(AIGenerationRequest) override {
+        co_return AIModelResponse{};
+    }
     Awaitable<void> prewarm(std::optional<std::string>, icu::Locale) override { co_return; }
     AITextStream stream(AIGenerationRequest) override {
         return AITextStream([](AITextStreamContinuation out) -> Awaitable<void> {
