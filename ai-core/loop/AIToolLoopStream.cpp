@@ -253,6 +253,16 @@ AITextStream stream(AIGenerationRequest request, std::shared_ptr<AIRunner> runne
 }
 
 std::vector<std::string> completeSentences(std::string_view text, PendingText& pending) {
+    // Without a terminator or line feed in the new text, and none ending the pending text, no
+    // sentence can end: skip segmentation (resumeAt stays on a character start further back).
+    constexpr std::string_view endingBytes = ".!?;\n\xE2\xA6\r";
+    bool mayEnd =
+        text.find_first_of(endingBytes) != std::string_view::npos ||
+        (!pending.text.empty() && endingBytes.find(pending.text.back()) != std::string_view::npos);
+    if (!mayEnd) {
+        pending.text.append(text);
+        return {};
+    }
     pending.text.append(text);
     const std::string_view all = pending.text;
     const std::size_t resume = std::min(pending.resumeAt, all.size());
