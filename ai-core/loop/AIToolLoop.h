@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ai-core/base/StringRecord.h"
 #include "ai-core/gate/AIToolGate.h"
 #include "ai-core/loop/AIToolLoopResult.h"
 #include "ai-core/runner/AIRunner.h"
@@ -58,6 +60,43 @@ OmbryAsync::Awaitable<std::optional<AIToolLoopResult>> toolStep(AIModelResponse 
 AIExecutionReceipt loopReceipt(const LoopState& state, const AIRunner& runner,
                                const AIExecutionStart& start, AIExecutionOutcome outcome,
                                bool streamed);
+
+// How a streaming loop checks the answer. Only the exact "after-completion" selects releasing
+// text as it arrives and validating the whole answer once at the end; every other value holds
+// text back until a whole sentence has passed the validators.
+struct StreamValidation : StringRecord<StreamValidation> {
+    using StringRecord::StringRecord;
+    static const StreamValidation perSentence, afterCompletion;
+    bool isAfterCompletion() const { return rawValue == "after-completion"; }
+};
+inline const StreamValidation StreamValidation::perSentence{"per-sentence"};
+inline const StreamValidation StreamValidation::afterCompletion{"after-completion"};
+
+// The streaming loop: returns at once; the stream carries the released "delta" text, the model's
+// "tool-calls" events as they come, and one "completed" event whose response text is all the
+// released text of every round (joined without separator), or fails with an AIError.
+// onReceipt gets the loop receipt once, before the stream ends; onLoopResult gets the result only
+// when the loop stops for proposals awaiting a person, after onReceipt.
+// With "after-completion", released text is provisional: it is validated only once the model
+// has finished, so a consumer must drop what it has shown when the stream fails instead of
+// completing. With "per-sentence", every released piece has passed the validators.
+AITextStream stream(AIGenerationRequest request, std::shared_ptr<AIRunner> runner,
+                    std::shared_ptr<AIToolGate> gate, std::int64_t maxRounds,
+                    StreamValidation validation,
+                    std::function<void(const AIExecutionReceipt&)> onReceipt = {},
+                    std::function<void(const AIToolLoopResult&)> onLoopResult = {});
+
+// Text received but not yet part of a complete sentence, with the byte offset of its last
+// character (where segmentation resumes, so each piece of text is segmented about once).
+struct PendingText {
+    std::string text;
+    std::size_t resumeAt = 0;
+};
+
+// Appends the text to the pending text and cuts off every complete sentence, in order: one ends
+// right after a line feed character, or after ".", "!", "?", "…" or ";" followed by a whitespace
+// character, which belongs to it. A terminator at the very end ends nothing yet.
+std::vector<std::string> completeSentences(std::string_view text, PendingText& pending);
 
 // Replaces the last "tool" message answering callID, or appends the message when none does.
 std::vector<AIMessage> upsertToolMessage(AIMessage message, const std::string& callID,
