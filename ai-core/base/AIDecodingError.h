@@ -29,6 +29,8 @@ const nlohmann::json* optional(const nlohmann::json& object, const char* key);
 std::string string(const nlohmann::json& value);
 std::int64_t integer(const nlohmann::json& value);
 bool boolean(const nlohmann::json& value);
+// Any JSON number, as a double.
+double number(const nlohmann::json& value);
 const nlohmann::json& array(const nlohmann::json& value);
 
 }  // namespace JSONRead
