@@ -57,6 +57,11 @@ bool boolean(const nlohmann::json& value) {
     return value.get<bool>();
 }
 
+double number(const nlohmann::json& value) {
+    if (!value.is_number()) mismatch("Double");
+    return value.get<double>();
+}
+
 const nlohmann::json& array(const nlohmann::json& value) {
     if (!value.is_array()) mismatch("Array");
     return value;

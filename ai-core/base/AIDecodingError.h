@@ -1,23 +1,23 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
+
+#include "base/CaseFailure.h"
 
 namespace VarekAICore {
 
+enum class AIDecodingErrorKind { dataCorrupted, typeMismatch, keyNotFound };
+
 // Why a JSON form could not be read: the three failures a decoder reports, with its description.
-class AIDecodingError final : public std::runtime_error {
+class AIDecodingError final : public OmbryBase::CaseFailure<AIDecodingErrorKind, std::string> {
   public:
-    enum class Kind { dataCorrupted, typeMismatch, keyNotFound };
+    using Kind = AIDecodingErrorKind;
 
-    AIDecodingError(Kind kind, const std::string& description)
-        : std::runtime_error(description), kind_(kind) {}
+    AIDecodingError(Kind kind, const std::string& description) : CaseFailure(kind, description) {}
 
-    Kind kind() const { return kind_; }
-
-  private:
-    Kind kind_;
+    Kind kind() const { return failureCase(); }
+    const char* what() const noexcept override { return payload().c_str(); }
 };
 
 // Readers shared by the JSON forms of the layer. An optional key may be missing or null.
@@ -29,6 +29,8 @@ const nlohmann::json* optional(const nlohmann::json& object, const char* key);
 std::string string(const nlohmann::json& value);
 std::int64_t integer(const nlohmann::json& value);
 bool boolean(const nlohmann::json& value);
+// Any JSON number, as a double.
+double number(const nlohmann::json& value);
 const nlohmann::json& array(const nlohmann::json& value);
 
 }  // namespace JSONRead

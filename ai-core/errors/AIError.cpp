@@ -59,43 +59,40 @@ const AIError::Kind AIError::Kind::provider{"provider"};
 
 AIError AIError::contextLimit(std::optional<std::int64_t> contextSize,
                               std::optional<std::int64_t> requiredTokens) {
-    AIError error(Kind::contextLimit);
-    error.contextSize_ = contextSize;
-    error.requiredTokens_ = requiredTokens;
-    return error;
+    AIErrorDetails details;
+    details.contextSize = contextSize;
+    details.requiredTokens = requiredTokens;
+    return AIError(Kind::contextLimit, std::move(details));
 }
 
 AIError AIError::rateLimited(std::optional<Date> resetAt) {
-    AIError error(Kind::rateLimited);
-    error.resetAt_ = resetAt;
-    return error;
+    AIErrorDetails details;
+    details.resetAt = resetAt;
+    return AIError(Kind::rateLimited, std::move(details));
 }
 
 AIError AIError::quotaExceeded(std::optional<Date> resetAt) {
-    AIError error(Kind::quotaExceeded);
-    error.resetAt_ = resetAt;
-    return error;
+    AIErrorDetails details;
+    details.resetAt = resetAt;
+    return AIError(Kind::quotaExceeded, std::move(details));
 }
 
 AIError AIError::unavailable(AIUnavailability reason) {
-    AIError error(Kind::unavailable);
-    error.unavailability_ = std::move(reason);
-    error.refreshDescription();
-    return error;
+    AIErrorDetails details;
+    details.unavailability = std::move(reason);
+    return AIError(Kind::unavailable, std::move(details));
 }
 
 AIError AIError::outputRejected(AIValidationFailure failure) {
-    AIError error(Kind::outputRejected);
-    error.validationFailure_ = std::move(failure);
-    error.refreshDescription();
-    return error;
+    AIErrorDetails details;
+    details.validationFailure = std::move(failure);
+    return AIError(Kind::outputRejected, std::move(details));
 }
 
 AIError AIError::provider(AIProviderErrorCategory category) {
-    AIError error(Kind::provider);
-    error.providerCategory_ = std::move(category);
-    error.refreshDescription();
-    return error;
+    AIErrorDetails details;
+    details.providerCategory = std::move(category);
+    return AIError(Kind::provider, std::move(details));
 }
 
 #define VAREK_AI_CONSTANT_ERROR(name)              \
@@ -116,10 +113,12 @@ VAREK_AI_CONSTANT_ERROR(toolRoundsExceeded)
 #undef VAREK_AI_CONSTANT_ERROR
 
 std::string AIError::code() const {
-    if (unavailability_) return kind_.rawValue + "." + unavailability_->rawValue;
-    if (providerCategory_) return kind_.rawValue + "." + providerCategory_->rawValue;
-    if (validationFailure_) return kind_.rawValue + "." + validationFailure_->code;
-    return kind_.rawValue;
+    const std::string kind = failureCase().rawValue;
+    const AIErrorDetails& details = payload();
+    if (details.unavailability) return kind + "." + details.unavailability->rawValue;
+    if (details.providerCategory) return kind + "." + details.providerCategory->rawValue;
+    if (details.validationFailure) return kind + "." + details.validationFailure->code;
+    return kind;
 }
 
 std::string AIError::description() const {

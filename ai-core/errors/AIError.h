@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai-core/base/StringRecord.h"
+#include "base/CaseFailure.h"
 
 namespace VarekAICore {
 
@@ -35,16 +36,30 @@ struct AIValidationFailure {
     bool operator==(const AIValidationFailure&) const = default;
 };
 
+// What an AIError is: its kind, an open vocabulary of codes.
+struct AIErrorKind : StringRecord<AIErrorKind> {
+    using StringRecord::StringRecord;
+    static const AIErrorKind contextLimit, guardrail, refusal, rateLimited, quotaExceeded, timeout,
+        unavailable, consentMissing, policyDenied, cancelled, busy, outputTruncated, invalidOutput,
+        outputRejected, toolRoundsExceeded, provider;
+};
+
+// The details an AIError may carry beside its kind.
+struct AIErrorDetails {
+    std::optional<std::int64_t> contextSize;
+    std::optional<std::int64_t> requiredTokens;
+    std::optional<std::chrono::system_clock::time_point> resetAt;
+    std::optional<AIUnavailability> unavailability;
+    std::optional<AIProviderErrorCategory> providerCategory;
+    std::optional<AIValidationFailure> validationFailure;
+    bool operator==(const AIErrorDetails&) const = default;
+};
+
 // The one failure type of the AI layer. Two errors are equal exactly when their codes are equal.
 // Invariant: each constructor sets the kind and at most the detail fields named with it.
-class AIError final : public std::exception {
+class AIError final : public OmbryBase::CaseFailure<AIErrorKind, AIErrorDetails> {
   public:
-    struct Kind : StringRecord<Kind> {
-        using StringRecord::StringRecord;
-        static const Kind contextLimit, guardrail, refusal, rateLimited, quotaExceeded, timeout,
-            unavailable, consentMissing, policyDenied, cancelled, busy, outputTruncated,
-            invalidOutput, outputRejected, toolRoundsExceeded, provider;
-    };
+    using Kind = AIErrorKind;
     using Date = std::chrono::system_clock::time_point;
 
     static AIError contextLimit(std::optional<std::int64_t> contextSize,
@@ -70,16 +85,18 @@ class AIError final : public std::exception {
     // Turns any failure that reaches the layer's boundary into an AIError.
     static AIError normalizing(std::exception_ptr failure);
 
-    const Kind& kind() const { return kind_; }
-    const std::optional<std::int64_t>& contextSize() const { return contextSize_; }
-    const std::optional<std::int64_t>& requiredTokens() const { return requiredTokens_; }
-    const std::optional<Date>& resetAt() const { return resetAt_; }
-    const std::optional<AIUnavailability>& unavailability() const { return unavailability_; }
+    Kind kind() const { return failureCase(); }
+    const std::optional<std::int64_t>& contextSize() const { return payload().contextSize; }
+    const std::optional<std::int64_t>& requiredTokens() const { return payload().requiredTokens; }
+    const std::optional<Date>& resetAt() const { return payload().resetAt; }
+    const std::optional<AIUnavailability>& unavailability() const {
+        return payload().unavailability;
+    }
     const std::optional<AIProviderErrorCategory>& providerCategory() const {
-        return providerCategory_;
+        return payload().providerCategory;
     }
     const std::optional<AIValidationFailure>& validationFailure() const {
-        return validationFailure_;
+        return payload().validationFailure;
     }
 
     // The kind, or the kind, "." and the first present detail.
@@ -91,29 +108,23 @@ class AIError final : public std::exception {
     friend bool operator==(const AIError& a, const AIError& b) { return a.code() == b.code(); }
 
   private:
-    explicit AIError(Kind kind) : kind_(std::move(kind)) { refreshDescription(); }
-    void refreshDescription() { description_ = "AIError(" + code() + ")"; }
+    explicit AIError(Kind kind, AIErrorDetails details = {})
+        : CaseFailure(std::move(kind), std::move(details)),
+          description_("AIError(" + code() + ")") {}
 
-    Kind kind_;
-    std::optional<std::int64_t> contextSize_;
-    std::optional<std::int64_t> requiredTokens_;
-    std::optional<Date> resetAt_;
-    std::optional<AIUnavailability> unavailability_;
-    std::optional<AIProviderErrorCategory> providerCategory_;
-    std::optional<AIValidationFailure> validationFailure_;
+    // The sentence, made once from the case and details.
     std::string description_;
 };
 
 // A failure of the URL-loading client, as the network layer reports it to the AI layer.
-class URLLoadingError final : public std::exception {
-  public:
-    enum class Code { cancelled, timedOut, other };
-    explicit URLLoadingError(Code code) : code_(code) {}
-    Code code() const { return code_; }
-    const char* what() const noexcept override { return "URL loading failed"; }
+enum class URLLoadingErrorCode { cancelled, timedOut, other };
 
-  private:
-    Code code_;
+class URLLoadingError final : public OmbryBase::CaseFailure<URLLoadingErrorCode> {
+  public:
+    using Code = URLLoadingErrorCode;
+    explicit URLLoadingError(Code code) : CaseFailure(code) {}
+    Code code() const { return failureCase(); }
+    const char* what() const noexcept override { return "URL loading failed"; }
 };
 
 // Whether a model can answer now.

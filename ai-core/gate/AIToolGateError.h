@@ -1,22 +1,24 @@
 #pragma once
 
-#include <exception>
 #include <string>
+
+#include "base/CaseFailure.h"
 
 namespace VarekAICore {
 
 // The one error the tool gate throws: a code, compared by its text. Any text makes an error.
-class AIToolGateError final : public std::exception {
+class AIToolGateError final : public OmbryBase::CaseFailure<std::string> {
   public:
     explicit AIToolGateError(std::string rawValue)
-        : rawValue_(std::move(rawValue)), description_("AIToolGateError(" + rawValue_ + ")") {}
+        : CaseFailure(std::move(rawValue)),
+          description_("AIToolGateError(" + failureCase() + ")") {}
 
-    const std::string& rawValue() const { return rawValue_; }
+    std::string rawValue() const { return failureCase(); }
     // "AIToolGateError(" + the code + ")".
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
     friend bool operator==(const AIToolGateError& a, const AIToolGateError& b) {
-        return a.rawValue_ == b.rawValue_;
+        return a.failureCase() == b.failureCase();
     }
 
     static const AIToolGateError unknownTool, invalidArguments, staleTurn, callBudgetExceeded,
@@ -24,7 +26,7 @@ class AIToolGateError final : public std::exception {
         dataClassNotPermitted, previewRequired;
 
   private:
-    std::string rawValue_;
+    // The sentence, made once from the code.
     std::string description_;
 };
 

@@ -10,24 +10,45 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/crypto/Base64.h"
+
 namespace OmbryDefaults {
 namespace {
 
 using Json = nlohmann::json;
 
+std::optional<UserDefaults::Value> dataOf(const Json& json) {
+    if (json.size() != 1) return std::nullopt;
+    const auto tagged = json.find(UserDefaults::kDataTag);
+    if (tagged == json.end() || !tagged->is_string()) return std::nullopt;
+    auto bytes = OmbryCrypto::Base64::decode(tagged->get_ref<const std::string&>());
+    if (!bytes) return std::nullopt;
+    return UserDefaults::Data{std::move(*bytes)};
+}
+
 std::optional<UserDefaults::Value> valueOf(const Json& json) {
+    if (json.is_object()) return dataOf(json);
     if (json.is_boolean()) return json.get<bool>();
     if (json.is_number_integer()) return json.get<std::int64_t>();
     if (json.is_number_float()) return json.get<double>();
     if (json.is_string()) return json.get<std::string>();
-    if (json.is_array() && std::all_of(json.begin(), json.end(), [](const Json& e) { return e.is_string(); })) {
+    if (json.is_array() &&
+        std::all_of(json.begin(), json.end(), [](const Json& e) { return e.is_string(); })) {
         return json.get<std::vector<std::string>>();
     }
     return std::nullopt;  // kinds this store does not hold are left out
 }
 
 Json jsonOf(const UserDefaults::Value& value) {
-    return std::visit([](const auto& v) { return Json(v); }, value);
+    return std::visit(
+        [](const auto& v) -> Json {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, UserDefaults::Data>) {
+                return Json{{UserDefaults::kDataTag, OmbryCrypto::Base64::encode(v.bytes)}};
+            } else {
+                return Json(v);
+            }
+        },
+        value);
 }
 
 template <typename Kind>
@@ -57,7 +78,8 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
 }
 
 std::filesystem::path UserDefaults::configurationFolder() {
-    if (const char* explicitFolder = std::getenv("OMBRY_CONFIG"); explicitFolder != nullptr && *explicitFolder != 0) {
+    if (const char* explicitFolder = std::getenv("OMBRY_CONFIG");
+        explicitFolder != nullptr && *explicitFolder != 0) {
         return explicitFolder;
     }
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
@@ -75,17 +97,28 @@ std::shared_ptr<UserDefaults> UserDefaults::standard() {
 
 std::optional<UserDefaults::Value> UserDefaults::object(const std::string& key) const {
     return state_.withLock([&](const State& state) -> std::optional<Value> {
-        if (const auto found = state.stored.find(key); found != state.stored.end()) return found->second;
-        if (const auto found = state.registered.find(key); found != state.registered.end()) return found->second;
+        if (const auto found = state.stored.find(key); found != state.stored.end())
+            return found->second;
+        if (const auto found = state.registered.find(key); found != state.registered.end())
+            return found->second;
         return std::nullopt;
     });
 }
 
-std::optional<bool> UserDefaults::boolean(const std::string& key) const { return as<bool>(object(key)); }
-std::optional<std::int64_t> UserDefaults::integer(const std::string& key) const { return as<std::int64_t>(object(key)); }
-std::optional<std::string> UserDefaults::string(const std::string& key) const { return as<std::string>(object(key)); }
+std::optional<bool> UserDefaults::boolean(const std::string& key) const {
+    return as<bool>(object(key));
+}
+std::optional<std::int64_t> UserDefaults::integer(const std::string& key) const {
+    return as<std::int64_t>(object(key));
+}
+std::optional<std::string> UserDefaults::string(const std::string& key) const {
+    return as<std::string>(object(key));
+}
 std::optional<std::vector<std::string>> UserDefaults::stringArray(const std::string& key) const {
     return as<std::vector<std::string>>(object(key));
+}
+std::optional<UserDefaults::Data> UserDefaults::data(const std::string& key) const {
+    return as<Data>(object(key));
 }
 std::optional<double> UserDefaults::number(const std::string& key) const {
     const auto value = object(key);

@@ -15,19 +15,28 @@
 
 namespace OmbryDefaults {
 
-// A store of small typed settings (Boolean, integer, string, list of strings, double) by key, kept in
-// one JSON object file and rewritten whole, atomically, on every change. Registered defaults
-// answer for keys that hold no stored value; they are never written. Safe from any thread.
+// A store of small typed settings (Boolean, integer, string, list of strings, double, data) by key,
+// kept in one JSON object file and rewritten whole, atomically, on every change. Registered
+// defaults answer for keys that hold no stored value; they are never written. Safe from any thread.
 //
 // A file that cannot be read as a JSON object is left in place until the first change, which
 // first moves it aside as "<name>.invalid" so nothing the user had is lost.
 class UserDefaults final {
-public:
-    using Value = std::variant<bool, std::int64_t, std::string, std::vector<std::string>, double>;
+  public:
+    // Bytes, stored as the tagged object {"$data": "<standard padded Base64>"}. A tagged object
+    // whose text is not canonical Base64 is not read, like any other kind this store does not hold.
+    struct Data {
+        std::vector<std::uint8_t> bytes;
+        bool operator==(const Data&) const = default;
+    };
+    static constexpr const char* kDataTag = "$data";
+
+    using Value =
+        std::variant<bool, std::int64_t, std::string, std::vector<std::string>, double, Data>;
 
     enum class FailureCase { writeFailed };
     class Failure final : public OmbryBase::CaseFailure<FailureCase> {
-    public:
+      public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override { return "The settings could not be saved."; }
     };
@@ -49,6 +58,9 @@ public:
     std::optional<std::vector<std::string>> stringArray(const std::string& key) const;
     // A double, or an integer read as one.
     std::optional<double> number(const std::string& key) const;
+    // The value as data; nothing when no value is stored or the value is not data (object() tells
+    // the two apart).
+    std::optional<Data> data(const std::string& key) const;
 
     // Each change is written to the file before it returns; throws Failure when it cannot be.
     void set(const std::string& key, Value value);
@@ -59,7 +71,7 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     struct State {
         std::map<std::string, Value> stored;
         std::map<std::string, Value> registered;

@@ -1,10 +1,10 @@
-#include "platform/defaults/UserDefaults.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
+
+#include "platform/defaults/UserDefaults.h"
 
 using OmbryDefaults::UserDefaults;
 
@@ -13,7 +13,8 @@ namespace {
 struct Folder {
     std::filesystem::path path;
     Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ombry-defaults-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ombry-defaults-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
     ~Folder() {
@@ -105,6 +106,40 @@ TEST(UserDefaults, AFailedWriteThrowsAndKeepsTheOldValue) {
     UserDefaults defaults(file);
     EXPECT_THROW(defaults.set("x", true), UserDefaults::Failure);
     EXPECT_FALSE(defaults.object("x").has_value());
+}
+
+TEST(UserDefaults, DataIsATaggedBase64ObjectToldApartFromOtherValues) {
+    Folder folder;
+    const auto file = folder.path / "defaults.json";
+    const UserDefaults::Data bytes{{0x00, 0xFF, '[', ']', 0x7F}};
+    UserDefaults(file).set("blob", bytes);
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(content.find(R"("blob": {
+    "$data": "AP9bXX8="
+  })"),
+              std::string::npos)
+        << content;
+
+    UserDefaults reloaded(file);
+    EXPECT_EQ(reloaded.data("blob"), bytes);
+    reloaded.set("text", std::string("AP9bXX8="));
+    // No value, a value that is not data, and data.
+    EXPECT_FALSE(reloaded.object("none").has_value());
+    EXPECT_TRUE(reloaded.object("text").has_value());
+    EXPECT_FALSE(reloaded.data("text").has_value());
+    EXPECT_FALSE(reloaded.string("blob").has_value());
+}
+
+TEST(UserDefaults, ATaggedObjectThatIsNotCanonicalDataIsNotRead) {
+    Folder folder;
+    const auto file = folder.path / "defaults.json";
+    std::ofstream(file) << R"({"bad": {"$data": "AP9bXX8"}, "extra": {"$data": "", "x": 1},)"
+                        << R"( "number": {"$data": 5}, "empty": {"$data": ""}})";
+    UserDefaults defaults(file);
+    for (const char* key : {"bad", "extra", "number"})
+        EXPECT_FALSE(defaults.object(key).has_value()) << key;
+    EXPECT_EQ(defaults.data("empty"), UserDefaults::Data{});
 }
 
 TEST(UserDefaults, TheConfigurationFolderHonoursTheEnvironment) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/CaseFailure.h"
+
+namespace VarekAICore {
+
+// Why consent records could not be written as JSON.
+enum class AIConsentEncodingCase { nonFiniteDate };
+
+class AIConsentEncodingError final : public OmbryBase::CaseFailure<AIConsentEncodingCase> {
+  public:
+    explicit AIConsentEncodingError(Case failureCase) : CaseFailure(failureCase) {}
+    const char* what() const noexcept override {
+        return "A consent date is not a finite number and cannot be written.";
+    }
+};
+
+}  // namespace VarekAICore
