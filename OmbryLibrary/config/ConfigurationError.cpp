@@ -21,6 +21,7 @@ std::string sentenceOf(ConfigurationError::Case failureCase, const std::string& 
 }  // namespace
 
 ConfigurationError::ConfigurationError(Case failureCase, std::string payload)
-    : case_(failureCase), payload_(std::move(payload)), sentence_(sentenceOf(case_, payload_)) {}
+    : CaseFailure(failureCase, std::move(payload)),
+      sentence_(sentenceOf(failureCase, this->payload())) {}
 
 }  // namespace OmbryLibrary

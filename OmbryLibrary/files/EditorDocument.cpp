@@ -109,7 +109,7 @@ void syncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 EditorDocument::Failure::Failure(Case failureCase, int error)
-    : case_(failureCase), error_(error), sentence_(sentenceOf(failureCase, error)) {}
+    : CaseFailure(failureCase, error), sentence_(sentenceOf(failureCase, error)) {}
 
 std::string_view EditorDocument::byteOrderMark(Encoding encoding) {
     switch (encoding) {

@@ -18,25 +18,32 @@
 #include <string>
 #include <string_view>
 
+#include "base/CaseFailure.h"
+
 namespace OmbryLibrary {
+
+enum class EditorDocumentFailureCase {
+    io,
+    unsupportedEncoding,
+    binary,
+    tooLarge,
+    notRegular,
+    changed,
+    unrepresentable
+};
 
 class EditorDocument {
 public:
     enum class Encoding { utf8, utf8BOM, utf16LE, utf16BE, latin1 };
 
-    class Failure final : public std::exception {
-    public:
-        enum class Case { io, unsupportedEncoding, binary, tooLarge, notRegular, changed, unrepresentable };
-
+    class Failure final : public OmbryBase::CaseFailure<EditorDocumentFailureCase, int> {
+      public:
         explicit Failure(Case failureCase, int error = 0);
-        Case failureCase() const { return case_; }
         // The system error number of `io`, else 0.
-        int error() const { return error_; }
+        int error() const { return payload(); }
         const char* what() const noexcept override { return sentence_.c_str(); }
 
-    private:
-        Case case_;
-        int error_;
+      private:
         std::string sentence_;
     };
 

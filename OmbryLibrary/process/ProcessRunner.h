@@ -11,8 +11,6 @@
 // drain bound the runner stops reading output that a surviving holder of the pipes keeps open.
 #pragma once
 
-#include "OmbryLibrary/process/AsyncResult.h"
-
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -23,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "OmbryLibrary/process/AsyncResult.h"
+#include "base/CaseFailure.h"
+
 namespace OmbryDispatch {
 class SerialQueue;
 }
@@ -30,6 +31,8 @@ class SerialQueue;
 namespace OmbryLibrary {
 
 using Bytes = std::vector<std::uint8_t>;
+
+enum class ProcessRunnerFailureCase { cannotStart };
 
 class ProcessRunner final {
 public:
@@ -54,17 +57,11 @@ public:
     };
 
     // The program could not be started; the sentence says why.
-    class Failure final : public std::exception {
-    public:
-        enum class Case { cannotStart };
-        explicit Failure(std::string text) : text_(std::move(text)) {}
-        Case failureCase() const { return Case::cannotStart; }
-        const std::string& text() const { return text_; }
-        const char* what() const noexcept override { return text_.c_str(); }
-        friend bool operator==(const Failure& left, const Failure& right) { return left.text_ == right.text_; }
-
-    private:
-        std::string text_;
+    class Failure final : public OmbryBase::CaseFailure<ProcessRunnerFailureCase, std::string> {
+      public:
+        explicit Failure(std::string text) : CaseFailure(Case::cannotStart, std::move(text)) {}
+        const std::string& text() const { return payload(); }
+        const char* what() const noexcept override { return text().c_str(); }
     };
 
     // An output with how the program ended, for callers that tell a signal from an exit code.

@@ -8,14 +8,7 @@
 // The cache is touched under one lock; ssh runs outside it, so resolutions overlap.
 #pragma once
 
-#include "OmbryLibrary/process/AsyncResult.h"
-#include "OmbryLibrary/process/ProcessRunner.h"
-#include "OmbryLibrary/ssh/SSHResolvedConfig.h"
-
-#include "base/Locked.h"
-
 #include <array>
-
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -26,7 +19,15 @@
 #include <utility>
 #include <vector>
 
+#include "OmbryLibrary/process/AsyncResult.h"
+#include "OmbryLibrary/process/ProcessRunner.h"
+#include "OmbryLibrary/ssh/SSHResolvedConfig.h"
+#include "base/CaseFailure.h"
+#include "base/Locked.h"
+
 namespace OmbryLibrary {
+
+enum class SSHResolverFailureCase { failed, invalidDestination };
 
 class SSHResolver final {
 public:
@@ -46,25 +47,20 @@ public:
     using Digests = std::map<std::string, ConfigFileDigest>;
 
     // Why ssh gave no configuration; the caller words it.
-    class Failure final : public std::exception {
-    public:
-        enum class Case { failed, invalidDestination };
+    class Failure final : public OmbryBase::CaseFailure<SSHResolverFailureCase, std::string> {
+      public:
         static Failure failed(std::string text) { return Failure(Case::failed, std::move(text)); }
         static Failure invalidDestination() { return Failure(Case::invalidDestination, {}); }
 
-        Case failureCase() const { return case_; }
-        const std::string& text() const { return text_; }  // ssh's standard error, trimmed
+        const std::string& text() const { return payload(); }  // ssh's standard error, trimmed
         const char* what() const noexcept override {
-            return case_ == Case::invalidDestination ? "The destination is not valid for ssh." : text_.c_str();
-        }
-        friend bool operator==(const Failure& left, const Failure& right) {
-            return left.case_ == right.case_ && left.text_ == right.text_;
+            return failureCase() == Case::invalidDestination
+                       ? "The destination is not valid for ssh."
+                       : text().c_str();
         }
 
     private:
-        Failure(Case failureCase, std::string text) : case_(failureCase), text_(std::move(text)) {}
-        Case case_;
-        std::string text_;
+      Failure(Case failureCase, std::string text) : CaseFailure(failureCase, std::move(text)) {}
     };
 
     using Files = std::function<std::vector<std::string>()>;

@@ -7,9 +7,6 @@
 // never waited on beyond its time-out and the runner's bounds.
 #pragma once
 
-#include "OmbryLibrary/process/AsyncResult.h"
-#include "OmbryLibrary/process/ProcessRunner.h"
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -17,7 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "OmbryLibrary/process/AsyncResult.h"
+#include "OmbryLibrary/process/ProcessRunner.h"
+#include "base/CaseFailure.h"
+
 namespace OmbryLibrary {
+
+enum class TailnetFailureCase { notRunning, unreadable, notInstalled };
 
 struct Tailnet {
     struct Peer {
@@ -51,25 +54,18 @@ struct Tailnet {
         friend bool operator==(const Status&, const Status&) = default;
     };
 
-    class Failure final : public std::exception {
-    public:
-        enum class Case { notRunning, unreadable, notInstalled };
+    class Failure final : public OmbryBase::CaseFailure<TailnetFailureCase, std::string> {
+      public:
         static Failure notRunning(const std::string& state);
         static Failure unreadable(const std::string& reason);
         static Failure notInstalled();
 
-        Case failureCase() const { return case_; }
-        const std::string& payload() const { return payload_; }  // the state, or the reason
+        // payload(): the state, or the reason.
         const char* what() const noexcept override { return sentence_.c_str(); }
-        friend bool operator==(const Failure& left, const Failure& right) {
-            return left.case_ == right.case_ && left.payload_ == right.payload_;
-        }
 
-    private:
+      private:
         Failure(Case failureCase, std::string payload, std::string sentence)
-            : case_(failureCase), payload_(std::move(payload)), sentence_(std::move(sentence)) {}
-        Case case_;
-        std::string payload_;
+            : CaseFailure(failureCase, std::move(payload)), sentence_(std::move(sentence)) {}
         std::string sentence_;
     };
 
