@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 
 #include "TermSession/session/AutoFoldSettings.h"  // before any Qt header: the engine names a method emit
@@ -21,6 +23,20 @@
 namespace Ombry {
 
 namespace {
+
+// The threshold field shows the number; its stepper shows only its arrows (a spin box would
+// show the number a second time).
+void showArrowsOnly(QSpinBox* stepper) {
+    if (auto* text = stepper->findChild<QLineEdit*>()) text->hide();
+    QStyleOptionSpinBox option;
+    option.initFrom(stepper);
+    option.buttonSymbols = stepper->buttonSymbols();
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    const QRect arrows = stepper->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                          QStyle::SC_SpinBoxUp, stepper);
+    const int frame = stepper->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, stepper);
+    stepper->setFixedWidth(arrows.width() + 2 * frame);
+}
 
 using Policy = TermSession::AutoFoldPolicy;
 
@@ -102,6 +118,7 @@ AutoFoldSettingsPanel::AutoFoldSettingsPanel()
     stepper_->setWrapping(false);
     stepper_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     stepper_->setAccessibleName(reading("Adjust minimum number of lines"));
+    showArrowsOnly(stepper_);
     thresholdRow->addWidget(label(reading("Only outputs of at least"), this));
     thresholdRow->addWidget(threshold_);
     thresholdRow->addWidget(stepper_);
