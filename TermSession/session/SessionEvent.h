@@ -7,5 +7,7 @@
 namespace TermSession {
 
 using Event = TermEngine::Event;
+// A program's progress report (percent, none, indeterminate, paused or error).
+using ProgressState = TermEngine::ProgressState;
 
 }  // namespace TermSession

@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "app/attention/DockProgress.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/DividerView.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -121,6 +122,7 @@ void TabContentView::closePane(PaneView* pane) {
         if ((successor = neighborPane(pane, direction))) break;
     }
     pane->session().terminate();
+    DockProgress::shared().remove(pane);
     const bool wasFocused = pane == focused_;
     if (!tree_.remove(pane)) {
         pane->hide();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "app/layout/SplitLayout.h"
 #include "app/pane/PaneView.h"
@@ -23,6 +24,7 @@ namespace Ombry {
 
 class DividerView;
 class ExitBanner;
+class PaneEventMailbox;
 
 class TabContentView final : public QWidget {
     Q_OBJECT
@@ -77,6 +79,9 @@ class TabContentView final : public QWidget {
     // The pane that now runs the program (a new one in the old one's place), or null.
     PaneView* restartPane(PaneView* pane, ExitBanner* banner);
 
+    // The event mailbox of a pane this tab wired, while its session can still post to it.
+    std::shared_ptr<const PaneEventMailbox> mailbox(PaneView* pane) const;
+
     // The exit code of a wait status: 128 + the signal for a killed program, else its status.
     static int exitCode(std::int32_t waitStatus);
 
@@ -97,7 +102,9 @@ class TabContentView final : public QWidget {
     // (after a beep) when it cannot be built.
     PaneView* buildPaneLike(PaneView* source);
     void deliver(const QPointer<PaneView>& pane, const std::shared_ptr<PaneWiring>& wiring);
-    void handleEvent(PaneView* pane, const PaneHostEvent& event, bool allowed);
+    // current: the message's privacy stamp is still the session's, and neither is private.
+    void handleEvent(PaneView* pane, const PaneHostEvent& event, bool current);
+    void writeClipboard(PaneView* pane, const std::string& text);
     void applyTitle(PaneView* pane, const QString& title);
     void compressIdleScrollback();
     LayoutRect bounds() const;
@@ -108,6 +115,7 @@ class TabContentView final : public QWidget {
     std::uint64_t focusRevision_ = 0;
     QList<DividerView*> dividers_;
     QTimer* idleTimer_;
+    std::unordered_map<const PaneView*, std::weak_ptr<PaneWiring>> wirings_;
 };
 
 }  // namespace Ombry

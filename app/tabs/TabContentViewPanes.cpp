@@ -8,9 +8,11 @@
 #include <QTimer>
 #include <chrono>
 
+#include "OmbryLibrary/policy/EffectPolicy.h"
+#include "ai-core/base/UnicodeText.h"
+#include "app/attention/DockProgress.h"
 #include "app/pane/ExitBanner.h"
 #include "app/settings/AppDefaults.h"
-#include "app/tabs/EffectPolicy.h"
 #include "app/tabs/NotificationAdmission.h"
 #include "app/tabs/PaneEventMailbox.h"
 #include "app/tabs/TabContentView.h"
@@ -63,7 +65,13 @@ void TabContentView::wirePane(PaneView* pane) {
         if (auto* tab = tabOf(weakPane); tab && tab->focused() == weakPane && tab->onTitleChange)
             tab->onTitleChange(title);
     };
+    // A pane that goes away takes its progress off the launcher.
+    const PaneView* identity = pane;
+    connect(pane, &QObject::destroyed, qApp,
+            [identity] { DockProgress::shared().remove(identity); });
     auto wiring = std::make_shared<PaneWiring>();
+    wirings_[pane] = wiring;
+    connect(pane, &QObject::destroyed, this, [this, identity] { wirings_.erase(identity); });
     std::weak_ptr<PaneSession> weakSession = pane->sharedSession();
     auto onExit = [weakPane, weakSession](std::int32_t status) {
         onMainThread([weakPane, weakSession, status] {
@@ -73,18 +81,20 @@ void TabContentView::wirePane(PaneView* pane) {
                 tab->paneDidExit(weakPane, status, session->elapsedTime());
         });
     };
+    // On the session's queue: stamp, permit for notifications and bells, post; the first
+    // accepted post after a drain starts the one delivery.
     auto onEvent = [weakPane, weakSession, wiring](const PaneHostEvent& event) {
         auto session = weakSession.lock();
         if (!session) return;
         session->observeHostEvent(event);
-        PaneEventMessage message{event, session->privacyState().stamp(), false};
-        const bool needsPermit = event.event.as<TermSession::Event::Notification>() ||
-                                 event.event.as<TermSession::Event::Bell>();
-        if (needsPermit) {
-            if (!wiring->admission.admit(uptimeSeconds())) return;
-            message.permitted = true;
+        const SessionPrivacyStamp stamp = session->privacyState().stamp();
+        std::optional<NotificationAdmission::Permit> permit;
+        if (event.event.as<TermSession::Event::Notification>() ||
+            event.event.as<TermSession::Event::Bell>()) {
+            permit = wiring->admission.admit(uptimeSeconds());
+            if (!permit) return;
         }
-        if (wiring->mailbox.post(std::move(message))) {
+        if (wiring->mailbox.post(event, stamp, std::move(permit))) {
             onMainThread([weakPane, wiring] {
                 if (!weakPane) return;
                 if (auto* tab = tabOf(weakPane)) tab->deliver(weakPane, wiring);
@@ -94,13 +104,21 @@ void TabContentView::wirePane(PaneView* pane) {
     pane->session().start(std::move(onExit), std::move(onEvent));
 }
 
+std::shared_ptr<const PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
+    auto found = wirings_.find(pane);
+    if (found == wirings_.end()) return nullptr;
+    auto wiring = found->second.lock();
+    if (!wiring) return nullptr;
+    return {wiring, &wiring->mailbox};
+}
+
 void TabContentView::deliver(const QPointer<PaneView>& pane,
                              const std::shared_ptr<PaneWiring>& wiring) {
+    // Each message (and the permit it owns) is released once it has been handled.
     for (auto& message : wiring->mailbox.drain()) {
-        if (message.permitted) wiring->admission.release();
         if (!pane) return;
-        const bool allowed = pane->session().privacyState().allows(message.stamp);
-        handleEvent(pane, message.event, allowed);
+        const bool current = pane->session().privacyState().allows(message.privacy);
+        handleEvent(pane, message.host, current);
     }
 }
 
@@ -108,29 +126,23 @@ void TabContentView::applyTitle(PaneView* pane, const QString& title) {
     if (pane->onTitleChange) pane->onTitleChange(title);
 }
 
-void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool allowed) {
+void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool current) {
     using Event = TermSession::Event;
     const Event& event = host.event;
     if (auto* title = event.as<Event::TitleChanged>()) {
-        if (allowed)
-            applyTitle(pane, QString::fromStdString(EffectPolicy::safeTitle(title->title)));
+        if (current)
+            applyTitle(pane, QString::fromStdString(
+                                 OmbryLibrary::EffectPolicy::displayTitle(title->title)));
     } else if (event.as<Event::CommandStarted>() || event.as<Event::PromptStarted>()) {
         pane->atPrompt = false;
     } else if (event.as<Event::InputStarted>()) {
         pane->atPrompt = true;
+    } else if (auto* progress = event.as<Event::Progress>()) {
+        DockProgress::shared().report(pane, progress->state);
     } else if (auto* write = event.as<Event::ClipboardWrite>()) {
-        if (!allowed) return;
-        std::optional<std::string> host;
-        if (const auto& remote = pane->session().remote()) host = remote->displayName();
-        const bool allowRemote =
-            AppDefaults::shared().boolean("remoteClipboardWrites").value_or(true);
-        auto decision = EffectPolicy::clipboardWrite(
-            size_t(QString::fromStdString(write->text).size()), host, allowRemote);
-        if (!decision.refused)
-            QGuiApplication::clipboard()->setText(QString::fromStdString(write->text));
-        pane->showToast(QString::fromStdString(decision.message));
+        if (current) writeClipboard(pane, write->text);
     } else if (event.as<Event::Bell>()) {
-        if (!allowed) return;
+        if (!current) return;
         if (!QApplication::activeWindow()) {
             QApplication::alert(window());
             return;
@@ -138,6 +150,17 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         if (isKeyWindow() && pane->surfaceHasFocus() && pane->isVisible()) return;
         pane->showToast(QStringLiteral("🔔 ") + pane->title());
     }
+}
+
+void TabContentView::writeClipboard(PaneView* pane, const std::string& text) {
+    std::optional<std::string> host;
+    if (const auto& remote = pane->session().remote()) host = remote->displayName();
+    const bool allowRemote = AppDefaults::shared().boolean("remoteClipboardWrites").value_or(true);
+    const auto characters = std::int64_t(VarekAICore::graphemeCount(text));
+    const auto decision =
+        OmbryLibrary::EffectPolicy::clipboardDecision(characters, host, allowRemote);
+    if (decision.allows()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    pane->showToast(QString::fromStdString(decision.notice));
 }
 
 void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {

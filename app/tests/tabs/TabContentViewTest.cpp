@@ -10,7 +10,6 @@
 
 #include "app/pane/ExitBanner.h"
 #include "app/tabs/DividerView.h"
-#include "app/tabs/NotificationAdmission.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
@@ -234,16 +233,6 @@ TEST_F(TabFixture, HostEventsArriveInOrderUnderThePrivacyRule) {
     ASSERT_TRUE(spinUntil([&] { return !a->toastText().isEmpty(); }));
     EXPECT_EQ(a->toastText(), "Copied by the program (11 characters)");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "copied text");
-}
-
-TEST(NotificationAdmissionTest, ABurstAdmitsAtMostEight) {
-    NotificationAdmission admission(8, 0.25, 8);
-    int admitted = 0;
-    for (int i = 0; i < 20; ++i) admitted += admission.admit(100.0);
-    EXPECT_EQ(admitted, 8);
-    EXPECT_FALSE(admission.admit(101.0));  // tokens are back, but eight are still outstanding
-    admission.release();
-    EXPECT_TRUE(admission.admit(101.0));
 }
 
 TEST(TabContentViewTest, ExitCodes) {

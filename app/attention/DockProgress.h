@@ -1,0 +1,50 @@
+// The progress of every pane, summarised into one bar on the desktop's launcher: the latest
+// report of each pane, an error before anything else, then the lowest percentage, then an
+// indeterminate bar; nothing once no pane reports. The launcher is told only when what it shows
+// changes. Main thread.
+//
+// Invariants: no entry holds `none` (a `none` report removes the pane's entry); `shown` is what
+// the launcher was last told (nothing shown at first).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "app/attention/LauncherEntry.h"
+
+namespace Ombry {
+
+class DockProgress final {
+  public:
+    using ProgressState = TermSession::ProgressState;
+    using Send = std::function<void(const LauncherEntry::Update&)>;
+
+    explicit DockProgress(Send send) : send_(std::move(send)) {}
+    // The application's one instance, sending on the session bus.
+    static DockProgress& shared();
+
+    // The summary of the panes' entries: error when any is an error, else the lowest percent
+    // when any is a percentage, else indeterminate; none without entries.
+    static std::optional<ProgressState> summary(const std::vector<ProgressState>& entries);
+
+    // Stores the pane's latest report (a `none` report removes its entry) and refreshes.
+    void report(const void* pane, ProgressState state);
+    // Forgets a closing pane and refreshes.
+    void remove(const void* pane);
+
+    std::optional<ProgressState> current() const;
+    const LauncherEntry::Update& shown() const { return shown_; }
+    // Where updates go from now on (the application's launcher, or a test's bus).
+    void setSend(Send send) { send_ = std::move(send); }
+
+  private:
+    void refresh();
+
+    std::map<const void*, ProgressState> progress_;
+    LauncherEntry::Update shown_;
+    Send send_;
+};
+
+}  // namespace Ombry
