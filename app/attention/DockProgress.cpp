@@ -6,11 +6,14 @@
 namespace Ombry {
 
 DockProgress& DockProgress::shared() {
-    static DockProgress* instance =
-        new DockProgress([entry = std::make_shared<LauncherEntry>(QDBusConnection::sessionBus(),
-                                                                  LauncherEntry::applicationURI())](
-                             const LauncherEntry::Update& update) { entry->send(update); });
+    static DockProgress* instance = new DockProgress(launcherOnSessionBus());
     return *instance;
+}
+
+DockProgress::Send DockProgress::launcherOnSessionBus() {
+    auto entry = std::make_shared<LauncherEntry>(QDBusConnection::sessionBus(),
+                                                 LauncherEntry::applicationURI());
+    return [entry](const LauncherEntry::Update& update) { entry->send(update); };
 }
 
 std::optional<DockProgress::ProgressState> DockProgress::summary(

@@ -22,8 +22,9 @@ class DockProgress final {
     using Send = std::function<void(const LauncherEntry::Update&)>;
 
     explicit DockProgress(Send send) : send_(std::move(send)) {}
-    // The application's one instance, sending on the session bus.
+    // The application's one instance, sending to the launcher on the session bus.
     static DockProgress& shared();
+    static Send launcherOnSessionBus();
 
     // The summary of the panes' entries: error when any is an error, else the lowest percent
     // when any is a percentage, else indeterminate; none without entries.

@@ -40,6 +40,9 @@ class PrivateBus final {
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
+    // The bus's address, for programs of the test's own (dbus-monitor, say).
+    const QString& address() const { return address_; }
+
     // A new connection of this process to the bus.
     QDBusConnection connect() {
         static std::atomic<int> serial{0};

@@ -1,0 +1,38 @@
+// Test panes with the application's own per-pane session: a real bash on a pseudo-terminal
+// whose output runs through the terminal engine, so escape sequences raise real host events.
+// The surface is a plain widget: nothing is drawn, so the tests run offscreen.
+#pragma once
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/PaneView.h"
+#include "app/tabs/TabContentView.h"
+
+namespace Ombry::Testing {
+
+inline PaneLaunchContext engineBashContext() {
+    static QTemporaryDir home;
+    PaneLaunchContext context;
+    const std::string folder = home.path().toStdString();
+    context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", folder}};
+    context.loginShell = "/bin/bash";
+    context.homeFolder = folder;
+    context.shellIntegrationDefault = false;
+    return context;
+}
+
+// Installs the pane factory; every pane runs bash through the engine.
+inline void useEnginePanes() {
+    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest& request) {
+        auto session = OmbrySession::make(request, engineBashContext());
+        return new Ombry::PaneView(session, new QWidget);
+    });
+}
+
+inline OmbrySession& engineSessionOf(Ombry::PaneView* pane) {
+    return static_cast<OmbrySession&>(pane->session());
+}
+
+}  // namespace Ombry::Testing
