@@ -1,0 +1,229 @@
+// A program flooding a pane with OSC titles, against the same number of bytes of plain text
+// through the same kind of pane, in one run: the bytes go through the engine on a feeding
+// thread (as the pseudo-terminal's queue would), the host events through the pane's event
+// mailbox, and the deliveries run on the main thread. Reports both throughputs and their ratio,
+// the longest main-thread event pass (an upper bound of one delivery), and the resident memory
+// growth over a ten-second title flood; beside them, the ratio of the two workloads through an
+// engine alone. Runs offscreen.
+
+// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "QtBenchApplication.h"
+#include "TermSession/session/StreamTerminalSession.h"
+#include "app/pane/PaneView.h"
+#include "app/tabs/TabContentView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t chunkSize = 65'536;         // one pseudo-terminal read
+constexpr std::size_t workloadBytes = 32u << 20;  // per throughput measurement
+constexpr auto memoryFloodTime = std::chrono::seconds(10);
+
+// A pane session whose program output is whatever the benchmark feeds into its engine.
+class FedPaneSession final : public Ombry::PaneSession {
+  public:
+    FedPaneSession()
+        : stream_(
+              100, 30, [](std::vector<std::uint8_t>) { return true; },
+              [](std::uint16_t, std::uint16_t) {}) {}
+
+    // The stream session copies its observer for every event; a shared callback keeps that
+    // copy as cheap as the local session's direct call.
+    void start(ExitCallback, EventCallback onEvent) override {
+        auto callback = std::make_shared<const EventCallback>(std::move(onEvent));
+        stream_.setEventObserver([callback](const TermEngine::Event& event) {
+            (*callback)({event, std::nullopt});
+        });
+    }
+    void terminate() override {}
+    std::optional<std::string> currentDirectory() const override { return std::nullopt; }
+    const std::optional<Ombry::SSHTarget>& remote() const override { return remote_; }
+    bool isEditorPane() const override { return false; }
+    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
+    double elapsedTime() const override { return 0; }
+    void reportFocus(bool) override {}
+
+    void feed(std::string_view bytes) {
+        stream_.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    }
+
+  private:
+    TermSession::StreamTerminalSession stream_;
+    std::optional<Ombry::SSHTarget> remote_;
+    Ombry::SessionPrivacyState privacy_;
+};
+
+// One pane in a tab, wired as the application wires it.
+struct FedPane {
+    FedPane() {
+        if (!::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        OmbryBench::application();
+        auto owned = std::make_shared<FedPaneSession>();
+        session = owned.get();
+        pane = new Ombry::PaneView(owned, new QWidget);
+        tab = std::make_unique<Ombry::TabContentView>(pane, QSize(800, 600));
+        tab->wirePane(pane);
+    }
+    FedPaneSession* session;
+    Ombry::PaneView* pane;
+    std::unique_ptr<Ombry::TabContentView> tab;
+};
+
+std::string repeatedTo(std::size_t size, const auto& piece) {
+    std::string out;
+    out.reserve(size + 64);
+    for (std::uint64_t i = 0; out.size() < size; ++i) out += piece(i);
+    out.resize(size);
+    return out;
+}
+
+// OSC 0 titles, each a different one, as a program updating its title in a loop prints them.
+const std::string& titleFlood() {
+    static const std::string bytes = repeatedTo(workloadBytes, [](std::uint64_t i) {
+        return "\x1b]0;build step " + std::to_string(i) + "\a";
+    });
+    return bytes;
+}
+
+const std::string& plainText() {
+    static const std::string bytes = repeatedTo(workloadBytes, [](std::uint64_t i) {
+        return "compiling module " + std::to_string(i) + " of the project tree\r\n";
+    });
+    return bytes;
+}
+
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Pass {
+    double seconds = 0;
+    double longestEventPassMs = 0;
+    std::size_t eventPasses = 0;
+    std::size_t passesOverOneMs = 0;
+    std::size_t bytes = 0;
+};
+
+// Feeds the bytes (in reads of chunkSize; over and over until the time is up when one is given)
+// on a thread of their own while the main thread runs its event loop. An event pass is the time
+// from the loop's waking to its next wait, so it holds at most one delivery of the one pane.
+Pass run(FedPane& pane, const std::string& bytes, std::optional<Clock::duration> during,
+         const std::function<void()>& everySecond = {}) {
+    Pass pass;
+    QEventLoop loop;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    Clock::time_point woke = Clock::now();
+    auto nextSecond = woke + std::chrono::seconds(1);
+    const auto awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake,
+                                        [&] { woke = Clock::now(); });
+    const auto blocking =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+            const auto now = Clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - woke).count();
+            pass.longestEventPassMs = std::max(pass.longestEventPassMs, ms);
+            ++pass.eventPasses;
+            pass.passesOverOneMs += ms > 1.0;
+            if (everySecond && now >= nextSecond) {
+                everySecond();
+                nextSecond += std::chrono::seconds(1);
+            }
+        });
+    std::atomic<std::size_t> fed{0};
+    const auto start = Clock::now();
+    std::thread feeder([&] {
+        do {
+            for (std::size_t at = 0; at < bytes.size(); at += chunkSize) {
+                const auto piece = std::string_view(bytes).substr(at, chunkSize);
+                pane.session->feed(piece);
+                fed += piece.size();
+                if (during && Clock::now() - start >= *during) break;
+            }
+        } while (during && Clock::now() - start < *during);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    feeder.join();
+    pass.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    QObject::disconnect(awake);
+    QObject::disconnect(blocking);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    pass.bytes = fed;
+    return pass;
+}
+
+// The same bytes through an engine alone, with nobody listening: what the terminal's own
+// handling of a title costs, the ceiling of any pane.
+double engineAloneMBps(const std::string& bytes) {
+    TermSession::StreamTerminalSession stream(
+        100, 30, [](std::vector<std::uint8_t>) { return true; },
+        [](std::uint16_t, std::uint16_t) {});
+    const auto feedAll = [&] {
+        for (std::size_t at = 0; at < bytes.size(); at += chunkSize) {
+            const auto piece = std::string_view(bytes).substr(at, chunkSize);
+            stream.feed({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+        }
+    };
+    feedAll();  // the scrollback is allocated once, as in the pane that ran before
+    const auto start = Clock::now();
+    feedAll();
+    return double(bytes.size()) / std::chrono::duration<double>(Clock::now() - start).count() / 1e6;
+}
+
+void BM_PaneTitleFloodAgainstPlainText(benchmark::State& state) {
+    FedPane pane;
+    titleFlood();
+    plainText();
+    for (auto _ : state) {
+        const Pass plain = run(pane, plainText(), std::nullopt);
+        const Pass flood = run(pane, titleFlood(), std::nullopt);
+        const double plainMBps = double(plain.bytes) / plain.seconds / 1e6;
+        const double floodMBps = double(flood.bytes) / flood.seconds / 1e6;
+        state.counters["plain_MB_per_s"] = plainMBps;
+        state.counters["flood_MB_per_s"] = floodMBps;
+        state.counters["flood_over_plain"] = floodMBps / plainMBps;
+        state.counters["longest_event_pass_ms"] =
+            std::max(plain.longestEventPassMs, flood.longestEventPassMs);
+        state.counters["engine_alone_flood_MB_per_s"] = engineAloneMBps(titleFlood());
+        state.counters["engine_alone_plain_MB_per_s"] = engineAloneMBps(plainText());
+    }
+}
+BENCHMARK(BM_PaneTitleFloodAgainstPlainText)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_PaneTitleFloodMemory(benchmark::State& state) {
+    FedPane pane;
+    titleFlood();
+    for (auto _ : state) {
+        double afterFirstSecond = 0;
+        const Pass flood = run(pane, titleFlood(), memoryFloodTime, [&] {
+            if (afterFirstSecond == 0) afterFirstSecond = residentMiB();
+        });
+        state.counters["resident_growth_MiB"] = residentMiB() - afterFirstSecond;
+        state.counters["longest_event_pass_ms"] = flood.longestEventPassMs;
+        state.counters["event_passes"] = double(flood.eventPasses);
+        state.counters["passes_over_1ms"] = double(flood.passesOverOneMs);
+        state.counters["flood_MB_per_s"] = double(flood.bytes) / flood.seconds / 1e6;
+        state.counters["title"] = pane.pane->title().startsWith(QStringLiteral("build step "));
+    }
+}
+BENCHMARK(BM_PaneTitleFloodMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
