@@ -70,8 +70,8 @@ void TabContentView::wirePane(PaneView* pane) {
     connect(pane, &QObject::destroyed, qApp,
             [identity] { DockProgress::shared().remove(identity); });
     auto wiring = std::make_shared<PaneWiring>();
+    std::erase_if(wirings_, [](const auto& entry) { return entry.second.expired(); });
     wirings_[pane] = wiring;
-    connect(pane, &QObject::destroyed, this, [this, identity] { wirings_.erase(identity); });
     std::weak_ptr<PaneSession> weakSession = pane->sharedSession();
     auto onExit = [weakPane, weakSession](std::int32_t status) {
         onMainThread([weakPane, weakSession, status] {

@@ -105,3 +105,35 @@ TEST(EffectPolicyTest, Labels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random bytes, biased towards UTF-8 lead and continuation bytes, controls and the bytes of the
+// direction-changing characters, from a fixed seed.
+std::string hostileTitle(std::uint32_t& seed) {
+    const auto next = [&] {
+        seed = seed * 1'103'515'245u + 12'345u;
+        return seed >> 16;
+    };
+    static const unsigned char pieces[] = {0x00, 0x07, 0x1b, 0x7f, 0xc2, 0x9b, 0xe2, 0x80,
+                                           0x8f, 0xa8, 0x81, 0xa7, 0xf0, 0x9f, 0xff, 'a'};
+    std::string out(next() % 5000, '\0');
+    for (auto& byte : out)
+        byte = char(next() % 3 == 0 ? pieces[next() % std::size(pieces)] : 0x20 + next() % 0x5f);
+    return out;
+}
+
+}  // namespace
+
+TEST(EffectPolicyTest, HostileTitlesGiveTheTitleOrAFixedText) {
+    std::uint32_t seed = 73;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string title = hostileTitle(seed);
+        const std::string shown = EffectPolicy::displayTitle(title);
+        EXPECT_TRUE(shown == title || shown == "Ombry" || shown == "~") << i;
+        if (shown == title && !title.empty()) {
+            EXPECT_LE(title.size(), EffectPolicy::maximumTitleBytes);
+            EXPECT_EQ(title.find('\x1b'), std::string::npos);
+        }
+    }
+}

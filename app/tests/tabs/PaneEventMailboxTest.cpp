@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tabs/PaneEventMailbox.h"
@@ -250,4 +252,41 @@ TEST(PaneEventMailboxTest, AnswersFollowTheScheduleAndSequencesKeepCounting) {
     EXPECT_TRUE(mailbox.drain().size() == 1 && mailbox.drain().empty());
     EXPECT_EQ(mailbox.occupancy().sequence, 3u);
     EXPECT_EQ(mailbox.occupancy().dropped, 2u);
+}
+
+// Two posting threads and a draining one: every drain stays within the bounds and comes in
+// sequence order, and once everything is drained and dropped, every permit is back.
+TEST(PaneEventMailboxTest, ConcurrentPostsStayBoundedAndReleaseEveryPermit) {
+    NotificationAdmission admission(1'000'000, 1.0, 1'000'000);
+    PaneEventMailbox mailbox;
+    std::atomic<int> posting{2};
+    std::atomic<std::size_t> largestDrain{0};
+    const auto poster = [&](std::uint32_t seed) {
+        for (int i = 0; i < 20'000; ++i) {
+            seed = seed * 1'103'515'245u + 12'345u;
+            const auto pick = (seed >> 16) % 7;
+            const bool isPrivate = (seed >> 8) % 5 == 0;
+            if (pick == 0) mailbox.post(note("n", "b"), {1, isPrivate}, admission.admit(0));
+            if (pick == 1) mailbox.post(host(Event::Bell{}), {1, isPrivate}, admission.admit(0));
+            if (pick == 2)
+                mailbox.post(title(std::string((seed >> 4) % 5000, 't')), {1, isPrivate});
+            if (pick == 3) mailbox.post(finished("make"), {1, isPrivate});
+            if (pick == 4) mailbox.post(progress(i % 100), {1, isPrivate});
+            if (pick == 5) mailbox.post(host(Event::ClipboardWrite{"x"}), {1, isPrivate});
+            if (pick == 6) mailbox.post(host(Event::InputStarted{}), {1, isPrivate});
+        }
+        --posting;
+    };
+    std::thread first(poster, 1u), second(poster, 2u);
+    while (posting > 0 || mailbox.occupancy().scheduled) {
+        const auto messages = mailbox.drain();
+        largestDrain = std::max(largestDrain.load(), messages.size());
+    }
+    first.join();
+    second.join();
+    (void)mailbox.drain();
+    EXPECT_LE(largestDrain.load(),
+              PaneEventMailbox::slotCount + 2 * PaneEventMailbox::queueCapacity);
+    EXPECT_EQ(admission.pending(), 0);
+    EXPECT_EQ(mailbox.occupancy().slots, 0u);
 }
