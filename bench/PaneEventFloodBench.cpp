@@ -3,10 +3,9 @@
 // thread (as the pseudo-terminal's queue would), the host events through the pane's event
 // mailbox, and the deliveries run on the main thread. Reports both throughputs and their ratio,
 // the longest main-thread event pass (an upper bound of one delivery), and the resident memory
-// growth over a ten-second title flood; beside them, the ratio of the two workloads through an
-// engine alone. Runs offscreen.
+// growth over a ten-second title flood; beside them, both workloads through an engine alone. Runs
+// offscreen.
 
-// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,15 +16,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "QtBenchApplication.h"
 #include "TermSession/session/StreamTerminalSession.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "bench/QtBenchApplication.h"
+#include "bench/ResidentMemory.h"
 
 namespace {
 
@@ -106,13 +105,6 @@ const std::string& plainText() {
         return "compiling module " + std::to_string(i) + " of the project tree\r\n";
     });
     return bytes;
-}
-
-double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 struct Pass {
@@ -214,9 +206,9 @@ void BM_PaneTitleFloodMemory(benchmark::State& state) {
     for (auto _ : state) {
         double afterFirstSecond = 0;
         const Pass flood = run(pane, titleFlood(), memoryFloodTime, [&] {
-            if (afterFirstSecond == 0) afterFirstSecond = residentMiB();
+            if (afterFirstSecond == 0) afterFirstSecond = OmbryBench::residentMiB();
         });
-        state.counters["resident_growth_MiB"] = residentMiB() - afterFirstSecond;
+        state.counters["resident_growth_MiB"] = OmbryBench::residentMiB() - afterFirstSecond;
         state.counters["longest_event_pass_ms"] = flood.longestEventPassMs;
         state.counters["event_passes"] = double(flood.eventPasses);
         state.counters["passes_over_1ms"] = double(flood.passesOverOneMs);

@@ -1,14 +1,14 @@
-#include "app/pane/OmbrySession.h"
-
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include "app/pane/OmbrySession.h"
+#include "bench/ResidentMemory.h"
 
 // The application's pane sessions: time from creating a pane's session (engine with the default
 // 64 MiB scrollback, bash on a pseudo-terminal) to the shell's first prompt reaching the engine,
@@ -25,18 +25,12 @@ Ombry::PaneLaunchContext benchContext() {
     return context;
 }
 
-double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // A started session whose first output (the prompt) has reached its engine.
 std::shared_ptr<Ombry::OmbrySession> startedPane() {
     auto session = Ombry::OmbrySession::make({}, benchContext());
     auto prompted = std::make_shared<std::atomic<bool>>(false);
-    session->setOutputTap([prompted](TermSession::TerminalSession::Bytes) { prompted->store(true); });
+    session->setOutputTap(
+        [prompted](TermSession::TerminalSession::Bytes) { prompted->store(true); });
     session->start([](std::int32_t) {}, [](const Ombry::PaneHostEvent&) {});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!prompted->load() && std::chrono::steady_clock::now() < deadline)
@@ -58,11 +52,11 @@ BENCHMARK(BM_PaneSessionToFirstPrompt)->Unit(benchmark::kMillisecond)->Iteration
 void BM_IdlePaneMemory(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
-        const double before = residentMiB();
+        const double before = OmbryBench::residentMiB();
         std::vector<std::shared_ptr<Ombry::OmbrySession>> panes;
         for (std::size_t i = 0; i < count; ++i) panes.push_back(startedPane());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const double after = residentMiB();
+        const double after = OmbryBench::residentMiB();
         state.counters["resident_MiB"] = after - before;
         state.counters["MiB_per_pane"] = (after - before) / double(count);
         for (auto& pane : panes) pane->terminate();

@@ -6,7 +6,7 @@
 
 #include "app/attention/DockProgress.h"
 #include "app/attention/LauncherEntry.h"
-#include "app/tests/support/EnginePane.h"  // first: the engine names a method emit
+#include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
 

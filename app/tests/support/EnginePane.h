@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 

@@ -10,7 +10,7 @@
 #include "app/attention/DockProgress.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/PaneEventMailbox.h"
-#include "app/tests/support/EnginePane.h"  // first: the engine names a method emit
+#include "app/tests/support/EnginePane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
 
@@ -144,7 +144,10 @@ TEST_F(EnginePaneFixture, AFloodStaysBoundedWhileTheMainThreadIsBusy) {
     EXPECT_LE(mostSlots.load(), PaneEventMailbox::slotCount);
     EXPECT_LE(mostQueued.load(), 2 * PaneEventMailbox::queueCapacity);
     EXPECT_GE(mailbox->occupancy().sequence, 1000u);  // it was a flood
+#if !defined(__SANITIZE_ADDRESS__)
+    // (AddressSanitizer keeps freed blocks in its quarantine, so memory grows with churn there.)
     EXPECT_LT(residentMiB() - residentAfterFirstSecond, 8.0);
+#endif
     session().sendText("printf '\\033]9;4;0\\007'\r");
     ASSERT_TRUE(spinUntil([&] { return !DockProgress::shared().current(); }));
 }
