@@ -233,6 +233,14 @@ TEST_F(TabFixture, HostEventsArriveInOrderUnderThePrivacyRule) {
     ASSERT_TRUE(spinUntil([&] { return !a->toastText().isEmpty(); }));
     EXPECT_EQ(a->toastText(), "Copied by the program (11 characters)");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "copied text");
+
+    // Characters are the ones a person sees: an accented letter and a toned thumb are two.
+    const std::string composed = "e\xCC\x81\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
+    session.raise({TermEngine::Event::ClipboardWrite{composed}});
+    ASSERT_TRUE(
+        spinUntil([&] { return a->toastText() != "Copied by the program (11 characters)"; }));
+    EXPECT_EQ(a->toastText(), "Copied by the program (2 characters)");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(composed));
 }
 
 TEST(TabContentViewTest, ExitCodes) {
