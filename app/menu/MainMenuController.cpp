@@ -87,8 +87,8 @@ MenuBarView* MainMenuController::viewOf(TabGroupWindow* window) const {
 void MainMenuController::refreshShortcuts() {
     shortcutKeys_.clear();
     for (const auto& item : allItems(*bar_)) {
-        const auto keys = linuxKeySequence(item->keyEquivalent);
-        if (!keys.isEmpty() && MenuDispatcher::shared().hasHandler(*item))
+        if (!MenuDispatcher::shared().hasHandler(*item)) continue;
+        for (const auto& keys : linuxKeySequences(item->keyEquivalent))
             shortcutKeys_.insert(keys[0].toCombined());
     }
     for (const auto& view : views_)

@@ -42,7 +42,7 @@ void MenuBarView::fill(QMenu* menu, const Menu& model) {
             continue;
         }
         auto* action = new QAction(shownTitle(item->title), this);
-        action->setShortcut(linuxKeySequence(item->keyEquivalent));
+        action->setShortcuts(linuxKeySequences(item->keyEquivalent));
         action->setEnabled(dispatcher.hasHandler(*item));
         std::weak_ptr<MenuItem> weak = item;
         QObject::connect(action, &QAction::triggered, this, [this, weak] {
@@ -66,7 +66,7 @@ QAction* MenuBarView::actionFor(const MenuItem& item) const {
 
 void MenuBarView::refreshShortcuts() {
     for (const auto& entry : entries_)
-        if (entry.action) entry.action->setShortcut(linuxKeySequence(entry.item->keyEquivalent));
+        if (entry.action) entry.action->setShortcuts(linuxKeySequences(entry.item->keyEquivalent));
 }
 
 void MenuBarView::validate(QMenu* menu) {

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <array>
+#include <string_view>
 
 namespace Ombry {
 
@@ -114,6 +115,20 @@ QKeySequence linuxKeySequence(const KeyEquivalent& equivalent) {
     const auto normal = normalizedForKeyboard(equivalent);
     return QKeySequence(QKeyCombination(linuxModifiers(normal.modifiers),
                                         static_cast<Qt::Key>(qtKey(firstScalar(normal.key)))));
+}
+
+QList<QKeySequence> linuxKeySequences(const KeyEquivalent& equivalent) {
+    static constexpr std::string_view shiftedSymbols = "~!@#$%^&*()_+|:\"<>?";
+    const QKeySequence keys = linuxKeySequence(equivalent);
+    if (keys.isEmpty()) return {};
+    QList<QKeySequence> all{keys};
+    const QKeyCombination combination = keys[0];
+    const auto key = normalizedForKeyboard(equivalent).key;
+    if (key.size() == 1 && shiftedSymbols.find(key[0]) != std::string_view::npos &&
+        combination.keyboardModifiers().testFlag(Qt::ShiftModifier))
+        all.append(QKeySequence(QKeyCombination(
+            combination.keyboardModifiers() & ~Qt::ShiftModifier, combination.key())));
+    return all;
 }
 
 QString shortcutKeyGlyph(const std::string& key) {

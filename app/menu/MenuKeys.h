@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -55,6 +56,9 @@ KeyEquivalent normalizedForKeyboard(const KeyEquivalent& equivalent);
 Qt::KeyboardModifiers linuxModifiers(std::uint32_t modifiers);
 // The key sequence a Linux keyboard presses for an equivalent; empty for no key.
 QKeySequence linuxKeySequence(const KeyEquivalent& equivalent);
+// Every sequence that presses it: the key sequence, and for a symbol typed with Shift on the
+// common layouts ("+", "?") also the form Qt reports once Shift has made the symbol (no Shift).
+QList<QKeySequence> linuxKeySequences(const KeyEquivalent& equivalent);
 // The key part of a label: "Up", "Return", "Space", "Backspace", "Tab", "Esc" or the key
 // upper-cased; empty for an empty key.
 QString shortcutKeyGlyph(const std::string& key);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -137,15 +138,21 @@ void ShortcutsOverlay::show() {
     TerminalWindow* key = TerminalWindow::keyTerminalWindow();
     TabGroupWindow* window = key ? key->tabGroup() : nullptr;
     if (!window) return;
+    // A frameless window of its own above the terminal window, so a tall sheet is not clipped
+    // by it; it never takes focus and lets clicks through.
+    constexpr Qt::WindowFlags panelFlags = Qt::ToolTip | Qt::FramelessWindowHint |
+                                           Qt::WindowTransparentForInput |
+                                           Qt::WindowDoesNotAcceptFocus;
     if (!panel_) {
-        panel_ = new QWidget(window);
+        panel_ = new QWidget(window, panelFlags);
         panel_->setObjectName(QStringLiteral("shortcutsOverlay"));
         panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
         panel_->setAttribute(Qt::WA_TranslucentBackground);
+        panel_->setAttribute(Qt::WA_ShowWithoutActivating);
         auto* layout = new QVBoxLayout(panel_);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    if (panel_->parentWidget() != window) panel_->setParent(window);
+    if (panel_->parentWidget() != window) panel_->setParent(window, panelFlags);
     auto* layout = panel_->layout();
     while (auto* old = layout->takeAt(0)) {
         delete old->widget();
@@ -154,9 +161,14 @@ void ShortcutsOverlay::show() {
     auto* sheet = new ShortcutsSheet(shortcutGroups(menu_ ? menu_() : nullptr), panel_);
     layout->addWidget(sheet);
     const QSize size = sheet->sizeHint().expandedTo(sheet->size());
-    panel_->setGeometry(
-        QRect(QPoint((window->width() - size.width()) / 2, (window->height() - size.height()) / 2),
-              size));
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(window->frameGeometry().center());
+    if (auto* screen = window->screen()) {
+        const QRect available = screen->availableGeometry();
+        frame.moveTop(std::max(frame.top(), available.top()));
+        frame.moveLeft(std::max(frame.left(), available.left()));
+    }
+    panel_->setGeometry(frame);
     panel_->show();
     panel_->raise();
 }

@@ -1,12 +1,12 @@
 // Laying out and drawing the shortcuts sheet.
 #include "app/menu/ShortcutsSheet.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
@@ -19,17 +19,20 @@ QWidget* groupCell(const ShortcutGroup& group, QWidget* parent) {
     auto* cell = new QWidget(parent);
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    column->setSpacing(3);
     auto* title = new QLabel(group.title.toUpper(), cell);
     title->setObjectName(QStringLiteral("groupTitle"));
     column->addWidget(title);
     for (const auto& entry : group.entries) {
         auto* row = new QHBoxLayout();
         row->setSpacing(10);
+        // A long title gives way; the keys are always shown whole.
         auto* name = new QLabel(entry.title, cell);
         name->setObjectName(QStringLiteral("entryTitle"));
+        name->setMinimumWidth(1);
         auto* keys = new QLabel(entry.keys, cell);
         keys->setObjectName(QStringLiteral("entryKeys"));
+        keys->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(name);
         row->addStretch(1);
         row->addSpacing(8);
@@ -74,14 +77,25 @@ ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups, QWidget
     header->addWidget(caption);
     stack->addLayout(header);
 
-    auto* grid = new QGridLayout();
-    grid->setVerticalSpacing(18);
-    grid->setHorizontalSpacing(16);
-    const int columns = std::max(1, (width - 2 * inset) / minimumColumnWidth);
-    for (std::size_t index = 0; index < groups.size(); ++index)
-        grid->addWidget(groupCell(groups[index], this), static_cast<int>(index) / columns,
-                        static_cast<int>(index) % columns, Qt::AlignTop);
-    stack->addLayout(grid);
+    // Groups go in order to the shorter column, so the sheet stays as short as it can.
+    const int columnCount = std::max(1, (width - 2 * inset) / minimumColumnWidth);
+    auto* columns = new QHBoxLayout();
+    columns->setSpacing(16);
+    std::vector<QVBoxLayout*> stacks;
+    std::vector<std::size_t> heights(static_cast<std::size_t>(columnCount), 0);
+    for (int index = 0; index < columnCount; ++index) {
+        stacks.push_back(new QVBoxLayout());
+        stacks.back()->setSpacing(18);
+        columns->addLayout(stacks.back(), 1);
+    }
+    for (const auto& group : groups) {
+        const auto shortest = static_cast<std::size_t>(
+            std::min_element(heights.begin(), heights.end()) - heights.begin());
+        stacks[shortest]->addWidget(groupCell(group, this));
+        heights[shortest] += group.entries.size() + 2;  // the title and the gap count too
+    }
+    for (auto* each : stacks) each->addStretch(1);
+    stack->addLayout(columns);
     adjustSize();
 }
 

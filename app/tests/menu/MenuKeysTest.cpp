@@ -66,3 +66,15 @@ TEST(MenuKeysTest, KeySequencesPressTheLinuxKeys) {
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::META | Qt::Key_BracketRight));
     EXPECT_TRUE(linuxKeySequence({"", cmd}).isEmpty());
 }
+
+// A symbol typed with Shift also matches as Qt reports it once Shift made the symbol.
+TEST(MenuKeysTest, ShiftedSymbolsAlsoMatchWithoutShift) {
+    EXPECT_EQ(linuxKeySequences({"+", cmd}),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Plus)}));
+    EXPECT_EQ(linuxKeySequences({"-", cmd}),
+              QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus)});
+    EXPECT_EQ(linuxKeySequences({"=", MenuModifier::control | cmd}),
+              QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Equal)});
+    EXPECT_TRUE(linuxKeySequences({"", cmd}).isEmpty());
+}
