@@ -6,13 +6,14 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/menu/MainMenuController.h"
+#include "app/menu/MenuBarView.h"
 #include "app/settings/AppConfiguration.h"
-#include "app/tabgroup/TabGroupWindow.h"
 #include "bench/QtBenchApplication.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -33,12 +34,13 @@ void BM_MainMenuBuildAndApplyBindings(benchmark::State& state) {
     options.appliesNativeSettings = false;
     Ombry::AppConfiguration configuration(OmbryLibrary::ConfigurationFile(file), options);
     configuration.start();
-    Ombry::TabGroupWindow window(QSize(960, 600));
+    QMainWindow window;
 
     for (auto _ : state) {
         Ombry::MainMenuController controller;
         controller.install(configuration);
-        benchmark::DoNotOptimize(controller.viewOf(&window));
+        Ombry::MenuBarView view(controller.bar(), &window);
+        benchmark::DoNotOptimize(view.menuBar());
         state.PauseTiming();
         if (configuration.errorMessage() || configuration.activeKeyBindings().size() != 1)
             state.SkipWithError("the binding was not applied");

@@ -17,7 +17,7 @@ QString shownTitle(const QString& title) {
 }
 }  // namespace
 
-MenuBarView::MenuBarView(std::shared_ptr<Menu> bar, TabGroupWindow* window)
+MenuBarView::MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window)
     : QObject(window), bar_(std::move(bar)), window_(window), menuBar_(new QMenuBar(window)) {
     for (const auto& top : bar_->items) {
         if (!top->submenu) continue;
@@ -46,7 +46,7 @@ void MenuBarView::fill(QMenu* menu, const Menu& model) {
         action->setEnabled(dispatcher.hasHandler(*item));
         std::weak_ptr<MenuItem> weak = item;
         QObject::connect(action, &QAction::triggered, this, [this, weak] {
-            if (auto shared = weak.lock()) MenuDispatcher::shared().send(*shared, window_);
+            if (auto shared = weak.lock()) MenuDispatcher::shared().send(*shared, context());
         });
         if (item->hidden) {
             window_->addAction(action);
@@ -56,6 +56,10 @@ void MenuBarView::fill(QMenu* menu, const Menu& model) {
             entries_.push_back({action, item, menu});
         }
     }
+}
+
+TabGroupWindow* MenuBarView::context() const {
+    return qobject_cast<TabGroupWindow*>(window_.data());
 }
 
 QAction* MenuBarView::actionFor(const MenuItem& item) const {
@@ -73,7 +77,7 @@ void MenuBarView::validate(QMenu* menu) {
     const auto& dispatcher = MenuDispatcher::shared();
     for (const auto& entry : entries_) {
         if (entry.menu != menu || !entry.action) continue;
-        const auto state = dispatcher.validate(*entry.item, window_);
+        const auto state = dispatcher.validate(*entry.item, context());
         entry.action->setEnabled(state.enabled);
         entry.action->setCheckable(state.checked.has_value());
         if (state.checked) entry.action->setChecked(*state.checked);

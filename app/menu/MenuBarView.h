@@ -14,6 +14,7 @@
 
 class QAction;
 class QMenu;
+class QMainWindow;
 class QMenuBar;
 
 namespace Ombry {
@@ -23,7 +24,9 @@ class TabGroupWindow;
 class MenuBarView final : public QObject {
     Q_OBJECT
   public:
-    MenuBarView(std::shared_ptr<Menu> bar, TabGroupWindow* window);
+    // The bar of a window; a tab-group window is also where its actions start the responder
+    // chain.
+    MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window);
 
     QMenuBar* menuBar() const { return menuBar_; }
     // The action showing a model item in this bar; null when none.
@@ -43,7 +46,8 @@ class MenuBarView final : public QObject {
     void restoreEnabled(QMenu* menu);
 
     std::shared_ptr<Menu> bar_;
-    QPointer<TabGroupWindow> window_;
+    QPointer<QMainWindow> window_;
+    TabGroupWindow* context() const;
     QMenuBar* menuBar_;
     std::vector<Entry> entries_;
 };

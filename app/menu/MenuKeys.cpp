@@ -46,31 +46,34 @@ char32_t firstScalar(const std::string& key) {
     return text.toUcs4().front();
 }
 
+// Keys without a printable character: the menu's character, Qt's key and the label's name.
+struct NamedKey {
+    char32_t scalar;
+    Qt::Key key;
+    const char* glyph;
+};
+
+constexpr std::array<NamedKey, 10> namedKeys{{
+    {8, Qt::Key_Backspace, "Backspace"},
+    {127, Qt::Key_Delete, "Backspace"},
+    {9, Qt::Key_Tab, "Tab"},
+    {13, Qt::Key_Return, "Return"},
+    {27, Qt::Key_Escape, "Esc"},
+    {32, Qt::Key_Space, "Space"},
+    {MenuKey::upArrow, Qt::Key_Up, "Up"},
+    {MenuKey::downArrow, Qt::Key_Down, "Down"},
+    {MenuKey::leftArrow, Qt::Key_Left, "Left"},
+    {MenuKey::rightArrow, Qt::Key_Right, "Right"},
+}};
+
+const NamedKey* namedKey(char32_t scalar) {
+    for (const auto& named : namedKeys)
+        if (named.scalar == scalar) return &named;
+    return nullptr;
+}
+
 int qtKey(char32_t scalar) {
-    switch (scalar) {
-        case 8:
-            return Qt::Key_Backspace;
-        case 127:
-            return Qt::Key_Delete;
-        case 9:
-            return Qt::Key_Tab;
-        case 13:
-            return Qt::Key_Return;
-        case 27:
-            return Qt::Key_Escape;
-        case 32:
-            return Qt::Key_Space;
-        case MenuKey::upArrow:
-            return Qt::Key_Up;
-        case MenuKey::downArrow:
-            return Qt::Key_Down;
-        case MenuKey::leftArrow:
-            return Qt::Key_Left;
-        case MenuKey::rightArrow:
-            return Qt::Key_Right;
-        default:
-            break;
-    }
+    if (const auto* named = namedKey(scalar)) return named->key;
     // Qt names printable keys by their upper-case character.
     return static_cast<int>(QChar::toUpper(scalar));
 }
@@ -133,31 +136,9 @@ QList<QKeySequence> linuxKeySequences(const KeyEquivalent& equivalent) {
 
 QString shortcutKeyGlyph(const std::string& key) {
     const char32_t scalar = firstScalar(key);
-    switch (scalar) {
-        case 0:
-            return {};
-        case 8:
-        case 127:
-            return QStringLiteral("Backspace");
-        case 9:
-            return QStringLiteral("Tab");
-        case 13:
-            return QStringLiteral("Return");
-        case 27:
-            return QStringLiteral("Esc");
-        case 32:
-            return QStringLiteral("Space");
-        case MenuKey::upArrow:
-            return QStringLiteral("Up");
-        case MenuKey::downArrow:
-            return QStringLiteral("Down");
-        case MenuKey::leftArrow:
-            return QStringLiteral("Left");
-        case MenuKey::rightArrow:
-            return QStringLiteral("Right");
-        default:
-            return QString::fromStdString(key).toUpper();
-    }
+    if (scalar == 0) return {};
+    if (const auto* named = namedKey(scalar)) return QString::fromLatin1(named->glyph);
+    return QString::fromStdString(key).toUpper();
 }
 
 QString shortcutLabel(const std::string& key, std::uint32_t modifiers) {

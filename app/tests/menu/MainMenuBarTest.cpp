@@ -67,6 +67,12 @@ struct Launched {
     TerminalWindow* window = nullptr;
 };
 
+QMenu* menuTitled(MenuBarView& view, const QString& title) {
+    for (auto* menu : view.menuBar()->findChildren<QMenu*>())
+        if (menu->title() == title) return menu;
+    return nullptr;
+}
+
 }  // namespace
 
 // A binding in ombry.toml moves Split Right in the bar and in the shortcuts sheet together; the
@@ -159,9 +165,7 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
               QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_1));
 
     // Always on Top shows its state when the Window menu opens.
-    QMenu* windowMenu = nullptr;
-    for (auto* menu : view->menuBar()->findChildren<QMenu*>())
-        if (menu->title() == "Window") windowMenu = menu;
+    QMenu* windowMenu = menuTitled(*view, "Window");
     ASSERT_TRUE(windowMenu);
     view->validate(windowMenu);
     EXPECT_TRUE(actionOf("toggleAlwaysOnTop:")->isCheckable());
@@ -172,9 +176,7 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
     EXPECT_TRUE(actionOf("toggleAlwaysOnTop:")->isChecked());
 
     // A pane without a foldable output: the fold item is disabled when shown, and beeps when run.
-    QMenu* paneMenu = nullptr;
-    for (auto* menu : view->menuBar()->findChildren<QMenu*>())
-        if (menu->title() == "Pane") paneMenu = menu;
+    QMenu* paneMenu = menuTitled(*view, "Pane");
     ASSERT_TRUE(paneMenu);
     view->validate(paneMenu);
     EXPECT_FALSE(actionOf("toggleLastCommandOutput:")->isEnabled());
