@@ -47,11 +47,11 @@ class ShortcutsOverlay final : public QObject {
     // Hides it when shown and window is none or its parent window.
     void dismiss(TabGroupWindow* window);
 
+    // The application's events: true swallows one (Escape while shown).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // The modifiers held now; replaceable for tests.
     std::function<Qt::KeyboardModifiers()> currentModifiers;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void trackCommandHold(QEvent* event);
