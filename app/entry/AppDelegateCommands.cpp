@@ -38,7 +38,13 @@ using DelegateAction = std::function<void(AppDelegate&)>;
 const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
     static const std::map<std::string, DelegateAction, std::less<>> table = {
         {"newWindow:", [](AppDelegate& d) { d.openNewWindow(); }},
-        {"terminate:", [](AppDelegate&) { QApplication::quit(); }},
+        // Quits once the editor agrees (the deferred termination answer).
+        {"terminate:",
+         [](AppDelegate& d) {
+             d.applicationShouldTerminate([](bool quit) {
+                 if (quit) QApplication::quit();
+             });
+         }},
         {"toggleSecureInput:", [](AppDelegate& d) { d.toggleSecureInput(); }},
         {"toggleExplainOnHover:", [](AppDelegate& d) { d.toggleExplainOnHover(); }},
         {"toggleBidi:", [](AppDelegate& d) { d.toggleBidi(); }},
