@@ -134,6 +134,14 @@ void TerminalSurfaceSession::unfoldAll() const {
     engine()->unfoldAll();
 }
 
+bool TerminalSurfaceSession::toggleLastCommandFold() const {
+    return engine()->toggleLastCommandFold();
+}
+
+std::optional<bool> TerminalSurfaceSession::isLastCommandFolded() const {
+    return engine()->isLastCommandFolded();
+}
+
 void TerminalSurfaceSession::rescanCommandBlocks() const {
     engine()->commandBlocks();
 }

@@ -93,6 +93,10 @@ class TerminalSurfaceSession {
     std::optional<bool> isFolded(std::int64_t viewRow) const;
     bool toggleFold(std::int64_t viewRow) const;
     void unfoldAll() const;
+    // The last command's output: folds or unfolds it (false when it cannot fold), or tells
+    // whether it is folded (none when it cannot fold).
+    bool toggleLastCommandFold() const;
+    std::optional<bool> isLastCommandFolded() const;
     // Rescans the command blocks, which re-applies their folds.
     void rescanCommandBlocks() const;
 };

@@ -1,21 +1,33 @@
 // The application delegate: the launch sequence up to the first terminal window, the registry
 // of open terminal windows (oldest first), activation, the last-window rule, the deferred
-// termination answer and the shut-down sequence. Each step is recorded in order. Main thread.
+// termination answer and the shut-down sequence. Each step is recorded in order. It answers the
+// application-wide menu actions: a new window, quitting and the five privacy and display
+// toggles. Main thread.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/entry/AppServices.h"
+#include "app/menu/ActionResponder.h"
+
+namespace OmbryDefaults {
+class UserDefaults;
+}
 
 namespace Ombry {
 
+class AppConfiguration;
+class TabbedWindow;
 class TerminalWindow;
 
-class AppDelegate final : public QObject {
+class AppDelegate final : public QObject, public ActionResponder {
     Q_OBJECT
   public:
     explicit AppDelegate(
@@ -43,12 +55,37 @@ class AppDelegate final : public QObject {
     // why).
     bool openNewWindow();
 
+    // The window a reopened tab goes to (see PreferredTerminalWindow.h); null when none is
+    // usable.
+    TerminalWindow* preferredTerminalWindow(TerminalWindow* excluding,
+                                            const QList<TabbedWindow*>& candidates) const;
+
+    // The toggles' settings: the configuration they write through and the user defaults they
+    // read (the application's own when not set).
+    void setSettings(AppConfiguration* configuration, OmbryDefaults::UserDefaults* defaults);
+    // Asks before terminal content may show in notifications; true: "Show Content".
+    std::function<bool()> confirmNotificationContent;
+
+    static std::set<std::string> menuActions();
+    bool respondsTo(std::string_view action) const override;
+    void perform(std::string_view action, int tag) override;
+
+    void toggleSecureInput();
+    void toggleExplainOnHover();
+    void toggleBidi();
+    void toggleRemoteClipboard();
+    void toggleNotificationContent();
+
   private:
+    OmbryDefaults::UserDefaults& defaults() const;
+    AppConfiguration& configuration() const;
     void record(const char* step) { steps_.emplace_back(step); }
 
     std::unique_ptr<AppServices> services_;
     std::vector<TerminalWindow*> windows_;
     std::vector<std::string> steps_;
+    AppConfiguration* configuration_ = nullptr;
+    OmbryDefaults::UserDefaults* defaults_ = nullptr;
 };
 
 }  // namespace Ombry

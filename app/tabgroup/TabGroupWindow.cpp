@@ -66,6 +66,7 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
         if (onNewTab) onNewTab(selectedWindow());
     });
     registry().prepend(this);
+    if (onCreated) onCreated(this);
 }
 
 TabGroupWindow::~TabGroupWindow() {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <functional>
 
 class QStackedWidget;
 class QTabBar;
@@ -34,6 +35,8 @@ class TabGroupWindow final : public QMainWindow {
 
     // The plus button of the tab bar asks the selected tab for a new tab.
     std::function<void(TabbedWindow* selected)> onNewTab;
+    // Told about every group once it is made (the main menu gives it its bar).
+    static inline std::function<void(TabGroupWindow*)> onCreated;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,8 +5,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
+#include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/tabgroup/TabGroupWindow.h"
@@ -31,7 +38,6 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
                 if (weak) weak->close();
             });
     };
-    window->installActions();
     return window;
 }
 
@@ -139,59 +145,140 @@ void TerminalWindow::willClose() {
     deleteLater();
 }
 
-void TerminalWindow::perform(WindowCommand command) {
-    switch (command) {
-        case WindowCommand::newWindow:
-            if (auto* delegate = AppDelegate::shared()) delegate->openNewWindow();
-            break;
-        case WindowCommand::newTab:
-            newWindowForTab();
-            break;
-        case WindowCommand::closeTab:
-            performClose();
-            break;
-        case WindowCommand::splitRight:
-            splitRight();
-            break;
-        case WindowCommand::splitDown:
-            splitDown();
-            break;
-        case WindowCommand::closePane:
-            closePane();
-            break;
-        case WindowCommand::focusLeft:
-            focusNeighbor(SplitDirection::left);
-            break;
-        case WindowCommand::focusRight:
-            focusNeighbor(SplitDirection::right);
-            break;
-        case WindowCommand::focusUp:
-            focusNeighbor(SplitDirection::up);
-            break;
-        case WindowCommand::focusDown:
-            focusNeighbor(SplitDirection::down);
-            break;
-        case WindowCommand::zoom:
-            toggleZoom();
-            break;
-        case WindowCommand::equalize:
-            equalizePanes();
-            break;
-        case WindowCommand::alwaysOnTop:
-            toggleAlwaysOnTop();
-            break;
+namespace {
+
+using WindowAction = std::function<void(TerminalWindow&, int tag)>;
+
+// The actions every terminal window answers, by menu action name.
+const std::map<std::string, WindowAction, std::less<>>& windowActions() {
+    static const std::map<std::string, WindowAction, std::less<>> table = {
+        {"newWindowForTab:", [](TerminalWindow& w, int) { w.newWindowForTab(); }},
+        {"toggleAlwaysOnTop:", [](TerminalWindow& w, int) { w.toggleAlwaysOnTop(); }},
+        {"splitRight:", [](TerminalWindow& w, int) { w.splitRight(); }},
+        {"splitDown:", [](TerminalWindow& w, int) { w.splitDown(); }},
+        {"closePane:", [](TerminalWindow& w, int) { w.closePane(); }},
+        {"performClose:", [](TerminalWindow& w, int) { w.performClose(); }},
+        {"performMiniaturize:", [](TerminalWindow& w, int) { w.miniaturize(); }},
+        {"focusLeft:", [](TerminalWindow& w, int) { w.focusNeighbor(SplitDirection::left); }},
+        {"focusRight:", [](TerminalWindow& w, int) { w.focusNeighbor(SplitDirection::right); }},
+        {"focusUp:", [](TerminalWindow& w, int) { w.focusNeighbor(SplitDirection::up); }},
+        {"focusDown:", [](TerminalWindow& w, int) { w.focusNeighbor(SplitDirection::down); }},
+        {"toggleZoom:", [](TerminalWindow& w, int) { w.toggleZoom(); }},
+        {"equalizePanes:", [](TerminalWindow& w, int) { w.equalizePanes(); }},
+        {"biggerFont:", [](TerminalWindow& w, int) { w.adjustFontSize(1.0, false); }},
+        {"smallerFont:", [](TerminalWindow& w, int) { w.adjustFontSize(-1.0, false); }},
+        {"actualFontSize:", [](TerminalWindow& w, int) { w.adjustFontSize(0, true); }},
+        {"toggleLastCommandOutput:", [](TerminalWindow& w, int) { w.toggleLastCommandOutput(); }},
+        {"selectNextTab:", [](TerminalWindow& w, int) { w.selectNeighbourTab(1); }},
+        {"selectPreviousTab:", [](TerminalWindow& w, int) { w.selectNeighbourTab(-1); }},
+    };
+    return table;
+}
+
+// The tab tools' actions, answered once their hooks are filled in.
+bool hookAnswers(std::string_view action) {
+    const auto& hooks = TerminalWindow::tabToolHooks();
+    if (action == "showFind:") return bool(hooks.showFind);
+    if (action == "findNextMatch:" || action == "findPreviousMatch:")
+        return bool(hooks.moveToMatch);
+    if (action == "toggleBroadcast:") return bool(hooks.toggleBroadcast);
+    if (action == "excludeLastCommandOutput:") return bool(hooks.excludeLastOutput);
+    return false;
+}
+
+constexpr std::array<const char*, 5> hookActions{
+    "showFind:", "findNextMatch:", "findPreviousMatch:", "toggleBroadcast:",
+    "excludeLastCommandOutput:"};
+
+TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
+    return pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
+}
+
+}  // namespace
+
+TerminalWindow::TabToolHooks& TerminalWindow::tabToolHooks() {
+    static TabToolHooks hooks;
+    return hooks;
+}
+
+std::set<std::string> TerminalWindow::menuActions() {
+    std::set<std::string> actions;
+    for (const auto& [name, action] : windowActions()) actions.insert(name);
+    for (const char* name : hookActions)
+        if (hookAnswers(name)) actions.insert(name);
+    return actions;
+}
+
+bool TerminalWindow::respondsTo(std::string_view action) const {
+    return windowActions().contains(action) || hookAnswers(action);
+}
+
+MenuItemState TerminalWindow::validate(std::string_view action) {
+    MenuItemState state;
+    if (action == "toggleAlwaysOnTop:") {
+        state.checked = level() == floatingLevel;
+    } else if (action == "toggleLastCommandOutput:") {
+        const auto folded = lastCommandFoldState();
+        state.title = localizedTitle("Menu", folded.value_or(false) ? "Unfold Last Command Output"
+                                                                    : "Fold Last Command Output");
+        state.enabled = folded.has_value();
+    } else if (action == "excludeLastCommandOutput:") {
+        const auto& can = tabToolHooks().canExcludeLastOutput;
+        state.enabled = can && can(*this);
+    } else if (action == "toggleBroadcast:") {
+        const auto& is = tabToolHooks().isBroadcasting;
+        state.checked = is && is(*this);
+    }
+    return state;
+}
+
+void TerminalWindow::perform(std::string_view action, int tag) {
+    if (const auto found = windowActions().find(action); found != windowActions().end()) {
+        found->second(*this, tag);
+        return;
+    }
+    auto& hooks = tabToolHooks();
+    if (action == "showFind:" && hooks.showFind) hooks.showFind(*this);
+    if (action == "findNextMatch:" && hooks.moveToMatch) hooks.moveToMatch(*this, true);
+    if (action == "findPreviousMatch:" && hooks.moveToMatch) hooks.moveToMatch(*this, false);
+    if (action == "toggleBroadcast:" && hooks.toggleBroadcast) hooks.toggleBroadcast(*this);
+    if (action == "excludeLastCommandOutput:" && hooks.excludeLastOutput)
+        hooks.excludeLastOutput(*this);
+}
+
+void TerminalWindow::adjustFontSize(double delta, bool reset) {
+    PaneView* focused = content_->focused();
+    for (PaneView* pane : content_->tree().panes()) {
+        auto* surface = surfaceOf(pane);
+        if (!surface) continue;
+        const double next = reset ? actualFontSize
+                                  : std::clamp(std::round(surface->fontPointSize() + delta),
+                                               minimumFontSize, maximumFontSize);
+        surface->setFontSize(next);
+        if (pane == focused) pane->showToast(QStringLiteral("%1 pt").arg(static_cast<int>(next)));
     }
 }
 
-void TerminalWindow::installActions() {
-    for (const auto& shortcut : windowShortcuts()) {
-        auto* item = new QAction(shortcut.title, content_);
-        item->setShortcut(shortcut.keys);
-        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        const auto command = shortcut.command;
-        QObject::connect(item, &QAction::triggered, this, [this, command] { perform(command); });
-        content_->addAction(item);
+void TerminalWindow::selectNeighbourTab(int step) {
+    const auto tabs = tabbedWindows();
+    const auto index = tabs.indexOf(this);
+    if (tabs.size() < 2 || index < 0) return;
+    tabs[(index + step + tabs.size()) % tabs.size()]->makeKeyAndOrderFront();
+}
+
+std::optional<bool> TerminalWindow::lastCommandFoldState() const {
+    auto* surface = surfaceOf(content_->focused());
+    if (!surface) return std::nullopt;
+    return surface->surfaceSession()->isLastCommandFolded();
+}
+
+void TerminalWindow::toggleLastCommandOutput() {
+    auto* surface = surfaceOf(content_->focused());
+    if (surface && surface->surfaceSession()->toggleLastCommandFold()) {
+        surface->redrawAll();
+        return;
     }
+    if (const auto& beep = MenuDispatcher::shared().beep) beep();
 }
 
 }  // namespace Ombry

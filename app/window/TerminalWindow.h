@@ -1,30 +1,49 @@
 // The window of one terminal tab: owns the tab's content, keeps its title in step with the
 // focused pane, creates new tabs in its own group, ends every pane's program when it closes, and
-// answers the tab, split, focus and zoom commands. Created only through the factories, which
-// neither show nor register the window. Main thread only.
+// answers the tab, split, focus, zoom, font, fold and always-on-top commands of the main menu by
+// action name. Created only through the factories, which neither show nor register the window.
+// Main thread only.
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/layout/SplitLayout.h"
+#include "app/menu/ActionResponder.h"
 #include "app/tabgroup/TabbedWindow.h"
-#include "app/window/WindowShortcuts.h"
-
-class QAction;
 
 namespace Ombry {
 
 class PaneView;
 class TabContentView;
 
-class TerminalWindow final : public TabbedWindow {
+class TerminalWindow final : public TabbedWindow, public ActionResponder {
     Q_OBJECT
   public:
     static constexpr int defaultWidth = 960;
     static constexpr int defaultHeight = 600;
     static constexpr const char* tabbingIdentifier = "ombry.terminal";
+    // Font sizes of the font commands, in points.
+    static constexpr double actualFontSize = 13;
+    static constexpr double minimumFontSize = 8;
+    static constexpr double maximumFontSize = 40;
+
+    // The tab's find bar, broadcast and output exclusion, filled in by the tab tools; an action
+    // whose hook is empty is not answered (its menu item stays disabled).
+    struct TabToolHooks {
+        std::function<void(TerminalWindow&)> showFind;
+        std::function<void(TerminalWindow&, bool next)> moveToMatch;
+        std::function<void(TerminalWindow&)> toggleBroadcast;
+        std::function<bool(const TerminalWindow&)> isBroadcasting;
+        std::function<void(TerminalWindow&)> excludeLastOutput;
+        std::function<bool(const TerminalWindow&)> canExcludeLastOutput;
+    };
+    static TabToolHooks& tabToolHooks();
+    // The menu actions a terminal window answers in this build.
+    static std::set<std::string> menuActions();
 
     // Around a tab's content (which it owns from now on).
     static TerminalWindow* make(TabContentView* content,
@@ -56,8 +75,20 @@ class TerminalWindow final : public TabbedWindow {
     void focusNeighbor(SplitDirection direction);
     void toggleZoom();
     void equalizePanes();
+    // Every pane of the tab by delta points (8 to 40), or back to 13; the focused pane shows the
+    // size as "<n> pt".
+    void adjustFontSize(double delta, bool reset);
+    // Folds or unfolds the focused pane's last command output; beeps when there is none.
+    void toggleLastCommandOutput();
+    // Whether the focused pane's last command output is folded; none when none can fold.
+    std::optional<bool> lastCommandFoldState() const;
 
-    void perform(WindowCommand command);
+    // The next (step 1) or previous (step -1) tab of the group, wrapping around.
+    void selectNeighbourTab(int step);
+
+    bool respondsTo(std::string_view action) const override;
+    MenuItemState validate(std::string_view action) override;
+    void perform(std::string_view action, int tag) override;
 
     // Shows a message attached to this window as a sheet (not blocking).
     void showSheetMessage(const QString& text);
@@ -68,7 +99,6 @@ class TerminalWindow final : public TabbedWindow {
 
   private:
     explicit TerminalWindow(TabContentView* content, QSize size);
-    void installActions();
 
     TabContentView* content_;
     bool explicitTabClose_ = false;

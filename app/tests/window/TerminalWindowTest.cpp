@@ -5,10 +5,12 @@
 #include <QTest>
 
 #include "app/entry/AppDelegate.h"
+#include "app/menu/MainMenuController.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/SettingsFolder.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -20,6 +22,10 @@ using Ombry::Testing::spinUntil;
 TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
     Ombry::Testing::qtApp();
     Ombry::Testing::useBashPanes();
+    Ombry::Testing::SettingsFolder settings;
+    auto configuration = settings.configuration();
+    MainMenuController menu;
+    menu.install(*configuration);
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
@@ -30,7 +36,7 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
     first->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == first; }));
 
-    // Through the window's keys: Split Right, then Split Down.
+    // Through the menu's keys: Split Right (Ctrl+Shift+D), then Split Down (Ctrl+Shift+Super+D).
     QWidget* surface = first->content()->focused()->surface();
     ASSERT_TRUE(spinUntil([&] { return surface->hasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D,
@@ -38,7 +44,7 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
     ASSERT_TRUE(spinUntil([&] { return first->content()->tree().panes().size() == 2; }));
     ASSERT_TRUE(spinUntil([&] { return first->content()->focused()->surfaceHasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D,
-                    Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+                    Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
     ASSERT_TRUE(spinUntil([&] { return first->content()->tree().panes().size() == 3; },
                           std::chrono::seconds(3)));
     auto panes = first->content()->tree().panes();

@@ -12,12 +12,16 @@
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
+using Ombry::Testing::changedSize;
+using Ombry::Testing::screenOf;
 using Ombry::Testing::spinUntil;
+using Ombry::Testing::sttySize;
 
 namespace {
 
@@ -26,43 +30,6 @@ OmbrySession& sessionOf(PaneView* pane) {
 }
 TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
     return qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
-}
-
-std::string screenOf(PaneView* pane) {
-    auto& engine = *sessionOf(pane).engine();
-    std::string text;
-    for (std::int64_t row = 0; row < 120; ++row)
-        text += engine.screenRowText(row, 400, true) + "\n";
-    return text;
-}
-
-// The size the shell's terminal reports, asked after clearing the screen.
-std::optional<std::pair<int, int>> sttySize(PaneView* pane) {
-    pane->focusSurface();
-    QTest::keyClicks(pane->surface(), "clear; echo \"S=$(stty size)=E\"");
-    QTest::keyClick(pane->surface(), Qt::Key_Return);
-    static const std::regex reported(R"(S=(\d+) (\d+)=E)");
-    std::optional<std::pair<int, int>> size;
-    spinUntil([&] {
-        std::smatch match;
-        const auto screen = screenOf(pane);
-        if (!std::regex_search(screen, match, reported)) return false;
-        size = std::pair(std::stoi(match[1]), std::stoi(match[2]));
-        return true;
-    });
-    return size;
-}
-
-// Waits until the shell reports a size other than `before`.
-std::optional<std::pair<int, int>> changedSize(PaneView* pane, std::pair<int, int> before) {
-    std::optional<std::pair<int, int>> now;
-    spinUntil(
-        [&] {
-            now = sttySize(pane);
-            return now && *now != before;
-        },
-        std::chrono::seconds(20));
-    return now;
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+// The delegate's application-wide commands: new window, quit, the five toggles, and the choice of
+// the window a reopened tab returns to.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <functional>
+#include <map>
+
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/entry/AppDelegate.h"
+#include "app/entry/PreferredTerminalWindow.h"
+#include "app/pane/PaneView.h"
+#include "app/settings/AppConfiguration.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+#include "platform/defaults/UserDefaults.h"
+
+namespace Ombry {
+
+namespace {
+
+using OmbryLibrary::ConfigurationKey;
+using OmbryLibrary::ConfigurationValue;
+
+// Each toggle's key and the value it takes while the key holds no Bool.
+constexpr const char* secureKeyboardEntryKey = "secureKeyboardEntry";
+constexpr bool secureKeyboardEntryUnset = false;
+constexpr const char* explainOnHoverKey = "explainOnHover";
+constexpr bool explainOnHoverUnset = true;
+constexpr bool bidiUnset = true;
+constexpr bool remoteClipboardUnset = true;
+constexpr bool notificationContentUnset = false;
+
+using DelegateAction = std::function<void(AppDelegate&)>;
+
+const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
+    static const std::map<std::string, DelegateAction, std::less<>> table = {
+        {"newWindow:", [](AppDelegate& d) { d.openNewWindow(); }},
+        // Quits once the editor agrees (the deferred termination answer).
+        {"terminate:",
+         [](AppDelegate& d) {
+             d.applicationShouldTerminate([](bool quit) {
+                 if (quit) QApplication::quit();
+             });
+         }},
+        {"toggleSecureInput:", [](AppDelegate& d) { d.toggleSecureInput(); }},
+        {"toggleExplainOnHover:", [](AppDelegate& d) { d.toggleExplainOnHover(); }},
+        {"toggleBidi:", [](AppDelegate& d) { d.toggleBidi(); }},
+        {"toggleRemoteClipboard:", [](AppDelegate& d) { d.toggleRemoteClipboard(); }},
+        {"toggleNotificationContent:", [](AppDelegate& d) { d.toggleNotificationContent(); }},
+    };
+    return table;
+}
+
+bool askShowNotificationContent() {
+    QMessageBox alert;
+    alert.setText(QStringLiteral("Show terminal content in notifications?"));
+    alert.setInformativeText(QStringLiteral(
+        "Command text, host names and messages from programs may appear in Notification Center "
+        "or on a locked screen. Known secrets are filtered, but Ombry cannot recognize every "
+        "sensitive value. Private sessions still suppress notifications."));
+    alert.addButton(QStringLiteral("Keep Generic Notifications"), QMessageBox::RejectRole);
+    auto* show = alert.addButton(QStringLiteral("Show Content"), QMessageBox::AcceptRole);
+    alert.exec();
+    return alert.clickedButton() == show;
+}
+
+TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
+    return pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
+}
+
+}  // namespace
+
+std::set<std::string> AppDelegate::menuActions() {
+    std::set<std::string> actions;
+    for (const auto& [name, action] : delegateActions()) actions.insert(name);
+    return actions;
+}
+
+bool AppDelegate::respondsTo(std::string_view action) const {
+    return delegateActions().contains(action);
+}
+
+void AppDelegate::perform(std::string_view action, int) {
+    if (const auto found = delegateActions().find(action); found != delegateActions().end())
+        found->second(*this);
+}
+
+void AppDelegate::setSettings(AppConfiguration* configuration,
+                              OmbryDefaults::UserDefaults* defaults) {
+    configuration_ = configuration;
+    defaults_ = defaults;
+}
+
+OmbryDefaults::UserDefaults& AppDelegate::defaults() const {
+    return defaults_ ? *defaults_ : AppDefaults::shared();
+}
+
+AppConfiguration& AppDelegate::configuration() const {
+    return configuration_ ? *configuration_ : AppConfiguration::shared();
+}
+
+void AppDelegate::toggleSecureInput() {
+    const bool on = !defaults().boolean(secureKeyboardEntryKey).value_or(secureKeyboardEntryUnset);
+    try {
+        defaults().set(secureKeyboardEntryKey, on);
+    } catch (const std::exception&) {
+        return;  // the setting keeps its old value
+    }
+    // A pane conceals its composition while secure keyboard entry is on.
+    for (TerminalWindow* window : windows_)
+        for (PaneView* pane : window->content()->tree().panes())
+            if (auto* surface = surfaceOf(pane)) surface->layoutCompositionOverlay();
+}
+
+void AppDelegate::toggleExplainOnHover() {
+    const bool on = defaults().boolean(explainOnHoverKey).value_or(explainOnHoverUnset);
+    try {
+        defaults().set(explainOnHoverKey, !on);
+    } catch (const std::exception&) {
+    }
+}
+
+void AppDelegate::toggleBidi() {
+    const std::string key(ConfigurationKey(ConfigurationKey::bidi).defaultsKey());
+    const bool on = defaults().boolean(key).value_or(bidiUnset);
+    configuration().setValue(ConfigurationValue::boolean(!on), ConfigurationKey::bidi, true);
+    // Every tracked pane takes the value now in force (the old one when the write failed).
+    const bool now = defaults().boolean(key).value_or(bidiUnset);
+    for (TerminalWindow* window : windows_)
+        for (PaneView* pane : window->content()->tree().panes())
+            if (auto* surface = surfaceOf(pane)) {
+                surface->surfaceSession()->setBidiEnabled(now);
+                surface->redrawAll();
+            }
+}
+
+void AppDelegate::toggleRemoteClipboard() {
+    const std::string key(ConfigurationKey(ConfigurationKey::remoteClipboard).defaultsKey());
+    const bool on = defaults().boolean(key).value_or(remoteClipboardUnset);
+    configuration().setValue(ConfigurationValue::boolean(!on), ConfigurationKey::remoteClipboard,
+                             true);
+}
+
+void AppDelegate::toggleNotificationContent() {
+    const std::string key(ConfigurationKey(ConfigurationKey::notificationContent).defaultsKey());
+    const bool on = defaults().boolean(key).value_or(notificationContentUnset);
+    if (!on) {
+        const auto& ask = confirmNotificationContent;
+        if (!(ask ? ask() : askShowNotificationContent())) return;
+    }
+    configuration().setValue(ConfigurationValue::boolean(!on),
+                             ConfigurationKey::notificationContent, true);
+}
+
+TerminalWindow* AppDelegate::preferredTerminalWindow(TerminalWindow* excluding,
+                                                     const QList<TabbedWindow*>& candidates) const {
+    std::vector<TerminalWindow*> terminalCandidates;
+    for (auto* candidate : candidates)
+        if (auto* terminal = qobject_cast<TerminalWindow*>(candidate))
+            terminalCandidates.push_back(terminal);
+    return preferredWindow<TerminalWindow>(
+        terminalCandidates, TerminalWindow::keyTerminalWindow(), windows_, excluding,
+        [](TerminalWindow* window) {
+            WindowFacts facts;
+            facts.hasSheet = window->attachedSheet() != nullptr;
+            facts.visible = window->isVisible();
+            facts.miniaturized = window->isMiniaturized();
+            auto* group = window->tabGroup();
+            auto* selected = group ? group->selectedWindow() : nullptr;
+            facts.groupSelectedVisible = selected && selected->isVisible();
+            return facts;
+        });
+}
+
+}  // namespace Ombry

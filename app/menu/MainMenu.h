@@ -1,0 +1,38 @@
+// The main menu bar, built in code from the tables of its eight menus: the application menu
+// "Ombry", then "Shell", "Edit", "View", "Pane", "Library", "Remote" and "Window". Items with
+// no target travel the responder chain (MenuDispatcher); the others name a shared target.
+// Items that other features make themselves (quick terminal, persistent terminals, highlight
+// patterns, pane colours, moving a pane to a tab) are placed by those features.
+#pragma once
+
+#include <memory>
+
+#include "app/menu/MenuModel.h"
+
+namespace Ombry {
+
+struct MainMenu {
+    // Identifiers of the Window menu and of the Remote menu's top-level item.
+    static constexpr const char* windowsIdentifier = "ombry.windows";
+    static constexpr const char* remoteIdentifier = "ombry.menu.remote";
+    static constexpr int savedLayoutShortcuts = 9;
+
+    // The bar. isolatedQA leaves out the quick terminal's shortcut item.
+    static std::shared_ptr<Menu> make(bool isolatedQA);
+    // The first submenu with the windows identifier; null when none.
+    static std::shared_ptr<Menu> windowsMenu(const Menu& bar);
+};
+
+struct RemoteMenu {
+    // Inserts the "Remote" menu in front of the Window menu (last when the Window menu is not
+    // in the bar); does nothing when the bar has it already.
+    static void install(Menu& bar, const std::shared_ptr<Menu>& windowMenu);
+};
+
+struct TimelineMenu {
+    // Puts "Command Timeline…" right after "History…" (at the end when there is none); does
+    // nothing when the Library menu has it already.
+    static void install(Menu& library);
+};
+
+}  // namespace Ombry

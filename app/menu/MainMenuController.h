@@ -1,0 +1,57 @@
+// The application's one main menu: built once at launch, handed to the configuration, which puts
+// the user's key bindings on it through the shortcut remapper, then shown as the menu bar of
+// every tab-group window, present and future. It also lets the menu's shortcuts through to the
+// bar when a terminal view would otherwise take the keys for its program. Main thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <memory>
+#include <vector>
+
+#include "app/menu/MenuModel.h"
+
+namespace Ombry {
+
+class AppConfiguration;
+class MenuBarView;
+class MenuShortcutRemapper;
+class TabGroupWindow;
+
+class MainMenuController final : public QObject {
+    Q_OBJECT
+  public:
+    static MainMenuController& shared();
+    // The application uses shared(); a test may make its own.
+    MainMenuController() = default;
+    ~MainMenuController() override;
+
+    // The shortcuts nothing may take: the quick terminal's global shortcut, and the Control+
+    // Command combinations whose Linux keys the desktops keep (Ctrl+Alt+T, L and D).
+    static const std::vector<KeyEquivalent>& reservedShortcuts();
+
+    // Builds the bar, lets the configuration adopt it and installs it; once.
+    void install(AppConfiguration& configuration);
+    bool isInstalled() const { return bar_ != nullptr; }
+    const std::shared_ptr<Menu>& bar() const { return bar_; }
+    // The bar of one window; null when it has none.
+    MenuBarView* viewOf(TabGroupWindow* window) const;
+
+  Q_SIGNALS:
+    // Key equivalents changed (a remap).
+    void shortcutsChanged();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void attach(TabGroupWindow* window);
+    void refreshShortcuts();
+
+    std::shared_ptr<Menu> bar_;
+    std::vector<QPointer<MenuBarView>> views_;
+    QSet<int> shortcutKeys_;  // the bar's key combinations, as Qt's integers
+};
+
+}  // namespace Ombry

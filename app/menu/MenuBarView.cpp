@@ -1,0 +1,95 @@
+// Building a window's menu bar and keeping it in step with the model.
+#include "app/menu/MenuBarView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/menu/MenuDispatcher.h"
+#include "app/tabgroup/TabGroupWindow.h"
+
+namespace Ombry {
+
+namespace {
+// Menu texts treat "&" as a mnemonic mark.
+QString shownTitle(const QString& title) {
+    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+}  // namespace
+
+MenuBarView::MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window)
+    : QObject(window), bar_(std::move(bar)), window_(window), menuBar_(new QMenuBar(window)) {
+    for (const auto& top : bar_->items) {
+        if (!top->submenu) continue;
+        auto* menu = menuBar_->addMenu(shownTitle(top->submenu->title));
+        fill(menu, *top->submenu);
+    }
+    window->setMenuBar(menuBar_);
+}
+
+void MenuBarView::fill(QMenu* menu, const Menu& model) {
+    QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { validate(menu); });
+    QObject::connect(menu, &QMenu::aboutToHide, this, [this, menu] { restoreEnabled(menu); });
+    auto& dispatcher = MenuDispatcher::shared();
+    for (const auto& item : model.items) {
+        if (item->separator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (item->submenu) {
+            auto* child = menu->addMenu(shownTitle(item->submenu->title));
+            fill(child, *item->submenu);
+            continue;
+        }
+        auto* action = new QAction(shownTitle(item->title), this);
+        action->setShortcuts(linuxKeySequences(item->keyEquivalent));
+        action->setEnabled(dispatcher.hasHandler(*item));
+        std::weak_ptr<MenuItem> weak = item;
+        QObject::connect(action, &QAction::triggered, this, [this, weak] {
+            if (auto shared = weak.lock()) MenuDispatcher::shared().send(*shared, context());
+        });
+        if (item->hidden) {
+            window_->addAction(action);
+            entries_.push_back({action, item, nullptr});
+        } else {
+            menu->addAction(action);
+            entries_.push_back({action, item, menu});
+        }
+    }
+}
+
+TabGroupWindow* MenuBarView::context() const {
+    return qobject_cast<TabGroupWindow*>(window_.data());
+}
+
+QAction* MenuBarView::actionFor(const MenuItem& item) const {
+    for (const auto& entry : entries_)
+        if (entry.item.get() == &item) return entry.action;
+    return nullptr;
+}
+
+void MenuBarView::refreshShortcuts() {
+    for (const auto& entry : entries_)
+        if (entry.action) entry.action->setShortcuts(linuxKeySequences(entry.item->keyEquivalent));
+}
+
+void MenuBarView::validate(QMenu* menu) {
+    const auto& dispatcher = MenuDispatcher::shared();
+    for (const auto& entry : entries_) {
+        if (entry.menu != menu || !entry.action) continue;
+        const auto state = dispatcher.validate(*entry.item, context());
+        entry.action->setEnabled(state.enabled);
+        entry.action->setCheckable(state.checked.has_value());
+        if (state.checked) entry.action->setChecked(*state.checked);
+        if (state.title) entry.action->setText(shownTitle(*state.title));
+    }
+}
+
+void MenuBarView::restoreEnabled(QMenu* menu) {
+    const auto& dispatcher = MenuDispatcher::shared();
+    for (const auto& entry : entries_)
+        if (entry.menu == menu && entry.action)
+            entry.action->setEnabled(dispatcher.hasHandler(*entry.item));
+}
+
+}  // namespace Ombry

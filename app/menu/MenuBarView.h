@@ -1,0 +1,55 @@
+// The menu bar of one tab-group window, built from the main menu model. Actions stay enabled
+// while the menus are closed, so their shortcuts always reach the dispatcher, which checks them
+// when they run; opening a menu shows each item's current state (enabled, check mark, title).
+// Items nothing in this build answers are disabled. Hidden items become actions of the window,
+// so their shortcuts work although they are never shown.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "app/menu/MenuModel.h"
+
+class QAction;
+class QMenu;
+class QMainWindow;
+class QMenuBar;
+
+namespace Ombry {
+
+class TabGroupWindow;
+
+class MenuBarView final : public QObject {
+    Q_OBJECT
+  public:
+    // The bar of a window; a tab-group window is also where its actions start the responder
+    // chain.
+    MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window);
+
+    QMenuBar* menuBar() const { return menuBar_; }
+    // The action showing a model item in this bar; null when none.
+    QAction* actionFor(const MenuItem& item) const;
+    // Takes the model's key equivalents again (after a remap).
+    void refreshShortcuts();
+    // Sets each item of a menu to its state now (what opening the menu does).
+    void validate(QMenu* menu);
+
+  private:
+    struct Entry {
+        QPointer<QAction> action;
+        std::shared_ptr<MenuItem> item;
+        QMenu* menu;  // null for a hidden item
+    };
+    void fill(QMenu* menu, const Menu& model);
+    void restoreEnabled(QMenu* menu);
+
+    std::shared_ptr<Menu> bar_;
+    QPointer<QMainWindow> window_;
+    TabGroupWindow* context() const;
+    QMenuBar* menuBar_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "app/entry/AppDelegate.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/SettingsFolder.h"
+
+using namespace Ombry;
+
+// From unset values: explain-on-hover, bidi and remote clipboard writes turn off, secure
+// keyboard entry turns on, and notification content asks before it turns on.
+TEST(AppDelegateCommandsTest, TogglesFromUnsetValues) {
+    Ombry::Testing::qtApp();
+    Ombry::Testing::SettingsFolder settings;
+    auto configuration = settings.configuration();
+    configuration->start();
+    AppDelegate delegate;
+    delegate.setSettings(configuration.get(), settings.defaults.get());
+    auto& defaults = *settings.defaults;
+
+    const struct {
+        const char* action;
+        const char* key;
+        bool after;
+    } toggles[] = {
+        {"toggleExplainOnHover:", "explainOnHover", false},
+        {"toggleBidi:", "bidi", false},
+        {"toggleRemoteClipboard:", "remoteClipboardWrites", false},
+        {"toggleSecureInput:", "secureKeyboardEntry", true},
+    };
+    for (const auto& each : toggles) {
+        SCOPED_TRACE(each.action);
+        ASSERT_TRUE(delegate.respondsTo(each.action));
+        delegate.perform(each.action, 0);
+        EXPECT_EQ(defaults.boolean(each.key), each.after);
+        delegate.perform(each.action, 0);
+        EXPECT_EQ(defaults.boolean(each.key), !each.after);
+    }
+    // The configured ones went through ombry.toml.
+    EXPECT_NE(settings.contents().find("bidi = true"), std::string::npos);
+    EXPECT_EQ(configuration->errorMessage(), std::nullopt);
+
+    int asked = 0;
+    bool answer = false;
+    delegate.confirmNotificationContent = [&] {
+        ++asked;
+        return answer;
+    };
+    delegate.perform("toggleNotificationContent:", 0);  // "Keep Generic Notifications"
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(defaults.boolean("privacy.notificationContent"), true);
+    answer = true;
+    delegate.perform("toggleNotificationContent:", 0);  // "Show Content"
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(defaults.boolean("privacy.notificationContent"), true);
+    delegate.perform("toggleNotificationContent:", 0);  // turning off asks nothing
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(defaults.boolean("privacy.notificationContent"), false);
+}

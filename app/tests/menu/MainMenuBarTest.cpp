@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "app/entry/AppDelegate.h"
+#include "app/menu/MainMenuController.h"
+#include "app/menu/MenuBarView.h"
+#include "app/menu/MenuDispatcher.h"
+#include "app/menu/ShortcutGroups.h"
+#include "app/menu/ShortcutsOverlay.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/BashPane.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/SettingsFolder.h"
+#include "app/window/TerminalWindow.h"
+
+using namespace Ombry;
+using Ombry::Testing::spinUntil;
+
+namespace {
+
+// The keys the bar and the shortcut groups show for an item of the bar.
+struct Shown {
+    QString bar;
+    QString overlay;
+};
+
+Shown shownKeys(MainMenuController& menu, TabGroupWindow* window, const char* action) {
+    auto item = menu.bar()->findAction(action);
+    Shown shown;
+    if (auto* view = menu.viewOf(window))
+        if (auto* qaction = view->actionFor(*item))
+            shown.bar = qaction->shortcut().toString(QKeySequence::PortableText);
+    for (const auto& group : shortcutGroups(menu.bar().get()))
+        for (const auto& entry : group.entries)
+            if (entry.title == item->title) shown.overlay = entry.keys;
+    return shown;
+}
+
+// Launches a delegate with one window over a configuration read from the given file text.
+struct Launched {
+    explicit Launched(const std::string& file) {
+        Ombry::Testing::qtApp();
+        Ombry::Testing::useBashPanes();
+        if (!file.empty()) settings.write(file);
+        configuration = settings.configuration();
+        configuration->start();
+        menu.install(*configuration);
+        delegate.setSettings(configuration.get(), settings.defaults.get());
+        delegate.applicationDidFinishLaunching();
+        window = delegate.windows().front();
+        spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; });
+    }
+    ~Launched() {
+        for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
+        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+    }
+    Ombry::Testing::SettingsFolder settings;
+    std::unique_ptr<AppConfiguration> configuration;
+    MainMenuController menu;
+    AppDelegate delegate;
+    TerminalWindow* window = nullptr;
+};
+
+QMenu* menuTitled(MenuBarView& view, const QString& title) {
+    for (auto* menu : view.menuBar()->findChildren<QMenu*>())
+        if (menu->title() == title) return menu;
+    return nullptr;
+}
+
+}  // namespace
+
+// A binding in ombry.toml moves Split Right in the bar and in the shortcuts sheet together; the
+// moved key runs the command.
+TEST(MainMenuBarTest, BindingsFromTheFileMoveTheBarAndTheOverlay) {
+    Launched app("[[keybind]]\nkeys = \"cmd+opt+j\"\naction = \"split.right\"\n");
+    ASSERT_EQ(app.configuration->errorMessage(), std::nullopt);
+    const auto shown = shownKeys(app.menu, app.window->tabGroup(), "splitRight:");
+    EXPECT_EQ(shown.bar, "Ctrl+Alt+Shift+J");
+    EXPECT_EQ(shown.overlay, "Ctrl+Alt+Shift+J");
+
+    ShortcutsOverlay overlay;
+    overlay.install([&] { return app.menu.bar().get(); });
+    overlay.show();
+    ASSERT_TRUE(overlay.isShown());
+    bool listed = false;
+    for (auto* label : overlay.panel()->findChildren<QLabel*>())
+        listed |= label->text() == "Ctrl+Alt+Shift+J";
+    EXPECT_TRUE(listed);
+    overlay.hide();
+
+    QWidget* surface = app.window->content()->focused()->surface();
+    ASSERT_TRUE(spinUntil([&] { return surface->hasFocus(); }));
+    QTest::keyClick(surface, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(spinUntil([&] { return app.window->content()->tree().panes().size() == 2; }));
+
+    // A later conflicting file keeps the last good keys and says why.
+    app.settings.write("[[keybind]]\nkeys = \"cmd+f\"\naction = \"split.right\"\n");
+    ASSERT_TRUE(spinUntil([&] { return app.configuration->errorMessage().has_value(); }));
+    EXPECT_EQ(*app.configuration->errorMessage(),
+              "The shortcut for split.right is already in use.");
+    EXPECT_EQ(shownKeys(app.menu, app.window->tabGroup(), "splitRight:").bar, "Ctrl+Alt+Shift+J");
+}
+
+// Bad bindings at launch: the configuration's message, and every default key in place.
+TEST(MainMenuBarTest, BadBindingsKeepEveryDefaultKey) {
+    const struct {
+        const char* name;
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"unknown action", "[[keybind]]\nkeys = \"cmd+j\"\naction = \"split.left\"\n",
+         "Invalid configuration value for keybind [1]."},
+        {"repeated action",
+         "[[keybind]]\nkeys = \"cmd+j\"\naction = \"split.right\"\n"
+         "[[keybind]]\nkeys = \"cmd+k\"\naction = \"split.right\"\n",
+         "Invalid configuration value for keybind [2]."},
+        {"key outside a-z", "[[keybind]]\nkeys = \"cmd+1\"\naction = \"pane.zoom\"\n",
+         "Invalid configuration value for keybind [1]."},
+        {"shortcut in use", "[[keybind]]\nkeys = \"cmd+shift+d\"\naction = \"split.right\"\n",
+         "The shortcuts for split.down and split.right conflict."},
+        {"desktop's shortcut", "[[keybind]]\nkeys = \"ctrl+cmd+t\"\naction = \"pane.zoom\"\n",
+         "The shortcut for pane.zoom is already in use."},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        Launched app(each.file);
+        ASSERT_TRUE(app.configuration->errorMessage().has_value());
+        EXPECT_EQ(*app.configuration->errorMessage(), each.message);
+        const std::pair<const char*, const char*> defaults[] = {
+            {"splitRight:", "Ctrl+Shift+D"},           {"splitDown:", "Meta+Ctrl+Shift+D"},
+            {"focusLeft:", "Ctrl+Alt+Shift+Left"},     {"focusRight:", "Ctrl+Alt+Shift+Right"},
+            {"focusUp:", "Ctrl+Alt+Shift+Up"},         {"focusDown:", "Ctrl+Alt+Shift+Down"},
+            {"toggleZoom:", "Meta+Ctrl+Shift+Return"},
+        };
+        for (const auto& [action, keys] : defaults)
+            EXPECT_EQ(shownKeys(app.menu, app.window->tabGroup(), action).bar, keys) << action;
+    }
+}
+
+// Items nothing answers yet are disabled; the window's are enabled, validated when a menu opens
+// and checked again when they run.
+TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
+    Launched app("");
+    int beeps = 0;
+    auto& dispatcher = MenuDispatcher::shared();
+    dispatcher.beep = [&] { ++beeps; };
+    auto* view = app.menu.viewOf(app.window->tabGroup());
+    ASSERT_TRUE(view);
+    auto actionOf = [&](const char* action) {
+        return view->actionFor(*app.menu.bar()->findAction(action));
+    };
+    EXPECT_TRUE(actionOf("splitRight:")->isEnabled());
+    EXPECT_TRUE(actionOf("toggleBidi:")->isEnabled());
+    EXPECT_FALSE(actionOf("copy:")->isEnabled());
+    EXPECT_FALSE(actionOf("showFind:")->isEnabled());
+    EXPECT_FALSE(actionOf("showHosts:")->isEnabled());
+    EXPECT_FALSE(actionOf("openSavedLayout:")->isEnabled());
+    EXPECT_EQ(actionOf("openSavedLayout:")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_1));
+
+    // Always on Top shows its state when the Window menu opens.
+    QMenu* windowMenu = menuTitled(*view, "Window");
+    ASSERT_TRUE(windowMenu);
+    view->validate(windowMenu);
+    EXPECT_TRUE(actionOf("toggleAlwaysOnTop:")->isCheckable());
+    EXPECT_FALSE(actionOf("toggleAlwaysOnTop:")->isChecked());
+    actionOf("toggleAlwaysOnTop:")->trigger();
+    EXPECT_EQ(app.window->level(), TabbedWindow::floatingLevel);
+    view->validate(windowMenu);
+    EXPECT_TRUE(actionOf("toggleAlwaysOnTop:")->isChecked());
+
+    // A pane without a foldable output: the fold item is disabled when shown, and beeps when run.
+    QMenu* paneMenu = menuTitled(*view, "Pane");
+    ASSERT_TRUE(paneMenu);
+    view->validate(paneMenu);
+    EXPECT_FALSE(actionOf("toggleLastCommandOutput:")->isEnabled());
+    EXPECT_EQ(actionOf("toggleLastCommandOutput:")->text(), "Fold Last Command Output");
+    // (Floating re-shows the window, so the window is named rather than taken as the key one.)
+    EXPECT_FALSE(dispatcher.send("toggleLastCommandOutput:", 0, app.window->tabGroup()));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(dispatcher.send("splitDown:", 0, app.window->tabGroup()));
+    EXPECT_EQ(app.window->content()->tree().panes().size(), 2u);
+    dispatcher.beep = [] {};
+}
+
+// With no terminal window, every item of the bar does nothing, and nothing crashes.
+TEST(MainMenuBarTest, ActionsWithoutATerminalWindowDoNothing) {
+    Ombry::Testing::qtApp();
+    Ombry::Testing::SettingsFolder settings;
+    auto configuration = settings.configuration();
+    MainMenuController menu;
+    menu.install(*configuration);
+    for (const auto& item : allItems(*menu.bar())) {
+        if (item->action == "terminate:" || item->action == "newWindow:") continue;
+        EXPECT_FALSE(MenuDispatcher::shared().send(*item, nullptr)) << item->action;
+    }
+    EXPECT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
+}

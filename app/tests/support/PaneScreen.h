@@ -1,0 +1,57 @@
+// What a real pane shows, for tests of real panes: its screen text and the terminal size its
+// shell reports.
+#pragma once
+
+#include <QTest>
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneView.h"
+#include "app/tests/support/QtApp.h"
+
+namespace Ombry::Testing {
+
+inline std::string screenOf(Ombry::PaneView* pane) {
+    auto& engine = *dynamic_cast<Ombry::OmbrySession&>(pane->session()).engine();
+    std::string text;
+    for (std::int64_t row = 0; row < 120; ++row)
+        text += engine.screenRowText(row, 400, true) + "\n";
+    return text;
+}
+
+// The size the shell's terminal reports, asked after clearing the screen.
+inline std::optional<std::pair<int, int>> sttySize(Ombry::PaneView* pane) {
+    pane->focusSurface();
+    QTest::keyClicks(pane->surface(), "clear; echo \"S=$(stty size)=E\"");
+    QTest::keyClick(pane->surface(), Qt::Key_Return);
+    static const std::regex reported(R"(S=(\d+) (\d+)=E)");
+    std::optional<std::pair<int, int>> size;
+    spinUntil([&] {
+        std::smatch match;
+        const auto screen = screenOf(pane);
+        if (!std::regex_search(screen, match, reported)) return false;
+        size = std::pair(std::stoi(match[1]), std::stoi(match[2]));
+        return true;
+    });
+    return size;
+}
+
+// Waits until the shell reports a size other than `before`.
+inline std::optional<std::pair<int, int>> changedSize(Ombry::PaneView* pane,
+                                                      std::pair<int, int> before) {
+    std::optional<std::pair<int, int>> now;
+    spinUntil(
+        [&] {
+            now = sttySize(pane);
+            return now && *now != before;
+        },
+        std::chrono::seconds(20));
+    return now;
+}
+
+}  // namespace Ombry::Testing
