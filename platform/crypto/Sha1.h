@@ -1,28 +1,10 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <span>
+#include "platform/crypto/EvpHashing.h"
 
 namespace OmbryCrypto {
 
-// The legacy SHA-1, only for identifiers that are defined by it (git object ids), never for
-// security. Fed piece by piece; finish ends the hasher (a later call throws
-// CryptoFailure(providerError)).
-class Sha1Hasher final {
-  public:
-    static constexpr std::size_t digestLength = 20;
-    using Digest = std::array<std::uint8_t, digestLength>;
-
-    Sha1Hasher();
-    void update(std::span<const std::uint8_t> bytes);
-    Digest finish();
-
-  private:
-    std::unique_ptr<void, void (*)(void*)> context_;
-    bool finished_ = false;
-};
+// The legacy SHA-1, only for identifiers defined by it (git object ids), never for security.
+using Sha1Hasher = EvpHasher<EvpAlgorithm::sha1, 20>;
 
 }  // namespace OmbryCrypto

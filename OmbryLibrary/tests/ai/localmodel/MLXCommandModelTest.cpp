@@ -156,7 +156,7 @@ TEST_F(MLXCommandModelTest, rawContinuationStopsAtTheLineAndTheStopTexts) {
     EXPECT_EQ(runAndWait(loop, model->continueRaw("git ", 20)), "push");
     scripted->addAnswer({"1", "2", "3", "4"});
     EXPECT_EQ(runAndWait(loop, model->continueRaw("x", 2)), "12");
-    const auto& parameters = scripted->calls().back().parameters;
+    const auto parameters = scripted->calls().back().parameters;
     EXPECT_EQ(parameters.temperature, 0.0f);
     EXPECT_EQ(parameters.stopStrings, (std::vector<std::string>{"<|im_end|>", "<|endoftext|>"}));
 }
