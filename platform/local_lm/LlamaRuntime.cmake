@@ -14,7 +14,10 @@ if(NOT EXISTS "${OMBRY_LLAMA_SOURCE}/CMakeLists.txt" OR NOT EXISTS "${OMBRY_LLAM
                         "OMBRY_LLAMA_SOURCE to a folder made by scripts/fetch-llama-source.")
 endif()
 
-set(llama_build "${CMAKE_BINARY_DIR}/third-party/llama.cpp-build")
+# One runtime build serves the plain and the sanitizer build folders (it is built the same way for
+# both); a lock keeps two of them from running its steps at once.
+set(llama_build "${OMBRY_LLAMA_SOURCE}-build")
+set(llama_lock "${OMBRY_LLAMA_SOURCE}-build.lock")
 set(llama_libraries
     "${llama_build}/src/libllama.a" "${llama_build}/ggml/src/libggml.a"
     "${llama_build}/ggml/src/libggml-cpu.a" "${llama_build}/ggml/src/libggml-base.a")
@@ -24,8 +27,7 @@ ExternalProject_Add(llama_cpp_build
     SOURCE_DIR "${OMBRY_LLAMA_SOURCE}"
     BINARY_DIR "${llama_build}"
     LIST_SEPARATOR "|"
-    CMAKE_GENERATOR Ninja
-    CMAKE_ARGS
+    CONFIGURE_COMMAND flock "${llama_lock}" ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -G Ninja
         -DCMAKE_BUILD_TYPE=Release
         -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
         -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
@@ -35,7 +37,9 @@ ExternalProject_Add(llama_cpp_build
         -DBUILD_SHARED_LIBS=OFF -DGGML_NATIVE=OFF -DLLAMA_BUILD_COMMON=OFF
         -DLLAMA_BUILD_TESTS=OFF -DLLAMA_BUILD_TOOLS=OFF -DLLAMA_BUILD_EXAMPLES=OFF
         -DLLAMA_BUILD_SERVER=OFF -DLLAMA_BUILD_APP=OFF -DLLAMA_OPENSSL=OFF
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target llama ggml ggml-cpu ggml-base
+    BUILD_COMMAND flock "${llama_lock}" ${CMAKE_COMMAND} --build <BINARY_DIR>
+        --target llama ggml ggml-cpu ggml-base
+    BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${llama_libraries}
     UPDATE_DISCONNECTED ON

@@ -162,7 +162,9 @@ OmbryAsync::Awaitable<void> LocalModelInstaller::install(
             auto report = [progress, completed, total, name = file.name](std::int64_t bytes) {
                 if (progress) progress(Progress{completed + bytes, total, name});
             };
-            co_await fetcher_->fetch(spec_.url(file), destination, report, file.size);
+            // g++ 12 mishandles temporaries inside a co_await expression: await a local.
+            auto fetching = fetcher_->fetch(spec_.url(file), destination, report, file.size);
+            co_await std::move(fetching);
             co_await OmbryAsync::checkCancellation();
             verify(destination, file);
             completed += *file.size;

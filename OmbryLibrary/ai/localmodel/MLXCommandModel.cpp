@@ -109,8 +109,10 @@ OmbryAsync::Awaitable<void> MLXCommandModel::run(Job job) {
             done->fail(std::current_exception());
         }
     });
-    co_await done->value(OmbryAsync::Notification::OnCancel::keepWaiting,
-                         [cancelled] { *cancelled = true; });
+    // g++ 12 mishandles temporaries inside a co_await expression: await a local.
+    auto waiting = done->value(OmbryAsync::Notification::OnCancel::keepWaiting,
+                               [cancelled] { *cancelled = true; });
+    co_await std::move(waiting);
 }
 
 OmbryAsync::Awaitable<VarekAICore::AIModelResponse> MLXCommandModel::generate(
@@ -133,7 +135,7 @@ OmbryAsync::Awaitable<VarekAICore::AIModelResponse> MLXCommandModel::generate(
     parameters.topP = 1;
 
     std::string answer;
-    co_await run([&](OmbryLocalLM::LanguageModel& model, const std::atomic<bool>& cancelled) {
+    Job chat = [&](OmbryLocalLM::LanguageModel& model, const std::atomic<bool>& cancelled) {
         const auto rendered = model.renderChat(messages, false);
         const auto tokens = model.tokenize(rendered, true, true);
         std::string text;
@@ -148,7 +150,9 @@ OmbryAsync::Awaitable<VarekAICore::AIModelResponse> MLXCommandModel::generate(
         if (generation.reason == OmbryLocalLM::StopReason::cancelled)
             throw AIError(AIError::cancelled());
         answer = generation.text;
-    });
+    };
+    auto running = run(std::move(chat));
+    co_await std::move(running);
 
     VarekAICore::AIModelResponse response;
     response.text = removingThinking(answer);
@@ -159,7 +163,8 @@ OmbryAsync::Awaitable<VarekAICore::AIModelResponse> MLXCommandModel::generate(
 
 OmbryAsync::Awaitable<void> MLXCommandModel::prewarm(std::optional<std::string>, icu::Locale) {
     try {
-        co_await run([](OmbryLocalLM::LanguageModel&, const std::atomic<bool>&) {});
+        auto loading = run([](OmbryLocalLM::LanguageModel&, const std::atomic<bool>&) {});
+        co_await std::move(loading);
     } catch (...) {
         // A model that cannot load now is reported when a request needs it.
     }
@@ -167,7 +172,7 @@ OmbryAsync::Awaitable<void> MLXCommandModel::prewarm(std::optional<std::string>,
 
 OmbryAsync::Awaitable<std::string> MLXCommandModel::continueRaw(std::string prompt, int maxTokens) {
     std::string kept;
-    co_await run([&](OmbryLocalLM::LanguageModel& model, const std::atomic<bool>& cancelled) {
+    Job continuation = [&](OmbryLocalLM::LanguageModel& model, const std::atomic<bool>& cancelled) {
         const auto tokens = model.tokenize(prompt, false, false);
         OmbryLocalLM::GenerationParameters parameters;
         parameters.maximumTokens = std::max(1, maxTokens);
@@ -186,7 +191,9 @@ OmbryAsync::Awaitable<std::string> MLXCommandModel::continueRaw(std::string prom
                                         : OmbryLocalLM::TokenDecision::proceed;
             },
             [&] { return cancelled.load(); });
-    });
+    };
+    auto running = run(std::move(continuation));
+    co_await std::move(running);
     co_return kept.substr(0, kept.find('\n'));
 }
 

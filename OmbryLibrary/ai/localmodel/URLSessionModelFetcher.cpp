@@ -159,8 +159,10 @@ OmbryAsync::Awaitable<void> URLSessionModelFetcher::fetch(
     });
     CurlResult result;
     try {
-        result = co_await done->value(OmbryAsync::Notification::OnCancel::keepWaiting,
-                                      [transfer] { transfer->cancelRequested = true; });
+        // g++ 12 mishandles temporaries inside a co_await expression: await a local.
+        auto waiting = done->value(OmbryAsync::Notification::OnCancel::keepWaiting,
+                                   [transfer] { transfer->cancelRequested = true; });
+        result = co_await std::move(waiting);
     } catch (...) {
         transfer->cancelRequested = true;
         worker.join();

@@ -42,7 +42,9 @@ class FakeFetcher final : public ModelFileFetcher {
         fetched.push_back(name);
         if (hook) hook(name, destination);
         // A download takes a turn of the loop, in which a cancellation reaches the task.
-        co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+        const auto executor = co_await asio::this_coro::executor;
+        auto turn = asio::post(executor, asio::use_awaitable);
+        co_await std::move(turn);
         co_await OmbryAsync::checkCancellation();
         const auto& body = bodies.at(name);
         writeFile(destination, body);
@@ -239,9 +241,10 @@ TEST_F(LocalModelInstallerTest, cancellingDuringTheSeventhFileRemovesStaging) {
     std::exception_ptr failure;
     auto body = [&]() -> OmbryAsync::Awaitable<void> {
         try {
-            co_await target.install([&](const auto&) {
+            auto installing = target.install([&](const auto&) {
                 stagingSeen = stagingSeen || std::filesystem::exists(target.stagingDirectory());
             });
+            co_await std::move(installing);
         } catch (...) {
             failure = std::current_exception();
         }
