@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/crypto/ByteParts.h"
+#include "platform/crypto/EvpHashing.h"
 
 namespace OmbryCrypto {
 
@@ -18,19 +19,8 @@ struct Sha256 {
 
     static Digest digest(ByteParts input);
 
-    // A running digest for input that arrives in pieces (a file read in chunks). Invariant:
-    // update may be called until finish; finish ends the hasher (a later call throws
-    // CryptoFailure(providerError)).
-    class Hasher final {
-    public:
-        Hasher();
-        void update(std::span<const std::uint8_t> bytes);
-        Digest finish();
-
-    private:
-        std::unique_ptr<void, void (*)(void*)> context_;
-        bool finished_ = false;
-    };
+    // A running digest for input that arrives in pieces (a file read in chunks).
+    using Hasher = EvpHasher<EvpAlgorithm::sha256, digestLength>;
 };
 
 }  // namespace OmbryCrypto

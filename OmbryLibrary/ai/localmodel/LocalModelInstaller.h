@@ -1,0 +1,82 @@
+// Puts the pinned local model on disk, tells whether it is there, and removes it. It writes only
+// into a models folder private to the user, only with room to spare, assembles the download in a
+// staging folder, checks every file's size and digest, and makes the model visible with one rename
+// at the end, marked by a marker file.
+// Invariant: modelDirectory holds the marker only if every listed file in it passed verification
+// in the installation that wrote it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "OmbryLibrary/ai/localmodel/LocalModelSpec.h"
+#include "OmbryLibrary/ai/localmodel/ModelFileFetcher.h"
+#include "platform/async/Async.h"
+
+namespace OmbryLibrary {
+
+class LocalModelInstaller {
+  public:
+    struct Progress {
+        std::int64_t receivedBytes = 0;
+        std::int64_t totalBytes = 0;
+        std::string file;
+        bool operator==(const Progress&) const = default;
+        // receivedBytes / totalBytes, at most 1; 0 when totalBytes is 0 or less.
+        double fraction() const;
+    };
+
+    // The available bytes of the volume holding a folder; absent when it cannot be read.
+    using SpaceQuery = std::function<std::optional<std::int64_t>(const std::filesystem::path&)>;
+
+    static constexpr const char* markerName = ".ombry-verified";
+    static constexpr const char* stagingSuffix = ".partial";
+    static constexpr std::int64_t spaceMargin = 536870912;  // 512 MiB beyond the model's size
+    static constexpr std::size_t hashChunkBytes = 1048576;
+
+    // fetcher: shared by copies of the installer. space: statvfs of the folder when not given.
+    LocalModelInstaller(LocalModelSpec spec, std::filesystem::path root,
+                        std::shared_ptr<ModelFileFetcher> fetcher, SpaceQuery space = {});
+
+    // $XDG_DATA_HOME/ombry/Models (home/.local/share when the variable is unset or relative).
+    static std::filesystem::path defaultRoot();
+    // The available bytes for an unprivileged user (statvfs f_bavail), absent when unreadable.
+    static std::optional<std::int64_t> availableSpace(const std::filesystem::path& folder);
+
+    const LocalModelSpec& spec() const { return spec_; }
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path modelDirectory() const;
+    std::filesystem::path stagingDirectory() const;
+
+    // The marker and every listed file exist in modelDirectory (content is not read).
+    bool isInstalled() const;
+
+    // Installs the model; returns at once when already installed. Fails with LocalModelError
+    // (unpinned, unsafeDirectory, insufficientSpace, http, size, integrity), ModelDownloadError,
+    // OmbryAsync::CancellationError or std::filesystem::filesystem_error. Every failure after the
+    // staging folder was made removes it.
+    OmbryAsync::Awaitable<void> install(std::function<void(const Progress&)> progress);
+
+    // Deletes modelDirectory, then stagingDirectory, where present; root stays. Throws
+    // std::filesystem::filesystem_error on the first deletion that fails.
+    void remove() const;
+
+    // Size, then digest of one downloaded file; a mismatching file is deleted. Throws
+    // LocalModelError (size, integrity) or std::filesystem::filesystem_error.
+    static void verify(const std::filesystem::path& file, const LocalModelSpec::File& entry);
+
+  private:
+    void checkPrivateRoot() const;
+    void checkSpace() const;
+
+    LocalModelSpec spec_;
+    std::filesystem::path root_;
+    std::shared_ptr<ModelFileFetcher> fetcher_;
+    SpaceQuery space_;
+};
+
+}  // namespace OmbryLibrary

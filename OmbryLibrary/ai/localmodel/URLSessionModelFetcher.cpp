@@ -1,0 +1,225 @@
+#include "OmbryLibrary/ai/localmodel/URLSessionModelFetcher.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "OmbryLibrary/ai/localmodel/LocalModelError.h"
+#include "OmbryLibrary/ai/localmodel/ModelDownloadError.h"
+#include "OmbryLibrary/safety/NetworkLedger.h"
+#include "platform/async/OneShot.h"
+
+namespace OmbryLibrary {
+
+namespace {
+
+using Outcome = NetworkLedger::Entry::Outcome;
+
+void startCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One transfer's state, shared by the waiting task and the transfer thread.
+struct Transfer {
+    std::atomic<bool> cancelRequested{false};
+    int file = -1;
+    std::int64_t written = 0;
+    std::optional<std::int64_t> maximumBytes;
+    bool exceeded = false;
+    bool writeFailed = false;
+    ModelFileFetcher::Progress progress;
+};
+
+std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const auto bytes = static_cast<std::int64_t>(size * count);
+    if (transfer.maximumBytes && transfer.written + bytes > *transfer.maximumBytes) {
+        transfer.exceeded = true;
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < size * count) {
+        const auto result = ::write(transfer.file, data + done, size * count - done);
+        if (result < 0 && errno == EINTR) continue;
+        if (result <= 0) {
+            transfer.writeFailed = true;
+            return 0;
+        }
+        done += static_cast<std::size_t>(result);
+    }
+    transfer.written += bytes;
+    if (transfer.progress && bytes > 0) transfer.progress(transfer.written);
+    return size * count;
+}
+
+int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->cancelRequested.load() ? 1 : 0;
+}
+
+struct CurlResult {
+    CURLcode code = CURLE_OK;
+    long status = 0;
+};
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+CurlResult perform(const std::string& url, Transfer& transfer,
+                   const URLSessionModelFetcher::Options& options) {
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return {CURLE_FAILED_INIT, 0};
+    auto* handle = easy.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, URLSessionModelFetcher::maximumRedirects);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, URLSessionModelFetcher::userAgent);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    // Idle limit: connecting, and then any stretch without progress, may last at most this long.
+    const auto idle = std::max<long>(1, static_cast<long>(options.idleLimit.count()));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, idle);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT,
+                     URLSessionModelFetcher::minimumBytesPerSecond);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, std::max<long>(1, (idle + 999) / 1000));
+    if (transfer.maximumBytes) {
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(*transfer.maximumBytes));
+    }
+    if (options.certificateAuthorities) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, options.certificateAuthorities->c_str());
+    }
+    CurlResult result;
+    result.code = curl_easy_perform(handle);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+    return result;
+}
+
+// A private temporary file beside the destination, so the final rename stays on one volume.
+std::pair<int, std::filesystem::path> makeTemporary(const std::filesystem::path& destination) {
+    auto pattern = destination.string() + ".download-XXXXXX";
+    const int file = ::mkostemp(pattern.data(), O_CLOEXEC);  // created 0600
+    if (file < 0) {
+        throw std::filesystem::filesystem_error("cannot create the download file", destination,
+                                                std::error_code(errno, std::generic_category()));
+    }
+    return {file, std::filesystem::path(pattern)};
+}
+
+}  // namespace
+
+URLSessionModelFetcher::URLSessionModelFetcher()
+    : URLSessionModelFetcher(NetworkLedger::shared(), Options{}) {}
+
+URLSessionModelFetcher::URLSessionModelFetcher(NetworkLedger& ledger, Options options)
+    : ledger_(&ledger), options_(std::move(options)) {}
+
+OmbryAsync::Awaitable<void> URLSessionModelFetcher::fetch(
+    std::string url, std::filesystem::path destination, Progress progress,
+    std::optional<std::int64_t> maximumBytes) {
+    startCurlOnce();
+    auto* ledger = ledger_;
+    const auto entry = ledger->begin(ledgerModule, url, "GET", ledgerReason);
+    auto transfer = std::make_shared<Transfer>();
+    transfer->maximumBytes = maximumBytes;
+    transfer->progress = [ledger, entry, progress](std::int64_t bytes) {
+        ledger->update(entry, bytes);
+        if (progress) progress(bytes);
+    };
+    std::filesystem::path temporary;
+    try {
+        auto [file, path] = makeTemporary(destination);
+        transfer->file = file;
+        temporary = path;
+    } catch (...) {
+        ledger->finish(entry, Outcome::failed);
+        throw;
+    }
+
+    auto done = OmbryAsync::OneShot<CurlResult>::make();
+    std::thread worker([transfer, done, url, options = options_] {
+        done->resolve(perform(url, *transfer, options));
+    });
+    CurlResult result;
+    try {
+        // g++ 12 mishandles temporaries inside a co_await expression: await a local.
+        auto waiting = done->value(OmbryAsync::Notification::OnCancel::keepWaiting,
+                                   [transfer] { transfer->cancelRequested = true; });
+        result = co_await std::move(waiting);
+    } catch (...) {
+        transfer->cancelRequested = true;
+        worker.join();
+        ::close(transfer->file);
+        std::filesystem::remove(temporary);
+        ledger->finish(entry, Outcome::failed);
+        throw;
+    }
+    worker.join();
+    ::close(transfer->file);
+
+    std::exception_ptr failure;
+    auto outcome = Outcome::failed;
+    std::optional<std::string> detail;
+    if (transfer->cancelRequested || result.code == CURLE_ABORTED_BY_CALLBACK) {
+        outcome = Outcome::cancelled;
+        failure = std::make_exception_ptr(OmbryAsync::CancellationError());
+    } else if (transfer->exceeded || result.code == CURLE_FILESIZE_EXCEEDED) {
+        failure = std::make_exception_ptr(LocalModelError::size(destination.filename().string()));
+    } else if (transfer->writeFailed) {
+        failure = std::make_exception_ptr(
+            std::filesystem::filesystem_error("cannot write the download file", temporary,
+                                              std::make_error_code(std::errc::io_error)));
+    } else if (result.code != CURLE_OK && result.code != CURLE_HTTP_RETURNED_ERROR) {
+        const auto code = result.code == CURLE_OPERATION_TIMEDOUT
+                              ? VarekAICore::URLLoadingErrorCode::timedOut
+                              : VarekAICore::URLLoadingErrorCode::other;
+        detail = fmt::format("URL error {}", static_cast<int>(result.code));
+        failure = std::make_exception_ptr(ModelDownloadError(code, static_cast<int>(result.code),
+                                                             curl_easy_strerror(result.code)));
+    } else if (result.status != 200) {
+        failure = std::make_exception_ptr(LocalModelError::http(result.status));
+    }
+    if (failure) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        ledger->finish(entry, outcome, std::nullopt, detail);
+        std::rethrow_exception(failure);
+    }
+
+    std::error_code error;
+    std::filesystem::rename(temporary, destination, error);
+    if (!error && ::chmod(destination.c_str(), 0600) != 0) {
+        error = std::error_code(errno, std::generic_category());
+    }
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        ledger->finish(entry, Outcome::failed);
+        throw std::filesystem::filesystem_error("cannot put the download in place", destination,
+                                                error);
+    }
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(destination, sizeError);
+    ledger->finish(
+        entry, Outcome::ok,
+        sizeError ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(size)));
+}
+
+}  // namespace OmbryLibrary

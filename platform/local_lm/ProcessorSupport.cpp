@@ -1,0 +1,17 @@
+#include "platform/local_lm/ProcessorSupport.h"
+
+#include "platform/local_lm/LocalLMFailure.h"
+
+namespace OmbryLocalLM {
+
+bool processorSupportsRuntime() noexcept {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+           __builtin_cpu_supports("f16c");
+}
+
+void requireProcessorSupport() {
+    if (!processorSupportsRuntime()) throw LocalLMFailure(LocalLMFailureCase::processorUnsupported);
+}
+
+}  // namespace OmbryLocalLM
