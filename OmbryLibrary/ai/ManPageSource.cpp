@@ -27,9 +27,10 @@ bool isNameCharacter(std::string_view character) {
 
 }  // namespace
 
-ManPageSource::ManPageSource(std::string man, std::string col)
+ManPageSource::ManPageSource(std::string man, std::string col, std::chrono::milliseconds timeout)
     : man_(std::move(man)),
       col_(std::move(col)),
+      timeout_(timeout),
       queue_(OmbryDispatch::SerialQueue::create(queueLabel)) {}
 
 // Work still queued refers to this source: let it finish first.
@@ -105,7 +106,7 @@ ManPageSource::Page ManPageSource::load(const std::string& name) const {
     };
     ProcessPipeline::Result rendered;
     try {
-        rendered = ProcessPipeline::runBlocking(stages, renderTimeout, outputLimit);
+        rendered = ProcessPipeline::runBlocking(stages, timeout_, outputLimit);
     } catch (const ProcessRunner::Failure&) {
         return nullptr;
     }

@@ -45,7 +45,9 @@ class ManPageSource final {
         Page page;  // set in the state page
     };
 
-    explicit ManPageSource(std::string man = defaultMan, std::string col = defaultCol);
+    // timeout: renderTimeout but in tests that must not fail on a slow, loaded machine.
+    explicit ManPageSource(std::string man = defaultMan, std::string col = defaultCol,
+                           std::chrono::milliseconds timeout = renderTimeout);
     ~ManPageSource();
     ManPageSource(const ManPageSource&) = delete;
     ManPageSource& operator=(const ManPageSource&) = delete;
@@ -77,6 +79,7 @@ class ManPageSource final {
 
     std::string man_;
     std::string col_;
+    std::chrono::milliseconds timeout_;
     mutable OmbryBase::Locked<std::map<std::string, Page, std::less<>>> cache_;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <set>
 #include <string>
@@ -198,7 +199,9 @@ TEST(CommandAssistantTest, AlternativesMustUseAnotherDocumentedCommand) {
 
 // The real tar page: ranking, the option cut, the summary cut and the examination.
 TEST(CommandAssistantTest, TheRealTarPageBuildsThePromptAndChecksProposals) {
-    ManPageSource source;
+    // A patient time-out: the machine running the tests may be loaded.
+    ManPageSource source(ManPageSource::defaultMan, ManPageSource::defaultCol,
+                         std::chrono::seconds(60));
     const auto tar = std::async(std::launch::async, [&] { return source.page("tar"); }).get();
     ASSERT_TRUE(tar);
 

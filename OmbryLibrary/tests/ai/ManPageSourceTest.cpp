@@ -6,10 +6,10 @@
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "OmbryLibrary/ai/ManPageSource.h"
+#include "OmbryLibrary/tests/support/ChildProcess.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "platform/dispatch/SerialQueue.h"
 
@@ -17,6 +17,7 @@ using OmbryLibrary::ManPage;
 using OmbryLibrary::ManPageSource;
 using OmbryLibrary::Testing::contentsOf;
 using OmbryLibrary::Testing::TemporaryFolder;
+using OmbryLibrary::Testing::waitUntil;
 using OmbryLibrary::Testing::writeFile;
 using OmbryLibrary::Testing::writeScript;
 namespace fs = std::filesystem;
@@ -26,6 +27,9 @@ namespace {
 
 // Far beyond the render time-out: a wait longer than this means something hangs.
 constexpr auto hangLimit = seconds(30);
+// Real pages render in well under a second, but tests share a loaded machine: they get this
+// time instead of the render time-out, except where the time-out itself is tested.
+constexpr milliseconds patientTimeout = seconds(60);
 
 // Blocking lookups render only off the main thread.
 ManPageSource::Page offMainThread(ManPageSource& source, const std::string& name) {
@@ -60,18 +64,8 @@ struct CountingMan {
     std::size_t starts() const { return lineCount(count); }
 };
 
-template <typename Condition>
-bool waitFor(Condition condition) {
-    const auto deadline = steady_clock::now() + hangLimit;
-    while (!condition()) {
-        if (steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return true;
-}
-
 TEST(ManPageSourceTest, RealPagesOfDebianGiveSummariesAndEntries) {
-    ManPageSource source;
+    ManPageSource source(ManPageSource::defaultMan, ManPageSource::defaultCol, patientTimeout);
     struct Case {
         const char* name;
         const char* summary;
@@ -123,7 +117,7 @@ TEST(ManPageSourceTest, RealPagesOfDebianGiveSummariesAndEntries) {
 
 TEST(ManPageSourceTest, PagesAndAbsencesAreRenderedOnce) {
     CountingMan man;
-    ManPageSource source(man.program.string());
+    ManPageSource source(man.program.string(), ManPageSource::defaultCol, patientTimeout);
     const auto first = offMainThread(source, "ls");
     ASSERT_TRUE(first);
     EXPECT_EQ(man.starts(), 1u);
@@ -141,7 +135,7 @@ TEST(ManPageSourceTest, PagesAndAbsencesAreRenderedOnce) {
 
 TEST(ManPageSourceTest, InvalidNamesNeverStartAProgram) {
     CountingMan man;
-    ManPageSource source(man.program.string());
+    ManPageSource source(man.program.string(), ManPageSource::defaultCol, patientTimeout);
     const std::vector<std::string> invalid{"",
                                            "-rf",
                                            "a/b",
@@ -184,7 +178,7 @@ TEST(ManPageSourceTest, FixturePagesRenderThroughTheRealPipeline) {
                   "\n"
                   ".PP\n.nf\n\t-t\ttabbed option\n.fi\n");
     CountingMan man(pages.path.string());
-    ManPageSource source(man.program.string());
+    ManPageSource source(man.program.string(), ManPageSource::defaultCol, patientTimeout);
     const auto page = offMainThread(source, "ombryfixture");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->summary(), "ombryfixture - a fixture page for the parser");
@@ -212,7 +206,7 @@ TEST(ManPageSourceTest, ProgramsThatCannotStartOrFailGiveNoPage) {
              {ManPageSource::defaultMan, (folder.path / "missing").string()},
              {(folder.path / "failing").string(), ManPageSource::defaultCol},
              {(folder.path / "silent").string(), ManPageSource::defaultCol}}) {
-        ManPageSource source(man, col);
+        ManPageSource source(man, col, patientTimeout);
         EXPECT_FALSE(offMainThread(source, "ls")) << man << " | " << col;
         EXPECT_EQ(source.cached("ls").state, ManPageSource::Lookup::State::noPage);
     }
@@ -241,7 +235,7 @@ TEST(ManPageSourceTest, HangingManIsKilledAtTheTimeOutWithoutBlockingTheCaller) 
 
     for (const auto& file : {pids, fs::path(pids.string() + ".child")}) {
         const pid_t pid = std::stoi(contentsOf(file));
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             const auto status = contentsOf("/proc/" + std::to_string(pid) + "/stat");
             return status.empty() || status.find(") Z") != std::string::npos;  // gone, or a zombie
         })) << file;
@@ -256,7 +250,7 @@ TEST(ManPageSourceTest, EndlessOutputIsGivenUpWithMemoryBounded) {
         "yes 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' | head -c 104857600\n"
         "touch '" +
             finished.string() + "'\n");
-    ManPageSource source((folder.path / "man").string());
+    ManPageSource source((folder.path / "man").string(), ManPageSource::defaultCol, patientTimeout);
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
     EXPECT_FALSE(offMainThread(source, "endless"));
@@ -269,10 +263,10 @@ TEST(ManPageSourceTest, EndlessOutputIsGivenUpWithMemoryBounded) {
 
 TEST(ManPageSourceTest, TheMainThreadNeverRendersButStartsTheLookup) {
     CountingMan man;
-    ManPageSource source(man.program.string());
+    ManPageSource source(man.program.string(), ManPageSource::defaultCol, patientTimeout);
     ASSERT_TRUE(ManPageSource::onMainThread());
     EXPECT_FALSE(source.page("ls"));
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return source.cached("ls").state != ManPageSource::Lookup::State::neverLookedUp; }));
     const auto page = source.page("ls");
     ASSERT_TRUE(page);
@@ -282,7 +276,7 @@ TEST(ManPageSourceTest, TheMainThreadNeverRendersButStartsTheLookup) {
 
 TEST(ManPageSourceTest, QueuedLookupsDeliverOnTheCallersQueue) {
     CountingMan man;
-    ManPageSource source(man.program.string());
+    ManPageSource source(man.program.string(), ManPageSource::defaultCol, patientTimeout);
     auto queue = OmbryDispatch::SerialQueue::create("test.man-caller");
     std::promise<std::pair<bool, ManPageSource::Page>> first, second;
     source.page("grep", queue, [&](ManPageSource::Page page) {

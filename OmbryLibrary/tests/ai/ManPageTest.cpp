@@ -129,6 +129,11 @@ TEST(ManPageTest, HostilePagesParse) {
     ASSERT_EQ(wide.entries().size(), 1u);
     EXPECT_EQ(wide.entries()[0].summary.size(), 217u + 3u);
 
+    // A megabyte header with no gap: every option name in it, and a description below.
+    const auto longHeader = ManPage::parse("  -" + repeated("a -b ", 200'000) + "\n     text");
+    ASSERT_EQ(longHeader.entries().size(), 1u);
+    EXPECT_EQ(longHeader.entries()[0].flags.size(), 200'001u);  // -a, then -b each time
+
     std::string many = "NAME\n   many - options\n";
     for (int index = 0; index < 5000; ++index)
         many += "  --option-" + std::to_string(index) + "  does " + std::to_string(index) + ".\n";
