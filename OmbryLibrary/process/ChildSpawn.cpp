@@ -1,7 +1,8 @@
 #include "OmbryLibrary/process/ChildSpawn.h"
 
+#include "OmbryLibrary/process/ProcessRunner.h"
+
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -11,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "OmbryLibrary/process/ProcessRunner.h"
+#include <fmt/format.h>
 
 extern char** environ;
 
@@ -19,8 +20,7 @@ namespace OmbryLibrary {
 namespace {
 
 [[noreturn]] void cannotStart(const std::string& executable, int error) {
-    throw ProcessRunner::Failure(
-        fmt::format("Cannot start \"{}\": {}.", executable, std::strerror(error)));
+    throw ProcessRunner::Failure(fmt::format("Cannot start \"{}\": {}.", executable, std::strerror(error)));
 }
 
 // Both ends close on exec; the child's end is put in place by dup2, which clears that flag.
@@ -32,8 +32,7 @@ std::pair<OwnedDescriptor, OwnedDescriptor> makePipe(const std::string& executab
 
 std::pair<OwnedDescriptor, OwnedDescriptor> makeSocketPair(const std::string& executable) {
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        cannotStart(executable, errno);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) cannotStart(executable, errno);
     return {OwnedDescriptor(ends[0]), OwnedDescriptor(ends[1])};
 }
 
@@ -65,8 +64,8 @@ std::vector<char*> nullTerminated(std::vector<std::string>& texts) {
 // Starts the program with the given stream actions, the default disposition of every signal, an
 // empty signal mask and the given session or group flag.
 pid_t spawn(const std::string& executable, const std::vector<std::string>& arguments,
-            const std::optional<std::map<std::string, std::string>>& environment,
-            FileActions& files, short groupFlag, pid_t group) {
+            const std::optional<std::map<std::string, std::string>>& environment, FileActions& files,
+            short groupFlag, pid_t group) {
     posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
 
     Attributes attributes;
@@ -76,9 +75,8 @@ pid_t spawn(const std::string& executable, const std::vector<std::string>& argum
     posix_spawnattr_setsigmask(&attributes.attributes, &noSignals);
     posix_spawnattr_setsigdefault(&attributes.attributes, &allSignals);
     posix_spawnattr_setpgroup(&attributes.attributes, group);
-    posix_spawnattr_setflags(
-        &attributes.attributes,
-        static_cast<short>(groupFlag | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    posix_spawnattr_setflags(&attributes.attributes,
+                             static_cast<short>(groupFlag | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
 
     std::vector<std::string> argumentTexts{executable};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
@@ -86,15 +84,13 @@ pid_t spawn(const std::string& executable, const std::vector<std::string>& argum
     std::vector<std::string> environmentTexts;
     std::vector<char*> envp;
     if (environment) {
-        for (const auto& [name, value] : *environment)
-            environmentTexts.push_back(name + "=" + value);
+        for (const auto& [name, value] : *environment) environmentTexts.push_back(name + "=" + value);
         envp = nullTerminated(environmentTexts);
     }
 
     pid_t pid = -1;
-    const int result =
-        ::posix_spawn(&pid, executable.c_str(), &files.actions, &attributes.attributes, argv.data(),
-                      environment ? envp.data() : environ);
+    const int result = ::posix_spawn(&pid, executable.c_str(), &files.actions, &attributes.attributes,
+                                     argv.data(), environment ? envp.data() : environ);
     if (result != 0) cannotStart(executable, result);
     return pid;
 }
@@ -105,8 +101,7 @@ std::pair<OwnedDescriptor, OwnedDescriptor> ChildSpawn::pipe(const std::string& 
     return makePipe(executable);
 }
 
-ChildSpawn ChildSpawn::start(const std::string& executable,
-                             const std::vector<std::string>& arguments,
+ChildSpawn ChildSpawn::start(const std::string& executable, const std::vector<std::string>& arguments,
                              const std::optional<std::map<std::string, std::string>>& environment,
                              bool feedsInput) {
     auto [outputRead, outputWrite] = makePipe(executable);
@@ -132,8 +127,7 @@ ChildSpawn ChildSpawn::start(const std::string& executable,
     return child;
 }
 
-pid_t ChildSpawn::startStage(const std::string& executable,
-                             const std::vector<std::string>& arguments,
+pid_t ChildSpawn::startStage(const std::string& executable, const std::vector<std::string>& arguments,
                              const std::optional<std::map<std::string, std::string>>& environment,
                              const StageStreams& streams) {
     FileActions files;

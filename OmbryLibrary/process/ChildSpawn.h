@@ -7,6 +7,8 @@
 // gives it.
 #pragma once
 
+#include "OmbryLibrary/process/OwnedDescriptor.h"
+
 #include <sys/types.h>
 
 #include <map>
@@ -14,8 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "OmbryLibrary/process/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 
@@ -26,10 +26,8 @@ struct ChildSpawn {
     OwnedDescriptor error;
 
     // Throws ProcessRunner::Failure with the system's reason when the program cannot start.
-    static ChildSpawn start(const std::string& executable,
-                            const std::vector<std::string>& arguments,
-                            const std::optional<std::map<std::string, std::string>>& environment,
-                            bool feedsInput);
+    static ChildSpawn start(const std::string& executable, const std::vector<std::string>& arguments,
+                            const std::optional<std::map<std::string, std::string>>& environment, bool feedsInput);
 
     // A pipe whose ends both close on exec: (read end, write end). Throws ProcessRunner::Failure
     // naming the executable it was for.
