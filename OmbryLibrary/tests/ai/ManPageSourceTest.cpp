@@ -220,15 +220,16 @@ TEST(ManPageSourceTest, HangingManIsKilledAtTheTimeOutWithoutBlockingTheCaller) 
     writeScript(folder.path / "man", "sleep 600 &\necho $! > '" + pids.string() +
                                          ".child'\necho $$ > '" + pids.string() + "'\nwait\n");
     ManPageSource source((folder.path / "man").string());
-    auto queue = OmbryDispatch::SerialQueue::create("test.man-caller");
+    auto caller = OmbryDispatch::SerialQueue::create("test.man-caller");
+    auto receiver = OmbryDispatch::SerialQueue::create("test.man-result");
     std::promise<ManPageSource::Page> delivered;
-    queue->sync([&] {
-        source.page("sleeper", queue,
+    auto result = delivered.get_future();
+    caller->sync([&] {
+        source.page("sleeper", receiver,
                     [&](ManPageSource::Page page) { delivered.set_value(std::move(page)); });
     });
-    // The caller's queue runs other work while man sleeps.
-    EXPECT_TRUE(queue->sync([] { return true; }));
-    auto result = delivered.get_future();
+    // Had the call waited for man, the answer would be there by now.
+    EXPECT_EQ(result.wait_for(seconds(0)), std::future_status::timeout);
     ASSERT_EQ(result.wait_for(hangLimit), std::future_status::ready);
     EXPECT_FALSE(result.get());
     EXPECT_EQ(source.cached("sleeper").state, ManPageSource::Lookup::State::noPage);
@@ -253,7 +254,16 @@ TEST(ManPageSourceTest, EndlessOutputIsGivenUpWithMemoryBounded) {
     ManPageSource source((folder.path / "man").string(), ManPageSource::defaultCol, patientTimeout);
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
-    EXPECT_FALSE(offMainThread(source, "endless"));
+    // Asked from a queue, as the application asks; the answer comes back to it.
+    auto queue = OmbryDispatch::SerialQueue::create("test.man-caller");
+    std::promise<ManPageSource::Page> delivered;
+    queue->sync([&] {
+        source.page("endless", queue,
+                    [&](ManPageSource::Page page) { delivered.set_value(std::move(page)); });
+    });
+    auto result = delivered.get_future();
+    ASSERT_EQ(result.wait_for(hangLimit), std::future_status::ready);
+    EXPECT_FALSE(result.get());
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024);  // kilobytes: far below 100 MiB
