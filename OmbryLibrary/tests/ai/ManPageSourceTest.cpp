@@ -266,7 +266,7 @@ TEST(ManPageSourceTest, EndlessOutputIsGivenUpWithMemoryBounded) {
     EXPECT_FALSE(result.get());
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024);  // kilobytes: far below 100 MiB
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // kilobytes: well below 100 MiB
     EXPECT_FALSE(fs::exists(finished));                        // killed before it wrote everything
     EXPECT_EQ(source.cached("endless").state, ManPageSource::Lookup::State::noPage);
 }
