@@ -61,7 +61,45 @@ std::vector<char*> nullTerminated(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// Starts the program with the given stream actions, the default disposition of every signal, an
+// empty signal mask and the given session or group flag.
+pid_t spawn(const std::string& executable, const std::vector<std::string>& arguments,
+            const std::optional<std::map<std::string, std::string>>& environment, FileActions& files,
+            short groupFlag, pid_t group) {
+    posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
+
+    Attributes attributes;
+    sigset_t noSignals, allSignals;
+    sigemptyset(&noSignals);
+    sigfillset(&allSignals);
+    posix_spawnattr_setsigmask(&attributes.attributes, &noSignals);
+    posix_spawnattr_setsigdefault(&attributes.attributes, &allSignals);
+    posix_spawnattr_setpgroup(&attributes.attributes, group);
+    posix_spawnattr_setflags(&attributes.attributes,
+                             static_cast<short>(groupFlag | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+
+    std::vector<std::string> argumentTexts{executable};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    auto argv = nullTerminated(argumentTexts);
+    std::vector<std::string> environmentTexts;
+    std::vector<char*> envp;
+    if (environment) {
+        for (const auto& [name, value] : *environment) environmentTexts.push_back(name + "=" + value);
+        envp = nullTerminated(environmentTexts);
+    }
+
+    pid_t pid = -1;
+    const int result = ::posix_spawn(&pid, executable.c_str(), &files.actions, &attributes.attributes,
+                                     argv.data(), environment ? envp.data() : environ);
+    if (result != 0) cannotStart(executable, result);
+    return pid;
+}
+
 }  // namespace
+
+std::pair<OwnedDescriptor, OwnedDescriptor> ChildSpawn::pipe(const std::string& executable) {
+    return makePipe(executable);
+}
 
 ChildSpawn ChildSpawn::start(const std::string& executable, const std::vector<std::string>& arguments,
                              const std::optional<std::map<std::string, std::string>>& environment,
@@ -78,37 +116,29 @@ ChildSpawn ChildSpawn::start(const std::string& executable, const std::vector<st
         posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&files.actions, outputWrite.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&files.actions, errorWrite.get(), STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
-
-    Attributes attributes;
-    sigset_t noSignals, allSignals;
-    sigemptyset(&noSignals);
-    sigfillset(&allSignals);
-    posix_spawnattr_setsigmask(&attributes.attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&attributes.attributes, &allSignals);
-    posix_spawnattr_setflags(&attributes.attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<std::string> argumentTexts{executable};
-    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-    auto argv = nullTerminated(argumentTexts);
-    std::vector<std::string> environmentTexts;
-    std::vector<char*> envp;
-    if (environment) {
-        for (const auto& [name, value] : *environment) environmentTexts.push_back(name + "=" + value);
-        envp = nullTerminated(environmentTexts);
-    }
 
     ChildSpawn child;
-    const int result = ::posix_spawn(&child.pid, executable.c_str(), &files.actions, &attributes.attributes,
-                                     argv.data(), environment ? envp.data() : environ);
-    if (result != 0) cannotStart(executable, result);
+    child.pid = spawn(executable, arguments, environment, files, POSIX_SPAWN_SETSID, 0);
     child.input = std::move(inputParent);
     child.output = std::move(outputRead);
     child.error = std::move(errorRead);
     for (const auto* end : {&child.input, &child.output, &child.error})
         if (*end) setNonBlocking(*end);
     return child;
+}
+
+pid_t ChildSpawn::startStage(const std::string& executable, const std::vector<std::string>& arguments,
+                             const std::optional<std::map<std::string, std::string>>& environment,
+                             const StageStreams& streams) {
+    FileActions files;
+    if (streams.input >= 0)
+        posix_spawn_file_actions_adddup2(&files.actions, streams.input, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&files.actions, streams.output, STDOUT_FILENO);
+    if (streams.discardsErrors)
+        posix_spawn_file_actions_addopen(&files.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    return spawn(executable, arguments, environment, files, POSIX_SPAWN_SETPGROUP, streams.group);
 }
 
 }  // namespace OmbryLibrary
