@@ -58,13 +58,14 @@ inline std::vector<std::string> rawQuery(const std::filesystem::path& file,
     return rows;
 }
 
+inline HistoryCipher randomCipher() {
+    std::vector<std::uint8_t> bytes(32);
+    EXPECT_EQ(OmbryCrypto::SystemRandom::fill(bytes), 0);
+    return HistoryCipher{OmbryCrypto::SymmetricKey(bytes)};
+}
+
 class HistoryStoreFixture : public ::testing::Test {
   protected:
-    static HistoryCipher randomCipher() {
-        std::vector<std::uint8_t> bytes(32);
-        EXPECT_EQ(OmbryCrypto::SystemRandom::fill(bytes), 0);
-        return HistoryCipher{OmbryCrypto::SymmetricKey(bytes)};
-    }
     std::unique_ptr<HistoryStore> openStore(std::optional<HistoryCipher> cipher) {
         return std::make_unique<HistoryStore>(
             file, std::move(cipher), [](std::string_view command) {

@@ -98,7 +98,7 @@ TEST_F(HistoryStoreTest, invalidUTF8InLegacyRowsStopsTheUpgrade) {
 TEST_F(HistoryStoreTest, refusalsLeaveTheFileAsItWas) {
     openEncrypted()->append({entryAt("make", 1)});
     const auto before = Testing::contentsOf(file);
-    expectEnvelopeFailure([&] { openStore(randomCipher()); },
+    expectEnvelopeFailure([&] { openStore(Testing::randomCipher()); },
                           VarekSecurity::Envelope::FailureCase::authenticationFailed);
     expectStoreError([&] { openStore(std::nullopt); }, HistoryStoreError::encryptionRequired());
     EXPECT_EQ(Testing::contentsOf(file), before);
