@@ -12,6 +12,7 @@
 #include "OmbryLibrary/history/HistoryExport.h"
 #include "OmbryLibrary/history/ShellHistoryImporter.h"
 #include "OmbryLibrary/process/LossyText.h"
+#include "privacy/redaction/Redactor.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -87,6 +88,21 @@ std::string HistoryFeed::memoryOnlyText(const Policy::MemoryOnlyReason& reason) 
             return "The app identifier and its keyring group disagree. History stays in memory.";
     }
     return Texts::unavailable;
+}
+
+std::filesystem::path HistoryFeed::storeURL(
+    const std::string& applicationIdentifier,
+    const std::optional<std::filesystem::path>& qaSupportFolder) {
+    if (qaSupportFolder) return *qaSupportFolder / "history.sqlite";
+    const auto standard = HistoryStore::defaultURL();
+    if (applicationIdentifier.ends_with(".dev")) {
+        return standard.parent_path().parent_path() / "ombry-dev" / standard.filename();
+    }
+    return standard;
+}
+
+HistoryStore::SecretTest HistoryFeed::defaultSecretTest() {
+    return [](std::string_view command) { return TermPrivacy::Redactor::containsSecrets(command); };
 }
 
 std::int64_t HistoryFeed::retentionDays(std::optional<std::int64_t> setting) {

@@ -105,6 +105,15 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     // on a thread of its own.
     static std::shared_ptr<HistoryFeed> make(Dependencies dependencies);
 
+    // The history database of an application: "history.sqlite" in the QA profile's support
+    // folder when there is one, else in $XDG_DATA_HOME/ombry-dev for an identifier ending in
+    // ".dev", else at the default location. Its folder is the application data folder.
+    static std::filesystem::path storeURL(
+        const std::string& applicationIdentifier,
+        const std::optional<std::filesystem::path>& qaSupportFolder);
+    // The secret test that keeps credentials out of the history.
+    static HistoryStore::SecretTest defaultSecretTest();
+
     // The memory-only short text of a reason.
     static std::string memoryOnlyText(
         const VarekSecurity::KeychainGroupPolicy::MemoryOnlyReason& reason);

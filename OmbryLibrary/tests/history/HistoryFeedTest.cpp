@@ -329,3 +329,23 @@ TEST_F(HistoryFeedTest, importsShellHistoriesOnceWhenAsked) {
 
 }  // namespace
 }  // namespace OmbryLibrary
+
+namespace OmbryLibrary {
+namespace {
+
+TEST(HistoryFeedLocationTest, eachBuildKeepsItsOwnFolder) {
+    ::setenv("XDG_DATA_HOME", "/data/u", 1);
+    EXPECT_EQ(HistoryFeed::storeURL("com.vareklab.ombry", std::nullopt),
+              "/data/u/ombry/history.sqlite");
+    EXPECT_EQ(HistoryFeed::storeURL("com.vareklab.ombry.dev", std::nullopt),
+              "/data/u/ombry-dev/history.sqlite");
+    EXPECT_EQ(HistoryFeed::storeURL("com.vareklab.ombry.dev", std::filesystem::path("/qa/support")),
+              "/qa/support/history.sqlite");
+    ::setenv("XDG_DATA_HOME", "relative", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(HistoryFeed::storeURL("com.vareklab.ombry", std::nullopt),
+              "/home/u/.local/share/ombry/history.sqlite");
+}
+
+}  // namespace
+}  // namespace OmbryLibrary
