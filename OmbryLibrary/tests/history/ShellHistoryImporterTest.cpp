@@ -203,3 +203,43 @@ TEST_F(ShellHistoryImportTest, aFileThatGrowsWhileReadIsRefused) {
 
 }  // namespace
 }  // namespace OmbryLibrary
+
+namespace OmbryLibrary {
+namespace {
+
+// Random bytes and hostile shapes never crash a parser, and every time it gives is finite.
+TEST(ShellHistoryParseTest, hostileBytes) {
+    std::uint64_t seed = 0x9e3779b97f4a7c15ULL;
+    const auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    const std::string pieces[] = {": ",      ";",        ":",    "\\",   "\n",    "#",
+                                  "- cmd: ", "  when: ", "\x83", "\xff", "1e308", "9"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const auto length = next() % 200;
+        for (std::uint64_t index = 0; index < length; ++index) {
+            if (next() % 3 == 0)
+                text += pieces[next() % std::size(pieces)];
+            else
+                text.push_back(static_cast<char>(next() & 0xff));
+        }
+        for (const auto source : {Source::zsh, Source::bash, Source::fish}) {
+            for (const auto& entry :
+                 ShellHistoryImporter::parse(text, source, std::nullopt, 1000)) {
+                EXPECT_TRUE(std::isfinite(entry.startedAt));
+                EXPECT_NO_THROW(encodeHistoryEntry(entry));
+            }
+        }
+        try {
+            decodeHistoryEntry(text);
+        } catch (const HistoryCodingError&) {
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OmbryLibrary
