@@ -14,9 +14,11 @@
 namespace OmbryLibrary {
 namespace {
 
+// The page cache is raised to 64 MiB so that one large batch (an import, an upgrade) does not
+// spill the random-identity index to the log page by page.
 constexpr const char* connectionSettings =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA secure_delete=ON; "
-    "PRAGMA busy_timeout=2000;";
+    "PRAGMA busy_timeout=2000; PRAGMA cache_size=-65536;";
 
 constexpr const char* schemaOne =
     "BEGIN;\n"

@@ -1,6 +1,9 @@
 // The application's history feed and the pane hook.
 #include "app/session/ApplicationHistory.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 
@@ -21,6 +24,16 @@ std::filesystem::path homeFolder() {
     return home && *home ? home : "/";
 }
 
+// A test program (its name ends in "_tests") that still has the user's own home records nothing,
+// so tests never reach the user's history; a test that moved HOME elsewhere keeps recording.
+bool protectsTheUsersHistory() {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+    if (error || !program.ends_with("_tests")) return false;
+    const auto* account = ::getpwuid(::getuid());
+    return !account || !account->pw_dir || homeFolder() == std::filesystem::path(account->pw_dir);
+}
+
 OmbryLibrary::HistoryFeedSettings currentSettings() {
     auto& defaults = AppDefaults::shared();
     OmbryLibrary::HistoryFeedSettings settings;
@@ -30,6 +43,7 @@ OmbryLibrary::HistoryFeedSettings currentSettings() {
     }
     settings.retentionDays = defaults.integer("history.retentionDays");
     settings.importShellHistory = defaults.boolean("history.importShellHistory").value_or(false);
+    if (protectsTheUsersHistory()) settings.enabled = false;
     return settings;
 }
 
