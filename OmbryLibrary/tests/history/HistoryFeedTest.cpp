@@ -349,3 +349,45 @@ TEST(HistoryFeedLocationTest, eachBuildKeepsItsOwnFolder) {
 
 }  // namespace
 }  // namespace OmbryLibrary
+
+namespace OmbryLibrary {
+namespace {
+
+constexpr const char* noKeyringChild = "OMBRY_HISTORY_NO_KEYRING_CHILD";
+
+TEST(HistoryFeedNoKeyringTest, ChildWithoutKeyring) {
+    if (OmbryKeychain::Testing::childSetting(noKeyringChild).empty())
+        GTEST_SKIP() << "child run only";
+    Testing::TemporaryFolder folder{"ombry-history-no-keyring"};
+    HistoryFeed::Dependencies dependencies;
+    dependencies.storeURL = folder.path / "history.sqlite";
+    dependencies.resolution = [] {
+        return Policy::configuration(Policy::buildSettings("com.vareklab.ombry"));
+    };
+    dependencies.now = [] { return 1000.0; };
+    dependencies.host = "h";
+    auto feed = HistoryFeed::make(std::move(dependencies));
+    ASSERT_TRUE(feed->waitForStorage(std::chrono::seconds(30)));
+    feed->record({"ls", std::nullopt, 999, 1000, 0}, "S", std::nullopt);
+    feed->waitForPendingRecords();
+    std::printf("status=%s\nentries=%zu\nfile=%d\n", feed->statusMessage().c_str(),
+                feed->recentEntries(5).size(),
+                std::filesystem::exists(folder.path / "history.sqlite") ? 1 : 0);
+}
+
+// No Secret Service on the bus: the build stays memory-only and never writes a file.
+TEST(HistoryFeedNoKeyringTest, memoryOnlyWithoutAKeyring) {
+    const auto run = OmbryKeychain::Testing::runSelf(
+        "HistoryFeedNoKeyringTest.ChildWithoutKeyring",
+        {{noKeyringChild, "1"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ombry-bus"}},
+        false);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(
+        run.output.find("status=No unlocked keyring is available. History stays in memory.\n"),
+        std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("entries=1\nfile=0\n"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace OmbryLibrary
