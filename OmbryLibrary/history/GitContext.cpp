@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "OmbryLibrary/process/OwnedDescriptor.h"
+
 namespace OmbryLibrary::GitContext {
 namespace {
 
@@ -51,8 +53,9 @@ std::optional<std::string> firstNonEmptyLine(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> readSmallFile(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return std::nullopt;
+    const OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file) return std::nullopt;
+    const int descriptor = file.get();
     std::optional<std::string> result;
     struct stat status {};
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
@@ -72,7 +75,6 @@ std::optional<std::string> readSmallFile(const std::string& path) {
             result = std::move(text);
         }
     }
-    ::close(descriptor);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "OmbryLibrary/history/HistoryExport.h"
 #include "OmbryLibrary/history/HistoryStore.h"
 #include "ai-core/base/UUID.h"
+#include "ai-core/base/UnicodeText.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace OmbryLibrary {
@@ -28,42 +29,10 @@ std::string_view columnText(sqlite3_stmt* statement, int column) {
                 : std::string_view();
 }
 
-bool validUTF8(std::string_view text) {
-    std::size_t index = 0;
-    while (index < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[index]);
-        std::size_t length = 0;
-        std::uint32_t scalar = 0;
-        if (lead < 0x80)
-            length = 1, scalar = lead;
-        else if ((lead & 0xE0) == 0xC0)
-            length = 2, scalar = lead & 0x1F;
-        else if ((lead & 0xF0) == 0xE0)
-            length = 3, scalar = lead & 0x0F;
-        else if ((lead & 0xF8) == 0xF0)
-            length = 4, scalar = lead & 0x07;
-        else
-            return false;
-        if (index + length > text.size()) return false;
-        for (std::size_t next = 1; next < length; ++next) {
-            const auto byte = static_cast<unsigned char>(text[index + next]);
-            if ((byte & 0xC0) != 0x80) return false;
-            scalar = (scalar << 6) | (byte & 0x3F);
-        }
-        static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (scalar < smallest[length] || scalar > 0x10FFFF ||
-            (scalar >= 0xD800 && scalar <= 0xDFFF)) {
-            return false;
-        }
-        index += length;
-    }
-    return true;
-}
-
 std::optional<std::string> optionalText(sqlite3_stmt* statement, int column) {
     if (sqlite3_column_type(statement, column) == SQLITE_NULL) return std::nullopt;
     const auto text = columnText(statement, column);
-    if (!validUTF8(text)) throw HistoryStoreError::sql(invalidLegacyText);
+    if (!VarekAICore::isValidUTF8(text)) throw HistoryStoreError::sql(invalidLegacyText);
     return std::string(text);
 }
 

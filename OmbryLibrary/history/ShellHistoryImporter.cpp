@@ -9,29 +9,16 @@
 #include <cstdlib>
 
 #include "OmbryLibrary/history/HistoryStore.h"
+#include "OmbryLibrary/process/OwnedDescriptor.h"
 
 namespace OmbryLibrary::ShellHistoryImporter {
 namespace {
-
-class Descriptor final {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
 
 std::vector<char> readHistoryFile(const std::filesystem::path& url) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(url, error);
     if (error) throw HistoryStoreError::sql(cannotOpenText);
-    const Descriptor file(
+    const OwnedDescriptor file(
         ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) throw HistoryStoreError::sql(cannotOpenText);
     struct stat status {};
