@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -308,6 +310,36 @@ TEST_F(HistoryStoreTest, theStoreRefusesSymlinksAndPipesOnlyThroughThePreflight)
     struct stat status {};
     ASSERT_EQ(::lstat(file.c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+}  // namespace
+}  // namespace OmbryLibrary
+
+
+namespace OmbryLibrary {
+namespace {
+
+// A disk that fills up mid-batch: the batch fails whole with SQLite's message, what was stored
+// before stays readable, and the store works again once there is room.
+TEST_F(HistoryStoreTest, aFullDiskFailsTheBatchAndKeepsTheRest) {
+    auto store = openEncrypted();
+    store->append({Testing::entryAt("before", 1)});
+    store->waitForPendingWrites();
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+    rlimit tight = original;
+    tight.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    std::vector<HistoryEntry> batch;
+    for (int index = 0; index < 5000; ++index)
+        batch.push_back(Testing::entryAt(std::string(200, 'f'), 2 + index));
+    EXPECT_THROW(store->append(batch), HistoryStoreError);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &original), 0);
+    EXPECT_EQ(commandsOf(store->recent(std::nullopt)), std::vector<std::string>{"before"});
+    store->append({Testing::entryAt("after", 9000)});
+    EXPECT_EQ(commandsOf(openEncrypted()->recent(std::nullopt)),
+              (std::vector<std::string>{"before", "after"}));
 }
 
 }  // namespace
