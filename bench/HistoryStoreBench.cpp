@@ -105,24 +105,27 @@ static void BM_HistoryStoreAppendMillion(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryStoreAppendMillion)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-static void BM_SQLiteFTS5InsertMillion(benchmark::State& state) {
-    const auto& entries = commands();
-    int run = 0;
-    for (auto _ : state) {
-        auto* handle = openFts(folder().path / ("fts-" + std::to_string(run++) + ".sqlite"));
-        exec(handle, "CREATE VIRTUAL TABLE lines USING fts5(command); BEGIN;");
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(handle, "INSERT INTO lines(command) VALUES (?)", -1, &insert, nullptr);
-        for (const auto& entry : entries) {
-            sqlite3_bind_text(insert, 1, entry.command.data(),
-                              static_cast<int>(entry.command.size()), SQLITE_STATIC);
-            if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        exec(handle, "COMMIT;");
-        sqlite3_close(handle);
+// The million lines in a new FTS5 table, in one transaction.
+void fillFts(const fs::path& file) {
+    auto* handle = openFts(file);
+    exec(handle, "CREATE VIRTUAL TABLE lines USING fts5(command); BEGIN;");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(handle, "INSERT INTO lines(command) VALUES (?)", -1, &insert, nullptr);
+    for (const auto& entry : commands()) {
+        sqlite3_bind_text(insert, 1, entry.command.data(), static_cast<int>(entry.command.size()),
+                          SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+        sqlite3_reset(insert);
     }
+    sqlite3_finalize(insert);
+    exec(handle, "COMMIT;");
+    sqlite3_close(handle);
+}
+
+static void BM_SQLiteFTS5InsertMillion(benchmark::State& state) {
+    commands();
+    int run = 0;
+    for (auto _ : state) fillFts(folder().path / ("fts-" + std::to_string(run++) + ".sqlite"));
     state.counters["commands/s"] =
         benchmark::Counter(static_cast<double>(millionCommands), benchmark::Counter::kIsRate);
 }
@@ -168,7 +171,9 @@ static void BM_GrepFixedCountOverLines(benchmark::State& state) {
 BENCHMARK(BM_GrepFixedCountOverLines)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_SQLiteFTS5Match(benchmark::State& state) {
-    auto* handle = openFts(folder().path / "fts-0.sqlite");
+    const auto file = folder().path / "fts-match.sqlite";
+    if (!fs::exists(file)) fillFts(file);
+    auto* handle = openFts(file);
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(handle, "SELECT count(*) FROM lines WHERE lines MATCH ?", -1, &query,
                        nullptr);
