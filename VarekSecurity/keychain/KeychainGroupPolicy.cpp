@@ -2,6 +2,9 @@
 #include "VarekSecurity/keychain/KeychainGroupPolicy.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "platform/keychain/SecretServiceKeychain.h"
 
@@ -17,6 +20,20 @@ bool contains(const std::vector<std::string>& groups, const std::string& group) 
 Environment other(Environment environment) {
     return environment == Environment::development ? Environment::production
                                                    : Environment::development;
+}
+
+// The keyring's answer, or unreachable when it takes longer than the bound (a session bus that
+// never answers must not hold up the caller; the probe finishes on its own thread).
+OmbryKeychain::SecretServiceKeychain::Availability boundedProbe() {
+    using OmbryKeychain::SecretServiceKeychain::Availability;
+    auto answer = std::make_shared<std::promise<Availability>>();
+    auto future = answer->get_future();
+    std::thread([answer] {
+        answer->set_value(OmbryKeychain::SecretServiceKeychain::probe());
+    }).detach();
+    if (future.wait_for(keyringProbeTimeout) != std::future_status::ready)
+        return Availability::unreachable;
+    return future.get();
 }
 
 MemoryOnlyReason because(MemoryOnlyCase reasonCase, std::optional<Environment> environment = {}) {
@@ -74,11 +91,47 @@ Resolution resolve(const std::optional<std::string>& environmentSetting,
 Resolution configuration(const BuildSettings& settings) {
     std::vector<std::string> granted;
     const auto named = settings.environment ? environment(*settings.environment) : std::nullopt;
-    if (named && OmbryKeychain::SecretServiceKeychain::probe() ==
-                     OmbryKeychain::SecretServiceKeychain::Availability::reachable) {
+    if (named && boundedProbe() == OmbryKeychain::SecretServiceKeychain::Availability::reachable) {
         granted.push_back(expectedAccessGroup(*named));
     }
     return resolve(settings.environment, settings.bundleIdentifier, settings.accessGroup, granted);
+}
+
+BuildSettings buildSettings(const std::string& applicationIdentifier) {
+    const auto named = applicationIdentifier.ends_with(".dev") ? Environment::development
+                                                               : Environment::production;
+    return {rawValue(named), applicationIdentifier, expectedAccessGroup(named)};
+}
+
+std::string summary(const Resolution& resolution) {
+    if (const auto* keychain = std::get_if<Keychain>(&resolution)) {
+        return keychain->environment == Environment::production
+                   ? "Uses the Ombry keyring group."
+                   : "Uses the Ombry Dev keyring group; history keys are separate from the release "
+                     "app.";
+    }
+    const auto& reason = std::get<MemoryOnlyReason>(resolution);
+    switch (reason.reasonCase) {
+        case MemoryOnlyCase::missingEntitlement:
+            return reason.environment == Environment::development
+                       ? "This development build found no unlocked keyring with a default "
+                         "collection. "
+                         "History stays in memory only. Run a Secret Service such as gnome-keyring "
+                         "and unlock it to test encrypted history."
+                       : "This build found no unlocked keyring with a default collection. History "
+                         "stays in memory only; no plaintext fallback is used.";
+        case MemoryOnlyCase::foreignGroupGranted:
+            return "This build is granted the other configuration's keyring group, which Ombry "
+                   "refuses to share. History stays in memory only.";
+        case MemoryOnlyCase::unconfigured:
+            return "No keyring group is configured for this build. History stays in memory only; "
+                   "no "
+                   "plaintext fallback is used.";
+        case MemoryOnlyCase::mismatchedConfiguration:
+            return "Application identifier and keyring group disagree. History stays in memory "
+                   "only; no plaintext fallback is used.";
+    }
+    return {};
 }
 
 }  // namespace VarekSecurity::KeychainGroupPolicy

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,7 +56,19 @@ Resolution resolve(const std::optional<std::string>& environment,
                    const std::optional<std::vector<std::string>>& entitlementGroups);
 
 // The decision for the running program. A build is granted its expected group exactly when
-// the user's keyring can be reached and is unlocked; otherwise it runs memory-only.
+// the user's keyring, with a default collection, answers unlocked within keyringProbeTimeout;
+// otherwise it runs memory-only.
 Resolution configuration(const BuildSettings& settings);
+
+// How long the keyring may take to answer before the build counts as memory-only.
+inline constexpr std::chrono::milliseconds keyringProbeTimeout{2000};
+
+// The build's own settings, fixed when it was made: an application identifier ending in ".dev"
+// is the development build, any other the production build; the access group is the expected
+// group of that environment.
+BuildSettings buildSettings(const std::string& applicationIdentifier);
+
+// One sentence per resolution, for the self-check report and the history's memory-only error.
+std::string summary(const Resolution& resolution);
 
 }  // namespace VarekSecurity::KeychainGroupPolicy

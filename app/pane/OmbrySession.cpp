@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include "app/session/ApplicationHistory.h"
+
 namespace Ombry {
 namespace {
 
@@ -46,6 +48,11 @@ void OmbrySession::start(ExitCallback onExit, EventCallback onEvent) {
                                         [onEvent = std::move(onEvent)](const HostEvent& event) {
                                             onEvent({event.event, event.completedCommand});
                                         });
+}
+
+void OmbrySession::didFinishCommand(const TermSession::CommandLog::Entry& entry) {
+    if (privacy_.stamp().isPrivate || launch_.isEditorPane) return;
+    recordFinishedCommand(entry, launch_.historySessionID, remote_);
 }
 
 std::optional<std::string> OmbrySession::currentDirectory() const {

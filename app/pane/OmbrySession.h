@@ -48,6 +48,10 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
 
     OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote);
 
+  protected:
+    // Records the command in the history unless the pane is private or an editor pane.
+    void didFinishCommand(const TermSession::CommandLog::Entry& entry) override;
+
   private:
     PaneLaunch launch_;
     std::optional<SSHTarget> remote_;
