@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/entry/AppDelegate.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
@@ -139,6 +140,17 @@ void TerminalWindow::willClose() {
     deleteLater();
 }
 
+namespace {
+
+void scrollFocusedPane(TabContentView* content, TermView::TerminalSurfaceView::ScrollJump jump) {
+    PaneView* pane = content ? content->focused() : nullptr;
+    if (auto* surface =
+            pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr)
+        surface->scrollTo(jump);
+}
+
+}  // namespace
+
 void TerminalWindow::perform(WindowCommand command) {
     switch (command) {
         case WindowCommand::newWindow:
@@ -179,6 +191,18 @@ void TerminalWindow::perform(WindowCommand command) {
             break;
         case WindowCommand::alwaysOnTop:
             toggleAlwaysOnTop();
+            break;
+        case WindowCommand::scrollPageUp:
+            scrollFocusedPane(content_, TermView::TerminalSurfaceView::ScrollJump::pageUp);
+            break;
+        case WindowCommand::scrollPageDown:
+            scrollFocusedPane(content_, TermView::TerminalSurfaceView::ScrollJump::pageDown);
+            break;
+        case WindowCommand::scrollToTop:
+            scrollFocusedPane(content_, TermView::TerminalSurfaceView::ScrollJump::top);
+            break;
+        case WindowCommand::scrollToBottom:
+            scrollFocusedPane(content_, TermView::TerminalSurfaceView::ScrollJump::bottom);
             break;
     }
 }

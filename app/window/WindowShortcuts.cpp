@@ -28,6 +28,15 @@ const std::vector<WindowShortcut>& windowShortcuts() {
         {WindowCommand::equalize, QStringLiteral("Equalize Panes"),
          QKeySequence(command | Qt::Key_Equal)},
         {WindowCommand::alwaysOnTop, QStringLiteral("Always on Top"), QKeySequence()},
+        // The scrollback from the keyboard, on the keys every Linux terminal uses.
+        {WindowCommand::scrollPageUp, QStringLiteral("Scroll Page Up"),
+         QKeySequence(Qt::SHIFT | Qt::Key_PageUp)},
+        {WindowCommand::scrollPageDown, QStringLiteral("Scroll Page Down"),
+         QKeySequence(Qt::SHIFT | Qt::Key_PageDown)},
+        {WindowCommand::scrollToTop, QStringLiteral("Scroll to Top"),
+         QKeySequence(Qt::SHIFT | Qt::Key_Home)},
+        {WindowCommand::scrollToBottom, QStringLiteral("Scroll to Bottom"),
+         QKeySequence(Qt::SHIFT | Qt::Key_End)},
     };
     return table;
 }

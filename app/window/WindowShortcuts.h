@@ -23,6 +23,10 @@ enum class WindowCommand {
     zoom,
     equalize,
     alwaysOnTop,
+    scrollPageUp,
+    scrollPageDown,
+    scrollToTop,
+    scrollToBottom,
 };
 
 struct WindowShortcut {
