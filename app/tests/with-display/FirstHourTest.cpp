@@ -32,11 +32,10 @@ TermEngine::TerminalEngine& engineOf(PaneView* pane) {
     return *sessionOf(pane).engine();
 }
 
-// The pane's visible rows as text.
+// The pane's active area as text, row by row.
 std::string screenOf(PaneView* pane) {
     std::string text;
-    for (std::int64_t row = 0; row < 80; ++row)
-        text += engineOf(pane).screenRowText(row, 300, true) + "\n";
+    for (const auto& row : engineOf(pane).viewportLines()) text += row + "\n";
     return text;
 }
 
