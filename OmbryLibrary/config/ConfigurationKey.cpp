@@ -109,7 +109,8 @@ ConfigurationValue ConfigurationKey::defaultValue() const {
         case historyImport:
         case predictionLocalModel:
         case notificationContent: return ConfigurationValue::boolean(false);
-        case optionAsMeta: return ConfigurationValue::choice("off");
+        // On Linux Alt is the meta key: readline's M-b, M-f and M-. work from the start.
+        case optionAsMeta: return ConfigurationValue::choice("both");
         case historyRetention: return ConfigurationValue::integer(90);
         case paneTitleBar: return ConfigurationValue::choice("auto");
         default: return ConfigurationValue::boolean(true);

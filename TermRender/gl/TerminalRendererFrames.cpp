@@ -160,7 +160,12 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, s
         gl.glClear(GL_COLOR_BUFFER_BIT);
         if (count > 0) {
             gl.glUseProgram(program->name);
+            // The program is shared by every context of the share group. A driver may skip a
+            // write of the value the program already holds (set by another pane of this size)
+            // and keep this context's stale copy: each uniform first gets a value no pane uses.
+            gl.glUniform2f(program->viewport, -1.0f, -1.0f);
             gl.glUniform2f(program->viewport, static_cast<float>(width), static_cast<float>(height));
+            gl.glUniform1f(program->textGamma, -1.0f);
             gl.glUniform1f(program->textGamma, frame.theme.textGamma);
             context_->bindAtlas(atlas_);
             gl.glBindVertexArray(vertexArray_);

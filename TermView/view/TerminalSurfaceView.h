@@ -134,6 +134,9 @@ class TerminalSurfaceView : public QOpenGLWidget {
     const PaneGeometry& geo() const { return geo_; }
     double fontPointSize() const { return fontPointSize_; }
     GridSize grid() const { return grid_; }
+    // Keyboard scrolling of the scrollback: a page keeps one row of the last one in view.
+    enum class ScrollJump { pageUp, pageDown, top, bottom };
+    void scrollTo(ScrollJump jump);
     bool forceFrame() const { return forceFrame_; }
     // True also resumes the frame tick.
     void setForceFrame(bool force);
@@ -391,7 +394,8 @@ class TerminalSurfaceView : public QOpenGLWidget {
     bool inputMethodRejectedCurrentKey_ = false;
     std::set<int> compositionKeys_;
     std::map<int, std::uint32_t> optionMetaKeys_;
-    OptionMetaMode optionMetaMode_ = OptionMetaMode::off;
+    // Alt is the meta key on Linux.
+    OptionMetaMode optionMetaMode_ = OptionMetaMode::both;
     std::optional<QString> textFromCurrentKey_;
     bool handlingKeyDown_ = false;
     HeldAlt heldAlt_;

@@ -2,6 +2,8 @@
 // key events, releases, and which keys stay with the menus.
 
 #include <QKeyEvent>
+#include <algorithm>
+#include <cstdint>
 
 #include "TermView/keyboard/KeyMapping.h"
 #include "TermView/view/TerminalSurfaceView.h"
@@ -17,10 +19,23 @@ std::optional<std::string> utf8(const std::optional<QString>& text) {
     return text->toStdString();
 }
 
-// Application shortcuts are Ctrl+Shift combinations; every other key belongs to the program.
+// More rows than any scrollback holds: a scroll by it reaches the top.
+constexpr std::int64_t scrollToTopRows = std::int64_t{1} << 40;
+
+// Shift with Page Up, Page Down, Home or End scrolls the scrollback, as in every Linux terminal.
+bool isScrollKey(const QKeyEvent& event) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier) return false;
+    const int key = event.key();
+    return key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home ||
+           key == Qt::Key_End;
+}
+
+// Application shortcuts are Ctrl+Shift combinations and the scroll keys; every other key
+// belongs to the program.
 bool isApplicationShortcut(const QKeyEvent& event) {
     const auto held = event.modifiers();
-    return held.testFlag(Qt::ControlModifier) && held.testFlag(Qt::ShiftModifier);
+    return (held.testFlag(Qt::ControlModifier) && held.testFlag(Qt::ShiftModifier)) ||
+           isScrollKey(event);
 }
 
 }  // namespace
@@ -179,6 +194,25 @@ void TerminalSurfaceView::sendKey(const QKeyEvent& event, KeyInput::Action actio
     key.optionAsMeta = unshiftedCodepoint.has_value();
     sendKeyInput(key, hookText, *session_);
     if (keyFanout) keyFanout(key, hookText);
+}
+
+void TerminalSurfaceView::scrollTo(ScrollJump jump) {
+    const std::int64_t page = std::max<std::int64_t>(1, std::int64_t{grid_.rows} - 1);
+    switch (jump) {
+        case ScrollJump::pageUp:
+            session_->scroll(-page);
+            break;
+        case ScrollJump::pageDown:
+            session_->scroll(page);
+            break;
+        case ScrollJump::top:
+            session_->scroll(-scrollToTopRows);
+            break;
+        case ScrollJump::bottom:
+            session_->scrollToBottom();
+            break;
+    }
+    requestRender();
 }
 
 void TerminalSurfaceView::sendKeyInput(const KeyInput& key, const std::optional<std::string>& text,

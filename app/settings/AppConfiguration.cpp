@@ -183,8 +183,8 @@ void AppConfiguration::applyToPanes() {
     const auto option = values_.value(ConfigurationKey::optionAsMeta);
     const auto* word = std::get_if<std::string>(&option.payload);
     const auto optionMode =
-        word ? TermView::optionMetaModeFromRawValue(*word).value_or(TermView::OptionMetaMode::off)
-             : TermView::OptionMetaMode::off;
+        word ? TermView::optionMetaModeFromRawValue(*word).value_or(TermView::OptionMetaMode::both)
+             : TermView::OptionMetaMode::both;
     for (TerminalWindow* window : TerminalWindow::allTerminalWindows()) {
         if (!window->content()) continue;
         for (PaneView* pane : window->content()->tree().panes()) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -28,14 +29,20 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     bar_ = new QWidget(central);
-    auto* barRow = new QHBoxLayout(bar_);
+    auto* barColumn = new QVBoxLayout(bar_);
+    barColumn->setContentsMargins(0, 0, 0, 0);
+    barColumn->setSpacing(0);
+    auto* barRow = new QHBoxLayout();
     barRow->setContentsMargins(0, 0, 0, 0);
+    barColumn->addLayout(barRow);
     tabBar_ = new QTabBar(bar_);
     tabBar_->setTabsClosable(true);
     tabBar_->setMovable(true);
     tabBar_->setExpanding(false);
     tabBar_->setDocumentMode(true);
     tabBar_->setFocusPolicy(Qt::NoFocus);
+    // The bar's bottom rule runs under the new-tab button too, to the window's right edge.
+    tabBar_->setDrawBase(false);
     newTabButton_ = new QToolButton(bar_);
     newTabButton_->setText(QStringLiteral("+"));
     newTabButton_->setAutoRaise(true);
@@ -43,6 +50,10 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
     newTabButton_->setToolTip(tr("New Tab"));
     barRow->addWidget(tabBar_, 1);
     barRow->addWidget(newTabButton_);
+    auto* rule = new QFrame(bar_);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: #a0a0a0;"));
+    barColumn->addWidget(rule);
     column->addWidget(bar_);
     stack_ = new QStackedWidget(central);
     column->addWidget(stack_, 1);

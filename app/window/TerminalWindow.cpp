@@ -21,8 +21,14 @@
 
 namespace Ombry {
 
+namespace {
+void installScrollKeys(TabContentView* content);
+}  // namespace
+
 TerminalWindow::TerminalWindow(TabContentView* content, QSize size)
-    : TabbedWindow(content, size), content_(content) {}
+    : TabbedWindow(content, size), content_(content) {
+    installScrollKeys(content);
+}
 
 TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
     auto* window = new TerminalWindow(content, size);
@@ -192,6 +198,27 @@ constexpr std::array<const char*, 5> hookActions{
 
 TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
     return pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
+}
+
+// The scrollback from the keyboard, on the keys every Linux terminal uses. They are window
+// actions outside the menu bar: the view lets them through as application keys.
+void installScrollKeys(TabContentView* content) {
+    using Jump = TermView::TerminalSurfaceView::ScrollJump;
+    const std::array<std::pair<QKeySequence, Jump>, 4> keys{{
+        {QKeySequence(Qt::SHIFT | Qt::Key_PageUp), Jump::pageUp},
+        {QKeySequence(Qt::SHIFT | Qt::Key_PageDown), Jump::pageDown},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Home), Jump::top},
+        {QKeySequence(Qt::SHIFT | Qt::Key_End), Jump::bottom},
+    }};
+    for (const auto& [sequence, jump] : keys) {
+        auto* action = new QAction(content);
+        action->setShortcut(sequence);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(action, &QAction::triggered, content, [content, jump = jump] {
+            if (auto* surface = surfaceOf(content->focused())) surface->scrollTo(jump);
+        });
+        content->addAction(action);
+    }
 }
 
 }  // namespace

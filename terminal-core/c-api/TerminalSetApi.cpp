@@ -8,6 +8,7 @@
 #include "c-api/CoreResult.h"
 #include "c-api/SelectionRefs.h"
 #include "c-api/TerminalHandle.h"
+#include "screen/ScreenSelectionClear.h"
 #include "zaririrovi.h"
 
 using zaririrovi::ColorRgb;
@@ -39,7 +40,9 @@ TesseltResult setCallback(TesseltTerminalObject& t, Fn& slot, const void* value)
     return TESSELT_SUCCESS;
 }
 
-bool readBool(const void* value) { return value != nullptr && (read<uint8_t>(value) & 1) != 0; }
+bool readBool(const void* value) {
+    return value != nullptr && (read<uint8_t>(value) & 1) != 0;
+}
 
 std::optional<ColorRgb> readColor(const void* value) {
     if (value == nullptr) return std::nullopt;
@@ -105,21 +108,10 @@ TesseltResult setTerminalName(TesseltTerminalObject& t, const void* value) {
     return t.handler().setTerminalName(name) ? TESSELT_SUCCESS : TESSELT_INVALID_VALUE;
 }
 
-void untrackSelection(Screen& screen) {
-    if (!screen.selection) return;
-    for (const zaririrovi::SelectionEnd* end : {&screen.selection->start, &screen.selection->end}) {
-        if (end->tracked != nullptr) {
-            screen.pages().untrackPin(const_cast<zaririrovi::Pin*>(end->tracked));
-        }
-    }
-}
-
 TesseltResult setSelection(TesseltTerminalObject& t, const void* value) {
     Screen& screen = t.terminal.screen();
     if (value == nullptr) {
-        untrackSelection(screen);
-        screen.selection.reset();
-        screen.renderDirty |= 1;
+        zaririrovi::clearSelection(screen);
         return TESSELT_SUCCESS;
     }
     const auto selection = read<TesseltSelection>(value);
@@ -135,7 +127,7 @@ TesseltResult setSelection(TesseltTerminalObject& t, const void* value) {
         pages.untrackPin(*start);
         return zaririrovi::resultOf(end.error());
     }
-    untrackSelection(screen);
+    zaririrovi::clearSelection(screen);
     zaririrovi::Selection made;
     made.start.value = **start;
     made.start.tracked = *start;
@@ -144,7 +136,7 @@ TesseltResult setSelection(TesseltTerminalObject& t, const void* value) {
     made.rectangle =
         readBool(static_cast<const uint8_t*>(value) + offsetof(TesseltSelection, rectangle));
     screen.selection = made;
-    screen.renderDirty |= 1;
+    screen.renderDirty |= zaririrovi::selectionChangedBit;
     return TESSELT_SUCCESS;
 }
 
@@ -203,7 +195,8 @@ TesseltResult setMode(TesseltTerminalObject& t, const void* value, bool alsoDefa
     if (value == nullptr) return TESSELT_INVALID_VALUE;
     const auto number = read<uint16_t>(value);
     // The host's bool is read as a byte: any non-zero bit 0 is true.
-    const bool on = readBool(static_cast<const uint8_t*>(value) + offsetof(TesseltModeValue, value));
+    const bool on =
+        readBool(static_cast<const uint8_t*>(value) + offsetof(TesseltModeValue, value));
     const std::optional<zaririrovi::Mode> mode = zaririrovi::modeFromKey(number);
     if (!mode || (alsoDefault && !defaultSettable(*mode))) return TESSELT_INVALID_VALUE;
     t.terminal.modes.set(*mode, on);
@@ -321,12 +314,10 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
             setApcLimit(readOptionalU64(value), t.glyphPayloadLimit, t.glyphPayloadLimitSet);
             t.handler().apc.setGlyphPayloadLimit(static_cast<const uint64_t*>(value));
             t.handler().apc.setKittyPayloadLimit(static_cast<const uint64_t*>(value));
-            return setApcLimit(readOptionalU64(value), t.kittyPayloadLimit,
-                               t.kittyPayloadLimitSet);
+            return setApcLimit(readOptionalU64(value), t.kittyPayloadLimit, t.kittyPayloadLimitSet);
         case TESSELT_OPT_KITTY_PAYLOAD_LIMIT:
             t.handler().apc.setKittyPayloadLimit(static_cast<const uint64_t*>(value));
-            return setApcLimit(readOptionalU64(value), t.kittyPayloadLimit,
-                               t.kittyPayloadLimitSet);
+            return setApcLimit(readOptionalU64(value), t.kittyPayloadLimit, t.kittyPayloadLimitSet);
         case TESSELT_OPT_SELECTION:
             return setSelection(t, value);
         case TESSELT_OPT_DEFAULT_CURSOR_STYLE:
@@ -371,9 +362,9 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
         case TESSELT_OPT_CLIPBOARD_READ:
             return setCallback(t, c.clipboardRead, value);
         case TESSELT_OPT_CLIPBOARD_LIMIT:
-            t.handler().kittyClipboardLimit =
-                value == nullptr ? TesseltTerminalObject::defaultClipboardLimit
-                                 : read<uint64_t>(value);
+            t.handler().kittyClipboardLimit = value == nullptr
+                                                  ? TesseltTerminalObject::defaultClipboardLimit
+                                                  : read<uint64_t>(value);
             return TESSELT_SUCCESS;
         case TESSELT_OPT_CURSOR_ANCHORED_RESIZE:
             t.terminal.flags.set(TerminalFlags::cursorAnchoredResizeBit,

@@ -8,6 +8,61 @@
 
 namespace zaririrovi {
 
+namespace {
+
+// The height trim stops at a row with a tracked pin. Below the cursor only the cursor's row
+// and text may stop it: the pins on the blank rows it is to remove (a saved cursor, say) move
+// up, row by row, to the last row kept, so no output goes into the scrollback while blank
+// rows below the cursor could go instead.
+void liftPinsOffTrailingBlankRows(PageList& list, uint16_t count,
+                                  const PageListResizeCursor& cursor) noexcept {
+    const std::optional<Pin> cursorRow =
+        cursor.pin != nullptr ? std::optional<Pin>(*cursor.pin)
+                              : list.pin(Point{PointTag::active, cursor.x, cursor.y});
+    PageNode* node = list.last();
+    while (node != nullptr && node->rows() == 0) {
+        node = node->prev;
+    }
+    if (node == nullptr || !cursorRow) {
+        return;
+    }
+    auto y = static_cast<uint16_t>(node->rows() - 1);
+    for (uint16_t walked = 0; walked < count; ++walked) {
+        if (cursorRow->node == node && cursorRow->y == y) {
+            return;
+        }
+        const Page& page = node->access();
+        const Row& row = page.row(y);
+        if (!row.known_blank() && Cell::anyHasText(page.cells(row), page.cols)) {
+            return;
+        }
+        PageNode* above = node;
+        uint16_t aboveY = y;
+        if (y > 0) {
+            aboveY = static_cast<uint16_t>(y - 1);
+        } else {
+            above = node->prev;
+            while (above != nullptr && above->rows() == 0) {
+                above = above->prev;
+            }
+            if (above == nullptr) {
+                return;
+            }
+            aboveY = static_cast<uint16_t>(above->rows() - 1);
+        }
+        for (Pin* record : list.trackedPins().entries()) {
+            if (record->node == node && record->y == y) {
+                record->node = above;
+                record->y = aboveY;
+            }
+        }
+        node = above;
+        y = aboveY;
+    }
+}
+
+}  // namespace
+
 PageList::ScrollbackLimits PageList::limits() const noexcept {
     return {maxBytes_, minMaxBytes_, maxScrollbackRows_, minScrollbackRows_};
 }
@@ -122,6 +177,10 @@ Status PageList::resizeWithoutReflow(const PageListResizeRequest& request) noexc
             return status;
         }
     } else if (newRows < rows_) {
+        if (request.cursor) {
+            liftPinsOffTrailingBlankRows(*this, static_cast<uint16_t>(rows_ - newRows),
+                                         *request.cursor);
+        }
         shrinkRows(newRows);
     }
     return Status::success();
@@ -218,8 +277,8 @@ void PageList::dropRowsPastByteLimit(uint16_t oldCols, uint16_t newCols) noexcep
             optional = keep.y;
         }
         const bool rebuild = needsRebuild(node, oldCols, newCols);
-        const PageCapacity capacity = rebuild ? widerCapacity(node->access(), newCols)
-                                              : node->header().capacity;
+        const PageCapacity capacity =
+            rebuild ? widerCapacity(node->access(), newCols) : node->header().capacity;
         const uint64_t perPage = std::max(capacity.pageSize(), standardPageSize);
         auto bytesFor = [&](uint64_t kept) -> uint64_t {
             if (!rebuild) {

@@ -4,6 +4,7 @@
 
 #include "base/CoreLog.h"
 #include "page/PageContent.h"
+#include "screen/ScreenSelectionClear.h"
 #include "terminal/Terminal.h"
 
 namespace zaririrovi {
@@ -21,10 +22,14 @@ void dropWide(Page& page, Cell& cell) noexcept {
 
 std::string_view eraseLineName(EraseLineMode mode) noexcept {
     switch (mode) {
-        case EraseLineMode::right: return "right";
-        case EraseLineMode::left: return "left";
-        case EraseLineMode::complete: return "complete";
-        case EraseLineMode::rightUnlessPendingWrap: return "right_unless_pending_wrap";
+        case EraseLineMode::right:
+            return "right";
+        case EraseLineMode::left:
+            return "left";
+        case EraseLineMode::complete:
+            return "complete";
+        case EraseLineMode::rightUnlessPendingWrap:
+            return "right_unless_pending_wrap";
     }
     return {};
 }
@@ -222,8 +227,8 @@ void Terminal::eraseLine(EraseLineMode mode, bool selective) noexcept {
         default: {
             const std::string_view name = eraseLineName(mode);
             if (name.empty()) {
-                logMessage(LogLevel::error, "terminal", "unimplemented erase line mode: ",
-                           static_cast<unsigned>(mode));
+                logMessage(LogLevel::error, "terminal",
+                           "unimplemented erase line mode: ", static_cast<unsigned>(mode));
             } else {
                 logMessage(LogLevel::error, "terminal", "unimplemented erase line mode: ", name);
             }
@@ -236,6 +241,27 @@ void Terminal::eraseLine(EraseLineMode mode, bool selective) noexcept {
                        static_cast<uint16_t>(end - first), s.blankCell(),
                        selective || s.protection == ProtectionMode::iso);
 }
+
+namespace {
+
+// Whether an end of the screen's selection lies in the given part of its list: a highlight
+// whose text a clear erased would otherwise stay behind, shrunk onto the cell its pins fall to.
+enum class ListPart { active, history };
+
+bool selectionTouches(Screen& s, ListPart part) noexcept {
+    if (!s.selection) {
+        return false;
+    }
+    for (const SelectionEnd* end : {&s.selection->start, &s.selection->end}) {
+        const bool active = s.pages().pointFromPin(PointTag::active, end->pin()).has_value();
+        if (active == (part == ListPart::active)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 void Terminal::eraseDisplay(EraseDisplayMode mode, bool selective) noexcept {
     Screen& s = screen();
@@ -268,6 +294,9 @@ void Terminal::eraseDisplay(EraseDisplayMode mode, bool selective) noexcept {
                     break;
                 }
             }
+            if (!selective && selectionTouches(s, ListPart::active)) {
+                clearSelection(s);
+            }
             s.eraseRows(0, std::nullopt, protect);
             cursor.pendingWrap = false;
             s.images().eraseActive(general_, s.pages(), imageGrid());
@@ -287,6 +316,9 @@ void Terminal::eraseDisplay(EraseDisplayMode mode, bool selective) noexcept {
             }
             return;
         case EraseDisplayMode::scrollback:
+            if (selectionTouches(s, ListPart::history)) {
+                clearSelection(s);
+            }
             s.images().deletePlacementsInHistory(s.pages());
             s.pages().eraseHistory();
             s.cursorReload();

@@ -1,11 +1,9 @@
 #include "base/CoreLog.h"
+#include "screen/ScreenSelectionClear.h"
 #include "terminal/Terminal.h"
 
 namespace zaririrovi {
 namespace {
-
-// The screen's render-dirty bit that says its selection changed.
-constexpr uint8_t selectionChangedBit = 1;
 
 MouseTracking trackingOf(Mode mode) noexcept {
     switch (mode) {
@@ -123,15 +121,7 @@ Status Terminal::switchScreen(ScreenSwitchKind kind, bool enabled) noexcept {
     }
     Screen& target = *screens_[targetKey];
     target.charsets = previous.charsets;
-    if (target.selection) {
-        for (const SelectionEnd* end : {&target.selection->start, &target.selection->end}) {
-            if (end->tracked != nullptr) {
-                target.pages().untrackPin(const_cast<Pin*>(end->tracked));
-            }
-        }
-        target.renderDirty |= selectionChangedBit;
-        target.selection.reset();
-    }
+    clearSelection(target);
     ImageStorage::noteScreenSwitch(target.images(), previous.images());
     flags.set(TerminalFlags::screenChangedBit, true);
     active_ = &target;

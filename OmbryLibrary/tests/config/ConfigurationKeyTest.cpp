@@ -40,7 +40,7 @@ TEST(ConfigurationKeyTest, TableOfKeys) {
         {ConfigurationKey::copyOnSelect, "terminal.copy_on_select", "copyOnSelect", "false"},
         {ConfigurationKey::remoteClipboard, "terminal.remote_clipboard", "remoteClipboardWrites", "true"},
         {ConfigurationKey::shellIntegration, "terminal.shell_integration", "shellIntegration", "true"},
-        {ConfigurationKey::optionAsMeta, "terminal.option_as_meta", "terminal.optionAsMeta", "\"off\""},
+        {ConfigurationKey::optionAsMeta, "terminal.option_as_meta", "terminal.optionAsMeta", "\"both\""},
         {ConfigurationKey::historyEnabled, "history.enabled", "history.enabled", "true"},
         {ConfigurationKey::historyImport, "history.import_shell_history", "history.importShellHistory", "false"},
         {ConfigurationKey::historyRetention, "history.retention_days", "history.retentionDays", "90"},
