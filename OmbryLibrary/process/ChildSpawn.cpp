@@ -1,7 +1,8 @@
 #include "OmbryLibrary/process/ChildSpawn.h"
 
+#include "OmbryLibrary/process/ProcessRunner.h"
+
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -11,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "OmbryLibrary/process/ProcessRunner.h"
+#include <fmt/format.h>
 
 extern char** environ;
 
@@ -19,8 +20,7 @@ namespace OmbryLibrary {
 namespace {
 
 [[noreturn]] void cannotStart(const std::string& executable, int error) {
-    throw ProcessRunner::Failure(
-        fmt::format("Cannot start \"{}\": {}.", executable, std::strerror(error)));
+    throw ProcessRunner::Failure(fmt::format("Cannot start \"{}\": {}.", executable, std::strerror(error)));
 }
 
 // Both ends close on exec; the child's end is put in place by dup2, which clears that flag.
@@ -32,8 +32,7 @@ std::pair<OwnedDescriptor, OwnedDescriptor> makePipe(const std::string& executab
 
 std::pair<OwnedDescriptor, OwnedDescriptor> makeSocketPair(const std::string& executable) {
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        cannotStart(executable, errno);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) cannotStart(executable, errno);
     return {OwnedDescriptor(ends[0]), OwnedDescriptor(ends[1])};
 }
 
@@ -64,8 +63,7 @@ std::vector<char*> nullTerminated(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ChildSpawn ChildSpawn::start(const std::string& executable,
-                             const std::vector<std::string>& arguments,
+ChildSpawn ChildSpawn::start(const std::string& executable, const std::vector<std::string>& arguments,
                              const std::optional<std::map<std::string, std::string>>& environment,
                              bool feedsInput, bool discardsError) {
     auto [outputRead, outputWrite] = makePipe(executable);
@@ -101,15 +99,13 @@ ChildSpawn ChildSpawn::start(const std::string& executable,
     std::vector<std::string> environmentTexts;
     std::vector<char*> envp;
     if (environment) {
-        for (const auto& [name, value] : *environment)
-            environmentTexts.push_back(name + "=" + value);
+        for (const auto& [name, value] : *environment) environmentTexts.push_back(name + "=" + value);
         envp = nullTerminated(environmentTexts);
     }
 
     ChildSpawn child;
-    const int result =
-        ::posix_spawn(&child.pid, executable.c_str(), &files.actions, &attributes.attributes,
-                      argv.data(), environment ? envp.data() : environ);
+    const int result = ::posix_spawn(&child.pid, executable.c_str(), &files.actions, &attributes.attributes,
+                                     argv.data(), environment ? envp.data() : environ);
     if (result != 0) cannotStart(executable, result);
     child.input = std::move(inputParent);
     child.output = std::move(outputRead);

@@ -5,14 +5,14 @@
 // EPIPE, never a SIGPIPE in the application).
 #pragma once
 
+#include "OmbryLibrary/process/OwnedDescriptor.h"
+
 #include <sys/types.h>
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "OmbryLibrary/process/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 
@@ -24,10 +24,9 @@ struct ChildSpawn {
 
     // Throws ProcessRunner::Failure with the system's reason when the program cannot start.
     // discardsError: standard error goes to /dev/null and `error` stays empty.
-    static ChildSpawn start(const std::string& executable,
-                            const std::vector<std::string>& arguments,
-                            const std::optional<std::map<std::string, std::string>>& environment,
-                            bool feedsInput, bool discardsError = false);
+    static ChildSpawn start(const std::string& executable, const std::vector<std::string>& arguments,
+                            const std::optional<std::map<std::string, std::string>>& environment, bool feedsInput,
+                            bool discardsError = false);
 };
 
 }  // namespace OmbryLibrary

@@ -2,6 +2,10 @@
 // child's end and escalates at the time-out (SIGTERM, then SIGKILL, then giving up the pipes).
 #include "OmbryLibrary/process/ProcessRunner.h"
 
+#include "OmbryLibrary/process/ChildSpawn.h"
+#include "OmbryLibrary/process/ExitWatch.h"
+#include "OmbryLibrary/process/LossyText.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -11,10 +15,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-
-#include "OmbryLibrary/process/ChildSpawn.h"
-#include "OmbryLibrary/process/ExitWatch.h"
-#include "OmbryLibrary/process/LossyText.h"
 
 extern char** environ;
 
@@ -50,12 +50,9 @@ bool drain(const OwnedDescriptor& descriptor, Bytes& into) {
 
 // Sends the next part of the input; false once all is sent or the program stopped reading.
 bool feed(const OwnedDescriptor& descriptor, const Bytes& input, std::size_t& offset) {
-    const ssize_t count =
-        ::send(descriptor.get(), input.data() + offset, input.size() - offset, MSG_NOSIGNAL);
-    if (count > 0)
-        offset += static_cast<std::size_t>(count);
-    else if (count < 0 && errno != EAGAIN && errno != EINTR)
-        return false;
+    const ssize_t count = ::send(descriptor.get(), input.data() + offset, input.size() - offset, MSG_NOSIGNAL);
+    if (count > 0) offset += static_cast<std::size_t>(count);
+    else if (count < 0 && errno != EAGAIN && errno != EINTR) return false;
     return offset < input.size();
 }
 
@@ -67,9 +64,7 @@ int pollTimeout(Clock::time_point now, Clock::time_point next) {
 
 }  // namespace
 
-std::string ProcessRunner::Output::text() const {
-    return lossyUTF8(stdout);
-}
+std::string ProcessRunner::Output::text() const { return lossyUTF8(stdout); }
 
 ProcessRunner::Environment ProcessRunner::currentEnvironment() {
     Environment environment;
@@ -77,8 +72,7 @@ ProcessRunner::Environment ProcessRunner::currentEnvironment() {
         const std::string_view text(*entry);
         const auto equals = text.find('=');
         if (equals == std::string_view::npos || equals == 0) continue;
-        environment.emplace(std::string(text.substr(0, equals)),
-                            std::string(text.substr(equals + 1)));
+        environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
     }
     return environment;
 }
@@ -86,15 +80,15 @@ ProcessRunner::Environment ProcessRunner::currentEnvironment() {
 ProcessRunner::Output ProcessRunner::runBlocking(const std::string& executable,
                                                  const std::vector<std::string>& arguments,
                                                  const std::optional<Environment>& environment,
-                                                 const std::optional<Bytes>& input,
-                                                 double timeout) {
+                                                 const std::optional<Bytes>& input, double timeout) {
     return runBlockingWithEnding(executable, arguments, environment, input, timeout).output;
 }
 
-ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(
-    const std::string& executable, const std::vector<std::string>& arguments,
-    const std::optional<Environment>& environment, const std::optional<Bytes>& input,
-    double timeout, std::optional<std::size_t> outputLimit) {
+ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(const std::string& executable,
+                                                               const std::vector<std::string>& arguments,
+                                                               const std::optional<Environment>& environment,
+                                                               const std::optional<Bytes>& input, double timeout,
+                                                               std::optional<std::size_t> outputLimit) {
     ChildSpawn child = ChildSpawn::start(executable, arguments, environment, input.has_value());
     ExitWatch exit(child.pid);
     const Clock::time_point deadline = Clock::now() + timeoutDuration(timeout);
@@ -129,8 +123,7 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(
                     stage = Stage::abandoned;
                     nextStep = Clock::time_point::max();
                     break;
-                case Stage::abandoned:
-                    break;
+                case Stage::abandoned: break;
             }
             continue;
         }
@@ -146,9 +139,8 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(
         const bool exitWatched = exit.descriptor() >= 0 && !exit.hasEnded();
         if (exitWatched) watched[count++] = {exit.descriptor(), POLLIN, 0};
         int wait = stage == Stage::abandoned ? -1 : pollTimeout(now, nextStep);
-        if (exit.descriptor() < 0 && !exit.hasEnded())
-            wait = wait < 0 ? static_cast<int>(exitPollInterval.count())
-                            : std::min(wait, static_cast<int>(exitPollInterval.count()));
+        if (exit.descriptor() < 0 && !exit.hasEnded()) wait = wait < 0 ? static_cast<int>(exitPollInterval.count())
+                                                                        : std::min(wait, static_cast<int>(exitPollInterval.count()));
         if (::poll(watched.data(), count, wait) < 0) continue;  // EINTR; nothing else fails here
 
         for (std::size_t index = 0; index < count; ++index) {
@@ -162,17 +154,14 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(
                 if (!feed(child.input, *input, inputOffset)) child.input.reset();
             }
         }
-        if (outputLimit && !output.overflowed) {
+        if (outputLimit) {
+            // Past the limit the output is cut there, and what still comes is read and dropped.
             for (Bytes* kept : {&output.stdout, &output.stderr}) {
                 if (kept->size() <= *outputLimit) continue;
                 kept->resize(*outputLimit);
+                if (!output.overflowed && stage == Stage::running) nextStep = Clock::now();
                 output.overflowed = true;
             }
-            if (output.overflowed && stage == Stage::running) nextStep = Clock::now();
-        } else if (output.overflowed) {
-            // Stopping: what still comes is read and dropped.
-            output.stdout.resize(std::min(output.stdout.size(), *outputLimit));
-            output.stderr.resize(std::min(output.stderr.size(), *outputLimit));
         }
     }
     child.input.reset();
@@ -183,13 +172,12 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(
 }
 
 void ProcessRunner::run(std::string executable, std::vector<std::string> arguments,
-                        std::optional<Environment> environment, std::optional<Bytes> input,
-                        double timeout, std::shared_ptr<OmbryDispatch::SerialQueue> queue,
+                        std::optional<Environment> environment, std::optional<Bytes> input, double timeout,
+                        std::shared_ptr<OmbryDispatch::SerialQueue> queue,
                         std::function<void(AsyncResult<Output>)> completion) {
     runDetached<Output>(
-        [executable = std::move(executable), arguments = std::move(arguments),
-         environment = std::move(environment), input = std::move(input),
-         timeout] { return runBlocking(executable, arguments, environment, input, timeout); },
+        [executable = std::move(executable), arguments = std::move(arguments), environment = std::move(environment),
+         input = std::move(input), timeout] { return runBlocking(executable, arguments, environment, input, timeout); },
         std::move(queue), std::move(completion));
 }
 

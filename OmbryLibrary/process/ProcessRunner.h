@@ -35,7 +35,7 @@ using Bytes = std::vector<std::uint8_t>;
 enum class ProcessRunnerFailureCase { cannotStart };
 
 class ProcessRunner final {
-  public:
+public:
     using Environment = std::map<std::string, std::string>;
 
     // Time between SIGTERM and SIGKILL of the process group for a program still running or
@@ -77,8 +77,7 @@ class ProcessRunner final {
     // when given, else the application's. input: written to standard input, which is then
     // closed; without it standard input is /dev/null. timeout counts from the start, in
     // seconds. Throws Failure when the program cannot be started.
-    static Output runBlocking(const std::string& executable,
-                              const std::vector<std::string>& arguments,
+    static Output runBlocking(const std::string& executable, const std::vector<std::string>& arguments,
                               const std::optional<Environment>& environment = std::nullopt,
                               const std::optional<Bytes>& input = std::nullopt, double timeout = 5);
     // outputLimit: the most bytes kept of each output; a program that writes more is stopped
@@ -91,8 +90,8 @@ class ProcessRunner final {
 
     // The same work on a thread of its own; the completion runs on the given queue.
     static void run(std::string executable, std::vector<std::string> arguments,
-                    std::optional<Environment> environment, std::optional<Bytes> input,
-                    double timeout, std::shared_ptr<OmbryDispatch::SerialQueue> queue,
+                    std::optional<Environment> environment, std::optional<Bytes> input, double timeout,
+                    std::shared_ptr<OmbryDispatch::SerialQueue> queue,
                     std::function<void(AsyncResult<Output>)> completion);
 
     // The application's own environment as a map.
