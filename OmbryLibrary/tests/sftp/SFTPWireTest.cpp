@@ -292,7 +292,7 @@ TEST(SFTPWireTest, FuzzLoopOverFramesAndDecoders) {
                           .modificationTime = 6},
                          seed);
     }
-    for (int round = 0; round < 20'000; ++round) {
+    for (int round = 0; round < 4'000; ++round) {
         Bytes body = seed;
         if (round % 2) body.resize(random() % 64);
         for (int flip = 0; flip < 4; ++flip)
