@@ -18,13 +18,15 @@
 #include "OmbryLibrary/sftp/SFTPFraming.h"
 #include "OmbryLibrary/sftp/SFTPReader.h"
 #include "OmbryLibrary/ssh/SSHLaunchPlan.h"
-#include "platform/dispatch/SerialQueue.h"
 
 namespace OmbryLibrary {
 
 using SFTP::Failure;
 
 struct SFTPClient::Waiter {
+    std::uint32_t id = 0;
+    std::weak_ptr<SFTPClient> client;
+    std::chrono::steady_clock::time_point deadline;
     std::mutex lock;
     std::condition_variable changed;
     std::optional<SFTPReply> reply;  // under lock
@@ -48,13 +50,6 @@ struct SFTPClient::Waiter {
 
 namespace {
 
-// Deadlines of every session run here. Never destroyed: a deadline may be due at exit.
-std::shared_ptr<OmbryDispatch::SerialQueue> deadlineQueue() {
-    static auto* queue = new std::shared_ptr<OmbryDispatch::SerialQueue>(
-        OmbryDispatch::SerialQueue::create("ombry.sftp.time"));
-    return *queue;
-}
-
 // A write to a child that went away gives EPIPE, never a signal that ends the application.
 void ignoreBrokenPipes() {
     static std::once_flag once;
@@ -68,19 +63,38 @@ std::chrono::steady_clock::duration timeoutDuration(double seconds) {
         std::chrono::duration<double>(std::min(seconds, longest)));
 }
 
-// Waits until the descriptor is ready for events or wake is raised; false when woken.
-bool waitReady(int descriptor, short events, int wake) {
+enum class Readiness { ready, woken, pastDeadline };
+
+// Waits until the descriptor is ready for events, wake is raised or the deadline (if any) passes.
+Readiness waitReady(int descriptor, short events, int wake,
+                    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
     std::array<pollfd, 2> watched{{{descriptor, events, 0}, {wake, POLLIN, 0}}};
-    while (::poll(watched.data(), watched.size(), -1) < 0)
-        if (errno != EINTR) return false;
-    return watched[1].revents == 0;
+    while (true) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return Readiness::pastDeadline;
+            timeout = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+        }
+        const int count = ::poll(watched.data(), watched.size(), timeout);
+        if (count < 0 && errno != EINTR) return Readiness::woken;
+        if (count <= 0) continue;
+        return watched[1].revents != 0 ? Readiness::woken : Readiness::ready;
+    }
 }
 
 }  // namespace
 
 SFTPReply SFTPClient::Pending::wait() {
     std::unique_lock guard(waiter_->lock);
-    waiter_->changed.wait(guard, [&] { return waiter_->reply || waiter_->failure; });
+    const auto settled = [&] { return waiter_->reply || waiter_->failure; };
+    if (!waiter_->changed.wait_until(guard, waiter_->deadline, settled)) {
+        // Past the deadline: the whole session ends, unless the reply is being handed over.
+        guard.unlock();
+        if (auto client = waiter_->client.lock()) client->requestTimedOut(waiter_->id);
+        guard.lock();
+        waiter_->changed.wait(guard, settled);
+    }
     if (waiter_->failure) throw *waiter_->failure;
     return std::move(*waiter_->reply);
 }
@@ -178,6 +192,9 @@ SFTPReply SFTPClient::send(const Bytes& packet, std::uint32_t id) {
 
 std::shared_ptr<SFTPClient::Waiter> SFTPClient::enqueue(std::uint32_t id, const Bytes& packet) {
     auto waiter = std::make_shared<Waiter>();
+    waiter->id = id;
+    waiter->client = weak_from_this();
+    waiter->deadline = std::chrono::steady_clock::now() + timeoutDuration(requestTimeout_);
     {
         std::lock_guard guard(lock_);
         if (closed_) {
@@ -186,28 +203,32 @@ std::shared_ptr<SFTPClient::Waiter> SFTPClient::enqueue(std::uint32_t id, const 
         }
         pending_[id] = waiter;
     }
-    deadlineQueue()->after(timeoutDuration(requestTimeout_), [weak = weak_from_this(), id] {
-        if (auto client = weak.lock()) client->requestTimedOut(id);
-    });
-    if (!write(packet)) close(Failure::closed(), std::nullopt);
+    if (const auto failure = write(packet, waiter->deadline)) {
+        if (failure->failureCase() == SFTP::FailureCase::timedOut)
+            requestTimedOut(id);
+        else
+            close(*failure, std::nullopt);
+    }
     return waiter;
 }
 
-bool SFTPClient::write(const Bytes& packet) {
+std::optional<Failure> SFTPClient::write(const Bytes& packet, std::chrono::steady_clock::time_point deadline) {
     std::lock_guard guard(writeLock_);
     std::size_t offset = 0;
     while (offset < packet.size()) {
-        if (!input_) return false;
+        if (!input_) return Failure::closed();
         const ssize_t count = ::write(input_.get(), packet.data() + offset, packet.size() - offset);
         if (count > 0) {
             offset += static_cast<std::size_t>(count);
         } else if (count < 0 && errno == EAGAIN) {
-            if (!waitReady(input_.get(), POLLOUT, wake_.get())) return false;
+            const auto readiness = waitReady(input_.get(), POLLOUT, wake_.get(), deadline);
+            if (readiness == Readiness::woken) return Failure::closed();
+            if (readiness == Readiness::pastDeadline) return Failure::timedOut();
         } else if (count < 0 && errno != EINTR) {
-            return false;
+            return Failure::closed();
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 void SFTPClient::startReader() {
@@ -227,7 +248,7 @@ void SFTPClient::startReader() {
             const ssize_t count = ::read(output->get(), block.data(), block.size());
             if (count < 0 && errno == EINTR) continue;
             if (count < 0 && errno == EAGAIN) {
-                reading = waitReady(output->get(), POLLIN, wake->get());
+                reading = waitReady(output->get(), POLLIN, wake->get()) == Readiness::ready;
                 continue;
             }
             if (count <= 0) break;  // end of stream or a read error

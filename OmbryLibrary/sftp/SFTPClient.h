@@ -1,7 +1,9 @@
 // One SFTP version 3 session to one host over the pipes of an ssh child (or of any two
 // descriptors), shared by every operation on it. Requests carry 32-bit ids, are written whole
 // under a write lock and matched to their replies by a reader thread ("ombry.sftp.read"); a
-// request with no reply within the request time-out ends the whole session.
+// request with no reply within the request time-out ends the whole session. The deadline is
+// kept by the one who waits (the caller waiting for the reply, or the writer stuck on a child
+// that does not read), so a request costs no timer of its own.
 //
 // Operations block the calling thread; any number of threads may call them at once. Transfers
 // keep up to maxInFlight chunk requests outstanding.
@@ -13,6 +15,7 @@
 // ends its child.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -138,7 +141,9 @@ class SFTPClient final : public std::enable_shared_from_this<SFTPClient> {
                std::shared_ptr<SFTPChild> child, double requestTimeout);
     std::uint32_t takeID();
     std::shared_ptr<Waiter> enqueue(std::uint32_t id, const Bytes& packet);
-    bool write(const Bytes& packet);
+    // Writes the whole packet; closed when the session closed or the child stopped reading,
+    // timedOut when the child did not take it before the deadline.
+    std::optional<SFTP::Failure> write(const Bytes& packet, std::chrono::steady_clock::time_point deadline);
     void startReader();
     void deliver(Bytes packet);
     void requestTimedOut(std::uint32_t id);

@@ -254,6 +254,41 @@ TEST(SFTPClientFakeServerTest, EmptyOrOversizedDataIsMalformed) {
     }
 }
 
+// A DATA string longer than its packet, and a connection lost in mid-file: failures, never a
+// file reported complete.
+TEST(SFTPClientFakeServerTest, LyingOrLostDataIsNeverComplete) {
+    struct Case {
+        std::function<void(FakeSFTPServer&, std::uint32_t)> secondChunk;
+        Failure expected;
+    };
+    const Case cases[] = {
+        {[](FakeSFTPServer& server, std::uint32_t id) {
+             server.reply(PacketType::data, id, [](Bytes& to) {
+                 SFTP::appendUInt32(SFTPClient::chunkSize, to);
+                 to.insert(to.end(), 10, 'x');
+             });
+         },
+         Failure::malformed("string length 32768")},
+        {[](FakeSFTPServer& server, std::uint32_t) { server.closeReplies(); }, Failure::closed()},
+    };
+    for (const auto& testCase : cases) {
+        TemporaryFolder folder;
+        FakeSFTPServer server;
+        std::thread serverSide([&] {
+            serveDownload(server, [&](std::uint32_t id, std::uint64_t offset) {
+                if (offset == 0) return replyData(server, id, SFTPClient::chunkSize);
+                if (offset == SFTPClient::chunkSize) return testCase.secondChunk(server, id);
+            });
+        });
+        server.client->handshake();
+        const auto local = (folder.path / "local").string();
+        EXPECT_EQ(failureOf([&] { server.client->download("/remote", local, 0); }), testCase.expected);
+        server.closeReplies();
+        serverSide.join();
+        EXPECT_EQ(std::filesystem::file_size(local), SFTPClient::chunkSize);
+    }
+}
+
 // A server whose file never ends: maxSize keeps the local file bounded.
 TEST(SFTPClientFakeServerTest, EndlessDataStopsAtMaxSize) {
     TemporaryFolder folder;

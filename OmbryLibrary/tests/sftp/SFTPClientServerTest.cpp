@@ -175,6 +175,25 @@ TEST(SFTPClientServerTest, TransfersAreByteIdentical) {
     }
 }
 
+// A resumed upload reports what the server confirmed past the offset: never below the offset,
+// never backwards, and the whole size at the end.
+TEST(SFTPClientServerTest, ResumedUploadProgressStartsAtTheOffset) {
+    SFTPServerSession session;
+    const std::string bytes = patternBytes(40 * SFTPClient::chunkSize + 300);
+    constexpr std::uint64_t offset = 5000;
+    writeFile(session.folder.path / "local", bytes);
+    writeFile(session.folder.path / "remote", bytes.substr(0, offset));
+    std::vector<std::uint64_t> progress;
+    EXPECT_EQ(session.client->upload(session.path("local"), session.path("remote"), offset, 0600,
+                                     [&](std::uint64_t p) { progress.push_back(p); }),
+              bytes.size());
+    EXPECT_TRUE(contentsOf(session.folder.path / "remote") == bytes);
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front(), offset + SFTPClient::chunkSize);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), bytes.size());
+}
+
 TEST(SFTPClientServerTest, ResumeCutsOrRefusesTheLocalFile) {
     SFTPServerSession session;
     const std::string bytes = patternBytes(5 * SFTPClient::chunkSize + 77);
