@@ -4,6 +4,7 @@
 // against sftp-server and by "sftp -D sftp-server". Counters: MB/s for the large file, files/s
 // for the small ones. Run: ombry-bench --benchmark_filter=SFTP
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,8 @@ struct Workload {
     TemporaryFolder folder{"ombry-sftp-bench"};
     Workload() {
         std::string chunk(1 << 20, '\0');
-        for (std::size_t index = 0; index < chunk.size(); ++index) chunk[index] = static_cast<char>(index * 131);
+        for (std::size_t index = 0; index < chunk.size(); ++index)
+            chunk[index] = static_cast<char>(index * 131);
         std::ofstream large(folder.path / "large", std::ios::binary);
         for (std::size_t written = 0; written < largeSize; written += chunk.size()) large << chunk;
         fs::create_directory(folder.path / "small");
@@ -49,63 +51,75 @@ struct Workload {
     }
 };
 
-// A fresh, empty folder for what arrives.
+// A fresh, empty folder for what arrives. Dirty pages of earlier runs are written out first,
+// so no run pays for another's writeback.
 fs::path freshTarget(const fs::path& path) {
     fs::remove_all(path);
     fs::create_directories(path);
+    ::sync();
     return path;
 }
 
 void report(benchmark::State& state, bool large) {
     if (large)
-        state.counters["MB/s"] = benchmark::Counter(static_cast<double>(largeSize) / 1e6, benchmark::Counter::kIsRate);
+        state.counters["MB/s"] =
+            benchmark::Counter(static_cast<double>(largeSize) / 1e6, benchmark::Counter::kIsRate);
     else
         state.counters["files/s"] = benchmark::Counter(smallCount, benchmark::Counter::kIsRate);
 }
 
 // Our client: the large file in one transfer; the small files listed, then one transfer each.
-void ourTransfer(benchmark::State& state, SFTPClient& client, const fs::path& scratch, bool download, bool large) {
+void ourTransfer(benchmark::State& state, SFTPClient& client, const fs::path& scratch,
+                 bool download, bool large) {
     const auto& workload = Workload::shared();
     for (auto _ : state) {
+        // Both sides are laid out before the clock runs.
+        state.PauseTiming();
         const fs::path remote = freshTarget(scratch / "remote");
         const fs::path local = freshTarget(scratch / "local");
         if (download) {
-            // The host's side is laid out before the clock runs.
-            state.PauseTiming();
             if (large)
                 fs::copy_file(workload.large(), remote / "large");
             else
                 fs::copy(workload.small(), remote / "small");
-            state.ResumeTiming();
+            ::sync();
+        }
+        state.ResumeTiming();
+        if (download) {
             if (large) {
                 client.download((remote / "large").string(), (local / "large").string(), 0);
             } else {
                 fs::create_directory(local / "small");
                 for (const auto& entry : client.listDirectory((remote / "small").string()))
-                    client.download((remote / "small" / entry.name).string(), (local / "small" / entry.name).string(),
-                                    0);
+                    client.download((remote / "small" / entry.name).string(),
+                                    (local / "small" / entry.name).string(), 0);
             }
         } else if (large) {
-            client.upload(workload.large().string(), (remote / "large").string(), 0, 0600, {}, {}, true);
+            client.upload(workload.large().string(), (remote / "large").string(), 0, 0600, {}, {},
+                          true);
         } else {
             client.mkdir((remote / "small").string(), 0700);
             for (const auto& entry : fs::directory_iterator(workload.small()))
-                client.upload(entry.path().string(), (remote / "small" / entry.path().filename()).string(), 0, 0600,
-                              {}, {}, true);
+                client.upload(entry.path().string(),
+                              (remote / "small" / entry.path().filename()).string(), 0, 0600, {},
+                              {}, true);
         }
     }
     report(state, large);
 }
 
 // One OpenSSH program run; its exit status must be 0.
-void runProgram(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments) {
-    const auto output = ProcessRunner::runBlocking(program, arguments, std::nullopt, std::nullopt, 3600);
+void runProgram(benchmark::State& state, const std::string& program,
+                const std::vector<std::string>& arguments) {
+    const auto output =
+        ProcessRunner::runBlocking(program, arguments, std::nullopt, std::nullopt, 3600);
     if (output.status != 0) state.SkipWithError((program + " failed: " + output.text()).c_str());
 }
 
 // "sftp -b" with one get or put (recursive for the small files).
-void openSSHSFTP(benchmark::State& state, const std::vector<std::string>& connection, const fs::path& scratch,
-                 const std::string& hostPrefix, bool download, bool large) {
+void openSSHSFTP(benchmark::State& state, const std::vector<std::string>& connection,
+                 const fs::path& scratch, const std::string& hostPrefix, bool download,
+                 bool large) {
     const auto& workload = Workload::shared();
     for (auto _ : state) {
         state.PauseTiming();
@@ -116,13 +130,14 @@ void openSSHSFTP(benchmark::State& state, const std::vector<std::string>& connec
                 fs::copy_file(workload.large(), remote / "large");
             else
                 fs::copy(workload.small(), remote / "small");
+            ::sync();
         }
         const std::string name = large ? "large" : "small";
         const std::string recursive = large ? "" : "-r ";
         const std::string command =
             download ? "get " + recursive + (remote / name).string() + " " + (local / name).string()
-                     : "put " + recursive + (large ? workload.large() : workload.small()).string() + " " +
-                           (remote / name).string();
+                     : "put " + recursive + (large ? workload.large() : workload.small()).string() +
+                           " " + (remote / name).string();
         const fs::path batch = scratch / "batch";
         std::ofstream(batch) << command << "\n";
         std::vector<std::string> arguments = {"-q", "-b", batch.string()};
@@ -148,8 +163,9 @@ struct Loopback {
         profile.destination = LoopbackSSHD::alias;
         profile.remoteIntegration = false;
         plan = SSHLaunchPlan::make(profile, context);
-        client = SFTPClient::connect(plan, {{"PATH", "/usr/bin:/bin"}, {"HOME", server.folder().string()}},
-                                     server.sshWrapper());
+        client = SFTPClient::connect(
+            plan, {{"PATH", "/usr/bin:/bin"}, {"HOME", server.folder().string()}},
+            server.sshWrapper());
     }
     static Loopback& shared() {
         static Loopback loopback;
@@ -180,8 +196,8 @@ void SFTP_Loopback_Ours(benchmark::State& state) {
 template <bool download, bool large>
 void SFTP_Loopback_OpenSSHsftp(benchmark::State& state) {
     auto& loopback = Loopback::shared();
-    openSSHSFTP(state, {"-S", loopback.server.sshWrapper(), LoopbackSSHD::alias}, loopback.scratch() / "sftp", "",
-                download, large);
+    openSSHSFTP(state, {"-S", loopback.server.sshWrapper(), LoopbackSSHD::alias},
+                loopback.scratch() / "sftp", "", download, large);
 }
 
 template <bool download, bool large>
@@ -199,14 +215,23 @@ void SFTP_Loopback_OpenSSHscp(benchmark::State& state) {
                 fs::copy_file(workload.large(), remote / name);
             else
                 fs::copy(workload.small(), remote / name);
+            ::sync();
         }
         const std::string host = std::string(LoopbackSSHD::alias) + ":";
         const std::vector<std::string> arguments =
-            download ? std::vector<std::string>{"-q", "-r", "-S", loopback.server.sshWrapper(),
-                                                host + (remote / name).string(), (local / name).string()}
-                     : std::vector<std::string>{"-q", "-r", "-S", loopback.server.sshWrapper(),
-                                                (large ? workload.large() : workload.small()).string(),
-                                                host + (remote / name).string()};
+            download
+                ? std::vector<std::string>{"-q",
+                                           "-r",
+                                           "-S",
+                                           loopback.server.sshWrapper(),
+                                           host + (remote / name).string(),
+                                           (local / name).string()}
+                : std::vector<std::string>{"-q",
+                                           "-r",
+                                           "-S",
+                                           loopback.server.sshWrapper(),
+                                           (large ? workload.large() : workload.small()).string(),
+                                           host + (remote / name).string()};
         state.ResumeTiming();
         runProgram(state, "/usr/bin/scp", arguments);
     }
@@ -225,15 +250,27 @@ void SFTP_Pipes_OpenSSHsftp(benchmark::State& state) {
     openSSHSFTP(state, {"-D", sftpServer}, pipes.scratchFolder.path / "sftp", "", download, large);
 }
 
-#define SFTP_BENCH(name)                                                                                   \
-    BENCHMARK_TEMPLATE(name, true, true)->Name(#name "/download/large")->Iterations(1)->UseRealTime()->Unit( \
-        benchmark::kMillisecond);                                                                          \
-    BENCHMARK_TEMPLATE(name, false, true)->Name(#name "/upload/large")->Iterations(1)->UseRealTime()->Unit(  \
-        benchmark::kMillisecond);                                                                          \
-    BENCHMARK_TEMPLATE(name, true, false)->Name(#name "/download/small")->Iterations(1)->UseRealTime()->Unit( \
-        benchmark::kMillisecond);                                                                          \
-    BENCHMARK_TEMPLATE(name, false, false)->Name(#name "/upload/small")->Iterations(1)->UseRealTime()->Unit( \
-        benchmark::kMillisecond)
+#define SFTP_BENCH(name)                   \
+    BENCHMARK_TEMPLATE(name, true, true)   \
+        ->Name(#name "/download/large")    \
+        ->Iterations(1)                    \
+        ->UseRealTime()                    \
+        ->Unit(benchmark::kMillisecond);   \
+    BENCHMARK_TEMPLATE(name, false, true)  \
+        ->Name(#name "/upload/large")      \
+        ->Iterations(1)                    \
+        ->UseRealTime()                    \
+        ->Unit(benchmark::kMillisecond);   \
+    BENCHMARK_TEMPLATE(name, true, false)  \
+        ->Name(#name "/download/small")    \
+        ->Iterations(1)                    \
+        ->UseRealTime()                    \
+        ->Unit(benchmark::kMillisecond);   \
+    BENCHMARK_TEMPLATE(name, false, false) \
+        ->Name(#name "/upload/small")      \
+        ->Iterations(1)                    \
+        ->UseRealTime()                    \
+        ->Unit(benchmark::kMillisecond)
 
 SFTP_BENCH(SFTP_Loopback_Ours);
 SFTP_BENCH(SFTP_Loopback_OpenSSHsftp);

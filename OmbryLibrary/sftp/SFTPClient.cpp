@@ -72,7 +72,8 @@ Readiness waitReady(int descriptor, short events, int wake,
     while (true) {
         int timeout = -1;
         if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                *deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return Readiness::pastDeadline;
             timeout = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
         }
@@ -107,10 +108,13 @@ SFTPClient::SFTPClient(OwnedDescriptor input, std::shared_ptr<OwnedDescriptor> o
       child_(std::move(child)),
       requestTimeout_(requestTimeout) {
     ignoreBrokenPipes();
-    // Both ends wait in poll beside the wake descriptor, so closing can stop them.
+    // Both ends wait in poll beside the wake descriptor, so closing can stop them. A pipe
+    // that holds a whole window lets the two sides run ahead of each other's wake-ups; where
+    // the system refuses the size (or the end is no pipe) the pipe stays as it is.
     for (const int descriptor : {input_.get(), output_->get()}) {
         const int flags = ::fcntl(descriptor, F_GETFL);
         if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+        ::fcntl(descriptor, F_SETPIPE_SZ, static_cast<int>(pipeCapacity));
     }
 }
 
@@ -212,7 +216,8 @@ std::shared_ptr<SFTPClient::Waiter> SFTPClient::enqueue(std::uint32_t id, const 
     return waiter;
 }
 
-std::optional<Failure> SFTPClient::write(const Bytes& packet, std::chrono::steady_clock::time_point deadline) {
+std::optional<Failure> SFTPClient::write(const Bytes& packet,
+                                         std::chrono::steady_clock::time_point deadline) {
     std::lock_guard guard(writeLock_);
     std::size_t offset = 0;
     while (offset < packet.size()) {

@@ -47,6 +47,8 @@ class SFTPClient final : public std::enable_shared_from_this<SFTPClient> {
     static constexpr std::size_t maxInFlight = 32;
     static constexpr double defaultRequestTimeout = 30;
     static constexpr std::size_t readBlock = 65'536;
+    // The capacity asked for the pipes to and from the child: a window of chunks.
+    static constexpr std::size_t pipeCapacity = maxInFlight * chunkSize;
     // A listing stops reading once it holds this many entries (counted before filtering).
     static constexpr std::size_t listingEntryBound = 200'001;
     // ... or once its names and listing lines take this many bytes, so that a server that lists
@@ -118,10 +120,11 @@ class SFTPClient final : public std::enable_shared_from_this<SFTPClient> {
     std::string readlink(const std::string& path);
 
     // Streams the remote file into the local file from offset on and returns the final
-    // position. The local file is opened without following a link and must be a regular file
-    // of this user with one link, at least offset long; it is cut to offset first. Throws
-    // std::system_error (EINVAL, EFBIG past maxSize, the open's errno), Failure, or
-    // OmbryAsync::CancellationError once shouldStop says so.
+    // position, with a window of READs that opens at one and doubles per full chunk. The local file
+    // is opened without following a link and must be a regular file of this user with one link, at
+    // least offset long; it is cut to offset first. Throws std::system_error (EINVAL, EFBIG past
+    // maxSize, the open's errno), Failure, or OmbryAsync::CancellationError once shouldStop says
+    // so.
     std::uint64_t download(const std::string& remotePath, const std::string& localPath,
                            std::uint64_t offset, const Progress& progress = {},
                            const ShouldStop& shouldStop = {},
@@ -143,7 +146,8 @@ class SFTPClient final : public std::enable_shared_from_this<SFTPClient> {
     std::shared_ptr<Waiter> enqueue(std::uint32_t id, const Bytes& packet);
     // Writes the whole packet; closed when the session closed or the child stopped reading,
     // timedOut when the child did not take it before the deadline.
-    std::optional<SFTP::Failure> write(const Bytes& packet, std::chrono::steady_clock::time_point deadline);
+    std::optional<SFTP::Failure> write(const Bytes& packet,
+                                       std::chrono::steady_clock::time_point deadline);
     void startReader();
     void deliver(Bytes packet);
     void requestTimedOut(std::uint32_t id);

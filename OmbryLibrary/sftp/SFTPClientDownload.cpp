@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <system_error>
@@ -51,14 +52,6 @@ void writeAt(const OwnedDescriptor& file, const Bytes& data, std::uint64_t posit
 
 }  // namespace
 
-void SFTPClient::closeHandleAndWait(const Bytes& handle) {
-    try {
-        request(PacketType::close, [&](Bytes& to) { SFTP::appendBytes(handle, to); });
-    } catch (const Failure&) {
-        // The handle is gone with the session, or the server refused: nothing to do either way.
-    }
-}
-
 std::uint64_t SFTPClient::download(const std::string& remotePath, const std::string& localPath,
                                    std::uint64_t offset, const Progress& progress,
                                    const ShouldStop& shouldStop,
@@ -77,8 +70,11 @@ std::uint64_t SFTPClient::download(const std::string& remotePath, const std::str
         const OwnedDescriptor file = openDestination(localPath, offset);
         std::uint64_t next = offset;
         std::deque<Chunk> window;
+        // The window opens at one request and doubles with every full chunk up to maxInFlight,
+        // so a small file costs two READs instead of two windows' worth.
+        std::size_t windowLimit = 1;
         while (true) {
-            while (window.size() < maxInFlight) {
+            while (window.size() < windowLimit) {
                 window.push_back({next, start(PacketType::read, [&](Bytes& to) {
                                       SFTP::appendBytes(handle, to);
                                       SFTP::appendUInt64(next, to);
@@ -106,6 +102,7 @@ std::uint64_t SFTPClient::download(const std::string& remotePath, const std::str
             writeAt(file, data, position);
             position += data.size();
             if (progress) progress(position);
+            if (data.size() == chunkSize) windowLimit = std::min(maxInFlight, windowLimit * 2);
             if (data.size() < chunkSize) {
                 // A short read: what was asked beyond it is dropped, and reading goes on right
                 // after the bytes received.
@@ -114,10 +111,11 @@ std::uint64_t SFTPClient::download(const std::string& remotePath, const std::str
             }
         }
     } catch (...) {
-        closeHandleAndWait(handle);
+        closeHandle(handle);
         throw;
     }
-    closeHandleAndWait(handle);
+    // The reply to CLOSE is of no use to a finished read: it is not waited for.
+    closeHandle(handle);
     return position;
 }
 

@@ -47,6 +47,14 @@ SFTP::OpenFlags uploadFlags(bool exclusive, std::uint64_t offset) {
 
 }  // namespace
 
+void SFTPClient::closeHandleAndWait(const Bytes& handle) {
+    try {
+        request(PacketType::close, [&](Bytes& to) { SFTP::appendBytes(handle, to); });
+    } catch (const Failure&) {
+        // The handle is gone with the session, or the server refused: nothing to do either way.
+    }
+}
+
 std::uint64_t SFTPClient::upload(const std::string& localPath, const std::string& remotePath,
                                  std::uint64_t offset, std::uint32_t permissions,
                                  const Progress& progress, const ShouldStop& shouldStop,

@@ -282,7 +282,8 @@ TEST(SFTPClientFakeServerTest, LyingOrLostDataIsNeverComplete) {
         });
         server.client->handshake();
         const auto local = (folder.path / "local").string();
-        EXPECT_EQ(failureOf([&] { server.client->download("/remote", local, 0); }), testCase.expected);
+        EXPECT_EQ(failureOf([&] { server.client->download("/remote", local, 0); }),
+                  testCase.expected);
         server.closeReplies();
         serverSide.join();
         EXPECT_EQ(std::filesystem::file_size(local), SFTPClient::chunkSize);
