@@ -14,6 +14,7 @@
 #include "OmbryLibrary/process/ProcessRunner.h"
 #include "OmbryLibrary/sftp/SFTPClient.h"
 #include "OmbryLibrary/ssh/SSHLaunchPlan.h"
+#include "OmbryLibrary/tests/sftp/SFTPTestSupport.h"
 #include "OmbryLibrary/tests/support/LoopbackSSHD.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
@@ -60,6 +61,25 @@ fs::path freshTarget(const fs::path& path) {
     return path;
 }
 
+// The two sides of one run, emptied, and for a download the workload on the host's side.
+// Called while the clock is paused.
+struct Sides {
+    fs::path remote;
+    fs::path local;
+};
+Sides layOut(const fs::path& scratch, bool download, bool large) {
+    const auto& workload = Workload::shared();
+    Sides sides{freshTarget(scratch / "remote"), freshTarget(scratch / "local")};
+    if (download) {
+        if (large)
+            fs::copy_file(workload.large(), sides.remote / "large");
+        else
+            fs::copy(workload.small(), sides.remote / "small");
+        ::sync();
+    }
+    return sides;
+}
+
 void report(benchmark::State& state, bool large) {
     if (large)
         state.counters["MB/s"] =
@@ -75,15 +95,7 @@ void ourTransfer(benchmark::State& state, SFTPClient& client, const fs::path& sc
     for (auto _ : state) {
         // Both sides are laid out before the clock runs.
         state.PauseTiming();
-        const fs::path remote = freshTarget(scratch / "remote");
-        const fs::path local = freshTarget(scratch / "local");
-        if (download) {
-            if (large)
-                fs::copy_file(workload.large(), remote / "large");
-            else
-                fs::copy(workload.small(), remote / "small");
-            ::sync();
-        }
+        const auto [remote, local] = layOut(scratch, download, large);
         state.ResumeTiming();
         if (download) {
             if (large) {
@@ -118,20 +130,11 @@ void runProgram(benchmark::State& state, const std::string& program,
 
 // "sftp -b" with one get or put (recursive for the small files).
 void openSSHSFTP(benchmark::State& state, const std::vector<std::string>& connection,
-                 const fs::path& scratch, const std::string& hostPrefix, bool download,
-                 bool large) {
+                 const fs::path& scratch, bool download, bool large) {
     const auto& workload = Workload::shared();
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path remote = freshTarget(scratch / "remote");
-        const fs::path local = freshTarget(scratch / "local");
-        if (download) {
-            if (large)
-                fs::copy_file(workload.large(), remote / "large");
-            else
-                fs::copy(workload.small(), remote / "small");
-            ::sync();
-        }
+        const auto [remote, local] = layOut(scratch, download, large);
         const std::string name = large ? "large" : "small";
         const std::string recursive = large ? "" : "-r ";
         const std::string command =
@@ -144,7 +147,6 @@ void openSSHSFTP(benchmark::State& state, const std::vector<std::string>& connec
         arguments.insert(arguments.end(), connection.begin(), connection.end());
         state.ResumeTiming();
         runProgram(state, "/usr/bin/sftp", arguments);
-        (void)hostPrefix;
     }
     report(state, large);
 }
@@ -155,14 +157,7 @@ struct Loopback {
     SSHLaunchPlan plan;
     std::shared_ptr<SFTPClient> client;
     Loopback() {
-        SSHLaunchPlan::Context context;
-        context.home = server.folder().string();
-        context.controlDirectory = (server.folder() / "cm").string();
-        context.multiplex = SSHLaunchPlan::preparePrivateDirectory(context.controlDirectory);
-        HostProfile profile;
-        profile.destination = LoopbackSSHD::alias;
-        profile.remoteIntegration = false;
-        plan = SSHLaunchPlan::make(profile, context);
+        plan = OmbryLibrary::Testing::sharedConnectionPlan(server);
         client = SFTPClient::connect(
             plan, {{"PATH", "/usr/bin:/bin"}, {"HOME", server.folder().string()}},
             server.sshWrapper());
@@ -197,7 +192,7 @@ template <bool download, bool large>
 void SFTP_Loopback_OpenSSHsftp(benchmark::State& state) {
     auto& loopback = Loopback::shared();
     openSSHSFTP(state, {"-S", loopback.server.sshWrapper(), LoopbackSSHD::alias},
-                loopback.scratch() / "sftp", "", download, large);
+                loopback.scratch() / "sftp", download, large);
 }
 
 template <bool download, bool large>
@@ -208,15 +203,7 @@ void SFTP_Loopback_OpenSSHscp(benchmark::State& state) {
     const std::string name = large ? "large" : "small";
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path remote = freshTarget(scratch / "remote");
-        const fs::path local = freshTarget(scratch / "local");
-        if (download) {
-            if (large)
-                fs::copy_file(workload.large(), remote / name);
-            else
-                fs::copy(workload.small(), remote / name);
-            ::sync();
-        }
+        const auto [remote, local] = layOut(scratch, download, large);
         const std::string host = std::string(LoopbackSSHD::alias) + ":";
         const std::vector<std::string> arguments =
             download
@@ -247,7 +234,7 @@ void SFTP_Pipes_Ours(benchmark::State& state) {
 template <bool download, bool large>
 void SFTP_Pipes_OpenSSHsftp(benchmark::State& state) {
     auto& pipes = Pipes::shared();
-    openSSHSFTP(state, {"-D", sftpServer}, pipes.scratchFolder.path / "sftp", "", download, large);
+    openSSHSFTP(state, {"-D", sftpServer}, pipes.scratchFolder.path / "sftp", download, large);
 }
 
 #define SFTP_BENCH(name)                   \

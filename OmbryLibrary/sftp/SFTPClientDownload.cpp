@@ -9,6 +9,7 @@
 #include <deque>
 #include <system_error>
 
+#include "OmbryLibrary/sftp/POSIXFailure.h"
 #include "OmbryLibrary/sftp/SFTPClient.h"
 #include "OmbryLibrary/sftp/SFTPDecoders.h"
 #include "platform/async/Async.h"
@@ -20,22 +21,18 @@ using SFTP::PacketType;
 
 namespace {
 
-[[noreturn]] void throwErrno(int error) {
-    throw std::system_error(error == 0 ? EIO : error, std::generic_category());
-}
-
 // The local destination: never through a link, never a special file that could block, and
 // only a private regular file of this user with no second name.
 OwnedDescriptor openDestination(const std::string& localPath, std::uint64_t offset) {
     OwnedDescriptor file(
         ::open(localPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    if (!file) throwErrno(errno);
+    if (!file) throwPOSIXError(errno);
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) throwErrno(errno);
+    if (::fstat(file.get(), &status) != 0) throwPOSIXError(errno);
     if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || status.st_uid != ::getuid())
-        throwErrno(EINVAL);
-    if (static_cast<std::uint64_t>(status.st_size) < offset) throwErrno(EINVAL);
-    if (::ftruncate(file.get(), static_cast<off_t>(offset)) != 0) throwErrno(errno);
+        throwPOSIXError(EINVAL);
+    if (static_cast<std::uint64_t>(status.st_size) < offset) throwPOSIXError(EINVAL);
+    if (::ftruncate(file.get(), static_cast<off_t>(offset)) != 0) throwPOSIXError(errno);
     return file;
 }
 
@@ -45,7 +42,7 @@ void writeAt(const OwnedDescriptor& file, const Bytes& data, std::uint64_t posit
         const ssize_t count = ::pwrite(file.get(), data.data() + written, data.size() - written,
                                        static_cast<off_t>(position + written));
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) throwErrno(count < 0 ? errno : EIO);
+        if (count <= 0) throwPOSIXError(count < 0 ? errno : EIO);
         written += static_cast<std::size_t>(count);
     }
 }
@@ -98,7 +95,7 @@ std::uint64_t SFTPClient::download(const std::string& remotePath, const std::str
             if (data.empty() || data.size() > chunkSize)
                 throw Failure::malformed("invalid read response at " + std::to_string(position));
             if (maxSize && (position > *maxSize || data.size() > *maxSize - position))
-                throwErrno(EFBIG);
+                throwPOSIXError(EFBIG);
             writeAt(file, data, position);
             position += data.size();
             if (progress) progress(position);

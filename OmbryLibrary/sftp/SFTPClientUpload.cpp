@@ -8,6 +8,7 @@
 #include <exception>
 #include <system_error>
 
+#include "OmbryLibrary/sftp/POSIXFailure.h"
 #include "OmbryLibrary/sftp/SFTPClient.h"
 #include "OmbryLibrary/sftp/SFTPDecoders.h"
 #include "platform/async/Async.h"
@@ -19,10 +20,6 @@ using SFTP::PacketType;
 
 namespace {
 
-[[noreturn]] void throwErrno(int error) {
-    throw std::system_error(error == 0 ? EIO : error, std::generic_category());
-}
-
 // Up to `capacity` bytes of the file from its current offset; empty at its end.
 Bytes readChunk(const OwnedDescriptor& file, std::size_t capacity) {
     Bytes chunk(capacity);
@@ -30,7 +27,7 @@ Bytes readChunk(const OwnedDescriptor& file, std::size_t capacity) {
     while (filled < capacity) {
         const ssize_t count = ::read(file.get(), chunk.data() + filled, capacity - filled);
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throwErrno(errno);
+        if (count < 0) throwPOSIXError(errno);
         if (count == 0) break;
         filled += static_cast<std::size_t>(count);
     }
@@ -60,8 +57,8 @@ std::uint64_t SFTPClient::upload(const std::string& localPath, const std::string
                                  const Progress& progress, const ShouldStop& shouldStop,
                                  bool exclusive) {
     const OwnedDescriptor file(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) throwErrno(errno);
-    if (exclusive && offset != 0) throwErrno(EINVAL);
+    if (!file) throwPOSIXError(errno);
+    if (exclusive && offset != 0) throwPOSIXError(EINVAL);
     const Bytes handle = SFTP::handle(request(PacketType::open, [&](Bytes& to) {
         SFTP::appendString(remotePath, to);
         SFTP::appendUInt32(uploadFlags(exclusive, offset).rawValue, to);
@@ -84,7 +81,7 @@ std::uint64_t SFTPClient::upload(const std::string& localPath, const std::string
         confirmed += oldest.length;
     };
     try {
-        if (::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0) throwErrno(errno);
+        if (::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0) throwPOSIXError(errno);
         while (true) {
             if (shouldStop && shouldStop()) throw OmbryAsync::CancellationError();
             Bytes data = readChunk(file, chunkSize);

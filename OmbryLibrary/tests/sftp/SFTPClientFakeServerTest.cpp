@@ -17,17 +17,6 @@ using namespace Testing;
 using SFTP::Failure;
 using SFTP::PacketType;
 
-template <typename Call>
-Failure failureOf(Call call) {
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no SFTP failure";
-    return Failure::closed();
-}
-
 Bytes extensionPairs(std::initializer_list<std::pair<std::string, std::string>> pairs) {
     Bytes bytes;
     for (const auto& [name, data] : pairs) {

@@ -19,28 +19,6 @@ namespace {
 using namespace Testing;
 using SFTP::Failure;
 
-template <typename Call>
-int errnoOf(Call call) {
-    try {
-        call();
-    } catch (const std::system_error& error) {
-        return error.code().value();
-    }
-    ADD_FAILURE() << "no system error";
-    return 0;
-}
-
-template <typename Call>
-Failure failureOf(Call call) {
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no SFTP failure";
-    return Failure::closed();
-}
-
 TEST(SFTPClientServerTest, HandshakeListsExtensions) {
     SFTPServerSession session;
     EXPECT_EQ(session.client->serverVersion(), 3u);

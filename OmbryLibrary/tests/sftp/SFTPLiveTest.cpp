@@ -17,17 +17,6 @@ namespace {
 
 using namespace Testing;
 
-SSHLaunchPlan planFor(const LoopbackSSHD& server) {
-    SSHLaunchPlan::Context context;
-    context.home = server.folder().string();
-    context.controlDirectory = (server.folder() / "cm").string();
-    context.multiplex = SSHLaunchPlan::preparePrivateDirectory(context.controlDirectory);
-    HostProfile profile;
-    profile.destination = LoopbackSSHD::alias;
-    profile.remoteIntegration = false;
-    return SSHLaunchPlan::make(profile, context);
-}
-
 SFTPClient::Environment clientEnvironment(const LoopbackSSHD& server) {
     return {{"PATH", "/usr/bin:/bin"}, {"HOME", server.folder().string()}, {"LANG", "C.UTF-8"}};
 }
@@ -70,7 +59,7 @@ void stopMaster(const SSHLaunchPlan& plan, const LoopbackSSHD& server) {
 
 TEST(SFTPLiveTest, SessionAndCommandsShareOneControlMaster) {
     LoopbackSSHD server;
-    const auto plan = planFor(server);
+    const auto plan = sharedConnectionPlan(server);
     ASSERT_TRUE(plan.controlPath);
     {
         auto backend = connect(plan, server);
@@ -104,7 +93,7 @@ TEST(SFTPLiveTest, ChecksumWithOnlyShasumWithNeitherAndWithAFlood) {
     LoopbackSSHD server({"PATH=" + tools.path.string()});
     std::filesystem::create_symlink("/bin/sh", tools.path / "sh");
     std::filesystem::create_symlink("/usr/bin/shasum", tools.path / "shasum");
-    const auto plan = planFor(server);
+    const auto plan = sharedConnectionPlan(server);
     auto backend = connect(plan, server);
     writeFile(server.remoteHome() / "it's.txt", "only shasum\n");
     const std::string file = server.remoteHome().string() + "/it's.txt";

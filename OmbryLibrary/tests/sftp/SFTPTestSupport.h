@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,15 +13,54 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "OmbryLibrary/sftp/SFTPClient.h"
 #include "OmbryLibrary/sftp/SFTPWriter.h"
+#include "OmbryLibrary/ssh/SSHLaunchPlan.h"
+#include "OmbryLibrary/tests/support/LoopbackSSHD.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 namespace OmbryLibrary::Testing {
 
 inline constexpr const char* sftpServer = "/usr/lib/openssh/sftp-server";
+
+// The SFTP failure a call throws; fails the test when it throws none.
+template <typename Call>
+SFTP::Failure failureOf(Call call) {
+    try {
+        call();
+    } catch (const SFTP::Failure& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no SFTP failure";
+    return SFTP::Failure::closed();
+}
+
+// The error number of the system error a call throws; fails the test when it throws none.
+template <typename Call>
+int errnoOf(Call call) {
+    try {
+        call();
+    } catch (const std::system_error& error) {
+        return error.code().value();
+    }
+    ADD_FAILURE() << "no system error";
+    return 0;
+}
+
+// The plan of the loopback host with a shared connection in the fixture's control folder.
+inline SSHLaunchPlan sharedConnectionPlan(const LoopbackSSHD& server) {
+    SSHLaunchPlan::Context context;
+    context.home = server.folder().string();
+    context.controlDirectory = (server.folder() / "cm").string();
+    context.multiplex = SSHLaunchPlan::preparePrivateDirectory(context.controlDirectory);
+    HostProfile profile;
+    profile.destination = LoopbackSSHD::alias;
+    profile.remoteIntegration = false;
+    return SSHLaunchPlan::make(profile, context);
+}
 
 // Bytes that differ from chunk to chunk, so a chunk at a wrong offset shows.
 inline std::string patternBytes(std::size_t size, unsigned seed = 1) {

@@ -8,11 +8,13 @@
 #include "OmbryLibrary/sftp/SFTPFraming.h"
 #include "OmbryLibrary/sftp/SFTPReader.h"
 #include "OmbryLibrary/sftp/SFTPWriter.h"
+#include "OmbryLibrary/tests/sftp/SFTPTestSupport.h"
 
 namespace OmbryLibrary {
 namespace {
 
 using namespace SFTP;
+using Testing::failureOf;
 
 Bytes uint32Bytes(std::uint32_t value) {
     Bytes bytes;
@@ -37,16 +39,6 @@ SFTPReply reply(PacketType type, Bytes body) {
 }
 
 // The failure a call throws; fails the test when it throws none.
-template <typename Call>
-Failure failureOf(Call call) {
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return Failure::closed();
-}
 
 TEST(SFTPWireTest, RequestPacketsMatchTheirBytes) {
     EXPECT_EQ(initPacket(), (Bytes{0, 0, 0, 5, 1, 0, 0, 0, 3}));
