@@ -4,6 +4,7 @@
 // against sftp-server and by "sftp -D sftp-server". Counters: MB/s for the large file, files/s
 // for the small ones. Run: ombry-bench --benchmark_filter=SFTP
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,10 +12,10 @@
 #include <memory>
 #include <thread>
 
-#include "OmbryLibrary/process/ProcessRunner.h"
 #include "OmbryLibrary/sftp/SFTPClient.h"
 #include "OmbryLibrary/ssh/SSHLaunchPlan.h"
 #include "OmbryLibrary/tests/sftp/SFTPTestSupport.h"
+#include "OmbryLibrary/tests/support/ChildProcess.h"
 #include "OmbryLibrary/tests/support/LoopbackSSHD.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
@@ -123,9 +124,14 @@ void ourTransfer(benchmark::State& state, SFTPClient& client, const fs::path& sc
 // One OpenSSH program run; its exit status must be 0.
 void runProgram(benchmark::State& state, const std::string& program,
                 const std::vector<std::string>& arguments) {
-    const auto output =
-        ProcessRunner::runBlocking(program, arguments, std::nullopt, std::nullopt, 3600);
-    if (output.status != 0) state.SkipWithError((program + " failed: " + output.text()).c_str());
+    std::vector<std::string> command = {program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    OmbryLibrary::Testing::ChildProcess child(command);
+    int status = 0;
+    ::waitpid(child.pid(), &status, 0);
+    child.forget();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        state.SkipWithError((program + " failed").c_str());
 }
 
 // "sftp -b" with one get or put (recursive for the small files).
