@@ -273,8 +273,7 @@ TEST(SFTPClientFakeServerTest, LyingOrLostDataIsNeverComplete) {
         const auto local = (folder.path / "local").string();
         EXPECT_EQ(failureOf([&] { server.client->download("/remote", local, 0); }),
                   testCase.expected);
-        server.closeReplies();
-        serverSide.join();
+        serverSide.join();  // at the CLOSE, or at the end of the client's input once it closed
         EXPECT_EQ(std::filesystem::file_size(local), SFTPClient::chunkSize);
     }
 }
