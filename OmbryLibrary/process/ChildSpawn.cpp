@@ -103,9 +103,10 @@ std::pair<OwnedDescriptor, OwnedDescriptor> ChildSpawn::pipe(const std::string& 
 
 ChildSpawn ChildSpawn::start(const std::string& executable, const std::vector<std::string>& arguments,
                              const std::optional<std::map<std::string, std::string>>& environment,
-                             bool feedsInput) {
+                             bool feedsInput, bool discardsError) {
     auto [outputRead, outputWrite] = makePipe(executable);
-    auto [errorRead, errorWrite] = makePipe(executable);
+    OwnedDescriptor errorRead, errorWrite;
+    if (!discardsError) std::tie(errorRead, errorWrite) = makePipe(executable);
     OwnedDescriptor inputParent, inputChild;
     if (feedsInput) std::tie(inputParent, inputChild) = makeSocketPair(executable);
 
@@ -115,7 +116,10 @@ ChildSpawn ChildSpawn::start(const std::string& executable, const std::vector<st
     else
         posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&files.actions, outputWrite.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&files.actions, errorWrite.get(), STDERR_FILENO);
+    if (discardsError)
+        posix_spawn_file_actions_addopen(&files.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&files.actions, errorWrite.get(), STDERR_FILENO);
 
     ChildSpawn child;
     child.pid = spawn(executable, arguments, environment, files, POSIX_SPAWN_SETSID, 0);

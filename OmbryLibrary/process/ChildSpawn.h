@@ -26,8 +26,10 @@ struct ChildSpawn {
     OwnedDescriptor error;
 
     // Throws ProcessRunner::Failure with the system's reason when the program cannot start.
+    // discardsError: standard error goes to /dev/null and `error` stays empty.
     static ChildSpawn start(const std::string& executable, const std::vector<std::string>& arguments,
-                            const std::optional<std::map<std::string, std::string>>& environment, bool feedsInput);
+                            const std::optional<std::map<std::string, std::string>>& environment, bool feedsInput,
+                            bool discardsError = false);
 
     // A pipe whose ends both close on exec: (read end, write end). Throws ProcessRunner::Failure
     // naming the executable it was for.

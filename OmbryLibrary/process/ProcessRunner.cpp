@@ -87,7 +87,8 @@ ProcessRunner::Output ProcessRunner::runBlocking(const std::string& executable,
 ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(const std::string& executable,
                                                                const std::vector<std::string>& arguments,
                                                                const std::optional<Environment>& environment,
-                                                               const std::optional<Bytes>& input, double timeout) {
+                                                               const std::optional<Bytes>& input, double timeout,
+                                                               std::optional<std::size_t> outputLimit) {
     ChildSpawn child = ChildSpawn::start(executable, arguments, environment, input.has_value());
     ExitWatch exit(child.pid);
     const Clock::time_point deadline = Clock::now() + timeoutDuration(timeout);
@@ -104,7 +105,7 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(const std::string
         if (now >= nextStep) {
             switch (stage) {
                 case Stage::running:
-                    output.timedOut = true;
+                    output.timedOut = !output.overflowed;
                     ::kill(child.pid, SIGTERM);
                     stage = Stage::terminated;
                     nextStep = now + terminationGrace;
@@ -151,6 +152,15 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(const std::string
                 if (!drain(child.error, output.stderr)) child.error.reset();
             } else if (child.input && entry.fd == child.input.get()) {
                 if (!feed(child.input, *input, inputOffset)) child.input.reset();
+            }
+        }
+        if (outputLimit) {
+            // Past the limit the output is cut there, and what still comes is read and dropped.
+            for (Bytes* kept : {&output.stdout, &output.stderr}) {
+                if (kept->size() <= *outputLimit) continue;
+                kept->resize(*outputLimit);
+                if (!output.overflowed && stage == Stage::running) nextStep = Clock::now();
+                output.overflowed = true;
             }
         }
     }

@@ -49,6 +49,8 @@ public:
         Bytes stdout;
         Bytes stderr;
         bool timedOut = false;  // the time-out found the program still running (or its output open)
+        // An output passed the run's limit: the program was stopped and the output cut there.
+        bool overflowed = false;
 
         // Standard output as UTF-8, each invalid sequence replaced by U+FFFD.
         std::string text() const;
@@ -78,10 +80,13 @@ public:
     static Output runBlocking(const std::string& executable, const std::vector<std::string>& arguments,
                               const std::optional<Environment>& environment = std::nullopt,
                               const std::optional<Bytes>& input = std::nullopt, double timeout = 5);
+    // outputLimit: the most bytes kept of each output; a program that writes more is stopped
+    // as at the time-out, and the output says overflowed.
     static Completion runBlockingWithEnding(const std::string& executable,
                                             const std::vector<std::string>& arguments,
                                             const std::optional<Environment>& environment,
-                                            const std::optional<Bytes>& input, double timeout);
+                                            const std::optional<Bytes>& input, double timeout,
+                                            std::optional<std::size_t> outputLimit = std::nullopt);
 
     // The same work on a thread of its own; the completion runs on the given queue.
     static void run(std::string executable, std::vector<std::string> arguments,

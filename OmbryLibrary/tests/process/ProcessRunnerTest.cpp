@@ -96,6 +96,18 @@ TEST(ProcessRunnerTest, StubbornProgramsAndPipeHoldersEndAfterTheGrace) {
     }
 }
 
+TEST(ProcessRunnerTest, OutputPastItsLimitStopsTheProgram) {
+    // yes never ends by itself: only the limit stops it, well before the time-out.
+    const auto completion = ProcessRunner::runBlockingWithEnding("/usr/bin/yes", {}, std::nullopt, std::nullopt, 60,
+                                                                 65536);
+    EXPECT_TRUE(completion.output.overflowed);
+    EXPECT_FALSE(completion.output.timedOut);
+    EXPECT_EQ(completion.output.stdout.size(), 65536u);
+    const auto within = ProcessRunner::runBlockingWithEnding("/bin/echo", {"short"}, std::nullopt, std::nullopt, 10, 6);
+    EXPECT_FALSE(within.output.overflowed);
+    EXPECT_EQ(within.output.text(), "short\n");
+}
+
 TEST(ProcessRunnerTest, LargeOutputOnBothStreamsDoesNotDeadlock) {
     constexpr std::size_t size = 8 * 1024 * 1024;
     const auto output = ProcessRunner::runBlocking(
