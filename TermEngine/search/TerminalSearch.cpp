@@ -10,7 +10,7 @@
 namespace TermEngine {
 namespace {
 
-using RowRanges = TerminalEngine::RowRanges;
+using RowRanges = OutputExclusions::RowRanges;
 
 std::optional<TesseltPointCoordinate> pointOf(TesseltTerminal terminal, const TesseltGridRef& ref,
                                               TesseltPointTag tag) {
@@ -78,7 +78,7 @@ TerminalSearch::~TerminalSearch() {
 TerminalSearch::Status TerminalSearch::setQuery(std::string_view text, int ticks) {
     const bool set = engine_->locked([&] {
         // Matches must not hide behind fold summaries.
-        engine_->unfoldAllLocked();
+        engine_->folds_.unfoldAllLocked();
         const TesseltString needle{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
         return tesselt_search_set(search_, TESSELT_SEARCH_OPT_NEEDLE, &needle) == 0;
     });
@@ -90,7 +90,7 @@ TerminalSearch::Status TerminalSearch::setQuery(std::string_view text, int ticks
 TerminalSearch::Status TerminalSearch::tick(int ticks) {
     for (int done = 0; done < ticks; ++done) {
         const bool stop = engine_->locked([&] {
-            if (!engine_->excludedOutputRanges()) return true;
+            if (!engine_->exclusions_.excludedOutputRanges()) return true;
             std::int32_t progress = TESSELT_SEARCH_PROGRESS_COMPLETE;
             if (tesselt_search_update(search_) != 0 || tesselt_search_tick(search_, &progress) != 0)
                 return true;
@@ -106,9 +106,9 @@ TerminalSearch::Status TerminalSearch::status() {
 }
 
 TerminalSearch::Status TerminalSearch::statusLocked() {
-    const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
+    const std::optional<RowRanges> ranges = engine_->exclusions_.excludedOutputRanges();
     if (!ranges) return Status::unavailable();
-    const ScreenshotState& shot = engine_->core_.folds.screenshot;
+    const ScreenshotState& shot = engine_->exclusions_.state();
     if ((!shot.excludedOutputs.empty() || shot.hasUnresolvedExclusion) &&
         tesselt_search_update(search_) != 0)
         return Status::unavailable();
@@ -136,7 +136,7 @@ TerminalSearch::Status TerminalSearch::coreStatus() const {
 
 TerminalSearch::Status TerminalSearch::advance(bool backwards) {
     return engine_->locked([&]() -> Status {
-        const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
+        const std::optional<RowRanges> ranges = engine_->exclusions_.excludedOutputRanges();
         if (!ranges) return Status::unavailable();
         if (!ranges->empty()) {
             if (tesselt_search_update(search_) != 0) return Status::unavailable();
@@ -171,7 +171,7 @@ TerminalSearch::Status TerminalSearch::visibleMatches(Direction direction,
     }
     // The same cells are the same references: no conversion needed to find the selection.
     std::optional<std::size_t> found;
-    if (const auto selection = engine_->currentSelection()) {
+    if (const auto selection = engine_->core_.currentSelection()) {
         const auto at = std::find_if(kept.begin(), kept.end(), [&](const TesseltSelection& match) {
             return sameCell(match.start, selection->start) && sameCell(match.end, selection->end);
         });
@@ -221,7 +221,7 @@ std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelecti
 }
 
 bool TerminalSearch::selectAndScroll(const TesseltSelection& match) {
-    if (!engine_->setSelectionLocked(&match)) return false;
+    if (!engine_->core_.setSelection(&match)) return false;
     const TesseltTerminal terminal = engine_->core_.terminal();
     const auto screen = pointOf(terminal, match.start, TESSELT_POINT_SCREEN);
     if (!screen) return true;
@@ -236,7 +236,7 @@ bool TerminalSearch::selectAndScroll(const TesseltSelection& match) {
     request.value.row =
         static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::int64_t{screen->y} - rows / 2));
     // A refused scroll leaves the selected match where it is, possibly out of view.
-    [[maybe_unused]] const bool scrolled = engine_->scrollCoreViewport(request);
+    [[maybe_unused]] const bool scrolled = engine_->core_.scrollViewport(request);
     return true;
 }
 
@@ -252,8 +252,8 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans(
 
 std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
     TerminalEngine& engine = *engine_;
-    if (engine.foldViewActive() || engine.core_.folds.screenshot.active) return {};
-    const std::optional<RowRanges> ranges = engine.excludedOutputRanges();
+    if (engine.folds_.foldViewActive() || engine.exclusions_.state().active) return {};
+    const std::optional<RowRanges> ranges = engine.exclusions_.excludedOutputRanges();
     if (!ranges || tesselt_search_update(search_) != 0) return {};
     const auto bar = engine.core_.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
     const std::int64_t columns = engine.core_.columnCount();
@@ -271,7 +271,7 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
 
     std::vector<ViewportSpan> spans;
     for (const TesseltSelection& match : *matches) {
-        if (engine.selectionTouchesExcludedOutput(match, *ranges)) continue;
+        if (engine.exclusions_.selectionTouchesExcludedOutput(match, *ranges)) continue;
         // Rows relative to the viewport's top. Converting to viewport points gives the same rows
         // as screen points less the offset without walking the whole scrollback per match; only
         // a start above the viewport does not convert, and then any negative row will do.

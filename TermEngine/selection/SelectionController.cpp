@@ -58,8 +58,8 @@ void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t 
         const TesseltSelectionGestureEvent event = eventFor(phase);
         // Folded summaries, blank view rows and excluded output have no cell: the gesture gets
         // an event without a position there.
-        const std::optional<TesseltGridRef> cell =
-            engine_->gridRef(std::max<std::int64_t>(column, 0), std::max<std::int64_t>(viewRow, 0));
+        const std::optional<TesseltGridRef> cell = engine_->folds_.gridRef(
+            std::max<std::int64_t>(column, 0), std::max<std::int64_t>(viewRow, 0));
         // An event the core refused a field of is not handled: the gesture would act on the
         // previous event's values. The selection stays as it was.
         const auto set = [&](TesseltSelectionGestureEventOption option, const void* value) {
@@ -85,7 +85,7 @@ void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t 
         if (tesselt_selection_gesture_handle_event(gesture_, engine_->core_.terminal(), event,
                                                    &selection) == 0) {
             // A selection the core refuses leaves the old one.
-            [[maybe_unused]] const bool selected = engine_->setSelectionLocked(&selection);
+            [[maybe_unused]] const bool selected = engine_->core_.setSelection(&selection);
             return;
         }
         if (phase != Phase::press) return;
@@ -96,7 +96,7 @@ void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t 
                                           TESSELT_GESTURE_DATA_CLICK_COUNT, &clicks) != 0)
             return;
         if (clicks > 1) return;
-        [[maybe_unused]] const bool cleared = engine_->setSelectionLocked(nullptr);
+        [[maybe_unused]] const bool cleared = engine_->core_.setSelection(nullptr);
     });
 }
 
