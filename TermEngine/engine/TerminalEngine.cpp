@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "TermEngine/mouse/MouseReporter.h"
 #include "TermEngine/scanner/ScreenClearScanner.h"
+#include "TermEngine/selection/SelectionController.h"
 
 namespace TermEngine {
 namespace {
@@ -157,6 +159,19 @@ std::string TerminalEngine::currentTitle() const {
 
 std::string TerminalEngine::currentWorkingDirectory() const {
     return locked([&] { return core_.readText(TESSELT_DATA_PWD); });
+}
+
+// ---- Per-view controllers ----
+
+std::unique_ptr<MouseReporter> TerminalEngine::makeMouseReporter() {
+    // The reporter keeps the engine alive, so its writes may reach the session links.
+    return std::make_unique<MouseReporter>(shared_from_this(), core_, [this](Bytes bytes) {
+        if (writeToPTY) writeToPTY(bytes);
+    });
+}
+
+std::unique_ptr<SelectionController> TerminalEngine::makeSelectionController() {
+    return std::make_unique<SelectionController>(shared_from_this(), core_, folds_);
 }
 
 }  // namespace TermEngine

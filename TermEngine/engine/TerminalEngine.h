@@ -26,6 +26,7 @@
 #include "TermEngine/memory/MemoryUsage.h"
 #include "TermEngine/paths/PathDetector.h"
 #include "TermEngine/paths/TerminalPath.h"
+#include "TermEngine/roles/CellRole.h"
 #include "TermEngine/screenshot/ScreenshotMode.h"
 #include "TermEngine/snapshot/SessionSnapshots.h"
 #include "TermEngine/theme/TerminalTheme.h"
@@ -249,8 +250,7 @@ class TerminalEngine final : public FrameSource,
         const std::optional<std::string>& workingDirectory, const std::string& homeDirectory,
         const PathDetector::FileExists& fileExists = PathDetector::defaultFileExists);
 
-    // What shell integration marked a cell as.
-    enum class CellRole { output, input, prompt };
+    using CellRole = TermEngine::CellRole;
     std::optional<CellRole> cellRole(std::int64_t column, std::int64_t viewRow);
     // Lets the shell report the typed command line through its private hint sequence; called
     // once while the session is built.
@@ -275,8 +275,6 @@ class TerminalEngine final : public FrameSource,
     std::optional<HoveredCommand> commandText(std::int64_t column, std::int64_t viewRow);
 
   private:
-    friend class MouseReporter;
-    friend class SelectionController;
     friend class TerminalSearch;
     friend struct CoreCallbacks;
     // Lets tests read lock-held state (the scroll position) they cannot see otherwise.

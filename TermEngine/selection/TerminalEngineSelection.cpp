@@ -5,10 +5,6 @@
 
 namespace TermEngine {
 
-std::unique_ptr<SelectionController> TerminalEngine::makeSelectionController() {
-    return std::make_unique<SelectionController>(shared_from_this());
-}
-
 bool TerminalEngine::hasSelection() const {
     return locked([&] { return core_.currentSelection().has_value(); });
 }
