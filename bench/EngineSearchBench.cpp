@@ -78,7 +78,7 @@ double firstSetQueryMicroseconds = 0;
 
 // A fresh search whose needle is set, not yet ticked.
 std::unique_ptr<TermEngine::TerminalSearch> startedSearch(TermEngine::TerminalEngine& engine) {
-    auto search = std::make_unique<TermEngine::TerminalSearch>(engine.shared_from_this());
+    auto search = engine.makeSearch();
     const auto start = std::chrono::steady_clock::now();
     search->setQuery(kNeedle, 0);
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
@@ -188,7 +188,7 @@ void BM_EngineSearchStatusWithExclusion(benchmark::State& state) {
                                               "cat notes");
         return !engine.exclusions().hasUnresolvedOutputExclusion();
     }();
-    auto search = std::make_unique<TermEngine::TerminalSearch>(engine.shared_from_this());
+    auto search = engine.makeSearch();
     TermEngine::TerminalSearch::Status status = search->setQuery(kRareNeedle, 0);
     while (!status.complete) status = search->tick(TermEngine::TerminalSearch::kFindBarTicks);
     for (auto _ : state) benchmark::DoNotOptimize(search->status());

@@ -7,6 +7,7 @@
 
 #include "TermEngine/mouse/MouseReporter.h"
 #include "TermEngine/scanner/ScreenClearScanner.h"
+#include "TermEngine/search/TerminalSearch.h"
 #include "TermEngine/selection/SelectionController.h"
 
 namespace TermEngine {
@@ -168,6 +169,10 @@ std::unique_ptr<MouseReporter> TerminalEngine::makeMouseReporter() {
     return std::make_unique<MouseReporter>(shared_from_this(), core_, [this](Bytes bytes) {
         if (writeToPTY) writeToPTY(bytes);
     });
+}
+
+std::unique_ptr<TerminalSearch> TerminalEngine::makeSearch() {
+    return std::make_unique<TerminalSearch>(shared_from_this(), core_, folds_, exclusions_);
 }
 
 std::unique_ptr<SelectionController> TerminalEngine::makeSelectionController() {

@@ -225,6 +225,9 @@ class TerminalEngine final : public FrameSource,
     // One per terminal view. Requires the engine to be owned by a shared_ptr. Throws EngineError
     // (-1) when the core objects cannot be made.
     std::unique_ptr<SelectionController> makeSelectionController();
+    // The pane's scrollback search. Requires the engine to be owned by a shared_ptr. Throws
+    // EngineError with the core's code when the search cannot be made.
+    std::unique_ptr<TerminalSearch> makeSearch();
     bool hasSelection() const;
     // False when the core kept the selection.
     bool clearSelection();
@@ -275,7 +278,6 @@ class TerminalEngine final : public FrameSource,
     std::optional<HoveredCommand> commandText(std::int64_t column, std::int64_t viewRow);
 
   private:
-    friend class TerminalSearch;
     friend struct CoreCallbacks;
     // Lets tests read lock-held state (the scroll position) they cannot see otherwise.
     friend struct TerminalEngineTestAccess;

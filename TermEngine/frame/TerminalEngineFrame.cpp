@@ -94,7 +94,7 @@ std::pair<RGB, RGB> TerminalEngine::effectiveDefaultColors() const {
 TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* search) {
     return locked([&] {
         PreparedFrame prepared;
-        if (search != nullptr) prepared.spans = search->viewportSpans(*this);
+        if (search != nullptr) prepared.spans = search->viewportSpans(core_);
         prepared.updated =
             tesselt_render_state_update(core_.renderState(), core_.terminal()) == TESSELT_SUCCESS;
         for (const auto& [first, end] : exclusions_.viewportExcludedRanges()) {

@@ -26,13 +26,13 @@ class Search : public EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        search_ = std::make_unique<TerminalSearch>(engine_);
+        search_ = engine_->makeSearch();
     }
     void use(std::uint16_t columns, std::uint16_t rows) {
         search_.reset();
         attach(
             std::make_shared<TerminalEngine>(columns, rows, TerminalEngine::kPaneScrollbackBytes));
-        search_ = std::make_unique<TerminalSearch>(engine_);
+        search_ = engine_->makeSearch();
     }
     // Viewport rows holding selected cells, from a full frame.
     std::vector<std::uint16_t> selectedRows() {
@@ -280,7 +280,7 @@ TEST_F(Search, UnresolvableExclusionsMakeEverythingUnavailable) {
 TEST(SearchLifetime, TheSearchKeepsItsEngine) {
     auto engine = std::make_shared<TerminalEngine>(20, 5, TerminalEngine::kTmuxPaneScrollbackBytes);
     engine->feedOutputText("abc abc");
-    auto search = std::make_unique<TerminalSearch>(engine);
+    auto search = engine->makeSearch();
     engine.reset();
     EXPECT_EQ(search->setQuery("abc").total, 2);
     search.reset();
