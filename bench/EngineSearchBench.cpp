@@ -3,10 +3,10 @@
 // bar runs it (`TerminalSearch::tick(1)`): its two locked sections (refresh + core tick, then the
 // status) are the whole call, so its time is the time the engine lock is held per tick;
 // "worst_tick_us" is the longest one in wall time, "worst_tick_cpu_us" in thread CPU time (the
-// work, without the time a busy machine kept the thread waiting). "find_bar_call" is one timer fire of the find bar (64 ticks,
-// the lock released between them); "spans" is what the frame walk asks of the search under the
-// lock on every frame; "advance" selects the next match and centres it; "set_query" sets the
-// needle (unfolding first) without ticking.
+// work, without the time a busy machine kept the thread waiting). "find_bar_call" is one timer fire
+// of the find bar (64 ticks, the lock released between them); "spans" is what the frame walk asks
+// of the search under the lock on every frame; "advance" selects the next match and centres it;
+// "set_query" sets the needle (unfolding first) without ticking.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,9 +39,12 @@ double threadMicroseconds() {
 TermEngine::TerminalEngine& filledEngine() {
     static std::shared_ptr<TermEngine::TerminalEngine> engine = [] {
         auto made = std::make_shared<TermEngine::TerminalEngine>(kColumns, kRows, INT64_MAX);
-        static const char* words[] = {"error", "Warning", "ok", "/usr/local/lib", "build", "SEGFAULT", "done",
-                                      "cafe\xcc\x81", "42", "make[2]:", "linking", "\xe4\xb8\xad\xe6\x96\x87",
-                                      "test", "passed", "segfaulted", "x86_64", "--verbose", "Compiling"};
+        static const char* words[] = {"error",          "Warning",      "ok",
+                                      "/usr/local/lib", "build",        "SEGFAULT",
+                                      "done",           "cafe\xcc\x81", "42",
+                                      "make[2]:",       "linking",      "\xe4\xb8\xad\xe6\x96\x87",
+                                      "test",           "passed",       "segfaulted",
+                                      "x86_64",         "--verbose",    "Compiling"};
         std::mt19937 random(20261217);
         std::string chunk;
         for (std::size_t line = 0; line < kTotalRows; ++line) {
@@ -59,7 +62,7 @@ TermEngine::TerminalEngine& filledEngine() {
                 chunk.clear();
                 // A live pane's block scan keeps up with its output (its frames ask for it); the
                 // first scan of a never-scanned terminal reads every row.
-                (void)made->commandBlocks();
+                (void)made->folds().commandBlocks();
                 while (made->compressScrollback()) {
                 }
             }
@@ -75,7 +78,7 @@ double firstSetQueryMicroseconds = 0;
 
 // A fresh search whose needle is set, not yet ticked.
 std::unique_ptr<TermEngine::TerminalSearch> startedSearch(TermEngine::TerminalEngine& engine) {
-    auto search = std::make_unique<TermEngine::TerminalSearch>(engine.shared_from_this());
+    auto search = engine.makeSearch();
     const auto start = std::chrono::steady_clock::now();
     search->setQuery(kNeedle, 0);
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
@@ -111,7 +114,8 @@ void BM_EngineSearchTick(benchmark::State& state) {
         const double cpuStart = threadMicroseconds();
         const auto status = search->tick(1);
         worstCpu = std::max(worstCpu, threadMicroseconds() - cpuStart);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
         worst = std::max(worst, took.count());
         if (status.complete) {
             state.PauseTiming();
@@ -176,12 +180,15 @@ BENCHMARK(BM_EngineSearchAdvance)->Unit(benchmark::kMicrosecond);
 void BM_EngineSearchStatusWithExclusion(benchmark::State& state) {
     TermEngine::TerminalEngine& engine = filledEngine();
     static const bool excluded = [&] {
-        engine.feedOutputText("\x1b]133;A\x07$ \x1b]133;B\x07" "cat notes\r\n\x1b]133;C\x07rareword secret\r\n"
-                              "\x1b]133;D;0\x07\x1b]133;A\x07$ \x1b]133;B\x07");
-        engine.excludeLastOutput(engine.screenshotGridRevision(), "cat notes");
-        return !engine.hasUnresolvedOutputExclusion();
+        engine.feedOutputText(
+            "\x1b]133;A\x07$ \x1b]133;B\x07"
+            "cat notes\r\n\x1b]133;C\x07rareword secret\r\n"
+            "\x1b]133;D;0\x07\x1b]133;A\x07$ \x1b]133;B\x07");
+        engine.screenshot().excludeLastOutput(engine.screenshot().screenshotGridRevision(),
+                                              "cat notes");
+        return !engine.exclusions().hasUnresolvedOutputExclusion();
     }();
-    auto search = std::make_unique<TermEngine::TerminalSearch>(engine.shared_from_this());
+    auto search = engine.makeSearch();
     TermEngine::TerminalSearch::Status status = search->setQuery(kRareNeedle, 0);
     while (!status.complete) status = search->tick(TermEngine::TerminalSearch::kFindBarTicks);
     for (auto _ : state) benchmark::DoNotOptimize(search->status());

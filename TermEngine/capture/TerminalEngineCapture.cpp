@@ -53,23 +53,24 @@ std::optional<std::pair<RGB, RGB>> TerminalEngine::captureColors() {
 }
 
 bool TerminalEngine::isBlankScreenRow(const ViewRow& row) const {
-    return row.kind == ViewRow::Kind::row && !rowHasText(row.first, core_.columnCount());
+    return row.kind == ViewRow::Kind::row && !core_.rowHasText(row.first, core_.columnCount());
 }
 
 std::optional<TerminalEngine::CapturePlan> TerminalEngine::capturePlan() {
-    ScreenshotState& shot = core_.folds.screenshot;
-    if (shot.needsReview || core_.alternateScreenActive() || !excludedRanges()) return std::nullopt;
+    ScreenshotState& shot = exclusions_.state();
+    if (shot.needsReview || core_.alternateScreenActive() || !exclusions_.excludedRanges())
+        return std::nullopt;
     // Plan as screenshot mode would at the bottom of the view, then put everything back.
     const bool active = shot.active;
     const std::int64_t inset = shot.topInsetRows;
-    const std::int64_t scrolled = core_.folds.scrollFromBottom;
+    const std::int64_t scrolled = folds_.state().scrollFromBottom;
     shot.active = true;
     shot.topInsetRows = 0;
-    core_.folds.scrollFromBottom = 0;
-    std::vector<ViewRow> rows = visibleViewRows(kEveryViewRow);
+    folds_.state().scrollFromBottom = 0;
+    std::vector<ViewRow> rows = folds_.visibleViewRows(kEveryViewRow);
     shot.active = active;
     shot.topInsetRows = inset;
-    core_.folds.scrollFromBottom = scrolled;
+    folds_.state().scrollFromBottom = scrolled;
 
     const auto firstKept = std::find_if_not(
         rows.begin(), rows.end(), [&](const ViewRow& row) { return isBlankScreenRow(row); });
@@ -101,11 +102,11 @@ std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameV
     record.background = {background.r, background.g, background.b};
     record.foreground = {foreground.r, foreground.g, foreground.b};
 
-    ViewRowWalk walk;
+    CommandFolds::ViewRowWalk walk;
     std::optional<CapturePlan> plan = locked([&] {
         std::optional<CapturePlan> planned = capturePlan();
-        walk.templates = foldSummaryTemplates_;
-        walk.redactor = core_.folds.screenshot.redactor;
+        walk.templates = folds_.summaryTemplates();
+        walk.redactor = exclusions_.state().redactor;
         return planned;
     });
     if (!plan || plan->rows.empty()) return std::nullopt;
@@ -131,12 +132,13 @@ std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameV
     walk.checkEveryRow = true;
     walk.revision = plan->revision;
     walk.gridRevision = plan->gridRevision;
-    const FoldedFrameColors colors{foreground, background, record.palette};
+    const CommandFolds::FoldedFrameColors colors{foreground, background, record.palette};
     ExtentMeasure measure(visitor, kept);
-    walkViewRows(measure, kept, plan->columns, colors, walk);
+    folds_.walkViewRows(measure, kept, plan->columns, colors, walk);
     visitor.endFrame();
 
-    if (!locked([&] { return screenshotStillValid(plan->revision, plan->gridRevision); }))
+    if (!locked(
+            [&] { return exclusions_.screenshotStillValid(plan->revision, plan->gridRevision); }))
         return std::nullopt;
     result.columns = std::max<std::int64_t>(1, measure.extent());
     return result;

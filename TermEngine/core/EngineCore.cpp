@@ -4,9 +4,17 @@
 
 #include <algorithm>
 
+#include "TermText/text/Utf8Encoding.h"
 #include "TermText/text/Utf8Replacing.h"
 
 namespace TermEngine {
+namespace {
+
+// Code points one cell holds that a reader takes in.
+constexpr std::size_t kCellCodepoints = 16;
+
+}  // namespace
+
 EngineCore::EngineCore(std::uint16_t columns, std::uint16_t rows) {
     // Each constructor's result; on a failure the handles made so far free themselves.
     auto check = [](TesseltResult code) {
@@ -85,6 +93,67 @@ std::int64_t EngineCore::rowsBelowViewport() const {
     const auto below =
         total - static_cast<std::int64_t>(bar->offset) - static_cast<std::int64_t>(bar->length);
     return std::max<std::int64_t>(0, below);
+}
+
+std::string EngineCore::rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
+                                bool trimTrailing, std::uint32_t firstColumn) const {
+    std::string text;
+    std::uint32_t codepoints[kCellCodepoints];
+    for (std::uint32_t column = firstColumn; column < columns; ++column) {
+        TesseltPoint point{};
+        point.tag = space;
+        point.value.coordinate.x =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(column, 65535));
+        point.value.coordinate.y = row;
+        TesseltGridRef ref{};
+        if (tesselt_terminal_grid_ref(terminal(), point, &ref) != 0) continue;
+        std::size_t count = 0;
+        if (tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) == 0 &&
+            count > 0) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (isUnicodeScalar(codepoints[i])) appendUtf8(text, codepoints[i]);
+            }
+            continue;
+        }
+        std::uint64_t cell = 0;
+        std::uint32_t wide = 0;
+        const bool spacerTail = tesselt_grid_ref_cell(&ref, &cell) == 0 &&
+                                tesselt_cell_get(cell, TESSELT_CELL_WIDE, &wide) == 0 && wide == 2;
+        if (!spacerTail) text.push_back(' ');
+    }
+    while (trimTrailing && !text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+bool EngineCore::rowHasText(std::int64_t row, std::uint16_t columns) const {
+    TesseltPoint point{};
+    point.tag = TESSELT_POINT_SCREEN;
+    point.value.coordinate.y = static_cast<std::uint32_t>(row);
+    TesseltGridRef ref{};
+    if (tesselt_terminal_grid_ref(terminal(), point, &ref) != 0) return false;
+    for (std::uint16_t column = 0; column < columns; ++column) {
+        TesseltGridRef cellRef = ref;
+        cellRef.x = column;
+        std::uint64_t cell = 0;
+        bool hasText = false;
+        if (tesselt_grid_ref_cell(&cellRef, &cell) == 0 &&
+            tesselt_cell_get(cell, TESSELT_CELL_HAS_TEXT, &hasText) == 0 && hasText) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EngineCore::scrollViewport(TesseltViewportScroll request) const {
+    return tesselt_terminal_scroll_viewport(terminal(), request) == 0;
+}
+
+bool EngineCore::setSelection(const TesseltSelection* selection) const {
+    return tesselt_terminal_set(terminal(), TESSELT_OPT_SELECTION, selection) == TESSELT_SUCCESS;
+}
+
+std::optional<TesseltSelection> EngineCore::currentSelection() const {
+    return readCoreData<TesseltSelection>(TESSELT_DATA_SELECTION);
 }
 
 }  // namespace TermEngine

@@ -7,20 +7,18 @@
 
 #include "TermEngine/core/CoreHandle.h"
 #include "TermEngine/core/EngineError.h"
-#include "TermEngine/folds/FoldState.h"
 #include "base/Locked.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
 
-// The shared core of one pane's terminal: the core objects, the one lock that serialises every
-// touch of them, and the command and fold state that the engine and its feature objects read
-// and change under that lock.
+// The shared core of one pane's terminal: the core objects and the one lock that serialises every
+// touch of them. The engine and its feature objects each keep their own state and touch it, like
+// the core objects, only under this lock.
 //
-// Invariants: the core objects exist for the whole life of the object; they, `folds` and
-// `foldAnchor` are touched only with the lock held (inside `locked`); the lock is not
-// re-entrant. Tracked pins are freed before the terminal (members are destroyed in reverse
-// order of declaration).
+// Invariants: the core objects exist for the whole life of the object; they are touched only with
+// the lock held (inside `locked`); the lock is not re-entrant. Whoever keeps tracked pins of the
+// terminal frees them before this object goes.
 class EngineCore final {
   public:
     // Throws EngineError with the code of the first core constructor that failed; whatever was
@@ -53,6 +51,17 @@ class EngineCore final {
     std::int64_t rowsBelowViewport() const;
     // Whether a screen row continues the row above it (soft wrap); absent when unreadable.
     std::optional<bool> wrapContinuation(std::int64_t row) const;
+    // The text of one row cell by cell (spacer tails of wide characters left out, empty cells as
+    // spaces), in the given coordinate space.
+    std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
+                        bool trimTrailing = true, std::uint32_t firstColumn = 0) const;
+    // Whether any of the first `columns` cells of the screen row holds text.
+    bool rowHasText(std::int64_t row, std::uint16_t columns) const;
+    // False when the core refused; the viewport stays where it was then.
+    [[nodiscard]] bool scrollViewport(TesseltViewportScroll request) const;
+    // False when the core refused the selection; the old one stays then.
+    [[nodiscard]] bool setSelection(const TesseltSelection* selection) const;
+    std::optional<TesseltSelection> currentSelection() const;
     template <typename Value>
     std::optional<Value> readCoreData(TesseltTerminalData data) const {
         Value value{};
@@ -64,13 +73,6 @@ class EngineCore final {
     mutable OmbryBase::Locked<> lock_;
     TerminalHandle terminal_;
 
-  public:
-    // Command blocks, folds, outcomes and screenshot mode (its excluded outputs own tracked pins).
-    FoldState folds;
-    // Follows the newest scanned row, so a scrollback trim can be detected.
-    TrackedPinHandle foldAnchor;
-
-  private:
     RenderStateHandle renderState_;
     RowIteratorHandle rowIterator_;
     RowCellsHandle rowCells_;

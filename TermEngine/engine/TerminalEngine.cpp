@@ -4,17 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 
+#include "TermEngine/mouse/MouseReporter.h"
 #include "TermEngine/scanner/ScreenClearScanner.h"
+#include "TermEngine/search/TerminalSearch.h"
+#include "TermEngine/selection/SelectionController.h"
 
 namespace TermEngine {
 namespace {
-
-double uptimeSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Leaves the alternate screen in all three of its forms.
 constexpr std::string_view kLeaveAlternateScreen = "\033[?1049l\033[?1047l\033[?47l";
@@ -32,7 +29,7 @@ constexpr std::uint16_t kGraphemeClusterMode = 2027;
 
 TerminalEngine::TerminalEngine(std::uint16_t columns, std::uint16_t rows,
                                std::int64_t maxScrollbackBytes)
-    : core_(columns, rows), autoFoldClock_(uptimeSeconds) {
+    : core_(columns, rows) {
     installCoreCallbacks();
     const TesseltModeValue graphemeClusters{kGraphemeClusterMode, true};
     setCoreOption(TESSELT_OPT_MODE_DEFAULT, &graphemeClusters);
@@ -60,18 +57,21 @@ void TerminalEngine::feedOutputText(std::string_view text) {
 }
 
 void TerminalEngine::feedLocked(const std::uint8_t* bytes, std::size_t length) {
-    ++core_.folds.screenshot.gridRevision;
+    ++exclusions_.state().gridRevision;
     // Split at each full-screen clear, so it is recorded right after the core processed it.
     std::size_t written = 0;
-    for (const std::size_t offset : core_.folds.clearScanner.scan(bytes, length)) {
+    for (const std::size_t offset : folds_.state().clearScanner.scan(bytes, length)) {
         tesselt_terminal_vt_write(core_.terminal(), bytes + written, offset - written);
         written = offset;
-        recordScreenClear();
+        // A clear forgets the typed command line shell integration hinted.
+        if (shellCommandHint_ && !core_.alternateScreenActive())
+            *shellCommandHint_ = ShellCommandHint{false, std::nullopt};
+        folds_.recordScreenClear();
     }
     if (written < length)
         tesselt_terminal_vt_write(core_.terminal(), bytes + written, length - written);
-    core_.folds.dirty = true;
-    trackCommands();
+    folds_.state().dirty = true;
+    folds_.trackCommands();
 }
 
 void TerminalEngine::writeCore(std::string_view bytes) {
@@ -96,12 +96,12 @@ void TerminalEngine::resetForRelaunch() {
         home.append(rowText, end);
         home += ";1H\r\n";
         writeCore(home);
-        core_.folds.clearScanner = ScreenClearScanner{};
-        core_.folds.running.reset();
-        core_.folds.finished.clear();
-        core_.folds.pendingAutoFold.reset();
-        core_.folds.dirty = true;
-        ++core_.folds.screenshot.gridRevision;
+        folds_.state().clearScanner = ScreenClearScanner{};
+        folds_.state().running.reset();
+        folds_.state().finished.clear();
+        folds_.state().pendingAutoFold.reset();
+        folds_.state().dirty = true;
+        ++exclusions_.state().gridRevision;
         onEvent = std::move(events);
     });
 }
@@ -116,45 +116,30 @@ void TerminalEngine::resize(std::uint16_t columns, std::uint16_t rows, std::uint
             return;
         // Folds, blocks and outcomes name rows that reflow just moved: start over, keeping the
         // screenshot state (with new revisions) and the running command without its row.
-        FoldState fresh;
-        fresh.screenshot = core_.folds.screenshot;
-        ++fresh.screenshot.revision;
-        ++fresh.screenshot.gridRevision;
-        fresh.screenshot.reviewHiddenParts();
-        fresh.running = core_.folds.running;
-        if (fresh.running) fresh.running->row.reset();
-        core_.folds = std::move(fresh);
-        core_.foldAnchor.reset();
+        ScreenshotState& shot = exclusions_.state();
+        ++shot.revision;
+        ++shot.gridRevision;
+        shot.reviewHiddenParts();
+        folds_.startOverAfterReflow();
     });
 }
 
 bool TerminalEngine::scroll(std::int64_t delta) {
     return locked([&] {
-        if (foldViewActive()) {
-            core_.folds.scrollFromBottom =
-                std::max<std::int64_t>(0, core_.folds.scrollFromBottom - delta);
+        if (folds_.foldViewActive()) {
+            folds_.state().scrollFromBottom =
+                std::max<std::int64_t>(0, folds_.state().scrollFromBottom - delta);
             return true;
         }
         TesseltViewportScroll request{};
         request.tag = TESSELT_SCROLL_DELTA_ROW;
         request.value.delta = delta;
-        return scrollCoreViewport(request);
+        return core_.scrollViewport(request);
     });
 }
 
 bool TerminalEngine::scrollToBottom() {
-    return locked([&] { return scrollToBottomLocked(); });
-}
-
-bool TerminalEngine::scrollToBottomLocked() {
-    core_.folds.scrollFromBottom = 0;
-    TesseltViewportScroll request{};
-    request.tag = TESSELT_SCROLL_BOTTOM;
-    return scrollCoreViewport(request);
-}
-
-bool TerminalEngine::scrollCoreViewport(TesseltViewportScroll request) {
-    return tesselt_terminal_scroll_viewport(core_.terminal(), request) == 0;
+    return locked([&] { return folds_.scrollToBottomLocked(); });
 }
 
 // ---- Session links ----
@@ -177,12 +162,21 @@ std::string TerminalEngine::currentWorkingDirectory() const {
     return locked([&] { return core_.readText(TESSELT_DATA_PWD); });
 }
 
-void TerminalEngine::setAutoFoldClock(std::function<double()> clock) {
-    locked([&] { autoFoldClock_ = std::move(clock); });
+// ---- Per-view controllers ----
+
+std::unique_ptr<MouseReporter> TerminalEngine::makeMouseReporter() {
+    // The reporter keeps the engine alive, so its writes may reach the session links.
+    return std::make_unique<MouseReporter>(shared_from_this(), core_, [this](Bytes bytes) {
+        if (writeToPTY) writeToPTY(bytes);
+    });
 }
 
-FoldState TerminalEngine::foldStateSnapshot() const {
-    return locked([&] { return core_.folds; });
+std::unique_ptr<TerminalSearch> TerminalEngine::makeSearch() {
+    return std::make_unique<TerminalSearch>(shared_from_this(), core_, folds_, exclusions_);
+}
+
+std::unique_ptr<SelectionController> TerminalEngine::makeSelectionController() {
+    return std::make_unique<SelectionController>(shared_from_this(), core_, folds_);
 }
 
 }  // namespace TermEngine

@@ -14,7 +14,9 @@
 
 #include "TermEngine/core/EngineCore.h"
 #include "TermEngine/engine/EngineEvent.h"
+#include "TermEngine/exclusions/OutputExclusions.h"
 #include "TermEngine/folds/AutoFoldPolicy.h"
+#include "TermEngine/folds/CommandFolds.h"
 #include "TermEngine/folds/FoldState.h"
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/folds/ViewRow.h"
@@ -24,6 +26,8 @@
 #include "TermEngine/memory/MemoryUsage.h"
 #include "TermEngine/paths/PathDetector.h"
 #include "TermEngine/paths/TerminalPath.h"
+#include "TermEngine/roles/CellRole.h"
+#include "TermEngine/screenshot/ScreenshotMode.h"
 #include "TermEngine/snapshot/SessionSnapshots.h"
 #include "TermEngine/theme/TerminalTheme.h"
 #include "TermFrame/frame/FrameSource.h"
@@ -155,49 +159,14 @@ class TerminalEngine final : public FrameSource,
     // ---- Feature objects over the same core and lock ----
     TerminalTheme& theme() { return theme_; }
     SessionSnapshots& snapshots() { return snapshots_; }
+    CommandFolds& folds() { return folds_; }
+    const CommandFolds& folds() const { return folds_; }
+    OutputExclusions& exclusions() { return exclusions_; }
+    const OutputExclusions& exclusions() const { return exclusions_; }
+    ScreenshotMode& screenshot() { return screenshot_; }
+    const ScreenshotMode& screenshot() const { return screenshot_; }
 
-    // ---- Command tracking ----
-    // The engine clock (seconds; the monotonic clock by default). Called under the lock.
-    void setAutoFoldClock(std::function<double()> clock);
-    std::optional<CommandOutcome> outcome(std::int64_t promptRow) const;
-    // A policy for this engine only, in place of the process-wide one.
-    void setAutoFoldOverride(std::optional<AutoFoldPolicy> policy);
-    std::vector<CommandBlock> commandBlocks();
-    // A copy of the fold and tracking state, for inspection.
-    FoldState foldStateSnapshot() const;
-    // The block's cached command text, read from its input cells (and cached) when missing.
-    std::string blockCommandText(std::int64_t promptRow, std::int64_t outputStart);
-
-    // ---- Screenshot mode ----
-    // View rows are those of the last frame. Operations on hidden parts return false (or 0)
-    // while the mode is off or a review is pending.
-    void setScreenshotMode(bool on);
-    bool screenshotModeOn() const;
-    // On, and what it shows cannot be trusted (hidden parts thrown away, exclusions unresolved).
-    bool screenshotNeedsReview();
-    // Absent unless on, reviewed and resolvable; captures compare it before and after.
-    std::optional<std::uint64_t> screenshotRevision();
-    std::uint64_t screenshotGridRevision() const;
-    bool screenshotAnonymizesPrompts() const;
-    void setScreenshotAnonymizesPrompts(bool anonymize);
-    std::int64_t screenshotTopInsetRows() const;
-    void setScreenshotTopInsetRows(std::int64_t rows);
-    TermPrivacy::ScreenshotRedaction screenshotRedaction() const;
-    void configureScreenshot(const TermPrivacy::ScreenshotRedaction& redaction);
-    std::int64_t screenshotHiddenPartCount() const;
-    bool toggleScreenshotHidden(ScreenshotHiddenPart part, std::int64_t viewRow);
-    bool showOnlyScreenshotBlock(std::int64_t viewRow);
-    void showAllScreenshotBlocks();
-    // Hides every older block whose typed command contains the text (any letter case).
-    std::int64_t hideScreenshotBlocks(std::string_view matching);
-
-    // ---- Excluded outputs and text handed out ----
-    // Excludes the last finished command's output from the pane, captures and sharing. The
-    // caller passes the grid revision it read when it decided and the command it means; any
-    // mismatch leaves the exclusions unresolvable (see hasUnresolvedOutputExclusion).
-    void excludeLastOutput(std::uint64_t gridRevision, std::string_view command);
-    bool hasUnresolvedOutputExclusion();
-    std::uint64_t outputMaskRevision() const;
+    // ---- Text handed out ----
     // The output of the command whose output holds the cell.
     std::optional<std::string> commandOutput(std::int64_t column, std::int64_t viewRow);
     // The last finished command's output, when its typed command is exactly `command`.
@@ -206,54 +175,6 @@ class TerminalEngine final : public FrameSource,
     // the same lock.
     bool lastOutputContainsSecret(const std::function<bool()>& condition);
 
-    // ---- Folds and the fold view ----
-    // View rows index the rows of the last frame; while the fold view is not in effect view row
-    // i is row i of the core's viewport. The fold operations do nothing (false, absent) in
-    // screenshot mode, on the alternate screen or while the program reports the mouse.
-    // Whether the fold view is in effect (a block folded or screenshot mode on, primary screen,
-    // no mouse reporting).
-    bool canFold() const;
-    // Toggles the block whose prompt, command or output row is shown at the view row.
-    bool toggleFold(std::int64_t viewRow);
-    std::optional<bool> isFolded(std::int64_t viewRow);
-    void toggleFoldAtPromptRow(std::int64_t promptRow);
-    // The same for the newest block with output.
-    bool toggleLastCommandFold();
-    std::optional<bool> isLastCommandFolded();
-    // Both keep the screen row at the top of the viewport where it is.
-    void foldAll();
-    void unfoldAll();
-    bool isFoldSummary(std::int64_t viewRow) const;
-    // Moves the view to the previous (delta < 0) or next prompt; only the sign counts. False when
-    // the view did not move (no prompt there, or the core refused).
-    bool jumpToPrompt(std::int64_t delta);
-    // Replaces the summary texts (the application passes its localised ones).
-    void setFoldSummaryTemplates(FoldSummary::Templates templates);
-
-    // The command whose output fills the top row of the viewport.
-    struct StickyCommand {
-        std::int64_t promptRow = 0;
-        std::string command;
-        std::int64_t lines = 0;
-        bool folded = false;
-        friend bool operator==(const StickyCommand&, const StickyCommand&) = default;
-    };
-    std::optional<StickyCommand> stickyCommand();
-
-    // The first and last lines of a folded block's output.
-    struct FoldPeek {
-        std::int64_t promptRow = 0;
-        std::string command;
-        std::vector<std::string> head;
-        std::vector<std::string> tail;
-        std::int64_t hiddenLines = 0;
-        std::int64_t totalLines = 0;
-        std::optional<CommandOutcome> outcome;
-        friend bool operator==(const FoldPeek&, const FoldPeek&) = default;
-    };
-    // At a summary row, or at a folded prompt row in the gutter (column 0 or less); `lines` per
-    // end (at least 1).
-    std::optional<FoldPeek> foldPeek(std::int64_t viewRow, std::int64_t column, std::int64_t lines);
     // The text of one screen row (scrollback included), cell by cell.
     std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
 
@@ -304,6 +225,9 @@ class TerminalEngine final : public FrameSource,
     // One per terminal view. Requires the engine to be owned by a shared_ptr. Throws EngineError
     // (-1) when the core objects cannot be made.
     std::unique_ptr<SelectionController> makeSelectionController();
+    // The pane's scrollback search. Requires the engine to be owned by a shared_ptr. Throws
+    // EngineError with the core's code when the search cannot be made.
+    std::unique_ptr<TerminalSearch> makeSearch();
     bool hasSelection() const;
     // False when the core kept the selection.
     bool clearSelection();
@@ -329,8 +253,7 @@ class TerminalEngine final : public FrameSource,
         const std::optional<std::string>& workingDirectory, const std::string& homeDirectory,
         const PathDetector::FileExists& fileExists = PathDetector::defaultFileExists);
 
-    // What shell integration marked a cell as.
-    enum class CellRole { output, input, prompt };
+    using CellRole = TermEngine::CellRole;
     std::optional<CellRole> cellRole(std::int64_t column, std::int64_t viewRow);
     // Lets the shell report the typed command line through its private hint sequence; called
     // once while the session is built.
@@ -355,7 +278,6 @@ class TerminalEngine final : public FrameSource,
     std::optional<HoveredCommand> commandText(std::int64_t column, std::int64_t viewRow);
 
   private:
-    friend class MouseReporter;
     friend struct CoreCallbacks;
     // Lets tests read lock-held state (the scroll position) they cannot see otherwise.
     friend struct TerminalEngineTestAccess;
@@ -374,16 +296,11 @@ class TerminalEngine final : public FrameSource,
     void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
     void emit(Event::Payload payload);
     void handleSemanticMark(const TesseltSemanticPrompt& mark);
-    bool scrollToBottomLocked();
-    // False when the core refused; the viewport stays where it was then.
-    [[nodiscard]] bool scrollCoreViewport(TesseltViewportScroll request);
     std::optional<std::string> encodeKey(const KeyInput& key);
     TesseltResult pasteThroughCore(std::string_view text, bool allowUnsafe);
     bool canInsertCommandLocked(std::string_view command) const;
     std::optional<std::string> encodeCommandForInsertion(std::string_view command);
     bool compressIfChanged();
-    std::string rowText(TesseltPointTag space, std::uint32_t row, std::uint32_t columns,
-                        bool trimTrailing = true, std::uint32_t firstColumn = 0) const;
 
     // Frames and bidirectional rows.
     struct PreparedFrame;
@@ -399,112 +316,10 @@ class TerminalEngine final : public FrameSource,
     void resetBidiRows(std::size_t count);
     void setBidiRow(std::size_t row, std::optional<BidiRowMap> map, bool hasRTL);
     void publishBidiMaps();
-    // The walk through the fold view, and its pieces (each called with the lock held).
-    struct FoldedFrameColors {
-        RGB foreground;
-        RGB background;
-        const TesseltColorRgb* palette = nullptr;
-    };
-    // rows: the view rows computed (and stored as `visible`) under the lock when the frame began.
     void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors,
                           std::vector<ViewRow> rows, FrameVisitor& visitor);
-    // How a walk over view rows draws them: the fold-view frame walk, and captures (screenshot
-    // form, every row checked against the revisions it began with).
-    struct ViewRowWalk {
-        // Screenshot labels on summaries, no fold markers, no selection.
-        bool screenshot = false;
-        // Cells, masks and command lines only while the screenshot state still holds.
-        bool stateMatters = false;
-        // Summary rows checked too.
-        bool checkEveryRow = false;
-        std::uint64_t revision = 0;
-        std::uint64_t gridRevision = 0;
-        FoldSummary::Templates templates;
-        std::optional<TermPrivacy::Redactor> redactor;
-    };
-    // Takes the lock per row; called without it.
-    void walkViewRows(FrameVisitor& visitor, const std::vector<ViewRow>& rows,
-                      std::uint16_t columns, const FoldedFrameColors& colors,
-                      const ViewRowWalk& walk);
-    // No review pending, the primary screen active and both revisions unchanged.
-    bool screenshotStillValid(std::uint64_t revision, std::uint64_t gridRevision) const;
-    void drawScreenRowCells(FrameVisitor& visitor, std::int64_t screenRow, std::uint16_t viewRow,
-                            std::uint16_t columns, const FoldedFrameColors& colors,
-                            bool consultSelection, const std::vector<bool>* mask);
-    static void drawTextRow(FrameVisitor& visitor, std::uint16_t viewRow, std::uint16_t columns,
-                            std::uint16_t startColumn, std::u32string_view text, RGB color,
-                            CellFlags flags, const std::vector<bool>* mask);
-    void drawCommandRow(FrameVisitor& visitor, const ViewRow& row, std::uint16_t viewRow,
-                        std::uint16_t columns, const FoldedFrameColors& colors, bool stateMatters,
-                        const std::function<bool()>& stillValid,
-                        const TermPrivacy::Redactor* redactor);
-
-    // Blocks, folds and tracking.
-    bool foldViewActive() const;
-    void rescanCommandBlocks();
-    void shiftStoredRows(std::int64_t by);
-    void resetFoldState();
-    void recordScreenClear();
-    void noteCommandStarted();
-    void noteCommandFinished(std::optional<std::int32_t> exitCode);
-    void trackCommands();
-    CommandOutcome applyAutoFold(const CommandBlock& block, CommandOutcome outcome,
-                                 const AutoFoldPolicy& policy);
-    std::string commandInputText(std::int64_t promptRow, std::int64_t outputStart) const;
-    const std::string& cachedCommandText(const CommandBlock& block);
-    const CommandBlock* blockWithPromptRow(std::int64_t promptRow) const;
-    // The last block whose prompt row is at or above the row.
-    const CommandBlock* lastBlockAtOrAbove(std::int64_t row) const;
-    const CommandBlock* lastFoldableBlock() const;
-    bool foldOperationsAllowed() const;
-    // The screen row a view row shows (a summary: its prompt row); rescans when there is one.
-    std::optional<std::int64_t> blockRowOfViewRow(std::int64_t viewRow);
-    std::optional<CommandBlock> commandBlockAtViewRow(std::int64_t viewRow);
-    // Applies a fold change, keeping the screen row at the top of the viewport in place; false
-    // when the core refused to move its viewport back to that row.
-    bool changeFolds(const std::function<void()>& change);
-    void toggleFoldLocked(std::int64_t promptRow);
-
-    // View rows.
-    // Absent when screenshot exclusions cannot be resolved.
-    std::optional<RowPlan> currentRowPlan();
-    std::vector<ViewRow> viewRows(std::int64_t count);
-    std::vector<ViewRow> visibleViewRows(std::int64_t count);
-    std::optional<std::int64_t> screenRowOfViewRow(std::int64_t viewRow);
-    std::optional<std::int64_t> summaryPromptRow(std::int64_t viewRow) const;
-    std::optional<TesseltGridRef> gridRef(std::int64_t column, std::int64_t viewRow);
-
-    // Screenshot mode's part in views and frames.
-  public:
     // Half-open screen-row ranges.
-    using RowRanges = std::vector<std::pair<std::int64_t, std::int64_t>>;
-
-  private:
-    RowPlan screenshotRowPlan(const RowRanges& excludedRanges);
-    bool rowHasText(std::int64_t row, std::uint16_t columns) const;
-    std::optional<CommandBlock> screenshotBlock(std::int64_t viewRow);
-    bool screenshotStateMatters() const;
-    // False when the referenced row lies in an excluded output, or exclusions cannot be resolved.
-    bool screenRowVisibleThroughExclusions(const TesseltGridRef& ref);
-    // Whether screen rows [first, last] overlap an excluded output (true when unresolvable).
-    bool outputRowsMasked(std::int64_t first, std::int64_t last);
-    std::vector<std::string> screenshotCommandLines(std::int64_t promptRow, std::uint16_t columns);
-    // The masked columns of a screen row and the text of the logical line it belongs to.
-    struct RowMask {
-        std::vector<bool> columns;
-        std::u16string text;
-    };
-    RowMask screenshotRowMask(std::int64_t row, std::uint16_t columns,
-                              const TermPrivacy::Redactor& redactor);
-
-    // Excluded outputs (absent: cannot be resolved; the exclusion queries refuse then).
-    std::optional<TesseltTrackedPin> trackedScreenPin(std::int64_t row) const;
-    std::optional<RowRanges> excludedRanges();
-    std::optional<RowRanges> excludedOutputRanges();
-    bool rowsTouchExcludedOutput(std::int64_t first, std::int64_t last);
-    bool selectionTouchesExcludedOutput(const TesseltSelection& selection,
-                                        const RowRanges& ranges) const;
-    RowRanges viewportExcludedRanges();
+    using RowRanges = OutputExclusions::RowRanges;
     std::optional<std::string> selectionText(const TesseltSelection& selection);
 
     // Captures (lock held).
@@ -518,16 +333,6 @@ class TerminalEngine final : public FrameSource,
     std::optional<std::pair<RGB, RGB>> captureColors();
     std::optional<CapturePlan> capturePlan();
     bool isBlankScreenRow(const ViewRow& row) const;
-
-    // ==== Mouse selection and scrollback search (selection/, search/) ====
-    friend class SelectionController;
-    friend class TerminalSearch;
-    // unfoldAll's body, for callers that hold the lock.
-    void unfoldAllLocked();
-    // False when the core refused the selection; the old one stays then.
-    [[nodiscard]] bool setSelectionLocked(const TesseltSelection* selection);
-    std::optional<TesseltSelection> currentSelection() const;
-    // ==== End of mouse selection and scrollback search ====
 
     // Links, paths, cell roles and the command line (lock held).
     RowTextColumns rowTextAndColumns(std::int64_t viewRow, std::int64_t columns);
@@ -543,20 +348,20 @@ class TerminalEngine final : public FrameSource,
 
     // Declared first, so it goes last: every other member may still name core objects.
     EngineCore core_;
+    OutputExclusions exclusions_{core_};
+    CommandFolds folds_{core_, exclusions_};
+    ScreenshotMode screenshot_{core_, folds_, exclusions_};
     TerminalTheme theme_{core_};
-    SessionSnapshots snapshots_{core_};
+    SessionSnapshots snapshots_{core_, exclusions_};
     // Whether the prompt accepts typed input, and the command line shell integration hinted.
     struct ShellCommandHint {
         bool accepting = false;
         std::optional<std::string> text;
     };
     std::optional<ShellCommandHint> shellCommandHint_;
-    std::function<double()> autoFoldClock_;
-    std::optional<AutoFoldPolicy> autoFoldOverride_;
     std::int64_t lastCompressedActivity_ = -1;
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;
-    FoldSummary::Templates foldSummaryTemplates_;
 
     // Frame walk state: touched only by the walk (one render queue), without the engine lock.
     // The last frame's cursor: visible, column, row, core style.

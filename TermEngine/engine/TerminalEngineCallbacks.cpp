@@ -89,7 +89,7 @@ void TerminalEngine::handleCoreWrite(const std::uint8_t* bytes, std::size_t leng
 }
 
 void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
-    ++core_.folds.promptEvents;
+    ++folds_.state().promptEvents;
     auto settleHint = [this](bool accepting) {
         if (shellCommandHint_) *shellCommandHint_ = ShellCommandHint{accepting, std::nullopt};
     };
@@ -107,7 +107,7 @@ void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
             std::optional<std::string> hinted;
             if (shellCommandHint_) hinted = std::move(shellCommandHint_->text);
             settleHint(false);
-            noteCommandStarted();
+            folds_.noteCommandStarted();
             if (command.empty() && hinted) command = std::move(*hinted);
             emit(Event::CommandStarted{std::move(command)});
             return;
@@ -116,7 +116,7 @@ void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
             settleHint(false);
             const std::optional<std::int32_t> exitCode =
                 mark.exit_status_present != 0 ? std::optional(mark.exit_status) : std::nullopt;
-            noteCommandFinished(exitCode);
+            folds_.noteCommandFinished(exitCode);
             emit(Event::CommandFinished{exitCode});
             return;
         }

@@ -7,12 +7,12 @@
 namespace TermEngine {
 
 std::optional<CaptureTextExport> CaptureTextExport::make(TerminalEngine& engine) {
-    const std::optional<std::uint64_t> before = engine.screenshotRevision();
+    const std::optional<std::uint64_t> before = engine.screenshot().screenshotRevision();
     if (!before) return std::nullopt;
     ScreenshotTextCollector collector;
     const std::optional<TerminalEngine::CaptureResult> capture =
         engine.captureFrame(collector, kRowLimit);
-    if (!capture || engine.screenshotRevision() != before) return std::nullopt;
+    if (!capture || engine.screenshot().screenshotRevision() != before) return std::nullopt;
     return CaptureTextExport{collector.plainText(), collector.markdown(), collector.html(),
                              *capture};
 }

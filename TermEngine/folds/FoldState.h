@@ -11,13 +11,12 @@
 #include "TermEngine/folds/CommandBlock.h"
 #include "TermEngine/folds/ViewRow.h"
 #include "TermEngine/scanner/ScreenClearScanner.h"
-#include "TermEngine/screenshot/ScreenshotState.h"
 #include "TermEngine/tracking/CommandOutcome.h"
 
 namespace TermEngine {
 
 // Per-engine state of command blocks, folds, screen clears and command tracking; touched only
-// under the engine lock. Replaced by a fresh one on every resize.
+// under the core lock. Replaced by a fresh one on every resize.
 struct FoldState {
     // Full-screen clears remembered at most.
     static constexpr std::size_t kClearRowLimit = 64;
@@ -35,7 +34,6 @@ struct FoldState {
     std::int64_t scannedPromptEvents = -1;
     std::int64_t anchorRow = 0;
     std::map<std::int64_t, std::string> commandText;
-    ScreenshotState screenshot;
     std::vector<std::int64_t> clearRows;
     ScreenClearScanner clearScanner;
     std::map<std::int64_t, CommandOutcome> outcomes;

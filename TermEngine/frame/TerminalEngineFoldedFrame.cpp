@@ -1,295 +1,23 @@
-// The frame walk through the fold view: view rows instead of the core's viewport, summary rows
-// for folded blocks, the cursor on the view row that shows it, and a stale frame left empty.
+// The frame walk through the fold view: view rows instead of the core's viewport, the cursor on
+// the view row that shows it, and a stale frame left empty.
 #include <algorithm>
 
-#include "TermEngine/core/CoreWords.h"
 #include "TermEngine/engine/TerminalEngine.h"
-#include "TermEngine/folds/FoldSummary.h"
-#include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
-namespace {
-
-constexpr RGB kSummaryColor{159, 180, 214};
-constexpr RGB kFailureColor{242, 109, 109};
-constexpr RGB kPromptSignColor{127, 140, 157};
-constexpr RGB kMaskBackground{59, 65, 76};
-constexpr std::size_t kCellCodepoints = 16;
-constexpr std::size_t kMaxViewRows = 65535;
-
-RGB styleColor(std::uint32_t raw, const TesseltColorRgb* palette, RGB fallback) {
-    switch (raw & 0xFF) {
-        case 1: {
-            const TesseltColorRgb& entry = palette[(raw >> 8) & 0xFF];
-            return {entry.r, entry.g, entry.b};
-        }
-        case 2:
-            return {static_cast<std::uint8_t>(raw >> 8), static_cast<std::uint8_t>(raw >> 16),
-                    static_cast<std::uint8_t>(raw >> 24)};
-        default:
-            return fallback;
-    }
-}
-
-}  // namespace
-
-void TerminalEngine::drawTextRow(FrameVisitor& visitor, std::uint16_t viewRow,
-                                 std::uint16_t columns, std::uint16_t startColumn,
-                                 std::u32string_view text, RGB color, CellFlags flags,
-                                 const std::vector<bool>* mask) {
-    const RowDescriptor descriptor{viewRow, false, false, false};
-    std::uint16_t column = startColumn;
-    for (const char32_t scalar : text) {
-        if (column >= columns) break;
-        if (mask != nullptr && column < mask->size() && (*mask)[column]) {
-            visitor.visitCell(column, descriptor, nullptr, 0, color, kMaskBackground,
-                              CellFlags{CellFlags::redacted});
-        } else {
-            const auto codepoint = static_cast<std::uint32_t>(scalar);
-            visitor.visitCell(column, descriptor, &codepoint, 1, color, std::nullopt, flags);
-        }
-        ++column;
-    }
-}
-
-void TerminalEngine::drawScreenRowCells(FrameVisitor& visitor, std::int64_t screenRow,
-                                        std::uint16_t viewRow, std::uint16_t columns,
-                                        const FoldedFrameColors& colors, bool consultSelection,
-                                        const std::vector<bool>* mask) {
-    TesseltPoint point{};
-    point.tag = TESSELT_POINT_SCREEN;
-    point.value.coordinate.y = static_cast<std::uint32_t>(screenRow);
-    TesseltGridRef rowStart{};
-    if (tesselt_terminal_grid_ref(core_.terminal(), point, &rowStart) != 0) return;
-    TesseltSelection selection{};
-    const bool selecting =
-        consultSelection &&
-        tesselt_terminal_get(core_.terminal(), TESSELT_DATA_SELECTION, &selection) == 0;
-    const RowDescriptor descriptor{viewRow, false, false, false};
-    std::uint32_t codepoints[kCellCodepoints];
-    for (std::uint16_t column = 0; column < columns; ++column) {
-        // The row's cells share its page node: one resolved reference, moved along the row.
-        TesseltGridRef ref = rowStart;
-        ref.x = column;
-        std::uint64_t cell = 0;
-        if (tesselt_grid_ref_cell(&ref, &cell) != 0) continue;
-        const std::uint32_t wide =
-            cellWordField<std::uint32_t>(cell, TESSELT_CELL_WIDE).value_or(0);
-        if (wide == 2 || wide == 3) continue;
-        CellFlags flags;
-        if (wide == 1) flags.insert(CellFlags::wide);
-        if (mask != nullptr && column < mask->size() && (*mask)[column]) {
-            flags.insert(CellFlags::redacted);
-            visitor.visitCell(column, descriptor, nullptr, 0, colors.foreground, kMaskBackground,
-                              flags);
-            continue;
-        }
-        // The cell word tells whether there is anything to draw.
-        const bool hasText = cellWordField<bool>(cell, TESSELT_CELL_HAS_TEXT).value_or(false);
-        const bool styled = cellWordField<bool>(cell, TESSELT_CELL_HAS_STYLE).value_or(false);
-        const std::uint32_t content =
-            cellWordField<std::uint32_t>(cell, TESSELT_CELL_CONTENT_TAG).value_or(0);
-        if (!hasText && !styled && content < 2 && !selecting) continue;
-        RGB foreground = colors.foreground;
-        std::optional<RGB> background;
-        std::uint64_t style[2] = {0, 0};
-        if (styled && tesselt_grid_ref_style(&ref, style) == 0) {
-            foreground =
-                styleColor(static_cast<std::uint32_t>(style[0]), colors.palette, colors.foreground);
-            if ((style[0] >> 32) & 0xFF) {
-                background = styleColor(static_cast<std::uint32_t>(style[0] >> 32), colors.palette,
-                                        colors.background);
-            }
-            flags.insert(CellFlags::fromStyle(static_cast<std::uint16_t>(style[1] >> 32)).rawValue);
-        }
-        // Cells erased with a background colour carry it in the cell itself.
-        if (content == 2) {
-            std::uint8_t index = 0;
-            if (tesselt_cell_get(cell, TESSELT_CELL_BG_PALETTE_INDEX, &index) == 0) {
-                background =
-                    RGB{colors.palette[index].r, colors.palette[index].g, colors.palette[index].b};
-            }
-        } else if (content == 3) {
-            TesseltColorRgb rgb{};
-            if (tesselt_cell_get(cell, TESSELT_CELL_BG_RGB, &rgb) == 0)
-                background = RGB{rgb.r, rgb.g, rgb.b};
-        }
-        if (selecting) {
-            TesseltPoint at = point;
-            at.value.coordinate.x = column;
-            bool contains = false;
-            if (tesselt_terminal_selection_contains(core_.terminal(), &selection, at, &contains) ==
-                    0 &&
-                contains) {
-                flags.insert(CellFlags::selected);
-            }
-        }
-        std::size_t count = 0;
-        if (hasText && tesselt_grid_ref_graphemes(&ref, codepoints, kCellCodepoints, &count) != 0)
-            count = 0;
-        if (count == 0 && !background && !flags.contains(CellFlags::selected) &&
-            !flags.contains(CellFlags::inverse)) {
-            continue;
-        }
-        visitor.visitCell(column, descriptor, count == 0 ? nullptr : codepoints, count, foreground,
-                          background, flags);
-    }
-}
-
-void TerminalEngine::drawCommandRow(FrameVisitor& visitor, const ViewRow& row,
-                                    std::uint16_t viewRow, std::uint16_t columns,
-                                    const FoldedFrameColors& colors, bool stateMatters,
-                                    const std::function<bool()>& stillValid,
-                                    const TermPrivacy::Redactor* redactor) {
-    locked([&] {
-        if (stateMatters && !stillValid()) return;
-        const std::vector<std::string> lines = screenshotCommandLines(row.first, columns);
-        if (row.second < 0 || row.second >= static_cast<std::int64_t>(lines.size())) return;
-        const CellFlags bold{CellFlags::bold};
-        if (row.second == 0)
-            drawTextRow(visitor, viewRow, columns, 0, U"$ ", kPromptSignColor, bold, nullptr);
-        std::optional<std::vector<bool>> mask;
-        if (redactor != nullptr) {
-            // All lines are matched as one text, each scalar at its cell's position.
-            std::u16string text;
-            std::vector<std::int64_t> positions;
-            for (std::size_t m = 0; m < lines.size(); ++m) {
-                const std::u32string scalars = utf8Scalars(lines[m]);
-                for (std::size_t j = 0; j < scalars.size(); ++j) {
-                    const auto scalar = static_cast<std::uint32_t>(scalars[j]);
-                    const std::size_t units = scalar > 0xFFFF ? 2 : 1;
-                    if (units == 2) {
-                        text.push_back(static_cast<char16_t>(0xD800 + ((scalar - 0x10000) >> 10)));
-                        text.push_back(
-                            static_cast<char16_t>(0xDC00 + ((scalar - 0x10000) & 0x3FF)));
-                    } else {
-                        text.push_back(static_cast<char16_t>(scalar));
-                    }
-                    positions.insert(positions.end(), units,
-                                     static_cast<std::int64_t>(m * columns + 2 + j));
-                }
-            }
-            mask.emplace(columns, false);
-            const std::int64_t lineStart = row.second * columns;
-            for (const std::int64_t position : redactor->maskedPositions(text, positions)) {
-                if (position >= lineStart && position < lineStart + columns) {
-                    (*mask)[static_cast<std::size_t>(position - lineStart)] = true;
-                }
-            }
-        }
-        drawTextRow(visitor, viewRow, columns, 2,
-                    utf8Scalars(lines[static_cast<std::size_t>(row.second)]), colors.foreground,
-                    bold, mask ? &*mask : nullptr);
-    });
-}
-
-bool TerminalEngine::screenshotStillValid(std::uint64_t revision,
-                                          std::uint64_t gridRevision) const {
-    return !core_.folds.screenshot.needsReview && !core_.alternateScreenActive() &&
-           core_.folds.screenshot.revision == revision &&
-           core_.folds.screenshot.gridRevision == gridRevision;
-}
-
-void TerminalEngine::walkViewRows(FrameVisitor& visitor, const std::vector<ViewRow>& rows,
-                                  std::uint16_t columns, const FoldedFrameColors& colors,
-                                  const ViewRowWalk& walk) {
-    // Cells and masks only while the state the walk began with still holds (lock held).
-    auto stillValid = [&] {
-        return !walk.stateMatters || screenshotStillValid(walk.revision, walk.gridRevision);
-    };
-    const std::size_t rowCount = std::min(rows.size(), kMaxViewRows);
-    const TermPrivacy::Redactor* redactor = walk.redactor ? &*walk.redactor : nullptr;
-    // Rows of a private-key block are masked whole; the state carries from row to row.
-    bool insideKeyBlock = false;
-    for (std::size_t index = 0; index < rowCount; ++index) {
-        const ViewRow& row = rows[index];
-        const auto i = static_cast<std::uint16_t>(index);
-        switch (row.kind) {
-            case ViewRow::Kind::row:
-                locked([&] {
-                    if (!walk.screenshot) {
-                        const CommandBlock* block = blockWithPromptRow(row.first);
-                        if (block != nullptr && block->foldable())
-                            visitor.foldMarker(i, core_.folds.folded.contains(row.first));
-                    }
-                    if (!stillValid()) return;
-                    if (redactor == nullptr) {
-                        drawScreenRowCells(visitor, row.first, i, columns, colors, !walk.screenshot,
-                                           nullptr);
-                        return;
-                    }
-                    RowMask mask = screenshotRowMask(row.first, columns, *redactor);
-                    if (redactor->redactsKeyBlocks() &&
-                        (insideKeyBlock || TermPrivacy::Redactor::startsKeyBlock(mask.text))) {
-                        mask.columns.assign(columns, true);
-                        insideKeyBlock = !TermPrivacy::Redactor::endsKeyBlock(mask.text);
-                    }
-                    drawScreenRowCells(visitor, row.first, i, columns, colors, false,
-                                       &mask.columns);
-                });
-                break;
-            case ViewRow::Kind::summary: {
-                const CellFlags quiet{CellFlags::italic | CellFlags::faint};
-                if (walk.checkEveryRow && !locked(stillValid)) break;
-                if (walk.screenshot) {
-                    const std::string text =
-                        "⋯ " + FoldSummary::countText(row.second, {}, walk.templates);
-                    drawTextRow(visitor, i, columns, 2, utf8Scalars(text), kSummaryColor, quiet,
-                                nullptr);
-                    break;
-                }
-                const std::optional<CommandOutcome> outcome =
-                    locked([&]() -> std::optional<CommandOutcome> {
-                        const auto found = core_.folds.outcomes.find(row.first);
-                        if (found == core_.folds.outcomes.end()) return std::nullopt;
-                        return found->second;
-                    });
-                const FoldSummary::Label label =
-                    FoldSummary::label(row.second, outcome, {}, walk.templates);
-                const std::u32string text = utf8Scalars(label.text);
-                if (!label.failureRange) {
-                    drawTextRow(visitor, i, columns, 2, text, kSummaryColor, quiet, nullptr);
-                    break;
-                }
-                const auto a = static_cast<std::size_t>(
-                    std::clamp<std::int64_t>(label.failureRange->first, 0, text.size()));
-                const auto b = static_cast<std::size_t>(
-                    std::clamp<std::int64_t>(label.failureRange->second, a, text.size()));
-                const std::u32string_view all(text);
-                drawTextRow(visitor, i, columns, 2, all.substr(0, a), kSummaryColor, quiet,
-                            nullptr);
-                drawTextRow(visitor, i, columns,
-                            static_cast<std::uint16_t>(std::min<std::size_t>(a + 2, 65535)),
-                            all.substr(a, b - a), kFailureColor, CellFlags{CellFlags::bold},
-                            nullptr);
-                drawTextRow(visitor, i, columns,
-                            static_cast<std::uint16_t>(std::min<std::size_t>(b + 2, 65535)),
-                            all.substr(b), kSummaryColor, quiet, nullptr);
-                break;
-            }
-            case ViewRow::Kind::command:
-                drawCommandRow(visitor, row, i, columns, colors, walk.stateMatters, stillValid,
-                               redactor);
-                break;
-            case ViewRow::Kind::blank:
-                break;
-        }
-    }
-}
-
 void TerminalEngine::visitFoldedFrame(FrameHeader header,
                                       const TesseltRenderStateColors& renderColors,
                                       std::vector<ViewRow> rows, FrameVisitor& visitor) {
-    ViewRowWalk walk;
+    CommandFolds::ViewRowWalk walk;
     std::uint64_t outputMaskRevision = 0;
     locked([&] {
-        walk.screenshot = core_.folds.screenshot.active;
-        walk.stateMatters = screenshotStateMatters();
-        walk.revision = core_.folds.screenshot.revision;
-        walk.gridRevision = core_.folds.screenshot.gridRevision;
-        outputMaskRevision = core_.folds.screenshot.outputMaskRevision;
-        walk.templates = foldSummaryTemplates_;
-        if (walk.screenshot) walk.redactor = core_.folds.screenshot.redactor;
+        walk.screenshot = exclusions_.state().active;
+        walk.stateMatters = exclusions_.screenshotStateMatters();
+        walk.revision = exclusions_.state().revision;
+        walk.gridRevision = exclusions_.state().gridRevision;
+        outputMaskRevision = exclusions_.state().outputMaskRevision;
+        walk.templates = folds_.summaryTemplates();
+        if (walk.screenshot) walk.redactor = exclusions_.state().redactor;
     });
 
     header.cursor.visible = false;
@@ -303,7 +31,7 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header,
                     core_.readCoreData<std::uint16_t>(TESSELT_DATA_CURSOR_Y).value_or(0));
             const auto shown = std::find(rows.begin(), rows.end(), ViewRow::screen(cursorRow));
             if (shown == rows.end() ||
-                shown - rows.begin() > static_cast<std::ptrdiff_t>(kMaxViewRows))
+                shown - rows.begin() > static_cast<std::ptrdiff_t>(CommandFolds::kMaxViewRows))
                 return;
             header.cursor.inViewport = true;
             header.cursor.row = static_cast<std::uint16_t>(shown - rows.begin());
@@ -315,15 +43,16 @@ void TerminalEngine::visitFoldedFrame(FrameHeader header,
     }
     visitor.beginFrame(header);
 
-    FoldedFrameColors colors;
+    CommandFolds::FoldedFrameColors colors;
     colors.foreground = header.foreground;
     colors.background = header.background;
     colors.palette = renderColors.palette;
-    walkViewRows(visitor, rows, header.cols, colors, walk);
+    folds_.walkViewRows(visitor, rows, header.cols, colors, walk);
 
     const bool stale = locked([&] {
-        if (core_.folds.screenshot.outputMaskRevision != outputMaskRevision) return true;
-        return walk.stateMatters && !screenshotStillValid(walk.revision, walk.gridRevision);
+        if (exclusions_.state().outputMaskRevision != outputMaskRevision) return true;
+        return walk.stateMatters &&
+               !exclusions_.screenshotStillValid(walk.revision, walk.gridRevision);
     });
     if (stale) {
         FrameHeader empty = header;

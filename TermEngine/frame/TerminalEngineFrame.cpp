@@ -94,25 +94,25 @@ std::pair<RGB, RGB> TerminalEngine::effectiveDefaultColors() const {
 TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* search) {
     return locked([&] {
         PreparedFrame prepared;
-        if (search != nullptr) prepared.spans = search->viewportSpans(*this);
+        if (search != nullptr) prepared.spans = search->viewportSpans(core_);
         prepared.updated =
             tesselt_render_state_update(core_.renderState(), core_.terminal()) == TESSELT_SUCCESS;
-        for (const auto& [first, end] : viewportExcludedRanges()) {
+        for (const auto& [first, end] : exclusions_.viewportExcludedRanges()) {
             const auto clamp = [](std::int64_t row) {
                 return static_cast<int>(std::clamp<std::int64_t>(row, -1, 65536));
             };
             if (end > 0 && first < 65536) prepared.masked.emplace_back(clamp(first), clamp(end));
         }
-        prepared.maskRevision = core_.folds.screenshot.outputMaskRevision;
+        prepared.maskRevision = exclusions_.state().outputMaskRevision;
         prepared.colors = effectiveDefaultColors();
         prepared.alternateScreen = core_.alternateScreenActive();
-        prepared.foldView = core_.folds.screenshot.active || foldViewActive();
+        prepared.foldView = exclusions_.state().active || folds_.foldViewActive();
         if (prepared.foldView) {
-            prepared.foldViewKey.rows = visibleViewRows(core_.viewportRowCount());
-            core_.folds.visible = prepared.foldViewKey.rows;
-            prepared.foldViewKey.folded = core_.folds.folded;
-            prepared.foldViewKey.outcomes = core_.folds.outcomes.size();
-            prepared.foldViewKey.screenshot = core_.folds.screenshot;
+            prepared.foldViewKey.rows = folds_.visibleViewRows(core_.viewportRowCount());
+            folds_.state().visible = prepared.foldViewKey.rows;
+            prepared.foldViewKey.folded = folds_.state().folded;
+            prepared.foldViewKey.outcomes = folds_.state().outcomes.size();
+            prepared.foldViewKey.screenshot = exclusions_.state();
         }
         return prepared;
     });
@@ -301,7 +301,7 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearc
     if (layout) flushGroup();
 
     const std::uint64_t maskRevisionAfter =
-        locked([&] { return core_.folds.screenshot.outputMaskRevision; });
+        locked([&] { return exclusions_.state().outputMaskRevision; });
     if (maskRevisionAfter != prepared.maskRevision) {
         resetBidiRows(rows);
         FrameHeader blank = header;

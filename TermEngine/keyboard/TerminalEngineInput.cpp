@@ -53,7 +53,7 @@ bool TerminalEngine::send(const KeyInput& key) {
     const std::optional<std::string> bytes = locked([&] { return encodeKey(key); });
     if (!bytes) return false;
     if (onInputAttempt) onInputAttempt();
-    if (key.action != KeyInput::Action::release) locked([&] { scrollToBottomLocked(); });
+    if (key.action != KeyInput::Action::release) locked([&] { folds_.scrollToBottomLocked(); });
     if (writeToPTY) {
         writeToPTY(Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
     }
@@ -88,7 +88,7 @@ bool TerminalEngine::insertText(std::string_view text) {
     if (onInputAttempt) onInputAttempt();
     return locked([&] {
         if (pasteThroughCore(text, true) != TESSELT_SUCCESS) return false;
-        scrollToBottomLocked();
+        folds_.scrollToBottomLocked();
         return true;
     });
 }
@@ -97,7 +97,7 @@ bool TerminalEngine::paste(std::string_view text, bool allowUnsafe) {
     if (onInputAttempt) onInputAttempt();
     return locked([&] {
         if (pasteThroughCore(text, allowUnsafe) != TESSELT_SUCCESS) return false;
-        scrollToBottomLocked();
+        folds_.scrollToBottomLocked();
         return true;
     });
 }
@@ -136,7 +136,7 @@ bool TerminalEngine::insertCommand(std::string_view command) {
     if (!admitInput(Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()))) {
         return false;
     }
-    locked([&] { scrollToBottomLocked(); });
+    locked([&] { folds_.scrollToBottomLocked(); });
     return true;
 }
 

@@ -32,7 +32,7 @@ std::optional<TerminalLink> TerminalEngine::link(std::int64_t column, std::int64
 }
 
 std::optional<std::string> TerminalEngine::hyperlinkURI(std::int64_t column, std::int64_t viewRow) {
-    const std::optional<TesseltGridRef> ref = gridRef(column, viewRow);
+    const std::optional<TesseltGridRef> ref = folds_.gridRef(column, viewRow);
     if (!ref) return std::nullopt;
     std::size_t needed = 0;
     if (tesselt_grid_ref_hyperlink_uri(&*ref, nullptr, 0, &needed) != TESSELT_OUT_OF_SPACE ||
@@ -53,7 +53,7 @@ RowTextColumns TerminalEngine::rowTextAndColumns(std::int64_t viewRow, std::int6
     RowTextColumns row;
     std::uint32_t codepoints[kCellCodepoints];
     for (std::int64_t column = 0; column < columns; ++column) {
-        const std::optional<TesseltGridRef> ref = gridRef(column, viewRow);
+        const std::optional<TesseltGridRef> ref = folds_.gridRef(column, viewRow);
         if (!ref) continue;
         std::size_t count = 0;
         const bool read = tesselt_grid_ref_graphemes(&*ref, codepoints, kCellCodepoints, &count) ==

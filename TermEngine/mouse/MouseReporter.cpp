@@ -1,18 +1,17 @@
-// Mouse reports: the core encoder loaded from the terminal's modes under the engine lock, the
+// Mouse reports: the core encoder loaded from the terminal's modes under the core lock, the
 // bytes written to the program after it.
 #include "TermEngine/mouse/MouseReporter.h"
 
-#include "TermEngine/engine/TerminalEngine.h"
-
 namespace TermEngine {
 
-MouseReporter::MouseReporter(std::shared_ptr<TerminalEngine> engine) : engine_(std::move(engine)) {
+MouseReporter::MouseReporter(std::shared_ptr<const void> owner, EngineCore& core, Write write)
+    : owner_(std::move(owner)), core_(core), write_(std::move(write)) {
     if (tesselt_mouse_encoder_new(nullptr, &encoder_) != 0 || encoder_ == nullptr) {
-        throw TerminalEngine::EngineError(TESSELT_OUT_OF_MEMORY);
+        throw EngineError(TESSELT_OUT_OF_MEMORY);
     }
     if (tesselt_mouse_event_new(nullptr, &event_) != 0 || event_ == nullptr) {
         tesselt_mouse_encoder_free(encoder_);
-        throw TerminalEngine::EngineError(TESSELT_OUT_OF_MEMORY);
+        throw EngineError(TESSELT_OUT_OF_MEMORY);
     }
 }
 
@@ -20,7 +19,7 @@ std::uint32_t MouseReporter::trackingModes() const {
     static constexpr std::uint16_t kModes[] = {9, 1000, 1002, 1003, 1005, 1006, 1015, 1016};
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < std::size(kModes); ++i) {
-        if (engine_->core_.modeValue(kModes[i]).value_or(false)) bits |= 1u << i;
+        if (core_.modeValue(kModes[i]).value_or(false)) bits |= 1u << i;
     }
     return bits;
 }
@@ -51,13 +50,12 @@ MouseReporter::~MouseReporter() {
 bool MouseReporter::report(Action action, Button button, double x, double y, std::uint16_t mods,
                            bool buttonHeld, const Geometry& geometry) {
     std::uint8_t buffer[kReportCapacity];
-    const std::size_t length = engine_->locked([&]() -> std::size_t {
+    const std::size_t length = core_.locked([&]() -> std::size_t {
         // A setting the core refuses sends no report: one encoded from stale settings would
         // tell the program a wrong button or place. What was not loaded is retried next time.
         const std::uint32_t modes = trackingModes();
         if (loadedModes_ != modes) {
-            if (tesselt_mouse_encoder_set_from_terminal(encoder_, engine_->core_.terminal()) != 0)
-                return 0;
+            if (tesselt_mouse_encoder_set_from_terminal(encoder_, core_.terminal()) != 0) return 0;
             loadedModes_ = modes;
         }
         if (loadedGeometry_ != geometry && !loadGeometry(geometry)) return 0;
@@ -84,12 +82,8 @@ bool MouseReporter::report(Action action, Button button, double x, double y, std
         return written;
     });
     if (length == 0) return false;
-    if (engine_->writeToPTY) engine_->writeToPTY(TerminalEngine::Bytes(buffer, length));
+    write_(std::span<const std::uint8_t>(buffer, length));
     return true;
-}
-
-std::unique_ptr<MouseReporter> TerminalEngine::makeMouseReporter() {
-    return std::make_unique<MouseReporter>(shared_from_this());
 }
 
 }  // namespace TermEngine

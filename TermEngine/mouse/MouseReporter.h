@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
+#include "TermEngine/core/EngineCore.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
-
-class TerminalEngine;
 
 // Reports mouse events to the program of one engine in the tracking mode and format the program
 // asked for. One per terminal view; it owns a core mouse encoder and one reused mouse event.
@@ -35,14 +36,18 @@ class MouseReporter final {
     // Bytes of one report at most.
     static constexpr std::size_t kReportCapacity = 128;
 
-    // Throws TerminalEngine::EngineError (-1) when the core objects cannot be made.
-    explicit MouseReporter(std::shared_ptr<TerminalEngine> engine);
+    // Writes report bytes towards the program.
+    using Write = std::function<void(std::span<const std::uint8_t>)>;
+
+    // `owner` keeps the core (and whatever `write` reaches) alive for the reporter's whole life.
+    // Throws EngineError (-1) when the core objects cannot be made.
+    MouseReporter(std::shared_ptr<const void> owner, EngineCore& core, Write write);
     ~MouseReporter();
     MouseReporter(const MouseReporter&) = delete;
     MouseReporter& operator=(const MouseReporter&) = delete;
 
-    // Encodes under the engine lock and hands the bytes to the engine's writeToPTY after
-    // releasing it. True when a report was produced.
+    // Encodes under the core lock and hands the bytes to `write` after releasing it. True when a
+    // report was produced.
     bool report(Action action, Button button, double x, double y, std::uint16_t mods,
                 bool buttonHeld, const Geometry& geometry);
 
@@ -53,7 +58,9 @@ class MouseReporter final {
     // False when the core refused the geometry; it is then loaded again on the next report.
     bool loadGeometry(const Geometry& geometry);
 
-    std::shared_ptr<TerminalEngine> engine_;
+    std::shared_ptr<const void> owner_;
+    EngineCore& core_;
+    Write write_;
     std::optional<std::uint32_t> loadedModes_;
     std::optional<Geometry> loadedGeometry_;
     TesseltMouseEncoder encoder_ = nullptr;

@@ -19,8 +19,9 @@ constexpr std::int64_t kSecretScanEndRows = 16;
 }  // namespace
 
 std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection& selection) {
-    const auto ranges = excludedOutputRanges();
-    if (!ranges || selectionTouchesExcludedOutput(selection, *ranges)) return std::nullopt;
+    const auto ranges = exclusions_.excludedOutputRanges();
+    if (!ranges || exclusions_.selectionTouchesExcludedOutput(selection, *ranges))
+        return std::nullopt;
     TesseltPointCoordinate a{};
     TesseltPointCoordinate b{};
     if (tesselt_terminal_grid_ref_point(core_.terminal(), &selection.start, TESSELT_POINT_SCREEN,
@@ -48,8 +49,8 @@ std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection&
         const bool joinsNext =
             !selection.rectangle && row < b.y && core_.wrapContinuation(row + 1).value_or(false);
         if (from <= to)
-            text += rowText(TESSELT_POINT_SCREEN, row, static_cast<std::uint32_t>(to) + 1,
-                            !joinsNext, from);
+            text += core_.rowText(TESSELT_POINT_SCREEN, row, static_cast<std::uint32_t>(to) + 1,
+                                  !joinsNext, from);
         if (row < b.y && !joinsNext) text += '\n';
     }
     if (text.empty()) return std::nullopt;
@@ -59,7 +60,7 @@ std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection&
 std::optional<std::string> TerminalEngine::commandOutput(std::int64_t column,
                                                          std::int64_t viewRow) {
     return locked([&]() -> std::optional<std::string> {
-        const auto ref = gridRef(column, viewRow);
+        const auto ref = folds_.gridRef(column, viewRow);
         if (!ref) return std::nullopt;
         TesseltSelection selection{};
         if (tesselt_terminal_select_output(core_.terminal(), &*ref, &selection) != 0)
@@ -71,16 +72,17 @@ std::optional<std::string> TerminalEngine::commandOutput(std::int64_t column,
 std::optional<std::string> TerminalEngine::lastCommandOutput(std::string_view command) {
     return locked([&]() -> std::optional<std::string> {
         if (core_.alternateScreenActive()) return std::nullopt;
-        rescanCommandBlocks();
-        if (core_.folds.blocks.size() < 2) return std::nullopt;
-        const CommandBlock block = core_.folds.blocks[core_.folds.blocks.size() - 2];
+        folds_.rescanCommandBlocks();
+        if (folds_.state().blocks.size() < 2) return std::nullopt;
+        const CommandBlock block = folds_.state().blocks[folds_.state().blocks.size() - 2];
         const std::int64_t columns = core_.columnCount();
         if (columns == 0 || !block.foldable()) return std::nullopt;
         if ((block.outputEnd - block.outputStart + 1) * columns > kOutputCellLimit)
             return std::nullopt;
         if ((block.outputStart - block.promptRow) * columns > kCommandCellLimit)
             return std::nullopt;
-        if (commandInputText(block.promptRow, block.outputStart) != command) return std::nullopt;
+        if (folds_.commandInputText(block.promptRow, block.outputStart) != command)
+            return std::nullopt;
         TesseltPoint point{};
         point.tag = TESSELT_POINT_SCREEN;
         point.value.coordinate.y = static_cast<std::uint32_t>(block.outputStart);
@@ -100,16 +102,17 @@ bool TerminalEngine::lastOutputContainsSecret(const std::function<bool()>& condi
     return locked([&] {
         if (!condition()) return false;
         const std::uint16_t columns = core_.columnCount();
-        if (core_.folds.running || !core_.folds.finished.empty() || core_.folds.screenshot.active ||
-            core_.alternateScreenActive() || columns < 1 || columns > kSecretScanColumnLimit) {
+        if (folds_.state().running || !folds_.state().finished.empty() ||
+            exclusions_.state().active || core_.alternateScreenActive() || columns < 1 ||
+            columns > kSecretScanColumnLimit) {
             return false;
         }
-        rescanCommandBlocks();
-        if (core_.folds.blocks.size() < 2) return false;
-        const CommandBlock block = core_.folds.blocks[core_.folds.blocks.size() - 2];
+        folds_.rescanCommandBlocks();
+        if (folds_.state().blocks.size() < 2) return false;
+        const CommandBlock block = folds_.state().blocks[folds_.state().blocks.size() - 2];
         if (!block.foldable()) return false;
-        const auto outcome = core_.folds.outcomes.find(block.promptRow);
-        if (outcome == core_.folds.outcomes.end() || outcome->second.usedAlternateScreen)
+        const auto outcome = folds_.state().outcomes.find(block.promptRow);
+        if (outcome == folds_.state().outcomes.end() || outcome->second.usedAlternateScreen)
             return false;
 
         auto scan = [&](std::int64_t first, std::int64_t last) {
@@ -119,8 +122,8 @@ bool TerminalEngine::lastOutputContainsSecret(const std::function<bool()>& condi
                     if (TermPrivacy::Redactor::containsSecrets(std::string_view(line))) return true;
                     line.clear();
                 }
-                line +=
-                    rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), columns, false);
+                line += core_.rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row),
+                                      columns, false);
             }
             return TermPrivacy::Redactor::containsSecrets(std::string_view(line));
         };

@@ -55,16 +55,16 @@ std::optional<std::int64_t> cursorIndex(TesseltTerminal terminal, std::int64_t c
     return indexOf(terminal, ref, columns);
 }
 
-std::optional<TerminalEngine::CellRole> role(const TesseltGridRef& ref) {
+std::optional<CellRole> role(const TesseltGridRef& ref) {
     const std::optional<std::uint64_t> cell = cellWord(ref);
     std::uint32_t content = 0;
     if (!cell ||
         tesselt_cell_get(*cell, TESSELT_CELL_SEMANTIC_CONTENT, &content) != TESSELT_SUCCESS) {
         return std::nullopt;
     }
-    if (content == kSemanticInput) return TerminalEngine::CellRole::input;
-    if (content == kSemanticPrompt) return TerminalEngine::CellRole::prompt;
-    return TerminalEngine::CellRole::output;
+    if (content == kSemanticInput) return CellRole::input;
+    if (content == kSemanticPrompt) return CellRole::prompt;
+    return CellRole::output;
 }
 
 bool hasText(const TesseltGridRef& ref) {

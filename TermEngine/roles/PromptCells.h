@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/roles/CellRole.h"
+#include "zaririrovi.h"
 
 namespace TermEngine::PromptCells {
 
@@ -18,7 +19,7 @@ std::optional<std::int64_t> indexOf(TesseltTerminal terminal, const TesseltGridR
 // The linear index of the cursor's cell.
 std::optional<std::int64_t> cursorIndex(TesseltTerminal terminal, std::int64_t columns);
 
-std::optional<TerminalEngine::CellRole> role(const TesseltGridRef& ref);
+std::optional<CellRole> role(const TesseltGridRef& ref);
 bool hasText(const TesseltGridRef& ref);
 // Cells in [from, to) that resolve and are no spacer of a wide character (an unreadable cell
 // counts): the cells a shell's cursor steps over one key at a time.

@@ -12,7 +12,7 @@ std::optional<TerminalEngine::CellRole> TerminalEngine::cellRole(std::int64_t co
 
 std::optional<TerminalEngine::CellRole> TerminalEngine::cellRoleLocked(std::int64_t column,
                                                                        std::int64_t viewRow) {
-    const std::optional<TesseltGridRef> ref = gridRef(column, viewRow);
+    const std::optional<TesseltGridRef> ref = folds_.gridRef(column, viewRow);
     if (!ref) return std::nullopt;
     return PromptCells::role(*ref);
 }

@@ -20,10 +20,10 @@ constexpr std::uint8_t kDelete = 0x7F;
 
 std::optional<std::string> TerminalEngine::promptCommandLine() {
     return locked([&]() -> std::optional<std::string> {
-        rescanCommandBlocks();
-        if (core_.folds.blocks.empty()) return std::nullopt;
-        const CommandBlock& block = core_.folds.blocks.back();
-        return commandInputText(block.promptRow, block.outputStart);
+        folds_.rescanCommandBlocks();
+        if (folds_.state().blocks.empty()) return std::nullopt;
+        const CommandBlock& block = folds_.state().blocks.back();
+        return folds_.commandInputText(block.promptRow, block.outputStart);
     });
 }
 
@@ -33,15 +33,15 @@ bool TerminalEngine::replaceCommandLine(std::string_view text) {
     if (!bytes) return false;
     if (!admitInput(Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())))
         return false;
-    locked([&] { scrollToBottomLocked(); });
+    locked([&] { folds_.scrollToBottomLocked(); });
     return true;
 }
 
 std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::string_view text) {
     if (!canInsertCommandLocked(text)) return std::nullopt;
-    rescanCommandBlocks();
-    if (core_.folds.blocks.empty()) return std::nullopt;
-    const CommandBlock block = core_.folds.blocks.back();
+    folds_.rescanCommandBlocks();
+    if (folds_.state().blocks.empty()) return std::nullopt;
+    const CommandBlock block = folds_.state().blocks.back();
     const std::int64_t columns = core_.columnCount();
     if (columns == 0) return std::nullopt;
     const std::optional<std::int64_t> cursor = PromptCells::cursorIndex(core_.terminal(), columns);
@@ -94,7 +94,7 @@ std::optional<std::int64_t> TerminalEngine::promptCursorOffset(std::int64_t colu
     return locked([&]() -> std::optional<std::int64_t> {
         const std::int64_t columns = core_.columnCount();
         if (columns == 0) return std::nullopt;
-        const std::optional<TesseltGridRef> clicked = gridRef(column, viewRow);
+        const std::optional<TesseltGridRef> clicked = folds_.gridRef(column, viewRow);
         if (!clicked) return std::nullopt;
         const std::optional<std::int64_t> k =
             PromptCells::indexOf(core_.terminal(), *clicked, columns);

@@ -19,7 +19,7 @@ constexpr std::uint32_t kFrameCharactersLast = 0x259F;
 // What the escape-sequence export carries besides the cells: palette, cursor, pen style, link.
 constexpr std::uint32_t kViewportVTExtras = 450;
 
-bool inRanges(const TerminalEngine::RowRanges& ranges, std::int64_t row) {
+bool inRanges(const OutputExclusions::RowRanges& ranges, std::int64_t row) {
     return std::any_of(ranges.begin(), ranges.end(), [row](const auto& range) {
         return row >= range.first && row < range.second;
     });
@@ -48,7 +48,7 @@ std::optional<TerminalEngine::AlternateScreenText> TerminalEngine::alternateScre
         AlternateScreenText result;
         std::size_t budget = kAlternateTextBytes;
         for (std::uint32_t row = 0; row < rows; ++row) {
-            const std::string line = rowText(TESSELT_POINT_ACTIVE, row, columns);
+            const std::string line = core_.rowText(TESSELT_POINT_ACTIVE, row, columns);
             const std::size_t cost = line.size() + (row > 0 ? 1 : 0);
             if (cost > budget) {
                 result.truncated = true;
@@ -70,14 +70,14 @@ std::vector<std::string> TerminalEngine::viewportLines() const {
         const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - rows);
         // Resolving drops exclusions whose rows the scrollback discarded: bookkeeping, not content.
         const std::optional<RowRanges> excluded =
-            const_cast<TerminalEngine*>(this)->excludedOutputRanges();
+            const_cast<TerminalEngine*>(this)->exclusions_.excludedOutputRanges();
         std::vector<std::string> lines;
         lines.reserve(rows);
         for (std::uint32_t row = 0; row < rows; ++row) {
             if (!excluded || inRanges(*excluded, top + row)) {
                 lines.emplace_back();
             } else {
-                lines.push_back(rowText(TESSELT_POINT_ACTIVE, row, columns));
+                lines.push_back(core_.rowText(TESSELT_POINT_ACTIVE, row, columns));
             }
         }
         return lines;
@@ -87,8 +87,8 @@ std::vector<std::string> TerminalEngine::viewportLines() const {
 bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, std::int64_t limit,
                                          const std::function<bool(std::string_view)>& matching) {
     return locked([&] {
-        if (foldViewActive()) return false;
-        const std::optional<RowRanges> excluded = excludedOutputRanges();
+        if (folds_.foldViewActive()) return false;
+        const std::optional<RowRanges> excluded = exclusions_.excludedOutputRanges();
         if (!excluded) return false;
         const auto bar = core_.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
         if (!bar || limit <= 0) return false;
@@ -101,7 +101,8 @@ bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, s
             row += step;
             if (row < 0 || row >= total || row > UINT32_MAX) return false;
             if (inRanges(*excluded, row)) continue;
-            if (!matching(rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), width)))
+            if (!matching(
+                    core_.rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), width)))
                 continue;
             TesseltViewportScroll request{};
             request.tag = TESSELT_SCROLL_ROW;
@@ -118,7 +119,7 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
         const std::uint16_t rows = core_.viewportRowCount();
         if (columns == 0 || rows == 0) return std::nullopt;
         const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - rows);
-        if (rowsTouchExcludedOutput(top, top + rows - 1)) return std::nullopt;
+        if (exclusions_.rowsTouchExcludedOutput(top, top + rows - 1)) return std::nullopt;
         auto activeRef = [&](std::uint16_t column,
                              std::uint16_t row) -> std::optional<TesseltGridRef> {
             TesseltPoint point{};
@@ -169,8 +170,8 @@ bool TerminalEngine::setScrollbackRowLimit(std::optional<std::int64_t> rows) {
                   : static_cast<std::uint64_t>(std::max<std::int64_t>(0, *rows));
         if (tesselt_terminal_set(core_.terminal(), TESSELT_OPT_MAX_SCROLLBACK_ROWS, &limit) != 0)
             return false;
-        core_.folds.dirty = true;
-        ++core_.folds.screenshot.gridRevision;
+        folds_.state().dirty = true;
+        ++exclusions_.state().gridRevision;
         return true;
     });
 }

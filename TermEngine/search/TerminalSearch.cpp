@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "TermEngine/engine/TerminalEngine.h"
-
 namespace TermEngine {
 namespace {
 
-using RowRanges = TerminalEngine::RowRanges;
+using RowRanges = OutputExclusions::RowRanges;
 
 std::optional<TesseltPointCoordinate> pointOf(TesseltTerminal terminal, const TesseltGridRef& ref,
                                               TesseltPointTag tag) {
@@ -53,32 +51,33 @@ std::optional<std::vector<TesseltSelection>> readMatches(TesseltSearch search,
 
 }  // namespace
 
-TerminalSearch::TerminalSearch(std::shared_ptr<TerminalEngine> engine)
-    : engine_(std::move(engine)) {
-    const TesseltResult made = engine_->locked(
-        [&] { return tesselt_search_new(nullptr, &search_, engine_->core_.terminal()); });
+TerminalSearch::TerminalSearch(std::shared_ptr<const void> owner, EngineCore& core,
+                               CommandFolds& folds, OutputExclusions& exclusions)
+    : owner_(std::move(owner)), core_(core), folds_(folds), exclusions_(exclusions) {
+    const TesseltResult made =
+        core_.locked([&] { return tesselt_search_new(nullptr, &search_, core_.terminal()); });
     if (made != 0 || search_ == nullptr) {
-        if (search_ != nullptr) engine_->locked([&] { tesselt_search_free(search_); });
-        throw TerminalEngine::EngineError(made != 0 ? made : TESSELT_OUT_OF_MEMORY);
+        if (search_ != nullptr) core_.locked([&] { tesselt_search_free(search_); });
+        throw EngineError(made != 0 ? made : TESSELT_OUT_OF_MEMORY);
     }
     // The engine scrolls to a selected match itself.
     const std::int32_t noScroll = 1;
-    const TesseltResult set = engine_->locked(
+    const TesseltResult set = core_.locked(
         [&] { return tesselt_search_set(search_, TESSELT_SEARCH_OPT_NO_SCROLL, &noScroll); });
     if (set != 0) {
-        engine_->locked([&] { tesselt_search_free(search_); });
-        throw TerminalEngine::EngineError(set);
+        core_.locked([&] { tesselt_search_free(search_); });
+        throw EngineError(set);
     }
 }
 
 TerminalSearch::~TerminalSearch() {
-    engine_->locked([&] { tesselt_search_free(search_); });
+    core_.locked([&] { tesselt_search_free(search_); });
 }
 
 TerminalSearch::Status TerminalSearch::setQuery(std::string_view text, int ticks) {
-    const bool set = engine_->locked([&] {
+    const bool set = core_.locked([&] {
         // Matches must not hide behind fold summaries.
-        engine_->unfoldAllLocked();
+        folds_.unfoldAllLocked();
         const TesseltString needle{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
         return tesselt_search_set(search_, TESSELT_SEARCH_OPT_NEEDLE, &needle) == 0;
     });
@@ -89,8 +88,8 @@ TerminalSearch::Status TerminalSearch::setQuery(std::string_view text, int ticks
 
 TerminalSearch::Status TerminalSearch::tick(int ticks) {
     for (int done = 0; done < ticks; ++done) {
-        const bool stop = engine_->locked([&] {
-            if (!engine_->excludedOutputRanges()) return true;
+        const bool stop = core_.locked([&] {
+            if (!exclusions_.excludedOutputRanges()) return true;
             std::int32_t progress = TESSELT_SEARCH_PROGRESS_COMPLETE;
             if (tesselt_search_update(search_) != 0 || tesselt_search_tick(search_, &progress) != 0)
                 return true;
@@ -102,13 +101,13 @@ TerminalSearch::Status TerminalSearch::tick(int ticks) {
 }
 
 TerminalSearch::Status TerminalSearch::status() {
-    return engine_->locked([&] { return statusLocked(); });
+    return core_.locked([&] { return statusLocked(); });
 }
 
 TerminalSearch::Status TerminalSearch::statusLocked() {
-    const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
+    const std::optional<RowRanges> ranges = exclusions_.excludedOutputRanges();
     if (!ranges) return Status::unavailable();
-    const ScreenshotState& shot = engine_->core_.folds.screenshot;
+    const ScreenshotState& shot = exclusions_.state();
     if ((!shot.excludedOutputs.empty() || shot.hasUnresolvedExclusion) &&
         tesselt_search_update(search_) != 0)
         return Status::unavailable();
@@ -135,8 +134,8 @@ TerminalSearch::Status TerminalSearch::coreStatus() const {
 }
 
 TerminalSearch::Status TerminalSearch::advance(bool backwards) {
-    return engine_->locked([&]() -> Status {
-        const std::optional<RowRanges> ranges = engine_->excludedOutputRanges();
+    return core_.locked([&]() -> Status {
+        const std::optional<RowRanges> ranges = exclusions_.excludedOutputRanges();
         if (!ranges) return Status::unavailable();
         if (!ranges->empty()) {
             if (tesselt_search_update(search_) != 0) return Status::unavailable();
@@ -171,7 +170,7 @@ TerminalSearch::Status TerminalSearch::visibleMatches(Direction direction,
     }
     // The same cells are the same references: no conversion needed to find the selection.
     std::optional<std::size_t> found;
-    if (const auto selection = engine_->currentSelection()) {
+    if (const auto selection = core_.currentSelection()) {
         const auto at = std::find_if(kept.begin(), kept.end(), [&](const TesseltSelection& match) {
             return sameCell(match.start, selection->start) && sameCell(match.end, selection->end);
         });
@@ -196,7 +195,7 @@ std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelecti
     // Matches run from the lowest on the screen upwards, so neither end's row grows with the
     // index and the matches meeting one range form one run of indices. Two binary searches per
     // range find it; converting every match would walk the scrollback from its top each time.
-    const TesseltTerminal terminal = engine_->core_.terminal();
+    const TesseltTerminal terminal = core_.terminal();
     bool unconvertible = false;
     const auto row = [&](const TesseltGridRef& ref) -> std::int64_t {
         const auto point = pointOf(terminal, ref, TESSELT_POINT_SCREEN);
@@ -221,11 +220,11 @@ std::vector<bool> TerminalSearch::meetingRanges(const std::vector<TesseltSelecti
 }
 
 bool TerminalSearch::selectAndScroll(const TesseltSelection& match) {
-    if (!engine_->setSelectionLocked(&match)) return false;
-    const TesseltTerminal terminal = engine_->core_.terminal();
+    if (!core_.setSelection(&match)) return false;
+    const TesseltTerminal terminal = core_.terminal();
     const auto screen = pointOf(terminal, match.start, TESSELT_POINT_SCREEN);
     if (!screen) return true;
-    const std::int64_t rows = engine_->core_.viewportRowCount();
+    const std::int64_t rows = core_.viewportRowCount();
     if (const auto viewport = pointOf(terminal, match.start, TESSELT_POINT_VIEWPORT)) {
         const std::int64_t v = viewport->y;
         // Comfortably visible: two rows away from either edge.
@@ -236,28 +235,26 @@ bool TerminalSearch::selectAndScroll(const TesseltSelection& match) {
     request.value.row =
         static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::int64_t{screen->y} - rows / 2));
     // A refused scroll leaves the selected match where it is, possibly out of view.
-    [[maybe_unused]] const bool scrolled = engine_->scrollCoreViewport(request);
+    [[maybe_unused]] const bool scrolled = core_.scrollViewport(request);
     return true;
 }
 
 std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans() {
-    return engine_->locked([&] { return spansLocked(); });
+    return core_.locked([&] { return spansLocked(); });
 }
 
-std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans(
-    const TerminalEngine& engine) {
-    if (&engine != engine_.get()) return {};
+std::vector<TerminalSearch::ViewportSpan> TerminalSearch::viewportSpans(const EngineCore& core) {
+    if (&core != &core_) return {};
     return spansLocked();
 }
 
 std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
-    TerminalEngine& engine = *engine_;
-    if (engine.foldViewActive() || engine.core_.folds.screenshot.active) return {};
-    const std::optional<RowRanges> ranges = engine.excludedOutputRanges();
+    if (folds_.foldViewActive() || exclusions_.state().active) return {};
+    const std::optional<RowRanges> ranges = exclusions_.excludedOutputRanges();
     if (!ranges || tesselt_search_update(search_) != 0) return {};
-    const auto bar = engine.core_.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
-    const std::int64_t columns = engine.core_.columnCount();
-    const std::int64_t rows = engine.core_.viewportRowCount();
+    const auto bar = core_.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
+    const std::int64_t columns = core_.columnCount();
+    const std::int64_t rows = core_.viewportRowCount();
     if (!bar || columns == 0 || rows == 0) return {};
 
     TesseltSelectionArray probe{nullptr, 0, 0};
@@ -271,12 +268,12 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
 
     std::vector<ViewportSpan> spans;
     for (const TesseltSelection& match : *matches) {
-        if (engine.selectionTouchesExcludedOutput(match, *ranges)) continue;
+        if (exclusions_.selectionTouchesExcludedOutput(match, *ranges)) continue;
         // Rows relative to the viewport's top. Converting to viewport points gives the same rows
         // as screen points less the offset without walking the whole scrollback per match; only
         // a start above the viewport does not convert, and then any negative row will do.
-        const auto start = pointOf(engine.core_.terminal(), match.start, TESSELT_POINT_VIEWPORT);
-        const auto end = pointOf(engine.core_.terminal(), match.end, TESSELT_POINT_VIEWPORT);
+        const auto start = pointOf(core_.terminal(), match.start, TESSELT_POINT_VIEWPORT);
+        const auto end = pointOf(core_.terminal(), match.end, TESSELT_POINT_VIEWPORT);
         if (!end) continue;
         const std::int64_t first = start ? std::int64_t{start->y} : -1;
         const std::int64_t last = end->y;
@@ -297,7 +294,7 @@ std::vector<TerminalSearch::ViewportSpan> TerminalSearch::spansLocked() {
 }
 
 bool TerminalSearch::cancel() {
-    return engine_->locked(
+    return core_.locked(
         [&] { return tesselt_search_set(search_, TESSELT_SEARCH_OPT_NEEDLE, nullptr) == 0; });
 }
 

@@ -6,12 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "TermEngine/core/EngineCore.h"
+#include "TermEngine/exclusions/OutputExclusions.h"
+#include "TermEngine/folds/CommandFolds.h"
 #include "TermFrame/frame/FrameTypes.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
-
-class TerminalEngine;
 
 // The find bar's handle on a search of the whole terminal, screen and scrollback. Matching is the
 // core's incremental search, run in short ticks so a long scrollback never holds the engine lock
@@ -46,8 +47,10 @@ class TerminalSearch final {
     static constexpr std::uint64_t kViewportMatchLimit = 2'048;
     static constexpr std::size_t kViewportSpanLimit = 128;
 
-    // Throws TerminalEngine::EngineError with the core's code when the search cannot be made.
-    explicit TerminalSearch(std::shared_ptr<TerminalEngine> engine);
+    // `owner` keeps the core, the folds and the exclusions alive for the search's whole life.
+    // Throws EngineError with the core's code when the search cannot be made.
+    TerminalSearch(std::shared_ptr<const void> owner, EngineCore& core, CommandFolds& folds,
+                   OutputExclusions& exclusions);
     ~TerminalSearch();
     TerminalSearch(const TerminalSearch&) = delete;
     TerminalSearch& operator=(const TerminalSearch&) = delete;
@@ -63,7 +66,7 @@ class TerminalSearch final {
     std::vector<ViewportSpan> viewportSpans();
     // The same for a caller that already holds the lock of `engine` (the frame walk); empty for
     // any engine but the search's own.
-    std::vector<ViewportSpan> viewportSpans(const TerminalEngine& engine);
+    std::vector<ViewportSpan> viewportSpans(const EngineCore& core);
     // Clears the needle; false when the core kept it (its matches stay until the next query).
     bool cancel();
 
@@ -82,7 +85,10 @@ class TerminalSearch final {
     bool selectAndScroll(const TesseltSelection& match);
     std::vector<ViewportSpan> spansLocked();
 
-    std::shared_ptr<TerminalEngine> engine_;
+    std::shared_ptr<const void> owner_;
+    EngineCore& core_;
+    CommandFolds& folds_;
+    OutputExclusions& exclusions_;
     TesseltSearch search_ = nullptr;
 };
 

@@ -1,15 +1,14 @@
-// Mouse selection: pointer events handed to the core's selection gesture under the engine lock,
+// Mouse selection: pointer events handed to the core's selection gesture under the core lock,
 // and the selection it yields stored in the terminal.
 #include "TermEngine/selection/SelectionController.h"
 
 #include <algorithm>
 
-#include "TermEngine/engine/TerminalEngine.h"
-
 namespace TermEngine {
 
-SelectionController::SelectionController(std::shared_ptr<TerminalEngine> engine)
-    : engine_(std::move(engine)) {
+SelectionController::SelectionController(std::shared_ptr<const void> owner, EngineCore& core,
+                                         CommandFolds& folds)
+    : owner_(std::move(owner)), core_(core), folds_(folds) {
     const bool made =
         tesselt_selection_gesture_new(nullptr, &gesture_) == 0 && gesture_ != nullptr &&
         tesselt_selection_gesture_event_new(nullptr, &press_, TESSELT_GESTURE_PRESS) == 0 &&
@@ -20,7 +19,7 @@ SelectionController::SelectionController(std::shared_ptr<TerminalEngine> engine)
         release_ != nullptr;
     if (!made) {
         freeCoreObjects();
-        throw TerminalEngine::EngineError(TESSELT_OUT_OF_MEMORY);
+        throw EngineError(TESSELT_OUT_OF_MEMORY);
     }
 }
 
@@ -35,7 +34,7 @@ void SelectionController::freeCoreObjects() {
     release_ = drag_ = press_ = nullptr;
     if (gesture_ == nullptr) return;
     // Freeing the gesture untracks its anchor in the terminal.
-    engine_->locked([&] { tesselt_selection_gesture_free(gesture_, engine_->core_.terminal()); });
+    core_.locked([&] { tesselt_selection_gesture_free(gesture_, core_.terminal()); });
     gesture_ = nullptr;
 }
 
@@ -54,12 +53,12 @@ TesseltSelectionGestureEvent SelectionController::eventFor(Phase phase) const {
 void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t viewRow, double x,
                                  double y, std::uint64_t timeNanos, const Geometry& geometry,
                                  bool rectangular) {
-    engine_->locked([&] {
+    core_.locked([&] {
         const TesseltSelectionGestureEvent event = eventFor(phase);
         // Folded summaries, blank view rows and excluded output have no cell: the gesture gets
         // an event without a position there.
         const std::optional<TesseltGridRef> cell =
-            engine_->gridRef(std::max<std::int64_t>(column, 0), std::max<std::int64_t>(viewRow, 0));
+            folds_.gridRef(std::max<std::int64_t>(column, 0), std::max<std::int64_t>(viewRow, 0));
         // An event the core refused a field of is not handled: the gesture would act on the
         // previous event's values. The selection stays as it was.
         const auto set = [&](TesseltSelectionGestureEventOption option, const void* value) {
@@ -82,21 +81,21 @@ void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t 
                                        set(TESSELT_GESTURE_EVENT_MAX_DISTANCE, &repeatDistance)))
             return;
         TesseltSelection selection{};
-        if (tesselt_selection_gesture_handle_event(gesture_, engine_->core_.terminal(), event,
-                                                   &selection) == 0) {
+        if (tesselt_selection_gesture_handle_event(gesture_, core_.terminal(), event, &selection) ==
+            0) {
             // A selection the core refuses leaves the old one.
-            [[maybe_unused]] const bool selected = engine_->setSelectionLocked(&selection);
+            [[maybe_unused]] const bool selected = core_.setSelection(&selection);
             return;
         }
         if (phase != Phase::press) return;
         // A plain click that selected nothing removes the old selection; the first press of a
         // repeated click keeps it, and so does a click whose count cannot be read.
         std::uint8_t clicks = 0;
-        if (tesselt_selection_gesture_get(gesture_, engine_->core_.terminal(),
+        if (tesselt_selection_gesture_get(gesture_, core_.terminal(),
                                           TESSELT_GESTURE_DATA_CLICK_COUNT, &clicks) != 0)
             return;
         if (clicks > 1) return;
-        [[maybe_unused]] const bool cleared = engine_->setSelectionLocked(nullptr);
+        [[maybe_unused]] const bool cleared = core_.setSelection(nullptr);
     });
 }
 

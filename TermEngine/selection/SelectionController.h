@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "TermEngine/core/EngineCore.h"
+#include "TermEngine/folds/CommandFolds.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
-
-class TerminalEngine;
 
 // Mouse selection of one terminal view: feeds pointer events to the core's selection gesture
 // (click counting, word and line selection, rectangles, autoscroll) with this view's repeat-click
 // thresholds and stores the selection the gesture yields in the terminal.
 //
 // Invariants: the gesture and its three reused events exist for the controller's whole life;
-// every core call happens under the engine lock.
+// every core call happens under the core lock.
 class SelectionController final {
   public:
     enum class Phase { press, drag, release };
@@ -31,8 +31,9 @@ class SelectionController final {
     static constexpr std::uint64_t kDefaultRepeatIntervalNanos = 500'000'000;
     static constexpr double kDefaultRepeatDistance = 8.0;
 
-    // Throws TerminalEngine::EngineError (-1) when a core object cannot be made.
-    explicit SelectionController(std::shared_ptr<TerminalEngine> engine);
+    // `owner` keeps the core and the folds alive for the controller's whole life. Throws
+    // EngineError (-1) when a core object cannot be made.
+    SelectionController(std::shared_ptr<const void> owner, EngineCore& core, CommandFolds& folds);
     ~SelectionController();
     SelectionController(const SelectionController&) = delete;
     SelectionController& operator=(const SelectionController&) = delete;
@@ -49,10 +50,12 @@ class SelectionController final {
 
   private:
     TesseltSelectionGestureEvent eventFor(Phase phase) const;
-    // The events first, then the gesture under the engine lock.
+    // The events first, then the gesture under the core lock.
     void freeCoreObjects();
 
-    std::shared_ptr<TerminalEngine> engine_;
+    std::shared_ptr<const void> owner_;
+    EngineCore& core_;
+    CommandFolds& folds_;
     TesseltSelectionGesture gesture_ = nullptr;
     TesseltSelectionGestureEvent press_ = nullptr;
     TesseltSelectionGestureEvent drag_ = nullptr;

@@ -5,38 +5,25 @@
 
 namespace TermEngine {
 
-std::unique_ptr<SelectionController> TerminalEngine::makeSelectionController() {
-    return std::make_unique<SelectionController>(shared_from_this());
-}
-
-bool TerminalEngine::setSelectionLocked(const TesseltSelection* selection) {
-    return tesselt_terminal_set(core_.terminal(), TESSELT_OPT_SELECTION, selection) ==
-           TESSELT_SUCCESS;
-}
-
-std::optional<TesseltSelection> TerminalEngine::currentSelection() const {
-    return core_.readCoreData<TesseltSelection>(TESSELT_DATA_SELECTION);
-}
-
 bool TerminalEngine::hasSelection() const {
-    return locked([&] { return currentSelection().has_value(); });
+    return locked([&] { return core_.currentSelection().has_value(); });
 }
 
 bool TerminalEngine::clearSelection() {
-    return locked([&] { return setSelectionLocked(nullptr); });
+    return locked([&] { return core_.setSelection(nullptr); });
 }
 
 bool TerminalEngine::selectAll() {
     return locked([&] {
         TesseltSelection selection{};
         return tesselt_terminal_select_all(core_.terminal(), &selection) == 0 &&
-               setSelectionLocked(&selection);
+               core_.setSelection(&selection);
     });
 }
 
 std::optional<std::string> TerminalEngine::selectionText() {
     return locked([&]() -> std::optional<std::string> {
-        const std::optional<TesseltSelection> selection = currentSelection();
+        const std::optional<TesseltSelection> selection = core_.currentSelection();
         if (!selection) return std::nullopt;
         return selectionText(*selection);
     });

@@ -9,7 +9,7 @@ TerminalSessionSnapshot SessionSnapshots::makeSnapshot(std::int64_t maxBytes) {
     if (maxBytes < 1 || maxBytes > TerminalSessionSnapshot::kMaxSnapshotBytes)
         throw Failure(Failure::Case::sizeLimit);
     return core_.locked([&] {
-        const ScreenshotState& shot = core_.folds.screenshot;
+        const ScreenshotState& shot = exclusions_.state();
         if (shot.hasUnresolvedExclusion || !shot.excludedOutputs.empty())
             throw Failure(Failure::Case::excludedOutput);
         TerminalSessionSnapshot snapshot;

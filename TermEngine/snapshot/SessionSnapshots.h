@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "TermEngine/core/EngineCore.h"
+#include "TermEngine/exclusions/OutputExclusions.h"
 #include "TermEngine/snapshot/TerminalSessionSnapshot.h"
 
 namespace TermEngine {
@@ -13,7 +14,8 @@ namespace TermEngine {
 // Invariants: each snapshot is taken under the core lock, in one piece.
 class SessionSnapshots final {
   public:
-    explicit SessionSnapshots(EngineCore& core) : core_(core) {}
+    SessionSnapshots(EngineCore& core, const OutputExclusions& exclusions)
+        : core_(core), exclusions_(exclusions) {}
     SessionSnapshots(const SessionSnapshots&) = delete;
     SessionSnapshots& operator=(const SessionSnapshots&) = delete;
 
@@ -24,6 +26,7 @@ class SessionSnapshots final {
 
   private:
     EngineCore& core_;
+    const OutputExclusions& exclusions_;
 };
 
 }  // namespace TermEngine

@@ -17,14 +17,14 @@ struct TerminalEngineTestAccess {
     // Every view row of the fold view, the scroll position left as it was.
     static std::vector<ViewRow> allViewRows(TerminalEngine& engine) {
         return engine.locked([&] {
-            const std::int64_t kept = engine.core_.folds.scrollFromBottom;
-            std::vector<ViewRow> rows = engine.viewRows(std::int64_t{1} << 30);
-            engine.core_.folds.scrollFromBottom = kept;
+            const std::int64_t kept = engine.folds_.state().scrollFromBottom;
+            std::vector<ViewRow> rows = engine.folds_.viewRows(std::int64_t{1} << 30);
+            engine.folds_.state().scrollFromBottom = kept;
             return rows;
         });
     }
     static void setScrollFromBottom(TerminalEngine& engine, std::int64_t rows) {
-        engine.locked([&] { engine.core_.folds.scrollFromBottom = rows; });
+        engine.locked([&] { engine.folds_.state().scrollFromBottom = rows; });
     }
     // Core writes of the given sizes while a capture is open; the capture taken back.
     static TerminalEngine::InputCapture capture(TerminalEngine& engine,
@@ -65,7 +65,7 @@ class EngineFixture : public ::testing::Test {
         engine_->onEvent = [this](const Event& event) { events_.push_back(event); };
         // The user's own settings never reach a test: automatic folding is off unless a test
         // turns it on.
-        engine_->setAutoFoldOverride(TermEngine::AutoFoldPolicy(
+        engine_->folds().setAutoFoldOverride(TermEngine::AutoFoldPolicy(
             false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
     }
 

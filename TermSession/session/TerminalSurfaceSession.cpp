@@ -52,7 +52,7 @@ bool TerminalSurfaceSession::scrollToBottom() const {
 }
 
 bool TerminalSurfaceSession::jumpToPrompt(std::int64_t delta) const {
-    return engine()->jumpToPrompt(delta);
+    return engine()->folds().jumpToPrompt(delta);
 }
 
 bool TerminalSurfaceSession::clearScreen() const {
@@ -69,7 +69,7 @@ bool TerminalSurfaceSession::compressScrollbackIfIdle() const {
 
 void TerminalSurfaceSession::setFoldSummaryTemplates(
     TermEngine::FoldSummary::Templates templates) const {
-    engine()->setFoldSummaryTemplates(std::move(templates));
+    engine()->folds().setFoldSummaryTemplates(std::move(templates));
 }
 
 bool TerminalSurfaceSession::isMouseReportingActive() const {
@@ -81,7 +81,7 @@ bool TerminalSurfaceSession::isAlternateScreenActive() const {
 }
 
 bool TerminalSurfaceSession::screenshotModeOn() const {
-    return engine()->screenshotModeOn();
+    return engine()->screenshot().screenshotModeOn();
 }
 
 std::pair<int, bool> TerminalSurfaceSession::bidiLogicalColumn(int column, int row) const {
@@ -115,23 +115,23 @@ bool TerminalSurfaceSession::clearSelection() const {
 }
 
 bool TerminalSurfaceSession::canFold() const {
-    return engine()->canFold();
+    return engine()->folds().canFold();
 }
 
 bool TerminalSurfaceSession::isFoldSummary(std::int64_t viewRow) const {
-    return engine()->isFoldSummary(viewRow);
+    return engine()->folds().isFoldSummary(viewRow);
 }
 
 std::optional<bool> TerminalSurfaceSession::isFolded(std::int64_t viewRow) const {
-    return engine()->isFolded(viewRow);
+    return engine()->folds().isFolded(viewRow);
 }
 
 bool TerminalSurfaceSession::toggleFold(std::int64_t viewRow) const {
-    return engine()->toggleFold(viewRow);
+    return engine()->folds().toggleFold(viewRow);
 }
 
 void TerminalSurfaceSession::unfoldAll() const {
-    engine()->unfoldAll();
+    engine()->folds().unfoldAll();
 }
 
 bool TerminalSurfaceSession::toggleLastCommandFold() const {
@@ -143,7 +143,7 @@ std::optional<bool> TerminalSurfaceSession::isLastCommandFolded() const {
 }
 
 void TerminalSurfaceSession::rescanCommandBlocks() const {
-    engine()->commandBlocks();
+    engine()->folds().commandBlocks();
 }
 
 }  // namespace TermSession

@@ -76,17 +76,17 @@ TEST_F(CaptureTest, HoldsExactlyTheBlocksWhereverThePaneIsScrolled) {
     EXPECT_GT(rowsBelowViewport(), 0);
     EXPECT_EQ(capture(), std::make_pair(bottom, text));
     engine_->scrollToBottom();
-    engine_->setScreenshotMode(true);
-    engine_->setScreenshotTopInsetRows(3);
+    engine_->screenshot().setScreenshotMode(true);
+    engine_->screenshot().setScreenshotTopInsetRows(3);
     RecordingVisitor frame;
     engine_->visitFrame(frame, true);
     engine_->scroll(-10);
     EXPECT_EQ(capture(), std::make_pair(bottom, text));
     // The capture put the view's state back.
-    EXPECT_EQ(engine_->foldStateSnapshot().scrollFromBottom, 10);
-    EXPECT_EQ(engine_->screenshotTopInsetRows(), 3);
-    engine_->setScreenshotMode(false);
-    EXPECT_FALSE(engine_->screenshotModeOn());
+    EXPECT_EQ(engine_->folds().foldStateSnapshot().scrollFromBottom, 10);
+    EXPECT_EQ(engine_->screenshot().screenshotTopInsetRows(), 3);
+    engine_->screenshot().setScreenshotMode(false);
+    EXPECT_FALSE(engine_->screenshot().screenshotModeOn());
 }
 
 TEST_F(CaptureTest, KeepsTheNewestRowsUnderItsLimit) {
@@ -113,9 +113,10 @@ TEST_F(CaptureTest, ShowsFoldsExclusionsAndMasksAsScreenshotModeWould) {
     const std::string token = "ghp_" + std::string(36, 'A');
     feed(command("build", filler(6, "step"), 0));
     feed(command("cat creds", "password hunter2\r\n", 0) + kPrompt);
-    engine_->excludeLastOutput(engine_->screenshotGridRevision(), "cat creds");
+    engine_->screenshot().excludeLastOutput(engine_->screenshot().screenshotGridRevision(),
+                                            "cat creds");
     feed(typedAtPrompt("echo token", token + "\r\n"));
-    engine_->toggleFoldAtPromptRow(0);
+    engine_->folds().toggleFoldAtPromptRow(0);
     const auto [result, text] = capture();
     ASSERT_TRUE(result.has_value());
     // The folded block as its screenshot summary, the excluded output gone, the token masked.
@@ -133,7 +134,7 @@ TEST_F(CaptureTest, MeasuresTheWidthOfWhatItDrew) {
     feed(command("x", "ab\xe4\xb8\xad\r\n", 0) + kPrompt);
     EXPECT_EQ(capture().first->columns, 4);
     // Replaced command rows count their letters, not their trailing spaces.
-    engine_->setScreenshotAnonymizesPrompts(false);
+    engine_->screenshot().setScreenshotAnonymizesPrompts(false);
     EXPECT_EQ(capture().first->columns, 4);
 }
 
@@ -148,12 +149,13 @@ TEST_F(CaptureTest, NothingToCaptureLeavesTheVisitorUntouched) {
     feed("\x1b[?1049l");
     EXPECT_EQ(capture().second, "$ ls\na");
     // A pending review after a resize threw hidden parts away.
-    engine_->setScreenshotMode(true);
+    engine_->screenshot().setScreenshotMode(true);
     RecordingVisitor frame;
     engine_->visitFrame(frame, true);
-    ASSERT_TRUE(engine_->toggleScreenshotHidden(TermEngine::ScreenshotHiddenPart::output, 0));
+    ASSERT_TRUE(
+        engine_->screenshot().toggleScreenshotHidden(TermEngine::ScreenshotHiddenPart::output, 0));
     engine_->resize(70, 24, 8, 16);
-    ASSERT_TRUE(engine_->screenshotNeedsReview());
+    ASSERT_TRUE(engine_->screenshot().screenshotNeedsReview());
     EXPECT_EQ(engine_->captureFrame(visitor, 100), std::nullopt);
     EXPECT_EQ(visitor.begun, 0);
 }
@@ -176,7 +178,7 @@ TEST_F(CaptureTest, OutputDuringTheCaptureMakesItAbsent) {
 TEST_F(CaptureTest, TextExportNeedsScreenshotModeAndASteadyRevision) {
     threeCommands();
     EXPECT_EQ(CaptureTextExport::make(*engine_), std::nullopt);
-    engine_->setScreenshotMode(true);
+    engine_->screenshot().setScreenshotMode(true);
     const auto exported = CaptureTextExport::make(*engine_);
     ASSERT_TRUE(exported.has_value());
     EXPECT_EQ(exported->plainText, joined(expectedThreeCommands()));

@@ -60,7 +60,7 @@ class BashSession : public ::testing::Test {
     void start(const std::string& program, const std::vector<std::string>& arguments,
                const TermPTY::PTYProcess::Environment& extra) {
         engine_ = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes);
-        engine_->setAutoFoldOverride(TermEngine::AutoFoldPolicy(
+        engine_->folds().setAutoFoldOverride(TermEngine::AutoFoldPolicy(
             false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
         TermPTY::PTYProcess::Environment environment{{"HOME", folder_.path.string()},
                                                      {"PATH", "/usr/bin:/bin"},
@@ -125,9 +125,9 @@ class BashSession : public ::testing::Test {
     std::optional<TermEngine::CommandOutcome> lastClosedOutcome(std::size_t blocksAtLeast) {
         std::optional<TermEngine::CommandOutcome> outcome;
         waitUntil([&] {
-            const auto blocks = engine_->commandBlocks();
+            const auto blocks = engine_->folds().commandBlocks();
             if (blocks.size() >= blocksAtLeast)
-                outcome = engine_->outcome(blocks[blocks.size() - 2].promptRow);
+                outcome = engine_->folds().outcome(blocks[blocks.size() - 2].promptRow);
             return outcome.has_value();
         });
         return outcome;
@@ -165,8 +165,9 @@ TEST_F(BashSession, PromptReadsBackAndCommandsBecomeBlocksWithExitCodes) {
     std::optional<TermEngine::CommandOutcome> outcome;
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (!outcome && std::chrono::steady_clock::now() < end) {
-        const auto blocks = engine_->commandBlocks();
-        if (blocks.size() >= 2) outcome = engine_->outcome(blocks[blocks.size() - 2].promptRow);
+        const auto blocks = engine_->folds().commandBlocks();
+        if (blocks.size() >= 2)
+            outcome = engine_->folds().outcome(blocks[blocks.size() - 2].promptRow);
         if (!outcome) std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(outcome.has_value());
@@ -200,7 +201,7 @@ TEST_F(BashSession, ClearScreenLeavesOnlyTheRedrawnPrompt) {
 TEST_F(BashSession, FullScreenProgramsCountAsAlternateScreenUse) {
     ASSERT_TRUE(waitForLine("ombry$"));
     std::ofstream(folder_.path / "notes.txt") << "first line\nsecond line\n";
-    std::size_t blocks = engine_->commandBlocks().size();
+    std::size_t blocks = engine_->folds().commandBlocks().size();
     for (const std::string program : {"less notes.txt", "vim -u NONE -N notes.txt"}) {
         run(program);
         ASSERT_TRUE(waitUntil([&] { return engine_->isAlternateScreenActive(); })) << program;
@@ -217,7 +218,7 @@ TEST_F(BashSession, FullScreenProgramsCountAsAlternateScreenUse) {
         ASSERT_TRUE(outcome.has_value()) << program;
         EXPECT_TRUE(outcome->usedAlternateScreen) << program;
         EXPECT_EQ(outcome->exitCode, 0) << program;
-        blocks = engine_->commandBlocks().size();
+        blocks = engine_->folds().commandBlocks().size();
     }
     // A plain command afterwards did not use it.
     run("echo plain");
@@ -227,20 +228,20 @@ TEST_F(BashSession, FullScreenProgramsCountAsAlternateScreenUse) {
 }
 
 TEST_F(BashSession, LongOutputFoldsAtTheNextPromptAndShowsItsSummary) {
-    engine_->setAutoFoldOverride(TermEngine::AutoFoldPolicy(
+    engine_->folds().setAutoFoldOverride(TermEngine::AutoFoldPolicy(
         true, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 50, false, {}, {}));
     ASSERT_TRUE(waitForLine("ombry$"));
-    const std::size_t blocks = engine_->commandBlocks().size();
+    const std::size_t blocks = engine_->folds().commandBlocks().size();
     run("seq 1 300");
     const auto outcome = lastClosedOutcome(blocks + 1);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(outcome->autoFolded);
     EXPECT_EQ(outcome->exitCode, 0);
-    EXPECT_TRUE(engine_->canFold());
-    const auto sticky = engine_->commandBlocks();
+    EXPECT_TRUE(engine_->folds().canFold());
+    const auto sticky = engine_->folds().commandBlocks();
     ASSERT_GE(sticky.size(), 2u);
-    EXPECT_EQ(engine_->blockCommandText(sticky[sticky.size() - 2].promptRow,
-                                        sticky[sticky.size() - 2].outputStart),
+    EXPECT_EQ(engine_->folds().blockCommandText(sticky[sticky.size() - 2].promptRow,
+                                                sticky[sticky.size() - 2].outputStart),
               "seq 1 300");
 }
 
@@ -257,7 +258,7 @@ TEST_F(BashSession, ACaptureHoldsTheThreeCommandsWhereverThePaneIsScrolled) {
     const std::vector<std::string> commands{"echo one", "seq 1 30", "printf 'x  y\\n'"};
     for (std::size_t i = 0; i < commands.size(); ++i) {
         run(commands[i]);
-        ASSERT_TRUE(waitUntil([&] { return engine_->commandBlocks().size() >= i + 2; }))
+        ASSERT_TRUE(waitUntil([&] { return engine_->folds().commandBlocks().size() >= i + 2; }))
             << commands[i];
     }
     ASSERT_TRUE(waitForLine("x  y"));
@@ -279,7 +280,7 @@ TEST_F(BashSession, ACaptureHoldsTheThreeCommandsWhereverThePaneIsScrolled) {
 
 TEST_F(ZshSession, CommandsBecomeBlocksWithExitCodesAndDurations) {
     ASSERT_TRUE(waitForLine("ombry$")) << ::testing::PrintToString(engine_->viewportLines());
-    const std::size_t blocks = engine_->commandBlocks().size();
+    const std::size_t blocks = engine_->folds().commandBlocks().size();
     run("sleep 0.2; echo from-zsh; (exit 4)");
     ASSERT_TRUE(waitForEvent(Event{Event::CommandFinished{4}}));
     const auto outcome = lastClosedOutcome(blocks + 1);
@@ -288,9 +289,9 @@ TEST_F(ZshSession, CommandsBecomeBlocksWithExitCodesAndDurations) {
     ASSERT_TRUE(outcome->duration.has_value());
     EXPECT_GE(*outcome->duration, 0.15);
     EXPECT_FALSE(outcome->usedAlternateScreen);
-    const auto all = engine_->commandBlocks();
+    const auto all = engine_->folds().commandBlocks();
     const auto& block = all[all.size() - 2];
-    EXPECT_EQ(engine_->blockCommandText(block.promptRow, block.outputStart),
+    EXPECT_EQ(engine_->folds().blockCommandText(block.promptRow, block.outputStart),
               "sleep 0.2; echo from-zsh; (exit 4)");
     EXPECT_EQ(engine_->screenRowText(block.outputStart, 80, true), "from-zsh");
 }
@@ -298,7 +299,7 @@ TEST_F(ZshSession, CommandsBecomeBlocksWithExitCodesAndDurations) {
 TEST_F(ZshSession, LessIsSeenAsAlternateScreenUse) {
     ASSERT_TRUE(waitForLine("ombry$"));
     std::ofstream(folder_.path / "notes.txt") << "zsh notes\n";
-    const std::size_t blocks = engine_->commandBlocks().size();
+    const std::size_t blocks = engine_->folds().commandBlocks().size();
     run("less notes.txt");
     ASSERT_TRUE(waitUntil([&] { return engine_->isAlternateScreenActive(); }));
     process_->write(std::string_view("q"));

@@ -36,17 +36,17 @@ TEST_F(TerminalEngineOutput, AnswersDeviceAttributesAndStatusReportsThroughItsWr
 }
 
 TEST_F(TerminalEngineOutput, EmptyFeedChangesNothing) {
-    const TermEngine::FoldState before = engine_->foldStateSnapshot();
+    const TermEngine::FoldState before = engine_->folds().foldStateSnapshot();
     engine_->feedOutput({});
     feed("");
-    EXPECT_EQ(engine_->foldStateSnapshot(), before);
+    EXPECT_EQ(engine_->folds().foldStateSnapshot(), before);
     EXPECT_TRUE(takeEvents().empty());
 }
 
 TEST_F(TerminalEngineOutput, FeedingAdvancesTheGridRevision) {
-    const auto before = engine_->foldStateSnapshot().screenshot.gridRevision;
+    const auto before = engine_->exclusions().screenshotStateSnapshot().gridRevision;
     feed("x");
-    EXPECT_EQ(engine_->foldStateSnapshot().screenshot.gridRevision, before + 1);
+    EXPECT_EQ(engine_->exclusions().screenshotStateSnapshot().gridRevision, before + 1);
 }
 
 struct EventCase {
@@ -115,26 +115,26 @@ TEST_F(TerminalEngineOutput, TitleAndDirectoryReadBackAsSet) {
 
 TEST_F(TerminalEngineOutput, MarksCountAsPromptEventsAndTrackTheRunningCommand) {
     double now = 100;
-    engine_->setAutoFoldClock([&] { return now; });
+    engine_->folds().setAutoFoldClock([&] { return now; });
     feed("\x1b]133;A\x07$ \x1b]133;B\x07ls\r\n\x1b]133;C\x07");
-    auto state = engine_->foldStateSnapshot();
+    auto state = engine_->folds().foldStateSnapshot();
     EXPECT_EQ(state.promptEvents, 3);
     EXPECT_EQ(state.commandStarts, 1);
     ASSERT_TRUE(state.running.has_value());
     EXPECT_EQ(state.running->start, 100);
     now = 102.5;
     feed("out\r\n\x1b]133;D;1\x07");
-    state = engine_->foldStateSnapshot();
+    state = engine_->folds().foldStateSnapshot();
     EXPECT_FALSE(state.running.has_value());
     // The block is not closed by a later prompt yet: the outcome waits.
     ASSERT_EQ(state.finished.size(), 1u);
     EXPECT_EQ(state.finished[0].outcome.exitCode, 1);
     EXPECT_EQ(state.finished[0].outcome.duration, 2.5);
     feed("\x1b]133;A\x07$ \x1b]133;B\x07");
-    const auto blocks = engine_->commandBlocks();
+    const auto blocks = engine_->folds().commandBlocks();
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_TRUE(engine_->foldStateSnapshot().finished.empty());
-    const auto outcome = engine_->outcome(blocks[0].promptRow);
+    EXPECT_TRUE(engine_->folds().foldStateSnapshot().finished.empty());
+    const auto outcome = engine_->folds().outcome(blocks[0].promptRow);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->exitCode, 1);
     EXPECT_EQ(outcome->duration, 2.5);
@@ -143,34 +143,34 @@ TEST_F(TerminalEngineOutput, MarksCountAsPromptEventsAndTrackTheRunningCommand) 
 
 TEST_F(TerminalEngineOutput, EndWithoutStartHasNoDurationAndAClockGoingBackGivesZero) {
     double now = 50;
-    engine_->setAutoFoldClock([&] { return now; });
+    engine_->folds().setAutoFoldClock([&] { return now; });
     // With no prompt on the screen an end mark has no block to wait for and is dropped.
     feed("\x1b]133;D;0\x07");
-    EXPECT_TRUE(engine_->foldStateSnapshot().finished.empty());
+    EXPECT_TRUE(engine_->folds().foldStateSnapshot().finished.empty());
     feed("\x1b]133;A\x07$ \x1b]133;D;0\x07");
-    auto state = engine_->foldStateSnapshot();
+    auto state = engine_->folds().foldStateSnapshot();
     ASSERT_EQ(state.finished.size(), 1u);
     EXPECT_FALSE(state.finished[0].outcome.duration.has_value());
     feed("\x1b]133;C\x07");
     now = 10;
     feed("\x1b]133;D;0\x07");
-    state = engine_->foldStateSnapshot();
+    state = engine_->folds().foldStateSnapshot();
     ASSERT_EQ(state.finished.size(), 2u);
     EXPECT_EQ(state.finished[1].outcome.duration, 0.0);
 }
 
 TEST_F(TerminalEngineOutput, AlternateScreenStillActiveAtTheEndOfAChunkFlagsTheCommand) {
     feed("\x1b]133;C\x07\x1b[?1049hfull\x1b[?1049l");
-    EXPECT_FALSE(engine_->foldStateSnapshot().running->usedAlternateScreen);
+    EXPECT_FALSE(engine_->folds().foldStateSnapshot().running->usedAlternateScreen);
     feed("\x1b[?1049h");
-    EXPECT_TRUE(engine_->foldStateSnapshot().running->usedAlternateScreen);
+    EXPECT_TRUE(engine_->folds().foldStateSnapshot().running->usedAlternateScreen);
 }
 
 TEST_F(TerminalEngineOutput, ClearSplitAcrossTwoChunksIsRecordedOnce) {
     feed("line\r\n\x1b[");
-    EXPECT_TRUE(engine_->foldStateSnapshot().clearRows.empty());
+    EXPECT_TRUE(engine_->folds().foldStateSnapshot().clearRows.empty());
     feed("2Jafter");
-    EXPECT_EQ(engine_->foldStateSnapshot().clearRows, std::vector<std::int64_t>{0});
+    EXPECT_EQ(engine_->folds().foldStateSnapshot().clearRows, std::vector<std::int64_t>{0});
     EXPECT_EQ(engine_->viewportLines()[0], "");
 }
 

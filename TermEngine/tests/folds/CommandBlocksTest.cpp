@@ -11,48 +11,48 @@ class CommandBlocks : public EngineFixture {};
 
 TEST_F(CommandBlocks, PromptsBecomeBlocksAndTheNewestHasNoOutput) {
     feed(command("make", "compiling\r\nlinking\r\n", 2) + kPrompt);
-    const auto blocks = engine_->commandBlocks();
+    const auto blocks = engine_->folds().commandBlocks();
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].promptRow, 0);
     EXPECT_EQ(blocks[0].outputStart, 1);
     EXPECT_EQ(blocks[0].outputEnd, 2);
     EXPECT_TRUE(blocks[0].foldable());
     EXPECT_FALSE(blocks[1].foldable());
-    EXPECT_EQ(engine_->outcome(0)->exitCode, 2);
+    EXPECT_EQ(engine_->folds().outcome(0)->exitCode, 2);
 }
 
 TEST_F(CommandBlocks, OutcomesFollowTheirBlockWhenScrollbackIsTrimmed) {
     // A small scrollback, trimmed from the top as output goes on.
     attach(std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes));
     feed(filler(4000) + command("false", "", 7) + kPrompt);
-    auto blocks = engine_->commandBlocks();
+    auto blocks = engine_->folds().commandBlocks();
     ASSERT_EQ(blocks.size(), 2u);
     const std::int64_t before = blocks[0].promptRow;
-    ASSERT_EQ(engine_->outcome(before)->exitCode, 7);
+    ASSERT_EQ(engine_->folds().outcome(before)->exitCode, 7);
     feed(filler(200));
-    blocks = engine_->commandBlocks();
+    blocks = engine_->folds().commandBlocks();
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_LT(blocks[0].promptRow, before);
-    ASSERT_TRUE(engine_->outcome(blocks[0].promptRow).has_value());
-    EXPECT_EQ(engine_->outcome(blocks[0].promptRow)->exitCode, 7);
-    EXPECT_FALSE(engine_->outcome(before).has_value());
+    ASSERT_TRUE(engine_->folds().outcome(blocks[0].promptRow).has_value());
+    EXPECT_EQ(engine_->folds().outcome(blocks[0].promptRow)->exitCode, 7);
+    EXPECT_FALSE(engine_->folds().outcome(before).has_value());
     // Trimmed away entirely: the block and its outcome are gone.
     feed(filler(20000));
-    blocks = engine_->commandBlocks();
+    blocks = engine_->folds().commandBlocks();
     EXPECT_TRUE(blocks.empty());
-    EXPECT_TRUE(engine_->foldStateSnapshot().outcomes.empty());
+    EXPECT_TRUE(engine_->folds().foldStateSnapshot().outcomes.empty());
 }
 
 TEST_F(CommandBlocks, ResizeStartsTheBlockStateOverKeepingTheRunningCommand) {
     feed(command("ls", "a b\r\n", 0) + kPrompt + "sleep 9\r\n\x1b]133;C\x07");
-    engine_->commandBlocks();
+    engine_->folds().commandBlocks();
     engine_->resize(100, 30, 8, 16);
-    const auto state = engine_->foldStateSnapshot();
+    const auto state = engine_->folds().foldStateSnapshot();
     EXPECT_TRUE(state.blocks.empty());
     EXPECT_TRUE(state.outcomes.empty());
     ASSERT_TRUE(state.running.has_value());
     EXPECT_FALSE(state.running->row.has_value());
-    EXPECT_EQ(engine_->commandBlocks().size(), 2u);
+    EXPECT_EQ(engine_->folds().commandBlocks().size(), 2u);
 }
 
 TEST_F(CommandBlocks, ClearsAreRecordedAtTheActiveAreaTopAndTheSixtyFifthDropsTheOldest) {
@@ -61,46 +61,46 @@ TEST_F(CommandBlocks, ClearsAreRecordedAtTheActiveAreaTopAndTheSixtyFifthDropsTh
         feed(filler(30) + "\x1b[2J");
         expected.push_back(30 * (i + 1) - 24 + 1);
     }
-    const auto rows = engine_->foldStateSnapshot().clearRows;
+    const auto rows = engine_->folds().foldStateSnapshot().clearRows;
     ASSERT_EQ(rows.size(), 64u);
     EXPECT_EQ(rows, std::vector<std::int64_t>(expected.begin() + 1, expected.end()));
     // A clear at the same top row again replaces the entry instead of adding one.
     feed("\x1b[2J");
-    EXPECT_EQ(engine_->foldStateSnapshot().clearRows, rows);
+    EXPECT_EQ(engine_->folds().foldStateSnapshot().clearRows, rows);
 }
 
 TEST_F(CommandBlocks, LongOutputIsFoldedAutomaticallyWhenTheNextPromptClosesIt) {
     using TermEngine::AutoFoldPolicy;
-    engine_->setAutoFoldOverride(
+    engine_->folds().setAutoFoldOverride(
         AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextPrompt, 3, false, {"less"}, {}));
     feed(command("make all", "1\r\n2\r\n3\r\n4\r\n", 0) + kPrompt);
-    auto blocks = engine_->commandBlocks();
+    auto blocks = engine_->folds().commandBlocks();
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_TRUE(engine_->outcome(blocks[0].promptRow)->autoFolded);
-    EXPECT_TRUE(engine_->foldStateSnapshot().folded.contains(blocks[0].promptRow));
-    EXPECT_EQ(engine_->foldStateSnapshot().commandText.at(blocks[0].promptRow), "make all");
+    EXPECT_TRUE(engine_->folds().outcome(blocks[0].promptRow)->autoFolded);
+    EXPECT_TRUE(engine_->folds().foldStateSnapshot().folded.contains(blocks[0].promptRow));
+    EXPECT_EQ(engine_->folds().foldStateSnapshot().commandText.at(blocks[0].promptRow), "make all");
     // Short output and a never-listed command stay unfolded.
     // (The prompt left open above becomes a block without a command.)
     feed(command("ls", "a\r\n", 0) + command("less x", "1\r\n2\r\n3\r\n4\r\n", 0) + kPrompt);
-    blocks = engine_->commandBlocks();
+    blocks = engine_->folds().commandBlocks();
     ASSERT_EQ(blocks.size(), 5u);
-    EXPECT_FALSE(engine_->outcome(blocks[2].promptRow)->autoFolded);
-    EXPECT_FALSE(engine_->outcome(blocks[3].promptRow)->autoFolded);
-    EXPECT_FALSE(engine_->foldStateSnapshot().folded.contains(blocks[3].promptRow));
+    EXPECT_FALSE(engine_->folds().outcome(blocks[2].promptRow)->autoFolded);
+    EXPECT_FALSE(engine_->folds().outcome(blocks[3].promptRow)->autoFolded);
+    EXPECT_FALSE(engine_->folds().foldStateSnapshot().folded.contains(blocks[3].promptRow));
 }
 
 TEST_F(CommandBlocks, WithNextCommandTimingTheFoldWaitsForTheNextCommandStart) {
     using TermEngine::AutoFoldPolicy;
-    engine_->setAutoFoldOverride(
+    engine_->folds().setAutoFoldOverride(
         AutoFoldPolicy(true, AutoFoldPolicy::Timing::nextCommand, 3, false, {}, {}));
     feed(command("make", "1\r\n2\r\n3\r\n4\r\n", 0) + kPrompt);
-    const auto blocks = engine_->commandBlocks();
+    const auto blocks = engine_->folds().commandBlocks();
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_FALSE(engine_->outcome(blocks[0].promptRow)->autoFolded);
-    EXPECT_TRUE(engine_->foldStateSnapshot().pendingAutoFold.has_value());
+    EXPECT_FALSE(engine_->folds().outcome(blocks[0].promptRow)->autoFolded);
+    EXPECT_TRUE(engine_->folds().foldStateSnapshot().pendingAutoFold.has_value());
     feed("ls\r\n\x1b]133;C\x07");
-    EXPECT_TRUE(engine_->outcome(blocks[0].promptRow)->autoFolded);
-    EXPECT_FALSE(engine_->foldStateSnapshot().pendingAutoFold.has_value());
+    EXPECT_TRUE(engine_->folds().outcome(blocks[0].promptRow)->autoFolded);
+    EXPECT_FALSE(engine_->folds().foldStateSnapshot().pendingAutoFold.has_value());
 }
 
 TEST_F(CommandBlocks, MalformedAndOutOfOrderMarksKeepTheBlockListConsistent) {
@@ -133,7 +133,7 @@ TEST_F(CommandBlocks, MalformedAndOutOfOrderMarksKeepTheBlockListConsistent) {
     for (int round = 0; round < 4000; ++round) {
         feed(pieces[next() % std::size(pieces)]);
         if (round % 50 != 0) continue;
-        const auto blocks = engine_->commandBlocks();
+        const auto blocks = engine_->folds().commandBlocks();
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const auto& block = blocks[i];
             ASSERT_GT(block.outputStart, block.promptRow);
@@ -145,7 +145,7 @@ TEST_F(CommandBlocks, MalformedAndOutOfOrderMarksKeepTheBlockListConsistent) {
                 ASSERT_EQ(block.outputEnd, block.outputStart - 1);
             }
         }
-        const auto state = engine_->foldStateSnapshot();
+        const auto state = engine_->folds().foldStateSnapshot();
         ASSERT_LE(state.finished.size(), TermEngine::FoldState::kFinishedLimit);
         for (const auto& [row, outcome] : state.outcomes) {
             ASSERT_TRUE(std::any_of(blocks.begin(), blocks.end(),
@@ -160,10 +160,10 @@ TEST(CommandBlocksTeardown, AnEngineWithAnAnchorPinAndMarksTearsDownOnce) {
         auto engine =
             std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes);
         engine->feedOutputText(filler(3000) + command("ls", "x\r\n", 0) + kPrompt + "\x1b[2J");
-        EXPECT_EQ(engine->commandBlocks().size(), 2u);
+        EXPECT_EQ(engine->folds().commandBlocks().size(), 2u);
         engine->resize(60, 20, 8, 16);
         engine->feedOutputText(kPrompt);
-        EXPECT_FALSE(engine->commandBlocks().empty());
+        EXPECT_FALSE(engine->folds().commandBlocks().empty());
     }
 }
 

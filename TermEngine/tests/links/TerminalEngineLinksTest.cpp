@@ -70,16 +70,16 @@ TEST_F(EngineLinks, OutOfRangeCellsAndFoldedRowsYieldNothing) {
     // A folded command's summary row resolves no cell, although its output holds a URL.
     TerminalEngine& engine = *engine_;
     feed("\x1b[2J\x1b[H" + command("curl", "https://folded.example/\r\n" + filler(5), 0) + kPrompt);
-    const auto blocks = engine.commandBlocks();
+    const auto blocks = engine.folds().commandBlocks();
     ASSERT_GE(blocks.size(), 1u);
-    engine.toggleFoldAtPromptRow(blocks.front().promptRow);
-    ASSERT_TRUE(engine.canFold());
+    engine.folds().toggleFoldAtPromptRow(blocks.front().promptRow);
+    ASSERT_TRUE(engine.folds().canFold());
     // The fold view's rows are those of the last frame.
     TermEngine::FrameVisitor sink;
     engine.visitFrame(sink, true);
     bool sawSummary = false;
     for (std::int64_t row = 0; row < 24; ++row) {
-        if (!engine.isFoldSummary(row)) continue;
+        if (!engine.folds().isFoldSummary(row)) continue;
         sawSummary = true;
         for (std::int64_t column = 0; column < 80; ++column)
             EXPECT_EQ(engine.link(column, row), std::nullopt);

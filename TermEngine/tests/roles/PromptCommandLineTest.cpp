@@ -109,7 +109,7 @@ TEST_F(PromptCommandLine, ClicksFiftyRowsAwayMoveNothing) {
     feed(command("far", filler(28), 0) + command("near", filler(28), 0));
     feed(std::string(kPrompt) + "ls");
     // Each is scrolled to the top of the view and clicked on its second typed character.
-    const auto blocks = engine_->commandBlocks();
+    const auto blocks = engine_->folds().commandBlocks();
     ASSERT_EQ(blocks.size(), 3u);
     auto offsetAtPrompt = [&](std::int64_t promptRow) {
         const std::int64_t bottomTop = blocks.back().promptRow - 23;

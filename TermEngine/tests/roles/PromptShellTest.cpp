@@ -27,7 +27,7 @@ class BashPrompt : public ::testing::Test {
         // The user's own startup file, which the integration reads first.
         std::ofstream(tree_.path / ".bashrc") << "unset HISTFILE\nPS1='ombry$ '\n";
         engine_ = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes);
-        engine_->setAutoFoldOverride(TermEngine::AutoFoldPolicy(
+        engine_->folds().setAutoFoldOverride(TermEngine::AutoFoldPolicy(
             false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
         engine_->enableShellCommandHints();
         process_ = TermPTY::PTYProcess::create(

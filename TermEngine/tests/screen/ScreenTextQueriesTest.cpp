@@ -95,7 +95,8 @@ TEST_F(ScreenTextQueries, ViewportLinesAndVTDataLeaveExcludedOutputOut) {
     fresh.feedOutput(*clean);
     EXPECT_EQ(fresh.viewportLines(), engine_->viewportLines());
 
-    engine_->excludeLastOutput(engine_->screenshotGridRevision(), "cat creds");
+    engine_->screenshot().excludeLastOutput(engine_->screenshot().screenshotGridRevision(),
+                                            "cat creds");
     const std::vector<std::string> lines = engine_->viewportLines();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
               (std::vector<std::string>{"$ cat creds", "", "", "$"}));
@@ -104,7 +105,7 @@ TEST_F(ScreenTextQueries, ViewportLinesAndVTDataLeaveExcludedOutputOut) {
     numberedLines(30);
     EXPECT_TRUE(engine_->viewportVTData().has_value());
     // An exclusion that cannot be resolved hides everything.
-    engine_->excludeLastOutput(0, "other");
+    engine_->screenshot().excludeLastOutput(0, "other");
     for (const std::string& line : engine_->viewportLines()) EXPECT_EQ(line, "");
     EXPECT_EQ(engine_->viewportVTData(), std::nullopt);
 }
@@ -135,7 +136,8 @@ TEST_F(ScreenTextQueries, ScrollToMatchingRowMovesTheViewportToIt) {
 TEST_F(ScreenTextQueries, ScrollToMatchingRowSkipsExcludedOutputAndTheFoldView) {
     // "needle" above a command whose output, also "needle", is excluded.
     feed("needle\r\n" + command("cat creds", "needle\r\n", 0) + kPrompt);
-    engine_->excludeLastOutput(engine_->screenshotGridRevision(), "cat creds");
+    engine_->screenshot().excludeLastOutput(engine_->screenshot().screenshotGridRevision(),
+                                            "cat creds");
     feed("\r\n");
     numberedLines(40);
     auto needle = [](std::string_view text) { return text == "needle"; };
@@ -146,8 +148,8 @@ TEST_F(ScreenTextQueries, ScrollToMatchingRowSkipsExcludedOutputAndTheFoldView) 
               (std::vector<std::string>{"needle", "$ cat creds", ""}));
     // In the fold view rows are not the core's: no search.
     engine_->scrollToBottom();
-    engine_->toggleFoldAtPromptRow(1);
-    ASSERT_TRUE(engine_->canFold());
+    engine_->folds().toggleFoldAtPromptRow(1);
+    ASSERT_TRUE(engine_->folds().canFold());
     EXPECT_FALSE(engine_->scrollToMatchingRow(true, 80, 1000, needle));
 }
 
@@ -162,9 +164,9 @@ TEST_F(ScreenTextQueries, ScrollbackRowLimitTrimsAtOnceAndCanBeLifted) {
         return top;
     };
     ASSERT_EQ(oldestLine(), "line 0");
-    const std::uint64_t revision = engine_->screenshotGridRevision();
+    const std::uint64_t revision = engine_->screenshot().screenshotGridRevision();
     engine_->setScrollbackRowLimit(10);
-    EXPECT_EQ(engine_->screenshotGridRevision(), revision + 1);
+    EXPECT_EQ(engine_->screenshot().screenshotGridRevision(), revision + 1);
     const std::string trimmed = oldestLine();
     ASSERT_TRUE(trimmed.starts_with("line "));
     const int first = std::stoi(trimmed.substr(5));

@@ -21,7 +21,7 @@ TEST_F(TerminalEngineScreen, ClearScreenEmptiesScrollbackAndSendsOneFormFeed) {
     engine_->scroll(-30);
     EXPECT_EQ(rowsBelowViewport(), 0);
     // The clear was recorded once, as program output would be.
-    EXPECT_EQ(engine_->foldStateSnapshot().clearRows.size(), 1u);
+    EXPECT_EQ(engine_->folds().foldStateSnapshot().clearRows.size(), 1u);
 }
 
 TEST_F(TerminalEngineScreen, ClearScreenDoesNothingOnTheAlternateScreen) {

@@ -13,7 +13,8 @@ namespace {
 class ExcludedOutputs : public EngineFixture {
   protected:
     void excludeLast(const std::string& commandText) {
-        engine_->excludeLastOutput(engine_->screenshotGridRevision(), commandText);
+        engine_->screenshot().excludeLastOutput(engine_->screenshot().screenshotGridRevision(),
+                                                commandText);
     }
     // Viewport rows the ordinary walk offers without cells.
     std::vector<std::uint16_t> rowsWithCells() {
@@ -30,11 +31,11 @@ class ExcludedOutputs : public EngineFixture {
 TEST_F(ExcludedOutputs, ExactlyTheOutputRowsAreExcludedAndMasked) {
     feed(command("cat creds", filler(20, "secret"), 0) + kPrompt);
     EXPECT_EQ(engine_->lastCommandOutput("cat creds")->substr(0, 8), "secret 0");
-    const std::uint64_t masks = engine_->outputMaskRevision();
+    const std::uint64_t masks = engine_->exclusions().outputMaskRevision();
     excludeLast("cat creds");
-    EXPECT_FALSE(engine_->hasUnresolvedOutputExclusion());
-    EXPECT_EQ(engine_->outputMaskRevision(), masks + 1);
-    const auto state = engine_->foldStateSnapshot().screenshot;
+    EXPECT_FALSE(engine_->exclusions().hasUnresolvedOutputExclusion());
+    EXPECT_EQ(engine_->exclusions().outputMaskRevision(), masks + 1);
+    const auto state = engine_->exclusions().screenshotStateSnapshot();
     ASSERT_EQ(state.excludedOutputs.size(), 1u);
     // Rows 1..20 are the output; the prompt rows 0 and 21 keep their cells.
     EXPECT_EQ(rowsWithCells(), (std::vector<std::uint16_t>{0, 21}));
@@ -47,7 +48,7 @@ TEST_F(ExcludedOutputs, ExactlyTheOutputRowsAreExcludedAndMasked) {
     EXPECT_EQ(rowsWithCells().front(), 13);
     // The fold view leaves the excluded rows out.
     feed(command("more", "m\r\n", 0) + kPrompt);
-    engine_->toggleLastCommandFold();
+    engine_->folds().toggleLastCommandFold();
     for (const auto& row : TermEngine::TerminalEngineTestAccess::allViewRows(*engine_)) {
         if (row.kind == TermEngine::ViewRow::Kind::row) {
             EXPECT_TRUE(row.first == 0 || row.first > 20) << row.first;
@@ -57,17 +58,17 @@ TEST_F(ExcludedOutputs, ExactlyTheOutputRowsAreExcludedAndMasked) {
 
 TEST_F(ExcludedOutputs, MismatchesLeaveTheExclusionsUnresolvableAndEverythingRefused) {
     feed(command("cat creds", filler(5), 0) + kPrompt);
-    const std::uint64_t stale = engine_->screenshotGridRevision();
+    const std::uint64_t stale = engine_->screenshot().screenshotGridRevision();
     feed(" ");
-    engine_->excludeLastOutput(stale, "cat creds");
-    EXPECT_TRUE(engine_->hasUnresolvedOutputExclusion());
+    engine_->screenshot().excludeLastOutput(stale, "cat creds");
+    EXPECT_TRUE(engine_->exclusions().hasUnresolvedOutputExclusion());
     EXPECT_TRUE(rowsWithCells().empty());
     EXPECT_EQ(engine_->lastCommandOutput("cat creds"), std::nullopt);
-    engine_->setScreenshotMode(true);
-    EXPECT_TRUE(engine_->screenshotNeedsReview());
-    EXPECT_EQ(engine_->screenshotRevision(), std::nullopt);
+    engine_->screenshot().setScreenshotMode(true);
+    EXPECT_TRUE(engine_->screenshot().screenshotNeedsReview());
+    EXPECT_EQ(engine_->screenshot().screenshotRevision(), std::nullopt);
     // On the alternate screen nothing counts as excluded.
-    engine_->setScreenshotMode(false);
+    engine_->screenshot().setScreenshotMode(false);
     feed("\x1b[?1049hfull screen");
     EXPECT_FALSE(rowsWithCells().empty());
 }
@@ -88,9 +89,9 @@ TEST_F(ExcludedOutputs, RequestsThatCannotBeRecorded) {
     for (const auto& c : cases) {
         SetUp();
         feed(c.text);
-        const auto before = engine_->foldStateSnapshot().screenshot;
+        const auto before = engine_->exclusions().screenshotStateSnapshot();
         excludeLast(c.command);
-        const auto after = engine_->foldStateSnapshot().screenshot;
+        const auto after = engine_->exclusions().screenshotStateSnapshot();
         EXPECT_EQ(after.hasUnresolvedExclusion, c.unresolved) << c.name;
         EXPECT_TRUE(after.excludedOutputs.empty()) << c.name;
         EXPECT_EQ(after.revision, before.revision + 1) << c.name;
@@ -103,11 +104,11 @@ TEST_F(ExcludedOutputs, TheSixtyFifthRequestIsUnresolved) {
         feed(command("out", "x\r\n", 0) + kPrompt);
         excludeLast("out");
     }
-    EXPECT_EQ(engine_->foldStateSnapshot().screenshot.excludedOutputs.size(), 64u);
-    EXPECT_FALSE(engine_->hasUnresolvedOutputExclusion());
+    EXPECT_EQ(engine_->exclusions().screenshotStateSnapshot().excludedOutputs.size(), 64u);
+    EXPECT_FALSE(engine_->exclusions().hasUnresolvedOutputExclusion());
     feed(command("out", "x\r\n", 0) + kPrompt);
     excludeLast("out");
-    EXPECT_TRUE(engine_->hasUnresolvedOutputExclusion());
+    EXPECT_TRUE(engine_->exclusions().hasUnresolvedOutputExclusion());
 }
 
 TEST_F(ExcludedOutputs, ReflowKeepsTheRangeOnTheSameText) {
@@ -116,7 +117,7 @@ TEST_F(ExcludedOutputs, ReflowKeepsTheRangeOnTheSameText) {
     engine_->resize(40, 24, 8, 16);
     // The 70-character line now takes screen rows 1 and 2; both stay excluded, the prompt below
     // does not (the viewport starts at screen row 1 after the reflow).
-    EXPECT_FALSE(engine_->hasUnresolvedOutputExclusion());
+    EXPECT_FALSE(engine_->exclusions().hasUnresolvedOutputExclusion());
     EXPECT_EQ(rowsWithCells(), std::vector<std::uint16_t>{2});
 }
 
@@ -124,17 +125,17 @@ TEST_F(ExcludedOutputs, TrimmedExclusionsCoverWhatIsLeftAndVanishWithTheirRows) 
     // The core trims whole pages: a long output loses its first rows (and its prompt) first.
     feed(command("cat", filler(8000, "secret"), 0) + kPrompt);
     excludeLast("cat");
-    ASSERT_EQ(engine_->foldStateSnapshot().screenshot.excludedOutputs.size(), 1u);
-    for (int i = 0; i < 200 && engine_->commandBlocks().size() > 1; ++i) feed(filler(2000));
-    ASSERT_EQ(engine_->commandBlocks().size(), 1u);  // the command's prompt row is gone
-    ASSERT_FALSE(engine_->hasUnresolvedOutputExclusion());
+    ASSERT_EQ(engine_->exclusions().screenshotStateSnapshot().excludedOutputs.size(), 1u);
+    for (int i = 0; i < 200 && engine_->folds().commandBlocks().size() > 1; ++i) feed(filler(2000));
+    ASSERT_EQ(engine_->folds().commandBlocks().size(), 1u);  // the command's prompt row is gone
+    ASSERT_FALSE(engine_->exclusions().hasUnresolvedOutputExclusion());
     engine_->scroll(-(std::int64_t{1} << 30));
     EXPECT_TRUE(rowsWithCells().empty());
     // Once every excluded row is gone the exclusion covers nothing and is dropped.
-    for (int i = 0; i < 200 && !engine_->commandBlocks().empty(); ++i) feed(filler(2000));
+    for (int i = 0; i < 200 && !engine_->folds().commandBlocks().empty(); ++i) feed(filler(2000));
     feed(filler(50));
-    EXPECT_FALSE(engine_->hasUnresolvedOutputExclusion());
-    EXPECT_TRUE(engine_->foldStateSnapshot().screenshot.excludedOutputs.empty());
+    EXPECT_FALSE(engine_->exclusions().hasUnresolvedOutputExclusion());
+    EXPECT_TRUE(engine_->exclusions().screenshotStateSnapshot().excludedOutputs.empty());
     EXPECT_EQ(rowsWithCells().size(), 24u);
 }
 
@@ -155,7 +156,7 @@ TEST_F(ExcludedOutputs, LastOutputSecretScanBounds) {
     SetUp();
     feed(command("show", "TOKEN=abc\r\n", 0) + kPrompt);
     EXPECT_FALSE(engine_->lastOutputContainsSecret([] { return false; }));
-    engine_->setScreenshotMode(true);
+    engine_->screenshot().setScreenshotMode(true);
     EXPECT_FALSE(engine_->lastOutputContainsSecret([] { return true; }));
 }
 
@@ -174,12 +175,13 @@ TEST(ExcludedOutputsTeardown, EnginesWithExclusionsTearDownCleanly) {
         auto engine =
             std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes);
         engine->feedOutputText(command("a", "x\r\n", 0) + kPrompt);
-        engine->excludeLastOutput(engine->screenshotGridRevision(), "a");
-        const auto snapshot = engine->foldStateSnapshot();  // shares the exclusion past the engine
+        engine->screenshot().excludeLastOutput(engine->screenshot().screenshotGridRevision(), "a");
+        const auto snapshot =
+            engine->exclusions().screenshotStateSnapshot();  // shares the exclusion past the engine
         engine->resize(50, 10, 8, 16);
         engine->feedOutputText(filler(round * 5000));
         engine.reset();
-        EXPECT_EQ(snapshot.screenshot.excludedOutputs.size(), 1u);
+        EXPECT_EQ(snapshot.excludedOutputs.size(), 1u);
     }
 }
 

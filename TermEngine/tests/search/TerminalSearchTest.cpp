@@ -26,13 +26,13 @@ class Search : public EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        search_ = std::make_unique<TerminalSearch>(engine_);
+        search_ = engine_->makeSearch();
     }
     void use(std::uint16_t columns, std::uint16_t rows) {
         search_.reset();
         attach(
             std::make_shared<TerminalEngine>(columns, rows, TerminalEngine::kPaneScrollbackBytes));
-        search_ = std::make_unique<TerminalSearch>(engine_);
+        search_ = engine_->makeSearch();
     }
     // Viewport rows holding selected cells, from a full frame.
     std::vector<std::uint16_t> selectedRows() {
@@ -52,7 +52,8 @@ class Search : public EngineFixture {
         return totalRows - 24 - rowsBelowViewport();
     }
     void excludeLast(const std::string& commandText) {
-        engine_->excludeLastOutput(engine_->screenshotGridRevision(), commandText);
+        engine_->screenshot().excludeLastOutput(engine_->screenshot().screenshotGridRevision(),
+                                                commandText);
     }
 
     std::unique_ptr<TerminalSearch> search_;
@@ -168,16 +169,16 @@ TEST_F(Search, SettingAQueryUnfoldsAndFoldsOrScreenshotModeSuppressSpans) {
     feed(command("ls", "hit one\r\nhit two\r\n", 0) + command("pwd", "/\r\n", 0) + kPrompt);
     search_->setQuery("hit");
     EXPECT_EQ(search_->viewportSpans().size(), 2u);
-    engine_->toggleFoldAtPromptRow(0);
-    ASSERT_TRUE(engine_->canFold());
+    engine_->folds().toggleFoldAtPromptRow(0);
+    ASSERT_TRUE(engine_->folds().canFold());
     EXPECT_TRUE(search_->viewportSpans().empty());
     // A new query opens every fold, so no match hides behind a summary.
     EXPECT_EQ(search_->setQuery("hit t").total, 1);
-    EXPECT_FALSE(engine_->canFold());
+    EXPECT_FALSE(engine_->folds().canFold());
     EXPECT_EQ(search_->viewportSpans(), (std::vector<Span>{{2, 0, 5}}));
-    engine_->setScreenshotMode(true);
+    engine_->screenshot().setScreenshotMode(true);
     EXPECT_TRUE(search_->viewportSpans().empty());
-    engine_->setScreenshotMode(false);
+    engine_->screenshot().setScreenshotMode(false);
     EXPECT_EQ(search_->viewportSpans().size(), 1u);
     // Another engine's frame walk gets nothing from this search.
     auto other = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes);
@@ -192,7 +193,7 @@ TEST_F(Search, ExcludedOutputsAreNeverCountedSelectedOrHighlighted) {
          kPrompt);
     excludeLast("cat creds");
     feed(std::string("b\r\n\x1b]133;C\x07") + "hit four\r\n\x1b]133;D;0\x07" + kPrompt);
-    ASSERT_FALSE(engine_->hasUnresolvedOutputExclusion());
+    ASSERT_FALSE(engine_->exclusions().hasUnresolvedOutputExclusion());
     EXPECT_EQ(search_->setQuery("hit"), (Status{std::nullopt, 2, true, false}));
     EXPECT_EQ(search_->viewportSpans(), (std::vector<Span>{{1, 0, 3}, {6, 0, 3}}));
     const struct {
@@ -225,7 +226,7 @@ TEST_F(Search, MatchesRightBesideSeveralExcludedOutputsStay) {
          command("echo hit c", "hit 4\r\nhit 5\r\nhit 6\r\n", 0) + kPrompt);
     excludeLast("echo hit c");
     feed("hit 7");
-    ASSERT_EQ(engine_->foldStateSnapshot().screenshot.excludedOutputs.size(), 2u);
+    ASSERT_EQ(engine_->exclusions().screenshotStateSnapshot().excludedOutputs.size(), 2u);
     EXPECT_EQ(search_->setQuery("hit"), (Status{std::nullopt, 5, true, false}));
     std::vector<std::uint16_t> rows;
     for (int i = 0; i < 6; ++i) {
@@ -260,10 +261,10 @@ TEST_F(Search, UnresolvableExclusionsMakeEverythingUnavailable) {
     search_->setQuery("hit");
     ASSERT_EQ(search_->advance(true).total, 2);
     engine_->clearSelection();
-    const std::uint64_t stale = engine_->screenshotGridRevision();
+    const std::uint64_t stale = engine_->screenshot().screenshotGridRevision();
     feed(" ");
-    engine_->excludeLastOutput(stale, "cat creds");
-    ASSERT_TRUE(engine_->hasUnresolvedOutputExclusion());
+    engine_->screenshot().excludeLastOutput(stale, "cat creds");
+    ASSERT_TRUE(engine_->exclusions().hasUnresolvedOutputExclusion());
     EXPECT_EQ(search_->status(), Status::unavailable());
     EXPECT_EQ(search_->setQuery("hi"), Status::unavailable());
     EXPECT_EQ(search_->tick(), Status::unavailable());
@@ -279,7 +280,7 @@ TEST_F(Search, UnresolvableExclusionsMakeEverythingUnavailable) {
 TEST(SearchLifetime, TheSearchKeepsItsEngine) {
     auto engine = std::make_shared<TerminalEngine>(20, 5, TerminalEngine::kTmuxPaneScrollbackBytes);
     engine->feedOutputText("abc abc");
-    auto search = std::make_unique<TerminalSearch>(engine);
+    auto search = engine->makeSearch();
     engine.reset();
     EXPECT_EQ(search->setQuery("abc").total, 2);
     search.reset();

@@ -160,8 +160,8 @@ TEST_F(Selection, SelectAllCoversScrollbackAndLeavesABlankScreenAlone) {
 TEST_F(Selection, FoldedBlocksMapViewRowsToTheirScreenRows) {
     // Screen rows: 0 prompt "one", 1-3 output, 4 prompt "two", 5 output, 6 prompt.
     feed(command("one", filler(3, "hidden"), 0) + command("two", "shown\r\n", 0) + kPrompt);
-    engine_->toggleFoldAtPromptRow(0);
-    ASSERT_TRUE(engine_->canFold());
+    engine_->folds().toggleFoldAtPromptRow(0);
+    ASSERT_TRUE(engine_->folds().canFold());
     // View rows (those of the last frame): 0 prompt, 1 summary, 2 prompt "two", 3 "shown".
     RecordingVisitor frame;
     engine_->visitFrame(frame, true);
@@ -177,8 +177,9 @@ TEST_F(Selection, ExcludedOutputIsNeitherPressedOnNorHandedOut) {
     feed(command("ls", "visible\r\n", 0) + command("cat creds", "secret line\r\n", 0) + kPrompt);
     drag(0, 1, 10, 3);
     ASSERT_EQ(engine_->selectionText(), "visible\n$ cat creds\nsecret line");
-    engine_->excludeLastOutput(engine_->screenshotGridRevision(), "cat creds");
-    ASSERT_FALSE(engine_->hasUnresolvedOutputExclusion());
+    engine_->screenshot().excludeLastOutput(engine_->screenshot().screenshotGridRevision(),
+                                            "cat creds");
+    ASSERT_FALSE(engine_->exclusions().hasUnresolvedOutputExclusion());
     // The request drops the old selection; presses on the excluded row have no cell.
     EXPECT_FALSE(engine_->hasSelection());
     drag(0, 1, 6, 1);

@@ -101,7 +101,7 @@ TEST_F(SnapshotTest, ReplayedTextRebuildsTheScreenInTmux) {
 TEST_F(SnapshotTest, LimitsAreCheckedAndTheEngineStaysAsItWas) {
     feed(kScene);
     const std::vector<std::string> before = engine_->viewportLines();
-    const std::uint64_t revision = engine_->screenshotGridRevision();
+    const std::uint64_t revision = engine_->screenshot().screenshotGridRevision();
     for (const std::int64_t limit :
          {std::int64_t{0}, std::int64_t{-1}, TerminalSessionSnapshot::kMaxSnapshotBytes + 1,
           std::int64_t{64}}) {
@@ -110,7 +110,7 @@ TEST_F(SnapshotTest, LimitsAreCheckedAndTheEngineStaysAsItWas) {
             << limit;
     }
     EXPECT_EQ(engine_->viewportLines(), before);
-    EXPECT_EQ(engine_->screenshotGridRevision(), revision);
+    EXPECT_EQ(engine_->screenshot().screenshotGridRevision(), revision);
     feed("\r\nmore");
     const TerminalSessionSnapshot snapshot =
         engine_->snapshots().makeSnapshot(TerminalSessionSnapshot::kMaxSnapshotBytes);
@@ -133,11 +133,12 @@ TEST_F(SnapshotTest, LimitsAreCheckedAndTheEngineStaysAsItWas) {
 
 TEST_F(SnapshotTest, RefusedWhileOutputIsExcluded) {
     feed(command("cat creds", "secret\r\n", 0) + kPrompt);
-    engine_->excludeLastOutput(engine_->screenshotGridRevision(), "cat creds");
+    engine_->screenshot().excludeLastOutput(engine_->screenshot().screenshotGridRevision(),
+                                            "cat creds");
     EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(1000); }),
               Failure(Failure::Case::excludedOutput));
     // An exclusion that could not be resolved refuses too.
-    engine_->excludeLastOutput(0, "something else");
+    engine_->screenshot().excludeLastOutput(0, "something else");
     EXPECT_EQ(failureOf([&] { engine_->snapshots().makeSnapshot(1000); }),
               Failure(Failure::Case::excludedOutput));
 }

@@ -181,7 +181,7 @@ TEST_F(AccessibilityTest, ScreenshotModeShowsNoText) {
     view->requestAccessibilityText();
     deliver(snapshotOf({u"secret output"}, 0, 0));
     EXPECT_EQ(text->characterCount(), 13);
-    engine().setScreenshotMode(true);
+    engine().screenshot().setScreenshotMode(true);
     EXPECT_EQ(text->characterCount(), 0);
     EXPECT_EQ(accessible->text(QAccessible::Value), "");
     deliver(snapshotOf({u"secret output"}, 0, 0));

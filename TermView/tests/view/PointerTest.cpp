@@ -188,11 +188,11 @@ TEST_F(PointerTest, AClickInTheLeftPaddingTogglesTheFoldOfThatCommand) {
         "hi\r\nhi\r\n\x1b]133;D;0\x07"
         "\x1b]133;A\x07$ \x1b]133;B\x07");
     shown();
-    ASSERT_FALSE(engine().commandBlocks().empty());
+    ASSERT_FALSE(engine().folds().commandBlocks().empty());
     const QPointF gutter(1, cell(0, 0).y());
     const auto folded = [&] {
         shown();  // the frame after each click
-        return engine().isFolded(0);
+        return engine().folds().isFolded(0);
     };
     click(gutter);
     EXPECT_EQ(folded(), std::optional<bool>(true));

@@ -2,7 +2,7 @@
 // cells, and prompt-to-prompt jumps inside that view.
 #include <algorithm>
 
-#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/folds/CommandFolds.h"
 
 namespace TermEngine {
 namespace {
@@ -78,16 +78,16 @@ std::vector<ViewRow> blankRows(std::int64_t count) {
 
 }  // namespace
 
-std::vector<ViewRow> TerminalEngine::viewRows(std::int64_t count) {
+std::vector<ViewRow> CommandFolds::viewRows(std::int64_t count) {
     count = std::max<std::int64_t>(0, count);
     rescanCommandBlocks();
     const std::int64_t viewportRows = core_.viewportRowCount();
-    if (core_.folds.screenshot.active && core_.folds.screenshot.needsReview)
+    if (exclusions_.state().active && exclusions_.state().needsReview)
         return blankRows(std::min(count, viewportRows));
     const std::optional<RowPlan> plan = currentRowPlan();
     if (!plan) return blankRows(std::min(count, viewportRows));
 
-    const std::int64_t wanted = core_.folds.scrollFromBottom + count;
+    const std::int64_t wanted = state_.scrollFromBottom + count;
     std::vector<ViewRow> collected;
     collected.reserve(static_cast<std::size_t>(std::min<std::int64_t>(wanted, 4096)));
     walkViewRowsUp(*plan, core_.totalRows(), [&](const ViewRow& row) {
@@ -95,21 +95,20 @@ std::vector<ViewRow> TerminalEngine::viewRows(std::int64_t count) {
         return static_cast<std::int64_t>(collected.size()) < wanted;
     });
     const auto n = static_cast<std::int64_t>(collected.size());
-    if (n < wanted) core_.folds.scrollFromBottom = std::max<std::int64_t>(0, n - count);
+    if (n < wanted) state_.scrollFromBottom = std::max<std::int64_t>(0, n - count);
     std::reverse(collected.begin(), collected.end());
-    const std::int64_t h =
-        std::min(std::max<std::int64_t>(0, n - count), core_.folds.scrollFromBottom);
+    const std::int64_t h = std::min(std::max<std::int64_t>(0, n - count), state_.scrollFromBottom);
     const std::int64_t from = std::max<std::int64_t>(0, n - h - count);
     return {collected.begin() + from, collected.begin() + (n - h)};
 }
 
-std::vector<ViewRow> TerminalEngine::visibleViewRows(std::int64_t count) {
-    if (!core_.folds.screenshot.active) return viewRows(count);
-    if (core_.folds.screenshot.needsReview || core_.alternateScreenActive()) {
+std::vector<ViewRow> CommandFolds::visibleViewRows(std::int64_t count) {
+    if (!exclusions_.state().active) return viewRows(count);
+    if (exclusions_.state().needsReview || core_.alternateScreenActive()) {
         return blankRows(std::min<std::int64_t>(count, core_.viewportRowCount()));
     }
     const std::int64_t inset =
-        std::max<std::int64_t>(0, std::min(count - 1, core_.folds.screenshot.topInsetRows));
+        std::max<std::int64_t>(0, std::min(count - 1, exclusions_.state().topInsetRows));
     if (inset == 0) return viewRows(count);
     std::vector<ViewRow> rows = blankRows(inset);
     const std::vector<ViewRow> below = viewRows(count - inset);
@@ -117,7 +116,7 @@ std::vector<ViewRow> TerminalEngine::visibleViewRows(std::int64_t count) {
     return rows;
 }
 
-std::optional<std::int64_t> TerminalEngine::screenRowOfViewRow(std::int64_t viewRow) {
+std::optional<std::int64_t> CommandFolds::screenRowOfViewRow(std::int64_t viewRow) {
     if (!foldViewActive()) {
         const auto ref = gridRef(0, viewRow);
         if (!ref) return std::nullopt;
@@ -127,24 +126,24 @@ std::optional<std::int64_t> TerminalEngine::screenRowOfViewRow(std::int64_t view
             return std::nullopt;
         return static_cast<std::int64_t>(point.y);
     }
-    if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size()))
+    if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(state_.visible.size()))
         return std::nullopt;
-    const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
+    const ViewRow& row = state_.visible[static_cast<std::size_t>(viewRow)];
     if (row.kind == ViewRow::Kind::row || row.kind == ViewRow::Kind::command) return row.first;
     return std::nullopt;
 }
 
-std::optional<std::int64_t> TerminalEngine::summaryPromptRow(std::int64_t viewRow) const {
+std::optional<std::int64_t> CommandFolds::summaryPromptRow(std::int64_t viewRow) const {
     if (!foldViewActive() || viewRow < 0 ||
-        viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) {
+        viewRow >= static_cast<std::int64_t>(state_.visible.size())) {
         return std::nullopt;
     }
-    const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
+    const ViewRow& row = state_.visible[static_cast<std::size_t>(viewRow)];
     if (row.kind != ViewRow::Kind::summary) return std::nullopt;
     return row.first;
 }
 
-std::optional<TesseltGridRef> TerminalEngine::gridRef(std::int64_t column, std::int64_t viewRow) {
+std::optional<TesseltGridRef> CommandFolds::gridRef(std::int64_t column, std::int64_t viewRow) {
     if (column < 0 || viewRow < 0) return std::nullopt;
     TesseltPoint point{};
     point.value.coordinate.x = static_cast<std::uint16_t>(std::min<std::int64_t>(column, 65535));
@@ -153,51 +152,51 @@ std::optional<TesseltGridRef> TerminalEngine::gridRef(std::int64_t column, std::
         point.value.coordinate.y =
             static_cast<std::uint32_t>(std::min<std::int64_t>(viewRow, UINT32_MAX));
     } else {
-        if (viewRow >= static_cast<std::int64_t>(core_.folds.visible.size())) return std::nullopt;
-        const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
+        if (viewRow >= static_cast<std::int64_t>(state_.visible.size())) return std::nullopt;
+        const ViewRow& row = state_.visible[static_cast<std::size_t>(viewRow)];
         if (row.kind != ViewRow::Kind::row) return std::nullopt;
         point.tag = TESSELT_POINT_SCREEN;
         point.value.coordinate.y = static_cast<std::uint32_t>(row.first);
     }
     TesseltGridRef ref{};
     if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0) return std::nullopt;
-    if (!screenRowVisibleThroughExclusions(ref)) return std::nullopt;
+    if (!exclusions_.screenRowVisibleThroughExclusions(ref)) return std::nullopt;
     return ref;
 }
 
-bool TerminalEngine::isFoldSummary(std::int64_t viewRow) const {
-    return locked([&] { return summaryPromptRow(viewRow).has_value(); });
+bool CommandFolds::isFoldSummary(std::int64_t viewRow) const {
+    return core_.locked([&] { return summaryPromptRow(viewRow).has_value(); });
 }
 
-bool TerminalEngine::jumpToPrompt(std::int64_t delta) {
-    return locked([&] {
+bool CommandFolds::jumpToPrompt(std::int64_t delta) {
+    return core_.locked([&] {
         if (!foldViewActive()) {
             TesseltViewportScroll request{};
             request.tag = TESSELT_SCROLL_PROMPT;
             request.value.delta = delta;
-            return scrollCoreViewport(request);
+            return core_.scrollViewport(request);
         }
         rescanCommandBlocks();
-        if (core_.folds.screenshot.active && core_.folds.screenshot.needsReview) return false;
+        if (exclusions_.state().active && exclusions_.state().needsReview) return false;
         const std::optional<RowPlan> plan = currentRowPlan();
         if (!plan) return false;
         // Offsets from the bottom view row (0) upwards. The view row at the top of the viewport
         // is `topOffset` rows above the bottom (or the first view row when fewer exist); the
         // walk stops as soon as the target prompt is known.
         const std::int64_t viewportRows = core_.viewportRowCount();
-        const std::int64_t topOffset = viewportRows + core_.folds.scrollFromBottom - 1;
+        const std::int64_t topOffset = viewportRows + state_.scrollFromBottom - 1;
         std::vector<std::int64_t> prompts;  // ascending offsets
         std::int64_t offset = 0;
         // Screen rows come downwards-descending: the blocks are followed from the last one.
-        auto block = core_.folds.blocks.rbegin();
+        auto block = state_.blocks.rbegin();
         const bool reachedTop = walkViewRowsUp(*plan, core_.totalRows(), [&](const ViewRow& row) {
             if (delta < 0 ? (!prompts.empty() && prompts.back() > topOffset)
                           : (offset >= topOffset && !prompts.empty())) {
                 return false;
             }
             if (row.kind == ViewRow::Kind::row) {
-                while (block != core_.folds.blocks.rend() && block->promptRow > row.first) ++block;
-                if (block != core_.folds.blocks.rend() && block->promptRow == row.first)
+                while (block != state_.blocks.rend() && block->promptRow > row.first) ++block;
+                if (block != state_.blocks.rend() && block->promptRow == row.first)
                     prompts.push_back(offset);
             }
             ++offset;
@@ -213,7 +212,7 @@ bool TerminalEngine::jumpToPrompt(std::int64_t delta) {
             const auto below = std::lower_bound(prompts.begin(), prompts.end(), top);
             target = below != prompts.begin() ? *(below - 1) : prompts.front();
         }
-        core_.folds.scrollFromBottom = std::max<std::int64_t>(0, target - viewportRows + 1);
+        state_.scrollFromBottom = std::max<std::int64_t>(0, target - viewportRows + 1);
         return true;
     });
 }

@@ -2,12 +2,12 @@
 // whose output fills the top of the viewport, and the peek at a folded block's output.
 #include <algorithm>
 
-#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/folds/CommandFolds.h"
 
 namespace TermEngine {
 
-std::optional<TerminalEngine::StickyCommand> TerminalEngine::stickyCommand() {
-    return locked([&]() -> std::optional<StickyCommand> {
+std::optional<CommandFolds::StickyCommand> CommandFolds::stickyCommand() {
+    return core_.locked([&]() -> std::optional<StickyCommand> {
         if (!foldOperationsAllowed()) return std::nullopt;
         rescanCommandBlocks();
         const CommandBlock* block = nullptr;
@@ -26,32 +26,31 @@ std::optional<TerminalEngine::StickyCommand> TerminalEngine::stickyCommand() {
         if (!block->foldable() || top < block->outputStart || top > block->outputEnd)
             return std::nullopt;
         // A screen clear after the command started wiped what it wrote above the top row.
-        const auto clear =
-            std::upper_bound(core_.folds.clearRows.begin(), core_.folds.clearRows.end(), top);
-        if (clear != core_.folds.clearRows.begin() && *(clear - 1) > block->promptRow)
+        const auto clear = std::upper_bound(state_.clearRows.begin(), state_.clearRows.end(), top);
+        if (clear != state_.clearRows.begin() && *(clear - 1) > block->promptRow)
             return std::nullopt;
         const CommandBlock found = *block;
         return StickyCommand{found.promptRow, cachedCommandText(found),
                              found.outputEnd - found.outputStart + 1,
-                             core_.folds.folded.contains(found.promptRow)};
+                             state_.folded.contains(found.promptRow)};
     });
 }
 
-std::optional<TerminalEngine::FoldPeek> TerminalEngine::foldPeek(std::int64_t viewRow,
-                                                                 std::int64_t column,
-                                                                 std::int64_t lines) {
-    return locked([&]() -> std::optional<FoldPeek> {
-        if (core_.folds.folded.empty() || core_.folds.screenshot.active ||
-            core_.alternateScreenActive() || core_.mouseReportingActive()) {
+std::optional<CommandFolds::FoldPeek> CommandFolds::foldPeek(std::int64_t viewRow,
+                                                             std::int64_t column,
+                                                             std::int64_t lines) {
+    return core_.locked([&]() -> std::optional<FoldPeek> {
+        if (state_.folded.empty() || exclusions_.state().active || core_.alternateScreenActive() ||
+            core_.mouseReportingActive()) {
             return std::nullopt;
         }
-        if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(core_.folds.visible.size()))
+        if (viewRow < 0 || viewRow >= static_cast<std::int64_t>(state_.visible.size()))
             return std::nullopt;
-        const ViewRow& row = core_.folds.visible[static_cast<std::size_t>(viewRow)];
+        const ViewRow& row = state_.visible[static_cast<std::size_t>(viewRow)];
         std::int64_t promptRow = 0;
         if (row.kind == ViewRow::Kind::summary) {
             promptRow = row.first;
-        } else if (row.kind == ViewRow::Kind::row && core_.folds.folded.contains(row.first) &&
+        } else if (row.kind == ViewRow::Kind::row && state_.folded.contains(row.first) &&
                    column <= 0) {
             promptRow = row.first;
         } else {
@@ -62,7 +61,7 @@ std::optional<TerminalEngine::FoldPeek> TerminalEngine::foldPeek(std::int64_t vi
         const CommandBlock block = *found;
         const std::int64_t total = block.outputEnd - block.outputStart + 1;
         if (total < 1) return std::nullopt;
-        if (outputRowsMasked(block.outputStart, block.outputEnd)) return std::nullopt;
+        if (exclusions_.outputRowsMasked(block.outputStart, block.outputEnd)) return std::nullopt;
 
         const std::int64_t n = std::max<std::int64_t>(lines, 1);
         const std::int64_t headEnd = std::min(block.outputStart + n - 1, block.outputEnd);
@@ -72,19 +71,19 @@ std::optional<TerminalEngine::FoldPeek> TerminalEngine::foldPeek(std::int64_t vi
         peek.promptRow = promptRow;
         for (std::int64_t r = block.outputStart; r <= headEnd; ++r) {
             peek.head.push_back(
-                rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(r), columns, true));
+                core_.rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(r), columns, true));
         }
         for (std::int64_t r = tailStart; r <= block.outputEnd; ++r) {
             peek.tail.push_back(
-                rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(r), columns, true));
+                core_.rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(r), columns, true));
         }
         peek.command = cachedCommandText(block);
         peek.totalLines = total;
         peek.hiddenLines =
             std::max<std::int64_t>(0, total - static_cast<std::int64_t>(peek.head.size()) -
                                           static_cast<std::int64_t>(peek.tail.size()));
-        if (const auto outcome = core_.folds.outcomes.find(promptRow);
-            outcome != core_.folds.outcomes.end()) {
+        if (const auto outcome = state_.outcomes.find(promptRow);
+            outcome != state_.outcomes.end()) {
             peek.outcome = outcome->second;
         }
         return peek;

@@ -2,7 +2,7 @@
 // commands are attached as outcomes to the blocks their prompts closed.
 #include <algorithm>
 
-#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/folds/CommandFolds.h"
 #include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
@@ -15,13 +15,13 @@ constexpr std::size_t kOutcomeLimit = 4096;
 
 }  // namespace
 
-void TerminalEngine::noteCommandStarted() {
-    ++core_.folds.commandStarts;
-    core_.folds.running = RunningCommand{core_.cursorPromptRow(), autoFoldClock_(), false};
+void CommandFolds::noteCommandStarted() {
+    ++state_.commandStarts;
+    state_.running = RunningCommand{core_.cursorPromptRow(), autoFoldClock_(), false};
 }
 
-void TerminalEngine::noteCommandFinished(std::optional<std::int32_t> exitCode) {
-    const std::optional<RunningCommand> running = std::exchange(core_.folds.running, std::nullopt);
+void CommandFolds::noteCommandFinished(std::optional<std::int32_t> exitCode) {
+    const std::optional<RunningCommand> running = std::exchange(state_.running, std::nullopt);
     FinishedCommand entry;
     entry.row = running && running->row ? *running->row : core_.cursorPromptRow();
     entry.outcome.exitCode = exitCode;
@@ -29,22 +29,21 @@ void TerminalEngine::noteCommandFinished(std::optional<std::int32_t> exitCode) {
         entry.outcome.duration = std::max(0.0, autoFoldClock_() - running->start);
         entry.outcome.usedAlternateScreen = running->usedAlternateScreen;
     }
-    entry.commandStarts = core_.folds.commandStarts;
-    core_.folds.finished.push_back(entry);
-    if (core_.folds.finished.size() > FoldState::kFinishedLimit) {
-        core_.folds.finished.erase(core_.folds.finished.begin(),
-                                   core_.folds.finished.end() - FoldState::kFinishedLimit);
+    entry.commandStarts = state_.commandStarts;
+    state_.finished.push_back(entry);
+    if (state_.finished.size() > FoldState::kFinishedLimit) {
+        state_.finished.erase(state_.finished.begin(),
+                              state_.finished.end() - FoldState::kFinishedLimit);
     }
 }
 
-void TerminalEngine::trackCommands() {
+void CommandFolds::trackCommands() {
     // Seen once per chunk, after it was parsed: a command that left the alternate screen within
     // one chunk is not flagged.
-    if (core_.folds.running && !core_.folds.running->usedAlternateScreen &&
-        core_.alternateScreenActive()) {
-        core_.folds.running->usedAlternateScreen = true;
+    if (state_.running && !state_.running->usedAlternateScreen && core_.alternateScreenActive()) {
+        state_.running->usedAlternateScreen = true;
     }
-    if (core_.folds.finished.empty() && !core_.folds.pendingAutoFold) return;
+    if (state_.finished.empty() && !state_.pendingAutoFold) return;
     // Entries wait (without ageing) while a full-screen program runs.
     if (core_.alternateScreenActive()) return;
     const AutoFoldPolicy policy =
@@ -52,29 +51,29 @@ void TerminalEngine::trackCommands() {
     const bool decideAtNextCommand =
         policy.enabled && policy.timing == AutoFoldPolicy::Timing::nextCommand;
 
-    if (!core_.folds.pendingAutoFold) {
+    if (!state_.pendingAutoFold) {
         rescanCommandBlocks();
     } else {
-        const bool due = !decideAtNextCommand ||
-                         core_.folds.pendingAutoFold->second != core_.folds.commandStarts;
-        if (core_.folds.finished.empty() && !due) return;
+        const bool due =
+            !decideAtNextCommand || state_.pendingAutoFold->second != state_.commandStarts;
+        if (state_.finished.empty() && !due) return;
         rescanCommandBlocks();
         if (due) {
             const std::int64_t promptRow =
-                std::exchange(core_.folds.pendingAutoFold, std::nullopt)->first;
+                std::exchange(state_.pendingAutoFold, std::nullopt)->first;
             const auto block =
-                std::find_if(core_.folds.blocks.begin(), core_.folds.blocks.end(),
+                std::find_if(state_.blocks.begin(), state_.blocks.end(),
                              [&](const CommandBlock& b) { return b.promptRow == promptRow; });
-            const auto stored = core_.folds.outcomes.find(promptRow);
-            if (block != core_.folds.blocks.end() && stored != core_.folds.outcomes.end()) {
+            const auto stored = state_.outcomes.find(promptRow);
+            if (block != state_.blocks.end() && stored != state_.outcomes.end()) {
                 stored->second = applyAutoFold(*block, stored->second, policy);
             }
         }
     }
 
     std::vector<FinishedCommand> kept;
-    for (FinishedCommand& entry : core_.folds.finished) {
-        const auto& blocks = core_.folds.blocks;
+    for (FinishedCommand& entry : state_.finished) {
+        const auto& blocks = state_.blocks;
         const auto after = std::upper_bound(
             blocks.begin(), blocks.end(), entry.row,
             [](std::int64_t row, const CommandBlock& block) { return row < block.promptRow; });
@@ -85,45 +84,43 @@ void TerminalEngine::trackCommands() {
             if (++entry.age <= kFinishedAgeLimit) kept.push_back(entry);
             continue;
         }
-        if (decideAtNextCommand && entry.commandStarts == core_.folds.commandStarts) {
-            core_.folds.outcomes[block.promptRow] = entry.outcome;
-            core_.folds.pendingAutoFold = std::pair{block.promptRow, entry.commandStarts};
+        if (decideAtNextCommand && entry.commandStarts == state_.commandStarts) {
+            state_.outcomes[block.promptRow] = entry.outcome;
+            state_.pendingAutoFold = std::pair{block.promptRow, entry.commandStarts};
         } else {
-            core_.folds.outcomes[block.promptRow] = applyAutoFold(block, entry.outcome, policy);
+            state_.outcomes[block.promptRow] = applyAutoFold(block, entry.outcome, policy);
         }
     }
-    core_.folds.finished = std::move(kept);
+    state_.finished = std::move(kept);
 
-    if (core_.folds.outcomes.size() > kOutcomeLimit) {
-        const auto& blocks = core_.folds.blocks;
+    if (state_.outcomes.size() > kOutcomeLimit) {
+        const auto& blocks = state_.blocks;
         std::set<std::int64_t> newest;
         for (auto it = blocks.end() - std::min(blocks.size(), kOutcomeLimit); it != blocks.end();
              ++it) {
             newest.insert(it->promptRow);
         }
-        std::erase_if(core_.folds.outcomes,
+        std::erase_if(state_.outcomes,
                       [&](const auto& entry) { return !newest.contains(entry.first); });
     }
 }
 
-CommandOutcome TerminalEngine::applyAutoFold(const CommandBlock& block, CommandOutcome outcome,
-                                             const AutoFoldPolicy& policy) {
+CommandOutcome CommandFolds::applyAutoFold(const CommandBlock& block, CommandOutcome outcome,
+                                           const AutoFoldPolicy& policy) {
     if (!policy.enabled) return outcome;
     const std::int64_t lines = block.outputEnd - block.outputStart + 1;
-    if (core_.folds.folded.contains(block.promptRow)) return outcome;
+    if (state_.folded.contains(block.promptRow)) return outcome;
     const std::string& command = cachedCommandText(block);
     const bool viewActive = foldViewActive();
-    const std::int64_t below =
-        viewActive ? core_.folds.scrollFromBottom : core_.rowsBelowViewport();
+    const std::int64_t below = viewActive ? state_.scrollFromBottom : core_.rowsBelowViewport();
     if (!policy.decide(command, lines, outcome, below > 0).fold) return outcome;
-    if (!viewActive) core_.folds.scrollFromBottom = 0;
-    core_.folds.folded.insert(block.promptRow);
+    if (!viewActive) state_.scrollFromBottom = 0;
+    state_.folded.insert(block.promptRow);
     outcome.autoFolded = true;
     return outcome;
 }
 
-std::string TerminalEngine::commandInputText(std::int64_t promptRow,
-                                             std::int64_t outputStart) const {
+std::string CommandFolds::commandInputText(std::int64_t promptRow, std::int64_t outputStart) const {
     constexpr std::size_t kCellCodepoints = 16;
     std::string text;
     const std::uint16_t columns = core_.columnCount();
@@ -160,14 +157,14 @@ std::string TerminalEngine::commandInputText(std::int64_t promptRow,
     return first < last ? std::string(first, last) : std::string();
 }
 
-void TerminalEngine::setAutoFoldOverride(std::optional<AutoFoldPolicy> policy) {
-    locked([&] { autoFoldOverride_ = std::move(policy); });
+void CommandFolds::setAutoFoldOverride(std::optional<AutoFoldPolicy> policy) {
+    core_.locked([&] { autoFoldOverride_ = std::move(policy); });
 }
 
-std::optional<CommandOutcome> TerminalEngine::outcome(std::int64_t promptRow) const {
-    return locked([&]() -> std::optional<CommandOutcome> {
-        const auto found = core_.folds.outcomes.find(promptRow);
-        if (found == core_.folds.outcomes.end()) return std::nullopt;
+std::optional<CommandOutcome> CommandFolds::outcome(std::int64_t promptRow) const {
+    return core_.locked([&]() -> std::optional<CommandOutcome> {
+        const auto found = state_.outcomes.find(promptRow);
+        if (found == state_.outcomes.end()) return std::nullopt;
         return found->second;
     });
 }

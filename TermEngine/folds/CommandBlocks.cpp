@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "TermEngine/core/CoreWords.h"
-#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/folds/CommandFolds.h"
 
 namespace TermEngine {
 namespace {
@@ -41,21 +41,21 @@ void keepKeys(Map& map, const std::set<std::int64_t>& keys) {
 
 }  // namespace
 
-bool TerminalEngine::foldViewActive() const {
-    return (!core_.folds.folded.empty() || core_.folds.screenshot.active) &&
+bool CommandFolds::foldViewActive() const {
+    return (!state_.folded.empty() || exclusions_.state().active) &&
            !core_.alternateScreenActive() && !core_.mouseReportingActive();
 }
 
-void TerminalEngine::rescanCommandBlocks() {
+void CommandFolds::rescanCommandBlocks() {
     if (core_.alternateScreenActive()) return;
     const std::int64_t total = core_.totalRows();
-    if (!core_.folds.dirty && total == core_.folds.scannedRows) return;
+    if (!state_.dirty && total == state_.scannedRows) return;
 
-    if (core_.foldAnchor && core_.folds.scannedRows > 0) {
+    if (anchor_ && state_.scannedRows > 0) {
         TesseltPointCoordinate pin{};
-        if (tesselt_tracked_pin_is_valid(core_.foldAnchor.get()) &&
-            tesselt_tracked_pin_point(core_.foldAnchor.get(), TESSELT_POINT_SCREEN, &pin) == 0) {
-            const std::int64_t shift = core_.folds.anchorRow - static_cast<std::int64_t>(pin.y);
+        if (tesselt_tracked_pin_is_valid(anchor_.get()) &&
+            tesselt_tracked_pin_point(anchor_.get(), TESSELT_POINT_SCREEN, &pin) == 0) {
+            const std::int64_t shift = state_.anchorRow - static_cast<std::int64_t>(pin.y);
             if (shift != 0) shiftStoredRows(shift);
         } else {
             resetFoldState();
@@ -66,18 +66,17 @@ void TerminalEngine::rescanCommandBlocks() {
     const std::int64_t viewportRows = core_.viewportRowCount();
     std::int64_t keep = 0;
     std::int64_t scanStart = 0;
-    if (core_.folds.promptEvents == core_.folds.scannedPromptEvents) {
-        keep = std::max<std::int64_t>(0, std::min(core_.folds.scannedRows, total - viewportRows));
+    if (state_.promptEvents == state_.scannedPromptEvents) {
+        keep = std::max<std::int64_t>(0, std::min(state_.scannedRows, total - viewportRows));
         scanStart = std::max<std::int64_t>(0, total - viewportRows);
     } else {
         keep = scanStart =
-            std::max<std::int64_t>(0, std::min(total, core_.folds.scannedRows) - 2 * viewportRows);
-        std::erase_if(core_.folds.commandText,
-                      [&](const auto& entry) { return entry.first >= keep; });
+            std::max<std::int64_t>(0, std::min(total, state_.scannedRows) - 2 * viewportRows);
+        std::erase_if(state_.commandText, [&](const auto& entry) { return entry.first >= keep; });
     }
 
     std::vector<std::int64_t> prompts;
-    for (const CommandBlock& block : core_.folds.blocks) {
+    for (const CommandBlock& block : state_.blocks) {
         if (block.promptRow < keep) prompts.push_back(block.promptRow);
     }
     for (std::int64_t row = scanStart; row < total; ++row) {
@@ -106,37 +105,35 @@ void TerminalEngine::rescanCommandBlocks() {
     // The newest prompt's block is still open: it has no output yet.
     if (!blocks.empty()) blocks.back().outputEnd = blocks.back().outputStart - 1;
 
-    core_.folds.blocks = std::move(blocks);
-    core_.folds.scannedRows = total;
-    core_.folds.scannedPromptEvents = core_.folds.promptEvents;
-    core_.folds.dirty = false;
+    state_.blocks = std::move(blocks);
+    state_.scannedRows = total;
+    state_.scannedPromptEvents = state_.promptEvents;
+    state_.dirty = false;
 
     if (total - 1 >= 0) {
         const TesseltResult placed =
-            !core_.foldAnchor ? tesselt_tracked_pin_new(core_.terminal(), screenPoint(total - 1),
-                                                        core_.foldAnchor.put())
-                              : tesselt_tracked_pin_set(core_.foldAnchor.get(), core_.terminal(),
-                                                        screenPoint(total - 1));
-        if (placed == 0) core_.folds.anchorRow = total - 1;
+            !anchor_
+                ? tesselt_tracked_pin_new(core_.terminal(), screenPoint(total - 1), anchor_.put())
+                : tesselt_tracked_pin_set(anchor_.get(), core_.terminal(), screenPoint(total - 1));
+        if (placed == 0) state_.anchorRow = total - 1;
     }
 
     std::set<std::int64_t> promptRows;
-    for (const CommandBlock& block : core_.folds.blocks) promptRows.insert(block.promptRow);
-    if (!core_.folds.folded.empty()) {
-        std::erase_if(core_.folds.folded,
-                      [&](std::int64_t row) { return !promptRows.contains(row); });
+    for (const CommandBlock& block : state_.blocks) promptRows.insert(block.promptRow);
+    if (!state_.folded.empty()) {
+        std::erase_if(state_.folded, [&](std::int64_t row) { return !promptRows.contains(row); });
     }
-    if (std::any_of(core_.folds.screenshot.hidden.begin(), core_.folds.screenshot.hidden.end(),
+    if (std::any_of(exclusions_.state().hidden.begin(), exclusions_.state().hidden.end(),
                     [&](const auto& entry) { return !promptRows.contains(entry.first); })) {
-        core_.folds.screenshot.reviewHiddenParts();
+        exclusions_.state().reviewHiddenParts();
     }
-    keepKeys(core_.folds.screenshot.hidden, promptRows);
-    keepKeys(core_.folds.outcomes, promptRows);
+    keepKeys(exclusions_.state().hidden, promptRows);
+    keepKeys(state_.outcomes, promptRows);
 }
 
-void TerminalEngine::shiftStoredRows(std::int64_t by) {
+void CommandFolds::shiftStoredRows(std::int64_t by) {
     // Rows under a hidden part discarded at the top: what screenshot mode hid must be reviewed.
-    for (const auto& [promptRow, part] : core_.folds.screenshot.hidden) {
+    for (const auto& [promptRow, part] : exclusions_.state().hidden) {
         if (promptRow >= by) break;
         const CommandBlock* block = blockWithPromptRow(promptRow);
         const std::int64_t extent = block == nullptr ? by
@@ -144,22 +141,22 @@ void TerminalEngine::shiftStoredRows(std::int64_t by) {
                                         ? block->outputStart - 1
                                         : std::max(block->outputStart - 1, block->outputEnd);
         if (block == nullptr || extent >= by) {
-            core_.folds.screenshot.reviewHiddenParts();
+            exclusions_.state().reviewHiddenParts();
             break;
         }
     }
     std::vector<CommandBlock> blocks;
-    for (const CommandBlock& block : core_.folds.blocks) {
+    for (const CommandBlock& block : state_.blocks) {
         if (block.promptRow - by < 0) continue;
         blocks.push_back({block.promptRow - by, block.outputStart - by, block.outputEnd - by});
     }
-    core_.folds.blocks = std::move(blocks);
+    state_.blocks = std::move(blocks);
 
     std::set<std::int64_t> folded;
-    for (const std::int64_t row : core_.folds.folded) {
+    for (const std::int64_t row : state_.folded) {
         if (row - by >= 0) folded.insert(row - by);
     }
-    core_.folds.folded = std::move(folded);
+    state_.folded = std::move(folded);
 
     auto shiftKeys = [by](auto& map) {
         std::remove_reference_t<decltype(map)> shifted;
@@ -168,65 +165,64 @@ void TerminalEngine::shiftStoredRows(std::int64_t by) {
         }
         map = std::move(shifted);
     };
-    shiftKeys(core_.folds.commandText);
-    shiftKeys(core_.folds.screenshot.hidden);
-    shiftKeys(core_.folds.outcomes);
+    shiftKeys(state_.commandText);
+    shiftKeys(exclusions_.state().hidden);
+    shiftKeys(state_.outcomes);
 
-    std::erase_if(core_.folds.finished, [by](FinishedCommand& entry) {
+    std::erase_if(state_.finished, [by](FinishedCommand& entry) {
         entry.row -= by;
         return entry.row < 0;
     });
-    if (core_.folds.pendingAutoFold) {
-        core_.folds.pendingAutoFold->first -= by;
-        if (core_.folds.pendingAutoFold->first < 0) core_.folds.pendingAutoFold.reset();
+    if (state_.pendingAutoFold) {
+        state_.pendingAutoFold->first -= by;
+        if (state_.pendingAutoFold->first < 0) state_.pendingAutoFold.reset();
     }
-    if (core_.folds.running && core_.folds.running->row) {
-        const std::int64_t row = *core_.folds.running->row - by;
-        core_.folds.running->row = row < 0 ? std::nullopt : std::optional(row);
+    if (state_.running && state_.running->row) {
+        const std::int64_t row = *state_.running->row - by;
+        state_.running->row = row < 0 ? std::nullopt : std::optional(row);
     }
-    std::erase_if(core_.folds.clearRows, [by](std::int64_t& row) {
+    std::erase_if(state_.clearRows, [by](std::int64_t& row) {
         row -= by;
         return row <= 0;
     });
-    core_.folds.scannedRows = std::max<std::int64_t>(0, core_.folds.scannedRows - by);
-    core_.folds.anchorRow -= by;
+    state_.scannedRows = std::max<std::int64_t>(0, state_.scannedRows - by);
+    state_.anchorRow -= by;
 }
 
-void TerminalEngine::resetFoldState() {
-    core_.folds.blocks.clear();
-    core_.folds.folded.clear();
-    core_.folds.screenshot.reviewHiddenParts();
-    core_.folds.screenshot.hidden.clear();
-    core_.folds.commandText.clear();
-    core_.folds.clearRows.clear();
-    core_.folds.outcomes.clear();
-    core_.folds.finished.clear();
-    core_.folds.pendingAutoFold.reset();
-    if (core_.folds.running) core_.folds.running->row.reset();
-    core_.folds.scannedRows = 0;
-    core_.folds.scannedPromptEvents = -1;
+void CommandFolds::resetFoldState() {
+    state_.blocks.clear();
+    state_.folded.clear();
+    exclusions_.state().reviewHiddenParts();
+    exclusions_.state().hidden.clear();
+    state_.commandText.clear();
+    state_.clearRows.clear();
+    state_.outcomes.clear();
+    state_.finished.clear();
+    state_.pendingAutoFold.reset();
+    if (state_.running) state_.running->row.reset();
+    state_.scannedRows = 0;
+    state_.scannedPromptEvents = -1;
 }
 
-void TerminalEngine::recordScreenClear() {
+void CommandFolds::recordScreenClear() {
     if (core_.alternateScreenActive()) return;
-    if (shellCommandHint_) *shellCommandHint_ = ShellCommandHint{false, std::nullopt};
-    core_.folds.dirty = true;
+    state_.dirty = true;
     rescanCommandBlocks();
-    if (core_.folds.running) core_.folds.running->row.reset();
+    if (state_.running) state_.running->row.reset();
     const std::int64_t top =
         std::max<std::int64_t>(0, core_.totalRows() - core_.viewportRowCount());
-    std::erase_if(core_.folds.clearRows, [top](std::int64_t row) { return row >= top; });
-    core_.folds.clearRows.push_back(top);
-    if (core_.folds.clearRows.size() > FoldState::kClearRowLimit) {
-        core_.folds.clearRows.erase(core_.folds.clearRows.begin(),
-                                    core_.folds.clearRows.end() - FoldState::kClearRowLimit);
+    std::erase_if(state_.clearRows, [top](std::int64_t row) { return row >= top; });
+    state_.clearRows.push_back(top);
+    if (state_.clearRows.size() > FoldState::kClearRowLimit) {
+        state_.clearRows.erase(state_.clearRows.begin(),
+                               state_.clearRows.end() - FoldState::kClearRowLimit);
     }
 }
 
-std::vector<CommandBlock> TerminalEngine::commandBlocks() {
-    return locked([&] {
+std::vector<CommandBlock> CommandFolds::commandBlocks() {
+    return core_.locked([&] {
         rescanCommandBlocks();
-        return core_.folds.blocks;
+        return state_.blocks;
     });
 }
 
