@@ -135,11 +135,11 @@ void TerminalSurfaceSession::unfoldAll() const {
 }
 
 bool TerminalSurfaceSession::toggleLastCommandFold() const {
-    return engine()->toggleLastCommandFold();
+    return engine()->folds().toggleLastCommandFold();
 }
 
 std::optional<bool> TerminalSurfaceSession::isLastCommandFolded() const {
-    return engine()->isLastCommandFolded();
+    return engine()->folds().isLastCommandFolded();
 }
 
 void TerminalSurfaceSession::rescanCommandBlocks() const {
