@@ -20,6 +20,7 @@
 #include "OmbryLibrary/history/HistoryStoreError.h"
 #include "base/Locked.h"
 #include "platform/crypto/SymmetricKey.h"
+#include "platform/crypto/ThreadState.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace OmbryLibrary {
@@ -97,10 +98,15 @@ class HistoryStore final {
         std::optional<std::size_t> byteBudget;
     };
 
-    // Runs on the store's queue and waits; errors come back to the caller.
+    // Runs on the store's queue and waits; errors come back to the caller. The queue's thread may
+    // live until the process ends, so it hands back the crypto library's per-thread state after
+    // each piece of work.
     template <typename Body>
     decltype(auto) onQueue(Body&& body) {
-        return queue_->sync(std::forward<Body>(body));
+        return queue_->sync([&body]() -> decltype(auto) {
+            const OmbryCrypto::ThreadStateRelease release;
+            return std::forward<Body>(body)();
+        });
     }
 
     void prepareSchema();

@@ -20,9 +20,7 @@ namespace BackgroundWorkDetail {
 
 // Ends a piece of work on the pool: the pool's threads live until the process ends, so they hand
 // back the crypto library's per-thread state after each piece.
-struct CryptoThreadStateRelease {
-    ~CryptoThreadStateRelease() { OmbryCrypto::releaseThreadState(); }
-};
+using CryptoThreadStateRelease = OmbryCrypto::ThreadStateRelease;
 
 // The work's own coroutine, started on the pool. (A plain function rather than a capturing
 // coroutine lambda: the work lives in this frame as a parameter.)

@@ -8,4 +8,12 @@ namespace OmbryCrypto {
 // state only when a thread ends before its own clean-up at exit.
 void releaseThreadState() noexcept;
 
+// Releases that state when a piece of work on such a thread ends.
+struct ThreadStateRelease {
+    ThreadStateRelease() = default;
+    ThreadStateRelease(const ThreadStateRelease&) = delete;
+    ThreadStateRelease& operator=(const ThreadStateRelease&) = delete;
+    ~ThreadStateRelease() { releaseThreadState(); }
+};
+
 }  // namespace OmbryCrypto
