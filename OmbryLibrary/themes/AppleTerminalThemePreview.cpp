@@ -27,13 +27,16 @@ AppleTerminalThemePreview AppleTerminalThemePreview::fromFile(const std::filesys
 AppleTerminalThemePreview::AppleTerminalThemePreview(std::span<const std::uint8_t> data) {
     if (data.size() > TesseltConfigurationPreview::maximumSourceBytes)
         throw Failure(FailureCase::tooLarge);
-    // Reading and releasing a nested XML document recurse; both happen on the large stack.
-    const bool ran = LargeStackCall::run([&] {
+    const auto readProfile = [&] {
         const auto profile = PropertyList::read(data);
         if (!profile) throw Failure(FailureCase::invalidProfile);
         read(profile->root());
-    });
-    if (!ran) throw Failure(FailureCase::invalidProfile);
+    };
+    // Reading and releasing a deeply nested XML document recurse: that happens on a large stack.
+    if (!PropertyList::mayNestDeeply(data))
+        readProfile();
+    else if (!LargeStackCall::run(readProfile))
+        throw Failure(FailureCase::invalidProfile);
 }
 
 void AppleTerminalThemePreview::read(plist_t profile) {

@@ -1,6 +1,7 @@
 // Property lists through libplist, behind the binary shape check.
 #include "OmbryLibrary/themes/PropertyList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -31,6 +32,13 @@ std::optional<PropertyList> PropertyList::read(std::span<const std::uint8_t> byt
     }
     if (!root) return std::nullopt;
     return PropertyList(root);
+}
+
+bool PropertyList::mayNestDeeply(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= BinaryPropertyListCheck::headerBytes &&
+        std::memcmp(bytes.data(), "bplist", 6) == 0)
+        return false;
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '<')) > shallowTagCount;
 }
 
 std::optional<std::string_view> PropertyList::string(plist_t node) {

@@ -1,7 +1,7 @@
 // One property list read from bytes, owned: XML or binary only (the old text format and
 // anything else is refused), a binary list only after BinaryPropertyListCheck passed it. The
-// nodes stay valid while the owner lives. Reading and releasing recurse into nested XML, so a
-// document from outside is read on LargeStackCall's thread.
+// nodes stay valid while the owner lives. Reading and releasing recurse into nested XML: a
+// document that may nest deeply (mayNestDeeply) is read on LargeStackCall's thread.
 #pragma once
 
 #include <plist/plist.h>
@@ -20,6 +20,13 @@ class PropertyList final {
     static std::optional<PropertyList> read(std::span<const std::uint8_t> bytes);
 
     plist_t root() const { return root_.get(); }
+
+    // XML tags whose nesting any thread's stack holds: reading and releasing recurse once per
+    // nesting level, and every level needs a tag of its own.
+    static constexpr std::size_t shallowTagCount = 4096;
+    // Whether reading the bytes may recurse deeper than shallowTagCount levels: XML with more
+    // tags than that (binary lists are depth-checked before they are read).
+    static bool mayNestDeeply(std::span<const std::uint8_t> bytes);
 
     // Typed views of a node; none for a null node or another type.
     static std::optional<std::string_view> string(plist_t node);
