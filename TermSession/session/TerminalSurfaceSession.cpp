@@ -146,4 +146,17 @@ void TerminalSurfaceSession::rescanCommandBlocks() const {
     engine()->folds().commandBlocks();
 }
 
+bool TerminalSurfaceSession::applyThemeColors(const TermEngine::TerminalThemeColors& colors) const {
+    return engine()->theme().applyTheme(colors.foreground, colors.background, colors.cursor,
+                                        colors.palette);
+}
+
+bool TerminalSurfaceSession::canRestoreThemeColors() const {
+    return engine()->theme().hasDefaultThemeSnapshot();
+}
+
+bool TerminalSurfaceSession::restoreThemeColors() const {
+    return engine()->theme().restoreDefaultTheme();
+}
+
 }  // namespace TermSession

@@ -25,6 +25,7 @@
 #include "TermEngine/mouse/MouseReporter.h"
 #include "TermEngine/selection/SelectionController.h"
 #include "TermFrame/frame/FrameSource.h"
+#include "TermFrame/frame/TerminalThemeColors.h"
 #include "TermSession/session/RenderFlag.h"
 #include "TermSession/session/SessionKeys.h"
 
@@ -99,6 +100,14 @@ class TerminalSurfaceSession {
     std::optional<bool> isLastCommandFolded() const;
     // Rescans the command blocks, which re-applies their folds.
     void rescanCommandBlocks() const;
+
+    // Lays the colours over the terminal's default colours and palette and keeps what they
+    // replaced as the one saved state (an empty set changes nothing); false when the engine
+    // refuses them. Restoring puts the saved state back and drops it; false without one or when
+    // the engine refuses it (the saved state is then kept).
+    bool applyThemeColors(const TermEngine::TerminalThemeColors& colors) const;
+    bool canRestoreThemeColors() const;
+    bool restoreThemeColors() const;
 };
 
 // The pixel size a transport gets: columns x cellWidth and rows x cellHeight, each capped.

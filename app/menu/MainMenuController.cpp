@@ -11,6 +11,7 @@
 #include "app/menu/MenuShortcutRemapper.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/settings/AppConfiguration.h"
+#include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/window/TerminalWindow.h"
 
@@ -51,6 +52,7 @@ void MainMenuController::install(AppConfiguration& configuration) {
     auto& dispatcher = MenuDispatcher::shared();
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(AppDelegate::menuActions());
+    dispatcher.registerTarget(TesseltThemeImport::UndoTarget::name, &TesseltThemeImport::UndoTarget::shared());
 
     std::shared_ptr<MenuShortcutRemapper> remapper;
     std::exception_ptr madeNot;

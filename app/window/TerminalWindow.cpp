@@ -17,6 +17,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/settings/TesseltThemeImport.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -154,6 +155,7 @@ void TerminalWindow::willClose() {
 namespace {
 
 using WindowAction = std::function<void(TerminalWindow&, int tag)>;
+using ThemeSource = TesseltThemeImport::Source;
 
 // The actions every terminal window answers, by menu action name.
 const std::map<std::string, WindowAction, std::less<>>& windowActions() {
@@ -177,6 +179,11 @@ const std::map<std::string, WindowAction, std::less<>>& windowActions() {
         {"toggleLastCommandOutput:", [](TerminalWindow& w, int) { w.toggleLastCommandOutput(); }},
         {"selectNextTab:", [](TerminalWindow& w, int) { w.selectNeighbourTab(1); }},
         {"selectPreviousTab:", [](TerminalWindow& w, int) { w.selectNeighbourTab(-1); }},
+        {"previewTesseltTheme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::tesselt); }},
+        {"previewAppleTerminalTheme:",
+         [](TerminalWindow& w, int) { w.importTheme(ThemeSource::appleTerminal); }},
+        {"previewITerm2Theme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::iTerm2); }},
+        {"previewWarpTheme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::warp); }},
     };
     return table;
 }
@@ -284,6 +291,10 @@ void TerminalWindow::adjustFontSize(double delta, bool reset) {
         surface->setFontSize(next);
         if (pane == focused) pane->showToast(QStringLiteral("%1 pt").arg(static_cast<int>(next)));
     }
+}
+
+void TerminalWindow::importTheme(TesseltThemeImport::Source source) {
+    if (content_) TesseltThemeImport::begin(source, this, content_);
 }
 
 void TerminalWindow::selectNeighbourTab(int step) {

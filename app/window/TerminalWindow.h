@@ -19,6 +19,9 @@ namespace Ombry {
 
 class PaneView;
 class TabContentView;
+namespace TesseltThemeImport {
+enum class Source;
+}
 
 class TerminalWindow final : public TabbedWindow, public ActionResponder {
     Q_OBJECT
@@ -82,6 +85,9 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
     void toggleLastCommandOutput();
     // Whether the focused pane's last command output is folded; none when none can fold.
     std::optional<bool> lastCommandFoldState() const;
+
+    // Starts a colour theme import into the focused pane (nothing without a tab content view).
+    void importTheme(TesseltThemeImport::Source source);
 
     // The next (step 1) or previous (step -1) tab of the group, wrapping around.
     void selectNeighbourTab(int step);

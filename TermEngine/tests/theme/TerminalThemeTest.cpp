@@ -2,7 +2,7 @@
 
 #include "TermEngine/tests/EngineFixture.h"
 #include "TermEngine/tests/frame/RecordingVisitor.h"
-#include "TermEngine/theme/TerminalThemeColors.h"
+#include "TermFrame/frame/TerminalThemeColors.h"
 #include "TermEngine/theme/TesseltThemePreview.h"
 
 using namespace TermEngine::Testing;
