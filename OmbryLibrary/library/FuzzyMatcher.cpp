@@ -5,15 +5,10 @@
 #include <array>
 
 #include "OmbryLibrary/library/FuzzyMatcherUnicode.h"
+#include "OmbryLibrary/library/LibraryText.h"
 
 namespace OmbryLibrary {
 namespace {
-
-bool isASCII(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 
 // The ASCII characters with the White_Space property.
 bool isASCIIWhitespace(char c) {

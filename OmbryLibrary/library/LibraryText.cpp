@@ -9,15 +9,11 @@
 
 namespace OmbryLibrary {
 
-namespace {
-
 bool isASCII(std::string_view text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
-
-}  // namespace
 
 bool canonicallyEqual(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     if (a.size() != b.size()) return false;

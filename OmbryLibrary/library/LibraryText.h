@@ -17,6 +17,9 @@ bool canonicallyEqual(const std::vector<std::string>& a, const std::vector<std::
 // A hash that agrees with canonicallyEqual.
 std::size_t canonicalHash(std::string_view text);
 
+// Whether every byte is ASCII.
+bool isASCII(std::string_view text);
+
 // The text without spaces and tabs (class Zs and U+0009) at either end; line breaks stay.
 std::string_view trimmedBlanks(std::string_view text);
 // Whether the scalar is such a blank.
