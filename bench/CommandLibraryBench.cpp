@@ -103,21 +103,24 @@ const std::vector<std::string>& lines(bool ascii) {
     return ascii ? asciiLines : otherLines;
 }
 
-// A query of the given length: every other character of a line, so it matches with gaps.
+// A query of the given length in characters: every other character of a line, so it matches
+// with gaps.
 std::string queryOf(bool ascii, std::size_t length) {
     const std::string& line = lines(ascii)[length * 97];
-    std::string query;
-    std::size_t at = 0;
-    while (query.size() < length && at < line.size()) {
-        query += line[at];
-        at += 2;
+    const auto characterEnd = [&](std::size_t at) {
+        ++at;
         while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) ++at;
+        return at;
+    };
+    std::string query;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; characters < length && at < line.size(); ++characters) {
+        const std::size_t end = characterEnd(at);
+        query.append(line, at, end - at);
+        at = end < line.size() ? characterEnd(end) : end;
     }
-    while (query.size() < length) query += 'e';
-    // Whole characters only.
-    while (!query.empty() && (static_cast<unsigned char>(query.back()) & 0x80) != 0)
-        query.pop_back();
-    return query.empty() ? std::string("e") : query;
+    for (; characters < length; ++characters) query += 'e';
+    return query;
 }
 
 void scoreAll(benchmark::State& state, bool ascii) {
@@ -243,7 +246,7 @@ void BM_StoreSave10000(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSave10000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_BareWriteFsyncRename10000(benchmark::State& state) {
+void bareWrite(benchmark::State& state, bool syncFolder) {
     const fs::path file = folder().path / "store" / "commands.json";
     if (!fs::exists(file)) {
         state.SkipWithError("run BM_StoreSave10000 first");
@@ -265,9 +268,24 @@ void BM_BareWriteFsyncRename10000(benchmark::State& state) {
             state.SkipWithError("the bare write failed");
             return;
         }
+        if (syncFolder) {
+            const int folderFD =
+                ::open(bare.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::fsync(folderFD);
+            ::close(folderFD);
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
+
+void BM_BareWriteFsyncRename10000(benchmark::State& state) {
+    bareWrite(state, false);
+}
+// The same with the folder sync that makes the rename durable, as the store does.
+void BM_BareWriteFsyncRenameFolderSync10000(benchmark::State& state) {
+    bareWrite(state, true);
+}
 BENCHMARK(BM_BareWriteFsyncRename10000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareWriteFsyncRenameFolderSync10000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

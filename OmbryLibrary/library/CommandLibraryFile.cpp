@@ -93,6 +93,33 @@ Contents read(const std::filesystem::path& file) {
     return contents;
 }
 
+bool holds(const std::filesystem::path& file, const std::optional<std::string>& expected) {
+    OwnedDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT || errno == ENOTDIR) return !expected;
+        fail(errno, file.string());
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) fail(errno, file.string());
+    if (!expected || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) != expected->size())
+        return false;
+    char buffer[65536];
+    std::size_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(errno, file.string());
+        if (n == 0) return offset == expected->size();
+        const auto count = static_cast<std::size_t>(n);
+        // The file may have grown since it was measured.
+        if (count > expected->size() - offset ||
+            std::string_view(buffer, count) != std::string_view(*expected).substr(offset, count))
+            return false;
+        offset += count;
+    }
+}
+
 std::optional<std::vector<SavedCommand>> decode(std::string_view bytes, SavedCommand::Date now) {
     // A raw NUL is never JSON; the parser would take it for the end of the text.
     if (bytes.size() > maximumBytes || !VarekAICore::isValidUTF8(bytes) ||
@@ -118,7 +145,12 @@ std::optional<std::vector<SavedCommand>> decode(std::string_view bytes, SavedCom
 }
 
 std::string encode(const std::vector<SavedCommand>& commands) {
-    std::string out = "{\n  \"commands\" : ";
+    // More than a command usually takes, so the text never moves while it grows (pages that
+    // stay unused cost nothing).
+    constexpr std::size_t typicalCommandBytes = 1024;
+    std::string out;
+    out.reserve(64 + commands.size() * typicalCommandBytes);
+    out += "{\n  \"commands\" : ";
     if (commands.empty()) {
         out += "[]";
     } else {

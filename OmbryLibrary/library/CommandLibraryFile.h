@@ -42,6 +42,11 @@ struct Contents {
 
 Contents read(const std::filesystem::path& file);
 
+// Whether what stands at the path is exactly the expected bytes (nothing there when absent),
+// read in pieces so a large file is never held whole; differs for a special file or one past
+// maximumBytes. Throws std::system_error when the file cannot be read.
+bool holds(const std::filesystem::path& file, const std::optional<std::string>& expected);
+
 // The commands, or nothing when the bytes are not a usable library file.
 std::optional<std::vector<SavedCommand>> decode(std::string_view bytes, SavedCommand::Date now);
 std::string encode(const std::vector<SavedCommand>& commands);

@@ -172,26 +172,16 @@ void CommandStore::change(State& state, bool skipIfUnchanged, const Body& body) 
     const auto lock = CommandLibraryFile::lock(url_);
     if (!lock) throw StoreError(StoreError::Case::busy);
 
-    const CommandLibraryFile::Contents disk = CommandLibraryFile::read(url_);
-    switch (disk.status) {
-        case Status::missing:
-            if (state.diskBytes) throw StoreError(StoreError::Case::changed);
-            break;
-        case Status::read:
-            if (!state.diskBytes || *state.diskBytes != disk.bytes)
-                throw StoreError(StoreError::Case::changed);
-            break;
-        case Status::tooLarge:
-        case Status::notAFile:
-            throw StoreError(StoreError::Case::changed);
-        case Status::readFailed:
-            throw std::system_error(disk.error, std::generic_category(), url_.string());
-    }
+    if (!CommandLibraryFile::holds(url_, state.diskBytes))
+        throw StoreError(StoreError::Case::changed);
 
     std::vector<SavedCommand> changed = state.commands;
     body(changed);
     if (skipIfUnchanged && sameList(changed, state.commands)) return;
     std::string bytes = CommandLibraryFile::encode(changed);
+    // A larger file could not be loaded again.
+    if (bytes.size() > CommandLibraryFile::maximumBytes)
+        throw std::system_error(EFBIG, std::generic_category(), url_.string());
     CommandLibraryFile::replace(url_, bytes);
     state.commands = std::move(changed);
     state.diskBytes = std::move(bytes);

@@ -74,6 +74,53 @@ std::size_t dateHash(SavedCommand::Date date) {
     return std::hash<std::int64_t>{}(date.time_since_epoch().count());
 }
 
+// The text as a JSON string; plain ASCII, the usual case, is copied as it stands.
+void appendJSONText(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') {
+            VarekAICore::appendJSONString(out, text);
+            return;
+        }
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// The date as wholeSecondDate writes it ("2024-05-01T09:30:00Z"), without a formatting pass.
+void appendDate(std::string& out, SavedCommand::Date date) {
+    using namespace std::chrono;
+    const auto secondsSinceEpoch = floor<seconds>(date.time_since_epoch());
+    const auto days = floor<std::chrono::days>(secondsSinceEpoch);
+    const year_month_day ymd{sys_days(days)};
+    const auto second = (secondsSinceEpoch - days).count();
+    const int year = int(ymd.year());
+    if (year < 0 || year > 9999) {
+        appendJSONText(out, wholeSecondDate(date));
+        return;
+    }
+    const auto digits = [&](long value, int width) {
+        char text[4];
+        for (int index = width - 1; index >= 0; --index, value /= 10)
+            text[index] = static_cast<char>('0' + value % 10);
+        out.append(text, static_cast<std::size_t>(width));
+    };
+    out += '"';
+    digits(year, 4);
+    out += '-';
+    digits(long(unsigned(ymd.month())), 2);
+    out += '-';
+    digits(long(unsigned(ymd.day())), 2);
+    out += 'T';
+    digits(second / 3600, 2);
+    out += ':';
+    digits(second / 60 % 60, 2);
+    out += ':';
+    digits(second % 60, 2);
+    out += "Z\"";
+}
+
 }  // namespace
 
 std::vector<CommandTemplate::Field> SavedCommand::fields() const {
@@ -109,17 +156,21 @@ void SavedCommand::appendJSON(std::string& out, std::size_t depth) const {
     };
     const auto string = [&](std::string_view name, std::string_view value) {
         key(name);
-        VarekAICore::appendJSONString(out, value);
+        appendJSONText(out, value);
     };
     if (abbreviation) string("abbreviation", *abbreviation);
-    string("createdAt", wholeSecondDate(createdAt));
+    key("createdAt");
+    appendDate(out, createdAt);
     string("details", details);
     string("id", id.text());
     key("isFavorite");
     out += isFavorite ? "true" : "false";
     key("isStarter");
     out += isStarter ? "true" : "false";
-    if (lastUsed) string("lastUsed", wholeSecondDate(*lastUsed));
+    if (lastUsed) {
+        key("lastUsed");
+        appendDate(out, *lastUsed);
+    }
     key("tags");
     if (tags.empty()) {
         out += "[]";
@@ -129,7 +180,7 @@ void SavedCommand::appendJSON(std::string& out, std::size_t depth) const {
             if (index > 0) out += ",\n";
             out += indent;
             out += "  ";
-            VarekAICore::appendJSONString(out, tags[index]);
+            appendJSONText(out, tags[index]);
         }
         out += '\n';
         out += indent;

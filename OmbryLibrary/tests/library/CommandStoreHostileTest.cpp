@@ -89,6 +89,18 @@ TEST_F(CommandStoreTest, AHugeFileIsNeverReadWhole) {
     EXPECT_EQ(std::filesystem::file_size(other), CommandLibraryFile::maximumBytes + 1);
 }
 
+TEST_F(CommandStoreTest, NeverWritesAFileItCouldNotReadAgain) {
+    CommandStore store(file, false);
+    store.save(makeCommand("first"));
+    const std::string before = contentsOf(file);
+    SavedCommand huge = makeCommand("huge");
+    huge.abbreviation = std::string(CommandLibraryFile::maximumBytes, 'a');
+    EXPECT_THROW(store.save(huge), std::system_error);
+    EXPECT_EQ(store.failure(), std::error_code(EFBIG, std::generic_category()).message());
+    EXPECT_EQ(contentsOf(file), before);
+    EXPECT_EQ(store.commands().size(), 1u);
+}
+
 TEST_F(CommandStoreTest, ReadsAFileAtTheSizeLimit) {
     std::string bytes = library(goodRecord);
     bytes.insert(bytes.size() - 1,
