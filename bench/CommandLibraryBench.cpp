@@ -15,6 +15,7 @@
 #include "OmbryLibrary/library/CommandLibraryFile.h"
 #include "OmbryLibrary/library/CommandStore.h"
 #include "OmbryLibrary/library/FuzzyMatcher.h"
+#include "bench/BenchFolder.h"
 
 extern char** environ;
 
@@ -32,21 +33,8 @@ namespace fs = std::filesystem;
 constexpr std::size_t lineCount = 10'000;
 constexpr std::size_t libraryCount = 10'000;
 
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/ombry-bench-library-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-Folder& folder() {
-    static Folder shared;
+BenchFolder& folder() {
+    static BenchFolder shared("library");
     return shared;
 }
 
