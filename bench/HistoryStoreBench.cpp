@@ -14,6 +14,7 @@
 
 #include "OmbryLibrary/history/HistoryFeed.h"
 #include "OmbryLibrary/history/HistoryStore.h"
+#include "bench/BenchFolder.h"
 
 // The history database on a million commands: recording through the store's transaction path
 // beside SQLite's own full-text table inserting the same lines; reading the newest entries;
@@ -27,21 +28,8 @@ constexpr std::size_t millionCommands = 1'000'000;
 constexpr std::size_t feedCommands = 10'000;
 constexpr const char* needle = "feature/bench-77";
 
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/ombry-bench-history-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-Folder& folder() {
-    static Folder shared;
+BenchFolder& folder() {
+    static BenchFolder shared("history");
     return shared;
 }
 

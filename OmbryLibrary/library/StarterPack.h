@@ -1,0 +1,19 @@
+// The 22 starter commands a new command library begins with, so the library panel, the
+// abbreviations and the palette have something to offer on the first day. They are text the user
+// inserts at a prompt, never run by the library; the macOS-only rows keep their "macos" tag.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "OmbryLibrary/library/SavedCommand.h"
+
+namespace OmbryLibrary::StarterPack {
+
+inline constexpr std::size_t starterCount = 22;
+
+// A new list of the starters in their fixed order: fresh random identifiers, created now, never
+// used, isStarter set, not favourites.
+std::vector<SavedCommand> commands();
+
+}  // namespace OmbryLibrary::StarterPack

@@ -1,0 +1,26 @@
+// A private folder under /tmp for one benchmark file's data, removed when the program ends.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+class BenchFolder final {
+  public:
+    explicit BenchFolder(const std::string& name) {
+        std::string pattern = "/tmp/ombry-bench-" + name + "-XXXXXX";
+        if (!::mkdtemp(pattern.data())) std::abort();
+        path = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+    std::filesystem::path path;
+};
