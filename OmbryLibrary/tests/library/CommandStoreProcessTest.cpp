@@ -135,20 +135,31 @@ void saveInLoop(const std::filesystem::path& file, const std::string& prefix) {
     }
 }
 
-TEST(CommandStoreSaver, SavesInALoopWhenStartedByTheTwoProcessTest) {
-    const char* file = std::getenv(saverFileVariable);
-    const char* prefix = std::getenv(saverPrefixVariable);
-    if (!file || !prefix) GTEST_SKIP() << "run by TwoProcessesSavingInALoopLoseNoUpdate";
-    saveInLoop(file, prefix);
-}
+// The second process of TwoProcessesSavingInALoopLoseNoUpdate is this test program started with
+// the two variables set: it saves in a loop before any test runs and exits with the outcome.
+class OtherSaverEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const char* file = std::getenv(saverFileVariable);
+        const char* prefix = std::getenv(saverPrefixVariable);
+        if (!file || !prefix) return;
+        try {
+            saveInLoop(file, prefix);
+        } catch (...) {
+            std::_Exit(EXIT_FAILURE);
+        }
+        std::_Exit(EXIT_SUCCESS);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const otherSaverEnvironment =
+    ::testing::AddGlobalTestEnvironment(new OtherSaverEnvironment);
 
 TEST_F(CommandStoreTest, TwoProcessesSavingInALoopLoseNoUpdate) {
     { CommandStore(file, false).save(makeCommand("seed")); }
     ::setenv(saverFileVariable, file.c_str(), 1);
     ::setenv(saverPrefixVariable, "other-", 1);
-    ChildProcess other(
-        {"/proc/self/exe",
-         "--gtest_filter=CommandStoreSaver.SavesInALoopWhenStartedByTheTwoProcessTest"});
+    ChildProcess other({"/proc/self/exe"});
     ::unsetenv(saverFileVariable);
     ::unsetenv(saverPrefixVariable);
     saveInLoop(file, "this-");
