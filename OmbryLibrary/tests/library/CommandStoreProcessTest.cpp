@@ -159,7 +159,9 @@ TEST_F(CommandStoreTest, TwoProcessesSavingInALoopLoseNoUpdate) {
     { CommandStore(file, false).save(makeCommand("seed")); }
     ::setenv(saverFileVariable, file.c_str(), 1);
     ::setenv(saverPrefixVariable, "other-", 1);
-    ChildProcess other({"/proc/self/exe"});
+    // The filter names one quick test because the environment runs only when a test is selected.
+    ChildProcess other(
+        {"/proc/self/exe", "--gtest_filter=StarterPack.EveryCallMakesFreshIdentifiers"});
     ::unsetenv(saverFileVariable);
     ::unsetenv(saverPrefixVariable);
     saveInLoop(file, "this-");
