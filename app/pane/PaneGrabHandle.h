@@ -17,7 +17,7 @@ class PaneView;
 class PaneGrabHandle final : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int height = 6;
+    static constexpr int handleHeight = 6;
     static constexpr int pillWidth = 36;
     static constexpr int pillHeight = 4;
 

@@ -146,7 +146,7 @@ void PaneTitleBar::paintEvent(QPaintEvent* event) {
     if (!active_) return;
     const int line = increaseContrast() ? 2 : 1;
     QPainter painter(this);
-    painter.fillRect(QRect(0, QWidget::height() - line, width(), line),
+    painter.fillRect(QRect(0, height() - line, width(), line),
                      palette().color(QPalette::Highlight));
 }
 

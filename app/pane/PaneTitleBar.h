@@ -23,7 +23,7 @@ class PaneView;
 class PaneTitleBar final : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int height = 26;
+    static constexpr int barHeight = 26;
     // Points the pointer moves with the button held before a drag starts.
     static constexpr double dragThreshold = 4.0;
 

@@ -57,18 +57,18 @@ QRect TabContentView::chromeFrame(PaneView* pane, QRect frame) {
             found.mapped()->deleteLater();
         PaneTitleBar* bar = titleBar(pane);
         if (!bar) bar = makeTitleBar(pane);
-        bar->setGeometry(frame.x(), frame.y(), frame.width(), PaneTitleBar::height);
+        bar->setGeometry(frame.x(), frame.y(), frame.width(), PaneTitleBar::barHeight);
         bar->show();
         bar->raise();
-        return QRect(frame.x(), frame.y() + PaneTitleBar::height, frame.width(),
-                     std::max(0, frame.height() - PaneTitleBar::height));
+        return QRect(frame.x(), frame.y() + PaneTitleBar::barHeight, frame.width(),
+                     std::max(0, frame.height() - PaneTitleBar::barHeight));
     }
     if (auto found = titleBars_.extract(pane); !found.empty() && found.mapped())
         found.mapped()->deleteLater();
     if (tree_.panes().size() > 1 || zoomed_) {
         PaneGrabHandle* handle = grabHandle(pane);
         if (!handle) handle = makeGrabHandle(pane);
-        handle->setGeometry(frame.x(), frame.y(), frame.width(), PaneGrabHandle::height);
+        handle->setGeometry(frame.x(), frame.y(), frame.width(), PaneGrabHandle::handleHeight);
         handle->show();
         handle->raise();
     } else if (auto found = grabHandles_.extract(pane); !found.empty() && found.mapped()) {
