@@ -107,6 +107,12 @@ void PaneTitleBar::setActive(bool active) {
 
 void PaneTitleBar::updateColors() {
     const bool contrast = increaseContrast();
+    // Restyling is costly and the running time changes every second: only a change of focus,
+    // contrast or the kind of status recolours the bar.
+    const int statusKind = info_ ? int(info_->status.index()) : -1;
+    const auto colouring = std::tuple(active_, contrast, statusKind);
+    if (colouring_ == colouring) return;
+    colouring_ = colouring;
     QPalette background = palette();
     const int level = active_ ? 41 : 28;  // white 0.16 or 0.11
     background.setColor(QPalette::Window, QColor(level, level, level));

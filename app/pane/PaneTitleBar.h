@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "app/pane/PaneTitleInfo.h"
 
@@ -74,6 +75,7 @@ class PaneTitleBar final : public QWidget {
     std::optional<QPoint> downPosition_;
     std::optional<PaneTitleInfo> info_;
     bool active_ = false;
+    std::optional<std::tuple<bool, bool, int>> colouring_;
 };
 
 }  // namespace Ombry

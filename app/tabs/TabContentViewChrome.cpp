@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "app/menu/MenuModel.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
@@ -141,7 +142,16 @@ void TabContentView::refreshPaneChrome() {
 
 void TabContentView::refreshTitleBar(PaneView* pane) {
     if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(PaneView::Clock::now()));
-    pane->setAccessibleName(pane->accessibilityLabel(std::nullopt));
+    const auto panes = tree_.panes();
+    std::optional<QString> position;
+    if (const auto found = std::find(panes.begin(), panes.end(), pane); found != panes.end()) {
+        QString text = localizedTitle("TerminalReading", "pane %ld of %ld");
+        for (const auto number : {std::size_t(found - panes.begin() + 1), panes.size()})
+            if (const auto at = text.indexOf(QStringLiteral("%ld")); at >= 0)
+                text.replace(at, 3, QString::number(number));
+        position = text;
+    }
+    pane->setAccessibleName(pane->accessibilityLabel(position));
     updateChromeTimer();
     if (onPaneMetadataChange) onPaneMetadataChange(pane);
 }

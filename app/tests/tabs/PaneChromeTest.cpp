@@ -82,6 +82,8 @@ TEST_F(PaneChromeTest, BarsAndHandlesFollowTheRule) {
     }
     EXPECT_TRUE(tab->titleBar(b)->isActive());
     EXPECT_FALSE(tab->titleBar(a)->isActive());
+    tab->refreshTitleBar(b);
+    EXPECT_TRUE(b->accessibleName().endsWith(", pane 2 of 2")) << b->accessibleName().toStdString();
 
     // Zoomed: only the zoomed pane's bar shows; closing back to one pane removes it.
     tab->toggleZoom();
