@@ -2,9 +2,7 @@
 #include "app/pane/PaneGrabHandle.h"
 
 #include <QMouseEvent>
-#include <cmath>
 
-#include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
 
 namespace Ombry {
@@ -33,20 +31,17 @@ void PaneGrabHandle::leaveEvent(QEvent*) {
 
 void PaneGrabHandle::mousePressEvent(QMouseEvent* event) {
     if (!pane_ || event->button() != Qt::LeftButton) return;
-    downPosition_ = event->globalPosition().toPoint();
+    drag_.press(event->globalPosition().toPoint());
 }
 
 void PaneGrabHandle::mouseMoveEvent(QMouseEvent* event) {
-    if (!downPosition_ || !pane_) return;
-    const QPoint delta = event->globalPosition().toPoint() - *downPosition_;
-    if (std::hypot(delta.x(), delta.y()) < PaneTitleBar::dragThreshold) return;
-    const QPoint start = *downPosition_;
-    downPosition_.reset();
-    if (onDragStart) onDragStart(pane_, start);
+    if (!pane_) return;
+    if (const auto start = drag_.move(event->globalPosition().toPoint()); start && onDragStart)
+        onDragStart(pane_, *start);
 }
 
 void PaneGrabHandle::mouseReleaseEvent(QMouseEvent*) {
-    downPosition_.reset();
+    drag_.release();
 }
 
 void PaneGrabHandle::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/pane/PaneDragGesture.h"
+
 namespace Ombry {
 
 class PaneView;
@@ -40,7 +42,7 @@ class PaneGrabHandle final : public QWidget {
   private:
     QPointer<PaneView> pane_;
     QWidget* pill_;
-    std::optional<QPoint> downPosition_;
+    PaneDragGesture drag_;
 };
 
 }  // namespace Ombry

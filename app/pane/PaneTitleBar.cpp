@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
-#include <cmath>
 
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
@@ -159,25 +158,22 @@ void PaneTitleBar::paintEvent(QPaintEvent* event) {
 void PaneTitleBar::mousePressEvent(QMouseEvent* event) {
     if (!pane_) return;
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    downPosition_ = event->globalPosition().toPoint();
+    drag_.press(event->globalPosition().toPoint());
     if (auto* tab = qobject_cast<TabContentView*>(pane_->parentWidget())) tab->focus(pane_, true);
 }
 
 void PaneTitleBar::mouseMoveEvent(QMouseEvent* event) {
-    if (!downPosition_ || !pane_) return;
-    const QPoint delta = event->globalPosition().toPoint() - *downPosition_;
-    if (std::hypot(delta.x(), delta.y()) < dragThreshold) return;
-    const QPoint start = *downPosition_;
-    downPosition_.reset();
-    if (onDragStart) onDragStart(pane_, start);
+    if (!pane_) return;
+    if (const auto start = drag_.move(event->globalPosition().toPoint()); start && onDragStart)
+        onDragStart(pane_, *start);
 }
 
 void PaneTitleBar::mouseReleaseEvent(QMouseEvent*) {
-    downPosition_.reset();
+    drag_.release();
 }
 
 void PaneTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
-    downPosition_.reset();
+    drag_.release();
     if (pane_ && event->button() == Qt::LeftButton && onDoubleClick) onDoubleClick(pane_);
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "app/pane/PaneDragGesture.h"
 #include "app/pane/PaneTitleInfo.h"
 
 class QLabel;
@@ -25,8 +26,6 @@ class PaneTitleBar final : public QWidget {
     Q_OBJECT
   public:
     static constexpr int barHeight = 26;
-    // Points the pointer moves with the button held before a drag starts.
-    static constexpr double dragThreshold = 4.0;
 
     enum class VisibilityMode { automatic, always, never };
     // The user default "pane.titleBar": "auto", "always" or "never"; anything else automatic.
@@ -72,7 +71,7 @@ class PaneTitleBar final : public QWidget {
     QLabel* hostLabel_;
     QLabel* statusLabel_;
     QToolButton* menuButton_;
-    std::optional<QPoint> downPosition_;
+    PaneDragGesture drag_;
     std::optional<PaneTitleInfo> info_;
     bool active_ = false;
     std::optional<std::tuple<bool, bool, int>> colouring_;

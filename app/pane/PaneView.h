@@ -159,6 +159,9 @@ class PaneView final : public QWidget, public ActionResponder {
 
   private:
     void installSurfaceHooks();
+    // Focuses the surface, resets the expander and, at a ready prompt on the primary screen,
+    // types through the engine; true when typed.
+    bool typeAtReadyPrompt(const std::function<bool(TermSession::TerminalSurfaceSession&)>& type);
     void placeOverlays();
     std::optional<std::string> branchFor(const std::string& directory);
 

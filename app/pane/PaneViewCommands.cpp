@@ -62,28 +62,26 @@ std::function<void(PaneView&, bool)>& PaneView::clipboardPaste() {
     return paste;
 }
 
-void PaneView::insertCommandAtPrompt(const std::string& text) {
+bool PaneView::typeAtReadyPrompt(
+    const std::function<bool(TermSession::TerminalSurfaceSession&)>& type) {
     if (isVisible()) focusSurface();
     feedExpander({TypedInput::Kind::other, {}});
     auto* terminal = surfaceSession();
-    if (atPrompt && terminal && !terminal->isAlternateScreenActive() &&
-        terminal->insertCommand(text)) {
-        if (auto* view = terminalView(surface_)) view->requestRender();
-        return;
-    }
+    if (!atPrompt || !terminal || terminal->isAlternateScreenActive() || !type(*terminal))
+        return false;
+    if (auto* view = terminalView(surface_)) view->requestRender();
+    return true;
+}
+
+void PaneView::insertCommandAtPrompt(const std::string& text) {
+    if (typeAtReadyPrompt([&](auto& terminal) { return terminal.insertCommand(text); })) return;
     if (insertionRefusalAlert()(this, tr(insertionRefusedMessage), tr(insertionRefusedInformation)))
         QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 bool PaneView::replaceCommandLine(const std::string& text) {
-    if (isVisible()) focusSurface();
-    feedExpander({TypedInput::Kind::other, {}});
-    auto* terminal = surfaceSession();
-    if (atPrompt && terminal && !terminal->isAlternateScreenActive() &&
-        terminal->replaceCommandLine(text)) {
-        if (auto* view = terminalView(surface_)) view->requestRender();
+    if (typeAtReadyPrompt([&](auto& terminal) { return terminal.replaceCommandLine(text); }))
         return true;
-    }
     showToast(tr(replacementRefusedToast));
     return false;
 }

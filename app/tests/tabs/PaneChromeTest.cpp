@@ -73,6 +73,16 @@ TEST_F(PaneChromeTest, BarsAndHandlesFollowTheRule) {
         EXPECT_EQ(tab->grabHandle(pane)->y(), pane->y());  // over the pane's top edge
     }
 
+    // A double click on a handle zooms its pane (and does not focus it on a single press).
+    QTest::mousePress(tab->grabHandle(a), Qt::LeftButton, {}, QPoint(20, 3));
+    EXPECT_EQ(tab->focused(), b);
+    QTest::mouseRelease(tab->grabHandle(a), Qt::LeftButton, {}, QPoint(20, 3));
+    QTest::mouseDClick(tab->grabHandle(a), Qt::LeftButton, {}, QPoint(20, 3));
+    EXPECT_EQ(tab->zoomed(), a);
+    ASSERT_NE(tab->grabHandle(a), nullptr);  // a zoomed pane keeps its handle
+    tab->toggleZoom();
+    tab->focus(b, false);
+
     setMode("bogus");  // any other word is automatic
     tab->refreshPaneChrome();
     for (PaneView* pane : {a, b}) {

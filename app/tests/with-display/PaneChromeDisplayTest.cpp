@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -95,11 +96,23 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
     static bool waitForPrompt(PaneView* pane) {
         return spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30));
     }
-    // Runs a line and waits for the prompt after it.
-    static bool run(PaneView* pane, const std::string& line, const std::string& shown) {
-        typeLine(pane, line);
-        return spinUntil([&] { return pane->atPrompt && shows(pane, shown); },
-                         std::chrono::seconds(30));
+    // Runs `<prefix>echo <word> | tr a-z A-Z` and waits for the prompt after its output: the
+    // upper-case word never appears in the typed line, and once the prompt is drawn after it the
+    // pane's events up to that prompt have been posted, so one more pass delivers them.
+    static bool run(PaneView* pane, const std::string& prefix, const std::string& word) {
+        typeLine(pane, prefix + "echo " + word + " | tr a-z A-Z");
+        std::string upper = word;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return spinUntil(
+                   [&] {
+                       const std::string screen = screenOf(pane);
+                       const auto at = screen.rfind(upper);
+                       return at != std::string::npos &&
+                              screen.find_first_not_of(" \n", at + upper.size()) !=
+                                  std::string::npos;
+                   },
+                   std::chrono::seconds(30)) &&
+               spinUntil([&] { return pane->atPrompt; });
     }
     std::string picture(const char* what) const {
         return std::string("pane-chrome-") + GetParam() + "-" + what;
@@ -124,7 +137,7 @@ TEST_P(ShellPanes, TitleBarsFollowTheShell) {
 
     const fs::path repository = fs::path(home.path().toStdString()) / "project";
     makeRepository(repository, "feature");
-    ASSERT_TRUE(run(b, "cd '" + repository.string() + "' && echo moved-in", "moved-in"));
+    ASSERT_TRUE(run(b, "cd '" + repository.string() + "' && ", "moved-in"));
     PaneTitleBar* bar = tab->titleBar(b);
     ASSERT_TRUE(spinUntil([&] { return bar->branchText() == QString::fromUtf8("⎇ feature"); }));
     EXPECT_EQ(bar->nameText().isEmpty(), false);
@@ -178,7 +191,7 @@ TEST_P(ShellPanes, InsertCommandAtThePrompt) {
     for (const bool bracketed : {true, false}) {
         SCOPED_TRACE(bracketed ? "bracketed paste on" : "bracketed paste off");
         if (!bracketed) {
-            ASSERT_TRUE(run(a, bracketedOff + "; echo turned-off", "turned-off"));
+            ASSERT_TRUE(run(a, bracketedOff + "; ", "turned-off"));
         }
         ASSERT_TRUE(spinUntil([&] { return engine.canInsertCommand("a\tb") == bracketed; }));
         const fs::path marker = folder / (bracketed ? "marker-on" : "marker-off");
@@ -201,7 +214,9 @@ TEST_P(ShellPanes, InsertCommandAtThePrompt) {
 
         // Replace the line; its output proves the shell read everything typed before.
         const std::string probe = std::string("probe-") + (bracketed ? "on" : "off");
-        ASSERT_TRUE(a->replaceCommandLine("echo " + probe + " | tr a-z A-Z"));
+        // The engine finds the typed line once the shell has redrawn it.
+        ASSERT_TRUE(
+            spinUntil([&] { return a->replaceCommandLine("echo " + probe + " | tr a-z A-Z"); }));
         ASSERT_TRUE(spinUntil([&] { return shows(a, "echo " + probe); })) << screenOf(a);
         QTest::keyClick(a->surface(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] {
@@ -217,7 +232,7 @@ TEST_P(ShellPanes, InsertCommandAtThePrompt) {
 TEST_P(ShellPanes, PrivateSessionStopsRecording) {
     QStringList titles;
     tab->onTitleChange = [&](const QString& title) { titles << title; };
-    ASSERT_TRUE(run(a, "echo public-one", "public-one"));
+    ASSERT_TRUE(run(a, "", "public-one"));
     ASSERT_TRUE(spinUntil([&] { return sessionOf(a).history().entries().size() == 1; }));
 
     a->perform("togglePrivateSession:", 0);
@@ -225,14 +240,14 @@ TEST_P(ShellPanes, PrivateSessionStopsRecording) {
     EXPECT_EQ(a->title(), "Private Session");
     EXPECT_EQ(titles.back(), "Private Session");
     keep(tab, picture("private"));
-    ASSERT_TRUE(run(a, "echo private-two", "private-two"));
-    ASSERT_TRUE(run(a, "echo private-three", "private-three"));
+    ASSERT_TRUE(run(a, "", "private-two"));
+    ASSERT_TRUE(run(a, "", "private-three"));
     EXPECT_EQ(sessionOf(a).history().entries().size(), 1u);
 
     a->perform("togglePrivateSession:", 0);
     EXPECT_EQ(a->toastText(), PaneView::privateOffToast);
     EXPECT_EQ(a->title(), "Ombry");
-    ASSERT_TRUE(run(a, "echo public-four", "public-four"));
+    ASSERT_TRUE(run(a, "", "public-four"));
     EXPECT_TRUE(spinUntil([&] { return sessionOf(a).history().entries().size() == 2; }));
 }
 
