@@ -183,6 +183,13 @@ std::shared_ptr<PTYProcess> TerminalSession::process() const {
     return connection_->withLock([](Connection& state) { return state.process; });
 }
 
+bool TerminalSession::shellOwnsTerminal() const {
+    const auto current = process();
+    if (!current) return false;
+    const auto group = current->foregroundProcessGroup();
+    return group && *group == current->pid();
+}
+
 double TerminalSession::elapsedTime() const {
     return connection_->withLock([](Connection& state) {
         return state.endedAt.value_or(systemUptime()) - state.started;

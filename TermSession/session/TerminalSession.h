@@ -25,14 +25,14 @@
 #include <string>
 #include <variant>
 
-#include "base/Locked.h"
-#include "pty/SessionTransportSize.h"
-#include "TermShell/buffer/ShellBufferStream.h"
-#include "TermShell/edit/ShellEditChannel.h"
 #include "TermEngine/engine/EngineEvent.h"
 #include "TermSession/session/CommandLog.h"
 #include "TermSession/session/TerminalLaunch.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
+#include "TermShell/buffer/ShellBufferStream.h"
+#include "TermShell/edit/ShellEditChannel.h"
+#include "base/Locked.h"
+#include "pty/SessionTransportSize.h"
 
 namespace TermPTY {
 class PTYProcess;
@@ -42,7 +42,7 @@ namespace TermSession {
 
 class TerminalSession : public TerminalSurfaceSession,
                         public std::enable_shared_from_this<TerminalSession> {
-public:
+  public:
     using Bytes = std::span<const std::uint8_t>;
     using OutputTap = std::function<void(Bytes)>;
 
@@ -86,7 +86,8 @@ public:
     bool concealsInputComposition() const override;
     void resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
                 std::uint32_t cellHeight) override;
-    void setFailureHandlers(Rejected onRejected, ExitObservationFailed onExitObservationFailure) override;
+    void setFailureHandlers(Rejected onRejected,
+                            ExitObservationFailed onExitObservationFailure) override;
     // The current process.
     std::shared_ptr<const void> currentProgram() const override;
 
@@ -94,6 +95,9 @@ public:
     const TerminalLaunch& launch() const { return launch_; }
 
     std::shared_ptr<TermPTY::PTYProcess> process() const;
+    // The shell's own process group is the terminal's foreground group; false when either is
+    // unknown.
+    bool shellOwnsTerminal() const;
     // Seconds from the current child's start to its end, or to now while it runs.
     double elapsedTime() const;
     ShellBufferAvailability shellBufferAvailability() const;
@@ -117,12 +121,12 @@ public:
     // Ends the shell; final.
     void terminate();
 
-protected:
+  protected:
     // Called on the process's queue for each command an event completed, before the host's
     // event callback sees it.
     virtual void didFinishCommand(const CommandLog::Entry& entry);
 
-private:
+  private:
     struct Connection;
     using ConnectionBox = OmbryBase::Locked<Connection>;
     using TapSlot = OmbryBase::Locked<std::optional<OutputTap>>;

@@ -43,6 +43,23 @@ bool TerminalSurfaceSession::paste(std::string_view text, bool allowUnsafe) cons
     return engine()->paste(text, allowUnsafe);
 }
 
+bool TerminalSurfaceSession::admitInput(std::string_view bytes) const {
+    return engine()->admitInput(TermEngine::TerminalEngine::Bytes(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+bool TerminalSurfaceSession::insertCommand(std::string_view command) const {
+    return engine()->insertCommand(command);
+}
+
+std::optional<std::string> TerminalSurfaceSession::promptCommandLine() const {
+    return engine()->promptCommandLine();
+}
+
+bool TerminalSurfaceSession::replaceCommandLine(std::string_view text) const {
+    return engine()->replaceCommandLine(text);
+}
+
 bool TerminalSurfaceSession::scroll(std::int64_t delta) const {
     return engine()->scroll(delta);
 }

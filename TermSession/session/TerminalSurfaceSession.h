@@ -70,6 +70,13 @@ class TerminalSurfaceSession {
     bool send(const TermEngine::KeyInput& key) const;
     bool insertText(std::string_view text) const;
     bool paste(std::string_view text, bool allowUnsafe) const;
+    // Raw bytes to the program through the session's transport, all or nothing.
+    bool admitInput(std::string_view bytes) const;
+    // A command line at the prompt (the engine's text rules, never a Return), and the prompt's
+    // command line read or replaced.
+    bool insertCommand(std::string_view command) const;
+    std::optional<std::string> promptCommandLine() const;
+    bool replaceCommandLine(std::string_view text) const;
     bool scroll(std::int64_t delta) const;
     bool scrollToBottom() const;
     bool jumpToPrompt(std::int64_t delta) const;

@@ -1,6 +1,8 @@
 // Installing the main menu and routing its shortcuts.
 #include "app/menu/MainMenuController.h"
 
+#include "app/pane/PaneView.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -9,6 +11,7 @@
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuShortcutRemapper.h"
+#include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/TesseltThemeImport.h"
@@ -52,6 +55,7 @@ void MainMenuController::install(AppConfiguration& configuration) {
     auto& dispatcher = MenuDispatcher::shared();
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(AppDelegate::menuActions());
+    dispatcher.registerChainActions(PaneView::menuActions());
     dispatcher.registerTarget(TesseltThemeImport::UndoTarget::name, &TesseltThemeImport::UndoTarget::shared());
 
     std::shared_ptr<MenuShortcutRemapper> remapper;

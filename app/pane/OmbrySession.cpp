@@ -63,6 +63,16 @@ void OmbrySession::reportFocus(bool focused) {
     TermSession::TerminalSurfaceSession::reportFocus(focused);
 }
 
+std::optional<TermSession::CommandLog::Entry> OmbrySession::lastCommand() const {
+    auto entries = history().entries();
+    if (entries.empty()) return std::nullopt;
+    return std::move(entries.back());
+}
+
+bool OmbrySession::shellOwnsTerminal() const {
+    return TermSession::TerminalSession::shellOwnsTerminal();
+}
+
 bool OmbrySession::compressIdleScrollback() {
     return compressScrollbackIfIdle();
 }

@@ -33,7 +33,7 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     bool commandSuggestionQAEnabled() const { return launch_.commandSuggestionQAEnabled; }
     const std::optional<std::string>& shellWarning() const { return launch_.shellWarning; }
     // Private sessions record no commands; the generation advances with every change.
-    void setPrivate(bool isPrivate);
+    void setPrivate(bool isPrivate) override;
 
     // ---- PaneSession ----
     void start(ExitCallback onExit, EventCallback onEvent) override;
@@ -42,6 +42,8 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     const std::optional<SSHTarget>& remote() const override { return remote_; }
     bool isEditorPane() const override { return launch_.isEditorPane; }
     SessionPrivacyState& privacyState() override { return privacy_; }
+    std::optional<TermSession::CommandLog::Entry> lastCommand() const override;
+    bool shellOwnsTerminal() const override;
     double elapsedTime() const override { return TermSession::TerminalSession::elapsedTime(); }
     void reportFocus(bool focused) override;
     bool compressIdleScrollback() override;

@@ -38,6 +38,15 @@ class PaneSession {
     virtual const std::optional<SSHTarget>& remote() const = 0;
     virtual bool isEditorPane() const = 0;
     virtual SessionPrivacyState& privacyState() = 0;
+    // Turns the pane private or public (a private session records no commands).
+    virtual void setPrivate(bool isPrivate) { privacyState().setPrivate(isPrivate); }
+    // The command log's last entry, none when it is empty.
+    virtual std::optional<TermSession::CommandLog::Entry> lastCommand() const {
+        return std::nullopt;
+    }
+    // Whether the shell itself owns the terminal (no other process group in the foreground);
+    // false when it cannot be told.
+    virtual bool shellOwnsTerminal() const { return false; }
     // Seconds the program has run, up to its end.
     virtual double elapsedTime() const = 0;
     // A focus report towards the program, when it asked for them.

@@ -1,16 +1,21 @@
-// The pane view: surface, dim overlay, toast and exit banner.
+// The pane view: surface and its hooks, dim overlay, toast, exit banner and announcements.
 #include "app/pane/PaneView.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
 #include "app/pane/ExitBanner.h"
+#include "app/pane/PaneSurfaceView.h"
 
 namespace Ombry {
 namespace {
 constexpr int bannerBottomInset = 16;
 constexpr int toastMilliseconds = 2500;
+constexpr int deleteKey = Qt::Key_Backspace;
 }  // namespace
 
 PaneView::PaneView(std::shared_ptr<PaneSession> session, QWidget* surface)
@@ -21,20 +26,71 @@ PaneView::PaneView(std::shared_ptr<PaneSession> session, QWidget* surface)
     setFocusProxy(surface_);
     dim_ = new QWidget(this);
     dim_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    dim_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 90);"));
+    dim_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 72);"));
     dim_->hide();
     toast_ = new QLabel(this);
     toast_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    toast_->setWordWrap(true);
     toast_->setStyleSheet(QStringLiteral(
         "background: rgba(40, 40, 40, 220); color: white; padding: 4px 8px; border-radius: 6px;"));
     toast_->hide();
     toastTimer_ = new QTimer(this);
     toastTimer_->setSingleShot(true);
     connect(toastTimer_, &QTimer::timeout, toast_, &QWidget::hide);
+    installSurfaceHooks();
 }
 
 PaneView::~PaneView() {
     surface_->removeEventFilter(this);
+}
+
+TermSession::TerminalSurfaceSession* PaneView::surfaceSession() const {
+    auto* view = qobject_cast<TermView::TerminalSurfaceView*>(surface_);
+    return view ? view->surfaceSession().get() : nullptr;
+}
+
+void PaneView::installSurfaceHooks() {
+    auto* view = qobject_cast<PaneSurfaceView*>(surface_);
+    if (!view) return;
+    QPointer<PaneView> self(this);
+    view->onKey = [self](QKeyEvent& event) {
+        if (!self) return false;
+        if (self->ghostTextKeys && self->ghostTextKeys(event)) return true;
+        return self->lineEditingKeys && self->lineEditingKeys(event);
+    };
+    view->onTypedText = [self](const QKeyEvent& event, const std::optional<std::string>& text,
+                               TermEngine::Modifiers modifiers) {
+        if (!self || !self->expander_) return false;
+        TypedInput input;
+        const bool wordKey = text && !modifiers.contains(TermEngine::Modifiers::control) &&
+                             !modifiers.contains(TermEngine::Modifiers::command);
+        if (wordKey) {
+            input.kind = TypedInput::Kind::text;
+            input.text = *text;
+        } else {
+            input.kind =
+                event.key() == deleteKey ? TypedInput::Kind::backspace : TypedInput::Kind::other;
+        }
+        return self->feedExpander(input);
+    };
+    view->onInputReset = [self] {
+        if (self) self->feedExpander({TypedInput::Kind::other, {}});
+    };
+}
+
+bool PaneView::feedExpander(const TypedInput& input) {
+    if (!expander_) return false;
+    const auto expansion = expander_->handle(input);
+    if (!expansion || expansion->erase > TypedTextExpander::maximumErase ||
+        expansion->insert.size() > TypedTextExpander::maximumInsertBytes)
+        return false;
+    auto* terminal = surfaceSession();
+    if (!terminal) return false;
+    // Both through the session's transport, so the erase reaches the same program as the
+    // expansion (a daemon-backed or stream pane has no local process to write to).
+    if (!terminal->admitInput(std::string(expansion->erase, '\x7f'))) return false;
+    terminal->insertText(expansion->insert);
+    return true;
 }
 
 void PaneView::setActivePane(bool active) {
@@ -57,8 +113,8 @@ bool PaneView::surfaceHasFocus() const {
 
 void PaneView::showToast(const QString& text) {
     toast_->setText(text);
-    toast_->adjustSize();
     toast_->setMaximumWidth(std::max(0, width() - 16));
+    toast_->adjustSize();
     placeOverlays();
     toast_->show();
     toast_->raise();
@@ -67,6 +123,17 @@ void PaneView::showToast(const QString& text) {
 
 QString PaneView::toastText() const {
     return toast_->isHidden() ? QString() : toast_->text();
+}
+
+void PaneView::beep() const {
+    QApplication::beep();
+}
+
+void PaneView::announce(const QString& text) {
+    lastAnnouncement_ = text;
+    setAccessibleDescription(text);
+    QAccessibleEvent event(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
 }
 
 void PaneView::attachExitBanner(ExitBanner* banner) {

@@ -1,30 +1,71 @@
-// A pane: the terminal surface of one session with what the tab lays over it (the dim overlay of
-// unfocused panes, the exit banner, short toasts). The tab's split tree holds pane views. The
-// pane owns its surface and shares its session.
+// A pane: the terminal surface of one session with what the application adds around it: its
+// name, colour and title, the state of its command (at a prompt, since when a command runs),
+// the git branch cache of its title bar, the typed-text and key hooks (abbreviation expander,
+// ghost text, line-editing remaps), the guarded ways other features put a command line at the
+// prompt, copy, clear and the private-session switch, and what the tab lays over it (the dim
+// overlay of unfocused panes, the exit banner, short toasts). The tab's split tree holds pane
+// views. The pane owns its surface and shares its session. Main thread only.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "app/menu/ActionResponder.h"
 #include "app/pane/ExitBanner.h"
+#include "app/pane/PaneColor.h"
 #include "app/pane/PaneSession.h"
+#include "app/pane/PaneTitleInfo.h"
+#include "app/pane/TypedTextExpander.h"
 
+class QKeyEvent;
 class QLabel;
 class QTimer;
 
+namespace TermSession {
+class TerminalSurfaceSession;
+}
+
 namespace Ombry {
 
-class PaneView final : public QWidget {
+class PaneView final : public QWidget, public ActionResponder {
     Q_OBJECT
   public:
+    using Clock = std::chrono::steady_clock;
+
+    // The refusal texts of command insertion and the pane's toasts.
+    static constexpr const char* insertionRefusedMessage = "Command could not be inserted safely";
+    static constexpr const char* insertionRefusedInformation =
+        "Use a ready shell prompt with protected paste for multiple lines. Input may be busy or "
+        "disconnected; control characters and commands over 64 KiB are refused. You can "
+        "explicitly copy the text for review instead. Nothing was inserted.";
+    static constexpr const char* replacementRefusedToast =
+        "Command not inserted. Keep the editor open and retry at a ready shell prompt. Unsafe "
+        "text or unavailable input is refused.";
+    static constexpr const char* editCommandLineRefusedToast =
+        "Edit Command Line works at a shell prompt with shell integration";
+    static constexpr const char* clearRefusedToast =
+        "Clear is unavailable while a full-screen program runs";
+    static constexpr const char* privateOnToast =
+        "Private session: Ombry history, notifications, AI hover and screenshot export paused. "
+        "Your shell may still record history.";
+    static constexpr const char* privateOffToast = "Private session off";
+
     PaneView(std::shared_ptr<PaneSession> session, QWidget* surface);
     ~PaneView() override;
 
     PaneSession& session() const { return *session_; }
     const std::shared_ptr<PaneSession>& sharedSession() const { return session_; }
     QWidget* surface() const { return surface_; }
+    // The surface's terminal session; null for a surface that is no terminal view.
+    TermSession::TerminalSurfaceSession* surfaceSession() const;
 
     QString title() const { return title_; }
     void setTitle(const QString& title) { title_ = title; }
@@ -32,29 +73,97 @@ class PaneView final : public QWidget {
     // The focused pane (or the only one) is not dimmed.
     void setActivePane(bool active);
     bool isDimmed() const;
+    // Between the shell's prompt mark and the start of a command.
     bool atPrompt = false;
+    // When the command now running started; none at a prompt.
+    std::optional<Clock::time_point> commandStartedAt;
+    // A name the user gave the pane, and its colour label.
+    std::optional<QString> customName;
+    std::optional<PaneColor> paneColor;
+    // The folder last looked up for a git branch, and the branch found there.
+    std::optional<std::pair<std::string, std::optional<std::string>>> cachedGit;
     // Said to the user once the pane is shown (e.g. the fallback shell runs).
     QString launchWarning;
 
     // Called when the surface gains keyboard focus, and with each new title.
     std::function<void(PaneView*)> onFocus;
     std::function<void(const QString&)> onTitleChange;
+    // Asks the pane's tab to refresh this pane's title bar (installed by the tab).
+    std::function<void(PaneView*)> onMetadataChange;
+
+    // ---- Hooks later features fill ----
+    // Offered every key before the terminal gets it, in this order; true takes the key.
+    std::function<bool(QKeyEvent&)> ghostTextKeys;
+    std::function<bool(QKeyEvent&)> lineEditingKeys;
+    // The typed-text hook: the abbreviation expander (none: typed text goes on unchanged).
+    void setExpander(std::shared_ptr<TypedTextExpander> expander) {
+        expander_ = std::move(expander);
+    }
+    // Feeds the expander one input; on an expansion erases and types it through the session's
+    // transport. True when the text was handled here.
+    bool feedExpander(const TypedInput& input);
+
+    // ---- Name and title information ----
+    QString displayName() const;
+    PaneTitleInfo titleInfo(Clock::time_point now);
+    // The spoken label of the pane; position: "pane 2 of 3" or none.
+    QString accessibilityLabel(const std::optional<QString>& position);
+    bool isAtEmptyLocalPrompt() const;
+    bool isPrivate() const { return session_->privacyState().stamp().isPrivate; }
+
+    // ---- Command line ----
+    // Types the text at the cursor of a ready prompt (never Return); otherwise the modal alert.
+    void insertCommandAtPrompt(const std::string& text);
+    // Replaces the prompt's command line; otherwise the toast and false.
+    bool replaceCommandLine(const std::string& text);
+    void editCommandLine();
+    void pasteOriginal();
+
+    // ---- Pane actions ----
+    void copy();
+    void clearAll();
+    void togglePrivateSession();
+
+    // The refused-insertion alert: answers true when the user chose "Copy for Review". Modal;
+    // replaceable for tests.
+    static std::function<bool(QWidget* parent, const QString& message, const QString& details)>&
+    insertionRefusalAlert();
+    // Where the command editor opens on a line; empty: none in this build (the item refuses).
+    static std::function<void(PaneView&, const std::string& line)>& commandEditor();
+    // The application's clipboard paste with the preference for the uncleaned text.
+    static std::function<void(PaneView&, bool preferOriginal)>& clipboardPaste();
+
+    // Speaks a sentence for the pane (an accessibility alert); the last one is kept.
+    void announce(const QString& text);
+    QString lastAnnouncement() const { return lastAnnouncement_; }
 
     void focusSurface();
     bool surfaceHasFocus() const;
     void showToast(const QString& text);
     QString toastText() const;
+    void beep() const;
 
     // The banner shown after the program ended (centred, 16 points above the bottom).
     void attachExitBanner(ExitBanner* banner);
     ExitBanner* exitBanner() const { return banner_; }
+
+    // ---- ActionResponder: the pane's menu actions ----
+    bool respondsTo(std::string_view action) const override;
+    MenuItemState validate(std::string_view action) override;
+    void perform(std::string_view action, int tag) override;
+    static std::set<std::string> menuActions();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void installSurfaceHooks();
+    // Focuses the surface, resets the expander and, at a ready prompt on the primary screen,
+    // types through the engine; true when typed.
+    bool typeAtReadyPrompt(const std::function<bool(TermSession::TerminalSurfaceSession&)>& type);
     void placeOverlays();
+    std::optional<std::string> branchFor(const std::string& directory);
 
     std::shared_ptr<PaneSession> session_;
     QWidget* surface_;
@@ -63,6 +172,8 @@ class PaneView final : public QWidget {
     QTimer* toastTimer_;
     QPointer<ExitBanner> banner_;
     QString title_;
+    QString lastAnnouncement_;
+    std::shared_ptr<TypedTextExpander> expander_;
     bool active_ = true;
 };
 

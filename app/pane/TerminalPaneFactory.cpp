@@ -1,8 +1,8 @@
 // Building a pane: session, surface view, pane view.
 #include "app/pane/TerminalPaneFactory.h"
 
-#include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -10,7 +10,7 @@ namespace Ombry {
 void installTerminalPaneFactory() {
     TabContentView::setPaneFactory([](const PaneLaunchRequest& request) -> PaneView* {
         auto session = OmbrySession::make(request, currentPaneLaunchContext());
-        auto* surface = new TermView::TerminalSurfaceView(session);
+        auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
         if (session->shellWarning())

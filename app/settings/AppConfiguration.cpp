@@ -187,6 +187,8 @@ void AppConfiguration::applyToPanes() {
              : TermView::OptionMetaMode::both;
     for (TerminalWindow* window : TerminalWindow::allTerminalWindows()) {
         if (!window->content()) continue;
+        // The title-bar mode may have changed.
+        window->content()->refreshPaneChrome();
         for (PaneView* pane : window->content()->tree().panes()) {
             auto* surface =
                 pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;

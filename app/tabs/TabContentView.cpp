@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "app/attention/DockProgress.h"
+#include "app/pane/PaneGrabHandle.h"
+#include "app/pane/PaneTitleBar.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/DividerView.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -84,7 +86,10 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
         ++focusRevision_;
     }
     const auto panes = tree_.panes();
-    for (auto* q : panes) q->setActivePane(q == pane || panes.size() == 1);
+    for (auto* q : panes) {
+        q->setActivePane(q == pane || panes.size() == 1);
+        if (PaneTitleBar* bar = titleBar(q)) bar->setActive(q == pane);
+    }
     if (makeFirstResponder) pane->focusSurface();
     if (onTitleChange) onTitleChange(pane->title());
 }
@@ -110,7 +115,7 @@ void TabContentView::splitFocusedPane(LayoutAxis axis) {
     tree_.split(source, pane, axis, false);
     wirePane(pane);
     placeNewPane(pane);
-    layoutPanes();
+    refreshPaneChrome();
     focus(pane, true);
 }
 
@@ -123,6 +128,7 @@ void TabContentView::closePane(PaneView* pane) {
     }
     pane->session().terminate();
     DockProgress::shared().remove(pane);
+    removeChrome(pane);
     const bool wasFocused = pane == focused_;
     if (!tree_.remove(pane)) {
         pane->hide();
@@ -132,7 +138,7 @@ void TabContentView::closePane(PaneView* pane) {
     pane->hide();
     pane->setParent(nullptr);
     pane->deleteLater();
-    layoutPanes();
+    refreshPaneChrome();
     if (wasFocused) {
         auto panes = tree_.panes();
         if (!successor && !panes.empty()) successor = panes.front();
@@ -167,13 +173,19 @@ void TabContentView::resizeEvent(QResizeEvent* event) {
 void TabContentView::layoutPanes() {
     std::vector<SplitLayout<PaneView>::Node::Divider> entries;
     if (zoomed_) {
-        for (auto* pane : tree_.panes()) pane->setVisible(pane == zoomed_);
-        zoomed_->setGeometry(rect());
+        for (auto* pane : tree_.panes()) {
+            pane->setVisible(pane == zoomed_);
+            if (pane == zoomed_) continue;
+            if (auto* bar = titleBar(pane)) bar->hide();
+            if (auto* handle = grabHandle(pane)) handle->hide();
+        }
+        zoomed_->setGeometry(chromeFrame(zoomed_, rect()));
     } else {
-        tree_.root()->forEachLeafFrame(bounds(), gap, [](PaneView* pane, const LayoutRect& frame) {
-            pane->show();
-            pane->setGeometry(toQRect(frame));
-        });
+        tree_.root()->forEachLeafFrame(bounds(), gap,
+                                       [this](PaneView* pane, const LayoutRect& frame) {
+                                           pane->show();
+                                           pane->setGeometry(chromeFrame(pane, toQRect(frame)));
+                                       });
         tree_.root()->collectDividers(bounds(), gap, entries);
     }
     // Divider views are reused in place, so a drag in progress keeps its view.

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -18,6 +19,7 @@
 #include "app/session/OmbrySessionLaunch.h"
 #include "base/CaseFailure.h"
 
+class QMenu;
 class QTimer;
 
 namespace Ombry {
@@ -25,6 +27,8 @@ namespace Ombry {
 class DividerView;
 class ExitBanner;
 class PaneEventMailbox;
+class PaneGrabHandle;
+class PaneTitleBar;
 
 class TabContentView final : public QWidget {
     Q_OBJECT
@@ -91,12 +95,41 @@ class TabContentView final : public QWidget {
     // The layout pass (also run on every resize).
     void layoutPanes();
 
+    // ---- Pane chrome: a title bar over each pane while title bars show, else a grab handle
+    // over the top edge of split or zoomed panes ----
+    // Title bars show when the mode is "always", or "auto" with two or more panes.
+    bool showsTitleBars() const;
+    // Creates, places or removes the pane's chrome; answers the frame left for the pane.
+    QRect chromeFrame(PaneView* pane, QRect frame);
+    // Drops the chrome of panes that left, lays out again and refreshes every title bar.
+    void refreshPaneChrome();
+    // Re-applies one pane's title information (rename, colour, command state, directory).
+    void refreshTitleBar(PaneView* pane);
+    // The one-second timer runs only while title bars show and some pane runs a command.
+    void updateChromeTimer();
+    bool chromeTimerRunning() const;
+    PaneTitleBar* titleBar(PaneView* pane) const;
+    PaneGrabHandle* grabHandle(PaneView* pane) const;
+    // The pane menu at the anchor (below it, or at the pointer of a right click).
+    void showPaneMenu(PaneView* pane, QWidget* anchor, std::optional<QPoint> globalPosition);
+    void toggleZoomFromChrome(PaneView* pane);
+    // A drag started on a pane's chrome: the pane drag of the layout tools (empty: none).
+    static std::function<void(TabContentView&, PaneView&)>& paneDragStarter();
+    // Called after a pane's title information was refreshed (arrange mode installs one).
+    std::function<void(PaneView*)> onPaneMetadataChange;
+    // The pane menu is shown through this; replaceable for tests (default: QMenu::popup).
+    static std::function<void(QMenu*, QPoint globalPosition)>& menuPresenter();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
     struct PaneWiring;
+    PaneTitleBar* makeTitleBar(PaneView* pane);
+    PaneGrabHandle* makeGrabHandle(PaneView* pane);
+    void removeChrome(PaneView* pane);
+    void chromeTick();
     void placeNewPane(PaneView* pane);
     // A new pane with the source's remote target, or its last folder when it is local; null
     // (after a beep) when it cannot be built.
@@ -116,6 +149,9 @@ class TabContentView final : public QWidget {
     QList<DividerView*> dividers_;
     QTimer* idleTimer_;
     std::unordered_map<const PaneView*, std::weak_ptr<PaneWiring>> wirings_;
+    std::unordered_map<const PaneView*, QPointer<PaneTitleBar>> titleBars_;
+    std::unordered_map<const PaneView*, QPointer<PaneGrabHandle>> grabHandles_;
+    QTimer* chromeTimer_ = nullptr;
 };
 
 }  // namespace Ombry

@@ -12,6 +12,8 @@
 #include "ai-core/base/UnicodeText.h"
 #include "app/attention/DockProgress.h"
 #include "app/pane/ExitBanner.h"
+#include "app/pane/PaneEffects.h"
+#include "app/pane/PaneTitleBar.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/NotificationAdmission.h"
 #include "app/tabs/PaneEventMailbox.h"
@@ -62,8 +64,13 @@ void TabContentView::wirePane(PaneView* pane) {
     pane->onTitleChange = [weakPane](const QString& title) {
         if (!weakPane) return;
         weakPane->setTitle(title);
-        if (auto* tab = tabOf(weakPane); tab && tab->focused() == weakPane && tab->onTitleChange)
-            tab->onTitleChange(title);
+        auto* tab = tabOf(weakPane);
+        if (!tab) return;
+        if (tab->focused() == weakPane && tab->onTitleChange) tab->onTitleChange(title);
+        tab->refreshTitleBar(weakPane);
+    };
+    pane->onMetadataChange = [](PaneView* p) {
+        if (auto* tab = tabOf(p)) tab->refreshTitleBar(p);
     };
     // A pane that goes away takes its progress off the launcher.
     const PaneView* identity = pane;
@@ -135,8 +142,23 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
                                  OmbryLibrary::EffectPolicy::displayTitle(title->title)));
     } else if (event.as<Event::CommandStarted>() || event.as<Event::PromptStarted>()) {
         pane->atPrompt = false;
+        if (const auto& withdraw = PaneEffects::shared().withdrawGhostText) withdraw(*pane);
+        if (!pane->commandStartedAt) pane->commandStartedAt = PaneView::Clock::now();
+        refreshTitleBar(pane);
     } else if (event.as<Event::InputStarted>()) {
         pane->atPrompt = true;
+        pane->feedExpander({TypedInput::Kind::promptReady, {}});
+        pane->commandStartedAt.reset();
+        refreshTitleBar(pane);
+    } else if (event.as<Event::CommandFinished>()) {
+        const auto& finished = PaneEffects::shared().commandFinished;
+        if (current && finished && host.completedCommand) finished(*pane, *host.completedCommand);
+        refreshTitleBar(pane);
+    } else if (event.as<Event::PwdChanged>()) {
+        if (current) refreshTitleBar(pane);
+    } else if (auto* notification = event.as<Event::Notification>()) {
+        const auto& post = PaneEffects::shared().notification;
+        if (current && post) post(*pane, notification->title, notification->body);
     } else if (auto* progress = event.as<Event::Progress>()) {
         DockProgress::shared().report(pane, progress->state);
     } else if (auto* write = event.as<Event::ClipboardWrite>()) {
@@ -166,6 +188,9 @@ void TabContentView::writeClipboard(PaneView* pane, const std::string& text) {
 void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
     if (tabOf(pane) != this) return;
     const int code = exitCode(waitStatus);
+    if (const auto& reconnect = PaneEffects::shared().reconnectTakesExit;
+        reconnect && reconnect(*pane, code, elapsed))
+        return;
     if (code == 0 && elapsed > quickExitSeconds) {
         closePane(pane);
         return;
@@ -203,6 +228,9 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner*) {
     tree_.replace(pane, fresh);
     fresh->setGeometry(pane->geometry());
     fresh->setTitle(pane->title());
+    fresh->customName = pane->customName;
+    fresh->paneColor = pane->paneColor;
+    removeChrome(pane);
     if (pane->session().privacyState().stamp().isPrivate)
         fresh->session().privacyState().setPrivate(true);
     const bool wasFocused = pane == focused_;
@@ -212,7 +240,7 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner*) {
     pane->deleteLater();
     wirePane(fresh);
     placeNewPane(fresh);
-    layoutPanes();
+    refreshPaneChrome();
     if (wasFocused) {
         focused_ = fresh;
         ++focusRevision_;

@@ -157,7 +157,8 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
     };
     EXPECT_TRUE(actionOf("splitRight:")->isEnabled());
     EXPECT_TRUE(actionOf("toggleBidi:")->isEnabled());
-    EXPECT_FALSE(actionOf("copy:")->isEnabled());
+    EXPECT_TRUE(actionOf("copy:")->isEnabled());  // the focused pane answers it
+    EXPECT_FALSE(actionOf("copyAsMarkdown:")->isEnabled());
     EXPECT_FALSE(actionOf("showFind:")->isEnabled());
     EXPECT_FALSE(actionOf("showHosts:")->isEnabled());
     EXPECT_FALSE(actionOf("openSavedLayout:")->isEnabled());

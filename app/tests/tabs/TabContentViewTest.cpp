@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/pane/ExitBanner.h"
+#include "app/settings/AppDefaults.h"
 #include "app/tabs/DividerView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
@@ -24,6 +25,8 @@ struct TabFixture : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         Ombry::Testing::useBashPanes();
+        // Without title bars the panes keep their whole layout frames (grab handles overlap).
+        AppDefaults::shared().set("pane.titleBar", "never");
         tab = TabContentView::makeWithFirstPane({}, {801, 601});
         tab->onEmpty = [this] { ++emptied; };
         tab->onTitleChange = [this](const QString& title) { lastTitle = title; };

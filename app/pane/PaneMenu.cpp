@@ -1,0 +1,233 @@
+// The pane menu, the colour menu and the rename dialog.
+#include "app/pane/PaneMenu.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/menu/MenuKeys.h"
+#include "app/menu/MenuModel.h"
+#include "app/pane/PaneView.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry::PaneMenu {
+namespace {
+
+using M = MenuModifier;
+
+TabContentView* tabOf(PaneView* pane) {
+    return pane ? qobject_cast<TabContentView*>(pane->parentWidget()) : nullptr;
+}
+
+QAction* addItem(QMenu* menu, const QString& title, const KeyEquivalent& key,
+                 std::function<void()> action, bool enabled = true) {
+    QAction* item = menu->addAction(title);
+    if (!key.key.empty()) item->setShortcut(linuxKeySequence(key));
+    item->setEnabled(enabled);
+    QObject::connect(item, &QAction::triggered, menu, std::move(action));
+    return item;
+}
+
+QIcon colorIcon(PaneColor color) {
+    QPixmap image(10, 10);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(paneColorValue(color));
+    painter.drawEllipse(QRectF(0, 0, 10, 10));
+    return QIcon(image);
+}
+
+std::optional<QString> askForName(PaneView& pane) {
+    QDialog dialog(pane.window());
+    dialog.setWindowTitle(QStringLiteral("Rename Pane"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Rename Pane"), &dialog));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Leave empty to use the shell's title or folder."), &dialog));
+    auto* field = new QLineEdit(pane.customName.value_or(QString()), &dialog);
+    field->setPlaceholderText(pane.displayName());
+    field->setFixedSize(260, 24);
+    field->setAccessibleName(QStringLiteral("Pane name"));
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return field->text();
+}
+
+void refresh(PaneView* pane) {
+    if (pane->onMetadataChange) pane->onMetadataChange(pane);
+}
+
+}  // namespace
+
+LayoutActions& layoutActions() {
+    static LayoutActions actions;
+    return actions;
+}
+
+std::function<std::optional<QString>(PaneView&)>& renameDialog() {
+    static std::function<std::optional<QString>(PaneView&)> dialog = askForName;
+    return dialog;
+}
+
+void rename(PaneView* pane) {
+    if (!pane) return;
+    QPointer<PaneView> weak(pane);
+    const auto text = renameDialog()(*pane);
+    if (text && weak) renamed(weak, *text);
+}
+
+void renamed(PaneView* pane, const QString& text) {
+    const QString name = text.trimmed().left(maximumNameCharacters);
+    if (name.isEmpty())
+        pane->customName.reset();
+    else
+        pane->customName = name;
+    refresh(pane);
+    pane->announce(QStringLiteral("Pane renamed ") + pane->displayName() + QLatin1Char('.'));
+    pane->focusSurface();
+}
+
+void setColor(PaneView* pane, std::optional<PaneColor> color) {
+    pane->paneColor = color;
+    refresh(pane);
+    if (color)
+        pane->announce(pane->displayName() + QStringLiteral(" labelled ") +
+                       QString::fromLatin1(paneColorName(*color)).toLower() + QLatin1Char('.'));
+    else
+        pane->announce(pane->displayName() + QStringLiteral(" colour removed."));
+}
+
+QMenu* colorMenu(PaneView* pane, QWidget* parent) {
+    auto* menu = new QMenu(localizedTitle("Menu", "Colour"), parent);
+    QPointer<PaneView> weak(pane);
+    const int current = paneColorIndex(pane ? pane->paneColor : std::nullopt);
+    QAction* none = addItem(menu, localizedTitle("Menu", "None"), {}, [weak] {
+        if (weak) setColor(weak, std::nullopt);
+    });
+    none->setCheckable(true);
+    none->setChecked(current == -1);
+    menu->addSeparator();
+    for (const PaneColor color : allPaneColors) {
+        QAction* item =
+            addItem(menu, localizedTitle("Menu", paneColorName(color)), {}, [weak, color] {
+                if (weak) setColor(weak, color);
+            });
+        item->setIcon(colorIcon(color));
+        item->setCheckable(true);
+        item->setChecked(current == paneColorIndex(color));
+    }
+    if (!pane)
+        for (QAction* item : menu->actions()) item->setEnabled(false);
+    return menu;
+}
+
+QMenu* menu(PaneView* pane, QWidget* parent) {
+    auto* menu = new QMenu(pane ? pane->displayName() : QString(), parent);
+    QPointer<PaneView> weak(pane);
+    auto withTab = [weak](auto body) {
+        return [weak, body] {
+            if (!weak) return;
+            if (auto* tab = tabOf(weak)) body(*weak, *tab);
+        };
+    };
+    addItem(menu, QStringLiteral("Split Right"), {"d", M::command},
+            withTab([](PaneView& p, TabContentView& tab) {
+                tab.focus(&p, true);
+                tab.splitFocusedPane(LayoutAxis::horizontal);
+            }));
+    addItem(menu, QStringLiteral("Split Down"), {"d", M::command | M::shift},
+            withTab([](PaneView& p, TabContentView& tab) {
+                tab.focus(&p, true);
+                tab.splitFocusedPane(LayoutAxis::vertical);
+            }));
+    menu->addSeparator();
+    addItem(menu, QStringLiteral("Rename…"), {"r", M::command | M::option}, [weak] {
+        if (weak) rename(weak);
+    });
+    menu->addMenu(colorMenu(pane, menu));
+
+    const auto& layout = layoutActions();
+    auto* moveTo = menu->addMenu(QStringLiteral("Move To"));
+    addItem(
+        moveTo, QStringLiteral("New Tab"), {"t", M::command | M::option},
+        [weak] {
+            if (weak && layoutActions().moveToNewTab) layoutActions().moveToNewTab(*weak);
+        },
+        bool(layout.moveToNewTab));
+    addItem(
+        moveTo, QStringLiteral("New Window"), {"n", M::command | M::option},
+        [weak] {
+            if (weak && layoutActions().moveToNewWindow) layoutActions().moveToNewWindow(*weak);
+        },
+        bool(layout.moveToNewWindow));
+    moveTo->addSeparator();
+    const std::pair<SplitDirection, const char*> swaps[] = {{SplitDirection::left, "Left"},
+                                                            {SplitDirection::right, "Right"},
+                                                            {SplitDirection::up, "Up"},
+                                                            {SplitDirection::down, "Down"}};
+    const std::string arrows[] = {MenuKey::left, MenuKey::right, MenuKey::up, MenuKey::down};
+    int index = 0;
+    for (const auto& [direction, name] : swaps) {
+        TabContentView* tab = tabOf(pane);
+        const bool neighbour = !tab || tab->neighborPane(pane, direction) != nullptr;
+        addItem(
+            moveTo, QStringLiteral("Swap ") + QLatin1String(name),
+            {arrows[index++], M::command | M::option | M::shift},
+            [weak, direction = direction] {
+                if (weak && layoutActions().swap) layoutActions().swap(*weak, direction);
+            },
+            bool(layout.swap) && neighbour);
+    }
+    moveTo->addSeparator();
+    const TabContentView* ownTab = tabOf(pane);
+    bool listed = false;
+    for (TerminalWindow* other : TerminalWindow::allTerminalWindows()) {
+        if (other->content() == ownTab || other->content() == nullptr) continue;
+        QPointer<TerminalWindow> target(other);
+        const QString title = other->title().isEmpty() ? QStringLiteral("Ombry") : other->title();
+        addItem(
+            moveTo, title, {},
+            [weak, target] {
+                if (weak && target && layoutActions().moveToTab)
+                    layoutActions().moveToTab(*weak, *target);
+            },
+            bool(layout.moveToTab));
+        listed = true;
+    }
+    if (!listed)
+        addItem(
+            moveTo, localizedTitle("Menu", "No Other Tab"), {}, [] {}, false);
+    menu->addSeparator();
+    TabContentView* tab = tabOf(pane);
+    const bool zoomed = tab && tab->zoomed() == pane;
+    addItem(menu, zoomed ? QStringLiteral("Unzoom") : QStringLiteral("Zoom"),
+            {MenuKey::returnKey, M::command | M::shift},
+            withTab([](PaneView& p, TabContentView& t) {
+                t.focus(&p, true);
+                t.toggleZoom();
+            }));
+    addItem(menu, QStringLiteral("Close"), {"w", M::command},
+            withTab([](PaneView& p, TabContentView& t) { t.closePane(&p); }));
+    if (!pane)
+        for (QAction* item : menu->actions()) item->setEnabled(false);
+    return menu;
+}
+
+}  // namespace Ombry::PaneMenu

@@ -1,0 +1,53 @@
+// The menu of one pane, opened from its title bar (button or right click): split, rename,
+// colour, move and swap, zoom and close; the colour menu; and the rename dialog. The menu is
+// built anew each time it opens, so its title and its Zoom/Unzoom item reflect that moment.
+// Moves and swaps are carried out by the layout tools through layoutActions(); while a hook is
+// empty its items stay disabled. Actions on a pane that has gone do nothing. Main thread only.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "app/layout/SplitLayout.h"
+#include "app/pane/PaneColor.h"
+
+class QMenu;
+class QWidget;
+
+namespace Ombry {
+
+class PaneView;
+class TerminalWindow;
+
+namespace PaneMenu {
+
+// Characters a pane name keeps at most.
+inline constexpr int maximumNameCharacters = 80;
+
+// The layout tools' pane moves; an empty hook leaves its items disabled.
+struct LayoutActions {
+    std::function<void(PaneView&)> moveToNewTab;
+    std::function<void(PaneView&)> moveToNewWindow;
+    std::function<void(PaneView&, SplitDirection)> swap;
+    std::function<void(PaneView&, TerminalWindow&)> moveToTab;
+};
+LayoutActions& layoutActions();
+
+// The pane menu, titled with the pane's display name; the caller owns it.
+QMenu* menu(PaneView* pane, QWidget* parent = nullptr);
+// "None", a separator, then the six colours; the pane's colour is checked.
+QMenu* colorMenu(PaneView* pane, QWidget* parent = nullptr);
+
+// The rename dialog; on "Rename" the pane takes the entered name (renamed()).
+void rename(PaneView* pane);
+// The dialog itself: the text entered, none when cancelled. Replaceable for tests.
+std::function<std::optional<QString>(PaneView& pane)>& renameDialog();
+// Trims white space and newlines, keeps the first 80 characters (empty clears the name),
+// refreshes the title bar and announces "Pane renamed <name>.".
+void renamed(PaneView* pane, const QString& text);
+// Sets or removes the colour label, refreshes the title bar and announces it.
+void setColor(PaneView* pane, std::optional<PaneColor> color);
+
+}  // namespace PaneMenu
+}  // namespace Ombry

@@ -1,0 +1,158 @@
+// The pane view's command-line operations (insert, replace, edit, paste the original text) and
+// its menu actions (copy, clear, private session, rename).
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/menu/MenuModel.h"
+#include "app/pane/PaneEffects.h"
+#include "app/pane/PaneMenu.h"
+#include "app/pane/PaneView.h"
+#include "app/settings/AppDefaults.h"
+
+namespace Ombry {
+namespace {
+
+TermView::TerminalSurfaceView* terminalView(QWidget* surface) {
+    return qobject_cast<TermView::TerminalSurfaceView*>(surface);
+}
+
+bool askCopyForReview(QWidget* parent, const QString& message, const QString& details) {
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Ombry"), message, QMessageBox::NoButton,
+                      parent);
+    alert.setInformativeText(details);
+    alert.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton* copy = alert.addButton(QObject::tr("Copy for Review"), QMessageBox::AcceptRole);
+    alert.exec();
+    return alert.clickedButton() == copy;
+}
+
+// The actions a pane answers, by menu action name.
+const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneActions() {
+    static const std::map<std::string, std::function<void(PaneView&)>, std::less<>> table = {
+        {"copy:", [](PaneView& p) { p.copy(); }},
+        {"clearAll:", [](PaneView& p) { p.clearAll(); }},
+        {"togglePrivateSession:", [](PaneView& p) { p.togglePrivateSession(); }},
+        {"editCommandLine:", [](PaneView& p) { p.editCommandLine(); }},
+        {"pasteOriginal:", [](PaneView& p) { p.pasteOriginal(); }},
+        {"renamePane:", [](PaneView& p) { PaneMenu::rename(&p); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::function<bool(QWidget*, const QString&, const QString&)>& PaneView::insertionRefusalAlert() {
+    static std::function<bool(QWidget*, const QString&, const QString&)> alert = askCopyForReview;
+    return alert;
+}
+
+std::function<void(PaneView&, const std::string&)>& PaneView::commandEditor() {
+    static std::function<void(PaneView&, const std::string&)> editor;
+    return editor;
+}
+
+std::function<void(PaneView&, bool)>& PaneView::clipboardPaste() {
+    static std::function<void(PaneView&, bool)> paste = [](PaneView& pane, bool) {
+        if (auto* view = terminalView(pane.surface())) view->pasteFromPasteboard();
+    };
+    return paste;
+}
+
+bool PaneView::typeAtReadyPrompt(
+    const std::function<bool(TermSession::TerminalSurfaceSession&)>& type) {
+    if (isVisible()) focusSurface();
+    feedExpander({TypedInput::Kind::other, {}});
+    auto* terminal = surfaceSession();
+    if (!atPrompt || !terminal || terminal->isAlternateScreenActive() || !type(*terminal))
+        return false;
+    if (auto* view = terminalView(surface_)) view->requestRender();
+    return true;
+}
+
+void PaneView::insertCommandAtPrompt(const std::string& text) {
+    if (typeAtReadyPrompt([&](auto& terminal) { return terminal.insertCommand(text); })) return;
+    if (insertionRefusalAlert()(this, tr(insertionRefusedMessage), tr(insertionRefusedInformation)))
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+bool PaneView::replaceCommandLine(const std::string& text) {
+    if (typeAtReadyPrompt([&](auto& terminal) { return terminal.replaceCommandLine(text); }))
+        return true;
+    showToast(tr(replacementRefusedToast));
+    return false;
+}
+
+void PaneView::editCommandLine() {
+    auto* terminal = surfaceSession();
+    if (atPrompt && terminal && !terminal->isAlternateScreenActive() && commandEditor()) {
+        if (const auto line = terminal->promptCommandLine()) {
+            commandEditor()(*this, *line);
+            return;
+        }
+    }
+    beep();
+    showToast(tr(editCommandLineRefusedToast));
+}
+
+void PaneView::pasteOriginal() {
+    if (clipboardPaste()) clipboardPaste()(*this, true);
+}
+
+void PaneView::copy() {
+    if (auto* view = terminalView(surface_)) view->copySelection();
+}
+
+void PaneView::clearAll() {
+    if (const auto& revoke = PaneEffects::shared().revokeAgentShare) revoke(*this);
+    auto* view = terminalView(surface_);
+    if (view && !view->clearScreen()) showToast(tr(clearRefusedToast));
+}
+
+void PaneView::togglePrivateSession() {
+    const bool nowPrivate = !isPrivate();
+    session_->setPrivate(nowPrivate);
+    const auto& effects = PaneEffects::shared();
+    if (effects.revokeAgentShare) effects.revokeAgentShare(*this);
+    if (onTitleChange)
+        onTitleChange(nowPrivate ? localizedTitle("Menu", "Private Session")
+                                 : QStringLiteral("Ombry"));
+    auto* view = terminalView(surface_);
+    if (view)
+        view->setCopiesOnSelect(!nowPrivate &&
+                                AppDefaults::shared().boolean("copyOnSelect").value_or(false));
+    if (nowPrivate) {
+        if (effects.paneTurnedPrivate) effects.paneTurnedPrivate(*this);
+        if (view) view->requestRender();
+    }
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    showToast(tr(nowPrivate ? privateOnToast : privateOffToast));
+    if (onMetadataChange) onMetadataChange(this);
+}
+
+std::set<std::string> PaneView::menuActions() {
+    std::set<std::string> actions;
+    for (const auto& [name, action] : paneActions()) actions.insert(name);
+    return actions;
+}
+
+bool PaneView::respondsTo(std::string_view action) const {
+    return paneActions().contains(action);
+}
+
+MenuItemState PaneView::validate(std::string_view action) {
+    MenuItemState state;
+    if (action == "togglePrivateSession:") state.checked = isPrivate();
+    return state;
+}
+
+void PaneView::perform(std::string_view action, int) {
+    if (const auto found = paneActions().find(action); found != paneActions().end())
+        found->second(*this);
+}
+
+}  // namespace Ombry

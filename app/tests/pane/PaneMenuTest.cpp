@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QMenu>
+
+#include "app/pane/PaneMenu.h"
+#include "app/pane/PaneTitleBar.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/BashPane.h"
+#include "app/tests/support/QtApp.h"
+
+using namespace Ombry;
+
+namespace {
+
+struct PaneMenuTest : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        Ombry::Testing::useBashPanes();
+        AppDefaults::shared().set("pane.titleBar", "auto");
+        tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        tab->show();
+        a = tab->focused();
+        tab->splitFocusedPane(LayoutAxis::horizontal);
+        b = tab->focused();
+        a->setTitle("left");
+        b->setTitle("right");
+    }
+    void TearDown() override {
+        delete tab;
+        PaneMenu::renameDialog() = nullptr;
+    }
+    static QAction* item(QMenu* menu, const QString& title) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title) return action;
+            if (action->menu())
+                if (QAction* inner = item(action->menu(), title)) return inner;
+        }
+        return nullptr;
+    }
+
+    TabContentView* tab = nullptr;
+    PaneView* a = nullptr;
+    PaneView* b = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PaneMenuTest, RenameTrimsCutsAndAnnounces) {
+    const struct {
+        QString typed;
+        std::optional<QString> customName;
+        QString announced;
+    } cases[] = {
+        {QStringLiteral("  build \n"), QStringLiteral("build"), "Pane renamed build."},
+        {QStringLiteral("   "), std::nullopt, "Pane renamed left."},
+        {QString(100, QLatin1Char('n')), QString(80, QLatin1Char('n')),
+         "Pane renamed " + QString(80, QLatin1Char('n')) + "."},
+    };
+    for (const auto& c : cases) {
+        PaneMenu::renameDialog() = [&](PaneView&) { return std::optional<QString>(c.typed); };
+        PaneMenu::rename(a);
+        EXPECT_EQ(a->customName, c.customName);
+        EXPECT_EQ(a->lastAnnouncement(), c.announced);
+        EXPECT_EQ(tab->titleBar(a)->nameText(), a->displayName());
+    }
+    // Cancel leaves the name.
+    PaneMenu::renameDialog() = [](PaneView&) { return std::optional<QString>(); };
+    PaneMenu::rename(a);
+    EXPECT_EQ(a->customName, QString(80, QLatin1Char('n')));
+}
+
+TEST_F(PaneMenuTest, ColourMenuChecksAndAnnounces) {
+    std::unique_ptr<QMenu> colours(PaneMenu::colorMenu(a));
+    item(colours.get(), "Green")->trigger();
+    EXPECT_EQ(a->paneColor, PaneColor::green);
+    EXPECT_EQ(a->lastAnnouncement(), "left labelled green.");
+    EXPECT_TRUE(tab->titleBar(a)->showsDot());
+    colours.reset(PaneMenu::colorMenu(a));
+    EXPECT_TRUE(item(colours.get(), "Green")->isChecked());
+    EXPECT_FALSE(item(colours.get(), "None")->isChecked());
+    item(colours.get(), "None")->trigger();
+    EXPECT_EQ(a->paneColor, std::nullopt);
+    EXPECT_EQ(a->lastAnnouncement(), "left colour removed.");
+    EXPECT_FALSE(tab->titleBar(a)->showsDot());
+}
+
+TEST_F(PaneMenuTest, ItemsZoomCloseAndDisabledMoves) {
+    std::unique_ptr<QMenu> menu(PaneMenu::menu(a));
+    EXPECT_EQ(menu->title(), "left");
+    // Moves wait for the layout tools; the only window lists no other tab.
+    EXPECT_FALSE(item(menu.get(), "New Tab")->isEnabled());
+    EXPECT_FALSE(item(menu.get(), "Swap Right")->isEnabled());
+    EXPECT_FALSE(item(menu.get(), "No Other Tab")->isEnabled());
+    // With the layout tools present, a swap towards the tab's edge stays disabled.
+    int swaps = 0;
+    PaneMenu::layoutActions().swap = [&](PaneView&, SplitDirection) { ++swaps; };
+    menu.reset(PaneMenu::menu(a));
+    EXPECT_FALSE(item(menu.get(), "Swap Left")->isEnabled());
+    ASSERT_TRUE(item(menu.get(), "Swap Right")->isEnabled());
+    item(menu.get(), "Swap Right")->trigger();
+    EXPECT_EQ(swaps, 1);
+    PaneMenu::layoutActions().swap = nullptr;
+
+    item(menu.get(), "Zoom")->trigger();
+    EXPECT_EQ(tab->zoomed(), a);
+    menu.reset(PaneMenu::menu(a));
+    EXPECT_NE(item(menu.get(), "Unzoom"), nullptr);
+    item(menu.get(), "Unzoom")->trigger();
+    EXPECT_EQ(tab->zoomed(), nullptr);
+    item(menu.get(), "Close")->trigger();
+    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{b});
+}

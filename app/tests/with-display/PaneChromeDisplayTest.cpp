@@ -1,0 +1,288 @@
+// Pane chrome over real bash, zsh and fish panes with shell integration: title bars, the git
+// branch, running and failed commands, command insertion at the prompt and the private switch.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneGrabHandle.h"
+#include "app/pane/PaneSurfaceView.h"
+#include "app/pane/PaneTitleBar.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/QtApp.h"
+
+using namespace Ombry;
+using Ombry::Testing::spinUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+OmbrySession& sessionOf(PaneView* pane) {
+    return dynamic_cast<OmbrySession&>(pane->session());
+}
+
+std::string screenOf(PaneView* pane) {
+    std::string text;
+    for (const auto& row : sessionOf(pane).engine()->viewportLines()) text += row + "\n";
+    return text;
+}
+
+bool shows(PaneView* pane, const std::string& needle) {
+    return screenOf(pane).find(needle) != std::string::npos;
+}
+
+void keep(QWidget* widget, const std::string& name) {
+    QDir().mkpath(OMBRY_TEST_PICTURES);
+    QScreen* screen = widget->screen();
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    screen->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
+        .save(QStringLiteral(OMBRY_TEST_PICTURES "/") + QString::fromStdString(name) + ".png");
+}
+
+void typeLine(PaneView* pane, const std::string& text) {
+    pane->focusSurface();
+    QTest::keyClicks(pane->surface(), QString::fromStdString(text));
+    QTest::keyClick(pane->surface(), Qt::Key_Return);
+}
+
+void makeRepository(const fs::path& folder, const char* branch) {
+    fs::create_directories(folder);
+    const std::string command =
+        "cd '" + folder.string() + "' && git init -q . && git checkout -q -b " + branch;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+struct ShellPanes : ::testing::TestWithParam<const char*> {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        AppDefaults::shared().set("pane.titleBar", "auto");
+        const std::string shell = GetParam();
+        const std::string homeFolder = home.path().toStdString();
+        TabContentView::setPaneFactory([shell, homeFolder](const PaneLaunchRequest& request) {
+            PaneLaunchContext context;
+            context.applicationEnvironment = {
+                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
+            context.loginShell = "/usr/bin/" + shell;
+            context.homeFolder = homeFolder;
+            context.shellIntegrationDefault = true;
+            auto session = OmbrySession::make(request, context);
+            return new PaneView(session, new PaneSurfaceView(session));
+        });
+        PaneLaunchRequest request;
+        request.directory = homeFolder;
+        tab = TabContentView::makeWithFirstPane(request, {1000, 520});
+        tab->setWindowTitle(QString::fromStdString(shell));
+        tab->show();
+        tab->activateWindow();
+        a = tab->focused();
+        ASSERT_TRUE(waitForPrompt(a));
+    }
+    void TearDown() override {
+        PaneView::insertionRefusalAlert() = nullptr;
+        delete tab;
+        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+    }
+    static bool waitForPrompt(PaneView* pane) {
+        return spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30));
+    }
+    // Runs `<prefix>echo <word> | tr a-z A-Z` and waits for the prompt after its output: the
+    // upper-case word never appears in the typed line, and once the prompt is drawn after it the
+    // pane's events up to that prompt have been posted, so one more pass delivers them.
+    static bool run(PaneView* pane, const std::string& prefix, const std::string& word) {
+        typeLine(pane, prefix + "echo " + word + " | tr a-z A-Z");
+        std::string upper = word;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return spinUntil(
+                   [&] {
+                       const std::string screen = screenOf(pane);
+                       const auto at = screen.rfind(upper);
+                       return at != std::string::npos &&
+                              screen.find_first_not_of(" \n", at + upper.size()) !=
+                                  std::string::npos;
+                   },
+                   std::chrono::seconds(30)) &&
+               spinUntil([&] { return pane->atPrompt; });
+    }
+    std::string picture(const char* what) const {
+        return std::string("pane-chrome-") + GetParam() + "-" + what;
+    }
+
+    QTemporaryDir home;
+    TabContentView* tab = nullptr;
+    PaneView* a = nullptr;
+};
+
+}  // namespace
+
+// Bars appear with the second pane, follow "always" and "never", show the branch of the
+// repository the shell moved into, a running command and its failure.
+TEST_P(ShellPanes, TitleBarsFollowTheShell) {
+    EXPECT_EQ(tab->titleBar(a), nullptr);
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* b = tab->focused();
+    ASSERT_NE(tab->titleBar(a), nullptr);
+    ASSERT_NE(tab->titleBar(b), nullptr);
+    ASSERT_TRUE(waitForPrompt(b));
+
+    const fs::path repository = fs::path(home.path().toStdString()) / "project";
+    makeRepository(repository, "feature");
+    ASSERT_TRUE(run(b, "cd '" + repository.string() + "' && ", "moved-in"));
+    PaneTitleBar* bar = tab->titleBar(b);
+    ASSERT_TRUE(spinUntil([&] { return bar->branchText() == QString::fromUtf8("⎇ feature"); }));
+    EXPECT_EQ(bar->nameText().isEmpty(), false);
+    keep(tab, picture("branch"));
+
+    typeLine(b, "sleep 3");
+    ASSERT_TRUE(spinUntil([&] { return bar->statusText().startsWith(QString::fromUtf8("● ")); }));
+    EXPECT_TRUE(tab->chromeTimerRunning());
+    ASSERT_TRUE(spinUntil([&] { return bar->statusText() == QString::fromUtf8("● 1s"); }));
+    keep(tab, picture("running"));
+    ASSERT_TRUE(spinUntil([&] { return b->atPrompt; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(spinUntil([&] { return !tab->chromeTimerRunning(); }));
+    EXPECT_TRUE(spinUntil([&] { return bar->statusText() == QString::fromUtf8("✓"); }));
+
+    typeLine(b, "false");
+    ASSERT_TRUE(spinUntil([&] { return bar->statusText() == QString::fromUtf8("✗ 1"); }));
+    EXPECT_FALSE(tab->chromeTimerRunning());
+    keep(tab, picture("failed"));
+
+    AppDefaults::shared().set("pane.titleBar", "never");
+    tab->refreshPaneChrome();
+    EXPECT_EQ(tab->titleBar(b), nullptr);
+    ASSERT_NE(tab->grabHandle(b), nullptr);
+    EXPECT_EQ(b->geometry().top(), tab->grabHandle(b)->geometry().top());
+    tab->closePane(a);
+    EXPECT_EQ(tab->grabHandle(b), nullptr);
+    AppDefaults::shared().set("pane.titleBar", "always");
+    tab->refreshPaneChrome();
+    ASSERT_NE(tab->titleBar(b), nullptr);
+    EXPECT_EQ(b->geometry().top(), PaneTitleBar::barHeight);
+    EXPECT_EQ(tab->titleBar(b)->branchText(), QString::fromUtf8("⎇ feature"));
+    keep(tab, picture("always"));
+}
+
+// A one-line command is put at the prompt and not run, with bracketed paste on and off; a line
+// with a control character, or several lines without bracketed paste, are refused with the
+// alert and type nothing.
+TEST_P(ShellPanes, InsertCommandAtThePrompt) {
+    const std::string shell = GetParam();
+    std::vector<QString> alerts;
+    PaneView::insertionRefusalAlert() = [&](QWidget*, const QString& message, const QString&) {
+        alerts.push_back(message);
+        return false;
+    };
+    auto& engine = *sessionOf(a).engine();
+    const fs::path folder = home.path().toStdString();
+    const std::string bracketedOff = shell == "bash" ? "bind 'set enable-bracketed-paste off'"
+                                     : shell == "zsh"
+                                         ? "unset zle_bracketed_paste"
+                                         : "functions -e __fish_enable_bracketed_paste";
+    for (const bool bracketed : {true, false}) {
+        SCOPED_TRACE(bracketed ? "bracketed paste on" : "bracketed paste off");
+        if (!bracketed) {
+            ASSERT_TRUE(run(a, bracketedOff + "; ", "turned-off"));
+        }
+        ASSERT_TRUE(spinUntil([&] { return engine.canInsertCommand("a\tb") == bracketed; }));
+        const fs::path marker = folder / (bracketed ? "marker-on" : "marker-off");
+        const std::string command = "touch '" + marker.string() + "'";
+        a->insertCommandAtPrompt(command);
+        EXPECT_TRUE(alerts.empty());
+        ASSERT_TRUE(spinUntil([&] { return shows(a, command); }));
+        keep(tab, picture(bracketed ? "inserted-bracketed" : "inserted-plain"));
+
+        // Refused: a control character, and two lines without bracketed paste.
+        a->insertCommandAtPrompt("echo \x1b[31mred");
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts.back(), PaneView::insertionRefusedMessage);
+        const fs::path second = folder / (bracketed ? "two-on" : "two-off");
+        if (!bracketed) {
+            a->insertCommandAtPrompt("true\ntouch '" + second.string() + "'");
+            EXPECT_EQ(alerts.size(), 2u);
+        }
+        alerts.clear();
+
+        // Replace the line; its output proves the shell read everything typed before.
+        const std::string probe = std::string("probe-") + (bracketed ? "on" : "off");
+        // The engine finds the typed line once the shell has redrawn it.
+        ASSERT_TRUE(
+            spinUntil([&] { return a->replaceCommandLine("echo " + probe + " | tr a-z A-Z"); }));
+        ASSERT_TRUE(spinUntil([&] { return shows(a, "echo " + probe); })) << screenOf(a);
+        QTest::keyClick(a->surface(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] {
+            return a->atPrompt && shows(a, bracketed ? "PROBE-ON" : "PROBE-OFF");
+        })) << screenOf(a);
+        EXPECT_FALSE(fs::exists(marker));
+        EXPECT_FALSE(fs::exists(second));
+        EXPECT_FALSE(shows(a, "red"));
+    }
+}
+
+// Private session: the toasts, the title, and commands no longer recorded.
+TEST_P(ShellPanes, PrivateSessionStopsRecording) {
+    QStringList titles;
+    tab->onTitleChange = [&](const QString& title) { titles << title; };
+    ASSERT_TRUE(run(a, "", "public-one"));
+    ASSERT_TRUE(spinUntil([&] { return sessionOf(a).history().entries().size() == 1; }));
+
+    a->perform("togglePrivateSession:", 0);
+    EXPECT_EQ(a->toastText(), PaneView::privateOnToast);
+    EXPECT_EQ(a->title(), "Private Session");
+    EXPECT_EQ(titles.back(), "Private Session");
+    keep(tab, picture("private"));
+    ASSERT_TRUE(run(a, "", "private-two"));
+    ASSERT_TRUE(run(a, "", "private-three"));
+    EXPECT_EQ(sessionOf(a).history().entries().size(), 1u);
+
+    a->perform("togglePrivateSession:", 0);
+    EXPECT_EQ(a->toastText(), PaneView::privateOffToast);
+    EXPECT_EQ(a->title(), "Ombry");
+    ASSERT_TRUE(run(a, "", "public-four"));
+    EXPECT_TRUE(spinUntil([&] { return sessionOf(a).history().entries().size() == 2; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(RealShells, ShellPanes, ::testing::Values("bash", "zsh", "fish"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A named pipe as .git/HEAD: no branch and the window stays responsive.
+TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
+    Ombry::Testing::qtApp();
+    QTemporaryDir home;
+    const std::string homeFolder = home.path().toStdString();
+    AppDefaults::shared().set("pane.titleBar", "always");
+    TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
+        PaneLaunchContext context;
+        context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}};
+        context.loginShell = "/usr/bin/bash";
+        context.homeFolder = homeFolder;
+        context.shellIntegrationDefault = true;
+        auto session = OmbrySession::make(request, context);
+        return new PaneView(session, new PaneSurfaceView(session));
+    });
+    std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane({}, {800, 400}));
+    tab->show();
+    PaneView* pane = tab->focused();
+    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    const fs::path repository = fs::path(homeFolder) / "piped";
+    fs::create_directories(repository / ".git");
+    ASSERT_EQ(::mkfifo((repository / ".git" / "HEAD").c_str(), 0600), 0);
+    typeLine(pane, "cd '" + repository.string() + "' && echo in-$((2+3))");
+    ASSERT_TRUE(spinUntil([&] { return shows(pane, "in-5") && pane->atPrompt; }));
+    // The folder change was seen, with no branch, and the main thread keeps serving the pane.
+    EXPECT_TRUE(
+        spinUntil([&] { return pane->cachedGit && pane->cachedGit->first.ends_with("piped"); }));
+    EXPECT_EQ(tab->titleBar(pane)->branchText(), std::nullopt);
+    typeLine(pane, "echo still-$((3+4))");
+    EXPECT_TRUE(spinUntil([&] { return shows(pane, "still-7"); }));
+    keep(tab.get(), "pane-chrome-fifo-head");
+}

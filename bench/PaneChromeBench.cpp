@@ -1,0 +1,111 @@
+// The pane chrome's cost on the main thread: one window tab of 16 panes, each running
+// `sleep 1000`, watched for 10 seconds with title bars shown (their running times advance once a
+// second) and then for 10 seconds with title bars off, in one run. Reports the main thread's CPU
+// time over each period as a percentage of one core, and the difference. Runs offscreen.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/pane/PaneTitleBar.h"
+#include "app/pane/PaneView.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "bench/QtBenchApplication.h"
+
+namespace {
+
+constexpr int paneCount = 16;
+constexpr int watchMilliseconds = 10'000;
+
+// A pane whose program is one `sleep 1000`, ended with the pane.
+class SleepingPaneSession final : public Ombry::PaneSession {
+  public:
+    SleepingPaneSession() { sleep_.start(QStringLiteral("sleep"), {QStringLiteral("1000")}); }
+    ~SleepingPaneSession() override {
+        sleep_.kill();
+        sleep_.waitForFinished();
+    }
+    void start(ExitCallback, EventCallback) override {}
+    void terminate() override { sleep_.kill(); }
+    std::optional<std::string> currentDirectory() const override { return "/tmp"; }
+    const std::optional<Ombry::SSHTarget>& remote() const override { return remote_; }
+    bool isEditorPane() const override { return false; }
+    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
+    double elapsedTime() const override { return 0; }
+    void reportFocus(bool) override {}
+
+  private:
+    QProcess sleep_;
+    std::optional<Ombry::SSHTarget> remote_;
+    Ombry::SessionPrivacyState privacy_;
+};
+
+double threadCPUSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Main-thread CPU over the watch period, in percent of one core.
+double watchedCPUPercent() {
+    QEventLoop loop;
+    QTimer::singleShot(watchMilliseconds, &loop, &QEventLoop::quit);
+    const double before = threadCPUSeconds();
+    const auto started = std::chrono::steady_clock::now();
+    loop.exec();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return 100.0 * (threadCPUSeconds() - before) / wall;
+}
+
+void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
+    static QTemporaryDir configuration;
+    ::setenv("OMBRY_CONFIG", configuration.path().toUtf8().constData(), 1);
+    if (!::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    OmbryBench::application();
+    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest&) {
+        return new Ombry::PaneView(std::make_shared<SleepingPaneSession>(), new QWidget);
+    });
+    for (auto _ : state) {
+        auto& defaults = Ombry::AppDefaults::shared();
+        defaults.set("pane.titleBar", "always");
+        std::unique_ptr<Ombry::TabContentView> tab(
+            Ombry::TabContentView::makeWithFirstPane({}, {1600, 1000}));
+        tab->show();
+        for (int i = 1; i < paneCount; ++i)
+            tab->splitFocusedPane(i % 2 ? Ombry::LayoutAxis::horizontal
+                                        : Ombry::LayoutAxis::vertical);
+        const auto now = Ombry::PaneView::Clock::now();
+        for (Ombry::PaneView* pane : tab->tree().panes()) {
+            pane->atPrompt = false;
+            pane->commandStartedAt = now;
+        }
+        tab->refreshPaneChrome();
+        if (!tab->chromeTimerRunning()) state.SkipWithError("the chrome timer did not start");
+        const double withBars = watchedCPUPercent();
+
+        defaults.set("pane.titleBar", "never");
+        tab->refreshPaneChrome();
+        if (tab->chromeTimerRunning()) state.SkipWithError("the chrome timer did not stop");
+        const double withoutBars = watchedCPUPercent();
+
+        state.counters["panes"] = double(tab->tree().panes().size());
+        state.counters["main_cpu_percent_bars"] = withBars;
+        state.counters["main_cpu_percent_no_bars"] = withoutBars;
+        state.counters["bars_extra_percent_of_core"] = withBars - withoutBars;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PaneChromeWhileCommandsRun)->Iterations(1)->Unit(benchmark::kMillisecond);
