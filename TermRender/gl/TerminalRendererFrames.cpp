@@ -29,6 +29,14 @@ void packQuads(const FrameBuilder& frame, std::byte* cursor) {
     FrameBuilder::appendQuads(frame.suggestionForegrounds(), cursor);
 }
 
+// How many pixel rows of a target `height` pixels high the region covers.
+int redrawnRows(const RedrawRegion& region, int height) {
+    if (region.full()) return height;
+    int rows = 0;
+    for (const auto& band : region.clipped(height)) rows += band.bottom - band.top;
+    return rows;
+}
+
 void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
     const auto floats = [&](GLuint location, GLint count, std::size_t offset) {
         gl.glEnableVertexAttribArray(location);
@@ -50,6 +58,7 @@ void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
 bool TerminalRenderer::prepareFrame(TermEngine::FrameSource& source, bool force,
                                     const std::optional<ViewportSuggestion>& suggestion) {
     FrameBuilder& frame = *frame_;
+    frame.clearDamage();
     if (frame.atlas != atlas_.get() || !(frame.padding == padding_) || !(frame.theme == theme_)) frame.invalidate();
     // A frame built before the shared atlas was reset (by this pane or another) refers to
     // glyphs that are gone: it is rebuilt, never painted again.
@@ -113,16 +122,22 @@ TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::FrameSource& 
                 return FrameResult::unchanged;
             frame_->setHighlights(list);
             background_ = frame_->backgroundColor();
+            const RedrawRegion region = liveRedrawRegion(changed, force, target);
             QuadBufferRing::Slot* slot = ring_->take(quadBytes(*frame_));
-            if (!slot || !encode(*frame_, slot->buffer, target.framebuffer, target.width, target.height) ||
-                !ring_->fence(*slot))
+            if (!slot || !encode(*frame_, slot->buffer, target, region) || !ring_->fence(*slot))
                 return FrameResult::failed;
             previousHighlights_ = std::move(list);
             presentedSuggestion_ = !frame_->suggestionForegrounds().empty();
+            presentedTarget_ = target;
+            presentedOverlays_ = overlayRegion();
+            lastRedrawnRows_ = redrawnRows(region, target.height);
             return FrameResult::presented;
         });
     }
-    if (result == FrameResult::failed) forceNextFrame_ = true;
+    if (result == FrameResult::failed) {
+        forceNextFrame_ = true;
+        presentedTarget_.reset();
+    }
     if (result == FrameResult::presented) {
         forceNextFrame_ = false;
         mostFramesInFlight_ = std::max(mostFramesInFlight_, ring_->inFlight());
@@ -131,12 +146,35 @@ TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::FrameSource& 
     return result;
 }
 
-bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, std::uint32_t framebuffer, int width,
-                              int height) {
+RedrawRegion TerminalRenderer::overlayRegion() const {
+    RedrawRegion region;
+    region.add(frame_->highlightBackgrounds());
+    region.add(frame_->overlayBackgrounds());
+    region.add(frame_->overlayForegrounds());
+    region.add(frame_->suggestionForegrounds());
+    return region;
+}
+
+RedrawRegion TerminalRenderer::liveRedrawRegion(bool changed, bool force, const RenderTarget& target) const {
+    RedrawRegion region;
+    if (force || presentedTarget_ != target || (changed && frame_->walkDamage().full())) {
+        region.setFull();
+        return region;
+    }
+    if (changed) region.add(frame_->walkDamage());
+    region.add(presentedOverlays_);
+    region.add(overlayRegion());
+    return region;
+}
+
+bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, const RenderTarget& target,
+                              const RedrawRegion& region) {
+    const int width = target.width;
+    const int height = target.height;
     QOpenGLExtraFunctions& gl = *glContext_->extraFunctions();
     while (gl.glGetError() != GL_NO_ERROR) {
     }
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
     const std::size_t count = frame.quadCount();
     try {
@@ -157,7 +195,20 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, s
         gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         const Float4 background = frame.backgroundColor();
         gl.glClearColor(background.x, background.y, background.z, 1.0f);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
+        // Each band is cleared and drawn with every quad under the scissor: inside it, exactly
+        // the pixels of a full redraw.
+        std::vector<RedrawRegion::Band> bands{{0, height}};
+        if (!region.full()) bands = region.clipped(height);
+        if (bands.empty()) return gl.glGetError() == GL_NO_ERROR;
+        const auto scissor = [&](const RedrawRegion::Band& band) {
+            if (region.full()) return;
+            gl.glEnable(GL_SCISSOR_TEST);
+            gl.glScissor(0, height - band.bottom, width, band.bottom - band.top);
+        };
+        for (const auto& band : bands) {
+            scissor(band);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+        }
         if (count > 0) {
             gl.glUseProgram(program->name);
             // The program is shared by every context of the share group. A driver may skip a
@@ -174,11 +225,15 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, s
             gl.glEnable(GL_BLEND);
             gl.glBlendEquation(GL_FUNC_ADD);
             gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+            for (const auto& band : bands) {
+                scissor(band);
+                gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+            }
             gl.glBindVertexArray(0);
             gl.glDisable(GL_BLEND);
             gl.glUseProgram(0);
         }
+        gl.glDisable(GL_SCISSOR_TEST);
     } catch (const RenderContext::Failure&) {
         return false;
     }
@@ -188,7 +243,9 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, s
 QImage TerminalRenderer::drawOffscreen(const FrameBuilder& frame, int width, int height) {
     const GLuint framebuffer = offscreen_->framebuffer(width, height);
     const GLuint buffer = offscreen_->buffer(quadBytes(frame));
-    if (framebuffer == 0 || buffer == 0 || !encode(frame, buffer, framebuffer, width, height)) return {};
+    RedrawRegion everything;
+    everything.setFull();
+    if (framebuffer == 0 || buffer == 0 || !encode(frame, buffer, {framebuffer, width, height}, everything)) return {};
     return offscreen_->read(width, height);
 }
 
