@@ -16,7 +16,8 @@ struct PixelFormat {
 
 PixelFormat pixelFormat(const AtlasTexture& texture) {
     // The colour bitmap is premultiplied B, G, R, A in memory.
-    return texture.format() == AtlasTexture::Format::gray8 ? PixelFormat{GL_R8, GL_RED} : PixelFormat{GL_RGBA8, GL_BGRA};
+    return texture.format() == AtlasTexture::Format::gray8 ? PixelFormat{GL_R8, GL_RED}
+                                                           : PixelFormat{GL_RGBA8, GL_BGRA};
 }
 
 void checkUpload(QOpenGLExtraFunctions& gl) {
@@ -26,7 +27,8 @@ void checkUpload(QOpenGLExtraFunctions& gl) {
 
 }  // namespace
 
-AtlasTextures::AtlasTextures(QOpenGLExtraFunctions& gl, const std::shared_ptr<GlyphAtlas>& atlas) : atlas_(atlas) {
+AtlasTextures::AtlasTextures(QOpenGLExtraFunctions& gl, const std::shared_ptr<GlyphAtlas>& atlas)
+    : atlas_(atlas) {
     while (gl.glGetError() != GL_NO_ERROR) {
     }
     try {
@@ -50,8 +52,8 @@ void AtlasTextures::create(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTex
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     const PixelFormat format = pixelFormat(texture);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, format.internal, texture.size(), texture.size(), 0, format.format,
-                    GL_UNSIGNED_BYTE, nullptr);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, format.internal, texture.size(), texture.size(), 0,
+                    format.format, GL_UNSIGNED_BYTE, nullptr);
     checkUpload(gl);
     copy.whole = true;
     upload(gl, copy, texture);
@@ -85,15 +87,19 @@ void AtlasTextures::upload(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTex
     const PixelFormat format = pixelFormat(texture);
     gl.glBindTexture(GL_TEXTURE_2D, copy.name);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine()) / bytesPerPixel);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH,
+                     static_cast<GLint>(image.bytesPerLine()) / bytesPerPixel);
     const auto send = [&](const AtlasTexture::Rect& rect) {
-        const uchar* start = image.constBits() + static_cast<qsizetype>(rect.y) * image.bytesPerLine() +
+        const uchar* start = image.constBits() +
+                             static_cast<qsizetype>(rect.y) * image.bytesPerLine() +
                              static_cast<qsizetype>(rect.x) * bytesPerPixel;
         gl.glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, format.format,
                            GL_UNSIGNED_BYTE, start);
     };
-    if (copy.whole)
-        send({0, 0, texture.size(), texture.size()});
+    // Only rows some bitmap was written to are ever sampled: the rest of the GPU copy stays
+    // untouched (and, with a software renderer, unbacked).
+    if (copy.whole && texture.usedRows() > 0)
+        send({0, 0, texture.size(), texture.usedRows()});
     else
         for (const auto& rect : copy.pending)
             if (rect.width > 0 && rect.height > 0) send(rect);
