@@ -15,6 +15,7 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "TermRender/gl/TerminalRenderer.h"
@@ -119,6 +120,10 @@ void TerminalSurfaceView::construct() {
     gpuRelease_ = new QTimer(this);
     gpuRelease_->setSingleShot(true);
     QObject::connect(gpuRelease_, &QTimer::timeout, this, [this] { releaseGPUResources(); });
+    drawSoonTimer_ = new QTimer(this);
+    drawSoonTimer_->setSingleShot(true);
+    drawSoonTimer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(drawSoonTimer_, &QTimer::timeout, this, [this] { renderTick(); });
     autoscrollTimer_ = new QTimer(this);
     QObject::connect(autoscrollTimer_, &QTimer::timeout, this, [this] { autoscrollTick(); });
 
@@ -189,11 +194,36 @@ void TerminalSurfaceView::resumeDisplayLink() {
 
 void TerminalSurfaceView::engineChanged() {
     resumeDisplayLink();
-    // Draw at once rather than at the next tick, unless that would pass the tick's rate.
-    if (isFrameTickRunning() && !frameInFlight_ && sinceFrameRequest_.isValid() &&
-        sinceFrameRequest_.elapsed() >= frameTick_->intervalMilliseconds()) {
+    // Draw rather than wait for the next tick (a key's echo reaches the screen in the next
+    // frame the pacing allows).
+    drawSoon();
+}
+
+std::int64_t TerminalSurfaceView::pacingDelay() const {
+    if (!sinceFrameRequest_.isValid() || !frameTick_) return 0;
+    const std::int64_t gap =
+        std::max<std::int64_t>(frameTick_->intervalMilliseconds(), lastPassMilliseconds_);
+    return std::max<std::int64_t>(gap - sinceFrameRequest_.elapsed(), 0);
+}
+
+void TerminalSurfaceView::drawSoon() {
+    if (!isFrameTickRunning() || frameInFlight_ || drawSoonTimer_->isActive()) return;
+    const std::int64_t delay = pacingDelay();
+    if (delay == 0) {
         renderTick();
+        return;
     }
+    drawSoonTimer_->start(static_cast<int>(delay));
+}
+
+void TerminalSurfaceView::frameTickFired() {
+    // Too soon after the last frame: the flag stays raised and the pacing timer draws it.
+    if (!forceFrame_ && !frameInFlight_ && pacingDelay() > 0 &&
+        session_->needsRender().isRaised()) {
+        drawSoon();
+        return;
+    }
+    renderTick();
 }
 
 void TerminalSurfaceView::renderTick() {
@@ -209,6 +239,7 @@ void TerminalSurfaceView::renderTick() {
         return;
     }
     idleTicks_ = 0;
+    drawSoonTimer_->stop();
     forceFrame_ = false;
     frameInFlight_ = true;
     sinceFrameRequest_.start();
@@ -225,6 +256,7 @@ void TerminalSurfaceView::renderTick() {
 void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result, bool forced,
                                          std::optional<std::string> suggestionID) {
     frameInFlight_ = false;
+    lastPassMilliseconds_ = sinceFrameRequest_.elapsed();
     if (result.presented) {
         renderedCursorDidChange(result.cursor);
         if (onViewportSuggestionPresented) {
@@ -234,6 +266,9 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
     } else if (forced) {
         setForceFrame(true);
     }
+    // Output that arrived while the pass ran is drawn without waiting for a tick (a failed
+    // frame is retried by the tick).
+    if (result.presented && session_->needsRender().isRaised()) drawSoon();
 }
 
 // ---- Window, visibility and drawing resources ----
@@ -248,7 +283,7 @@ void TerminalSurfaceView::watchWindow() {
     if (!handle) return;
     handle->installEventFilter(this);
     QObject::connect(handle, &QWindow::screenChanged, this, [this] { updateBackingScale(); });
-    frameTick_ = new FrameTick(this, [this] { renderTick(); });
+    frameTick_ = new FrameTick(this, [this] { frameTickFired(); });
     updateBackingScale();
 }
 
