@@ -2,6 +2,8 @@
 #include "TermRender/gl/AtlasTextures.h"
 
 #include <QOpenGLExtraFunctions>
+#include <algorithm>
+#include <bit>
 
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/gl/RenderContext.h"
@@ -51,12 +53,28 @@ void AtlasTextures::create(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTex
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    const PixelFormat format = pixelFormat(texture);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, format.internal, texture.size(), texture.size(), 0,
-                    format.format, GL_UNSIGNED_BYTE, nullptr);
-    checkUpload(gl);
-    copy.whole = true;
+    allocate(gl, copy, texture);
     upload(gl, copy, texture);
+}
+
+void AtlasTextures::allocate(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTexture& texture) {
+    const auto needed = static_cast<unsigned>(std::max(texture.usedRows(), minimumRows));
+    copy.size = texture.size();
+    copy.rows = std::min(texture.size(), static_cast<int>(std::bit_ceil(needed)));
+    const PixelFormat format = pixelFormat(texture);
+    gl.glBindTexture(GL_TEXTURE_2D, copy.name);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, format.internal, copy.size, copy.rows, 0, format.format,
+                    GL_UNSIGNED_BYTE, nullptr);
+    checkUpload(gl);
+    copy.pending.clear();
+    copy.whole = true;
+}
+
+Float2 AtlasTextures::rowScales() const {
+    const auto scale = [](const Copy& copy) {
+        return copy.rows > 0 ? static_cast<float>(copy.size) / static_cast<float>(copy.rows) : 1.0f;
+    };
+    return {scale(gray_), scale(color_)};
 }
 
 void AtlasTextures::addPending(const std::vector<AtlasTexture::Rect>& gray,
@@ -72,8 +90,11 @@ void AtlasTextures::addPending(const std::vector<AtlasTexture::Rect>& gray,
 }
 
 void AtlasTextures::update(QOpenGLExtraFunctions& gl, GlyphAtlas& atlas) {
-    upload(gl, gray_, atlas.grayTexture());
-    upload(gl, color_, atlas.colorTexture());
+    for (auto [copy, texture] :
+         {std::pair{&gray_, &atlas.grayTexture()}, std::pair{&color_, &atlas.colorTexture()}}) {
+        if (texture->usedRows() > copy->rows) allocate(gl, *copy, *texture);
+        upload(gl, *copy, *texture);
+    }
     gl.glActiveTexture(GL_TEXTURE1);
     gl.glBindTexture(GL_TEXTURE_2D, color_.name);
     gl.glActiveTexture(GL_TEXTURE0);

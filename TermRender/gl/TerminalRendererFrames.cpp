@@ -1,13 +1,12 @@
 // The renderer's frames: preparation, the live render pass, offscreen images and screenshots,
 // and the one encoding they share (one buffer upload, one instanced draw).
-#include "TermFrame/frame/FrameSource.h"
-
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "TermFrame/frame/FrameSource.h"
 #include "TermRender/gl/OffscreenTarget.h"
 #include "TermRender/gl/QuadBufferRing.h"
 #include "TermRender/gl/QuadProgram.h"
@@ -17,7 +16,9 @@
 namespace TermRender {
 namespace {
 
-std::size_t quadBytes(const FrameBuilder& frame) { return std::max<std::size_t>(frame.quadCount(), 1) * sizeof(Quad); }
+std::size_t quadBytes(const FrameBuilder& frame) {
+    return std::max<std::size_t>(frame.quadCount(), 1) * sizeof(Quad);
+}
 
 // Every quad of the frame, packed, in drawing order.
 void packQuads(const FrameBuilder& frame, std::byte* cursor) {
@@ -40,7 +41,8 @@ int redrawnRows(const RedrawRegion& region, int height) {
 void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
     const auto floats = [&](GLuint location, GLint count, std::size_t offset) {
         gl.glEnableVertexAttribArray(location);
-        gl.glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, sizeof(Quad), reinterpret_cast<const void*>(offset));
+        gl.glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, sizeof(Quad),
+                                 reinterpret_cast<const void*>(offset));
         gl.glVertexAttribDivisor(location, 1);
     };
     floats(QuadProgram::originAttribute, 2, offsetof(Quad, origin));
@@ -59,7 +61,8 @@ bool TerminalRenderer::prepareFrame(TermEngine::FrameSource& source, bool force,
                                     const std::optional<ViewportSuggestion>& suggestion) {
     FrameBuilder& frame = *frame_;
     frame.clearDamage();
-    if (frame.atlas != atlas_.get() || !(frame.padding == padding_) || !(frame.theme == theme_)) frame.invalidate();
+    if (frame.atlas != atlas_.get() || !(frame.padding == padding_) || !(frame.theme == theme_))
+        frame.invalidate();
     // A frame built before the shared atlas was reset (by this pane or another) refers to
     // glyphs that are gone: it is rebuilt, never painted again.
     if (frame.frameGeneration() != atlas_->generation()) {
@@ -83,8 +86,8 @@ bool TerminalRenderer::prepareFrame(TermEngine::FrameSource& source, bool force,
     return changed;
 }
 
-std::vector<ViewportHighlight> TerminalRenderer::frameHighlights(bool changed,
-                                                                 std::span<const ViewportHighlight> highlights) {
+std::vector<ViewportHighlight> TerminalRenderer::frameHighlights(
+    bool changed, std::span<const ViewportHighlight> highlights) {
     std::vector<ViewportHighlight> list;
     const std::size_t limit = ViewportHighlight::frameLimit;
     for (const auto& span : frame_->searchSpans()) {
@@ -106,9 +109,10 @@ std::vector<ViewportHighlight> TerminalRenderer::frameHighlights(bool changed,
     return list;
 }
 
-TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::FrameSource& source, const RenderTarget& target,
-                                                       bool force, std::span<const ViewportHighlight> highlights,
-                                                       const std::optional<ViewportSuggestion>& suggestion) {
+TerminalRenderer::FrameResult TerminalRenderer::render(
+    TermEngine::FrameSource& source, const RenderTarget& target, bool force,
+    std::span<const ViewportHighlight> highlights,
+    const std::optional<ViewportSuggestion>& suggestion) {
     const auto start = std::chrono::steady_clock::now();
     // Until a frame is presented again, every frame is drawn in full.
     force = force || forceNextFrame_;
@@ -117,8 +121,8 @@ TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::FrameSource& 
         result = atlas_->withLock([&] {
             const bool changed = prepareFrame(source, force, suggestion);
             auto list = frameHighlights(changed, highlights);
-            if (!changed && list == previousHighlights_ && frame_->suggestionForegrounds().empty() &&
-                !presentedSuggestion_)
+            if (!changed && list == previousHighlights_ &&
+                frame_->suggestionForegrounds().empty() && !presentedSuggestion_)
                 return FrameResult::unchanged;
             frame_->setHighlights(list);
             background_ = frame_->backgroundColor();
@@ -141,7 +145,8 @@ TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::FrameSource& 
     if (result == FrameResult::presented) {
         forceNextFrame_ = false;
         mostFramesInFlight_ = std::max(mostFramesInFlight_, ring_->inFlight());
-        lastFrameCPUTime_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        lastFrameCPUTime_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     return result;
 }
@@ -155,7 +160,8 @@ RedrawRegion TerminalRenderer::overlayRegion() const {
     return region;
 }
 
-RedrawRegion TerminalRenderer::liveRedrawRegion(bool changed, bool force, const RenderTarget& target) const {
+RedrawRegion TerminalRenderer::liveRedrawRegion(bool changed, bool force,
+                                                const RenderTarget& target) const {
     RedrawRegion region;
     if (force || presentedTarget_ != target || (changed && frame_->walkDamage().full())) {
         region.setFull();
@@ -167,8 +173,8 @@ RedrawRegion TerminalRenderer::liveRedrawRegion(bool changed, bool force, const 
     return region;
 }
 
-bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, const RenderTarget& target,
-                              const RedrawRegion& region) {
+bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
+                              const RenderTarget& target, const RedrawRegion& region) {
     const int width = target.width;
     const int height = target.height;
     QOpenGLExtraFunctions& gl = *glContext_->extraFunctions();
@@ -182,8 +188,9 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, c
         if (count > 0) {
             gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
             const auto bytes = static_cast<GLsizeiptr>(count * sizeof(Quad));
-            void* mapped = gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes,
-                                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+            void* mapped = gl.glMapBufferRange(
+                GL_ARRAY_BUFFER, 0, bytes,
+                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
             if (!mapped) return false;
             packQuads(frame, static_cast<std::byte*>(mapped));
             if (gl.glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) return false;
@@ -215,10 +222,13 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, c
             // write of the value the program already holds (set by another pane of this size)
             // and keep this context's stale copy: each uniform first gets a value no pane uses.
             gl.glUniform2f(program->viewport, -1.0f, -1.0f);
-            gl.glUniform2f(program->viewport, static_cast<float>(width), static_cast<float>(height));
+            gl.glUniform2f(program->viewport, static_cast<float>(width),
+                           static_cast<float>(height));
             gl.glUniform1f(program->textGamma, -1.0f);
             gl.glUniform1f(program->textGamma, frame.theme.textGamma);
-            context_->bindAtlas(atlas_);
+            const Float2 atlasRows = context_->bindAtlas(atlas_);
+            gl.glUniform2f(program->atlasRows, -1.0f, -1.0f);
+            gl.glUniform2f(program->atlasRows, atlasRows.x, atlasRows.y);
             gl.glBindVertexArray(vertexArray_);
             gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
             setInstanceAttributes(gl);
@@ -245,12 +255,16 @@ QImage TerminalRenderer::drawOffscreen(const FrameBuilder& frame, int width, int
     const GLuint buffer = offscreen_->buffer(quadBytes(frame));
     RedrawRegion everything;
     everything.setFull();
-    if (framebuffer == 0 || buffer == 0 || !encode(frame, buffer, {framebuffer, width, height}, everything)) return {};
+    if (framebuffer == 0 || buffer == 0 ||
+        !encode(frame, buffer, {framebuffer, width, height}, everything))
+        return {};
     return offscreen_->read(width, height);
 }
 
 QImage TerminalRenderer::renderImage(TermEngine::FrameSource& source, int width, int height) {
-    if (width <= 0 || height <= 0 || width > imageSizeLimit || height > imageSizeLimit || !usableContext()) return {};
+    if (width <= 0 || height <= 0 || width > imageSizeLimit || height > imageSizeLimit ||
+        !usableContext())
+        return {};
     QImage image = atlas_->withLock([&] {
         prepareFrame(source, true, std::nullopt);
         frame_->setHighlights({});
@@ -267,7 +281,8 @@ TerminalRenderer::Screenshot TerminalRenderer::screenshot(const HistoryCapture& 
     if (!capture || !usableContext()) return {};
     const GlyphAtlas::Metrics& m = atlas_->metrics();
     const auto limit = static_cast<float>(imageSizeLimit);
-    const auto maxRows = static_cast<std::uint32_t>(std::max((limit - 2 * padding_.y) / m.cellHeight, 1.0f));
+    const auto maxRows =
+        static_cast<std::uint32_t>(std::max((limit - 2 * padding_.y) / m.cellHeight, 1.0f));
     FrameBuilder builder;
     return atlas_->withLock([&]() -> Screenshot {
         std::optional<CapturedGrid> grid;
@@ -282,7 +297,8 @@ TerminalRenderer::Screenshot TerminalRenderer::screenshot(const HistoryCapture& 
         }
         if (!grid) return {};
         const auto size = [&](float margin, float cell, std::uint16_t count) {
-            return static_cast<int>(std::min(std::floor(2 * margin + cell * static_cast<float>(count)), limit));
+            return static_cast<int>(
+                std::min(std::floor(2 * margin + cell * static_cast<float>(count)), limit));
         };
         QImage image = drawOffscreen(builder, size(padding_.x, m.cellWidth, grid->columns),
                                      size(padding_.y, m.cellHeight, grid->rows));
