@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
@@ -282,8 +283,17 @@ void TerminalSurfaceView::watchWindow() {
     frameTick_ = nullptr;
     if (!handle) return;
     handle->installEventFilter(this);
-    QObject::connect(handle, &QWindow::screenChanged, this, [this] { updateBackingScale(); });
+    // At most one frame per refresh of the display the window is on.
+    const auto followRefresh = [this, handle] {
+        if (frameTick_ && handle->screen())
+            frameTick_->setDisplayRefreshRate(handle->screen()->refreshRate());
+    };
+    QObject::connect(handle, &QWindow::screenChanged, this, [this, followRefresh] {
+        updateBackingScale();
+        followRefresh();
+    });
     frameTick_ = new FrameTick(this, [this] { frameTickFired(); });
+    followRefresh();
     updateBackingScale();
 }
 
