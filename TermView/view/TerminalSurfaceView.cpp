@@ -202,9 +202,8 @@ void TerminalSurfaceView::engineChanged() {
 
 std::int64_t TerminalSurfaceView::pacingDelay() const {
     if (!sinceFrameRequest_.isValid() || !frameTick_) return 0;
-    const std::int64_t gap =
-        std::max<std::int64_t>(frameTick_->intervalMilliseconds(), lastPassMilliseconds_);
-    return std::max<std::int64_t>(gap - sinceFrameRequest_.elapsed(), 0);
+    return std::max<std::int64_t>(frameTick_->intervalMilliseconds() - sinceFrameRequest_.elapsed(),
+                                  0);
 }
 
 void TerminalSurfaceView::drawSoon() {
@@ -257,7 +256,6 @@ void TerminalSurfaceView::renderTick() {
 void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result, bool forced,
                                          std::optional<std::string> suggestionID) {
     frameInFlight_ = false;
-    lastPassMilliseconds_ = sinceFrameRequest_.elapsed();
     if (result.presented) {
         renderedCursorDidChange(result.cursor);
         if (onViewportSuggestionPresented) {

@@ -357,10 +357,9 @@ class TerminalSurfaceView : public QOpenGLWidget {
     // Draws as soon as the frame pacing allows: at once, or by a timer at the earliest moment
     // (never waiting for the tick's own phase). Nothing while a pass is in flight.
     void drawSoon();
-    // Milliseconds until the pacing allows the next unforced frame (0: now). A frame starts
-    // no sooner than one tick interval, nor sooner than the last pass took, after the previous
-    // one started: under a flood, drawing keeps at most half the main thread and the output
-    // between frames is parsed at full speed and drawn once.
+    // Milliseconds until the pacing allows the next frame (0: now): a frame starts no sooner
+    // than one tick interval (one display refresh) after the previous one started, and never
+    // while one is in flight; output arriving meanwhile is parsed at full speed and drawn once.
     std::int64_t pacingDelay() const;
     void frameCompleted(const PaneDrawing::FrameResult& result, bool forced,
                         std::optional<std::string> suggestionID);
@@ -420,8 +419,6 @@ class TerminalSurfaceView : public QOpenGLWidget {
     QPointer<QWindow> watchedWindow_;
     QSize drawableSize_;
     QElapsedTimer sinceFrameRequest_;
-    // How long the last pass took from its request to its completion.
-    std::int64_t lastPassMilliseconds_ = 0;
     QTimer* drawSoonTimer_ = nullptr;
 
     // Pointer.
