@@ -31,7 +31,10 @@ class AtlasTexture {
     int size() const { return image_.width(); }
     Format format() const { return format_; }
     int bytesPerPixel() const { return format_ == Format::gray8 ? 1 : 4; }
+    // Writable in place: the image shares the texture's memory (never detach it).
     const QImage& image() const { return image_; }
+    // The rows [0, usedRows) hold every bitmap ever written; the rows below were never written.
+    int usedRows() const { return usedRows_; }
 
     // Copies a width x height bitmap (rows bytesPerRow apart) to (x, y); the place must lie
     // inside the texture.
@@ -44,6 +47,7 @@ class AtlasTexture {
     Format format_;
     QImage image_;
     std::vector<Rect> dirty_;
+    int usedRows_ = 0;
 };
 
 }  // namespace TermRender

@@ -56,9 +56,11 @@ void FrameBuilder::beginFrame(const TermEngine::FrameHeader& header) {
     rowBackgrounds_.resize(header.rows);
     rowForegrounds_.resize(header.rows);
     rowMaps_.resize(header.rows);
+    rebuiltRowList_.clear();
     if (fullFrame_) {
         for (std::size_t r = 0; r < header.rows; ++r) clearRow(r);
         rebuiltRows_ = header.rows;
+        walkDamage_.setFull();
     }
     overlayBackgrounds_.clear();
     overlayForegrounds_.clear();
@@ -78,7 +80,9 @@ bool FrameBuilder::beginRow(std::uint16_t row, bool dirty) {
     const bool cursorRow = cursor_ && cursor_->row == row;
     if (!dirty && !cursorRow && previousCursorRow_ != row) return false;
     ensureRows(row);
+    noteRowDamage(row);
     clearRow(row);
+    rebuiltRowList_.push_back(row);
     if (accessibilityCollector) accessibilityCollector->beginRow(row);
     ++rebuiltRows_;
     return true;
@@ -168,6 +172,11 @@ void FrameBuilder::clearRow(std::size_t row) {
     rowBackgrounds_[row].clear();
     rowForegrounds_[row].clear();
     rowMaps_[row].reset();
+}
+
+void FrameBuilder::noteRowDamage(std::size_t row) {
+    walkDamage_.add(rowBackgrounds_[row]);
+    walkDamage_.add(rowForegrounds_[row]);
 }
 
 void FrameBuilder::ensureRows(std::size_t row) {

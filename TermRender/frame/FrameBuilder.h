@@ -8,6 +8,7 @@
 
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermFrame/frame/FrameVisitor.h"
+#include "TermRender/frame/RedrawRegion.h"
 #include "TermRender/overlay/ViewportHighlight.h"
 #include "TermRender/overlay/ViewportSuggestion.h"
 #include "TermRender/records/LinkHighlight.h"
@@ -25,6 +26,10 @@ namespace TermRender {
 // a partial-damage frame rebuilds only dirty rows, the cursor's row and the row the cursor left.
 // Adjacent cells of one row, face and colour that may form ligatures or complex scripts are
 // shaped together as one run; a run never outlives a row, a row map or the frame.
+//
+// Each walk also records the rows of pixels its rows changed (`walkDamage`): all of them for a
+// full frame, otherwise the bands of every rebuilt row's quads before and after. Overlays and
+// highlights are not part of it: the renderer compares those itself.
 //
 // Invariants: `cacheValid_` is true only between a completed frame and the next beginFrame;
 // every list keeps its storage when emptied. Before a walk the renderer sets the atlas,
@@ -70,6 +75,8 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     void setSuggestion(const std::optional<ViewportSuggestion>& suggestion);
     // Makes the next walk rebuild every row (new atlas, theme or padding; capture switched).
     void invalidate() { cacheValid_ = false; }
+    // Forgets the damage of earlier walks; the renderer calls it before each walk.
+    void clearDamage() { walkDamage_.clear(); }
 
     // The lists, in drawing order.
     const std::vector<std::vector<Quad>>& rowBackgrounds() const { return rowBackgrounds_; }
@@ -98,9 +105,13 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     bool fullFrame() const { return fullFrame_; }
     int shapedRuns() const { return shapedRuns_; }
     int rebuiltRows() const { return rebuiltRows_; }
+    // What the walks since clearDamage changed in the rows' quads.
+    const RedrawRegion& walkDamage() const { return walkDamage_; }
 
   private:
     void clearRow(std::size_t row);
+    // Adds the pixel rows the quads of a rebuilt row cover to the walk's damage.
+    void noteRowDamage(std::size_t row);
     void ensureRows(std::size_t row);
     const TermEngine::BidiRowMap* mapOf(std::size_t row) const;
     Float2 cellOrigin(int column, std::size_t row) const;
@@ -142,6 +153,9 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     std::vector<std::uint16_t> runCellCols_;
     int shapedRuns_ = 0;
     int rebuiltRows_ = 0;
+    RedrawRegion walkDamage_;
+    // Rows rebuilt by this walk of a partial frame; their new quads join the damage at endFrame.
+    std::vector<std::uint16_t> rebuiltRowList_;
 };
 
 }  // namespace TermRender

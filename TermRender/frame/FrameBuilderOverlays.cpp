@@ -27,6 +27,8 @@ void FrameBuilder::endFrame() {
     if (accessibilityCollector) accessibilityCollector->endFrame();
     flushRun();
     appendLinkUnderline();
+    for (const std::uint16_t row : rebuiltRowList_) noteRowDamage(row);
+    rebuiltRowList_.clear();
     cacheValid_ = true;
     if (!cursor_) {
         previousCursorRow_.reset();

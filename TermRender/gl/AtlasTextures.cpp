@@ -2,6 +2,8 @@
 #include "TermRender/gl/AtlasTextures.h"
 
 #include <QOpenGLExtraFunctions>
+#include <algorithm>
+#include <bit>
 
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/gl/RenderContext.h"
@@ -16,7 +18,8 @@ struct PixelFormat {
 
 PixelFormat pixelFormat(const AtlasTexture& texture) {
     // The colour bitmap is premultiplied B, G, R, A in memory.
-    return texture.format() == AtlasTexture::Format::gray8 ? PixelFormat{GL_R8, GL_RED} : PixelFormat{GL_RGBA8, GL_BGRA};
+    return texture.format() == AtlasTexture::Format::gray8 ? PixelFormat{GL_R8, GL_RED}
+                                                           : PixelFormat{GL_RGBA8, GL_BGRA};
 }
 
 void checkUpload(QOpenGLExtraFunctions& gl) {
@@ -26,7 +29,8 @@ void checkUpload(QOpenGLExtraFunctions& gl) {
 
 }  // namespace
 
-AtlasTextures::AtlasTextures(QOpenGLExtraFunctions& gl, const std::shared_ptr<GlyphAtlas>& atlas) : atlas_(atlas) {
+AtlasTextures::AtlasTextures(QOpenGLExtraFunctions& gl, const std::shared_ptr<GlyphAtlas>& atlas)
+    : atlas_(atlas) {
     while (gl.glGetError() != GL_NO_ERROR) {
     }
     try {
@@ -49,12 +53,28 @@ void AtlasTextures::create(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTex
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    allocate(gl, copy, texture);
+    upload(gl, copy, texture);
+}
+
+void AtlasTextures::allocate(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTexture& texture) {
+    const auto needed = static_cast<unsigned>(std::max(texture.usedRows(), minimumRows));
+    copy.size = texture.size();
+    copy.rows = std::min(texture.size(), static_cast<int>(std::bit_ceil(needed)));
     const PixelFormat format = pixelFormat(texture);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, format.internal, texture.size(), texture.size(), 0, format.format,
+    gl.glBindTexture(GL_TEXTURE_2D, copy.name);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, format.internal, copy.size, copy.rows, 0, format.format,
                     GL_UNSIGNED_BYTE, nullptr);
     checkUpload(gl);
+    copy.pending.clear();
     copy.whole = true;
-    upload(gl, copy, texture);
+}
+
+Float2 AtlasTextures::rowScales() const {
+    const auto scale = [](const Copy& copy) {
+        return copy.rows > 0 ? static_cast<float>(copy.size) / static_cast<float>(copy.rows) : 1.0f;
+    };
+    return {scale(gray_), scale(color_)};
 }
 
 void AtlasTextures::addPending(const std::vector<AtlasTexture::Rect>& gray,
@@ -70,8 +90,11 @@ void AtlasTextures::addPending(const std::vector<AtlasTexture::Rect>& gray,
 }
 
 void AtlasTextures::update(QOpenGLExtraFunctions& gl, GlyphAtlas& atlas) {
-    upload(gl, gray_, atlas.grayTexture());
-    upload(gl, color_, atlas.colorTexture());
+    for (auto [copy, texture] :
+         {std::pair{&gray_, &atlas.grayTexture()}, std::pair{&color_, &atlas.colorTexture()}}) {
+        if (texture->usedRows() > copy->rows) allocate(gl, *copy, *texture);
+        upload(gl, *copy, *texture);
+    }
     gl.glActiveTexture(GL_TEXTURE1);
     gl.glBindTexture(GL_TEXTURE_2D, color_.name);
     gl.glActiveTexture(GL_TEXTURE0);
@@ -85,15 +108,19 @@ void AtlasTextures::upload(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTex
     const PixelFormat format = pixelFormat(texture);
     gl.glBindTexture(GL_TEXTURE_2D, copy.name);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine()) / bytesPerPixel);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH,
+                     static_cast<GLint>(image.bytesPerLine()) / bytesPerPixel);
     const auto send = [&](const AtlasTexture::Rect& rect) {
-        const uchar* start = image.constBits() + static_cast<qsizetype>(rect.y) * image.bytesPerLine() +
+        const uchar* start = image.constBits() +
+                             static_cast<qsizetype>(rect.y) * image.bytesPerLine() +
                              static_cast<qsizetype>(rect.x) * bytesPerPixel;
         gl.glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, format.format,
                            GL_UNSIGNED_BYTE, start);
     };
-    if (copy.whole)
-        send({0, 0, texture.size(), texture.size()});
+    // Only rows some bitmap was written to are ever sampled: the rest of the GPU copy stays
+    // untouched (and, with a software renderer, unbacked).
+    if (copy.whole && texture.usedRows() > 0)
+        send({0, 0, texture.size(), texture.usedRows()});
     else
         for (const auto& rect : copy.pending)
             if (rect.width > 0 && rect.height > 0) send(rect);

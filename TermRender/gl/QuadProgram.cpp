@@ -73,6 +73,7 @@ QuadProgram QuadProgram::build(QOpenGLExtraFunctions& gl, const std::string& ver
     quad.name = program;
     quad.viewport = gl.glGetUniformLocation(program, "viewport");
     quad.textGamma = gl.glGetUniformLocation(program, "textGamma");
+    quad.atlasRows = gl.glGetUniformLocation(program, "atlasRows");
     gl.glUseProgram(program);
     gl.glUniform1i(gl.glGetUniformLocation(program, "grayTexture"), 0);
     gl.glUniform1i(gl.glGetUniformLocation(program, "colorTexture"), 1);

@@ -20,6 +20,7 @@ struct QuadProgram {
     std::uint32_t name = 0;
     int viewport = -1;
     int textGamma = -1;
+    int atlasRows = -1;
 
     // Compiles and links the two stages; throws RenderContext::Failure (shaderCompile or
     // programLink, with the log) and leaves no GL object behind.

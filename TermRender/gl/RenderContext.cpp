@@ -8,10 +8,10 @@
 #include <functional>
 #include <iterator>
 
-#include "base/InstalledData.h"
 #include "TermRender/gl/AtlasTextures.h"
 #include "TermRender/gl/QuadProgram.h"
 #include "TermRender/resources/RendererResources.h"
+#include "base/InstalledData.h"
 
 namespace TermRender {
 
@@ -86,20 +86,21 @@ std::size_t RenderContext::AtlasKey::Hash::operator()(const AtlasKey& key) const
     // -0.0 and +0.0 are equal keys, so they must hash alike.
     const auto number = [](double value) { return std::hash<double>{}(value == 0 ? 0.0 : value); };
     std::size_t seed = key.family ? std::hash<std::string>{}(*key.family) * 2 + 1 : 0;
-    for (const std::size_t part : {number(key.pointSize), std::hash<bool>{}(key.ligatures), number(key.scale)})
+    for (const std::size_t part :
+         {number(key.pointSize), std::hash<bool>{}(key.ligatures), number(key.scale)})
         seed ^= part + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
     return seed;
 }
 
-std::shared_ptr<GlyphAtlas> RenderContext::atlas(const std::optional<std::string>& family, bool ligatures,
-                                                 double pointSize, double scale) {
+std::shared_ptr<GlyphAtlas> RenderContext::atlas(const std::optional<std::string>& family,
+                                                 bool ligatures, double pointSize, double scale) {
     const AtlasKey key{family, pointSize, ligatures, scale};
     std::lock_guard guard(lock_);
     if (auto found = atlases_.find(key); found != atlases_.end())
         if (auto live = found->second.lock()) return live;
     std::erase_if(atlases_, [](const auto& entry) { return entry.second.expired(); });
-    auto made = std::make_shared<GlyphAtlas>(GlyphAtlas::FontConfig{family, pointSize, ligatures}, scale,
-                                             atlasTextureSize);
+    auto made = std::make_shared<GlyphAtlas>(GlyphAtlas::FontConfig{family, pointSize, ligatures},
+                                             scale, atlasTextureSize);
     atlases_[key] = made;
     return made;
 }
@@ -107,7 +108,8 @@ std::shared_ptr<GlyphAtlas> RenderContext::atlas(const std::optional<std::string
 std::size_t RenderContext::liveAtlasCount() const {
     std::lock_guard guard(lock_);
     return static_cast<std::size_t>(
-        std::count_if(atlases_.begin(), atlases_.end(), [](const auto& entry) { return !entry.second.expired(); }));
+        std::count_if(atlases_.begin(), atlases_.end(),
+                      [](const auto& entry) { return !entry.second.expired(); }));
 }
 
 RenderContext::GroupObjects& RenderContext::currentGroup() {
@@ -129,18 +131,20 @@ RenderContext::GroupObjects& RenderContext::currentGroup() {
     return *groups_.emplace(group, std::make_unique<GroupObjects>()).first->second;
 }
 
-std::uint32_t RenderContext::program() { return quadProgram().name; }
+std::uint32_t RenderContext::program() {
+    return quadProgram().name;
+}
 
 const QuadProgram& RenderContext::quadProgram() {
     std::lock_guard guard(glLock_);
     GroupObjects& group = currentGroup();
     if (!group.program)
-        group.program = QuadProgram::build(*QOpenGLContext::currentContext()->extraFunctions(), sources_.vertex,
-                                           sources_.fragment);
+        group.program = QuadProgram::build(*QOpenGLContext::currentContext()->extraFunctions(),
+                                           sources_.vertex, sources_.fragment);
     return *group.program;
 }
 
-void RenderContext::bindAtlas(const std::shared_ptr<GlyphAtlas>& atlas) {
+Float2 RenderContext::bindAtlas(const std::shared_ptr<GlyphAtlas>& atlas) {
     std::lock_guard guard(glLock_);
     GroupObjects& current = currentGroup();
     QOpenGLExtraFunctions& gl = *QOpenGLContext::currentContext()->extraFunctions();
@@ -158,8 +162,10 @@ void RenderContext::bindAtlas(const std::shared_ptr<GlyphAtlas>& atlas) {
                 textures->addPending(gray, color, pendingRectLimit);
                 if (group.get() == &current) mine = textures.get();
             }
-    if (!mine) mine = current.atlases.emplace_back(std::make_unique<AtlasTextures>(gl, atlas)).get();
+    if (!mine)
+        mine = current.atlases.emplace_back(std::make_unique<AtlasTextures>(gl, atlas)).get();
     mine->update(gl, *atlas);
+    return mine->rowScales();
 }
 
 std::size_t RenderContext::shareGroupCount() const {

@@ -11,9 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/CaseFailure.h"
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/gl/QuadProgram.h"
+#include "TermRender/records/Vectors.h"
+#include "base/CaseFailure.h"
 
 class QObject;
 class QOpenGLContext;
@@ -71,7 +72,8 @@ class RenderContext final {
     // The shader folder below <program folder>/../share/ombry, then below the program folder.
     static std::vector<std::filesystem::path> shaderFolderCandidates();
     // The sources from the first candidate folder holding both files; none otherwise.
-    static std::optional<ShaderSources> loadShaderSources(const std::vector<std::filesystem::path>& candidates);
+    static std::optional<ShaderSources> loadShaderSources(
+        const std::vector<std::filesystem::path>& candidates);
 
     explicit RenderContext(ShaderSources sources);
     ~RenderContext();
@@ -82,8 +84,8 @@ class RenderContext final {
 
     // The live atlas for the configuration and scale, made (texture size 2048) when there is
     // none. Throws GlyphAtlas::Failure when a new atlas cannot be made.
-    std::shared_ptr<GlyphAtlas> atlas(const std::optional<std::string>& family, bool ligatures, double pointSize,
-                                      double scale);
+    std::shared_ptr<GlyphAtlas> atlas(const std::optional<std::string>& family, bool ligatures,
+                                      double pointSize, double scale);
     // The cached atlases still alive.
     std::size_t liveAtlasCount() const;
 
@@ -95,8 +97,9 @@ class RenderContext final {
     const QuadProgram& quadProgram();
     // Brings the share group's textures of the atlas up to date with the atlas's writes and
     // binds them: the coverage texture to unit 0, the colour texture to unit 1. Call with the
-    // atlas lock held.
-    void bindAtlas(const std::shared_ptr<GlyphAtlas>& atlas);
+    // atlas lock held. Answers the program's atlasRows: the atlas size over the rows each GPU
+    // copy holds.
+    Float2 bindAtlas(const std::shared_ptr<GlyphAtlas>& atlas);
     // Share groups with objects of this context (for tests).
     std::size_t shareGroupCount() const;
 

@@ -38,14 +38,19 @@ class OffscreenTarget;
 // Draws one terminal pane with OpenGL 3.3: each frame walks the frame source into a FrameBuilder,
 // adds highlight and suggestion quads, copies every quad into one buffer of a three-buffer ring
 // and draws them all with one instanced call into the target framebuffer, with the program and
-// atlas textures of the shared RenderContext. Offscreen images and screenshots draw into a
+// atlas textures of the shared RenderContext. A live frame redraws only the bands of pixel rows
+// that changed (the rows the walk rebuilt, the overlays and highlights of this frame and the
+// last): it clears and draws every quad with the scissor on each band, so those pixels come out
+// exactly as a full redraw would make them, and the rest of the target keeps the last frame. Offscreen images and screenshots draw into a
 // framebuffer and buffer of their own, never into the live ring.
 //
 // Invariants: at most `ringSize` frames are in flight on the GPU (each ring buffer carries the
 // fence of the frame that read it, and is rewritten only after that fence signalled); a frame is
 // painted only when it was built against the atlas's current generation; after a frame that
 // failed to present, or an offscreen walk that consumed the frame source's changes, the next frame is
-// drawn in full even when the frame source reports nothing new.
+// drawn in full even when the frame source reports nothing new. A frame is drawn in full when
+// forced, when the walk says so, or when the target is not the one the last frame went to (its
+// framebuffer or size changed): the caller keeps the target's contents between frames.
 //
 // Threads: every operation runs on one thread at a time (the pane's), and the GL operations with
 // one context current: the one the renderer first drew with. The renderer takes the atlas lock
@@ -64,6 +69,7 @@ class TerminalRenderer final {
         std::uint32_t framebuffer = 0;
         int width = 0;
         int height = 0;
+        bool operator==(const RenderTarget&) const = default;
     };
 
     struct GridSize {
@@ -150,6 +156,8 @@ class TerminalRenderer final {
     double lastFrameCPUTime() const { return lastFrameCPUTime_; }
     // The last walk's fullFrame and rebuilt row count.
     std::pair<bool, int> frameStatistics() const;
+    // Pixel rows the last presented live frame redrew (the target's height for a full redraw).
+    int lastRedrawnRows() const { return lastRedrawnRows_; }
 
     // ---- Text capture and highlighting ----
     bool capturesAccessibilityText() const { return capturesAccessibilityText_; }
@@ -181,7 +189,12 @@ class TerminalRenderer final {
     std::vector<ViewportHighlight> frameHighlights(bool changed, std::span<const ViewportHighlight> highlights);
     // Fills the buffer with the frame's quads and draws them into the framebuffer; false when
     // anything failed. Call with the atlas lock held.
-    bool encode(const FrameBuilder& frame, std::uint32_t buffer, std::uint32_t framebuffer, int width, int height);
+    bool encode(const FrameBuilder& frame, std::uint32_t buffer, const RenderTarget& target,
+                const RedrawRegion& region);
+    // The pixel rows this live frame must redraw over the last presented one.
+    RedrawRegion liveRedrawRegion(bool changed, bool force, const RenderTarget& target) const;
+    // Every overlay, highlight and suggestion quad of the frame.
+    RedrawRegion overlayRegion() const;
     QImage drawOffscreen(const FrameBuilder& frame, int width, int height);
     FrameBuilder freshFrame() const;
     // The current context is the renderer's (adopted on first use, with its objects made).
@@ -203,6 +216,10 @@ class TerminalRenderer final {
     // Set by a failed frame or an offscreen walk; cleared by a presented frame.
     bool forceNextFrame_ = false;
     int mostFramesInFlight_ = 0;
+    // The target of the last presented live frame, and what its overlays covered.
+    std::optional<RenderTarget> presentedTarget_;
+    RedrawRegion presentedOverlays_;
+    int lastRedrawnRows_ = 0;
 
     QOpenGLContext* glContext_ = nullptr;
     std::unique_ptr<QuadBufferRing> ring_;

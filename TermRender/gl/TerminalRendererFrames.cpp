@@ -1,13 +1,12 @@
 // The renderer's frames: preparation, the live render pass, offscreen images and screenshots,
 // and the one encoding they share (one buffer upload, one instanced draw).
-#include "TermFrame/frame/FrameSource.h"
-
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "TermFrame/frame/FrameSource.h"
 #include "TermRender/gl/OffscreenTarget.h"
 #include "TermRender/gl/QuadBufferRing.h"
 #include "TermRender/gl/QuadProgram.h"
@@ -17,7 +16,9 @@
 namespace TermRender {
 namespace {
 
-std::size_t quadBytes(const FrameBuilder& frame) { return std::max<std::size_t>(frame.quadCount(), 1) * sizeof(Quad); }
+std::size_t quadBytes(const FrameBuilder& frame) {
+    return std::max<std::size_t>(frame.quadCount(), 1) * sizeof(Quad);
+}
 
 // Every quad of the frame, packed, in drawing order.
 void packQuads(const FrameBuilder& frame, std::byte* cursor) {
@@ -29,10 +30,19 @@ void packQuads(const FrameBuilder& frame, std::byte* cursor) {
     FrameBuilder::appendQuads(frame.suggestionForegrounds(), cursor);
 }
 
+// How many pixel rows of a target `height` pixels high the region covers.
+int redrawnRows(const RedrawRegion& region, int height) {
+    if (region.full()) return height;
+    int rows = 0;
+    for (const auto& band : region.clipped(height)) rows += band.bottom - band.top;
+    return rows;
+}
+
 void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
     const auto floats = [&](GLuint location, GLint count, std::size_t offset) {
         gl.glEnableVertexAttribArray(location);
-        gl.glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, sizeof(Quad), reinterpret_cast<const void*>(offset));
+        gl.glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, sizeof(Quad),
+                                 reinterpret_cast<const void*>(offset));
         gl.glVertexAttribDivisor(location, 1);
     };
     floats(QuadProgram::originAttribute, 2, offsetof(Quad, origin));
@@ -50,7 +60,9 @@ void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
 bool TerminalRenderer::prepareFrame(TermEngine::FrameSource& source, bool force,
                                     const std::optional<ViewportSuggestion>& suggestion) {
     FrameBuilder& frame = *frame_;
-    if (frame.atlas != atlas_.get() || !(frame.padding == padding_) || !(frame.theme == theme_)) frame.invalidate();
+    frame.clearDamage();
+    if (frame.atlas != atlas_.get() || !(frame.padding == padding_) || !(frame.theme == theme_))
+        frame.invalidate();
     // A frame built before the shared atlas was reset (by this pane or another) refers to
     // glyphs that are gone: it is rebuilt, never painted again.
     if (frame.frameGeneration() != atlas_->generation()) {
@@ -74,8 +86,8 @@ bool TerminalRenderer::prepareFrame(TermEngine::FrameSource& source, bool force,
     return changed;
 }
 
-std::vector<ViewportHighlight> TerminalRenderer::frameHighlights(bool changed,
-                                                                 std::span<const ViewportHighlight> highlights) {
+std::vector<ViewportHighlight> TerminalRenderer::frameHighlights(
+    bool changed, std::span<const ViewportHighlight> highlights) {
     std::vector<ViewportHighlight> list;
     const std::size_t limit = ViewportHighlight::frameLimit;
     for (const auto& span : frame_->searchSpans()) {
@@ -97,9 +109,10 @@ std::vector<ViewportHighlight> TerminalRenderer::frameHighlights(bool changed,
     return list;
 }
 
-TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::FrameSource& source, const RenderTarget& target,
-                                                       bool force, std::span<const ViewportHighlight> highlights,
-                                                       const std::optional<ViewportSuggestion>& suggestion) {
+TerminalRenderer::FrameResult TerminalRenderer::render(
+    TermEngine::FrameSource& source, const RenderTarget& target, bool force,
+    std::span<const ViewportHighlight> highlights,
+    const std::optional<ViewportSuggestion>& suggestion) {
     const auto start = std::chrono::steady_clock::now();
     // Until a frame is presented again, every frame is drawn in full.
     force = force || forceNextFrame_;
@@ -108,35 +121,66 @@ TerminalRenderer::FrameResult TerminalRenderer::render(TermEngine::FrameSource& 
         result = atlas_->withLock([&] {
             const bool changed = prepareFrame(source, force, suggestion);
             auto list = frameHighlights(changed, highlights);
-            if (!changed && list == previousHighlights_ && frame_->suggestionForegrounds().empty() &&
-                !presentedSuggestion_)
+            if (!changed && list == previousHighlights_ &&
+                frame_->suggestionForegrounds().empty() && !presentedSuggestion_)
                 return FrameResult::unchanged;
             frame_->setHighlights(list);
             background_ = frame_->backgroundColor();
+            const RedrawRegion region = liveRedrawRegion(changed, force, target);
             QuadBufferRing::Slot* slot = ring_->take(quadBytes(*frame_));
-            if (!slot || !encode(*frame_, slot->buffer, target.framebuffer, target.width, target.height) ||
-                !ring_->fence(*slot))
+            if (!slot || !encode(*frame_, slot->buffer, target, region) || !ring_->fence(*slot))
                 return FrameResult::failed;
             previousHighlights_ = std::move(list);
             presentedSuggestion_ = !frame_->suggestionForegrounds().empty();
+            presentedTarget_ = target;
+            presentedOverlays_ = overlayRegion();
+            lastRedrawnRows_ = redrawnRows(region, target.height);
             return FrameResult::presented;
         });
     }
-    if (result == FrameResult::failed) forceNextFrame_ = true;
+    if (result == FrameResult::failed) {
+        forceNextFrame_ = true;
+        presentedTarget_.reset();
+    }
     if (result == FrameResult::presented) {
         forceNextFrame_ = false;
         mostFramesInFlight_ = std::max(mostFramesInFlight_, ring_->inFlight());
-        lastFrameCPUTime_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        lastFrameCPUTime_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     return result;
 }
 
-bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, std::uint32_t framebuffer, int width,
-                              int height) {
+RedrawRegion TerminalRenderer::overlayRegion() const {
+    RedrawRegion region;
+    region.add(frame_->highlightBackgrounds());
+    region.add(frame_->overlayBackgrounds());
+    region.add(frame_->overlayForegrounds());
+    region.add(frame_->suggestionForegrounds());
+    return region;
+}
+
+RedrawRegion TerminalRenderer::liveRedrawRegion(bool changed, bool force,
+                                                const RenderTarget& target) const {
+    RedrawRegion region;
+    if (force || presentedTarget_ != target || (changed && frame_->walkDamage().full())) {
+        region.setFull();
+        return region;
+    }
+    if (changed) region.add(frame_->walkDamage());
+    region.add(presentedOverlays_);
+    region.add(overlayRegion());
+    return region;
+}
+
+bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
+                              const RenderTarget& target, const RedrawRegion& region) {
+    const int width = target.width;
+    const int height = target.height;
     QOpenGLExtraFunctions& gl = *glContext_->extraFunctions();
     while (gl.glGetError() != GL_NO_ERROR) {
     }
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
     const std::size_t count = frame.quadCount();
     try {
@@ -144,8 +188,9 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, s
         if (count > 0) {
             gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
             const auto bytes = static_cast<GLsizeiptr>(count * sizeof(Quad));
-            void* mapped = gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes,
-                                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+            void* mapped = gl.glMapBufferRange(
+                GL_ARRAY_BUFFER, 0, bytes,
+                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
             if (!mapped) return false;
             packQuads(frame, static_cast<std::byte*>(mapped));
             if (gl.glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) return false;
@@ -157,28 +202,48 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, s
         gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         const Float4 background = frame.backgroundColor();
         gl.glClearColor(background.x, background.y, background.z, 1.0f);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
+        // Each band is cleared and drawn with every quad under the scissor: inside it, exactly
+        // the pixels of a full redraw.
+        std::vector<RedrawRegion::Band> bands{{0, height}};
+        if (!region.full()) bands = region.clipped(height);
+        if (bands.empty()) return gl.glGetError() == GL_NO_ERROR;
+        const auto scissor = [&](const RedrawRegion::Band& band) {
+            if (region.full()) return;
+            gl.glEnable(GL_SCISSOR_TEST);
+            gl.glScissor(0, height - band.bottom, width, band.bottom - band.top);
+        };
+        for (const auto& band : bands) {
+            scissor(band);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+        }
         if (count > 0) {
             gl.glUseProgram(program->name);
             // The program is shared by every context of the share group. A driver may skip a
             // write of the value the program already holds (set by another pane of this size)
             // and keep this context's stale copy: each uniform first gets a value no pane uses.
             gl.glUniform2f(program->viewport, -1.0f, -1.0f);
-            gl.glUniform2f(program->viewport, static_cast<float>(width), static_cast<float>(height));
+            gl.glUniform2f(program->viewport, static_cast<float>(width),
+                           static_cast<float>(height));
             gl.glUniform1f(program->textGamma, -1.0f);
             gl.glUniform1f(program->textGamma, frame.theme.textGamma);
-            context_->bindAtlas(atlas_);
+            const Float2 atlasRows = context_->bindAtlas(atlas_);
+            gl.glUniform2f(program->atlasRows, -1.0f, -1.0f);
+            gl.glUniform2f(program->atlasRows, atlasRows.x, atlasRows.y);
             gl.glBindVertexArray(vertexArray_);
             gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
             setInstanceAttributes(gl);
             gl.glEnable(GL_BLEND);
             gl.glBlendEquation(GL_FUNC_ADD);
             gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+            for (const auto& band : bands) {
+                scissor(band);
+                gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+            }
             gl.glBindVertexArray(0);
             gl.glDisable(GL_BLEND);
             gl.glUseProgram(0);
         }
+        gl.glDisable(GL_SCISSOR_TEST);
     } catch (const RenderContext::Failure&) {
         return false;
     }
@@ -188,12 +253,18 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer, s
 QImage TerminalRenderer::drawOffscreen(const FrameBuilder& frame, int width, int height) {
     const GLuint framebuffer = offscreen_->framebuffer(width, height);
     const GLuint buffer = offscreen_->buffer(quadBytes(frame));
-    if (framebuffer == 0 || buffer == 0 || !encode(frame, buffer, framebuffer, width, height)) return {};
+    RedrawRegion everything;
+    everything.setFull();
+    if (framebuffer == 0 || buffer == 0 ||
+        !encode(frame, buffer, {framebuffer, width, height}, everything))
+        return {};
     return offscreen_->read(width, height);
 }
 
 QImage TerminalRenderer::renderImage(TermEngine::FrameSource& source, int width, int height) {
-    if (width <= 0 || height <= 0 || width > imageSizeLimit || height > imageSizeLimit || !usableContext()) return {};
+    if (width <= 0 || height <= 0 || width > imageSizeLimit || height > imageSizeLimit ||
+        !usableContext())
+        return {};
     QImage image = atlas_->withLock([&] {
         prepareFrame(source, true, std::nullopt);
         frame_->setHighlights({});
@@ -210,7 +281,8 @@ TerminalRenderer::Screenshot TerminalRenderer::screenshot(const HistoryCapture& 
     if (!capture || !usableContext()) return {};
     const GlyphAtlas::Metrics& m = atlas_->metrics();
     const auto limit = static_cast<float>(imageSizeLimit);
-    const auto maxRows = static_cast<std::uint32_t>(std::max((limit - 2 * padding_.y) / m.cellHeight, 1.0f));
+    const auto maxRows =
+        static_cast<std::uint32_t>(std::max((limit - 2 * padding_.y) / m.cellHeight, 1.0f));
     FrameBuilder builder;
     return atlas_->withLock([&]() -> Screenshot {
         std::optional<CapturedGrid> grid;
@@ -225,7 +297,8 @@ TerminalRenderer::Screenshot TerminalRenderer::screenshot(const HistoryCapture& 
         }
         if (!grid) return {};
         const auto size = [&](float margin, float cell, std::uint16_t count) {
-            return static_cast<int>(std::min(std::floor(2 * margin + cell * static_cast<float>(count)), limit));
+            return static_cast<int>(
+                std::min(std::floor(2 * margin + cell * static_cast<float>(count)), limit));
         };
         QImage image = drawOffscreen(builder, size(padding_.x, m.cellWidth, grid->columns),
                                      size(padding_.y, m.cellHeight, grid->rows));

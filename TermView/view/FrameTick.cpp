@@ -1,5 +1,8 @@
 #include "TermView/view/FrameTick.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace TermView {
 
 FrameTick::FrameTick(QObject* parent, std::function<void()> tick)
@@ -8,6 +11,12 @@ FrameTick::FrameTick(QObject* parent, std::function<void()> tick)
     timer_.setInterval(1000 / preferredFramesPerSecond);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { tickNow(); });
     timer_.start();
+}
+
+int FrameTick::intervalFor(double refreshRate) {
+    const int preferred = 1000 / preferredFramesPerSecond;
+    if (!(refreshRate > 0)) return preferred;
+    return std::max(preferred, static_cast<int>(std::ceil(1000 / refreshRate)));
 }
 
 void FrameTick::tickNow() {

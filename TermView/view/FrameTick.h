@@ -16,6 +16,11 @@ class FrameTick final : public QObject {
 
     FrameTick(QObject* parent, std::function<void()> tick);
 
+    // The interval for a display of this refresh rate: never more than one tick per refresh nor
+    // more than the preferred rate; an unknown rate (0 or less) gives the preferred rate's.
+    static int intervalFor(double refreshRate);
+    void setDisplayRefreshRate(double refreshRate) { timer_.setInterval(intervalFor(refreshRate)); }
+
     bool isPaused() const { return !timer_.isActive(); }
     void pause() { timer_.stop(); }
     // Starts a paused tick with an immediate tick.

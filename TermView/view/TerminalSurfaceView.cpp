@@ -12,9 +12,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "TermRender/gl/TerminalRenderer.h"
@@ -119,6 +121,10 @@ void TerminalSurfaceView::construct() {
     gpuRelease_ = new QTimer(this);
     gpuRelease_->setSingleShot(true);
     QObject::connect(gpuRelease_, &QTimer::timeout, this, [this] { releaseGPUResources(); });
+    drawSoonTimer_ = new QTimer(this);
+    drawSoonTimer_->setSingleShot(true);
+    drawSoonTimer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(drawSoonTimer_, &QTimer::timeout, this, [this] { renderTick(); });
     autoscrollTimer_ = new QTimer(this);
     QObject::connect(autoscrollTimer_, &QTimer::timeout, this, [this] { autoscrollTick(); });
 
@@ -189,11 +195,35 @@ void TerminalSurfaceView::resumeDisplayLink() {
 
 void TerminalSurfaceView::engineChanged() {
     resumeDisplayLink();
-    // Draw at once rather than at the next tick, unless that would pass the tick's rate.
-    if (isFrameTickRunning() && !frameInFlight_ && sinceFrameRequest_.isValid() &&
-        sinceFrameRequest_.elapsed() >= frameTick_->intervalMilliseconds()) {
+    // Draw rather than wait for the next tick (a key's echo reaches the screen in the next
+    // frame the pacing allows).
+    drawSoon();
+}
+
+std::int64_t TerminalSurfaceView::pacingDelay() const {
+    if (!sinceFrameRequest_.isValid() || !frameTick_) return 0;
+    return std::max<std::int64_t>(frameTick_->intervalMilliseconds() - sinceFrameRequest_.elapsed(),
+                                  0);
+}
+
+void TerminalSurfaceView::drawSoon() {
+    if (!isFrameTickRunning() || frameInFlight_ || drawSoonTimer_->isActive()) return;
+    const std::int64_t delay = pacingDelay();
+    if (delay == 0) {
         renderTick();
+        return;
     }
+    drawSoonTimer_->start(static_cast<int>(delay));
+}
+
+void TerminalSurfaceView::frameTickFired() {
+    // Too soon after the last frame: the flag stays raised and the pacing timer draws it.
+    if (!forceFrame_ && !frameInFlight_ && pacingDelay() > 0 &&
+        session_->needsRender().isRaised()) {
+        drawSoon();
+        return;
+    }
+    renderTick();
 }
 
 void TerminalSurfaceView::renderTick() {
@@ -209,6 +239,7 @@ void TerminalSurfaceView::renderTick() {
         return;
     }
     idleTicks_ = 0;
+    drawSoonTimer_->stop();
     forceFrame_ = false;
     frameInFlight_ = true;
     sinceFrameRequest_.start();
@@ -234,6 +265,9 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
     } else if (forced) {
         setForceFrame(true);
     }
+    // Output that arrived while the pass ran is drawn without waiting for a tick (a failed
+    // frame is retried by the tick).
+    if (result.presented && session_->needsRender().isRaised()) drawSoon();
 }
 
 // ---- Window, visibility and drawing resources ----
@@ -247,8 +281,17 @@ void TerminalSurfaceView::watchWindow() {
     frameTick_ = nullptr;
     if (!handle) return;
     handle->installEventFilter(this);
-    QObject::connect(handle, &QWindow::screenChanged, this, [this] { updateBackingScale(); });
-    frameTick_ = new FrameTick(this, [this] { renderTick(); });
+    // At most one frame per refresh of the display the window is on.
+    const auto followRefresh = [this, handle] {
+        if (frameTick_ && handle->screen())
+            frameTick_->setDisplayRefreshRate(handle->screen()->refreshRate());
+    };
+    QObject::connect(handle, &QWindow::screenChanged, this, [this, followRefresh] {
+        updateBackingScale();
+        followRefresh();
+    });
+    frameTick_ = new FrameTick(this, [this] { frameTickFired(); });
+    followRefresh();
     updateBackingScale();
 }
 

@@ -178,7 +178,11 @@ class TerminalSurfaceView : public QOpenGLWidget {
     // Decoration highlights from each frame's text; redraws everything.
     void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter);
     void resumeDisplayLink();
+    // Draws when a frame is forced or the session's flag is raised and no pass is in flight;
+    // counts idle ticks and pauses the tick after them.
     void renderTick();
+    // The frame tick: renderTick, unless the pacing holds the frame back.
+    void frameTickFired();
     void updateVisibility();
     void scheduleGPURelease();
     void releaseGPUResources();
@@ -350,6 +354,13 @@ class TerminalSurfaceView : public QOpenGLWidget {
     void watchWindow();
     // The session's engine changed (on the main thread, after the render flag was raised).
     void engineChanged();
+    // Draws as soon as the frame pacing allows: at once, or by a timer at the earliest moment
+    // (never waiting for the tick's own phase). Nothing while a pass is in flight.
+    void drawSoon();
+    // Milliseconds until the pacing allows the next frame (0: now): a frame starts no sooner
+    // than one tick interval (one display refresh) after the previous one started, and never
+    // while one is in flight; output arriving meanwhile is parsed at full speed and drawn once.
+    std::int64_t pacingDelay() const;
     void frameCompleted(const PaneDrawing::FrameResult& result, bool forced,
                         std::optional<std::string> suggestionID);
     void deliverFailures(std::uint8_t failures);
@@ -408,6 +419,7 @@ class TerminalSurfaceView : public QOpenGLWidget {
     QPointer<QWindow> watchedWindow_;
     QSize drawableSize_;
     QElapsedTimer sinceFrameRequest_;
+    QTimer* drawSoonTimer_ = nullptr;
 
     // Pointer.
     std::unique_ptr<TermEngine::SelectionController> selection_;

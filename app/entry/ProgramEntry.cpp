@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <cstring>
+#include <thread>
 
+#include "TermRender/fonts/SystemFonts.h"
 #include "app/entry/AppDelegate.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/profile/AppValidationProfile.h"
@@ -30,6 +32,9 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     std::vector<std::string> arguments(argv, argv + argc);
     if (auto status = decideEntry(arguments, modes)) return *status;
 
+    // The font configuration loads while the display and OpenGL start up: the first pane's glyph
+    // atlas needs it before the first frame.
+    std::jthread fontConfiguration([] { TermRender::SystemFonts::shared(); });
     // Every window's GL context shares one program and one copy of each glyph atlas.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);

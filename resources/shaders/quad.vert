@@ -9,6 +9,9 @@ layout(location = 3) in vec4 color;  // straight alpha
 layout(location = 4) in uint mode;
 
 uniform vec2 viewport;  // the target's width and height in pixels
+// The atlas size over the rows the GPU copy of the coverage (x) and colour (y) texture holds: a
+// power of two, so scaled coordinates pick exactly the texels the unscaled ones would.
+uniform vec2 atlasRows;
 
 out vec2 texCoord;
 out vec4 quadColor;
@@ -18,7 +21,7 @@ void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     vec2 p = origin + corner * size;
     gl_Position = vec4(p.x / viewport.x * 2.0 - 1.0, 1.0 - p.y / viewport.y * 2.0, 0.0, 1.0);
-    texCoord = uv.xy + corner * (uv.zw - uv.xy);
+    texCoord = (uv.xy + corner * (uv.zw - uv.xy)) * vec2(1.0, mode == 2u ? atlasRows.y : atlasRows.x);
     quadColor = color;
     quadMode = mode;
 }

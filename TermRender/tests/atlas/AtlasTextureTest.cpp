@@ -30,5 +30,23 @@ TEST(AtlasTextureTest, TooManyDirtyRectanglesMergeIntoTheirBounds) {
     EXPECT_EQ(gray.dirtyRects(), (std::vector<Rect>{{0, 0, 200, 21}}));
 }
 
+// A new texture is zero everywhere; usedRows grows to the lowest row any write reached and
+// never shrinks; a copy of the image taken before a write keeps what it showed.
+TEST(AtlasTextureTest, NewTexturesAreZeroAndUsedRowsFollowTheWrites) {
+    AtlasTexture gray(512, AtlasTexture::Format::gray8);
+    ASSERT_TRUE(gray.isValid());
+    EXPECT_EQ(gray.usedRows(), 0);
+    for (int y : {0, 255, 511}) EXPECT_EQ(gray.image().constScanLine(y)[y], 0) << y;
+    const std::uint8_t ink[] = {200, 201, 202, 203};
+    gray.upload(3, 40, 2, 2, ink, 2);
+    EXPECT_EQ(gray.usedRows(), 42);
+    const QImage before = gray.image();
+    gray.upload(0, 10, 1, 1, ink, 1);
+    EXPECT_EQ(gray.usedRows(), 42);
+    EXPECT_EQ(gray.image().constScanLine(10)[0], 200);
+    EXPECT_EQ(before.constScanLine(10)[0], 0);
+    EXPECT_EQ(gray.image().constScanLine(41)[4], 203);
+}
+
 }  // namespace
 }  // namespace TermRender

@@ -52,6 +52,26 @@ TEST_F(SurfaceLifecycleTest, IdleTicksPauseTheTickAndOutputFromAnyThreadWakesIt)
     ASSERT_TRUE(eventuallyInQt([&] { return record->renders >= drawn + 2; }));
 }
 
+// Output (a key's echo) that arrives while a pass is in flight is drawn as soon as the pass
+// completes, when the pacing allows, without waiting for the next tick.
+TEST_F(SurfaceLifecycleTest, OutputDuringAPassIsDrawnWhenThePassCompletes) {
+    show();
+    record->automatic = false;
+    view->setForceFrame(true);
+    view->renderTick();
+    ASSERT_EQ(record->pending.size(), 1u);
+    const int drawn = record->renders;
+    // The pass outlasts the pacing interval; nothing else is drawn meanwhile.
+    eventuallyInQt([] { return false; }, 50ms);
+    EXPECT_EQ(record->renders, drawn);
+    session->needsRender().signal();
+    FakeDrawing::completeAll(*record);
+    EXPECT_EQ(record->renders, drawn + 1);
+    EXPECT_FALSE(session->needsRender().isRaised());
+    FakeDrawing::completeAll(*record);
+    record->automatic = true;
+}
+
 TEST_F(SurfaceLifecycleTest, AHiddenViewPausesAndReleasesItsDrawingOnlyAfterTheDelay) {
     TerminalSurfaceView::gpuReleaseDelay = 2.0;
     show();

@@ -1,0 +1,86 @@
+#include <QOpenGLFramebufferObject>
+#include <string>
+
+#include "TermRender/gl/AtlasTextures.h"
+#include "TermRender/gl/RenderContext.h"
+#include "TermRender/gl/TerminalRenderer.h"
+#include "TermRender/tests/gl/GLFixture.h"
+#include "TermSession/tests/render/EngineScenes.h"
+
+namespace TermRender {
+namespace {
+
+using namespace TermRender::Testing;
+using namespace TermSession::Testing;
+
+constexpr Float2 padding{6, 4};
+constexpr std::uint16_t columns = 48;
+constexpr std::uint16_t rows = 12;
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    return out;
+}
+
+// Pages of distinct letters and symbols in four styles: enough glyphs to fill the GPU copy's
+// first rows, so it grows while frames are drawn.
+std::vector<std::string> glyphPages() {
+    const std::pair<char32_t, char32_t> ranges[] = {
+        {0x100, 0x24F}, {0x370, 0x3FF}, {0x400, 0x4FF}, {0x2190, 0x21FF}, {0x2200, 0x22FF}};
+    const char* styles[] = {"\x1b[0m", "\x1b[0;1m", "\x1b[0;3m", "\x1b[0;1;3m"};
+    std::vector<std::string> pages;
+    std::string page;
+    int cells = 0;
+    for (const char* style : styles)
+        for (const auto& [first, last] : ranges)
+            for (char32_t c = first; c <= last; ++c) {
+                if (cells == 0) page = "\x1b[2J\x1b[H";
+                page += style + utf8(c);
+                if (++cells == columns * rows - 1) {
+                    pages.push_back(page);
+                    cells = 0;
+                }
+            }
+    return pages;
+}
+
+using AtlasGrowthTest = GLTest;
+
+// The GPU copies of the atlas start small and grow as glyphs are added; every frame drawn while
+// they grow matches the CPU reference.
+TEST_F(AtlasGrowthTest, FramesStayRightWhileTheAtlasCopiesGrow) {
+    ASSERT_TRUE(RenderContext::shared())
+        << "the shader sources were not found beside the test program";
+    auto renderer = TerminalRenderer::make(13, 1);
+    ASSERT_TRUE(renderer);
+    renderer->setPadding(padding);
+    const auto& m = renderer->metrics();
+    const QSize size{static_cast<int>(2 * padding.x + columns * m.cellWidth),
+                     static_cast<int>(2 * padding.y + rows * m.cellHeight)};
+    QOpenGLFramebufferObject target(size);
+    auto engine = makeEngine(columns, rows);
+    const auto pages = glyphPages();
+    ASSERT_GE(pages.size(), 4u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        engine->feedOutputText(pages[i]);
+        ASSERT_EQ(renderer->render(*engine, {target.handle(), size.width(), size.height()}, false,
+                                   {}, std::nullopt),
+                  TerminalRenderer::FrameResult::presented)
+            << i;
+        const QImage reference = referenceImage(*renderer->atlas(), {columns, rows, pages[i]},
+                                                padding, size.width(), size.height());
+        expectMatches(target.toImage(), reference, "gl-atlas-growth-" + std::to_string(i));
+    }
+    EXPECT_GT(renderer->atlas()->grayTexture().usedRows(), AtlasTextures::minimumRows)
+        << "the glyphs never reached past the first rows: nothing grew";
+}
+
+}  // namespace
+}  // namespace TermRender
