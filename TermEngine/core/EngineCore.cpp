@@ -12,6 +12,9 @@ namespace {
 
 // Code points one cell holds that a reader takes in.
 constexpr std::size_t kCellCodepoints = 16;
+constexpr RGB kWhite{255, 255, 255};
+constexpr RGB kBlack{0, 0, 0};
+constexpr std::uint16_t kReverseVideoMode = 5;
 
 }  // namespace
 
@@ -154,6 +157,19 @@ bool EngineCore::setSelection(const TesseltSelection* selection) const {
 
 std::optional<TesseltSelection> EngineCore::currentSelection() const {
     return readCoreData<TesseltSelection>(TESSELT_DATA_SELECTION);
+}
+
+std::pair<RGB, RGB> EngineCore::effectiveDefaultColors() const {
+    TesseltColorRgb foreground{};
+    TesseltColorRgb background{};
+    RGB fg = tesselt_terminal_get(terminal(), TESSELT_DATA_FOREGROUND, &foreground) == 0
+                 ? RGB{foreground.r, foreground.g, foreground.b}
+                 : kWhite;
+    RGB bg = tesselt_terminal_get(terminal(), TESSELT_DATA_BACKGROUND, &background) == 0
+                 ? RGB{background.r, background.g, background.b}
+                 : kBlack;
+    if (modeValue(kReverseVideoMode).value_or(false)) std::swap(fg, bg);
+    return {fg, bg};
 }
 
 }  // namespace TermEngine

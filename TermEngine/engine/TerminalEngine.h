@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TermEngine/capture/SessionCaptures.h"
 #include "TermEngine/core/EngineCore.h"
 #include "TermEngine/engine/EngineEvent.h"
 #include "TermEngine/exclusions/OutputExclusions.h"
@@ -24,9 +25,11 @@
 #include "TermEngine/keyboard/KeyInput.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/memory/MemoryUsage.h"
+#include "TermEngine/output/OutputText.h"
 #include "TermEngine/paths/PathDetector.h"
 #include "TermEngine/paths/TerminalPath.h"
 #include "TermEngine/roles/CellRole.h"
+#include "TermEngine/screen/ScreenText.h"
 #include "TermEngine/screenshot/ScreenshotMode.h"
 #include "TermEngine/snapshot/SessionSnapshots.h"
 #include "TermEngine/theme/TerminalTheme.h"
@@ -165,56 +168,13 @@ class TerminalEngine final : public FrameSource,
     const OutputExclusions& exclusions() const { return exclusions_; }
     ScreenshotMode& screenshot() { return screenshot_; }
     const ScreenshotMode& screenshot() const { return screenshot_; }
-
-    // ---- Text handed out ----
-    // The output of the command whose output holds the cell.
-    std::optional<std::string> commandOutput(std::int64_t column, std::int64_t viewRow);
-    // The last finished command's output, when its typed command is exactly `command`.
-    std::optional<std::string> lastCommandOutput(std::string_view command);
-    // Whether the last finished command's output shows a secret; `condition` runs first, under
-    // the same lock.
-    bool lastOutputContainsSecret(const std::function<bool()>& condition);
+    SessionCaptures& captures() { return captures_; }
+    OutputText& outputText() { return outputText_; }
+    ScreenText& screenText() { return screenText_; }
+    const ScreenText& screenText() const { return screenText_; }
 
     // The text of one screen row (scrollback included), cell by cell.
     std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
-
-    // ==== Captures, snapshots and screen text ====
-    // The whole session as screenshot mode presents it (also while the mode is off), from the
-    // oldest row, whatever the pane's scroll position: hidden parts left out, prompts
-    // anonymised, folds summarised, excluded outputs removed, secrets masked, the empty prompt at
-    // the bottom and blank rows at both ends dropped, and only the newest rows kept.
-    struct CaptureResult {
-        // The content width: the largest column extent drawn (at least 1).
-        std::int64_t columns = 1;
-        // View rows walked (at most kMaxCaptureRows).
-        std::int64_t rows = 0;
-        // Older rows were cut off by the row limit.
-        bool truncated = false;
-        friend bool operator==(const CaptureResult&, const CaptureResult&) = default;
-    };
-    static constexpr std::int64_t kMaxCaptureRows = 65'535;
-    // Walks the capture into the visitor, keeping at most maxRows (not negative) rows. Absent when
-    // nothing can be captured (the visitor was not called) or when the terminal changed meanwhile
-    // (the visitor may hold a partial frame: discard it). Run on the pane's render queue, like
-    // visitFrame; takes the lock only in short sections.
-    std::optional<CaptureResult> captureFrame(FrameVisitor& visitor, std::int64_t maxRows);
-
-    // The text of the alternate screen (a full-screen program) for reading; absent on the primary
-    // screen. Box-drawing and block characters read as spaces.
-    struct AlternateScreenText {
-        std::string text;
-        // Rows or columns beyond the readable part, or the byte budget ran out.
-        bool truncated = false;
-        friend bool operator==(const AlternateScreenText&, const AlternateScreenText&) = default;
-    };
-    std::optional<AlternateScreenText> alternateScreenText() const;
-    // Scrolls the viewport so that the first row (stepping from its top row, at most `limit`
-    // steps) whose text over `columns` columns satisfies `matching` is its top row. False while
-    // the fold view is in effect, exclusions cannot be resolved, or nothing matched.
-    bool scrollToMatchingRow(bool backwards, std::int64_t columns, std::int64_t limit,
-                             const std::function<bool(std::string_view)>& matching);
-    // The active area as escape-sequence text; absent when it touches excluded output.
-    std::optional<std::vector<std::uint8_t>> viewportVTData();
     // Rows of scrollback kept at most (absent: no row limit; negative counts as 0). False when
     // the core refused the limit; the old one holds then.
     bool setScrollbackRowLimit(std::optional<std::int64_t> rows);
@@ -305,7 +265,6 @@ class TerminalEngine final : public FrameSource,
     // Frames and bidirectional rows.
     struct PreparedFrame;
     PreparedFrame prepareFrame(TerminalSearch* search);
-    std::pair<RGB, RGB> effectiveDefaultColors() const;
     // After a frame is walked; when the core cannot, the next frame is drawn in full.
     void clearRenderStateDirty();
     CapturedRow captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
@@ -318,22 +277,6 @@ class TerminalEngine final : public FrameSource,
     void publishBidiMaps();
     void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors,
                           std::vector<ViewRow> rows, FrameVisitor& visitor);
-    // Half-open screen-row ranges.
-    using RowRanges = OutputExclusions::RowRanges;
-    std::optional<std::string> selectionText(const TesseltSelection& selection);
-
-    // Captures (lock held).
-    struct CapturePlan {
-        std::vector<ViewRow> rows;
-        std::uint16_t columns = 0;
-        std::uint64_t revision = 0;
-        std::uint64_t gridRevision = 0;
-    };
-    // Absent when the render state cannot be brought up to date.
-    std::optional<std::pair<RGB, RGB>> captureColors();
-    std::optional<CapturePlan> capturePlan();
-    bool isBlankScreenRow(const ViewRow& row) const;
-
     // Links, paths, cell roles and the command line (lock held).
     RowTextColumns rowTextAndColumns(std::int64_t viewRow, std::int64_t columns);
     std::optional<std::string> hyperlinkURI(std::int64_t column, std::int64_t viewRow);
@@ -353,6 +296,9 @@ class TerminalEngine final : public FrameSource,
     ScreenshotMode screenshot_{core_, folds_, exclusions_};
     TerminalTheme theme_{core_};
     SessionSnapshots snapshots_{core_, exclusions_};
+    SessionCaptures captures_{core_, folds_, exclusions_};
+    OutputText outputText_{core_, folds_, exclusions_};
+    ScreenText screenText_{core_, folds_, exclusions_};
     // Whether the prompt accepts typed input, and the command line shell integration hinted.
     struct ShellCommandHint {
         bool accepting = false;
