@@ -22,6 +22,7 @@
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/folds/ViewRow.h"
 #include "TermEngine/frame/RowCapture.h"
+#include "TermEngine/keyboard/InputPort.h"
 #include "TermEngine/keyboard/KeyInput.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/memory/MemoryUsage.h"
@@ -29,6 +30,7 @@
 #include "TermEngine/paths/PathDetector.h"
 #include "TermEngine/paths/TerminalPath.h"
 #include "TermEngine/roles/CellRole.h"
+#include "TermEngine/roles/PromptCommandLine.h"
 #include "TermEngine/screen/ScreenText.h"
 #include "TermEngine/screenshot/ScreenshotMode.h"
 #include "TermEngine/snapshot/SessionSnapshots.h"
@@ -55,6 +57,7 @@ class TerminalSearch;
 // fed, must never call back into the engine). Lock order: the engine lock first, other boxes
 // after it. Tracked pins the engine owns are freed before the terminal.
 class TerminalEngine final : public FrameSource,
+                             private InputPort,
                              public std::enable_shared_from_this<TerminalEngine> {
   public:
     using Bytes = std::span<const std::uint8_t>;
@@ -109,7 +112,7 @@ class TerminalEngine final : public FrameSource,
 
     // ---- Session links ----
     // All-or-nothing admission of bytes by the transport (falls back to writeToPTY).
-    bool admitInput(Bytes bytes);
+    bool admitInput(Bytes bytes) override;
     std::string currentTitle() const;
     std::string currentWorkingDirectory() const;
 
@@ -172,6 +175,7 @@ class TerminalEngine final : public FrameSource,
     OutputText& outputText() { return outputText_; }
     ScreenText& screenText() { return screenText_; }
     const ScreenText& screenText() const { return screenText_; }
+    PromptCommandLine& commandLine() { return commandLine_; }
 
     // The text of one screen row (scrollback included), cell by cell.
     std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
@@ -199,7 +203,7 @@ class TerminalEngine final : public FrameSource,
     std::optional<std::string> selectionText();
     // ==== End of mouse selection ====
 
-    // ---- Links, file paths, cell roles and the prompt's command line ----
+    // ---- Links and file paths ----
     // Coordinates are view coordinates; cells resolve as gridRef resolves them, so rows hidden by
     // folds, summary rows and rows of excluded output yield nothing.
 
@@ -212,30 +216,6 @@ class TerminalEngine final : public FrameSource,
         std::int64_t column, std::int64_t viewRow,
         const std::optional<std::string>& workingDirectory, const std::string& homeDirectory,
         const PathDetector::FileExists& fileExists = PathDetector::defaultFileExists);
-
-    using CellRole = TermEngine::CellRole;
-    std::optional<CellRole> cellRole(std::int64_t column, std::int64_t viewRow);
-    // Lets the shell report the typed command line through its private hint sequence; called
-    // once while the session is built.
-    // False when the core refused; the command line is then read from the screen.
-    bool enableShellCommandHints();
-    // The command line typed at the current prompt (trimmed); absent without a prompt.
-    std::optional<std::string> promptCommandLine();
-    // Erases the typed command line and types the text in its place (one paste); true when the
-    // program admitted the bytes. Nothing is sent on any failure.
-    bool replaceCommandLine(std::string_view text);
-    // How many character cells the shell's cursor must move (negative: left) to reach the
-    // clicked place in the command line; absent when the click is no move target.
-    std::optional<std::int64_t> promptCursorOffset(std::int64_t column, std::int64_t viewRow);
-
-    // The typed command line on the hovered row from the start of the input, trailing blanks
-    // removed, and the hovered cell's place in it in grapheme clusters.
-    struct HoveredCommand {
-        std::string line;
-        std::int64_t offset = 0;
-        friend bool operator==(const HoveredCommand&, const HoveredCommand&) = default;
-    };
-    std::optional<HoveredCommand> commandText(std::int64_t column, std::int64_t viewRow);
 
   private:
     friend struct CoreCallbacks;
@@ -256,10 +236,10 @@ class TerminalEngine final : public FrameSource,
     void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
     void emit(Event::Payload payload);
     void handleSemanticMark(const TesseltSemanticPrompt& mark);
-    std::optional<std::string> encodeKey(const KeyInput& key);
+    std::optional<std::string> encodeKey(const KeyInput& key) override;
     TesseltResult pasteThroughCore(std::string_view text, bool allowUnsafe);
-    bool canInsertCommandLocked(std::string_view command) const;
-    std::optional<std::string> encodeCommandForInsertion(std::string_view command);
+    bool canInsertCommandLocked(std::string_view command) const override;
+    std::optional<std::string> encodeCommandForInsertion(std::string_view command) override;
     bool compressIfChanged();
 
     // Frames and bidirectional rows.
@@ -277,17 +257,14 @@ class TerminalEngine final : public FrameSource,
     void publishBidiMaps();
     void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors,
                           std::vector<ViewRow> rows, FrameVisitor& visitor);
-    // Links, paths, cell roles and the command line (lock held).
-    RowTextColumns rowTextAndColumns(std::int64_t viewRow, std::int64_t columns);
+    // Links (lock held).
     std::optional<std::string> hyperlinkURI(std::int64_t column, std::int64_t viewRow);
     std::optional<TerminalLink> detectedLink(std::int64_t column, std::int64_t viewRow,
                                              std::int64_t columns);
-    std::optional<CellRole> cellRoleLocked(std::int64_t column, std::int64_t viewRow);
+    // The core's callback for unrecognized sequences (user data: the engine); hands them to the
+    // prompt's command line. Runs inside tesselt_terminal_vt_write, so with the lock held.
     static void receiveUnrecognizedSequence(TesseltTerminal terminal, void* userData,
                                             const TesseltUnrecognizedSequence* sequence);
-    void receiveShellCommandHint(const TesseltUnrecognizedSequence& sequence);
-    // The bytes that erase the typed command line and type the text; absent on any failure.
-    std::optional<std::string> commandLineReplacementBytes(std::string_view text);
 
     // Declared first, so it goes last: every other member may still name core objects.
     EngineCore core_;
@@ -299,12 +276,8 @@ class TerminalEngine final : public FrameSource,
     SessionCaptures captures_{core_, folds_, exclusions_};
     OutputText outputText_{core_, folds_, exclusions_};
     ScreenText screenText_{core_, folds_, exclusions_};
-    // Whether the prompt accepts typed input, and the command line shell integration hinted.
-    struct ShellCommandHint {
-        bool accepting = false;
-        std::optional<std::string> text;
-    };
-    std::optional<ShellCommandHint> shellCommandHint_;
+    PromptCommandLine commandLine_{core_, folds_, *this,
+                                   &TerminalEngine::receiveUnrecognizedSequence};
     std::int64_t lastCompressedActivity_ = -1;
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;
