@@ -183,7 +183,7 @@ class TerminalEngine final : public FrameSource,
     // the core refused the limit; the old one holds then.
     bool setScrollbackRowLimit(std::optional<std::int64_t> rows);
 
-    // ==== Mouse selection (selection/) ====
+    // ==== Mouse selection ====
     // The selection lives in the terminal (drawn by the renderer, read by copy). Each call takes
     // the engine lock once.
     // One per terminal view. Requires the engine to be owned by a shared_ptr. Throws EngineError
