@@ -159,6 +159,20 @@ std::optional<TesseltSelection> EngineCore::currentSelection() const {
     return readCoreData<TesseltSelection>(TESSELT_DATA_SELECTION);
 }
 
+std::optional<std::pair<TesseltPointCoordinate, TesseltPointCoordinate>>
+EngineCore::selectionScreenPoints(const TesseltSelection& selection) const {
+    TesseltPointCoordinate a{};
+    TesseltPointCoordinate b{};
+    if (tesselt_terminal_grid_ref_point(terminal(), &selection.start, TESSELT_POINT_SCREEN, &a) !=
+            0 ||
+        tesselt_terminal_grid_ref_point(terminal(), &selection.end, TESSELT_POINT_SCREEN, &b) !=
+            0) {
+        return std::nullopt;
+    }
+    if (std::pair(b.y, b.x) < std::pair(a.y, a.x)) std::swap(a, b);
+    return std::pair(a, b);
+}
+
 std::pair<RGB, RGB> EngineCore::effectiveDefaultColors() const {
     TesseltColorRgb foreground{};
     TesseltColorRgb background{};

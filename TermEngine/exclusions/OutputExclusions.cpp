@@ -106,15 +106,9 @@ bool OutputExclusions::rowsTouchExcludedOutput(std::int64_t first, std::int64_t 
 bool OutputExclusions::selectionTouchesExcludedOutput(const TesseltSelection& selection,
                                                       const RowRanges& ranges) const {
     if (ranges.empty()) return false;
-    TesseltPointCoordinate a{};
-    TesseltPointCoordinate b{};
-    if (tesselt_terminal_grid_ref_point(core_.terminal(), &selection.start, TESSELT_POINT_SCREEN,
-                                        &a) != 0 ||
-        tesselt_terminal_grid_ref_point(core_.terminal(), &selection.end, TESSELT_POINT_SCREEN,
-                                        &b) != 0) {
-        return true;
-    }
-    return rowsMeet(ranges, std::min(a.y, b.y), std::max(a.y, b.y));
+    const auto points = core_.selectionScreenPoints(selection);
+    if (!points) return true;
+    return rowsMeet(ranges, points->first.y, points->second.y);
 }
 
 OutputExclusions::RowRanges OutputExclusions::viewportExcludedRanges() {

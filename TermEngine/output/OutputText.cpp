@@ -22,15 +22,9 @@ std::optional<std::string> OutputText::selectionText(const TesseltSelection& sel
     const auto ranges = exclusions_.excludedOutputRanges();
     if (!ranges || exclusions_.selectionTouchesExcludedOutput(selection, *ranges))
         return std::nullopt;
-    TesseltPointCoordinate a{};
-    TesseltPointCoordinate b{};
-    if (tesselt_terminal_grid_ref_point(core_.terminal(), &selection.start, TESSELT_POINT_SCREEN,
-                                        &a) != 0 ||
-        tesselt_terminal_grid_ref_point(core_.terminal(), &selection.end, TESSELT_POINT_SCREEN,
-                                        &b) != 0) {
-        return std::nullopt;
-    }
-    if (std::pair(b.y, b.x) < std::pair(a.y, a.x)) std::swap(a, b);
+    const auto points = core_.selectionScreenPoints(selection);
+    if (!points) return std::nullopt;
+    const auto [a, b] = *points;
     const std::uint16_t columns = core_.columnCount();
     if (columns == 0) return std::nullopt;
     const std::uint16_t left = std::min(a.x, b.x);
