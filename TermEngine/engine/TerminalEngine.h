@@ -29,7 +29,6 @@
 #include "TermEngine/output/OutputText.h"
 #include "TermEngine/paths/PathDetector.h"
 #include "TermEngine/paths/TerminalPath.h"
-#include "TermEngine/roles/CellRole.h"
 #include "TermEngine/roles/PromptCommandLine.h"
 #include "TermEngine/screen/ScreenText.h"
 #include "TermEngine/screenshot/ScreenshotMode.h"
@@ -131,6 +130,9 @@ class TerminalEngine final : public FrameSource,
     // The same, but only when nothing changed since the previous call.
     bool compressScrollbackIfIdle();
     void reportFocus(bool focused);
+    // Rows of scrollback kept at most (absent: no row limit; negative counts as 0). False when
+    // the core refused the limit; the old one holds then.
+    bool setScrollbackRowLimit(std::optional<std::int64_t> rows);
 
     // ---- Mouse and screen queries ----
     // Requires the engine to be owned by a shared_ptr. Throws EngineError.
@@ -143,6 +145,8 @@ class TerminalEngine final : public FrameSource,
     // The text of each row of the active area, trailing spaces removed; rows of excluded output
     // (all rows while exclusions cannot be resolved) are empty.
     std::vector<std::string> viewportLines() const;
+    // The text of one screen row (scrollback included), cell by cell.
+    std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
 
     // ---- Frames ----
     // Walks one frame into the visitor; false (after only the search spans) when nothing
@@ -176,12 +180,6 @@ class TerminalEngine final : public FrameSource,
     ScreenText& screenText() { return screenText_; }
     const ScreenText& screenText() const { return screenText_; }
     PromptCommandLine& commandLine() { return commandLine_; }
-
-    // The text of one screen row (scrollback included), cell by cell.
-    std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
-    // Rows of scrollback kept at most (absent: no row limit; negative counts as 0). False when
-    // the core refused the limit; the old one holds then.
-    bool setScrollbackRowLimit(std::optional<std::int64_t> rows);
 
     // ==== Mouse selection ====
     // The selection lives in the terminal (drawn by the renderer, read by copy). Each call takes
