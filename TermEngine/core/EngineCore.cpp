@@ -12,6 +12,9 @@ namespace {
 
 // Code points one cell holds that a reader takes in.
 constexpr std::size_t kCellCodepoints = 16;
+constexpr RGB kWhite{255, 255, 255};
+constexpr RGB kBlack{0, 0, 0};
+constexpr std::uint16_t kReverseVideoMode = 5;
 
 }  // namespace
 
@@ -154,6 +157,33 @@ bool EngineCore::setSelection(const TesseltSelection* selection) const {
 
 std::optional<TesseltSelection> EngineCore::currentSelection() const {
     return readCoreData<TesseltSelection>(TESSELT_DATA_SELECTION);
+}
+
+std::optional<std::pair<TesseltPointCoordinate, TesseltPointCoordinate>>
+EngineCore::selectionScreenPoints(const TesseltSelection& selection) const {
+    TesseltPointCoordinate a{};
+    TesseltPointCoordinate b{};
+    if (tesselt_terminal_grid_ref_point(terminal(), &selection.start, TESSELT_POINT_SCREEN, &a) !=
+            0 ||
+        tesselt_terminal_grid_ref_point(terminal(), &selection.end, TESSELT_POINT_SCREEN, &b) !=
+            0) {
+        return std::nullopt;
+    }
+    if (std::pair(b.y, b.x) < std::pair(a.y, a.x)) std::swap(a, b);
+    return std::pair(a, b);
+}
+
+std::pair<RGB, RGB> EngineCore::effectiveDefaultColors() const {
+    TesseltColorRgb foreground{};
+    TesseltColorRgb background{};
+    RGB fg = tesselt_terminal_get(terminal(), TESSELT_DATA_FOREGROUND, &foreground) == 0
+                 ? RGB{foreground.r, foreground.g, foreground.b}
+                 : kWhite;
+    RGB bg = tesselt_terminal_get(terminal(), TESSELT_DATA_BACKGROUND, &background) == 0
+                 ? RGB{background.r, background.g, background.b}
+                 : kBlack;
+    if (modeValue(kReverseVideoMode).value_or(false)) std::swap(fg, bg);
+    return {fg, bg};
 }
 
 }  // namespace TermEngine

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "TermEngine/core/CoreHandle.h"
 #include "TermEngine/core/EngineError.h"
+#include "TermFrame/frame/FrameTypes.h"
 #include "base/Locked.h"
 #include "zaririrovi.h"
 
@@ -62,6 +64,13 @@ class EngineCore final {
     // False when the core refused the selection; the old one stays then.
     [[nodiscard]] bool setSelection(const TesseltSelection* selection) const;
     std::optional<TesseltSelection> currentSelection() const;
+    // The selection's two ends as screen points in reading order (row, then column); absent when
+    // either end cannot be resolved.
+    std::optional<std::pair<TesseltPointCoordinate, TesseltPointCoordinate>> selectionScreenPoints(
+        const TesseltSelection& selection) const;
+    // The default foreground and background as drawn: the terminal's colours (white on black
+    // when unreadable), swapped under reverse video.
+    std::pair<RGB, RGB> effectiveDefaultColors() const;
     template <typename Value>
     std::optional<Value> readCoreData(TesseltTerminalData data) const {
         Value value{};

@@ -64,8 +64,7 @@ void TerminalEngine::feedLocked(const std::uint8_t* bytes, std::size_t length) {
         tesselt_terminal_vt_write(core_.terminal(), bytes + written, offset - written);
         written = offset;
         // A clear forgets the typed command line shell integration hinted.
-        if (shellCommandHint_ && !core_.alternateScreenActive())
-            *shellCommandHint_ = ShellCommandHint{false, std::nullopt};
+        commandLine_.forgetHintedCommandLineAfterClear();
         folds_.recordScreenClear();
     }
     if (written < length)

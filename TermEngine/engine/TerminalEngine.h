@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TermEngine/capture/SessionCaptures.h"
 #include "TermEngine/core/EngineCore.h"
 #include "TermEngine/engine/EngineEvent.h"
 #include "TermEngine/exclusions/OutputExclusions.h"
@@ -21,12 +22,15 @@
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/folds/ViewRow.h"
 #include "TermEngine/frame/RowCapture.h"
+#include "TermEngine/keyboard/InputPort.h"
 #include "TermEngine/keyboard/KeyInput.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/memory/MemoryUsage.h"
+#include "TermEngine/output/OutputText.h"
 #include "TermEngine/paths/PathDetector.h"
 #include "TermEngine/paths/TerminalPath.h"
-#include "TermEngine/roles/CellRole.h"
+#include "TermEngine/roles/PromptCommandLine.h"
+#include "TermEngine/screen/ScreenText.h"
 #include "TermEngine/screenshot/ScreenshotMode.h"
 #include "TermEngine/snapshot/SessionSnapshots.h"
 #include "TermEngine/theme/TerminalTheme.h"
@@ -52,6 +56,7 @@ class TerminalSearch;
 // fed, must never call back into the engine). Lock order: the engine lock first, other boxes
 // after it. Tracked pins the engine owns are freed before the terminal.
 class TerminalEngine final : public FrameSource,
+                             private InputPort,
                              public std::enable_shared_from_this<TerminalEngine> {
   public:
     using Bytes = std::span<const std::uint8_t>;
@@ -106,7 +111,7 @@ class TerminalEngine final : public FrameSource,
 
     // ---- Session links ----
     // All-or-nothing admission of bytes by the transport (falls back to writeToPTY).
-    bool admitInput(Bytes bytes);
+    bool admitInput(Bytes bytes) override;
     std::string currentTitle() const;
     std::string currentWorkingDirectory() const;
 
@@ -125,6 +130,9 @@ class TerminalEngine final : public FrameSource,
     // The same, but only when nothing changed since the previous call.
     bool compressScrollbackIfIdle();
     void reportFocus(bool focused);
+    // Rows of scrollback kept at most (absent: no row limit; negative counts as 0). False when
+    // the core refused the limit; the old one holds then.
+    bool setScrollbackRowLimit(std::optional<std::int64_t> rows);
 
     // ---- Mouse and screen queries ----
     // Requires the engine to be owned by a shared_ptr. Throws EngineError.
@@ -137,6 +145,8 @@ class TerminalEngine final : public FrameSource,
     // The text of each row of the active area, trailing spaces removed; rows of excluded output
     // (all rows while exclusions cannot be resolved) are empty.
     std::vector<std::string> viewportLines() const;
+    // The text of one screen row (scrollback included), cell by cell.
+    std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
 
     // ---- Frames ----
     // Walks one frame into the visitor; false (after only the search spans) when nothing
@@ -165,61 +175,13 @@ class TerminalEngine final : public FrameSource,
     const OutputExclusions& exclusions() const { return exclusions_; }
     ScreenshotMode& screenshot() { return screenshot_; }
     const ScreenshotMode& screenshot() const { return screenshot_; }
+    SessionCaptures& captures() { return captures_; }
+    OutputText& outputText() { return outputText_; }
+    ScreenText& screenText() { return screenText_; }
+    const ScreenText& screenText() const { return screenText_; }
+    PromptCommandLine& commandLine() { return commandLine_; }
 
-    // ---- Text handed out ----
-    // The output of the command whose output holds the cell.
-    std::optional<std::string> commandOutput(std::int64_t column, std::int64_t viewRow);
-    // The last finished command's output, when its typed command is exactly `command`.
-    std::optional<std::string> lastCommandOutput(std::string_view command);
-    // Whether the last finished command's output shows a secret; `condition` runs first, under
-    // the same lock.
-    bool lastOutputContainsSecret(const std::function<bool()>& condition);
-
-    // The text of one screen row (scrollback included), cell by cell.
-    std::string screenRowText(std::int64_t row, std::uint32_t columns, bool trimTrailing) const;
-
-    // ==== Captures, snapshots and screen text ====
-    // The whole session as screenshot mode presents it (also while the mode is off), from the
-    // oldest row, whatever the pane's scroll position: hidden parts left out, prompts
-    // anonymised, folds summarised, excluded outputs removed, secrets masked, the empty prompt at
-    // the bottom and blank rows at both ends dropped, and only the newest rows kept.
-    struct CaptureResult {
-        // The content width: the largest column extent drawn (at least 1).
-        std::int64_t columns = 1;
-        // View rows walked (at most kMaxCaptureRows).
-        std::int64_t rows = 0;
-        // Older rows were cut off by the row limit.
-        bool truncated = false;
-        friend bool operator==(const CaptureResult&, const CaptureResult&) = default;
-    };
-    static constexpr std::int64_t kMaxCaptureRows = 65'535;
-    // Walks the capture into the visitor, keeping at most maxRows (not negative) rows. Absent when
-    // nothing can be captured (the visitor was not called) or when the terminal changed meanwhile
-    // (the visitor may hold a partial frame: discard it). Run on the pane's render queue, like
-    // visitFrame; takes the lock only in short sections.
-    std::optional<CaptureResult> captureFrame(FrameVisitor& visitor, std::int64_t maxRows);
-
-    // The text of the alternate screen (a full-screen program) for reading; absent on the primary
-    // screen. Box-drawing and block characters read as spaces.
-    struct AlternateScreenText {
-        std::string text;
-        // Rows or columns beyond the readable part, or the byte budget ran out.
-        bool truncated = false;
-        friend bool operator==(const AlternateScreenText&, const AlternateScreenText&) = default;
-    };
-    std::optional<AlternateScreenText> alternateScreenText() const;
-    // Scrolls the viewport so that the first row (stepping from its top row, at most `limit`
-    // steps) whose text over `columns` columns satisfies `matching` is its top row. False while
-    // the fold view is in effect, exclusions cannot be resolved, or nothing matched.
-    bool scrollToMatchingRow(bool backwards, std::int64_t columns, std::int64_t limit,
-                             const std::function<bool(std::string_view)>& matching);
-    // The active area as escape-sequence text; absent when it touches excluded output.
-    std::optional<std::vector<std::uint8_t>> viewportVTData();
-    // Rows of scrollback kept at most (absent: no row limit; negative counts as 0). False when
-    // the core refused the limit; the old one holds then.
-    bool setScrollbackRowLimit(std::optional<std::int64_t> rows);
-
-    // ==== Mouse selection (selection/) ====
+    // ==== Mouse selection ====
     // The selection lives in the terminal (drawn by the renderer, read by copy). Each call takes
     // the engine lock once.
     // One per terminal view. Requires the engine to be owned by a shared_ptr. Throws EngineError
@@ -239,7 +201,7 @@ class TerminalEngine final : public FrameSource,
     std::optional<std::string> selectionText();
     // ==== End of mouse selection ====
 
-    // ---- Links, file paths, cell roles and the prompt's command line ----
+    // ---- Links and file paths ----
     // Coordinates are view coordinates; cells resolve as gridRef resolves them, so rows hidden by
     // folds, summary rows and rows of excluded output yield nothing.
 
@@ -252,30 +214,6 @@ class TerminalEngine final : public FrameSource,
         std::int64_t column, std::int64_t viewRow,
         const std::optional<std::string>& workingDirectory, const std::string& homeDirectory,
         const PathDetector::FileExists& fileExists = PathDetector::defaultFileExists);
-
-    using CellRole = TermEngine::CellRole;
-    std::optional<CellRole> cellRole(std::int64_t column, std::int64_t viewRow);
-    // Lets the shell report the typed command line through its private hint sequence; called
-    // once while the session is built.
-    // False when the core refused; the command line is then read from the screen.
-    bool enableShellCommandHints();
-    // The command line typed at the current prompt (trimmed); absent without a prompt.
-    std::optional<std::string> promptCommandLine();
-    // Erases the typed command line and types the text in its place (one paste); true when the
-    // program admitted the bytes. Nothing is sent on any failure.
-    bool replaceCommandLine(std::string_view text);
-    // How many character cells the shell's cursor must move (negative: left) to reach the
-    // clicked place in the command line; absent when the click is no move target.
-    std::optional<std::int64_t> promptCursorOffset(std::int64_t column, std::int64_t viewRow);
-
-    // The typed command line on the hovered row from the start of the input, trailing blanks
-    // removed, and the hovered cell's place in it in grapheme clusters.
-    struct HoveredCommand {
-        std::string line;
-        std::int64_t offset = 0;
-        friend bool operator==(const HoveredCommand&, const HoveredCommand&) = default;
-    };
-    std::optional<HoveredCommand> commandText(std::int64_t column, std::int64_t viewRow);
 
   private:
     friend struct CoreCallbacks;
@@ -296,16 +234,15 @@ class TerminalEngine final : public FrameSource,
     void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
     void emit(Event::Payload payload);
     void handleSemanticMark(const TesseltSemanticPrompt& mark);
-    std::optional<std::string> encodeKey(const KeyInput& key);
+    std::optional<std::string> encodeKey(const KeyInput& key) override;
     TesseltResult pasteThroughCore(std::string_view text, bool allowUnsafe);
-    bool canInsertCommandLocked(std::string_view command) const;
-    std::optional<std::string> encodeCommandForInsertion(std::string_view command);
+    bool canInsertCommandLocked(std::string_view command) const override;
+    std::optional<std::string> encodeCommandForInsertion(std::string_view command) override;
     bool compressIfChanged();
 
     // Frames and bidirectional rows.
     struct PreparedFrame;
     PreparedFrame prepareFrame(TerminalSearch* search);
-    std::pair<RGB, RGB> effectiveDefaultColors() const;
     // After a frame is walked; when the core cannot, the next frame is drawn in full.
     void clearRenderStateDirty();
     CapturedRow captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
@@ -318,33 +255,14 @@ class TerminalEngine final : public FrameSource,
     void publishBidiMaps();
     void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors,
                           std::vector<ViewRow> rows, FrameVisitor& visitor);
-    // Half-open screen-row ranges.
-    using RowRanges = OutputExclusions::RowRanges;
-    std::optional<std::string> selectionText(const TesseltSelection& selection);
-
-    // Captures (lock held).
-    struct CapturePlan {
-        std::vector<ViewRow> rows;
-        std::uint16_t columns = 0;
-        std::uint64_t revision = 0;
-        std::uint64_t gridRevision = 0;
-    };
-    // Absent when the render state cannot be brought up to date.
-    std::optional<std::pair<RGB, RGB>> captureColors();
-    std::optional<CapturePlan> capturePlan();
-    bool isBlankScreenRow(const ViewRow& row) const;
-
-    // Links, paths, cell roles and the command line (lock held).
-    RowTextColumns rowTextAndColumns(std::int64_t viewRow, std::int64_t columns);
+    // Links (lock held).
     std::optional<std::string> hyperlinkURI(std::int64_t column, std::int64_t viewRow);
     std::optional<TerminalLink> detectedLink(std::int64_t column, std::int64_t viewRow,
                                              std::int64_t columns);
-    std::optional<CellRole> cellRoleLocked(std::int64_t column, std::int64_t viewRow);
+    // The core's callback for unrecognized sequences (user data: the engine); hands them to the
+    // prompt's command line. Runs inside tesselt_terminal_vt_write, so with the lock held.
     static void receiveUnrecognizedSequence(TesseltTerminal terminal, void* userData,
                                             const TesseltUnrecognizedSequence* sequence);
-    void receiveShellCommandHint(const TesseltUnrecognizedSequence& sequence);
-    // The bytes that erase the typed command line and type the text; absent on any failure.
-    std::optional<std::string> commandLineReplacementBytes(std::string_view text);
 
     // Declared first, so it goes last: every other member may still name core objects.
     EngineCore core_;
@@ -353,12 +271,11 @@ class TerminalEngine final : public FrameSource,
     ScreenshotMode screenshot_{core_, folds_, exclusions_};
     TerminalTheme theme_{core_};
     SessionSnapshots snapshots_{core_, exclusions_};
-    // Whether the prompt accepts typed input, and the command line shell integration hinted.
-    struct ShellCommandHint {
-        bool accepting = false;
-        std::optional<std::string> text;
-    };
-    std::optional<ShellCommandHint> shellCommandHint_;
+    SessionCaptures captures_{core_, folds_, exclusions_};
+    OutputText outputText_{core_, folds_, exclusions_};
+    ScreenText screenText_{core_, folds_, exclusions_};
+    PromptCommandLine commandLine_{core_, folds_, *this,
+                                   &TerminalEngine::receiveUnrecognizedSequence};
     std::int64_t lastCompressedActivity_ = -1;
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;

@@ -70,6 +70,13 @@ void TerminalEngine::installCoreCallbacks() {
     set(TESSELT_OPT_CLIPBOARD_LIMIT, &kClipboardByteLimit);
 }
 
+void TerminalEngine::receiveUnrecognizedSequence(TesseltTerminal, void* userData,
+                                                 const TesseltUnrecognizedSequence* sequence) {
+    if (userData != nullptr && sequence != nullptr) {
+        static_cast<TerminalEngine*>(userData)->commandLine_.receiveShellCommandHint(*sequence);
+    }
+}
+
 void TerminalEngine::emit(Event::Payload payload) {
     if (onEvent) onEvent(Event{std::move(payload)});
 }
@@ -90,30 +97,25 @@ void TerminalEngine::handleCoreWrite(const std::uint8_t* bytes, std::size_t leng
 
 void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
     ++folds_.state().promptEvents;
-    auto settleHint = [this](bool accepting) {
-        if (shellCommandHint_) *shellCommandHint_ = ShellCommandHint{accepting, std::nullopt};
-    };
     switch (mark.kind) {
         case TESSELT_SEMANTIC_PROMPT_STARTED:
-            settleHint(false);
+            commandLine_.settleShellCommandHint(false);
             emit(Event::PromptStarted{});
             return;
         case TESSELT_SEMANTIC_INPUT_STARTED:
-            settleHint(true);
+            commandLine_.settleShellCommandHint(true);
             emit(Event::InputStarted{});
             return;
         case TESSELT_SEMANTIC_OUTPUT_STARTED: {
             std::string command = CoreReports::text(mark.command_line);
-            std::optional<std::string> hinted;
-            if (shellCommandHint_) hinted = std::move(shellCommandHint_->text);
-            settleHint(false);
+            std::optional<std::string> hinted = commandLine_.takeHintedCommandLine();
             folds_.noteCommandStarted();
             if (command.empty() && hinted) command = std::move(*hinted);
             emit(Event::CommandStarted{std::move(command)});
             return;
         }
         case TESSELT_SEMANTIC_COMMAND_ENDED: {
-            settleHint(false);
+            commandLine_.settleShellCommandHint(false);
             const std::optional<std::int32_t> exitCode =
                 mark.exit_status_present != 0 ? std::optional(mark.exit_status) : std::nullopt;
             folds_.noteCommandFinished(exitCode);

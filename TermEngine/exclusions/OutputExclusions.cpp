@@ -39,13 +39,13 @@ std::optional<TesseltPointCoordinate> pinPoint(TesseltTrackedPin pin) {
     return point;
 }
 
-bool meets(const OutputExclusions::RowRanges& ranges, std::int64_t first, std::int64_t last) {
+}  // namespace
+
+bool OutputExclusions::rowsMeet(const RowRanges& ranges, std::int64_t first, std::int64_t last) {
     return std::any_of(ranges.begin(), ranges.end(), [&](const auto& range) {
         return last >= range.first && first < range.second;
     });
 }
-
-}  // namespace
 
 std::optional<TesseltTrackedPin> OutputExclusions::trackedScreenPin(std::int64_t row) const {
     if (row < 0 || row > UINT32_MAX) return std::nullopt;
@@ -100,21 +100,15 @@ bool OutputExclusions::rowsTouchExcludedOutput(std::int64_t first, std::int64_t 
         core_.alternateScreenActive())
         return false;
     const auto ranges = excludedRanges();
-    return !ranges || meets(*ranges, first, last);
+    return !ranges || rowsMeet(*ranges, first, last);
 }
 
 bool OutputExclusions::selectionTouchesExcludedOutput(const TesseltSelection& selection,
                                                       const RowRanges& ranges) const {
     if (ranges.empty()) return false;
-    TesseltPointCoordinate a{};
-    TesseltPointCoordinate b{};
-    if (tesselt_terminal_grid_ref_point(core_.terminal(), &selection.start, TESSELT_POINT_SCREEN,
-                                        &a) != 0 ||
-        tesselt_terminal_grid_ref_point(core_.terminal(), &selection.end, TESSELT_POINT_SCREEN,
-                                        &b) != 0) {
-        return true;
-    }
-    return meets(ranges, std::min(a.y, b.y), std::max(a.y, b.y));
+    const auto points = core_.selectionScreenPoints(selection);
+    if (!points) return true;
+    return rowsMeet(ranges, points->first.y, points->second.y);
 }
 
 OutputExclusions::RowRanges OutputExclusions::viewportExcludedRanges() {
@@ -150,14 +144,14 @@ bool OutputExclusions::screenRowVisibleThroughExclusions(const TesseltGridRef& r
     if (tesselt_terminal_grid_ref_point(core_.terminal(), &ref, TESSELT_POINT_SCREEN, &point) != 0)
         return false;
     const auto ranges = excludedOutputRanges();
-    return ranges && !meets(*ranges, point.y, point.y);
+    return ranges && !rowsMeet(*ranges, point.y, point.y);
 }
 
 bool OutputExclusions::outputRowsMasked(std::int64_t first, std::int64_t last) {
     const ScreenshotState& shot = state_;
     if (!shot.hasUnresolvedExclusion && shot.excludedOutputs.empty()) return false;
     const auto ranges = excludedRanges();
-    return !ranges || meets(*ranges, first, last);
+    return !ranges || rowsMeet(*ranges, first, last);
 }
 
 ScreenshotState OutputExclusions::screenshotStateSnapshot() const {

@@ -28,6 +28,9 @@ class OutputExclusions final {
     OutputExclusions(const OutputExclusions&) = delete;
     OutputExclusions& operator=(const OutputExclusions&) = delete;
 
+    // Whether screen rows [first, last] overlap one of the ranges.
+    static bool rowsMeet(const RowRanges& ranges, std::int64_t first, std::int64_t last);
+
     bool hasUnresolvedOutputExclusion();
     std::uint64_t outputMaskRevision() const;
     // A copy of screenshot mode's state, for inspection.

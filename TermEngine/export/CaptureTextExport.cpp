@@ -6,13 +6,14 @@
 
 namespace TermEngine {
 
-std::optional<CaptureTextExport> CaptureTextExport::make(TerminalEngine& engine) {
-    const std::optional<std::uint64_t> before = engine.screenshot().screenshotRevision();
+std::optional<CaptureTextExport> CaptureTextExport::make(SessionCaptures& captures,
+                                                         ScreenshotMode& screenshot) {
+    const std::optional<std::uint64_t> before = screenshot.screenshotRevision();
     if (!before) return std::nullopt;
     ScreenshotTextCollector collector;
-    const std::optional<TerminalEngine::CaptureResult> capture =
-        engine.captureFrame(collector, kRowLimit);
-    if (!capture || engine.screenshot().screenshotRevision() != before) return std::nullopt;
+    const std::optional<SessionCaptures::CaptureResult> capture =
+        captures.captureFrame(collector, kRowLimit);
+    if (!capture || screenshot.screenshotRevision() != before) return std::nullopt;
     return CaptureTextExport{collector.plainText(), collector.markdown(), collector.html(),
                              *capture};
 }

@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/capture/SessionCaptures.h"
+#include "TermEngine/screenshot/ScreenshotMode.h"
 
 namespace TermEngine {
 
@@ -16,11 +17,12 @@ struct CaptureTextExport {
     std::string plainText;
     std::string markdown;
     std::string html;
-    TerminalEngine::CaptureResult capture;
+    SessionCaptures::CaptureResult capture;
 
     // Absent when nothing can be captured, or when screenshot mode is off, awaits a review or
-    // changed while the capture ran. Run where the engine's frames are walked.
-    static std::optional<CaptureTextExport> make(TerminalEngine& engine);
+    // changed while the capture ran. Run where the pane's frames are walked.
+    static std::optional<CaptureTextExport> make(SessionCaptures& captures,
+                                                 ScreenshotMode& screenshot);
 };
 
 }  // namespace TermEngine

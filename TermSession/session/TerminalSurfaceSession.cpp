@@ -116,7 +116,7 @@ std::optional<TermEngine::TerminalLink> TerminalSurfaceSession::link(std::int64_
 
 std::optional<std::int64_t> TerminalSurfaceSession::promptCursorOffset(std::int64_t column,
                                                                        std::int64_t viewRow) const {
-    return engine()->promptCursorOffset(column, viewRow);
+    return engine()->commandLine().promptCursorOffset(column, viewRow);
 }
 
 std::optional<std::string> TerminalSurfaceSession::selectionText() const {

@@ -13,7 +13,7 @@ using namespace TermEngine::Testing;
 using TermEngine::CaptureTextExport;
 using TermEngine::CellFlags;
 using TermEngine::ScreenshotTextCollector;
-using Capture = TermEngine::TerminalEngine::CaptureResult;
+using Capture = TermEngine::SessionCaptures::CaptureResult;
 
 namespace {
 
@@ -55,7 +55,7 @@ class CaptureTest : public EngineFixture {
     }
     std::pair<std::optional<Capture>, std::string> capture(std::int64_t maxRows = 100'000) {
         ScreenshotTextCollector collector;
-        const auto result = engine_->captureFrame(collector, maxRows);
+        const auto result = engine_->captures().captureFrame(collector, maxRows);
         return {result, collector.plainText()};
     }
     static std::string joined(const std::vector<std::string>& lines) {
@@ -92,7 +92,7 @@ TEST_F(CaptureTest, HoldsExactlyTheBlocksWhereverThePaneIsScrolled) {
 TEST_F(CaptureTest, KeepsTheNewestRowsUnderItsLimit) {
     threeCommands();
     RecordingVisitor visitor;
-    const auto result = engine_->captureFrame(visitor, 5);
+    const auto result = engine_->captures().captureFrame(visitor, 5);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, (Capture{11, 5, true}));
     ASSERT_EQ(visitor.headers.size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(CaptureTest, KeepsTheNewestRowsUnderItsLimit) {
               (std::vector<std::string>{"two 12", "two 13", "two 14", "$ echo done", "done"}));
     // A limit of zero walks nothing.
     RecordingVisitor none;
-    EXPECT_EQ(engine_->captureFrame(none, 0), (Capture{1, 0, true}));
+    EXPECT_EQ(engine_->captures().captureFrame(none, 0), (Capture{1, 0, true}));
     EXPECT_EQ(none.headers.at(0).rows, 0);
 }
 
@@ -142,10 +142,10 @@ TEST_F(CaptureTest, NothingToCaptureLeavesTheVisitorUntouched) {
     HookedCollector visitor;
     // Only the empty prompt.
     feed(kPrompt);
-    EXPECT_EQ(engine_->captureFrame(visitor, 100), std::nullopt);
+    EXPECT_EQ(engine_->captures().captureFrame(visitor, 100), std::nullopt);
     // A full-screen program on the alternate screen.
     feed(typedAtPrompt("ls", "a\r\n") + "vim\r\n\x1b[?1049hediting");
-    EXPECT_EQ(engine_->captureFrame(visitor, 100), std::nullopt);
+    EXPECT_EQ(engine_->captures().captureFrame(visitor, 100), std::nullopt);
     feed("\x1b[?1049l");
     EXPECT_EQ(capture().second, "$ ls\na");
     // A pending review after a resize threw hidden parts away.
@@ -156,7 +156,7 @@ TEST_F(CaptureTest, NothingToCaptureLeavesTheVisitorUntouched) {
         engine_->screenshot().toggleScreenshotHidden(TermEngine::ScreenshotHiddenPart::output, 0));
     engine_->resize(70, 24, 8, 16);
     ASSERT_TRUE(engine_->screenshot().screenshotNeedsReview());
-    EXPECT_EQ(engine_->captureFrame(visitor, 100), std::nullopt);
+    EXPECT_EQ(engine_->captures().captureFrame(visitor, 100), std::nullopt);
     EXPECT_EQ(visitor.begun, 0);
 }
 
@@ -166,7 +166,7 @@ TEST_F(CaptureTest, OutputDuringTheCaptureMakesItAbsent) {
         HookedCollector visitor;
         auto output = [this] { feed("late output\r\n"); };
         (atBegin ? visitor.onBegin : visitor.onEnd) = output;
-        EXPECT_EQ(engine_->captureFrame(visitor, 100), std::nullopt) << atBegin;
+        EXPECT_EQ(engine_->captures().captureFrame(visitor, 100), std::nullopt) << atBegin;
         // Output before the walk leaves every row empty.
         if (atBegin) {
             EXPECT_TRUE(visitor.rows.empty());
@@ -177,9 +177,9 @@ TEST_F(CaptureTest, OutputDuringTheCaptureMakesItAbsent) {
 
 TEST_F(CaptureTest, TextExportNeedsScreenshotModeAndASteadyRevision) {
     threeCommands();
-    EXPECT_EQ(CaptureTextExport::make(*engine_), std::nullopt);
+    EXPECT_EQ(CaptureTextExport::make(engine_->captures(), engine_->screenshot()), std::nullopt);
     engine_->screenshot().setScreenshotMode(true);
-    const auto exported = CaptureTextExport::make(*engine_);
+    const auto exported = CaptureTextExport::make(engine_->captures(), engine_->screenshot());
     ASSERT_TRUE(exported.has_value());
     EXPECT_EQ(exported->plainText, joined(expectedThreeCommands()));
     EXPECT_EQ(exported->markdown, "```console\n" + exported->plainText + "\n```");

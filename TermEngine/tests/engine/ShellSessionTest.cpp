@@ -268,7 +268,7 @@ TEST_F(BashSession, ACaptureHoldsTheThreeCommandsWhereverThePaneIsScrolled) {
     expected += "$ printf 'x  y\\n'\nx  y";
     auto capture = [&] {
         TermEngine::ScreenshotTextCollector collector;
-        const auto result = engine_->captureFrame(collector, 1000);
+        const auto result = engine_->captures().captureFrame(collector, 1000);
         return std::make_pair(result, collector.plainText());
     };
     const auto atBottom = capture();

@@ -118,7 +118,8 @@ TEST_F(EnginePaths, ExistenceChecksRunWithoutTheEngineLock) {
     auto check = [&](const std::string& path) {
         ++checks;
         // Another thread's engine call must get through while the check runs.
-        auto other = std::async(std::launch::async, [&] { return engine_->cellRole(0, 0); });
+        auto other =
+            std::async(std::launch::async, [&] { return engine_->commandLine().cellRole(0, 0); });
         engineFree = engineFree && other.wait_for(10s) == std::future_status::ready;
         return TermEngine::PathDetector::defaultFileExists(path);
     };

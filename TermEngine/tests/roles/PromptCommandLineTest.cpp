@@ -8,8 +8,8 @@
 namespace TermEngine::Testing {
 namespace {
 
-using CellRole = TermEngine::TerminalEngine::CellRole;
-using HoveredCommand = TermEngine::TerminalEngine::HoveredCommand;
+using CellRole = TermEngine::CellRole;
+using HoveredCommand = TermEngine::PromptCommandLine::HoveredCommand;
 
 const std::string kDeletes(std::size_t count) {
     return std::string(count, '\x7f');
@@ -26,57 +26,57 @@ class PromptCommandLine : public EngineFixture {
 };
 
 TEST_F(PromptCommandLine, RolesAndTheTypedLineReadBack) {
-    EXPECT_EQ(engine_->promptCommandLine(), std::nullopt);
+    EXPECT_EQ(engine_->commandLine().promptCommandLine(), std::nullopt);
     typeAtPrompt("git status");
-    EXPECT_EQ(engine_->promptCommandLine(), "git status");
-    EXPECT_EQ(engine_->cellRole(0, kRow), CellRole::prompt);
-    EXPECT_EQ(engine_->cellRole(2, kRow), CellRole::input);
-    EXPECT_EQ(engine_->cellRole(0, 1), CellRole::output);
-    EXPECT_EQ(engine_->cellRole(80, kRow), std::nullopt);
-    EXPECT_EQ(engine_->cellRole(0, -1), std::nullopt);
+    EXPECT_EQ(engine_->commandLine().promptCommandLine(), "git status");
+    EXPECT_EQ(engine_->commandLine().cellRole(0, kRow), CellRole::prompt);
+    EXPECT_EQ(engine_->commandLine().cellRole(2, kRow), CellRole::input);
+    EXPECT_EQ(engine_->commandLine().cellRole(0, 1), CellRole::output);
+    EXPECT_EQ(engine_->commandLine().cellRole(80, kRow), std::nullopt);
+    EXPECT_EQ(engine_->commandLine().cellRole(0, -1), std::nullopt);
 }
 
 TEST_F(PromptCommandLine, ReplacementErasesTheTypedTextAndTypesTheNewOne) {
     typeAtPrompt("git status");
-    ASSERT_TRUE(engine_->replaceCommandLine("echo hi"));
+    ASSERT_TRUE(engine_->commandLine().replaceCommandLine("echo hi"));
     EXPECT_EQ(takeWritten(), kDeletes(10) + "echo hi");
 
     // With the cursor inside the text it first moves to the end.
     feed("\x1b[4D");
-    ASSERT_TRUE(engine_->replaceCommandLine("make"));
+    ASSERT_TRUE(engine_->commandLine().replaceCommandLine("make"));
     EXPECT_EQ(takeWritten(), "\x1b[C\x1b[C\x1b[C\x1b[C" + kDeletes(10) + "make");
 
     // Empty text only erases.
     feed("\x1b[4C");
-    ASSERT_TRUE(engine_->replaceCommandLine(""));
+    ASSERT_TRUE(engine_->commandLine().replaceCommandLine(""));
     EXPECT_EQ(takeWritten(), kDeletes(10));
 }
 
 TEST_F(PromptCommandLine, AWideCharacterIsOneStepAndOneDelete) {
     typeAtPrompt("\xe6\x97\xa5\xe6\x9c\xac x");
     feed("\x1b[6D");  // onto the first wide character
-    ASSERT_TRUE(engine_->replaceCommandLine("y"));
+    ASSERT_TRUE(engine_->commandLine().replaceCommandLine("y"));
     EXPECT_EQ(takeWritten(), "\x1b[C\x1b[C\x1b[C\x1b[C" + kDeletes(4) + "y");
 }
 
 TEST_F(PromptCommandLine, ReplacementWithoutTypedInputOrWithUnsafeTextSendsNoErasure) {
     typeAtPrompt("");
-    ASSERT_TRUE(engine_->replaceCommandLine("ls"));
+    ASSERT_TRUE(engine_->commandLine().replaceCommandLine("ls"));
     EXPECT_EQ(takeWritten(), "ls");
-    ASSERT_TRUE(engine_->replaceCommandLine(""));
+    ASSERT_TRUE(engine_->commandLine().replaceCommandLine(""));
     EXPECT_EQ(takeWritten(), "");
     for (const std::string& unsafe :
          {std::string("ls\rrm -rf x"), std::string("\x1b[201~"), std::string(70'000, 'a')}) {
-        EXPECT_FALSE(engine_->replaceCommandLine(unsafe));
+        EXPECT_FALSE(engine_->commandLine().replaceCommandLine(unsafe));
     }
     EXPECT_EQ(takeWritten(), "");
 }
 
 TEST_F(PromptCommandLine, ReplacementNeedsAPromptAndAnAdmittingProgram) {
-    EXPECT_FALSE(engine_->replaceCommandLine("ls"));
+    EXPECT_FALSE(engine_->commandLine().replaceCommandLine("ls"));
     typeAtPrompt("abc");
     engine_->admitInputToPTY = [](TermEngine::TerminalEngine::Bytes) { return false; };
-    EXPECT_FALSE(engine_->replaceCommandLine("ls"));
+    EXPECT_FALSE(engine_->commandLine().replaceCommandLine("ls"));
     EXPECT_EQ(takeWritten(), "");
 }
 
@@ -97,11 +97,11 @@ TEST_F(PromptCommandLine, ClicksMoveTheCursorWithinTheCommandLine) {
         {1, 1, std::nullopt, "on output text"},
     };
     for (const Case& c : atEnd)
-        EXPECT_EQ(engine_->promptCursorOffset(c.column, c.row), c.offset) << c.label;
+        EXPECT_EQ(engine_->commandLine().promptCursorOffset(c.column, c.row), c.offset) << c.label;
     feed("\x1b[4D");  // cursor in column 8
-    EXPECT_EQ(engine_->promptCursorOffset(40, kRow), 4);
-    EXPECT_EQ(engine_->promptCursorOffset(5, kRow + 1), 4);
-    EXPECT_EQ(engine_->promptCursorOffset(10, kRow), 2);
+    EXPECT_EQ(engine_->commandLine().promptCursorOffset(40, kRow), 4);
+    EXPECT_EQ(engine_->commandLine().promptCursorOffset(5, kRow + 1), 4);
+    EXPECT_EQ(engine_->commandLine().promptCursorOffset(10, kRow), 2);
 }
 
 TEST_F(PromptCommandLine, ClicksFiftyRowsAwayMoveNothing) {
@@ -114,7 +114,7 @@ TEST_F(PromptCommandLine, ClicksFiftyRowsAwayMoveNothing) {
     auto offsetAtPrompt = [&](std::int64_t promptRow) {
         const std::int64_t bottomTop = blocks.back().promptRow - 23;
         engine_->scroll(promptRow - bottomTop);
-        const auto offset = engine_->promptCursorOffset(3, 0);
+        const auto offset = engine_->commandLine().promptCursorOffset(3, 0);
         engine_->scrollToBottom();
         return offset;
     };
@@ -127,10 +127,10 @@ TEST_F(PromptCommandLine, ClicksFiftyRowsAwayMoveNothing) {
 
 TEST_F(PromptCommandLine, HoveredCommandIsTheTypedLineFromTheInputStart) {
     typeAtPrompt("git status   ");
-    EXPECT_EQ(engine_->commandText(4, kRow), (HoveredCommand{"git status", 2}));
-    EXPECT_EQ(engine_->commandText(13, kRow), std::nullopt);  // a trailing blank
-    EXPECT_EQ(engine_->commandText(0, kRow), std::nullopt);   // the prompt
-    EXPECT_EQ(engine_->commandText(1, 1), std::nullopt);      // output
+    EXPECT_EQ(engine_->commandLine().commandText(4, kRow), (HoveredCommand{"git status", 2}));
+    EXPECT_EQ(engine_->commandLine().commandText(13, kRow), std::nullopt);  // a trailing blank
+    EXPECT_EQ(engine_->commandLine().commandText(0, kRow), std::nullopt);   // the prompt
+    EXPECT_EQ(engine_->commandLine().commandText(1, 1), std::nullopt);      // output
 }
 
 TEST_F(PromptCommandLine, HoveredCommandCountsGraphemeClustersOnTheHoveredRowOnly) {
@@ -138,12 +138,12 @@ TEST_F(PromptCommandLine, HoveredCommandCountsGraphemeClustersOnTheHoveredRowOnl
     typeAtPrompt(
         "e\xcc\x81"
         "e\xcc\x81 ls");
-    EXPECT_EQ(engine_->commandText(5, kRow), (HoveredCommand{"e\xcc\x81"
-                                                             "e\xcc\x81 ls",
-                                                             3}));
+    EXPECT_EQ(engine_->commandLine().commandText(5, kRow), (HoveredCommand{"e\xcc\x81"
+                                                                           "e\xcc\x81 ls",
+                                                                           3}));
     // A command that wraps: the row under the pointer holds its own part.
     feed("\r\n" + std::string(kPrompt) + "echo " + std::string(73, 'a') + "bcd");
-    EXPECT_EQ(engine_->commandText(1, kRow + 2), (HoveredCommand{"bcd", 1}));
+    EXPECT_EQ(engine_->commandLine().commandText(1, kRow + 2), (HoveredCommand{"bcd", 1}));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class BashPrompt : public ::testing::Test {
         engine_ = std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kPaneScrollbackBytes);
         engine_->folds().setAutoFoldOverride(TermEngine::AutoFoldPolicy(
             false, TermEngine::AutoFoldPolicy::Timing::nextPrompt, 200, false, {}, {}));
-        engine_->enableShellCommandHints();
+        engine_->commandLine().enableShellCommandHints();
         process_ = TermPTY::PTYProcess::create(
             "/bin/bash", {"bash", "--noprofile", "--rcfile", kIntegration.string(), "-i"},
             TermPTY::SessionTransportSize{80, 24, 640, 384}, tree_.path.string(),
@@ -87,15 +87,16 @@ class BashPrompt : public ::testing::Test {
 
 TEST_F(BashPrompt, TypedLineIsReadReplacedAndRun) {
     ASSERT_TRUE(engine_->insertText("echo typed-away"));
-    ASSERT_TRUE(waitUntil([&] { return engine_->promptCommandLine() == "echo typed-away"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return engine_->commandLine().promptCommandLine() == "echo typed-away"; }));
     // The cursor in the middle of the typed text: the replacement first walks to its end.
     for (int i = 0; i < 5; ++i) press(TermEngine::TesseltKeyRaw::arrowLeft);
     // Once bash moved it, a click after the text is five cells to the right.
-    ASSERT_TRUE(waitUntil([&] { return engine_->promptCursorOffset(79, 0) == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return engine_->commandLine().promptCursorOffset(79, 0) == 5; }));
 
-    ASSERT_TRUE(engine_->replaceCommandLine("echo replaced-$((6 * 7))"));
+    ASSERT_TRUE(engine_->commandLine().replaceCommandLine("echo replaced-$((6 * 7))"));
     ASSERT_TRUE(waitUntil([&] {
-        return engine_->promptCommandLine() == "echo replaced-$((6 * 7))";
+        return engine_->commandLine().promptCommandLine() == "echo replaced-$((6 * 7))";
     })) << ::testing::PrintToString(engine_->viewportLines());
     press(TermEngine::TesseltKeyRaw::enter);
     ASSERT_TRUE(waitUntil([&] { return showsLine("replaced-42"); }))
@@ -105,21 +106,23 @@ TEST_F(BashPrompt, TypedLineIsReadReplacedAndRun) {
 
 TEST_F(BashPrompt, AClickMovesTheShellCursorThere) {
     ASSERT_TRUE(engine_->insertText("echo abc"));
-    ASSERT_TRUE(waitUntil([&] { return engine_->promptCommandLine() == "echo abc"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return engine_->commandLine().promptCommandLine() == "echo abc"; }));
     // "ombry$ " is 7 columns: the typed text starts in column 7; click on the "a".
     const std::vector<std::string> lines = engine_->viewportLines();
     const auto row = static_cast<std::int64_t>(
         std::find(lines.begin(), lines.end(), "ombry$ echo abc") - lines.begin());
     ASSERT_LT(row, 24) << ::testing::PrintToString(lines);
-    EXPECT_EQ(engine_->promptCursorOffset(3, row), std::nullopt);  // the prompt
-    const std::optional<std::int64_t> offset = engine_->promptCursorOffset(12, row);
+    EXPECT_EQ(engine_->commandLine().promptCursorOffset(3, row), std::nullopt);  // the prompt
+    const std::optional<std::int64_t> offset = engine_->commandLine().promptCursorOffset(12, row);
     ASSERT_EQ(offset, -3);
     for (std::int64_t i = 0; i < -*offset; ++i) press(TermEngine::TesseltKeyRaw::arrowLeft);
     ASSERT_TRUE(engine_->insertText("X"));
-    ASSERT_TRUE(waitUntil([&] { return engine_->promptCommandLine() == "echo Xabc"; }))
-        << ::testing::PrintToString(engine_->viewportLines());
+    ASSERT_TRUE(waitUntil([&] {
+        return engine_->commandLine().promptCommandLine() == "echo Xabc";
+    })) << ::testing::PrintToString(engine_->viewportLines());
     // The hovered command is the line, with the pointer's place in it.
-    const auto hovered = engine_->commandText(13, row);
+    const auto hovered = engine_->commandLine().commandText(13, row);
     ASSERT_TRUE(hovered.has_value());
     EXPECT_EQ(hovered->line, "echo Xabc");
     EXPECT_EQ(hovered->offset, 6);

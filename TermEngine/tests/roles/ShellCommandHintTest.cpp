@@ -63,7 +63,7 @@ class ShellCommandHints : public EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        engine_->enableShellCommandHints();
+        engine_->commandLine().enableShellCommandHints();
     }
     // The command line of the one command-started event since the last call.
     std::string startedCommand() {

@@ -8,7 +8,7 @@
 #include "TermEngine/tests/frame/RecordingVisitor.h"
 
 using namespace TermEngine::Testing;
-using Text = TermEngine::TerminalEngine::AlternateScreenText;
+using Text = TermEngine::ScreenText::AlternateScreenText;
 
 namespace {
 
@@ -41,14 +41,14 @@ class ScreenTextQueries : public EngineFixture {
 
 TEST_F(ScreenTextQueries, AlternateScreenTextReadsFramesAsSpaces) {
     feed("shell prompt");
-    EXPECT_EQ(engine_->alternateScreenText(), std::nullopt);
+    EXPECT_EQ(engine_->screenText().alternateScreenText(), std::nullopt);
     // A program drawing a box with a title and a shaded bar.
     feed(
         "\x1b[?1049h\x1b["
         "H\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90\r\n\xe2\x94\x82hi\xe2\x94\x82 "
         "\xe2\x96\x91\xe2\x96\x88ok\r\n"
         "\xe2\x94\x94\xe2\x94\x80\xe2\x94\x80\xe2\x94\x98\r\n\xe4\xb8\xad\xe6\x96\x87!");
-    const auto text = engine_->alternateScreenText();
+    const auto text = engine_->screenText().alternateScreenText();
     ASSERT_TRUE(text.has_value());
     std::string expected = "    \n hi    ok\n    \n\xe4\xb8\xad\xe6\x96\x87!";
     for (int row = 4; row < 24; ++row) expected += "\n";
@@ -69,7 +69,7 @@ TEST_F(ScreenTextQueries, AlternateScreenTextKeepsToItsLimits) {
                          Case{512, 220, 127, 512, true}}) {
         const auto engine = sized(c.columns, c.rows);
         engine->feedOutputText(filledScreen(c.rows, c.columns));
-        const auto text = engine->alternateScreenText();
+        const auto text = engine->screenText().alternateScreenText();
         ASSERT_TRUE(text.has_value());
         std::vector<std::string> lines;
         for (std::size_t start = 0;;) {
@@ -88,7 +88,7 @@ TEST_F(ScreenTextQueries, AlternateScreenTextKeepsToItsLimits) {
 
 TEST_F(ScreenTextQueries, ViewportLinesAndVTDataLeaveExcludedOutputOut) {
     feed(command("cat creds", "secret one\r\nsecret two\r\n", 0) + kPrompt);
-    const auto clean = engine_->viewportVTData();
+    const auto clean = engine_->screenText().viewportVTData();
     ASSERT_TRUE(clean.has_value());
     // The escape-sequence text rebuilds the active area.
     TerminalEngine fresh(80, 24, TerminalEngine::kPaneScrollbackBytes);
@@ -100,14 +100,14 @@ TEST_F(ScreenTextQueries, ViewportLinesAndVTDataLeaveExcludedOutputOut) {
     const std::vector<std::string> lines = engine_->viewportLines();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
               (std::vector<std::string>{"$ cat creds", "", "", "$"}));
-    EXPECT_EQ(engine_->viewportVTData(), std::nullopt);
+    EXPECT_EQ(engine_->screenText().viewportVTData(), std::nullopt);
     // Once the output has scrolled out of the active area the rest is offered again.
     numberedLines(30);
-    EXPECT_TRUE(engine_->viewportVTData().has_value());
+    EXPECT_TRUE(engine_->screenText().viewportVTData().has_value());
     // An exclusion that cannot be resolved hides everything.
     engine_->screenshot().excludeLastOutput(0, "other");
     for (const std::string& line : engine_->viewportLines()) EXPECT_EQ(line, "");
-    EXPECT_EQ(engine_->viewportVTData(), std::nullopt);
+    EXPECT_EQ(engine_->screenText().viewportVTData(), std::nullopt);
 }
 
 TEST_F(ScreenTextQueries, ScrollToMatchingRowMovesTheViewportToIt) {
@@ -117,19 +117,19 @@ TEST_F(ScreenTextQueries, ScrollToMatchingRowMovesTheViewportToIt) {
     };
     // At the bottom the viewport's top row is screen row 77 ("line 77").
     EXPECT_EQ(topLine(), "line 77");
-    EXPECT_TRUE(engine_->scrollToMatchingRow(true, 80, 100, is("line 10")));
+    EXPECT_TRUE(engine_->screenText().scrollToMatchingRow(true, 80, 100, is("line 10")));
     EXPECT_EQ(topLine(), "line 10");
-    EXPECT_TRUE(engine_->scrollToMatchingRow(
+    EXPECT_TRUE(engine_->screenText().scrollToMatchingRow(
         false, 80, 100, [](std::string_view text) { return text.ends_with("5"); }));
     EXPECT_EQ(topLine(), "line 15");
     // The row it starts from is not tested; steps run out; the edge is reached.
-    EXPECT_FALSE(engine_->scrollToMatchingRow(true, 80, 100, is("line 15")));
-    EXPECT_FALSE(engine_->scrollToMatchingRow(true, 80, 4, is("line 10")));
-    EXPECT_FALSE(engine_->scrollToMatchingRow(false, 80, 0, is("line 16")));
-    EXPECT_FALSE(engine_->scrollToMatchingRow(true, 80, 1000, is("nowhere")));
+    EXPECT_FALSE(engine_->screenText().scrollToMatchingRow(true, 80, 100, is("line 15")));
+    EXPECT_FALSE(engine_->screenText().scrollToMatchingRow(true, 80, 4, is("line 10")));
+    EXPECT_FALSE(engine_->screenText().scrollToMatchingRow(false, 80, 0, is("line 16")));
+    EXPECT_FALSE(engine_->screenText().scrollToMatchingRow(true, 80, 1000, is("nowhere")));
     EXPECT_EQ(topLine(), "line 15");
     // Only the columns asked for are read (at least one).
-    EXPECT_TRUE(engine_->scrollToMatchingRow(true, 0, 100, is("l")));
+    EXPECT_TRUE(engine_->screenText().scrollToMatchingRow(true, 0, 100, is("l")));
     EXPECT_EQ(topLine(), "line 14");
 }
 
@@ -141,7 +141,7 @@ TEST_F(ScreenTextQueries, ScrollToMatchingRowSkipsExcludedOutputAndTheFoldView) 
     feed("\r\n");
     numberedLines(40);
     auto needle = [](std::string_view text) { return text == "needle"; };
-    EXPECT_TRUE(engine_->scrollToMatchingRow(true, 80, 1000, needle));
+    EXPECT_TRUE(engine_->screenText().scrollToMatchingRow(true, 80, 1000, needle));
     // The excluded row is drawn empty.
     const std::vector<std::string> lines = viewportRows();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
@@ -150,7 +150,7 @@ TEST_F(ScreenTextQueries, ScrollToMatchingRowSkipsExcludedOutputAndTheFoldView) 
     engine_->scrollToBottom();
     engine_->folds().toggleFoldAtPromptRow(1);
     ASSERT_TRUE(engine_->folds().canFold());
-    EXPECT_FALSE(engine_->scrollToMatchingRow(true, 80, 1000, needle));
+    EXPECT_FALSE(engine_->screenText().scrollToMatchingRow(true, 80, 1000, needle));
 }
 
 TEST_F(ScreenTextQueries, ScrollbackRowLimitTrimsAtOnceAndCanBeLifted) {

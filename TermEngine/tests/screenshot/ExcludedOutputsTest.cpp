@@ -30,7 +30,7 @@ class ExcludedOutputs : public EngineFixture {
 
 TEST_F(ExcludedOutputs, ExactlyTheOutputRowsAreExcludedAndMasked) {
     feed(command("cat creds", filler(20, "secret"), 0) + kPrompt);
-    EXPECT_EQ(engine_->lastCommandOutput("cat creds")->substr(0, 8), "secret 0");
+    EXPECT_EQ(engine_->outputText().lastCommandOutput("cat creds")->substr(0, 8), "secret 0");
     const std::uint64_t masks = engine_->exclusions().outputMaskRevision();
     excludeLast("cat creds");
     EXPECT_FALSE(engine_->exclusions().hasUnresolvedOutputExclusion());
@@ -39,8 +39,8 @@ TEST_F(ExcludedOutputs, ExactlyTheOutputRowsAreExcludedAndMasked) {
     ASSERT_EQ(state.excludedOutputs.size(), 1u);
     // Rows 1..20 are the output; the prompt rows 0 and 21 keep their cells.
     EXPECT_EQ(rowsWithCells(), (std::vector<std::uint16_t>{0, 21}));
-    EXPECT_EQ(engine_->lastCommandOutput("cat creds"), std::nullopt);
-    EXPECT_EQ(engine_->commandOutput(0, 5), std::nullopt);
+    EXPECT_EQ(engine_->outputText().lastCommandOutput("cat creds"), std::nullopt);
+    EXPECT_EQ(engine_->outputText().commandOutput(0, 5), std::nullopt);
     // Scrolling keeps the mask on the same text.
     // Ten more rows: the viewport starts at screen row 8, so rows 8..20 (viewport 0..12) stay
     // masked.
@@ -63,7 +63,7 @@ TEST_F(ExcludedOutputs, MismatchesLeaveTheExclusionsUnresolvableAndEverythingRef
     engine_->screenshot().excludeLastOutput(stale, "cat creds");
     EXPECT_TRUE(engine_->exclusions().hasUnresolvedOutputExclusion());
     EXPECT_TRUE(rowsWithCells().empty());
-    EXPECT_EQ(engine_->lastCommandOutput("cat creds"), std::nullopt);
+    EXPECT_EQ(engine_->outputText().lastCommandOutput("cat creds"), std::nullopt);
     engine_->screenshot().setScreenshotMode(true);
     EXPECT_TRUE(engine_->screenshot().screenshotNeedsReview());
     EXPECT_EQ(engine_->screenshot().screenshotRevision(), std::nullopt);
@@ -143,7 +143,7 @@ TEST_F(ExcludedOutputs, LastOutputSecretScanBounds) {
     auto scan = [&](const std::string& output) {
         SetUp();
         feed(command("show", output, 0) + kPrompt);
-        return engine_->lastOutputContainsSecret([] { return true; });
+        return engine_->outputText().lastOutputContainsSecret([] { return true; });
     };
     std::string middle = filler(19) + "TOKEN=abc\r\n" + filler(20);
     EXPECT_FALSE(scan(middle));
@@ -155,19 +155,19 @@ TEST_F(ExcludedOutputs, LastOutputSecretScanBounds) {
     EXPECT_FALSE(scan(""));
     SetUp();
     feed(command("show", "TOKEN=abc\r\n", 0) + kPrompt);
-    EXPECT_FALSE(engine_->lastOutputContainsSecret([] { return false; }));
+    EXPECT_FALSE(engine_->outputText().lastOutputContainsSecret([] { return false; }));
     engine_->screenshot().setScreenshotMode(true);
-    EXPECT_FALSE(engine_->lastOutputContainsSecret([] { return true; }));
+    EXPECT_FALSE(engine_->outputText().lastOutputContainsSecret([] { return true; }));
 }
 
 TEST_F(ExcludedOutputs, SelectionTextRefusesExcludedRows) {
     feed(command("one", "alpha\r\n", 0) + command("two", "beta\r\n", 0) + kPrompt);
-    EXPECT_EQ(engine_->commandOutput(2, 1), "alpha");
-    EXPECT_EQ(engine_->lastCommandOutput("two"), "beta");
-    EXPECT_EQ(engine_->lastCommandOutput("two "), std::nullopt);
+    EXPECT_EQ(engine_->outputText().commandOutput(2, 1), "alpha");
+    EXPECT_EQ(engine_->outputText().lastCommandOutput("two"), "beta");
+    EXPECT_EQ(engine_->outputText().lastCommandOutput("two "), std::nullopt);
     excludeLast("two");
-    EXPECT_EQ(engine_->commandOutput(2, 1), "alpha");
-    EXPECT_EQ(engine_->commandOutput(2, 3), std::nullopt);
+    EXPECT_EQ(engine_->outputText().commandOutput(2, 1), "alpha");
+    EXPECT_EQ(engine_->outputText().commandOutput(2, 3), std::nullopt);
 }
 
 TEST(ExcludedOutputsTeardown, EnginesWithExclusionsTearDownCleanly) {

@@ -1,4 +1,7 @@
-// Screen queries and the user's clear-screen action.
+// Screen queries (the lines of the active area, a screen row's text) and the user's clear-screen
+// action.
+#include <algorithm>
+
 #include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
@@ -35,6 +38,27 @@ std::string TerminalEngine::screenRowText(std::int64_t row, std::uint32_t column
     return locked([&] {
         return core_.rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), columns,
                              trimTrailing);
+    });
+}
+
+std::vector<std::string> TerminalEngine::viewportLines() const {
+    return locked([&] {
+        const std::uint16_t rows = core_.viewportRowCount();
+        const std::uint16_t columns = core_.columnCount();
+        const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - rows);
+        // Resolving drops exclusions whose rows the scrollback discarded: bookkeeping, not content.
+        const std::optional<OutputExclusions::RowRanges> excluded =
+            const_cast<TerminalEngine*>(this)->exclusions_.excludedOutputRanges();
+        std::vector<std::string> lines;
+        lines.reserve(rows);
+        for (std::uint32_t row = 0; row < rows; ++row) {
+            if (!excluded || OutputExclusions::rowsMeet(*excluded, top + row, top + row)) {
+                lines.emplace_back();
+            } else {
+                lines.push_back(core_.rowText(TESSELT_POINT_ACTIVE, row, columns));
+            }
+        }
+        return lines;
     });
 }
 

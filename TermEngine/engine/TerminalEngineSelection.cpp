@@ -25,7 +25,7 @@ std::optional<std::string> TerminalEngine::selectionText() {
     return locked([&]() -> std::optional<std::string> {
         const std::optional<TesseltSelection> selection = core_.currentSelection();
         if (!selection) return std::nullopt;
-        return selectionText(*selection);
+        return outputText_.selectionText(*selection);
     });
 }
 

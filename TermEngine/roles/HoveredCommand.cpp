@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/links/Utf16Text.h"
+#include "TermEngine/links/ViewRowText.h"
+#include "TermEngine/roles/PromptCommandLine.h"
 
 namespace TermEngine {
 namespace {
@@ -36,13 +37,13 @@ bool isSpace(char16_t unit) {
 
 }  // namespace
 
-std::optional<TerminalEngine::HoveredCommand> TerminalEngine::commandText(std::int64_t column,
-                                                                          std::int64_t viewRow) {
-    return locked([&]() -> std::optional<HoveredCommand> {
+std::optional<PromptCommandLine::HoveredCommand> PromptCommandLine::commandText(
+    std::int64_t column, std::int64_t viewRow) {
+    return core_.locked([&]() -> std::optional<HoveredCommand> {
         if (cellRoleLocked(column, viewRow) != CellRole::input) return std::nullopt;
         const std::int64_t columns = core_.columnCount();
         if (column >= columns || viewRow < 0) return std::nullopt;
-        const RowTextColumns row = rowTextAndColumns(viewRow, columns);
+        const RowTextColumns row = rowTextAndColumns(folds_, viewRow, columns);
         std::int64_t start = 0;
         while (start < column && cellRoleLocked(start, viewRow) != CellRole::input) ++start;
         const auto lineStart = std::find(row.columns.begin(), row.columns.end(), start);

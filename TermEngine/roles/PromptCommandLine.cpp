@@ -1,8 +1,9 @@
 // The command line at the current prompt: reading it, replacing it, and moving the shell's
 // cursor to a clicked place in it.
+#include "TermEngine/roles/PromptCommandLine.h"
+
 #include <algorithm>
 
-#include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/roles/PromptCells.h"
 
 namespace TermEngine {
@@ -18,8 +19,8 @@ constexpr std::uint8_t kDelete = 0x7F;
 
 }  // namespace
 
-std::optional<std::string> TerminalEngine::promptCommandLine() {
-    return locked([&]() -> std::optional<std::string> {
+std::optional<std::string> PromptCommandLine::promptCommandLine() {
+    return core_.locked([&]() -> std::optional<std::string> {
         folds_.rescanCommandBlocks();
         if (folds_.state().blocks.empty()) return std::nullopt;
         const CommandBlock& block = folds_.state().blocks.back();
@@ -27,18 +28,19 @@ std::optional<std::string> TerminalEngine::promptCommandLine() {
     });
 }
 
-bool TerminalEngine::replaceCommandLine(std::string_view text) {
+bool PromptCommandLine::replaceCommandLine(std::string_view text) {
     const std::optional<std::string> bytes =
-        locked([&] { return commandLineReplacementBytes(text); });
+        core_.locked([&] { return commandLineReplacementBytes(text); });
     if (!bytes) return false;
-    if (!admitInput(Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())))
+    if (!input_.admitInput(
+            InputPort::Bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())))
         return false;
-    locked([&] { folds_.scrollToBottomLocked(); });
+    core_.locked([&] { folds_.scrollToBottomLocked(); });
     return true;
 }
 
-std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::string_view text) {
-    if (!canInsertCommandLocked(text)) return std::nullopt;
+std::optional<std::string> PromptCommandLine::commandLineReplacementBytes(std::string_view text) {
+    if (!input_.canInsertCommandLocked(text)) return std::nullopt;
     folds_.rescanCommandBlocks();
     if (folds_.state().blocks.empty()) return std::nullopt;
     const CommandBlock block = folds_.state().blocks.back();
@@ -72,7 +74,7 @@ std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::stri
         if (rights > 0) {
             KeyInput right;
             right.key = TesseltKeyRaw::arrowRight;
-            const std::optional<std::string> arrow = encodeKey(right);
+            const std::optional<std::string> arrow = input_.encodeKey(right);
             if (!arrow || static_cast<std::size_t>(rights) > kReplacementBytes / arrow->size())
                 return std::nullopt;
             for (std::int64_t i = 0; i < rights; ++i) bytes += *arrow;
@@ -82,16 +84,16 @@ std::optional<std::string> TerminalEngine::commandLineReplacementBytes(std::stri
         bytes.append(static_cast<std::size_t>(deletes), static_cast<char>(kDelete));
     }
     if (!text.empty()) {
-        const std::optional<std::string> typed = encodeCommandForInsertion(text);
+        const std::optional<std::string> typed = input_.encodeCommandForInsertion(text);
         if (!typed || typed->size() > kReplacementBytes - bytes.size()) return std::nullopt;
         bytes += *typed;
     }
     return bytes;
 }
 
-std::optional<std::int64_t> TerminalEngine::promptCursorOffset(std::int64_t column,
-                                                               std::int64_t viewRow) {
-    return locked([&]() -> std::optional<std::int64_t> {
+std::optional<std::int64_t> PromptCommandLine::promptCursorOffset(std::int64_t column,
+                                                                  std::int64_t viewRow) {
+    return core_.locked([&]() -> std::optional<std::int64_t> {
         const std::int64_t columns = core_.columnCount();
         if (columns == 0) return std::nullopt;
         const std::optional<TesseltGridRef> clicked = folds_.gridRef(column, viewRow);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/links/ViewRowText.h"
 
 namespace TermEngine {
 
@@ -14,7 +15,7 @@ std::optional<TerminalPath> TerminalEngine::path(std::int64_t column, std::int64
     const std::optional<RowTextColumns> row = locked([&]() -> std::optional<RowTextColumns> {
         const std::int64_t columns = core_.columnCount();
         if (column >= columns) return std::nullopt;
-        return rowTextAndColumns(viewRow, columns);
+        return rowTextAndColumns(folds_, viewRow, columns);
     });
     if (!row) return std::nullopt;
     const auto at = std::find(row->columns.begin(), row->columns.end(), column);

@@ -1,4 +1,7 @@
-// Memory usage, the idle-driven scrollback compression trigger, and focus reports.
+// Memory usage, the scrollback row limit, the idle-driven scrollback compression trigger, and
+// focus reports.
+#include <algorithm>
+
 #include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
@@ -73,6 +76,19 @@ void TerminalEngine::reportFocus(bool focused) {
     const TesseltFocusEvent event = focused ? TESSELT_FOCUS_GAINED : TESSELT_FOCUS_LOST;
     if (tesselt_focus_encode(event, buffer, sizeof buffer, &length) != 0 || length == 0) return;
     if (writeToPTY) writeToPTY(Bytes(buffer, length));
+}
+
+bool TerminalEngine::setScrollbackRowLimit(std::optional<std::int64_t> rows) {
+    return locked([&] {
+        const std::uint64_t limit =
+            !rows ? static_cast<std::uint64_t>(INT64_MAX)
+                  : static_cast<std::uint64_t>(std::max<std::int64_t>(0, *rows));
+        if (tesselt_terminal_set(core_.terminal(), TESSELT_OPT_MAX_SCROLLBACK_ROWS, &limit) != 0)
+            return false;
+        folds_.state().dirty = true;
+        ++exclusions_.state().gridRevision;
+        return true;
+    });
 }
 
 }  // namespace TermEngine

@@ -1,9 +1,9 @@
-// Screen text queries: the alternate screen as text, the active area's lines and escape
-// sequences, a scroll to the first row whose text matches, and the scrollback row limit.
-// Excluded outputs are never read out.
+// Screen text queries: the alternate screen as text, the active area's escape sequences and a
+// scroll to the first row whose text matches. Excluded outputs are never read out.
+#include "TermEngine/screen/ScreenText.h"
+
 #include <algorithm>
 
-#include "TermEngine/engine/TerminalEngine.h"
 #include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
@@ -19,12 +19,6 @@ constexpr std::uint32_t kFrameCharactersLast = 0x259F;
 // What the escape-sequence export carries besides the cells: palette, cursor, pen style, link.
 constexpr std::uint32_t kViewportVTExtras = 450;
 
-bool inRanges(const OutputExclusions::RowRanges& ranges, std::int64_t row) {
-    return std::any_of(ranges.begin(), ranges.end(), [row](const auto& range) {
-        return row >= range.first && row < range.second;
-    });
-}
-
 std::string withoutFrameCharacters(std::string_view utf8) {
     std::string text;
     text.reserve(utf8.size());
@@ -37,8 +31,8 @@ std::string withoutFrameCharacters(std::string_view utf8) {
 
 }  // namespace
 
-std::optional<TerminalEngine::AlternateScreenText> TerminalEngine::alternateScreenText() const {
-    return locked([&]() -> std::optional<AlternateScreenText> {
+std::optional<ScreenText::AlternateScreenText> ScreenText::alternateScreenText() const {
+    return core_.locked([&]() -> std::optional<AlternateScreenText> {
         const auto screen = core_.readCoreData<std::int32_t>(TESSELT_DATA_ACTIVE_SCREEN);
         if (!screen || *screen != 1) return std::nullopt;
         const std::uint16_t allColumns = core_.columnCount();
@@ -63,32 +57,12 @@ std::optional<TerminalEngine::AlternateScreenText> TerminalEngine::alternateScre
     });
 }
 
-std::vector<std::string> TerminalEngine::viewportLines() const {
-    return locked([&] {
-        const std::uint16_t rows = core_.viewportRowCount();
-        const std::uint16_t columns = core_.columnCount();
-        const std::int64_t top = std::max<std::int64_t>(0, core_.totalRows() - rows);
-        // Resolving drops exclusions whose rows the scrollback discarded: bookkeeping, not content.
-        const std::optional<RowRanges> excluded =
-            const_cast<TerminalEngine*>(this)->exclusions_.excludedOutputRanges();
-        std::vector<std::string> lines;
-        lines.reserve(rows);
-        for (std::uint32_t row = 0; row < rows; ++row) {
-            if (!excluded || inRanges(*excluded, top + row)) {
-                lines.emplace_back();
-            } else {
-                lines.push_back(core_.rowText(TESSELT_POINT_ACTIVE, row, columns));
-            }
-        }
-        return lines;
-    });
-}
-
-bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, std::int64_t limit,
-                                         const std::function<bool(std::string_view)>& matching) {
-    return locked([&] {
+bool ScreenText::scrollToMatchingRow(bool backwards, std::int64_t columns, std::int64_t limit,
+                                     const std::function<bool(std::string_view)>& matching) {
+    return core_.locked([&] {
         if (folds_.foldViewActive()) return false;
-        const std::optional<RowRanges> excluded = exclusions_.excludedOutputRanges();
+        const std::optional<OutputExclusions::RowRanges> excluded =
+            exclusions_.excludedOutputRanges();
         if (!excluded) return false;
         const auto bar = core_.readCoreData<TesseltScrollbar>(TESSELT_DATA_SCROLLBAR);
         if (!bar || limit <= 0) return false;
@@ -100,7 +74,7 @@ bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, s
         for (std::int64_t taken = 0; taken < limit; ++taken) {
             row += step;
             if (row < 0 || row >= total || row > UINT32_MAX) return false;
-            if (inRanges(*excluded, row)) continue;
+            if (OutputExclusions::rowsMeet(*excluded, row, row)) continue;
             if (!matching(
                     core_.rowText(TESSELT_POINT_SCREEN, static_cast<std::uint32_t>(row), width)))
                 continue;
@@ -113,8 +87,8 @@ bool TerminalEngine::scrollToMatchingRow(bool backwards, std::int64_t columns, s
     });
 }
 
-std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
-    return locked([&]() -> std::optional<std::vector<std::uint8_t>> {
+std::optional<std::vector<std::uint8_t>> ScreenText::viewportVTData() {
+    return core_.locked([&]() -> std::optional<std::vector<std::uint8_t>> {
         const std::uint16_t columns = core_.columnCount();
         const std::uint16_t rows = core_.viewportRowCount();
         if (columns == 0 || rows == 0) return std::nullopt;
@@ -160,19 +134,6 @@ std::optional<std::vector<std::uint8_t>> TerminalEngine::viewportVTData() {
         }
         tesselt_formatter_free(formatter);
         return result;
-    });
-}
-
-bool TerminalEngine::setScrollbackRowLimit(std::optional<std::int64_t> rows) {
-    return locked([&] {
-        const std::uint64_t limit =
-            !rows ? static_cast<std::uint64_t>(INT64_MAX)
-                  : static_cast<std::uint64_t>(std::max<std::int64_t>(0, *rows));
-        if (tesselt_terminal_set(core_.terminal(), TESSELT_OPT_MAX_SCROLLBACK_ROWS, &limit) != 0)
-            return false;
-        folds_.state().dirty = true;
-        ++exclusions_.state().gridRevision;
-        return true;
     });
 }
 

@@ -2,10 +2,10 @@
 // rows at both ends, limited to the newest rows and walked into any visitor, with the content
 // width measured on the way. Revisions taken with the plan turn a capture that raced with output
 // or a screenshot change into no result.
+#include "TermEngine/capture/SessionCaptures.h"
+
 #include <algorithm>
 #include <cassert>
-
-#include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermEngine {
 namespace {
@@ -46,17 +46,17 @@ class ExtentMeasure final : public FrameVisitor {
 
 }  // namespace
 
-std::optional<std::pair<RGB, RGB>> TerminalEngine::captureColors() {
+std::optional<std::pair<RGB, RGB>> SessionCaptures::captureColors() {
     if (tesselt_render_state_update(core_.renderState(), core_.terminal()) != TESSELT_SUCCESS)
         return std::nullopt;
-    return effectiveDefaultColors();
+    return core_.effectiveDefaultColors();
 }
 
-bool TerminalEngine::isBlankScreenRow(const ViewRow& row) const {
+bool SessionCaptures::isBlankScreenRow(const ViewRow& row) const {
     return row.kind == ViewRow::Kind::row && !core_.rowHasText(row.first, core_.columnCount());
 }
 
-std::optional<TerminalEngine::CapturePlan> TerminalEngine::capturePlan() {
+std::optional<SessionCaptures::CapturePlan> SessionCaptures::capturePlan() {
     ScreenshotState& shot = exclusions_.state();
     if (shot.needsReview || core_.alternateScreenActive() || !exclusions_.excludedRanges())
         return std::nullopt;
@@ -80,14 +80,14 @@ std::optional<TerminalEngine::CapturePlan> TerminalEngine::capturePlan() {
     return CapturePlan{std::move(rows), core_.columnCount(), shot.revision, shot.gridRevision};
 }
 
-std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameVisitor& visitor,
-                                                                          std::int64_t maxRows) {
+std::optional<SessionCaptures::CaptureResult> SessionCaptures::captureFrame(FrameVisitor& visitor,
+                                                                            std::int64_t maxRows) {
     assert(maxRows >= 0 && "a capture keeps a row count, not a negative one");
-    if (locked([&] { return core_.alternateScreenActive(); })) return std::nullopt;
+    if (core_.locked([&] { return core_.alternateScreenActive(); })) return std::nullopt;
     const auto limit =
         static_cast<std::size_t>(std::clamp<std::int64_t>(maxRows, 0, kMaxCaptureRows));
     // A render state that could not be brought up to date would capture a stale palette.
-    const auto defaultColors = locked([&] { return captureColors(); });
+    const auto defaultColors = core_.locked([&] { return captureColors(); });
     if (!defaultColors) return std::nullopt;
     const auto [foreground, background] = *defaultColors;
 
@@ -103,7 +103,7 @@ std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameV
     record.foreground = {foreground.r, foreground.g, foreground.b};
 
     CommandFolds::ViewRowWalk walk;
-    std::optional<CapturePlan> plan = locked([&] {
+    std::optional<CapturePlan> plan = core_.locked([&] {
         std::optional<CapturePlan> planned = capturePlan();
         walk.templates = folds_.summaryTemplates();
         walk.redactor = exclusions_.state().redactor;
@@ -137,7 +137,7 @@ std::optional<TerminalEngine::CaptureResult> TerminalEngine::captureFrame(FrameV
     folds_.walkViewRows(measure, kept, plan->columns, colors, walk);
     visitor.endFrame();
 
-    if (!locked(
+    if (!core_.locked(
             [&] { return exclusions_.screenshotStillValid(plan->revision, plan->gridRevision); }))
         return std::nullopt;
     result.columns = std::max<std::int64_t>(1, measure.extent());

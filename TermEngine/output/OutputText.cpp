@@ -1,9 +1,9 @@
 // Terminal text handed out of the pane: the plain text of a selection, the output of a command
 // (under a cell, or the last one), and the scan of the last output for secrets. Each refuses
 // while excluded outputs cannot be resolved or are touched.
-#include <algorithm>
+#include "TermEngine/output/OutputText.h"
 
-#include "TermEngine/engine/TerminalEngine.h"
+#include <algorithm>
 
 namespace TermEngine {
 namespace {
@@ -18,19 +18,13 @@ constexpr std::int64_t kSecretScanEndRows = 16;
 
 }  // namespace
 
-std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection& selection) {
+std::optional<std::string> OutputText::selectionText(const TesseltSelection& selection) {
     const auto ranges = exclusions_.excludedOutputRanges();
     if (!ranges || exclusions_.selectionTouchesExcludedOutput(selection, *ranges))
         return std::nullopt;
-    TesseltPointCoordinate a{};
-    TesseltPointCoordinate b{};
-    if (tesselt_terminal_grid_ref_point(core_.terminal(), &selection.start, TESSELT_POINT_SCREEN,
-                                        &a) != 0 ||
-        tesselt_terminal_grid_ref_point(core_.terminal(), &selection.end, TESSELT_POINT_SCREEN,
-                                        &b) != 0) {
-        return std::nullopt;
-    }
-    if (std::pair(b.y, b.x) < std::pair(a.y, a.x)) std::swap(a, b);
+    const auto points = core_.selectionScreenPoints(selection);
+    if (!points) return std::nullopt;
+    const auto [a, b] = *points;
     const std::uint16_t columns = core_.columnCount();
     if (columns == 0) return std::nullopt;
     const std::uint16_t left = std::min(a.x, b.x);
@@ -57,9 +51,8 @@ std::optional<std::string> TerminalEngine::selectionText(const TesseltSelection&
     return text;
 }
 
-std::optional<std::string> TerminalEngine::commandOutput(std::int64_t column,
-                                                         std::int64_t viewRow) {
-    return locked([&]() -> std::optional<std::string> {
+std::optional<std::string> OutputText::commandOutput(std::int64_t column, std::int64_t viewRow) {
+    return core_.locked([&]() -> std::optional<std::string> {
         const auto ref = folds_.gridRef(column, viewRow);
         if (!ref) return std::nullopt;
         TesseltSelection selection{};
@@ -69,8 +62,8 @@ std::optional<std::string> TerminalEngine::commandOutput(std::int64_t column,
     });
 }
 
-std::optional<std::string> TerminalEngine::lastCommandOutput(std::string_view command) {
-    return locked([&]() -> std::optional<std::string> {
+std::optional<std::string> OutputText::lastCommandOutput(std::string_view command) {
+    return core_.locked([&]() -> std::optional<std::string> {
         if (core_.alternateScreenActive()) return std::nullopt;
         folds_.rescanCommandBlocks();
         if (folds_.state().blocks.size() < 2) return std::nullopt;
@@ -98,8 +91,8 @@ std::optional<std::string> TerminalEngine::lastCommandOutput(std::string_view co
     });
 }
 
-bool TerminalEngine::lastOutputContainsSecret(const std::function<bool()>& condition) {
-    return locked([&] {
+bool OutputText::lastOutputContainsSecret(const std::function<bool()>& condition) {
+    return core_.locked([&] {
         if (!condition()) return false;
         const std::uint16_t columns = core_.columnCount();
         if (folds_.state().running || !folds_.state().finished.empty() ||

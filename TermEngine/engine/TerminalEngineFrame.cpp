@@ -27,9 +27,6 @@ struct TerminalEngine::PreparedFrame {
 
 namespace {
 
-constexpr RGB kWhite{255, 255, 255};
-constexpr RGB kBlack{0, 0, 0};
-constexpr std::uint16_t kReverseVideoMode = 5;
 // Code points read for a cell in one go; longer clusters take a second read.
 constexpr std::uint64_t kInlineCodepoints = 8;
 
@@ -78,19 +75,6 @@ void TerminalEngine::clearRenderStateDirty() {
         lastFrameColors_.reset();
 }
 
-std::pair<RGB, RGB> TerminalEngine::effectiveDefaultColors() const {
-    TesseltColorRgb foreground{};
-    TesseltColorRgb background{};
-    RGB fg = tesselt_terminal_get(core_.terminal(), TESSELT_DATA_FOREGROUND, &foreground) == 0
-                 ? rgb(foreground)
-                 : kWhite;
-    RGB bg = tesselt_terminal_get(core_.terminal(), TESSELT_DATA_BACKGROUND, &background) == 0
-                 ? rgb(background)
-                 : kBlack;
-    if (core_.modeValue(kReverseVideoMode).value_or(false)) std::swap(fg, bg);
-    return {fg, bg};
-}
-
 TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* search) {
     return locked([&] {
         PreparedFrame prepared;
@@ -104,7 +88,7 @@ TerminalEngine::PreparedFrame TerminalEngine::prepareFrame(TerminalSearch* searc
             if (end > 0 && first < 65536) prepared.masked.emplace_back(clamp(first), clamp(end));
         }
         prepared.maskRevision = exclusions_.state().outputMaskRevision;
-        prepared.colors = effectiveDefaultColors();
+        prepared.colors = core_.effectiveDefaultColors();
         prepared.alternateScreen = core_.alternateScreenActive();
         prepared.foldView = exclusions_.state().active || folds_.foldViewActive();
         if (prepared.foldView) {
