@@ -1,5 +1,7 @@
 #include "OmbryLibrary/ai/localmodel/MLXCommandModel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/async/OneShot.h"
@@ -56,8 +58,11 @@ std::filesystem::path MLXCommandModel::modelFile() const {
 
 bool MLXCommandModel::isReady() const {
     if (!ownModelFile_) return installer_.isInstalled();
+    // The person's path is outside input: a missing, foreign or unreadable file only makes the
+    // model unavailable.
     std::error_code error;
-    return std::filesystem::is_regular_file(*ownModelFile_, error);
+    return std::filesystem::is_regular_file(*ownModelFile_, error) &&
+           ::access(ownModelFile_->c_str(), R_OK) == 0;
 }
 
 int MLXCommandModel::clampedMaximumTokens(std::optional<std::int64_t> requested) {
