@@ -43,6 +43,9 @@ ConfigurationValue decodeValue(ConfigurationKey key, const toml::node& node) {
         case Kind::choice:
             if (const auto* string = node.as_string()) return ConfigurationValue::choice(string->get());
             wrongType(key.rawValue(), "a string", node);
+        case Kind::text:
+            if (const auto* string = node.as_string()) return ConfigurationValue::text(string->get());
+            wrongType(key.rawValue(), "a string", node);
     }
     wrongType(key.rawValue(), "a value", node);
 }

@@ -26,6 +26,23 @@ std::size_t occurrences(std::string_view line, std::string_view delimiter) {
     return count;
 }
 
+// Where a comment starts on the line at or after from, skipping '#' inside one-line strings.
+std::size_t commentStart(std::string_view line, std::size_t from) {
+    char quote = 0;
+    for (std::size_t index = from; index < line.size(); ++index) {
+        const char byte = line[index];
+        if (quote == 0) {
+            if (byte == '#') return index;
+            if (byte == '"' || byte == '\'') quote = byte;
+        } else if (quote == '"' && byte == '\\') {
+            ++index;
+        } else if (byte == quote) {
+            quote = 0;
+        }
+    }
+    return std::string_view::npos;
+}
+
 struct Range {
     std::size_t start;
     std::size_t end;
@@ -82,7 +99,7 @@ private:
         const auto keyText = trimmed(line.substr(0, equals));
         const std::string fullKey = result_.table.empty() ? std::string(keyText) : result_.table + "." + std::string(keyText);
         if (fullKey != key_.rawValue()) return;
-        const auto comment = line.find('#', equals + 1);
+        const auto comment = commentStart(line, equals + 1);
         std::size_t start = equals + 1;
         std::size_t end = comment == std::string_view::npos ? line.size() : comment;
         while (start < end && (line[start] == ' ' || line[start] == '\t')) ++start;

@@ -33,6 +33,7 @@ constexpr std::array<KeyInfo, ConfigurationKey::count> infos{{
     {"history.retention_days", "history.retentionDays", Kind::integer},
     {"prediction.enabled", "prediction.enabled", Kind::boolean},
     {"prediction.local_model", "prediction.localModel", Kind::boolean},
+    {"prediction.local_model_file", "prediction.localModelFile", Kind::text},
     {"privacy.notification_content", "privacy.notificationContent", Kind::boolean},
     {"paste.risk_warnings", "paste.riskWarnings", Kind::boolean},
     {"pane.title_bar", "pane.titleBar", Kind::choice},
@@ -76,7 +77,7 @@ const std::array<ConfigurationKey, ConfigurationKey::count>& ConfigurationKey::a
     static constexpr std::array<ConfigurationKey, count> keys{
         fontSize,       bidi,           copyOnSelect,      remoteClipboard,      shellIntegration,
         optionAsMeta,   historyEnabled, historyImport,     historyRetention,     predictionEnabled,
-        predictionLocalModel, notificationContent, pasteRiskWarnings, paneTitleBar};
+        predictionLocalModel, predictionLocalModelFile, notificationContent, pasteRiskWarnings, paneTitleBar};
     return keys;
 }
 
@@ -113,6 +114,7 @@ ConfigurationValue ConfigurationKey::defaultValue() const {
         case optionAsMeta: return ConfigurationValue::choice("both");
         case historyRetention: return ConfigurationValue::integer(90);
         case paneTitleBar: return ConfigurationValue::choice("auto");
+        case predictionLocalModelFile: return ConfigurationValue::text({});
         default: return ConfigurationValue::boolean(true);
     }
 }
@@ -145,6 +147,14 @@ ConfigurationValue ConfigurationKey::parseValue(std::string_view text) const {
             const auto value = readInteger(text);
             if (!value || *value < minimumRetentionDays || *value > maximumRetentionDays) throw refuse();
             return ConfigurationValue::integer(*value);
+        }
+        case Kind::text: {
+            auto value = ConfigurationValue::readTOMLString(text);
+            const bool acceptable = value && value->size() <= maximumPathBytes &&
+                                    value->find('\0') == std::string::npos &&
+                                    (value->empty() || value->front() == '/');
+            if (!acceptable) throw refuse();
+            return ConfigurationValue::text(std::move(*value));
         }
         case Kind::boolean:
             if (text == "true") return ConfigurationValue::boolean(true);

@@ -1,4 +1,4 @@
-// The fourteen settings of the settings file: each key's TOML path (a table and a key in it),
+// The fifteen settings of the settings file: each key's TOML path (a table and a key in it),
 // its user-defaults name, its kind, its default and its allowed values, and the reading of a
 // value's text for the key.
 #pragma once
@@ -29,17 +29,21 @@ public:
         historyRetention,
         predictionEnabled,
         predictionLocalModel,
+        predictionLocalModelFile,
         notificationContent,
         pasteRiskWarnings,
         paneTitleBar,
     };
-    static constexpr std::size_t count = 14;
+    static constexpr std::size_t count = 15;
 
     // fontSize: 6 to 72; historyRetention: 1 to 3650 days.
     static constexpr double minimumFontSize = 6.0;
     static constexpr double maximumFontSize = 72.0;
     static constexpr std::int64_t minimumRetentionDays = 1;
     static constexpr std::int64_t maximumRetentionDays = 3650;
+    // A text setting names a file: empty (none) or an absolute path of at most this many bytes,
+    // without NUL.
+    static constexpr std::size_t maximumPathBytes = 4096;
 
     constexpr ConfigurationKey(Case keyCase) : case_(keyCase) {}
     constexpr operator Case() const { return case_; }

@@ -48,6 +48,9 @@ std::optional<std::string> legacyText(const OmbryDefaults::UserDefaults& default
         case Kind::choice:
             if (string) return "\"" + *string + "\"";
             return std::nullopt;
+        case Kind::text:
+            if (string) return OmbryLibrary::ConfigurationValue::text(*string).tomlText();
+            return std::nullopt;
         case Kind::integer:
             if (integer) return std::to_string(*integer);
             if (number && std::isfinite(*number) && std::abs(*number) < 9e18)
@@ -63,7 +66,13 @@ std::optional<std::string> legacyText(const OmbryDefaults::UserDefaults& default
 
 OmbryDefaults::UserDefaults::Value defaultsValueOf(const OmbryLibrary::ConfigurationValue& value) {
     return std::visit(
-        [](const auto& payload) -> OmbryDefaults::UserDefaults::Value { return payload; },
+        [](const auto& payload) -> OmbryDefaults::UserDefaults::Value {
+            if constexpr (std::is_same_v<std::decay_t<decltype(payload)>,
+                                         OmbryLibrary::ConfigurationValue::Text>)
+                return payload.value;
+            else
+                return payload;
+        },
         value.payload);
 }
 

@@ -1,6 +1,6 @@
 // The application's one live copy of the settings of ombry.toml. At start it turns the legacy
 // user defaults into a settings file when none exists (the first-run migration), reads the file
-// and applies it: the key bindings go to the menu's shortcut remapper, all fourteen settings are
+// and applies it: the key bindings go to the menu's shortcut remapper, all fifteen settings are
 // mirrored into the user defaults, and open panes take the settings they hold themselves (font
 // size, right-to-left text, option as Meta, copy on select). It then watches the file's folder
 // and reads and applies the file again whenever it changes. Menus, panels and the settings

@@ -26,7 +26,7 @@ const std::vector<ConfigurationSection>& ConfigurationSection::all() {
           Key::paneTitleBar}},
         {QStringLiteral("History"),
          {Key::historyEnabled, Key::historyImport, Key::historyRetention}},
-        {QStringLiteral("Suggestions"), {Key::predictionEnabled, Key::predictionLocalModel}},
+        {QStringLiteral("Suggestions"), {Key::predictionEnabled, Key::predictionLocalModel, Key::predictionLocalModelFile}},
         {QStringLiteral("Privacy"),
          {Key::remoteClipboard, Key::pasteRiskWarnings, Key::notificationContent}},
     };
@@ -79,6 +79,8 @@ QString ConfigurationSection::titleOf(Key key) {
             return QStringLiteral("Inline command suggestions");
         case Key::predictionLocalModel:
             return QStringLiteral("On-device prediction model");
+        case Key::predictionLocalModelFile:
+            return QStringLiteral("Own model file (GGUF)");
         case Key::notificationContent:
             return QStringLiteral("Terminal content in notifications");
         case Key::pasteRiskWarnings:

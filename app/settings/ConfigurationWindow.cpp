@@ -260,6 +260,26 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
             };
             return {key, row, refresh};
         }
+        case Value::Kind::text: {
+            QWidget* row = nullptr;
+            auto* layout = labelledRow(title, row, parent);
+            auto* field = new QLineEdit(row);
+            field->setObjectName(name);
+            field->setAccessibleName(title);
+            field->setClearButtonEnabled(true);
+            field->setMinimumWidth(textFieldWidth);
+            layout->addWidget(field);
+            auto refresh = [field, current] {
+                const QSignalBlocker quiet(field);
+                field->setText(QString::fromStdString(
+                    std::get<Value::Text>(current().payload).value));
+            };
+            connect(field, &QLineEdit::editingFinished, this, [this, key, field, refresh] {
+                write(Value::text(field->text().toStdString()), key);
+                refresh();
+            });
+            return {key, row, refresh};
+        }
     }
     return {key, new QWidget(parent), [] {}};
 }

@@ -1,4 +1,4 @@
-// The settings window: the fourteen settings of ombry.toml in four sections with one control
+// The settings window: the fifteen settings of ombry.toml in four sections with one control
 // each, a search field that filters them, a link that opens the file, and a warning line while
 // the configuration reports an error. It holds no copy of the settings: every control shows the
 // configuration's values and every change goes through AppConfiguration::setValue (alert off).
@@ -29,6 +29,7 @@ class ConfigurationWindow final : public QWidget {
     static constexpr int minimumWidth = 530;
     static constexpr int minimumHeight = 420;
     static constexpr double fontSizeStep = 0.5;
+    static constexpr int textFieldWidth = 240;
 
     // The window of AppConfiguration::shared(), made on first use and kept.
     static ConfigurationWindow& shared();

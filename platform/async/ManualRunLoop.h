@@ -4,7 +4,10 @@
 #include "platform/async/OneShot.h"
 #include "platform/async/Task.h"
 
+#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+
+#include <chrono>
 
 #include <memory>
 #include <stdexcept>
@@ -60,6 +63,31 @@ public:
         auto started = start<T>(std::move(body));
         if (!started.isDone()) throw std::logic_error("the coroutine is still waiting");
         return started.take();
+    }
+
+    // Starts the coroutine and runs the loop while other threads (a model's, a download's) post
+    // its continuations, until it ends; throws std::runtime_error after the deadline rather than
+    // hanging.
+    template <typename T>
+    Started<T> startAndWait(Awaitable<T> body,
+                            std::chrono::seconds deadline = std::chrono::seconds(120)) {
+        auto started = start<T>(std::move(body));
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        auto guard = asio::make_work_guard(context_);
+        while (!started.isDone()) {
+            if (std::chrono::steady_clock::now() > end)
+                throw std::runtime_error("the coroutine did not end in time");
+            context_.restart();
+            context_.run_for(std::chrono::milliseconds(20));
+        }
+        guard.reset();
+        settle();
+        return started;
+    }
+
+    template <typename T>
+    Value<T> runAndWait(Awaitable<T> body) {
+        return startAndWait<T>(std::move(body)).take();
     }
 
     asio::io_context& context() { return context_; }

@@ -1,8 +1,10 @@
 #include "OmbryLibrary/ai/localmodel/MLXCommandModel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
-#include "platform/async/OneShot.h"
+#include "platform/async/Offloaded.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/local_lm/LlamaLanguageModel.h"
 #include "platform/local_lm/ProcessorSupport.h"
@@ -56,8 +58,11 @@ std::filesystem::path MLXCommandModel::modelFile() const {
 
 bool MLXCommandModel::isReady() const {
     if (!ownModelFile_) return installer_.isInstalled();
+    // The person's path is outside input: a missing, foreign or unreadable file only makes the
+    // model unavailable.
     std::error_code error;
-    return std::filesystem::is_regular_file(*ownModelFile_, error);
+    return std::filesystem::is_regular_file(*ownModelFile_, error) &&
+           ::access(ownModelFile_->c_str(), R_OK) == 0;
 }
 
 int MLXCommandModel::clampedMaximumTokens(std::optional<std::int64_t> requested) {
@@ -99,20 +104,9 @@ OmbryLocalLM::LanguageModel& MLXCommandModel::loadedModel() {
 }
 
 OmbryAsync::Awaitable<void> MLXCommandModel::run(Job job) {
-    auto done = OmbryAsync::OneShot<bool>::make();
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    queue_->async([this, job = std::move(job), done, cancelled] {
-        try {
-            job(loadedModel(), *cancelled);
-            done->resolve(true);
-        } catch (...) {
-            done->fail(std::current_exception());
-        }
-    });
-    // g++ 12 mishandles temporaries inside a co_await expression: await a local.
-    auto waiting = done->value(OmbryAsync::Notification::OnCancel::keepWaiting,
-                               [cancelled] { *cancelled = true; });
-    co_await std::move(waiting);
+    return OmbryAsync::offloaded(
+        [queue = queue_](std::function<void()> work) { queue->async(std::move(work)); },
+        [this, job = std::move(job)](const std::atomic<bool>& cancelled) { job(loadedModel(), cancelled); });
 }
 
 OmbryAsync::Awaitable<VarekAICore::AIModelResponse> MLXCommandModel::generate(

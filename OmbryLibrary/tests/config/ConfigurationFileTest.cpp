@@ -94,6 +94,9 @@ void expectSameReadings(const std::vector<fs::path>& files) {
                 case ConfigurationValue::Kind::choice:
                     expected = ConfigurationValue::choice(theirs.get<std::string>());
                     break;
+                case ConfigurationValue::Kind::text:
+                    expected = ConfigurationValue::text(theirs.get<std::string>());
+                    break;
             }
             EXPECT_EQ(ours.value(key), expected) << file << " " << path;
         }

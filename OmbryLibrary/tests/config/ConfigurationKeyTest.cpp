@@ -46,6 +46,8 @@ TEST(ConfigurationKeyTest, TableOfKeys) {
         {ConfigurationKey::historyRetention, "history.retention_days", "history.retentionDays", "90"},
         {ConfigurationKey::predictionEnabled, "prediction.enabled", "prediction.enabled", "true"},
         {ConfigurationKey::predictionLocalModel, "prediction.local_model", "prediction.localModel", "false"},
+        {ConfigurationKey::predictionLocalModelFile, "prediction.local_model_file", "prediction.localModelFile",
+         "\"\""},
         {ConfigurationKey::notificationContent, "privacy.notification_content", "privacy.notificationContent", "false"},
         {ConfigurationKey::pasteRiskWarnings, "paste.risk_warnings", "paste.riskWarnings", "true"},
         {ConfigurationKey::paneTitleBar, "pane.title_bar", "pane.titleBar", "\"auto\""},
@@ -125,6 +127,44 @@ TEST(ConfigurationKeyTest, TomlTextOfEveryKind) {
         const auto value = ConfigurationValue::number(size);
         EXPECT_EQ(ConfigurationKey(ConfigurationKey::fontSize).parseValue(value.tomlText()), value) << size;
     }
+}
+
+// Text values: TOML basic-string escapes both ways; literal strings read; the path rules.
+TEST(ConfigurationKeyTest, TextValuesEscapeBothWays) {
+    const ConfigurationKey key = ConfigurationKey::predictionLocalModelFile;
+    struct Row {
+        std::string value;
+        std::string toml;
+    };
+    const Row rows[] = {
+        {"/m/q.gguf", "\"/m/q.gguf\""},
+        {"/m/a \"b\" #c.gguf", "\"/m/a \\\"b\\\" #c.gguf\""},
+        {"/m\\x", "\"/m\\\\x\""},
+        {"/m/\t\n\r\b\f", "\"/m/\\t\\n\\r\\b\\f\""},
+        {"/m/\x01\x1F\x7F", "\"/m/\\u0001\\u001F\\u007F\""},
+        {"/m/é🙂", "\"/m/é🙂\""},
+        {"", "\"\""},
+    };
+    for (const auto& row : rows) {
+        const auto value = ConfigurationValue::text(row.value);
+        EXPECT_EQ(value.tomlText(), row.toml) << row.value;
+        EXPECT_EQ(key.parseValue(row.toml), value) << row.toml;
+    }
+    const std::pair<const char*, const char*> readings[] = {
+        {"'/m/a\\b \"c\"'", "/m/a\\b \"c\""},
+        {"\"/m/\\u00e9\\U0001F642\"", "/m/é🙂"},
+    };
+    for (const auto& [toml, value] : readings) EXPECT_EQ(key.parseValue(toml), ConfigurationValue::text(value)) << toml;
+    const std::string refused[] = {
+        "/m/q.gguf",          "\"m/q.gguf\"",       "\"~/q.gguf\"",      "\"/m/q",           "\"/m/\"q\"",
+        "\"/m/\\x\"",        "\"/m/\\u12\"",       "\"/m/\\uD800\"",    "\"/m/\\U00110000\"", "\"/m/\\u0000\"",
+        "\"/m/\x01\"",       "\"/m/\xC3\"",        "'/m/'q'",          "\"/m/\\\"",
+        "\"/" + std::string(ConfigurationKey::maximumPathBytes, 'a') + "\"",
+    };
+    for (const auto& text : refused) EXPECT_EQ(refusalOf(key, text), "prediction.local_model_file") << text;
+    const auto longest = "/" + std::string(ConfigurationKey::maximumPathBytes - 1, 'a');
+    EXPECT_EQ(key.parseValue("\"" + longest + "\""), ConfigurationValue::text(longest));
+    EXPECT_NE(ConfigurationValue::text("both"), ConfigurationValue::choice("both"));
 }
 
 TEST(ConfigurationKeyTest, ValuesCompareByKindAndPayload) {

@@ -85,6 +85,25 @@ TEST(ConfigurationWindowTest, SearchAndRowsWriteTheFile) {
     EXPECT_NE(settings.contents().find("title_bar = \"never\""), std::string::npos);
     EXPECT_EQ(picker->currentText(), "Never");
 
+    // The own model file: written escaped; a relative path is refused and shows the warning.
+    auto* modelFile = controlOf<QLineEdit>(window, ConfigurationKey::predictionLocalModelFile);
+    modelFile->setText("/models/my \"q\" #1.gguf");
+    Q_EMIT modelFile->editingFinished();
+    EXPECT_NE(settings.contents().find("local_model_file = \"/models/my \\\"q\\\" #1.gguf\"\n"),
+              std::string::npos);
+    EXPECT_EQ(modelFile->text(), "/models/my \"q\" #1.gguf");
+    const auto beforeRelative = settings.contents();
+    modelFile->setText("models/q.gguf");
+    Q_EMIT modelFile->editingFinished();
+    EXPECT_EQ(settings.contents(), beforeRelative);
+    EXPECT_FALSE(window.warningLine()->isHidden());
+    EXPECT_EQ(modelFile->text(), "/models/my \"q\" #1.gguf");
+    modelFile->setText("/models/other.gguf");
+    Q_EMIT modelFile->editingFinished();
+    EXPECT_NE(settings.contents().find("local_model_file = \"/models/other.gguf\"\n"),
+              std::string::npos);
+    EXPECT_TRUE(window.warningLine()->isHidden());
+
     // Retention: only allowed, different numbers save.
     auto* retention =
         controlOf<Ombry::RetentionSetting>(window, ConfigurationKey::historyRetention);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "OmbryLibrary/ai/localmodel/LocalModelFileSetting.h"
 #include "OmbryLibrary/ai/localmodel/MLXCommandModel.h"
 #include "OmbryLibrary/tests/support/AsyncWait.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
@@ -170,6 +171,34 @@ TEST_F(MLXCommandModelTest, aMissingChatTemplateIsPassedOn) {
         FAIL();
     } catch (const OmbryLocalLM::LocalLMFailure& failure) {
         EXPECT_EQ(failure.failureCase(), OmbryLocalLM::LocalLMFailureCase::missingChatTemplate);
+    }
+}
+
+// The own file comes from the settings; a path that names no readable model file only makes
+// the model unavailable, and a file that is not a model fails the request with its reason.
+TEST_F(MLXCommandModelTest, anOwnFileThatIsNoModelIsAReasonNotACrash) {
+    EXPECT_EQ(ownModelFile(ConfigurationValues()), std::nullopt);
+    ConfigurationValues values;
+    values.set(ConfigurationValue::text("/models/q.gguf"), ConfigurationKey::predictionLocalModelFile);
+    EXPECT_EQ(ownModelFile(values), std::filesystem::path("/models/q.gguf"));
+
+    if (!OmbryLocalLM::processorSupportsRuntime()) GTEST_SKIP();
+    const auto garbage = folder.path / "garbage.gguf";
+    Testing::writeFile(garbage, "GGUF not a model");
+    for (const auto& path : {folder.path / "missing.gguf", folder.path}) {
+        auto model = std::make_shared<MLXCommandModel>(installer(), path);
+        const auto availability = runAndWait(loop, model->availability(icu::Locale("en_US")));
+        EXPECT_EQ(availability.unavailability(), VarekAICore::AIUnavailability::modelNotReady) << path;
+        const auto error = aiFailure([&] { runAndWait(loop, model->generate(request("x"))); });
+        EXPECT_EQ(error, AIError::unavailable(VarekAICore::AIUnavailability::modelNotReady));
+    }
+    auto model = std::make_shared<MLXCommandModel>(installer(), garbage);
+    EXPECT_TRUE(runAndWait(loop, model->availability(icu::Locale("en_US"))).isAvailable());
+    try {
+        runAndWait(loop, model->generate(request("x")));
+        FAIL();
+    } catch (const OmbryLocalLM::LocalLMFailure& failure) {
+        EXPECT_EQ(failure.failureCase(), OmbryLocalLM::LocalLMFailureCase::malformedModelFile);
     }
 }
 
