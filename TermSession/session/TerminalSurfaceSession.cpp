@@ -53,11 +53,11 @@ bool TerminalSurfaceSession::insertCommand(std::string_view command) const {
 }
 
 std::optional<std::string> TerminalSurfaceSession::promptCommandLine() const {
-    return engine()->promptCommandLine();
+    return engine()->commandLine().promptCommandLine();
 }
 
 bool TerminalSurfaceSession::replaceCommandLine(std::string_view text) const {
-    return engine()->replaceCommandLine(text);
+    return engine()->commandLine().replaceCommandLine(text);
 }
 
 bool TerminalSurfaceSession::scroll(std::int64_t delta) const {
