@@ -51,7 +51,7 @@ struct CapacityRecord {
 // pageBytes() counts 397,312 bytes per standard page and its own size for a big page (a spare
 // node stays counted). Every node page access goes through PageNode::access.
 class PageList final {
-public:
+  public:
     static constexpr uint64_t noLimit = std::numeric_limits<uint64_t>::max();
     static constexpr uint64_t changeCounterMask = (uint64_t{1} << 48) - 1;
 
@@ -216,7 +216,7 @@ public:
     // was.
     Status reflow(uint16_t newCols, const PageListResizeRequest& request) noexcept;
 
-private:
+  private:
     struct NewPage {
         PageNode* node;
         PageBlock block;
@@ -252,7 +252,8 @@ private:
     void shrinkRows(uint16_t newRows) noexcept;
     bool pinOnRow(const PageNode* node, uint16_t y) const noexcept;
     void insertBefore(PageNode* anchor, PageNode* node) noexcept;
-    uint64_t wrapsUpToActiveTop(const Pin& from) const noexcept;
+    // The rows with continues_previous from from's row up to top's row, both included.
+    uint64_t wrapsBetween(const Pin& from, const Pin& top) const noexcept;
     Status reflowRows(ReflowWriter& writer, ReflowSource& source) noexcept;
     Status reflowRow(ReflowWriter& writer, ReflowSource& source, PageNode* node,
                      uint16_t y) noexcept;
@@ -260,9 +261,8 @@ private:
     Status reflowStartPage(ReflowWriter& writer) noexcept;
     Status reflowNewRow(ReflowWriter& writer) noexcept;
     Status reflowMoveLastRow(ReflowWriter& writer) noexcept;
-    Status reflowFinish(ReflowWriter& writer, const PageListResizeRequest& request,
-                        Pin* cursorPin, Pin* topAnchor, uint64_t wrapsAbove,
-                        uint64_t rowsBelow) noexcept;
+    Status reflowFinish(ReflowWriter& writer, const PageListResizeRequest& request, Pin* cursorPin,
+                        Pin* topAnchor, uint64_t wrapsAbove, uint64_t rowsBelow) noexcept;
     // --- end of resize helpers
 
     // --- viewport scrolling helpers (PageListScroll.cpp)

@@ -34,6 +34,23 @@ uint16_t plainRun(const Cell* cells, uint16_t limit) noexcept {
     return n;
 }
 
+// How many cells of a source row a reflow carries: a soft-wrapped row its full width, any other
+// up to its last cell with content; a blank row with a prompt mark still one cell.
+uint16_t lineLength(const Page& page, const Row& row) noexcept {
+    if (row.soft_wrapped()) {
+        return page.cols;
+    }
+    const Cell* cells = page.cells(row);
+    uint16_t length = page.cols;
+    while (length > 0 && (cells[length - 1].raw & contentMask) == 0) {
+        --length;
+    }
+    if (length == 0 && row.prompt_kind() != PromptKind::none) {
+        length = 1;
+    }
+    return length;
+}
+
 // A row too wide for a standard page gets a big page of at most maxRows rows (the active
 // height), so that a byte limit can keep little more than the active area.
 PageCapacity capacityFor(const Page& source, uint16_t newCols, uint64_t maxRows) {
@@ -57,6 +74,9 @@ struct PageList::ReflowPin {
     bool moved;
     // On a row left out because it falls outside the byte limit (see reflowSkip).
     bool skipped = false;
+    // On one of the blank rows that end the list below the cursor: placed this many rows below
+    // the cursor once the reflow is done (0 for every other pin).
+    uint64_t rowsBelowCursor = 0;
 };
 
 // The source side: the old chain, its pins sorted by position, and the pins of the row being
@@ -70,6 +90,14 @@ struct PageList::ReflowSource {
     uint16_t firstY = 0;
     size_t rowBegin = 0;
     size_t rowEnd = 0;
+
+    // The blank rows that end the list below the cursor's row are not written (the finish adds
+    // blank rows as needed), so their pins must not keep them: otherwise a line that gains rows
+    // above the cursor pushes the top of the screen into the scrollback while blank rows stay
+    // below. Such pins are set aside with their distance below the cursor.
+    void holdPinsBelowCursor(const PageList& list, const Pin& cursor) noexcept;
+    // Puts the pins set aside back at their distance below the cursor (at most on the last row).
+    void placePinsBelowCursor(const Pin& cursor, uint16_t cols) const noexcept;
 };
 
 // The destination cursor: always on the last node of the new chain.
@@ -97,8 +125,7 @@ struct PageList::ReflowWriter {
     void skipOldRows(const PageList& list, ReflowSource& source) const noexcept;
 };
 
-uint64_t PageList::wrapsUpToActiveTop(const Pin& from) const noexcept {
-    const Pin top = activeTop();
+uint64_t PageList::wrapsBetween(const Pin& from, const Pin& top) const noexcept {
     uint64_t count = 0;
     PageNode* node = from.node;
     int32_t y = from.y;
@@ -120,7 +147,8 @@ uint64_t PageList::wrapsUpToActiveTop(const Pin& from) const noexcept {
     return count;
 }
 
-void PageList::ReflowWriter::skipOldRows(const PageList& list, ReflowSource& source) const noexcept {
+void PageList::ReflowWriter::skipOldRows(const PageList& list,
+                                         ReflowSource& source) const noexcept {
     const ReflowWriter& w = *this;
     if (w.byteBudget == noLimit) {
         return;
@@ -136,29 +164,25 @@ void PageList::ReflowWriter::skipOldRows(const PageList& list, ReflowSource& sou
     bool pastTop = false;
     bool pastViewport = !holdViewport;
     uint64_t rowsNeeded = 0;
-    uint64_t lineLength = 0;
+    uint64_t logicalLength = 0;
     // Backwards over the rows; a logical line is counted at its first row.
     for (PageNode* node = list.last_; node != nullptr; node = node->prev) {
         const Page& page = node->access();
         for (uint16_t y = page.rows; y-- > 0;) {
             const Row row = page.row(y);
             if (row.soft_wrapped()) {
-                lineLength += page.cols;
+                logicalLength += page.cols;
             } else {
-                const Cell* cells = page.cells(row);
-                uint16_t length = page.cols;
-                while (length > 0 && (cells[length - 1].raw & contentMask) == 0) {
-                    --length;
-                }
-                lineLength = length;
+                logicalLength = lineLength(page, row);
             }
             pastTop = pastTop || (node == top.node && y == top.y);
-            pastViewport = pastViewport || (list.viewportPin_->node == node && list.viewportPin_->y == y);
+            pastViewport =
+                pastViewport || (list.viewportPin_->node == node && list.viewportPin_->y == y);
             if (row.continues_previous()) {
                 continue;
             }
-            rowsNeeded += std::max<uint64_t>((lineLength + w.cols - 1) / w.cols, 1);
-            lineLength = 0;
+            rowsNeeded += std::max<uint64_t>((logicalLength + w.cols - 1) / w.cols, 1);
+            logicalLength = 0;
             if (rowsNeeded >= wanted && pastTop && pastViewport) {
                 if (node == list.first_ && y == 0) {
                     return;
@@ -168,6 +192,61 @@ void PageList::ReflowWriter::skipOldRows(const PageList& list, ReflowSource& sou
                 return;
             }
         }
+    }
+}
+
+void PageList::ReflowSource::holdPinsBelowCursor(const PageList& list, const Pin& cursor) noexcept {
+    auto byNode = [](const ReflowPin& pin, const PageNode* node) {
+        return std::less<const PageNode*>{}(pin.saved.node, node);
+    };
+    ReflowPin* const end = pins + count;
+    // Backwards from the last row up to the cursor's row (in the active area, so this reads
+    // at most the active rows); rowsBelowCursor first counts from the end of the list.
+    bool blank = true;
+    uint64_t fromEnd = 0;
+    for (PageNode* node = list.last_; node != nullptr; node = node->prev) {
+        const Page& page = node->access();
+        ReflowPin* const nodePins = std::lower_bound(pins, end, node, byNode);
+        for (uint16_t y = page.rows; y-- > 0; ++fromEnd) {
+            if (node == cursor.node && y == cursor.y) {
+                for (ReflowPin* pin = pins; pin != end; ++pin) {
+                    if (pin->rowsBelowCursor != 0) {
+                        pin->rowsBelowCursor = fromEnd + 1 - pin->rowsBelowCursor;
+                    }
+                }
+                return;
+            }
+            blank = blank && lineLength(page, page.row(y)) == 0;
+            if (!blank) {
+                continue;
+            }
+            for (ReflowPin* pin = nodePins; pin != end && pin->saved.node == node; ++pin) {
+                if (pin->saved.y == y && !pin->moved) {
+                    pin->rowsBelowCursor = fromEnd + 1;
+                    pin->moved = true;
+                }
+            }
+        }
+    }
+    // The cursor is always in the list; should it not be found, nothing is set aside.
+    for (ReflowPin* pin = pins; pin != end; ++pin) {
+        if (pin->rowsBelowCursor != 0) {
+            pin->rowsBelowCursor = 0;
+            pin->moved = false;
+        }
+    }
+}
+
+void PageList::ReflowSource::placePinsBelowCursor(const Pin& cursor, uint16_t cols) const noexcept {
+    for (size_t i = 0; i < count; ++i) {
+        const ReflowPin& pin = pins[i];
+        if (pin.rowsBelowCursor == 0) {
+            continue;
+        }
+        Pin placed = cursor.down(pin.rowsBelowCursor).pin;
+        placed.x = std::min<uint16_t>(pin.saved.x, static_cast<uint16_t>(cols - 1));
+        placed.garbage = pin.saved.garbage;
+        *pin.record = placed;
     }
 }
 
@@ -315,18 +394,7 @@ Status PageList::reflowRow(ReflowWriter& w, ReflowSource& source, PageNode* node
     const Row row = src.row(y);
     const Cell* cells = src.cells(row);
 
-    uint16_t length = 0;
-    if (row.soft_wrapped()) {
-        length = src.cols;
-    } else {
-        length = src.cols;
-        while (length > 0 && (cells[length - 1].raw & contentMask) == 0) {
-            --length;
-        }
-        if (length == 0 && row.prompt_kind() != PromptKind::none) {
-            length = 1;
-        }
-    }
+    uint16_t length = lineLength(src, row);
 
     // The pins of this row; a pin in the blank tail keeps the row long enough to hold it, on
     // the destination row it will land on.
@@ -336,12 +404,15 @@ Status PageList::reflowRow(ReflowWriter& w, ReflowSource& source, PageNode* node
     size_t rowPinsEnd = source.rowBegin;
     while (rowPinsEnd < source.rowEnd && source.pins[rowPinsEnd].saved.y == y) {
         ReflowPin& pin = source.pins[rowPinsEnd++];
+        if (pin.rowsBelowCursor != 0) {
+            continue;
+        }
         pin.column = std::min<uint16_t>(pin.saved.x, src.cols == 0 ? 0 : src.cols - 1);
         if (pin.record == source.cursorPin) {
             length = std::max<uint16_t>(length, pin.column + 1);
         } else if (pin.column >= length) {
-            const int limit = (w.pendingLineBreaks > 0 || w.pendingWrap) ? w.cols - 1
-                                                                         : w.cols - 1 - w.x;
+            const int limit =
+                (w.pendingLineBreaks > 0 || w.pendingWrap) ? w.cols - 1 : w.cols - 1 - w.x;
             pin.column = static_cast<uint16_t>(std::min<int>(pin.column, std::max(limit, 0)));
             length = std::max<uint16_t>(length, pin.column + 1);
         }
@@ -461,10 +532,10 @@ Status PageList::reflowRows(ReflowWriter& w, ReflowSource& source) noexcept {
             w.rowsWritten = 1;
         }
         ReflowPin* end = source.pins + source.count;
-        source.rowBegin = static_cast<size_t>(std::lower_bound(source.pins, end, node, byNode) -
-                                              source.pins);
-        source.rowEnd = static_cast<size_t>(std::upper_bound(source.pins, end, node, nodeBefore) -
-                                            source.pins);
+        source.rowBegin =
+            static_cast<size_t>(std::lower_bound(source.pins, end, node, byNode) - source.pins);
+        source.rowEnd =
+            static_cast<size_t>(std::upper_bound(source.pins, end, node, nodeBefore) - source.pins);
         const size_t nodeBegin = source.rowBegin;
         const uint16_t firstY = node == source.first ? source.firstY : 0;
         for (uint16_t y = firstY; y < page.rows; ++y) {
@@ -491,9 +562,8 @@ Status PageList::reflowRows(ReflowWriter& w, ReflowSource& source) noexcept {
     return Status::success();
 }
 
-Status PageList::reflowFinish(ReflowWriter& w, const PageListResizeRequest& request,
-                              Pin* cursorPin, Pin* topAnchor, uint64_t wrapsAbove,
-                              uint64_t rowsBelow) noexcept {
+Status PageList::reflowFinish(ReflowWriter& w, const PageListResizeRequest& request, Pin* cursorPin,
+                              Pin* topAnchor, uint64_t wrapsAbove, uint64_t rowsBelow) noexcept {
     w.pendingLineBreaks = 0;
     auto addRows = [&](uint64_t n) -> Status {
         for (; n > 0; --n) {
@@ -510,7 +580,7 @@ Status PageList::reflowFinish(ReflowWriter& w, const PageListResizeRequest& requ
             return status;
         }
     }
-    if (topAnchor != nullptr) {
+    if (!request.anchorCursor) {
         // The old top row stays the top row; what moved into scrollback stays there.
         if (inActiveArea(*topAnchor)) {
             std::optional<Point> at = pointFromPin(PointTag::active, *topAnchor);
@@ -518,11 +588,14 @@ Status PageList::reflowFinish(ReflowWriter& w, const PageListResizeRequest& requ
                 return addRows(at->y);
             }
         }
-    } else if (request.anchorCursor && cursorPin != nullptr && inActiveArea(*cursorPin)) {
-        // The cursor keeps its distance from the bottom, less the rows its line gained above it.
+    } else if (cursorPin != nullptr && inActiveArea(*cursorPin)) {
+        // The cursor keeps its distance from the bottom, less the rows the text between the old
+        // top row and the cursor gained. The wraps are counted up to where the old top row went,
+        // not up to the new top: scrollback rows that come into view, or their wraps, are not
+        // rows the screen's text gained.
         std::optional<Point> at = pointFromPin(PointTag::active, *cursorPin);
         if (at) {
-            const uint64_t wrapsNow = wrapsUpToActiveTop(*cursorPin);
+            const uint64_t wrapsNow = wrapsBetween(*cursorPin, *topAnchor);
             const uint64_t gained = wrapsNow > wrapsAbove ? wrapsNow - wrapsAbove : 0;
             const uint64_t target = rowsBelow > gained ? rowsBelow - gained : 0;
             const uint64_t current = rows_ > at->y + 1u ? rows_ - (at->y + 1u) : 0;
@@ -558,13 +631,13 @@ Status PageList::reflow(uint16_t newCols, const PageListResizeRequest& request) 
             untrackPin(topAnchor);
         }
     };
-    if (!request.anchorCursor) {
-        Result<Pin*> anchor = trackPin(activeTop());
-        if (!anchor) {
-            return anchor.error();
-        }
-        topAnchor = *anchor;
+    // The old top row: kept at the top without cursor anchoring, else the limit of the wraps
+    // counted above the cursor.
+    Result<Pin*> anchor = trackPin(activeTop());
+    if (!anchor) {
+        return anchor.error();
     }
+    topAnchor = *anchor;
     if (request.cursor) {
         cursorPin = request.cursor->pin;
         if (cursorPin == nullptr) {
@@ -576,7 +649,7 @@ Status PageList::reflow(uint16_t newCols, const PageListResizeRequest& request) 
             }
         }
         if (cursorPin != nullptr) {
-            wrapsAbove = wrapsUpToActiveTop(*cursorPin);
+            wrapsAbove = wrapsBetween(*cursorPin, *topAnchor);
             rowsBelow = rows_ > request.cursor->y + 1u ? rows_ - (request.cursor->y + 1u) : 0;
         }
     }
@@ -627,6 +700,9 @@ Status PageList::reflow(uint16_t newCols, const PageListResizeRequest& request) 
             break;
         }
     }
+    if (cursorPin != nullptr) {
+        source.holdPinsBelowCursor(*this, *cursorPin);
+    }
 
     PageNode* const sourceFirst = first_;
     PageNode* const sourceLast = last_;
@@ -647,6 +723,9 @@ Status PageList::reflow(uint16_t newCols, const PageListResizeRequest& request) 
             }
         }
         status = reflowFinish(writer, request, cursorPin, topAnchor, wrapsAbove, rowsBelow);
+    }
+    if (status && cursorPin != nullptr) {
+        source.placePinsBelowCursor(*cursorPin, newCols);
     }
     if (status) {
         // Pages that grew while cells were copied may have passed the limit.

@@ -115,10 +115,11 @@ TEST_F(ExcludedOutputs, ReflowKeepsTheRangeOnTheSameText) {
     feed(command("cat", std::string(70, 's') + "\r\n", 0) + kPrompt);
     excludeLast("cat");
     engine_->resize(40, 24, 8, 16);
-    // The 70-character line now takes screen rows 1 and 2; both stay excluded, the prompt below
-    // does not (the viewport starts at screen row 1 after the reflow).
+    // The 70-character line now takes screen rows 1 and 2; both stay excluded, the prompt rows
+    // above and below do not (blank rows below make room, so the viewport still starts at
+    // screen row 0).
     EXPECT_FALSE(engine_->exclusions().hasUnresolvedOutputExclusion());
-    EXPECT_EQ(rowsWithCells(), std::vector<std::uint16_t>{2});
+    EXPECT_EQ(rowsWithCells(), (std::vector<std::uint16_t>{0, 3}));
 }
 
 TEST_F(ExcludedOutputs, TrimmedExclusionsCoverWhatIsLeftAndVanishWithTheirRows) {

@@ -100,6 +100,21 @@ struct FirstHour : ::testing::Test {
         Ombry::Testing::spinFor(std::chrono::milliseconds(100));
     }
     PaneView* focused() const { return window->content()->focused(); }
+    // A new tab as a person opens one, once it is the key window and shows its prompt; null
+    // when that does not happen in time.
+    TerminalWindow* openTab() {
+        press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        if (!spinUntil([&] { return delegate.windows().size() == 2u; })) return nullptr;
+        TerminalWindow* tab = delegate.windows().back();
+        if (!spinUntil([&] { return TerminalWindow::keyTerminalWindow() == tab; })) return nullptr;
+        if (!spinUntil([&] { return showsPrompt(tab->content()->focused()); })) return nullptr;
+        return tab;
+    }
+    // Splits the tab's focused pane to the right; true once the tab has `panes` panes.
+    static bool splitRight(TerminalWindow* tab, std::size_t panes) {
+        press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        return spinUntil([&] { return tab->content()->tree().panes().size() == panes; });
+    }
 
     Ombry::Testing::SettingsFolder settings;
     std::unique_ptr<AppConfiguration> configuration = settings.configuration();
@@ -112,16 +127,11 @@ struct FirstHour : ::testing::Test {
 // same size as its neighbour (both then share one program whose viewport must still be theirs).
 TEST_F(FirstHour, NestedSplitDrawsItsGridFullSize) {
     // As a person does it: a new tab, a split, and a split of the new pane.
-    press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(spinUntil([&] { return delegate.windows().size() == 2u; }));
-    TerminalWindow* tab = delegate.windows().back();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == tab; }));
-    ASSERT_TRUE(spinUntil([&] { return showsPrompt(tab->content()->focused()); }));
-    press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(spinUntil([&] { return tab->content()->tree().panes().size() == 2u; }));
+    TerminalWindow* tab = openTab();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(splitRight(tab, 2u));
     ASSERT_TRUE(spinUntil([&] { return tab->content()->focused()->surface()->hasFocus(); }));
-    press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(spinUntil([&] { return tab->content()->tree().panes().size() == 3u; }));
+    ASSERT_TRUE(splitRight(tab, 3u));
     PaneView* nested = tab->content()->focused();
     ASSERT_TRUE(spinUntil([&] { return showsPrompt(nested) && nested->surface()->hasFocus(); }));
     typeLine(
@@ -210,6 +220,60 @@ std::vector<std::string> drawnRows(PaneView* pane) {
 bool drawsRow(PaneView* pane, const std::string& row) {
     const auto rows = drawnRows(pane);
     return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+// The first n rows of the pane's active area (fewer when it has fewer).
+std::vector<std::string> topRows(PaneView* pane, std::size_t n) {
+    std::vector<std::string> rows = visibleRows(pane);
+    rows.resize(std::min(rows.size(), n));
+    return rows;
+}
+
+// A command line that a split wraps keeps its first row on screen (blank rows below the prompt
+// make room for the new row) and is one row again once its pane is wide again.
+TEST_F(FirstHour, SplitKeepsAWrappedCommandLineOnScreen) {
+    TerminalWindow* tab = openTab();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(splitRight(tab, 2u));
+    PaneView* right = tab->content()->focused();
+    ASSERT_TRUE(spinUntil([&] { return showsPrompt(right) && right->surface()->hasFocus(); }));
+    // A short prompt of our own, so that only the split decides whether the line wraps.
+    typeLine("PS1='$ '; clear");
+    ASSERT_TRUE(spinUntil([&] { return topRows(right, 1) == std::vector<std::string>{"$"}; }))
+        << joined(visibleRows(right));
+    const std::string line = "$ echo top-right-pane-0123456789";
+    const std::string output = "top-right-pane-0123456789";
+    typeLine(line.substr(2));
+    const std::vector<std::string> unwrapped = {line, output, "$"};
+    ASSERT_TRUE(spinUntil([&] { return topRows(right, 3) == unwrapped; }))
+        << joined(visibleRows(right));
+
+    // The second split halves the pane's width: the line takes two rows or more.
+    ASSERT_TRUE(splitRight(tab, 3u));
+    ASSERT_TRUE(spinUntil([&] { return topRows(right, 1) != std::vector<std::string>{line}; }));
+    // What the pane draws starts with the line's first row, too.
+    EXPECT_TRUE(spinUntil([&] {
+        const auto drawn = drawnRows(right);
+        return !drawn.empty() && drawn.front() != line && drawn.front().starts_with("$ echo");
+    })) << joined(drawnRows(right));
+    Ombry::Testing::spinFor(std::chrono::milliseconds(300));
+    keep(onScreen(tab->tabGroup()), "split-wrapped-line");
+    const auto rows = visibleRows(right);
+    std::string head;
+    std::size_t next = 0;
+    while (next < rows.size() && head.size() < line.size()) head += rows[next++];
+    EXPECT_EQ(head, line) << joined(rows);
+    ASSERT_LT(next, rows.size());
+    EXPECT_EQ(rows[next], output) << joined(rows);
+
+    // Closing the new pane gives the width back.
+    press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(spinUntil([&] { return tab->content()->tree().panes().size() == 2u; }));
+    EXPECT_TRUE(spinUntil([&] { return topRows(right, 3) == unwrapped; }))
+        << joined(visibleRows(right));
+    EXPECT_TRUE(spinUntil([&] { return drawsRow(right, line); })) << joined(drawnRows(right));
+    Ombry::Testing::spinFor(std::chrono::milliseconds(300));
+    keep(onScreen(tab->tabGroup()), "split-wrapped-line-joined");
 }
 
 // Alt is the meta key: readline's Alt+B moves back a word.
