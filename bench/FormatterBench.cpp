@@ -80,7 +80,7 @@ BENCHMARK(BM_FormatterExport)->Arg(0)->Arg(1)->Arg(2)->ArgName("plain0_vt1_html2
     ->Unit(benchmark::kMillisecond);
 
 void BM_XtermSerializeVt(benchmark::State& state) {
-    const std::string folder = OMBRY_BENCH_DIR "/xterm-serialize";
+    const std::string folder = std::string(OMBRY_BENCH_DIR) + "/xterm-serialize";
     if (!std::filesystem::exists(folder + "/node_modules/@xterm/addon-serialize")) {
         state.SkipWithError("xterm.js packages missing (npm ci in bench/xterm-serialize)");
         for (auto _ : state) {

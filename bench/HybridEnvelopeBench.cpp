@@ -70,7 +70,8 @@ BENCHMARK(BM_HybridEnvelopeOpen1MiB);
 // One run of the node reference; its counters are operations per second.
 static void BM_NodeReference(benchmark::State& state) {
     const std::string node = VAREK_NODE;
-    if (node.empty() || !std::filesystem::exists(VAREK_FIXTURES_DIR "/node_modules/@hpke/core")) {
+    if (node.empty() || !std::filesystem::exists(std::filesystem::path(VAREK_FIXTURES_DIR) /
+                                                 "node_modules/@hpke/core")) {
         state.SkipWithError(
             "node or the fixture packages are missing (npm ci in VarekSecurity/tests/fixtures)");
         for (auto _ : state) {
@@ -78,8 +79,8 @@ static void BM_NodeReference(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const auto figures = VarekSecurity::Testing::runScript(node, VAREK_FIXTURES_DIR "/bench.mjs",
-                                                          nlohmann::json::object());
+        const auto figures = VarekSecurity::Testing::runScript(
+            node, std::string(VAREK_FIXTURES_DIR) + "/bench.mjs", nlohmann::json::object());
         if (!figures) {
             state.SkipWithError("the node reference failed");
             continue;

@@ -53,3 +53,28 @@ endfunction()
 # scripts/check-module-includes reads these declarations and holds every include to them.
 function(ombry_public_folders)
 endfunction()
+
+# ombry_test_paths(<target> <NAME> <path> [<NAME> <path>...]): the build- and source-tree paths a
+# test or benchmark program reads, each NAME a call that returns its path as a C string. Only the
+# one generated source of the call holds the paths (they may be generator expressions), so every
+# other object of the target is the same in any checkout and the compiler cache shares it.
+function(ombry_test_paths target)
+    list(GET ARGN 0 first)
+    set(stem "${CMAKE_CURRENT_BINARY_DIR}/test-paths/${target}-${first}")
+    set(declarations "#ifdef __cplusplus\nextern \"C\" {\n#endif\n")
+    set(definitions "#include \"${target}-${first}.h\"\n")
+    while(ARGN)
+        list(POP_FRONT ARGN name path)
+        string(REPLACE "\\" "\\\\" path "${path}")
+        string(REPLACE "\"" "\\\"" path "${path}")
+        string(APPEND declarations "const char* ombryTestPath_${name}(void);\n")
+        string(APPEND definitions
+               "const char* ombryTestPath_${name}(void) { return \"${path}\"; }\n")
+        target_compile_definitions(${target} PRIVATE "${name}=ombryTestPath_${name}()")
+    endwhile()
+    string(APPEND declarations "#ifdef __cplusplus\n}\n#endif\n")
+    file(CONFIGURE OUTPUT "${stem}.h" CONTENT "${declarations}")
+    file(GENERATE OUTPUT "${stem}.cpp" CONTENT "${definitions}")
+    target_sources(${target} PRIVATE "${stem}.cpp")
+    target_compile_options(${target} PRIVATE "SHELL:-include ${stem}.h")
+endfunction()

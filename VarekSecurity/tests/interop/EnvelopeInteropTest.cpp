@@ -70,7 +70,7 @@ TEST(EnvelopeInteropTest, OpensAndVerifiesBothWaysWithPythonCryptography) {
     input["envelopes"].push_back(changed);
 
     const auto output = VarekSecurity::Testing::runScript(
-        VAREK_PYTHON, VAREK_TEST_SCRIPTS_DIR "/envelope_interop.py", input);
+        VAREK_PYTHON, std::string(VAREK_TEST_SCRIPTS_DIR) + "/envelope_interop.py", input);
     ASSERT_TRUE(output.has_value()) << "python3 with the cryptography package must be installed";
 
     for (std::size_t index = 0; index < all.size(); ++index) {

@@ -28,7 +28,8 @@ Bytes randomBytes(std::int64_t count) {
 
 TEST(HybridInteropTest, OurEnvelopesAndCiphertextsOpenInTheIndependentImplementations) {
     const std::string node = VAREK_NODE;
-    if (node.empty() || !std::filesystem::exists(VAREK_FIXTURES_DIR "/node_modules/@hpke/core")) {
+    if (node.empty() || !std::filesystem::exists(std::filesystem::path(VAREK_FIXTURES_DIR) /
+                                                 "node_modules/@hpke/core")) {
         GTEST_SKIP() << "node or the fixture packages are missing (run `npm ci` in "
                         "VarekSecurity/tests/fixtures); the fixtures still check every algorithm";
     }
@@ -75,7 +76,8 @@ TEST(HybridInteropTest, OurEnvelopesAndCiphertextsOpenInTheIndependentImplementa
     input["xwing"].push_back(
         {{"privateKey", toHex(xWingKey.seed())}, {"ciphertext", toHex(xWing.ciphertext)}});
 
-    const auto output = VarekSecurity::Testing::runScript(node, VAREK_FIXTURES_DIR "/check.mjs", input);
+    const auto output = VarekSecurity::Testing::runScript(
+        node, std::string(VAREK_FIXTURES_DIR) + "/check.mjs", input);
     ASSERT_TRUE(output.has_value()) << "the node check script failed";
     for (std::size_t index = 0; index < envelopes.size(); ++index) {
         EXPECT_EQ((*output)["hybridOpened"][index], toHex(envelopes[index].plaintext)) << index;

@@ -108,8 +108,8 @@ TEST_F(AppLockModifierTest, ALockedWindowIsCoveredAndItsContentUnreachable) {
     EXPECT_FALSE(scene.content->isAncestorOf(QApplication::focusWidget()));
 
     QDir().mkpath(OMBRY_TEST_PICTURES);
-    EXPECT_TRUE(
-        scene.window->grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/app-lock-cover.png")));
+    EXPECT_TRUE(scene.window->grab().save(QString::fromUtf8(OMBRY_TEST_PICTURES) +
+                                          QStringLiteral("/app-lock-cover.png")));
 
     // Unlocked: the same content comes back, with its focus.
     EXPECT_EQ(loop.run(controller->unlock("unlock")), OwnerCheckOutcome::confirmed);

@@ -71,8 +71,8 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
 
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
     QDir().mkpath(OMBRY_TEST_PICTURES);
-    const QString picture =
-        QStringLiteral(OMBRY_TEST_PICTURES "/terminal-window-two-tabs-three-panes.png");
+    const QString picture = QString::fromUtf8(OMBRY_TEST_PICTURES) +
+                            QStringLiteral("/terminal-window-two-tabs-three-panes.png");
     ASSERT_TRUE(first->tabGroup()->grab().save(picture));
 
     // Close Pane on the last pane of the second tab closes that tab without an explicit close.

@@ -29,7 +29,8 @@ void screenshot(QWidget& widget, const char* name) {
     Ombry::Testing::spinFor(std::chrono::milliseconds(200));
     QDir().mkpath(OMBRY_TEST_PICTURES);
     EXPECT_TRUE(
-        widget.grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/%1.png").arg(QLatin1String(name))));
+        widget.grab().save((QString::fromUtf8(OMBRY_TEST_PICTURES) + QStringLiteral("/%1.png"))
+                               .arg(QLatin1String(name))));
 }
 
 template <typename Control>

@@ -69,7 +69,8 @@ QImage onScreen(QWidget* widget) {
 
 void keep(const QImage& image, const char* name) {
     QDir().mkpath(OMBRY_TEST_PICTURES);
-    image.save(QStringLiteral(OMBRY_TEST_PICTURES "/") + QString::fromUtf8(name) + ".png");
+    image.save(QString::fromUtf8(OMBRY_TEST_PICTURES) + QStringLiteral("/") +
+               QString::fromUtf8(name) + ".png");
 }
 
 // The box around every pixel that differs from the image's top-left (background) colour.

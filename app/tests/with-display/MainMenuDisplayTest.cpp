@@ -60,7 +60,7 @@ bool saved(QWidget* window, QWidget* panel, const char* name) {
     if (panel && panel->isVisible()) area = area.united(panel->geometry());
     return window->screen()
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .save(QStringLiteral(OMBRY_TEST_PICTURES "/") + name);
+        .save(QString::fromUtf8(OMBRY_TEST_PICTURES) + QStringLiteral("/") + name);
 }
 
 }  // namespace

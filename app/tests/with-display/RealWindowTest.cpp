@@ -75,15 +75,15 @@ TEST(RealWindowTest, TwoTabsThreePanesTypingAndExits) {
 
     Ombry::Testing::spinFor(std::chrono::milliseconds(500));
     QDir().mkpath(OMBRY_TEST_PICTURES);
-    EXPECT_TRUE(
-        first->tabGroup()->grab().save(QStringLiteral(OMBRY_TEST_PICTURES "/ombry-window.png")));
+    EXPECT_TRUE(first->tabGroup()->grab().save(QString::fromUtf8(OMBRY_TEST_PICTURES) +
+                                               QStringLiteral("/ombry-window.png")));
 
     // A shell killed by SIGKILL leaves its pane with the banner and status 137.
     ::kill(sessionOf(panes[1]).process()->pid(), SIGKILL);
     ASSERT_TRUE(spinUntil([&] { return panes[1]->exitBanner() != nullptr; }));
     EXPECT_EQ(panes[1]->exitBanner()->message(), "The shell exited with status 137.");
-    EXPECT_TRUE(first->tabGroup()->grab().save(
-        QStringLiteral(OMBRY_TEST_PICTURES "/ombry-window-exit-banner.png")));
+    EXPECT_TRUE(first->tabGroup()->grab().save(QString::fromUtf8(OMBRY_TEST_PICTURES) +
+                                               QStringLiteral("/ombry-window-exit-banner.png")));
 
     // Closing panes by the successor rule, then the tab through its last pane.
     first->content()->focus(panes[2], true);
