@@ -47,7 +47,8 @@ void keep(QWidget* widget, const std::string& name) {
     QScreen* screen = widget->screen();
     const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
     screen->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .save(QStringLiteral(OMBRY_TEST_PICTURES "/") + QString::fromStdString(name) + ".png");
+        .save(QString::fromUtf8(OMBRY_TEST_PICTURES) + QStringLiteral("/") +
+              QString::fromStdString(name) + ".png");
 }
 
 void typeLine(PaneView* pane, const std::string& text) {

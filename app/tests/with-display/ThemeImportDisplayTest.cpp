@@ -44,7 +44,8 @@ QImage onScreen(QWidget* widget) {
 
 void keep(const QImage& image, const char* name) {
     QDir().mkpath(OMBRY_TEST_PICTURES);
-    image.save(QStringLiteral(OMBRY_TEST_PICTURES "/") + QString::fromUtf8(name) + ".png");
+    image.save(QString::fromUtf8(OMBRY_TEST_PICTURES) + QStringLiteral("/") +
+               QString::fromUtf8(name) + ".png");
 }
 
 // The colour of the pane's bottom-right corner, where no text is drawn.
