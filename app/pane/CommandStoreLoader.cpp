@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <chrono>
 #include <exception>
+#include <system_error>
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "app/profile/AppValidationProfile.h"
@@ -39,8 +40,17 @@ std::shared_ptr<const CommandStore> load(const std::filesystem::path& url) {
 
 }  // namespace
 
-CommandStoreLoader::CommandStoreLoader(std::filesystem::path url)
-    : loaded_(std::async(std::launch::async, [url = std::move(url)] { return load(url); })) {}
+CommandStoreLoader::CommandStoreLoader(std::filesystem::path url) {
+    try {
+        loaded_ = std::async(std::launch::async, [url] { return load(url); });
+    } catch (const std::system_error& error) {
+        // No thread to load on: the panes go without expansion.
+        logUnavailable(url, error.what());
+        std::promise<std::shared_ptr<const CommandStore>> none;
+        none.set_value(nullptr);
+        loaded_ = none.get_future().share();
+    }
+}
 
 std::shared_ptr<const CommandStore> CommandStoreLoader::store() const {
     if (loaded_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
