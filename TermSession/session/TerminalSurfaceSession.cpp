@@ -52,6 +52,10 @@ bool TerminalSurfaceSession::insertCommand(std::string_view command) const {
     return engine()->insertCommand(command);
 }
 
+bool TerminalSurfaceSession::canInsertCommand(std::string_view command) const {
+    return engine()->canInsertCommand(command);
+}
+
 std::optional<std::string> TerminalSurfaceSession::promptCommandLine() const {
     return engine()->commandLine().promptCommandLine();
 }

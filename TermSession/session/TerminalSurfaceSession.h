@@ -75,6 +75,7 @@ class TerminalSurfaceSession {
     // A command line at the prompt (the engine's text rules, never a Return), and the prompt's
     // command line read or replaced.
     bool insertCommand(std::string_view command) const;
+    bool canInsertCommand(std::string_view command) const;
     std::optional<std::string> promptCommandLine() const;
     bool replaceCommandLine(std::string_view text) const;
     bool scroll(std::int64_t delta) const;

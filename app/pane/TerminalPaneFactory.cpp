@@ -1,6 +1,8 @@
 // Building a pane: session, surface view, pane view.
 #include "app/pane/TerminalPaneFactory.h"
 
+#include "app/pane/CommandStoreLoader.h"
+#include "app/pane/LibraryAbbreviationExpander.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/TabContentView.h"
@@ -13,6 +15,7 @@ void installTerminalPaneFactory() {
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
+        LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
         if (session->shellWarning())
             pane->launchWarning = QString::fromStdString(*session->shellWarning());
         return pane;

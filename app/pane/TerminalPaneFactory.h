@@ -1,5 +1,6 @@
 // The application's pane builder: the per-pane session from the launch request, then the
-// terminal surface view that draws it; the surface's failure (no OpenGL) ends the build.
+// terminal surface view that draws it (the surface's failure, no OpenGL, ends the build), and
+// the pane's abbreviation expander over the application's command library.
 #pragma once
 
 namespace Ombry {

@@ -10,14 +10,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace Ombry::Testing {
 
-// A private configuration folder for the test program, so no user setting leaks in.
+// A private configuration folder and data folder for the test program, so no user setting
+// leaks in and no test writes the user's libraries.
 inline void isolateConfiguration() {
     static const bool done = [] {
         char pattern[] = "/tmp/ombry-test-config-XXXXXX";
-        if (const char* folder = ::mkdtemp(pattern)) ::setenv("OMBRY_CONFIG", folder, 1);
+        if (const char* folder = ::mkdtemp(pattern)) {
+            ::setenv("OMBRY_CONFIG", folder, 1);
+            ::setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
+        }
         return true;
     }();
     (void)done;

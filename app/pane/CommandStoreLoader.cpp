@@ -1,0 +1,73 @@
+// Loading the application's command library off the main thread.
+#include "app/pane/CommandStoreLoader.h"
+
+#include <QtGlobal>
+#include <chrono>
+#include <exception>
+#include <system_error>
+
+#include "OmbryLibrary/library/CommandStore.h"
+#include "app/profile/AppValidationProfile.h"
+
+namespace Ombry {
+namespace {
+
+using OmbryLibrary::CommandStore;
+
+void logUnavailable(const std::filesystem::path& url, const char* reason) {
+    qWarning("Ombry: the command library %s cannot be used (%s); abbreviations are off.",
+             url.c_str(), reason);
+}
+
+std::shared_ptr<const CommandStore> load(const std::filesystem::path& url) {
+    try {
+        auto store = std::make_shared<const CommandStore>(url, true);
+        // A library that exists but cannot be read holds nothing to expand; a failed first
+        // write of the starters still leaves them in memory.
+        const auto failure = store->failure();
+        const std::string unreadable =
+            CommandStore::StoreError(CommandStore::StoreError::Case::unreadable).what();
+        if (failure && *failure == unreadable) {
+            logUnavailable(url, failure->c_str());
+            return nullptr;
+        }
+        return store;
+    } catch (const std::exception& error) {
+        logUnavailable(url, error.what());
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+CommandStoreLoader::CommandStoreLoader(std::filesystem::path url) {
+    try {
+        loaded_ = std::async(std::launch::async, [url] { return load(url); });
+    } catch (const std::system_error& error) {
+        // No thread to load on: the panes go without expansion.
+        logUnavailable(url, error.what());
+        std::promise<std::shared_ptr<const CommandStore>> none;
+        none.set_value(nullptr);
+        loaded_ = none.get_future().share();
+    }
+}
+
+std::shared_ptr<const CommandStore> CommandStoreLoader::store() const {
+    if (loaded_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+    return loaded_.get();
+}
+
+std::shared_ptr<const CommandStore> CommandStoreLoader::waitForStore() const {
+    return loaded_.get();
+}
+
+std::shared_ptr<const CommandStoreLoader> CommandStoreLoader::application() {
+    static const auto loader = [] {
+        const auto* profile = AppValidationProfile::active();
+        return std::make_shared<const CommandStoreLoader>(
+            CommandStore::libraryURL(profile ? std::optional(profile->support) : std::nullopt));
+    }();
+    return loader;
+}
+
+}  // namespace Ombry

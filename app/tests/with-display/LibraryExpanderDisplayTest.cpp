@@ -1,0 +1,165 @@
+// Abbreviations in a real bash pane with shell integration: a saved command's abbreviation and
+// a space at the prompt put the command on the line without running it; a starter's TABs stay
+// literal; a command of two lines is never expanded.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+
+#include "OmbryLibrary/library/CommandStore.h"
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/CommandStoreLoader.h"
+#include "app/pane/LibraryAbbreviationExpander.h"
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneSurfaceView.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/QtApp.h"
+
+using namespace Ombry;
+using Ombry::Testing::spinUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+OmbrySession& sessionOf(PaneView* pane) {
+    return dynamic_cast<OmbrySession&>(pane->session());
+}
+
+std::string screenOf(PaneView* pane) {
+    std::string text;
+    for (const auto& row : sessionOf(pane).engine()->viewportLines()) text += row + "\n";
+    return text;
+}
+
+bool shows(PaneView* pane, const std::string& needle) {
+    return screenOf(pane).find(needle) != std::string::npos;
+}
+
+// The text typed right after the prompt ("$ " or, for root, "# ").
+bool typedAtPrompt(PaneView* pane, const std::string& text) {
+    const std::string screen = screenOf(pane);
+    for (const char* prompt : {"$ ", "# "})
+        if (screen.find(prompt + text) != std::string::npos) return true;
+    return false;
+}
+
+OmbryLibrary::SavedCommand savedCommand(std::string title, std::string command,
+                                        std::string abbreviation) {
+    OmbryLibrary::SavedCommand saved;
+    saved.id = VarekAICore::UUID::random();
+    saved.title = std::move(title);
+    saved.commandTemplate = std::move(command);
+    saved.abbreviation = std::move(abbreviation);
+    saved.createdAt = std::chrono::system_clock::now();
+    return saved;
+}
+
+struct LibraryExpanderPane : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        ASSERT_TRUE(home.isValid());
+        const fs::path folder = home.path().toStdString();
+        marker = folder / "marker";
+        second = folder / "second";
+        const fs::path library = folder / "library" / OmbryLibrary::CommandStore::fileName;
+        {
+            // A library with the starters and two commands of the user's.
+            OmbryLibrary::CommandStore store(library, true);
+            store.save(savedCommand("Touch the marker", "touch '" + marker.string() + "'", "tm"));
+            store.save(savedCommand("Two lines", "true\ntouch '" + second.string() + "'", "tl"));
+        }
+        loader = std::make_shared<const CommandStoreLoader>(library);
+        ASSERT_TRUE(loader->waitForStore());
+
+        const std::string homeFolder = folder.string();
+        auto shared = loader;
+        TabContentView::setPaneFactory([homeFolder, shared](const PaneLaunchRequest& request) {
+            PaneLaunchContext context;
+            context.applicationEnvironment = {
+                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
+            context.loginShell = "/usr/bin/bash";
+            context.homeFolder = homeFolder;
+            context.shellIntegrationDefault = true;
+            auto session = OmbrySession::make(request, context);
+            auto* pane = new PaneView(session, new PaneSurfaceView(session));
+            LibraryAbbreviationExpander::install(*pane, shared);
+            return pane;
+        });
+        PaneLaunchRequest request;
+        request.directory = homeFolder;
+        tab = TabContentView::makeWithFirstPane(request, {1000, 520});
+        tab->show();
+        tab->activateWindow();
+        pane = tab->focused();
+        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        pane->focusSurface();
+    }
+    void TearDown() override {
+        delete tab;
+        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+    }
+    void type(const char* text) { QTest::keyClicks(pane->surface(), QString::fromUtf8(text)); }
+    void returnKey() { QTest::keyClick(pane->surface(), Qt::Key_Return); }
+    // Clears the line with Control-U and waits for the next prompt after Return.
+    void freshPrompt() {
+        QTest::keyClick(pane->surface(), Qt::Key_U, Qt::ControlModifier);
+        pane->atPrompt = false;
+        returnKey();
+        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    }
+
+    QTemporaryDir home;
+    fs::path marker;
+    fs::path second;
+    std::shared_ptr<const CommandStoreLoader> loader;
+    TabContentView* tab = nullptr;
+    PaneView* pane = nullptr;
+};
+
+}  // namespace
+
+// The command goes on the line in place of the word and runs only on Return.
+TEST_F(LibraryExpanderPane, AbbreviationExpandsWithoutRunning) {
+    type("tm ");
+    // The screen's lines carry no trailing blanks, so the expansion's closing space is not read.
+    const std::string expanded = "touch '" + marker.string() + "'";
+    ASSERT_TRUE(spinUntil([&] { return typedAtPrompt(pane, expanded); })) << screenOf(pane);
+    // A round trip through the shell: the line was read, and nothing ran.
+    EXPECT_FALSE(fs::exists(marker));
+    pane->atPrompt = false;
+    returnKey();
+    EXPECT_TRUE(spinUntil([&] { return fs::exists(marker); }));
+    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+}
+
+// The starter's TABs reach the line literally under bracketed paste: no completion runs.
+TEST_F(LibraryExpanderPane, StarterKeepsItsTabs) {
+    auto& engine = *sessionOf(pane).engine();
+    ASSERT_TRUE(spinUntil([&] { return engine.canInsertCommand("a\tb"); }));
+    type("dps ");
+    ASSERT_TRUE(spinUntil([&] { return shows(pane, "docker ps --format"); })) << screenOf(pane);
+    // Read back by the shell: the line holds both TABs.
+    QTest::keyClick(pane->surface(), Qt::Key_A, Qt::ControlModifier);
+    type("printf '%q\\n' ");
+    QTest::keyClick(pane->surface(), Qt::Key_E, Qt::ControlModifier);
+    type(" | tr a-z A-Z");
+    pane->atPrompt = false;
+    returnKey();
+    EXPECT_TRUE(spinUntil([&] { return shows(pane, "'TABLE {{.NAMES}}\\T{{.STATUS}}\\T"); }))
+        << screenOf(pane);
+}
+
+// A command of two lines is no expansion: the word and the space stay as typed.
+TEST_F(LibraryExpanderPane, TwoLineCommandIsNotExpanded) {
+    type("tl ");
+    type("| tr a-z A-Z");
+    ASSERT_TRUE(spinUntil([&] { return typedAtPrompt(pane, "tl | tr a-z A-Z"); }))
+        << screenOf(pane);
+    freshPrompt();
+    EXPECT_FALSE(shows(pane, "touch"));
+    EXPECT_FALSE(fs::exists(second));
+    // The next line still expands.
+    type("tm ");
+    EXPECT_TRUE(spinUntil([&] { return typedAtPrompt(pane, "touch '"); })) << screenOf(pane);
+}
