@@ -2,6 +2,7 @@
 #include "TermSession/session/TerminalSurfaceSession.h"
 
 #include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/search/TerminalSearch.h"
 #include "TermShell/quote/ShellQuote.h"
 
 namespace TermSession {
@@ -18,6 +19,14 @@ std::unique_ptr<TermEngine::SelectionController> TerminalSurfaceSession::makeSel
     const {
     try {
         return engine()->makeSelectionController();
+    } catch (const TermEngine::TerminalEngine::EngineError&) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<TermEngine::TerminalSearch> TerminalSurfaceSession::makeSearch() const {
+    try {
+        return engine()->makeSearch();
     } catch (const TermEngine::TerminalEngine::EngineError&) {
         return nullptr;
     }
@@ -53,11 +62,11 @@ bool TerminalSurfaceSession::insertCommand(std::string_view command) const {
 }
 
 std::optional<std::string> TerminalSurfaceSession::promptCommandLine() const {
-    return engine()->promptCommandLine();
+    return engine()->commandLine().promptCommandLine();
 }
 
 bool TerminalSurfaceSession::replaceCommandLine(std::string_view text) const {
-    return engine()->replaceCommandLine(text);
+    return engine()->commandLine().replaceCommandLine(text);
 }
 
 bool TerminalSurfaceSession::scroll(std::int64_t delta) const {
