@@ -94,12 +94,6 @@ void feed(TermEngine::TerminalEngine& engine, std::size_t offset) {
 class OffscreenGL {
   public:
     OffscreenGL() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "ombry-bench";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
         QSurfaceFormat format;
         format.setVersion(3, 3);
         format.setProfile(QSurfaceFormat::CoreProfile);
@@ -115,6 +109,18 @@ class OffscreenGL {
     QOpenGLContext& context() { return context_; }
 
   private:
+    // The application must exist before the surface and context are made.
+    static bool ensureApplication() {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "ombry-bench";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        return true;
+    }
+
+    bool application_ = ensureApplication();
     QOffscreenSurface surface_;
     QOpenGLContext context_;
     bool current_ = false;
