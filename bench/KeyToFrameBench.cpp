@@ -62,7 +62,7 @@ void BM_KeyToFrame(benchmark::State& state) {
         using TermView::TerminalView::TerminalView;
         Clock::time_point presented{};
         int presentedColumn = -1;
-        void didPresentFrame() override {
+        void didPresentFrame(const std::optional<TermEngine::StickyCommand>&) override {
             presented = Clock::now();
             const auto cursor = renderedCursorPosition();
             presentedColumn = cursor ? cursor->column : -1;

@@ -1,12 +1,15 @@
 // `cat` of a large file in a 200x60 pane: the engine alone, then the engine with the frame
 // builder and the OpenGL renderer drawing one frame after every 64 KiB read, in the same run.
 // Reports frames per second, CPU time per frame (the process, and the pane's thread without the
-// engine's part) and the share of the time the renderer adds, at backing scales 1 and 2. Needs an OpenGL 3.3 context: run under an X server, e.g.
+// engine's part) and the share of the time the renderer adds, at backing scales 1 and 2. Needs an
+// OpenGL 3.3 context: run under an X server, e.g.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=CatLargeFile
 
-// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
-#include "TermEngine/engine/TerminalEngine.h"
+// Also: forced frames of a 200x60 screen with a search whose matches fill it (1,000 visible
+// matches) against the same frames without a search, in the same run; reports the ratio.
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=SearchHighlights
 
+// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -20,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/search/TerminalSearch.h"
 #include "TermRender/gl/TerminalRenderer.h"
 
 namespace {
@@ -32,8 +37,22 @@ constexpr std::size_t readSize = 65'536;
 const std::string& largeFile() {
     static const std::string text = [] {
         std::string out;
-        const char* words[] = {"return", "value", "->", "std::vector<int>", "if", "(count", "!=", "0)", "{", "}",
-                               "\x1b[32m// comment\x1b[0m", "auto", "=", "\x1b[1;34mname\x1b[0m", "0x7fff", ";"};
+        const char* words[] = {"return",
+                               "value",
+                               "->",
+                               "std::vector<int>",
+                               "if",
+                               "(count",
+                               "!=",
+                               "0)",
+                               "{",
+                               "}",
+                               "\x1b[32m// comment\x1b[0m",
+                               "auto",
+                               "=",
+                               "\x1b[1;34mname\x1b[0m",
+                               "0x7fff",
+                               ";"};
         std::uint32_t seed = 12345;
         while (out.size() < 8u << 20) {
             seed = seed * 1'103'515'245u + 12'345u;
@@ -59,36 +78,61 @@ double cpuSeconds(clockid_t clock) {
 }
 
 std::unique_ptr<TermEngine::TerminalEngine> makeEngine() {
-    auto engine = std::make_unique<TermEngine::TerminalEngine>(columns, rows,
-                                                               TermEngine::TerminalEngine::kPaneScrollbackBytes);
+    auto engine = std::make_unique<TermEngine::TerminalEngine>(
+        columns, rows, TermEngine::TerminalEngine::kPaneScrollbackBytes);
     engine->writeToPTY = [](TermEngine::TerminalEngine::Bytes) {};
     return engine;
 }
 
 void feed(TermEngine::TerminalEngine& engine, std::size_t offset) {
     const std::string& text = largeFile();
-    engine.feedOutputText(std::string_view(text).substr(offset, std::min(readSize, text.size() - offset)));
+    engine.feedOutputText(
+        std::string_view(text).substr(offset, std::min(readSize, text.size() - offset)));
 }
 
-void BM_CatLargeFile200x60(benchmark::State& state) {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "ombry-bench";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
+// An OpenGL 3.3 core context current on an offscreen surface for the benchmark's life.
+class OffscreenGL {
+  public:
+    OffscreenGL() {
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface_.setFormat(format);
+        surface_.create();
+        context_.setFormat(format);
+        current_ = context_.create() && context_.makeCurrent(&surface_);
     }
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QOffscreenSurface surface;
-    surface.setFormat(format);
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(format);
-    if (!context.create() || !context.makeCurrent(&surface)) {
+    ~OffscreenGL() {
+        if (current_) context_.doneCurrent();
+    }
+    bool current() const { return current_; }
+    QOpenGLContext& context() { return context_; }
+
+  private:
+    // The application must exist before the surface and context are made.
+    static bool ensureApplication() {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "ombry-bench";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        return true;
+    }
+
+    bool application_ = ensureApplication();
+    QOffscreenSurface surface_;
+    QOpenGLContext context_;
+    bool current_ = false;
+};
+
+void BM_CatLargeFile200x60(benchmark::State& state) {
+    OffscreenGL gl;
+    if (!gl.current()) {
         state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
         return;
     }
+    QOpenGLContext& context = gl.context();
     {
         auto renderer = TermRender::TerminalRenderer::make(13, static_cast<double>(state.range(0)));
         if (!renderer) {
@@ -101,7 +145,8 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
                                         static_cast<int>(2 * padding.y + rows * m.cellHeight));
         const std::size_t bytes = largeFile().size();
 
-        double engineSeconds = 0, engineThreadCPU = 0, renderedSeconds = 0, renderedCPU = 0, renderedThreadCPU = 0;
+        double engineSeconds = 0, engineThreadCPU = 0, renderedSeconds = 0, renderedCPU = 0,
+               renderedThreadCPU = 0;
         std::int64_t frames = 0;
         for (auto _ : state) {
             auto alone = makeEngine();
@@ -118,13 +163,15 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
             const auto renderStart = std::chrono::steady_clock::now();
             for (std::size_t offset = 0; offset < bytes; offset += readSize) {
                 feed(*engine, offset);
-                if (renderer->render(*engine, {target.handle(), target.width(), target.height()}, false, {}, std::nullopt) ==
+                if (renderer->render(*engine, {target.handle(), target.width(), target.height()},
+                                     false, {}, std::nullopt) ==
                     TermRender::TerminalRenderer::FrameResult::presented)
                     ++frames;
             }
             context.extraFunctions()->glFinish();
             const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart)
+                    .count();
             renderedSeconds += seconds;
             renderedCPU += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
             renderedThreadCPU += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - renderThreadStart;
@@ -138,16 +185,83 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
         state.counters["cpu_ms_per_frame"] = 1000 * renderedCPU / frameCount;
         // The pane's own thread, less what the engine alone took for the same bytes: the frame
         // walk, the quad upload and the draw calls.
-        state.counters["render_thread_ms_per_frame"] = 1000 * (renderedThreadCPU - engineThreadCPU) / frameCount;
+        state.counters["render_thread_ms_per_frame"] =
+            1000 * (renderedThreadCPU - engineThreadCPU) / frameCount;
         state.counters["engine_alone_MiB_per_s"] = megabytes * runs / engineSeconds;
         state.counters["with_renderer_MiB_per_s"] = megabytes * runs / renderedSeconds;
-        state.counters["renderer_share_pct"] = 100 * (renderedSeconds - engineSeconds) / renderedSeconds;
+        state.counters["renderer_share_pct"] =
+            100 * (renderedSeconds - engineSeconds) / renderedSeconds;
         state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
     }
-    context.doneCurrent();
+}
+
+// Forced frames of a full screen, each drawn in full, with and without a search matching 1,000
+// visible cells runs; the renderer draws the first 128 of them (its highlight cap).
+void BM_SearchHighlights200x60(benchmark::State& state) {
+    constexpr int matchesPerRow = 1000 / rows + 1;
+    OffscreenGL gl;
+    if (!gl.current()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
+        return;
+    }
+    auto renderer = TermRender::TerminalRenderer::make(13, 1);
+    if (!renderer) {
+        state.SkipWithError("no render context (shader sources missing)");
+        return;
+    }
+    const auto& m = renderer->metrics();
+    const auto padding = renderer->padding();
+    QOpenGLFramebufferObject target(static_cast<int>(2 * padding.x + columns * m.cellWidth),
+                                    static_cast<int>(2 * padding.y + rows * m.cellHeight));
+    std::shared_ptr<TermEngine::TerminalEngine> engine = makeEngine();
+    std::string screen;
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0) screen += "\r\n";
+        for (int match = 0; match < matchesPerRow; ++match) screen += "hit-ab ";
+    }
+    engine->feedOutputText(screen);
+    auto search = engine->makeSearch();
+    search->setQuery("hit");
+    std::size_t visible = 0;
+    for (const auto& span : search->viewportSpans()) visible += span.end > span.start ? 1 : 0;
+
+    constexpr int framesPerPass = 20;
+    const TermRender::TerminalRenderer::RenderTarget into{target.handle(), target.width(),
+                                                          target.height()};
+    const auto pass = [&](TermEngine::ViewportSearch* with) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < framesPerPass; ++frame)
+            renderer->render(*engine, into, true, {}, std::nullopt, with);
+        gl.context().extraFunctions()->glFinish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+               framesPerPass;
+    };
+    pass(nullptr);  // glyphs into the atlas, buffers into the ring
+    double without = 0, with = 0;
+    for (auto _ : state) {
+        without += pass(nullptr);
+        const double searched = pass(search.get());
+        with += searched;
+        state.SetIterationTime(searched);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["matches_on_screen"] = static_cast<double>(search->status().total);
+    state.counters["spans_handed_to_frame"] = static_cast<double>(visible);
+    state.counters["ms_per_frame_no_search"] = 1000 * without / runs;
+    state.counters["ms_per_frame_search"] = 1000 * with / runs;
+    state.counters["search_to_none_ratio"] = with / without;
 }
 
 }  // namespace
 
 // The argument is the backing scale.
-BENCHMARK(BM_CatLargeFile200x60)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchHighlights200x60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_CatLargeFile200x60)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -9,6 +9,7 @@
 #include "TermEngine/exclusions/OutputExclusions.h"
 #include "TermEngine/folds/CommandFolds.h"
 #include "TermEngine/folds/ViewRow.h"
+#include "TermFrame/frame/FrameFeatures.h"
 #include "TermFrame/frame/FrameVisitor.h"
 
 namespace TermEngine {
@@ -24,16 +25,8 @@ namespace TermEngine {
 // before the plan's section ends.
 class SessionCaptures final {
   public:
-    struct CaptureResult {
-        // The content width: the largest column extent drawn (at least 1).
-        std::int64_t columns = 1;
-        // View rows walked (at most kMaxCaptureRows).
-        std::int64_t rows = 0;
-        // Older rows were cut off by the row limit.
-        bool truncated = false;
-        friend bool operator==(const CaptureResult&, const CaptureResult&) = default;
-    };
-    static constexpr std::int64_t kMaxCaptureRows = 65'535;
+    using CaptureResult = TermEngine::CaptureResult;
+    static constexpr std::int64_t kMaxCaptureRows = CaptureResult::kMaxCaptureRows;
 
     SessionCaptures(EngineCore& core, CommandFolds& folds, OutputExclusions& exclusions)
         : core_(core), folds_(folds), exclusions_(exclusions) {}

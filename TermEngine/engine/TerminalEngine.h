@@ -152,10 +152,15 @@ class TerminalEngine final : public FrameSource,
     // Walks one frame into the visitor; false (after only the search spans) when nothing
     // changed and force is off. Called from one render queue at a time; the rows and cells are
     // walked without the engine lock. `search` is the pane's active search, whose highlight
-    // spans the visitor receives (none without one).
-    bool visitFrame(FrameVisitor& visitor, bool force, TerminalSearch* search);
-    // The walk without a search: what a renderer draws.
+    // spans the visitor receives (none without one, or with a search of another engine).
+    bool visitFrame(FrameVisitor& visitor, bool force, ViewportSearch* search) override;
+    // The walk without a search.
     bool visitFrame(FrameVisitor& visitor, bool force = false) override;
+    // The frame source's view of the folds and captures below.
+    std::optional<StickyCommand> stickyCommand() override { return folds_.stickyCommand(); }
+    std::optional<CaptureResult> captureFrame(FrameVisitor& visitor, std::int64_t maxRows) override {
+        return captures_.captureFrame(visitor, maxRows);
+    }
 
     // ---- Bidirectional text ----
     bool bidiEnabled() const;

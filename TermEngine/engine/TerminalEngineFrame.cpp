@@ -106,8 +106,9 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force) {
     return visitFrame(visitor, force, nullptr);
 }
 
-bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, TerminalSearch* search) {
-    const PreparedFrame prepared = prepareFrame(search);
+bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, ViewportSearch* search) {
+    // Only a search of this engine's own kind reads spans (and it checks the core is its own).
+    const PreparedFrame prepared = prepareFrame(dynamic_cast<TerminalSearch*>(search));
     visitor.setSearchSpans(prepared.spans);
     // Nothing drawn and nothing remembered as drawn: the next walk compares with the last frame
     // that was.

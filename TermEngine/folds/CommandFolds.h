@@ -16,6 +16,7 @@
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/folds/ViewRow.h"
 #include "TermEngine/tracking/CommandOutcome.h"
+#include "TermFrame/frame/FrameFeatures.h"
 #include "TermFrame/frame/FrameVisitor.h"
 #include "privacy/redaction/Redactor.h"
 
@@ -71,13 +72,7 @@ class CommandFolds final {
     void setFoldSummaryTemplates(FoldSummary::Templates templates);
 
     // The command whose output fills the top row of the viewport.
-    struct StickyCommand {
-        std::int64_t promptRow = 0;
-        std::string command;
-        std::int64_t lines = 0;
-        bool folded = false;
-        friend bool operator==(const StickyCommand&, const StickyCommand&) = default;
-    };
+    using StickyCommand = TermEngine::StickyCommand;
     std::optional<StickyCommand> stickyCommand();
 
     // The first and last lines of a folded block's output.

@@ -9,6 +9,7 @@
 #include "TermEngine/core/EngineCore.h"
 #include "TermEngine/exclusions/OutputExclusions.h"
 #include "TermEngine/folds/CommandFolds.h"
+#include "TermFrame/frame/FrameFeatures.h"
 #include "TermFrame/frame/FrameTypes.h"
 #include "zaririrovi.h"
 
@@ -23,7 +24,7 @@ namespace TermEngine {
 // Invariants: the core search exists for the object's whole life and is only touched under the
 // engine lock; the object keeps no other state, so the frame walk may ask for spans while the
 // find bar drives the search.
-class TerminalSearch final {
+class TerminalSearch final : public ViewportSearch {
   public:
     struct Status {
         // 1-based number of the selected match.
@@ -51,7 +52,7 @@ class TerminalSearch final {
     // Throws EngineError with the core's code when the search cannot be made.
     TerminalSearch(std::shared_ptr<const void> owner, EngineCore& core, CommandFolds& folds,
                    OutputExclusions& exclusions);
-    ~TerminalSearch();
+    ~TerminalSearch() override;
     TerminalSearch(const TerminalSearch&) = delete;
     TerminalSearch& operator=(const TerminalSearch&) = delete;
 

@@ -27,6 +27,7 @@ class QOpenGLContext;
 namespace TermEngine {
 class FrameSource;
 class FrameVisitor;
+class ViewportSearch;
 }  // namespace TermEngine
 
 namespace TermRender {
@@ -41,14 +42,15 @@ class OffscreenTarget;
 // atlas textures of the shared RenderContext. A live frame redraws only the bands of pixel rows
 // that changed (the rows the walk rebuilt, the overlays and highlights of this frame and the
 // last): it clears and draws every quad with the scissor on each band, so those pixels come out
-// exactly as a full redraw would make them, and the rest of the target keeps the last frame. Offscreen images and screenshots draw into a
-// framebuffer and buffer of their own, never into the live ring.
+// exactly as a full redraw would make them, and the rest of the target keeps the last frame.
+// Offscreen images and screenshots draw into a framebuffer and buffer of their own, never into the
+// live ring.
 //
 // Invariants: at most `ringSize` frames are in flight on the GPU (each ring buffer carries the
 // fence of the frame that read it, and is rewritten only after that fence signalled); a frame is
 // painted only when it was built against the atlas's current generation; after a frame that
-// failed to present, or an offscreen walk that consumed the frame source's changes, the next frame is
-// drawn in full even when the frame source reports nothing new. A frame is drawn in full when
+// failed to present, or an offscreen walk that consumed the frame source's changes, the next frame
+// is drawn in full even when the frame source reports nothing new. A frame is drawn in full when
 // forced, when the walk says so, or when the target is not the one the last frame went to (its
 // framebuffer or size changed): the caller keeps the target's contents between frames.
 //
@@ -61,7 +63,8 @@ class TerminalRenderer final {
     enum class FrameResult {
         presented,  // drawn into the target
         unchanged,  // nothing changed since the last presented frame: nothing drawn
-        failed,     // could not be drawn (no usable target, buffer or program); the next frame is forced
+        failed,     // could not be drawn (no usable target, buffer or program); the next frame is
+                    // forced
     };
 
     // The framebuffer a live frame draws into, with its size in device pixels.
@@ -78,17 +81,6 @@ class TerminalRenderer final {
         bool operator==(const GridSize&) const = default;
     };
 
-    // What a history capture walked: the grid and whether older rows were left out.
-    struct CapturedGrid {
-        std::uint16_t columns = 0;
-        std::uint16_t rows = 0;
-        bool truncated = false;
-    };
-    // Walks the newest at most maxRows rows of the engine's history and screen into the visitor
-    // as one forced frame; none when there is nothing to capture (or the alternate screen is on).
-    using HistoryCapture =
-        std::function<std::optional<CapturedGrid>(TermEngine::FrameVisitor& visitor, std::uint32_t maxRows)>;
-
     struct Screenshot {
         QImage image;  // null when nothing could be drawn
         bool truncated = false;
@@ -96,7 +88,8 @@ class TerminalRenderer final {
     };
 
     // Computes decoration highlights from a frame's text; called on the renderer's thread.
-    using TextHighlighter = std::function<std::vector<ViewportHighlight>(const TerminalTextSnapshot&)>;
+    using TextHighlighter =
+        std::function<std::vector<ViewportHighlight>(const TerminalTextSnapshot&)>;
 
     static constexpr int ringSize = 3;
     static constexpr std::size_t minimumBufferBytes = 1'048'576;
@@ -110,8 +103,8 @@ class TerminalRenderer final {
     // when there is no shared context.
     static std::unique_ptr<TerminalRenderer> make(double pointSize, double scale);
     // Throws GlyphAtlas::Failure when the atlas cannot be made.
-    TerminalRenderer(std::optional<std::string> family, bool ligatures, std::shared_ptr<RenderContext> context,
-                     double pointSize, double scale);
+    TerminalRenderer(std::optional<std::string> family, bool ligatures,
+                     std::shared_ptr<RenderContext> context, double pointSize, double scale);
     // Frees the GL objects when the context they belong to is current; otherwise they go with
     // their context (call releaseGL before destroying a context that outlives the renderer).
     ~TerminalRenderer();
@@ -129,23 +122,31 @@ class TerminalRenderer final {
     Float2 padding() const { return padding_; }
     void setPadding(Float2 padding) { padding_ = padding; }
     // A new atlas from the context unless family, ligatures, point size and scale are unchanged.
-    void setFont(const std::optional<std::string>& family, bool ligatures, double pointSize, double scale);
+    void setFont(const std::optional<std::string>& family, bool ligatures, double pointSize,
+                 double scale);
 
     // The grid that fits a pixel size: columns in 1...1000, rows in 1...500.
     GridSize gridSize(double pixelWidth, double pixelHeight) const;
-    static GridSize gridSize(double pixelWidth, double pixelHeight, const GlyphAtlas::Metrics& metrics,
-                             Float2 padding);
+    static GridSize gridSize(double pixelWidth, double pixelHeight,
+                             const GlyphAtlas::Metrics& metrics, Float2 padding);
 
     // ---- Frames (GL: the renderer's context current) ----
-    // Prepares a frame and, when anything changed (or force, or the previous frame failed),
-    // draws it into the target.
+    // Prepares a frame and, when anything changed (or force, or the previous frame failed, or the
+    // highlights differ), draws it into the target. The search's matches in the viewport are
+    // highlighted first; a search the source does not know highlights nothing.
     FrameResult render(TermEngine::FrameSource& source, const RenderTarget& target, bool force,
                        std::span<const ViewportHighlight> highlights,
-                       const std::optional<ViewportSuggestion>& suggestion);
-    // The frame source's current frame drawn offscreen at width x height; null when it cannot be drawn.
+                       const std::optional<ViewportSuggestion>& suggestion,
+                       TermEngine::ViewportSearch* search = nullptr);
+    // The frame source's current frame drawn offscreen at width x height; null when it cannot be
+    // drawn.
     QImage renderImage(TermEngine::FrameSource& source, int width, int height);
-    // The captured history drawn offscreen, at most imageSizeLimit pixels each way.
-    Screenshot screenshot(const HistoryCapture& capture);
+    // The source's captured history drawn offscreen, at most imageSizeLimit pixels each way: the
+    // newest rows that fit that height (and the capture's own row limit), `truncated` when older
+    // rows were left out.
+    Screenshot screenshot(TermEngine::FrameSource& source);
+    // The rows a screenshot keeps at most with the current metrics and padding.
+    std::int64_t screenshotRowLimit() const;
 
     // ---- What the last walked frame showed ----
     // Present only while text capture is on.
@@ -183,10 +184,14 @@ class TerminalRenderer final {
     std::pair<double, double> measureFrameBuild(TermEngine::FrameSource& source, int iterations);
 
   private:
-    // Walks the frame source into the kept frame; call with the atlas lock held. True when it changed.
-    bool prepareFrame(TermEngine::FrameSource& source, bool force, const std::optional<ViewportSuggestion>& suggestion);
+    // Walks the frame source into the kept frame; call with the atlas lock held. True when it
+    // changed.
+    bool prepareFrame(TermEngine::FrameSource& source, bool force,
+                      const std::optional<ViewportSuggestion>& suggestion,
+                      TermEngine::ViewportSearch* search);
     // Search spans, the caller's highlights and the decorations, at most 128 in that order.
-    std::vector<ViewportHighlight> frameHighlights(bool changed, std::span<const ViewportHighlight> highlights);
+    std::vector<ViewportHighlight> frameHighlights(bool changed,
+                                                   std::span<const ViewportHighlight> highlights);
     // Fills the buffer with the frame's quads and draws them into the framebuffer; false when
     // anything failed. Call with the atlas lock held.
     bool encode(const FrameBuilder& frame, std::uint32_t buffer, const RenderTarget& target,

@@ -58,7 +58,8 @@ void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
 }  // namespace
 
 bool TerminalRenderer::prepareFrame(TermEngine::FrameSource& source, bool force,
-                                    const std::optional<ViewportSuggestion>& suggestion) {
+                                    const std::optional<ViewportSuggestion>& suggestion,
+                                    TermEngine::ViewportSearch* search) {
     FrameBuilder& frame = *frame_;
     frame.clearDamage();
     if (frame.atlas != atlas_.get() || !(frame.padding == padding_) || !(frame.theme == theme_))
@@ -73,14 +74,14 @@ bool TerminalRenderer::prepareFrame(TermEngine::FrameSource& source, bool force,
     frame.padding = padding_;
     frame.theme = theme_;
     frame.link = linkHighlight_;
-    bool changed = source.visitFrame(frame, force);
+    bool changed = source.visitFrame(frame, force, search);
     frame.setSuggestion(suggestion);
     if (atlas_->generation() != frame.frameGeneration() && (changed || suggestion)) {
         // The atlas was reset during this walk: walk again without the suggestion, which comes
         // back with the next frame.
         frame.invalidate();
         frame.setSuggestion(std::nullopt);
-        source.visitFrame(frame, true);
+        source.visitFrame(frame, true, search);
         changed = true;
     }
     return changed;
@@ -112,14 +113,14 @@ std::vector<ViewportHighlight> TerminalRenderer::frameHighlights(
 TerminalRenderer::FrameResult TerminalRenderer::render(
     TermEngine::FrameSource& source, const RenderTarget& target, bool force,
     std::span<const ViewportHighlight> highlights,
-    const std::optional<ViewportSuggestion>& suggestion) {
+    const std::optional<ViewportSuggestion>& suggestion, TermEngine::ViewportSearch* search) {
     const auto start = std::chrono::steady_clock::now();
     // Until a frame is presented again, every frame is drawn in full.
     force = force || forceNextFrame_;
     FrameResult result = FrameResult::failed;
     if (usableContext() && target.width > 0 && target.height > 0 && ring_->waitForNext()) {
         result = atlas_->withLock([&] {
-            const bool changed = prepareFrame(source, force, suggestion);
+            const bool changed = prepareFrame(source, force, suggestion, search);
             auto list = frameHighlights(changed, highlights);
             if (!changed && list == previousHighlights_ &&
                 frame_->suggestionForegrounds().empty() && !presentedSuggestion_)
@@ -266,7 +267,7 @@ QImage TerminalRenderer::renderImage(TermEngine::FrameSource& source, int width,
         !usableContext())
         return {};
     QImage image = atlas_->withLock([&] {
-        prepareFrame(source, true, std::nullopt);
+        prepareFrame(source, true, std::nullopt, nullptr);
         frame_->setHighlights({});
         background_ = frame_->backgroundColor();
         return drawOffscreen(*frame_, width, height);
@@ -277,28 +278,37 @@ QImage TerminalRenderer::renderImage(TermEngine::FrameSource& source, int width,
     return image;
 }
 
-TerminalRenderer::Screenshot TerminalRenderer::screenshot(const HistoryCapture& capture) {
-    if (!capture || !usableContext()) return {};
+std::int64_t TerminalRenderer::screenshotRowLimit() const {
+    const auto limit = static_cast<float>(imageSizeLimit);
+    const auto fitting = static_cast<std::int64_t>(
+        std::max(std::floor((limit - 2 * padding_.y) / atlas_->metrics().cellHeight), 1.0f));
+    return std::min(fitting, TermEngine::CaptureResult::kMaxCaptureRows);
+}
+
+TerminalRenderer::Screenshot TerminalRenderer::screenshot(TermEngine::FrameSource& source) {
+    if (!usableContext()) return {};
     const GlyphAtlas::Metrics& m = atlas_->metrics();
     const auto limit = static_cast<float>(imageSizeLimit);
-    const auto maxRows =
-        static_cast<std::uint32_t>(std::max((limit - 2 * padding_.y) / m.cellHeight, 1.0f));
+    const std::int64_t maxRows = screenshotRowLimit();
     FrameBuilder builder;
     return atlas_->withLock([&]() -> Screenshot {
-        std::optional<CapturedGrid> grid;
+        std::optional<TermEngine::CaptureResult> grid;
         // A capture during which the atlas was reset holds glyphs that are gone: capture again.
         for (int attempt = 0; attempt < 2; ++attempt) {
             builder = FrameBuilder();
             builder.atlas = atlas_.get();
             builder.padding = padding_;
             builder.theme = theme_;
-            grid = capture(builder, maxRows);
+            grid = source.captureFrame(builder, maxRows);
             if (!grid || builder.frameGeneration() == atlas_->generation()) break;
         }
         if (!grid) return {};
-        const auto size = [&](float margin, float cell, std::uint16_t count) {
-            return static_cast<int>(
-                std::min(std::floor(2 * margin + cell * static_cast<float>(count)), limit));
+        // A capture that reports more rows than it was allowed, or a bogus width, still yields an
+        // image within the limit.
+        const auto size = [&](float margin, float cell, std::int64_t count) {
+            const double pixels =
+                2.0 * margin + double{cell} * static_cast<double>(std::max<std::int64_t>(count, 1));
+            return static_cast<int>(std::min(std::floor(pixels), double{limit}));
         };
         QImage image = drawOffscreen(builder, size(padding_.x, m.cellWidth, grid->columns),
                                      size(padding_.y, m.cellHeight, grid->rows));

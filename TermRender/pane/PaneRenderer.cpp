@@ -1,5 +1,3 @@
-#include "TermFrame/frame/FrameSource.h"
-
 #include "TermRender/pane/PaneRenderer.h"
 
 #include <QCoreApplication>
@@ -10,11 +8,14 @@
 #include <QtGlobal>
 #include <cmath>
 
+#include "TermFrame/frame/FrameSource.h"
 #include "TermRender/gl/RenderContext.h"
 
 namespace TermRender {
 
-const char* PaneRenderer::Failure::what() const noexcept { return "OpenGL is unavailable"; }
+const char* PaneRenderer::Failure::what() const noexcept {
+    return "OpenGL is unavailable";
+}
 
 std::unique_ptr<TerminalRenderer> PaneRenderer::makeRenderer(double pointSize, double scale) {
     auto renderer = TerminalRenderer::make(pointSize, scale);
@@ -55,7 +56,8 @@ void PaneRenderer::initializeGL() {
     // to another window gets a new context and a new initializeGL).
     QObject::connect(widget_.context(), &QOpenGLContext::aboutToBeDestroyed, &widget_,
                      [weak = std::weak_ptr<PaneRenderer*>(self_)] {
-                         if (auto self = weak.lock()) (*self)->withContext([&] { (*self)->renderer_->releaseGL(); });
+                         if (auto self = weak.lock())
+                             (*self)->withContext([&] { (*self)->renderer_->releaseGL(); });
                      });
     try {
         renderer_->context()->program();
@@ -65,15 +67,20 @@ void PaneRenderer::initializeGL() {
     forceNextPaint_ = true;
 }
 
-void PaneRenderer::resizeGL(int /*width*/, int /*height*/) { forceNextPaint_ = true; }
+void PaneRenderer::resizeGL(int /*width*/, int /*height*/) {
+    forceNextPaint_ = true;
+}
 
 TerminalRenderer::RenderTarget PaneRenderer::target() const {
     const double ratio = widget_.devicePixelRatioF();
-    return {widget_.defaultFramebufferObject(), static_cast<int>(std::lround(widget_.width() * ratio)),
+    return {widget_.defaultFramebufferObject(),
+            static_cast<int>(std::lround(widget_.width() * ratio)),
             static_cast<int>(std::lround(widget_.height() * ratio))};
 }
 
-std::uint64_t PaneRenderer::currentMaskRevision() const { return outputMaskRevision ? outputMaskRevision() : 0; }
+std::uint64_t PaneRenderer::currentMaskRevision() const {
+    return outputMaskRevision ? outputMaskRevision() : 0;
+}
 
 PaneRenderer::FrameResult PaneRenderer::paintGL() {
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
@@ -88,8 +95,16 @@ PaneRenderer::FrameResult PaneRenderer::paintGL() {
     // A paint Qt started on its own redraws in full: the framebuffer may be new.
     const bool force = !pass || pass->force || forceNextPaint_;
     forceNextPaint_ = false;
-    const FrameResult result = renderer_->render(*source_, target(), force, shownHighlights_, shownSuggestion_);
-    if (pass) deliver(std::move(*pass), {result, result == FrameResult::presented && renderer_->presentedSuggestion()}, revision);
+    const FrameResult result = renderer_->render(*source_, target(), force, shownHighlights_,
+                                                 shownSuggestion_, viewportSearch_.get());
+    if (pass) {
+        FrameOutcome outcome{result, false, std::nullopt};
+        if (outcome.drawn()) {
+            outcome.suggestionPresented = renderer_->presentedSuggestion();
+            outcome.stickyCommand = source_->stickyCommand();
+        }
+        deliver(std::move(*pass), std::move(outcome), revision);
+    }
     return result;
 }
 
@@ -102,8 +117,8 @@ void PaneRenderer::deliver(Pass pass, FrameOutcome outcome, std::uint64_t revisi
     }
     QMetaObject::invokeMethod(
         &widget_,
-        [weak = std::weak_ptr<PaneRenderer*>(self_), completions = std::move(pass.completions), outcome, revision,
-         text = std::move(text), cursor] {
+        [weak = std::weak_ptr<PaneRenderer*>(self_), completions = std::move(pass.completions),
+         outcome, revision, text = std::move(text), cursor] {
             auto self = weak.lock();
             if (!self) return;
             PaneRenderer& pane = **self;
@@ -133,7 +148,7 @@ void PaneRenderer::releaseDrawables() {
     if (pending_) {
         Pass pass = std::move(*pending_);
         pending_.reset();
-        deliver(std::move(pass), {FrameResult::failed, false}, currentMaskRevision());
+        deliver(std::move(pass), {FrameResult::failed, false, std::nullopt}, currentMaskRevision());
     }
 }
 
@@ -143,13 +158,15 @@ QImage PaneRenderer::renderImage(int width, int height) {
     return image;
 }
 
-TerminalRenderer::Screenshot PaneRenderer::screenshot(const TerminalRenderer::HistoryCapture& capture) {
+TerminalRenderer::Screenshot PaneRenderer::screenshot() {
     TerminalRenderer::Screenshot shot;
-    withContext([&] { shot = renderer_->screenshot(capture); });
+    withContext([&] { shot = renderer_->screenshot(*source_); });
     return shot;
 }
 
-PaneRenderer::Geometry PaneRenderer::geometry() const { return {renderer_->metrics(), renderer_->padding()}; }
+PaneRenderer::Geometry PaneRenderer::geometry() const {
+    return {renderer_->metrics(), renderer_->padding()};
+}
 
 PaneRenderer::Geometry PaneRenderer::update(double scale, Float2 padding) {
     renderer_->setPadding(padding);
@@ -164,14 +181,24 @@ PaneRenderer::Geometry PaneRenderer::setFontSize(double pointSize) {
     return geometry();
 }
 
-void PaneRenderer::captureAccessibilityText() { renderer_->setCapturesAccessibilityText(true); }
+void PaneRenderer::captureAccessibilityText() {
+    renderer_->setCapturesAccessibilityText(true);
+}
 
-void PaneRenderer::setLinkHighlight(const std::optional<LinkHighlight>& link) { renderer_->setLinkHighlight(link); }
+void PaneRenderer::setLinkHighlight(const std::optional<LinkHighlight>& link) {
+    renderer_->setLinkHighlight(link);
+}
 
 void PaneRenderer::setTextHighlighter(TerminalRenderer::TextHighlighter highlighter) {
     renderer_->setTextHighlighter(std::move(highlighter));
 }
 
-void PaneRenderer::setTheme(const Theme& theme) { renderer_->setTheme(theme); }
+void PaneRenderer::setTheme(const Theme& theme) {
+    renderer_->setTheme(theme);
+}
+
+void PaneRenderer::setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search) {
+    viewportSearch_ = std::move(search);
+}
 
 }  // namespace TermRender

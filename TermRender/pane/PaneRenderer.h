@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "TermFrame/frame/FrameFeatures.h"
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermRender/overlay/ViewportHighlight.h"
@@ -16,12 +16,13 @@
 #include "TermRender/records/Vectors.h"
 #include "TermRender/text/TerminalCursorPosition.h"
 #include "TermRender/text/TerminalTextSnapshot.h"
+#include "base/CaseFailure.h"
 
 class QOpenGLWidget;
 
 namespace TermEngine {
 class FrameSource;
-}
+}  // namespace TermEngine
 
 namespace TermRender {
 
@@ -60,10 +61,12 @@ class PaneRenderer final {
 
     using FrameResult = TerminalRenderer::FrameResult;
     // What one pass did; `suggestionPresented` is true only for a presented frame showing an
-    // inline suggestion.
+    // inline suggestion, and `stickyCommand` is present only for a presented frame whose top row
+    // shows a command's output.
     struct FrameOutcome {
         FrameResult result = FrameResult::unchanged;
         bool suggestionPresented = false;
+        std::optional<TermEngine::StickyCommand> stickyCommand;
         bool drawn() const { return result == FrameResult::presented; }
         bool operator==(const FrameOutcome&) const = default;
     };
@@ -111,18 +114,21 @@ class PaneRenderer final {
     void setLinkHighlight(const std::optional<LinkHighlight>& link);
     void setTextHighlighter(TerminalRenderer::TextHighlighter highlighter);
     void setTheme(const Theme& theme);
+    // The search whose matches in the viewport every following pass highlights (none: no
+    // search). The next pass draws when the matches it finds differ from those on screen.
+    void setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search);
 
     // ---- Frames ----
     // Queues one pass and asks the widget to paint.
-    void render(bool force, std::vector<ViewportHighlight> highlights, std::optional<ViewportSuggestion> suggestion,
-                Completion completion);
+    void render(bool force, std::vector<ViewportHighlight> highlights,
+                std::optional<ViewportSuggestion> suggestion, Completion completion);
     bool passPending() const { return pending_.has_value(); }
     // The pane was hidden or occluded: waits for the frames in flight and drops the frame
     // buffers. A pending pass completes as failed (nothing was presented), so the next is forced.
     void releaseDrawables();
     // Offscreen drawings in the widget's context; they never disturb live frames.
     QImage renderImage(int width, int height);
-    TerminalRenderer::Screenshot screenshot(const TerminalRenderer::HistoryCapture& capture);
+    TerminalRenderer::Screenshot screenshot();
 
     TerminalRenderer& renderer() { return *renderer_; }
     const TerminalRenderer& renderer() const { return *renderer_; }
@@ -153,6 +159,7 @@ class PaneRenderer final {
     QOpenGLWidget& widget_;
     std::shared_ptr<TermEngine::FrameSource> source_;
     std::unique_ptr<TerminalRenderer> renderer_;
+    std::shared_ptr<TermEngine::ViewportSearch> viewportSearch_;
     std::optional<Pass> pending_;
     // What the last pass showed besides the frame, for repaints Qt starts on its own.
     std::vector<ViewportHighlight> shownHighlights_;

@@ -16,7 +16,8 @@ using TermPTY::PTYProcess;
 using TermPTY::SessionTransportSize;
 
 double systemUptime() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::optional<std::string> environmentValue(const TerminalLaunch::Environment& environment,
@@ -77,6 +78,10 @@ TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, Term
     }
     try {
         engine_ = std::make_shared<TermEngine::TerminalEngine>(columns, rows, scrollbackBytes);
+        // Integrated nushell reports its typed command line through the engine's private hint.
+        if (launch.integrated && shell == Integration::Shell::nushell) {
+            shellCommandHintsEnabled_ = engine_->commandLine().enableShellCommandHints();
+        }
         launch_ = std::move(launch);
         if (integratedZsh) shellBufferStream_ = TermShell::ShellBufferStream::create(*reportID);
 
@@ -151,7 +156,8 @@ void TerminalSession::attach(const std::shared_ptr<PTYProcess>& process) {
     process->onWriteRejected = [weakConnection] {
         const auto connection = weakConnection.lock();
         if (!connection) return;
-        const auto rejected = connection->withLock([](Connection& state) { return state.rejected; });
+        const auto rejected =
+            connection->withLock([](Connection& state) { return state.rejected; });
         if (rejected) rejected();
     };
     process->onExitObservationFailure = [weakConnection](std::int32_t code) {
@@ -177,7 +183,9 @@ void TerminalSession::attach(const std::shared_ptr<PTYProcess>& process) {
     };
 }
 
-std::shared_ptr<const void> TerminalSession::currentProgram() const { return process(); }
+std::shared_ptr<const void> TerminalSession::currentProgram() const {
+    return process();
+}
 
 std::shared_ptr<PTYProcess> TerminalSession::process() const {
     return connection_->withLock([](Connection& state) { return state.process; });
@@ -191,9 +199,8 @@ bool TerminalSession::shellOwnsTerminal() const {
 }
 
 double TerminalSession::elapsedTime() const {
-    return connection_->withLock([](Connection& state) {
-        return state.endedAt.value_or(systemUptime()) - state.started;
-    });
+    return connection_->withLock(
+        [](Connection& state) { return state.endedAt.value_or(systemUptime()) - state.started; });
 }
 
 bool TerminalSession::concealsInputComposition() const {
@@ -225,10 +232,11 @@ void TerminalSession::didFinishCommand(const CommandLog::Entry&) {}
 
 bool TerminalSession::relaunch(const std::function<void()>& beforeStart) {
     if (launch_.integrated || shellEditChannel_) return false;
-    const auto size = connection_->withLock([](Connection& state) -> std::optional<SessionTransportSize> {
-        if (!state.endedAt || state.closed) return std::nullopt;
-        return state.size;
-    });
+    const auto size =
+        connection_->withLock([](Connection& state) -> std::optional<SessionTransportSize> {
+            if (!state.endedAt || state.closed) return std::nullopt;
+            return state.size;
+        });
     if (!size) return false;
     auto process = spawn(launch_, *size);
     attach(process);

@@ -93,6 +93,8 @@ class TerminalSession : public TerminalSurfaceSession,
 
     CommandLog& history() const { return *history_; }
     const TerminalLaunch& launch() const { return launch_; }
+    // The engine takes the shell's command-line hints (integrated nushell, when the core agreed).
+    bool shellCommandHintsEnabled() const { return shellCommandHintsEnabled_; }
 
     std::shared_ptr<TermPTY::PTYProcess> process() const;
     // The shell's own process group is the terminal's foreground group; false when either is
@@ -141,6 +143,7 @@ class TerminalSession : public TerminalSurfaceSession,
     std::shared_ptr<RenderFlag> needsRender_;
     std::shared_ptr<CommandLog> history_;
     std::shared_ptr<TapSlot> outputTap_;
+    bool shellCommandHintsEnabled_ = false;
 };
 
 }  // namespace TermSession

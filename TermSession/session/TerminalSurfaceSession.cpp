@@ -2,6 +2,7 @@
 #include "TermSession/session/TerminalSurfaceSession.h"
 
 #include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/search/TerminalSearch.h"
 #include "TermShell/quote/ShellQuote.h"
 
 namespace TermSession {
@@ -18,6 +19,14 @@ std::unique_ptr<TermEngine::SelectionController> TerminalSurfaceSession::makeSel
     const {
     try {
         return engine()->makeSelectionController();
+    } catch (const TermEngine::TerminalEngine::EngineError&) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<TermEngine::TerminalSearch> TerminalSurfaceSession::makeSearch() const {
+    try {
+        return engine()->makeSearch();
     } catch (const TermEngine::TerminalEngine::EngineError&) {
         return nullptr;
     }

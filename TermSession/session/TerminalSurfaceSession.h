@@ -31,7 +31,8 @@
 
 namespace TermEngine {
 class TerminalEngine;
-}
+class TerminalSearch;
+}  // namespace TermEngine
 
 namespace TermSession {
 
@@ -66,6 +67,9 @@ class TerminalSurfaceSession {
     // Both null when the core objects cannot be made.
     std::unique_ptr<TermEngine::SelectionController> makeSelectionController() const;
     std::unique_ptr<TermEngine::MouseReporter> makeMouseReporter() const;
+    // The pane's scrollback search (hand it to the view to highlight its matches); null when the
+    // core cannot make one.
+    std::shared_ptr<TermEngine::TerminalSearch> makeSearch() const;
 
     bool send(const TermEngine::KeyInput& key) const;
     bool insertText(std::string_view text) const;

@@ -47,7 +47,8 @@ class Drawing final : public PaneDrawing {
             force, {}, std::move(suggestion),
             [this, completion = std::move(completion)](const PaneRenderer::FrameOutcome& outcome) {
                 completion(FrameResult{outcome.drawn(), outcome.suggestionPresented,
-                                       outcome.drawn() ? cursor_ : std::nullopt});
+                                       outcome.drawn() ? cursor_ : std::nullopt,
+                                       outcome.stickyCommand});
             });
     }
     bool initialize() override {
@@ -70,6 +71,10 @@ class Drawing final : public PaneDrawing {
     }
     void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter) override {
         pane_.setTextHighlighter(std::move(highlighter));
+    }
+    TermRender::TerminalRenderer::Screenshot screenshot() override { return pane_.screenshot(); }
+    void setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search) override {
+        pane_.setViewportSearch(std::move(search));
     }
 
   private:

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "TermFrame/frame/FrameFeatures.h"
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermRender/overlay/ViewportSuggestion.h"
@@ -32,6 +34,8 @@ class PaneDrawing {
         bool suggestionPresented = false;
         // The cursor cell of the presented frame; none when it showed no cursor.
         std::optional<TermRender::TerminalCursorPosition> cursor;
+        // The command whose output fills the presented frame's top row.
+        std::optional<TermEngine::StickyCommand> stickyCommand;
     };
     using Completion = std::function<void(const FrameResult&)>;
     using AccessibilityTextHandler = std::function<void(const TermRender::TerminalTextSnapshot&)>;
@@ -61,6 +65,12 @@ class PaneDrawing {
     // Decoration highlights computed from each frame's text.
     virtual void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter) {
         (void)highlighter;
+    }
+    // The session's whole history drawn offscreen (the newest rows that fit the image limit).
+    virtual TermRender::TerminalRenderer::Screenshot screenshot() { return {}; }
+    // The search whose viewport matches later frames highlight; none clears them.
+    virtual void setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search) {
+        (void)search;
     }
 };
 

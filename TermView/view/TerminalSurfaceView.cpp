@@ -186,6 +186,12 @@ void TerminalSurfaceView::setTextHighlighter(
     requestRender();
 }
 
+void TerminalSurfaceView::setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search) {
+    drawing_->setViewportSearch(std::move(search));
+    setForceFrame(true);
+    requestRender();
+}
+
 void TerminalSurfaceView::resumeDisplayLink() {
     if (frameTick_ && frameTick_->isPaused() && isSurfaceVisible()) {
         idleTicks_ = 0;
@@ -261,7 +267,7 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
         if (onViewportSuggestionPresented) {
             onViewportSuggestionPresented(result.suggestionPresented ? suggestionID : std::nullopt);
         }
-        didPresentFrame();
+        didPresentFrame(result.stickyCommand);
     } else if (forced) {
         setForceFrame(true);
     }

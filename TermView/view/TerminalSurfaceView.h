@@ -177,6 +177,12 @@ class TerminalSurfaceView : public QOpenGLWidget {
     void redrawAll();
     // Decoration highlights from each frame's text; redraws everything.
     void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter);
+    // The search (from the session's makeSearch) whose visible matches the frames highlight; none
+    // clears them. Asks for a frame.
+    void setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search);
+    // The session's history as an image through the engine's capture; a null image when nothing
+    // could be drawn, `truncated` when older rows did not fit.
+    TermRender::TerminalRenderer::Screenshot screenshot() { return drawing_->screenshot(); }
     void resumeDisplayLink();
     // Draws when a frame is forced or the session's flag is raised and no pass is in flight;
     // counts idle ticks and pauses the tick after them.
@@ -310,8 +316,11 @@ class TerminalSurfaceView : public QOpenGLWidget {
   protected:
     // After every size change, before the grid is recomputed.
     virtual void didChangeFrameSize() {}
-    // After each presented frame.
-    virtual void didPresentFrame() {}
+    // After each presented frame, with the command whose output fills its top row (the sticky
+    // header's command; none hides the header).
+    virtual void didPresentFrame(const std::optional<TermEngine::StickyCommand>& stickyCommand) {
+        (void)stickyCommand;
+    }
     // Hands one accessibility notification to the platform.
     virtual void postAccessibilityNotification(QAccessibleEvent& event);
     // After a cursor click moved the shell's cursor with arrow keys.

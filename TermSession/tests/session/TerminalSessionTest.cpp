@@ -1,14 +1,13 @@
-#include "TermSession/tests/support/SessionTestSupport.h"
-
 #include <sys/ioctl.h>
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "TermSession/session/TerminalSession.h"
+#include "TermSession/tests/support/SessionTestSupport.h"
 #include "TermShell/integration/ShellIntegration.h"
 #include "pty/process/PTYProcess.h"
-#include "TermSession/session/TerminalSession.h"
 
 // The local session against a real bash on a real pseudo-terminal.
 namespace TermSession::Testing {
@@ -21,7 +20,7 @@ namespace Integration = TermShell::ShellIntegration;
 
 // Records, in order, what the session reported: commands it finished and host events.
 class RecordingSession final : public TerminalSession {
-public:
+  public:
     using TerminalSession::TerminalSession;
 
     std::vector<std::string> log() {
@@ -33,10 +32,12 @@ public:
         log_.push_back(std::move(entry));
     }
 
-protected:
-    void didFinishCommand(const CommandLog::Entry& entry) override { note("finished:" + entry.command); }
+  protected:
+    void didFinishCommand(const CommandLog::Entry& entry) override {
+        note("finished:" + entry.command);
+    }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> log_;
 };
@@ -59,11 +60,13 @@ winsize windowSize(TerminalSession& session) {
 }
 
 class TerminalSessionTest : public ::testing::Test {
-protected:
+  protected:
     ScratchFolder folder;
 
-    std::shared_ptr<TerminalSession> startBash(std::uint16_t columns = 80, std::uint16_t rows = 24) {
-        auto session = std::make_shared<TerminalSession>(columns, rows, plainBash(folder.path()), false);
+    std::shared_ptr<TerminalSession> startBash(std::uint16_t columns = 80,
+                                               std::uint16_t rows = 24) {
+        auto session =
+            std::make_shared<TerminalSession>(columns, rows, plainBash(folder.path()), false);
         session->start(exits.callback(), nullptr);
         EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "ombry$"); }))
             << screenText(*session->engine());
@@ -149,8 +152,8 @@ TEST_F(TerminalSessionTest, RefusedInputReachesTheRejectedHandler) {
     session->terminate();
     ASSERT_TRUE(eventually([&] { return exits.count == 1; }));
     session->sendText("too late\r");
-    EXPECT_FALSE(session->engine()->admitInputToPTY(TerminalSession::Bytes(
-        reinterpret_cast<const std::uint8_t*>("x"), 1)));
+    EXPECT_FALSE(session->engine()->admitInputToPTY(
+        TerminalSession::Bytes(reinterpret_cast<const std::uint8_t*>("x"), 1)));
     EXPECT_GE(rejected.load(), 1);
 }
 
@@ -175,33 +178,40 @@ TEST_F(TerminalSessionTest, AFailingSpawnFailsConstruction) {
 
 // Integrated launches: the shell's own integration scripts report commands through the engine.
 class IntegratedSessionTest : public TerminalSessionTest {
-protected:
+  protected:
     Integration::LaunchPlan plan(const std::string& shell,
                                  const std::optional<std::string>& reportID = std::nullopt) {
         return Integration::launchPlan(shell,
-                                       {{"HOME", folder.path()}, {"PATH", "/usr/bin:/bin"},
-                                        {"LANG", "C.UTF-8"}, {"OMBRY_BUFFER_EDIT_SOCKET", "/stale"}},
+                                       {{"HOME", folder.path()},
+                                        {"PATH", "/usr/bin:/bin"},
+                                        {"LANG", "C.UTF-8"},
+                                        {"OMBRY_BUFFER_EDIT_SOCKET", "/stale"}},
                                        true, reportID,
                                        std::filesystem::canonical(OMBRY_SHELL_INTEGRATION_SOURCE));
     }
     TerminalLaunch launchOf(const Integration::LaunchPlan& plan) {
-        return TerminalLaunch{.executable = plan.executable, .arguments = plan.arguments,
-                              .environment = plan.environment, .directory = folder.path(),
-                              .requiresWorkingDirectory = false, .integrated = plan.integrated};
+        return TerminalLaunch{.executable = plan.executable,
+                              .arguments = plan.arguments,
+                              .environment = plan.environment,
+                              .directory = folder.path(),
+                              .requiresWorkingDirectory = false,
+                              .integrated = plan.integrated};
     }
 };
 
 TEST_F(IntegratedSessionTest, ACompletedCommandReachesTheHookBeforeTheHost) {
     auto session = std::make_shared<RecordingSession>(80, 24, launchOf(plan("/bin/bash")), true);
     EXPECT_FALSE(session->launch().environment.contains("OMBRY_BUFFER_EDIT_SOCKET"));
-    EXPECT_EQ(session->shellEditAvailability(), TermShell::ShellEditChannel::Availability::disabled);
+    EXPECT_EQ(session->shellEditAvailability(),
+              TermShell::ShellEditChannel::Availability::disabled);
     session->start(exits.callback(), [&](const TerminalSession::HostEvent& event) {
         if (event.completedCommand) session->note("host:" + event.completedCommand->command);
     });
     session->sendText("echo marker-$((2+3))\r");
-    ASSERT_TRUE(eventually([&] { return session->log().size() >= 2; })) << screenText(*session->engine());
+    ASSERT_TRUE(eventually([&] { return session->log().size() >= 2; }))
+        << screenText(*session->engine());
     EXPECT_EQ(session->log(), (std::vector<std::string>{"finished:echo marker-$((2+3))",
-                                                         "host:echo marker-$((2+3))"}));
+                                                        "host:echo marker-$((2+3))"}));
     const auto entries = session->history().entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].exitCode, 0);
@@ -213,7 +223,8 @@ TEST_F(IntegratedSessionTest, ACompletedCommandReachesTheHookBeforeTheHost) {
 
 TEST_F(IntegratedSessionTest, AnIntegratedZshWithAReportIDGetsItsEditChannel) {
     const std::string id = "0123456789abcdef0123456789abcdef";
-    auto session = std::make_shared<TerminalSession>(80, 24, launchOf(plan("/usr/bin/zsh", id)), true);
+    auto session =
+        std::make_shared<TerminalSession>(80, 24, launchOf(plan("/usr/bin/zsh", id)), true);
     const auto& environment = session->launch().environment;
     ASSERT_TRUE(environment.contains("OMBRY_BUFFER_EDIT_SOCKET"));
     EXPECT_NE(environment.at("OMBRY_BUFFER_EDIT_SOCKET"), "/stale");
@@ -256,6 +267,33 @@ TEST_F(IntegratedSessionTest, AnIntegratedShellOtherThanZshHasNoBufferStream) {
     EXPECT_TRUE(std::holds_alternative<TerminalSession::ShellBufferAvailability::NotEnabled>(
         session->shellBufferAvailability().value));
     EXPECT_FALSE(session->shellEditDirectory().has_value());
+}
+
+// Only an integrated nushell reports command-line hints; the shells whose scripts never send them
+// (and any launch without integration) leave the engine reading the command line from the screen.
+TEST_F(IntegratedSessionTest, OnlyAnIntegratedNushellEnablesShellCommandHints) {
+    // nushell is not packaged here: a bash under the name "nu" gets nushell's launch plan, which is
+    // all the session looks at.
+    const auto nu = std::filesystem::path(folder.path()) / "nu";
+    std::filesystem::create_symlink("/bin/bash", nu);
+    struct Case {
+        std::string shell;
+        bool integrated;
+        bool expected;
+    };
+    const std::vector<Case> cases{{nu.string(), true, true},
+                                  {nu.string(), false, false},
+                                  {"/usr/bin/zsh", true, false},
+                                  {"/usr/bin/fish", true, false},
+                                  {"/bin/bash", true, false}};
+    for (const auto& [shell, integrated, expected] : cases) {
+        auto launch = launchOf(plan(shell));
+        launch.integrated = integrated;
+        auto session = std::make_shared<TerminalSession>(80, 24, launch, false);
+        EXPECT_EQ(session->shellCommandHintsEnabled(), expected)
+            << shell << " integrated " << integrated;
+        session->terminate();
+    }
 }
 
 }  // namespace

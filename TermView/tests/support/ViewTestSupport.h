@@ -56,6 +56,7 @@ class FakeDrawing final : public TermView::PaneDrawing {
         bool automatic = true;
         bool present = true;
         std::optional<TermRender::TerminalCursorPosition> cursor;
+        std::optional<TermEngine::StickyCommand> stickyCommand;
         // Text capture: how often it was switched on, and where frames' text goes.
         int captures = 0;
         AccessibilityTextHandler accessibilityText;
@@ -102,7 +103,7 @@ class FakeDrawing final : public TermView::PaneDrawing {
         auto pending = std::move(record.pending);
         record.pending.clear();
         for (auto& completion : pending) {
-            completion(FrameResult{record.present, false, record.cursor});
+            completion(FrameResult{record.present, false, record.cursor, record.stickyCommand});
         }
     }
 

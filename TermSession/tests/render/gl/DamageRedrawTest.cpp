@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "TermEngine/search/TerminalSearch.h"
 #include "TermRender/gl/RenderContext.h"
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermRender/tests/gl/GLFixture.h"
@@ -51,11 +52,11 @@ class DamageRedrawTest : public GLTest {
                        std::span<const ViewportHighlight> highlights = {}) {
         const auto result =
             live_->render(*engine_, {liveTarget_->handle(), size_.width(), size_.height()}, false,
-                          highlights, std::nullopt);
+                          highlights, std::nullopt, search_);
         EXPECT_NE(result, FrameResult::failed) << step;
         QOpenGLFramebufferObject reference(size_);
         EXPECT_EQ(full_->render(*engine_, {reference.handle(), size_.width(), size_.height()}, true,
-                                highlights, std::nullopt),
+                                highlights, std::nullopt, search_),
                   FrameResult::presented)
             << step;
         const QImage drawn = liveTarget_->toImage();
@@ -74,7 +75,10 @@ class DamageRedrawTest : public GLTest {
     std::unique_ptr<TerminalRenderer> full_;
     QSize size_;
     std::unique_ptr<QOpenGLFramebufferObject> liveTarget_;
-    std::unique_ptr<TermEngine::TerminalEngine> engine_;
+    std::shared_ptr<TermEngine::TerminalEngine> engine_;
+    // The search both renderers highlight, when one is set.
+    std::unique_ptr<TermEngine::TerminalSearch> searchObject_;
+    TermEngine::ViewportSearch* search_ = nullptr;
 };
 
 // Edits, scrolls, selections, cursor moves and highlight changes: after each, the frame drawn by
@@ -102,6 +106,18 @@ TEST_F(DamageRedrawTest, DamageRedrawnFramesAreIdenticalToFullRedraws) {
         {"highlight", [](auto&) {}, {highlight}, true},
         {"highlight-moved", [](auto&) {}, {moved}, true},
         {"highlight-gone", [](auto&) {}, {}, true},
+        // Search matches mark their rows damaged when they appear, move and go.
+        {"search",
+         [&](auto& e) {
+             searchObject_ = e.makeSearch();
+             searchObject_->setQuery("XY");
+             search_ = searchObject_.get();
+         },
+         {},
+         true},
+        {"search-moved", [&](auto&) { searchObject_->setQuery("line 2"); }, {}, false},
+        {"search-and-highlight", [&](auto&) { searchObject_->setQuery("Z"); }, {moved}, false},
+        {"search-gone", [&](auto&) { search_ = nullptr; }, {}, true},
         {"scrolled-output",
          [](auto& e) { e.feedOutputText("\x1b[12;1Hnew\r\nlines\r\nscroll\r\n"); },
          {},

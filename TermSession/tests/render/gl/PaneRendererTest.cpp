@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 
+#include "TermEngine/search/TerminalSearch.h"
 #include "TermRender/pane/PaneRenderer.h"
 #include "TermRender/tests/gl/GLFixture.h"
 #include "TermSession/tests/render/EngineScenes.h"
@@ -96,6 +97,57 @@ TEST_F(PaneRendererTest, PassesDrawIntoTheWidgetAndReportBack) {
     EXPECT_EQ(pass().result, FrameResult::unchanged);
     EXPECT_EQ(cursorReports, 1);
     EXPECT_EQ(pass(true).result, FrameResult::presented);
+}
+
+// The pane's search tints its matches on screen and nothing else: a search of another engine, or
+// one whose matches lie in the scrollback above the viewport, draws nothing and never fails the
+// frame; clearing the search brings the plain frame back.
+TEST_F(PaneRendererTest, AViewportSearchHighlightsOnlyItsOwnVisibleMatches) {
+    EXPECT_EQ(pass(true).result, FrameResult::presented);
+    const QImage plain = widget_->grabFramebuffer();
+
+    std::shared_ptr<TermEngine::TerminalEngine> other = makeEngine(40, 6);
+    other->feedOutputText("pane pane pane");
+    std::shared_ptr<TermEngine::TerminalSearch> foreign = other->makeSearch();
+    foreign->setQuery("pane");
+    ASSERT_FALSE(foreign->viewportSpans().empty());
+    pane().setViewportSearch(foreign);
+    EXPECT_EQ(pass(true).result, FrameResult::presented);
+    EXPECT_EQ(widget_->grabFramebuffer(), plain) << "a foreign search drew highlights";
+
+    std::shared_ptr<TermEngine::TerminalSearch> own = engine_->makeSearch();
+    own->setQuery("green");
+    pane().setViewportSearch(own);
+    EXPECT_EQ(pass().result, FrameResult::presented);  // new highlights draw without force
+    const QImage searched = widget_->grabFramebuffer();
+    EXPECT_NE(searched, plain);
+    // Row 1 holds the match; row 0 is untouched.
+    const int rowHeight = static_cast<int>(pane().geometry().metrics.cellHeight);
+    const int top = static_cast<int>(padding.y);
+    EXPECT_EQ(searched.copy(0, top, searched.width(), rowHeight),
+              plain.copy(0, top, plain.width(), rowHeight));
+    EXPECT_NE(searched.copy(0, top + rowHeight, searched.width(), rowHeight),
+              plain.copy(0, top + rowHeight, plain.width(), rowHeight));
+
+    // The match scrolled off the top into the scrollback: no highlight left on screen.
+    engine_->feedOutputText("\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6");
+    EXPECT_EQ(pass().result, FrameResult::presented);
+    EXPECT_TRUE(own->viewportSpans().empty());
+    pane().setViewportSearch(nullptr);
+    const QImage scrolled = widget_->grabFramebuffer();
+    EXPECT_EQ(pass(true).result, FrameResult::presented);
+    EXPECT_EQ(widget_->grabFramebuffer(), scrolled);
+}
+
+// Without shell integration no command owns the top row: presented frames carry no sticky
+// command, and passes that draw nothing never do.
+TEST_F(PaneRendererTest, OutcomesCarryTheStickyCommandOnlyForPresentedFrames) {
+    const auto drawn = pass(true);
+    EXPECT_EQ(drawn.result, FrameResult::presented);
+    EXPECT_EQ(drawn.stickyCommand, engine_->stickyCommand());
+    const auto unchanged = pass();
+    EXPECT_EQ(unchanged.result, FrameResult::unchanged);
+    EXPECT_FALSE(unchanged.stickyCommand.has_value());
 }
 
 // Requests made before the widget paints join one pass; every completion hears its outcome.

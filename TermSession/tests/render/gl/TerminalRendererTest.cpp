@@ -15,6 +15,26 @@ using FrameResult = TerminalRenderer::FrameResult;
 
 constexpr Float2 padding{6, 4};
 
+// An engine's frames with a capture the test decides.
+class CaptureSource final : public TermEngine::FrameSource {
+  public:
+    using Capture = std::function<std::optional<TermEngine::CaptureResult>(
+        TermEngine::FrameVisitor&, std::int64_t)>;
+    CaptureSource(TermEngine::FrameSource& frames, Capture capture)
+        : frames_(frames), capture_(std::move(capture)) {}
+    bool visitFrame(TermEngine::FrameVisitor& visitor, bool force) override {
+        return frames_.visitFrame(visitor, force);
+    }
+    std::optional<TermEngine::CaptureResult> captureFrame(TermEngine::FrameVisitor& visitor,
+                                                          std::int64_t maxRows) override {
+        return capture_(visitor, maxRows);
+    }
+
+  private:
+    TermEngine::FrameSource& frames_;
+    Capture capture_;
+};
+
 class TerminalRendererTest : public GLTest {
   protected:
     void SetUp() override {
@@ -184,29 +204,57 @@ TEST_F(TerminalRendererTest, ScreenshotsFollowTheSizeAndTruncationRules) {
     for (int i = 0; i < 30; ++i) history += "history row " + std::to_string(i) + "\r\n";
     auto tall = makeEngine(24, 31);
     tall->feedOutputText(history);
-    std::uint32_t askedRows = 0;
-    const auto shot =
-        renderer_->screenshot([&](TermEngine::FrameVisitor& visitor, std::uint32_t maxRows) {
-            askedRows = maxRows;
-            tall->visitFrame(visitor, true);
-            return std::optional<TerminalRenderer::CapturedGrid>({24, 31, true});
-        });
+    std::int64_t askedRows = 0;
+    CaptureSource source(*tall, [&](TermEngine::FrameVisitor& visitor, std::int64_t maxRows) {
+        askedRows = maxRows;
+        tall->visitFrame(visitor, true);
+        return std::optional<TermEngine::CaptureResult>({24, 31, true});
+    });
+    const auto shot = renderer_->screenshot(source);
     EXPECT_EQ(askedRows, expectedRows);
+    EXPECT_EQ(renderer_->screenshotRowLimit(), expectedRows);
     EXPECT_TRUE(shot.truncated);
     const QSize size = sizeFor(24, 31);
     expectMatches(shot.image, reference(Scene(24, 31, history), size), "gl-screenshot");
 
     // Nothing to capture: no image. Too wide a history: the width stops at the limit.
-    EXPECT_TRUE(renderer_
-                    ->screenshot(
-                        [](auto&, auto) { return std::optional<TerminalRenderer::CapturedGrid>(); })
-                    .image.isNull());
-    const auto wide = renderer_->screenshot([&](TermEngine::FrameVisitor& visitor, std::uint32_t) {
+    CaptureSource nothing(*tall,
+                          [](auto&, auto) { return std::optional<TermEngine::CaptureResult>(); });
+    EXPECT_TRUE(renderer_->screenshot(nothing).image.isNull());
+    CaptureSource wideSource(*tall, [&](TermEngine::FrameVisitor& visitor, std::int64_t) {
         tall->visitFrame(visitor, true);
-        return std::optional<TerminalRenderer::CapturedGrid>({3000, 2, false});
+        return std::optional<TermEngine::CaptureResult>({3000, 2, false});
     });
+    const auto wide = renderer_->screenshot(wideSource);
     EXPECT_EQ(wide.image.width(), TerminalRenderer::imageSizeLimit);
     EXPECT_FALSE(wide.truncated);
+    // A capture that claims more rows than it was allowed still stays within the image limit.
+    CaptureSource tallClaim(*tall, [&](TermEngine::FrameVisitor& visitor, std::int64_t) {
+        tall->visitFrame(visitor, true);
+        return std::optional<TermEngine::CaptureResult>({24, 70'000, true});
+    });
+    EXPECT_EQ(renderer_->screenshot(tallClaim).image.height(), TerminalRenderer::imageSizeLimit);
+}
+
+// The engine's own capture: a history taller than the row limit keeps the newest rows that fit
+// and says older ones were left out; a short one is whole.
+TEST_F(TerminalRendererTest, EngineScreenshotsOfLongHistoriesReportTruncation) {
+    const std::int64_t limit = renderer_->screenshotRowLimit();
+    auto engine = makeEngine(40, 10);
+    std::string history;
+    for (std::int64_t i = 0; i < limit + 50; ++i) history += "line " + std::to_string(i) + "\r\n";
+    engine->feedOutputText(history);
+    const auto shot = renderer_->screenshot(*engine);
+    ASSERT_FALSE(shot.image.isNull());
+    EXPECT_TRUE(shot.truncated);
+    EXPECT_LE(shot.image.height(), TerminalRenderer::imageSizeLimit);
+    EXPECT_LE(shot.image.width(), TerminalRenderer::imageSizeLimit);
+
+    auto shortEngine = makeEngine(40, 10);
+    shortEngine->feedOutputText("one\r\ntwo\r\n");
+    const auto whole = renderer_->screenshot(*shortEngine);
+    ASSERT_FALSE(whole.image.isNull());
+    EXPECT_FALSE(whole.truncated);
 }
 
 // While a suggestion shows every call draws; the call that drops it draws once more, then
