@@ -24,6 +24,19 @@ inline std::string screenOf(Ombry::PaneView* pane) {
     return text;
 }
 
+// The pane's viewport as text, one line per row.
+inline std::string viewportOf(Ombry::PaneView* pane) {
+    std::string text;
+    for (const auto& row :
+         dynamic_cast<Ombry::OmbrySession&>(pane->session()).engine()->viewportLines())
+        text += row + "\n";
+    return text;
+}
+
+inline bool viewportShows(Ombry::PaneView* pane, const std::string& needle) {
+    return viewportOf(pane).find(needle) != std::string::npos;
+}
+
 // The size the shell's terminal reports, asked after clearing the screen.
 inline std::optional<std::pair<int, int>> sttySize(Ombry::PaneView* pane) {
     pane->focusSurface();

@@ -17,12 +17,18 @@
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
+using Ombry::Testing::keepPicture;
+using Ombry::Testing::onScreen;
 using Ombry::Testing::spinUntil;
+using Ombry::Testing::viewportOf;
+using Ombry::Testing::viewportShows;
 
 namespace {
 
@@ -35,18 +41,8 @@ TermEngine::TerminalEngine& engineOf(PaneView* pane) {
 }
 
 // The pane's active area as text, row by row.
-std::string screenOf(PaneView* pane) {
-    std::string text;
-    for (const auto& row : engineOf(pane).viewportLines()) text += row + "\n";
-    return text;
-}
-
-bool shows(PaneView* pane, const std::string& needle) {
-    return screenOf(pane).find(needle) != std::string::npos;
-}
-
 bool showsPrompt(PaneView* pane) {
-    return screenOf(pane).find_first_not_of(" \n") != std::string::npos;
+    return viewportOf(pane).find_first_not_of(" \n") != std::string::npos;
 }
 
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -56,21 +52,6 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 void typeLine(const std::string& text) {
     QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(text));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-}
-
-// What the X server shows of a widget: the screen's pixels, not a fresh offscreen render.
-QImage onScreen(QWidget* widget) {
-    QScreen* screen = widget->screen();
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return screen->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-void keep(const QImage& image, const char* name) {
-    QDir().mkpath(OMBRY_TEST_PICTURES);
-    image.save(QString::fromUtf8(OMBRY_TEST_PICTURES) + QStringLiteral("/") +
-               QString::fromUtf8(name) + ".png");
 }
 
 // The box around every pixel that differs from the image's top-left (background) colour.
@@ -138,11 +119,11 @@ TEST_F(FirstHour, NestedSplitDrawsItsGridFullSize) {
     typeLine(
         "clear; yes ================================================================"
         "======================================================= | head -400; echo DONE");
-    ASSERT_TRUE(spinUntil([&] { return shows(nested, "DONE"); }));
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(nested, "DONE"); }));
     Ombry::Testing::spinFor(std::chrono::milliseconds(500));
     const QImage picture = onScreen(nested->surface());
-    keep(picture, "nested-split");
-    keep(onScreen(tab->tabGroup()), "nested-split-window");
+    keepPicture(picture, "nested-split");
+    keepPicture(onScreen(tab->tabGroup()), "nested-split-window");
     const QRect box = inkBox(picture);
     EXPECT_GT(box.width(), picture.width() * 8 / 10)
         << "ink " << box.width() << " of " << picture.width();
@@ -184,7 +165,7 @@ TEST_F(FirstHour, ShorterPaneKeepsItsOutput) {
     const int height = window->tabGroup()->height();
     ASSERT_TRUE(resizeWindow(window, pane, 150));
     EXPECT_EQ(visibleRows(pane)[0], "KEEP3") << joined(visibleRows(pane));
-    for (int r = 0; r < 12; ++r) keep(onScreen(window->tabGroup()), "shorter-pane");
+    for (int r = 0; r < 12; ++r) keepPicture(onScreen(window->tabGroup()), "shorter-pane");
     ASSERT_TRUE(resizeWindow(window, pane, height));
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
     const auto rows = visibleRows(pane);
@@ -192,7 +173,7 @@ TEST_F(FirstHour, ShorterPaneKeepsItsOutput) {
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
               (std::vector<std::string>{"KEEP3", "1", "2", "3"}))
         << joined(rows);
-    keep(onScreen(window->tabGroup()), "shorter-pane-grown-again");
+    keepPicture(onScreen(window->tabGroup()), "shorter-pane-grown-again");
 }
 
 }  // namespace
@@ -258,7 +239,7 @@ TEST_F(FirstHour, SplitKeepsAWrappedCommandLineOnScreen) {
         return !drawn.empty() && drawn.front() != line && drawn.front().starts_with("$ echo");
     })) << joined(drawnRows(right));
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
-    keep(onScreen(tab->tabGroup()), "split-wrapped-line");
+    keepPicture(onScreen(tab->tabGroup()), "split-wrapped-line");
     const auto rows = visibleRows(right);
     std::string head;
     std::size_t next = 0;
@@ -274,7 +255,7 @@ TEST_F(FirstHour, SplitKeepsAWrappedCommandLineOnScreen) {
         << joined(visibleRows(right));
     EXPECT_TRUE(spinUntil([&] { return drawsRow(right, line); })) << joined(drawnRows(right));
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
-    keep(onScreen(tab->tabGroup()), "split-wrapped-line-joined");
+    keepPicture(onScreen(tab->tabGroup()), "split-wrapped-line-joined");
 }
 
 // Alt is the meta key: readline's Alt+B moves back a word.
@@ -284,7 +265,7 @@ TEST_F(FirstHour, AltActsAsMeta) {
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("echo abc def"));
     press(Qt::Key_B, Qt::AltModifier);
     typeLine("X");
-    EXPECT_TRUE(spinUntil([&] { return shows(pane, "abc Xdef"); })) << screenOf(pane);
+    EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "abc Xdef"); })) << viewportOf(pane);
 }
 
 // Shift with Page Up, Page Down, Home and End scrolls the scrollback and sends nothing to the
@@ -296,7 +277,7 @@ TEST_F(FirstHour, ShiftPageKeysScrollTheScrollback) {
     ASSERT_TRUE(spinUntil([&] { return drawsRow(pane, "300"); }));
     press(Qt::Key_PageUp, Qt::ShiftModifier);
     EXPECT_TRUE(spinUntil([&] { return !drawsRow(pane, "300"); }));
-    keep(onScreen(window->tabGroup()), "shift-page-up");
+    keepPicture(onScreen(window->tabGroup()), "shift-page-up");
     press(Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_TRUE(spinUntil([&] { return !drawnRows(pane).empty() && drawnRows(pane)[0] == "1"; }));
     press(Qt::Key_PageDown, Qt::ShiftModifier);
@@ -317,7 +298,7 @@ TEST_F(FirstHour, TabBarRuleReachesTheRightEdge) {
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
     QWidget* group = tab->tabGroup();
     const QImage picture = onScreen(group);
-    keep(picture, "tab-bar");
+    keepPicture(picture, "tab-bar");
     const int barBottom = tab->content()->mapTo(group, QPoint(0, 0)).y();
     ASSERT_GT(barBottom, 2);
     // The rule: the lowest row of the bar that differs from the row above it in the free space

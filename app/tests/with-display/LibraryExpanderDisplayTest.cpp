@@ -14,10 +14,13 @@
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
+using Ombry::Testing::viewportOf;
+using Ombry::Testing::viewportShows;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,19 +29,9 @@ OmbrySession& sessionOf(PaneView* pane) {
     return dynamic_cast<OmbrySession&>(pane->session());
 }
 
-std::string screenOf(PaneView* pane) {
-    std::string text;
-    for (const auto& row : sessionOf(pane).engine()->viewportLines()) text += row + "\n";
-    return text;
-}
-
-bool shows(PaneView* pane, const std::string& needle) {
-    return screenOf(pane).find(needle) != std::string::npos;
-}
-
 // The text typed right after the prompt ("$ " or, for root, "# ").
 bool typedAtPrompt(PaneView* pane, const std::string& text) {
-    const std::string screen = screenOf(pane);
+    const std::string screen = viewportOf(pane);
     for (const char* prompt : {"$ ", "# "})
         if (screen.find(prompt + text) != std::string::npos) return true;
     return false;
@@ -124,7 +117,7 @@ TEST_F(LibraryExpanderPane, AbbreviationExpandsWithoutRunning) {
     type("tm ");
     // The screen's lines carry no trailing blanks, so the expansion's closing space is not read.
     const std::string expanded = "touch '" + marker.string() + "'";
-    ASSERT_TRUE(spinUntil([&] { return typedAtPrompt(pane, expanded); })) << screenOf(pane);
+    ASSERT_TRUE(spinUntil([&] { return typedAtPrompt(pane, expanded); })) << viewportOf(pane);
     // A round trip through the shell: the line was read, and nothing ran.
     EXPECT_FALSE(fs::exists(marker));
     pane->atPrompt = false;
@@ -138,7 +131,8 @@ TEST_F(LibraryExpanderPane, StarterKeepsItsTabs) {
     auto& engine = *sessionOf(pane).engine();
     ASSERT_TRUE(spinUntil([&] { return engine.canInsertCommand("a\tb"); }));
     type("dps ");
-    ASSERT_TRUE(spinUntil([&] { return shows(pane, "docker ps --format"); })) << screenOf(pane);
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "docker ps --format"); }))
+        << viewportOf(pane);
     // Read back by the shell: the line holds both TABs.
     QTest::keyClick(pane->surface(), Qt::Key_A, Qt::ControlModifier);
     type("printf '%q\\n' ");
@@ -146,8 +140,9 @@ TEST_F(LibraryExpanderPane, StarterKeepsItsTabs) {
     type(" | tr a-z A-Z");
     pane->atPrompt = false;
     returnKey();
-    EXPECT_TRUE(spinUntil([&] { return shows(pane, "'TABLE {{.NAMES}}\\T{{.STATUS}}\\T"); }))
-        << screenOf(pane);
+    EXPECT_TRUE(spinUntil([&] {
+        return viewportShows(pane, "'TABLE {{.NAMES}}\\T{{.STATUS}}\\T");
+    })) << viewportOf(pane);
 }
 
 // A command of two lines is no expansion: the word and the space stay as typed.
@@ -155,11 +150,11 @@ TEST_F(LibraryExpanderPane, TwoLineCommandIsNotExpanded) {
     type("tl ");
     type("| tr a-z A-Z");
     ASSERT_TRUE(spinUntil([&] { return typedAtPrompt(pane, "tl | tr a-z A-Z"); }))
-        << screenOf(pane);
+        << viewportOf(pane);
     freshPrompt();
-    EXPECT_FALSE(shows(pane, "touch"));
+    EXPECT_FALSE(viewportShows(pane, "touch"));
     EXPECT_FALSE(fs::exists(second));
     // The next line still expands.
     type("tm ");
-    EXPECT_TRUE(spinUntil([&] { return typedAtPrompt(pane, "touch '"); })) << screenOf(pane);
+    EXPECT_TRUE(spinUntil([&] { return typedAtPrompt(pane, "touch '"); })) << viewportOf(pane);
 }

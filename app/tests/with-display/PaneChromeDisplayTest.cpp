@@ -20,10 +20,16 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScreenPictures.h"
 
 using namespace Ombry;
+using Ombry::Testing::keepPicture;
+using Ombry::Testing::onScreen;
 using Ombry::Testing::spinUntil;
+using Ombry::Testing::viewportOf;
+using Ombry::Testing::viewportShows;
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,23 +38,8 @@ OmbrySession& sessionOf(PaneView* pane) {
     return dynamic_cast<OmbrySession&>(pane->session());
 }
 
-std::string screenOf(PaneView* pane) {
-    std::string text;
-    for (const auto& row : sessionOf(pane).engine()->viewportLines()) text += row + "\n";
-    return text;
-}
-
-bool shows(PaneView* pane, const std::string& needle) {
-    return screenOf(pane).find(needle) != std::string::npos;
-}
-
 void keep(QWidget* widget, const std::string& name) {
-    QDir().mkpath(OMBRY_TEST_PICTURES);
-    QScreen* screen = widget->screen();
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    screen->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .save(QString::fromUtf8(OMBRY_TEST_PICTURES) + QStringLiteral("/") +
-              QString::fromStdString(name) + ".png");
+    keepPicture(onScreen(widget), name);
 }
 
 void typeLine(PaneView* pane, const std::string& text) {
@@ -106,7 +97,7 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
         for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
         return spinUntil(
                    [&] {
-                       const std::string screen = screenOf(pane);
+                       const std::string screen = viewportOf(pane);
                        const auto at = screen.rfind(upper);
                        return at != std::string::npos &&
                               screen.find_first_not_of(" \n", at + upper.size()) !=
@@ -199,7 +190,7 @@ TEST_P(ShellPanes, InsertCommandAtThePrompt) {
         const std::string command = "touch '" + marker.string() + "'";
         a->insertCommandAtPrompt(command);
         EXPECT_TRUE(alerts.empty());
-        ASSERT_TRUE(spinUntil([&] { return shows(a, command); }));
+        ASSERT_TRUE(spinUntil([&] { return viewportShows(a, command); }));
         keep(tab, picture(bracketed ? "inserted-bracketed" : "inserted-plain"));
 
         // Refused: a control character, and two lines without bracketed paste.
@@ -218,14 +209,14 @@ TEST_P(ShellPanes, InsertCommandAtThePrompt) {
         // The engine finds the typed line once the shell has redrawn it.
         ASSERT_TRUE(
             spinUntil([&] { return a->replaceCommandLine("echo " + probe + " | tr a-z A-Z"); }));
-        ASSERT_TRUE(spinUntil([&] { return shows(a, "echo " + probe); })) << screenOf(a);
+        ASSERT_TRUE(spinUntil([&] { return viewportShows(a, "echo " + probe); })) << viewportOf(a);
         QTest::keyClick(a->surface(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] {
-            return a->atPrompt && shows(a, bracketed ? "PROBE-ON" : "PROBE-OFF");
-        })) << screenOf(a);
+            return a->atPrompt && viewportShows(a, bracketed ? "PROBE-ON" : "PROBE-OFF");
+        })) << viewportOf(a);
         EXPECT_FALSE(fs::exists(marker));
         EXPECT_FALSE(fs::exists(second));
-        EXPECT_FALSE(shows(a, "red"));
+        EXPECT_FALSE(viewportShows(a, "red"));
     }
 }
 
@@ -278,12 +269,12 @@ TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
     fs::create_directories(repository / ".git");
     ASSERT_EQ(::mkfifo((repository / ".git" / "HEAD").c_str(), 0600), 0);
     typeLine(pane, "cd '" + repository.string() + "' && echo in-$((2+3))");
-    ASSERT_TRUE(spinUntil([&] { return shows(pane, "in-5") && pane->atPrompt; }));
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "in-5") && pane->atPrompt; }));
     // The folder change was seen, with no branch, and the main thread keeps serving the pane.
     EXPECT_TRUE(
         spinUntil([&] { return pane->cachedGit && pane->cachedGit->first.ends_with("piped"); }));
     EXPECT_EQ(tab->titleBar(pane)->branchText(), std::nullopt);
     typeLine(pane, "echo still-$((3+4))");
-    EXPECT_TRUE(spinUntil([&] { return shows(pane, "still-7"); }));
+    EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "still-7"); }));
     keep(tab.get(), "pane-chrome-fifo-head");
 }

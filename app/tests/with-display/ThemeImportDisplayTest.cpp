@@ -25,28 +25,16 @@
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
+using Ombry::Testing::keepPicture;
+using Ombry::Testing::onScreen;
 using Ombry::Testing::spinUntil;
 
 namespace {
-
-// What the X server shows of a widget, as it is drawn on the screen.
-QImage onScreen(QWidget* widget) {
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return widget->screen()
-        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-void keep(const QImage& image, const char* name) {
-    QDir().mkpath(OMBRY_TEST_PICTURES);
-    image.save(QString::fromUtf8(OMBRY_TEST_PICTURES) + QStringLiteral("/") +
-               QString::fromUtf8(name) + ".png");
-}
 
 // The colour of the pane's bottom-right corner, where no text is drawn.
 QColor corner(QWidget* surface) {
@@ -81,7 +69,7 @@ TEST(ThemeImportDisplayTest, AWarpThemeRecoloursARealPaneAndUndoRestoresIt) {
     ASSERT_TRUE(spinUntil([&] { return hasPrompt(pane); }));
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
     const QColor before = corner(surface);
-    keep(onScreen(window->content()), "theme-import-before");
+    keepPicture(onScreen(window->content()), "theme-import-before");
 
     QTemporaryDir folder;
     const std::string path = folder.path().toStdString() + "/dracula.yaml";
@@ -98,7 +86,7 @@ TEST(ThemeImportDisplayTest, AWarpThemeRecoloursARealPaneAndUndoRestoresIt) {
     QWidget* preview = window->attachedSheet();
     ASSERT_TRUE(spinUntil([&] { return preview->isVisible(); }));
     Ombry::Testing::spinFor(std::chrono::milliseconds(200));
-    keep(onScreen(preview), "theme-import-preview");
+    keepPicture(onScreen(preview), "theme-import-preview");
     for (auto* button : preview->findChildren<QPushButton*>())
         if (button->text() == "Apply to This Pane") button->click();
     ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() == nullptr; }));
@@ -106,7 +94,7 @@ TEST(ThemeImportDisplayTest, AWarpThemeRecoloursARealPaneAndUndoRestoresIt) {
     const QColor theme(0x28, 0x2a, 0x36);
     ASSERT_TRUE(spinUntil([&] { return corner(surface) == theme; }))
         << corner(surface).name().toStdString();
-    keep(onScreen(window->content()), "theme-import-applied");
+    keepPicture(onScreen(window->content()), "theme-import-applied");
 
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
@@ -120,7 +108,7 @@ TEST(ThemeImportDisplayTest, AWarpThemeRecoloursARealPaneAndUndoRestoresIt) {
     ASSERT_TRUE(MenuDispatcher::shared().send(*undo, nullptr));
     ASSERT_TRUE(spinUntil([&] { return corner(surface) == before; }))
         << corner(surface).name().toStdString();
-    keep(onScreen(window->content()), "theme-import-undone");
+    keepPicture(onScreen(window->content()), "theme-import-undone");
     EXPECT_FALSE(MenuDispatcher::shared().validate(*undo, nullptr).enabled);
 
     for (auto* open : std::vector<TerminalWindow*>(delegate.windows())) open->close();
