@@ -120,8 +120,10 @@ TEST_F(BashLine, ACommandWithALineBreakIsNotExpanded) {
 TEST_F(BashLine, AnAbbreviationIsErasedByItsCharacters) {
     ASSERT_TRUE(typeWord("gs"));
     EXPECT_EQ(editedLine(), "git status -sb ");
-    bash->type("\x03");  // abandon the line
-    ASSERT_TRUE(waitForPrompt());
+    // Start the line over: Ctrl-U discards it, and the expander begins a new word.
+    bash->type("\x15");
+    EXPECT_EQ(editedLine(), "");
+    expander.handle(Input::promptReady(), lookup(), pastePath());
     // A corrected word: the erase count follows the backspaces.
     bash->type("gx");
     expander.handle(Input::text("g"), lookup(), pastePath());
