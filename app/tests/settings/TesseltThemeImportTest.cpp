@@ -18,6 +18,7 @@
 #include "app/settings/TesseltColorRows.h"
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tests/support/EnginePane.h"
+#include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
 
@@ -41,17 +42,11 @@ terminal_colors:
     white: #ffffff
 )";
 
-struct ThemeImportFixture : ::testing::Test {
+struct ThemeImportFixture : Ombry::Testing::EngineWindowFixture {
     void SetUp() override {
-        Ombry::Testing::qtApp();
-        Ombry::Testing::useEnginePanes();
-        tab = TabContentView::makeWithFirstPane({}, {640, 400});
-        window = TerminalWindow::make(tab, {640, 400});
-        window->makeKeyAndOrderFront();
-        pane = tab->focused();
+        EngineWindowFixture::SetUp();
         ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
     }
-    void TearDown() override { window->close(); }
 
     std::string file(const std::string& name, const std::string& text) {
         const std::string path = folder.path().toStdString() + "/" + name;
@@ -106,9 +101,6 @@ struct ThemeImportFixture : ::testing::Test {
     }
 
     QTemporaryDir folder;
-    TabContentView* tab = nullptr;
-    TerminalWindow* window = nullptr;
-    PaneView* pane = nullptr;
 };
 
 }  // namespace

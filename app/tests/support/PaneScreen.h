@@ -16,8 +16,12 @@
 
 namespace Ombry::Testing {
 
+inline Ombry::OmbrySession& sessionOf(Ombry::PaneView* pane) {
+    return dynamic_cast<Ombry::OmbrySession&>(pane->session());
+}
+
 inline std::string screenOf(Ombry::PaneView* pane) {
-    auto& engine = *dynamic_cast<Ombry::OmbrySession&>(pane->session()).engine();
+    auto& engine = *sessionOf(pane).engine();
     std::string text;
     for (std::int64_t row = 0; row < 120; ++row)
         text += engine.screenRowText(row, 400, true) + "\n";
@@ -27,9 +31,7 @@ inline std::string screenOf(Ombry::PaneView* pane) {
 // The pane's viewport as text, one line per row.
 inline std::string viewportOf(Ombry::PaneView* pane) {
     std::string text;
-    for (const auto& row :
-         dynamic_cast<Ombry::OmbrySession&>(pane->session()).engine()->viewportLines())
-        text += row + "\n";
+    for (const auto& row : sessionOf(pane).engine()->viewportLines()) text += row + "\n";
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/PaneEventMailbox.h"
 #include "app/tests/support/EnginePane.h"
+#include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
 
@@ -28,17 +29,11 @@ double residentMiB() {
 }
 
 // A window around one tab whose first pane runs bash through the engine.
-struct EnginePaneFixture : ::testing::Test {
+struct EnginePaneFixture : Ombry::Testing::EngineWindowFixture {
     void SetUp() override {
-        Ombry::Testing::qtApp();
-        Ombry::Testing::useEnginePanes();
-        tab = TabContentView::makeWithFirstPane({}, {640, 400});
-        window = TerminalWindow::make(tab, {640, 400});
-        window->makeKeyAndOrderFront();
-        pane = tab->focused();
+        EngineWindowFixture::SetUp();
         ASSERT_TRUE(showTitle("ready"));
     }
-    void TearDown() override { window->close(); }
 
     OmbrySession& session() { return engineSessionOf(pane); }
     QString tabText() const {
@@ -54,10 +49,6 @@ struct EnginePaneFixture : ::testing::Test {
         const QString expected = QString::fromStdString(title);
         return spinUntil([&] { return tabText() == expected; }, std::chrono::seconds(20));
     }
-
-    TabContentView* tab = nullptr;
-    TerminalWindow* window = nullptr;
-    PaneView* pane = nullptr;
 };
 
 }  // namespace

@@ -26,15 +26,12 @@
 using namespace Ombry;
 using Ombry::Testing::keepPicture;
 using Ombry::Testing::onScreen;
+using Ombry::Testing::sessionOf;
 using Ombry::Testing::spinUntil;
 using Ombry::Testing::viewportOf;
 using Ombry::Testing::viewportShows;
 
 namespace {
-
-OmbrySession& sessionOf(PaneView* pane) {
-    return dynamic_cast<OmbrySession&>(pane->session());
-}
 
 TermEngine::TerminalEngine& engineOf(PaneView* pane) {
     return *sessionOf(pane).engine();

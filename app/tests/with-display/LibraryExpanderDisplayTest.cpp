@@ -18,16 +18,13 @@
 #include "app/tests/support/QtApp.h"
 
 using namespace Ombry;
+using Ombry::Testing::sessionOf;
 using Ombry::Testing::spinUntil;
 using Ombry::Testing::viewportOf;
 using Ombry::Testing::viewportShows;
 namespace fs = std::filesystem;
 
 namespace {
-
-OmbrySession& sessionOf(PaneView* pane) {
-    return dynamic_cast<OmbrySession&>(pane->session());
-}
 
 // The text typed right after the prompt ("$ " or, for root, "# ").
 bool typedAtPrompt(PaneView* pane, const std::string& text) {

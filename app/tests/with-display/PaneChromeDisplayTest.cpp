@@ -27,16 +27,13 @@
 using namespace Ombry;
 using Ombry::Testing::keepPicture;
 using Ombry::Testing::onScreen;
+using Ombry::Testing::sessionOf;
 using Ombry::Testing::spinUntil;
 using Ombry::Testing::viewportOf;
 using Ombry::Testing::viewportShows;
 namespace fs = std::filesystem;
 
 namespace {
-
-OmbrySession& sessionOf(PaneView* pane) {
-    return dynamic_cast<OmbrySession&>(pane->session());
-}
 
 void keep(QWidget* widget, const std::string& name) {
     keepPicture(onScreen(widget), name);
