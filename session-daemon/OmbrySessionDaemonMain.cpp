@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchSource.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "pty/process/PTYProcess.h"
 #include "pty/server/SessionDaemonReactor.h"
 #include "pty/wire/SessionDaemonBootstrap.h"
@@ -71,7 +71,7 @@ class StopControl final {
         OmbryDispatch::SerialQueue::create("ombry.session-daemon.signals");
 
   private:
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 [[noreturn]] void fail(Bootstrap::Case failureCase) { throw Bootstrap(failureCase); }
@@ -124,7 +124,7 @@ bool run(int argc, char** /*argv*/) {
         source.activate();
         signalSources.push_back(std::move(source));
     }
-    OmbryBase::Locked<std::optional<Reactor::Completion>> completionSlot;
+    OmbryCommon::Locked<std::optional<Reactor::Completion>> completionSlot;
     std::binary_semaphore completed(0);
     const auto cancelSignals = [&signalSources] {
         for (auto& source : signalSources) {

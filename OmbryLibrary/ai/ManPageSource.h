@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "OmbryLibrary/ai/ManPage.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace OmbryDispatch {
 class SerialQueue;
@@ -80,7 +80,7 @@ class ManPageSource final {
     std::string man_;
     std::string col_;
     std::chrono::milliseconds timeout_;
-    mutable OmbryBase::Locked<std::map<std::string, Page, std::less<>>> cache_;
+    mutable OmbryCommon::Locked<std::map<std::string, Page, std::less<>>> cache_;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
 };
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -14,7 +14,7 @@ namespace OmbryLibrary {
 enum class ConfigurationErrorCase { invalid, unsupportedVersion, tooLarge, ambiguousEdit };
 
 class ConfigurationError final
-    : public OmbryBase::CaseFailure<ConfigurationErrorCase, std::string> {
+    : public OmbryCommon::CaseFailure<ConfigurationErrorCase, std::string> {
   public:
     static ConfigurationError invalid(std::string what) { return ConfigurationError(Case::invalid, std::move(what)); }
     static ConfigurationError unsupportedVersion() { return ConfigurationError(Case::unsupportedVersion, {}); }

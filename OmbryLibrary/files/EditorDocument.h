@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -36,7 +36,7 @@ class EditorDocument {
 public:
     enum class Encoding { utf8, utf8BOM, utf16LE, utf16BE, latin1 };
 
-    class Failure final : public OmbryBase::CaseFailure<EditorDocumentFailureCase, int> {
+    class Failure final : public OmbryCommon::CaseFailure<EditorDocumentFailureCase, int> {
       public:
         explicit Failure(Case failureCase, int error = 0);
         // The system error number of `io`, else 0.

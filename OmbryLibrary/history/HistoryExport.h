@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary::HistoryExport {
 
@@ -17,7 +17,7 @@ inline constexpr std::size_t maximumFileBytes = 16'777'216;
 
 enum class FailureCase : std::uint8_t { tooManyEntries, tooLarge, invalidEntry };
 
-class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
   public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;

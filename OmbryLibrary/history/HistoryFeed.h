@@ -20,7 +20,7 @@
 #include "OmbryLibrary/history/HistoryEntry.h"
 #include "OmbryLibrary/history/HistoryKeyProvider.h"
 #include "OmbryLibrary/history/HistoryStore.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace OmbryLibrary {
@@ -174,7 +174,7 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     HistoryFeedSettings settings() const;
 
     Dependencies dependencies_;
-    OmbryBase::Locked<StorageState> storage_;
+    OmbryCommon::Locked<StorageState> storage_;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
     std::string host_;
     std::mutex settledMutex_;

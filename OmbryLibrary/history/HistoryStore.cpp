@@ -93,7 +93,7 @@ bool HistoryStore::isRecordable(std::string_view command) {
 HistoryStore::HistoryStore(std::filesystem::path url, std::optional<HistoryCipher> cipher,
                            SecretTest isSecret)
     : queue_(OmbryDispatch::SerialQueue::create(queueLabel)),
-      writeFailure_(std::make_unique<OmbryBase::Locked<std::optional<std::string>>>()) {
+      writeFailure_(std::make_unique<OmbryCommon::Locked<std::optional<std::string>>>()) {
     if (!cipher && standardised(url) == standardised(defaultURL())) {
         throw HistoryStoreError::encryptionRequired();
     }

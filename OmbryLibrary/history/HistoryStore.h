@@ -18,7 +18,7 @@
 
 #include "OmbryLibrary/history/HistoryEntry.h"
 #include "OmbryLibrary/history/HistoryStoreError.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "platform/crypto/SymmetricKey.h"
 #include "platform/crypto/ThreadState.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -128,7 +128,7 @@ class HistoryStore final {
     std::optional<HistoryCipher> cipher_;
     SecretTest isSecret_;
     std::unique_ptr<HistoryStatement> insert_;
-    std::unique_ptr<OmbryBase::Locked<std::optional<std::string>>> writeFailure_;
+    std::unique_ptr<OmbryCommon::Locked<std::optional<std::string>>> writeFailure_;
 };
 
 }  // namespace OmbryLibrary

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -18,7 +18,7 @@ enum class HistoryStoreErrorCase : std::uint8_t {
 };
 
 class HistoryStoreError final
-    : public OmbryBase::CaseFailure<HistoryStoreErrorCase,
+    : public OmbryCommon::CaseFailure<HistoryStoreErrorCase,
                                     std::variant<std::monostate, std::string, std::int32_t>> {
   public:
     // SQLite's message; the user reads the fixed sentence.

@@ -27,7 +27,7 @@
 #include "OmbryLibrary/library/CommandStoreError.h"
 #include "OmbryLibrary/library/MiratCommandImport.h"
 #include "OmbryLibrary/library/SavedCommand.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace OmbryLibrary {
 
@@ -107,8 +107,8 @@ class CommandStore final {
     void change(State& state, bool skipIfUnchanged, const Body& body) const;
 
     std::filesystem::path url_;
-    mutable OmbryBase::Locked<State> state_;
-    mutable OmbryBase::Locked<std::optional<std::string>> failure_;
+    mutable OmbryCommon::Locked<State> state_;
+    mutable OmbryCommon::Locked<std::optional<std::string>> failure_;
 };
 
 }  // namespace OmbryLibrary

@@ -10,13 +10,13 @@
 #include <string_view>
 
 #include "ai-core/base/UUID.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
 struct MiratCommandImport {
     enum class FailureCase { invalidFile, unsupportedFormat, unsupportedTemplate, secretLiteral };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "OmbryLibrary/process/AsyncResult.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryDispatch {
 class SerialQueue;
@@ -59,7 +59,7 @@ public:
     };
 
     // The program could not be started; the sentence says why.
-    class Failure final : public OmbryBase::CaseFailure<ProcessRunnerFailureCase, std::string> {
+    class Failure final : public OmbryCommon::CaseFailure<ProcessRunnerFailureCase, std::string> {
       public:
         explicit Failure(std::string text) : CaseFailure(Case::cannotStart, std::move(text)) {}
         const std::string& text() const { return payload(); }

@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "ai-core/base/UUID.h"
 
 namespace OmbryLibrary {
@@ -101,7 +101,7 @@ class NetworkLedger {
     void notify();
 
     const std::size_t capacity_;
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 std::string_view rawValue(NetworkLedger::Entry::Outcome outcome);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary::SFTP {
 
@@ -19,7 +19,7 @@ struct FailurePayload {
     friend bool operator==(const FailurePayload&, const FailurePayload&) = default;
 };
 
-class Failure final : public OmbryBase::CaseFailure<FailureCase, FailurePayload> {
+class Failure final : public OmbryCommon::CaseFailure<FailureCase, FailurePayload> {
   public:
     static Failure status(std::uint32_t code, std::string message);
     static Failure malformed(std::string detail);

@@ -21,7 +21,7 @@
 #include "OmbryLibrary/ssh/HostProfileFile.h"
 #include "OmbryLibrary/ssh/HostProfileStoreFailure.h"
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 #include <filesystem>
 #include <functional>
@@ -84,7 +84,7 @@ private:
     void change(State& state, const Operation& operation) const;
 
     HostProfileFile file_;
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace OmbryLibrary

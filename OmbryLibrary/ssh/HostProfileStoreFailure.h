@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -19,7 +19,7 @@ enum class HostProfileStoreFailureCase {
     notMovedAside,
 };
 
-class HostProfileStoreFailure final : public OmbryBase::CaseFailure<HostProfileStoreFailureCase> {
+class HostProfileStoreFailure final : public OmbryCommon::CaseFailure<HostProfileStoreFailureCase> {
 public:
     HostProfileStoreFailure(Case failureCase, std::string sentence)
         : CaseFailure(failureCase), sentence_(std::move(sentence)) {}

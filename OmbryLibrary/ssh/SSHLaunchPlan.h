@@ -21,7 +21,7 @@
 #include "OmbryLibrary/ssh/HostProfile.h"
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
 #include "OmbryLibrary/ssh/SSHResolvedConfig.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -32,7 +32,7 @@ struct SSHLaunchPlan {
 
     enum class FailureCase { invalid, moshUnavailable, corsalisUnavailable };
     // invalid carries the profile's problem sentences.
-    class Failure final : public OmbryBase::CaseFailure<FailureCase, std::vector<std::string>> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase, std::vector<std::string>> {
       public:
         explicit Failure(Case failureCase, std::vector<std::string> problems = {});
         const char* what() const noexcept override { return sentence_.c_str(); }

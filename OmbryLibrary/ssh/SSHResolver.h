@@ -22,8 +22,8 @@
 #include "OmbryLibrary/process/AsyncResult.h"
 #include "OmbryLibrary/process/ProcessRunner.h"
 #include "OmbryLibrary/ssh/SSHResolvedConfig.h"
-#include "base/CaseFailure.h"
-#include "base/Locked.h"
+#include "common/CaseFailure.h"
+#include "common/Locked.h"
 
 namespace OmbryLibrary {
 
@@ -47,7 +47,7 @@ public:
     using Digests = std::map<std::string, ConfigFileDigest>;
 
     // Why ssh gave no configuration; the caller words it.
-    class Failure final : public OmbryBase::CaseFailure<SSHResolverFailureCase, std::string> {
+    class Failure final : public OmbryCommon::CaseFailure<SSHResolverFailureCase, std::string> {
       public:
         static Failure failed(std::string text) { return Failure(Case::failed, std::move(text)); }
         static Failure invalidDestination() { return Failure(Case::invalidDestination, {}); }
@@ -99,7 +99,7 @@ private:
     std::string ssh_;
     Files files_;
     Run run_;
-    OmbryBase::Locked<std::map<std::string, std::pair<Digests, SSHResolvedConfig>>> cache_;
+    OmbryCommon::Locked<std::map<std::string, std::pair<Digests, SSHResolvedConfig>>> cache_;
 };
 
 }  // namespace OmbryLibrary

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "OmbryLibrary/ssh/SSHLaunchPlan.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -25,7 +25,7 @@ struct SSHTmuxPreviewPlan {
         incompatibleRemoteCommand,
         incompatibleSessionType,
     };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override { return "The tmux preview was refused."; }

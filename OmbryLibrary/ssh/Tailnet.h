@@ -16,7 +16,7 @@
 
 #include "OmbryLibrary/process/AsyncResult.h"
 #include "OmbryLibrary/process/ProcessRunner.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -54,7 +54,7 @@ struct Tailnet {
         friend bool operator==(const Status&, const Status&) = default;
     };
 
-    class Failure final : public OmbryBase::CaseFailure<TailnetFailureCase, std::string> {
+    class Failure final : public OmbryCommon::CaseFailure<TailnetFailureCase, std::string> {
       public:
         static Failure notRunning(const std::string& state);
         static Failure unreadable(const std::string& reason);

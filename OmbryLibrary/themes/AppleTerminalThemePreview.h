@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "TermFrame/frame/TerminalThemeColors.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -27,7 +27,7 @@ struct AppleTerminalThemePreview {
     static constexpr std::size_t maximumComponentsBytes = 128;
 
     enum class FailureCase { wrongFileType, invalidProfile, tooLarge };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         Case kind() const { return failureCase(); }

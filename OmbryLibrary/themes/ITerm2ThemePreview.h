@@ -12,13 +12,13 @@
 #include <span>
 
 #include "TermFrame/frame/TerminalThemeColors.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
 struct ITerm2ThemePreview {
     enum class FailureCase { wrongFileType, invalidProfile, unsupportedAppearance, tooLarge };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         Case kind() const { return failureCase(); }

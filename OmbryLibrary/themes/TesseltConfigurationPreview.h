@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "OmbryLibrary/config/ConfigurationValues.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -41,7 +41,7 @@ struct TesseltConfigurationPreview {
     };
 
     enum class FailureCase { unreadable, notRegular, tooLarge, invalidUTF8 };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         Case kind() const { return failureCase(); }

@@ -14,13 +14,13 @@
 #include <string_view>
 
 #include "TermFrame/frame/TerminalThemeColors.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
 struct WarpThemePreview {
     enum class FailureCase { wrongFileType, invalidDocument, duplicateColor, tooLarge };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         Case kind() const { return failureCase(); }

@@ -9,7 +9,7 @@
 #include "TermEngine/core/CoreHandle.h"
 #include "TermEngine/core/EngineError.h"
 #include "TermFrame/frame/FrameTypes.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -79,7 +79,7 @@ class EngineCore final {
     }
 
   private:
-    mutable OmbryBase::Locked<> lock_;
+    mutable OmbryCommon::Locked<> lock_;
     TerminalHandle terminal_;
 
     RenderStateHandle renderState_;

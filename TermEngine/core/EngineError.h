@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -8,7 +8,7 @@ namespace TermEngine {
 enum class EngineErrorCase { tesselt };
 
 // A core constructor or setting the terminal cannot work without failed; carries its result code.
-class EngineError final : public OmbryBase::CaseFailure<EngineErrorCase, TesseltResult> {
+class EngineError final : public OmbryCommon::CaseFailure<EngineErrorCase, TesseltResult> {
   public:
     explicit EngineError(TesseltResult code) : CaseFailure(Case::tesselt, code) {}
     Case kind() const { return failureCase(); }

@@ -37,7 +37,7 @@
 #include "TermFrame/frame/FrameSource.h"
 #include "TermFrame/frame/FrameVisitor.h"
 #include "TermText/bidi/BidiLayout.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -312,9 +312,9 @@ class TerminalEngine final : public FrameSource,
     std::vector<bool> bidiRowState_;  // same length as bidiMaps_
     bool bidiMapsChanged_ = false;
     // Shared with the main thread, each behind its own lock (taken after the engine lock).
-    mutable OmbryBase::Locked<bool> bidiEnabledFlag_{true};
-    OmbryBase::Locked<bool> bidiSettingChanged_{false};
-    mutable OmbryBase::Locked<std::vector<std::optional<BidiRowMap>>> bidiPublished_;
+    mutable OmbryCommon::Locked<bool> bidiEnabledFlag_{true};
+    OmbryCommon::Locked<bool> bidiSettingChanged_{false};
+    mutable OmbryCommon::Locked<std::vector<std::optional<BidiRowMap>>> bidiPublished_;
 };
 
 }  // namespace TermEngine

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace TermEngine {
@@ -29,8 +29,8 @@ bool isWrapper(const std::string& word) {
     return std::find(kWrappers.begin(), kWrappers.end(), word) != kWrappers.end();
 }
 
-OmbryBase::Locked<std::optional<AutoFoldPolicy>>& currentBox() {
-    static OmbryBase::Locked<std::optional<AutoFoldPolicy>> box;
+OmbryCommon::Locked<std::optional<AutoFoldPolicy>>& currentBox() {
+    static OmbryCommon::Locked<std::optional<AutoFoldPolicy>> box;
     return box;
 }
 

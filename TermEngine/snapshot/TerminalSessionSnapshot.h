@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "zaririrovi.h"
 
 namespace TermEngine {
@@ -27,7 +27,7 @@ struct TerminalSessionSnapshot {
 
     enum class FailureCase { tesselt, sizeLimit, allocationLimit, invalidSnapshot, excludedOutput };
     // Carries the core's result code (tesselt only; 0 otherwise).
-    class Failure final : public OmbryBase::CaseFailure<FailureCase, TesseltResult> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase, TesseltResult> {
       public:
         explicit Failure(Case kind, TesseltResult code = 0)
             : CaseFailure(kind, kind == Case::tesselt ? code : 0) {}

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TermFrame/frame/FrameTypes.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace TermEngine {
 
@@ -35,7 +35,7 @@ struct TesseltThemePreview {
     };
 
     enum class FailureCase { tooLarge, invalidUTF8 };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case kind) : CaseFailure(kind) {}
         Case kind() const { return failureCase(); }

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "TermRender/atlas/AtlasTexture.h"
 #include "TermRender/atlas/GlyphAtlasKeys.h"
 #include "TermRender/fonts/Font.h"
@@ -88,7 +88,7 @@ class GlyphAtlas {
         variantOutOfRange,
         notAscii,
     };
-    class Failure : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "TermRender/fonts/FontSource.h"
 
 struct FT_FaceRec_;
@@ -21,7 +21,7 @@ namespace TermRender {
 class Font {
   public:
     enum class FailureCase { unreadable, invalidSize };
-    class Failure : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;

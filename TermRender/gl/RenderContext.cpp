@@ -11,7 +11,7 @@
 #include "TermRender/gl/AtlasTextures.h"
 #include "TermRender/gl/QuadProgram.h"
 #include "TermRender/resources/RendererResources.h"
-#include "base/InstalledData.h"
+#include "common/InstalledData.h"
 
 namespace TermRender {
 
@@ -53,7 +53,7 @@ std::shared_ptr<RenderContext> RenderContext::shared() {
 
 std::vector<std::filesystem::path> RenderContext::shaderFolderCandidates() {
     std::vector<std::filesystem::path> candidates;
-    for (const auto& folder : OmbryBase::installedDataFolders()) {
+    for (const auto& folder : OmbryCommon::installedDataFolders()) {
         candidates.push_back(folder / shaderFolderName);
     }
     return candidates;

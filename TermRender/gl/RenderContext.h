@@ -14,7 +14,7 @@
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/gl/QuadProgram.h"
 #include "TermRender/records/Vectors.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 class QObject;
 class QOpenGLContext;
@@ -42,7 +42,7 @@ class RenderContext final {
         programLink,        // the program did not link
         textureUnavailable  // an atlas texture could not be made on the GPU
     };
-    class Failure : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         Failure(FailureCase failureCase, std::string log = {});
         const char* what() const noexcept override;

@@ -16,7 +16,7 @@
 #include "TermRender/records/Vectors.h"
 #include "TermRender/text/TerminalCursorPosition.h"
 #include "TermRender/text/TerminalTextSnapshot.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 class QOpenGLWidget;
 
@@ -75,7 +75,7 @@ class PaneRenderer final {
     using CursorPositionHandler = std::function<void(const std::optional<TerminalCursorPosition>&)>;
 
     enum class FailureCase { openGLUnavailable };
-    class Failure : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;  // "OpenGL is unavailable"

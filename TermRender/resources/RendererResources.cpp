@@ -3,7 +3,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "base/InstalledData.h"
+#include "common/InstalledData.h"
 
 namespace TermRender {
 
@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::filesystem::path> defaultCandidates() {
     std::vector<std::filesystem::path> candidates;
-    for (const auto& folder : OmbryBase::installedDataFolders()) {
+    for (const auto& folder : OmbryCommon::installedDataFolders()) {
         candidates.push_back(folder / RendererResources::fontSubfolder);
     }
     candidates.emplace_back(RendererResources::packageFontFolder);

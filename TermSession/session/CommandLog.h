@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace TermSession {
 
@@ -76,7 +76,7 @@ private:
     static void start(State& state, const std::string& command);
     static std::optional<Entry> finish(State& state, std::optional<std::int32_t> exitCode);
 
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace TermSession

@@ -21,7 +21,7 @@
 #include <variant>
 
 #include "pty/DaemonSurfaceTransport.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "pty/SessionTransportSize.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
 
@@ -117,8 +117,8 @@ private:
 
     std::shared_ptr<RenderFlag> needsRender_;
     std::shared_ptr<TermPTY::DaemonSurfaceTransport> transport_;
-    mutable OmbryBase::Locked<State> state_;
-    OmbryBase::Locked<> resizeGate_;
+    mutable OmbryCommon::Locked<State> state_;
+    OmbryCommon::Locked<> resizeGate_;
     std::shared_ptr<TermEngine::TerminalEngine> engine_;
 };
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace TermSession {
 
@@ -24,8 +24,8 @@ public:
     void setRaise(std::optional<Raise> raise);
 
 private:
-    OmbryBase::Locked<bool> value_{true};
-    OmbryBase::Locked<std::optional<Raise>> raise_;
+    OmbryCommon::Locked<bool> value_{true};
+    OmbryCommon::Locked<std::optional<Raise>> raise_;
 };
 
 }  // namespace TermSession

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "TermEngine/engine/EngineEvent.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
 
@@ -43,8 +43,8 @@ public:
     void setFailureHandler(std::optional<Rejected> handler);
 
 private:
-    using FailureSlot = OmbryBase::Locked<std::optional<Rejected>>;
-    using ObserverSlot = OmbryBase::Locked<std::optional<EventObserver>>;
+    using FailureSlot = OmbryCommon::Locked<std::optional<Rejected>>;
+    using ObserverSlot = OmbryCommon::Locked<std::optional<EventObserver>>;
 
     std::shared_ptr<RenderFlag> needsRender_;
     std::shared_ptr<FailureSlot> failure_;

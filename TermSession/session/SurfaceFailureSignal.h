@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "TermSession/session/SurfaceFailures.h"
 
 namespace TermSession {
@@ -36,7 +36,7 @@ private:
 
     const Schedule schedule_;
     const Deliver deliver_;
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace TermSession

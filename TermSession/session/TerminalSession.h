@@ -31,7 +31,7 @@
 #include "TermSession/session/TerminalSurfaceSession.h"
 #include "TermShell/buffer/ShellBufferStream.h"
 #include "TermShell/edit/ShellEditChannel.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "pty/SessionTransportSize.h"
 
 namespace TermPTY {
@@ -130,8 +130,8 @@ class TerminalSession : public TerminalSurfaceSession,
 
   private:
     struct Connection;
-    using ConnectionBox = OmbryBase::Locked<Connection>;
-    using TapSlot = OmbryBase::Locked<std::optional<OutputTap>>;
+    using ConnectionBox = OmbryCommon::Locked<Connection>;
+    using TapSlot = OmbryCommon::Locked<std::optional<OutputTap>>;
 
     void attach(const std::shared_ptr<TermPTY::PTYProcess>& process);
 

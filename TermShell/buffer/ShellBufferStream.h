@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "TermShell/buffer/ShellBufferSnapshot.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace TermShell {
 
@@ -104,7 +104,7 @@ class ShellBufferStream final {
     class Walk;
 
     const std::string id_;
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace TermShell

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TermShell/buffer/ShellBufferSnapshot.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace TermShell {
 
@@ -20,7 +20,7 @@ class ShellBufferEdit {
         text,    // too long, not UTF-8, or holds a control character
         cursor,  // out of range or inside a character
     };
-    class Invalid final : public OmbryBase::CaseFailure<InvalidCase> {
+    class Invalid final : public OmbryCommon::CaseFailure<InvalidCase> {
       public:
         explicit Invalid(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override {

@@ -20,8 +20,8 @@
 
 #include "TermShell/edit/ShellBufferEdit.h"
 #include "TermShell/edit/ShellEditResult.h"
-#include "base/CaseFailure.h"
-#include "base/Locked.h"
+#include "common/CaseFailure.h"
+#include "common/Locked.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace TermShell {
@@ -31,7 +31,7 @@ class ShellEditChannel final : public std::enable_shared_from_this<ShellEditChan
     enum class Availability { disabled, starting, ready, busy, closed };
 
     enum class SetupFailureCase { system, invalidIdentity, pathTooLong };
-    class SetupFailure final : public OmbryBase::CaseFailure<SetupFailureCase, int> {
+    class SetupFailure final : public OmbryCommon::CaseFailure<SetupFailureCase, int> {
       public:
         SetupFailure(Case failureCase, int errorNumber = 0)
             : CaseFailure(failureCase, errorNumber) {}
@@ -98,7 +98,7 @@ class ShellEditChannel final : public std::enable_shared_from_this<ShellEditChan
     const std::string socketPath_;
     const int listener_;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace TermShell

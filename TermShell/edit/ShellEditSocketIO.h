@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace TermShell::ShellEditSocketIO {
 
 using Clock = std::chrono::steady_clock;
 
 enum class FailureCase { timeout, cancelled, closed, protocolFailure };
-class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
   public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override { return "shell edit socket failure"; }

@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "TermShell/integration/ShellIntegration.h"
-#include "base/InstalledData.h"
+#include "common/InstalledData.h"
 
 namespace TermShell::ShellIntegration {
 
@@ -10,7 +10,7 @@ namespace {
 
 // The first data folder that holds the script folder.
 std::optional<std::filesystem::path> lookUpResourceDirectory() {
-    for (const auto& candidate : OmbryBase::installedDataFolders()) {
+    for (const auto& candidate : OmbryCommon::installedDataFolders()) {
         if (auto scripts = resourceDirectory(candidate)) return scripts;
     }
     return std::nullopt;

@@ -40,7 +40,7 @@
 #include "TermView/input/InputComposition.h"
 #include "TermView/keyboard/OptionMetaMode.h"
 #include "TermView/view/PaneDrawing.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 class QAccessibleEvent;
 class QLabel;
@@ -65,7 +65,7 @@ class TerminalSurfaceView : public QOpenGLWidget {
 
   public:
     enum class FailureCase { rendererUnavailable, inputUnavailable };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase);
         // The sentence shown to the user.

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace VarekSecurity {
 
@@ -25,7 +25,7 @@ enum class AuthErrorCase : std::uint8_t {
 };
 
 // The one error of owner authentication. Only `other` carries a value: the platform's code.
-class AuthError : public OmbryBase::CaseFailure<AuthErrorCase, std::int64_t> {
+class AuthError : public OmbryCommon::CaseFailure<AuthErrorCase, std::int64_t> {
   public:
     // A case without payload (every case but other).
     explicit AuthError(Case failureCase) : CaseFailure(failureCase, 0) {}

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/crypto/SymmetricKey.h"
 
 namespace VarekSecurity {
@@ -25,7 +25,7 @@ struct KeyDerivation {
     enum class FailureCase : std::uint8_t {
         invalidOutputByteCount,  // carries the requested count
     };
-    class Failure : public OmbryBase::CaseFailure<FailureCase, std::int64_t> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase, std::int64_t> {
       public:
         static Failure invalidOutputByteCount(std::int64_t count) {
             return {Case::invalidOutputByteCount, count};

@@ -5,7 +5,7 @@
 #include <exception>
 #include <optional>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "VarekSecurity/keychain/KeychainError.h"
 
 namespace VarekSecurity {
@@ -21,7 +21,7 @@ enum class DeviceKeyErrorCase : std::uint8_t {
 
 // The one error of device key operations; a keychain failure is carried as `keychain`.
 class DeviceKeyError
-    : public OmbryBase::CaseFailure<DeviceKeyErrorCase, std::optional<KeychainError>> {
+    : public OmbryCommon::CaseFailure<DeviceKeyErrorCase, std::optional<KeychainError>> {
   public:
     // A case without payload (not keychain).
     explicit DeviceKeyError(Case failureCase) : CaseFailure(failureCase) {}

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace VarekSecurity {
 
@@ -10,7 +10,7 @@ namespace VarekSecurity {
 // damaged framing, an unknown version or suite byte. Derived is the format's own Failure (a
 // friend, so that its constructor stays private); CaseEnum must name the four shared cases.
 template <typename Derived, typename CaseEnum>
-class SealedDataFailure : public OmbryBase::CaseFailure<CaseEnum, std::int64_t> {
+class SealedDataFailure : public OmbryCommon::CaseFailure<CaseEnum, std::int64_t> {
   public:
     using Case = CaseEnum;
 
@@ -25,7 +25,7 @@ class SealedDataFailure : public OmbryBase::CaseFailure<CaseEnum, std::int64_t> 
 
   protected:
     SealedDataFailure(Case failureCase, std::int64_t value)
-        : OmbryBase::CaseFailure<CaseEnum, std::int64_t>(failureCase, value) {}
+        : OmbryCommon::CaseFailure<CaseEnum, std::int64_t>(failureCase, value) {}
 
     // The sentence of a shared case; nullptr for the format's own cases.
     const char* sharedSentence() const noexcept {

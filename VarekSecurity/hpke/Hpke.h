@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/crypto/ByteParts.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/crypto/SecretBytes.h"
 #include "VarekSecurity/xwing/XWing.h"
 
@@ -27,7 +27,7 @@ struct Hpke {
         decapsulationFailed,  // the encapsulated key was refused
         contextUsed,          // a single-shot context was asked for a second message
     };
-    class Failure : public OmbryBase::CaseFailure<FailureCase, std::int64_t> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase, std::int64_t> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase, 0) {}
         const char* what() const noexcept override;

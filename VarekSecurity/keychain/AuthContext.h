@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "VarekSecurity/auth/PlatformAuthContext.h"
 
 namespace VarekSecurity {
@@ -37,7 +37,7 @@ class AuthContext final {
     const std::shared_ptr<PlatformAuthContext>& platformContext() const { return platform_; }
 
   private:
-    OmbryBase::Locked<bool> invalidated_{false};
+    OmbryCommon::Locked<bool> invalidated_{false};
     std::shared_ptr<PlatformAuthContext> platform_;
 };
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace VarekSecurity {
 
@@ -35,7 +35,7 @@ struct KeychainErrorDetail {
 
 // The one error of every keychain operation of the kit. Its text (what()) never carries an
 // account or item data: only a case, a fixed message or a result code.
-class KeychainError : public OmbryBase::CaseFailure<KeychainErrorCase, KeychainErrorDetail> {
+class KeychainError : public OmbryCommon::CaseFailure<KeychainErrorCase, KeychainErrorDetail> {
   public:
 
     // A case without payload (not invalidPolicy, invalidKey or unexpected).

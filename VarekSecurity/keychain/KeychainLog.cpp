@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace VarekSecurity {
 namespace {
 
 using Observer = std::function<void(std::string_view)>;
 
-OmbryBase::Locked<Observer>& observerBox() {
-    static OmbryBase::Locked<Observer> box;
+OmbryCommon::Locked<Observer>& observerBox() {
+    static OmbryCommon::Locked<Observer> box;
     return box;
 }
 

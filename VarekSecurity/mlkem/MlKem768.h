@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/crypto/SecretBytes.h"
 
 namespace VarekSecurity {
@@ -25,7 +25,7 @@ struct MlKem768 {
         invalidDecapsulationKey,  // wrong length, or its stored hash does not match its key
         invalidCiphertext,        // wrong length
     };
-    class Failure : public OmbryBase::CaseFailure<FailureCase, std::int64_t> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase, std::int64_t> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase, 0) {}
         const char* what() const noexcept override;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/crypto/SecretBytes.h"
 
 namespace VarekSecurity {
@@ -16,7 +16,7 @@ struct SecureRandom {
         invalidCount,     // carries the requested count
         generatorFailed,  // carries the generator's status code
     };
-    class Failure : public OmbryBase::CaseFailure<FailureCase, std::int64_t> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase, std::int64_t> {
       public:
         static Failure invalidCount(std::int64_t count) { return {Case::invalidCount, count}; }
         static Failure generatorFailed(std::int32_t status) {

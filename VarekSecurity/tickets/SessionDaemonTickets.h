@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/crypto/SymmetricKey.h"
 #include "VarekSecurity/keychain/KeychainGroupPolicy.h"
 #include "VarekSecurity/keychain/SecureStore.h"
@@ -69,7 +69,7 @@ class SessionDaemonTickets {
         conflict,                   // another capability is already stored for the session
         storageUnavailable,         // the secure store failed
     };
-    class Failure : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;

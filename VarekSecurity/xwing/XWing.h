@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/crypto/SecretBytes.h"
 
 namespace VarekSecurity {
@@ -32,7 +32,7 @@ struct XWing {
         invalidCiphertext,  // wrong length or a low-order X25519 part
         invalidPrivateKey,  // wrong length
     };
-    class Failure : public OmbryBase::CaseFailure<FailureCase, std::int64_t> {
+    class Failure : public OmbryCommon::CaseFailure<FailureCase, std::int64_t> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase, 0) {}
         const char* what() const noexcept override;

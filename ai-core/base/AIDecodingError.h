@@ -3,14 +3,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace VarekAICore {
 
 enum class AIDecodingErrorKind { dataCorrupted, typeMismatch, keyNotFound };
 
 // Why a JSON form could not be read: the three failures a decoder reports, with its description.
-class AIDecodingError final : public OmbryBase::CaseFailure<AIDecodingErrorKind, std::string> {
+class AIDecodingError final : public OmbryCommon::CaseFailure<AIDecodingErrorKind, std::string> {
   public:
     using Kind = AIDecodingErrorKind;
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace VarekAICore {
 
 // Why consent records could not be written as JSON.
 enum class AIConsentEncodingCase { nonFiniteDate };
 
-class AIConsentEncodingError final : public OmbryBase::CaseFailure<AIConsentEncodingCase> {
+class AIConsentEncodingError final : public OmbryCommon::CaseFailure<AIConsentEncodingCase> {
   public:
     explicit AIConsentEncodingError(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override {

@@ -2,7 +2,7 @@
 
 #include "ai-core/consent/AIConsentRecordArray.h"
 #include "ai-core/errors/AIError.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace VarekAICore {
 
@@ -11,8 +11,8 @@ using OmbryAsync::Awaitable;
 namespace {
 
 // The one lock of every user-defaults consent store in the process.
-OmbryBase::Locked<>& consentStoreLock() {
-    static OmbryBase::Locked<> lock;
+OmbryCommon::Locked<>& consentStoreLock() {
+    static OmbryCommon::Locked<> lock;
     return lock;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ai-core/base/StringRecord.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace VarekAICore {
 
@@ -57,7 +57,7 @@ struct AIErrorDetails {
 
 // The one failure type of the AI layer. Two errors are equal exactly when their codes are equal.
 // Invariant: each constructor sets the kind and at most the detail fields named with it.
-class AIError final : public OmbryBase::CaseFailure<AIErrorKind, AIErrorDetails> {
+class AIError final : public OmbryCommon::CaseFailure<AIErrorKind, AIErrorDetails> {
   public:
     using Kind = AIErrorKind;
     using Date = std::chrono::system_clock::time_point;
@@ -119,7 +119,7 @@ class AIError final : public OmbryBase::CaseFailure<AIErrorKind, AIErrorDetails>
 // A failure of the URL-loading client, as the network layer reports it to the AI layer.
 enum class URLLoadingErrorCode { cancelled, timedOut, other };
 
-class URLLoadingError final : public OmbryBase::CaseFailure<URLLoadingErrorCode> {
+class URLLoadingError final : public OmbryCommon::CaseFailure<URLLoadingErrorCode> {
   public:
     using Code = URLLoadingErrorCode;
     explicit URLLoadingError(Code code) : CaseFailure(code) {}

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace VarekAICore {
 
 // The one error the tool gate throws: a code, compared by its text. Any text makes an error.
-class AIToolGateError final : public OmbryBase::CaseFailure<std::string> {
+class AIToolGateError final : public OmbryCommon::CaseFailure<std::string> {
   public:
     explicit AIToolGateError(std::string rawValue)
         : CaseFailure(std::move(rawValue)),

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "ai-core/base/UUID.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace VarekAIFoundationModels {
 
 enum class ToolCallInterceptedCase { intercepted };
 
 class ToolCallIntercepted final
-    : public OmbryBase::CaseFailure<ToolCallInterceptedCase, VarekAICore::UUID> {
+    : public OmbryCommon::CaseFailure<ToolCallInterceptedCase, VarekAICore::UUID> {
   public:
     explicit ToolCallIntercepted(VarekAICore::UUID interceptorID)
         : CaseFailure(ToolCallInterceptedCase::intercepted, interceptorID),

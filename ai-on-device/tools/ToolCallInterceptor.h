@@ -8,7 +8,7 @@
 #include "ai-core/base/UUID.h"
 #include "ai-core/model/AIMessage.h"
 #include "ai-core/tools/AIToolCall.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace VarekAIFoundationModels {
 
@@ -31,7 +31,7 @@ class ToolCallInterceptor final {
 
   private:
     const VarekAICore::UUID identity_ = VarekAICore::UUID::random();
-    OmbryBase::Locked<Record> record_;
+    OmbryCommon::Locked<Record> record_;
 };
 
 // Appends the assistant message carrying the call and the tool message carrying its output;

@@ -8,7 +8,7 @@
 
 #include "ai-core/tools/AIToolExecution.h"
 #include "ai-on-device/tools/ToolCallInterceptor.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace VarekAIFoundationModels {
 
@@ -35,7 +35,7 @@ class ToolContextBox final {
     }
 
   private:
-    OmbryBase::Locked<Current> current_;
+    OmbryCommon::Locked<Current> current_;
 };
 
 }  // namespace VarekAIFoundationModels

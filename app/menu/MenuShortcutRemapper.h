@@ -17,7 +17,7 @@
 
 #include "OmbryLibrary/config/ConfigurationKeyBinding.h"
 #include "app/menu/MenuModel.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace Ombry {
 
@@ -32,7 +32,7 @@ class MenuShortcutRemapper final {
         std::optional<Action> other;  // conflict only: the action it collides with
         bool operator==(const FailureActions&) const = default;
     };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase, FailureActions> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase, FailureActions> {
       public:
         Failure(Case failureCase, Action action, std::optional<Action> other = std::nullopt)
             : CaseFailure(failureCase, {action, other}), message_(describe()) {}

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/crypto/SymmetricKey.h"
 
 namespace Ombry {
@@ -24,7 +24,7 @@ class AppValidationProfile {
     using Environment = std::map<std::string, std::string>;
 
     enum class FailureCase { invalid };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase = Case::invalid) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace Ombry {
 
@@ -36,7 +36,7 @@ class SessionPrivacyState {
     }
 
   private:
-    mutable OmbryBase::Locked<SessionPrivacyStamp> state_;
+    mutable OmbryCommon::Locked<SessionPrivacyStamp> state_;
 };
 
 }  // namespace Ombry

@@ -12,7 +12,7 @@ NotificationAdmission::NotificationAdmission(int burst, double interval, int max
     : burst_(burst),
       interval_(interval),
       maximumPending_(maximumPending),
-      state_(std::make_shared<OmbryBase::Locked<State>>(State{double(burst), std::nullopt, 0})) {
+      state_(std::make_shared<OmbryCommon::Locked<State>>(State{double(burst), std::nullopt, 0})) {
     if (burst < 1 || maximumPending < 1 || !std::isfinite(interval) || interval <= 0) {
         std::fputs("NotificationAdmission: burst, interval and maximum pending must be positive\n",
                    stderr);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace Ombry {
 
@@ -61,7 +61,7 @@ class NotificationAdmission {
     const double interval_;
     const int maximumPending_;
     // Shared with the permits, which may outlive the bucket.
-    std::shared_ptr<OmbryBase::Locked<State>> state_;
+    std::shared_ptr<OmbryCommon::Locked<State>> state_;
 };
 
 }  // namespace Ombry

@@ -22,7 +22,7 @@
 #include "app/pane/PaneSession.h"
 #include "app/session/SessionPrivacyState.h"
 #include "app/tabs/NotificationAdmission.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace Ombry {
 
@@ -80,7 +80,7 @@ class PaneEventMailbox {
         std::uint64_t dropped = 0;
     };
 
-    mutable OmbryBase::Locked<State> state_;
+    mutable OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace Ombry

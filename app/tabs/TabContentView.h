@@ -17,7 +17,7 @@
 #include "app/layout/SplitLayout.h"
 #include "app/pane/PaneView.h"
 #include "app/session/OmbrySessionLaunch.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 class QMenu;
 class QTimer;
@@ -35,7 +35,7 @@ class TabContentView final : public QWidget {
   public:
     // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
     enum class FailureCase { rendererUnavailable, noPaneBuilder };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override {

@@ -2,7 +2,7 @@
 
 #include <asio/thread_pool.hpp>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 #include <optional>
 
@@ -10,8 +10,8 @@ namespace OmbryAsync {
 
 namespace {
 
-OmbryBase::Locked<std::optional<Executor>>& overrideBox() {
-    static OmbryBase::Locked<std::optional<Executor>> box;
+OmbryCommon::Locked<std::optional<Executor>>& overrideBox() {
+    static OmbryCommon::Locked<std::optional<Executor>> box;
     return box;
 }
 

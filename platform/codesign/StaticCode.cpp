@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace OmbryCodeSign {
 
@@ -51,7 +51,7 @@ struct VerifiedFile {
     FileStamp stamp;
     CodeDigest anchor;
 };
-using VerifiedFiles = OmbryBase::Locked<std::map<std::string, VerifiedFile>>;
+using VerifiedFiles = OmbryCommon::Locked<std::map<std::string, VerifiedFile>>;
 
 VerifiedFiles& verifiedFiles() {
     static auto* files = new VerifiedFiles();  // never destroyed: checks may run at exit

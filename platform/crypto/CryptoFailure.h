@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryCrypto {
 
@@ -15,7 +15,7 @@ enum class CryptoFailureCase : std::uint8_t {
 
 // A primitive the crypto provider could not carry out. Callers map it to their own failure;
 // it never carries key or message bytes.
-class CryptoFailure : public OmbryBase::CaseFailure<CryptoFailureCase> {
+class CryptoFailure : public OmbryCommon::CaseFailure<CryptoFailureCase> {
   public:
     explicit CryptoFailure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;

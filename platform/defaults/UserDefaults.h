@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "base/CaseFailure.h"
-#include "base/Locked.h"
+#include "common/CaseFailure.h"
+#include "common/Locked.h"
 
 namespace OmbryDefaults {
 
@@ -35,7 +35,7 @@ class UserDefaults final {
         std::variant<bool, std::int64_t, std::string, std::vector<std::string>, double, Data>;
 
     enum class FailureCase { writeFailed };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override { return "The settings could not be saved."; }
@@ -80,7 +80,7 @@ class UserDefaults final {
     void write(State& state);
 
     const std::filesystem::path file_;
-    mutable OmbryBase::Locked<State> state_;
+    mutable OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace OmbryDefaults

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace OmbryDispatch {
@@ -61,7 +61,7 @@ private:
     void schedulePump();
     void pump();
 
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace OmbryDispatch

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/foundation_models/DynamicGenerationSchema.h"
 
 namespace OmbryFoundationModels {
@@ -32,7 +32,7 @@ class GenerationSchema final {
         invalidBounds,  // negative, minimum above maximum, or above maximumArrayElements
         tooDeep,
     };
-    class Failure final : public OmbryBase::CaseFailure<FailureCase> {
+    class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(FailureCase failureCase) : CaseFailure(failureCase) {}
         const char* what() const noexcept override;

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryFoundationModels {
 
@@ -27,9 +27,9 @@ struct PlatformErrorDetails {
 
 // One family: Tag names it (its name() gives the family's word in what()).
 template <typename Tag, typename CaseEnum>
-class PlatformError final : public OmbryBase::CaseFailure<CaseEnum, PlatformErrorDetails> {
+class PlatformError final : public OmbryCommon::CaseFailure<CaseEnum, PlatformErrorDetails> {
   public:
-    using Base = OmbryBase::CaseFailure<CaseEnum, PlatformErrorDetails>;
+    using Base = OmbryCommon::CaseFailure<CaseEnum, PlatformErrorDetails>;
     explicit PlatformError(CaseEnum failureCase, PlatformErrorDetails details = {})
         : Base(failureCase, std::move(details)),
           description_(std::string(Tag::name) + " (case " +

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLocalLM {
 
@@ -20,7 +20,7 @@ enum class LocalLMFailureCase : std::uint8_t {
     decodeFailed,          // the runtime failed while evaluating tokens
 };
 
-class LocalLMFailure final : public OmbryBase::CaseFailure<LocalLMFailureCase, std::string> {
+class LocalLMFailure final : public OmbryCommon::CaseFailure<LocalLMFailureCase, std::string> {
   public:
     // detail: a short reason added to the sentence (a field name, a count), never file content.
     explicit LocalLMFailure(Case failureCase, std::string detail = {});

@@ -11,7 +11,7 @@
 #include "pty/DaemonSurfaceTransport.h"
 #include "pty/client/CallbackGate.h"
 #include "platform/dispatch/DispatchSource.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "pty/wire/SessionDaemonBytePump.h"
 #include "pty/wire/SessionDaemonHandshake.h"
 #include "pty/wire/SessionDaemonSocket.h"
@@ -131,7 +131,7 @@ private:
 
     const std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
     const std::shared_ptr<CallbackGate> gate_ = std::make_shared<CallbackGate>();
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace TermPTY

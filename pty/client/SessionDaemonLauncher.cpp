@@ -144,7 +144,7 @@ void PreparedSession::withCapability(
     });
     // The same bytes go back when the loan ends, whether the body returns or throws.
     struct GiveBack {
-        OmbryBase::Locked<State>& state;
+        OmbryCommon::Locked<State>& state;
         std::vector<std::uint8_t>& bytes;
         ~GiveBack() {
             state.withLock([this](State& current) { current = Ready{std::move(bytes)}; });

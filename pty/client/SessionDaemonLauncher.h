@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "base/CaseFailure.h"
-#include "base/Locked.h"
+#include "common/CaseFailure.h"
+#include "common/Locked.h"
 #include "pty/process/PTYChild.h"
 #include "pty/wire/SessionDaemonBootstrap.h"
 #include "pty/wire/SessionDaemonBootstrapOwnerParent.h"
@@ -48,7 +48,7 @@ enum class LaunchFailureCase : std::uint8_t {
     alreadyStarted,
 };
 
-class Failure : public OmbryBase::CaseFailure<LaunchFailureCase, int> {
+class Failure : public OmbryCommon::CaseFailure<LaunchFailureCase, int> {
   public:
     static Failure spawn(int errorNumber) { return Failure(Case::spawn, errorNumber); }
     explicit Failure(Case failureCase) : Failure(failureCase, 0) {}
@@ -117,7 +117,7 @@ class PreparedSession final {
     SessionDaemonBootstrap::OwnerParent expectedOwner_;
     std::string helperPath_;
     SessionDaemonBootstrap::Launch launch_;
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 std::ostream& operator<<(std::ostream& out, const PreparedSession& session);

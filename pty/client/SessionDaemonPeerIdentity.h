@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/codesign/CodeDigest.h"
 #include "pty/wire/SessionDaemonSocket.h"
 
@@ -21,7 +21,7 @@ enum class FailureCase : std::uint8_t {
     signatureMismatch,         // the peer runs other code, or as another user
 };
 
-class Failure : public OmbryBase::CaseFailure<FailureCase> {
+class Failure : public OmbryCommon::CaseFailure<FailureCase> {
   public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/dispatch/DispatchSource.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace TermPTY {
 
@@ -80,7 +80,7 @@ private:
 
     const pid_t pid_;
     const int terminationSignal_;
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
 };
 
 }  // namespace TermPTY

@@ -80,9 +80,9 @@ std::string homeFolder() {
 
 }  // namespace
 
-OmbryBase::Locked<>& PTYProcess::spawnLock() {
+OmbryCommon::Locked<>& PTYProcess::spawnLock() {
     // Never destroyed, so a spawn late in the program's exit still finds it.
-    static auto* lock = new OmbryBase::Locked<>();
+    static auto* lock = new OmbryCommon::Locked<>();
     return *lock;
 }
 

@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "platform/dispatch/DispatchSource.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "pty/SessionTransport.h"
 #include "pty/process/PTYChild.h"
 #include "pty/process/PTYWriter.h"
@@ -31,7 +31,7 @@ public:
     using Environment = std::map<std::string, std::string>;
 
     enum class SpawnErrorCase { failed };
-    class SpawnError final : public OmbryBase::CaseFailure<SpawnErrorCase, std::int32_t> {
+    class SpawnError final : public OmbryCommon::CaseFailure<SpawnErrorCase, std::int32_t> {
     public:
         explicit SpawnError(std::int32_t error) : CaseFailure(Case::failed, error) {}
         Case kind() const { return failureCase(); }
@@ -115,7 +115,7 @@ private:
     // Everything the process object needs besides the child; nothing is left open on failure.
     static std::shared_ptr<PTYProcess> assemble(pid_t pid, int master,
                                                 std::shared_ptr<OmbryDispatch::SerialQueue> queue);
-    static OmbryBase::Locked<>& spawnLock();
+    static OmbryCommon::Locked<>& spawnLock();
 
     void childDidExit();
     void deliverExitIfReady();
@@ -132,7 +132,7 @@ private:
     std::shared_ptr<PTYWriter> writer_;
     std::shared_ptr<PTYChild> child_;
     std::unique_ptr<std::uint8_t[]> buffer_;
-    OmbryBase::Locked<bool> startRequested_{false};
+    OmbryCommon::Locked<bool> startRequested_{false};
     bool reachedEOF_ = false;     // on queue_ only
     bool deliveredExit_ = false;  // on queue_ only
     std::atomic<bool> outputSuspended_{false};

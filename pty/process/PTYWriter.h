@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchSource.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 namespace TermPTY {
 
@@ -78,7 +78,7 @@ private:
     void dropWaiting(State& s);
 
     const int fd_;
-    OmbryBase::Locked<State> state_;
+    OmbryCommon::Locked<State> state_;
     OmbryDispatch::DispatchSource source_;
 };
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchSource.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "pty/SessionTransport.h"
 #include "pty/tmux/TmuxControlParser.h"
@@ -216,7 +216,7 @@ class TmuxControlClient final : public std::enable_shared_from_this<TmuxControlC
     static bool waitsForQuiet(const Stage& stage);
     static bool changesTopology(std::string_view notification);
 
-    OmbryBase::Locked<Admission> admission_;
+    OmbryCommon::Locked<Admission> admission_;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
     std::shared_ptr<SessionTransport> transport_;
     const Duration timeout_;

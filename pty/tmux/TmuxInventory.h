@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "pty/SessionTransportSize.h"
 #include "pty/tmux/TmuxLayout.h"
 
@@ -31,7 +31,7 @@ enum class TmuxInventoryFailureCase : std::uint8_t {
 // once in its window's layout, with a frame that holds its grid; a zoomed window's visible
 // layout is its active pane over the whole window.
 struct TmuxInventory {
-    class Failure : public OmbryBase::CaseFailure<TmuxInventoryFailureCase,
+    class Failure : public OmbryCommon::CaseFailure<TmuxInventoryFailureCase,
                                                  std::optional<TmuxLayoutFailureCase>> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}

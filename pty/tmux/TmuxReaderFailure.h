@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace TermPTY {
 
@@ -10,10 +10,10 @@ namespace TermPTY {
 // reply): one case of the reader's enumeration and nothing else, so no text of the peer leaks
 // into a message. The sentence comes from describe(Case), declared beside each enumeration.
 template <typename CaseEnum>
-class TmuxReaderFailure : public OmbryBase::CaseFailure<CaseEnum> {
+class TmuxReaderFailure : public OmbryCommon::CaseFailure<CaseEnum> {
   public:
     explicit TmuxReaderFailure(CaseEnum failureCase)
-        : OmbryBase::CaseFailure<CaseEnum>(failureCase) {}
+        : OmbryCommon::CaseFailure<CaseEnum>(failureCase) {}
     const char* what() const noexcept override { return describe(this->failureCase()); }
 };
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 // The bootstrap record the application writes on the session daemon's standard input: the magic
 // "OBDH", a big-endian 32-bit length and that many bytes of JSON describing the session.
@@ -44,7 +44,7 @@ enum class FailureCase : std::uint8_t {
     unavailable,
 };
 
-class Failure : public OmbryBase::CaseFailure<FailureCase> {
+class Failure : public OmbryCommon::CaseFailure<FailureCase> {
   public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <variant>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "pty/wire/SessionDaemonHandshakeCapability.h"
 #include "pty/wire/SessionDaemonWire.h"
 
@@ -71,7 +71,7 @@ enum class FailureCase : std::uint8_t {
     invalidOrder,
 };
 
-class Failure : public OmbryBase::CaseFailure<FailureCase> {
+class Failure : public OmbryCommon::CaseFailure<FailureCase> {
   public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 // The filesystem and socket layer under the session daemon protocol: one Unix stream socket,
 // "session.sock", in a private folder per session. Both sides trust the path only after proving,
@@ -31,7 +31,7 @@ enum class SocketFailureCase : std::uint8_t {
     connectPending,
 };
 
-class Failure : public OmbryBase::CaseFailure<SocketFailureCase, int> {
+class Failure : public OmbryCommon::CaseFailure<SocketFailureCase, int> {
   public:
     static Failure system(int errorNumber) { return Failure(Case::system, errorNumber); }
     // The session behind an endpoint is gone: nothing listens on its socket any more (its

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 #include "pty/SessionTransportSize.h"
 
 namespace TermPTY {
@@ -125,7 +125,7 @@ enum class FailureCase : std::uint8_t {
     trailingBytes,
 };
 
-class Failure : public OmbryBase::CaseFailure<FailureCase, std::uint8_t> {
+class Failure : public OmbryCommon::CaseFailure<FailureCase, std::uint8_t> {
   public:
     static Failure unsupportedVersion(std::uint8_t version) {
         return {Case::unsupportedVersion, version};

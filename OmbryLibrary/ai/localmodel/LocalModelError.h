@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
@@ -23,7 +23,7 @@ enum class LocalModelErrorCase : std::uint8_t {
 using LocalModelErrorPayload = std::variant<std::monostate, std::string, std::int64_t>;
 
 class LocalModelError final
-    : public OmbryBase::CaseFailure<LocalModelErrorCase, LocalModelErrorPayload> {
+    : public OmbryCommon::CaseFailure<LocalModelErrorCase, LocalModelErrorPayload> {
   public:
     static LocalModelError integrity(std::string fileName);
     static LocalModelError size(std::string fileName);

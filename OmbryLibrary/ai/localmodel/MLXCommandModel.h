@@ -15,7 +15,7 @@
 #include "OmbryLibrary/ai/localmodel/LocalModelInstaller.h"
 #include "OmbryLibrary/ai/localmodel/RawTextContinuing.h"
 #include "ai-core/model/AITextModel.h"
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "platform/local_lm/LanguageModel.h"
 
 namespace OmbryDispatch {

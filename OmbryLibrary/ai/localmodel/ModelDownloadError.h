@@ -5,12 +5,12 @@
 #include <string>
 
 #include "ai-core/errors/AIError.h"
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
 class ModelDownloadError final
-    : public OmbryBase::CaseFailure<VarekAICore::URLLoadingErrorCode, int> {
+    : public OmbryCommon::CaseFailure<VarekAICore::URLLoadingErrorCode, int> {
   public:
     ModelDownloadError(Case failureCase, int clientCode, std::string reason);
     int clientCode() const { return payload(); }

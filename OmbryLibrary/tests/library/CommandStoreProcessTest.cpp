@@ -50,6 +50,9 @@ TEST_F(CommandStoreTest, AnotherProcessHoldingTheLockGivesBusyWithoutWaiting) {
     EXPECT_EQ(contentsOf(file), before);
     EXPECT_EQ(store.commands().size(), 1u);
     holder.stop();
+    // Stopped before the shell became the sleep, the finished flock's process can still hold
+    // the lock for a moment.
+    ASSERT_TRUE(waitUntil([&] { return !lockIsHeld(lockFile); }));
     store.save(makeCommand("second"));
     EXPECT_EQ(store.commands().size(), 2u);
     EXPECT_FALSE(store.failure());

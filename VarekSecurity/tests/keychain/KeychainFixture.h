@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Locked.h"
+#include "common/Locked.h"
 #include "platform/keychain/testing/TestKeyring.h"
 #include "VarekSecurity/keychain/KeychainLog.h"
 #include "VarekSecurity/keychain/SecureStore.h"
@@ -87,7 +87,7 @@ class KeychainFixture : public ::testing::Test {
         co_return std::optional<T>(co_await std::move(operation));
     }
 
-    OmbryBase::Locked<std::vector<std::string>> lines_;
+    OmbryCommon::Locked<std::vector<std::string>> lines_;
     std::vector<std::string> private_;
 };
 

@@ -69,7 +69,7 @@ Attempt attempt(const Launcher::StartedSession& session, const Capability& capab
     } catch (const std::exception&) {
         return Attempt::unavailable;  // the daemon is still letting the previous client go
     }
-    auto outcome = std::make_shared<OmbryBase::Locked<int>>(0);  // 1 ready, -1 closed
+    auto outcome = std::make_shared<OmbryCommon::Locked<int>>(0);  // 1 ready, -1 closed
     transport->onReady = [outcome] { outcome->withLock([](int& value) { value = 1; }); };
     transport->onAttachmentClosed = [outcome] {
         outcome->withLock([](int& value) { value = value == 0 ? -1 : value; });

@@ -1,4 +1,4 @@
-#include "base/CaseFailure.h"
+#include "common/CaseFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 enum class SampleCase : std::uint8_t { refused, tooLarge };
 
 // A failure whose cases carry a number, with its own sentence.
-class NumberedSample : public OmbryBase::CaseFailure<SampleCase, int> {
+class NumberedSample : public OmbryCommon::CaseFailure<SampleCase, int> {
   public:
     NumberedSample(Case failureCase, int number) : CaseFailure(failureCase, number) {}
     const char* what() const noexcept override {
@@ -22,7 +22,7 @@ class NumberedSample : public OmbryBase::CaseFailure<SampleCase, int> {
 };
 
 // A failure whose case says everything.
-class PlainSample : public OmbryBase::CaseFailure<SampleCase> {
+class PlainSample : public OmbryCommon::CaseFailure<SampleCase> {
   public:
     explicit PlainSample(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override { return "plain sample"; }
@@ -33,18 +33,18 @@ struct Unhashable {
     bool operator==(const Unhashable&) const = default;
 };
 
-class UnhashableSample : public OmbryBase::CaseFailure<SampleCase, Unhashable> {
+class UnhashableSample : public OmbryCommon::CaseFailure<SampleCase, Unhashable> {
   public:
     explicit UnhashableSample(Unhashable payload) : CaseFailure(Case::refused, payload) {}
 };
 
-static_assert(OmbryBase::HashableCaseFailure<NumberedSample>);
-static_assert(OmbryBase::HashableCaseFailure<PlainSample>);
-static_assert(!OmbryBase::HashableCaseFailure<UnhashableSample>);
-static_assert(!OmbryBase::HashableCaseFailure<int>);
-static_assert(!OmbryBase::HashableCaseFailure<std::runtime_error>);
+static_assert(OmbryCommon::HashableCaseFailure<NumberedSample>);
+static_assert(OmbryCommon::HashableCaseFailure<PlainSample>);
+static_assert(!OmbryCommon::HashableCaseFailure<UnhashableSample>);
+static_assert(!OmbryCommon::HashableCaseFailure<int>);
+static_assert(!OmbryCommon::HashableCaseFailure<std::runtime_error>);
 // The base cannot be made on its own: the derived type owns the sentence.
-static_assert(!std::is_constructible_v<OmbryBase::CaseFailure<SampleCase>, SampleCase>);
+static_assert(!std::is_constructible_v<OmbryCommon::CaseFailure<SampleCase>, SampleCase>);
 
 }  // namespace
 

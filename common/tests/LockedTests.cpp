@@ -1,4 +1,4 @@
-#include "base/Locked.h"
+#include "common/Locked.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-using OmbryBase::Locked;
+using OmbryCommon::Locked;
 
 TEST(Locked, ThrowingBodyReleasesLockKeepsChangesAndRethrows) {
     Locked<int> box(1);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-namespace OmbryBase {
+namespace OmbryCommon {
 
 // What a failure carries when its case says everything.
 struct NoPayload {
@@ -54,15 +54,15 @@ concept HashableCaseFailure =
         { std::hash<typename Failure::Payload>{}(payload) } -> std::convertible_to<std::size_t>;
     };
 
-}  // namespace OmbryBase
+}  // namespace OmbryCommon
 
 template <>
-struct std::hash<OmbryBase::NoPayload> {
-    std::size_t operator()(const OmbryBase::NoPayload&) const noexcept { return 0; }
+struct std::hash<OmbryCommon::NoPayload> {
+    std::size_t operator()(const OmbryCommon::NoPayload&) const noexcept { return 0; }
 };
 
 // Failures with a hashable payload can be kept in hashed containers.
-template <OmbryBase::HashableCaseFailure Failure>
+template <OmbryCommon::HashableCaseFailure Failure>
 struct std::hash<Failure> {
     std::size_t operator()(const Failure& failure) const noexcept {
         const auto caseHash = std::hash<int>{}(static_cast<int>(failure.failureCase()));

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-namespace OmbryBase {
+namespace OmbryCommon {
 
 // The folders where Ombry's data (shaders, shell-integration scripts) may be, in search order:
 // <program folder>/../share/ombry (installed, and the build tree's programs one folder below
@@ -17,4 +17,4 @@ inline std::vector<std::filesystem::path> installedDataFolders() {
     return {folder.parent_path() / "share" / "ombry", folder / "share" / "ombry"};
 }
 
-}  // namespace OmbryBase
+}  // namespace OmbryCommon

@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-namespace OmbryBase {
+namespace OmbryCommon {
 
 // One value behind one lock. The value is reachable only inside withLock, so every read and
 // change of shared state is serialised. The lock is not re-entrant: a body must never reach the
@@ -42,4 +42,4 @@ private:
     State state_;
 };
 
-}  // namespace OmbryBase
+}  // namespace OmbryCommon
