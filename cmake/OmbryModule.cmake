@@ -40,11 +40,13 @@ function(ombry_add_tests name dir)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    # Tests named InChild… are bodies a test runs in a child process of its own; alone they
+    # would only skip, so CTest does not list them.
+    set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*.InChild*")
     if(ARG_LABELS)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                             PROPERTIES LABELS "${ARG_LABELS}")
+        gtest_discover_tests(${name} ${discovery} PROPERTIES LABELS "${ARG_LABELS}")
     else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name} ${discovery})
     endif()
 endfunction()
 

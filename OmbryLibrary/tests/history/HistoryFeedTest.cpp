@@ -355,7 +355,7 @@ namespace {
 
 constexpr const char* noKeyringChild = "OMBRY_HISTORY_NO_KEYRING_CHILD";
 
-TEST(HistoryFeedNoKeyringTest, ChildWithoutKeyring) {
+TEST(HistoryFeedNoKeyringTest, InChildWithoutKeyring) {
     if (OmbryKeychain::Testing::childSetting(noKeyringChild).empty())
         GTEST_SKIP() << "child run only";
     Testing::TemporaryFolder folder{"ombry-history-no-keyring"};
@@ -378,7 +378,7 @@ TEST(HistoryFeedNoKeyringTest, ChildWithoutKeyring) {
 // No Secret Service on the bus: the build stays memory-only and never writes a file.
 TEST(HistoryFeedNoKeyringTest, memoryOnlyWithoutAKeyring) {
     const auto run = OmbryKeychain::Testing::runSelf(
-        "HistoryFeedNoKeyringTest.ChildWithoutKeyring",
+        "HistoryFeedNoKeyringTest.InChildWithoutKeyring",
         {{noKeyringChild, "1"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ombry-bus"}},
         false);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;

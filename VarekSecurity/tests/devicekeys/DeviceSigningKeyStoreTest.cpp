@@ -155,7 +155,7 @@ TEST_F(DeviceSigningKeyStoreTest, SignaturesVerifyWithPythonCryptography) {
     EXPECT_EQ((*output)["valid"], nlohmann::json({true, true, true, false}));
 }
 
-TEST_F(DeviceSigningKeyStoreTest, ChildCreator) {
+TEST_F(DeviceSigningKeyStoreTest, InChildCreator) {
     if (Testing::childSetting(childSetting).empty()) GTEST_SKIP() << "child run only";
     const DeviceSigningKeyStore store(sharedKey, SecureEnclaveGate::silent,
                                       KeychainAccessibility::whenUnlockedThisDeviceOnly, backend,
@@ -166,7 +166,7 @@ TEST_F(DeviceSigningKeyStoreTest, ChildCreator) {
 TEST_F(DeviceSigningKeyStoreTest, ConcurrentCreatorsInSeveralProcessesGetOneKey) {
     std::vector<Testing::StartedChild> children;
     for (int index = 0; index < creators; ++index) {
-        children.push_back(Testing::startSelf("DeviceSigningKeyStoreTest.ChildCreator",
+        children.push_back(Testing::startSelf("DeviceSigningKeyStoreTest.InChildCreator",
                                               {{childSetting, "1"}}, true));
     }
     std::set<std::string> keys;

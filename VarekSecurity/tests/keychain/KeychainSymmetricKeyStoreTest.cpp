@@ -142,7 +142,7 @@ TEST_F(KeychainSymmetricKeyStoreTest, ADuplicateThatVanishesIsAnUnexpectedFailur
                                                    "service=" + service()});
 }
 
-TEST_F(KeychainSymmetricKeyStoreTest, ChildCreator) {
+TEST_F(KeychainSymmetricKeyStoreTest, InChildCreator) {
     if (Testing::childSetting(childSetting).empty()) GTEST_SKIP() << "child run only";
     const KeychainSymmetricKeyStore store(backend,
                                           {"test.concurrent", "shared-key", testGroup},
@@ -153,7 +153,7 @@ TEST_F(KeychainSymmetricKeyStoreTest, ChildCreator) {
 TEST_F(KeychainSymmetricKeyStoreTest, ConcurrentCreatorsInSeveralProcessesGetOneKey) {
     std::vector<Testing::StartedChild> children;
     for (int index = 0; index < creators; ++index) {
-        children.push_back(Testing::startSelf("KeychainSymmetricKeyStoreTest.ChildCreator",
+        children.push_back(Testing::startSelf("KeychainSymmetricKeyStoreTest.InChildCreator",
                                               {{childSetting, "1"}}, true));
     }
     std::set<std::string> keys;

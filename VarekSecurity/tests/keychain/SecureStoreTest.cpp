@@ -158,7 +158,7 @@ TEST_F(SecureStoreTest, AsynchronousFormsLeaveTheCallersExecutor) {
 }
 
 // A locked and an unreachable keyring, each in a child process of its own.
-TEST_F(SecureStoreTest, ChildOnLockedKeyring) {
+TEST_F(SecureStoreTest, InChildOnLockedKeyring) {
     if (Testing::childSetting(childSetting) != "locked") GTEST_SKIP() << "child run only";
     const auto item = key("henry@example");
     blocking.write(secret("locked away"), item, KeychainPolicy::defaultPolicy());
@@ -174,7 +174,7 @@ TEST_F(SecureStoreTest, ChildOnLockedKeyring) {
                               "delete failed: OSStatus -25308 service=" + service()}));
 }
 
-TEST_F(SecureStoreTest, ChildOnUnreachableKeyring) {
+TEST_F(SecureStoreTest, InChildOnUnreachableKeyring) {
     if (Testing::childSetting(childSetting) != "unreachable") GTEST_SKIP() << "child run only";
     const auto item = key("ivy@example");
     expectKeychainError([&] { blocking.read(item, KeychainPolicy::defaultPolicy()); },
@@ -185,7 +185,7 @@ TEST_F(SecureStoreTest, ChildOnUnreachableKeyring) {
 }
 
 TEST(SecureStoreStates, LockedKeyringFailsWithLocked) {
-    const auto run = Testing::runSelf("SecureStoreTest.ChildOnLockedKeyring",
+    const auto run = Testing::runSelf("SecureStoreTest.InChildOnLockedKeyring",
                                       {{childSetting, "locked"}}, false);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_EQ(run.errors.find("henry@example"), std::string::npos);
@@ -193,7 +193,7 @@ TEST(SecureStoreStates, LockedKeyringFailsWithLocked) {
 
 TEST(SecureStoreStates, UnreachableKeyringFailsAsNotAvailable) {
     const auto run = Testing::runSelf(
-        "SecureStoreTest.ChildOnUnreachableKeyring",
+        "SecureStoreTest.InChildOnUnreachableKeyring",
         {{childSetting, "unreachable"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}},
         true);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;

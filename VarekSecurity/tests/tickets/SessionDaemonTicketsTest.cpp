@@ -244,7 +244,7 @@ TEST_F(SessionDaemonTicketsTest, ListingStopsAtTheLimitAndSkipsForeignItems) {
     EXPECT_EQ(blocking.accounts(service(), testGroup, KeychainSyncMatch::localOnly).size(), 75u);
 }
 
-TEST_F(SessionDaemonTicketsTest, ChildOnUnreachableKeyring) {
+TEST_F(SessionDaemonTicketsTest, InChildOnUnreachableKeyring) {
     if (Testing::childSetting(childSetting).empty()) GTEST_SKIP() << "child run only";
     const auto tickets = this->tickets();
     expectFailure([&] { await(tickets.list()); }, FailureCase::storageUnavailable);
@@ -279,7 +279,7 @@ TEST_F(SessionDaemonTicketsTest, AReachableKeyringGrantsTheGroup) {
 
 TEST(SessionDaemonTicketsStates, UnreachableKeyringLeavesNoTicketStore) {
     const auto run = Testing::runSelf(
-        "SessionDaemonTicketsTest.ChildOnUnreachableKeyring",
+        "SessionDaemonTicketsTest.InChildOnUnreachableKeyring",
         {{childSetting, "1"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}, true);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
 }

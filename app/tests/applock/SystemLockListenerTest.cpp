@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QThread>
+#include <chrono>
 #include <memory>
 
 #include "app/applock/SystemLockListener.h"
@@ -60,6 +61,21 @@ class SystemLockListenerTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
+    // A signal from a name's new owner that must lock. The listener's connection learns the new
+    // owner on its own time and until then drops the owner's signals, so the signal is repeated
+    // until it is heard.
+    void sendUntilLocked(QDBusConnection from, const QString& path, const char* interface,
+                         const char* name, const QList<QVariant>& arguments,
+                         SignalCounter& counter) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (controller->state() != State::locked &&
+               std::chrono::steady_clock::now() < deadline) {
+            send(from, path, interface, name, arguments, counter);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(controller->state(), State::locked);
+    }
+
     OmbryAsync::ManualRunLoop loop;
     std::shared_ptr<OmbryAsync::VirtualClock> clock = std::make_shared<OmbryAsync::VirtualClock>();
     std::shared_ptr<AppLockController> controller;
@@ -85,9 +101,8 @@ TEST_F(SystemLockListenerTest, TheScreenSaverTurningOnLocks) {
     send(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface, "ActiveChanged",
          {false}, counter);
     EXPECT_EQ(controller->state(), State::unlocked);
-    send(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface, "ActiveChanged",
-         {true}, counter);
-    EXPECT_EQ(controller->state(), State::locked);
+    sendUntilLocked(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface,
+                    "ActiveChanged", {true}, counter);
 
     // Turning off again unlocks nothing; the owner's authentication does.
     send(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface, "ActiveChanged",
@@ -111,8 +126,8 @@ TEST_F(SystemLockListenerTest, OnlyThisSessionsLockFromTheLoginManagerLocks) {
     send(loginManager, otherSession, SystemLockListener::loginSessionInterface, "Lock", {},
          counter);
     EXPECT_EQ(controller->state(), State::unlocked);
-    send(loginManager, ourSession, SystemLockListener::loginSessionInterface, "Lock", {}, counter);
-    EXPECT_EQ(controller->state(), State::locked);
+    sendUntilLocked(loginManager, ourSession, SystemLockListener::loginSessionInterface, "Lock", {},
+                    counter);
 }
 
 TEST_F(SystemLockListenerTest, TheSessionIsTheOneTheLoginManagerNames) {

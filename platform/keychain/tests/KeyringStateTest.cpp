@@ -27,7 +27,7 @@ bool isChild() { return !Testing::childSetting(childSetting).empty(); }
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
-TEST(KeyringStateChild, Locked) {
+TEST(KeyringState, InChildLocked) {
     if (!isChild()) GTEST_SKIP() << "runs as a child of KeyringState.LockedKeyringRefusesEveryCall";
     auto& keyring = Testing::TestKeyring::shared();
     ASSERT_EQ(Keychain::add(contested, bytesOf("x"), {"a"}), Status::success);
@@ -39,7 +39,7 @@ TEST(KeyringStateChild, Locked) {
     EXPECT_EQ(Keychain::remove(contested, {}), Status::interactionNotAllowed);
 }
 
-TEST(KeyringStateChild, Unreachable) {
+TEST(KeyringState, InChildUnreachable) {
     if (!isChild()) GTEST_SKIP() << "runs as a child of KeyringState.UnreachableServiceIsNotAvailable";
     EXPECT_EQ(Keychain::probe(), Keychain::Availability::unreachable);
     std::vector<ItemRecord> records;
@@ -47,7 +47,7 @@ TEST(KeyringStateChild, Unreachable) {
     EXPECT_EQ(Keychain::add(contested, bytesOf("y"), {"a"}), Status::notAvailable);
 }
 
-TEST(KeyringStateChild, Racer) {
+TEST(KeyringState, InChildRacer) {
     if (!isChild()) GTEST_SKIP() << "runs as a child of KeyringState.ConcurrentCreatorsLeaveOneItem";
     const auto value = Testing::childSetting(childSetting);
     const auto status = Keychain::add(contested, bytesOf(value), {"a"});
@@ -55,13 +55,13 @@ TEST(KeyringStateChild, Racer) {
 }
 
 TEST(KeyringState, LockedKeyringRefusesEveryCall) {
-    const auto run = Testing::runSelf("KeyringStateChild.Locked", {{childSetting, "1"}}, false);
+    const auto run = Testing::runSelf("KeyringState.InChildLocked", {{childSetting, "1"}}, false);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
 }
 
 TEST(KeyringState, UnreachableServiceIsNotAvailable) {
     const auto run = Testing::runSelf(
-        "KeyringStateChild.Unreachable",
+        "KeyringState.InChildUnreachable",
         {{childSetting, "1"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}, false);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
 }
@@ -71,7 +71,7 @@ TEST(KeyringState, ConcurrentCreatorsLeaveOneItem) {
     std::vector<Testing::StartedChild> children;
     for (int index = 0; index < racers; ++index) {
         children.push_back(Testing::startSelf(
-            "KeyringStateChild.Racer", {{childSetting, "value" + std::to_string(index)}}, true));
+            "KeyringState.InChildRacer", {{childSetting, "value" + std::to_string(index)}}, true));
     }
     int created = 0;
     int refused = 0;

@@ -467,7 +467,9 @@ TEST_P(ClientTopology, FailsTheRequestAndStaysReady) {
 const TopologyCase topologyCases[] = {
     {"LayoutChangeBeforeListPanes", {reply(101, windowsBody) + "%layout-change @0 x x x\n"}, {},
      failure(Case::topologyChanged)},
-    {"WindowAddBeforeListPanes", {reply(101, windowsBody), "%window-add @1\n"}, {},
+    // The first chunk ends inside the notification's line, so the stream is not quiet and
+    // list-panes cannot go out before the notification is read.
+    {"WindowAddBeforeListPanes", {reply(101, windowsBody) + "%window-a", "dd @1\n"}, {},
      failure(Case::topologyChanged)},
     {"LayoutChangeAfterListPanesSameChunk", {reply(101, windowsBody)},
      {reply(102, panesBody) + "%layout-change @0 x x x\n"}, failure(Case::topologyChanged)},
