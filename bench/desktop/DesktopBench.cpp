@@ -24,13 +24,13 @@
 #include <fstream>
 #include <thread>
 
-#include "TermSession/session/StreamTerminalSession.h"
 #include "app/attention/AttentionCenter.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
+#include "bench/FedPaneSession.h"
 #include "bench/desktop/CountingNotificationServer.h"
 
 namespace {
@@ -58,38 +58,7 @@ double residentMiB() {
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// A pane session with a long-running command, or one whose program output the benchmark feeds.
-class BenchPaneSession final : public Ombry::PaneSession {
-  public:
-    BenchPaneSession()
-        : stream_(
-              100, 30, [](std::vector<std::uint8_t>) { return true; },
-              [](std::uint16_t, std::uint16_t) {}) {}
-    void start(ExitCallback, EventCallback onEvent) override {
-        auto callback = std::make_shared<const EventCallback>(std::move(onEvent));
-        stream_.setEventObserver([callback](const TermEngine::Event& event) {
-            (*callback)({event, std::nullopt});
-        });
-    }
-    void terminate() override {}
-    std::optional<std::string> currentDirectory() const override { return std::nullopt; }
-    const std::optional<Ombry::SSHTarget>& remote() const override { return remote_; }
-    bool isEditorPane() const override { return false; }
-    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
-    std::optional<TermSession::CommandLog::Entry> lastCommand() const override { return last; }
-    double elapsedTime() const override { return 0; }
-    void reportFocus(bool) override {}
-    void feed(std::string_view bytes) {
-        stream_.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    }
-
-    std::optional<TermSession::CommandLog::Entry> last;
-
-  private:
-    TermSession::StreamTerminalSession stream_;
-    std::optional<Ombry::SSHTarget> remote_;
-    Ombry::SessionPrivacyState privacy_;
-};
+using OmbryBench::FedPaneSession;
 
 void BM_ActivityLinesOverAHundredPanes(benchmark::State& state) {
     application();
@@ -97,7 +66,7 @@ void BM_ActivityLinesOverAHundredPanes(benchmark::State& state) {
     std::vector<Ombry::PaneView*> panes;
     const auto now = std::chrono::system_clock::now();
     for (int i = 0; i < paneCount; ++i) {
-        auto session = std::make_shared<BenchPaneSession>();
+        auto session = std::make_shared<FedPaneSession>();
         session->last = TermSession::CommandLog::Entry{
             "make -j8 target" + std::to_string(i), std::nullopt, now - std::chrono::seconds(10 + i),
             std::nullopt, std::nullopt};
@@ -158,7 +127,7 @@ void BM_NotificationFloodFromAPane(benchmark::State& state) {
     Ombry::installDesktopIntegration();
     Ombry::AppDefaults::shared().set(Ombry::AttentionCenter::contentKey, true);
 
-    auto owned = std::make_shared<BenchPaneSession>();
+    auto owned = std::make_shared<FedPaneSession>();
     auto* pane = new Ombry::PaneView(owned, new QWidget);
     Ombry::TabContentView tab(pane, QSize(800, 600));
     tab.wirePane(pane);

@@ -5,12 +5,14 @@
 #include <QRegularExpression>
 #include <QTabBar>
 
+#include "app/attention/AttentionCenter.h"
 #include "app/attention/DockProgress.h"
 #include "app/attention/LauncherEntry.h"
 #include "app/attention/PaneAttention.h"
+#include "app/desktop/AgentHub.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/EngineWindowFixture.h"
-#include "app/tests/support/PrivateBus.h"
+#include "app/tests/support/LauncherMonitor.h"
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
@@ -132,25 +134,8 @@ TEST_F(PaneAttentionTest, TheDotShowsWhileTheWindowIsNotKey) {
 TEST_F(PaneAttentionTest, LauncherCountSeenOnABus) {
     PaneAttention::shared().setBadgeSink(
         [](int count) { DockProgress::shared().setAttentionCount(count); });
-    Ombry::Testing::PrivateBus bus;
-    QProcess monitor;
-    monitor.start(QStringLiteral("dbus-monitor"),
-                  {QStringLiteral("--address"), bus.address(),
-                   QStringLiteral("type='signal',interface='%1'").arg(LauncherEntry::interface)});
-    QString seen;
-    const auto read = [&] { seen += QString::fromUtf8(monitor.readAllStandardOutput()); };
-    auto connection = bus.connect();
-    ASSERT_TRUE(spinUntil([&] {
-        connection.send(QDBusMessage::createSignal(QString::fromLatin1(LauncherEntry::objectPath),
-                                                   QString::fromLatin1(LauncherEntry::interface),
-                                                   QStringLiteral("Probe")));
-        monitor.waitForReadyRead(100);
-        read();
-        return seen.contains(QStringLiteral("member=Probe"));
-    }));
-    auto launcher = std::make_shared<LauncherEntry>(connection, LauncherEntry::applicationURI());
-    DockProgress::shared().setSend(
-        [launcher](const LauncherEntry::Update& update) { launcher->send(update); });
+    Ombry::Testing::LauncherMonitor monitor;
+    ASSERT_TRUE(monitor.isListening());
 
     ASSERT_TRUE(ring(a));
     ASSERT_TRUE(ring(b));
@@ -160,16 +145,44 @@ TEST_F(PaneAttentionTest, LauncherCountSeenOnABus) {
         QStringLiteral(R"(string "count"\s+variant\s+int64 ([0-9]+))"));
     QStringList counts;
     ASSERT_TRUE(spinUntil([&] {
-        monitor.waitForReadyRead(50);
-        read();
         counts.clear();
-        for (auto it = count.globalMatch(seen); it.hasNext();) counts << it.next().captured(1);
+        for (auto it = count.globalMatch(monitor.seen()); it.hasNext();)
+            counts << it.next().captured(1);
         return counts.size() >= 4;
-    })) << seen.toStdString();
+    })) << monitor.seen().toStdString();
     EXPECT_EQ(counts.join(','), "1,2,1,0");
-    EXPECT_TRUE(seen.contains(QStringLiteral("count-visible")));
+    EXPECT_TRUE(monitor.seen().contains(QStringLiteral("count-visible")));
+}
 
-    DockProgress::shared().setSend(DockProgress::launcherOnSessionBus());
-    monitor.kill();
-    monitor.waitForFinished();
+namespace {
+
+class RecordingCleanup final : public PaneCleanup {
+  public:
+    void revokeShare(PaneView&) override { calls.push_back("share"); }
+    void closeProposal(PaneView&) override { calls.push_back("proposal"); }
+    void closeAnswerPanel(const std::string& id) override { calls.push_back("panel " + id); }
+    void cancelReconnect(PaneView&) override { calls.push_back("reconnect"); }
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+// Forgetting a pane releases what the other features keep for it; the reconnection stays when
+// asked to keep it.
+TEST_F(PaneAttentionTest, ForgettingAPaneReleasesWhatOthersKeep) {
+    auto cleanup = std::make_shared<RecordingCleanup>();
+    AttentionCenter::shared().setCleanup(cleanup);
+    ASSERT_TRUE(ring(a));
+    const std::string id = PaneAttention::paneID(*a);
+    AgentHub::shared().board().apply(id, {AgentKind::codex, AgentState::working, false});
+    DockProgress::shared().report(a, TermSession::ProgressState::percentDone(10));
+    AttentionCenter::shared().forgetPane(*a, true);
+    EXPECT_EQ(cleanup->calls, (std::vector<std::string>{"share", "proposal", "panel " + id}));
+    EXPECT_FALSE(PaneAttention::shared().isFlagged(a));
+    EXPECT_FALSE(AgentHub::shared().board().status(id));
+    EXPECT_FALSE(DockProgress::shared().current());
+    cleanup->calls.clear();
+    AttentionCenter::shared().forgetPane(*b, false);
+    EXPECT_EQ(cleanup->calls.back(), "reconnect");
+    AttentionCenter::shared().setCleanup(std::make_shared<PaneCleanup>());
 }

@@ -30,7 +30,10 @@ struct FolderFixture : ::testing::Test {
         file = folders.filePath(QStringLiteral("plain.txt"));
         QFile(file).open(QIODevice::WriteOnly);
     }
-    QString url(const QString& path) const { return QUrl::fromLocalFile(path).toString(); }
+    // As a file manager sends it: percent-encoded.
+    QString url(const QString& path) const {
+        return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+    }
 
     QTemporaryDir folders;
     QString spaced, file;
@@ -42,7 +45,6 @@ using FolderSelectionTest = FolderFixture;
 
 TEST_F(FolderSelectionTest, OneLocalFolderOnly) {
     const QString plain = folders.path();
-    const std::string encodedSpaced = QUrl::fromLocalFile(spaced).toEncoded().toStdString();
     struct Row {
         const char* name;
         QStringList uris;
@@ -50,7 +52,8 @@ TEST_F(FolderSelectionTest, OneLocalFolderOnly) {
     };
     const Row rows[] = {
         {"folder", {url(plain)}, plain},
-        {"encoded_space_and_accent", {QString::fromStdString(encodedSpaced)}, spaced},
+        {"encoded_space_and_accent", {url(spaced)}, spaced},
+        {"unencoded_space", {QStringLiteral("file://") + spaced}, std::nullopt},
         {"localhost", {QStringLiteral("file://localhost") + plain}, plain},
         {"none", {}, std::nullopt},
         {"two_folders", {url(plain), url(spaced)}, std::nullopt},
