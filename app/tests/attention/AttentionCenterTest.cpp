@@ -110,14 +110,15 @@ TEST_F(AttentionCenterTest, LongCommandInABackgroundPaneIsNotified) {
 
     AppDefaults::shared().set(AttentionCenter::contentKey, true);
     now += 100;
-    engineSessionOf(background).sendText("sleep 11; false; : AKIAIOSFODNN7EXAMPLE\r");
+    engineSessionOf(background).sendText("sleep 11; : AKIAIOSFODNN7EXAMPLE; false\r");
     const auto& second = waitForNotifications(2);
     ASSERT_EQ(second.size(), 2u);
-    EXPECT_TRUE(second[1].summary.startsWith(QStringLiteral("sleep 11; false; :")))
+    EXPECT_TRUE(second[1].summary.startsWith(QStringLiteral("sleep 11; : ")))
         << second[1].summary.toStdString();
     EXPECT_TRUE(second[1].summary.contains(QStringLiteral("[REDACTED]")));
     EXPECT_FALSE(second[1].summary.contains(QStringLiteral("AKIA")));
-    EXPECT_TRUE(second[1].body.startsWith(QStringLiteral("Command failed (exit 1) after")));
+    EXPECT_TRUE(second[1].body.startsWith(QStringLiteral("Command failed (exit 1) after")))
+        << second[1].body.toStdString();
 
     // The pane the user looks at gets nothing.
     tab->focus(foreground, true);
