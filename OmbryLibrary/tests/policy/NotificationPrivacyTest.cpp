@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "OmbryLibrary/policy/NotificationPrivacy.h"
@@ -131,4 +133,35 @@ TEST(NotificationPrivacyTest, CutsWholeCharactersAndSuppressesEverything) {
     EXPECT_EQ(cut.size(), 512u * 8);
     EXPECT_FALSE(Privacy::preview(ProgramNotification{"a", "b"}, true, true, {}, "f"));
     EXPECT_FALSE(Privacy::preview(CommandFinished{"a", 0, 1}, true, false, {}, "f"));
+}
+
+// Hostile bytes from a program: whatever comes in, what goes out is valid UTF-8 of at most 512
+// characters without a control or direction-override character.
+TEST(NotificationPrivacyTest, RandomBytesComeOutCleanAndBounded) {
+    std::mt19937 random(81);
+    const std::string pieces[] = {"\x1b",     "\xc2\x9b", "\xe2\x80\xae", "\xe2\x81\xa6", "\xff",
+                                  "\xf0\x9f", "a",        "\xcc\x81",     "\r\n",         "ghp_",
+                                  "é"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int length = int(random() % 3000);
+        for (int i = 0; i < length; ++i) {
+            if (random() % 2)
+                text += char(random() % 256);
+            else
+                text += pieces[random() % std::size(pieces)];
+        }
+        const auto preview =
+            Privacy::preview(ProgramNotification{text, text}, false, true, text, "fallback");
+        ASSERT_TRUE(preview);
+        for (const auto& out : {preview->title, preview->body}) {
+            ASSERT_TRUE(VarekAICore::isValidUTF8(out));
+            ASSERT_LE(VarekAICore::graphemeCount(out), Privacy::maximumCharacters);
+            VarekAICore::forEachScalar(out, [](char32_t scalar) {
+                ASSERT_FALSE(scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F) ||
+                             (scalar >= 0x202A && scalar <= 0x202E) ||
+                             (scalar >= 0x2066 && scalar <= 0x2069));
+            });
+        }
+    }
 }
