@@ -30,6 +30,10 @@ void installDesktopIntegration() {
         AttentionCenter::shared().notify(
             OmbryLibrary::NotificationPrivacy::ProgramNotification{title, body}, pane);
     };
+    effects.paneTurnedPrivate = [earlier = effects.paneTurnedPrivate](PaneView& pane) {
+        if (earlier) earlier(pane);
+        AgentHub::shared().board().removeStatus(PaneAttention::paneID(pane));
+    };
     MenuDispatcher::shared().registerTarget(MenuBarActivity::targetName,
                                             &MenuBarActivity::shared());
 }

@@ -190,6 +190,30 @@ TEST_F(AttentionCenterTest, APaneMadePrivateWhileTheCheckRunsPostsNothing) {
     EXPECT_EQ(center.admission().pending(), 0);
 }
 
+// Content turned off while the server is asked hides the content of that notification.
+TEST_F(AttentionCenterTest, ContentTurnedOffOnTheWayIsHidden) {
+    AppDefaults::shared().set(AttentionCenter::contentKey, true);
+    AttentionCenter::shared().notify(ProgramNotification{"shown", "body"}, *background);
+    AppDefaults::shared().set(AttentionCenter::contentKey, false);
+    const auto& received = waitForNotifications(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].summary, "Ombry");
+    EXPECT_EQ(received[0].body, "A terminal session requested your attention.");
+}
+
+// Without the installed desktop entry no notification is attempted: the window only asks for
+// attention, and the permit comes back at once.
+TEST_F(AttentionCenterTest, WithoutAnInstalledEntryNoNotificationIsAttempted) {
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
+                  QStringLiteral("/") + AttentionCenter::desktopEntryName());
+    ASSERT_FALSE(AttentionCenter::isPackaged());
+    auto& center = AttentionCenter::shared();
+    center.notify(ProgramNotification{"a", "b"}, *background);
+    EXPECT_FALSE(center.delivery().authorizationRunning());
+    EXPECT_EQ(center.admission().pending(), 0);
+    installDesktopEntry();
+}
+
 namespace {
 
 struct FailingServerTest : AttentionFixture {
