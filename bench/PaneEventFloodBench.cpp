@@ -23,6 +23,7 @@
 #include "TermSession/session/StreamTerminalSession.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "bench/FedPaneSession.h"
 #include "bench/QtBenchApplication.h"
 #include "bench/ResidentMemory.h"
 
@@ -34,52 +35,18 @@ constexpr std::size_t chunkSize = 65'536;         // one pseudo-terminal read
 constexpr std::size_t workloadBytes = 32u << 20;  // per throughput measurement
 constexpr auto memoryFloodTime = std::chrono::seconds(10);
 
-// A pane session whose program output is whatever the benchmark feeds into its engine.
-class FedPaneSession final : public Ombry::PaneSession {
-  public:
-    FedPaneSession()
-        : stream_(
-              100, 30, [](std::vector<std::uint8_t>) { return true; },
-              [](std::uint16_t, std::uint16_t) {}) {}
-
-    // The stream session copies its observer for every event; a shared callback keeps that
-    // copy as cheap as the local session's direct call.
-    void start(ExitCallback, EventCallback onEvent) override {
-        auto callback = std::make_shared<const EventCallback>(std::move(onEvent));
-        stream_.setEventObserver([callback](const TermEngine::Event& event) {
-            (*callback)({event, std::nullopt});
-        });
-    }
-    void terminate() override {}
-    std::optional<std::string> currentDirectory() const override { return std::nullopt; }
-    const std::optional<Ombry::SSHTarget>& remote() const override { return remote_; }
-    bool isEditorPane() const override { return false; }
-    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
-    double elapsedTime() const override { return 0; }
-    void reportFocus(bool) override {}
-
-    void feed(std::string_view bytes) {
-        stream_.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    }
-
-  private:
-    TermSession::StreamTerminalSession stream_;
-    std::optional<Ombry::SSHTarget> remote_;
-    Ombry::SessionPrivacyState privacy_;
-};
-
 // One pane in a tab, wired as the application wires it.
 struct FedPane {
     FedPane() {
         if (!::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         OmbryBench::application();
-        auto owned = std::make_shared<FedPaneSession>();
+        auto owned = std::make_shared<OmbryBench::FedPaneSession>();
         session = owned.get();
         pane = new Ombry::PaneView(owned, new QWidget);
         tab = std::make_unique<Ombry::TabContentView>(pane, QSize(800, 600));
         tab->wirePane(pane);
     }
-    FedPaneSession* session;
+    OmbryBench::FedPaneSession* session;
     Ombry::PaneView* pane;
     std::unique_ptr<Ombry::TabContentView> tab;
 };

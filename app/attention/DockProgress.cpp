@@ -52,8 +52,15 @@ std::optional<DockProgress::ProgressState> DockProgress::current() const {
     return summary(entries);
 }
 
+void DockProgress::setAttentionCount(int count) {
+    attentionCount_ = std::max(count, 0);
+    refresh();
+}
+
 void DockProgress::refresh() {
-    const auto update = LauncherEntry::update(current());
+    auto update = LauncherEntry::update(current());
+    update.count = attentionCount_;
+    update.countVisible = attentionCount_ > 0;
     if (update == shown_) return;
     shown_ = update;
     if (send_) send_(update);

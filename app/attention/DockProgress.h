@@ -1,6 +1,7 @@
 // The progress of every pane, summarised into one bar on the desktop's launcher: the latest
 // report of each pane, an error before anything else, then the lowest percentage, then an
-// indeterminate bar; nothing once no pane reports. The launcher is told only when what it shows
+// indeterminate bar; nothing once no pane reports. It also carries the count of panes that need
+// attention, so one publisher tells the launcher everything it shows, and only when that
 // changes. Main thread.
 //
 // Invariants: no entry holds `none` (a `none` report removes the pane's entry); `shown` is what
@@ -34,6 +35,8 @@ class DockProgress final {
     void report(const void* pane, ProgressState state);
     // Forgets a closing pane and refreshes.
     void remove(const void* pane);
+    // The count of panes that need attention (no count shown at 0).
+    void setAttentionCount(int count);
 
     std::optional<ProgressState> current() const;
     const LauncherEntry::Update& shown() const { return shown_; }
@@ -44,6 +47,7 @@ class DockProgress final {
     void refresh();
 
     std::map<const void*, ProgressState> progress_;
+    int attentionCount_ = 0;
     LauncherEntry::Update shown_;
     Send send_;
 };

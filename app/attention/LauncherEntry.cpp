@@ -43,6 +43,8 @@ bool LauncherEntry::send(const Update& update) {
     properties.insert(QStringLiteral("progress"), update.progress);
     properties.insert(QStringLiteral("progress-visible"), update.progressVisible);
     properties.insert(QStringLiteral("urgent"), update.urgent);
+    properties.insert(QStringLiteral("count"), qint64(update.count));
+    properties.insert(QStringLiteral("count-visible"), update.countVisible);
     message << applicationURI_ << properties;
     return connection_.send(message);
 }

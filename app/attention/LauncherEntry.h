@@ -1,10 +1,12 @@
-// The desktop launcher's progress for this application: the launcher-entry signal
+// The desktop launcher's progress and attention count for this application: the launcher-entry
+// signal
 // (com.canonical.Unity.LauncherEntry.Update) on a D-Bus connection, naming the application by
 // its desktop id. Desktops without a listener ignore it. Main thread.
 #pragma once
 
 #include <QDBusConnection>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 #include "TermSession/session/SessionEvent.h"
@@ -23,6 +25,8 @@ class LauncherEntry final {
         double progress = 0;  // 0 through 1, meaningful while visible
         bool progressVisible = false;
         bool urgent = false;
+        std::int64_t count = 0;  // the panes that need attention, shown while above zero
+        bool countVisible = false;
         friend bool operator==(const Update&, const Update&) = default;
     };
 

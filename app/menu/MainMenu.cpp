@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+#include "app/desktop/MenuBarActivity.h"
+
 namespace Ombry {
 
 namespace {
@@ -234,6 +236,9 @@ void fillWindowMenu(Menu& menu) {
                       {"Show Previous Tab", "selectPreviousTab:", "{"},
                       {"Menu Bar Activity", "toggle:", "", 0, "MenuBarActivity"},
                   });
+    // Its check mark is found by identifier, whatever the title's language.
+    if (auto item = menu.findAction(MenuBarActivity::toggleAction))
+        item->identifier = MenuBarActivity::windowMenuItemIdentifier;
 }
 
 }  // namespace

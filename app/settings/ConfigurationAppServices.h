@@ -1,9 +1,14 @@
 // The application's launch services with the settings file in place: the configuration starts
 // (first-run migration, load, apply, watch) at its launch step, the main menu is built and
-// adopted by the configuration, and the shortcuts overlay watches for the Command hold; the
-// other services are not part of this build yet.
+// adopted by the configuration, the shortcuts overlay watches for the Command hold, the desktop
+// integration (attention, notifications, the activity item) starts and the application's folder
+// service takes its name on the session bus; the other services are not part of this build yet.
 #pragma once
 
+#include "app/desktop/ApplicationService.h"
+#include "app/desktop/DesktopIntegration.h"
+#include "app/desktop/FolderTab.h"
+#include "app/desktop/MenuBarActivity.h"
 #include "app/entry/AppServices.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
@@ -23,6 +28,14 @@ class ConfigurationAppServices final : public AbsentAppServices {
             {{"show:", [](int) { ConfigurationWindow::shared().showWindow(); }}});
         MenuDispatcher::shared().registerTarget("AppConfiguration.Target", &settings);
         MainMenuController::shared().install(AppConfiguration::shared());
+    }
+    void startMenuBarActivity() override {
+        installDesktopIntegration();
+        MenuBarActivity::shared().start();
+    }
+    void registerFinderService() override {
+        static ApplicationService service(openFolderTab);
+        service.registerOn(QDBusConnection::sessionBus());
     }
     void installShortcutsOverlay() override {
         ShortcutsOverlay::shared().install([] { return MainMenuController::shared().bar().get(); });

@@ -19,12 +19,14 @@
 #include <string_view>
 #include <vector>
 
+#include "OmbryLibrary/policy/NotificationAdmission.h"
 #include "app/pane/PaneSession.h"
 #include "app/session/SessionPrivacyState.h"
-#include "app/tabs/NotificationAdmission.h"
 #include "common/Locked.h"
 
 namespace Ombry {
+
+using OmbryLibrary::NotificationAdmission;
 
 class PaneEventMailbox {
   public:

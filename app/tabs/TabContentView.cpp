@@ -6,7 +6,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include "app/attention/DockProgress.h"
+#include "app/attention/AttentionCenter.h"
+#include "app/attention/PaneAttention.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/settings/AppDefaults.h"
@@ -91,6 +92,7 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
         if (PaneTitleBar* bar = titleBar(q)) bar->setActive(q == pane);
     }
     if (makeFirstResponder) pane->focusSurface();
+    PaneAttention::shared().clear(pane);
     if (onTitleChange) onTitleChange(pane->title());
 }
 
@@ -127,7 +129,7 @@ void TabContentView::closePane(PaneView* pane) {
         if ((successor = neighborPane(pane, direction))) break;
     }
     pane->session().terminate();
-    DockProgress::shared().remove(pane);
+    AttentionCenter::shared().forgetPane(*pane, false);
     removeChrome(pane);
     const bool wasFocused = pane == focused_;
     if (!tree_.remove(pane)) {

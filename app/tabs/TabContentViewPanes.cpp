@@ -9,13 +9,14 @@
 #include <chrono>
 
 #include "OmbryLibrary/policy/EffectPolicy.h"
+#include "OmbryLibrary/policy/NotificationAdmission.h"
 #include "ai-core/base/UnicodeText.h"
 #include "app/attention/DockProgress.h"
+#include "app/attention/PaneAttention.h"
 #include "app/pane/ExitBanner.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/settings/AppDefaults.h"
-#include "app/tabs/NotificationAdmission.h"
 #include "app/tabs/PaneEventMailbox.h"
 #include "app/tabs/TabContentView.h"
 
@@ -165,6 +166,7 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         if (current) writeClipboard(pane, write->text);
     } else if (event.as<Event::Bell>()) {
         if (!current) return;
+        PaneAttention::shared().flag(pane);
         if (!QApplication::activeWindow()) {
             QApplication::alert(window());
             return;

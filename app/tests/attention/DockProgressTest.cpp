@@ -7,7 +7,7 @@
 #include "app/attention/DockProgress.h"
 #include "app/attention/LauncherEntry.h"
 #include "app/tests/support/EnginePane.h"
-#include "app/tests/support/PrivateBus.h"
+#include "app/tests/support/LauncherMonitor.h"
 #include "app/tests/support/QtApp.h"
 
 using namespace Ombry;
@@ -102,25 +102,8 @@ std::vector<SeenUpdate> updatesIn(const QString& monitorOutput) {
 // gone, and closing the last one hides the bar.
 TEST(DockProgressTest, LauncherUpdatesFromTwoPanesSeenOnABus) {
     Ombry::Testing::qtApp();
-    Ombry::Testing::PrivateBus bus;
-    QProcess monitor;
-    monitor.start(QStringLiteral("dbus-monitor"),
-                  {QStringLiteral("--address"), bus.address(),
-                   QStringLiteral("type='signal',interface='%1'").arg(LauncherEntry::interface)});
-    QString seen;
-    const auto read = [&] { seen += QString::fromUtf8(monitor.readAllStandardOutput()); };
-    // The monitor listens once it shows a probe of the same interface.
-    auto connection = bus.connect();
-    ASSERT_TRUE(spinUntil([&] {
-        connection.send(QDBusMessage::createSignal(QString::fromLatin1(LauncherEntry::objectPath),
-                                                   QString::fromLatin1(LauncherEntry::interface),
-                                                   QStringLiteral("Probe")));
-        monitor.waitForReadyRead(100);
-        read();
-        return seen.contains(QStringLiteral("member=Probe"));
-    }));
-    auto launcher = std::make_shared<LauncherEntry>(connection, LauncherEntry::applicationURI());
-    DockProgress::shared().setSend([launcher](const Update& update) { launcher->send(update); });
+    Ombry::Testing::LauncherMonitor monitor;
+    ASSERT_TRUE(monitor.isListening());
 
     Ombry::Testing::useEnginePanes();
     auto* tab = TabContentView::makeWithFirstPane({}, {640, 400});
@@ -139,11 +122,8 @@ TEST(DockProgressTest, LauncherUpdatesFromTwoPanesSeenOnABus) {
     ASSERT_TRUE(spinUntil([&] { return DockProgress::shared().current() == percent(70); }));
     tab->closePane(a);
     EXPECT_FALSE(DockProgress::shared().current());
-    ASSERT_TRUE(spinUntil([&] {
-        monitor.waitForReadyRead(50);
-        read();
-        return updatesIn(seen).size() >= 3;
-    }));
+    ASSERT_TRUE(spinUntil([&] { return updatesIn(monitor.seen()).size() >= 3; }));
+    const QString seen = monitor.seen();
     const auto updates = updatesIn(seen);
     ASSERT_EQ(updates.size(), 3u) << seen.toStdString();
     EXPECT_DOUBLE_EQ(updates[0].progress, 0.4);
@@ -152,9 +132,5 @@ TEST(DockProgressTest, LauncherUpdatesFromTwoPanesSeenOnABus) {
     EXPECT_TRUE(updates[1].visible);
     EXPECT_FALSE(updates[2].visible);
     EXPECT_TRUE(seen.contains(LauncherEntry::applicationURI()));
-
-    DockProgress::shared().setSend(DockProgress::launcherOnSessionBus());
-    monitor.kill();
-    monitor.waitForFinished();
     delete tab;
 }

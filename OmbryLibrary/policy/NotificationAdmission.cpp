@@ -1,12 +1,12 @@
 // The token bucket's admissions and the permits' release.
-#include "app/tabs/NotificationAdmission.h"
+#include "OmbryLibrary/policy/NotificationAdmission.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-namespace Ombry {
+namespace OmbryLibrary {
 
 NotificationAdmission::NotificationAdmission(int burst, double interval, int maximumPending)
     : burst_(burst),
@@ -42,4 +42,4 @@ int NotificationAdmission::pending() const {
     return state_->withLock([](const State& s) { return s.pending; });
 }
 
-}  // namespace Ombry
+}  // namespace OmbryLibrary

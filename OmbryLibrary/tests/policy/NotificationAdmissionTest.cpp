@@ -3,9 +3,9 @@
 #include <limits>
 #include <vector>
 
-#include "app/tabs/NotificationAdmission.h"
+#include "OmbryLibrary/policy/NotificationAdmission.h"
 
-using Ombry::NotificationAdmission;
+using OmbryLibrary::NotificationAdmission;
 
 TEST(NotificationAdmissionTest, ABurstAdmitsAtMostEightUntilAPermitIsReleased) {
     NotificationAdmission admission(8, 0.25, 8);
@@ -59,4 +59,15 @@ TEST(NotificationAdmissionDeathTest, InvalidParametersStopTheProgram) {
     EXPECT_DEATH(NotificationAdmission(1, 0.0, 1), "NotificationAdmission");
     EXPECT_DEATH(NotificationAdmission(1, -1.0, 1), "NotificationAdmission");
     EXPECT_DEATH(NotificationAdmission(1, infinity, 1), "NotificationAdmission");
+}
+
+// A time that is not a number is refused before it reaches the bucket: it neither refills the
+// tokens nor moves the recorded time, so a burst right after it still gets three.
+TEST(NotificationAdmissionTest, ANotANumberTimeRefillsNothing) {
+    NotificationAdmission admission(3, 5.0, 8);
+    EXPECT_FALSE(admission.admit(std::numeric_limits<double>::quiet_NaN()));
+    std::vector<NotificationAdmission::Permit> held;
+    for (int i = 0; i < 20; ++i)
+        if (auto permit = admission.admit(1000.0 + i * 0.001)) held.push_back(std::move(*permit));
+    EXPECT_EQ(held.size(), 3u);
 }

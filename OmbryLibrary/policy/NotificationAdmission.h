@@ -10,10 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "common/Locked.h"
 
-namespace Ombry {
+namespace OmbryLibrary {
 
 class NotificationAdmission {
   public:
@@ -64,4 +65,4 @@ class NotificationAdmission {
     std::shared_ptr<OmbryCommon::Locked<State>> state_;
 };
 
-}  // namespace Ombry
+}  // namespace OmbryLibrary

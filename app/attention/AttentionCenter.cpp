@@ -1,0 +1,114 @@
+// Long commands, program notifications and their delivery; the pane clean-up.
+#include "app/attention/AttentionCenter.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <chrono>
+#include <cmath>
+
+#include "app/attention/DockProgress.h"
+#include "app/attention/PaneAttention.h"
+#include "app/desktop/AgentHub.h"
+#include "app/desktop/MenuBarActivity.h"
+#include "app/pane/PaneView.h"
+#include "app/profile/AppValidationProfile.h"
+#include "app/settings/AppDefaults.h"
+
+namespace Ombry {
+namespace {
+
+using Permit = OmbryLibrary::NotificationAdmission::Permit;
+namespace Privacy = OmbryLibrary::NotificationPrivacy;
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool contentAllowed() {
+    return AppDefaults::shared().boolean(AttentionCenter::contentKey) == true;
+}
+
+}  // namespace
+
+AttentionCenter& AttentionCenter::shared() {
+    static AttentionCenter* instance = new AttentionCenter;
+    return *instance;
+}
+
+AttentionCenter::AttentionCenter()
+    : uptime(steadySeconds),
+      delivery_(QDBusConnection::sessionBus()),
+      cleanup_(std::make_shared<PaneCleanup>()) {}
+
+QString AttentionCenter::desktopEntryName() {
+    return QString::fromStdString(bundleIdentifier()) + QStringLiteral(".desktop");
+}
+
+bool AttentionCenter::isPackaged() {
+    return !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopEntryName())
+                .isEmpty();
+}
+
+void AttentionCenter::commandDidFinish(const TermSession::CommandLog::Entry& entry,
+                                       PaneView& pane) {
+    AgentHub::shared().board().removeStatus(PaneAttention::paneID(pane));
+    MenuBarActivity::shared().refresh();
+    if (!entry.finished) return;
+    const double duration = std::chrono::duration<double>(*entry.finished - entry.started).count();
+    if (!(duration >= longCommandThreshold)) return;  // also stops a time that is not a number
+    if (PaneAttention::isAttended(&pane)) return;
+    if (!pane.isPrivate()) PaneAttention::shared().flag(&pane);
+    notify(Privacy::CommandFinished{entry.command, entry.exitCode, duration}, pane);
+}
+
+void AttentionCenter::notify(const Event& event, PaneView& pane) {
+    const SessionPrivacyStamp stamp = pane.session().privacyState().stamp();
+    if (stamp.isPrivate || PaneAttention::isAttended(&pane)) return;
+    auto permit = admission_.admit(uptime());
+    if (!permit) return;
+    if (!isPackaged()) {
+        QApplication::alert(pane.window());
+        return;  // the permit goes with this call
+    }
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        QApplication::alert(pane.window());
+    deliver(std::move(*permit), QPointer<PaneView>(&pane), event, stamp.generation,
+            contentAllowed());
+}
+
+void AttentionCenter::deliver(Permit permit, QPointer<PaneView> pane, Event event,
+                              std::uint64_t generation, bool contentChosen) {
+    // Held until the server answered the post, or the attempt ended before it.
+    auto held = std::make_shared<Permit>(std::move(permit));
+    delivery_.requestAuthorization(
+        [this, held, pane, event = std::move(event), generation, contentChosen](bool granted) {
+            if (!granted || !pane || !PaneAttention::tabOf(pane)) return;
+            if (PaneAttention::isAttended(pane)) return;
+            const SessionPrivacyStamp now = pane->session().privacyState().stamp();
+            if (now.isPrivate || now.generation != generation) return;
+            const bool showContent = contentChosen && contentAllowed();
+            std::optional<std::string> host;
+            if (const auto& remote = pane->session().remote()) host = remote->displayName();
+            const QString title = pane->title();
+            const std::string fallback = title.isEmpty() ? fallbackTitle : title.toStdString();
+            const auto preview = Privacy::preview(event, false, showContent, host, fallback);
+            if (!preview) return;
+            delivery_.post(QString::fromStdString(preview->title),
+                           QString::fromStdString(preview->body), [held](bool) {});
+        });
+}
+
+void AttentionCenter::forgetPane(PaneView& pane, bool keepReconnect) {
+    const std::string id = PaneAttention::paneID(pane);
+    cleanup_->revokeShare(pane);
+    cleanup_->closeProposal(pane);
+    cleanup_->closeAnswerPanel(id);
+    AgentHub::shared().board().removeStatus(id);
+    PaneAttention::shared().clear(&pane);
+    if (!keepReconnect) cleanup_->cancelReconnect(pane);
+    DockProgress::shared().remove(&pane);
+}
+
+}  // namespace Ombry

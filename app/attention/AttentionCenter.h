@@ -1,0 +1,81 @@
+// Decides when something that happened in a pane deserves the user's attention outside it: a
+// desktop notification, the window's urgency hint and the pane's attention flag. It acts on
+// long commands that finished and on programs' own notifications, never for a pane the user is
+// looking at, never for a private session or one whose privacy changed while the notification
+// was on its way, with terminal content only when the user allowed it, and at most three at
+// once (one more every five seconds, eight on their way). It also runs the clean-up of a pane
+// that leaves the application. One shared instance; main thread only.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "OmbryLibrary/policy/NotificationAdmission.h"
+#include "OmbryLibrary/policy/NotificationPrivacy.h"
+#include "TermSession/session/CommandLog.h"
+#include "app/attention/NotificationDelivery.h"
+
+namespace Ombry {
+
+class PaneView;
+
+// What other features keep per pane and release when it leaves; each does nothing until its
+// feature is part of the build.
+class PaneCleanup {
+  public:
+    virtual ~PaneCleanup() = default;
+    // The agent bridge's one-read output share granted for the pane (revoked and logged).
+    virtual void revokeShare(PaneView&) {}
+    // A pending agent command proposal bound to the pane.
+    virtual void closeProposal(PaneView&) {}
+    // The AI answer panel kept for the pane's identifier.
+    virtual void closeAnswerPanel(const std::string& /*paneID*/) {}
+    // The pane's scheduled reconnection and its reconnect supervisor entry.
+    virtual void cancelReconnect(PaneView&) {}
+};
+
+class AttentionCenter final {
+  public:
+    using Event = OmbryLibrary::NotificationPrivacy::Event;
+    static constexpr double longCommandThreshold = 10.0;
+    static constexpr int notificationBurst = 3;
+    static constexpr double notificationInterval = 5.0;
+    static constexpr int notificationsPending = 8;
+    static constexpr const char* contentKey = "privacy.notificationContent";
+    static constexpr const char* fallbackTitle = "Ombry";
+
+    static AttentionCenter& shared();
+
+    // Every finished command of a pane whose events are current.
+    void commandDidFinish(const TermSession::CommandLog::Entry& entry, PaneView& pane);
+    // A program's notification, or a long command's.
+    void notify(const Event& event, PaneView& pane);
+    // Releases everything kept for the pane; keepReconnect: the program ended and the pane
+    // stays, so a reconnection may follow.
+    void forgetPane(PaneView& pane, bool keepReconnect);
+
+    // The application runs from an installed package: its desktop entry is found in the XDG
+    // data folders. Otherwise only the window's urgency hint is raised.
+    static bool isPackaged();
+    // The desktop entry's file name: the application id and ".desktop".
+    static QString desktopEntryName();
+    NotificationDelivery& delivery() { return delivery_; }
+    OmbryLibrary::NotificationAdmission& admission() { return admission_; }
+    void setCleanup(std::shared_ptr<PaneCleanup> cleanup) { cleanup_ = std::move(cleanup); }
+    // Replaceable for tests: the clock of the admission (seconds on a steady clock).
+    std::function<double()> uptime;
+
+  private:
+    AttentionCenter();
+    void deliver(OmbryLibrary::NotificationAdmission::Permit permit, QPointer<PaneView> pane,
+                 Event event, std::uint64_t generation, bool contentChosen);
+
+    OmbryLibrary::NotificationAdmission admission_{notificationBurst, notificationInterval,
+                                                   notificationsPending};
+    NotificationDelivery delivery_;
+    std::shared_ptr<PaneCleanup> cleanup_;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,79 @@
+// The panes that need attention: something happened in them (a bell, a program's notification,
+// a long command finished) that the user has not seen. The set shows as the count on the
+// launcher entry and as a dot on every window tab that holds a flagged pane the user cannot
+// see; a pane's flag goes when it gets the focus. The command-line tool focuses, flags or clears
+// a pane by its identifier through perform(). One shared instance; main thread only.
+//
+// Invariants: a flagged entry's pane may be gone (its pointer null): such entries are pruned
+// before every count; the launcher is told the count after every change.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Ombry {
+
+class PaneView;
+class TabContentView;
+class TerminalWindow;
+
+class PaneAttention final {
+  public:
+    static PaneAttention& shared();
+
+    // A pane action of the command-line tool, after its token was verified.
+    struct Request {
+        std::optional<std::string> pane;  // the pane identifier; absent counts as empty
+        std::string action;               // "focus", "attention" or "attention-clear"
+    };
+    enum class Response { opened, refused };
+    using Reply = std::function<void(Response, const std::optional<std::string>& message)>;
+    static constexpr const char* noPaneMessage = "no pane with id ";
+    static constexpr const char* unknownActionMessage = "unknown action";
+
+    // Flags the pane unless it is attended.
+    void flag(PaneView* pane);
+    // Removes the pane's flag; the badge is refreshed only when there was one.
+    void clear(PaneView* pane);
+    bool isFlagged(const PaneView* pane) const;
+    // Live flagged panes (prunes gone ones first).
+    int count();
+
+    // The application is active, the pane's window is the key window, the pane's surface has
+    // the keyboard focus and the pane is shown.
+    static bool isAttended(const PaneView* pane);
+    // Prunes, refreshes the tab dot of the pane's window and tells the launcher the count.
+    void updateBadge(PaneView* pane);
+    // Some pane of the window has a live flag and is not the focused one, or the window is not
+    // the key window.
+    bool windowNeedsAttention(const TerminalWindow* window) const;
+
+    // Every pane of every terminal window, in window order, each window in its layout's order.
+    static std::vector<PaneView*> allPanes();
+    // The session's pane identifier (lower case), empty for a session without one.
+    static std::string paneID(const PaneView& pane);
+    // The first pane whose identifier equals the given one, compared in lower case.
+    static PaneView* pane(const std::string& identifier);
+    static TabContentView* tabOf(const PaneView* pane);
+    static TerminalWindow* windowOf(const PaneView* pane);
+    // Brings the pane's window forward, focuses the pane and clears its flag.
+    void focus(PaneView* pane);
+    void perform(const Request& request, const Reply& reply);
+
+    // Where the count goes (the launcher entry by default; a test's own in tests).
+    void setBadgeSink(std::function<void(int count)> sink) { badgeSink_ = std::move(sink); }
+
+  private:
+    PaneAttention();
+    void prune();
+    void refreshTabDot(TerminalWindow* window);
+
+    std::map<const PaneView*, QPointer<PaneView>> flagged_;
+    std::function<void(int)> badgeSink_;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,61 @@
+// What the coding agents in the application's panes are doing, in memory: a board of statuses
+// keyed by pane identifier, fed from the desktop notifications agents send from inside their
+// panes. It tells which agent a pane runs and brings a pane forward by its identifier. One
+// shared instance; main thread only.
+//
+// Invariants: only local, non-private, non-editor panes whose last command still runs and does
+// not begin with white space are taken for an agent; a status a hook reported is not replaced by
+// a notification.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/desktop/AgentKinds.h"
+
+namespace Ombry {
+
+class PaneView;
+
+struct AgentStatus {
+    AgentKind agent = AgentKind::other;
+    AgentState state = AgentState::working;
+    bool fromHooks = false;  // reported by the agent's own hooks, which take precedence
+    friend bool operator==(const AgentStatus&, const AgentStatus&) = default;
+};
+
+class AgentStatusBoard {
+  public:
+    void apply(const std::string& pane, const AgentStatus& status);
+    std::optional<AgentStatus> status(const std::string& pane) const;
+    void removeStatus(const std::string& pane) { statuses_.erase(pane); }
+    void removeAll() { statuses_.clear(); }
+    std::size_t size() const { return statuses_.size(); }
+
+  private:
+    std::map<std::string, AgentStatus, std::less<>> statuses_;
+};
+
+class AgentHub final {
+  public:
+    static AgentHub& shared();
+
+    AgentStatusBoard& board() { return board_; }
+    // The agent readings (none recognised until the agent bridge provides them).
+    void setKinds(std::shared_ptr<const AgentKinds> kinds) { kinds_ = std::move(kinds); }
+
+    // A desktop notification a program in the pane raised; only while "menuBar.activity" is on.
+    void noteNotification(const std::string& title, const std::string& body, PaneView& pane);
+    std::optional<AgentKind> agentKind(PaneView& pane) const;
+    // Brings forward the first pane with the identifier, unless it is private.
+    void focus(const std::string& paneID);
+
+  private:
+    AgentHub();
+    AgentStatusBoard board_;
+    std::shared_ptr<const AgentKinds> kinds_;
+};
+
+}  // namespace Ombry

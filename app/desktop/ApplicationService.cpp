@@ -1,0 +1,69 @@
+// The application object on the session bus.
+#include "app/desktop/ApplicationService.h"
+
+#include <QDBusConnectionInterface>
+
+#include "app/desktop/FolderSelection.h"
+#include "app/entry/AppDelegate.h"
+#include "app/menu/MenuModel.h"
+#include "app/profile/AppValidationProfile.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry {
+namespace {
+
+// The localisation table of the folder service's texts.
+constexpr const char* table = "FinderFolderService";
+
+}  // namespace
+
+ApplicationService::ApplicationService(std::function<bool(const std::string&)> open)
+    : open_(std::move(open)) {}
+
+QString ApplicationService::busName() {
+    return QString::fromStdString(bundleIdentifier());
+}
+
+QString ApplicationService::objectPath(const QString& applicationID) {
+    QString path = QStringLiteral("/") + applicationID;
+    path.replace(QLatin1Char('.'), QLatin1Char('/'));
+    path.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return path;
+}
+
+bool ApplicationService::registerOn(QDBusConnection connection) {
+    if (!connection.isConnected()) return false;
+    return connection.registerObject(objectPath(busName()), this,
+                                     QDBusConnection::ExportAllSlots) &&
+           connection.registerService(busName());
+}
+
+void ApplicationService::Activate(const QVariantMap&) {
+    if (auto* front = TerminalWindow::keyTerminalWindow()) {
+        front->makeKeyAndOrderFront();
+        return;
+    }
+    const auto windows = TerminalWindow::allTerminalWindows();
+    if (!windows.isEmpty())
+        windows.front()->makeKeyAndOrderFront();
+    else if (auto* delegate = AppDelegate::shared())
+        delegate->openNewWindow();
+}
+
+std::optional<ApplicationService::Refusal> ApplicationService::openFolder(const QStringList& uris) {
+    const auto path = FolderSelection::folderPath(uris);
+    if (!path)
+        return Refusal{refusedError,
+                       localizedTitle(table, FolderSelection::selectOneFolderMessage)};
+    if (!open_ || !open_(*path))
+        return Refusal{failedError, localizedTitle(table, FolderSelection::couldNotOpenMessage)};
+    return std::nullopt;
+}
+
+void ApplicationService::Open(const QStringList& uris, const QVariantMap&) {
+    const auto refusal = openFolder(uris);
+    if (refusal && calledFromDBus())
+        sendErrorReply(QString::fromLatin1(refusal->error), refusal->message);
+}
+
+}  // namespace Ombry

@@ -1,0 +1,48 @@
+// The application's own name on the session bus (its application id; a QA profile's own id
+// under that profile) and its org.freedesktop.Application object: Activate brings the
+// application forward; Open takes a file manager's folder and opens a tab there, answering a
+// refusal as a D-Bus error whose message is the reason. Main thread.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Ombry {
+
+class ApplicationService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+  public:
+    static constexpr const char* refusedError = "org.freedesktop.DBus.Error.InvalidArgs";
+    static constexpr const char* failedError = "org.freedesktop.DBus.Error.Failed";
+
+    // open: opens a tab in a folder, false when it could not.
+    explicit ApplicationService(std::function<bool(const std::string&)> open);
+    // The bus name (the application id) and its object path ("/" and the id's parts).
+    static QString busName();
+    static QString objectPath(const QString& applicationID);
+    // Exports the object and takes the name; false when either is refused.
+    bool registerOn(QDBusConnection connection);
+    // Why Open refused: the D-Bus error name and the sentence for the user.
+    struct Refusal {
+        const char* error;
+        QString message;
+    };
+    // Opens a tab for the URI list; the refusal, or none when the tab opened.
+    std::optional<Refusal> openFolder(const QStringList& uris);
+
+  public Q_SLOTS:
+    void Activate(const QVariantMap& platformData);
+    void Open(const QStringList& uris, const QVariantMap& platformData);
+
+  private:
+    std::function<bool(const std::string&)> open_;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,41 @@
+// The pane hooks of the attention center, the agent hub and the activity item.
+#include "app/desktop/DesktopIntegration.h"
+
+#include "app/attention/AttentionCenter.h"
+#include "app/attention/PaneAttention.h"
+#include "app/desktop/AgentHub.h"
+#include "app/desktop/MenuBarActivity.h"
+#include "app/menu/MenuDispatcher.h"
+#include "app/pane/PaneEffects.h"
+#include "app/pane/PaneView.h"
+
+namespace Ombry {
+
+void installDesktopIntegration() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    PaneEffects& effects = PaneEffects::shared();
+    // A hook another feature set first keeps running before ours.
+    effects.commandFinished = [earlier = effects.commandFinished](
+                                  PaneView& pane, const TermSession::CommandLog::Entry& entry) {
+        if (earlier) earlier(pane, entry);
+        AttentionCenter::shared().commandDidFinish(entry, pane);
+    };
+    effects.notification = [earlier = effects.notification](
+                               PaneView& pane, const std::string& title, const std::string& body) {
+        if (earlier) earlier(pane, title, body);
+        AgentHub::shared().noteNotification(title, body, pane);
+        if (!pane.isPrivate()) PaneAttention::shared().flag(&pane);
+        AttentionCenter::shared().notify(
+            OmbryLibrary::NotificationPrivacy::ProgramNotification{title, body}, pane);
+    };
+    effects.paneTurnedPrivate = [earlier = effects.paneTurnedPrivate](PaneView& pane) {
+        if (earlier) earlier(pane);
+        AgentHub::shared().board().removeStatus(PaneAttention::paneID(pane));
+    };
+    MenuDispatcher::shared().registerTarget(MenuBarActivity::targetName,
+                                            &MenuBarActivity::shared());
+}
+
+}  // namespace Ombry

@@ -1,0 +1,47 @@
+// The folder tab: the pane, its window and where the window goes.
+#include "app/desktop/FolderTab.h"
+
+#include <QApplication>
+#include <exception>
+
+#include "app/entry/AppDelegate.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry {
+
+bool openFolderTab(const std::string& path) {
+    AppDelegate* delegate = AppDelegate::shared();
+    if (!delegate || QApplication::activeModalWidget()) return false;
+    PaneLaunchRequest request;
+    request.directory = path;
+    request.requiresWorkingDirectory = true;
+    const QSize frame{TerminalWindow::defaultWidth, TerminalWindow::defaultHeight};
+    TabContentView* tab = nullptr;
+    try {
+        tab = TabContentView::makeWithFirstPane(request, frame);
+    } catch (const std::exception&) {
+        return false;
+    }
+    TerminalWindow* window = TerminalWindow::make(tab, frame);
+    delegate->addWindow(window);
+    TerminalWindow* front = nullptr;
+    for (TerminalWindow* candidate : TerminalWindow::allTerminalWindows())
+        if (candidate != window && candidate->isVisible() && !candidate->attachedSheet()) {
+            front = candidate;
+            break;
+        }
+    if (front) {
+        window->setLevel(front->level());
+        front->addTabbedWindow(window, TabbedWindow::Order::above);
+    } else {
+        window->center();
+    }
+    window->makeKeyAndOrderFront();
+    if (auto* group = window->tabGroup()) group->activateWindow();
+    tab->focus(tab->focused(), true);
+    return true;
+}
+
+}  // namespace Ombry

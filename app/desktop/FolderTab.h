@@ -1,0 +1,14 @@
+// Opens a terminal tab whose shell starts in a folder: a new window around a pane that must
+// enter the folder, added as a tab after the frontmost visible terminal window without a sheet
+// (taking its level), or centred alone; then made key with its pane focused. Main thread.
+#pragma once
+
+#include <string>
+
+namespace Ombry {
+
+// False, with nothing opened, when the application delegate is gone, a modal window is open or
+// the pane cannot be made in the folder.
+bool openFolderTab(const std::string& path);
+
+}  // namespace Ombry
