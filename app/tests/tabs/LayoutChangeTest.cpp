@@ -196,10 +196,11 @@ TEST_F(LayoutChangeTest, TheBannerTakesTheUndoKeyOnlyWhileItShows) {
     // A second change reuses the banner and restarts its six seconds.
     tab->swapPane(a, SplitDirection::right);
     auto* shown = tab->undoBanner();
-    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    spinUntil([] { return false; }, std::chrono::milliseconds(1000));
+    const int remaining = shown->timer()->remainingTime();
     tab->swapPane(a, SplitDirection::left);
     EXPECT_EQ(tab->undoBanner(), shown);
-    EXPECT_GT(shown->timer()->remainingTime(), 5800);
+    EXPECT_GT(shown->timer()->remainingTime(), remaining);
     // Arrange mode: a recorded change removes the banner and shows none.
     tab->isArranging = true;
     tab->swapPane(a, SplitDirection::right);
