@@ -1,12 +1,12 @@
 // The model of how one tab's area is divided among its panes: a tree of two-way splits whose
 // leaves hold panes. It owns no views; it answers the frame of every pane, the frame of every
 // divider and the nearest pane in a direction, and offers the edits that splitting, closing,
-// replacing and equalising need. Generic over the pane type; panes are compared by identity
-// and not owned.
-// Invariants: a node is a leaf (pane set, no children) or a split (no pane, exactly two
-// children); each child's parent is the split that lists it, the root has none; a pane stands
-// in at most one leaf. Every change of structure or ratio adds 1 to revision.
-// Main thread only; no locks.
+// replacing and equalising need, and those of rearranging: inserting a pane beside another,
+// moving, swapping, nudging a divider and taking a whole new shape. Generic over the pane type;
+// panes are compared by identity and not owned. Invariants: a node is a leaf (pane set, no
+// children) or a split (no pane, exactly two children); each child's parent is the split that lists
+// it, the root has none; a pane stands in at most one leaf. Every change of structure or ratio adds
+// 1 to revision. Main thread only; no locks.
 #pragma once
 
 #include <array>
@@ -230,6 +230,69 @@ class SplitLayout {
         node.ratio = ratio;
         ++revision_;
         return true;
+    }
+
+    // ---- Rearranging ----
+    // The axis a direction splits or searches, and whether the pane on that side comes first.
+    static LayoutAxis axisOf(Direction direction) {
+        return direction == Direction::left || direction == Direction::right
+                   ? LayoutAxis::horizontal
+                   : LayoutAxis::vertical;
+    }
+    static bool comesFirst(Direction direction) {
+        return direction == Direction::left || direction == Direction::up;
+    }
+
+    // Splits the target's leaf at 0.5 with the new pane on the direction's side; nothing when the
+    // pane is already in the tree or the target is not.
+    void insert(Pane* pane, const Pane* target, Direction direction) {
+        if (contains(pane) || !contains(target)) return;
+        split(const_cast<Pane*>(target), pane, axisOf(direction), comesFirst(direction));
+    }
+
+    // Takes the pane's leaf out and splits the target's leaf with it on the direction's side.
+    // False (nothing changes) for the pane itself, a pane or target not in the tree, or fewer
+    // than two panes.
+    bool move(Pane* pane, const Pane* target, Direction direction) {
+        if (pane == target || !contains(pane) || !contains(target) || panes().size() < 2)
+            return false;
+        remove(pane);
+        split(const_cast<Pane*>(target), pane, axisOf(direction), comesFirst(direction));
+        return true;
+    }
+
+    // Exchanges the panes of two leaves; shape and ratios stay.
+    void swap(Pane* a, Pane* b) {
+        if (a == b) return;
+        Node* leafA = findLeaf(a);
+        Node* leafB = findLeaf(b);
+        if (!leafA || !leafB) return;
+        leafA->pane = b;
+        leafB->pane = a;
+        ++revision_;
+    }
+
+    // Moves the divider of the nearest enclosing split of the direction's axis by the amount
+    // (towards the second child for right and down), kept within 0.1 ... 0.9. False when there
+    // is no such split; true also when the limit left the ratio as it was.
+    static constexpr double nudgeMinimum = 0.1;
+    static constexpr double nudgeMaximum = 0.9;
+    bool nudge(const Pane* pane, Direction direction, double amount) {
+        Node* leaf = findLeaf(pane);
+        if (!leaf) return false;
+        for (auto node = leaf->parent.lock(); node; node = node->parent.lock()) {
+            if (node->axis != axisOf(direction)) continue;
+            const double delta = comesFirst(direction) ? -amount : amount;
+            setRatio(*node, std::fmin(std::fmax(node->ratio + delta, nudgeMinimum), nudgeMaximum));
+            return true;
+        }
+        return false;
+    }
+
+    // The tree becomes the shape (ratios clamped as fromShape does).
+    void replaceRoot(const LayoutShape<Pane*>& shape) {
+        setRoot(Node::fromShape(shape));
+        ++revision_;
     }
 
     // The nearest pane in a direction within the bounds: candidates lie beyond the facing edge

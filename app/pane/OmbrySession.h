@@ -44,6 +44,7 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     SessionPrivacyState& privacyState() override { return privacy_; }
     std::optional<TermSession::CommandLog::Entry> lastCommand() const override;
     bool shellOwnsTerminal() const override;
+    bool isShellIntegrated() const override { return launch().integrated; }
     double elapsedTime() const override { return TermSession::TerminalSession::elapsedTime(); }
     void reportFocus(bool focused) override;
     bool compressIdleScrollback() override;

@@ -4,21 +4,7 @@
 namespace Ombry {
 
 const char* paneColorName(PaneColor color) {
-    switch (color) {
-        case PaneColor::red:
-            return "Red";
-        case PaneColor::orange:
-            return "Orange";
-        case PaneColor::yellow:
-            return "Yellow";
-        case PaneColor::green:
-            return "Green";
-        case PaneColor::blue:
-            return "Blue";
-        case PaneColor::purple:
-            return "Purple";
-    }
-    return "";
+    return OmbryLibrary::paneColorTitle(color).data();  // the titles are literals
 }
 
 QColor paneColorValue(PaneColor color) {

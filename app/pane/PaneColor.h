@@ -1,17 +1,16 @@
-// A pane's colour label, in its declared order (the order of the colour menu and its tags).
+// A pane's colour label (the layout model's colour tag) as the interface shows it: its name,
+// its colour and its index in the colour menu.
 #pragma once
 
 #include <QColor>
-#include <array>
 #include <optional>
+
+#include "OmbryLibrary/layout/PaneColor.h"
 
 namespace Ombry {
 
-enum class PaneColor { red, orange, yellow, green, blue, purple };
-
-inline constexpr std::array<PaneColor, 6> allPaneColors{PaneColor::red,    PaneColor::orange,
-                                                        PaneColor::yellow, PaneColor::green,
-                                                        PaneColor::blue,   PaneColor::purple};
+using OmbryLibrary::allPaneColors;
+using OmbryLibrary::PaneColor;
 
 // The capitalised English name ("Red" ... "Purple").
 const char* paneColorName(PaneColor color);

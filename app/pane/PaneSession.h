@@ -44,6 +44,8 @@ class PaneSession {
     virtual std::optional<TermSession::CommandLog::Entry> lastCommand() const {
         return std::nullopt;
     }
+    // Whether the program was launched with shell integration (its commands reach the log).
+    virtual bool isShellIntegrated() const { return false; }
     // Whether the shell itself owns the terminal (no other process group in the foreground);
     // false when it cannot be told.
     virtual bool shellOwnsTerminal() const { return false; }

@@ -1,7 +1,6 @@
 // The pane view: surface and its hooks, dim overlay, toast, exit banner and announcements.
 #include "app/pane/PaneView.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -10,6 +9,7 @@
 
 #include "app/pane/ExitBanner.h"
 #include "app/pane/PaneSurfaceView.h"
+#include "app/tabs/AccessibilityAnnouncer.h"
 
 namespace Ombry {
 namespace {
@@ -131,9 +131,7 @@ void PaneView::beep() const {
 
 void PaneView::announce(const QString& text) {
     lastAnnouncement_ = text;
-    setAccessibleDescription(text);
-    QAccessibleEvent event(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    announceForAccessibility(text, this);
 }
 
 void PaneView::attachExitBanner(ExitBanner* banner) {

@@ -16,6 +16,7 @@
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/ConfigurationWindow.h"
+#include "app/tabs/LayoutCommands.h"
 
 namespace Ombry {
 
@@ -28,6 +29,8 @@ class ConfigurationAppServices final : public AbsentAppServices {
             {{"show:", [](int) { ConfigurationWindow::shared().showWindow(); }}});
         MenuDispatcher::shared().registerTarget("AppConfiguration.Target", &settings);
         MainMenuController::shared().install(AppConfiguration::shared());
+        // The pane menu's swap and move-to-tab items are the layout tools'.
+        LayoutCommands::installPaneMenuActions();
     }
     void startMenuBarActivity() override {
         installDesktopIntegration();

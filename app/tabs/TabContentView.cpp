@@ -234,6 +234,7 @@ void TabContentView::layoutPanes() {
         divider->show();
         divider->raise();
     }
+    positionUndoBanner();
 }
 
 void TabContentView::changeEvent(QEvent* event) {

@@ -9,13 +9,17 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "app/layout/SplitLayout.h"
 #include "app/pane/PaneView.h"
+#include "app/tabs/LayoutHistory.h"
 #include "app/session/OmbrySessionLaunch.h"
 #include "common/CaseFailure.h"
 
@@ -26,6 +30,7 @@ namespace Ombry {
 
 class DividerView;
 class ExitBanner;
+class LayoutUndoBanner;
 class PaneEventMailbox;
 class PaneGrabHandle;
 class PaneTitleBar;
@@ -120,6 +125,50 @@ class TabContentView final : public QWidget {
     // The pane menu is shown through this; replaceable for tests (default: QMenu::popup).
     static std::function<void(QMenu*, QPoint globalPosition)>& menuPresenter();
 
+    // ---- Layout history: every rearrangement the user can undo runs through
+    // performLayoutChange (snapshot, change, record, relayout, chrome, announcement, banner) ----
+    using LayoutSnapshot = OmbryLibrary::LayoutShape<PaneView*>;
+    static LayoutSnapshot layoutSnapshot(const SplitLayout<PaneView>::Node& node);
+    LayoutHistory<PaneView>& layoutHistory() { return layoutHistory_; }
+    // The panes a recorded change made, by the undo depth right after it was recorded.
+    const std::map<std::size_t, std::vector<QPointer<PaneView>>>& templateSpawned() const {
+        return templateSpawned_;
+    }
+    // Answers the change's result; a refused change beeps and records nothing.
+    bool performLayoutChange(const QString& summary, const std::vector<PaneView*>& spawned,
+                             const std::function<bool(TabContentView&)>& change);
+    bool undoLayoutChange();
+    bool redoLayoutChange();
+    // Puts the snapshot's panes back (also from other tabs); left-over panes in `terminating`
+    // that are idle shells end, the others stay below the last pane.
+    void restoreLayout(const LayoutSnapshot& snapshot, const std::vector<PaneView*>& terminating);
+    bool canRestore(PaneView* pane) const;
+    void announceLayoutChange(const QString& summary, bool showBanner);
+    void positionUndoBanner();
+    LayoutUndoBanner* undoBanner() const;
+    // Arrange mode runs: recorded changes show no banner.
+    bool isArranging = false;
+    std::function<void()> onLayoutChange;
+
+    // ---- Tree edits that keep the pane's session: out of this tab, into this tab ----
+    bool detachPane(PaneView* pane, bool allowingLast);
+    // Beside the target (null: the focused pane) on the direction's side.
+    void attachPane(PaneView* pane, PaneView* target, SplitDirection direction);
+
+    // ---- Recorded rearrangements ----
+    // Builds the panes the template lacks (beeps and changes nothing when one cannot be made).
+    void applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate);
+    void swapPane(PaneView* pane, SplitDirection direction);
+    void swapPanes(PaneView* a, PaneView* b, const QString& summary);
+    void placePane(PaneView* pane, PaneView* target, SplitDirection direction);
+    bool moveDivider(PaneView* pane, SplitDirection direction, const QString& summary);
+    void equalizePanes(const QString& summary);
+    bool detachPane(PaneView* pane, const QString& summary);
+    // "top left, a quarter of the tab"; empty for a pane of another tab.
+    QString placeDescription(PaneView* pane) const;
+    // The panes of the tree, counted as "1 pane." or "<n> panes.".
+    QString paneCountPhrase() const;
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -152,6 +201,9 @@ class TabContentView final : public QWidget {
     std::unordered_map<const PaneView*, QPointer<PaneTitleBar>> titleBars_;
     std::unordered_map<const PaneView*, QPointer<PaneGrabHandle>> grabHandles_;
     QTimer* chromeTimer_ = nullptr;
+    LayoutHistory<PaneView> layoutHistory_;
+    std::map<std::size_t, std::vector<QPointer<PaneView>>> templateSpawned_;
+    QPointer<LayoutUndoBanner> undoBanner_;
 };
 
 }  // namespace Ombry

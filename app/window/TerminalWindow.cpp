@@ -18,6 +18,7 @@
 #include "app/profile/AppValidationProfile.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/settings/TesseltThemeImport.h"
+#include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -240,14 +241,17 @@ std::set<std::string> TerminalWindow::menuActions() {
     for (const auto& [name, action] : windowActions()) actions.insert(name);
     for (const char* name : hookActions)
         if (hookAnswers(name)) actions.insert(name);
+    actions.merge(LayoutCommands::actions());
     return actions;
 }
 
 bool TerminalWindow::respondsTo(std::string_view action) const {
-    return windowActions().contains(action) || hookAnswers(action);
+    return windowActions().contains(action) || hookAnswers(action) ||
+           LayoutCommands::answers(action);
 }
 
 MenuItemState TerminalWindow::validate(std::string_view action) {
+    if (LayoutCommands::answers(action)) return LayoutCommands::validate(*this, action);
     MenuItemState state;
     if (action == "toggleAlwaysOnTop:") {
         state.checked = level() == floatingLevel;
@@ -269,6 +273,10 @@ MenuItemState TerminalWindow::validate(std::string_view action) {
 void TerminalWindow::perform(std::string_view action, int tag) {
     if (const auto found = windowActions().find(action); found != windowActions().end()) {
         found->second(*this, tag);
+        return;
+    }
+    if (LayoutCommands::answers(action)) {
+        LayoutCommands::perform(*this, action);
         return;
     }
     auto& hooks = tabToolHooks();

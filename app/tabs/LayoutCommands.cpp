@@ -1,0 +1,147 @@
+// The layout commands of windows and pane menus, and moves of panes between tabs.
+#include "app/tabs/LayoutCommands.h"
+
+#include <QApplication>
+#include <map>
+
+#include "app/pane/PaneMenu.h"
+#include "app/pane/PaneView.h"
+#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry::LayoutCommands {
+namespace {
+
+using OmbryLibrary::LayoutTemplate;
+using Command = std::function<void(TabContentView&)>;
+
+const std::map<std::string, Command, std::less<>>& commands() {
+    static const std::map<std::string, Command, std::less<>> table = {
+        {"applyTwoColumns:",
+         [](TabContentView& t) { t.applyTemplate(LayoutTemplate::twoColumns); }},
+        {"applyThreeColumns:",
+         [](TabContentView& t) { t.applyTemplate(LayoutTemplate::threeColumns); }},
+        {"applyGrid:", [](TabContentView& t) { t.applyTemplate(LayoutTemplate::grid); }},
+        {"applyMainSidebar:",
+         [](TabContentView& t) { t.applyTemplate(LayoutTemplate::mainSidebar); }},
+        {"swapPaneLeft:", [](TabContentView& t) { t.swapPane(t.focused(), SplitDirection::left); }},
+        {"swapPaneRight:",
+         [](TabContentView& t) { t.swapPane(t.focused(), SplitDirection::right); }},
+        {"swapPaneUp:", [](TabContentView& t) { t.swapPane(t.focused(), SplitDirection::up); }},
+        {"swapPaneDown:", [](TabContentView& t) { t.swapPane(t.focused(), SplitDirection::down); }},
+        {"undoLayoutChange:", [](TabContentView& t) { t.undoLayoutChange(); }},
+        {"redoLayoutChange:", [](TabContentView& t) { t.redoLayoutChange(); }},
+    };
+    return table;
+}
+
+TabContentView* tabOf(PaneView* pane) {
+    return pane ? qobject_cast<TabContentView*>(pane->parentWidget()) : nullptr;
+}
+
+// The pane takes the other pane's place in this tab (which records the step and announces it).
+void takePlace(TabContentView& tab, PaneView* leaving, PaneView* arriving, const QString& summary) {
+    tab.layoutHistory().record(TabContentView::layoutSnapshot(*tab.tree().root()));
+    const bool wasFocused = tab.focused() == leaving;
+    tab.tree().replace(leaving, arriving);
+    arriving->setParent(&tab);
+    arriving->show();
+    tab.refreshPaneChrome();
+    tab.layoutPanes();
+    if (wasFocused) tab.focus(arriving, tab.isKeyWindow());
+    tab.announceLayoutChange(summary, true);
+}
+
+}  // namespace
+
+QString sidePhrase(SplitDirection direction) {
+    switch (direction) {
+        case SplitDirection::left:
+            return QStringLiteral("to the left of");
+        case SplitDirection::right:
+            return QStringLiteral("to the right of");
+        case SplitDirection::up:
+            return QStringLiteral("above");
+        case SplitDirection::down:
+            return QStringLiteral("below");
+    }
+    return {};
+}
+
+bool answers(std::string_view action) {
+    return commands().contains(action);
+}
+
+std::set<std::string> actions() {
+    std::set<std::string> names;
+    for (const auto& [name, command] : commands()) names.insert(name);
+    return names;
+}
+
+MenuItemState validate(TerminalWindow& window, std::string_view action) {
+    MenuItemState state;
+    TabContentView* tab = window.content();
+    if (!tab) {
+        state.enabled = false;
+    } else if (action == "undoLayoutChange:") {
+        state.enabled = !tab->layoutHistory().undoStack().empty();
+    } else if (action == "redoLayoutChange:") {
+        state.enabled = !tab->layoutHistory().redoStack().empty();
+    }
+    return state;
+}
+
+void perform(TerminalWindow& window, std::string_view action) {
+    auto found = commands().find(action);
+    if (found != commands().end() && window.content()) found->second(*window.content());
+}
+
+void installPaneMenuActions() {
+    auto& hooks = PaneMenu::layoutActions();
+    hooks.swap = [](PaneView& pane, SplitDirection direction) {
+        if (auto* tab = tabOf(&pane)) tab->swapPane(&pane, direction);
+    };
+    hooks.moveToTab = [](PaneView& pane, TerminalWindow& window) {
+        movePaneToTab(&pane, window.content(), nullptr, SplitDirection::right);
+    };
+}
+
+void movePaneToTab(PaneView* pane, TabContentView* target, PaneView* anchor,
+                   SplitDirection direction) {
+    TabContentView* source = tabOf(pane);
+    if (!source || !target || source == target) return;
+    const QString name = pane->displayName();
+    PaneView* beside = anchor ? anchor : target->focused();
+    const QString besideName = beside ? beside->displayName() : QString();
+    const bool taken =
+        source->tree().panes().size() == 1
+            ? source->detachPane(pane, true)
+            : source->detachPane(pane, name + QStringLiteral(" moved to another tab."));
+    if (!taken) {
+        QApplication::beep();
+        return;
+    }
+    target->attachPane(pane, beside, direction);
+    target->focus(pane, true);
+    announceForAccessibility(name + QStringLiteral(" placed ") + sidePhrase(direction) +
+                                 QLatin1Char(' ') + besideName + QStringLiteral(". ") +
+                                 target->paneCountPhrase(),
+                             target);
+}
+
+void swapPanesAcrossTabs(PaneView* a, PaneView* b) {
+    TabContentView* tabA = tabOf(a);
+    TabContentView* tabB = tabOf(b);
+    if (!tabA || !tabB || tabA == tabB) return;
+    const QString summary =
+        a->displayName() + QStringLiteral(" swapped with ") + b->displayName() + QLatin1Char('.');
+    a->hide();
+    b->hide();
+    a->setParent(nullptr);
+    b->setParent(nullptr);
+    takePlace(*tabA, a, b, summary);
+    takePlace(*tabB, b, a, summary);
+}
+
+}  // namespace Ombry::LayoutCommands

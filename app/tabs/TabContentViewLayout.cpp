@@ -1,0 +1,186 @@
+// A tab's layout history: recorded changes, undo and redo, restoring a snapshot (pulling panes
+// back from other tabs, ending idle panes a change made), and the announcement with its banner.
+#include <QApplication>
+#include <QLocale>
+#include <algorithm>
+
+#include "app/attention/DockProgress.h"
+#include "app/menu/MenuModel.h"
+#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/tabs/LayoutUndoBanner.h"
+#include "app/tabs/PaneInputWitness.h"
+#include "app/tabs/TabContentView.h"
+
+namespace Ombry {
+namespace {
+
+constexpr int undoBannerBottomMargin = 14;
+const char* const layoutChangedMessage = "Layout changed";
+
+// A pane a change made may end on undo only while nobody can have anything in it: its shell
+// reports its commands, none has finished, nobody typed into it and no program runs in front.
+bool isIdleShell(PaneView* pane) {
+    const PaneSession& session = pane->session();
+    return session.isShellIntegrated() && !session.lastCommand() &&
+           !PaneInputWitness::sawInput(pane) && session.shellOwnsTerminal();
+}
+
+}  // namespace
+
+TabContentView::LayoutSnapshot TabContentView::layoutSnapshot(
+    const SplitLayout<PaneView>::Node& node) {
+    if (node.isLeaf()) return LayoutSnapshot::leaf(node.pane);
+    return LayoutSnapshot::split(node.axis, node.ratio, layoutSnapshot(node.first()),
+                                 layoutSnapshot(node.second()));
+}
+
+QString TabContentView::paneCountPhrase() const {
+    const auto count = qlonglong(tree_.panes().size());
+    return localizedTitle("TerminalReading", count == 1 ? "%@ pane." : "%@ panes.")
+        .replace(QStringLiteral("%@"), QLocale().toString(count));
+}
+
+bool TabContentView::performLayoutChange(const QString& summary,
+                                         const std::vector<PaneView*>& spawned,
+                                         const std::function<bool(TabContentView&)>& change) {
+    const LayoutSnapshot before = layoutSnapshot(*tree_.root());
+    if (!change(*this)) {
+        QApplication::beep();
+        return false;
+    }
+    zoomed_ = nullptr;
+    layoutHistory_.record(before);
+    if (!spawned.empty())
+        templateSpawned_[layoutHistory_.undoStack().size()] =
+            std::vector<QPointer<PaneView>>(spawned.begin(), spawned.end());
+    layoutPanes();
+    refreshPaneChrome();
+    announceLayoutChange(summary, true);
+    return true;
+}
+
+bool TabContentView::undoLayoutChange() {
+    const std::size_t depth = layoutHistory_.undoStack().size();
+    auto restored = layoutHistory_.undo(layoutSnapshot(*tree_.root()));
+    if (!restored) {
+        QApplication::beep();
+        return false;
+    }
+    std::vector<PaneView*> terminating;
+    if (auto found = templateSpawned_.find(depth); found != templateSpawned_.end()) {
+        for (const auto& pane : found->second)
+            if (pane) terminating.push_back(pane);
+        templateSpawned_.erase(found);
+    }
+    restoreLayout(*restored, terminating);
+    announceLayoutChange(QStringLiteral("Layout change undone. ") + paneCountPhrase(), false);
+    return true;
+}
+
+bool TabContentView::redoLayoutChange() {
+    auto restored = layoutHistory_.redo(layoutSnapshot(*tree_.root()));
+    if (!restored) {
+        QApplication::beep();
+        return false;
+    }
+    restoreLayout(*restored, {});
+    announceLayoutChange(QStringLiteral("Layout change redone. ") + paneCountPhrase(), false);
+    return true;
+}
+
+bool TabContentView::canRestore(PaneView* pane) const {
+    QWidget* home = pane->parentWidget();
+    if (home == this) return true;
+    auto* other = qobject_cast<TabContentView*>(home);
+    return other && !pane->session().isEditorPane();
+}
+
+void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
+                                   const std::vector<PaneView*>& terminating) {
+    auto kept = snapshot.compactMap([this](PaneView* pane) -> std::optional<PaneView*> {
+        if (!canRestore(pane)) return std::nullopt;
+        return pane;
+    });
+    if (!kept) return;
+    const std::vector<PaneView*> wanted = kept->leaves();
+    for (PaneView* pane : wanted)
+        if (auto* other = qobject_cast<TabContentView*>(pane->parentWidget());
+            other && other != this)
+            other->detachPane(pane, true);
+    std::vector<PaneView*> leftOver;
+    for (PaneView* pane : tree_.panes())
+        if (std::find(wanted.begin(), wanted.end(), pane) == wanted.end()) leftOver.push_back(pane);
+    tree_.replaceRoot(*kept);
+    for (PaneView* pane : wanted)
+        if (pane->parentWidget() != this) placeNewPane(pane);
+    for (PaneView* pane : leftOver) {
+        const bool mayEnd =
+            std::find(terminating.begin(), terminating.end(), pane) != terminating.end();
+        if (mayEnd && isIdleShell(pane)) {
+            DockProgress::shared().remove(pane);
+            pane->session().terminate();
+            removeChrome(pane);
+            if (focused_ == pane) focused_ = nullptr;
+            pane->hide();
+            pane->setParent(nullptr);
+            pane->deleteLater();
+            continue;
+        }
+        tree_.insert(pane, tree_.panes().back(), SplitDirection::down);
+    }
+    zoomed_ = nullptr;
+    layoutPanes();
+    refreshPaneChrome();
+    const auto panes = tree_.panes();
+    PaneView* next = focused_ && focused_->parentWidget() == this && tree_.contains(focused_)
+                         ? focused_
+                         : panes.front();
+    if (next != focused_) {
+        focused_ = next;
+        ++focusRevision_;
+    }
+    focus(next, isKeyWindow());
+}
+
+LayoutUndoBanner* TabContentView::undoBanner() const {
+    return undoBanner_;
+}
+
+void TabContentView::announceLayoutChange(const QString& summary, bool showBanner) {
+    announceForAccessibility(summary, this);
+    if (onLayoutChange) onLayoutChange();
+    if (!showBanner || isArranging) {
+        if (undoBanner_) undoBanner_->dismiss();
+        undoBanner_ = nullptr;
+        return;
+    }
+    const QString message = QString::fromUtf8(layoutChangedMessage);
+    if (undoBanner_ && undoBanner_->parentWidget() == this) {
+        undoBanner_->setMessage(message);
+    } else {
+        auto* banner = new LayoutUndoBanner(message);
+        QPointer<TabContentView> self(this);
+        banner->onUndo = [self] {
+            if (!self) return;
+            if (self->undoBanner_) self->undoBanner_->dismiss();
+            self->undoBanner_ = nullptr;
+            self->undoLayoutChange();
+        };
+        banner->setParent(this);
+        undoBanner_ = banner;
+    }
+    undoBanner_->raise();
+    undoBanner_->show();
+    positionUndoBanner();
+}
+
+void TabContentView::positionUndoBanner() {
+    if (!undoBanner_ || undoBanner_->parentWidget() != this) return;
+    const QSize size = undoBanner_->sizeHint();
+    undoBanner_->setGeometry((width() - size.width()) / 2,
+                             height() - size.height() - undoBannerBottomMargin, size.width(),
+                             size.height());
+    undoBanner_->raise();
+}
+
+}  // namespace Ombry

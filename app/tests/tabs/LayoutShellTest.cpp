@@ -1,0 +1,184 @@
+// Layout templates, undo and moves between tabs on real shells through the engine.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QTemporaryDir>
+#include <regex>
+
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/LayoutCommands.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/PaneScreen.h"
+#include "app/tests/support/QtApp.h"
+#include "pty/process/PTYProcess.h"
+
+using namespace Ombry;
+using Ombry::Testing::sessionOf;
+using Ombry::Testing::spinUntil;
+using Ombry::Testing::viewportOf;
+using OmbryLibrary::LayoutTemplate;
+
+namespace {
+
+constexpr auto shellWait = std::chrono::seconds(30);
+
+struct LayoutShellTest : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        AppDefaults::shared().set("pane.titleBar", "never");
+    }
+    void TearDown() override {
+        for (auto* tab : tabs) delete tab;
+    }
+
+    // Every pane runs this shell through the engine, with shell integration asked for.
+    void useShell(const std::string& shell) {
+        TabContentView::setPaneFactory([this, shell](const PaneLaunchRequest& request) {
+            PaneLaunchContext context;
+            const std::string folder = home.path().toStdString();
+            context.applicationEnvironment = {
+                {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};
+            context.loginShell = shell;
+            context.homeFolder = folder;
+            context.shellIntegrationDefault = true;
+            return new PaneView(OmbrySession::make(request, context), new QWidget);
+        });
+    }
+    TabContentView* newTab() {
+        auto* tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        tabs.push_back(tab);
+        tab->show();
+        return tab;
+    }
+    // A prompt: a line ending in "$", or "#" for the super-user (rows lose trailing spaces).
+    static bool atPrompt(PaneView* pane) {
+        return spinUntil(
+            [&] {
+                const auto text = viewportOf(pane);
+                return text.find("$\n") != std::string::npos ||
+                       text.find("#\n") != std::string::npos;
+            },
+            shellWait);
+    }
+    static void type(PaneView* pane, const std::string& text) {
+        ASSERT_TRUE(sessionOf(pane).admitInput(text));
+    }
+    // The shell's process id as the shell itself says it.
+    static std::string shellPid(PaneView* pane, const std::string& mark) {
+        type(pane, "echo " + mark + "-$$-end\r");
+        const std::regex said(mark + R"(-(\d+)-end)");
+        std::smatch match;
+        std::string screen;
+        spinUntil(
+            [&] {
+                screen = viewportOf(pane);
+                return std::regex_search(screen, match, said);
+            },
+            shellWait);
+        return match.empty() ? std::string() : match[1].str();
+    }
+
+    QTemporaryDir home;
+    std::vector<TabContentView*> tabs;
+};
+
+}  // namespace
+
+TEST_F(LayoutShellTest, GridOnOneBashGivesFourPromptsAndUndoEndsTheNewShells) {
+    useShell("/bin/bash");
+    auto* tab = newTab();
+    PaneView* first = tab->focused();
+    ASSERT_TRUE(atPrompt(first)) << viewportOf(first);
+    tab->applyTemplate(LayoutTemplate::grid);
+    const auto panes = tab->tree().panes();
+    ASSERT_EQ(panes.size(), 4u);
+    EXPECT_EQ(tab->focused(), first);
+    EXPECT_EQ(tab->placeDescription(first), "top left, a quarter of the tab");
+    std::vector<QPointer<PaneView>> spawned;
+    std::vector<pid_t> pids;
+    for (PaneView* pane : panes) {
+        EXPECT_TRUE(atPrompt(pane)) << viewportOf(pane);
+        EXPECT_TRUE(pane->session().isShellIntegrated());
+        if (pane == first) continue;
+        spawned.emplace_back(pane);
+        pids.push_back(sessionOf(pane).process()->pid());
+    }
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const auto& pane : spawned)
+                if (!pane->session().shellOwnsTerminal()) return false;
+            return true;
+        },
+        shellWait));
+
+    EXPECT_TRUE(tab->undoLayoutChange());
+    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{first});
+    EXPECT_TRUE(spinUntil([&] {
+        for (const auto& pane : spawned)
+            if (pane) return false;
+        return true;
+    }));
+    for (pid_t pid : pids)
+        EXPECT_TRUE(spinUntil([&] { return ::kill(pid, 0) != 0; }, shellWait)) << pid;
+}
+
+TEST_F(LayoutShellTest, ATemplatePaneRunningVimUnderShSurvivesUndo) {
+    useShell("/bin/sh");
+    auto* tab = newTab();
+    PaneView* first = tab->focused();
+    ASSERT_TRUE(atPrompt(first)) << viewportOf(first);
+    tab->applyTemplate(LayoutTemplate::twoColumns);
+    ASSERT_EQ(tab->tree().panes().size(), 2u);
+    PaneView* made = tab->tree().panes()[1];
+    ASSERT_TRUE(atPrompt(made));
+    EXPECT_FALSE(made->session().isShellIntegrated());
+    type(made, "vim -u NONE -N\r");
+    ASSERT_TRUE(
+        spinUntil([&] { return viewportOf(made).find("\n~") != std::string::npos; }, shellWait))
+        << viewportOf(made);
+
+    EXPECT_TRUE(tab->undoLayoutChange());
+    QPointer<PaneView> kept(made);
+    Ombry::Testing::spinFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(kept);
+    // The kept pane stands below the last pane, and vim still runs in it.
+    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{first, made}));
+    EXPECT_EQ(tab->tree().root()->axis, LayoutAxis::vertical);
+    EXPECT_NE(viewportOf(made).find("\n~"), std::string::npos);
+    EXPECT_FALSE(made->session().shellOwnsTerminal());
+    type(made, "\x1b:qa!\r");
+}
+
+TEST_F(LayoutShellTest, MovingAndSwappingBetweenTabsKeepsEachShell) {
+    useShell("/bin/bash");
+    auto* left = newTab();
+    PaneView* a = left->focused();
+    left->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* b = left->focused();
+    auto* right = newTab();
+    PaneView* c = right->focused();
+    for (PaneView* pane : {a, b, c}) ASSERT_TRUE(atPrompt(pane));
+    const std::string pidA = shellPid(a, "one"), pidB = shellPid(b, "one"),
+                      pidC = shellPid(c, "one");
+    ASSERT_FALSE(pidA.empty());
+
+    LayoutCommands::movePaneToTab(a, right, c, SplitDirection::right);
+    EXPECT_EQ(left->tree().panes(), std::vector<PaneView*>{b});
+    EXPECT_EQ(right->tree().panes(), (std::vector<PaneView*>{c, a}));
+    EXPECT_EQ(a->parentWidget(), right);
+    EXPECT_EQ(shellPid(a, "two"), pidA);
+
+    LayoutCommands::swapPanesAcrossTabs(b, c);
+    EXPECT_EQ(left->tree().panes(), std::vector<PaneView*>{c});
+    EXPECT_EQ(right->tree().panes(), (std::vector<PaneView*>{b, a}));
+    EXPECT_EQ(shellPid(b, "three"), pidB);
+    EXPECT_EQ(shellPid(c, "three"), pidC);
+
+    // Undo in the first tab takes back the swap, pulling its pane back from the other tab; the
+    // pane that came in stays, below.
+    EXPECT_TRUE(left->undoLayoutChange());
+    EXPECT_EQ(left->tree().panes(), (std::vector<PaneView*>{b, c}));
+    EXPECT_EQ(right->tree().panes(), std::vector<PaneView*>{a});
+    EXPECT_EQ(b->parentWidget(), left);
+    EXPECT_EQ(shellPid(b, "four"), pidB);
+}

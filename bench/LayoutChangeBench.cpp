@@ -1,0 +1,59 @@
+// One recorded layout change in a tab of 16 panes: snapshot, swap, record, relayout, chrome,
+// announcement and undo banner, as performLayoutChange runs it. Runs offscreen.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QWidget>
+
+#include "app/pane/PaneView.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "bench/QtBenchApplication.h"
+
+namespace {
+
+constexpr int paneCount = 16;
+
+// A pane with no program behind it.
+class IdlePaneSession final : public Ombry::PaneSession {
+  public:
+    void start(ExitCallback, EventCallback) override {}
+    void terminate() override {}
+    std::optional<std::string> currentDirectory() const override { return "/tmp"; }
+    const std::optional<Ombry::SSHTarget>& remote() const override { return remote_; }
+    bool isEditorPane() const override { return false; }
+    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
+    double elapsedTime() const override { return 0; }
+    void reportFocus(bool) override {}
+
+  private:
+    std::optional<Ombry::SSHTarget> remote_;
+    Ombry::SessionPrivacyState privacy_;
+};
+
+void BM_PerformLayoutChange16Panes(benchmark::State& state) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    OmbryBench::application();
+    Ombry::AppDefaults::shared().set("pane.titleBar", "always");
+    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest&) {
+        return new Ombry::PaneView(std::make_shared<IdlePaneSession>(), new QWidget);
+    });
+    auto* tab = Ombry::TabContentView::makeWithFirstPane({}, {1600, 1000});
+    tab->show();
+    for (int i = 1; i < paneCount; ++i)
+        tab->splitFocusedPane(i % 2 ? Ombry::LayoutAxis::horizontal : Ombry::LayoutAxis::vertical);
+    const auto panes = tab->tree().panes();
+    for (auto _ : state) {
+        tab->performLayoutChange(QStringLiteral("A swapped with B"), {},
+                                 [&](Ombry::TabContentView& t) {
+                                     t.tree().swap(panes.front(), panes.back());
+                                     return true;
+                                 });
+    }
+    state.counters["panes"] = double(panes.size());
+    delete tab;
+}
+BENCHMARK(BM_PerformLayoutChange16Panes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
