@@ -315,7 +315,6 @@ TEST_F(HistoryStoreTest, theStoreRefusesSymlinksAndPipesOnlyThroughThePreflight)
 }  // namespace
 }  // namespace OmbryLibrary
 
-
 namespace OmbryLibrary {
 namespace {
 
