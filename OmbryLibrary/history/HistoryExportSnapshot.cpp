@@ -1,6 +1,4 @@
 // The export snapshot: budgets, redaction, the hand-written JSON of each entry, and the preview.
-#include <unicode/unistr.h>
-
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -168,6 +166,7 @@ Snapshot snapshot(const std::vector<HistoryEntry>& entries, const Options& optio
 }
 
 std::string previewText(std::string_view data) {
+    if (VarekAICore::isValidUTF8(data)) return std::string(data);
     std::string text;
     text.reserve(data.size());
     VarekAICore::forEachScalar(

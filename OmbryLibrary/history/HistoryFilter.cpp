@@ -130,19 +130,22 @@ std::vector<HistoryEntry> HistoryFilter::results(const std::vector<HistoryEntry>
     };
     std::vector<Kept> kept;
     std::unordered_set<std::string_view, CanonicalHash, CanonicalEqual> seen;
+    if (uniqueCommands) seen.reserve(std::min<std::size_t>(entries.size(), 1 << 16));
     const auto wanted = static_cast<std::uint64_t>(limit);
     for (std::size_t position = entries.size(); position-- > 0;) {
         // Newest first, so without a query the first limit kept are the answer.
         if (!scored && kept.size() >= wanted) break;
         const HistoryEntry& entry = entries[position];
         if (!matches(entry)) continue;
-        if (uniqueCommands && !seen.insert(entry.command).second) continue;
+        // Scored before the seen test: equal commands score alike, so a command that fails the
+        // query fails it for every entry and need not be remembered; the result is the same.
         FuzzyMatcher::Score score = 0;
         if (scored) {
             const auto found = prepared.score(entry.command);
             if (!found) continue;
             score = *found;
         }
+        if (uniqueCommands && !seen.insert(entry.command).second) continue;
         kept.push_back({score, position});
     }
     if (scored) {

@@ -70,7 +70,8 @@ QString HistoryPrivacyPanel::localizedNumber(std::int64_t value) {
 QString HistoryPrivacyPanel::mainMessage() {
     const auto days = OmbryLibrary::HistoryFeed::retentionDays(services().retentionSetting());
     return QString::fromStdString(services().feed().statusMessage()) + QStringLiteral("\n\n") +
-           localizedFormat(Texts::retention, {localizedNumber(days)}) + QStringLiteral("\n\n") +
+           // "%lld" groups no digits, whatever the locale.
+           localizedFormat(Texts::retention, {QString::number(days)}) + QStringLiteral("\n\n") +
            localized(Texts::promises);
 }
 

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 
 #include "app/entry/AppDelegate.h"
-#include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
@@ -57,7 +56,6 @@ void MainMenuController::install(AppConfiguration& configuration) {
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(AppDelegate::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());
-    dispatcher.registerTarget(HistoryPrivacyPanel::Target::name, &HistoryPrivacyPanel::Target::shared());
     dispatcher.registerTarget(TesseltThemeImport::UndoTarget::name, &TesseltThemeImport::UndoTarget::shared());
 
     std::shared_ptr<MenuShortcutRemapper> remapper;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/entry/AppServices.h"
+#include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
@@ -22,6 +23,9 @@ class ConfigurationAppServices final : public AbsentAppServices {
         static MenuTarget settings(
             {{"show:", [](int) { ConfigurationWindow::shared().showWindow(); }}});
         MenuDispatcher::shared().registerTarget("AppConfiguration.Target", &settings);
+        // "History & Privacy…" opens the history panel.
+        MenuDispatcher::shared().registerTarget(HistoryPrivacyPanel::Target::name,
+                                                &HistoryPrivacyPanel::Target::shared());
         MainMenuController::shared().install(AppConfiguration::shared());
     }
     void installShortcutsOverlay() override {

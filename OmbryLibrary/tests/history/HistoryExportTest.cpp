@@ -212,8 +212,9 @@ TEST(HistoryExportTest, arbitraryBytesStayValidJSON) {
 }
 
 TEST(HistoryExportTest, previewReplacesInvalidBytes) {
+    // Each byte that starts no valid sequence becomes one U+FFFD.
     EXPECT_EQ(Export::previewText("ok \xff\xfe caf\xc3\xa9 \xe2\x82"),
-              "ok \uFFFD\uFFFD caf\u00e9 \uFFFD");
+              "ok \uFFFD\uFFFD caf\u00e9 \uFFFD\uFFFD");
     EXPECT_EQ(Export::previewText(""), "");
 }
 

@@ -142,17 +142,23 @@ TEST(HistoryFilterTest, uniqueCommandsKeepTheNewestPassingEntry) {
 }
 
 TEST(HistoryFilterTest, queryOrdersByScoreThenNewest) {
-    const std::vector<HistoryEntry> entries = {entry("git status"), entry("grep -rn TODO src"),
-                                               entry("git status"), entry("make"), entry("gs")};
+    // Scores for "gs": "git status" 1990 (both letters start words), "grep -rn TODO src" 1983,
+    // "gs" 1598 (the s follows the g without starting a word).
+    std::vector<HistoryEntry> entries = {entry("git status", {}, 0), entry("grep -rn TODO src"),
+                                         entry("git status", {}, 2), entry("make"), entry("gs")};
     HistoryFilter filter;
     filter.text = "  gs\t";
     const auto found = filter.results(entries, false, 10);
     ASSERT_EQ(commandsOf(found),
-              (std::vector<std::string>{"gs", "git status", "git status", "grep -rn TODO src"}));
+              (std::vector<std::string>{"git status", "git status", "grep -rn TODO src", "gs"}));
+    EXPECT_EQ(found[0].exitCode, 2);  // the newer of the equal scores first
+    EXPECT_EQ(found[1].exitCode, 0);
     const auto unique = filter.results(entries, true, 10);
     EXPECT_EQ(commandsOf(unique),
-              (std::vector<std::string>{"gs", "git status", "grep -rn TODO src"}));
-    EXPECT_EQ(commandsOf(filter.results(entries, false, 1)), std::vector<std::string>{"gs"});
+              (std::vector<std::string>{"git status", "grep -rn TODO src", "gs"}));
+    EXPECT_EQ(unique[0].exitCode, 2);
+    EXPECT_EQ(commandsOf(filter.results(entries, false, 1)),
+              std::vector<std::string>{"git status"});
     filter.text = "zz";
     EXPECT_TRUE(filter.results(entries, false, 10).empty());
 }

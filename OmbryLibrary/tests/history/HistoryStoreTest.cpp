@@ -315,6 +315,7 @@ TEST_F(HistoryStoreTest, theStoreRefusesSymlinksAndPipesOnlyThroughThePreflight)
 }  // namespace
 }  // namespace OmbryLibrary
 
+
 namespace OmbryLibrary {
 namespace {
 

@@ -20,6 +20,8 @@
 
 #include "OmbryLibrary/history/HistoryStoreError.h"
 #include "app/history/HistoryPrivacyPanel.h"
+#include "app/menu/MainMenu.h"
+#include "app/menu/MenuDispatcher.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "platform/crypto/SystemRandom.h"
@@ -196,6 +198,24 @@ TEST_F(HistoryPrivacyPanelTest, mainAlertTextsAndRetention) {
         click(alert, "Close");
         EXPECT_TRUE(noAlertShown());
     }
+}
+
+TEST_F(HistoryPrivacyPanelTest, theLibraryMenuItemOpensThePanel) {
+    openFeed(false);
+    auto& dispatcher = MenuDispatcher::shared();
+    dispatcher.registerTarget(HistoryPrivacyPanel::Target::name,
+                              &HistoryPrivacyPanel::Target::shared());
+    std::shared_ptr<MenuItem> item;
+    for (const auto& candidate : allItems(*MainMenu::make(false)))
+        if (candidate->target == HistoryPrivacyPanel::Target::name) item = candidate;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title, QString::fromUtf8("History & Privacy\u2026"));
+    EXPECT_TRUE(dispatcher.hasHandler(*item));
+    EXPECT_TRUE(dispatcher.send(*item, nullptr));
+    auto* alert = alertNamed("historyPrivacyMain");
+    ASSERT_TRUE(alert);
+    click(alert, "Close");
+    dispatcher.registerTarget(HistoryPrivacyPanel::Target::name, nullptr);
 }
 
 TEST_F(HistoryPrivacyPanelTest, clearAsksFirstAndClearsStoreAndMemory) {
