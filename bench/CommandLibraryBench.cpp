@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,8 +14,7 @@
 #include "OmbryLibrary/library/CommandStore.h"
 #include "OmbryLibrary/library/FuzzyMatcher.h"
 #include "bench/BenchFolder.h"
-
-extern char** environ;
+#include "bench/FzfFilter.h"
 
 // The command library: FuzzyMatcher::Query::score over 10,000 ASCII and 10,000 non-ASCII command
 // lines with queries of 1 to 10 characters, beside fzf --filter (Debian's fzf, one process per
@@ -144,31 +141,11 @@ fs::path linesFile(bool ascii) {
     return path;
 }
 
-// Runs fzf --filter on the file, output discarded; false when fzf is missing or failed badly.
-bool runFzf(const std::string& query, const fs::path& input) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = {"fzf", "--filter", query, "--no-sort"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, "fzf", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    // 1: nothing matched, which is an answer too.
-    return WIFEXITED(status) && WEXITSTATUS(status) <= 1;
-}
-
 void fzfAll(benchmark::State& state, bool ascii) {
     const fs::path input = linesFile(ascii);
     const std::string query = queryOf(ascii, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        if (!runFzf(query, input)) {
+        if (!OmbryBench::runFzf(query, input)) {
             state.SkipWithError("fzf is not installed (Debian package fzf)");
             return;
         }
@@ -190,7 +167,7 @@ void BM_FzfStartUp(benchmark::State& state) {
     const fs::path empty = folder().path / "empty.txt";
     std::ofstream(empty).flush();
     for (auto _ : state) {
-        if (!runFzf("e", empty)) {
+        if (!OmbryBench::runFzf("e", empty)) {
             state.SkipWithError("fzf is not installed (Debian package fzf)");
             return;
         }

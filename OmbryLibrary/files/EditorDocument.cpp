@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "ai-core/base/UUID.h"
 #include "OmbryLibrary/files/DocumentTextCodec.h"
+#include "ai-core/base/UUID.h"
+#include "platform/crypto/Sha256.h"
 
 namespace OmbryLibrary {
 
@@ -172,6 +173,16 @@ EditorDocument EditorDocument::open(const std::filesystem::path& path, std::opti
     document.device_ = info.st_dev;
     document.inode_ = info.st_ino;
     return document;
+}
+
+EditorDocument::Revision EditorDocument::revision() const {
+    Revision revision{resolvedPath_, std::nullopt, device_, inode_};
+    if (original_) {
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(original_->data()),
+                              original_->size());
+        revision.digest = OmbryCrypto::Sha256::digest({bytes});
+    }
+    return revision;
 }
 
 void EditorDocument::save(std::string_view text, std::optional<Encoding> encoding) {

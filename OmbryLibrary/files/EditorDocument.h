@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -47,6 +48,16 @@ public:
         std::string sentence_;
     };
 
+    // What proves a file is still the one that was opened: its resolved path, the SHA-256 of
+    // its bytes, its device and inode (the last three absent for a new document).
+    struct Revision {
+        std::filesystem::path resolvedPath;
+        std::optional<std::array<std::uint8_t, 32>> digest;
+        std::optional<dev_t> device;
+        std::optional<ino_t> inode;
+        friend bool operator==(const Revision&, const Revision&) = default;
+    };
+
     // The largest file opened or saved: 20 MB.
     static constexpr std::size_t maximumBytes = 20 * 1024 * 1024;
     // The size of one read.
@@ -70,6 +81,7 @@ public:
     const std::string& text() const { return text_; }
     Encoding encoding() const { return encoding_; }
     bool isNew() const { return !original_.has_value(); }
+    Revision revision() const;
 
     static std::string_view byteOrderMark(Encoding encoding);
 

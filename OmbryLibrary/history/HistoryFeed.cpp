@@ -368,27 +368,35 @@ void HistoryFeed::clear() {
 }
 
 std::vector<HistoryEntry> HistoryFeed::exportEntries(std::optional<double> since) {
-    return queue_->sync([&] {
-        const auto start = std::max(since.value_or(-std::numeric_limits<double>::infinity()),
-                                    cutoff(dependencies_.now()));
-        const auto [store, memory] = storage_.withLock(
-            [](StorageState& state) { return std::make_pair(state.store, state.memory); });
-        std::vector<HistoryEntry> stored;
-        if (store) {
-            stored = store->exportEntries(start);
-        } else if (std::error_code error;
-                   std::filesystem::symlink_status(dependencies_.storeURL, error).type() !=
-                   std::filesystem::file_type::not_found) {
-            throw HistoryStoreError::encryptionRequired();
-        }
-        std::vector<HistoryEntry> recent;
-        std::copy_if(memory.begin(), memory.end(), std::back_inserter(recent),
-                     [start](const HistoryEntry& entry) { return entry.startedAt >= start; });
-        if (stored.size() + recent.size() > HistoryExport::maximumEntries) {
-            throw HistoryExport::Failure(HistoryExport::FailureCase::tooManyEntries);
-        }
-        return merged(std::move(stored), recent);
-    });
+    return queue_->sync([&] { return exportEntriesOnQueue(since); });
+}
+
+HistoryExport::Snapshot HistoryFeed::exportSnapshot(std::optional<double> since,
+                                                    const HistoryExport::Options& options) {
+    return queue_->sync(
+        [&] { return HistoryExport::snapshot(exportEntriesOnQueue(since), options); });
+}
+
+std::vector<HistoryEntry> HistoryFeed::exportEntriesOnQueue(std::optional<double> since) {
+    const auto start = std::max(since.value_or(-std::numeric_limits<double>::infinity()),
+                                cutoff(dependencies_.now()));
+    const auto [store, memory] = storage_.withLock(
+        [](StorageState& state) { return std::make_pair(state.store, state.memory); });
+    std::vector<HistoryEntry> stored;
+    if (store) {
+        stored = store->exportEntries(start);
+    } else if (std::error_code error;
+               std::filesystem::symlink_status(dependencies_.storeURL, error).type() !=
+               std::filesystem::file_type::not_found) {
+        throw HistoryStoreError::encryptionRequired();
+    }
+    std::vector<HistoryEntry> recent;
+    std::copy_if(memory.begin(), memory.end(), std::back_inserter(recent),
+                 [start](const HistoryEntry& entry) { return entry.startedAt >= start; });
+    if (stored.size() + recent.size() > HistoryExport::maximumEntries) {
+        throw HistoryExport::Failure(HistoryExport::FailureCase::tooManyEntries);
+    }
+    return merged(std::move(stored), recent);
 }
 
 }  // namespace OmbryLibrary

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "OmbryLibrary/history/HistoryEntry.h"
+#include "OmbryLibrary/history/HistoryExport.h"
 #include "OmbryLibrary/history/HistoryKeyProvider.h"
 #include "OmbryLibrary/history/HistoryStore.h"
 #include "common/Locked.h"
@@ -141,6 +142,10 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     // The entries an export holds, oldest first; since counts seconds from 2001. Throws the
     // store's errors and HistoryExport::Failure.
     std::vector<HistoryEntry> exportEntries(std::optional<double> since);
+    // The export file of those entries with the options, built on the feed's queue. Throws the
+    // store's errors and HistoryExport::Failure.
+    HistoryExport::Snapshot exportSnapshot(std::optional<double> since,
+                                           const HistoryExport::Options& options);
 
     // Waits until the storage opening has finished (opened, failed or never started) and the
     // hand-over ran; false when the wait timed out.
@@ -168,6 +173,7 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     void didOpen(std::shared_ptr<HistoryStore> store, std::vector<HistoryEntry> entries,
                  bool isolated);
     void settle(std::optional<std::string> failureText);
+    std::vector<HistoryEntry> exportEntriesOnQueue(std::optional<double> since);
     void recordOnQueue(const FinishedCommand& command, const std::string& sessionID,
                        const std::optional<std::string>& remoteHost, const std::string& host);
     double cutoff(double now) const;

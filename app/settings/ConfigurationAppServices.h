@@ -10,6 +10,7 @@
 #include "app/desktop/FolderTab.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/entry/AppServices.h"
+#include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
@@ -28,6 +29,9 @@ class ConfigurationAppServices final : public AbsentAppServices {
         static MenuTarget settings(
             {{"show:", [](int) { ConfigurationWindow::shared().showWindow(); }}});
         MenuDispatcher::shared().registerTarget("AppConfiguration.Target", &settings);
+        // "History & Privacy…" opens the history panel.
+        MenuDispatcher::shared().registerTarget(HistoryPrivacyPanel::Target::name,
+                                                &HistoryPrivacyPanel::Target::shared());
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.
         LayoutCommands::installPaneMenuActions();

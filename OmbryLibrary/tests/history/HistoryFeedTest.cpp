@@ -246,6 +246,24 @@ TEST_F(HistoryFeedTest, exportStartsAtTheRetentionCutoff) {
     EXPECT_EQ(commandsOf(feed->exportEntries(0.0)), std::vector<std::string>{"b"});
 }
 
+TEST_F(HistoryFeedTest, exportSnapshotIsTheRedactedFileOfTheExportEntries) {
+    settings.retentionDays = 1;
+    auto feed = encryptedFeed();
+    feed->record(command("old"), "S", {});
+    clock = clock.load() + 2 * HistoryFeed::secondsPerDay;
+    feed->record(command("ls", "/srv"), "S", {});
+    feed->record(command("make"), "S", {});
+    feed->waitForPendingRecords();
+    const HistoryExport::Options options{true, false, false, false};
+    const auto snapshot = feed->exportSnapshot(0.0, options);
+    EXPECT_EQ(snapshot.count, 2);
+    EXPECT_EQ(snapshot.data, HistoryExport::snapshot(feed->exportEntries(0.0), options).data);
+    EXPECT_NE(snapshot.data.find(R"("command":"ls","cwd":"\/srv")"),
+              std::string::npos)
+        << snapshot.data;
+    EXPECT_EQ(snapshot.data.find("\"old\""), std::string::npos);
+}
+
 TEST_F(HistoryFeedTest, clearWithoutStore) {
     auto feed = openFeed(memoryOnly());
     feed->record(command("a"), "S", {});
