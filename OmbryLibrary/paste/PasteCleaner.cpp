@@ -4,6 +4,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -70,7 +71,14 @@ UnicodeString normalizedLineEndings(const UnicodeString& text) {
     return out;
 }
 
+// Every scalar the scalar steps change is above U+007F.
+bool isAsciiText(const UnicodeString& text) {
+    const char16_t* units = text.getBuffer();
+    return std::all_of(units, units + text.length(), [](char16_t unit) { return unit < 0x80; });
+}
+
 UnicodeString withoutInvisibleSpaces(const UnicodeString& text) {
+    if (isAsciiText(text)) return text;
     UnicodeString out;
     std::optional<UChar32> before;
     for (int32_t i = 0; i < text.length();) {
@@ -86,6 +94,7 @@ UnicodeString withoutInvisibleSpaces(const UnicodeString& text) {
 }
 
 UnicodeString withoutSmartQuotes(const UnicodeString& text) {
+    if (isAsciiText(text)) return text;
     UnicodeString out;
     for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
         out.append(withoutSmartQuote(text.char32At(i)));
@@ -107,9 +116,16 @@ const icu::RegexPattern* dashPattern() {
     return pattern.get();
 }
 
+bool containsLongDash(const UnicodeString& text) {
+    const char16_t* units = text.getBuffer();
+    return std::any_of(units, units + text.length(),
+                       [](char16_t unit) { return unit >= 0x2012 && unit <= 0x2015; });
+}
+
 UnicodeString withOptionDashes(const UnicodeString& text) {
     const icu::RegexPattern* pattern = dashPattern();
-    if (!pattern) return text;
+    // Without a long dash there is nothing to replace.
+    if (!pattern || !containsLongDash(text)) return text;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
     if (U_FAILURE(status)) return text;

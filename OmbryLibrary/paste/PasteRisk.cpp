@@ -38,25 +38,63 @@ constexpr std::array<PasteRisk::Pattern, 13> table = {{
     {Kind::destructive, uR"re(>\s*/dev/(?:r?disk|sd)\w*)re"},
 }};
 
+// The tail every match of a slow row must contain, found much faster than the row itself: a row
+// whose tail is absent cannot match and is not run. (A match of the row holds a match of its
+// tail, so skipping never changes the answer.)
+constexpr std::array<std::u16string_view, table.size()> requiredTails = {
+    u"",
+    uR"re(<\s*\(\s*(?:curl|wget|fetch|http|aria2c)\b)re",
+    uR"re(\$\(\s*(?:curl|wget|fetch|http|aria2c)\b)re",
+    u"",
+    uR"re(\$\([^)]*base64\s+(?:-\S*[dD]|--decode))re",
+    u"",
+    u"",
+    u"",
+    u"",
+    u"",
+    u"",
+    u"",
+    u"",
+};
+
 icu::UnicodeString unicode(std::u16string_view text) {
     return icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size()));
 }
 
+using Compiled = std::array<std::unique_ptr<icu::RegexPattern>, table.size()>;
+
 // Compiled once; a pattern that does not compile is a programming error.
-const std::array<std::unique_ptr<icu::RegexPattern>, table.size()>& compiled() {
-    static const auto patterns = [] {
-        std::array<std::unique_ptr<icu::RegexPattern>, table.size()> built;
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            UErrorCode status = U_ZERO_ERROR;
-            UParseError where;
-            built[i].reset(icu::RegexPattern::compile(unicode(table[i].expression),
-                                                      UREGEX_CASE_INSENSITIVE | UREGEX_MULTILINE,
-                                                      where, status));
-            if (U_FAILURE(status)) std::abort();
-        }
-        return built;
+Compiled compile(const std::array<std::u16string_view, table.size()>& expressions) {
+    Compiled built;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (expressions[i].empty()) continue;
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError where;
+        built[i].reset(icu::RegexPattern::compile(
+            unicode(expressions[i]), UREGEX_CASE_INSENSITIVE | UREGEX_MULTILINE, where, status));
+        if (U_FAILURE(status)) std::abort();
+    }
+    return built;
+}
+
+const Compiled& compiledRows() {
+    static const Compiled rows = [] {
+        std::array<std::u16string_view, table.size()> expressions;
+        for (std::size_t i = 0; i < table.size(); ++i) expressions[i] = table[i].expression;
+        return compile(expressions);
     }();
-    return patterns;
+    return rows;
+}
+
+const Compiled& compiledTails() {
+    static const Compiled tails = compile(requiredTails);
+    return tails;
+}
+
+bool matches(const icu::RegexPattern& pattern, const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+    return U_SUCCESS(status) && matcher->find(0, status) && U_SUCCESS(status);
 }
 
 }  // namespace
@@ -113,13 +151,12 @@ std::vector<PasteRisk::Kind> PasteRisk::detect(std::string_view text) {
 std::vector<PasteRisk::Kind> PasteRisk::detect(std::u16string_view text) {
     const auto searched = unicode(text.substr(0, std::min(text.size(), scanLimit)));
     std::vector<Kind> found;
-    const auto& patterns = compiled();
+    const auto& rows = compiledRows();
+    const auto& tails = compiledTails();
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (std::find(found.begin(), found.end(), table[i].risk) != found.end()) continue;
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(patterns[i]->matcher(searched, status));
-        if (U_SUCCESS(status) && matcher->find(0, status) && U_SUCCESS(status))
-            found.push_back(table[i].risk);
+        if (tails[i] && !matches(*tails[i], searched)) continue;
+        if (matches(*rows[i], searched)) found.push_back(table[i].risk);
     }
     std::sort(found.begin(), found.end());
     return found;
