@@ -10,6 +10,13 @@ void PaneSurfaceView::paste(const std::string& text, const std::function<bool()>
     TermView::TerminalSurfaceView::paste(text, confirm);
 }
 
+void PaneSurfaceView::pasteFromPasteboard(QClipboard::Mode mode) {
+    if (onPasteRequest)
+        onPasteRequest(mode);
+    else
+        TermView::TerminalSurfaceView::pasteFromPasteboard(mode);
+}
+
 void PaneSurfaceView::keyPressEvent(QKeyEvent* event) {
     if (onKey && onKey(*event)) {
         event->accept();

@@ -1,7 +1,8 @@
 // The terminal surface of an application pane: the terminal view with the pane's hooks on the
 // road of a key. Before the view handles a key it is offered to onKey (ghost text, line-editing
 // remaps; true takes it); each typed text goes to onTypedText (the abbreviation expander; true
-// means it was typed already); a paste and an input reset first call onInputReset.
+// means it was typed already); a paste and an input reset first call onInputReset. A paste
+// request (shortcut, middle click) goes to onPasteRequest when set.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,9 @@ class PaneSurfaceView final : public TermView::TerminalSurfaceView {
     std::function<bool(QKeyEvent& event)> onKey;
     TypedTextHook onTypedText;
     std::function<void()> onInputReset;
+    std::function<void(QClipboard::Mode mode)> onPasteRequest;
+
+    void pasteFromPasteboard(QClipboard::Mode mode = QClipboard::Clipboard) override;
 
     void paste(const std::string& text, const std::function<bool()>& confirm) override;
 

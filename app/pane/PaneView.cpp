@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "app/pane/ClipboardPaste.h"
 #include "app/pane/ExitBanner.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
@@ -75,6 +76,13 @@ void PaneView::installSurfaceHooks() {
     };
     view->onInputReset = [self] {
         if (self) self->feedExpander({TypedInput::Kind::other, {}});
+    };
+    view->onPasteRequest = [self](QClipboard::Mode mode) {
+        if (!self) return;
+        if (mode == QClipboard::Clipboard && clipboardPaste())
+            clipboardPaste()(*self, false);
+        else
+            pasteFromClipboard(*self, false, mode);
     };
 }
 

@@ -117,6 +117,8 @@ class PaneView final : public QWidget, public ActionResponder {
     // Replaces the prompt's command line; otherwise the toast and false.
     bool replaceCommandLine(const std::string& text);
     void editCommandLine();
+    // The clipboard paste, and the same offering the text as copied first.
+    void paste();
     void pasteOriginal();
 
     // ---- Pane actions ----

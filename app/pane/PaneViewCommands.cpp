@@ -8,6 +8,7 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/menu/MenuModel.h"
+#include "app/pane/ClipboardPaste.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
@@ -37,6 +38,7 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
         {"clearAll:", [](PaneView& p) { p.clearAll(); }},
         {"togglePrivateSession:", [](PaneView& p) { p.togglePrivateSession(); }},
         {"editCommandLine:", [](PaneView& p) { p.editCommandLine(); }},
+        {"paste:", [](PaneView& p) { p.paste(); }},
         {"pasteOriginal:", [](PaneView& p) { p.pasteOriginal(); }},
         {"renamePane:", [](PaneView& p) { PaneMenu::rename(&p); }},
     };
@@ -56,8 +58,8 @@ std::function<void(PaneView&, const std::string&)>& PaneView::commandEditor() {
 }
 
 std::function<void(PaneView&, bool)>& PaneView::clipboardPaste() {
-    static std::function<void(PaneView&, bool)> paste = [](PaneView& pane, bool) {
-        if (auto* view = terminalView(pane.surface())) view->pasteFromPasteboard();
+    static std::function<void(PaneView&, bool)> paste = [](PaneView& pane, bool original) {
+        pasteFromClipboard(pane, original);
     };
     return paste;
 }
@@ -96,6 +98,10 @@ void PaneView::editCommandLine() {
     }
     beep();
     showToast(tr(editCommandLineRefusedToast));
+}
+
+void PaneView::paste() {
+    if (clipboardPaste()) clipboardPaste()(*this, false);
 }
 
 void PaneView::pasteOriginal() {

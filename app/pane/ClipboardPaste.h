@@ -1,0 +1,55 @@
+// The paste command of an application pane: reads the clipboard once and pastes file paths
+// shell-quoted, an image as the path of a private PNG file, or text straight when nothing about
+// it needs a look and through the paste review otherwise. The review re-checks the pane, its
+// window, its focus and its shell before anything reaches the program. A second paste while a
+// review is up is dropped. Main thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QClipboard>
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace Ombry {
+
+class PaneView;
+
+// Toasts of the paste path.
+struct PasteToasts {
+    static constexpr const char* remoteFiles =
+        "These files are on this computer; the remote host cannot open their paths.";
+    static constexpr const char* remoteImage =
+        "Images can be pasted into local panes only; the remote host cannot read files on this "
+        "computer.";
+    static constexpr const char* imageNotPasted = "The image could not be pasted.";
+    static constexpr const char* imagePasted =
+        "Pasted the image as a file path (kept for 24 hours)";
+    static constexpr const char* promptUnavailable = "The original shell prompt is unavailable.";
+};
+
+// What the paste path asks of features built elsewhere; an empty hook answers as noted.
+struct PasteHooks {
+    // The production-host guard before a paste: false stops it (empty: allowed).
+    std::function<bool(const std::string& text, PaneView& pane)> confirmProductionPaste;
+    // Whether the pane's tab sends input to all its panes (empty: off).
+    std::function<bool(PaneView& pane)> tabBroadcasts;
+    // The time pasted images are stamped and pruned with (empty: the system clock).
+    std::function<std::chrono::system_clock::time_point()> now;
+
+    static PasteHooks& shared() {
+        static PasteHooks hooks;
+        return hooks;
+    }
+};
+
+// Paste and Paste Original (pasteOriginal: the review offers the text as copied first); the
+// middle click passes the primary selection.
+void pasteFromClipboard(PaneView& pane, bool pasteOriginal,
+                        QClipboard::Mode mode = QClipboard::Clipboard);
+// Text from any source, straight or through the review.
+void pasteText(PaneView& pane, const std::string& text, bool pasteOriginal);
+// PNG bytes saved in the pasted-image folder; the file's path is pasted.
+void pasteImage(PaneView& pane, const QByteArray& png);
+
+}  // namespace Ombry
