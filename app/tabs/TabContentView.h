@@ -26,6 +26,7 @@ namespace Ombry {
 
 class DividerView;
 class ExitBanner;
+class FindBar;
 class PaneEventMailbox;
 class PaneGrabHandle;
 class PaneTitleBar;
@@ -120,6 +121,26 @@ class TabContentView final : public QWidget {
     // The pane menu is shown through this; replaceable for tests (default: QMenu::popup).
     static std::function<void(QMenu*, QPoint globalPosition)>& menuPresenter();
 
+    // ---- Tab tools (TabContentViewTools.cpp): broadcast input, the find bar, font size ----
+    // What is typed in one pane also goes to every other pane of the tab.
+    bool broadcast = false;
+    // Each pane's badge, 2-point border and key fan-out, after broadcast or the panes changed.
+    void refreshBroadcastIndicators();
+    FindBar* findBar() const;
+    FindBar* makeFindBar();
+    // Over the focused pane's top-right corner (also on every layout pass).
+    void positionFindBar();
+    // next: Find Next (towards older output); false: Find Previous. Opens the bar when none is
+    // open, else moves and hands the keyboard back to the pane with the bar left open.
+    void findNext(bool next);
+    void closeFindBar(bool refocus);
+    bool keepFindOnFocus() const { return keepFindOnFocus_; }
+    // Every pane of the tab at the focused pane's size plus delta (8 to 40 points), or 13; the
+    // size is written to the configuration and shown as "<n> pt".
+    void adjustFontSize(double delta, bool reset);
+    // Writes a new font size into the configuration; replaceable for tests.
+    static std::function<void(double pointSize)>& fontSizeWriter();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -152,6 +173,8 @@ class TabContentView final : public QWidget {
     std::unordered_map<const PaneView*, QPointer<PaneTitleBar>> titleBars_;
     std::unordered_map<const PaneView*, QPointer<PaneGrabHandle>> grabHandles_;
     QTimer* chromeTimer_ = nullptr;
+    QPointer<FindBar> findBar_;
+    bool keepFindOnFocus_ = false;
 };
 
 }  // namespace Ombry

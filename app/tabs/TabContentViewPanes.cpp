@@ -12,6 +12,7 @@
 #include "ai-core/base/UnicodeText.h"
 #include "app/attention/DockProgress.h"
 #include "app/pane/ExitBanner.h"
+#include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/settings/AppDefaults.h"
@@ -150,6 +151,7 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         pane->feedExpander({TypedInput::Kind::promptReady, {}});
         pane->commandStartedAt.reset();
         refreshTitleBar(pane);
+        if (current) OutputSecretWarning::consider(*pane);
     } else if (event.as<Event::CommandFinished>()) {
         const auto& finished = PaneEffects::shared().commandFinished;
         if (current && finished && host.completedCommand) finished(*pane, *host.completedCommand);
