@@ -18,6 +18,7 @@
 #include <string>
 
 #include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/search/TerminalSearch.h"
 #include "TermSession/session/SessionSearch.h"
 #include "TermSession/session/TerminalSession.h"
 #include "app/tabs/BroadcastFanout.h"

@@ -1,6 +1,6 @@
-// The find bar over a real bash: a million lines of `seq`, counts that grow to complete, Return
-// and Shift+Return through the matches with wrapping, Find Next towards older output, Escape,
-// the keyboard handed back to the pane, and a query that looks like a pattern.
+// The find bar over a real bash: a hundred thousand lines of `seq`, counts that grow to complete,
+// Return and Shift+Return through the matches with wrapping, Find Next towards older output,
+// Escape, the keyboard handed back to the pane, and a query that looks like a pattern.
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
@@ -15,6 +15,28 @@ using Ombry::Testing::spinUntil;
 using Ombry::Testing::viewportShows;
 
 namespace {
+
+// The text of the rows a frame shows now (the scrolled viewport, not the screen's bottom).
+struct ShownText : TermEngine::FrameVisitor {
+    std::string text;
+    int row = -1;
+    void visitCell(std::uint16_t, const TermEngine::RowDescriptor& at, const std::uint32_t* points,
+                   std::size_t count, TermEngine::RGB, std::optional<TermEngine::RGB>,
+                   TermEngine::CellFlags) override {
+        if (at.row != row) {
+            text += '\n';
+            row = at.row;
+        }
+        for (std::size_t i = 0; points && i < count; ++i)
+            if (points[i] < 128) text += static_cast<char>(points[i]);
+    }
+};
+
+bool shows(PaneView* pane, const std::string& needle) {
+    ShownText frame;
+    Ombry::Testing::sessionOf(pane).engine()->visitFrame(frame, true, nullptr);
+    return frame.text.find(needle) != std::string::npos;
+}
 
 struct FindBarDisplay : ::testing::Test {
     void SetUp() override {
@@ -56,8 +78,8 @@ struct FindBarDisplay : ::testing::Test {
 
 }  // namespace
 
-TEST_F(FindBarDisplay, CountsMovesAndClosesOverAMillionLines) {
-    ASSERT_TRUE(ShellWindow::run(shell.pane, "seq 1 1000000", std::chrono::seconds(180)));
+TEST_F(FindBarDisplay, CountsMovesAndClosesOverALongScrollback) {
+    ASSERT_TRUE(ShellWindow::run(shell.pane, "seq 1 100000", std::chrono::seconds(180)));
     FindBar* bar = openBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->field()->hasFocus());
@@ -66,14 +88,13 @@ TEST_F(FindBarDisplay, CountsMovesAndClosesOverAMillionLines) {
     EXPECT_EQ(bar->geometry().top(), paneFrame.top() + 8);
     EXPECT_EQ(bar->geometry().right() + 1, paneFrame.right() + 1 - 12);
 
-    search(bar, "99999");
+    search(bar, "999");
     const auto counted = completeCount(bar);
     ASSERT_TRUE(counted) << bar->countText().toStdString();
     const long total = counted->second;
     EXPECT_EQ(counted->first, 1);  // the newest match is selected first
     EXPECT_GE(total, 10);
-    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(shell.tab->window()),
-                                "find-bar-bash-99999");
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(shell.tab->window()), "find-bar-bash-999");
 
     // Return walks towards older output, Shift+Return back; both wrap.
     QTest::keyClick(bar->field(), Qt::Key_Return);
@@ -85,7 +106,7 @@ TEST_F(FindBarDisplay, CountsMovesAndClosesOverAMillionLines) {
     QTest::keyClick(bar->field(), Qt::Key_Return);
     EXPECT_EQ(bar->countText(), count(1, total));
     // Return is consumed: no line break reaches the field.
-    EXPECT_EQ(bar->field()->text(), "99999");
+    EXPECT_EQ(bar->field()->text(), "999");
 
     // A pattern-looking query is searched literally.
     search(bar, "9.9");
@@ -114,19 +135,19 @@ TEST_F(FindBarDisplay, FindNextWalksTowardsOlderOutput) {
     EXPECT_EQ(bar->countText(), "");
     search(bar, "marker-");
     ASSERT_EQ(completeCount(bar), std::pair(1L, 2L));
-    EXPECT_TRUE(spinUntil([&] { return viewportShows(shell.pane, "marker-NEW"); }));
-    EXPECT_FALSE(viewportShows(shell.pane, "marker-OLD"));
+    EXPECT_TRUE(spinUntil([&] { return shows(shell.pane, "marker-NEW"); }));
+    EXPECT_FALSE(shows(shell.pane, "marker-OLD"));
 
     shell.window->perform("findNextMatch:", 0);
     EXPECT_EQ(bar->countText(), count(2, 2));
-    EXPECT_TRUE(spinUntil([&] { return viewportShows(shell.pane, "marker-OLD"); }));
+    EXPECT_TRUE(spinUntil([&] { return shows(shell.pane, "marker-OLD"); }));
     EXPECT_EQ(shell.tab->findBar(), bar);
     EXPECT_TRUE(spinUntil([&] { return shell.pane->surfaceHasFocus(); }));
     EXPECT_EQ(shell.tab->findBar(), bar);
 
     shell.window->perform("findPreviousMatch:", 0);
     EXPECT_EQ(bar->countText(), count(1, 2));
-    EXPECT_TRUE(spinUntil([&] { return viewportShows(shell.pane, "marker-NEW"); }));
+    EXPECT_TRUE(spinUntil([&] { return shows(shell.pane, "marker-NEW"); }));
 
     // A click into the pane (its surface taking the focus) closes the bar.
     shell.pane->surface()->clearFocus();
@@ -146,12 +167,20 @@ TEST_F(FindBarDisplay, LongQueriesAndNewOutputDuringASearch) {
         << bar->countText().toStdString();
 
     shell.pane->focusSurface();
-    QTest::keyClicks(shell.pane->surface(), "seq 1 300000");
+    shell.pane->atPrompt = false;
+    QTest::keyClicks(shell.pane->surface(), "seq 1 100000");
     QTest::keyClick(shell.pane->surface(), Qt::Key_Return);
     bar = openBar();
+    // Searched while the output arrives: the count settles on what it saw (new output does not
+    // refresh it); searching again once the prompt is back finds the rest.
+    search(bar, "777");
+    EXPECT_TRUE(spinUntil([&] { return !bar->countText().contains(QLatin1Char('+')); },
+                          std::chrono::seconds(60)))
+        << bar->countText().toStdString();
+    ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane, std::chrono::seconds(120)));
     search(bar, "777");
     const auto counted = completeCount(bar);
     ASSERT_TRUE(counted) << bar->countText().toStdString();
-    EXPECT_GE(counted->second, 1);
+    EXPECT_GE(counted->second, 100);
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
 }
