@@ -32,6 +32,21 @@ std::shared_ptr<TermEngine::TerminalSearch> TerminalSurfaceSession::makeSearch()
     }
 }
 
+std::shared_ptr<SessionSearch> TerminalSurfaceSession::makeSessionSearch() const {
+    auto search = makeSearch();
+    if (!search) return nullptr;
+    return std::make_shared<SessionSearch>(std::move(search));
+}
+
+std::optional<TermEngine::CommandFolds::FoldPeek> TerminalSurfaceSession::foldPeek(
+    std::int64_t viewRow, std::int64_t column, std::int64_t lines) const {
+    return engine()->folds().foldPeek(viewRow, column, lines);
+}
+
+bool TerminalSurfaceSession::lastOutputMayHoldSecret(const std::function<bool()>& check) const {
+    return engine()->outputText().lastOutputContainsSecret(check);
+}
+
 std::unique_ptr<TermEngine::MouseReporter> TerminalSurfaceSession::makeMouseReporter() const {
     try {
         return engine()->makeMouseReporter();

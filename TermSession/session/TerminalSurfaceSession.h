@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "TermEngine/folds/CommandFolds.h"
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/mouse/MouseReporter.h"
@@ -28,6 +29,8 @@
 #include "TermFrame/frame/TerminalThemeColors.h"
 #include "TermSession/session/RenderFlag.h"
 #include "TermSession/session/SessionKeys.h"
+#include "TermSession/session/SessionSearch.h"
+#include "TermSession/session/TerminalLaunch.h"
 
 namespace TermEngine {
 class TerminalEngine;
@@ -57,6 +60,17 @@ class TerminalSurfaceSession {
     // The program input currently goes to, compared to tell whether it changed meanwhile; none
     // when the session cannot tell (only a local session can).
     virtual std::shared_ptr<const void> currentProgram() const { return nullptr; }
+    // Whether the program reads input with echo off (a password prompt); none when the session
+    // cannot tell (only a local session can).
+    virtual std::optional<bool> isInputHidden() const { return std::nullopt; }
+    // The launch of a local shell; null for a session without one (stream, daemon-backed).
+    virtual const TerminalLaunch* localLaunch() const { return nullptr; }
+    // Writes the bytes straight to the local pseudo-terminal process; false (nothing written)
+    // when the session has none, so the caller sends them through its transport instead.
+    virtual bool writeToLocalProcess(std::string_view bytes) {
+        (void)bytes;
+        return false;
+    }
 
     // A file's path as the shell reads it when typed: quoted, the home folder as "~".
     static std::string quotedPath(const std::string& path, const std::string& home);
@@ -70,6 +84,8 @@ class TerminalSurfaceSession {
     // The pane's scrollback search (hand it to the view to highlight its matches); null when the
     // core cannot make one.
     std::shared_ptr<TermEngine::TerminalSearch> makeSearch() const;
+    // The same behind the session's seam (the find bar's); null when the core cannot make one.
+    std::shared_ptr<SessionSearch> makeSessionSearch() const;
 
     bool send(const TermEngine::KeyInput& key) const;
     bool insertText(std::string_view text) const;
@@ -112,6 +128,13 @@ class TerminalSurfaceSession {
     std::optional<bool> isLastCommandFolded() const;
     // Rescans the command blocks, which re-applies their folds.
     void rescanCommandBlocks() const;
+    // The head and tail of the folded block at a view cell (`lines` per end); none elsewhere.
+    std::optional<TermEngine::CommandFolds::FoldPeek> foldPeek(std::int64_t viewRow,
+                                                               std::int64_t column,
+                                                               std::int64_t lines) const;
+    // Whether the last finished command's output may show a secret; `check` runs first, under
+    // the engine lock, and the scan runs only when it holds. Any thread.
+    bool lastOutputMayHoldSecret(const std::function<bool()>& check) const;
 
     // Lays the colours over the terminal's default colours and palette and keeps what they
     // replaced as the one saved state (an empty set changes nothing); false when the engine

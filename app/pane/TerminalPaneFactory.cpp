@@ -3,6 +3,8 @@
 
 #include "app/pane/CommandStoreLoader.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
+#include "app/pane/FoldPeekController.h"
+#include "app/pane/LineEditingKeys.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/TabContentView.h"
@@ -16,6 +18,8 @@ void installTerminalPaneFactory() {
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
+        LineEditingKeys::install(*pane);
+        FoldPeekController::install(*pane);
         if (session->shellWarning())
             pane->launchWarning = QString::fromStdString(*session->shellWarning());
         return pane;

@@ -14,6 +14,7 @@
 #include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
 #include "app/pane/ExitBanner.h"
+#include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/settings/AppDefaults.h"
@@ -151,6 +152,7 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         pane->feedExpander({TypedInput::Kind::promptReady, {}});
         pane->commandStartedAt.reset();
         refreshTitleBar(pane);
+        if (current) OutputSecretWarning::consider(*pane);
     } else if (event.as<Event::CommandFinished>()) {
         const auto& finished = PaneEffects::shared().commandFinished;
         if (current && finished && host.completedCommand) finished(*pane, *host.completedCommand);
