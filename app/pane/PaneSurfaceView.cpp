@@ -1,7 +1,9 @@
 // The application pane's terminal surface: its key, typed-text and reset hooks.
 #include "app/pane/PaneSurfaceView.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace Ombry {
 
@@ -26,6 +28,31 @@ bool PaneSurfaceView::handleTypedText(const QKeyEvent& event,
 
 void PaneSurfaceView::inputDidReset() {
     if (onInputReset) onInputReset();
+}
+
+void PaneSurfaceView::mousePressEvent(QMouseEvent* event) {
+    if (onMousePress && onMousePress(*event)) return event->accept();
+    TermView::TerminalSurfaceView::mousePressEvent(event);
+}
+
+void PaneSurfaceView::mouseMoveEvent(QMouseEvent* event) {
+    if (onMouseMove && onMouseMove(*event)) return event->accept();
+    TermView::TerminalSurfaceView::mouseMoveEvent(event);
+}
+
+void PaneSurfaceView::mouseReleaseEvent(QMouseEvent* event) {
+    if (onMouseRelease && onMouseRelease(*event)) return event->accept();
+    TermView::TerminalSurfaceView::mouseReleaseEvent(event);
+}
+
+void PaneSurfaceView::contextMenuEvent(QContextMenuEvent* event) {
+    if (onContextMenu && onContextMenu(*event)) return event->accept();
+    TermView::TerminalSurfaceView::contextMenuEvent(event);
+}
+
+void PaneSurfaceView::didPresentFrame(
+    const std::optional<TermEngine::StickyCommand>& stickyCommand) {
+    if (onPresentFrame) onPresentFrame(stickyCommand);
 }
 
 }  // namespace Ombry

@@ -24,6 +24,14 @@ class PaneSurfaceView final : public TermView::TerminalSurfaceView {
     std::function<bool(QKeyEvent& event)> onKey;
     TypedTextHook onTypedText;
     std::function<void()> onInputReset;
+    // Offered each press, move and release before the view handles it; true takes the event.
+    std::function<bool(QMouseEvent& event)> onMousePress;
+    std::function<bool(QMouseEvent& event)> onMouseMove;
+    std::function<bool(QMouseEvent& event)> onMouseRelease;
+    // Offered the context menu request first; true when it showed its own menu.
+    std::function<bool(QContextMenuEvent& event)> onContextMenu;
+    // After each presented frame, with its sticky command.
+    std::function<void(const std::optional<TermEngine::StickyCommand>&)> onPresentFrame;
 
     void paste(const std::string& text, const std::function<bool()>& confirm) override;
 
@@ -32,6 +40,11 @@ class PaneSurfaceView final : public TermView::TerminalSurfaceView {
     bool handleTypedText(const QKeyEvent& event, const std::optional<std::string>& text,
                          TermEngine::Modifiers modifiers) override;
     void inputDidReset() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void didPresentFrame(const std::optional<TermEngine::StickyCommand>& stickyCommand) override;
 };
 
 }  // namespace Ombry

@@ -10,6 +10,7 @@
 
 #include "app/pane/ExitBanner.h"
 #include "app/pane/PaneSurfaceView.h"
+#include "app/screenshot/PaneScreenshotMode.h"
 
 namespace Ombry {
 namespace {
@@ -37,6 +38,7 @@ PaneView::PaneView(std::shared_ptr<PaneSession> session, QWidget* surface)
     toastTimer_ = new QTimer(this);
     toastTimer_->setSingleShot(true);
     connect(toastTimer_, &QTimer::timeout, toast_, &QWidget::hide);
+    screenshot_ = new PaneScreenshotMode(*this);
     installSurfaceHooks();
 }
 
@@ -56,6 +58,10 @@ void PaneView::installSurfaceHooks() {
     view->onKey = [self](QKeyEvent& event) {
         if (!self) return false;
         if (self->ghostTextKeys && self->ghostTextKeys(event)) return true;
+        if (event.key() == Qt::Key_Escape && self->screenshot_->isOn()) {
+            self->screenshot_->setMode(false);
+            return true;
+        }
         return self->lineEditingKeys && self->lineEditingKeys(event);
     };
     view->onTypedText = [self](const QKeyEvent& event, const std::optional<std::string>& text,
@@ -76,6 +82,7 @@ void PaneView::installSurfaceHooks() {
     view->onInputReset = [self] {
         if (self) self->feedExpander({TypedInput::Kind::other, {}});
     };
+    installScreenshotHooks(*view);
 }
 
 bool PaneView::feedExpander(const TypedInput& input) {
@@ -149,6 +156,7 @@ void PaneView::attachExitBanner(ExitBanner* banner) {
 void PaneView::resizeEvent(QResizeEvent*) {
     surface_->setGeometry(rect());
     dim_->setGeometry(rect());
+    screenshot_->layout();
     placeOverlays();
 }
 

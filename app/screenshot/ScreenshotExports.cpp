@@ -1,0 +1,233 @@
+// Image and text exports with their staleness checks, clipboard formats, save panel and toasts.
+#include "app/screenshot/ScreenshotExports.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/PaneView.h"
+#include "app/screenshot/OutputFile.h"
+#include "app/screenshot/ScreenshotSettings.h"
+#include "app/screenshot/ScreenshotTexts.h"
+#include "app/settings/AppDefaults.h"
+
+namespace Ombry {
+namespace {
+
+constexpr const char* pngType = "image/png";
+
+TermView::TerminalSurfaceView* terminalView(PaneView& pane) {
+    return qobject_cast<TermView::TerminalSurfaceView*>(pane.surface());
+}
+
+// Runs the work on the pane's render path after the current event, unless the pane is gone.
+void onRenderPath(PaneView* pane, std::function<void()> work) {
+    QTimer::singleShot(0, pane, std::move(work));
+}
+
+void putOnClipboard(QMimeData* data) {
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace
+
+QString ScreenshotExports::suggestedFileName() {
+    return QStringLiteral("Ombry ") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) +
+           QStringLiteral(".png");
+}
+
+std::function<std::optional<QString>(QWidget*, const QString&, const QString&)>&
+ScreenshotExports::savePanel() {
+    static std::function<std::optional<QString>(QWidget*, const QString&, const QString&)> panel =
+        [](QWidget* parent, const QString& folder, const QString& name) -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(parent, screenshotText("Save Image…"),
+                                                          QDir(folder).filePath(name),
+                                                          QStringLiteral("PNG (*.png)"));
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    };
+    return panel;
+}
+
+std::function<void()>& ScreenshotExports::afterCapture() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+ScreenshotExports::ScreenshotExports(PaneView& pane, std::function<void()> showReviewCover)
+    : pane_(&pane), showReviewCover_(std::move(showReviewCover)) {}
+
+bool ScreenshotExports::stillCurrent(const Request& request) const {
+    if (!pane_) return false;
+    if (!pane_->session().privacyState().allows(request.stamp)) return false;
+    auto* terminal = pane_->surfaceSession();
+    const auto revision = terminal ? terminal->screenshotRevision() : std::nullopt;
+    return revision && *revision == request.revision;
+}
+
+void ScreenshotExports::requestImage(ImageContinuation then) {
+    if (!pane_) return;
+    PaneView& pane = *pane_;
+    if (pane.isPrivate()) {
+        pane.showToast(screenshotText("Screenshot export is disabled in a private session"));
+        return;
+    }
+    auto* terminal = pane.surfaceSession();
+    const Request request{0, pane.session().privacyState().stamp()};
+    const auto revision = terminal ? terminal->screenshotRevision() : std::nullopt;
+    if (!revision) {
+        showReviewCover_();
+        return;
+    }
+    auto* view = terminalView(pane);
+    if (!view) {
+        pane.beep();
+        return;
+    }
+    const Request asked{*revision, request.stamp};
+    const double scale = view->devicePixelRatioF();
+    const ScreenshotStyle style = ScreenshotSettings::loadStyle(AppDefaults::shared());
+    QPointer<PaneView> weak(&pane);
+    onRenderPath(&pane, [this, weak, asked, scale, style, then = std::move(then)] {
+        if (!weak) return;
+        struct Result {
+            std::optional<QByteArray> data;
+            bool truncated = false;
+        } result;
+        auto* session = weak->surfaceSession();
+        auto* surface = terminalView(*weak);
+        const auto current = [&] {
+            const auto now = session->screenshotRevision();
+            return now && *now == asked.revision;
+        };
+        if (session && surface && current()) {
+            const auto shot = surface->screenshot();
+            if (!shot.image.isNull() && current()) {
+                const QColor fill =
+                    QColor::fromRgbF(shot.background.x, shot.background.y, shot.background.z);
+                if (const auto styled = style.render(
+                        shot.image, QString::fromStdString(style.title), scale, fill)) {
+                    result.truncated = shot.truncated;
+                    result.data = screenshotPNGData(*styled, scale);
+                }
+            }
+        }
+        if (afterCapture()) afterCapture()();
+        onRenderPath(weak, [this, weak, asked, result, then] {
+            if (!weak || !stillCurrent(asked)) return;
+            if (!result.data) {
+                weak->showToast(screenshotText("Nothing to capture"));
+                weak->beep();
+                return;
+            }
+            if (result.truncated)
+                weak->showToast(screenshotText("The image contains only the most recent lines."));
+            then(*result.data, asked);
+        });
+    });
+}
+
+void ScreenshotExports::copyImage() {
+    requestImage([this](const QByteArray& data, const Request&) {
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(pngType), data);
+        putOnClipboard(mime);
+        if (pane_) pane_->showToast(screenshotText("Screenshot copied"));
+    });
+}
+
+void ScreenshotExports::saveImage() {
+    if (!pane_) return;
+    // The stamp of the ask: a privacy change while the panel is open drops the save.
+    const SessionPrivacyStamp asked = pane_->session().privacyState().stamp();
+    requestImage([this, asked](const QByteArray& data, const Request& request) {
+        saveImage(data, Request{request.revision, asked});
+    });
+}
+
+void ScreenshotExports::saveImage(const QByteArray& data, const Request& request) {
+    if (!pane_ || !pane_->window()) return;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    const auto path = savePanel()(pane_->window(), folder, suggestedFileName());
+    if (!path || !stillCurrent(request)) return;
+    if (!OutputFile::write(path->toStdString(), data, true)) {
+        pane_->showToast(
+            screenshotText("Could not save the capture. %@")
+                .replace(QStringLiteral("%@"), screenshotText("could not write %1").arg(*path)));
+        return;
+    }
+    pane_->showToast(
+        screenshotText("Saved %@").replace(QStringLiteral("%@"), QFileInfo(*path).fileName()));
+}
+
+void ScreenshotExports::copyText(ScreenshotTextFormat format) {
+    if (!pane_) return;
+    PaneView& pane = *pane_;
+    if (pane.isPrivate()) {
+        // The image's message, so the user sees why nothing was copied.
+        pane.showToast(screenshotText("Screenshot export is disabled in a private session"));
+        return;
+    }
+    auto* terminal = pane.surfaceSession();
+    const auto revision = terminal ? terminal->screenshotRevision() : std::nullopt;
+    if (!revision) {
+        showReviewCover_();
+        return;
+    }
+    if (!terminalView(pane)) {
+        pane.beep();
+        return;
+    }
+    const Request asked{*revision, pane.session().privacyState().stamp()};
+    QPointer<PaneView> weak(&pane);
+    onRenderPath(&pane, [this, weak, asked, format] {
+        if (!weak) return;
+        std::optional<TermSession::TerminalSurfaceSession::ScreenshotTexts> texts;
+        auto* session = weak->surfaceSession();
+        const auto current = [&] {
+            const auto now = session->screenshotRevision();
+            return now && *now == asked.revision;
+        };
+        if (session && current()) {
+            texts = session->screenshotTexts(textRowLimit);
+            if (!current()) texts.reset();
+        }
+        if (afterCapture()) afterCapture()();
+        onRenderPath(weak, [this, weak, asked, format, texts] {
+            if (!weak || !stillCurrent(asked)) return;
+            if (!texts) {
+                weak->showToast(screenshotText("Nothing to copy"));
+                weak->beep();
+                return;
+            }
+            auto* mime = new QMimeData;
+            switch (format) {
+                case ScreenshotTextFormat::plain:
+                    mime->setText(QString::fromStdString(texts->plain));
+                    break;
+                case ScreenshotTextFormat::markdown:
+                    mime->setText(QString::fromStdString(texts->markdown));
+                    break;
+                case ScreenshotTextFormat::html:
+                    mime->setHtml(QString::fromStdString(texts->html));
+                    mime->setText(QString::fromStdString(texts->plain));
+                    break;
+            }
+            putOnClipboard(mime);
+            weak->showToast(
+                screenshotText("Copied as %@").replace(QStringLiteral("%@"), displayName(format)));
+        });
+    });
+}
+
+}  // namespace Ombry
