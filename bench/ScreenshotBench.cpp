@@ -160,7 +160,7 @@ void BM_PILEncodeSamePixels(benchmark::State& state) {
         "print(time.perf_counter() - start)\n";
     for (auto _ : state) {
         QProcess python;
-        python.start("python3",
+        python.start("/usr/bin/python3",
                      {"-c", QString::fromStdString(script), QString::fromStdString(raw),
                       QString::number(styled.width()), QString::number(styled.height())});
         if (!python.waitForFinished(60'000) || python.exitCode() != 0) {

@@ -4,12 +4,11 @@
 
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,7 @@
 
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermRender/records/LinkHighlight.h"
-#include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSession.h"
 #include "app/pane/OmbrySession.h"
 #include "app/screenshot/OutputFile.h"
 #include "app/screenshot/ScreenshotStyle.h"
@@ -120,10 +119,14 @@ void runToExit(TermSession::TerminalSession& session) {
     }
 }
 
-QPointF cellCentre(std::int64_t column, std::int64_t row,
-                   const TermRender::GlyphAtlas::Metrics& m) {
-    return {(static_cast<double>(column) + 0.5) * m.cellWidth + SnapshotMode::paddingX,
-            (static_cast<double>(row) + 0.5) * m.cellHeight + SnapshotMode::paddingY};
+// A point inside the cell in view pixels (whole-pixel cell sizes, as the engine was given), at
+// the given share of the cell's width: the selection takes in its first cell when pressed before
+// 0.6 of the width and its last when released after it, so both ends count as chosen.
+QPointF cellPoint(std::int64_t column, std::int64_t row, double share,
+                  const TermRender::GlyphAtlas::Metrics& m) {
+    const double width = std::trunc(m.cellWidth), height = std::trunc(m.cellHeight);
+    return {(static_cast<double>(column) + share) * width + SnapshotMode::paddingX,
+            (static_cast<double>(row) + 0.5) * height + SnapshotMode::paddingY};
 }
 
 void printSelection(TermSession::TerminalSession& session, const std::array<std::int64_t, 4>& cells,
@@ -135,13 +138,18 @@ void printSelection(TermSession::TerminalSession& session, const std::array<std:
         options.columns, static_cast<std::uint32_t>(m.cellWidth),
         static_cast<std::uint32_t>(SnapshotMode::paddingX),
         static_cast<std::uint32_t>(options.rows * static_cast<std::uint32_t>(m.cellHeight))};
-    const auto send = [&](Phase phase, std::int64_t column, std::int64_t row, std::uint64_t time) {
-        const QPointF at = cellCentre(column, row, m);
+    constexpr double leading = 0.5, trailing = 0.75;
+    const bool backwards = cells[3] < cells[1] || (cells[3] == cells[1] && cells[2] < cells[0]);
+    const auto send = [&](Phase phase, std::int64_t column, std::int64_t row, double share,
+                          std::uint64_t time) {
+        const QPointF at = cellPoint(column, row, share, m);
         controller->handle(phase, column, row, at.x(), at.y(), time, geometry, false);
     };
-    send(Phase::press, cells[0], cells[1], 1);
-    send(Phase::drag, cells[2], cells[3], 2);
-    send(Phase::release, cells[2], cells[3], 3);
+    const double pressShare = backwards ? trailing : leading;
+    const double dragShare = backwards ? leading : trailing;
+    send(Phase::press, cells[0], cells[1], pressShare, 1);
+    send(Phase::drag, cells[2], cells[3], dragShare, 2);
+    send(Phase::release, cells[2], cells[3], dragShare, 3);
     const auto text = session.selectionText();
     std::cout << "selected: " << (text ? *text : std::string("<none>")) << '\n';
 }
@@ -159,13 +167,6 @@ void hoverLink(TermSession::TerminalSession& session, const std::array<std::int6
               << '\n';
 }
 
-QByteArray plainPNG(const QImage& image) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "png").write(image)) return {};
-    return data;
-}
-
 void writePlainSnapshot(TermSession::TerminalSession& session,
                         TermRender::TerminalRenderer& renderer, const SnapshotOptions& options) {
     const auto& m = renderer.metrics();
@@ -173,9 +174,9 @@ void writePlainSnapshot(TermSession::TerminalSession& session,
     const int height = static_cast<int>(2 * SnapshotMode::paddingY + m.cellHeight * options.rows);
     const QImage image = renderer.renderImage(*session.frameSource(), width, height);
     if (image.isNull()) throw Failure::of(FailureCase::renderFailed);
-    const QByteArray data = plainPNG(image);
-    if (data.isEmpty()) throw Failure::of(FailureCase::renderFailed);
-    if (!OutputFile::write(options.output, data, false))
+    const auto data = plainPNGData(image);
+    if (!data) throw Failure::of(FailureCase::renderFailed);
+    if (!OutputFile::write(options.output, *data, false))
         throw Failure::of(FailureCase::couldNotWrite, options.output);
     std::cout << "snapshot " << width << 'x' << height << " -> " << options.output << '\n';
 }

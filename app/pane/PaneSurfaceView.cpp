@@ -12,6 +12,11 @@ void PaneSurfaceView::paste(const std::string& text, const std::function<bool()>
     TermView::TerminalSurfaceView::paste(text, confirm);
 }
 
+void PaneSurfaceView::copySelection() {
+    if (onCopy && onCopy()) return;
+    TermView::TerminalSurfaceView::copySelection();
+}
+
 void PaneSurfaceView::keyPressEvent(QKeyEvent* event) {
     if (onKey && onKey(*event)) {
         event->accept();

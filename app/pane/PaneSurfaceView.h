@@ -30,10 +30,13 @@ class PaneSurfaceView final : public TermView::TerminalSurfaceView {
     std::function<bool(QMouseEvent& event)> onMouseRelease;
     // Offered the context menu request first; true when it showed its own menu.
     std::function<bool(QContextMenuEvent& event)> onContextMenu;
+    // Offered each copy of the selection first (the keys and the Copy command); true took it.
+    std::function<bool()> onCopy;
     // After each presented frame, with its sticky command.
     std::function<void(const std::optional<TermEngine::StickyCommand>&)> onPresentFrame;
 
     void paste(const std::string& text, const std::function<bool()>& confirm) override;
+    void copySelection() override;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "app/pane/PaneSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/StickyHeaderView.h"
 #include "app/screenshot/PaneScreenshotMode.h"
@@ -47,6 +47,12 @@ void PaneView::installScreenshotHooks(PaneSurfaceView& view) {
         if (!self) return;
         self->screenshot_->frameWasPresented();
         self->didPresentFrame(sticky);
+    };
+    // While the bar is shown, copying copies the screenshot image.
+    view.onCopy = [self] {
+        if (!self || !self->screenshot_->isOn()) return false;
+        self->screenshot_->exports().copyImage();
+        return true;
     };
     view.onTerminalGridWillResize = [self] {
         if (self) self->screenshot_->gridWillResize();

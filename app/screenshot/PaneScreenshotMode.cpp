@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/screenshot/IdentityWords.h"
 #include "app/screenshot/ScreenshotBar.h"

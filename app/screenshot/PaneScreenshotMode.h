@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/screenshot/ScreenshotBar.h"
 #include "app/screenshot/ScreenshotExports.h"
 

@@ -151,6 +151,8 @@ ScreenshotBar::ScreenshotBar(bool anonymize, TermPrivacy::ScreenshotRedaction re
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(rowInset, 0, rowInset, 0);
     row->setSpacing(rowSpacing);
+    // The pane decides the bar's width, narrower than its controls' wish if need be.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     row->addWidget(mode_);
     row->addStretch(1);
     row->addWidget(options_);

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/screenshot/OutputFile.h"
 #include "app/screenshot/ScreenshotSettings.h"
@@ -30,6 +30,11 @@ TermView::TerminalSurfaceView* terminalView(PaneView& pane) {
 // Runs the work on the pane's render path after the current event, unless the pane is gone.
 void onRenderPath(PaneView* pane, std::function<void()> work) {
     QTimer::singleShot(0, pane, std::move(work));
+}
+
+bool revisionIs(TermSession::TerminalSurfaceSession* session, std::uint64_t revision) {
+    const auto now = session ? session->screenshotRevision() : std::nullopt;
+    return now && *now == revision;
 }
 
 void putOnClipboard(QMimeData* data) {
@@ -67,37 +72,40 @@ ScreenshotExports::ScreenshotExports(PaneView& pane, std::function<void()> showR
     : pane_(&pane), showReviewCover_(std::move(showReviewCover)) {}
 
 bool ScreenshotExports::stillCurrent(const Request& request) const {
-    if (!pane_) return false;
-    if (!pane_->session().privacyState().allows(request.stamp)) return false;
-    auto* terminal = pane_->surfaceSession();
-    const auto revision = terminal ? terminal->screenshotRevision() : std::nullopt;
-    return revision && *revision == request.revision;
+    return pane_ && pane_->session().privacyState().allows(request.stamp) &&
+           revisionIs(pane_->surfaceSession(), request.revision);
 }
 
-void ScreenshotExports::requestImage(ImageContinuation then) {
-    if (!pane_) return;
+std::optional<ScreenshotExports::Request> ScreenshotExports::admit() {
+    if (!pane_) return std::nullopt;
     PaneView& pane = *pane_;
     if (pane.isPrivate()) {
+        // Text exports say it too, so the user sees why nothing was copied.
         pane.showToast(screenshotText("Screenshot export is disabled in a private session"));
-        return;
+        return std::nullopt;
     }
     auto* terminal = pane.surfaceSession();
-    const Request request{0, pane.session().privacyState().stamp()};
     const auto revision = terminal ? terminal->screenshotRevision() : std::nullopt;
     if (!revision) {
         showReviewCover_();
-        return;
+        return std::nullopt;
     }
-    auto* view = terminalView(pane);
-    if (!view) {
+    if (!terminalView(pane)) {
         pane.beep();
-        return;
+        return std::nullopt;
     }
-    const Request asked{*revision, request.stamp};
+    return Request{*revision, pane.session().privacyState().stamp()};
+}
+
+void ScreenshotExports::requestImage(ImageContinuation then) {
+    const auto asked = admit();
+    if (!asked) return;
+    PaneView& pane = *pane_;
+    auto* view = terminalView(pane);
     const double scale = view->devicePixelRatioF();
     const ScreenshotStyle style = ScreenshotSettings::loadStyle(AppDefaults::shared());
     QPointer<PaneView> weak(&pane);
-    onRenderPath(&pane, [this, weak, asked, scale, style, then = std::move(then)] {
+    onRenderPath(&pane, [this, weak, asked = *asked, scale, style, then = std::move(then)] {
         if (!weak) return;
         struct Result {
             std::optional<QByteArray> data;
@@ -105,10 +113,7 @@ void ScreenshotExports::requestImage(ImageContinuation then) {
         } result;
         auto* session = weak->surfaceSession();
         auto* surface = terminalView(*weak);
-        const auto current = [&] {
-            const auto now = session->screenshotRevision();
-            return now && *now == asked.revision;
-        };
+        const auto current = [&] { return revisionIs(session, asked.revision); };
         if (session && surface && current()) {
             const auto shot = surface->screenshot();
             if (!shot.image.isNull() && current()) {
@@ -132,6 +137,25 @@ void ScreenshotExports::requestImage(ImageContinuation then) {
             if (result.truncated)
                 weak->showToast(screenshotText("The image contains only the most recent lines."));
             then(*result.data, asked);
+        });
+    });
+}
+
+void ScreenshotExports::paneImage(int width, int height,
+                                  std::function<void(const QImage&)> completion) {
+    if (!pane_) return;
+    QPointer<PaneView> weak(pane_);
+    onRenderPath(pane_, [weak, width, height, completion = std::move(completion)] {
+        QImage image;
+        auto* view = weak ? terminalView(*weak) : nullptr;
+        if (view && width >= 1 && height >= 1) {
+            const QImage frame = view->grabFramebuffer();
+            if (!frame.isNull())
+                image =
+                    frame.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        onRenderPath(weak, [weak, image, completion] {
+            if (weak) completion(image);
         });
     });
 }
@@ -171,33 +195,15 @@ void ScreenshotExports::saveImage(const QByteArray& data, const Request& request
 }
 
 void ScreenshotExports::copyText(ScreenshotTextFormat format) {
-    if (!pane_) return;
+    const auto asked = admit();
+    if (!asked) return;
     PaneView& pane = *pane_;
-    if (pane.isPrivate()) {
-        // The image's message, so the user sees why nothing was copied.
-        pane.showToast(screenshotText("Screenshot export is disabled in a private session"));
-        return;
-    }
-    auto* terminal = pane.surfaceSession();
-    const auto revision = terminal ? terminal->screenshotRevision() : std::nullopt;
-    if (!revision) {
-        showReviewCover_();
-        return;
-    }
-    if (!terminalView(pane)) {
-        pane.beep();
-        return;
-    }
-    const Request asked{*revision, pane.session().privacyState().stamp()};
     QPointer<PaneView> weak(&pane);
-    onRenderPath(&pane, [this, weak, asked, format] {
+    onRenderPath(&pane, [this, weak, asked = *asked, format] {
         if (!weak) return;
         std::optional<TermSession::TerminalSurfaceSession::ScreenshotTexts> texts;
         auto* session = weak->surfaceSession();
-        const auto current = [&] {
-            const auto now = session->screenshotRevision();
-            return now && *now == asked.revision;
-        };
+        const auto current = [&] { return revisionIs(session, asked.revision); };
         if (session && current()) {
             texts = session->screenshotTexts(textRowLimit);
             if (!current()) texts.reset();

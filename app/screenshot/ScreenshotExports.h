@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -34,6 +35,10 @@ class ScreenshotExports final {
 
     ScreenshotExports(PaneView& pane, std::function<void()> showReviewCover);
 
+    // The pane's current frame as an image of the given pixel size (the drag thumbnail), on the
+    // render path; a null image when either side is below 1 or nothing is drawn.
+    void paneImage(int width, int height, std::function<void(const QImage&)> completion);
+
     void copyImage();
     void saveImage();
     void copyText(ScreenshotTextFormat format);
@@ -45,6 +50,9 @@ class ScreenshotExports final {
     };
     using ImageContinuation = std::function<void(const QByteArray&, const Request&)>;
 
+    // The request of an export starting now: none (after the private-session toast, the review
+    // cover or a beep) when it is refused.
+    std::optional<Request> admit();
     void requestImage(ImageContinuation then);
     // The request's stamp and revision are still the pane's.
     bool stillCurrent(const Request& request) const;

@@ -265,6 +265,24 @@ std::optional<QByteArray> screenshotPNGData(const QImage& image, double scale) {
     return data;
 }
 
+std::optional<QByteArray> plainPNGData(const QImage& image) {
+    // Qt's writer always records a resolution: the encoded pHYs chunk is left out afterwards.
+    const auto encoded = screenshotPNGData(image, 1);
+    if (!encoded) return std::nullopt;
+    constexpr qsizetype signatureBytes = 8, chunkFrameBytes = 12;
+    QByteArray plain = encoded->left(signatureBytes);
+    for (qsizetype at = signatureBytes; at + chunkFrameBytes <= encoded->size();) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(encoded->constData() + at);
+        const qsizetype length = (qsizetype{bytes[0]} << 24) | (qsizetype{bytes[1]} << 16) |
+                                 (qsizetype{bytes[2]} << 8) | qsizetype{bytes[3]};
+        const qsizetype chunk = length + chunkFrameBytes;
+        if (length < 0 || at + chunk > encoded->size()) return std::nullopt;
+        if (encoded->mid(at + 4, 4) != "pHYs") plain += encoded->mid(at, chunk);
+        at += chunk;
+    }
+    return plain;
+}
+
 std::string_view rawValue(ScreenshotTextFormat format) {
     switch (format) {
         case ScreenshotTextFormat::plain:

@@ -54,6 +54,9 @@ struct ScreenshotStyleMetrics {
 // it cannot be encoded.
 std::optional<QByteArray> screenshotPNGData(const QImage& image, double scale);
 
+// The image as PNG without any resolution chunk; none when it cannot be encoded.
+std::optional<QByteArray> plainPNGData(const QImage& image);
+
 // How a captured text is copied.
 enum class ScreenshotTextFormat { plain, markdown, html };
 inline constexpr std::array<ScreenshotTextFormat, 3> screenshotTextFormats{

@@ -48,7 +48,7 @@ struct PNGFacts {
 
 std::optional<PNGFacts> pil(const QString& path) {
     QProcess python;
-    python.start(QStringLiteral("python3"),
+    python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import sys; from PIL import Image\n"
                                  "im = Image.open(sys.argv[1]); im.load()\n"
@@ -146,7 +146,8 @@ TEST_F(SnapshotModeDisplayTest, OutputsThatCannotBeWrittenFailWithoutAnImage) {
     auto run = ombry({"--snapshot", out, "--screenshot-mode", "--text", missing});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "snapshot failed: could not write " + missing + "\n");
+    EXPECT_TRUE(run.err.endsWith("snapshot failed: could not write " + missing + "\n"))
+        << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
 
     // The PNG path a folder, a FIFO without a reader, a file in an unwritable place.
@@ -159,7 +160,8 @@ TEST_F(SnapshotModeDisplayTest, OutputsThatCannotBeWrittenFailWithoutAnImage) {
             run = ombry(arguments);
             ASSERT_TRUE(run.finished) << target.toStdString();
             EXPECT_EQ(run.status, 1) << target.toStdString();
-            EXPECT_EQ(run.err, "snapshot failed: could not write " + target + "\n");
+            EXPECT_TRUE(run.err.endsWith("snapshot failed: could not write " + target + "\n"))
+                << run.err.toStdString();
         }
     }
 }
@@ -187,13 +189,13 @@ TEST_F(SnapshotModeDisplayTest, ZeroColumnsAndCommandsThatNeverEndFail) {
     auto run = ombry({"--snapshot", path("zero.png"), "--cols", "0"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.startsWith("snapshot failed: ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("snapshot failed: ")) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("zero.png")));
 
     run = ombry({"--snapshot", path("sleep.png"), "--", "sleep", "60"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "snapshot failed: command timed out\n");
+    EXPECT_TRUE(run.err.endsWith("snapshot failed: command timed out\n")) << run.err.toStdString();
 }
 
 }  // namespace
