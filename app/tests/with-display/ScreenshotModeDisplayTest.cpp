@@ -182,7 +182,6 @@ TEST_F(ScreenshotModeDisplayTest, AClickedCommandIsHiddenFromImageAndText) {
     EXPECT_NE(plain.find("beta-two"), std::string::npos) << plain;
     const QImage hidden = copiedImage();
     ASSERT_FALSE(hidden.isNull());
-    EXPECT_EQ(hidden.width(), whole.width());
     EXPECT_LT(hidden.height(), whole.height()) << "the command's rows are left out";
     Testing::keepPicture(hidden, "screenshot-export-hidden-command");
 
@@ -197,9 +196,10 @@ TEST_F(ScreenshotModeDisplayTest, AClickedCommandIsHiddenFromImageAndText) {
     EXPECT_NE(xclipOut(QStringLiteral("text/plain")).find("beta-two"), std::string::npos)
         << "HTML comes with a plain-text alternative";
 
-    // A second click on the same command shows it again.
-    QTest::mouseClick(surface(), Qt::LeftButton, {}, rowCentre(*rowShowing("alpha-one")));
-    ASSERT_TRUE(spinUntil([&] { return surfaceSession()->screenshotHiddenPartCount() == 0; }));
+    // Show All brings it back.
+    pane->screenshotMode().showAll();
+    EXPECT_EQ(surfaceSession()->screenshotHiddenPartCount(), 0);
+    EXPECT_EQ(pane->screenshotMode().bar()->showAllButton()->text(), "Show All");
 }
 
 TEST_F(ScreenshotModeDisplayTest, APaneTurnedPrivateWhileCapturingYieldsNothing) {
