@@ -14,7 +14,7 @@
 #include <mutex>
 #include <random>
 
-#include "BenchFolder.h"
+#include "bench/BenchFolder.h"
 #include "app/screenshot/ScreenshotStyle.h"
 #include "pty/process/PTYProcess.h"
 

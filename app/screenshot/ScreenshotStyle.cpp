@@ -40,6 +40,8 @@ constexpr double titleLeftPoints = 84;
 constexpr double titleBaselineDrop = 4.5;
 constexpr double titleAlpha = 0.55;
 constexpr double darkLuminance = 0.5;
+// The shadow is blurred at this fraction of the canvas's size.
+constexpr int shadowDownscale = 4;
 // Passes of the box blur that stands in for a Gaussian shadow blur.
 constexpr int blurPasses = 3;
 // One inch in metres, for the PNG's dots per metre.
@@ -193,14 +195,24 @@ std::optional<QImage> ScreenshotStyle::render(const QImage& image, const QString
         painter.fillRect(canvas.rect(), fillGradient);
     }
     if (shadow) {
-        QImage shape(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        // The shadow is blurred at a fraction of the canvas's size and drawn scaled up: a blur
+        // keeps no detail that the full size would show.
+        QImage shape((canvas.width() + shadowDownscale - 1) / shadowDownscale,
+                     (canvas.height() + shadowDownscale - 1) / shadowDownscale,
+                     QImage::Format_ARGB32_Premultiplied);
         shape.fill(Qt::transparent);
         {
             QPainter shapePainter(&shape);
             shapePainter.setRenderHint(QPainter::Antialiasing);
+            shapePainter.scale(1.0 / shadowDownscale, 1.0 / shadowDownscale);
             shapePainter.fillPath(cardPath.translated(0, shadowOffsetPoints * f), Qt::black);
         }
-        painter.drawImage(0, 0, blurredShadow(shape, shadowBlurPoints * f));
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(
+            QRectF(0, 0, shape.width() * shadowDownscale, shape.height() * shadowDownscale),
+            blurredShadow(shape, shadowBlurPoints * f / shadowDownscale));
+        painter.restore();
         painter.fillPath(cardPath, fill);
     }
 
