@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "TermEngine/folds/CommandFolds.h"
+#include "TermEngine/exclusions/ScreenshotState.h"
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/mouse/MouseReporter.h"
@@ -135,6 +136,35 @@ class TerminalSurfaceSession {
     // Whether the last finished command's output may show a secret; `check` runs first, under
     // the engine lock, and the scan runs only when it holds. Any thread.
     bool lastOutputMayHoldSecret(const std::function<bool()>& check) const;
+
+    // ---- Screenshot mode, as the engine's screenshot operations ----
+    // The three texts of a capture of the screenshot view.
+    struct ScreenshotTexts {
+        std::string plain;
+        std::string markdown;
+        std::string html;
+    };
+    void setScreenshotModeActive(bool on) const;
+    // On, and its capture is blocked: a review is pending or an exclusion is unresolved.
+    bool screenshotNeedsReview() const;
+    bool hasUnresolvedScreenshotExclusion() const;
+    std::optional<std::uint64_t> screenshotRevision() const;
+    void setScreenshotTopInsetRows(std::int64_t rows) const;
+    void configureScreenshot(const TermPrivacy::ScreenshotRedaction& redaction) const;
+    bool screenshotAnonymizesPrompts() const;
+    void setScreenshotAnonymizesPrompts(bool anonymize) const;
+    std::int64_t screenshotHiddenPartCount() const;
+    bool toggleScreenshotHiddenPart(std::int64_t viewRow, TermEngine::ScreenshotHiddenPart part) const;
+    bool screenshotShowOnly(std::int64_t viewRow) const;
+    void screenshotShowAll() const;
+    std::int64_t screenshotHideMatching(std::string_view text) const;
+    // The command blocks, the last one being the live prompt's.
+    std::size_t commandBlockCount() const;
+    // The screenshot view walked into a text collector, at most maxRows rows; none when the
+    // engine captured nothing.
+    std::optional<ScreenshotTexts> screenshotTexts(std::int64_t maxRows) const;
+    // Folds or unfolds the command whose prompt is at the row (the sticky header's toggle).
+    void toggleFoldAtPromptRow(std::int64_t promptRow) const;
 
     // Lays the colours over the terminal's default colours and palette and keeps what they
     // replaced as the one saved state (an empty set changes nothing); false when the engine

@@ -30,8 +30,12 @@ OmbrySession::OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote)
                                    launch.commandSuggestionQAEnabled),
       launch_(std::move(launch)),
       remote_(std::move(remote)) {
-    setFoldSummaryTemplates({reading("%@ line"), reading("%@ lines"),
-                             reading("%@ folded — click to unfold"), reading("exit %@")});
+    setFoldSummaryTemplates(foldSummaryTemplates());
+}
+
+TermEngine::FoldSummary::Templates OmbrySession::foldSummaryTemplates() {
+    return {reading("%@ line"), reading("%@ lines"), reading("%@ folded — click to unfold"),
+            reading("exit %@")};
 }
 
 std::shared_ptr<OmbrySession> OmbrySession::make(const PaneLaunchRequest& request,

@@ -21,6 +21,8 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
 
     // Throws AppValidationProfile::Failure (QA refusals, an editor with a remote target) and the
     // base session's errors.
+    // The panes' localized fold summaries.
+    static TermEngine::FoldSummary::Templates foldSummaryTemplates();
     static std::shared_ptr<OmbrySession> make(const PaneLaunchRequest& request,
                                               const PaneLaunchContext& context);
 
