@@ -5,6 +5,7 @@
 #include "app/pane/LibraryAbbreviationExpander.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneSurfaceView.h"
+#include "app/settings/AppHighlights.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -15,6 +16,7 @@ void installTerminalPaneFactory() {
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
+        AppHighlights::shared().install(*pane);
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
         if (session->shellWarning())
             pane->launchWarning = QString::fromStdString(*session->shellWarning());

@@ -1,0 +1,161 @@
+// User actions on a real bash pane with shell integration: the pane's action environment, an
+// insertion quoted for the shell that waits unexecuted at the prompt, and an action that does not
+// fit the pane.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "OmbryLibrary/config/UserActionsDocument.h"
+#include "TermSession/session/TerminalSurfaceSession.h"
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneActionEnvironment.h"
+#include "app/pane/PaneSurfaceView.h"
+#include "app/pane/UserActions.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/PaneScreen.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScreenPictures.h"
+
+using namespace Ombry;
+using OmbryLibrary::ActionContext;
+using Ombry::Testing::keepPicture;
+using Ombry::Testing::onScreen;
+using Ombry::Testing::spinUntil;
+using Ombry::Testing::viewportOf;
+using Ombry::Testing::viewportShows;
+namespace fs = std::filesystem;
+
+namespace {
+
+void typeLine(PaneView* pane, const std::string& text) {
+    pane->focusSurface();
+    QTest::keyClicks(pane->surface(), QString::fromStdString(text));
+    QTest::keyClick(pane->surface(), Qt::Key_Return);
+}
+
+OmbryLibrary::UserAction actionFrom(const std::string& toml) {
+    return OmbryLibrary::UserActionsDocument::parse(toml).actions.at(0);
+}
+
+struct ActionPanes : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        const std::string homeFolder = home.path().toStdString();
+        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
+            PaneLaunchContext context;
+            context.applicationEnvironment = {
+                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
+            context.loginShell = "/bin/bash";
+            context.homeFolder = homeFolder;
+            context.shellIntegrationDefault = true;
+            auto session = OmbrySession::make(request, context);
+            return new PaneView(session, new PaneSurfaceView(session));
+        });
+        UserActions::beep() = [this](PaneView&) { ++beeps; };
+        PaneLaunchRequest request;
+        request.directory = homeFolder;
+        tab = TabContentView::makeWithFirstPane(request, {900, 480});
+        tab->show();
+        tab->activateWindow();
+        pane = tab->focused();
+        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    }
+    void TearDown() override {
+        UserActions::beep() = [](PaneView& pane) { pane.beep(); };
+        delete tab;
+        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+    }
+
+    QTemporaryDir home;
+    TabContentView* tab = nullptr;
+    PaneView* pane = nullptr;
+    int beeps = 0;
+};
+
+}  // namespace
+
+TEST_F(ActionPanes, InsertionReachesThePromptQuotedAndUnexecuted) {
+    const fs::path file = fs::path(home.path().toStdString()) / "it's a \"notes\" file.txt";
+    std::ofstream(file) << "x";
+    const auto action = actionFrom(
+        "[[action]]\nid = \"git-log\"\ntitle = \"Git Log This Path\"\n"
+        "insert = \"git log {path}\"\nwhen = [\"path\"]\n");
+
+    auto environment = actionEnvironment(*pane);
+    EXPECT_TRUE(environment.contexts.contains(ActionContext::local));
+    EXPECT_TRUE(environment.contexts.contains(ActionContext::atPrompt));
+    EXPECT_FALSE(environment.contexts.contains(ActionContext::selection));
+    EXPECT_EQ(environment.cwd, home.path().toStdString());
+    // The path under the pointer, as the context menu would find it.
+    environment.path = file.string();
+    environment.contexts.insert(ActionContext::path);
+    ASSERT_TRUE(action.isAvailable(environment));
+
+    UserActions::perform(action, environment, *pane);
+    const std::string expected = "git log '" + home.path().toStdString() +
+                                 "/it'\\''s a \"notes\" file.txt'";
+    auto* terminal = pane->surfaceSession();
+    ASSERT_TRUE(spinUntil([&] { return terminal->promptCommandLine() == expected; }))
+        << viewportOf(pane);
+    EXPECT_EQ(beeps, 0);
+    keepPicture(onScreen(pane->surface()), "user-action-inserted");
+    // Nothing ran: the shell is still at the same prompt with the line unsent.
+    EXPECT_TRUE(pane->atPrompt);
+    EXPECT_FALSE(viewportShows(pane, "not a git repository"));
+
+    // The shell reads the quoted path back as exactly the file's name.
+    QTest::keyClick(pane->surface(), Qt::Key_A, Qt::ControlModifier);
+    typeLine(pane, "printf '<%s>' ");
+    EXPECT_TRUE(spinUntil([&] {
+        return viewportShows(pane, "<git><log><" + file.string() + ">");
+    })) << viewportOf(pane);
+}
+
+TEST_F(ActionPanes, ActionThatDoesNotFitThePaneBeepsWithTheToast) {
+    const auto remoteOnly = actionFrom(
+        "[[action]]\nid = \"remote\"\ntitle = \"Remote Only\"\ninsert = \"uptime\"\n"
+        "when = [\"ssh\"]\n");
+    UserActions::perform(remoteOnly, actionEnvironment(*pane), *pane);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(pane->toastText().toStdString(), "“Remote Only” is not available here");
+    EXPECT_EQ(pane->surfaceSession()->promptCommandLine(), "");
+
+    // A selection-only action without a selection, and an insertion on the alternate screen.
+    const auto search = actionFrom(
+        "[[action]]\nid = \"rg\"\ntitle = \"Search\"\ninsert = \"rg {selection}\"\n");
+    UserActions::perform(search, actionEnvironment(*pane), *pane);
+    EXPECT_EQ(beeps, 2);
+    typeLine(pane, "printf '\\e[?1049h'; sleep 30");
+    ASSERT_TRUE(spinUntil([&] { return pane->surfaceSession()->isAlternateScreenActive(); }));
+    EXPECT_FALSE(actionEnvironment(*pane).contexts.contains(ActionContext::atPrompt));
+}
+
+TEST_F(ActionPanes, PathAndLinkUnderTheCell) {
+    const fs::path file = fs::path(home.path().toStdString()) / "notes.txt";
+    std::ofstream(file) << "x";
+    typeLine(pane, "clear; echo see notes.txt or https://example.com/docs");
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "see notes.txt or"); }));
+    const std::string screen = viewportOf(pane);
+    std::int64_t row = 0;
+    std::size_t start = 0;
+    for (;; ++row) {
+        const auto end = screen.find('\n', start);
+        const std::string line = screen.substr(start, end - start);
+        if (line.starts_with("see notes.txt")) break;
+        ASSERT_NE(end, std::string::npos);
+        start = end + 1;
+    }
+    const auto atPath = actionEnvironment(*pane, PaneCell{row, 5});
+    EXPECT_TRUE(atPath.contexts.contains(ActionContext::path));
+    EXPECT_EQ(atPath.path, file.string());
+    EXPECT_TRUE(atPath.contexts.contains(ActionContext::block));
+    const auto atLink = actionEnvironment(*pane, PaneCell{row, 20});
+    EXPECT_TRUE(atLink.contexts.contains(ActionContext::link));
+    EXPECT_FALSE(atLink.contexts.contains(ActionContext::path));
+    EXPECT_EQ(atLink.link, "https://example.com/docs");
+}
