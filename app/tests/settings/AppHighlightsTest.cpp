@@ -1,7 +1,5 @@
 // The application's highlight rules over a private highlights.toml: launch, broken files, the
 // preset switches that rewrite the file, and a FIFO in the file's place.
-#include "app/settings/AppHighlights.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,12 +12,13 @@
 #include <sstream>
 
 #include "app/settings/AppActions.h"
+#include "app/settings/AppHighlights.h"
 #include "app/settings/UserFileOpener.h"
 #include "app/tests/support/QtApp.h"
 
 using namespace Ombry;
-using OmbryLibrary::HighlightPreset;
 using Ombry::Testing::spinUntil;
+using OmbryLibrary::HighlightPreset;
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,7 +33,8 @@ std::string contentsOf(const fs::path& file) {
 void write(const fs::path& file, const std::string& text, int secondsAhead) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     // A new date even within one clock tick.
-    fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(secondsAhead));
+    fs::last_write_time(file,
+                        fs::file_time_type::clock::now() + std::chrono::seconds(secondsAhead));
 }
 
 // What python's tomllib reads of the file ("" when it refuses it).
@@ -101,8 +101,10 @@ TEST_F(AppHighlightsTest, BrokenFileKeepsThePreviousRulesAndIsReportedOnce) {
         {"[[rule]]\npattern = '(a+)+'\ncolor = \"#ff0000\"\n",
          "highlights.toml: rule “rule” repeats a repeated group (catastrophic backtracking); "
          "simplify it The previous highlights are kept."},
-        {std::string(70000, '#'), "highlights.toml exceeds the 64 KB limit. The previous highlights are kept."},
-        {"presets = [\"\xff\"]\n", "highlights.toml could not be read. The previous highlights are kept."},
+        {std::string(70000, '#'),
+         "highlights.toml exceeds the 64 KB limit. The previous highlights are kept."},
+        {"presets = [\"\xff\"]\n",
+         "highlights.toml could not be read. The previous highlights are kept."},
     };
     int ahead = 2;
     for (const auto& each : broken) {
@@ -174,7 +176,8 @@ TEST_F(AppHighlightsTest, AFifoInTheFilesPlaceDoesNotBlock) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(highlights->reload(true));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_EQ(toasts, QStringList{"highlights.toml could not be read. The previous highlights are kept."});
+    EXPECT_EQ(toasts,
+              QStringList{"highlights.toml could not be read. The previous highlights are kept."});
 }
 
 TEST_F(AppHighlightsTest, EditingCreatesTheTemplateAndOpensIt) {

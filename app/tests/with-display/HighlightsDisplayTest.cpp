@@ -52,6 +52,8 @@ std::optional<Family> familyOf(QRgb pixel) {
     return std::nullopt;
 }
 
+constexpr int tintedPixels = 200;  // far more than stray glyph edges give
+
 std::map<Family, Tint> tints(const QImage& image) {
     std::map<Family, Tint> found;
     for (int y = 0; y < image.height(); ++y)
@@ -97,7 +99,8 @@ struct HighlightPanes : ::testing::Test {
     void useRules(const std::string& text) {
         std::ofstream(folder / "highlights.toml") << text;
         ASSERT_TRUE(highlights->reload(true));
-        ASSERT_TRUE(spinUntil([&] { return !highlights->isReloading(); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(
+            spinUntil([&] { return !highlights->isReloading(); }, std::chrono::seconds(20)));
         ASSERT_NE(highlights->matcher(), nullptr);
         highlights->install(*pane);
     }
@@ -115,10 +118,11 @@ struct HighlightPanes : ::testing::Test {
 
 TEST_F(HighlightPanes, PresetTintsAppearWhereTheOutputMatches) {
     useRules("presets = [\"logs\", \"network\", \"identifiers\"]\n");
-    typeLine(pane, "clear; printf '%s\\n' 'ERROR disk failed' '' 'WARN low space' '' 'INFO all good' "
-                   "'' 'from 192.168.10.20' '' 'via fe80:0:0:0:202:b3ff:fe1e:8329' '' "
-                   "'id 123e4567-e89b-12d3-a456-426614174000' '' "
-                   "'commit 9fceb02d0ae598e95dc970b74767f19372d61af8'");
+    typeLine(pane,
+             "clear; printf '%s\\n' 'ERROR disk failed' '' 'WARN low space' '' 'INFO all good' "
+             "'' 'from 192.168.10.20' '' 'via fe80:0:0:0:202:b3ff:fe1e:8329' '' "
+             "'id 123e4567-e89b-12d3-a456-426614174000' '' "
+             "'commit 9fceb02d0ae598e95dc970b74767f19372d61af8'");
     ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "commit 9fceb02d"); }));
 
     std::map<Family, Tint> found;
@@ -127,11 +131,18 @@ TEST_F(HighlightPanes, PresetTintsAppearWhereTheOutputMatches) {
         [&] {
             picture = onScreen(pane->surface());
             found = tints(picture);
-            return found.size() == 5 && found[Family::teal].meanY > found[Family::purple].meanY;
+            for (const Family family :
+                 {Family::red, Family::yellow, Family::blue, Family::purple, Family::teal})
+                if (found[family].count < tintedPixels) return false;
+            // The typed command line holds the same words; wait for the cleared screen.
+            return found[Family::red].meanY < found[Family::yellow].meanY &&
+                   found[Family::purple].meanY < found[Family::teal].meanY;
         },
         std::chrono::seconds(20));
     keepPicture(picture, "highlights-presets");
-    ASSERT_TRUE(drawn) << found.size();
+    ASSERT_TRUE(drawn) << found[Family::red].count << " " << found[Family::yellow].count << " "
+                       << found[Family::blue].count << " " << found[Family::purple].count << " "
+                       << found[Family::teal].count;
     // Each line's tint in the order the lines were printed.
     EXPECT_LT(found[Family::red].meanY, found[Family::yellow].meanY);
     EXPECT_LT(found[Family::yellow].meanY, found[Family::blue].meanY);
@@ -141,8 +152,13 @@ TEST_F(HighlightPanes, PresetTintsAppearWhereTheOutputMatches) {
     // Without the callback the same screen has none of the tints.
     auto* view = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
     view->setTextHighlighter({});
-    EXPECT_TRUE(spinUntil([&] { return tints(onScreen(pane->surface())).size() <= 1; },
-                          std::chrono::seconds(20)));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            for (const auto& [family, tint] : tints(onScreen(pane->surface())))
+                if (tint.count >= tintedPixels) return false;
+            return true;
+        },
+        std::chrono::seconds(20)));
     keepPicture(onScreen(pane->surface()), "highlights-none");
 }
 
@@ -156,7 +172,8 @@ TEST_F(HighlightPanes, PathologicalRuleOnALongLineKeepsThePaneResponsive) {
     // The pane keeps drawing and answering while the line stays on screen.
     const auto started = std::chrono::steady_clock::now();
     typeLine(pane, "echo alive-$((6*7))");
-    EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "alive-42"); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(
+        spinUntil([&] { return viewportShows(pane, "alive-42"); }, std::chrono::seconds(20)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     keepPicture(onScreen(pane->surface()), "highlights-pathological");
     EXPECT_EQ(toasts.size(), 1);

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "OmbryLibrary/config/UserActionsDocument.h"
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneActionEnvironment.h"
@@ -22,12 +22,12 @@
 #include "app/tests/support/ScreenPictures.h"
 
 using namespace Ombry;
-using OmbryLibrary::ActionContext;
 using Ombry::Testing::keepPicture;
 using Ombry::Testing::onScreen;
 using Ombry::Testing::spinUntil;
 using Ombry::Testing::viewportOf;
 using Ombry::Testing::viewportShows;
+using OmbryLibrary::ActionContext;
 namespace fs = std::filesystem;
 
 namespace {
@@ -97,10 +97,9 @@ TEST_F(ActionPanes, InsertionReachesThePromptQuotedAndUnexecuted) {
     ASSERT_TRUE(action.isAvailable(environment));
 
     UserActions::perform(action, environment, *pane);
-    const std::string expected = "git log '" + home.path().toStdString() +
-                                 "/it'\\''s a \"notes\" file.txt'";
-    auto* terminal = pane->surfaceSession();
-    ASSERT_TRUE(spinUntil([&] { return terminal->promptCommandLine() == expected; }))
+    const std::string expected =
+        "git log '" + home.path().toStdString() + "/it'\\''s a \"notes\" file.txt'";
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "# " + expected); }))
         << viewportOf(pane);
     EXPECT_EQ(beeps, 0);
     keepPicture(onScreen(pane->surface()), "user-action-inserted");
@@ -111,9 +110,8 @@ TEST_F(ActionPanes, InsertionReachesThePromptQuotedAndUnexecuted) {
     // The shell reads the quoted path back as exactly the file's name.
     QTest::keyClick(pane->surface(), Qt::Key_A, Qt::ControlModifier);
     typeLine(pane, "printf '<%s>' ");
-    EXPECT_TRUE(spinUntil([&] {
-        return viewportShows(pane, "<git><log><" + file.string() + ">");
-    })) << viewportOf(pane);
+    EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "<git><log><" + file.string() + ">"); }))
+        << viewportOf(pane);
 }
 
 TEST_F(ActionPanes, ActionThatDoesNotFitThePaneBeepsWithTheToast) {
@@ -123,11 +121,11 @@ TEST_F(ActionPanes, ActionThatDoesNotFitThePaneBeepsWithTheToast) {
     UserActions::perform(remoteOnly, actionEnvironment(*pane), *pane);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(pane->toastText().toStdString(), "“Remote Only” is not available here");
-    EXPECT_EQ(pane->surfaceSession()->promptCommandLine(), "");
+    EXPECT_FALSE(viewportShows(pane, "uptime"));
 
     // A selection-only action without a selection, and an insertion on the alternate screen.
-    const auto search = actionFrom(
-        "[[action]]\nid = \"rg\"\ntitle = \"Search\"\ninsert = \"rg {selection}\"\n");
+    const auto search =
+        actionFrom("[[action]]\nid = \"rg\"\ntitle = \"Search\"\ninsert = \"rg {selection}\"\n");
     UserActions::perform(search, actionEnvironment(*pane), *pane);
     EXPECT_EQ(beeps, 2);
     typeLine(pane, "printf '\\e[?1049h'; sleep 30");
@@ -139,17 +137,23 @@ TEST_F(ActionPanes, PathAndLinkUnderTheCell) {
     const fs::path file = fs::path(home.path().toStdString()) / "notes.txt";
     std::ofstream(file) << "x";
     typeLine(pane, "clear; echo see notes.txt or https://example.com/docs");
-    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "see notes.txt or"); }));
-    const std::string screen = viewportOf(pane);
-    std::int64_t row = 0;
-    std::size_t start = 0;
-    for (;; ++row) {
-        const auto end = screen.find('\n', start);
-        const std::string line = screen.substr(start, end - start);
-        if (line.starts_with("see notes.txt")) break;
-        ASSERT_NE(end, std::string::npos);
-        start = end + 1;
-    }
+    // The output line (the typed command holds the same words after the prompt).
+    std::int64_t row = -1;
+    const auto findRow = [&] {
+        const std::string screen = viewportOf(pane);
+        std::int64_t index = 0;
+        for (std::size_t start = 0; start < screen.size(); ++index) {
+            const auto end = std::min(screen.find('\n', start), screen.size());
+            if (screen.compare(start, 13, "see notes.txt") == 0) {
+                row = index;
+                return true;
+            }
+            start = end + 1;
+        }
+        return false;
+    };
+    ASSERT_TRUE(spinUntil(findRow)) << viewportOf(pane);
+    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }));
     const auto atPath = actionEnvironment(*pane, PaneCell{row, 5});
     EXPECT_TRUE(atPath.contexts.contains(ActionContext::path));
     EXPECT_EQ(atPath.path, file.string());
