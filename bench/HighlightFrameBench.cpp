@@ -86,6 +86,25 @@ void BM_HighlightVisibleText(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(snapshot.lines.size());
 }
 
+// Every visible line through the matcher, without the cap of 128 highlights that ends the
+// callback's walk early: the cost when few lines match.
+void BM_MatchEveryVisibleLine(benchmark::State& state) {
+    PaneFrame pane;
+    const auto matcher = matcher64();
+    const auto& snapshot = pane.text();
+    std::vector<std::u16string> lines;
+    for (const auto& range : snapshot.lines)
+        lines.push_back(snapshot.text.substr(static_cast<std::size_t>(range.location),
+                                             static_cast<std::size_t>(range.length)));
+    std::size_t matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        for (const auto& line : lines) matches += matcher->matches(line).size();
+        benchmark::DoNotOptimize(matches);
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+}
+
 void BM_FrameBuildSamePane(benchmark::State& state) {
     PaneFrame pane;
     for (auto _ : state) pane.walk(true);
@@ -94,4 +113,5 @@ void BM_FrameBuildSamePane(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_HighlightVisibleText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchEveryVisibleLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameBuildSamePane)->Unit(benchmark::kMicrosecond);

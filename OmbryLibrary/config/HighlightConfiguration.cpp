@@ -1,13 +1,12 @@
 // Reading and checking highlights.toml.
 #include "OmbryLibrary/config/HighlightConfiguration.h"
 
-#include <toml++/toml.h>
-
 #include <charconv>
 #include <cmath>
 #include <optional>
 
 #include "OmbryLibrary/config/HighlightRulesError.h"
+#include "OmbryLibrary/config/UserFileTOML.h"
 #include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
@@ -28,9 +27,6 @@ const std::string_view HighlightConfiguration::templateText =
 
 namespace {
 
-// Any decoding problem: syntax, a wrong type, a rule without pattern.
-struct NotValidTOML {};
-
 struct RawRule {
     std::optional<std::string> name;
     std::string pattern;
@@ -45,64 +41,31 @@ struct RawFile {
     std::vector<RawRule> rules;
 };
 
-std::optional<std::string> optionalString(const toml::table& table, std::string_view key) {
-    const toml::node* node = table.get(key);
-    if (!node) return std::nullopt;
-    const auto* value = node->as_string();
-    if (!value) throw NotValidTOML{};
-    return value->get();
-}
-
+// Throws UserFileTOML::NotValid, also for a rule without pattern.
 RawFile decode(std::string_view text) {
-    toml::table root;
-    try {
-        root = toml::parse(text);
-    } catch (const toml::parse_error&) {
-        throw NotValidTOML{};
-    }
+    namespace TOML = UserFileTOML;
+    const toml::table root = TOML::parse(text);
     RawFile file;
-    if (const toml::node* node = root.get("schema_version")) {
-        const auto* version = node->as_integer();
-        if (!version) throw NotValidTOML{};
-        file.schemaVersion = version->get();
-    }
-    if (const toml::node* node = root.get("presets")) {
-        const auto* list = node->as_array();
-        if (!list) throw NotValidTOML{};
-        for (const toml::node& item : *list) {
-            const auto* name = item.as_string();
-            if (!name) throw NotValidTOML{};
-            file.presets.push_back(name->get());
+    file.schemaVersion = TOML::integer(root, "schema_version");
+    file.presets = TOML::strings(root, "presets");
+    file.alternateScreen = TOML::boolean(root, "alternate_screen");
+    for (const toml::table* table : TOML::tables(root, "rule")) {
+        RawRule rule;
+        rule.name = TOML::string(*table, "name");
+        auto pattern = TOML::string(*table, "pattern");
+        if (!pattern) throw TOML::NotValid{};
+        rule.pattern = std::move(*pattern);
+        rule.color = TOML::string(*table, "color");
+        if (const toml::node* opacity = table->get("opacity")) {
+            // Lenient: an integer stands for the same floating value.
+            if (const auto* real = opacity->as_floating_point())
+                rule.opacity = real->get();
+            else if (const auto* whole = opacity->as_integer())
+                rule.opacity = static_cast<double>(whole->get());
+            else
+                throw TOML::NotValid{};
         }
-    }
-    if (const toml::node* node = root.get("alternate_screen")) {
-        const auto* flag = node->as_boolean();
-        if (!flag) throw NotValidTOML{};
-        file.alternateScreen = flag->get();
-    }
-    if (const toml::node* node = root.get("rule")) {
-        const auto* list = node->as_array();
-        if (!list) throw NotValidTOML{};
-        for (const toml::node& item : *list) {
-            const auto* table = item.as_table();
-            if (!table) throw NotValidTOML{};
-            RawRule rule;
-            rule.name = optionalString(*table, "name");
-            auto pattern = optionalString(*table, "pattern");
-            if (!pattern) throw NotValidTOML{};
-            rule.pattern = std::move(*pattern);
-            rule.color = optionalString(*table, "color");
-            if (const toml::node* opacity = table->get("opacity")) {
-                // Lenient: an integer stands for the same floating value.
-                if (const auto* real = opacity->as_floating_point())
-                    rule.opacity = real->get();
-                else if (const auto* whole = opacity->as_integer())
-                    rule.opacity = static_cast<double>(whole->get());
-                else
-                    throw NotValidTOML{};
-            }
-            file.rules.push_back(std::move(rule));
-        }
+        file.rules.push_back(std::move(rule));
     }
     return file;
 }
@@ -140,7 +103,7 @@ HighlightConfiguration HighlightConfiguration::parse(std::string_view text,
     RawFile file;
     try {
         file = decode(text);
-    } catch (const NotValidTOML&) {
+    } catch (const UserFileTOML::NotValid&) {
         throw HighlightRulesError::invalid("not valid TOML");
     }
     if (file.schemaVersion && *file.schemaVersion != 1)

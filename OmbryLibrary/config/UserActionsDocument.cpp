@@ -1,19 +1,15 @@
 // Reading and checking actions.toml.
 #include "OmbryLibrary/config/UserActionsDocument.h"
 
-#include <toml++/toml.h>
-
 #include <optional>
 
 #include "OmbryLibrary/config/UserActionsError.h"
+#include "OmbryLibrary/config/UserFileTOML.h"
 #include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
 
 namespace {
-
-// Any decoding problem: syntax, a wrong type, a missing id or title.
-struct NotValidTOML {};
 
 struct RawAction {
     std::string id;
@@ -31,73 +27,27 @@ struct RawFile {
     std::vector<RawAction> actions;
 };
 
-std::optional<std::string> optionalString(const toml::table& table, std::string_view key) {
-    const toml::node* node = table.get(key);
-    if (!node) return std::nullopt;
-    const auto* value = node->as_string();
-    if (!value) throw NotValidTOML{};
-    return value->get();
-}
-
-std::optional<bool> optionalBoolean(const toml::table& table, std::string_view key) {
-    const toml::node* node = table.get(key);
-    if (!node) return std::nullopt;
-    const auto* value = node->as_boolean();
-    if (!value) throw NotValidTOML{};
-    return value->get();
-}
-
-std::vector<std::string> strings(const toml::table& table, std::string_view key) {
-    std::vector<std::string> values;
-    const toml::node* node = table.get(key);
-    if (!node) return values;
-    const auto* list = node->as_array();
-    if (!list) throw NotValidTOML{};
-    for (const toml::node& item : *list) {
-        const auto* value = item.as_string();
-        if (!value) throw NotValidTOML{};
-        values.push_back(value->get());
-    }
-    return values;
-}
-
+// Throws UserFileTOML::NotValid, also for an action without id or title.
 RawFile decode(std::string_view text) {
-    toml::table root;
-    try {
-        root = toml::parse(text);
-    } catch (const toml::parse_error&) {
-        throw NotValidTOML{};
-    }
+    namespace TOML = UserFileTOML;
+    const toml::table root = TOML::parse(text);
     RawFile file;
-    if (const toml::node* node = root.get("schema_version")) {
-        const auto* version = node->as_integer();
-        if (!version) throw NotValidTOML{};
-        file.schemaVersion = version->get();
-    }
-    if (const toml::node* node = root.get("context_menu")) {
-        const auto* table = node->as_table();
-        if (!table) throw NotValidTOML{};
-        file.hide = strings(*table, "hide");
-    }
-    if (const toml::node* node = root.get("action")) {
-        const auto* list = node->as_array();
-        if (!list) throw NotValidTOML{};
-        for (const toml::node& item : *list) {
-            const auto* table = item.as_table();
-            if (!table) throw NotValidTOML{};
-            RawAction action;
-            auto id = optionalString(*table, "id");
-            auto title = optionalString(*table, "title");
-            if (!id || !title) throw NotValidTOML{};
-            action.id = std::move(*id);
-            action.title = std::move(*title);
-            action.insert = optionalString(*table, "insert");
-            action.open = optionalString(*table, "open");
-            action.when = strings(*table, "when");
-            action.menu = optionalBoolean(*table, "menu");
-            action.palette = optionalBoolean(*table, "palette");
-            file.actions.push_back(std::move(action));
-        }
+    file.schemaVersion = TOML::integer(root, "schema_version");
+    if (const toml::table* menu = TOML::table(root, "context_menu"))
+        file.hide = TOML::strings(*menu, "hide");
+    for (const toml::table* table : TOML::tables(root, "action")) {
+        RawAction action;
+        auto id = TOML::string(*table, "id");
+        auto title = TOML::string(*table, "title");
+        if (!id || !title) throw TOML::NotValid{};
+        action.id = std::move(*id);
+        action.title = std::move(*title);
+        action.insert = TOML::string(*table, "insert");
+        action.open = TOML::string(*table, "open");
+        action.when = TOML::strings(*table, "when");
+        action.menu = TOML::boolean(*table, "menu");
+        action.palette = TOML::boolean(*table, "palette");
+        file.actions.push_back(std::move(action));
     }
     return file;
 }
@@ -198,7 +148,7 @@ UserActionsDocument UserActionsDocument::parse(std::string_view text) {
     RawFile file;
     try {
         file = decode(text);
-    } catch (const NotValidTOML&) {
+    } catch (const UserFileTOML::NotValid&) {
         throw UserActionsError::invalid("not valid TOML");
     }
     if (file.schemaVersion && *file.schemaVersion != 1)
