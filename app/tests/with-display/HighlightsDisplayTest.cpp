@@ -15,6 +15,7 @@
 #include "app/pane/PaneSurfaceView.h"
 #include "app/settings/AppHighlights.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -69,33 +70,14 @@ std::map<Family, Tint> tints(const QImage& image) {
 
 struct HighlightPanes : ::testing::Test {
     void SetUp() override {
-        Ombry::Testing::qtApp();
-        const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = "/bin/bash";
-            context.homeFolder = homeFolder;
-            context.shellIntegrationDefault = true;
-            auto session = OmbrySession::make(request, context);
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+        bash = std::make_unique<Ombry::Testing::IntegratedBashTab>();
+        pane = bash->pane;
         fs::create_directories(folder);
         highlights = std::make_unique<AppHighlights>(folder / "highlights.toml");
         highlights->toast = [this](const QString& message) { toasts << message; };
-        PaneLaunchRequest request;
-        request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(request, {900, 480});
-        tab->show();
-        tab->activateWindow();
-        pane = tab->focused();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(bash->ready());
     }
-    void TearDown() override {
-        delete tab;
-        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
-    }
+    void TearDown() override { bash.reset(); }
     void useRules(const std::string& text) {
         std::ofstream(folder / "highlights.toml") << text;
         ASSERT_TRUE(highlights->reload(true));
@@ -105,13 +87,13 @@ struct HighlightPanes : ::testing::Test {
         highlights->install(*pane);
     }
 
-    QTemporaryDir home;
     QTemporaryDir settings;
     fs::path folder = fs::path(settings.path().toStdString()) / "ombry";
     std::unique_ptr<AppHighlights> highlights;
     QStringList toasts;
-    TabContentView* tab = nullptr;
+    std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;
     PaneView* pane = nullptr;
+    QTemporaryDir& home() { return bash->home; }
 };
 
 }  // namespace

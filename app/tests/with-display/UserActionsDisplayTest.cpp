@@ -17,6 +17,7 @@
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/UserActions.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -44,43 +45,26 @@ OmbryLibrary::UserAction actionFrom(const std::string& toml) {
 
 struct ActionPanes : ::testing::Test {
     void SetUp() override {
-        Ombry::Testing::qtApp();
-        const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = "/bin/bash";
-            context.homeFolder = homeFolder;
-            context.shellIntegrationDefault = true;
-            auto session = OmbrySession::make(request, context);
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+        bash = std::make_unique<Ombry::Testing::IntegratedBashTab>();
+        pane = bash->pane;
         UserActions::beep() = [this](PaneView&) { ++beeps; };
-        PaneLaunchRequest request;
-        request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(request, {900, 480});
-        tab->show();
-        tab->activateWindow();
-        pane = tab->focused();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(bash->ready());
     }
     void TearDown() override {
         UserActions::beep() = [](PaneView& pane) { pane.beep(); };
-        delete tab;
-        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+        bash.reset();
     }
 
-    QTemporaryDir home;
-    TabContentView* tab = nullptr;
+    std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;
     PaneView* pane = nullptr;
+    QTemporaryDir& home() { return bash->home; }
     int beeps = 0;
 };
 
 }  // namespace
 
 TEST_F(ActionPanes, InsertionReachesThePromptQuotedAndUnexecuted) {
-    const fs::path file = fs::path(home.path().toStdString()) / "it's a \"notes\" file.txt";
+    const fs::path file = fs::path(home().path().toStdString()) / "it's a \"notes\" file.txt";
     std::ofstream(file) << "x";
     const auto action = actionFrom(
         "[[action]]\nid = \"git-log\"\ntitle = \"Git Log This Path\"\n"
@@ -90,7 +74,7 @@ TEST_F(ActionPanes, InsertionReachesThePromptQuotedAndUnexecuted) {
     EXPECT_TRUE(environment.contexts.contains(ActionContext::local));
     EXPECT_TRUE(environment.contexts.contains(ActionContext::atPrompt));
     EXPECT_FALSE(environment.contexts.contains(ActionContext::selection));
-    EXPECT_EQ(environment.cwd, home.path().toStdString());
+    EXPECT_EQ(environment.cwd, home().path().toStdString());
     // The path under the pointer, as the context menu would find it.
     environment.path = file.string();
     environment.contexts.insert(ActionContext::path);
@@ -98,7 +82,7 @@ TEST_F(ActionPanes, InsertionReachesThePromptQuotedAndUnexecuted) {
 
     UserActions::perform(action, environment, *pane);
     const std::string expected =
-        "git log '" + home.path().toStdString() + "/it'\\''s a \"notes\" file.txt'";
+        "git log '" + home().path().toStdString() + "/it'\\''s a \"notes\" file.txt'";
     ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "# " + expected); }))
         << viewportOf(pane);
     EXPECT_EQ(beeps, 0);
@@ -134,7 +118,7 @@ TEST_F(ActionPanes, ActionThatDoesNotFitThePaneBeepsWithTheToast) {
 }
 
 TEST_F(ActionPanes, PathAndLinkUnderTheCell) {
-    const fs::path file = fs::path(home.path().toStdString()) / "notes.txt";
+    const fs::path file = fs::path(home().path().toStdString()) / "notes.txt";
     std::ofstream(file) << "x";
     typeLine(pane, "clear; echo see notes.txt or https://example.com/docs");
     // The output line (the typed command holds the same words after the prompt).
