@@ -146,7 +146,7 @@ HighlightConfiguration HighlightConfiguration::parse(std::string_view text,
 
     const auto active = configuration.activeRules();
     std::shared_ptr<HighlightMatcher> matcher;
-    if (!active.empty() || active.size() > HighlightMatcher::maximumRules)
+    if (!active.empty())
         matcher = std::make_shared<HighlightMatcher>(active);
     configuration.applyInAlternateScreen = file.alternateScreen.value_or(false);
     if (compiled) *compiled = std::move(matcher);
