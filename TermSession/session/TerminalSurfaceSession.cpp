@@ -152,6 +152,31 @@ std::optional<std::string> TerminalSurfaceSession::selectionText() const {
     return engine()->selectionText();
 }
 
+bool TerminalSurfaceSession::hasSelection() const {
+    return engine()->hasSelection();
+}
+
+std::optional<std::string> TerminalSurfaceSession::path(
+    std::int64_t column, std::int64_t viewRow, const std::optional<std::string>& workingDirectory,
+    const std::string& homeDirectory) const {
+    const auto found = engine()->path(column, viewRow, workingDirectory, homeDirectory);
+    if (!found) return std::nullopt;
+    return found->path;
+}
+
+bool TerminalSurfaceSession::hasCommandOutput(std::int64_t column, std::int64_t viewRow) const {
+    return engine()->outputText().commandOutput(column, viewRow).has_value();
+}
+
+std::function<std::optional<bool>()> TerminalSurfaceSession::alternateScreenProbe() const {
+    std::weak_ptr<TermEngine::TerminalEngine> weak = engine();
+    return [weak]() -> std::optional<bool> {
+        const auto engine = weak.lock();
+        if (!engine) return std::nullopt;
+        return engine->isAlternateScreenActive();
+    };
+}
+
 bool TerminalSurfaceSession::selectAll() const {
     return engine()->selectAll();
 }

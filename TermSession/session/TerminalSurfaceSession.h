@@ -115,6 +115,17 @@ class TerminalSurfaceSession {
     std::optional<TermEngine::TerminalLink> link(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::int64_t> promptCursorOffset(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::string> selectionText() const;
+    bool hasSelection() const;
+    // The existing file or folder named by the text under the cell, resolved against the working
+    // directory and the home folder; none when there is none.
+    std::optional<std::string> path(std::int64_t column, std::int64_t viewRow,
+                                    const std::optional<std::string>& workingDirectory,
+                                    const std::string& homeDirectory) const;
+    // Whether the cell lies in a command's output that can be read.
+    bool hasCommandOutput(std::int64_t column, std::int64_t viewRow) const;
+    // Whether the alternate screen is active, askable from any thread (a render queue); it
+    // holds the engine weakly and answers none once the engine is gone.
+    std::function<std::optional<bool>()> alternateScreenProbe() const;
     bool selectAll() const;
     bool clearSelection() const;
 

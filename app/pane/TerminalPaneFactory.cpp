@@ -7,6 +7,7 @@
 #include "app/pane/LineEditingKeys.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneSurfaceView.h"
+#include "app/settings/AppHighlights.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -17,6 +18,7 @@ void installTerminalPaneFactory() {
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
+        AppHighlights::shared().install(*pane);
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
         LineEditingKeys::install(*pane);
         FoldPeekController::install(*pane);
