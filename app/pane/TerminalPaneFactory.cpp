@@ -2,9 +2,11 @@
 #include "app/pane/TerminalPaneFactory.h"
 
 #include "app/pane/CommandStoreLoader.h"
+#include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneSurfaceView.h"
+#include "app/session/ApplicationHistory.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -16,6 +18,7 @@ void installTerminalPaneFactory() {
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
+        GhostTextPrediction::install(*pane, applicationRanker());
         if (session->shellWarning())
             pane->launchWarning = QString::fromStdString(*session->shellWarning());
         return pane;
