@@ -22,6 +22,15 @@ std::optional<GhostTextCandidate> GhostTextCandidate::make(std::string_view inpu
     if (input.empty()) return std::nullopt;
     if (cursorUTF8Offset != static_cast<std::int64_t>(input.size())) return std::nullopt;
     if (input.front() == ' ' || input.front() == '\t') return std::nullopt;
+    // Typed text that is not clean UTF-8, or holds controls (beyond a tab and the line feeds of a
+    // multi-line command) or bidirectional formatting, gets no proposal.
+    if (!VarekAICore::isValidUTF8(input)) return std::nullopt;
+    bool unsafeInput = false;
+    VarekAICore::forEachScalar(input, [&](char32_t scalar) {
+        unsafeInput =
+            unsafeInput || (scalar != '\t' && scalar != '\n' && isHiddenOrControl(scalar));
+    });
+    if (unsafeInput) return std::nullopt;
     if (command.size() > maximumCommandBytes) return std::nullopt;
     if (!command.starts_with(input)) return std::nullopt;
     if (TermPrivacy::Redactor::containsSecrets(command)) return std::nullopt;

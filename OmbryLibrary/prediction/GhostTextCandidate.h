@@ -1,7 +1,8 @@
 // The gate between a predicted command line and the ghost text drawn after the cursor: the rest
 // of the command that may be shown and inserted, or nothing when showing it could mislead or
 // leak (cursor not at the end, typed text not leading into the command, a long command, a
-// secret, a cut inside a character, control or bidirectional-formatting characters, only blanks).
+// secret, a cut inside a character, control or bidirectional-formatting characters in the rest
+// or in the typed text, typed text that is not valid UTF-8, only blanks).
 #pragma once
 
 #include <cstddef>

@@ -35,6 +35,18 @@ TEST(GhostTextCandidateTest, ChecksDecideWhetherARestIsShown) {
         {"e", 1, "e\xCC\x81 x", std::nullopt},  // inside a character
         {"Git", 3, "git status", std::nullopt},
         {"git", 3, "git \xC3\xA9t\xC3\xA9", " \xC3\xA9t\xC3\xA9"},
+        // Typed text that is not clean gets nothing; a multi-line command's line feed is fine.
+        {"git\xff", 4, "git\xff status", std::nullopt},
+        {"echo \xE2\x80\xAE", 8,
+         "echo \xE2\x80\xAE"
+         "abc",
+         std::nullopt},
+        {"echo \x1b", 6,
+         "echo \x1b"
+         "abc",
+         std::nullopt},
+        {"echo a\n", 7, "echo a\nls -l", "ls -l"},
+        {"echo\t", 5, "echo\tx", "x"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.command.substr(0, 40));

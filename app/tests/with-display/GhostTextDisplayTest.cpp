@@ -84,22 +84,22 @@ struct GhostTextDisplay : ::testing::Test {
             },
             std::chrono::seconds(30)))
             << viewportOf(pane);
-        // A lone Escape reaches zsh as a key prefix: keep its wait for a second key short.
+        // A lone Escape reaches zsh as a key prefix: give it a binding of its own that changes
+        // nothing, so zsh takes it alone once a short KEYTIMEOUT has passed.
         const auto before = sessionOf(pane).shellBufferSnapshot()->prompt;
-        QTest::keyClicks(pane->surface(), "KEYTIMEOUT=1");
+        QTest::keyClicks(pane->surface(), "KEYTIMEOUT=1; bindkey '^[' redisplay");
         QTest::keyClick(pane->surface(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] {
             const auto snapshot = sessionOf(pane).shellBufferSnapshot();
             return pane->atPrompt && snapshot && snapshot->prompt != before &&
                    snapshot->text.empty();
         })) << viewportOf(pane);
-        // Frames presented from now on, counted beside the feature's own callback.
+        // Frames started from now on, counted around the feature's own provider.
         auto* view = qobject_cast<PaneSurfaceView*>(pane->surface());
-        auto presented = view->onViewportSuggestionPresented;
-        view->onViewportSuggestionPresented = [this,
-                                               presented](const std::optional<std::string>& id) {
+        auto provider = view->viewportSuggestionProvider;
+        view->viewportSuggestionProvider = [this, provider] {
             ++frames;
-            presented(id);
+            return provider();
         };
     }
     void TearDown() override {
@@ -113,8 +113,9 @@ struct GhostTextDisplay : ::testing::Test {
     }
     // Types the text on an empty line and waits until the shell reported it.
     void typeOnEmptyLine(const std::string& text) {
+        // An emptied line that was empty already brings no new report: only the typed text is
+        // waited for.
         QTest::keyClick(pane->surface(), Qt::Key_U, Qt::ControlModifier);
-        ASSERT_TRUE(spinUntil([&] { return line().empty(); })) << line();
         QTest::keyClicks(pane->surface(), QString::fromStdString(text));
         ASSERT_TRUE(spinUntil([&] { return line() == text; })) << line();
     }
@@ -124,15 +125,16 @@ struct GhostTextDisplay : ::testing::Test {
         return state.pending && state.presented == state.pending->render.id &&
                state.pending->input.text == line();
     }
-    // Two more frames presented with the line unchanged and still no proposal.
-    bool staysWithoutProposal(const std::string& text) {
+    // Two more frames started with the line unchanged and still no proposal.
+    bool staysWithoutProposal(const std::string& text, bool mayBeUnreported = false) {
         const int start = frames;
         auto* view = qobject_cast<PaneSurfaceView*>(pane->surface());
         return spinUntil([&] {
                    view->requestRender();
                    return frames >= start + 2;
                }) &&
-               !prediction->state().pending && line() == text;
+               !prediction->state().pending &&
+               (line() == text || (mayBeUnreported && line() == "<none>"));
     }
 
     Ombry::Testing::ProfileTree tree;
@@ -170,12 +172,21 @@ TEST_F(GhostTextDisplay, EscapeDismissesUntilTheLineChanges) {
     typeOnEmptyLine("git c");
     ASSERT_TRUE(spinUntil([&] { return showsProposal(); }));
     QTest::keyClick(pane->surface(), Qt::Key_Escape);
+    const auto escaped = std::chrono::steady_clock::now();
     EXPECT_FALSE(prediction->state().pending);
     ASSERT_TRUE(prediction->state().dismissedInput.has_value());
-    EXPECT_TRUE(staysWithoutProposal("git c"));
-    // Right now reaches the shell (the cursor is at the end: nothing changes) and takes nothing.
-    QTest::keyClick(pane->surface(), Qt::Key_Right);
-    EXPECT_TRUE(staysWithoutProposal("git c"));
+    // The Escape reached zsh; a key that leaves its line as it was brings no new report, so the
+    // line may read as unreported until the next change.
+    EXPECT_TRUE(staysWithoutProposal("git c", true));
+    // zsh reads a lone Escape as a key prefix until KEYTIMEOUT (10 ms here) has passed; the next
+    // key must come after it or the two would make one Alt key.
+    const int start = frames;
+    ASSERT_TRUE(spinUntil([&] {
+        qobject_cast<PaneSurfaceView*>(pane->surface())->requestRender();
+        return frames >= start + 2 &&
+               std::chrono::steady_clock::now() - escaped > std::chrono::milliseconds(100);
+    }));
+    EXPECT_FALSE(prediction->state().pending);
     QTest::keyClicks(pane->surface(), "o");
     ASSERT_TRUE(spinUntil([&] { return showsProposal(); })) << line();
     EXPECT_EQ(prediction->state().pending->candidate.suffix, favourite.substr(6));
