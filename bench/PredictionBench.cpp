@@ -1,4 +1,7 @@
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +14,6 @@
 #include "OmbryLibrary/completion/SpecIndex.h"
 #include "OmbryLibrary/git/GitStatusBadges.h"
 #include "OmbryLibrary/prediction/PredictionRanker.h"
-#include "OmbryLibrary/process/ProcessRunner.h"
 #include "bench/BenchFolder.h"
 #include "common/InstalledData.h"
 
@@ -20,6 +22,8 @@
 // the same prefix in the same commands sorted in a file; single records and a bulk rebuild of
 // 200,000. Completion of fixed sample lines with a cold and a warm index. Git badges of a
 // 10,000-file repository beside a plain git status --porcelain=v2.
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,6 +89,24 @@ const fs::path& sortedCommandsFile() {
     return file;
 }
 
+// Runs a program directly (no shell), its output to /dev/null; answers its wait status.
+int runQuietly(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failed = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
 struct Prefix {
     const char* name;
     const char* text;
@@ -122,9 +144,7 @@ void BM_LookSamePrefix(benchmark::State& state) {
     const Prefix& prefix = prefixes[state.range(0)];
     const std::string file = sortedCommandsFile().string();
     for (auto _ : state) {
-        auto output =
-            OmbryLibrary::ProcessRunner::runBlocking("/usr/bin/look", {prefix.text, file});
-        benchmark::DoNotOptimize(output);
+        benchmark::DoNotOptimize(runQuietly({"/usr/bin/look", prefix.text, file}));
     }
     state.SetLabel(prefix.name);
 }
@@ -225,11 +245,8 @@ BENCHMARK(BM_GitBadges)->Iterations(10)->Unit(benchmark::kMillisecond);
 void BM_PlainGitStatus(benchmark::State& state) {
     const std::string repo = repository().string();
     for (auto _ : state) {
-        auto output = OmbryLibrary::ProcessRunner::runBlocking(
-            "/usr/bin/git",
-            {"-C", repo, "status", "--porcelain=v2", "-z", "--untracked-files=normal"},
-            std::nullopt, std::nullopt, 30);
-        benchmark::DoNotOptimize(output);
+        benchmark::DoNotOptimize(runQuietly({"/usr/bin/git", "-C", repo, "status", "--porcelain=v2",
+                                             "-z", "--untracked-files=normal"}));
     }
 }
 BENCHMARK(BM_PlainGitStatus)->Iterations(10)->Unit(benchmark::kMillisecond);
