@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_set>
 
 #include "OmbryLibrary/prediction/CanonicalKey.h"
 #include "OmbryLibrary/process/LossyText.h"
@@ -254,12 +255,12 @@ std::vector<Prediction> PredictionRanker::predictions(std::string_view prefix,
                 if (candidates.size() >= globalCandidates) break;
                 if (begins(id)) candidates.push_back(id);
             }
+            // A context may hold thousands of commands: candidates are looked up by hash.
+            std::unordered_set<std::int32_t> taken(candidates.begin(), candidates.end());
             const auto addKeys = [&](const auto* map) {
                 if (!map) return;
                 for (const auto& [id, value] : *map) {
-                    if (begins(id) &&
-                        std::find(candidates.begin(), candidates.end(), id) == candidates.end())
-                        candidates.push_back(id);
+                    if (begins(id) && taken.insert(id).second) candidates.push_back(id);
                 }
             };
             addKeys(following);
