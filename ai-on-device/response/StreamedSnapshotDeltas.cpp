@@ -16,11 +16,18 @@ namespace {
 // offset is read.
 bool isCharacterBoundary(std::string_view text, std::size_t offset) {
     if (offset == 0 || offset == text.size()) return true;
+    // Made once per thread: making an iterator costs more than a check.
+    thread_local std::unique_ptr<icu::BreakIterator> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) made.reset();
+        return made;
+    }();
+    if (!characters) return false;
     UErrorCode status = U_ZERO_ERROR;
     UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
     std::unique_ptr<UText, decltype(&utext_close)> closing(utext, &utext_close);
-    std::unique_ptr<icu::BreakIterator> characters(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) return false;
     characters->setText(utext, status);
     if (U_FAILURE(status)) return false;
