@@ -11,7 +11,18 @@ HostTintOverlay::HostTintOverlay(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    if (parent) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
     updateAccessibility();
+}
+
+bool HostTintOverlay::eventFilter(QObject* watched, QEvent* event) {
+    // Follows the pane's size.
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void HostTintOverlay::setEnvironment(OmbryLibrary::HostEnvironment environment) {

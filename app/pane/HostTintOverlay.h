@@ -34,6 +34,7 @@ class HostTintOverlay : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     OmbryLibrary::HostEnvironment environment_;
