@@ -17,6 +17,7 @@
 #include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTitleBar.h"
+#include "app/remote/PaneHostTint.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/PaneEventMailbox.h"
 #include "app/tabs/TabContentView.h"
@@ -111,6 +112,7 @@ void TabContentView::wirePane(PaneView* pane) {
         }
     };
     pane->session().start(std::move(onExit), std::move(onEvent));
+    refreshHostTint(*pane);
 }
 
 std::shared_ptr<const PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
@@ -159,6 +161,7 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         refreshTitleBar(pane);
     } else if (event.as<Event::PwdChanged>()) {
         if (current) refreshTitleBar(pane);
+        refreshHostTint(*pane);
     } else if (auto* notification = event.as<Event::Notification>()) {
         const auto& post = PaneEffects::shared().notification;
         if (current && post) post(*pane, notification->title, notification->body);
