@@ -7,19 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include "OmbryLibrary/completion/BoundedJSON.h"
+#include "OmbryLibrary/json/OptionalMember.h"
 
 namespace OmbryLibrary {
 namespace {
 
 using nlohmann::json;
 
-struct WrongType {};
-
-const json* member(const json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) return nullptr;
-    return &*found;
-}
+using JSONMembers::member;
+using JSONMembers::WrongType;
 
 std::optional<std::string> text(const json& object, const char* key) {
     const json* value = member(object, key);
