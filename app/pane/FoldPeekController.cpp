@@ -19,7 +19,7 @@ constexpr int edgeInset = 4;
 }  // namespace
 
 FoldPeekController::FoldPeekController(PaneView& pane, TermView::TerminalSurfaceView& surface)
-    : QObject(&pane), host_(&surface) {
+    : QObject(&pane), host_(&surface), watchedHost_(&surface) {
     setObjectName(QStringLiteral("FoldPeekController"));
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
@@ -112,7 +112,7 @@ void FoldPeekController::place(QPoint point) {
 }
 
 bool FoldPeekController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != host_) return QObject::eventFilter(watched, event);
+    if (watched != watchedHost_) return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::MouseMove: {
             const auto* move = static_cast<QMouseEvent*>(event);

@@ -55,6 +55,9 @@ class FoldPeekController final : public QObject {
     void place(QPoint point);
 
     QPointer<TermView::TerminalSurfaceView> host_;
+    // The same surface as a plain object: the event filter compares against it while the surface
+    // is being destroyed, when it no longer is a TerminalSurfaceView.
+    QPointer<QObject> watchedHost_;
     QTimer* timer_;
     std::optional<std::int64_t> pending_;
     std::int64_t pendingColumn_ = 0;
