@@ -79,7 +79,7 @@ struct FindBarDisplay : ::testing::Test {
 }  // namespace
 
 TEST_F(FindBarDisplay, CountsMovesAndClosesOverALongScrollback) {
-    ASSERT_TRUE(ShellWindow::run(shell.pane, "seq 1 100000", std::chrono::seconds(180)));
+    ASSERT_TRUE(ShellWindow::run(shell.pane, "seq 1 1000000", std::chrono::seconds(180)));
     FindBar* bar = openBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->field()->hasFocus());
@@ -88,13 +88,13 @@ TEST_F(FindBarDisplay, CountsMovesAndClosesOverALongScrollback) {
     EXPECT_EQ(bar->geometry().top(), paneFrame.top() + 8);
     EXPECT_EQ(bar->geometry().right() + 1, paneFrame.right() + 1 - 12);
 
-    search(bar, "999");
+    search(bar, "99999");
     const auto counted = completeCount(bar);
     ASSERT_TRUE(counted) << bar->countText().toStdString();
     const long total = counted->second;
     EXPECT_EQ(counted->first, 1);  // the newest match is selected first
     EXPECT_GE(total, 10);
-    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(shell.tab->window()), "find-bar-bash-999");
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(shell.tab->window()), "find-bar-bash-99999");
 
     // Return walks towards older output, Shift+Return back; both wrap.
     QTest::keyClick(bar->field(), Qt::Key_Return);
@@ -106,7 +106,7 @@ TEST_F(FindBarDisplay, CountsMovesAndClosesOverALongScrollback) {
     QTest::keyClick(bar->field(), Qt::Key_Return);
     EXPECT_EQ(bar->countText(), count(1, total));
     // Return is consumed: no line break reaches the field.
-    EXPECT_EQ(bar->field()->text(), "999");
+    EXPECT_EQ(bar->field()->text(), "99999");
 
     // A pattern-looking query is searched literally.
     search(bar, "9.9");
