@@ -94,7 +94,8 @@ TEST_F(FindBarDisplay, CountsMovesAndClosesOverALongScrollback) {
     const long total = counted->second;
     EXPECT_EQ(counted->first, 1);  // the newest match is selected first
     EXPECT_GE(total, 10);
-    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(shell.tab->window()), "find-bar-bash-99999");
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(shell.tab->window()),
+                                "find-bar-bash-99999");
 
     // Return walks towards older output, Shift+Return back; both wrap.
     QTest::keyClick(bar->field(), Qt::Key_Return);
