@@ -3,9 +3,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPixmap>
-#include <QTabBar>
 #include <algorithm>
 
 #include "app/attention/DockProgress.h"
@@ -18,26 +15,10 @@
 namespace Ombry {
 namespace {
 
-constexpr int dotSize = 8;
-
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return text;
-}
-
-const QIcon& attentionDot() {
-    static const QIcon icon = [] {
-        QPixmap pixmap(dotSize, dotSize);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QGuiApplication::palette().color(QPalette::Highlight));
-        painter.drawEllipse(0, 0, dotSize, dotSize);
-        return QIcon(pixmap);
-    }();
-    return icon;
 }
 
 }  // namespace
@@ -95,11 +76,7 @@ bool PaneAttention::windowNeedsAttention(const TerminalWindow* window) const {
 }
 
 void PaneAttention::refreshTabDot(TerminalWindow* window) {
-    TabGroupWindow* group = window->tabGroup();
-    if (!group) return;
-    const int index = int(group->windows().indexOf(window));
-    if (index < 0) return;
-    group->tabBar()->setTabIcon(index, windowNeedsAttention(window) ? attentionDot() : QIcon());
+    window->refreshTabBadge();
 }
 
 std::vector<PaneView*> PaneAttention::allPanes() {

@@ -10,6 +10,7 @@
 namespace Ombry {
 
 class HostTintOverlay : public QWidget {
+    Q_OBJECT
   public:
     static constexpr qreal inset = 1.0;
     static constexpr qreal thinBorder = 1.0;

@@ -7,9 +7,11 @@
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "OmbryLibrary/ssh/SSHConfigHosts.h"
 #include "OmbryLibrary/ssh/UserHome.h"
+#include "app/attention/PaneAttention.h"
 #include "app/pane/HostTintOverlay.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
+#include "app/window/TerminalWindow.h"
 
 namespace Ombry {
 
@@ -35,6 +37,10 @@ const OmbryLibrary::HostEnvironmentTable& currentTable() {
                                       configuration.entries)};
     }
     return cached->table;
+}
+
+void refreshTabBadge(PaneView& pane) {
+    if (TerminalWindow* window = PaneAttention::windowOf(&pane)) window->refreshTabBadge();
 }
 
 OmbrySession* ombrySession(PaneView& pane) {
@@ -72,6 +78,7 @@ void refreshHostTint(PaneView& pane) {
     }
     if (environment.kind() == HostEnvironment::Kind::none) {
         delete overlay;
+        refreshTabBadge(pane);
         return;
     }
     const bool made = overlay == nullptr;
@@ -91,6 +98,7 @@ void refreshHostTint(PaneView& pane) {
     overlay->setGeometry(pane.rect());
     if (made) overlay->show();
     overlay->raise();
+    refreshTabBadge(pane);
 }
 
 }  // namespace Ombry

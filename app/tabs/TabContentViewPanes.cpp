@@ -72,8 +72,10 @@ void TabContentView::wirePane(PaneView* pane) {
         if (tab->focused() == weakPane && tab->onTitleChange) tab->onTitleChange(title);
         tab->refreshTitleBar(weakPane);
     };
+    // A rename or a private switch: the title bar, and the tint's host name.
     pane->onMetadataChange = [](PaneView* p) {
         if (auto* tab = tabOf(p)) tab->refreshTitleBar(p);
+        refreshHostTint(*p);
     };
     // A pane that goes away takes its progress off the launcher.
     const PaneView* identity = pane;

@@ -16,8 +16,8 @@
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/tabgroup/TabGroupWindow.h"
 #include "app/settings/TesseltThemeImport.h"
+#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 
@@ -180,7 +180,8 @@ const std::map<std::string, WindowAction, std::less<>>& windowActions() {
         {"toggleLastCommandOutput:", [](TerminalWindow& w, int) { w.toggleLastCommandOutput(); }},
         {"selectNextTab:", [](TerminalWindow& w, int) { w.selectNeighbourTab(1); }},
         {"selectPreviousTab:", [](TerminalWindow& w, int) { w.selectNeighbourTab(-1); }},
-        {"previewTesseltTheme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::tesselt); }},
+        {"previewTesseltTheme:",
+         [](TerminalWindow& w, int) { w.importTheme(ThemeSource::tesselt); }},
         {"previewAppleTerminalTheme:",
          [](TerminalWindow& w, int) { w.importTheme(ThemeSource::appleTerminal); }},
         {"previewITerm2Theme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::iTerm2); }},

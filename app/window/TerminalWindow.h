@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -98,6 +99,15 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
 
     // Shows a message attached to this window as a sheet (not blocking).
     void showSheetMessage(const QString& text);
+
+    // Recomputes the tab's accessory: the first production environment among the panes in
+    // layout order (else the first environment at all) and whether a pane needs attention.
+    void refreshTabBadge();
+    // Builds or clears the accessory on this window's tab.
+    void setTabAccessory(const std::optional<QString>& badge, const std::optional<QColor>& color,
+                         bool needsAttention);
+    // The accessory widget on this window's tab, null when there is none.
+    QWidget* tabAccessory() const;
 
   protected:
     bool shouldClose() override;

@@ -124,8 +124,8 @@ TEST_F(PaneAttentionTest, TheDotShowsWhileTheWindowIsNotKey) {
     PaneAttention::shared().perform({PaneAttention::paneID(*a), "attention"},
                                     [](Response, const auto&) {});
     EXPECT_TRUE(PaneAttention::shared().windowNeedsAttention(window));
-    auto* bar = window->tabGroup()->tabBar();
-    EXPECT_FALSE(bar->tabIcon(int(window->tabGroup()->windows().indexOf(window))).isNull());
+    ASSERT_NE(window->tabAccessory(), nullptr);
+    EXPECT_NE(window->tabAccessory()->findChild<QWidget*>("attentionDot"), nullptr);
     other->close();
 }
 

@@ -181,10 +181,10 @@ TEST_F(TabFixture, ExitsShowTheBannerOrClose) {
     ASSERT_TRUE(spinUntil([&] { return a->exitBanner() != nullptr; }));
     EXPECT_EQ(a->exitBanner()->message(), "The shell exited with status 137.");
 
-    // Status 0 within 3 seconds: the banner too.
-    bashOf(b).type("exit 0\r");
+    // Another status: the banner, however long the shell ran.
+    bashOf(b).type("exit 3\r");
     ASSERT_TRUE(spinUntil([&] { return b->exitBanner() != nullptr; }));
-    EXPECT_EQ(b->exitBanner()->message(), "The shell exited.");
+    EXPECT_EQ(b->exitBanner()->message(), "The shell exited with status 3.");
     EXPECT_TRUE(tab->tree().contains(b));
 
     // Status 0 after more than 3 seconds: the pane closes.
@@ -203,6 +203,13 @@ TEST_F(TabFixture, ExitsShowTheBannerOrClose) {
     b->exitBanner()->closeButton()->click();
     ASSERT_TRUE(spinUntil([&] { return !tab->tree().contains(b); }));
     EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{fresh});
+
+    // Status 0 within 3 seconds of the launch keeps the pane with its banner (a loaded machine
+    // can take that long to start a shell, so the time is given here).
+    tab->paneDidExit(fresh, 0, 2.9);
+    ASSERT_NE(fresh->exitBanner(), nullptr);
+    EXPECT_EQ(fresh->exitBanner()->message(), "The shell exited.");
+    EXPECT_TRUE(tab->tree().contains(fresh));
 }
 
 TEST_F(TabFixture, HostEventsArriveInOrderUnderThePrivacyRule) {

@@ -1,0 +1,144 @@
+// Host tint on real panes: bash prints working-directory reports naming other hosts, the panes
+// take their environments' tints and the tab takes the first production badge in layout order;
+// a private pane keeps its tint without the host name. The tab accessory's parts as a table.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "OmbryLibrary/remote/RemoteStreamScanner.h"
+#include "OmbryLibrary/ssh/HostProfileStore.h"
+#include "app/pane/HostTintOverlay.h"
+#include "app/tests/support/EngineWindowFixture.h"
+#include "app/window/TabAccessory.h"
+
+using namespace Ombry;
+using Ombry::Testing::engineSessionOf;
+using Ombry::Testing::spinUntil;
+using OmbryLibrary::HostEnvironment;
+
+namespace {
+
+HostTintOverlay* overlayOf(PaneView* pane) {
+    return pane->findChild<HostTintOverlay*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QString badgeText(TerminalWindow* window) {
+    QWidget* accessory = window->tabAccessory();
+    if (!accessory) return {};
+    auto* badge = accessory->findChild<QLabel*>("environmentBadge");
+    return badge ? badge->text() : QString();
+}
+
+struct HostTintPaneTest : Ombry::Testing::EngineWindowFixture {
+    void SetUp() override {
+        // Saved before any pane reports a host, so the host table is built with them.
+        auto& store = OmbryLibrary::HostProfileStore::shared();
+        OmbryLibrary::HostProfile production;
+        production.destination = "deploy@web-1.prod.example";
+        production.environment = HostEnvironment::production();
+        store.save(production);
+        OmbryLibrary::HostProfile development;
+        development.destination = "devbox.example";
+        development.environment = HostEnvironment::development();
+        store.save(development);
+
+        EngineWindowFixture::SetUp();
+        a = pane;
+        tab->splitFocusedPane(LayoutAxis::horizontal);
+        b = tab->focused();
+    }
+    // The shell reports a folder on `host`, as a shell on that host would, then waits there.
+    void reportHost(PaneView* target, const std::string& host) {
+        engineSessionOf(target).sendText("printf '\\033]7;file://" + host +
+                                         "/srv/app\\007'; sleep 60\r");
+    }
+    bool tinted(PaneView* target, HostEnvironment::Kind kind) {
+        return spinUntil(
+            [&] {
+                auto* overlay = overlayOf(target);
+                return overlay && overlay->environment().kind() == kind;
+            },
+            std::chrono::seconds(20));
+    }
+
+    PaneView *a = nullptr, *b = nullptr;
+};
+
+TEST_F(HostTintPaneTest, ReportedHostsTintPanesAndTheTabTakesTheFirstProduction) {
+    EXPECT_EQ(overlayOf(a), nullptr);
+    EXPECT_EQ(window->tabAccessory(), nullptr);
+
+    // The first label of a saved host, in another letter case.
+    reportHost(a, "DEVBOX");
+    ASSERT_TRUE(tinted(a, HostEnvironment::Kind::development));
+    EXPECT_EQ(badgeText(window), "DEV");
+
+    // The later pane in layout order is production: the tab shows PROD.
+    reportHost(b, "web-1.prod.example");
+    ASSERT_TRUE(tinted(b, HostEnvironment::Kind::production));
+    EXPECT_EQ(badgeText(window), "PROD");
+    EXPECT_EQ(overlayOf(b)->accessibleName(), "PROD host web-1.prod.example");
+    EXPECT_TRUE(overlayOf(b)->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // Private: the tint stays, the host name goes.
+    b->togglePrivateSession();
+    EXPECT_EQ(overlayOf(b)->accessibleName(), "PROD");
+    b->togglePrivateSession();
+    EXPECT_EQ(overlayOf(b)->accessibleName(), "PROD host web-1.prod.example");
+
+    // Back on this machine: the pane's tint goes, and so does the tab's badge once no pane has
+    // an environment.
+    engineSessionOf(b).sendText("\003");
+    engineSessionOf(b).sendText("printf '\\033]7;file://" + OmbryLibrary::localHostName() +
+                                "/tmp\\007'\r");
+    ASSERT_TRUE(spinUntil([&] { return overlayOf(b) == nullptr; }, std::chrono::seconds(20)));
+    EXPECT_EQ(badgeText(window), "DEV");
+    engineSessionOf(a).sendText("\003");
+    engineSessionOf(a).sendText("printf '\\033]7;file:///tmp\\007'\r");
+    ASSERT_TRUE(spinUntil([&] { return overlayOf(a) == nullptr; }, std::chrono::seconds(20)));
+    EXPECT_EQ(window->tabAccessory(), nullptr);
+}
+
+TEST(TabAccessory, DotFirstThenTheBadgeOnItsColourOrGrey) {
+    Ombry::Testing::qtApp();
+    struct Case {
+        const char* name;
+        std::optional<QString> badge;
+        std::optional<QColor> colour;
+        bool attention;
+        bool made, dot;
+        QColor background;
+    };
+    const Case cases[] = {
+        {"nothing", std::nullopt, std::nullopt, false, false, false, {}},
+        {"attention alone", std::nullopt, std::nullopt, true, true, true, {}},
+        {"badge", QString("PROD"), QColor(200, 30, 30), false, true, false, QColor(200, 30, 30)},
+        {"bad colour", QString("edge"), std::nullopt, true, true, true, QColor(Qt::gray)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> made(TabAccessory::make(c.badge, c.colour, c.attention));
+        ASSERT_EQ(made != nullptr, c.made);
+        if (!made) continue;
+        auto* dot = made->findChild<QLabel*>("attentionDot");
+        EXPECT_EQ(dot != nullptr, c.dot);
+        if (dot) {
+            EXPECT_EQ(dot->accessibleDescription(), "Needs attention");
+        }
+        auto* badge = made->findChild<QLabel*>("environmentBadge");
+        ASSERT_EQ(badge != nullptr, c.badge.has_value());
+        if (!badge) continue;
+        EXPECT_EQ(badge->text(), *c.badge);
+        made->adjustSize();
+        const QImage image = made->grab().toImage();
+        const QPoint centre = badge->geometry().center();
+        EXPECT_EQ(QColor(image.pixel(badge->geometry().left() + 1, centre.y())).rgb(),
+                  c.background.rgb());
+        // The dot comes first.
+        if (dot) {
+            EXPECT_LT(dot->geometry().left(), badge->geometry().left());
+        }
+    }
+}
+
+}  // namespace
