@@ -8,8 +8,17 @@ namespace OmbryLibrary::ModelText {
 
 namespace {
 
-// Byte offsets where the characters begin, followed by the text's length.
-std::vector<std::size_t> boundaries(std::string_view text) {
+std::size_t asciiCharacterCount(std::string_view text) {
+    std::size_t count = text.size();
+    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+         at = text.find("\r\n", at + 2))
+        --count;
+    return count;
+}
+
+}  // namespace
+
+std::vector<std::size_t> characterBoundaries(std::string_view text) {
     if (!isASCII(text)) return VarekAICore::graphemeBoundaries(text);
     std::vector<std::size_t> result;
     result.reserve(text.size() + 1);
@@ -20,16 +29,6 @@ std::vector<std::size_t> boundaries(std::string_view text) {
     result.push_back(text.size());
     return result;
 }
-
-std::size_t asciiCharacterCount(std::string_view text) {
-    std::size_t count = text.size();
-    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
-         at = text.find("\r\n", at + 2))
-        --count;
-    return count;
-}
-
-}  // namespace
 
 std::string joined(const std::vector<std::string>& pieces, std::string_view separator) {
     std::string out;
@@ -52,7 +51,7 @@ std::size_t characterCount(std::string_view text) {
 
 std::string_view firstCharacters(std::string_view text, std::size_t count) {
     if (count >= text.size()) return text;  // no text has more characters than bytes
-    const auto starts = boundaries(text);
+    const auto starts = characterBoundaries(text);
     if (count + 1 >= starts.size()) return text;
     return text.substr(0, starts[count]);
 }
@@ -60,7 +59,7 @@ std::string_view firstCharacters(std::string_view text, std::size_t count) {
 std::string_view lastCharacters(std::string_view text, std::size_t count) {
     if (count == 0) return text.substr(text.size());
     if (count >= text.size()) return text;
-    const auto starts = boundaries(text);
+    const auto starts = characterBoundaries(text);
     const std::size_t characters = starts.size() - 1;
     if (count >= characters) return text;
     return text.substr(starts[characters - count]);

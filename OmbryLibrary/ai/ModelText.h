@@ -12,6 +12,9 @@
 namespace OmbryLibrary::ModelText {
 
 std::size_t characterCount(std::string_view text);
+// The byte offsets where the characters begin, followed by the text's length (so character i
+// spans [starts[i], starts[i + 1])).
+std::vector<std::size_t> characterBoundaries(std::string_view text);
 // The first count characters (all of the text when it has fewer).
 std::string_view firstCharacters(std::string_view text, std::size_t count);
 // The last count characters (all of the text when it has fewer).
