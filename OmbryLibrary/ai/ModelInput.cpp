@@ -47,16 +47,43 @@ ModelInput::RedactedLine maskedLine(std::string_view line) {
     return result;
 }
 
-// The texts of the lines with a line feed after each, from the first line on, while they fit
-// the allowance; taken tells how many.
-std::string headOf(const std::vector<ModelInput::RedactedLine>& lines, std::size_t allowance,
-                   std::size_t& taken) {
+using Lines = std::vector<ModelInput::RedactedLine>;
+
+// The texts of lines [first, last) joined with line feeds.
+std::string joinedTexts(const Lines& lines, std::size_t first, std::size_t last) {
+    std::string out;
+    for (std::size_t i = first; i < last; ++i) {
+        if (i > first) out += '\n';
+        out += lines[i].text;
+    }
+    return out;
+}
+
+// Whether the line feed after line i joins its carriage return into one character.
+bool feedJoins(const Lines& lines, std::size_t i) {
+    return lines[i].text.ends_with('\r');
+}
+
+// The first budget characters of the joined text, joining only the lines needed.
+std::string firstCharactersJoined(const Lines& lines, const std::vector<std::size_t>& lengths,
+                                  std::size_t budget) {
+    std::size_t count = 0;
+    std::size_t last = 0;
+    while (last < lines.size() && count < budget) {
+        if (last > 0 && !feedJoins(lines, last - 1)) ++count;
+        count += lengths[last++];
+    }
+    return std::string(ModelText::firstCharacters(joinedTexts(lines, 0, last), budget));
+}
+
+// The lines with a line feed after each, from the first line on while they fit the allowance;
+// taken tells how many.
+std::string headOf(const Lines& lines, const std::vector<std::size_t>& lengths,
+                   std::size_t allowance, std::size_t& taken) {
     std::string head;
     std::size_t length = 0;
-    for (taken = 0; taken < lines.size(); ++taken) {
-        const std::size_t size = ModelText::characterCount(lines[taken].text) + 1;
-        if (length + size > allowance) break;
-        length += size;
+    for (taken = 0; taken < lines.size() && length + lengths[taken] + 1 <= allowance; ++taken) {
+        length += lengths[taken] + 1;
         head += lines[taken].text;
         head += '\n';
     }
@@ -64,15 +91,13 @@ std::string headOf(const std::vector<ModelInput::RedactedLine>& lines, std::size
 }
 
 // The same from the last line backwards, never reaching the first `stop` lines.
-std::string tailOf(const std::vector<ModelInput::RedactedLine>& lines, std::size_t allowance,
-                   std::size_t stop) {
+std::string tailOf(const Lines& lines, const std::vector<std::size_t>& lengths,
+                   std::size_t allowance, std::size_t stop) {
     std::size_t length = 0;
     std::size_t first = lines.size();
-    while (first > stop) {
-        const std::size_t size = ModelText::characterCount(lines[first - 1].text) + 1;
-        if (length + size > allowance) break;
-        length += size;
+    while (first > stop && length + lengths[first - 1] + 1 <= allowance) {
         --first;
+        length += lengths[first] + 1;
     }
     std::string tail;
     for (std::size_t i = first; i < lines.size(); ++i) {
@@ -135,21 +160,32 @@ ModelInput::ModelInput(const std::vector<RedactedLine>& lines, std::int64_t limi
     const bool anyOmitted =
         std::any_of(lines.begin(), lines.end(), [](const RedactedLine& l) { return l.omitted; });
 
-    std::vector<std::string> texts;
-    texts.reserve(lines.size());
-    for (const auto& line : lines) texts.push_back(line.text);
-    std::string joined = ModelText::joined(texts, "\n");
-
     const auto budget = static_cast<std::size_t>(std::max(limit, minimumLimit));
-    // A text never has more characters than bytes.
-    if (joined.size() <= budget || ModelText::characterCount(joined) <= budget) {
-        text = std::move(joined);
+    // A text never has more characters than bytes, so a short one needs no counting.
+    std::size_t bytes = lines.empty() ? 0 : lines.size() - 1;
+    for (const auto& line : lines) bytes += line.text.size();
+    if (bytes <= budget) {
+        text = joinedTexts(lines, 0, lines.size());
+        truncated = anyOmitted;
+        return;
+    }
+    // Counted line by line: a line feed is always a character boundary.
+    std::vector<std::size_t> lengths;
+    lengths.reserve(lines.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lengths.push_back(ModelText::characterCount(lines[i].text));
+        total += lengths.back();
+        if (i > 0 && !feedJoins(lines, i - 1)) ++total;
+    }
+    if (total <= budget) {
+        text = joinedTexts(lines, 0, lines.size());
         truncated = anyOmitted;
         return;
     }
     truncated = true;
     if (!omitMiddle) {
-        text = std::string(ModelText::firstCharacters(joined, budget));
+        text = firstCharactersJoined(lines, lengths, budget);
         return;
     }
     const std::string marker = middleMarker(lines.size());
@@ -158,9 +194,9 @@ ModelInput::ModelInput(const std::vector<RedactedLine>& lines, std::int64_t limi
     const std::size_t headAllowance = rest / 3;
     const std::size_t tailAllowance = rest - headAllowance;
     std::size_t headLines = 0;
-    text = headOf(lines, headAllowance, headLines);
+    text = headOf(lines, lengths, headAllowance, headLines);
     text += marker;
-    text += tailOf(lines, tailAllowance, headLines);
+    text += tailOf(lines, lengths, tailAllowance, headLines);
 }
 
 ModelInput::ModelInput(std::string_view input, std::int64_t limit)

@@ -85,6 +85,20 @@ TEST(ModelInputTest, BudgetIsRaisedToTheMinimum) {
               numberedLine(0) + "\n" + ModelInput::middleMarker(41) + numberedLine(39) + "\n\n");
 }
 
+TEST(ModelInputTest, CutsCountCharactersNotBytes) {
+    std::string output;
+    for (int i = 0; i < 30; ++i) output += "e\u0301\U0001F600x\n";  // four characters a line
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += "e\u0301\U0001F600x\n";
+    EXPECT_EQ(ModelInput(output, 80).text, twenty);
+    EXPECT_EQ(ModelInput(output, 79).text, twenty.substr(0, twenty.size() - 1));
+    EXPECT_EQ(ModelInput(output, 200).text, output);  // 121 characters, far more bytes
+    EXPECT_FALSE(ModelInput(output, 200).truncated);
+    // Lines handed in directly: a carriage return and the line feed after it are one character.
+    const std::vector<RedactedLine> lines(40, RedactedLine{"ab\r", 0, false});
+    EXPECT_EQ(ModelInput(lines, 64, false).text.size(), 64u + 21u);
+}
+
 TEST(ModelInputTest, PrivateKeysFromOpenSSLAreWithheldAsOneLine) {
     const OmbryLibrary::Testing::TemporaryFolder folder;
     const auto first = privateKey(folder, "one.pem");
