@@ -1,5 +1,7 @@
 #include "OmbryLibrary/ai/CommandModelBackend.h"
 
+#include "OmbryLibrary/ai/RawValueLookup.h"
+
 namespace OmbryLibrary {
 
 std::string_view rawValue(CommandModelBackend backend) {
@@ -13,9 +15,7 @@ std::string_view rawValue(CommandModelBackend backend) {
 }
 
 std::optional<CommandModelBackend> commandModelBackend(std::string_view raw) {
-    for (const auto backend : allCommandModelBackends)
-        if (rawValue(backend) == raw) return backend;
-    return std::nullopt;
+    return caseWithRawValue(allCommandModelBackends, raw);
 }
 
 }  // namespace OmbryLibrary

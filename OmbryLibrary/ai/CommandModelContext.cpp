@@ -29,6 +29,19 @@ std::string CommandModelContext::printable(std::string_view text) {
         text, [](char32_t scalar) { return scalar < 0x20 && scalar != '\n'; });
 }
 
+std::vector<const CommandModelContext::Recent*> CommandModelContext::recentToShow(
+    std::size_t count, const Exclusion& excluding) const {
+    std::vector<const Recent*> shown;
+    const std::size_t first = recent.size() > count ? recent.size() - count : 0;
+    for (std::size_t i = first; i < recent.size(); ++i) {
+        const std::string& command = recent[i].command;
+        // A leading space asks the shell not to remember the command: the test never sees it.
+        if (command.starts_with(' ') || excluding(command)) continue;
+        shown.push_back(&recent[i]);
+    }
+    return shown;
+}
+
 std::string CommandModelContext::promptText(const Exclusion& excluding) const {
     std::vector<std::string> parts;
     parts.push_back("Directory: " + printable(directoryName));
@@ -36,10 +49,8 @@ std::string CommandModelContext::promptText(const Exclusion& excluding) const {
         parts.push_back("Git branch: " + printable(*gitBranch));
 
     std::vector<std::string> commands;
-    const std::size_t first = recent.size() > recentShown ? recent.size() - recentShown : 0;
-    for (std::size_t i = first; i < recent.size(); ++i) {
-        const Recent& entry = recent[i];
-        if (entry.command.starts_with(' ') || excluding(entry.command)) continue;
+    for (const Recent* shownEntry : recentToShow(recentShown, excluding)) {
+        const Recent& entry = *shownEntry;
         std::string shown = "$ " + printable(entry.command);
         if (entry.exitCode && *entry.exitCode != 0)
             shown += "  (exit " + std::to_string(*entry.exitCode) + ")";

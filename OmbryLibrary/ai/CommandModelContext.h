@@ -43,6 +43,10 @@ struct CommandModelContext {
     // The exclusion test sees raw values, never the directory name.
     std::string promptText(const Exclusion& excluding) const;
 
+    // Of the last count recent entries, those not typed with a leading space and not rejected,
+    // in order (the count is taken before skipping).
+    std::vector<const Recent*> recentToShow(std::size_t count, const Exclusion& excluding) const;
+
     // Every scalar below U+0020 removed but the line feed (DEL and C1 controls stay).
     static std::string printable(std::string_view text);
 

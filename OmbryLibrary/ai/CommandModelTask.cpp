@@ -1,5 +1,7 @@
 #include "OmbryLibrary/ai/CommandModelTask.h"
 
+#include "OmbryLibrary/ai/RawValueLookup.h"
+
 namespace OmbryLibrary {
 
 std::string_view rawValue(CommandModelTask task) {
@@ -17,9 +19,7 @@ std::string_view rawValue(CommandModelTask task) {
 }
 
 std::optional<CommandModelTask> commandModelTask(std::string_view raw) {
-    for (const auto task : allCommandModelTasks)
-        if (rawValue(task) == raw) return task;
-    return std::nullopt;
+    return caseWithRawValue(allCommandModelTasks, raw);
 }
 
 }  // namespace OmbryLibrary

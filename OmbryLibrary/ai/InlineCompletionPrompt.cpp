@@ -44,13 +44,8 @@ std::string InlineCompletionPrompt::prompt(const CommandModelContext& context,
         first += std::string(branchOpening) + stripControls(*context.gitBranch) + ")";
     lines.push_back(std::move(first));
 
-    const auto& recent = context.recent;
-    const std::size_t start = recent.size() > recentShown ? recent.size() - recentShown : 0;
-    for (std::size_t i = start; i < recent.size(); ++i) {
-        const std::string& command = recent[i].command;
-        if (command.starts_with(' ') || excluding(command)) continue;
-        lines.push_back(std::string(commandPrefix) + stripControls(command));
-    }
+    for (const auto* entry : context.recentToShow(recentShown, excluding))
+        lines.push_back(std::string(commandPrefix) + stripControls(entry->command));
     lines.push_back(std::string(commandPrefix) +
                     (excluding(context.line) ? std::string() : stripControls(context.line)));
     const std::string transcript = ModelText::joined(lines, "\n");

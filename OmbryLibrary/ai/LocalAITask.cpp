@@ -1,5 +1,6 @@
 #include "OmbryLibrary/ai/LocalAITask.h"
 
+#include "OmbryLibrary/ai/RawValueLookup.h"
 #include "ai-core/base/AIDecodingError.h"
 
 namespace OmbryLibrary {
@@ -19,9 +20,7 @@ std::string_view rawValue(LocalAITask task) {
 }
 
 std::optional<LocalAITask> localAITask(std::string_view raw) {
-    for (const auto task : allLocalAITasks)
-        if (rawValue(task) == raw) return task;
-    return std::nullopt;
+    return caseWithRawValue(allLocalAITasks, raw);
 }
 
 std::string_view title(LocalAITask task) {
