@@ -145,6 +145,8 @@ std::vector<ModelInput::RedactedLine> ModelInput::redactedLines(std::string_view
                 result.push_back({std::string(privateKeyWithheld), 1, false});
         } else if (isTooLong(line)) {
             result.push_back({std::string(longLineOmitted), 0, true});
+        } else if (line.empty()) {
+            result.push_back({});  // nothing for the secret rules to find
         } else {
             result.push_back(maskedLine(line));
         }

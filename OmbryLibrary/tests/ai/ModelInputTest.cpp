@@ -233,6 +233,20 @@ TEST(ModelInputTest, ControlAndDirectionCharactersGoTabsStay) {
     EXPECT_EQ(ModelInput::printableScalars("bad\xff\xfe utf8 \xc3"), "bad\uFFFD\uFFFD utf8 \uFFFD");
 }
 
+TEST(ModelInputTest, MegabyteOutputsStayWithinTheBudget) {
+    const std::string feeds(1 << 20, '\n');
+    const auto empty = ModelInput::filteredOutput(feeds, std::nullopt, 2400);
+    const std::string marker = ModelInput::middleMarker((1 << 20) + 1);
+    // 36 characters of marker: 788 empty lines before it, 1576 after.
+    EXPECT_EQ(empty.text, std::string(788, '\n') + marker + std::string(1576, '\n'));
+
+    std::string faces;
+    for (int i = 0; i < (1 << 20); ++i) faces += "\U0001F600";
+    const auto omitted = ModelInput::filteredOutput("before\n" + faces + "\nafter", std::nullopt, 2400);
+    EXPECT_EQ(omitted.text, "before\n[long line omitted]\nafter");
+    EXPECT_TRUE(omitted.truncated);
+}
+
 // Hostile output of every kind comes out valid, printable and within the budget.
 TEST(ModelInputTest, HostileOutputStaysFilteredAndWithinBudget) {
     std::mt19937 random(112);
