@@ -1,0 +1,21 @@
+#include "OmbryLibrary/ai/CommandModelBackend.h"
+
+#include "OmbryLibrary/ai/RawValueLookup.h"
+
+namespace OmbryLibrary {
+
+std::string_view rawValue(CommandModelBackend backend) {
+    switch (backend) {
+        case CommandModelBackend::mlx:
+            return "mlx";
+        case CommandModelBackend::foundationModels:
+            return "foundationModels";
+    }
+    return "";
+}
+
+std::optional<CommandModelBackend> commandModelBackend(std::string_view raw) {
+    return caseWithRawValue(allCommandModelBackends, raw);
+}
+
+}  // namespace OmbryLibrary

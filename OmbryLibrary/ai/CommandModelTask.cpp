@@ -1,0 +1,25 @@
+#include "OmbryLibrary/ai/CommandModelTask.h"
+
+#include "OmbryLibrary/ai/RawValueLookup.h"
+
+namespace OmbryLibrary {
+
+std::string_view rawValue(CommandModelTask task) {
+    switch (task) {
+        case CommandModelTask::inlineCompletion:
+            return "inlineCompletion";
+        case CommandModelTask::fixLastCommand:
+            return "fixLastCommand";
+        case CommandModelTask::naturalLanguage:
+            return "naturalLanguage";
+        case CommandModelTask::explain:
+            return "explain";
+    }
+    return "";
+}
+
+std::optional<CommandModelTask> commandModelTask(std::string_view raw) {
+    return caseWithRawValue(allCommandModelTasks, raw);
+}
+
+}  // namespace OmbryLibrary
