@@ -22,15 +22,20 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-void appendLength(std::vector<std::uint8_t>& out, std::size_t length) {
-    const auto value = static_cast<std::uint32_t>(length);
-    for (std::size_t shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
+void appendLittleEndian(std::vector<std::uint8_t>& out, std::uint64_t value,
+                        std::size_t byteCount) {
+    for (std::size_t i = 0; i < byteCount; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
 }
 
-void appendField(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
-    appendLength(out, bytes.size());
-    out.insert(out.end(), bytes.begin(), bytes.end());
+// Valid UTF-8, with a quick pass over the ASCII that archived output mostly is.
+bool isValidText(std::string_view text) {
+    std::size_t ascii = 0;
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    for (std::uint64_t word; ascii + sizeof word <= text.size(); ascii += sizeof word) {
+        std::memcpy(&word, text.data() + ascii, sizeof word);
+        if (word & highBits) break;
+    }
+    return VarekAICore::isValidUTF8(text.substr(ascii));
 }
 
 // Takes bytes from the front of the opened plaintext; a read past the end is malformed.
@@ -57,7 +62,7 @@ class Cursor {
     std::string text(std::size_t limit) {
         const auto bytes = field(limit);
         std::string out(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (!VarekAICore::isValidUTF8(out)) throw Failure::malformed();
+        if (!isValidText(out)) throw Failure::malformed();
         return out;
     }
     bool atEnd() const { return rest_.empty(); }
@@ -75,7 +80,7 @@ void checkEncodable(const SessionArchivePayload& payload) {
     for (std::string_view text :
          {std::string_view(payload.engineBuild), std::string_view(payload.title), directory,
           std::string_view(payload.fallbackText)})
-        if (!VarekAICore::isValidUTF8(text)) throw Failure::malformed();
+        if (!isValidText(text)) throw Failure::malformed();
     if (payload.engineBuild.size() > Codec::maximumEngineBuildBytes ||
         payload.title.size() > Codec::maximumTitleBytes ||
         directory.size() > Codec::maximumDirectoryBytes ||
@@ -111,28 +116,31 @@ std::vector<std::uint8_t> SessionArchiveCodec::encode(const SessionArchivePayloa
     checkEncodable(payload);
     const std::string_view directory =
         payload.directory ? std::string_view(*payload.directory) : std::string_view();
-    std::vector<std::uint8_t> plaintext;
-    plaintext.reserve(dateBytes + 5 * lengthFieldBytes + payload.engineBuild.size() +
-                      payload.title.size() + directory.size() + payload.terminalState.size() +
-                      payload.fallbackText.size());
-    const auto dateBits = std::bit_cast<std::uint64_t>(payload.capturedAt);
-    for (std::size_t shift = 0; shift < 64; shift += 8)
-        plaintext.push_back(static_cast<std::uint8_t>(dateBits >> shift));
-    appendField(plaintext, bytesOf(payload.engineBuild));
-    appendField(plaintext, bytesOf(payload.title));
-    appendField(plaintext, bytesOf(directory));
-    appendField(plaintext, payload.terminalState);
-    appendField(plaintext, bytesOf(payload.fallbackText));
+    const std::span<const std::uint8_t> fields[] = {
+        bytesOf(payload.engineBuild), bytesOf(payload.title), bytesOf(directory),
+        payload.terminalState, bytesOf(payload.fallbackText)};
+    std::size_t plaintextLength = dateBytes;
+    for (const auto field : fields) plaintextLength += lengthFieldBytes + field.size();
 
-    std::array<std::uint8_t, headerLength> header{};
-    std::memcpy(header.data(), magic.data(), magic.size());
-    header[magic.size()] = formatVersion;
-    const auto sealed = VarekSecurity::Envelope::seal(
-        plaintext, key, envelopeContext(identifier, formatVersion), header);
-    if (header.size() + sealed.size() > maximumArchiveBytes) throw Failure::sizeLimitExceeded();
-    std::vector<std::uint8_t> file(header.size() + sealed.size());
-    std::memcpy(file.data(), header.data(), header.size());
-    std::memcpy(file.data() + header.size(), sealed.data(), sealed.size());
+    // The file is built in one buffer, appended to so that no byte is written twice, and sealed
+    // where it stands: archives are large.
+    using VarekSecurity::Envelope;
+    std::vector<std::uint8_t> file;
+    file.reserve(headerLength + Envelope::overhead + plaintextLength);
+    file.resize(headerLength + Envelope::plaintextOffset);
+    std::memcpy(file.data(), magic.data(), magic.size());
+    file[magic.size()] = formatVersion;
+    appendLittleEndian(file, std::bit_cast<std::uint64_t>(payload.capturedAt), dateBytes);
+    for (const auto field : fields) {
+        appendLittleEndian(file, field.size(), lengthFieldBytes);
+        file.insert(file.end(), field.begin(), field.end());
+    }
+    file.resize(file.size() + Envelope::tagLength);
+    const std::span<std::uint8_t> whole(file);
+    const std::span<const std::uint8_t> header = whole.first(headerLength);
+    Envelope::sealInPlace(whole.subspan(headerLength), key,
+                          envelopeContext(identifier, formatVersion), header);
+    if (file.size() > maximumArchiveBytes) throw Failure::sizeLimitExceeded();
     return file;
 }
 

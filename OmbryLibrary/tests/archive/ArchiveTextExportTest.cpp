@@ -6,6 +6,7 @@
 #include "OmbryLibrary/archive/ArchiveTextExport.h"
 #include "OmbryLibrary/archive/ArchivedTabLayout.h"
 #include "OmbryLibrary/files/EditorDocument.h"
+#include "OmbryLibrary/tests/support/FailureCaseOf.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 namespace OmbryLibrary {
@@ -30,14 +31,8 @@ std::string urlOf(const fs::path& path) {
 }
 
 template <typename Body>
-Case exportFailureOf(Body&& body) {
-    try {
-        body();
-    } catch (const Export::Failure& failure) {
-        return failure.failureCase();
-    }
-    ADD_FAILURE() << "no export failure";
-    return Case::invalidDestination;
+std::optional<Case> exportFailureOf(Body&& body) {
+    return Testing::failureCaseOf<Export::Failure>(body);
 }
 
 // The text of the HTML file's body as html5lib reads it.

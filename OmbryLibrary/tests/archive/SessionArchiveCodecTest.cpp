@@ -8,6 +8,7 @@
 #include <random>
 
 #include "OmbryLibrary/archive/SessionArchiveCodec.h"
+#include "OmbryLibrary/tests/support/FailureCaseOf.h"
 #include "VarekSecurity/envelope/Envelope.h"
 
 namespace OmbryLibrary {
@@ -31,25 +32,13 @@ SessionArchivePayload smallest() {
 }
 
 template <typename Body>
-Case codecFailureOf(Body&& body) {
-    try {
-        body();
-    } catch (const Codec::Failure& failure) {
-        return failure.failureCase();
-    }
-    ADD_FAILURE() << "no codec failure";
-    return Case::malformed;
+std::optional<Case> codecFailureOf(Body&& body) {
+    return Testing::failureCaseOf<Codec::Failure>(body);
 }
 
 template <typename Body>
-EnvelopeCase envelopeFailureOf(Body&& body) {
-    try {
-        body();
-    } catch (const VarekSecurity::Envelope::Failure& failure) {
-        return failure.failureCase();
-    }
-    ADD_FAILURE() << "no envelope failure";
-    return EnvelopeCase::malformed;
+std::optional<EnvelopeCase> envelopeFailureOf(Body&& body) {
+    return Testing::failureCaseOf<VarekSecurity::Envelope::Failure>(body);
 }
 
 // A file around any plaintext, sealed as the codec seals: for plaintexts the codec never writes.

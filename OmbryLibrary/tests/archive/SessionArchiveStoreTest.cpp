@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "OmbryLibrary/archive/ArchiveFolder.h"
 #include "OmbryLibrary/archive/SessionArchiveCodec.h"
 #include "OmbryLibrary/archive/SessionArchiveStore.h"
 #include "OmbryLibrary/tests/support/AsyncWait.h"
 #include "OmbryLibrary/tests/support/ChildProcess.h"
+#include "OmbryLibrary/tests/support/FailureCaseOf.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "VarekSecurity/keychain/KeychainItemKey.h"
 #include "VarekSecurity/keychain/SystemKeychainBackend.h"
@@ -50,14 +52,14 @@ StorePointer withKeyring(const fs::path& folder) {
 }
 
 template <typename Body>
-Case storeFailureOf(Body&& body) {
-    try {
-        body();
-    } catch (const Store::Failure& failure) {
-        return failure.failureCase();
-    }
-    ADD_FAILURE() << "no store failure";
-    return Case::io;
+std::optional<Case> storeFailureOf(Body&& body) {
+    return Testing::failureCaseOf<Store::Failure>(body);
+}
+
+// An ACL entry that grants nothing, so the mode bits stay 0600.
+void addACLEntry(const fs::path& file) {
+    const auto command = "setfacl -n -m u:nobody:---,m::--- '" + file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 SessionArchivePayload payloadOf(std::string title, double capturedAt = 800'000'000) {
@@ -190,12 +192,7 @@ TEST(SessionArchiveStoreTest, unsafeFoldersAndEntriesStopEveryOperation) {
              fs::permissions(f / ".archive-key-check", fs::perms::group_read,
                              fs::perm_options::add);
          }},
-        {"key check with an ACL entry",
-         [](auto& f) {
-             const auto command =
-                 "setfacl -n -m u:nobody:---,m::--- '" + (f / ".archive-key-check").string() + "'";
-             ASSERT_EQ(std::system(command.c_str()), 0);
-         }},
+        {"key check with an ACL entry", [](auto& f) { addACLEntry(f / ".archive-key-check"); }},
         {"key check hard-linked",
          [](auto& f) { fs::create_hard_link(f / ".archive-key-check", f / "../linked"); }},
         {"key check a symbolic link",
@@ -234,9 +231,7 @@ TEST(SessionArchiveStoreTest, unsafeArchiveFiles) {
     store->save(payloadOf("linked"), linked);
     store->save(payloadOf("acl"), withACL);
     fs::create_hard_link(folder / Store::fileName(linked), temporary.path / "second-link");
-    const auto command =
-        "setfacl -n -m u:nobody:---,m::--- '" + (folder / Store::fileName(withACL)).string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    addACLEntry(folder / Store::fileName(withACL));
     for (const auto& id : {linked, withACL}) {
         EXPECT_EQ(storeFailureOf([&] { store->open(id); }), Case::unsafeLocation);
         EXPECT_EQ(storeFailureOf([&] {
@@ -288,6 +283,19 @@ TEST(SessionArchiveStoreTest, aLockHeldByAnotherProcessMakesOperationsBusy) {
             return failure.failureCase() != Case::busy;
         }
     }));
+}
+
+// Each operation opens the lock file anew, so operations of one process exclude each other too.
+TEST(SessionArchiveStoreTest, anOperationOfThisProcessHoldingTheLockMakesOthersBusy) {
+    TemporaryFolder temporary;
+    const auto folder = temporary.path / "archives";
+    const auto store = withFixture(folder);
+    {
+        const LockedArchiveFolder held(folder);
+        EXPECT_EQ(storeFailureOf([&] { store->open(UUID::random()); }), Case::busy);
+        EXPECT_EQ(storeFailureOf([&] { store->deleteArchive(Store::Record{}); }), Case::busy);
+    }
+    EXPECT_EQ(storeFailureOf([&] { store->open(UUID::random()); }), Case::missingArchive);
 }
 
 TEST(SessionArchiveStoreTest, savingIsIdempotentAndNeverReplaces) {
