@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "BenchFolder.h"
+#include "bench/BenchFolder.h"
 #include "OmbryLibrary/archive/SessionArchiveCodec.h"
 #include "OmbryLibrary/archive/SessionArchiveStore.h"
 #include "platform/async/ManualRunLoop.h"

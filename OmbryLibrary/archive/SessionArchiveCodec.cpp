@@ -7,6 +7,7 @@
 
 #include "VarekSecurity/envelope/Envelope.h"
 #include "ai-core/base/UnicodeText.h"
+#include "platform/crypto/SecretBytes.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -70,6 +71,21 @@ class Cursor {
   private:
     std::span<const std::uint8_t> rest_;
 };
+
+// The terminal state in a buffer of its own, nothing else of the plaintext left in it. When the
+// state is most of the plaintext, the plaintext's buffer becomes the state's (moved to its front,
+// the rest wiped and cut off) rather than a second large buffer being filled; otherwise it is
+// copied and the plaintext released.
+std::vector<std::uint8_t> ownTerminalState(std::vector<std::uint8_t> plaintext, std::size_t offset,
+                                           std::size_t length) {
+    if (length * 2 < plaintext.size())
+        return std::vector<std::uint8_t>(plaintext.begin() + std::ptrdiff_t(offset),
+                                         plaintext.begin() + std::ptrdiff_t(offset + length));
+    std::memmove(plaintext.data(), plaintext.data() + offset, length);
+    OmbryCrypto::cleanse(plaintext.data() + length, plaintext.size() - length);
+    plaintext.resize(length);
+    return plaintext;
+}
 
 void checkEncodable(const SessionArchivePayload& payload) {
     if (!std::isfinite(payload.capturedAt) || payload.engineBuild.empty() ||
@@ -152,7 +168,7 @@ SessionArchivePayload SessionArchiveCodec::decode(std::span<const std::uint8_t> 
     if (!std::equal(magic.begin(), magic.end(), file.begin())) throw Failure::malformed();
     if (file[magic.size()] != formatVersion) throw Failure::unsupportedVersion(file[magic.size()]);
     const auto header = file.first(headerLength);
-    const auto plaintext =
+    auto plaintext =
         VarekSecurity::Envelope::open(file.subspan(headerLength), key,
                                       envelopeContext(expectedIdentifier, formatVersion), header);
 
@@ -169,9 +185,10 @@ SessionArchivePayload SessionArchiveCodec::decode(std::span<const std::uint8_t> 
     auto directory = cursor.text(maximumDirectoryBytes);
     if (!directory.empty()) payload.directory = std::move(directory);
     const auto state = cursor.field(maximumTerminalStateBytes);
-    payload.terminalState.assign(state.begin(), state.end());
+    const auto stateOffset = std::size_t(state.data() - plaintext.data());
     payload.fallbackText = cursor.text(maximumFallbackTextBytes);
     if (!cursor.atEnd()) throw Failure::malformed();
+    payload.terminalState = ownTerminalState(std::move(plaintext), stateOffset, state.size());
     return payload;
 }
 

@@ -75,7 +75,8 @@ struct SessionArchiveCodec {
     // The payload of an archive file sealed for the expected identifier. Checks, in order: the
     // file limit (sizeLimitExceeded), more than a header (malformed), the magic (malformed), the
     // version byte (unsupportedVersion), the envelope (its failures passed on), then the fields
-    // in file order, each length against its limit before its bytes are taken. Throws Failure or
+    // in file order, each length against its limit before its bytes are taken. The terminal state
+    // holds a buffer of its own. Throws Failure or
     // Envelope::Failure; never returns part of a payload.
     static SessionArchivePayload decode(std::span<const std::uint8_t> file,
                                         const VarekAICore::UUID& expectedIdentifier,
