@@ -1,10 +1,10 @@
 #include "VarekSecurity/envelope/Envelope.h"
 
+#include "VarekSecurity/derivation/LabeledInfo.h"
+#include "VarekSecurity/random/SecureRandom.h"
 #include "platform/crypto/AesGcm256.h"
 #include "platform/crypto/CryptoFailure.h"
 #include "platform/crypto/HkdfSha256.h"
-#include "VarekSecurity/derivation/LabeledInfo.h"
-#include "VarekSecurity/random/SecureRandom.h"
 
 namespace VarekSecurity {
 
@@ -49,36 +49,56 @@ const char* Envelope::Failure::what() const noexcept {
     }
 }
 
-std::vector<std::uint8_t> Envelope::seal(std::span<const std::uint8_t> plaintext,
-                                         const SymmetricKey& masterKey, std::string_view context,
-                                         std::span<const std::uint8_t> associatedData) {
-    checkKeyAndContext(masterKey, context);
-    std::vector<std::uint8_t> envelope(overhead + plaintext.size());
-    const std::span<std::uint8_t> output(envelope);
+namespace {
+
+// Seals plaintext into output (overhead + n bytes); the plaintext may be output's own ciphertext
+// region. Wipes output on failure.
+void sealInto(std::span<const std::uint8_t> plaintext, std::span<std::uint8_t> output,
+              const SymmetricKey& masterKey, std::string_view context,
+              std::span<const std::uint8_t> associatedData) {
     try {
-        const auto salt = SecureRandom::bytes(saltLength);
-        output[0] = formatVersion;
+        const auto salt = SecureRandom::bytes(Envelope::saltLength);
+        output[0] = Envelope::formatVersion;
         output[1] = suiteByte;
         std::copy(salt.begin(), salt.end(), output.begin() + 2);
     } catch (const SecureRandom::Failure&) {
+        OmbryCrypto::cleanse(output.data(), output.size());
         throw Failure::randomFailure();
     }
-    const auto header = output.first<headerLength>();
-    const auto nonce = output.subspan<headerLength, nonceLength>();
-    const auto ciphertext = output.subspan(headerLength + nonceLength, plaintext.size());
-    const auto tag = output.last<tagLength>();
+    const auto header = output.first<Envelope::headerLength>();
+    const auto nonce = output.subspan<Envelope::headerLength, Envelope::nonceLength>();
+    const auto ciphertext = output.subspan(Envelope::plaintextOffset, plaintext.size());
+    const auto tag = output.last<Envelope::tagLength>();
     try {
         const auto key = messageKey(masterKey, header.subspan<2>(), context);
         AesGcm256::drawNonce(nonce);
         AesGcm256::seal(key, nonce, {header, associatedData}, plaintext, ciphertext, tag);
     } catch (const CryptoFailure& failure) {
-        OmbryCrypto::cleanse(envelope.data(), envelope.size());
+        OmbryCrypto::cleanse(output.data(), output.size());
         if (failure.failureCase() == CryptoFailure::Case::randomFailure) {
             throw Failure::randomFailure();
         }
         throw Failure::malformed();
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Envelope::seal(std::span<const std::uint8_t> plaintext,
+                                         const SymmetricKey& masterKey, std::string_view context,
+                                         std::span<const std::uint8_t> associatedData) {
+    checkKeyAndContext(masterKey, context);
+    std::vector<std::uint8_t> envelope(overhead + plaintext.size());
+    sealInto(plaintext, envelope, masterKey, context, associatedData);
     return envelope;
+}
+
+void Envelope::sealInPlace(std::span<std::uint8_t> envelope, const SymmetricKey& masterKey,
+                           std::string_view context, std::span<const std::uint8_t> associatedData) {
+    checkKeyAndContext(masterKey, context);
+    if (envelope.size() < overhead) throw Failure::malformed();
+    const auto plaintext = envelope.subspan(plaintextOffset, envelope.size() - overhead);
+    sealInto(plaintext, envelope, masterKey, context, associatedData);
 }
 
 std::vector<std::uint8_t> Envelope::open(std::span<const std::uint8_t> envelope,

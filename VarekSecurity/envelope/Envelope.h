@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/crypto/SymmetricKey.h"
 #include "VarekSecurity/failure/SealedDataFailure.h"
+#include "platform/crypto/SymmetricKey.h"
 
 namespace VarekSecurity {
 
@@ -64,6 +64,17 @@ struct Envelope {
     static std::vector<std::uint8_t> seal(std::span<const std::uint8_t> plaintext,
                                           const SymmetricKey& masterKey, std::string_view context,
                                           std::span<const std::uint8_t> associatedData = {});
+
+    // Where sealInPlace expects the plaintext in its buffer: after the header and the nonce.
+    static constexpr std::size_t plaintextOffset = headerLength + nonceLength;
+
+    // The same envelope made inside the caller's buffer, for large plaintexts that should not be
+    // copied: envelope is overhead + n bytes long with the n plaintext bytes at plaintextOffset;
+    // on return it holds the envelope (on failure it is wiped). Same checks and failures as
+    // seal; a buffer shorter than overhead is malformed.
+    static void sealInPlace(std::span<std::uint8_t> envelope, const SymmetricKey& masterKey,
+                            std::string_view context,
+                            std::span<const std::uint8_t> associatedData = {});
 
     // The plaintext of an envelope, released only after its tag verified. Checks, in order: key
     // size, empty context, at least 2 bytes, version, suite, at least 62 bytes, then the tag.

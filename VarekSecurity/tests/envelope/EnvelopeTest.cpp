@@ -46,6 +46,32 @@ TEST(EnvelopeTest, SealsToTheFormatAndOpensWhatItSealed) {
     }
 }
 
+TEST(EnvelopeTest, SealsInPlaceWhatOpensLikeASealedEnvelope) {
+    for (const std::size_t length : {0u, 1u, 4'096u}) {
+        std::vector<std::uint8_t> buffer(Envelope::overhead + length);
+        for (std::size_t index = 0; index < length; ++index)
+            buffer[Envelope::plaintextOffset + index] = static_cast<std::uint8_t>(index * 3);
+        const std::vector<std::uint8_t> plaintext(
+            buffer.begin() + Envelope::plaintextOffset,
+            buffer.begin() + std::ptrdiff_t(Envelope::plaintextOffset + length));
+        Envelope::sealInPlace(buffer, masterKey, context, associatedData);
+        EXPECT_EQ(buffer[0], 1);
+        EXPECT_EQ(buffer[1], 1);
+        if (length > 0) {
+            EXPECT_NE(std::vector<std::uint8_t>(buffer.begin() + Envelope::plaintextOffset,
+                                                buffer.end() - Envelope::tagLength),
+                      plaintext);
+        }
+        EXPECT_EQ(Envelope::open(buffer, masterKey, context, associatedData), plaintext);
+    }
+    std::vector<std::uint8_t> tooShort(Envelope::overhead - 1);
+    EXPECT_EQ(failureOf<Failure>([&] { Envelope::sealInPlace(tooShort, masterKey, context); }),
+              Failure::malformed());
+    std::vector<std::uint8_t> fits(Envelope::overhead);
+    EXPECT_EQ(failureOf<Failure>([&] { Envelope::sealInPlace(fits, masterKey, ""); }),
+              Failure::emptyContext());
+}
+
 TEST(EnvelopeTest, SealingTwiceGivesDifferentSaltsAndNoncesThatBothOpen) {
     const auto plaintext = bytesOf("secret");
     const auto first = Envelope::seal(plaintext, masterKey, context);
