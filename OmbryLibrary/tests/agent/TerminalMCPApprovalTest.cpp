@@ -58,10 +58,10 @@ TEST(TerminalMCPApproval, RevocationWaitsForTheSendUnderWayAndStopsTheNext) {
         auto result = approval.whileLive(now, [&] {
             sending.set_value();
             releaseFuture.wait();
+            EXPECT_FALSE(revoked.load());  // the revocation waits for this send
             return ssize_t{4};
         });
         EXPECT_EQ(std::get<ssize_t>(result), 4);
-        EXPECT_FALSE(revoked.load());  // the revocation waited for this send
     });
     sending.get_future().wait();
     std::thread revoker([&] {

@@ -2,6 +2,7 @@
 // lines: anything that is not exactly one of the two request shapes gives nothing.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "OmbryLibrary/agent/TerminalMCPRequest.h"
@@ -163,6 +164,40 @@ TEST(TerminalMCPWire, ClientRequestLinesAreAcceptedByTheBroker) {
     EXPECT_FALSE(Wire::requestLine(proposalToken, "ls\nrm"));
     // 768 bytes of quotes escape to more than a request line may hold.
     EXPECT_FALSE(Wire::requestLine(proposalToken, std::string(768, '"')));
+}
+
+TEST(TerminalMCPWire, MutatedLinesGiveOnlyWellFormedOperations) {
+    // Random byte flips, cuts and insertions into valid lines: whatever is accepted still has
+    // the exact shape of a request.
+    std::mt19937 random(20261218);
+    const std::string seeds[] = {readLine(paneToken), proposeLine(proposalToken, "ls -la")};
+    for (int round = 0; round < 20000; ++round) {
+        std::string line = seeds[round % 2];
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !line.empty(); ++e) {
+            const std::size_t at = random() % line.size();
+            switch (random() % 3) {
+                case 0:
+                    line[at] = static_cast<char>(random() % 256);
+                    break;
+                case 1:
+                    line.erase(at, 1 + random() % 8);
+                    break;
+                default:
+                    line.insert(at, 1, static_cast<char>(random() % 256));
+                    break;
+            }
+        }
+        const auto operation = Wire::operation(line);
+        if (!operation) continue;
+        if (const auto* read = std::get_if<Wire::Read>(&*operation)) {
+            EXPECT_TRUE(Wire::isPaneToken(read->token)) << line;
+        } else {
+            const auto& propose = std::get<Wire::Propose>(*operation);
+            EXPECT_TRUE(Wire::isProposalToken(propose.token)) << line;
+            EXPECT_TRUE(Wire::isProposableCommand(propose.command)) << line;
+        }
+    }
 }
 
 TEST(TerminalMCPWire, TokenShapes) {
