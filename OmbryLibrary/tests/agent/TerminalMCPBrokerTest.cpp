@@ -224,6 +224,16 @@ TEST_F(TerminalMCPBrokerTest, ARevokedOrExpiredApprovalSendsNothingAndIsInterrup
     }
 }
 
+TEST_F(TerminalMCPBrokerTest, AnAnswerOverTheLimitIsNeverSent) {
+    auto broker = makeBroker();
+    delivery = TerminalMCPDelivery{std::string(65537, 'x'), nullptr};
+    auto client = BridgeClient::connect(broker->socketPath());
+    client->send(readRequest());
+    EXPECT_EQ(client->answer(), "");
+    ASSERT_TRUE(logHolds(1));
+    EXPECT_EQ(last(), std::pair(Kind::readRequest, Outcome::interrupted));
+}
+
 TEST_F(TerminalMCPBrokerTest, AnAcceptedProposalIsQueuedEvenWhenTheClientLeftEarly) {
     auto broker = makeBroker();
     {
