@@ -8,6 +8,7 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
+#include "app/agent/TerminalMCPSecureState.h"
 #include "app/entry/PreferredTerminalWindow.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppConfiguration.h"
@@ -109,6 +110,7 @@ void AppDelegate::toggleSecureInput() {
     } catch (const std::exception&) {
         return;  // the setting keeps its old value
     }
+    TerminalMCPSecureState::update(on);
     // A pane conceals its composition while secure keyboard entry is on.
     for (TerminalWindow* window : windows_)
         for (PaneView* pane : window->content()->tree().panes())

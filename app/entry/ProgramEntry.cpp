@@ -1,6 +1,8 @@
 // The entry's three outcomes and the application's run.
 #include "app/entry/ProgramEntry.h"
 
+#include <csignal>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -32,6 +34,8 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
                std::function<std::unique_ptr<AppServices>()> makeServices) {
     std::vector<std::string> arguments(argv, argv + argc);
     if (auto status = decideEntry(arguments, modes)) return *status;
+    // A peer that closed its socket gives EPIPE, never the end of the application.
+    ::signal(SIGPIPE, SIG_IGN);
 
     // The font configuration loads while the display and OpenGL start up: the first pane's glyph
     // atlas needs it before the first frame.

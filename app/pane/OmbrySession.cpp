@@ -50,17 +50,23 @@ void OmbrySession::setPrivate(bool isPrivate) {
 
 void OmbrySession::start(ExitCallback onExit, EventCallback onEvent) {
     auto deliver = std::make_shared<EventCallback>(std::move(onEvent));
+    std::weak_ptr<TermSession::TerminalSession> weakSelf = weak_from_this();
     // The output observer: notifications found in the output enter the pane's event path like
     // the engine's own.
-    setOutputTap([box = remoteScanner_, tracker = remoteContext_, deliver](Bytes bytes) {
+    setOutputTap([box = remoteScanner_, tracker = remoteContext_, deliver, weakSelf](Bytes bytes) {
+        if (auto self = std::static_pointer_cast<OmbrySession>(weakSelf.lock()))
+            self->dropPendingStartOnHiddenInput();
         box->handleOutput(
             bytes, *tracker, [&deliver](const std::string& title, const std::string& body) {
                 (*deliver)({TermSession::Event{TermSession::Event::Notification{title, body}}, {}});
             });
     });
-    TermSession::TerminalSession::start(std::move(onExit), [deliver](const HostEvent& event) {
-        (*deliver)({event.event, event.completedCommand});
-    });
+    TermSession::TerminalSession::start(
+        std::move(onExit), [deliver, weakSelf](const HostEvent& event) {
+            if (auto self = std::static_pointer_cast<OmbrySession>(weakSelf.lock()))
+                self->recordPublicOutput(event);
+            (*deliver)({event.event, event.completedCommand});
+        });
 }
 
 void OmbrySession::didFinishCommand(const TermSession::CommandLog::Entry& entry) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
+#include "app/agent/TerminalMCPSource.h"
 #include "app/pane/PaneSession.h"
 #include "app/remote/ScannerBox.h"
 #include "app/session/OmbrySessionLaunch.h"
@@ -34,6 +35,16 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
         return launch_.terminalMCPProposalToken;
     }
     bool commandSuggestionQAEnabled() const { return launch_.commandSuggestionQAEnabled; }
+    // The record of which finished command's output may leave this pane; empty for SSH and
+    // editor panes.
+    const std::shared_ptr<TerminalMCPSource>& publicOutputSource() const {
+        return publicOutputSource_;
+    }
+    // Whether the entry's output may be shared under the stamps the caller took: both still
+    // current, nothing private, no secure entry, and the source accepts the entry.
+    bool allowsOutputSharing(const TermSession::CommandLog::Entry& entry,
+                             std::uint64_t privacyGeneration, bool isPrivate, bool secureEnabled,
+                             std::int64_t secureGeneration) const;
     const std::optional<std::string>& shellWarning() const { return launch_.shellWarning; }
     // Private sessions record no commands; the generation advances with every change.
     void setPrivate(bool isPrivate) override;
@@ -66,12 +77,18 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     void didFinishCommand(const TermSession::CommandLog::Entry& entry) override;
 
   private:
+    // The public output record's side of host events and of output (OmbrySessionPublicOutput).
+    void recordPublicOutput(const HostEvent& event);
+    void dropPendingStartOnHiddenInput();
+    TerminalMCPSource::Stamp publicOutputStamp() const;
+
     PaneLaunch launch_;
     std::optional<SSHTarget> remote_;
     SessionPrivacyState privacy_;
     std::shared_ptr<OmbryLibrary::RemoteContextTracker> remoteContext_ =
         std::make_shared<OmbryLibrary::RemoteContextTracker>();
     std::shared_ptr<ScannerBox> remoteScanner_ = std::make_shared<ScannerBox>();
+    std::shared_ptr<TerminalMCPSource> publicOutputSource_ = std::make_shared<TerminalMCPSource>();
 };
 
 }  // namespace Ombry

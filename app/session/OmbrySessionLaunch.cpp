@@ -8,16 +8,16 @@
 #include <array>
 #include <cstdio>
 
+#include "OmbryLibrary/agent/TerminalMCPBroker.h"
+#include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "TermSession/session/TerminalLaunch.h"
 #include "app/profile/AppValidationProfile.h"
-#include "platform/crypto/SystemRandom.h"
 
 namespace Ombry {
 namespace {
 
 using Environment = std::map<std::string, std::string>;
 
-constexpr std::string_view proposalPrefix = "ombry-proposal-";
 constexpr std::array<const char*, 3> agentBridgeVariables = {"OMBRY_MCP_SOCKET", "OMBRY_MCP_TOKEN",
                                                              "OMBRY_MCP_PROPOSAL_TOKEN"};
 
@@ -36,16 +36,6 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string hex(const unsigned char* bytes, std::size_t count) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        out.push_back(digits[bytes[i] >> 4]);
-        out.push_back(digits[bytes[i] & 15]);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string makeUUID() {
@@ -57,16 +47,11 @@ std::string makeUUID() {
 }
 
 std::optional<std::string> makeAgentToken() {
-    std::array<std::uint8_t, 32> bytes{};
-    if (OmbryCrypto::SystemRandom::fill(bytes) != 0) return std::nullopt;
-    return hex(bytes.data(), bytes.size());
+    return OmbryLibrary::TerminalMCPBroker::makeToken();
 }
 
 bool isValidProposalToken(const std::string& token) {
-    if (!token.starts_with(proposalPrefix) || token.size() != proposalPrefix.size() + 64)
-        return false;
-    return std::all_of(token.begin() + proposalPrefix.size(), token.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return OmbryLibrary::TerminalMCPWire::isProposalToken(token);
 }
 
 std::string fallbackShellPath() {

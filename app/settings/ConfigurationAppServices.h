@@ -17,6 +17,8 @@
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
 #include "app/menu/ShortcutsOverlay.h"
+#include "app/agent/TerminalMCPActivityPanel.h"
+#include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
@@ -38,6 +40,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
                                                 &HistoryPrivacyPanel::Target::shared());
         AppHighlights::shared().registerMenuTarget();
         AppActions::registerMenuTarget();
+        TerminalMCPActivityPanel::registerMenuTarget();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.
         LayoutCommands::installPaneMenuActions();
@@ -50,6 +53,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         static ApplicationService service(openFolderTab);
         service.registerOn(QDBusConnection::sessionBus());
     }
+    void stopAgentBroker() override { TerminalMCPBrokerShared::stop(); }
     void reloadHighlights(bool force) override { AppHighlights::shared().reload(force); }
     void installShortcutsOverlay() override {
         ShortcutsOverlay::shared().install([] { return MainMenuController::shared().bar().get(); });

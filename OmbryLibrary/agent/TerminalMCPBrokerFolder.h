@@ -1,0 +1,39 @@
+// The broker's private folder: "ombry-mcp-" + process id + "-" + eight random characters inside
+// $XDG_RUNTIME_DIR/ombry. The runtime folder is made 0700 when missing; it and the new folder
+// must belong to this process's real user, have mode 0700 exactly and carry no extended ACL.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace OmbryLibrary {
+
+class TerminalMCPBrokerFolder final {
+  public:
+    static constexpr std::size_t randomCharacters = 8;
+    // Names tried before giving up when every one is taken.
+    static constexpr int maximumNameAttempts = 64;
+
+    // The new folder, open; none when there is no runtime folder or a check fails (nothing
+    // is left behind).
+    static std::optional<TerminalMCPBrokerFolder> make();
+
+    TerminalMCPBrokerFolder(TerminalMCPBrokerFolder&& other) noexcept;
+    TerminalMCPBrokerFolder& operator=(TerminalMCPBrokerFolder&&) = delete;
+    TerminalMCPBrokerFolder(const TerminalMCPBrokerFolder&) = delete;
+    ~TerminalMCPBrokerFolder();
+
+    const std::string& path() const { return path_; }
+    // The open folder (read-only, no symbolic link followed); closed with this object.
+    int descriptor() const { return descriptor_; }
+
+  private:
+    TerminalMCPBrokerFolder(std::string path, int descriptor)
+        : path_(std::move(path)), descriptor_(descriptor) {}
+
+    std::string path_;
+    int descriptor_ = -1;
+};
+
+}  // namespace OmbryLibrary

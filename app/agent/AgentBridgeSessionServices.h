@@ -1,0 +1,29 @@
+// The session services of this build with the agent bridge's answer: the shared broker's socket
+// path (the broker is made on this first ask). Every other answer comes from the services it
+// wraps.
+#pragma once
+
+#include "app/session/SessionServices.h"
+
+namespace Ombry {
+
+class AgentBridgeSessionServices final : public SessionServices {
+  public:
+    explicit AgentBridgeSessionServices(const SessionServices& inner) : inner_(inner) {}
+    // Around the services that stand in for the subsystems not part of this build.
+    static const AgentBridgeSessionServices& shared();
+
+    Environment editorShellEnvironment(const Environment& environment) const override {
+        return inner_.editorShellEnvironment(environment);
+    }
+    std::optional<std::string> agentBrokerSocketPath() const override;
+    void applyAgentSocket(Environment& environment) const override {
+        inner_.applyAgentSocket(environment);
+    }
+    bool agentSourceIsCorsalis() const override { return inner_.agentSourceIsCorsalis(); }
+
+  private:
+    const SessionServices& inner_;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,24 @@
+// The process's one agent bridge broker, made on first use (the first local pane) with the
+// shared activity log and the Qt main thread as its main queue. Until the share and proposal
+// features exist, every read and every draft is refused. A broker whose set-up failed is not
+// tried again in this process.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "OmbryLibrary/agent/TerminalMCPBroker.h"
+
+namespace Ombry {
+
+struct TerminalMCPBrokerShared {
+    // The broker; null when it is unavailable.
+    static std::shared_ptr<OmbryLibrary::TerminalMCPBroker> broker();
+    // Its socket path; none when unavailable.
+    static std::optional<std::string> socketPath();
+    // Stops the broker when one was made; safe to call more than once.
+    static void stop();
+};
+
+}  // namespace Ombry

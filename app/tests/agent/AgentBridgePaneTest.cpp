@@ -1,0 +1,217 @@
+// The agent bridge in real bash panes made by the per-pane session factory: a client program in
+// the pane finds the socket and its token in its environment and is answered; without a broker
+// the shell has none of the variables; and the pane's public output record follows the shell's
+// commands, password prompts, private mode and secure keyboard entry.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "OmbryLibrary/agent/TerminalMCPActivity.h"
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/agent/AgentBridgeSessionServices.h"
+#include "app/agent/TerminalMCPBrokerShared.h"
+#include "app/pane/OmbrySession.h"
+#include "app/tests/support/QtApp.h"
+
+namespace Ombry {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Testing::spinUntil;
+
+std::string contentsOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class AgentBridgePaneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Testing::qtApp();
+        char pattern[] = "/tmp/ombry-agent-pane-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(pattern));
+        root = pattern;
+        fs::create_directory(root / "runtime");
+        fs::permissions(root / "runtime", fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+    }
+    void TearDown() override {
+        for (auto& session : sessions) session->terminate();
+        TerminalMCPBrokerShared::stop();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::shared_ptr<OmbrySession> bash(const SessionServices* services,
+                                       std::map<std::string, std::string> inherited = {}) {
+        PaneLaunchContext context;
+        context.applicationEnvironment = {
+            {"PATH", "/usr/bin:/bin"}, {"HOME", root.string()}, {"LANG", "C.UTF-8"}};
+        context.applicationEnvironment.merge(inherited);
+        context.loginShell = "/bin/bash";
+        context.homeFolder = root.string();
+        context.shellIntegrationDefault = true;
+        context.services = services;
+        auto session = OmbrySession::make({}, context);
+        session->start([](std::int32_t) {}, [](const PaneHostEvent&) {});
+        sessions.push_back(session);
+        return session;
+    }
+
+    // Runs a command line and waits until the log holds it as finished.
+    static bool runToEnd(OmbrySession& session, const std::string& line,
+                         const std::function<void()>& whileRunning = {}) {
+        const std::size_t before = session.history().entries().size();
+        session.sendText(line + "\r");
+        if (whileRunning) {
+            if (!spinUntil([&] { return session.history().entries().size() > before; }, 30s))
+                return false;
+            whileRunning();
+        }
+        return spinUntil(
+            [&] {
+                auto last = session.lastCommand();
+                // The source hears of the finish just after the log records it.
+                return session.history().entries().size() > before && last && last->finished &&
+                       last->command == line && !session.publicOutputSource()->hasPendingStart();
+            },
+            30s);
+    }
+
+    // Whether the source accepts the last finished command under the pane's current stamps.
+    static bool lastOutputIsShareable(OmbrySession& session) {
+        auto last = session.lastCommand();
+        const auto privacy = session.privacyState().stamp();
+        const auto secure = TerminalMCPSecureState::current();
+        return last && session.allowsOutputSharing(*last, privacy.generation, privacy.isPrivate,
+                                                   secure.enabled, secure.generation);
+    }
+
+    fs::path root;
+    std::vector<std::shared_ptr<OmbrySession>> sessions;
+};
+
+TEST_F(AgentBridgePaneTest, AClientInThePaneReadsItsVariablesAndIsRefused) {
+    auto session = bash(&AgentBridgeSessionServices::shared());
+    ASSERT_TRUE(session->terminalMCPToken());
+    const auto broker = TerminalMCPBrokerShared::broker();
+    ASSERT_TRUE(broker);
+    const fs::path answer = root / "answer";
+    const std::string client =
+        "python3 -c 'import os, socket, sys\n"
+        "s = socket.socket(socket.AF_UNIX); s.connect(os.environ[\"OMBRY_MCP_SOCKET\"])\n"
+        "s.sendall(b\"{\\\"token\\\":\\\"\" + os.environ[\"OMBRY_MCP_TOKEN\"].encode() + "
+        "b\"\\\"}\\n\")\n"
+        "data = b\"\"\n"
+        "while True:\n"
+        "    part = s.recv(4096)\n"
+        "    if not part: break\n"
+        "    data += part\n"
+        "open(sys.argv[1], \"wb\").write(data)' " +
+        answer.string();
+    const std::size_t recordsBefore = OmbryLibrary::TerminalMCPActivity::shared().entries().size();
+    session->sendText(client + "\r");
+    ASSERT_TRUE(spinUntil([&] { return contentsOf(answer).ends_with("\n"); }, 30s));
+    EXPECT_EQ(contentsOf(answer), "{\"error\":\"No approved output is available.\"}\n");
+    const auto records = OmbryLibrary::TerminalMCPActivity::shared().entries();
+    ASSERT_EQ(records.size(), recordsBefore + 1);
+    EXPECT_EQ(records.back().kind, OmbryLibrary::TerminalMCPActivity::Kind::readRequest);
+    EXPECT_EQ(records.back().outcome, OmbryLibrary::TerminalMCPActivity::Outcome::denied);
+    EXPECT_EQ(session->launch().environment.at("OMBRY_MCP_SOCKET"), broker->socketPath());
+    EXPECT_EQ(session->launch().environment.at("OMBRY_MCP_TOKEN"), *session->terminalMCPToken());
+}
+
+TEST_F(AgentBridgePaneTest, WithoutABrokerTheShellHasNoneOfTheVariables) {
+    // No runtime folder: the shared broker is unavailable for this process.
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::map<std::string, std::string> inherited = {
+        {"OMBRY_MCP_SOCKET", "/tmp/stale"},
+        {"OMBRY_MCP_TOKEN", std::string(64, 'a')},
+        {"OMBRY_MCP_PROPOSAL_TOKEN", "ombry-proposal-" + std::string(64, 'a')}};
+    for (const SessionServices* services :
+         {static_cast<const SessionServices*>(&AgentBridgeSessionServices::shared()),
+          static_cast<const SessionServices*>(nullptr)}) {
+        auto session = bash(services, inherited);
+        EXPECT_FALSE(session->terminalMCPToken());
+        const fs::path listed = root / ("env-" + std::to_string(sessions.size()));
+        ASSERT_TRUE(runToEnd(*session, "env > " + listed.string()));
+        const std::string environment = contentsOf(listed);
+        EXPECT_NE(environment.find("OMBRY_PANE_ID="), std::string::npos);
+        EXPECT_EQ(environment.find("OMBRY_MCP_"), std::string::npos) << environment;
+    }
+    EXPECT_FALSE(TerminalMCPBrokerShared::broker());
+}
+
+TEST_F(AgentBridgePaneTest, AFinishedPublicCommandBecomesShareable) {
+    auto session = bash(nullptr);
+    ASSERT_TRUE(runToEnd(*session, "echo visible"));
+    EXPECT_TRUE(lastOutputIsShareable(*session));
+    // A stamp taken before a change no longer agrees.
+    auto last = session->lastCommand();
+    const auto privacy = session->privacyState().stamp();
+    const auto secure = TerminalMCPSecureState::current();
+    EXPECT_FALSE(session->allowsOutputSharing(*last, privacy.generation + 1, false, secure.enabled,
+                                              secure.generation));
+}
+
+TEST_F(AgentBridgePaneTest, AHiddenInputPromptDropsThePendingStart) {
+    auto session = bash(nullptr);
+    ASSERT_TRUE(runToEnd(*session, "read -s -p 'pw: ' secret; echo read", [&] {
+        // Once the prompt shows, the output that carried it found the input hidden.
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                std::string screen;
+                for (const auto& row : session->engine()->viewportLines()) screen += row + "\n";
+                return screen.find("pw: ") != std::string::npos &&
+                       !session->publicOutputSource()->hasPendingStart();
+            },
+            20s));
+        session->sendText("hunter2\r");
+    }));
+    EXPECT_FALSE(session->publicOutputSource()->state().completed);
+    EXPECT_FALSE(lastOutputIsShareable(*session));
+}
+
+TEST_F(AgentBridgePaneTest, PrivateTogglesDuringACommandBlockPromotion) {
+    auto session = bash(nullptr);
+    session->sendText("read line\r");
+    ASSERT_TRUE(spinUntil([&] { return session->publicOutputSource()->hasPendingStart(); }, 30s));
+    session->setPrivate(true);
+    session->setPrivate(false);
+    session->sendText("typed\r");
+    // The finish clears the pending start whatever it promotes.
+    ASSERT_TRUE(spinUntil([&] { return !session->publicOutputSource()->hasPendingStart(); }, 30s));
+    EXPECT_FALSE(session->privacyState().stamp().isPrivate);
+    EXPECT_FALSE(session->publicOutputSource()->state().completed);
+    // The next command, public throughout, is promoted again.
+    ASSERT_TRUE(runToEnd(*session, "echo after"));
+    EXPECT_TRUE(lastOutputIsShareable(*session));
+}
+
+TEST_F(AgentBridgePaneTest, SecureEntryChangesDuringACommandBlockPromotion) {
+    auto session = bash(nullptr);
+    ASSERT_TRUE(runToEnd(*session, "read line", [&] {
+        ASSERT_TRUE(spinUntil([&] { return session->publicOutputSource()->hasPendingStart(); }));
+        const bool enabled = TerminalMCPSecureState::current().enabled;
+        TerminalMCPSecureState::update(!enabled);
+        TerminalMCPSecureState::update(enabled);
+        session->sendText("typed\r");
+    }));
+    EXPECT_FALSE(session->publicOutputSource()->state().completed);
+    // Setting the value it already has blocks nothing.
+    ASSERT_TRUE(runToEnd(*session, "read line", [&] {
+        ASSERT_TRUE(spinUntil([&] { return session->publicOutputSource()->hasPendingStart(); }));
+        TerminalMCPSecureState::update(TerminalMCPSecureState::current().enabled);
+        session->sendText("typed\r");
+    }));
+    EXPECT_TRUE(session->publicOutputSource()->state().completed);
+}
+
+}  // namespace
+}  // namespace Ombry
