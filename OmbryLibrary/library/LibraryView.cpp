@@ -48,6 +48,7 @@ void LibraryView::listCommands() {
 }
 
 void LibraryView::appear() {
+    countHosts();
     listCommands();
     refreshHistory();
     searchFocused_ = true;

@@ -87,7 +87,7 @@ class LibraryView final {
     // "This folder" can be used: the pane is local.
     bool canFilterFolder() const { return context_.currentDirectory.has_value(); }
     // The host picker is offered: the source holds two hosts or more.
-    std::vector<std::string> hostChoices() const;
+    const std::vector<std::string>& hostChoices() const { return hostChoices_; }
     // The fill-in's preview: secrets shown as six bullets.
     std::string fillPreview() const;
     // Whether the command being filled has a secret field.
@@ -139,6 +139,7 @@ class LibraryView final {
   private:
     void listCommands();
     void refreshHistory();
+    void countHosts();
     void insertAndClose(const std::string& text);
     void recordUse(const SavedCommand& command);
     void notify();
@@ -160,6 +161,7 @@ class LibraryView final {
     std::optional<HistoryQueryPlan> historyPhrasePlan_;
     bool showsHistoryPhrase_ = false;
     bool searchFocused_ = false;
+    std::vector<std::string> hostChoices_;
 };
 
 }  // namespace OmbryLibrary

@@ -16,23 +16,32 @@ void LibraryView::refreshHistory() {
     conditions.text = query_;
     conditions.folder = onlyHere_ ? context_.currentDirectory : std::nullopt;
     conditions.includeSubfolders = true;
-    auto source = historySource();
-    if (historyPhrasePlan_)
+    // The stored list is filtered without a copy: it may hold tens of thousands of entries.
+    std::vector<HistoryEntry> made;
+    const std::vector<HistoryEntry>* source = stored_ ? &*stored_ : nullptr;
+    if (!stored_) {
+        made = historySource();
+        source = &made;
+    }
+    if (historyPhrasePlan_) {
+        if (source != &made) made = *source;
         std::erase_if(
-            source, [&](const HistoryEntry& entry) { return !historyPhrasePlan_->matches(entry); });
-    historyItems_ = conditions.results(source, true, historyRowLimit);
+            made, [&](const HistoryEntry& entry) { return !historyPhrasePlan_->matches(entry); });
+        source = &made;
+    }
+    historyItems_ = conditions.results(*source, true, historyRowLimit);
 }
 
 void LibraryView::historyLoaded(std::vector<HistoryEntry> entries) {
     if (!(entries.empty() && !context_.history.empty())) stored_ = std::move(entries);
+    countHosts();
     refreshHistory();
     notify();
 }
 
-std::vector<std::string> LibraryView::hostChoices() const {
-    auto hosts = HistoryFilter::hosts(historySource());
-    if (hosts.size() < 2) hosts.clear();
-    return hosts;
+void LibraryView::countHosts() {
+    hostChoices_ = HistoryFilter::hosts(historySource());
+    if (hostChoices_.size() < 2) hostChoices_.clear();
 }
 
 void LibraryView::setFilter(HistoryFilter filter) {
