@@ -242,5 +242,44 @@ TEST_F(LibraryPanelTest, ThePaneClosingUnderneathLeavesThePanelSafe) {
     }
 }
 
+TEST_F(LibraryPanelTest, EscapeChainEndsByGivingThePaneItsFocusBack) {
+    auto* view = open("showCommands:");
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->searchField(), "abc");
+    press(view->searchField(), Qt::Key_Escape);
+    EXPECT_EQ(view->model().query(), "");
+    EXPECT_EQ(view->searchField()->text(), QString());
+    QPointer<LibraryPanelView> watched = view;
+    press(view->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return watched.isNull(); }));
+    EXPECT_TRUE(spinUntil([&] { return window->content()->focused()->surfaceHasFocus(); }));
+}
+
+TEST_F(LibraryPanelTest, AHugeTemplateIsEditedFilledAndSaved) {
+    std::string huge = "echo {{word}} ";
+    huge.append(64 * 1024, 'x');
+    store->save(savedCommand("huge", huge));
+    auto* view = open("showCommands:");
+    ASSERT_NE(view, nullptr);
+    press(view->searchField(), Qt::Key_E, command);
+    ASSERT_NE(view->editor(), nullptr);
+    auto* title = view->editor()->findChild<QLineEdit*>(QStringLiteral("libraryEditorTitle"));
+    QTest::keyClicks(title, " edited");
+    QTest::mouseClick(view->editor()->findChild<QPushButton*>(QStringLiteral("libraryEditorSave")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(view->model().editing());
+    ASSERT_EQ(store->commands().size(), 1u);
+    EXPECT_EQ(store->commands()[0].title, "huge edited");
+    EXPECT_EQ(store->commands()[0].commandTemplate, huge);
+    press(view->searchField(), Qt::Key_Return);
+    ASSERT_NE(view->fillInForm(), nullptr);
+    auto* word = view->fillInForm()->findChild<QLineEdit*>(QStringLiteral("libraryField_word"));
+    QTest::keyClicks(word, "hi");
+    press(word, Qt::Key_Return);
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(inserted[0].size(), huge.size() - 6);
+    EXPECT_EQ(inserted[0].substr(0, 9), "echo hi x");
+}
+
 }  // namespace
 }  // namespace Ombry
