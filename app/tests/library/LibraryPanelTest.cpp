@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <memory>
 
@@ -279,6 +282,66 @@ TEST_F(LibraryPanelTest, AHugeTemplateIsEditedFilledAndSaved) {
     ASSERT_EQ(inserted.size(), 1u);
     EXPECT_EQ(inserted[0].size(), huge.size() - 6);
     EXPECT_EQ(inserted[0].substr(0, 9), "echo hi x");
+}
+
+TEST_F(LibraryPanelTest, FocusLeavingThePanelClosesItExceptWhileChoosingAPath) {
+    store->save(savedCommand("copy", "cp {{@from}} ."));
+    auto* view = open("showCommands:");
+    ASSERT_NE(view, nullptr);
+    press(view->searchField(), Qt::Key_Return);
+    ASSERT_NE(view->fillInForm(), nullptr);
+    QWidget* surface = window->content()->focused()->surface();
+    LibraryPanel::shared().runChooser = [&](const std::optional<std::string>&) {
+        // A modal chooser takes the focus away meanwhile.
+        surface->setFocus();
+        QApplication::processEvents();
+        return std::optional<std::string>(QDir::homePath().toStdString() + "/My Files");
+    };
+    QTest::mouseClick(
+        view->fillInForm()->findChild<QPushButton*>(QStringLiteral("libraryChoose_from")),
+        Qt::LeftButton);
+    ASSERT_EQ(LibraryPanel::shared().panel(), view);
+    EXPECT_EQ(view->model().fieldValues().at("from"), "~/My Files");
+    EXPECT_EQ(view->model().fillPreview(), "cp ~/'My Files' .");
+
+    QPointer<LibraryPanelView> watched = view;
+    surface->setFocus();
+    EXPECT_TRUE(spinUntil([&] { return watched.isNull(); }));
+    EXPECT_TRUE(inserted.empty());
+}
+
+TEST_F(LibraryPanelTest, PhraseEditorRefusesUnknownPhrasesAndAppliesKnownOnes) {
+    for (int i = 0; i < 2; ++i) {
+        HistoryEntry entry;
+        entry.command = i == 0 ? "true" : "false";
+        entry.exitCode = i;
+        entry.startedAt = OmbryLibrary::HistoryEntry::fromUnix(
+            static_cast<double>(QDateTime::currentSecsSinceEpoch()) - 60);
+        stored.push_back(entry);
+    }
+    auto* view = open("showHistory:");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return view->model().historyItems().size() == 2; }));
+    QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("libraryPhraseButton")),
+                      Qt::LeftButton);
+    auto* phrase = view->findChild<QLineEdit*>(QStringLiteral("libraryPhrase"));
+    ASSERT_TRUE(spinUntil([&] { return phrase->hasFocus(); }));
+    auto* invalid = view->findChild<QLabel*>(QStringLiteral("libraryPhraseInvalid"));
+    press(phrase, Qt::Key_Return);  // empty: nothing happens
+    EXPECT_FALSE(invalid->isVisible());
+    QTest::keyClicks(phrase, "failed commands tomorow");
+    press(phrase, Qt::Key_Return);
+    EXPECT_TRUE(invalid->isVisible());
+    EXPECT_TRUE(view->model().showsHistoryPhrase());
+    EXPECT_EQ(view->model().historyItems().size(), 2u);
+    phrase->clear();
+    QTest::keyClicks(phrase, "failed commands today");
+    EXPECT_FALSE(invalid->isVisible());
+    press(phrase, Qt::Key_Return);
+    EXPECT_FALSE(view->model().showsHistoryPhrase());
+    ASSERT_EQ(view->model().historyItems().size(), 1u);
+    EXPECT_EQ(view->model().historyItems()[0].command, "false");
+    EXPECT_TRUE(view->searchField()->hasFocus());
 }
 
 }  // namespace
