@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "OmbryLibrary/library/CommandStore.h"
+#include "OmbryLibrary/library/LibraryHistoryRow.h"
 #include "app/library/LibraryCommandEditor.h"
 #include "app/library/LibraryCommandRow.h"
 #include "app/library/LibraryFillInForm.h"
@@ -42,6 +43,8 @@ constexpr int headerSpacing = 10;
 constexpr int glassSide = 18;
 constexpr int emptyTop = 60;
 constexpr double dividerOpacity = 0.5;
+// Characters of a command a row's spoken text reads.
+constexpr qsizetype accessibleTextLimit = 200;
 
 enum Page { listPage, emptyPage, shortcutsPage, formPage };
 
@@ -199,6 +202,8 @@ void LibraryPanelView::buildContent(QVBoxLayout* column) {
     historyList_ = new LibraryRowList(new LibraryHistoryRowView(*model_),
                                       LibraryHistoryRowView::height, lists);
     historyList_->setObjectName(QStringLiteral("libraryHistory"));
+    commandList_->rows().rowData = [this](int row, int role) { return commandRowText(row, role); };
+    historyList_->rows().rowData = [this](int row, int role) { return historyRowText(row, role); };
     connect(historyList_, &LibraryRowList::rowClicked, this,
             [this](int row, QPoint) { model_->clickRow(static_cast<std::size_t>(row)); });
     connect(historyList_, &LibraryRowList::rowMenuRequested, this,
@@ -287,6 +292,36 @@ void LibraryPanelView::commandRowClicked(int row, QPoint inRow) {
         return;
     }
     model_->clickRow(index);
+}
+
+QVariant LibraryPanelView::commandRowText(int row, int role) const {
+    const auto index = static_cast<std::size_t>(row);
+    if (index >= model_->commands().size()) return {};
+    const auto& command = model_->commands()[index];
+    if (role == Qt::ToolTipRole)
+        return command.abbreviation
+                   ? LibraryCommandRow::badgeHelp(QString::fromStdString(*command.abbreviation))
+                   : LibraryCommandRow::starHelp(command.isFavorite);
+    if (role == Qt::AccessibleTextRole)
+        return QStringLiteral("%1, %2, %3")
+            .arg(QString::fromStdString(command.title),
+                 QString::fromStdString(command.commandTemplate).left(accessibleTextLimit),
+                 command.isFavorite ? tr("Favorite") : tr("Not favorite"));
+    return {};
+}
+
+QVariant LibraryPanelView::historyRowText(int row, int role) const {
+    const auto index = static_cast<std::size_t>(row);
+    if (index >= model_->historyItems().size() || role != Qt::AccessibleTextRole) return {};
+    const auto& entry = model_->historyItems()[index];
+    QString text = QString::fromStdString(OmbryLibrary::LibraryHistoryRow::outcomeLabel(entry)) +
+                   QStringLiteral(", ") +
+                   QString::fromStdString(entry.command).left(accessibleTextLimit);
+    if (const auto host =
+            OmbryLibrary::LibraryHistoryRow::hostBadge(entry, model_->context().localHost))
+        text += QStringLiteral(", ") +
+                QString::fromStdString(OmbryLibrary::LibraryHistoryRow::hostBadgeLabel(*host));
+    return text;
 }
 
 void LibraryPanelView::showHistoryMenu(int row, QPoint global) {

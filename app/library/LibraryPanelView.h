@@ -68,6 +68,8 @@ class LibraryPanelView final : public QWidget {
     void render();
     void renderContent();
     void showHistoryMenu(int row, QPoint global);
+    QVariant commandRowText(int row, int role) const;
+    QVariant historyRowText(int row, int role) const;
     void commandRowClicked(int row, QPoint inRow);
     void loadStoredHistory();
     bool handleKeyPress(QObject* watched, QKeyEvent* event);

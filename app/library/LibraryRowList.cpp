@@ -20,6 +20,11 @@ int LibraryRowCount::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count_;
 }
 
+QVariant LibraryRowCount::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !rowData) return {};
+    return rowData(index.row(), role);
+}
+
 LibraryRowList::LibraryRowList(QStyledItemDelegate* painter, int rowHeight, QWidget* parent)
     : QListView(parent), rows_(this), rowHeight_(rowHeight) {
     setModel(&rows_);

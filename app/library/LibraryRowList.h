@@ -1,7 +1,7 @@
 // The scrolling list of the commands and history tabs: a QListView of rows of one height over a
 // model that only knows how many rows there are; the row's painter reads the library view's
 // state by index. The selected row is kept centred; a click on a row reports its index and the
-// point clicked, relative to the row.
+// point clicked, relative to the row. Rows answer their help and spoken texts through rowData.
 #pragma once
 
 #include <QAbstractListModel>
@@ -17,7 +17,10 @@ class LibraryRowCount final : public QAbstractListModel {
     using QAbstractListModel::QAbstractListModel;
     void setCount(int count);
     int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex&, int) const override { return {}; }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // A row's help and spoken texts (Qt::ToolTipRole, Qt::AccessibleTextRole).
+    std::function<QVariant(int row, int role)> rowData;
 
   private:
     int count_ = 0;
@@ -34,6 +37,7 @@ class LibraryRowList final : public QListView {
     // Shows count rows with the selected one centred; repaints the rows.
     void showRows(int count, int selected);
     int rowHeight() const { return rowHeight_; }
+    LibraryRowCount& rows() { return rows_; }
 
   Q_SIGNALS:
     void rowClicked(int row, QPoint inRow);

@@ -209,6 +209,12 @@ TEST_F(LibraryPanelTest, HistoryTabListsTheStoredHistory) {
     ASSERT_EQ(view->model().historyItems().size(), 3u);
     EXPECT_EQ(view->model().historyItems().front().command, "make step2");
     keep(view, "library-history");
+    const auto spoken = [&](int row) {
+        auto* rows = view->historyList()->model();
+        return rows->data(rows->index(row, 0), Qt::AccessibleTextRole).toString();
+    };
+    EXPECT_EQ(spoken(0), QStringLiteral("Succeeded, make step2, On build-host"));
+    EXPECT_EQ(spoken(1), QStringLiteral("Failed with code 2, make step1"));
     press(view->searchField(), Qt::Key_Down);
     press(view->searchField(), Qt::Key_Return);
     EXPECT_EQ(inserted, (std::vector<std::string>{"make step1"}));
