@@ -46,6 +46,8 @@ LibraryFillInForm::LibraryFillInForm(OmbryLibrary::LibraryView& view, QWidget* p
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
     scroll->setWidget(body);
+    // setWidget turns the body's background on; the panel's own shows through.
+    body->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
     const auto& command = *view_.filling();

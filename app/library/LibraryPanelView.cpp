@@ -144,6 +144,7 @@ LibraryPanelView::LibraryPanelView(OmbryLibrary::LibraryContext context, Library
     footer_ = new LibraryKeyHints(this);
     column->addWidget(footer_);
     buildAlert();
+    adoptPalette(this, palette());
 
     model_->changed = [this] { render(); };
     // Keys of the map are taken wherever the focus is inside the panel.
@@ -253,6 +254,11 @@ void LibraryPanelView::buildAlert() {
     connect(ok, &QPushButton::clicked, this, [this] { model_->dismissFailure(); });
     column->addWidget(ok, 0, Qt::AlignRight);
     alert_->hide();
+}
+
+void LibraryPanelView::adoptPalette(QWidget* widget, const QPalette& palette) {
+    widget->setPalette(palette);
+    for (auto* child : widget->findChildren<QWidget*>()) child->setPalette(palette);
 }
 
 void LibraryPanelView::start() {
@@ -374,6 +380,7 @@ void LibraryPanelView::renderContent() {
         if (editor_) editor_->deleteLater();
         if (!fillIn_) {
             fillIn_ = new LibraryFillInForm(*model_, content_);
+            adoptPalette(fillIn_, palette());
             content_->addWidget(fillIn_);
             content_->setCurrentWidget(fillIn_);
             fillIn_->focusFirstField();
@@ -387,6 +394,7 @@ void LibraryPanelView::renderContent() {
         if (!editor_ || editor_->form().command.id != model_->editing()->id) {
             if (editor_) editor_->deleteLater();
             editor_ = new LibraryCommandEditor(*model_, *model_->editing(), content_);
+            adoptPalette(editor_, palette());
             content_->addWidget(editor_);
             content_->setCurrentWidget(editor_);
             editor_->focusFirstField();

@@ -58,6 +58,10 @@ class LibraryPanelView final : public QWidget {
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Children do not all take the panel's palette from it (those in scroll areas, the tab
+    // buttons): gives the widget and every child the palette.
+    static void adoptPalette(QWidget* widget, const QPalette& palette);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/library/LibraryPanelView.h"
+
 namespace Ombry {
 
 LibraryShortcutsView::LibraryShortcutsView(QWidget* parent) : QScrollArea(parent) {
@@ -61,7 +63,10 @@ void LibraryShortcutsView::build() {
         column->addWidget(title);
         for (const auto& entry : group.entries) {
             auto* line = new QHBoxLayout;
-            line->addWidget(new QLabel(QString::fromStdString(entry.title), cell), 1);
+            auto* name = new QLabel(QString::fromStdString(entry.title), cell);
+            // A long title gives way to the keys rather than widening its column.
+            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            line->addWidget(name, 1);
             auto* keys = new QLabel(QString::fromStdString(entry.keys), cell);
             keys->setFont(keyFont);
             keys->setStyleSheet(
@@ -74,8 +79,12 @@ void LibraryShortcutsView::build() {
         grid->addWidget(cell, index / columns, index % columns, Qt::AlignTop);
         ++index;
     }
+    for (int column = 0; column < columns; ++column) grid->setColumnStretch(column, 1);
     grid->setRowStretch(grid->rowCount(), 1);
     setWidget(body);
+    // setWidget turns the body's background on; the panel's own shows through.
+    body->setAutoFillBackground(false);
+    LibraryPanelView::adoptPalette(body, palette());
 }
 
 }  // namespace Ombry
