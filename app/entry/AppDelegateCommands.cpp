@@ -10,6 +10,7 @@
 #include "app/entry/AppDelegate.h"
 #include "app/agent/TerminalMCPSecureState.h"
 #include "app/entry/PreferredTerminalWindow.h"
+#include "app/library/LibraryPanel.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppDefaults.h"
@@ -51,6 +52,9 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
         {"toggleBidi:", [](AppDelegate& d) { d.toggleBidi(); }},
         {"toggleRemoteClipboard:", [](AppDelegate& d) { d.toggleRemoteClipboard(); }},
         {"toggleNotificationContent:", [](AppDelegate& d) { d.toggleNotificationContent(); }},
+        {"showCommands:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::commands); }},
+        {"showHistory:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::history); }},
+        {"showShortcuts:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::shortcuts); }},
     };
     return table;
 }

@@ -19,9 +19,9 @@ void logUnavailable(const std::filesystem::path& url, const char* reason) {
              url.c_str(), reason);
 }
 
-std::shared_ptr<const CommandStore> load(const std::filesystem::path& url) {
+CommandStoreLoader::Loaded load(const std::filesystem::path& url) {
     try {
-        auto store = std::make_shared<const CommandStore>(url, true);
+        auto store = std::make_shared<CommandStore>(url, true);
         // A library that exists but cannot be read holds nothing to expand; a failed first
         // write of the starters still leaves them in memory.
         const auto failure = store->failure();
@@ -29,12 +29,12 @@ std::shared_ptr<const CommandStore> load(const std::filesystem::path& url) {
             CommandStore::StoreError(CommandStore::StoreError::Case::unreadable).what();
         if (failure && *failure == unreadable) {
             logUnavailable(url, failure->c_str());
-            return nullptr;
+            return {std::move(store), false};
         }
-        return store;
+        return {std::move(store), true};
     } catch (const std::exception& error) {
         logUnavailable(url, error.what());
-        return nullptr;
+        return {};
     }
 }
 
@@ -46,19 +46,24 @@ CommandStoreLoader::CommandStoreLoader(std::filesystem::path url) {
     } catch (const std::system_error& error) {
         // No thread to load on: the panes go without expansion.
         logUnavailable(url, error.what());
-        std::promise<std::shared_ptr<const CommandStore>> none;
-        none.set_value(nullptr);
+        std::promise<Loaded> none;
+        none.set_value({});
         loaded_ = none.get_future().share();
     }
 }
 
 std::shared_ptr<const CommandStore> CommandStoreLoader::store() const {
     if (loaded_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
-    return loaded_.get();
+    return waitForStore();
 }
 
 std::shared_ptr<const CommandStore> CommandStoreLoader::waitForStore() const {
-    return loaded_.get();
+    const auto& loaded = loaded_.get();
+    return loaded.usable ? loaded.store : nullptr;
+}
+
+std::shared_ptr<CommandStore> CommandStoreLoader::waitForLibrary() const {
+    return loaded_.get().store;
 }
 
 std::shared_ptr<const CommandStoreLoader> CommandStoreLoader::application() {

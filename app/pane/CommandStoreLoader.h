@@ -1,6 +1,7 @@
-// The command library behind the panes' abbreviations: one store per application, loaded on a
-// background thread at first use so the main thread never waits for the file. Until it has
-// loaded, and when it cannot be read, nothing expands; the reason is logged once.
+// The command library behind the panes' abbreviations and the library panel: one store per
+// application, loaded on a background thread at first use so the main thread never waits for the
+// file. Until it has loaded, and when it cannot be read, nothing expands; the reason is logged
+// once. The library panel still gets the unreadable store, whose changes fail with its sentence.
 //
 // Invariants: the store is made at most once per loader; store() never waits.
 #pragma once
@@ -24,13 +25,21 @@ class CommandStoreLoader final {
     std::shared_ptr<const OmbryLibrary::CommandStore> store() const;
     // Waits for the load to end and answers the store (tests).
     std::shared_ptr<const OmbryLibrary::CommandStore> waitForStore() const;
+    // Waits for the load to end and answers the store to change, unreadable or not; none only
+    // when no store could be made at all.
+    std::shared_ptr<OmbryLibrary::CommandStore> waitForLibrary() const;
 
     // The application's loader, for the library of this process (the isolated QA profile's
     // when one is active); made at the first call.
     static std::shared_ptr<const CommandStoreLoader> application();
 
+    struct Loaded {
+        std::shared_ptr<OmbryLibrary::CommandStore> store;
+        bool usable = false;  // readable: its abbreviations expand
+    };
+
   private:
-    std::shared_future<std::shared_ptr<const OmbryLibrary::CommandStore>> loaded_;
+    std::shared_future<Loaded> loaded_;
 };
 
 }  // namespace Ombry

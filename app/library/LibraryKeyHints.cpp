@@ -1,0 +1,83 @@
+// The footer's key hints.
+#include "app/library/LibraryKeyHints.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "app/menu/MenuKeys.h"
+
+namespace Ombry {
+
+namespace {
+
+constexpr int sidePadding = 16;
+constexpr int verticalPadding = 8;
+constexpr int spacing = 14;
+
+QFont captionFont(bool monospaced) {
+    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    font.setPointSizeF(QFont().pointSizeF() - 2);
+    return font;
+}
+
+QWidget* hint(const QString& key, const QString& label, QWidget* parent) {
+    auto* item = new QWidget(parent);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* cap = new QLabel(key, item);
+    cap->setFont(captionFont(true));
+    cap->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(128,128,128,0.18); border-radius: 4px; padding: 1px 5px; }"));
+    auto* text = new QLabel(label, item);
+    text->setFont(captionFont(false));
+    text->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(cap);
+    row->addWidget(text);
+    return item;
+}
+
+// A Command shortcut as a short key cap: Control and Shift as their symbols ("⌃⇧N").
+QString command(const char* key) {
+    return QStringLiteral("⌃⇧") + shortcutKeyGlyph(key);
+}
+
+}  // namespace
+
+LibraryKeyHints::LibraryKeyHints(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("libraryFooter"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(sidePadding, verticalPadding, sidePadding, verticalPadding);
+    row->setSpacing(spacing);
+}
+
+void LibraryKeyHints::showTab(OmbryLibrary::LibraryTab tab) {
+    using OmbryLibrary::LibraryTab;
+    if (built_ && tab == shown_) return;
+    built_ = true;
+    shown_ = tab;
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    while (auto* item = row->takeAt(0)) {
+        if (auto* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    row->addWidget(hint(QStringLiteral("↩"),
+                        tab == LibraryTab::shortcuts ? QStringLiteral("—") : tr("Insert at prompt"),
+                        this));
+    row->addWidget(hint(QStringLiteral("↑↓"), tr("Select"), this));
+    if (tab == LibraryTab::commands) {
+        row->addWidget(hint(command("n"), tr("New"), this));
+        row->addWidget(hint(command("e"), tr("Edit"), this));
+        row->addWidget(hint(command("b"), tr("Favorite"), this));
+    }
+    if (tab == LibraryTab::history) row->addWidget(hint(command("s"), tr("Save as command"), this));
+    row->addStretch(1);
+    auto* never = new QLabel(tr("Inserted, never run"), this);
+    never->setFont(captionFont(false));
+    never->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(never);
+    row->addWidget(hint(QStringLiteral("Esc"), tr("Close"), this));
+}
+
+}  // namespace Ombry
