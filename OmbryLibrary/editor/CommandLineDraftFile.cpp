@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "OmbryLibrary/editor/DescriptorWrite.h"
 #include "OmbryLibrary/files/RuntimeFolder.h"
 #include "ai-core/base/UUID.h"
 #include "ai-core/base/UnicodeText.h"
@@ -22,17 +23,6 @@ std::string randomName() {
     std::string text = VarekAICore::UUID::random().text().substr(0, nameRandomCharacters);
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return "command-" + text + ".sh";
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += std::size_t(wrote);
-    }
-    return true;
 }
 
 }  // namespace

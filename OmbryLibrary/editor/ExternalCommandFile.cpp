@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "OmbryLibrary/editor/DescriptorWrite.h"
+#include "OmbryLibrary/process/OwnedDescriptor.h"
 #include "ai-core/base/UnicodeText.h"
 #include "platform/crypto/SystemRandom.h"
 
@@ -17,21 +19,6 @@ namespace OmbryLibrary {
 namespace {
 
 using Failure = ExternalCommandFile::Failure;
-
-class Descriptor final {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 bool isPrivateSingleLinkFile(const struct stat& status) {
     return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
@@ -70,18 +57,6 @@ std::filesystem::path makePrivateFolder(const std::filesystem::path& parent) {
         if (errno != EEXIST) throw Failure::io(errno);
     }
     throw Failure::io(EEXIST);
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote == 0) errno = EIO;
-        if (wrote <= 0) return false;
-        done += std::size_t(wrote);
-    }
-    return true;
 }
 
 std::string describe(ExternalCommandFile::FailureCase failureCase,
@@ -134,14 +109,14 @@ ExternalCommandFile::ExternalCommandFile(const std::string& command,
     directoryDescriptor_ = folderFD;
     directoryURL_ = folder;
     fileURL_ = folder / fileName;
-    Descriptor file(
+    OwnedDescriptor file(
         ::openat(folderFD, fileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     int error = file.get() < 0 ? errno : 0;
     if (!error && !writeAll(file.get(), command)) error = errno;
     if (!error && ::fsync(file.get()) != 0) error = errno;
     if (!error && ::close(file.release()) != 0) error = errno;
     if (error) {
-        ::close(file.release());
+        file.reset();
         ::unlinkat(folderFD, fileName, 0);
         ::close(folderFD);
         directoryDescriptor_ = -1;
@@ -170,7 +145,7 @@ void ExternalCommandFile::checkFolder() const {
 
 std::string ExternalCommandFile::read() const {
     checkFolder();
-    Descriptor file(
+    OwnedDescriptor file(
         ::openat(directoryDescriptor_, fileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ELOOP) throw Failure(Failure::Case::unsafeFile);
@@ -216,7 +191,7 @@ int ExternalCommandFile::watchDescriptor() const {
 }
 
 int ExternalCommandFile::openForEvents() const {
-    Descriptor file(::openat(directoryDescriptor_, fileName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    OwnedDescriptor file(::openat(directoryDescriptor_, fileName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0) throw Failure::io(errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !isPrivateSingleLinkFile(status))
