@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "TermSession/session/TerminalLaunch.h"
+#include "app/editor/EditorSessionServices.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/session/OmbrySessionLaunch.h"
 #include "app/settings/AppDefaults.h"
@@ -21,6 +22,7 @@ PaneLaunchContext currentPaneLaunchContext() {
     const char* home = std::getenv("HOME");
     context.homeFolder = home && *home ? home : "/";
     if (auto folder = commandLineToolFolder()) context.commandLineToolFolder = folder->string();
+    context.services = &EditorSessionServices::shared();
     return context;
 }
 
