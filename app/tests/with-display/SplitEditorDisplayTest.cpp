@@ -52,6 +52,23 @@ class SplitEditorDisplay : public ::testing::Test {
     static void typeInto(PaneView* pane, const std::string& text) {
         QTest::keyClicks(pane->surface(), QString::fromStdString(text));
     }
+    // The text and Return (an editor command such as ":wq").
+    static void enter(PaneView* pane, const std::string& text) {
+        typeInto(pane, text);
+        QTest::keyClick(pane->surface(), Qt::Key_Return);
+    }
+    // Types the line at the prompt, edits it in a split and waits until the editor shows
+    // `shown`; the editor pane, or null.
+    PaneView* editInSplit(ShellWindow& shell, const std::string& line, const std::string& shown) {
+        if (!ShellWindow::waitForPrompt(shell.pane) || !typeAtPrompt(shell.pane, line))
+            return nullptr;
+        SplitEditorController::editCommandLineInSplit(*shell.pane);
+        if (shell.tab->editorSplits().size() != 1) return nullptr;
+        PaneView* editor = shell.tab->focused();
+        if (editor == shell.pane || !spinUntil([&] { return viewportShows(editor, shown); }, 20s))
+            return nullptr;
+        return editor;
+    }
     static std::filesystem::path draftsFolder() { return SplitEditorController::draftsFolder(); }
     // The drafts in the folder (an editor's own swap files beside them are not counted).
     static std::size_t draftCount() {
@@ -69,19 +86,13 @@ class SplitEditorDisplay : public ::testing::Test {
 
 TEST_F(SplitEditorDisplay, VimEditsTheCommandLineAndPutsItBack) {
     ShellWindow shell("bash");
-    ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
-    ASSERT_TRUE(typeAtPrompt(shell.pane, "echo hello"));
-    SplitEditorController::editCommandLineInSplit(*shell.pane);
-    ASSERT_EQ(shell.tab->editorSplits().size(), 1u);
-    PaneView* editor = shell.tab->focused();
-    ASSERT_NE(editor, shell.pane);
+    PaneView* editor = editInSplit(shell, "echo hello", "echo hello");
+    ASSERT_TRUE(editor);
     EXPECT_EQ(draftCount(), 1u);
-    ASSERT_TRUE(spinUntil([&] { return viewportShows(editor, "echo hello"); }, 20s));
     Testing::keepPicture(Testing::onScreen(shell.tab), "split-editor-vim");
     typeInto(editor, "A world");
     QTest::keyClick(editor->surface(), Qt::Key_Escape);
-    typeInto(editor, ":wq");
-    QTest::keyClick(editor->surface(), Qt::Key_Return);
+    enter(editor, ":wq");
     ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().empty(); }, 20s));
     EXPECT_EQ(shell.tab->focused(), shell.pane);
     EXPECT_EQ(shell.tab->tree().panes().size(), 1u);
@@ -92,18 +103,12 @@ TEST_F(SplitEditorDisplay, VimEditsTheCommandLineAndPutsItBack) {
 
 TEST_F(SplitEditorDisplay, QuittingWithAnErrorLeavesTheLineAlone) {
     ShellWindow shell("bash");
-    ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
-    ASSERT_TRUE(typeAtPrompt(shell.pane, "ls -l"));
-    SplitEditorController::editCommandLineInSplit(*shell.pane);
-    ASSERT_EQ(shell.tab->editorSplits().size(), 1u);
-    PaneView* editor = shell.tab->focused();
-    ASSERT_TRUE(spinUntil([&] { return viewportShows(editor, "ls -l"); }, 20s));
+    PaneView* editor = editInSplit(shell, "ls -l", "ls -l");
+    ASSERT_TRUE(editor);
     typeInto(editor, "A -a");
     QTest::keyClick(editor->surface(), Qt::Key_Escape);
-    typeInto(editor, ":w");
-    QTest::keyClick(editor->surface(), Qt::Key_Return);
-    typeInto(editor, ":cq");
-    QTest::keyClick(editor->surface(), Qt::Key_Return);
+    enter(editor, ":w");
+    enter(editor, ":cq");
     ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().empty(); }, 20s));
     EXPECT_EQ(shell.pane->toastText(), SplitEditorController::editCancelledToast);
     spinFor(300ms);
@@ -115,12 +120,8 @@ TEST_F(SplitEditorDisplay, NanoThroughTheSplitEditorVariable) {
     if (::access("/usr/bin/nano", X_OK) != 0) GTEST_SKIP() << "nano is not installed";
     ::setenv("OMBRY_SPLIT_EDITOR", "nano --ignorercfiles", 1);
     ShellWindow shell("bash");
-    ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
-    ASSERT_TRUE(typeAtPrompt(shell.pane, "date"));
-    SplitEditorController::editCommandLineInSplit(*shell.pane);
-    ASSERT_EQ(shell.tab->editorSplits().size(), 1u);
-    PaneView* editor = shell.tab->focused();
-    ASSERT_TRUE(spinUntil([&] { return viewportShows(editor, "GNU nano"); }, 20s));
+    PaneView* editor = editInSplit(shell, "date", "GNU nano");
+    ASSERT_TRUE(editor);
     QTest::keyClick(editor->surface(), Qt::Key_End);
     typeInto(editor, " -u");
     QTest::keyClick(editor->surface(), Qt::Key_S, Qt::ControlModifier);
@@ -212,8 +213,7 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
         EXPECT_FALSE(client.done.load());
         typeInto(editor, "Osecond");
         QTest::keyClick(editor->surface(), Qt::Key_Escape);
-        typeInto(editor, ":wq");
-        QTest::keyClick(editor->surface(), Qt::Key_Return);
+        enter(editor, ":wq");
         ASSERT_TRUE(spinUntil([&] { return client.done.load(); }, 20s));
         EXPECT_EQ(client.reply, replyLine(Result::saved));
     }
@@ -250,8 +250,7 @@ TEST_F(SplitEditorDisplay, EverySplitCompletesOnceWhateverClosesFirst) {
     fixture.tab->closePane(second);
     EXPECT_TRUE(completions.empty());
     editor->focusSurface();
-    typeInto(editor, ":q");
-    QTest::keyClick(editor->surface(), Qt::Key_Return);
+    enter(editor, ":q");
     ASSERT_TRUE(spinUntil([&] { return !completions.empty(); }, 20s));
     EXPECT_EQ(completions, std::vector<std::int32_t>{0});
     EXPECT_EQ(fixture.tab->tree().panes(), std::vector<PaneView*>{origin});
