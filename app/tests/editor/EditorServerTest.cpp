@@ -59,6 +59,16 @@ class Client final {
     int fd_ = -1;
 };
 
+// The reply closes the connection before it gives its place back: wait for that.
+bool becomesIdle(const EditorServer& server) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (server.activeClients() != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 std::string line(Result result, std::optional<std::string> message = std::nullopt) {
     return EditResponse{result, std::move(message)}.encode() + "\n";
 }
@@ -246,7 +256,7 @@ TEST(EditorServerTest, SplitWritesAreServedAndOnlyTheFirstReplyCounts) {
     std::this_thread::sleep_for(100ms);  // the second part arrives in a later read
     client.send(request.substr(20));
     EXPECT_EQ(client.receive(), line(Result::saved));
-    EXPECT_EQ(fixture.server.activeClients(), 0);
+    EXPECT_TRUE(becomesIdle(fixture.server));
 }
 
 TEST(EditorServerTest, WithoutAHandlerTheEditorIsUnavailable) {
@@ -275,7 +285,7 @@ TEST(EditorServerTest, SeventeenSilentClients) {
     EXPECT_EQ(seventeenth.receive(), "");  // closed unanswered
     EXPECT_LT(std::chrono::steady_clock::now() - before, 400ms);
     for (auto& client : clients) EXPECT_EQ(client->receive(), line(Result::refused, "bad request"));
-    EXPECT_EQ(fixture.server.activeClients(), 0);
+    EXPECT_TRUE(becomesIdle(fixture.server));
 }
 
 TEST(EditorServerTest, AClientOfAnotherUserIsClosedUnanswered) {
@@ -313,7 +323,7 @@ TEST(EditorServerTest, AClientOfAnotherUserIsClosedUnanswered) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(called);
-    EXPECT_EQ(fixture.server.activeClients(), 0);
+    EXPECT_TRUE(becomesIdle(fixture.server));
 }
 
 TEST(EditorServerTest, ShellEnvironmentRules) {
