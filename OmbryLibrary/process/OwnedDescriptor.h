@@ -22,6 +22,8 @@ public:
     ~OwnedDescriptor() { reset(); }
 
     int get() const { return descriptor_; }
+    // Gives the descriptor up without closing it.
+    int release() { return std::exchange(descriptor_, -1); }
     explicit operator bool() const { return descriptor_ >= 0; }
     // Closes the descriptor; an error on closing is of no use to anyone and is ignored.
     void reset() {

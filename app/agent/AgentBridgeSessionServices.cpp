@@ -1,12 +1,12 @@
 #include "app/agent/AgentBridgeSessionServices.h"
 
 #include "app/agent/TerminalMCPBrokerShared.h"
+#include "app/editor/EditorSessionServices.h"
 
 namespace Ombry {
 
 const AgentBridgeSessionServices& AgentBridgeSessionServices::shared() {
-    static const AbsentSessionServices absent;
-    static const AgentBridgeSessionServices services(absent);
+    static const AgentBridgeSessionServices services(EditorSessionServices::shared());
     return services;
 }
 

@@ -10,7 +10,7 @@ namespace Ombry {
 class AgentBridgeSessionServices final : public SessionServices {
   public:
     explicit AgentBridgeSessionServices(const SessionServices& inner) : inner_(inner) {}
-    // Around the services that stand in for the subsystems not part of this build.
+    // Around the editor server's services.
     static const AgentBridgeSessionServices& shared();
 
     Environment editorShellEnvironment(const Environment& environment) const override {

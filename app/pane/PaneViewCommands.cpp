@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/editor/SplitEditorController.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/PaneEffects.h"
@@ -39,6 +40,8 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
         {"clearAll:", [](PaneView& p) { p.clearAll(); }},
         {"togglePrivateSession:", [](PaneView& p) { p.togglePrivateSession(); }},
         {"editCommandLine:", [](PaneView& p) { p.editCommandLine(); }},
+        {"editCommandLineInSplit:",
+         [](PaneView& p) { SplitEditorController::editCommandLineInSplit(p); }},
         {"paste:", [](PaneView& p) { p.paste(); }},
         {"pasteOriginal:", [](PaneView& p) { p.pasteOriginal(); }},
         {"renamePane:", [](PaneView& p) { PaneMenu::rename(&p); }},

@@ -3,14 +3,17 @@
 // adopted by the configuration (with the targets of the highlight and user-action items), the
 // highlight rules are read at launch and on activation, the shortcuts overlay watches for the
 // Command hold, the desktop integration (attention, notifications, the activity item) starts
-// and the application's folder service takes its name on the session bus; the other services
-// are not part of this build yet.
+// and the application's folder service takes its name on the session bus, and the editor socket
+// listens from launch to the last step of shut-down; the other services are not part of this
+// build yet.
 #pragma once
 
 #include "app/desktop/ApplicationService.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
 #include "app/desktop/MenuBarActivity.h"
+#include "app/editor/EditRequestRouting.h"
+#include "app/editor/EditorServer.h"
 #include "app/entry/AppServices.h"
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MainMenuController.h"
@@ -30,6 +33,12 @@ namespace Ombry {
 class ConfigurationAppServices final : public AbsentAppServices {
   public:
     void startConfiguration() override { AppConfiguration::shared().start(); }
+    // The editor socket, with its request handler set before it listens.
+    void startEditorServer() override {
+        EditorServer::shared().setOnRequest(routeEditRequest);
+        EditorServer::shared().start();
+    }
+    void stopEditorServer() override { EditorServer::shared().stop(); }
     void installMainMenu() override {
         // "Settings…" opens the settings window.
         static MenuTarget settings(

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QResizeEvent>
 #include <QTimer>
+#include <utility>
 
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/PaneAttention.h"
@@ -57,7 +58,11 @@ TabContentView::TabContentView(PaneView* pane, QSize size) : tree_(pane), focuse
     idleTimer_->start();
 }
 
-TabContentView::~TabContentView() = default;
+TabContentView::~TabContentView() {
+    // The tab or its window closes with editors still open: each split still completes once.
+    for (auto& [editor, split] : std::exchange(editorSplits_, {}))
+        if (split.completion) split.completion(-1);
+}
 
 TabContentView* TabContentView::makeWithFirstPane(const PaneLaunchRequest& request, QSize size) {
     if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
@@ -127,6 +132,7 @@ void TabContentView::splitFocusedPane(LayoutAxis axis) {
 }
 
 void TabContentView::closePane(PaneView* pane) {
+    if (auto completion = takeEditorSplit(pane)) completion(-1);
     if (zoomed_ == pane) zoomed_ = nullptr;
     PaneView* successor = nullptr;
     for (auto direction :

@@ -189,6 +189,26 @@ class TabContentView final : public QWidget {
     // Writes a new font size into the configuration; replaceable for tests.
     static std::function<void(double pointSize)>& fontSizeWriter();
 
+    // ---- Editor splits (TabContentViewEditorSplits.cpp): an editor program in a pane below
+    // its origin pane; the completion runs exactly once, with the program's exit code, or -1
+    // when the editor pane or the whole tab closes first ----
+    using EditorCompletion = std::function<void(std::int32_t status)>;
+    struct EditorSplit {
+        QPointer<PaneView> origin;
+        EditorCompletion completion;
+    };
+    // False when the origin is not a pane of this tab, already has (or is) an editor, or the
+    // editor pane cannot be built.
+    bool openEditorSplit(PaneView* origin, const std::string& path, const std::string& program,
+                         EditorCompletion completion);
+    bool isEditorSplit(const PaneView* pane) const;
+    bool hasEditorSplit(const PaneView* origin) const;
+    // Closes the editor pane, refocuses its origin and completes; false for another pane.
+    bool completeEditorSplit(PaneView* editor, std::int32_t code);
+    const std::unordered_map<const PaneView*, EditorSplit>& editorSplits() const {
+        return editorSplits_;
+    }
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -226,6 +246,9 @@ class TabContentView final : public QWidget {
     QPointer<LayoutUndoBanner> undoBanner_;
     QPointer<FindBar> findBar_;
     bool keepFindOnFocus_ = false;
+    std::unordered_map<const PaneView*, EditorSplit> editorSplits_;
+    // Removes the pane's editor split and gives its completion; empty for another pane.
+    EditorCompletion takeEditorSplit(const PaneView* editor);
 };
 
 }  // namespace Ombry

@@ -197,6 +197,7 @@ void TabContentView::writeClipboard(PaneView* pane, const std::string& text) {
 void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
     if (tabOf(pane) != this) return;
     const int code = exitCode(waitStatus);
+    if (completeEditorSplit(pane, code)) return;
     if (const auto& reconnect = PaneEffects::shared().reconnectTakesExit;
         reconnect && reconnect(*pane, code, elapsed))
         return;

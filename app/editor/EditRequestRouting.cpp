@@ -1,0 +1,27 @@
+// Routing an accepted editor request on the main thread.
+#include "app/editor/EditRequestRouting.h"
+
+#include "app/attention/PaneAttention.h"
+#include "app/editor/SplitEditorController.h"
+
+namespace Ombry {
+
+void routeEditRequest(const EditRequest& request, const EditorServer::Reply& reply) {
+    if (request.action) {
+        PaneAttention::shared().perform(
+            {request.pane, *request.action},
+            [reply](PaneAttention::Response response, const std::optional<std::string>& message) {
+                reply(response == PaneAttention::Response::opened ? EditResponse::Result::opened
+                                                                  : EditResponse::Result::refused,
+                      message);
+            });
+        return;
+    }
+    if (request.split.value_or(false)) {
+        SplitEditorController::routeSplitEditRequest(request, reply);
+        return;
+    }
+    reply(EditResponse::Result::refused, "editor unavailable");
+}
+
+}  // namespace Ombry

@@ -1,0 +1,159 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <mutex>
+
+#include "app/editor/EditorServer.h"
+#include "app/session/SessionServices.h"
+#include "app/settings/AppConfiguration.h"
+
+namespace Ombry {
+namespace {
+
+using Result = EditResponse::Result;
+
+struct Run {
+    int status = -1;
+    std::string output;
+};
+
+// bash -c script with exactly this environment; standard output and error together.
+Run runBash(const std::map<std::string, std::string>& environment, const std::string& script) {
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    int pipeFDs[2];
+    if (::pipe2(pipeFDs, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], 1);
+    ::posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], 2);
+    const char* argv[] = {"/bin/bash", "--norc", "--noprofile", "-c", script.c_str(), nullptr};
+    pid_t pid = -1;
+    const int spawned =
+        ::posix_spawn(&pid, "/bin/bash", &actions, nullptr, const_cast<char**>(argv), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFDs[1]);
+    Run run;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(pipeFDs[0], chunk, sizeof chunk)) > 0) run.output.append(chunk, got);
+    ::close(pipeFDs[0]);
+    if (spawned != 0) return run;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct ListeningServer {
+    ListeningServer() : server(folder(), 5, [](std::function<void()> work) { work(); }) {
+        server.start();
+    }
+    std::filesystem::path folder() {
+        const auto path = std::filesystem::path(home.path().toStdString()) / "run";
+        std::filesystem::create_directory(path);
+        std::filesystem::permissions(path, std::filesystem::perms(0700));
+        return path;
+    }
+    QTemporaryDir home;
+    EditorServer server;
+};
+
+std::map<std::string, std::string> merged(std::map<std::string, std::string> base,
+                                          const std::map<std::string, std::string>& added) {
+    for (const auto& [name, value] : added) base[name] = value;
+    return base;
+}
+
+TEST(EditorShellEnvironmentTest, TheBuiltToolBesideTheProgramBecomesTheShellsEditor) {
+    const auto helper = EditorServer::commandLineHelperDirectory();
+    ASSERT_TRUE(helper) << "the ombry tool is built beside the test program";
+    ASSERT_EQ(helper, commandLineToolFolder());
+    ListeningServer fixture;
+    ASSERT_TRUE(fixture.server.isListening());
+    const std::map<std::string, std::string> base = {{"PATH", "/usr/bin:/bin"},
+                                                     {"HOME", fixture.home.path().toStdString()}};
+    const auto run = runBash(merged(base, fixture.server.shellEnvironment(base)),
+                             R"x(printf '%s\n' "$OMBRY_SOCKET" "$OMBRY_TOKEN" "$OMBRY_CONFIG" )x"
+                             R"x("$EDITOR" "$VISUAL" "$PATH" "$(command -v ombry)")x");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, fixture.server.socketPath().string() + "\n" + fixture.server.token() +
+                              "\n" + AppConfiguration::fileURL().string() +
+                              "\nombry edit --wait\nombry edit --wait\n" + helper->string() +
+                              ":/usr/bin:/bin\n" + (*helper / "ombry").string() + "\n");
+
+    // The user's own editor stays.
+    const std::map<std::string, std::string> ownEditor = {{"PATH", "/usr/bin:/bin"},
+                                                          {"EDITOR", "nano"}};
+    const auto kept = runBash(merged(ownEditor, fixture.server.shellEnvironment(ownEditor)),
+                              R"(printf '%s|%s\n' "$EDITOR" "${VISUAL-unset}")");
+    EXPECT_EQ(kept.output, "nano|unset\n");
+
+    // No tool found: the variables that reach the socket only.
+    fixture.server.setHelperLookup([] { return std::nullopt; });
+    const auto without = runBash(merged(base, fixture.server.shellEnvironment(base)),
+                                 R"(printf '%s|%s|%s|%s\n' "${OMBRY_TOKEN:+token}" )"
+                                 R"("${EDITOR-unset}" "${VISUAL-unset}" "$PATH")");
+    EXPECT_EQ(without.output, "token|unset|unset|/usr/bin:/bin\n");
+}
+
+TEST(EditorShellEnvironmentTest, OmbryEditWaitsForTheReply) {
+    ListeningServer fixture;
+    std::mutex lock;
+    std::vector<EditRequest> requests;
+    Result answer = Result::saved;
+    std::optional<std::string> message;
+    fixture.server.setOnRequest([&](const EditRequest& request, EditorServer::Reply reply) {
+        std::lock_guard guard(lock);
+        requests.push_back(request);
+        reply(answer, message);
+    });
+    const std::string work = fixture.home.path().toStdString();
+    std::ofstream(work + "/notes.txt") << "x";
+    const std::map<std::string, std::string> base = {{"PATH", "/usr/bin:/bin"}};
+    const auto environment = merged(base, fixture.server.shellEnvironment(base));
+    struct Case {
+        Result result;
+        std::optional<std::string> message;
+        int status;
+        std::string output;
+    };
+    for (const auto& c :
+         {Case{Result::saved, {}, 0, ""}, Case{Result::unchanged, {}, 0, ""},
+          Case{Result::opened, {}, 0, ""},
+          Case{Result::discarded, {}, 1, "ombry edit: " + work + "/notes.txt: discarded\n"},
+          Case{Result::refused, "editor unavailable", 1,
+               "ombry edit: " + work + "/notes.txt: editor unavailable\n"}}) {
+        {
+            std::lock_guard guard(lock);
+            answer = c.result;
+            message = c.message;
+            requests.clear();
+        }
+        const auto run = runBash(environment, "cd '" + work + "' && $EDITOR +7 notes.txt:3");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.output, c.output);
+        std::lock_guard guard(lock);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].path, work + "/notes.txt");
+        EXPECT_EQ(requests[0].line, 3);  // the suffix wins over the pending line
+        EXPECT_TRUE(requests[0].wait);
+    }
+    // A token of another shell is refused by the server itself.
+    auto foreign = environment;
+    foreign["OMBRY_TOKEN"] = std::string(48, '0');
+    const auto refused = runBash(foreign, "cd '" + work + "' && ombry edit notes.txt");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("not a Ombry shell"), std::string::npos) << refused.output;
+}
+
+}  // namespace
+}  // namespace Ombry

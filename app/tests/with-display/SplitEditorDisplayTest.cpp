@@ -1,0 +1,269 @@
+// Terminal editors in a split below a bash pane: the command line edited in real vim and nano,
+// and split requests of the editor socket answered when the editor exits.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "app/editor/EditRequestRouting.h"
+#include "app/editor/EditorServer.h"
+#include "app/editor/SplitEditorController.h"
+#include "app/tests/support/IntegratedBashTab.h"
+#include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/ShellWindow.h"  // first: the engine names a method emit
+
+namespace Ombry {
+namespace {
+
+using namespace std::chrono_literals;
+using Testing::ShellWindow;
+using Testing::spinFor;
+using Testing::spinUntil;
+using Testing::viewportShows;
+using Result = EditResponse::Result;
+
+std::string replyLine(Result result, std::optional<std::string> message = std::nullopt) {
+    return EditResponse{result, std::move(message)}.encode() + "\n";
+}
+
+// Each test process has its own runtime folder, so the drafts folder is the test's own.
+class SplitEditorDisplay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime.isValid());
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
+        ::unsetenv("OMBRY_SPLIT_EDITOR");
+    }
+    void TearDown() override { ::unsetenv("OMBRY_SPLIT_EDITOR"); }
+
+    static std::optional<std::string> commandLine(PaneView* pane) {
+        return pane->surfaceSession()->promptCommandLine();
+    }
+    bool typeAtPrompt(PaneView* pane, const std::string& text) {
+        pane->focusSurface();
+        QTest::keyClicks(pane->surface(), QString::fromStdString(text));
+        return spinUntil([&] { return commandLine(pane) == text; }, 20s);
+    }
+    static void typeInto(PaneView* pane, const std::string& text) {
+        QTest::keyClicks(pane->surface(), QString::fromStdString(text));
+    }
+    // The text and Return (an editor command such as ":wq").
+    static void enter(PaneView* pane, const std::string& text) {
+        typeInto(pane, text);
+        QTest::keyClick(pane->surface(), Qt::Key_Return);
+    }
+    // Types the line at the prompt, edits it in a split and waits until the editor shows
+    // `shown`; the editor pane, or null.
+    PaneView* editInSplit(ShellWindow& shell, const std::string& line, const std::string& shown) {
+        if (!ShellWindow::waitForPrompt(shell.pane) || !typeAtPrompt(shell.pane, line))
+            return nullptr;
+        SplitEditorController::editCommandLineInSplit(*shell.pane);
+        if (shell.tab->editorSplits().size() != 1) return nullptr;
+        PaneView* editor = shell.tab->focused();
+        if (editor == shell.pane || !spinUntil([&] { return viewportShows(editor, shown); }, 20s))
+            return nullptr;
+        return editor;
+    }
+    static std::filesystem::path draftsFolder() { return SplitEditorController::draftsFolder(); }
+    // The drafts in the folder (an editor's own swap files beside them are not counted).
+    static std::size_t draftCount() {
+        std::error_code error;
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(draftsFolder(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("command-") && name.ends_with(".sh")) ++count;
+        }
+        return count;
+    }
+
+    QTemporaryDir runtime;
+};
+
+TEST_F(SplitEditorDisplay, VimEditsTheCommandLineAndPutsItBack) {
+    ShellWindow shell("bash");
+    PaneView* editor = editInSplit(shell, "echo hello", "echo hello");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(draftCount(), 1u);
+    Testing::keepPicture(Testing::onScreen(shell.tab), "split-editor-vim");
+    typeInto(editor, "A world");
+    QTest::keyClick(editor->surface(), Qt::Key_Escape);
+    enter(editor, ":wq");
+    ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().empty(); }, 20s));
+    EXPECT_EQ(shell.tab->focused(), shell.pane);
+    EXPECT_EQ(shell.tab->tree().panes().size(), 1u);
+    EXPECT_TRUE(spinUntil([&] { return commandLine(shell.pane) == "echo hello world"; }, 20s))
+        << commandLine(shell.pane).value_or("<none>");
+    EXPECT_EQ(draftCount(), 0u);
+}
+
+TEST_F(SplitEditorDisplay, QuittingWithAnErrorLeavesTheLineAlone) {
+    ShellWindow shell("bash");
+    PaneView* editor = editInSplit(shell, "ls -l", "ls -l");
+    ASSERT_TRUE(editor);
+    typeInto(editor, "A -a");
+    QTest::keyClick(editor->surface(), Qt::Key_Escape);
+    enter(editor, ":w");
+    enter(editor, ":cq");
+    ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().empty(); }, 20s));
+    EXPECT_EQ(shell.pane->toastText(), SplitEditorController::editCancelledToast);
+    spinFor(300ms);
+    EXPECT_EQ(commandLine(shell.pane), "ls -l");
+    EXPECT_EQ(draftCount(), 0u);
+}
+
+TEST_F(SplitEditorDisplay, NanoThroughTheSplitEditorVariable) {
+    if (::access("/usr/bin/nano", X_OK) != 0) GTEST_SKIP() << "nano is not installed";
+    ::setenv("OMBRY_SPLIT_EDITOR", "nano --ignorercfiles", 1);
+    ShellWindow shell("bash");
+    PaneView* editor = editInSplit(shell, "date", "GNU nano");
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor->surface(), Qt::Key_End);
+    typeInto(editor, " -u");
+    QTest::keyClick(editor->surface(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(editor->surface(), Qt::Key_X, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().empty(); }, 20s));
+    EXPECT_TRUE(spinUntil([&] { return commandLine(shell.pane) == "date -u"; }, 20s))
+        << commandLine(shell.pane).value_or("<none>");
+    EXPECT_EQ(draftCount(), 0u);
+}
+
+TEST_F(SplitEditorDisplay, RefusedAwayFromALocalPrompt) {
+    ShellWindow shell("bash");
+    ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
+    shell.pane->atPrompt = false;
+    SplitEditorController::editCommandLineInSplit(*shell.pane);
+    EXPECT_TRUE(shell.tab->editorSplits().empty());
+    EXPECT_EQ(shell.pane->toastText(), SplitEditorController::notAtLocalPromptToast);
+    EXPECT_EQ(draftCount(), 0u);
+}
+
+// A client of the editor socket that sends one request and waits for the reply on a thread.
+struct WaitingClient {
+    WaitingClient(const std::filesystem::path& socket, const EditRequest& request) {
+        thread = std::thread([this, socket, request] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                const std::string line = request.encode() + "\n";
+                (void)!::write(fd, line.data(), line.size());
+                char chunk[512];
+                ssize_t got = 0;
+                std::string out;
+                while ((got = ::read(fd, chunk, sizeof chunk)) > 0) out.append(chunk, got);
+                reply = out;
+            }
+            ::close(fd);
+            done = true;
+        });
+    }
+    ~WaitingClient() { thread.join(); }
+    std::thread thread;
+    std::atomic<bool> done{false};
+    std::string reply;
+};
+
+TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
+    ShellWindow shell("bash");
+    ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
+    auto& server = EditorServer::shared();
+    server.setOnRequest(routeEditRequest);
+    server.start();
+    ASSERT_TRUE(server.isListening());
+    const auto* session = dynamic_cast<const OmbrySession*>(&shell.pane->session());
+    ASSERT_TRUE(session);
+    const std::string file = shell.home.path().toStdString() + "/notes.txt";
+    std::ofstream(file) << "first\n";
+    const auto request = [&](std::string pane, std::optional<std::string> editor,
+                             std::string path) {
+        return EditRequest{server.token(), path, {}, {}, false, true, pane, editor, {}};
+    };
+    struct Refusal {
+        EditRequest request;
+        std::string message;
+    };
+    std::string upper = session->paneID();
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& refusal :
+         {Refusal{request(upper, "vim", file), "pane not found"},
+          Refusal{request(session->paneID(), "code", file), "unsupported terminal editor"},
+          Refusal{request(session->paneID(), "vim", file + ".missing"), "file not readable"}}) {
+        WaitingClient client(server.socketPath(), refusal.request);
+        ASSERT_TRUE(spinUntil([&] { return client.done.load(); }, 10s));
+        EXPECT_EQ(client.reply, replyLine(Result::refused, refusal.message));
+    }
+
+    // Saved: vim writes and exits 0.
+    {
+        WaitingClient client(server.socketPath(), request(session->paneID(), "vim -u NONE", file));
+        ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().size() == 1; }, 10s));
+        PaneView* editor = shell.tab->focused();
+        // A second request for the same pane is refused at once.
+        WaitingClient second(server.socketPath(), request(session->paneID(), "vim", file));
+        ASSERT_TRUE(spinUntil([&] { return second.done.load(); }, 10s));
+        EXPECT_EQ(second.reply,
+                  replyLine(Result::refused, "a split editor is already open for this pane"));
+        ASSERT_TRUE(spinUntil([&] { return viewportShows(editor, "first"); }, 20s));
+        EXPECT_FALSE(client.done.load());
+        typeInto(editor, "Osecond");
+        QTest::keyClick(editor->surface(), Qt::Key_Escape);
+        enter(editor, ":wq");
+        ASSERT_TRUE(spinUntil([&] { return client.done.load(); }, 20s));
+        EXPECT_EQ(client.reply, replyLine(Result::saved));
+    }
+    // Discarded: the user closes the editor pane.
+    {
+        WaitingClient client(server.socketPath(), request(session->paneID(), "vi", file));
+        ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().size() == 1; }, 10s));
+        PaneView* editor = shell.tab->focused();
+        ASSERT_TRUE(spinUntil([&] { return viewportShows(editor, "first"); }, 20s));
+        shell.tab->closePane(editor);
+        ASSERT_TRUE(spinUntil([&] { return client.done.load(); }, 20s));
+        EXPECT_EQ(client.reply, replyLine(Result::discarded));
+    }
+    server.stop();
+}
+
+TEST_F(SplitEditorDisplay, EverySplitCompletesOnceWhateverClosesFirst) {
+    Testing::IntegratedBashTab fixture;
+    ASSERT_TRUE(fixture.ready());
+    const std::string file = fixture.home.path().toStdString() + "/f.txt";
+    std::ofstream(file) << "text\n";
+    std::vector<std::int32_t> completions;
+    const auto record = [&](std::int32_t status) { completions.push_back(status); };
+    PaneView* origin = fixture.pane;
+
+    // The origin closes first: the editor stays, and its exit still completes once.
+    fixture.tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* second = fixture.tab->focused();
+    ASSERT_TRUE(fixture.tab->openEditorSplit(second, file, "/usr/bin/vi", record));
+    EXPECT_FALSE(fixture.tab->openEditorSplit(second, file, "/usr/bin/vi", record));
+    PaneView* editor = fixture.tab->focused();
+    EXPECT_FALSE(fixture.tab->openEditorSplit(editor, file, "/usr/bin/vi", record));
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(editor, "text"); }, 20s));
+    fixture.tab->closePane(second);
+    EXPECT_TRUE(completions.empty());
+    editor->focusSurface();
+    enter(editor, ":q");
+    ASSERT_TRUE(spinUntil([&] { return !completions.empty(); }, 20s));
+    EXPECT_EQ(completions, std::vector<std::int32_t>{0});
+    EXPECT_EQ(fixture.tab->tree().panes(), std::vector<PaneView*>{origin});
+
+    // The tab goes while an editor is open: the completion runs with -1, once.
+    completions.clear();
+    ASSERT_TRUE(fixture.tab->openEditorSplit(origin, file, "/usr/bin/vi", record));
+    delete fixture.tab;
+    fixture.tab = nullptr;
+    EXPECT_EQ(completions, std::vector<std::int32_t>{-1});
+    Testing::spinFor(300ms);
+    EXPECT_EQ(completions, std::vector<std::int32_t>{-1});
+}
+
+}  // namespace
+}  // namespace Ombry
