@@ -68,7 +68,10 @@ void fillApplicationMenu(Menu& menu) {
 }
 
 void fillShellMenu(Menu& menu, bool isolatedQA) {
-    addRows(menu, {{"New Window", "newWindow:", "n"}, {"New Tab", "newWindowForTab:", "t"}});
+    addRows(menu,
+            {{"New Window", "newWindow:", "n"},
+             {"New Tab", "newWindowForTab:", "t"},
+             {"Quick Terminal", "toggle:", "", 0, "QuickTerminalController", "QuickTerminal"}});
     if (!isolatedQA) {
         // Titled by the quick terminal's hot key when it exists.
         MenuItem hotKey;

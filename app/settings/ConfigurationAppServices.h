@@ -17,6 +17,10 @@
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
 #include "app/menu/ShortcutsOverlay.h"
+#include "app/quick/OpenQuickTerminalIntent.h"
+#include "app/quick/QuickTerminalController.h"
+#include "app/quick/QuickTerminalHotKey.h"
+#include "app/quick/QuickTerminalTargets.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
@@ -38,6 +42,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
                                                 &HistoryPrivacyPanel::Target::shared());
         AppHighlights::shared().registerMenuTarget();
         AppActions::registerMenuTarget();
+        registerQuickTerminalTargets();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.
         LayoutCommands::installPaneMenuActions();
@@ -48,8 +53,22 @@ class ConfigurationAppServices final : public AbsentAppServices {
     }
     void registerFinderService() override {
         static ApplicationService service(openFolderTab);
+        OpenQuickTerminalIntent::registerAction();
         service.registerOn(QDBusConnection::sessionBus());
     }
+    void enableQuickTerminalHotKey() override {
+        try {
+            QuickTerminalHotKey::shared().enable();
+        } catch (const QuickTerminalHotKey::Failure&) {
+            // Recorded: the menu offers a retry.
+        }
+    }
+    void finishHotKeyActivation() override {
+        QuickTerminalHotKey::shared().applicationDidBecomeActive();
+    }
+    bool quickTerminalExists() const override { return QuickTerminalController::shared().exists(); }
+    void unregisterHotKey() override { QuickTerminalHotKey::shared().terminate(); }
+    void closeQuickTerminal() override { QuickTerminalController::shared().close(); }
     void reloadHighlights(bool force) override { AppHighlights::shared().reload(force); }
     void installShortcutsOverlay() override {
         ShortcutsOverlay::shared().install([] { return MainMenuController::shared().bar().get(); });
