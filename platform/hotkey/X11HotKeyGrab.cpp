@@ -57,11 +57,13 @@ X11HotKeyGrab::X11HotKeyGrab(std::uint32_t keysym, std::uint16_t modifiers,
     xcb_key_symbols_free(symbols);
     if (keycodes_.empty()) throw Failure(FailureCase::unavailable);
 
+    // Not owner events: every press and release of the keys is reported on the root window, also
+    // while one of this program's own windows has the focus.
     std::vector<xcb_void_cookie_t> cookies;
     for (const auto keycode : keycodes_)
         for (const auto variant : lockVariants)
             cookies.push_back(xcb_grab_key_checked(
-                connection, 1, root_, static_cast<std::uint16_t>(modifiers_ | variant), keycode,
+                connection, 0, root_, static_cast<std::uint16_t>(modifiers_ | variant), keycode,
                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     std::optional<FailureCase> refused;
     for (const auto cookie : cookies) {
