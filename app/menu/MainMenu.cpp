@@ -79,6 +79,10 @@ void fillShellMenu(Menu& menu, bool isolatedQA) {
         hotKey.target = "QuickTerminalHotKey";
         menu.add(std::move(hotKey));
     }
+    addRows(menu, {{"New Persistent Terminal", "openNew:", "", 0, "PersistentTerminalController",
+                    "PersistentTerminal"},
+                   {"Reconnect to a Persistent Terminal…", "reconnect:", "", 0,
+                    "PersistentTerminalController", "PersistentTerminal"}});
     addRows(menu, {
                       {"New Agent Proposal Window…", "newAgentProposalWindow:", "", 0},
                       {"Previous Directory", "stagePreviousDirectory:", "["},

@@ -1,0 +1,17 @@
+// The check of the folder that holds the persistent sessions' endpoint folders, made the way the
+// session daemon checks it: the folder is its own real path, opens as a folder without following
+// a link, belongs to the effective user, has mode 0700 and no extended ACL entries, and holds no
+// entry of the probe's name; the probe's socket path fits the endpoint limit.
+#pragma once
+
+#include <string>
+
+namespace TermSession::PersistentSessionsFolder {
+
+// A name as long as a launcher leaf, never created: only tested for.
+inline constexpr const char* probeName = ".ombry-check-000";
+
+// Throws the daemon layer's socket or bootstrap failure when the folder fails a check.
+void check(const std::string& folder);
+
+}  // namespace TermSession::PersistentSessionsFolder
