@@ -72,6 +72,7 @@ QWidget* QuickTerminalPanel::attachedSheet() const {
 
 void QuickTerminalPanel::makeKeyAndOrderFront() {
     hiddenByDeactivation_ = false;
+    hadFocus_ = false;
     show();
     raise();
     activateWindow();
@@ -104,6 +105,11 @@ void QuickTerminalPanel::showEvent(QShowEvent* event) {
     markSticky();
 }
 
+void QuickTerminalPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) hadFocus_ = true;
+    QWidget::changeEvent(event);
+}
+
 void QuickTerminalPanel::markSticky() {
     requestStickyState(windowHandle());
 }
@@ -116,7 +122,9 @@ void QuickTerminalPanel::applicationStateChanged(Qt::ApplicationState state) {
         }
         return;
     }
-    if (state == Qt::ApplicationInactive && isVisible()) {
+    // Only a deactivation that took the focus from the shown panel hides it: a late report of an
+    // earlier one (the desktop reports focus changes with a delay) finds the panel shown anew.
+    if (state == Qt::ApplicationInactive && isVisible() && hadFocus_) {
         hide();
         hiddenByDeactivation_ = true;
     }

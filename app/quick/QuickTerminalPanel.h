@@ -39,12 +39,14 @@ class QuickTerminalPanel final : public QWidget, public ActionResponder {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void applicationStateChanged(Qt::ApplicationState state);
     void markSticky();
 
     bool hiddenByDeactivation_ = false;
+    bool hadFocus_ = false;  // the panel was the active window since it was last shown
 };
 
 }  // namespace Ombry

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "TermSession/session/PersistentSessionsFolder.h"
 #include "app/persistent/PersistentTerminalController.h"
 
 using namespace Ombry;
@@ -107,4 +108,17 @@ TEST(PersistentTerminalControllerTest, DaemonEnvironmentKeepsOnlyTheAllowedKeys)
                                                         {"TMPDIR", "/tmp/u"}}));
     EXPECT_EQ(Controller::windowTitle("3f2a9c1e-0000-4000-8000-000000000000"),
               "Persistent Terminal 3F2A9C1E");
+}
+
+// Only a socket path that does not exist means the session ended; a socket file that is there
+// (or anything else in its place) does not.
+TEST(PersistentTerminalControllerTest, SessionEndsOnlyWhenItsSocketIsGone) {
+    RuntimeFolder runtime;
+    const auto folder = Controller::sessionsFolder("com.vareklab.ombry");
+    const std::string leaf = "AbCdEfGhIjKlMn-_";
+    EXPECT_TRUE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
+    ASSERT_EQ(::mkdir((folder / leaf).c_str(), 0700), 0);
+    EXPECT_TRUE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
+    ASSERT_EQ(::symlink("/nonexistent", (folder / leaf / "session.sock").c_str()), 0);
+    EXPECT_FALSE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
 }
