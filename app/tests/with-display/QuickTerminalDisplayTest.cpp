@@ -104,8 +104,7 @@ TEST_F(QuickTerminalDisplayTest, HotKeyShowsOnReleaseAndHidesOnTheNextPress) {
     xdotool({"keyup", "ctrl+shift+super"});
     ASSERT_TRUE(spinUntil(visible));
     ASSERT_TRUE(pane());
-    ASSERT_TRUE(spinUntil([] { return hasPrompt(); }))
-        << Ombry::Testing::viewportOf(pane());
+    ASSERT_TRUE(spinUntil([] { return hasPrompt(); })) << Ombry::Testing::viewportOf(pane());
     ASSERT_TRUE(spinUntil([] { return QApplication::activeWindow() != nullptr; }));
     spinFor(std::chrono::milliseconds(300));  // a frame after the prompt, for the picture
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(QuickTerminalController::shared().panel()),
@@ -134,4 +133,34 @@ TEST_F(QuickTerminalDisplayTest, AnotherClientsGrabIsAConflict) {
     hotKey.toggleOrAlert();
     EXPECT_TRUE(hotKey.isRegistered());
     EXPECT_EQ(alerts.size(), 1u);
+}
+
+// Another program's window taking the focus hides the shown panel and keeps it; the next toggle
+// shows the same panel.
+TEST_F(QuickTerminalDisplayTest, DeactivationHidesThePanelUntilOmbryIsBack) {
+    auto& controller = QuickTerminalController::shared();
+    controller.toggle(false);
+    ASSERT_TRUE(spinUntil([&] { return controller.panel()->isActiveWindow(); }));
+
+    // A window of a second X client, focused through the window manager.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t window = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(other, window);
+    xcb_flush(other);
+    const QString id = QString::number(window);
+    xdotool({"windowactivate", "--sync", id});
+    ASSERT_TRUE(
+        spinUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
+    EXPECT_TRUE(spinUntil([&] { return !controller.isVisible(); }));
+    EXPECT_TRUE(controller.exists());
+
+    auto* panel = controller.panel();
+    xcb_destroy_window(other, window);
+    xcb_disconnect(other);
+    controller.toggle(false);
+    EXPECT_TRUE(controller.isVisible());
+    EXPECT_EQ(controller.panel(), panel);
 }
