@@ -2,6 +2,7 @@
 #include "app/desktop/ApplicationService.h"
 
 #include <QDBusConnectionInterface>
+#include <map>
 
 #include "app/desktop/FolderSelection.h"
 #include "app/entry/AppDelegate.h"
@@ -62,6 +63,32 @@ std::optional<ApplicationService::Refusal> ApplicationService::openFolder(const 
 
 void ApplicationService::Open(const QStringList& uris, const QVariantMap&) {
     const auto refusal = openFolder(uris);
+    if (refusal && calledFromDBus())
+        sendErrorReply(QString::fromLatin1(refusal->error), refusal->message);
+}
+
+namespace {
+std::map<QString, ApplicationService::Action>& actions() {
+    static std::map<QString, ApplicationService::Action> table;
+    return table;
+}
+}  // namespace
+
+void ApplicationService::registerAction(const QString& name, Action action) {
+    actions()[name] = std::move(action);
+}
+
+std::optional<ApplicationService::Refusal> ApplicationService::activateAction(const QString& name) {
+    const auto found = actions().find(name);
+    if (found == actions().end())
+        return Refusal{refusedError, QStringLiteral("Unknown action: ") + name};
+    if (auto failure = found->second()) return Refusal{failedError, *failure};
+    return std::nullopt;
+}
+
+void ApplicationService::ActivateAction(const QString& name, const QVariantList&,
+                                        const QVariantMap&) {
+    const auto refusal = activateAction(name);
     if (refusal && calledFromDBus())
         sendErrorReply(QString::fromLatin1(refusal->error), refusal->message);
 }

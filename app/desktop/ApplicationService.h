@@ -1,13 +1,15 @@
 // The application's own name on the session bus (its application id; a QA profile's own id
 // under that profile) and its org.freedesktop.Application object: Activate brings the
 // application forward; Open takes a file manager's folder and opens a tab there, answering a
-// refusal as a D-Bus error whose message is the reason. Main thread.
+// refusal as a D-Bus error whose message is the reason; ActivateAction runs one of the desktop
+// entry's actions, a failure answered the same way. Main thread.
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -37,9 +39,17 @@ class ApplicationService final : public QObject, protected QDBusContext {
     // Opens a tab for the URI list; the refusal, or none when the tab opened.
     std::optional<Refusal> openFolder(const QStringList& uris);
 
+    // A desktop action: runs, answering the sentence for the user when it failed.
+    using Action = std::function<std::optional<QString>()>;
+    static void registerAction(const QString& name, Action action);
+    // Runs the named action; the refusal, or none when it ran.
+    static std::optional<Refusal> activateAction(const QString& name);
+
   public Q_SLOTS:
     void Activate(const QVariantMap& platformData);
     void Open(const QStringList& uris, const QVariantMap& platformData);
+    void ActivateAction(const QString& name, const QVariantList& parameter,
+                        const QVariantMap& platformData);
 
   private:
     std::function<bool(const std::string&)> open_;

@@ -68,7 +68,10 @@ void fillApplicationMenu(Menu& menu) {
 }
 
 void fillShellMenu(Menu& menu, bool isolatedQA) {
-    addRows(menu, {{"New Window", "newWindow:", "n"}, {"New Tab", "newWindowForTab:", "t"}});
+    addRows(menu,
+            {{"New Window", "newWindow:", "n"},
+             {"New Tab", "newWindowForTab:", "t"},
+             {"Quick Terminal", "toggle:", "", 0, "QuickTerminalController", "QuickTerminal"}});
     if (!isolatedQA) {
         // Titled by the quick terminal's hot key when it exists.
         MenuItem hotKey;
@@ -76,6 +79,10 @@ void fillShellMenu(Menu& menu, bool isolatedQA) {
         hotKey.target = "QuickTerminalHotKey";
         menu.add(std::move(hotKey));
     }
+    addRows(menu, {{"New Persistent Terminal", "openNew:", "", 0, "PersistentTerminalController",
+                    "PersistentTerminal"},
+                   {"Reconnect to a Persistent Terminal…", "reconnect:", "", 0,
+                    "PersistentTerminalController", "PersistentTerminal"}});
     addRows(menu, {
                       {"New Agent Proposal Window…", "newAgentProposalWindow:", "", 0},
                       {"Previous Directory", "stagePreviousDirectory:", "["},

@@ -8,6 +8,8 @@
 // build yet.
 #pragma once
 
+#include "app/agent/TerminalMCPActivityPanel.h"
+#include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/desktop/ApplicationService.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
@@ -20,8 +22,10 @@
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
 #include "app/menu/ShortcutsOverlay.h"
-#include "app/agent/TerminalMCPActivityPanel.h"
-#include "app/agent/TerminalMCPBrokerShared.h"
+#include "app/quick/OpenQuickTerminalIntent.h"
+#include "app/quick/QuickTerminalController.h"
+#include "app/quick/QuickTerminalHotKey.h"
+#include "app/quick/QuickTerminalTargets.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
@@ -50,6 +54,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         AppHighlights::shared().registerMenuTarget();
         AppActions::registerMenuTarget();
         TerminalMCPActivityPanel::registerMenuTarget();
+        registerQuickTerminalTargets();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.
         LayoutCommands::installPaneMenuActions();
@@ -60,9 +65,23 @@ class ConfigurationAppServices final : public AbsentAppServices {
     }
     void registerFinderService() override {
         static ApplicationService service(openFolderTab);
+        OpenQuickTerminalIntent::registerAction();
         service.registerOn(QDBusConnection::sessionBus());
     }
     void stopAgentBroker() override { TerminalMCPBrokerShared::stop(); }
+    void enableQuickTerminalHotKey() override {
+        try {
+            QuickTerminalHotKey::shared().enable();
+        } catch (const QuickTerminalHotKey::Failure&) {
+            // Recorded: the menu offers a retry.
+        }
+    }
+    void finishHotKeyActivation() override {
+        QuickTerminalHotKey::shared().applicationDidBecomeActive();
+    }
+    bool quickTerminalExists() const override { return QuickTerminalController::shared().exists(); }
+    void unregisterHotKey() override { QuickTerminalHotKey::shared().terminate(); }
+    void closeQuickTerminal() override { QuickTerminalController::shared().close(); }
     void reloadHighlights(bool force) override { AppHighlights::shared().reload(force); }
     void installShortcutsOverlay() override {
         ShortcutsOverlay::shared().install([] { return MainMenuController::shared().bar().get(); });

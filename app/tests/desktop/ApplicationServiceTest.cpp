@@ -11,6 +11,7 @@
 #include "app/desktop/FolderTab.h"
 #include "app/entry/AppDelegate.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tests/support/ApplicationServiceCall.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
@@ -106,17 +107,8 @@ struct ApplicationServiceTest : FolderFixture {
     }
     // Runs gdbus against the service; answers its exit status and what it wrote.
     std::pair<int, QString> callOpen(const QString& list) {
-        QProcess gdbus;
-        gdbus.start(QStringLiteral("gdbus"),
-                    {QStringLiteral("call"), QStringLiteral("--address"), bus.address(),
-                     QStringLiteral("--dest"), ApplicationService::busName(),
-                     QStringLiteral("--object-path"),
-                     ApplicationService::objectPath(ApplicationService::busName()),
-                     QStringLiteral("--method"), QStringLiteral("org.freedesktop.Application.Open"),
-                     list, QStringLiteral("{}")});
-        spinUntil([&] { return gdbus.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
-        return {gdbus.exitCode(),
-                QString::fromUtf8(gdbus.readAllStandardOutput() + gdbus.readAllStandardError())};
+        return Ombry::Testing::callApplicationService(bus, QStringLiteral("Open"),
+                                                      {list, QStringLiteral("{}")});
     }
     int tabs() const { return int(first->tabbedWindows().size()); }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "app/menu/MainMenu.h"
@@ -65,8 +66,13 @@ TEST(MainMenuTest, QuickTerminalShortcutItemLeftOutUnderTheQAProfile) {
     auto qaShell = submenuTitled(*MainMenu::make(true), "Shell");
     ASSERT_TRUE(shell && qaShell);
     EXPECT_EQ(shell->items.size(), qaShell->items.size() + 1);
-    EXPECT_TRUE(shell->findAction("toggle:"));
-    EXPECT_FALSE(qaShell->findAction("toggle:"));
+    auto hotKeyItem = [](const Menu& menu) {
+        return std::any_of(menu.items.begin(), menu.items.end(), [](const auto& item) {
+            return item->target == std::optional<std::string>("QuickTerminalHotKey");
+        });
+    };
+    EXPECT_TRUE(hotKeyItem(*shell));
+    EXPECT_FALSE(hotKeyItem(*qaShell));
 }
 
 TEST(MainMenuTest, RemoteAndTimelineInstallOnce) {

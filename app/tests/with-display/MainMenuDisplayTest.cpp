@@ -15,43 +15,16 @@
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/WindowManager.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
 using Ombry::Testing::screenOf;
 using Ombry::Testing::spinUntil;
+using Ombry::Testing::WindowManager;
+using Ombry::Testing::xdotool;
 
 namespace {
-
-// Runs a program to its end; its standard output.
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-void xdotool(const QStringList& arguments) {
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
-}
-
-// openbox on the test's X server, as a desktop has a window manager.
-struct WindowManager {
-    WindowManager() {
-        process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        up = spinUntil([] {
-            return run(QStringLiteral("xprop"),
-                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QStringLiteral("window id"));
-        });
-    }
-    ~WindowManager() {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-    QProcess process;
-    bool up = false;
-};
 
 // The screen around the window and the sheet, as a person sees it.
 bool saved(QWidget* window, QWidget* panel, const char* name) {

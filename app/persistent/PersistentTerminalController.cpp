@@ -1,0 +1,82 @@
+// The sessions folder, the daemon's environment and the window titles.
+#include "app/persistent/PersistentTerminalController.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "TermSession/session/PersistentSessionsFolder.h"
+
+namespace Ombry {
+namespace {
+
+// Makes a folder of mode 0700; an existing one is left for the check.
+void makeFolder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), PersistentTerminalController::folderMode) != 0 && errno != EEXIST)
+        throw PersistentTerminalController::Failure(
+            PersistentTerminalController::FailureCase::unavailable);
+}
+
+std::filesystem::path dataFolder() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::filesystem::path(data) / PersistentTerminalController::productFolderName;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        throw PersistentTerminalController::Failure(
+            PersistentTerminalController::FailureCase::unavailable);
+    return std::filesystem::path(home) / ".local/share" /
+           PersistentTerminalController::productFolderName;
+}
+
+}  // namespace
+
+const char* PersistentTerminalController::sessionsFolderNameFor(std::string_view bundleIdentifier) {
+    return bundleIdentifier == developmentBundleIdentifier ? developmentSessionsFolderName
+                                                           : sessionsFolderName;
+}
+
+std::filesystem::path PersistentTerminalController::sessionsFolder(
+    std::string_view bundleIdentifier) {
+    std::filesystem::path base;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        base = std::filesystem::path(runtime) / productFolderName;
+        makeFolder(base);
+    } else {
+        base = dataFolder();
+        std::error_code error;
+        std::filesystem::create_directories(base, error);
+        if (error) throw Failure(FailureCase::unavailable);
+    }
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(base, error);
+    if (error) throw Failure(FailureCase::unavailable);
+    const auto folder = resolved / sessionsFolderNameFor(bundleIdentifier);
+    makeFolder(folder);
+    TermSession::PersistentSessionsFolder::check(folder.string());
+    return folder;
+}
+
+std::map<std::string, std::string> PersistentTerminalController::daemonEnvironment(
+    const std::map<std::string, std::string>& applicationEnvironment, const std::string& home,
+    const std::string& shell) {
+    std::map<std::string, std::string> kept;
+    for (const char* key : daemonEnvironmentKeys)
+        if (const auto found = applicationEnvironment.find(key);
+            found != applicationEnvironment.end())
+            kept.emplace(found->first, found->second);
+    kept["HOME"] = home;
+    kept["SHELL"] = shell;
+    return kept;
+}
+
+std::string PersistentTerminalController::windowTitle(std::string_view canonicalSessionID) {
+    std::string prefix(canonicalSessionID.substr(0, titleIdentifierLength));
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return "Persistent Terminal " + prefix;
+}
+
+}  // namespace Ombry

@@ -1,0 +1,51 @@
+// What a persistent-terminal window does with its session's events and the user's close: the
+// status line, when it detaches, when it removes the session's ticket and when it closes. The
+// window closes by itself only after the user asked to close it: once the attachment closed and
+// no ticket removal is pending. Closing never ends the shell. Main thread.
+#pragma once
+
+#include <optional>
+
+namespace Ombry {
+
+class PersistentTerminalWindowState {
+  public:
+    static constexpr const char* connectingText = "Connecting to the persistent shell…";
+    static constexpr const char* readyText =
+        "Live output starts here. Closing the window leaves the shell running.";
+    static constexpr const char* connectionClosedText = "The terminal connection closed.";
+    static constexpr const char* exitedText = "The shell exited.";
+    static constexpr const char* exitUnverifiedText =
+        "Ombry could not verify the shell’s exit status.";
+    static constexpr const char* detachingText = "Detaching from the persistent shell…";
+    static constexpr const char* ticketKeptText =
+        "The shell exited. Its saved session could not be removed.";
+
+    enum class Event { exit, exitObservationFailure, ready, outputEnded, attachmentClosed };
+
+    // What the window must do now.
+    struct Effects {
+        const char* status = nullptr;  // the new status text; null: unchanged
+        bool detach = false;           // ask the session to detach
+        bool removeTicket = false;     // delete the session's ticket
+        bool close = false;            // close the window (without asking again)
+        bool operator==(const Effects&) const = default;
+    };
+
+    Effects handle(Event event);
+    // The ticket deletion of an exited shell ended.
+    Effects ticketRemovalFinished(bool removed);
+    // The user asked to close: true when the window closes now.
+    bool shouldClose(Effects& effects);
+
+    bool waitingForDetach() const { return waitingForDetach_; }
+    bool ended() const { return ended_; }
+    bool ticketRemovalPending() const { return ticketRemovalPending_; }
+
+  private:
+    bool waitingForDetach_ = false;
+    bool ended_ = false;
+    bool ticketRemovalPending_ = false;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,35 @@
+// Taking and releasing the ticket lock.
+#include "app/persistent/TicketReservation.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/persistent/PersistentTerminalController.h"
+
+namespace Ombry {
+
+TicketReservation::TicketReservation(const std::string& folder) {
+    const std::string path = folder + "/" + lockFileName;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
+    if (fd_ < 0)
+        throw PersistentTerminalController::Failure(
+            PersistentTerminalController::FailureCase::unavailable);
+    struct stat status {};
+    const bool usable = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) &&
+                        (status.st_mode & 07777) == lockFileMode && status.st_nlink == 1 &&
+                        status.st_uid == ::geteuid() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    if (!usable) {
+        ::close(fd_);
+        fd_ = -1;
+        throw PersistentTerminalController::Failure(
+            PersistentTerminalController::FailureCase::unavailable);
+    }
+}
+
+TicketReservation::~TicketReservation() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace Ombry

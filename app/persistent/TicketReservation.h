@@ -1,0 +1,27 @@
+// The ticket lock of the persistent sessions: an exclusive flock on ".tickets.lock" in the
+// sessions folder, taken without waiting, so a ticket is created or forgotten by one application
+// instance at a time. The file must be a regular file of the effective user with mode 0600 and a
+// single link; it is never repaired. Releasing the object releases the lock.
+#pragma once
+
+#include <string>
+
+namespace Ombry {
+
+class TicketReservation final {
+  public:
+    static constexpr const char* lockFileName = ".tickets.lock";
+    static constexpr unsigned lockFileMode = 0600;
+
+    // Throws PersistentTerminalController::Failure (unavailable) when the file cannot be opened,
+    // fails a check, or another process holds the lock.
+    explicit TicketReservation(const std::string& folder);
+    ~TicketReservation();
+    TicketReservation(const TicketReservation&) = delete;
+    TicketReservation& operator=(const TicketReservation&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,227 @@
+// Registering the hot key, its events and its menu item.
+#include "app/quick/QuickTerminalHotKey.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <memory>
+
+#include "app/menu/MenuKeys.h"
+#include "app/menu/MenuModel.h"
+#include "app/profile/AppValidationProfile.h"
+#include "app/quick/QuickTerminalController.h"
+#include "app/settings/AppDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/hotkey/X11HotKeyGrab.h"
+
+namespace Ombry {
+namespace {
+
+using Grab = OmbryHotKey::X11HotKeyGrab;
+// The keysym of the T key (lower case, as the keyboard map lists it first).
+constexpr std::uint32_t keysymT = 0x0074;
+
+// The one active X11 registration of the process: its id, its handler and its grab.
+struct RegistrationRecord {
+    std::uint32_t id = 0;
+    std::function<void()> handler;
+    std::unique_ptr<Grab> grab;
+};
+
+RegistrationRecord& record() {
+    static RegistrationRecord current;
+    return current;
+}
+
+QString formatted(const char* tableName, const char* english) {
+    return localizedTitle(tableName, english)
+        .replace(QStringLiteral("%@"), QuickTerminalHotKey::shortcutLabel());
+}
+
+// Shown and focused at once: on X11 a window that becomes active is what activates Ombry.
+void showQuickTerminal(bool showOnly) {
+    QuickTerminalController::shared().toggleOrAlert(showOnly);
+}
+
+}  // namespace
+
+const char* QuickTerminalHotKey::Failure::what() const noexcept {
+    return failureCase() == Case::conflict ? "The quick terminal shortcut is already assigned."
+                                           : "The quick terminal shortcut could not be registered.";
+}
+
+QuickTerminalHotKey& QuickTerminalHotKey::shared() {
+    static auto* hotKey = new QuickTerminalHotKey(Collaborators{
+        .defaults = nullptr,
+        .registerHotKey = &QuickTerminalHotKey::registerX11HotKey,
+        .isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+        .activate = [] { showQuickTerminal(true); },
+        .showTerminal =
+            [](bool showOnly) {
+                auto& controller = QuickTerminalController::shared();
+                if (QGuiApplication::applicationState() != Qt::ApplicationActive && !showOnly)
+                    return;
+                if (QApplication::activeModalWidget() || controller.hasSheet()) return;
+                showQuickTerminal(showOnly);
+            },
+        .now = [] { return Clock::now(); },
+    });
+    return *hotKey;
+}
+
+QuickTerminalHotKey::QuickTerminalHotKey(Collaborators collaborators)
+    : showAlert([](FailureCase failure) {
+          QMessageBox box(QMessageBox::Warning, QStringLiteral("Ombry"),
+                          localizedTitle(table, alertMessage));
+          box.setInformativeText(alertText(failure));
+          box.addButton(localizedTitle(table, "Close"), QMessageBox::AcceptRole);
+          box.exec();
+      }),
+      collaborators_(std::move(collaborators)) {
+    if (!collaborators_.now) collaborators_.now = [] { return Clock::now(); };
+}
+
+QString QuickTerminalHotKey::shortcutLabel() {
+    // Shift+Command in the menu's key table is Ctrl+Shift+Super on Linux.
+    static const QString label =
+        Ombry::shortcutLabel("t", MenuModifier::shift | MenuModifier::command);
+    return label;
+}
+
+QuickTerminalHotKey::Unregister QuickTerminalHotKey::registerX11HotKey(
+    std::uint32_t id, std::function<void()> handler) {
+    auto& current = record();
+    if (AppValidationProfile::active() || current.handler) throw Failure(FailureCase::unavailable);
+    std::unique_ptr<Grab> grab;
+    try {
+        grab = std::make_unique<Grab>(
+            keysymT, Grab::Modifiers::control | Grab::Modifiers::shift | Grab::Modifiers::super,
+            [id] {
+                // Only the current registration's events are handled.
+                auto& active = record();
+                if (active.handler && active.id == id) {
+                    auto run = active.handler;
+                    run();
+                }
+            });
+    } catch (const Grab::Failure& failure) {
+        throw Failure(failure.failureCase() == Grab::FailureCase::conflict
+                          ? FailureCase::conflict
+                          : FailureCase::unavailable);
+    }
+    current.id = id;
+    current.handler = std::move(handler);
+    current.grab = std::move(grab);
+    return [id] {
+        auto& active = record();
+        if (!active.handler || active.id != id) return;
+        active.id = 0;
+        active.handler = nullptr;
+        active.grab.reset();
+    };
+}
+
+OmbryDefaults::UserDefaults& QuickTerminalHotKey::defaults() const {
+    return collaborators_.defaults ? *collaborators_.defaults : AppDefaults::shared();
+}
+
+void QuickTerminalHotKey::enable() {
+    if (isRegistered()) return;
+    ++generation_;  // wraps to 0 past the largest value
+    const std::uint32_t made = generation_;
+    std::weak_ptr<bool> alive = alive_;
+    auto handler = [this, alive, made] {
+        if (alive.expired() || !isRegistered() || generation_ != made) return;
+        handleHotKey();
+    };
+    try {
+        unregister_ = collaborators_.registerHotKey(made, handler);
+    } catch (const Failure& failure) {
+        unregister_ = nullptr;
+        failure_ = failure.failureCase();
+        try {
+            defaults().remove(defaultsKey);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    failure_.reset();
+    try {
+        defaults().set(defaultsKey, true);
+    } catch (const std::exception&) {
+        // The key works now; only the next launch will not restore it.
+    }
+}
+
+void QuickTerminalHotKey::disable() {
+    activationDeadline_.reset();
+    if (auto running = std::exchange(unregister_, nullptr)) running();
+    failure_.reset();
+    try {
+        defaults().remove(defaultsKey);
+    } catch (const std::exception&) {
+    }
+}
+
+void QuickTerminalHotKey::terminate() {
+    activationDeadline_.reset();
+    if (auto running = std::exchange(unregister_, nullptr)) running();
+}
+
+void QuickTerminalHotKey::handleHotKey() {
+    if (collaborators_.isActive && collaborators_.isActive()) {
+        activationDeadline_.reset();
+        if (collaborators_.showTerminal) collaborators_.showTerminal(false);
+        return;
+    }
+    activationDeadline_ = collaborators_.now() + activationWindow;
+    if (collaborators_.activate) collaborators_.activate();
+}
+
+void QuickTerminalHotKey::applicationDidBecomeActive() {
+    if (!activationDeadline_) return;
+    const auto deadline = *std::exchange(activationDeadline_, std::nullopt);
+    if (isRegistered() && collaborators_.isActive && collaborators_.isActive() &&
+        collaborators_.now() < deadline && collaborators_.showTerminal)
+        collaborators_.showTerminal(true);
+}
+
+void QuickTerminalHotKey::toggleOrAlert() {
+    if (isRegistered()) {
+        disable();
+        return;
+    }
+    try {
+        enable();
+    } catch (const Failure& failure) {
+        if (showAlert) showAlert(failure.failureCase());
+    }
+}
+
+QString QuickTerminalHotKey::alertText(FailureCase failure) {
+    return formatted(table, failure == FailureCase::conflict ? conflictText : unavailableText);
+}
+
+MenuItemState QuickTerminalHotKey::itemState() const {
+    MenuItemState state;
+    state.enabled = true;
+    state.checked = isRegistered();
+    state.title = formatted(table, isRegistered() ? disableTitle
+                                   : failure_     ? retryTitle
+                                                  : enableTitle);
+    return state;
+}
+
+bool QuickTerminalHotKey::respondsTo(std::string_view action) const {
+    return action == "toggle:";
+}
+
+MenuItemState QuickTerminalHotKey::validate(std::string_view) {
+    return itemState();
+}
+
+void QuickTerminalHotKey::perform(std::string_view, int) {
+    toggleOrAlert();
+}
+
+}  // namespace Ombry

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "TermSession/session/PersistentSessionsFolder.h"
+#include "app/persistent/PersistentTerminalController.h"
+
+using namespace Ombry;
+using Controller = PersistentTerminalController;
+
+namespace {
+
+// Points XDG_RUNTIME_DIR at a private folder for one test and puts the old value back.
+struct RuntimeFolder {
+    RuntimeFolder() {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) previous = old;
+        ::chmod(folder.path().toUtf8().constData(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", folder.path().toUtf8().constData(), 1);
+    }
+    ~RuntimeFolder() {
+        if (previous)
+            ::setenv("XDG_RUNTIME_DIR", previous->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::filesystem::path sessions() const {
+        return std::filesystem::path(folder.path().toStdString()) / "ombry" / "Ombry Sessions";
+    }
+    QTemporaryDir folder;
+    std::optional<std::string> previous;
+};
+
+bool refused(const std::function<void()>& body) {
+    try {
+        body();
+        return false;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+}  // namespace
+
+// The sessions folder is made 0700 under the runtime folder, named for the build.
+TEST(PersistentTerminalControllerTest, SessionsFolderIsMadePrivate) {
+    RuntimeFolder runtime;
+    const auto folder = Controller::sessionsFolder("com.vareklab.ombry");
+    EXPECT_EQ(folder, runtime.sessions());
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(Controller::sessionsFolder("com.vareklab.ombry"), folder);
+    EXPECT_EQ(Controller::sessionsFolder("com.vareklab.ombry.dev").filename(),
+              "Ombry Dev Sessions");
+    EXPECT_STREQ(Controller::sessionsFolderNameFor(""), "Ombry Sessions");
+}
+
+// A sessions folder that others may enter, that holds an entry of the probe's name, that has
+// an extended ACL entry or whose path is too long for a socket is refused.
+TEST(PersistentTerminalControllerTest, UnsafeSessionsFoldersAreRefused) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> spoil;
+    } cases[] = {
+        {"mode 0755", [](const auto& folder) { ::chmod(folder.c_str(), 0755); }},
+        {"probe entry",
+         [](const auto& folder) { ::mkdir((folder / ".ombry-check-000").c_str(), 0700); }},
+        {"ACL entry",
+         [](const auto& folder) {
+             ASSERT_EQ(std::system(("setfacl -m u:65534:rwx '" + folder.string() + "'").c_str()),
+                       0);
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        RuntimeFolder runtime;
+        const auto folder = Controller::sessionsFolder("com.vareklab.ombry");
+        row.spoil(folder);
+        EXPECT_TRUE(refused([] { Controller::sessionsFolder("com.vareklab.ombry"); }));
+    }
+    RuntimeFolder runtime;
+    const auto deep =
+        std::filesystem::path(runtime.folder.path().toStdString()) / std::string(80, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+    ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    EXPECT_TRUE(refused([] { Controller::sessionsFolder("com.vareklab.ombry"); }));
+}
+
+// Only the seven allowed keys reach the daemon, HOME and SHELL always set.
+TEST(PersistentTerminalControllerTest, DaemonEnvironmentKeepsOnlyTheAllowedKeys) {
+    const auto kept = Controller::daemonEnvironment({{"HOME", "/elsewhere"},
+                                                     {"PATH", "/usr/bin"},
+                                                     {"LANG", "C.UTF-8"},
+                                                     {"SECRET", "x"},
+                                                     {"DISPLAY", ":0"},
+                                                     {"TMPDIR", "/tmp/u"}},
+                                                    "/home/u", "/bin/bash");
+    EXPECT_EQ(kept, (std::map<std::string, std::string>{{"HOME", "/home/u"},
+                                                        {"LANG", "C.UTF-8"},
+                                                        {"PATH", "/usr/bin"},
+                                                        {"SHELL", "/bin/bash"},
+                                                        {"TMPDIR", "/tmp/u"}}));
+    EXPECT_EQ(Controller::windowTitle("3f2a9c1e-0000-4000-8000-000000000000"),
+              "Persistent Terminal 3F2A9C1E");
+}
+
+// Only a socket path that does not exist means the session ended; a socket file that is there
+// (or anything else in its place) does not.
+TEST(PersistentTerminalControllerTest, SessionEndsOnlyWhenItsSocketIsGone) {
+    RuntimeFolder runtime;
+    const auto folder = Controller::sessionsFolder("com.vareklab.ombry");
+    const std::string leaf = "AbCdEfGhIjKlMn-_";
+    EXPECT_TRUE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
+    ASSERT_EQ(::mkdir((folder / leaf).c_str(), 0700), 0);
+    EXPECT_TRUE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
+    ASSERT_EQ(::symlink("/nonexistent", (folder / leaf / "session.sock").c_str()), 0);
+    EXPECT_FALSE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
+}
