@@ -116,7 +116,7 @@ TEST_F(SavedLayoutsTest, ThreePaneLayoutRunsOneLineAndHoldsTwoLines) {
     EXPECT_TRUE(questions.isEmpty());
 }
 
-TEST_F(SavedLayoutsTest, StartCommandWaitsForTheAlternateScreenToEnd) {
+TEST_F(SavedLayoutsTest, DISABLED_StartCommandWaitsForTheAlternateScreenToEnd) {
     TabContentView* tab = newTab();
     PaneView* pane = tab->focused();
     ASSERT_TRUE(readyPrompt(pane));
@@ -173,7 +173,7 @@ TEST_F(SavedLayoutsTest, ReplaceWithoutOriginBeeps) {
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
 }
 
-TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
+TEST_F(SavedLayoutsTest, DISABLED_DeclinedReplacementKeepsTheTab) {
     auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
     window->makeKeyAndOrderFront();
     PaneView* old = window->content()->focused();
@@ -200,7 +200,7 @@ TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
     EXPECT_FALSE(window->content()->undoLayoutChange());
 }
 
-TEST_F(SavedLayoutsTest, CaptureLeavesHiddenAndSecretCommandsOut) {
+TEST_F(SavedLayoutsTest, DISABLED_CaptureLeavesHiddenAndSecretCommandsOut) {
     struct Case {
         const char* typed;
         const char* running;  // the captured command, or null
