@@ -1,26 +1,21 @@
 // Decoding tailscale's JSON status into peers, and the peers' order.
-#include "OmbryLibrary/ssh/Tailnet.h"
-
-#include <nlohmann/json.hpp>
 #include <unicode/coll.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <memory>
+#include <nlohmann/json.hpp>
+
+#include "OmbryLibrary/json/OptionalMember.h"
+#include "OmbryLibrary/ssh/Tailnet.h"
 
 namespace OmbryLibrary {
 namespace {
 
 using nlohmann::json;
 
-// A present key of the wrong type fails the whole answer; null counts as absent.
-struct WrongType {};
-
-const json* member(const json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) return nullptr;
-    return &*found;
-}
+using JSONMembers::member;
+using JSONMembers::WrongType;
 
 std::string text(const json& object, const char* key) {
     const json* value = member(object, key);
@@ -66,7 +61,8 @@ Tailnet::Peer peerOf(const json& object, bool isSelf) {
 // Letter case ignored, accents counted, runs of digits compared by value, in the user's locale.
 std::unique_ptr<icu::Collator> shortNameCollator() {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale::getDefault(), status));
     if (U_FAILURE(status) || !collator) return nullptr;
     collator->setStrength(icu::Collator::SECONDARY);
     collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
@@ -76,7 +72,8 @@ std::unique_ptr<icu::Collator> shortNameCollator() {
 void order(std::vector<Tailnet::Peer>& peers) {
     const auto collator = shortNameCollator();
     std::vector<std::pair<icu::UnicodeString, Tailnet::Peer*>> keyed;
-    for (auto& peer : peers) keyed.emplace_back(icu::UnicodeString::fromUTF8(peer.shortName()), &peer);
+    for (auto& peer : peers)
+        keyed.emplace_back(icu::UnicodeString::fromUTF8(peer.shortName()), &peer);
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& left, const auto& right) {
         if (left.second->online != right.second->online) return left.second->online;
         if (!collator) return static_cast<bool>(left.first < right.first);
@@ -91,7 +88,9 @@ void order(std::vector<Tailnet::Peer>& peers) {
 
 }  // namespace
 
-const std::string& Tailnet::Peer::id() const { return dnsName.empty() ? hostName : dnsName; }
+const std::string& Tailnet::Peer::id() const {
+    return dnsName.empty() ? hostName : dnsName;
+}
 
 std::string Tailnet::Peer::shortName() const {
     std::string_view rest = dnsName;

@@ -207,6 +207,18 @@ bool TerminalSession::concealsInputComposition() const {
     return process()->isInputHidden().value_or(true);
 }
 
+std::optional<bool> TerminalSession::isInputHidden() const {
+    const auto current = process();
+    if (!current) return std::nullopt;
+    return current->isInputHidden();
+}
+
+bool TerminalSession::writeToLocalProcess(std::string_view bytes) {
+    if (!process()) return false;
+    sendText(bytes);
+    return true;
+}
+
 void TerminalSession::setOutputTap(std::optional<OutputTap> tap) {
     outputTap_->withLock([&](std::optional<OutputTap>& slot) { slot = std::move(tap); });
 }

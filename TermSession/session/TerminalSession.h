@@ -90,6 +90,10 @@ class TerminalSession : public TerminalSurfaceSession,
                             ExitObservationFailed onExitObservationFailure) override;
     // The current process.
     std::shared_ptr<const void> currentProgram() const override;
+    std::optional<bool> isInputHidden() const override;
+    const TerminalLaunch* localLaunch() const override { return &launch_; }
+    // sendText, when a process is attached.
+    bool writeToLocalProcess(std::string_view bytes) override;
 
     CommandLog& history() const { return *history_; }
     const TerminalLaunch& launch() const { return launch_; }

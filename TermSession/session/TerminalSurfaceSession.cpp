@@ -2,6 +2,7 @@
 #include "TermSession/session/TerminalSurfaceSession.h"
 
 #include "TermEngine/engine/TerminalEngine.h"
+#include "TermEngine/export/ScreenshotTextCollector.h"
 #include "TermEngine/search/TerminalSearch.h"
 #include "TermShell/quote/ShellQuote.h"
 
@@ -30,6 +31,21 @@ std::shared_ptr<TermEngine::TerminalSearch> TerminalSurfaceSession::makeSearch()
     } catch (const TermEngine::TerminalEngine::EngineError&) {
         return nullptr;
     }
+}
+
+std::shared_ptr<SessionSearch> TerminalSurfaceSession::makeSessionSearch() const {
+    auto search = makeSearch();
+    if (!search) return nullptr;
+    return std::make_shared<SessionSearch>(std::move(search));
+}
+
+std::optional<TermEngine::CommandFolds::FoldPeek> TerminalSurfaceSession::foldPeek(
+    std::int64_t viewRow, std::int64_t column, std::int64_t lines) const {
+    return engine()->folds().foldPeek(viewRow, column, lines);
+}
+
+bool TerminalSurfaceSession::lastOutputMayHoldSecret(const std::function<bool()>& check) const {
+    return engine()->outputText().lastOutputContainsSecret(check);
 }
 
 std::unique_ptr<TermEngine::MouseReporter> TerminalSurfaceSession::makeMouseReporter() const {
@@ -136,6 +152,31 @@ std::optional<std::string> TerminalSurfaceSession::selectionText() const {
     return engine()->selectionText();
 }
 
+bool TerminalSurfaceSession::hasSelection() const {
+    return engine()->hasSelection();
+}
+
+std::optional<std::string> TerminalSurfaceSession::path(
+    std::int64_t column, std::int64_t viewRow, const std::optional<std::string>& workingDirectory,
+    const std::string& homeDirectory) const {
+    const auto found = engine()->path(column, viewRow, workingDirectory, homeDirectory);
+    if (!found) return std::nullopt;
+    return found->path;
+}
+
+bool TerminalSurfaceSession::hasCommandOutput(std::int64_t column, std::int64_t viewRow) const {
+    return engine()->outputText().commandOutput(column, viewRow).has_value();
+}
+
+std::function<std::optional<bool>()> TerminalSurfaceSession::alternateScreenProbe() const {
+    std::weak_ptr<TermEngine::TerminalEngine> weak = engine();
+    return [weak]() -> std::optional<bool> {
+        const auto engine = weak.lock();
+        if (!engine) return std::nullopt;
+        return engine->isAlternateScreenActive();
+    };
+}
+
 bool TerminalSurfaceSession::selectAll() const {
     return engine()->selectAll();
 }
@@ -174,6 +215,75 @@ std::optional<bool> TerminalSurfaceSession::isLastCommandFolded() const {
 
 void TerminalSurfaceSession::rescanCommandBlocks() const {
     engine()->folds().commandBlocks();
+}
+
+void TerminalSurfaceSession::setScreenshotModeActive(bool on) const {
+    engine()->screenshot().setScreenshotMode(on);
+}
+
+bool TerminalSurfaceSession::screenshotNeedsReview() const {
+    return engine()->screenshot().screenshotNeedsReview();
+}
+
+bool TerminalSurfaceSession::hasUnresolvedScreenshotExclusion() const {
+    return engine()->exclusions().hasUnresolvedOutputExclusion();
+}
+
+std::optional<std::uint64_t> TerminalSurfaceSession::screenshotRevision() const {
+    return engine()->screenshot().screenshotRevision();
+}
+
+void TerminalSurfaceSession::setScreenshotTopInsetRows(std::int64_t rows) const {
+    engine()->screenshot().setScreenshotTopInsetRows(rows);
+}
+
+void TerminalSurfaceSession::configureScreenshot(
+    const TermPrivacy::ScreenshotRedaction& redaction) const {
+    engine()->screenshot().configureScreenshot(redaction);
+}
+
+bool TerminalSurfaceSession::screenshotAnonymizesPrompts() const {
+    return engine()->screenshot().screenshotAnonymizesPrompts();
+}
+
+void TerminalSurfaceSession::setScreenshotAnonymizesPrompts(bool anonymize) const {
+    engine()->screenshot().setScreenshotAnonymizesPrompts(anonymize);
+}
+
+std::int64_t TerminalSurfaceSession::screenshotHiddenPartCount() const {
+    return engine()->screenshot().screenshotHiddenPartCount();
+}
+
+bool TerminalSurfaceSession::toggleScreenshotHiddenPart(
+    std::int64_t viewRow, TermEngine::ScreenshotHiddenPart part) const {
+    return engine()->screenshot().toggleScreenshotHidden(part, viewRow);
+}
+
+bool TerminalSurfaceSession::screenshotShowOnly(std::int64_t viewRow) const {
+    return engine()->screenshot().showOnlyScreenshotBlock(viewRow);
+}
+
+void TerminalSurfaceSession::screenshotShowAll() const {
+    engine()->screenshot().showAllScreenshotBlocks();
+}
+
+std::int64_t TerminalSurfaceSession::screenshotHideMatching(std::string_view text) const {
+    return engine()->screenshot().hideScreenshotBlocks(text);
+}
+
+std::size_t TerminalSurfaceSession::commandBlockCount() const {
+    return engine()->folds().commandBlocks().size();
+}
+
+std::optional<TerminalSurfaceSession::ScreenshotTexts> TerminalSurfaceSession::screenshotTexts(
+    std::int64_t maxRows) const {
+    TermEngine::ScreenshotTextCollector collector;
+    if (!engine()->captureFrame(collector, maxRows)) return std::nullopt;
+    return ScreenshotTexts{collector.plainText(), collector.markdown(), collector.html()};
+}
+
+void TerminalSurfaceSession::toggleFoldAtPromptRow(std::int64_t promptRow) const {
+    engine()->folds().toggleFoldAtPromptRow(promptRow);
 }
 
 bool TerminalSurfaceSession::applyThemeColors(const TermEngine::TerminalThemeColors& colors) const {

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "TermEngine/folds/CommandFolds.h"
+#include "TermEngine/exclusions/ScreenshotState.h"
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/mouse/MouseReporter.h"
@@ -28,6 +30,8 @@
 #include "TermFrame/frame/TerminalThemeColors.h"
 #include "TermSession/session/RenderFlag.h"
 #include "TermSession/session/SessionKeys.h"
+#include "TermSession/session/SessionSearch.h"
+#include "TermSession/session/TerminalLaunch.h"
 
 namespace TermEngine {
 class TerminalEngine;
@@ -57,6 +61,17 @@ class TerminalSurfaceSession {
     // The program input currently goes to, compared to tell whether it changed meanwhile; none
     // when the session cannot tell (only a local session can).
     virtual std::shared_ptr<const void> currentProgram() const { return nullptr; }
+    // Whether the program reads input with echo off (a password prompt); none when the session
+    // cannot tell (only a local session can).
+    virtual std::optional<bool> isInputHidden() const { return std::nullopt; }
+    // The launch of a local shell; null for a session without one (stream, daemon-backed).
+    virtual const TerminalLaunch* localLaunch() const { return nullptr; }
+    // Writes the bytes straight to the local pseudo-terminal process; false (nothing written)
+    // when the session has none, so the caller sends them through its transport instead.
+    virtual bool writeToLocalProcess(std::string_view bytes) {
+        (void)bytes;
+        return false;
+    }
 
     // A file's path as the shell reads it when typed: quoted, the home folder as "~".
     static std::string quotedPath(const std::string& path, const std::string& home);
@@ -70,6 +85,8 @@ class TerminalSurfaceSession {
     // The pane's scrollback search (hand it to the view to highlight its matches); null when the
     // core cannot make one.
     std::shared_ptr<TermEngine::TerminalSearch> makeSearch() const;
+    // The same behind the session's seam (the find bar's); null when the core cannot make one.
+    std::shared_ptr<SessionSearch> makeSessionSearch() const;
 
     bool send(const TermEngine::KeyInput& key) const;
     bool insertText(std::string_view text) const;
@@ -98,6 +115,17 @@ class TerminalSurfaceSession {
     std::optional<TermEngine::TerminalLink> link(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::int64_t> promptCursorOffset(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::string> selectionText() const;
+    bool hasSelection() const;
+    // The existing file or folder named by the text under the cell, resolved against the working
+    // directory and the home folder; none when there is none.
+    std::optional<std::string> path(std::int64_t column, std::int64_t viewRow,
+                                    const std::optional<std::string>& workingDirectory,
+                                    const std::string& homeDirectory) const;
+    // Whether the cell lies in a command's output that can be read.
+    bool hasCommandOutput(std::int64_t column, std::int64_t viewRow) const;
+    // Whether the alternate screen is active, askable from any thread (a render queue); it
+    // holds the engine weakly and answers none once the engine is gone.
+    std::function<std::optional<bool>()> alternateScreenProbe() const;
     bool selectAll() const;
     bool clearSelection() const;
 
@@ -112,6 +140,42 @@ class TerminalSurfaceSession {
     std::optional<bool> isLastCommandFolded() const;
     // Rescans the command blocks, which re-applies their folds.
     void rescanCommandBlocks() const;
+    // The head and tail of the folded block at a view cell (`lines` per end); none elsewhere.
+    std::optional<TermEngine::CommandFolds::FoldPeek> foldPeek(std::int64_t viewRow,
+                                                               std::int64_t column,
+                                                               std::int64_t lines) const;
+    // Whether the last finished command's output may show a secret; `check` runs first, under
+    // the engine lock, and the scan runs only when it holds. Any thread.
+    bool lastOutputMayHoldSecret(const std::function<bool()>& check) const;
+
+    // ---- Screenshot mode, as the engine's screenshot operations ----
+    // The three texts of a capture of the screenshot view.
+    struct ScreenshotTexts {
+        std::string plain;
+        std::string markdown;
+        std::string html;
+    };
+    void setScreenshotModeActive(bool on) const;
+    // On, and its capture is blocked: a review is pending or an exclusion is unresolved.
+    bool screenshotNeedsReview() const;
+    bool hasUnresolvedScreenshotExclusion() const;
+    std::optional<std::uint64_t> screenshotRevision() const;
+    void setScreenshotTopInsetRows(std::int64_t rows) const;
+    void configureScreenshot(const TermPrivacy::ScreenshotRedaction& redaction) const;
+    bool screenshotAnonymizesPrompts() const;
+    void setScreenshotAnonymizesPrompts(bool anonymize) const;
+    std::int64_t screenshotHiddenPartCount() const;
+    bool toggleScreenshotHiddenPart(std::int64_t viewRow, TermEngine::ScreenshotHiddenPart part) const;
+    bool screenshotShowOnly(std::int64_t viewRow) const;
+    void screenshotShowAll() const;
+    std::int64_t screenshotHideMatching(std::string_view text) const;
+    // The command blocks, the last one being the live prompt's.
+    std::size_t commandBlockCount() const;
+    // The screenshot view walked into a text collector, at most maxRows rows; none when the
+    // engine captured nothing.
+    std::optional<ScreenshotTexts> screenshotTexts(std::int64_t maxRows) const;
+    // Folds or unfolds the command whose prompt is at the row (the sticky header's toggle).
+    void toggleFoldAtPromptRow(std::int64_t promptRow) const;
 
     // Lays the colours over the terminal's default colours and palette and keeps what they
     // replaced as the one saved state (an empty set changes nothing); false when the engine

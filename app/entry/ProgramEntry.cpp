@@ -11,6 +11,7 @@
 #include "app/entry/AppDelegate.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/tabs/TabTools.h"
 
 namespace Ombry {
 
@@ -41,6 +42,7 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     QApplication::setApplicationName(QStringLiteral("Ombry"));
     QApplication::setQuitOnLastWindowClosed(false);  // the delegate decides
     installTerminalPaneFactory();
+    installTabTools();
     AppDelegate delegate(makeServices());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });

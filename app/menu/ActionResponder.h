@@ -20,6 +20,10 @@ class ActionResponder {
     virtual ~ActionResponder() = default;
     virtual bool respondsTo(std::string_view action) const = 0;
     virtual MenuItemState validate(std::string_view /*action*/) { return {}; }
+    // The state of one tagged item (a preset switch, say); by default that of its action.
+    virtual MenuItemState validateItem(std::string_view action, int /*tag*/) {
+        return validate(action);
+    }
     // tag: the item's tag (the saved layout's number), 0 otherwise.
     virtual void perform(std::string_view action, int tag) = 0;
 };

@@ -1,6 +1,8 @@
 // The tables of the main menu.
 #include "app/menu/MainMenu.h"
 
+#include "app/settings/AppHighlights.h"
+
 #include <initializer_list>
 
 #include "app/desktop/MenuBarActivity.h"
@@ -127,8 +129,9 @@ void fillViewMenu(Menu& menu) {
                       separator(),
                       {"Explain Commands on Hover", "toggleExplainOnHover:", "", 0},
                       {"Right-to-Left Text (Bidi)", "toggleBidi:", "", 0},
-                      separator(),
                   });
+    menu.add(AppHighlights::menuItem());
+    menu.addSeparator();
     auto titleBars = std::make_shared<Menu>();
     titleBars->title = localizedTitle("Menu", "Pane Title Bars");
     addRows(*titleBars, {

@@ -71,14 +71,14 @@ MenuItemState MenuDispatcher::validate(const MenuItem& item, TabGroupWindow* con
         disabled.enabled = false;
         return disabled;
     }
-    return found->validate(item.action);
+    return found->validateItem(item.action, item.tag);
 }
 
 bool MenuDispatcher::send(const MenuItem& item, TabGroupWindow* context) const {
     auto* found = responder(item, context);
     // Nothing to act on (no terminal window, say): nothing happens.
     if (!found) return false;
-    if (!found->validate(item.action).enabled) {
+    if (!found->validateItem(item.action, item.tag).enabled) {
         if (beep) beep();
         return false;
     }

@@ -113,6 +113,18 @@ Qt::KeyboardModifiers linuxModifiers(std::uint32_t modifiers) {
     return result;
 }
 
+std::optional<std::uint32_t> menuModifiers(Qt::KeyboardModifiers held) {
+    const Qt::KeyboardModifiers relevant = held & (kCtrl | kShift | kAlt | kSuper);
+    for (const auto& combination : commandCombinations())
+        if (combination.linux == relevant) return combination.menu;
+    if (relevant & kSuper) return std::nullopt;
+    Mask mask = 0;
+    if (relevant & kCtrl) mask |= ctrl;
+    if (relevant & kAlt) mask |= opt;
+    if (relevant & kShift) mask |= shift;
+    return mask;
+}
+
 QKeySequence linuxKeySequence(const KeyEquivalent& equivalent) {
     if (equivalent.key.empty()) return {};
     const auto normal = normalizedForKeyboard(equivalent);

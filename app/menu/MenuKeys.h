@@ -21,6 +21,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Ombry {
@@ -56,6 +57,9 @@ KeyEquivalent normalizedForKeyboard(const KeyEquivalent& equivalent);
 Qt::KeyboardModifiers linuxModifiers(std::uint32_t modifiers);
 // The key sequence a Linux keyboard presses for an equivalent; empty for no key.
 QKeySequence linuxKeySequence(const KeyEquivalent& equivalent);
+// The menu modifier mask a Linux key press holds (the table above read backwards); none for a
+// combination the table has no row for (Super without Command).
+std::optional<std::uint32_t> menuModifiers(Qt::KeyboardModifiers held);
 // Every sequence that presses it: the key sequence, and for a symbol typed with Shift on the
 // common layouts ("+", "?") also the form Qt reports once Shift has made the symbol (no Shift).
 QList<QKeySequence> linuxKeySequences(const KeyEquivalent& equivalent);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include "app/remote/RemoteCommandTarget.h"
 #include "app/session/ApplicationHistory.h"
 
 namespace Ombry {
@@ -30,8 +31,12 @@ OmbrySession::OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote)
                                    launch.commandSuggestionQAEnabled),
       launch_(std::move(launch)),
       remote_(std::move(remote)) {
-    setFoldSummaryTemplates({reading("%@ line"), reading("%@ lines"),
-                             reading("%@ folded — click to unfold"), reading("exit %@")});
+    setFoldSummaryTemplates(foldSummaryTemplates());
+}
+
+TermEngine::FoldSummary::Templates OmbrySession::foldSummaryTemplates() {
+    return {reading("%@ line"), reading("%@ lines"), reading("%@ folded — click to unfold"),
+            reading("exit %@")};
 }
 
 std::shared_ptr<OmbrySession> OmbrySession::make(const PaneLaunchRequest& request,
@@ -44,15 +49,28 @@ void OmbrySession::setPrivate(bool isPrivate) {
 }
 
 void OmbrySession::start(ExitCallback onExit, EventCallback onEvent) {
-    TermSession::TerminalSession::start(std::move(onExit),
-                                        [onEvent = std::move(onEvent)](const HostEvent& event) {
-                                            onEvent({event.event, event.completedCommand});
-                                        });
+    auto deliver = std::make_shared<EventCallback>(std::move(onEvent));
+    // The output observer: notifications found in the output enter the pane's event path like
+    // the engine's own.
+    setOutputTap([box = remoteScanner_, tracker = remoteContext_, deliver](Bytes bytes) {
+        box->handleOutput(
+            bytes, *tracker, [&deliver](const std::string& title, const std::string& body) {
+                (*deliver)({TermSession::Event{TermSession::Event::Notification{title, body}}, {}});
+            });
+    });
+    TermSession::TerminalSession::start(std::move(onExit), [deliver](const HostEvent& event) {
+        (*deliver)({event.event, event.completedCommand});
+    });
 }
 
 void OmbrySession::didFinishCommand(const TermSession::CommandLog::Entry& entry) {
     if (privacy_.stamp().isPrivate || launch_.isEditorPane) return;
-    recordFinishedCommand(entry, launch_.historySessionID, remote_);
+    recordFinishedCommand(entry, launch_.historySessionID,
+                          remote_ ? remote_ : remoteTarget(entry.command));
+}
+
+std::optional<SSHTarget> OmbrySession::remoteTarget(std::string_view commandLine) const {
+    return Ombry::remoteTarget(commandLine, remoteContext_->hostAtCommandStart());
 }
 
 std::optional<std::string> OmbrySession::currentDirectory() const {

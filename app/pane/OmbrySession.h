@@ -10,6 +10,7 @@
 
 #include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneSession.h"
+#include "app/remote/ScannerBox.h"
 #include "app/session/OmbrySessionLaunch.h"
 
 namespace Ombry {
@@ -21,6 +22,8 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
 
     // Throws AppValidationProfile::Failure (QA refusals, an editor with a remote target) and the
     // base session's errors.
+    // The panes' localized fold summaries.
+    static TermEngine::FoldSummary::Templates foldSummaryTemplates();
     static std::shared_ptr<OmbrySession> make(const PaneLaunchRequest& request,
                                               const PaneLaunchContext& context);
 
@@ -40,6 +43,13 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     void terminate() override { TermSession::TerminalSession::terminate(); }
     std::optional<std::string> currentDirectory() const override;
     const std::optional<SSHTarget>& remote() const override { return remote_; }
+    // What the pane's output reports about remote hosts, and the scanner that reads it.
+    const std::shared_ptr<OmbryLibrary::RemoteContextTracker>& remoteContext() const {
+        return remoteContext_;
+    }
+    const std::shared_ptr<ScannerBox>& remoteScanner() const { return remoteScanner_; }
+    // The remote target recorded with a finished command when the pane has none of its own.
+    std::optional<SSHTarget> remoteTarget(std::string_view commandLine) const;
     bool isEditorPane() const override { return launch_.isEditorPane; }
     SessionPrivacyState& privacyState() override { return privacy_; }
     std::optional<TermSession::CommandLog::Entry> lastCommand() const override;
@@ -59,6 +69,9 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     PaneLaunch launch_;
     std::optional<SSHTarget> remote_;
     SessionPrivacyState privacy_;
+    std::shared_ptr<OmbryLibrary::RemoteContextTracker> remoteContext_ =
+        std::make_shared<OmbryLibrary::RemoteContextTracker>();
+    std::shared_ptr<ScannerBox> remoteScanner_ = std::make_shared<ScannerBox>();
 };
 
 }  // namespace Ombry

@@ -1,7 +1,9 @@
 // The application pane's terminal surface: its key, typed-text and reset hooks.
 #include "app/pane/PaneSurfaceView.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace Ombry {
 
@@ -15,6 +17,11 @@ void PaneSurfaceView::pasteFromPasteboard(QClipboard::Mode mode) {
         onPasteRequest(mode);
     else
         TermView::TerminalSurfaceView::pasteFromPasteboard(mode);
+}
+
+void PaneSurfaceView::copySelection() {
+    if (onCopy && onCopy()) return;
+    TermView::TerminalSurfaceView::copySelection();
 }
 
 void PaneSurfaceView::keyPressEvent(QKeyEvent* event) {
@@ -33,6 +40,31 @@ bool PaneSurfaceView::handleTypedText(const QKeyEvent& event,
 
 void PaneSurfaceView::inputDidReset() {
     if (onInputReset) onInputReset();
+}
+
+void PaneSurfaceView::mousePressEvent(QMouseEvent* event) {
+    if (onMousePress && onMousePress(*event)) return event->accept();
+    TermView::TerminalSurfaceView::mousePressEvent(event);
+}
+
+void PaneSurfaceView::mouseMoveEvent(QMouseEvent* event) {
+    if (onMouseMove && onMouseMove(*event)) return event->accept();
+    TermView::TerminalSurfaceView::mouseMoveEvent(event);
+}
+
+void PaneSurfaceView::mouseReleaseEvent(QMouseEvent* event) {
+    if (onMouseRelease && onMouseRelease(*event)) return event->accept();
+    TermView::TerminalSurfaceView::mouseReleaseEvent(event);
+}
+
+void PaneSurfaceView::contextMenuEvent(QContextMenuEvent* event) {
+    if (onContextMenu && onContextMenu(*event)) return event->accept();
+    TermView::TerminalSurfaceView::contextMenuEvent(event);
+}
+
+void PaneSurfaceView::didPresentFrame(
+    const std::optional<TermEngine::StickyCommand>& stickyCommand) {
+    if (onPresentFrame) onPresentFrame(stickyCommand);
 }
 
 }  // namespace Ombry

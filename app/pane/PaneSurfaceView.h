@@ -28,14 +28,30 @@ class PaneSurfaceView final : public TermView::TerminalSurfaceView {
     std::function<void(QClipboard::Mode mode)> onPasteRequest;
 
     void pasteFromPasteboard(QClipboard::Mode mode = QClipboard::Clipboard) override;
+    // Offered each press, move and release before the view handles it; true takes the event.
+    std::function<bool(QMouseEvent& event)> onMousePress;
+    std::function<bool(QMouseEvent& event)> onMouseMove;
+    std::function<bool(QMouseEvent& event)> onMouseRelease;
+    // Offered the context menu request first; true when it showed its own menu.
+    std::function<bool(QContextMenuEvent& event)> onContextMenu;
+    // Offered each copy of the selection first (the keys and the Copy command); true took it.
+    std::function<bool()> onCopy;
+    // After each presented frame, with its sticky command.
+    std::function<void(const std::optional<TermEngine::StickyCommand>&)> onPresentFrame;
 
     void paste(const std::string& text, const std::function<bool()>& confirm) override;
+    void copySelection() override;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool handleTypedText(const QKeyEvent& event, const std::optional<std::string>& text,
                          TermEngine::Modifiers modifiers) override;
     void inputDidReset() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void didPresentFrame(const std::optional<TermEngine::StickyCommand>& stickyCommand) override;
 };
 
 }  // namespace Ombry

@@ -11,6 +11,7 @@
 #include "app/pane/ExitBanner.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/screenshot/PaneScreenshotMode.h"
 
 namespace Ombry {
 namespace {
@@ -38,6 +39,7 @@ PaneView::PaneView(std::shared_ptr<PaneSession> session, QWidget* surface)
     toastTimer_ = new QTimer(this);
     toastTimer_->setSingleShot(true);
     connect(toastTimer_, &QTimer::timeout, toast_, &QWidget::hide);
+    screenshot_ = new PaneScreenshotMode(*this);
     installSurfaceHooks();
 }
 
@@ -57,6 +59,10 @@ void PaneView::installSurfaceHooks() {
     view->onKey = [self](QKeyEvent& event) {
         if (!self) return false;
         if (self->ghostTextKeys && self->ghostTextKeys(event)) return true;
+        if (event.key() == Qt::Key_Escape && self->screenshot_->isOn()) {
+            self->screenshot_->setMode(false);
+            return true;
+        }
         return self->lineEditingKeys && self->lineEditingKeys(event);
     };
     view->onTypedText = [self](const QKeyEvent& event, const std::optional<std::string>& text,
@@ -84,6 +90,7 @@ void PaneView::installSurfaceHooks() {
         else
             pasteFromClipboard(*self, false, mode);
     };
+    installScreenshotHooks(*view);
 }
 
 bool PaneView::feedExpander(const TypedInput& input) {
@@ -155,6 +162,7 @@ void PaneView::attachExitBanner(ExitBanner* banner) {
 void PaneView::resizeEvent(QResizeEvent*) {
     surface_->setGeometry(rect());
     dim_->setGeometry(rect());
+    screenshot_->layout();
     placeOverlays();
 }
 

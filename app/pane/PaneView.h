@@ -29,11 +29,19 @@ class QKeyEvent;
 class QLabel;
 class QTimer;
 
+namespace TermEngine {
+struct StickyCommand;
+}
+
 namespace TermSession {
 class TerminalSurfaceSession;
 }
 
 namespace Ombry {
+
+class PaneScreenshotMode;
+class PaneSurfaceView;
+class StickyHeaderView;
 
 class PaneView final : public QWidget, public ActionResponder {
     Q_OBJECT
@@ -145,6 +153,14 @@ class PaneView final : public QWidget, public ActionResponder {
     QString toastText() const;
     void beep() const;
 
+    // ---- Screenshot mode and the sticky command header ----
+    PaneScreenshotMode& screenshotMode() const { return *screenshot_; }
+    StickyHeaderView* stickyHeader() const { return stickyHeader_; }
+    // After each presented frame: shows the sticky header with the frame's command (outside
+    // screenshot mode), else hides it.
+    void didPresentFrame(const std::optional<TermEngine::StickyCommand>& sticky);
+    void hideStickyHeader();
+
     // The banner shown after the program ended (centred, 16 points above the bottom).
     void attachExitBanner(ExitBanner* banner);
     ExitBanner* exitBanner() const { return banner_; }
@@ -161,6 +177,8 @@ class PaneView final : public QWidget, public ActionResponder {
 
   private:
     void installSurfaceHooks();
+    // Screenshot mode's clicks, context menu, frames and resizes, and the sticky header.
+    void installScreenshotHooks(PaneSurfaceView& view);
     // Focuses the surface, resets the expander and, at a ready prompt on the primary screen,
     // types through the engine; true when typed.
     bool typeAtReadyPrompt(const std::function<bool(TermSession::TerminalSurfaceSession&)>& type);
@@ -177,6 +195,8 @@ class PaneView final : public QWidget, public ActionResponder {
     QString lastAnnouncement_;
     std::shared_ptr<TypedTextExpander> expander_;
     bool active_ = true;
+    PaneScreenshotMode* screenshot_;
+    StickyHeaderView* stickyHeader_ = nullptr;
 };
 
 }  // namespace Ombry

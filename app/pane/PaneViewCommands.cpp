@@ -12,6 +12,7 @@
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
+#include "app/screenshot/PaneScreenshotMode.h"
 #include "app/settings/AppDefaults.h"
 
 namespace Ombry {
@@ -41,6 +42,17 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
         {"paste:", [](PaneView& p) { p.paste(); }},
         {"pasteOriginal:", [](PaneView& p) { p.pasteOriginal(); }},
         {"renamePane:", [](PaneView& p) { PaneMenu::rename(&p); }},
+        {"toggleScreenshotMode:", [](PaneView& p) { p.screenshotMode().toggle(); }},
+        {"screenshotCopy:", [](PaneView& p) { p.screenshotMode().exports().copyImage(); }},
+        {"screenshotSave:", [](PaneView& p) { p.screenshotMode().exports().saveImage(); }},
+        {"screenshotCopyPlain:",
+         [](PaneView& p) { p.screenshotMode().exports().copyText(ScreenshotTextFormat::plain); }},
+        {"screenshotCopyMarkdown:",
+         [](PaneView& p) {
+             p.screenshotMode().exports().copyText(ScreenshotTextFormat::markdown);
+         }},
+        {"screenshotCopyHTML:",
+         [](PaneView& p) { p.screenshotMode().exports().copyText(ScreenshotTextFormat::html); }},
     };
     return table;
 }
@@ -109,6 +121,10 @@ void PaneView::pasteOriginal() {
 }
 
 void PaneView::copy() {
+    if (screenshot_->isOn()) {
+        screenshot_->exports().copyImage();
+        return;
+    }
     if (auto* view = terminalView(surface_)) view->copySelection();
 }
 
@@ -131,6 +147,7 @@ void PaneView::togglePrivateSession() {
         view->setCopiesOnSelect(!nowPrivate &&
                                 AppDefaults::shared().boolean("copyOnSelect").value_or(false));
     if (nowPrivate) {
+        screenshot_->setMode(false);
         if (effects.paneTurnedPrivate) effects.paneTurnedPrivate(*this);
         if (view) view->requestRender();
     }
@@ -153,6 +170,7 @@ bool PaneView::respondsTo(std::string_view action) const {
 MenuItemState PaneView::validate(std::string_view action) {
     MenuItemState state;
     if (action == "togglePrivateSession:") state.checked = isPrivate();
+    if (action == "toggleScreenshotMode:") state.checked = screenshot_->isOn();
     return state;
 }
 

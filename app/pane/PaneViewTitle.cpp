@@ -5,6 +5,7 @@
 #include "app/menu/MenuModel.h"
 #include "app/pane/GitBranchSource.h"
 #include "app/pane/PaneView.h"
+#include "app/screenshot/PaneScreenshotMode.h"
 
 namespace Ombry {
 namespace {
@@ -41,7 +42,7 @@ std::optional<std::string> PaneView::branchFor(const std::string& directory) {
 
 PaneTitleInfo PaneView::titleInfo(Clock::time_point now) {
     PaneTitleInfo info;
-    const bool screenshotMode = false;  // screenshot mode is not part of this build
+    const bool screenshotMode = screenshot_->isOn();
     const bool isPrivateNow = isPrivate();
     info.redacted = isPrivateNow || screenshotMode;
     if (info.redacted) {

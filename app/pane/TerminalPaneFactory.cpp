@@ -2,9 +2,14 @@
 #include "app/pane/TerminalPaneFactory.h"
 
 #include "app/pane/CommandStoreLoader.h"
+#include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
+#include "app/pane/FoldPeekController.h"
+#include "app/pane/LineEditingKeys.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneSurfaceView.h"
+#include "app/settings/AppHighlights.h"
+#include "app/session/ApplicationHistory.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -15,7 +20,11 @@ void installTerminalPaneFactory() {
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
+        AppHighlights::shared().install(*pane);
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
+        LineEditingKeys::install(*pane);
+        FoldPeekController::install(*pane);
+        GhostTextPrediction::install(*pane, applicationRanker());
         if (session->shellWarning())
             pane->launchWarning = QString::fromStdString(*session->shellWarning());
         return pane;

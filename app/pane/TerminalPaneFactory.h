@@ -1,6 +1,7 @@
 // The application's pane builder: the per-pane session from the launch request, then the
 // terminal surface view that draws it (the surface's failure, no OpenGL, ends the build), and
-// the pane's abbreviation expander over the application's command library.
+// the pane's abbreviation expander over the application's command library and its highlight
+// callback from the application's highlight rules.
 #pragma once
 
 namespace Ombry {

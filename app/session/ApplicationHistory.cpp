@@ -64,10 +64,16 @@ std::shared_ptr<OmbryLibrary::HistoryFeed> makeApplicationHistory() {
     dependencies.home = profile ? profile->home : homeFolder();
     dependencies.now = [] { return secondsSince2001(std::chrono::system_clock::now()); };
     dependencies.isSecret = OmbryLibrary::HistoryFeed::defaultSecretTest();
+    dependencies.ranker = applicationRanker();
     return OmbryLibrary::HistoryFeed::make(std::move(dependencies));
 }
 
 }  // namespace
+
+const std::shared_ptr<OmbryLibrary::PredictionRanker>& applicationRanker() {
+    static const auto ranker = std::make_shared<OmbryLibrary::PredictionRanker>();
+    return ranker;
+}
 
 OmbryLibrary::HistoryFeed& applicationHistory() {
     static const auto feed = makeApplicationHistory();

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "OmbryLibrary/history/HistoryFeed.h"
+#include "OmbryLibrary/prediction/PredictionRanker.h"
 #include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermSession/session/CommandLog.h"
 
 namespace Ombry {
 
 OmbryLibrary::HistoryFeed& applicationHistory();
+// The prediction ranker the application's history feed fills.
+const std::shared_ptr<OmbryLibrary::PredictionRanker>& applicationRanker();
 
 // The finished command as the feed records it: times counted from 2001.
 OmbryLibrary::FinishedCommand finishedCommand(const TermSession::CommandLog::Entry& entry);

@@ -8,10 +8,13 @@
 
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/PaneAttention.h"
+#include "app/attention/DockProgress.h"
+#include "app/pane/FindBar.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/DividerView.h"
+#include "app/tabs/TabAccessibility.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace Ombry {
@@ -46,6 +49,7 @@ TabContentView::TabContentView(PaneView* pane, QSize size) : tree_(pane), focuse
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
     setPalette(background);
+    installTabAccessibility();
     placeNewPane(pane);
     idleTimer_ = new QTimer(this);
     idleTimer_->setInterval(5000);
@@ -78,6 +82,7 @@ bool TabContentView::isKeyWindow() const {
 }
 
 void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
+    if (findBar_ && !keepFindOnFocus_) closeFindBar(false);
     if (pane != focused_) {
         if (isKeyWindow()) {
             focused_->session().reportFocus(false);
@@ -235,6 +240,7 @@ void TabContentView::layoutPanes() {
         divider->raise();
     }
     positionUndoBanner();
+    positionFindBar();
 }
 
 void TabContentView::changeEvent(QEvent* event) {

@@ -31,6 +31,7 @@ namespace Ombry {
 class DividerView;
 class ExitBanner;
 class LayoutUndoBanner;
+class FindBar;
 class PaneEventMailbox;
 class PaneGrabHandle;
 class PaneTitleBar;
@@ -174,6 +175,25 @@ class TabContentView final : public QWidget {
     QString placeDescription(PaneView* pane) const;
     // The panes of the tree, counted as "1 pane." or "<n> panes.".
     QString paneCountPhrase() const;
+    // ---- Tab tools (TabContentViewTools.cpp): broadcast input, the find bar, font size ----
+    // What is typed in one pane also goes to every other pane of the tab.
+    bool broadcast = false;
+    // Each pane's badge, 2-point border and key fan-out, after broadcast or the panes changed.
+    void refreshBroadcastIndicators();
+    FindBar* findBar() const;
+    FindBar* makeFindBar();
+    // Over the focused pane's top-right corner (also on every layout pass).
+    void positionFindBar();
+    // next: Find Next (towards older output); false: Find Previous. Opens the bar when none is
+    // open, else moves and hands the keyboard back to the pane with the bar left open.
+    void findNext(bool next);
+    void closeFindBar(bool refocus);
+    bool keepFindOnFocus() const { return keepFindOnFocus_; }
+    // Every pane of the tab at the focused pane's size plus delta (8 to 40 points), or 13; the
+    // size is written to the configuration and shown as "<n> pt".
+    void adjustFontSize(double delta, bool reset);
+    // Writes a new font size into the configuration; replaceable for tests.
+    static std::function<void(double pointSize)>& fontSizeWriter();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -210,6 +230,8 @@ class TabContentView final : public QWidget {
     LayoutHistory<PaneView> layoutHistory_;
     std::map<std::size_t, std::vector<QPointer<PaneView>>> templateSpawned_;
     QPointer<LayoutUndoBanner> undoBanner_;
+    QPointer<FindBar> findBar_;
+    bool keepFindOnFocus_ = false;
 };
 
 }  // namespace Ombry

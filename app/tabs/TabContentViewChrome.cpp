@@ -132,6 +132,7 @@ void TabContentView::refreshPaneChrome() {
         if (!tree_.contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
     for (PaneView* pane : gone) removeChrome(pane);
     layoutPanes();
+    refreshBroadcastIndicators();
     const auto now = PaneView::Clock::now();
     for (PaneView* pane : panes) {
         if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));

@@ -14,8 +14,10 @@
 #include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
 #include "app/pane/ExitBanner.h"
+#include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTitleBar.h"
+#include "app/remote/PaneHostTint.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/PaneEventMailbox.h"
 #include "app/tabs/TabContentView.h"
@@ -110,6 +112,7 @@ void TabContentView::wirePane(PaneView* pane) {
         }
     };
     pane->session().start(std::move(onExit), std::move(onEvent));
+    refreshHostTint(*pane);
 }
 
 std::shared_ptr<const PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
@@ -151,12 +154,14 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         pane->feedExpander({TypedInput::Kind::promptReady, {}});
         pane->commandStartedAt.reset();
         refreshTitleBar(pane);
+        if (current) OutputSecretWarning::consider(*pane);
     } else if (event.as<Event::CommandFinished>()) {
         const auto& finished = PaneEffects::shared().commandFinished;
         if (current && finished && host.completedCommand) finished(*pane, *host.completedCommand);
         refreshTitleBar(pane);
     } else if (event.as<Event::PwdChanged>()) {
         if (current) refreshTitleBar(pane);
+        refreshHostTint(*pane);
     } else if (auto* notification = event.as<Event::Notification>()) {
         const auto& post = PaneEffects::shared().notification;
         if (current && post) post(*pane, notification->title, notification->body);

@@ -289,16 +289,7 @@ void TerminalWindow::perform(std::string_view action, int tag) {
 }
 
 void TerminalWindow::adjustFontSize(double delta, bool reset) {
-    PaneView* focused = content_->focused();
-    for (PaneView* pane : content_->tree().panes()) {
-        auto* surface = surfaceOf(pane);
-        if (!surface) continue;
-        const double next = reset ? actualFontSize
-                                  : std::clamp(std::round(surface->fontPointSize() + delta),
-                                               minimumFontSize, maximumFontSize);
-        surface->setFontSize(next);
-        if (pane == focused) pane->showToast(QStringLiteral("%1 pt").arg(static_cast<int>(next)));
-    }
+    content_->adjustFontSize(delta, reset);
 }
 
 void TerminalWindow::importTheme(TesseltThemeImport::Source source) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation_models/ContextOptions.h"
+
 namespace OmbryFoundationModels {
 
 struct GenerationOptions {
@@ -17,6 +19,8 @@ struct GenerationOptions {
     // model has called a tool; the rounds after tool outputs are free text. A response schema,
     // when given, takes its place.
     std::optional<std::string> toolCallGrammar;
+    // Sent only when the caller asks for reasoning; the local runtime does not reason.
+    std::optional<ContextOptions> contextOptions;
 };
 
 }  // namespace OmbryFoundationModels

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct LanguageModelRequest {
     std::string prompt;
     std::optional<GenerationSchema> schema;
     GenerationOptions options;
+    // Streaming only: called with each cumulative snapshot of the answer text (the whole answer
+    // so far) and the usage so far, before the reply completes.
+    std::function<void(std::string_view snapshot, const TokenUsage& usage)> onSnapshot;
 };
 
 struct LanguageModelReply {

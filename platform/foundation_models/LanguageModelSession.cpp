@@ -36,13 +36,20 @@ OmbryAsync::Awaitable<LanguageModelSession::Response> LanguageModelSession::resp
     return run(std::move(prompt), std::move(schema), std::move(options));
 }
 
+OmbryAsync::Awaitable<LanguageModelSession::Response> LanguageModelSession::streamResponse(
+    std::string prompt, GenerationOptions options, SnapshotHandler onSnapshot) {
+    return run(std::move(prompt), std::nullopt, std::move(options), std::move(onSnapshot));
+}
+
 OmbryAsync::Awaitable<LanguageModelSession::Response> LanguageModelSession::run(
-    std::string prompt, std::optional<GenerationSchema> schema, GenerationOptions options) {
+    std::string prompt, std::optional<GenerationSchema> schema, GenerationOptions options,
+    SnapshotHandler onSnapshot) {
     if (responding_.exchange(true)) throw GenerationError(GenerationErrorCase::concurrentRequests);
     const RespondingTurn turn{responding_};
     const bool structured = schema.has_value();
-    LanguageModelRequest request{instructions_,     tools_, transcript(), prompt, std::move(schema),
-                                 std::move(options)};
+    LanguageModelRequest request{
+        instructions_,        tools_, transcript(), prompt, std::move(schema), std::move(options),
+        std::move(onSnapshot)};
     auto answering = model_->backend()->respond(std::move(request));
     auto reply = co_await std::move(answering);
     Response response{reply.content, std::nullopt, reply.usage, reply.entries};

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/async/Async.h"
@@ -35,13 +37,19 @@ class LanguageModelSession final {
     OmbryAsync::Awaitable<Response> respond(std::string prompt, GenerationSchema schema,
                                             GenerationOptions options = {});
 
+    // The answer as cumulative snapshots, each passed to onSnapshot as it comes; then the whole
+    // response as respond gives it.
+    using SnapshotHandler = std::function<void(std::string_view snapshot, const TokenUsage& usage)>;
+    OmbryAsync::Awaitable<Response> streamResponse(std::string prompt, GenerationOptions options,
+                                                   SnapshotHandler onSnapshot);
+
     bool isResponding() const { return responding_.load(); }
     Transcript transcript() const;
     const std::shared_ptr<SystemLanguageModel>& model() const { return model_; }
 
   private:
     OmbryAsync::Awaitable<Response> run(std::string prompt, std::optional<GenerationSchema> schema,
-                                        GenerationOptions options);
+                                        GenerationOptions options, SnapshotHandler onSnapshot = {});
 
     std::shared_ptr<SystemLanguageModel> model_;
     std::vector<std::shared_ptr<Tool>> tools_;

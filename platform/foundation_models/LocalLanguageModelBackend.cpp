@@ -283,6 +283,8 @@ OmbryAsync::Awaitable<LanguageModelReply> LocalLanguageModelBackend::respond(
                                         : std::vector<ParsedCall>{};
         if (calls.empty()) {
             reply.content = request.schema ? generation.text : trimmed(generation.text);
+            // The runtime answers whole: a stream gets the answer as its one snapshot.
+            if (request.onSnapshot) request.onSnapshot(reply.content, reply.usage);
             reply.entries.push_back(
                 TranscriptEntry::of(TranscriptEntry::Kind::response, reply.content));
             co_return reply;

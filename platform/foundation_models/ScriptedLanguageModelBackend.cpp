@@ -111,6 +111,12 @@ OmbryAsync::Awaitable<LanguageModelReply> ScriptedLanguageModelBackend::respond(
         auto waiting = turn.hold->value(OmbryAsync::Notification::OnCancel::stopWaiting);
         co_await std::move(waiting);
     }
+    if (request.onSnapshot) {
+        for (const auto& snapshot : turn.snapshots) {
+            co_await OmbryAsync::checkCancellation();
+            request.onSnapshot(snapshot, turn.usage);
+        }
+    }
     if (turn.failure) std::rethrow_exception(turn.failure);
     reply.content = turn.snapshots.empty() ? turn.text : turn.snapshots.back();
     reply.usage = turn.usage;

@@ -2,7 +2,8 @@
 // takes the next scripted turn: it first makes the turn's tool calls through the request's tools
 // (one after another, or all at once when the turn says so), then fails with the turn's error or
 // answers with its text, or with the last of its snapshots (each snapshot holds the whole answer
-// so far, as a cumulative stream delivers it). A turn may hold the response open until the test
+// so far, as a cumulative stream delivers it; a streamed response is handed each of them, before
+// the turn's error when it has one). A turn may hold the response open until the test
 // releases it, so isResponding and cancellation can be seen. Every request is recorded.
 #pragma once
 

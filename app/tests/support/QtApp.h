@@ -14,14 +14,17 @@
 
 namespace Ombry::Testing {
 
-// A private configuration folder and data folder for the test program, so no user setting
-// leaks in and no test writes the user's libraries.
+// A private configuration folder, data folder and desktop configuration folder for the test
+// program, so no user setting leaks in and no test writes the user's libraries or settings.
 inline void isolateConfiguration() {
     static const bool done = [] {
         char pattern[] = "/tmp/ombry-test-config-XXXXXX";
         if (const char* folder = ::mkdtemp(pattern)) {
             ::setenv("OMBRY_CONFIG", folder, 1);
             ::setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
+            // Qt keeps the file dialog's last folder there: one test's folder must not become
+            // the next test's starting folder.
+            ::setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
         }
         return true;
     }();

@@ -53,10 +53,13 @@ if [[ $- == *i* && -z ${_ombry_loaded-} ]]; then
         return $ret
     }
 
-    # Runs last before the prompt: the user's input starts where the prompt ends.
+    # Runs last before the prompt: the user's input starts where the prompt ends. Readline
+    # reprints the prompt when it redraws the line (after a resize, for one): the prompt-start
+    # mark in front keeps a reprinted prompt from counting as typed input.
     _ombry_prompt_end() {
         local ret=$?
-        local mark='\[\e]133;B\a\]'
+        local start='\[\e]133;P\a\]' mark='\[\e]133;B\a\]'
+        [[ $PS1 == "$start"* ]] || PS1=$start$PS1
         [[ $PS1 == *"$mark" ]] || PS1+=$mark
         _ombry_histcmd=$HISTCMD
         _ombry_at_prompt=1

@@ -7,6 +7,10 @@
 typeset -g _ombry_loaded=1
 zmodload zsh/zle 2>/dev/null
 autoload -Uz add-zsh-hook add-zle-hook-widget
+# The line-editing keys' private sequences.
+if [[ -r $OMBRY_SHELL_INTEGRATION_DIR/zsh/ombry-keys.zsh ]]; then
+    builtin source "$OMBRY_SHELL_INTEGRATION_DIR/zsh/ombry-keys.zsh"
+fi
 
 typeset -gi _ombry_running=0  # a command ran since the last prompt
 

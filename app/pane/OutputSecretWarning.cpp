@@ -1,0 +1,123 @@
+// The output secret warning: eligibility, the candidate, and one background scan at a time.
+#include "app/pane/OutputSecretWarning.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/PaneView.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "platform/dispatch/SerialQueue.h"
+
+namespace Ombry {
+namespace {
+
+struct ScanState {
+    std::optional<OutputSecretWarning::Request> lastRequest;
+    std::optional<OutputSecretWarning::Clock::time_point> lastStart;
+    bool inFlight = false;
+};
+
+ScanState& scanState() {
+    static ScanState state;
+    return state;
+}
+
+OmbrySession* ombrySessionOf(PaneView& pane) {
+    return dynamic_cast<OmbrySession*>(&pane.session());
+}
+
+// The candidate is still the pane's last command, under the same privacy stamp.
+bool stillCurrent(PaneView& pane, const OutputSecretWarning::Candidate& candidate) {
+    const auto now = OutputSecretWarning::candidate(pane);
+    return now && now->entry == candidate.entry && now->privacy == candidate.privacy;
+}
+
+}  // namespace
+
+QString OutputSecretWarning::notice() {
+    return QCoreApplication::translate("OutputSecretWarning", noticeText);
+}
+
+bool OutputSecretWarning::isEligible(PaneView& pane) {
+    QWidget* window = pane.window();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || !window ||
+        !window->isVisible() || QApplication::activeWindow() != window ||
+        QApplication::activeModalWidget())
+        return false;
+    auto* tab = qobject_cast<TabContentView*>(pane.parentWidget());
+    if (!tab || tab->focused() != &pane || !tab->tree().contains(&pane)) return false;
+    if (!pane.isVisible()) return false;
+    if (pane.isPrivate()) return false;
+    if (AppDefaults::shared().boolean("secureKeyboardEntry").value_or(false)) return false;
+    if (pane.session().remote()) return false;
+    auto* session = pane.surfaceSession();
+    return pane.atPrompt && session && !session->isAlternateScreenActive();
+}
+
+std::optional<OutputSecretWarning::Candidate> OutputSecretWarning::candidate(PaneView& pane) {
+    if (!isEligible(pane)) return std::nullopt;
+    auto last = pane.session().lastCommand();
+    if (!last || !last->finished) return std::nullopt;
+    auto* session = pane.surfaceSession();
+    if (!session || session->isInputHidden() != false) return std::nullopt;
+    const SessionPrivacyStamp stamp = pane.session().privacyState().stamp();
+    if (stamp.isPrivate) return std::nullopt;
+    return Candidate{std::move(*last), stamp};
+}
+
+void OutputSecretWarning::consider(PaneView& pane) {
+    ScanState& state = scanState();
+    if (state.inFlight) return;
+    auto found = candidate(pane);
+    auto* session = ombrySessionOf(pane);
+    if (!found || !session || !pane.window()) return;
+    Request request{session->paneID(), found->entry.started};
+    if (state.lastRequest == request) return;
+    const auto now = Clock::now();
+    if (state.lastStart && now - *state.lastStart < scanSpacing) return;
+    state.lastRequest = request;
+    state.lastStart = now;
+    state.inFlight = true;
+
+    static const auto queue = OmbryDispatch::SerialQueue::create("ombry.output-secret-scan");
+    std::weak_ptr<TermSession::TerminalSession> weakSession = session->shared_from_this();
+    const std::shared_ptr<PaneSession> paneSession = pane.sharedSession();
+    const SessionPrivacyStamp privacy = found->privacy;
+    QPointer<PaneView> weakPane(&pane);
+    const Candidate carried = *found;
+    queue->async([weakSession, paneSession, privacy, weakPane, carried] {
+        bool mayHold = false;
+        if (const auto scanned = weakSession.lock()) {
+            auto& privacyState = paneSession->privacyState();
+            const auto stillAllowed = [&] { return privacyState.allows(privacy); };
+            mayHold = scanned->lastOutputMayHoldSecret(stillAllowed) && stillAllowed();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [weakPane, carried, mayHold] {
+                scanState().inFlight = false;
+                if (!mayHold || !weakPane) return;
+                if (!stillCurrent(*weakPane, carried)) return;
+                weakPane->showToast(notice());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool OutputSecretWarning::scanInFlight() {
+    return scanState().inFlight;
+}
+
+std::optional<OutputSecretWarning::Request> OutputSecretWarning::lastRequest() {
+    return scanState().lastRequest;
+}
+
+void OutputSecretWarning::resetForTesting() {
+    scanState() = ScanState{};
+}
+
+}  // namespace Ombry

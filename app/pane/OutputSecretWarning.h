@@ -1,0 +1,58 @@
+// The warning that the last command's output may hold a secret (a token, a key, a password on a
+// command line). Once a local pane the user is looking at is back at its prompt, the finished
+// command's output is scanned once, in the background, with the engine's secret rules (its
+// first and last 16 lines); when they match, the pane shows "Possible secret. See Pane ▸ Hide
+// and Exclude Last Output." At most one scan runs at a time in the whole program, scans start at
+// least 0.25 seconds apart, and each command's output is scanned at most once. The decision to
+// show the notice is made again on the main thread with fresh state. Main thread only.
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "TermSession/session/CommandLog.h"
+#include "app/session/SessionPrivacyState.h"
+
+namespace Ombry {
+
+class PaneView;
+
+class OutputSecretWarning final {
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds scanSpacing{250};
+    static constexpr const char* noticeText =
+        "Possible secret. See Pane \u25b8 Hide and Exclude Last Output.";
+
+    // One command output of one pane.
+    struct Request {
+        std::string paneID;
+        TermSession::CommandLog::Clock::time_point commandStart;
+        friend bool operator==(const Request&, const Request&) = default;
+    };
+    struct Candidate {
+        TermSession::CommandLog::Entry entry;
+        SessionPrivacyStamp privacy;
+    };
+
+    // Whether the pane's last output may be judged now: the active application's key window
+    // shows it as its tab's focused pane; it is local, not private, at its prompt on the primary
+    // screen; secure keyboard entry is off.
+    static bool isEligible(PaneView& pane);
+    // The pane's last command when it may be scanned: eligible, the log's last entry, and the
+    // program's input known not to be hidden.
+    static std::optional<Candidate> candidate(PaneView& pane);
+    // Starts at most one background scan of the pane's last output.
+    static void consider(PaneView& pane);
+
+    // For tests: whether a scan runs, the output scanned last, and forgetting the state.
+    static bool scanInFlight();
+    static std::optional<Request> lastRequest();
+    static void resetForTesting();
+    // The toast text in the "OutputSecretWarning" table.
+    static QString notice();
+};
+
+}  // namespace Ombry

@@ -1,0 +1,57 @@
+#include "app/pane/UserActions.h"
+
+#include <QMessageBox>
+
+#include "app/pane/PaneView.h"
+#include "app/settings/UserFileOpener.h"
+
+namespace Ombry {
+
+std::function<bool(PaneView&, const QUrl&)>& UserActions::confirmOpening() {
+    static std::function<bool(PaneView&, const QUrl&)> confirm = [](PaneView& pane,
+                                                                    const QUrl& url) {
+        QMessageBox box(QMessageBox::Question, QObject::tr("Open this link?"),
+                        QObject::tr("Open this link?"), QMessageBox::Open | QMessageBox::Cancel,
+                        &pane);
+        box.setInformativeText(url.toString());
+        return box.exec() == QMessageBox::Open;
+    };
+    return confirm;
+}
+
+std::function<void(PaneView&)>& UserActions::beep() {
+    static std::function<void(PaneView&)> sound = [](PaneView& pane) { pane.beep(); };
+    return sound;
+}
+
+QString UserActions::notAvailableToast(const std::string& title) {
+    return QString::fromUtf8("“") + QString::fromStdString(title) +
+           QString::fromUtf8("” is not available here");
+}
+
+void UserActions::perform(const OmbryLibrary::UserAction& action,
+                          const OmbryLibrary::ActionEnvironment& environment, PaneView& pane) {
+    const auto text =
+        action.isAvailable(environment) ? action.resolvedText(environment) : std::nullopt;
+    if (!text) {
+        beep()(pane);
+        pane.showToast(notAvailableToast(action.title));
+        return;
+    }
+    if (action.kind == OmbryLibrary::UserAction::Kind::insert) {
+        pane.insertCommandAtPrompt(*text);
+        return;
+    }
+    const QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        beep()(pane);
+        return;
+    }
+    const QString scheme = url.scheme().toLower();
+    const bool direct = std::any_of(directSchemes.begin(), directSchemes.end(),
+                                    [&](const char* each) { return scheme == each; });
+    if (!direct && !confirmOpening()(pane, url)) return;
+    if (!UserFileOpener::openURL()(url)) beep()(pane);
+}
+
+}  // namespace Ombry

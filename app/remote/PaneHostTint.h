@@ -1,0 +1,21 @@
+// A pane's host environment and its tint: the environment of the pane's own SSH target (its
+// launch plan, else its saved profile), else that of the host its output last reported, looked
+// up in a table of saved profiles and ssh configuration rebuilt at most every 30 seconds.
+// Main thread only.
+#pragma once
+
+#include <string_view>
+
+#include "OmbryLibrary/ssh/HostEnvironment.h"
+
+namespace Ombry {
+
+class PaneView;
+
+// The environment recorded for a host name seen in a working-directory report.
+OmbryLibrary::HostEnvironment remoteHostEnvironment(std::string_view host);
+OmbryLibrary::HostEnvironment hostEnvironment(PaneView& pane);
+// Adds, updates or removes the pane's tint overlay.
+void refreshHostTint(PaneView& pane);
+
+}  // namespace Ombry

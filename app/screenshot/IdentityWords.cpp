@@ -1,0 +1,90 @@
+// Identity words from the password entry, the host name and the machine information file.
+#include "app/screenshot/IdentityWords.h"
+
+#include <limits.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <fstream>
+
+namespace Ombry::IdentityWords {
+namespace {
+
+constexpr std::size_t hostNameBuffer = 256;
+constexpr const char* machineInfoPath = "/etc/machine-info";
+constexpr std::string_view prettyHostKey = "PRETTY_HOSTNAME=";
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start) pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+// Characters, not bytes, count for the length.
+std::size_t characterCount(const std::string& word) {
+    return static_cast<std::size_t>(QString::fromStdString(word).toUcs4().size());
+}
+
+std::string unquoted(std::string value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
+std::vector<std::string> from(const Sources& sources) {
+    std::vector<std::string> candidates{sources.loginName, sources.fullName};
+    for (auto& word : split(sources.fullName, ' ')) candidates.push_back(std::move(word));
+    if (sources.hostName) {
+        candidates.push_back(*sources.hostName);
+        if (const auto labels = split(*sources.hostName, '.'); !labels.empty())
+            candidates.push_back(labels.front());
+    }
+    if (sources.prettyHostName) candidates.push_back(*sources.prettyHostName);
+    std::vector<std::string> words;
+    for (auto& candidate : candidates) {
+        if (characterCount(candidate) < minimumLength) continue;
+        if (std::find(words.begin(), words.end(), candidate) == words.end())
+            words.push_back(std::move(candidate));
+    }
+    return words;
+}
+
+Sources currentSources() {
+    Sources sources;
+    if (const passwd* entry = ::getpwuid(::getuid())) {
+        sources.loginName = entry->pw_name ? entry->pw_name : "";
+        const std::string gecos = entry->pw_gecos ? entry->pw_gecos : "";
+        sources.fullName = gecos.substr(0, gecos.find(','));
+    }
+    std::array<char, hostNameBuffer> host{};
+    if (::gethostname(host.data(), host.size() - 1) == 0) {
+        // Invalid bytes are repaired by the round trip through UTF-16.
+        sources.hostName = QString::fromUtf8(host.data()).toStdString();
+    }
+    std::ifstream machineInfo(machineInfoPath);
+    for (std::string line; std::getline(machineInfo, line);) {
+        if (line.starts_with(prettyHostKey)) {
+            auto pretty = unquoted(line.substr(prettyHostKey.size()));
+            if (!pretty.empty()) sources.prettyHostName = std::move(pretty);
+        }
+    }
+    return sources;
+}
+
+std::vector<std::string> current() {
+    return from(currentSources());
+}
+
+}  // namespace Ombry::IdentityWords

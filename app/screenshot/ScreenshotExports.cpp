@@ -1,0 +1,239 @@
+// Image and text exports with their staleness checks, clipboard formats, save panel and toasts.
+#include "app/screenshot/ScreenshotExports.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "TermView/view/TerminalSurfaceView.h"
+#include "app/pane/PaneView.h"
+#include "app/screenshot/OutputFile.h"
+#include "app/screenshot/ScreenshotSettings.h"
+#include "app/screenshot/ScreenshotTexts.h"
+#include "app/settings/AppDefaults.h"
+
+namespace Ombry {
+namespace {
+
+constexpr const char* pngType = "image/png";
+
+TermView::TerminalSurfaceView* terminalView(PaneView& pane) {
+    return qobject_cast<TermView::TerminalSurfaceView*>(pane.surface());
+}
+
+// Runs the work on the pane's render path after the current event, unless the pane is gone.
+void onRenderPath(PaneView* pane, std::function<void()> work) {
+    QTimer::singleShot(0, pane, std::move(work));
+}
+
+bool revisionIs(TermSession::TerminalSurfaceSession* session, std::uint64_t revision) {
+    const auto now = session ? session->screenshotRevision() : std::nullopt;
+    return now && *now == revision;
+}
+
+void putOnClipboard(QMimeData* data) {
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace
+
+QString ScreenshotExports::suggestedFileName() {
+    return QStringLiteral("Ombry ") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) +
+           QStringLiteral(".png");
+}
+
+std::function<std::optional<QString>(QWidget*, const QString&, const QString&)>&
+ScreenshotExports::savePanel() {
+    static std::function<std::optional<QString>(QWidget*, const QString&, const QString&)> panel =
+        [](QWidget* parent, const QString& folder, const QString& name) -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(parent, screenshotText("Save Image…"),
+                                                          QDir(folder).filePath(name),
+                                                          QStringLiteral("PNG (*.png)"));
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    };
+    return panel;
+}
+
+std::function<void()>& ScreenshotExports::afterCapture() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+ScreenshotExports::ScreenshotExports(PaneView& pane, std::function<void()> showReviewCover)
+    : pane_(&pane), showReviewCover_(std::move(showReviewCover)) {}
+
+bool ScreenshotExports::stillCurrent(const Request& request) const {
+    return pane_ && pane_->session().privacyState().allows(request.stamp) &&
+           revisionIs(pane_->surfaceSession(), request.revision);
+}
+
+std::optional<ScreenshotExports::Request> ScreenshotExports::admit() {
+    if (!pane_) return std::nullopt;
+    PaneView& pane = *pane_;
+    if (pane.isPrivate()) {
+        // Text exports say it too, so the user sees why nothing was copied.
+        pane.showToast(screenshotText("Screenshot export is disabled in a private session"));
+        return std::nullopt;
+    }
+    auto* terminal = pane.surfaceSession();
+    const auto revision = terminal ? terminal->screenshotRevision() : std::nullopt;
+    if (!revision) {
+        showReviewCover_();
+        return std::nullopt;
+    }
+    if (!terminalView(pane)) {
+        pane.beep();
+        return std::nullopt;
+    }
+    return Request{*revision, pane.session().privacyState().stamp()};
+}
+
+void ScreenshotExports::requestImage(ImageContinuation then) {
+    const auto asked = admit();
+    if (!asked) return;
+    PaneView& pane = *pane_;
+    auto* view = terminalView(pane);
+    const double scale = view->devicePixelRatioF();
+    const ScreenshotStyle style = ScreenshotSettings::loadStyle(AppDefaults::shared());
+    QPointer<PaneView> weak(&pane);
+    onRenderPath(&pane, [this, weak, asked = *asked, scale, style, then = std::move(then)] {
+        if (!weak) return;
+        struct Result {
+            std::optional<QByteArray> data;
+            bool truncated = false;
+        } result;
+        auto* session = weak->surfaceSession();
+        auto* surface = terminalView(*weak);
+        const auto current = [&] { return revisionIs(session, asked.revision); };
+        if (session && surface && current()) {
+            const auto shot = surface->screenshot();
+            if (!shot.image.isNull() && current()) {
+                const QColor fill =
+                    QColor::fromRgbF(shot.background.x, shot.background.y, shot.background.z);
+                if (const auto styled = style.render(
+                        shot.image, QString::fromStdString(style.title), scale, fill)) {
+                    result.truncated = shot.truncated;
+                    result.data = screenshotPNGData(*styled, scale);
+                }
+            }
+        }
+        if (afterCapture()) afterCapture()();
+        onRenderPath(weak, [this, weak, asked, result, then] {
+            if (!weak || !stillCurrent(asked)) return;
+            if (!result.data) {
+                weak->showToast(screenshotText("Nothing to capture"));
+                weak->beep();
+                return;
+            }
+            if (result.truncated)
+                weak->showToast(screenshotText("The image contains only the most recent lines."));
+            then(*result.data, asked);
+        });
+    });
+}
+
+void ScreenshotExports::paneImage(int width, int height,
+                                  std::function<void(const QImage&)> completion) {
+    if (!pane_) return;
+    QPointer<PaneView> weak(pane_);
+    onRenderPath(pane_, [weak, width, height, completion = std::move(completion)] {
+        QImage image;
+        auto* view = weak ? terminalView(*weak) : nullptr;
+        if (view && width >= 1 && height >= 1) {
+            const QImage frame = view->grabFramebuffer();
+            if (!frame.isNull())
+                image =
+                    frame.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        onRenderPath(weak, [weak, image, completion] {
+            if (weak) completion(image);
+        });
+    });
+}
+
+void ScreenshotExports::copyImage() {
+    requestImage([this](const QByteArray& data, const Request&) {
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(pngType), data);
+        putOnClipboard(mime);
+        if (pane_) pane_->showToast(screenshotText("Screenshot copied"));
+    });
+}
+
+void ScreenshotExports::saveImage() {
+    if (!pane_) return;
+    // The stamp of the ask: a privacy change while the panel is open drops the save.
+    const SessionPrivacyStamp asked = pane_->session().privacyState().stamp();
+    requestImage([this, asked](const QByteArray& data, const Request& request) {
+        saveImage(data, Request{request.revision, asked});
+    });
+}
+
+void ScreenshotExports::saveImage(const QByteArray& data, const Request& request) {
+    if (!pane_ || !pane_->window()) return;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    const auto path = savePanel()(pane_->window(), folder, suggestedFileName());
+    if (!path || !stillCurrent(request)) return;
+    if (!OutputFile::write(path->toStdString(), data, true)) {
+        pane_->showToast(
+            screenshotText("Could not save the capture. %@")
+                .replace(QStringLiteral("%@"), screenshotText("could not write %1").arg(*path)));
+        return;
+    }
+    pane_->showToast(
+        screenshotText("Saved %@").replace(QStringLiteral("%@"), QFileInfo(*path).fileName()));
+}
+
+void ScreenshotExports::copyText(ScreenshotTextFormat format) {
+    const auto asked = admit();
+    if (!asked) return;
+    PaneView& pane = *pane_;
+    QPointer<PaneView> weak(&pane);
+    onRenderPath(&pane, [this, weak, asked = *asked, format] {
+        if (!weak) return;
+        std::optional<TermSession::TerminalSurfaceSession::ScreenshotTexts> texts;
+        auto* session = weak->surfaceSession();
+        const auto current = [&] { return revisionIs(session, asked.revision); };
+        if (session && current()) {
+            texts = session->screenshotTexts(textRowLimit);
+            if (!current()) texts.reset();
+        }
+        if (afterCapture()) afterCapture()();
+        onRenderPath(weak, [this, weak, asked, format, texts] {
+            if (!weak || !stillCurrent(asked)) return;
+            if (!texts) {
+                weak->showToast(screenshotText("Nothing to copy"));
+                weak->beep();
+                return;
+            }
+            auto* mime = new QMimeData;
+            switch (format) {
+                case ScreenshotTextFormat::plain:
+                    mime->setText(QString::fromStdString(texts->plain));
+                    break;
+                case ScreenshotTextFormat::markdown:
+                    mime->setText(QString::fromStdString(texts->markdown));
+                    break;
+                case ScreenshotTextFormat::html:
+                    mime->setHtml(QString::fromStdString(texts->html));
+                    mime->setText(QString::fromStdString(texts->plain));
+                    break;
+            }
+            putOnClipboard(mime);
+            weak->showToast(
+                screenshotText("Copied as %@").replace(QStringLiteral("%@"), displayName(format)));
+        });
+    });
+}
+
+}  // namespace Ombry

@@ -1,0 +1,78 @@
+// A key terminal window around one tab whose panes run a real shell (bash, zsh or fish) with
+// shell integration on real terminal surfaces, with the pane features of the application's own
+// pane factory (line-editing keys, fold peek) and the window's tab tools. For display tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/FoldPeekController.h"
+#include "app/pane/LineEditingKeys.h"
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneSurfaceView.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tabs/TabTools.h"
+#include "app/tests/support/PaneScreen.h"
+#include "app/tests/support/QtApp.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry::Testing {
+
+inline void useShellPanes(const std::string& shell, const std::string& homeFolder) {
+    TabContentView::setPaneFactory([shell, homeFolder](const PaneLaunchRequest& request) {
+        PaneLaunchContext context;
+        context.applicationEnvironment = {
+            {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
+        context.loginShell = "/usr/bin/" + shell;
+        context.homeFolder = homeFolder;
+        context.shellIntegrationDefault = true;
+        auto session = OmbrySession::make(request, context);
+        auto* pane = new PaneView(session, new PaneSurfaceView(session));
+        LineEditingKeys::install(*pane);
+        FoldPeekController::install(*pane);
+        return pane;
+    });
+}
+
+struct ShellWindow {
+    explicit ShellWindow(const std::string& shell, QSize size = {900, 520}) {
+        qtApp();
+        installTabTools();
+        useShellPanes(shell, home.path().toStdString());
+        PaneLaunchRequest request;
+        request.directory = home.path().toStdString();
+        tab = TabContentView::makeWithFirstPane(request, size);
+        window = TerminalWindow::make(tab, size);
+        window->makeKeyAndOrderFront();
+        pane = tab->focused();
+    }
+    ~ShellWindow() {
+        window->close();
+        spinFor(std::chrono::milliseconds(50));
+    }
+
+    static bool waitForPrompt(PaneView* pane,
+                              std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        return spinUntil([&] { return pane->atPrompt; }, limit);
+    }
+    // Types the line and Return, and waits for the next prompt.
+    static bool run(PaneView* pane, const std::string& line,
+                    std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        pane->focusSurface();
+        QTest::keyClicks(pane->surface(), QString::fromStdString(line));
+        pane->atPrompt = false;
+        QTest::keyClick(pane->surface(), Qt::Key_Return);
+        return waitForPrompt(pane, limit);
+    }
+
+    QTemporaryDir home;
+    TabContentView* tab = nullptr;
+    TerminalWindow* window = nullptr;
+    PaneView* pane = nullptr;
+};
+
+}  // namespace Ombry::Testing
