@@ -88,6 +88,12 @@ QString productionQuestion(const LayoutSpec& layout, const std::vector<std::stri
 QString replaceQuestion(std::size_t paneCount, std::size_t busyCount);
 
 PaneSpec capturePaneSpec(PaneView& pane);
+// A pane description with a fresh id and nothing else: a local shell in the default folder.
+PaneSpec blankPaneSpec();
+// A closed tab's shape as fresh shells in a new tab above the anchor, the focused position
+// focused; the shells start once the tab joined the anchor's group. Throws when a pane cannot
+// be made or the tab cannot join (WindowLayoutFailure), leaving nothing open.
+void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWindow& anchor);
 // The entry's command while it runs, none once it finished.
 std::optional<std::string> runningCommand(const TermSession::CommandLog::Entry& entry);
 // Whether a running command may go into a layout file: not hidden by a leading space or tab,

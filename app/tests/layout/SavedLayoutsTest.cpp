@@ -116,18 +116,17 @@ TEST_F(SavedLayoutsTest, ThreePaneLayoutRunsOneLineAndHoldsTwoLines) {
     EXPECT_TRUE(questions.isEmpty());
 }
 
-TEST_F(SavedLayoutsTest, DISABLED_StartCommandWaitsForTheAlternateScreenToEnd) {
+TEST_F(SavedLayoutsTest, StartCommandWaitsForTheAlternateScreenToEnd) {
     TabContentView* tab = newTab();
     PaneView* pane = tab->focused();
     ASSERT_TRUE(readyPrompt(pane));
-    pane->focusSurface();
-    QTest::keyClicks(pane->surface(), "printf 'a\\nb\\n' | less\r");
     auto& session = Ombry::Testing::sessionOf(pane);
+    session.sendText("printf 'a\\nb\\n' | less\r");
     ASSERT_TRUE(spinUntil([&] { return session.isAlternateScreenActive(); }, shellWait));
     SavedLayouts::insertStartCommand("echo after-$((6*7))", true, pane, 0);
     QTest::qWait(0);
     EXPECT_FALSE(viewportShows(pane, "after-42"));
-    QTest::keyClicks(pane->surface(), "q");
+    session.sendText("q");
     EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "after-42"); }, shellWait))
         << viewportOf(pane);
 }
@@ -173,13 +172,12 @@ TEST_F(SavedLayoutsTest, ReplaceWithoutOriginBeeps) {
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
 }
 
-TEST_F(SavedLayoutsTest, DISABLED_DeclinedReplacementKeepsTheTab) {
+TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
     auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
     window->makeKeyAndOrderFront();
     PaneView* old = window->content()->focused();
     ASSERT_TRUE(readyPrompt(old));
-    old->focusSurface();
-    QTest::keyClicks(old->surface(), "sleep 100\r");
+    Ombry::Testing::sessionOf(old).sendText("sleep 100\r");
     ASSERT_TRUE(spinUntil([&] { return !old->atPrompt; }, shellWait));
     answer = false;
     SavedLayouts::open(LayoutSpec("here", std::nullopt, LayoutSpec::OpenTarget::replaceTab,
@@ -200,7 +198,7 @@ TEST_F(SavedLayoutsTest, DISABLED_DeclinedReplacementKeepsTheTab) {
     EXPECT_FALSE(window->content()->undoLayoutChange());
 }
 
-TEST_F(SavedLayoutsTest, DISABLED_CaptureLeavesHiddenAndSecretCommandsOut) {
+TEST_F(SavedLayoutsTest, CaptureLeavesHiddenAndSecretCommandsOut) {
     struct Case {
         const char* typed;
         const char* running;  // the captured command, or null
@@ -215,8 +213,7 @@ TEST_F(SavedLayoutsTest, DISABLED_CaptureLeavesHiddenAndSecretCommandsOut) {
         PaneView* pane = tab->focused();
         ASSERT_TRUE(readyPrompt(pane));
         pane->customName = QStringLiteral("build");
-        pane->focusSurface();
-        QTest::keyClicks(pane->surface(), c.typed);
+        Ombry::Testing::sessionOf(pane).sendText(c.typed);
         ASSERT_TRUE(spinUntil(
             [&] {
                 const auto last = pane->session().lastCommand();
