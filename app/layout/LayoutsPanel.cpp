@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -84,6 +85,21 @@ void revealInFileManager(const std::filesystem::path& path, bool isFile) {
     }
     const auto folder = isFile ? path.parent_path() : path;
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+}
+
+// Moves the file into the home trash, which is made first when missing (0700): without it the
+// trash of the file's volume is guessed, which may not be writable.
+void moveToTrash(const std::filesystem::path& file) {
+    const auto trash =
+        std::filesystem::path(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString()) /
+        "Trash";
+    std::error_code ignored;
+    for (const char* part : {"files", "info"})
+        std::filesystem::create_directories(trash / part, ignored);
+    std::filesystem::permissions(trash, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ignored);
+    QFile::moveToTrash(QString::fromStdString(file.string()));  // a failure keeps it listed
 }
 
 }  // namespace
@@ -258,7 +274,7 @@ void LayoutsPanel::deleteSelected() {
     if (!SavedLayouts::question()(this, message, QStringLiteral("The file moves to the Trash."),
                                   QStringLiteral("Move to Trash")))
         return;
-    QFile::moveToTrash(QString::fromStdString(file.string()));  // a failure keeps it listed
+    moveToTrash(file);
     reload();
     filter();
 }
