@@ -94,6 +94,18 @@ PaneSpec blankPaneSpec();
 // focused; the shells start once the tab joined the anchor's group. Throws when a pane cannot
 // be made or the tab cannot join (WindowLayoutFailure), leaving nothing open.
 void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWindow& anchor);
+
+// Archived layouts, handed in by the session-archive actions as plain shapes (every leaf becomes
+// a blank pane). Positions outside the shape or the tab list, and an empty tab list, fail with
+// WindowLayoutFailure before anything is made.
+// A tab as a window of its own, centred; its shells start once it is shown.
+TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane);
+// A window of several tabs as one tab group in order, the selected tab in front; every pane and
+// window is made and grouped before any shell starts, and a failure leaves nothing open.
+void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab);
+// Puts the windows into one tab group in this order and selects one; throws
+// WindowLayoutFailure when the group does not hold exactly these windows in this order.
+void groupWindows(const std::vector<TerminalWindow*>& windows, TerminalWindow* selecting);
 // The entry's command while it runs, none once it finished.
 std::optional<std::string> runningCommand(const TermSession::CommandLog::Entry& entry);
 // Whether a running command may go into a layout file: not hidden by a leading space or tab,
