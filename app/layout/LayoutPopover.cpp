@@ -123,7 +123,8 @@ void LayoutPopover::build() {
         const auto& spec = entries[i].spec;
         QString title = QString::fromStdString(spec.name);
         if (spec.shortcut)
-            title += QStringLiteral("   \u2303\u2325\u2318") + QString::number(*spec.shortcut);
+            title += QStringLiteral("   ") + QString::fromUtf8(SavedLayouts::shortcutPrefix) +
+                     QString::number(*spec.shortcut);
         auto* button = toolButton(title, int(i));
         connect(button, &QPushButton::clicked, this, [this, i] { openSaved(int(i)); });
         stack->addWidget(button);

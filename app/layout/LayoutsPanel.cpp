@@ -30,7 +30,6 @@ using OmbryLibrary::LayoutSpec;
 constexpr int panelWidth = 460;
 constexpr int panelHeight = 360;
 constexpr int rowHeight = 34;
-constexpr const char* shortcutPrefix = "\u2303\u2325\u2318";
 
 QString plural(std::size_t count, const char* word) {
     return QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(word) +
@@ -58,7 +57,7 @@ QWidget* rowView(const LayoutSpec& spec) {
     detail->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(name);
     texts->addWidget(detail);
-    auto* shortcut = new QLabel(spec.shortcut ? QString::fromUtf8(shortcutPrefix) +
+    auto* shortcut = new QLabel(spec.shortcut ? QString::fromUtf8(SavedLayouts::shortcutPrefix) +
                                                     QString::number(*spec.shortcut)
                                               : QString());
     shortcut->setForegroundRole(QPalette::PlaceholderText);

@@ -23,7 +23,6 @@ using OmbryLibrary::PaneSpec;
 
 constexpr int sheetWidth = 520;
 constexpr int paneTitleWidth = 120;
-constexpr const char* shortcutPrefix = "\u2303\u2325\u2318";
 
 QString trimmed(const QString& text) {
     return text.trimmed();
@@ -57,7 +56,8 @@ void SaveLayoutSheet::build() {
     shortcutPopup_ = new QComboBox;
     shortcutPopup_->addItem(QStringLiteral("No shortcut"));
     for (int digit = 1; digit <= 9; ++digit)
-        shortcutPopup_->addItem(QString::fromUtf8(shortcutPrefix) + QString::number(digit));
+        shortcutPopup_->addItem(QString::fromUtf8(SavedLayouts::shortcutPrefix) +
+                                QString::number(digit));
     shortcutPopup_->setAccessibleName(QStringLiteral("Keyboard shortcut"));
     openPopup_ = new QComboBox;
     for (auto target : LayoutSpec::allOpenTargets)

@@ -12,6 +12,7 @@
 #include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/StubPaneSession.h"
@@ -72,13 +73,7 @@ struct RecentClosedTabTest : ::testing::Test {
     }
     void useShell() {
         TabContentView::setPaneFactory([this](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
-            const std::string folder = home.path().toStdString();
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = "/bin/bash";
-            context.homeFolder = folder;
-            context.shellIntegrationDefault = true;
+            const auto context = Ombry::Testing::integratedBashContext(home.path().toStdString());
             return new PaneView(OmbrySession::make(request, context), new QWidget);
         });
     }

@@ -9,6 +9,7 @@
 #include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/window/TerminalWindow.h"
 
@@ -63,13 +64,7 @@ struct SavedLayoutsTest : ::testing::Test {
         TabContentView::setPaneFactory([this, failAt](const PaneLaunchRequest& request) {
             if (failAt && ++made == *failAt)
                 throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
-            PaneLaunchContext context;
-            const std::string folder = home.path().toStdString();
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = "/bin/bash";
-            context.homeFolder = folder;
-            context.shellIntegrationDefault = true;
+            const auto context = Ombry::Testing::integratedBashContext(home.path().toStdString());
             auto session = OmbrySession::make(request, context);
             sessions.push_back(session);
             return new PaneView(session, new QWidget);
