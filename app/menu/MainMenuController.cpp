@@ -1,12 +1,11 @@
 // Installing the main menu and routing its shortcuts.
 #include "app/menu/MainMenuController.h"
 
-#include "app/pane/PaneView.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 
 #include "app/entry/AppDelegate.h"
+#include "app/layout/RecentClosedTab.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
@@ -17,6 +16,7 @@
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
 
@@ -53,10 +53,13 @@ void MainMenuController::install(AppConfiguration& configuration) {
     if (bar_) return;
     bar_ = MainMenu::make(AppValidationProfile::active() != nullptr);
     auto& dispatcher = MenuDispatcher::shared();
+    WindowLayoutActions::installPaneMenuActions();
+    dispatcher.registerTarget(RecentClosedTab::targetName, &RecentClosedTab::shared());
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(AppDelegate::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());
-    dispatcher.registerTarget(TesseltThemeImport::UndoTarget::name, &TesseltThemeImport::UndoTarget::shared());
+    dispatcher.registerTarget(TesseltThemeImport::UndoTarget::name,
+                              &TesseltThemeImport::UndoTarget::shared());
 
     std::shared_ptr<MenuShortcutRemapper> remapper;
     std::exception_ptr madeNot;

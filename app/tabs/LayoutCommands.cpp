@@ -120,6 +120,7 @@ void movePaneToTab(PaneView* pane, TabContentView* target, PaneView* anchor,
             : source->detachPane(pane, name + QStringLiteral(" moved to another tab."));
     if (!taken) {
         QApplication::beep();
+        pane->showToast(QStringLiteral("An editor split stays with its command line"));
         return;
     }
     target->attachPane(pane, beside, direction);

@@ -151,6 +151,12 @@ class TabContentView final : public QWidget {
     bool isArranging = false;
     std::function<void()> onLayoutChange;
 
+    // ---- Saved layouts: panes built elsewhere take over the whole tab ----
+    // The shape's panes become the tab's tree (ratios clamped); panes of the old tree that are
+    // not in the shape end (forgotten by the attention centre, chrome removed). Zoom, layout
+    // history and template bookkeeping are cleared. Focus is left to the caller.
+    void installShape(const LayoutSnapshot& shape);
+
     // ---- Tree edits that keep the pane's session: out of this tab, into this tab ----
     bool detachPane(PaneView* pane, bool allowingLast);
     // Beside the target (null: the focused pane) on the direction's side.

@@ -12,6 +12,7 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
+#include "app/layout/RecentClosedTab.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
@@ -20,6 +21,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
 
@@ -145,7 +147,7 @@ bool TerminalWindow::shouldClose() {
 }
 
 void TerminalWindow::willClose() {
-    // The closed-tab memory is not part of this build; an explicit close is only consumed.
+    if (explicitTabClose_) RecentClosedTab::shared().record(*this);
     explicitTabClose_ = false;
     for (auto* pane : content_->tree().panes())
         if (pane->parentWidget() == content_) pane->session().terminate();
@@ -243,16 +245,18 @@ std::set<std::string> TerminalWindow::menuActions() {
     for (const char* name : hookActions)
         if (hookAnswers(name)) actions.insert(name);
     actions.merge(LayoutCommands::actions());
+    actions.merge(WindowLayoutActions::actions());
     return actions;
 }
 
 bool TerminalWindow::respondsTo(std::string_view action) const {
     return windowActions().contains(action) || hookAnswers(action) ||
-           LayoutCommands::answers(action);
+           LayoutCommands::answers(action) || WindowLayoutActions::answers(action);
 }
 
 MenuItemState TerminalWindow::validate(std::string_view action) {
     if (LayoutCommands::answers(action)) return LayoutCommands::validate(*this, action);
+    if (WindowLayoutActions::answers(action)) return WindowLayoutActions::validate(*this, action);
     MenuItemState state;
     if (action == "toggleAlwaysOnTop:") {
         state.checked = level() == floatingLevel;
@@ -278,6 +282,10 @@ void TerminalWindow::perform(std::string_view action, int tag) {
     }
     if (LayoutCommands::answers(action)) {
         LayoutCommands::perform(*this, action);
+        return;
+    }
+    if (WindowLayoutActions::answers(action)) {
+        WindowLayoutActions::perform(*this, action, tag);
         return;
     }
     auto& hooks = tabToolHooks();

@@ -161,7 +161,7 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
     EXPECT_FALSE(actionOf("copyAsMarkdown:")->isEnabled());
     EXPECT_FALSE(actionOf("showFind:")->isEnabled());
     EXPECT_FALSE(actionOf("showHosts:")->isEnabled());
-    EXPECT_FALSE(actionOf("openSavedLayout:")->isEnabled());
+    EXPECT_TRUE(actionOf("openSavedLayout:")->isEnabled());  // saved layouts open by digit
     EXPECT_EQ(actionOf("openSavedLayout:")->shortcut(),
               QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_1));
 

@@ -23,6 +23,17 @@ inline PaneLaunchContext engineBashContext() {
     return context;
 }
 
+// Bash through the engine with shell integration, its home in the given folder.
+inline PaneLaunchContext integratedBashContext(const std::string& home) {
+    PaneLaunchContext context;
+    context.applicationEnvironment = {
+        {"PATH", "/usr/bin:/bin"}, {"HOME", home}, {"LANG", "C.UTF-8"}};
+    context.loginShell = "/bin/bash";
+    context.homeFolder = home;
+    context.shellIntegrationDefault = true;
+    return context;
+}
+
 // Installs the pane factory; every pane runs bash through the engine.
 inline void useEnginePanes() {
     Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest& request) {

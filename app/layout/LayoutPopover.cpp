@@ -1,0 +1,173 @@
+#include "app/layout/LayoutPopover.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <map>
+
+#include "OmbryLibrary/layout/LayoutLibrary.h"
+#include "OmbryLibrary/layout/LayoutTemplate.h"
+#include "app/layout/SavedLayouts.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+#include "app/window/WindowLayoutActions.h"
+
+namespace Ombry {
+namespace {
+
+using OmbryLibrary::LayoutLibrary;
+
+constexpr int templateButtonWidth = 92;
+constexpr int templateButtonHeight = 64;
+
+std::map<const TerminalWindow*, QPointer<LayoutPopover>>& popovers() {
+    static std::map<const TerminalWindow*, QPointer<LayoutPopover>> open;
+    return open;
+}
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QLabel* heading(const QString& text, int pointSize) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QFrame* separator() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+QPushButton* toolButton(const QString& title, int tag) {
+    auto* button = new QPushButton(title);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("text-align: left"));
+    button->setProperty("tag", tag);
+    return button;
+}
+
+}  // namespace
+
+LayoutPopover* LayoutPopover::shown(const TerminalWindow& window) {
+    const auto found = popovers().find(&window);
+    if (found == popovers().end() || !found->second || !found->second->isVisible()) return nullptr;
+    return found->second.data();
+}
+
+void LayoutPopover::toggle(TerminalWindow& window) {
+    if (LayoutPopover* open = shown(window)) {
+        open->close();
+        return;
+    }
+    TabContentView* content = window.content();
+    auto* popover = new LayoutPopover(window);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popovers()[&window] = popover;
+    QObject::connect(&window, &QObject::destroyed, [key = &window] { popovers().erase(key); });
+    popover->adjustSize();
+    const QPoint point = content->mapToGlobal(
+        QPoint(content->width() - anchorInsetX, content->height() - anchorInsetY));
+    popover->move(point.x() - popover->width(), point.y() - popover->height());
+    popover->show();
+}
+
+LayoutPopover::LayoutPopover(TerminalWindow& window)
+    : QFrame(window.content(), Qt::Popup), window_(&window) {
+    setFrameShape(QFrame::StyledPanel);
+    setAccessibleName(QStringLiteral("Layout"));
+    build();
+}
+
+void LayoutPopover::build() {
+    auto* stack = new QVBoxLayout(this);
+    stack->setSpacing(8);
+    stack->setContentsMargins(14, 14, 14, 14);
+    stack->addWidget(heading(QStringLiteral("Apply to This Tab"), 13));
+    auto* templates = new QHBoxLayout;
+    templates->setSpacing(6);
+    for (auto layoutTemplate : OmbryLibrary::allLayoutTemplates) {
+        const QString name = fromView(OmbryLibrary::layoutTemplateTitle(layoutTemplate));
+        const int number = OmbryLibrary::layoutTemplateNumber(layoutTemplate);
+        auto* button =
+            new QPushButton(name + QStringLiteral("\n\u2303\u2318") + QString::number(number));
+        QFont small = button->font();
+        small.setPointSize(11);
+        button->setFont(small);
+        button->setFixedSize(templateButtonWidth, templateButtonHeight);
+        button->setAccessibleName(name + QStringLiteral(", control command ") +
+                                  QString::number(number));
+        button->setProperty("tag", number - 1);
+        connect(button, &QPushButton::clicked, this, [this, number] { applyTemplate(number - 1); });
+        templates->addWidget(button);
+        templateButtons_.push_back(button);
+    }
+    stack->addLayout(templates);
+    stack->addWidget(separator());
+    auto* savedHeading = heading(QStringLiteral("Saved Layouts"), 11);
+    savedHeading->setForegroundRole(QPalette::PlaceholderText);
+    stack->addWidget(savedHeading);
+    const auto entries = LayoutLibrary(WindowLayoutActions::layoutsFolder()).load().entries;
+    if (entries.empty()) {
+        auto* none = new QLabel(QStringLiteral("None yet"));
+        none->setForegroundRole(QPalette::PlaceholderText);
+        stack->addWidget(none);
+    }
+    for (std::size_t i = 0; i < entries.size() && i < maximumSavedButtons; ++i) {
+        const auto& spec = entries[i].spec;
+        QString title = QString::fromStdString(spec.name);
+        if (spec.shortcut)
+            title += QStringLiteral("   ") + QString::fromUtf8(SavedLayouts::shortcutPrefix) +
+                     QString::number(*spec.shortcut);
+        auto* button = toolButton(title, int(i));
+        connect(button, &QPushButton::clicked, this, [this, i] { openSaved(int(i)); });
+        stack->addWidget(button);
+        savedButtons_.push_back(button);
+    }
+    saveButton_ = toolButton(QStringLiteral("Save Current Layout\u2026   \u21E7\u2325\u2318L"), 0);
+    connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
+    stack->addWidget(saveButton_);
+    stack->addWidget(separator());
+    auto* arrangeButton = toolButton(QStringLiteral("Arrange\u2026   \u2325\u2318A"), 0);
+    // Arrange mode is offered only where the window answers it.
+    arrangeButton->setEnabled(window_ && window_->respondsTo("arrangePanes:"));
+    connect(arrangeButton, &QPushButton::clicked, this, [this] { arrange(); });
+    stack->addWidget(arrangeButton);
+}
+
+void LayoutPopover::applyTemplate(int tag) {
+    close();
+    if (!window_ || tag < 0 || std::size_t(tag) >= OmbryLibrary::allLayoutTemplates.size()) return;
+    window_->content()->applyTemplate(OmbryLibrary::allLayoutTemplates[std::size_t(tag)]);
+}
+
+void LayoutPopover::openSaved(int tag) {
+    const auto entries = LayoutLibrary(WindowLayoutActions::layoutsFolder()).load().entries;
+    QPointer<TerminalWindow> window = window_;
+    close();
+    if (tag < 0 || std::size_t(tag) >= entries.size()) {
+        SavedLayouts::beep()();
+        return;
+    }
+    SavedLayouts::open(entries[std::size_t(tag)].spec, window.data());
+}
+
+void LayoutPopover::save() {
+    QPointer<TerminalWindow> window = window_;
+    close();
+    if (window) WindowLayoutActions::presentSaveLayoutSheet(*window);
+}
+
+void LayoutPopover::arrange() {
+    QPointer<TerminalWindow> window = window_;
+    close();
+    if (window) window->perform("arrangePanes:", 0);
+}
+
+}  // namespace Ombry

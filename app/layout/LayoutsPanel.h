@@ -1,0 +1,72 @@
+// The "Saved Layouts" panel: every saved layout under a fuzzy search field, with its pane count,
+// open target and shortcut; opens the selected layout, moves its file to the trash or shows it
+// in the file manager. One panel per run, hidden (not destroyed) when closed. Every show and
+// every delete reads the layouts folder afresh. Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "OmbryLibrary/layout/LayoutLibrary.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace Ombry {
+
+class TerminalWindow;
+
+class LayoutsPanel final : public QWidget {
+  public:
+    static constexpr const char* emptyStatus =
+        "No saved layouts yet: \u21E7\u2325\u2318L saves the current tab.";
+    // How far below the top of the origin window the panel opens.
+    static constexpr int offsetBelowOrigin = 60;
+
+    static LayoutsPanel& shared();
+
+    void show(TerminalWindow* origin);
+    void reload();
+    void filter();
+    void openSelected();
+    void deleteSelected();
+    void reveal();
+
+    // "1 layout", "3 layouts".
+    static QString countPhrase(std::size_t count);
+    // The status line after a load.
+    static QString statusText(const OmbryLibrary::LayoutLibrary::LoadResult& result);
+    // "3 panes · New Window".
+    static QString detailText(const OmbryLibrary::LayoutSpec& spec);
+    // The row's spoken label: the name, the pane count and the shortcut.
+    static QString accessibleLabel(const OmbryLibrary::LayoutSpec& spec);
+
+    QLineEdit* search() const { return search_; }
+    QListWidget* table() const { return table_; }
+    QLabel* status() const { return status_; }
+    const std::vector<OmbryLibrary::LayoutLibrary::Entry>& shown() const { return shown_; }
+
+    // Hands a file (selected) or a folder to the file manager; replaceable for tests.
+    static std::function<void(const std::filesystem::path& path, bool isFile)>& revealer();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    LayoutsPanel();
+    void moveSelection(int step);
+    const OmbryLibrary::LayoutLibrary::Entry* selectedEntry() const;
+
+    QLineEdit* search_;
+    QListWidget* table_;
+    QLabel* status_;
+    std::vector<OmbryLibrary::LayoutLibrary::Entry> all_;
+    std::vector<OmbryLibrary::LayoutLibrary::Entry> shown_;
+    QPointer<TerminalWindow> origin_;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,270 @@
+#include "app/layout/SavedLayouts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QUuid>
+#include <filesystem>
+#include <system_error>
+
+#include "OmbryLibrary/paste/PasteRisk.h"
+#include "OmbryLibrary/ssh/HostProfileStore.h"
+#include "TermSession/session/TerminalSession.h"
+#include "TermView/view/TerminalSurfaceView.h"
+#include "app/entry/AppDelegate.h"
+#include "app/pane/PaneView.h"
+#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+#include "privacy/redaction/Redactor.h"
+
+namespace Ombry::SavedLayouts {
+
+namespace {
+
+using Pairs = std::vector<std::pair<PaneSpec, PaneView*>>;
+
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The pane's terminal session; null for a pane behind another kind of session.
+TermSession::TerminalSession* terminalOf(PaneView& pane) {
+    return dynamic_cast<TermSession::TerminalSession*>(&pane.session());
+}
+
+bool isProductionHost(const std::string& host) {
+    std::optional<OmbryLibrary::HostProfile> profile;
+    try {
+        profile = OmbryLibrary::HostProfileStore::shared().profile(host);
+    } catch (const std::exception&) {
+        return false;  // an unreadable hosts file names no production host
+    }
+    return profile && profile->environment.isProduction();
+}
+
+bool askModal(QWidget* parent, const QString& message, const QString& informative,
+              const QString& confirm) {
+    QMessageBox box(parent);
+    box.setText(message);
+    box.setInformativeText(informative);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* go = box.addButton(confirm, QMessageBox::AcceptRole);
+    box.setDefaultButton(cancel);
+    box.exec();
+    return box.clickedButton() == go;
+}
+
+void focusAndAnnounce(TabContentView& tab, const StagedLayout& staged, const LayoutSpec& layout) {
+    tab.focus(staged.panes.front().second, true);
+    for (const auto& [spec, pane] : staged.panes)
+        if (spec.command) insertStartCommand(*spec.command, spec.runCommand, pane, 0);
+    announceForAccessibility(QStringLiteral("Layout ") + fromStd(layout.name) +
+                                 QStringLiteral(" opened. ") + tab.paneCountPhrase(),
+                             &tab);
+}
+
+}  // namespace
+
+Question& question() {
+    static Question hook = askModal;
+    return hook;
+}
+
+std::function<void()>& beep() {
+    static std::function<void()> hook = [] { QApplication::beep(); };
+    return hook;
+}
+
+std::vector<std::string> productionHosts(const LayoutSpec& layout) {
+    std::vector<std::string> hosts;
+    for (const PaneSpec& spec : layout.panes()) {
+        if (!spec.host) continue;  // a production profile without a host asks nothing
+        if (spec.profile == productionProfile || isProductionHost(*spec.host))
+            hosts.push_back(*spec.host);
+    }
+    return hosts;
+}
+
+QString productionQuestion(const LayoutSpec& layout, const std::vector<std::string>& hosts) {
+    QStringList names;
+    for (const auto& host : hosts) names << fromStd(host);
+    return QStringLiteral("\u201C") + fromStd(layout.name) +
+           QStringLiteral("\u201D opens a shell on ") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(" (production profile).");
+}
+
+QString replaceQuestion(std::size_t paneCount, std::size_t busyCount) {
+    return QString::number(paneCount) + QStringLiteral(" shell") +
+           (paneCount == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" will end, ") +
+           QString::number(busyCount) + QStringLiteral(" with a command still running.");
+}
+
+PaneView* makePane(const PaneSpec& spec, Pairs& made) {
+    // Host panes need the remote-pane service, which this build does not have yet.
+    if (spec.host) throw StagingFailure(StagingFailureCase::remoteUnavailable);
+    const auto& factory = TabContentView::paneFactory();
+    if (!factory) throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
+    PaneLaunchRequest request;
+    std::error_code error;
+    if (spec.directory && std::filesystem::exists(*spec.directory, error))
+        request.directory = spec.directory;
+    PaneView* pane = factory(request);
+    if (spec.name) pane->customName = fromStd(*spec.name);
+    pane->paneColor = spec.color;
+    made.emplace_back(spec, pane);
+    return pane;
+}
+
+StagedLayout stage(const LayoutShape<PaneSpec>& shape) {
+    Pairs made;
+    try {
+        auto staged = shape.map([&](const PaneSpec& spec) { return makePane(spec, made); });
+        return {std::move(staged), std::move(made)};
+    } catch (...) {
+        discard(made);
+        throw;
+    }
+}
+
+void wirePanes(const Pairs& panes, TabContentView& tab) {
+    for (const auto& entry : panes) tab.wirePane(entry.second);
+}
+
+void discard(const Pairs& panes) {
+    for (const auto& entry : panes) {
+        PaneView* pane = entry.second;
+        pane->session().terminate();
+        pane->hide();
+        pane->setParent(nullptr);
+        pane->deleteLater();
+    }
+}
+
+void install(const LayoutShape<PaneView*>& shape, TabContentView& tab) {
+    tab.installShape(shape);
+}
+
+bool replaceContent(TabContentView& tab, const StagedLayout& staged) {
+    const auto panes = tab.tree().panes();
+    const auto busy = std::size_t(
+        std::count_if(panes.begin(), panes.end(), [](PaneView* pane) { return !pane->atPrompt; }));
+    if (busy > 0 && !question()(&tab, QStringLiteral("Replace this tab?"),
+                                replaceQuestion(panes.size(), busy), QStringLiteral("Replace"))) {
+        discard(staged.panes);
+        return false;
+    }
+    tab.installShape(staged.shape);
+    return true;
+}
+
+void open(const LayoutSpec& layout, TerminalWindow* origin,
+          std::optional<LayoutSpec::OpenTarget> target) {
+    if (const auto hosts = productionHosts(layout);
+        !hosts.empty() &&
+        !question()(origin ? origin->content() : nullptr, QStringLiteral("Connect to production?"),
+                    productionQuestion(layout, hosts), QStringLiteral("Connect")))
+        return;
+    std::optional<StagedLayout> staged;
+    try {
+        staged = stage(layout.root);
+    } catch (const std::exception&) {
+        beep()();
+        return;
+    }
+    const auto destination = target.value_or(layout.openIn);
+    if (destination == LayoutSpec::OpenTarget::replaceTab) {
+        if (!origin) {  // nowhere to put the panes: end them and say so with a beep
+            discard(staged->panes);
+            beep()();
+            return;
+        }
+        TabContentView& tab = *origin->content();
+        wirePanes(staged->panes, tab);
+        if (!replaceContent(tab, *staged)) return;
+        focusAndAnnounce(tab, *staged, layout);
+        return;
+    }
+    std::optional<QSize> size;
+    if (origin) size = origin->content()->size();
+    TerminalWindow* window = TerminalWindow::make(staged->panes.front().second, size);
+    wirePanes(staged->panes, *window->content());
+    install(staged->shape, *window->content());
+    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    if (destination == LayoutSpec::OpenTarget::newWindow || !origin) {
+        window->center();
+    } else {
+        window->setLevel(origin->level());
+        origin->addTabbedWindow(window, TabbedWindow::Order::above);
+    }
+    window->makeKeyAndOrderFront();
+    focusAndAnnounce(*window->content(), *staged, layout);
+}
+
+void insertStartCommand(const std::string& command, bool run, QPointer<PaneView> pane,
+                        int attempt) {
+    if (!pane || !qobject_cast<TabContentView*>(pane->parentWidget())) return;
+    TermSession::TerminalSession* terminal = terminalOf(*pane);
+    const bool ready = pane->atPrompt && terminal && !terminal->isAlternateScreenActive();
+    if (!ready) {
+        if (attempt > lastStartCommandAttempt) {
+            pane->showToast(QString::fromUtf8(notInsertedToast));
+            return;
+        }
+        QTimer::singleShot(startCommandRetryMilliseconds, qApp, [command, run, pane, attempt] {
+            insertStartCommand(command, run, pane, attempt + 1);
+        });
+        return;
+    }
+    if (!terminal->insertCommand(command)) {
+        pane->showToast(QString::fromUtf8(refusedToast));
+        return;
+    }
+    if (auto* view = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()))
+        view->requestRender();
+    if (!run) return;
+    if (command.find('\n') != std::string::npos ||
+        !OmbryLibrary::PasteRisk::detect(std::string_view(command)).empty()) {
+        pane->showToast(QString::fromUtf8(notRunToast));
+        return;
+    }
+    terminal->sendText("\r");
+}
+
+std::optional<std::string> runningCommand(const TermSession::CommandLog::Entry& entry) {
+    if (entry.finished) return std::nullopt;
+    return entry.command;
+}
+
+bool isCapturable(const std::string& command) {
+    if (command.empty() || command.size() > longestCapturedCommand) return false;
+    if (command.front() == ' ' || command.front() == '\t') return false;
+    return !TermPrivacy::Redactor::containsSecrets(std::string_view(command));
+}
+
+PaneSpec capturePaneSpec(PaneView& pane) {
+    PaneSpec spec;
+    spec.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    if (pane.customName) spec.name = pane.customName->toStdString();
+    spec.color = pane.paneColor;
+    const auto& remote = pane.session().remote();
+    if (!remote) spec.directory = pane.session().currentDirectory();
+    auto* terminal = terminalOf(pane);
+    const bool hidden = pane.isPrivate() || (terminal && terminal->screenshotModeOn());
+    if (!pane.atPrompt && !hidden)
+        if (const auto last = pane.session().lastCommand())
+            if (auto command = runningCommand(*last); command && isCapturable(*command))
+                spec.command = std::move(command);
+    spec.runCommand = false;
+    if (remote) {
+        if (remote->plan)
+            spec.host = remote->plan->destination;
+        else
+            spec.host = remote->user ? *remote->user + "@" + remote->host : remote->host;
+        if (isProductionHost(*spec.host)) spec.profile = productionProfile;
+    }
+    return spec;
+}
+
+}  // namespace Ombry::SavedLayouts

@@ -1,0 +1,125 @@
+// Turns a saved layout into live panes and a live pane back into a pane description. Opening
+// builds every pane first ("staging"), starts their shells, and only then changes a window: a new
+// tab beside the origin window, a new window, or the origin tab's content replaced. A staging
+// failure ends the panes already made, beeps and shows nothing. Start commands wait for a shell
+// prompt on the primary screen, are refused when unsafe, and run only when they are one line
+// with no paste risk. Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OmbryLibrary/layout/LayoutSpec.h"
+#include "OmbryLibrary/layout/PaneSpec.h"
+#include "TermSession/session/CommandLog.h"
+#include "app/layout/WindowLayoutFailure.h"
+#include "common/CaseFailure.h"
+
+class QWidget;
+
+namespace Ombry {
+
+class PaneView;
+class TabContentView;
+class TerminalWindow;
+
+using OmbryLibrary::LayoutShape;
+using OmbryLibrary::LayoutSpec;
+using OmbryLibrary::PaneSpec;
+
+// Panes built for a layout: the shape with each leaf's new pane, and the (spec, pane) pairs in
+// leaf order. Both name the same panes.
+struct StagedLayout {
+    LayoutShape<PaneView*> shape;
+    std::vector<std::pair<PaneSpec, PaneView*>> panes;
+};
+
+namespace SavedLayouts {
+
+// A pane the layout cannot build: a host pane while this build has no remote-pane service.
+enum class StagingFailureCase { remoteUnavailable };
+class StagingFailure final : public OmbryCommon::CaseFailure<StagingFailureCase> {
+  public:
+    explicit StagingFailure(Case failureCase) : CaseFailure(failureCase) {}
+    const char* what() const noexcept override {
+        return "Remote panes are not available in this build.";
+    }
+};
+
+inline constexpr const char* productionProfile = "production";
+// Control-Option-Command, written before a saved layout's shortcut digit.
+inline constexpr const char* shortcutPrefix = "\u2303\u2325\u2318";
+inline constexpr const char* notInsertedToast = "Start command not inserted: no shell prompt";
+inline constexpr const char* refusedToast = "Start command refused (unsafe text)";
+inline constexpr const char* notRunToast = "Start command inserted, not run: review it first";
+// Retries of a start command while no prompt is ready, and the wait between two.
+inline constexpr int lastStartCommandAttempt = 49;
+inline constexpr int startCommandRetryMilliseconds = 200;
+// A running command longer than this is not captured into a layout file.
+inline constexpr std::size_t longestCapturedCommand = 4096;
+
+// Opens the layout; every failure is handled here. target: overrides the layout's openIn.
+void open(const LayoutSpec& layout, TerminalWindow* origin,
+          std::optional<LayoutSpec::OpenTarget> target = std::nullopt);
+
+// Builds one pane per leaf; on a failure ends the panes made so far and rethrows.
+StagedLayout stage(const LayoutShape<PaneSpec>& shape);
+PaneView* makePane(const PaneSpec& spec, std::vector<std::pair<PaneSpec, PaneView*>>& made);
+// Installs each pane's callbacks through the tab and starts its program.
+void wirePanes(const std::vector<std::pair<PaneSpec, PaneView*>>& panes, TabContentView& tab);
+// Ends each pane's program and drops the panes.
+void discard(const std::vector<std::pair<PaneSpec, PaneView*>>& panes);
+// Makes the shape the tree of a tab that already shows the first pane.
+void install(const LayoutShape<PaneView*>& shape, TabContentView& tab);
+// After confirmation when some pane is busy, ends the tab's panes and shows the staged ones;
+// false (staged panes ended) when the user declined.
+bool replaceContent(TabContentView& tab, const StagedLayout& staged);
+void insertStartCommand(const std::string& command, bool run, QPointer<PaneView> pane, int attempt);
+
+// The hosts of the layout's production panes in leaf order (duplicates kept); empty: no
+// question is asked.
+std::vector<std::string> productionHosts(const LayoutSpec& layout);
+// The production question's informative text.
+QString productionQuestion(const LayoutSpec& layout, const std::vector<std::string>& hosts);
+// The replacement question's informative text.
+QString replaceQuestion(std::size_t paneCount, std::size_t busyCount);
+
+PaneSpec capturePaneSpec(PaneView& pane);
+// A pane description with a fresh id and nothing else: a local shell in the default folder.
+PaneSpec blankPaneSpec();
+// A closed tab's shape as fresh shells in a new tab above the anchor, the focused position
+// focused; the shells start once the tab joined the anchor's group. Throws when a pane cannot
+// be made or the tab cannot join (WindowLayoutFailure), leaving nothing open.
+void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWindow& anchor);
+
+// Archived layouts, handed in by the session-archive actions as plain shapes (every leaf becomes
+// a blank pane). Positions outside the shape or the tab list, and an empty tab list, fail with
+// WindowLayoutFailure before anything is made.
+// A tab as a window of its own, centred; its shells start once it is shown.
+TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane);
+// A window of several tabs as one tab group in order, the selected tab in front; every pane and
+// window is made and grouped before any shell starts, and a failure leaves nothing open.
+void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab);
+// Puts the windows into one tab group in this order and selects one; throws
+// WindowLayoutFailure when the group does not hold exactly these windows in this order.
+void groupWindows(const std::vector<TerminalWindow*>& windows, TerminalWindow* selecting);
+// The entry's command while it runs, none once it finished.
+std::optional<std::string> runningCommand(const TermSession::CommandLog::Entry& entry);
+// Whether a running command may go into a layout file: not hidden by a leading space or tab,
+// at most longestCapturedCommand bytes, no secret by the default rules.
+bool isCapturable(const std::string& command);
+
+// The two modal questions; answer true to go on. Replaceable for tests.
+using Question = std::function<bool(QWidget* parent, const QString& message,
+                                    const QString& informative, const QString& confirm)>;
+Question& question();
+// The system beep; replaceable for tests.
+std::function<void()>& beep();
+
+}  // namespace SavedLayouts
+}  // namespace Ombry

@@ -1,0 +1,129 @@
+// SavedLayouts: layouts that are not saved layout files: blank panes, a closed tab reopened
+// beside a window, and archived tabs and windows restored as windows and tab groups.
+#include <QUuid>
+#include <algorithm>
+
+#include "app/entry/AppDelegate.h"
+#include "app/layout/SavedLayouts.h"
+#include "app/pane/PaneView.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry::SavedLayouts {
+
+PaneSpec blankPaneSpec() {
+    PaneSpec spec;
+    spec.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    spec.runCommand = false;
+    return spec;
+}
+
+void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWindow& anchor) {
+    StagedLayout staged = stage(shape.map([](bool) { return blankPaneSpec(); }));
+    TerminalWindow* window =
+        TerminalWindow::make(staged.panes.front().second, anchor.content()->size());
+    install(staged.shape, *window->content());
+    window->setLevel(anchor.level());
+    anchor.addTabbedWindow(window, TabbedWindow::Order::above);
+    if (!anchor.tabGroup() || !anchor.tabbedWindows().contains(window)) {
+        window->close();  // ends the staged panes before their shells started
+        throw WindowLayoutFailure();
+    }
+    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    wirePanes(staged.panes, *window->content());
+    window->makeKeyAndOrderFront();
+    if (focusedPane >= 0 && std::size_t(focusedPane) < staged.panes.size())
+        window->content()->focus(staged.panes[std::size_t(focusedPane)].second, true);
+}
+
+namespace {
+
+LayoutShape<PaneSpec> blankShape(const LayoutShape<PaneSpec>& shape) {
+    return shape.map([](const PaneSpec&) { return blankPaneSpec(); });
+}
+
+// Shown alone first: never joined to a group that happens to be in front.
+void showAlone(TerminalWindow* window) {
+    window->makeKeyAndOrderFront();
+    window->center();
+}
+
+bool sameOrder(const QList<TabbedWindow*>& group, const std::vector<TerminalWindow*>& windows,
+               std::size_t count) {
+    if (std::size_t(group.size()) != count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (group[qsizetype(i)] != windows[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane) {
+    const auto leaves = root.leaves().size();
+    if (focusedPane < 0 || std::size_t(focusedPane) >= leaves) throw WindowLayoutFailure();
+    StagedLayout staged = stage(blankShape(root));
+    TerminalWindow* window = TerminalWindow::make(staged.panes.front().second);
+    install(staged.shape, *window->content());
+    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    showAlone(window);
+    wirePanes(staged.panes, *window->content());
+    window->content()->focus(staged.panes[std::size_t(focusedPane)].second, true);
+    return window;
+}
+
+void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab) {
+    if (tabs.empty() || selectedTab < 0 || std::size_t(selectedTab) >= tabs.size())
+        throw WindowLayoutFailure();
+    std::vector<StagedLayout> staged;
+    try {
+        for (const auto& tab : tabs) staged.push_back(stage(blankShape(tab)));
+    } catch (...) {
+        for (const auto& made : staged) discard(made.panes);
+        throw;
+    }
+    std::vector<TerminalWindow*> windows;
+    for (const auto& tab : staged) {
+        auto* content =
+            new TabContentView(tab.panes.front().second,
+                               {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
+        auto* window = TerminalWindow::make(content);
+        window->setTitle(TerminalWindow::windowTitle(tab.panes.front().second->title()));
+        install(tab.shape, *content);
+        windows.push_back(window);
+    }
+    TerminalWindow* selected = windows[std::size_t(selectedTab)];
+    showAlone(windows.front());
+    try {
+        groupWindows(windows, selected);
+    } catch (...) {
+        for (auto* window : windows) window->close();  // ends the panes before they started
+        throw;
+    }
+    auto* delegate = AppDelegate::shared();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (delegate) delegate->addWindow(windows[i]);
+        wirePanes(staged[i].panes, *windows[i]->content());
+    }
+    selected->makeKeyAndOrderFront();
+    selected->content()->focus(selected->content()->focused(), true);
+}
+
+void groupWindows(const std::vector<TerminalWindow*>& windows, TerminalWindow* selecting) {
+    if (windows.empty() || std::find(windows.begin(), windows.end(), selecting) == windows.end())
+        throw WindowLayoutFailure();
+    if (windows.size() == 1) return;
+    std::size_t grouped = 1;
+    if (!windows[0]->tabGroup()) {
+        windows[0]->addTabbedWindow(windows[1], TabbedWindow::Order::above);
+        grouped = 2;
+    }
+    TabGroupWindow* group = windows[0]->tabGroup();
+    if (!group || !sameOrder(group->windows(), windows, grouped)) throw WindowLayoutFailure();
+    for (std::size_t i = grouped; i < windows.size(); ++i)
+        windows[i - 1]->addTabbedWindow(windows[i], TabbedWindow::Order::above);
+    if (!sameOrder(group->windows(), windows, windows.size())) throw WindowLayoutFailure();
+    group->select(selecting);
+}
+
+}  // namespace Ombry::SavedLayouts

@@ -1,0 +1,147 @@
+// Archived tabs and windows restored as windows and tab groups, on panes without programs:
+// order and selection, grouping refusals, failures that leave nothing open, and positions
+// outside the archived layout.
+#include <gtest/gtest.h>
+
+#include "app/layout/SavedLayouts.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/StubPaneSession.h"
+#include "app/window/TerminalWindow.h"
+
+using namespace Ombry;
+using OmbryLibrary::LayoutAxis;
+using Shape = OmbryLibrary::LayoutShape<PaneSpec>;
+
+namespace {
+
+Shape panes(int count) {
+    Shape shape = Shape::leaf(PaneSpec{});
+    for (int i = 1; i < count; ++i)
+        shape = Shape::split(LayoutAxis::horizontal, 0.5, Shape::leaf(PaneSpec{}), shape);
+    return shape;
+}
+
+struct ArchivedLayoutsTest : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        before = TerminalWindow::allTerminalWindows().size();
+        useStubs();
+    }
+    void TearDown() override {
+        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        Ombry::Testing::spinFor(std::chrono::milliseconds(0));
+    }
+    // failAt: the pane count at which the factory throws instead.
+    void useStubs(std::optional<int> failAt = std::nullopt) {
+        TabContentView::setPaneFactory([this, failAt](const PaneLaunchRequest&) {
+            if (failAt && ++made == *failAt)
+                throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
+            auto session = std::make_shared<Ombry::Testing::StubPaneSession>();
+            sessions.push_back(session);
+            return new PaneView(session, new QWidget);
+        });
+    }
+    static TerminalWindow* lone(int count = 1) {
+        auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+        for (int i = 1; i < count; ++i) window->content()->splitFocusedPane(LayoutAxis::vertical);
+        return window;
+    }
+
+    qsizetype before = 0;
+    int made = 0;
+    std::vector<std::weak_ptr<Ombry::Testing::StubPaneSession>> sessions;
+};
+
+TEST_F(ArchivedLayoutsTest, TabLayoutOpensAsAWindowWithItsPaneFocused) {
+    TerminalWindow* window = SavedLayouts::openTabLayoutWindow(panes(3), 2);
+    ASSERT_NE(window, nullptr);
+    const auto shown = window->content()->tree().panes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(window->content()->focused(), shown[2]);
+    EXPECT_EQ(window->tabbedWindows().size(), 1);
+}
+
+TEST_F(ArchivedLayoutsTest, WindowLayoutKeepsTabOrderAndSelection) {
+    SavedLayouts::openWindowLayout({panes(1), panes(2), panes(3)}, 1);
+    const auto windows = TerminalWindow::allTerminalWindows();
+    ASSERT_EQ(windows.size(), before + 3);
+    TabGroupWindow* group = windows.front()->tabGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->windows().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(
+            qobject_cast<TerminalWindow*>(group->windows()[i])->content()->tree().panes().size(),
+            std::size_t(i + 1));
+    EXPECT_EQ(group->selectedWindow(), group->windows()[1]);
+
+    // One tab: one window, no grouping.
+    SavedLayouts::openWindowLayout({panes(2)}, 0);
+    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before + 4);
+}
+
+TEST_F(ArchivedLayoutsTest, GroupingRefusesForeignGroupsAndAbsentSelection) {
+    TerminalWindow* first = lone();
+    TerminalWindow* stranger = lone();
+    first->addTabbedWindow(stranger, TabbedWindow::Order::above);
+    TerminalWindow* second = lone();
+    try {
+        SavedLayouts::groupWindows({first, second}, first);
+        FAIL() << "grouped into a group holding another window";
+    } catch (const WindowLayoutFailure& failure) {
+        EXPECT_EQ(failure.failureCase(), WindowLayoutFailureCase::unavailableTabGroup);
+        EXPECT_STREQ(failure.what(), "The new window could not be restored.");
+    }
+    EXPECT_THROW(SavedLayouts::groupWindows({second}, first), WindowLayoutFailure);
+    EXPECT_THROW(SavedLayouts::groupWindows({}, nullptr), WindowLayoutFailure);
+    EXPECT_NO_THROW(SavedLayouts::groupWindows({second}, second));
+    second->close();
+}
+
+TEST_F(ArchivedLayoutsTest, SecondTabFailingLeavesNoWindowAndEndsTheFirst) {
+    useStubs(3);
+    EXPECT_THROW(SavedLayouts::openWindowLayout({panes(2), panes(2)}, 0), TabContentView::Failure);
+    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_TRUE(
+        Ombry::Testing::spinUntil([&] { return sessions[0].expired() && sessions[1].expired(); }));
+}
+
+TEST_F(ArchivedLayoutsTest, PositionsOutsideTheLayoutFailBeforeAnythingIsMade) {
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"pane past the end", [] { SavedLayouts::openTabLayoutWindow(panes(2), 2); }},
+        {"negative pane", [] { SavedLayouts::openTabLayoutWindow(panes(2), -1); }},
+        {"tab past the end",
+         [] {
+             SavedLayouts::openWindowLayout({panes(1), panes(1)}, 2);
+         }},
+        {"negative tab", [] { SavedLayouts::openWindowLayout({panes(1)}, -1); }},
+        {"no tabs", [] { SavedLayouts::openWindowLayout({}, 0); }},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.open();
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (const WindowLayoutFailure& failure) {
+            EXPECT_EQ(failure.failureCase(), WindowLayoutFailureCase::unavailableTabGroup)
+                << c.what;
+        }
+        EXPECT_TRUE(sessions.empty()) << c.what;
+        EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before) << c.what;
+    }
+}
+
+TEST_F(ArchivedLayoutsTest, BlankPaneSpecsHaveFreshIds) {
+    const PaneSpec a = SavedLayouts::blankPaneSpec();
+    const PaneSpec b = SavedLayouts::blankPaneSpec();
+    EXPECT_NE(a.id, b.id);
+    EXPECT_FALSE(a.name || a.color || a.directory || a.command || a.host || a.profile);
+    EXPECT_FALSE(a.runCommand);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The closed-tab memory: the shape rules, recording on real bash panes (what is left out), and
+// reopening by the menu's key with fresh shells beside the anchor.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/entry/AppDelegate.h"
+#include "app/layout/RecentClosedTab.h"
+#include "app/layout/SavedLayouts.h"
+#include "app/menu/MainMenuController.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/EnginePane.h"
+#include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
+#include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/StubPaneSession.h"
+#include "app/window/TerminalWindow.h"
+
+using namespace Ombry;
+using Ombry::Testing::spinUntil;
+using OmbryLibrary::LayoutAxis;
+
+namespace {
+
+using Shape = OmbryLibrary::LayoutShape<bool>;
+constexpr auto shellWait = std::chrono::seconds(30);
+
+// A chain of splits holding this many leaves.
+Shape chain(int leaves, bool value = true, double ratio = 0.5) {
+    Shape shape = Shape::leaf(value);
+    for (int i = 1; i < leaves; ++i)
+        shape = Shape::split(LayoutAxis::vertical, ratio, Shape::leaf(true), shape);
+    return shape;
+}
+
+TEST(ClosedTabLayoutTest, ShapeRules) {
+    struct Case {
+        const char* what;
+        Shape shape;
+        int focused;
+        bool made;
+    };
+    const Case cases[] = {
+        {"one pane", Shape::leaf(true), 0, true},      {"sixteen panes", chain(16), 15, true},
+        {"seventeen panes", chain(17), 0, false},      {"a false leaf", chain(3, false), 0, false},
+        {"ratio zero", chain(2, true, 0.0), 0, false}, {"ratio one", chain(2, true, 1.0), 0, false},
+        {"focus past the end", chain(3), 3, false},    {"negative focus", chain(3), -1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClosedTabLayout::make(c.shape, c.focused).has_value(), c.made) << c.what;
+    EXPECT_EQ(ClosedTabLayout::make(chain(2), 1), ClosedTabLayout::make(chain(2), 1));
+    EXPECT_NE(ClosedTabLayout::make(chain(2), 1), ClosedTabLayout::make(chain(2), 0));
+}
+
+struct RecentClosedTabTest : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        AppDefaults::shared().set("pane.titleBar", "never");
+        AppDefaults::shared().set("secureKeyboardEntry", false);
+        useShell();
+        configuration = settings.configuration();
+        menu.install(*configuration);
+        delegate.applicationDidFinishLaunching();
+        ASSERT_EQ(delegate.windows().size(), 1u);
+        anchor = delegate.windows().front();
+        ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == anchor; }));
+    }
+    void TearDown() override {
+        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        Ombry::Testing::spinFor(std::chrono::milliseconds(0));
+    }
+    void useShell() {
+        TabContentView::setPaneFactory([this](const PaneLaunchRequest& request) {
+            const auto context = Ombry::Testing::integratedBashContext(home.path().toStdString());
+            return new PaneView(OmbrySession::make(request, context), new QWidget);
+        });
+    }
+    // A tab of that many panes beside the anchor, every shell at its prompt.
+    TerminalWindow* tabBeside(int panes) {
+        auto* tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        tab->splitFocusedPane(LayoutAxis::horizontal);
+        for (int i = 2; i < panes; ++i) tab->splitFocusedPane(LayoutAxis::vertical);
+        auto* window = TerminalWindow::make(tab, {800, 600});
+        delegate.addWindow(window);
+        anchor->addTabbedWindow(window, TabbedWindow::Order::above);
+        for (PaneView* pane : tab->tree().panes())
+            EXPECT_TRUE(spinUntil([&] { return pane->atPrompt; }, shellWait));
+        return window;
+    }
+
+    QTemporaryDir home;
+    Ombry::Testing::SettingsFolder settings;
+    std::unique_ptr<AppConfiguration> configuration;
+    MainMenuController menu;
+    AppDelegate delegate;
+    TerminalWindow* anchor = nullptr;
+    RecentClosedTab& memory = RecentClosedTab::shared();
+};
+
+TEST_F(RecentClosedTabTest, ThreePaneTabReopensByItsKeyWithFreshShellsAndFocus) {
+    TerminalWindow* closing = tabBeside(3);
+    const auto oldPanes = closing->content()->tree().panes();
+    closing->content()->focus(oldPanes[1], true);
+    const auto shape =
+        TabContentView::layoutSnapshot(*closing->content()->tree().root()).map([](PaneView*) {
+            return true;
+        });
+    closing->performClose();
+    ASSERT_TRUE(memory.latest());
+    EXPECT_EQ(memory.latest()->layout.focusedPane, 1);
+    EXPECT_TRUE(memory.canReopen());
+
+    anchor->makeKeyAndOrderFront();
+    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == anchor; }));
+    const auto before = anchor->tabbedWindows();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                : anchor->content()->focused()->surface(),
+                    Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    ASSERT_TRUE(spinUntil([&] { return anchor->tabbedWindows().size() == before.size() + 1; }));
+    const auto tabs = anchor->tabbedWindows();
+    auto* reopened = qobject_cast<TerminalWindow*>(tabs[tabs.indexOf(anchor) + 1]);
+    ASSERT_NE(reopened, nullptr);
+    const auto panes = reopened->content()->tree().panes();
+    ASSERT_EQ(panes.size(), 3u);
+    EXPECT_EQ(
+        TabContentView::layoutSnapshot(*reopened->content()->tree().root()).map([](PaneView*) {
+            return true;
+        }),
+        shape);
+    EXPECT_EQ(reopened->content()->focused(), panes[1]);
+    for (PaneView* pane : panes) {
+        EXPECT_EQ(std::find(oldPanes.begin(), oldPanes.end(), pane), oldPanes.end());
+        EXPECT_TRUE(spinUntil([&] { return pane->atPrompt; }, shellWait));
+    }
+    EXPECT_FALSE(memory.latest());
+    EXPECT_FALSE(memory.canReopen());
+}
+
+TEST_F(RecentClosedTabTest, PrivateAndOversizedTabsAreNotRecordedAndForgetThePrevious) {
+    tabBeside(2)->performClose();
+    ASSERT_TRUE(memory.latest());
+
+    TerminalWindow* withPrivate = tabBeside(2);
+    withPrivate->content()->tree().panes()[1]->session().setPrivate(true);
+    withPrivate->performClose();
+    EXPECT_FALSE(memory.latest());
+
+    tabBeside(2)->performClose();
+    ASSERT_TRUE(memory.latest());
+    // Seventeen panes: too many, whatever they hold.
+    TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+    });
+    auto* tab = TabContentView::makeWithFirstPane({}, {1600, 1200});
+    for (int i = 1; i < 17; ++i)
+        tab->splitFocusedPane(i % 2 ? LayoutAxis::horizontal : LayoutAxis::vertical);
+    ASSERT_EQ(tab->tree().panes().size(), 17u);
+    auto* big = TerminalWindow::make(tab, {1600, 1200});
+    delegate.addWindow(big);
+    anchor->addTabbedWindow(big, TabbedWindow::Order::above);
+    big->performClose();
+    EXPECT_FALSE(memory.latest());
+}
+
+TEST_F(RecentClosedTabTest, ProgramClosesAndSecureEntryLeaveItAlone) {
+    tabBeside(1)->performClose();
+    ASSERT_TRUE(memory.latest());
+    const auto kept = memory.latest();
+    tabBeside(1)->close();  // not explicit: nothing recorded, nothing forgotten
+    EXPECT_EQ(memory.latest(), kept);
+
+    AppDefaults::shared().set("secureKeyboardEntry", true);
+    EXPECT_FALSE(memory.canReopen());
+    memory.reopenLatest();
+    EXPECT_EQ(memory.latest(), kept);
+    AppDefaults::shared().set("secureKeyboardEntry", false);
+    EXPECT_TRUE(memory.canReopen());
+
+    // A failing pane: the toast on the receiving window, the entry kept for another try.
+    TabContentView::setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
+        throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
+    });
+    memory.reopenLatest();
+    EXPECT_EQ(memory.latest(), kept);
+    EXPECT_EQ(anchor->content()->focused()->toastText(),
+              QString::fromUtf8(RecentClosedTab::reopenFailedToast));
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The window's layout actions on panes without programs: moves to a new tab or window with their
+// refusals, new window sizes, the title-bar mode, saving with the replacement question and
+// opening by shortcut.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "OmbryLibrary/layout/LayoutLibrary.h"
+#include "app/layout/SavedLayouts.h"
+#include "app/pane/PaneTitleBar.h"
+#include "app/pane/PaneView.h"
+#include "app/settings/AppConfiguration.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/StubPaneSession.h"
+#include "app/window/TerminalWindow.h"
+#include "app/window/WindowLayoutActions.h"
+
+using namespace Ombry;
+using OmbryLibrary::LayoutLibrary;
+using OmbryLibrary::LayoutShape;
+using OmbryLibrary::LayoutSpec;
+using OmbryLibrary::PaneSpec;
+namespace Actions = Ombry::WindowLayoutActions;
+
+namespace {
+
+struct WindowLayoutActionsTest : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        AppDefaults::shared().set("pane.titleBar", "never");
+        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+            return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+        });
+        SavedLayouts::beep() = [this] { ++beeps; };
+        SavedLayouts::question() = [this](QWidget*, const QString& message, const QString&,
+                                          const QString&) {
+            questions << message;
+            return answer;
+        };
+        // The settings file of this test alone: the layouts folder sits beside it.
+        previousConfig = std::getenv("OMBRY_CONFIG") ? std::getenv("OMBRY_CONFIG") : "";
+        ::setenv("OMBRY_CONFIG", settings.filePath("ombry.toml").toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override {
+        ::setenv("OMBRY_CONFIG", previousConfig.c_str(), 1);
+        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        Ombry::Testing::spinFor(std::chrono::milliseconds(0));
+        SavedLayouts::beep() = [] {};
+    }
+    TerminalWindow* window(int panes, QSize size = {960, 600}) {
+        auto* tab = TabContentView::makeWithFirstPane({}, size);
+        for (int i = 1; i < panes; ++i) tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
+        auto* made = TerminalWindow::make(tab, size);
+        made->makeKeyAndOrderFront();
+        return made;
+    }
+
+    static TerminalWindow* windowShowing(PaneView* pane) {
+        for (auto* window : TerminalWindow::allTerminalWindows())
+            if (window->content()->tree().panes() == std::vector<PaneView*>{pane}) return window;
+        return nullptr;
+    }
+
+    QTemporaryDir settings;
+    std::string previousConfig;
+    int beeps = 0;
+    bool answer = true;
+    QStringList questions;
+};
+
+TEST_F(WindowLayoutActionsTest, AlonePanesAreRefusedWithToastAndBeep) {
+    TerminalWindow* single = window(1);
+    PaneView* pane = single->content()->focused();
+    Actions::movePaneToNewTab(pane, nullptr);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(pane->toastText(), QString::fromUtf8(Actions::aloneInTabText));
+    Actions::movePaneToNewWindow(pane);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(pane->toastText(), QString::fromUtf8(Actions::aloneInWindowText));
+    EXPECT_EQ(single->content()->tree().panes(), std::vector<PaneView*>{pane});
+
+    // With a point the lone window simply moves there.
+    Actions::movePaneToNewWindow(pane, QPoint(123, 77));
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(single->tabGroup()->pos(), QPoint(123, 77));
+}
+
+TEST_F(WindowLayoutActionsTest, MoveToNewTabLandsAfterTheSourceTabFocused) {
+    TerminalWindow* source = window(2);
+    TerminalWindow* other = window(1);
+    source->addTabbedWindow(other, TabbedWindow::Order::above);
+    PaneView* moving = source->content()->focused();
+    Actions::movePaneToNewTab(moving, nullptr);
+    const auto tabs = source->tabbedWindows();
+    ASSERT_EQ(tabs.size(), 3);
+    auto* made = qobject_cast<TerminalWindow*>(tabs[1]);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->content()->tree().panes(), std::vector<PaneView*>{moving});
+    EXPECT_EQ(made->content()->focused(), moving);
+    EXPECT_EQ(tabs[2], other);
+    EXPECT_EQ(source->content()->tree().panes().size(), 1u);
+    EXPECT_FALSE(source->content()->layoutHistory().undoStack().empty());
+}
+
+TEST_F(WindowLayoutActionsTest, NewWindowSizesAndPlacement) {
+    EXPECT_EQ(Actions::newWindowSize({600, 300}), QSize(480, 320));
+    EXPECT_EQ(Actions::newWindowSize({1200, 800}), QSize(720, 640));
+
+    TerminalWindow* source = window(2, {1200, 800});
+    source->tabGroup()->move(200, 100);
+    PaneView* moving = source->content()->focused();
+    const auto before = TerminalWindow::allTerminalWindows().size();
+    Actions::movePaneToNewWindow(moving);
+    ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), before + 1);
+    TerminalWindow* made = windowShowing(moving);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, source);
+    EXPECT_NE(made->tabGroup(), source->tabGroup());
+    EXPECT_EQ(made->tabGroup()->pos(), QPoint(240, 140));
+    EXPECT_EQ(made->contentSize(), QSize(720, 640));
+}
+
+TEST_F(WindowLayoutActionsTest, LonePaneOfATabbedWindowTakesItsTabAlong) {
+    TerminalWindow* first = window(1);
+    TerminalWindow* second = window(1);
+    first->addTabbedWindow(second, TabbedWindow::Order::above);
+    ASSERT_EQ(first->tabGroup(), second->tabGroup());
+    Actions::movePaneToNewWindow(second->content()->focused(), QPoint(50, 60));
+    EXPECT_NE(first->tabGroup(), second->tabGroup());
+    EXPECT_EQ(second->tabGroup()->pos(), QPoint(50, 60));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(WindowLayoutActionsTest, TitleBarModeIsCheckedAndStored) {
+    TerminalWindow* w = window(1);
+    const auto file = AppConfiguration::shared().file().url();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::app).flush();
+    std::vector<std::string> alerts;
+    AppConfiguration::shared().statusAlert = [&](const std::string& text) {
+        alerts.push_back(text);
+    };
+    Actions::setTitleBarMode("always");
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    EXPECT_EQ(AppDefaults::shared().string("pane.titleBar"), "always");
+    EXPECT_EQ(PaneTitleBar::visibilityMode(), PaneTitleBar::VisibilityMode::always);
+    EXPECT_TRUE(w->validate("setTitleBarsAlways:").checked);
+    EXPECT_FALSE(*w->validate("setTitleBarsNever:").checked);
+    std::ifstream written(file);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(written), {}).find("\"always\""),
+              std::string::npos);
+    Actions::setTitleBarMode("never");
+    AppConfiguration::shared().statusAlert = nullptr;
+}
+
+TEST_F(WindowLayoutActionsTest, SaveAsksBeforeReplacingAnotherLayoutsFile) {
+    TerminalWindow* w = window(2);
+    w->content()->focused()->customName = QStringLiteral("build");
+    LayoutSpec spec = Actions::startingSpec(*w->content());
+    EXPECT_EQ(spec.name, "build");
+    EXPECT_EQ(spec.openIn, LayoutSpec::OpenTarget::newTab);
+    EXPECT_EQ(spec.panes().size(), 2u);
+
+    spec.shortcut = 4;
+    Actions::writeSavedLayout(w, spec);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(w->content()->focused()->toastText(),
+              QStringLiteral("Layout \u201Cbuild\u201D saved"));
+    // The same name replaces silently.
+    Actions::writeSavedLayout(w, spec);
+    EXPECT_TRUE(questions.isEmpty());
+
+    // " build" makes the same file name as "build": asked, and declining keeps the old one.
+    LayoutSpec other = spec;
+    other.name = " build";
+    ASSERT_EQ(LayoutLibrary::fileName(other.name), LayoutLibrary::fileName(spec.name));
+    answer = false;
+    Actions::writeSavedLayout(w, other);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], QStringLiteral("Replace \u201Cbuild\u201D?"));
+    EXPECT_EQ(LayoutLibrary(Actions::layoutsFolder()).layout(4)->name, "build");
+    answer = true;
+    Actions::writeSavedLayout(w, other);
+    EXPECT_EQ(LayoutLibrary(Actions::layoutsFolder()).layout(4)->name, " build");
+
+    // Cancelled: nothing written, nothing said.
+    std::filesystem::remove_all(Actions::layoutsFolder());
+    Actions::writeSavedLayout(w, std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(Actions::layoutsFolder()));
+}
+
+TEST_F(WindowLayoutActionsTest, UnreadableFileOfTheSameNameIsAskedFor) {
+    std::filesystem::create_directories(Actions::layoutsFolder());
+    std::ofstream(Actions::layoutsFolder() / "work.toml") << "not = [ toml";
+    TerminalWindow* w = window(1);
+    LayoutSpec spec = Actions::startingSpec(*w->content());
+    spec.name = "work";
+    answer = false;
+    Actions::writeSavedLayout(w, spec);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_FALSE(LayoutLibrary(Actions::layoutsFolder()).load().errors.empty());
+}
+
+TEST_F(WindowLayoutActionsTest, ShortcutWithoutLayoutBeepsWithToast) {
+    TerminalWindow* w = window(1);
+    w->perform("openSavedLayout:", 7);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(w->content()->focused()->toastText(),
+              QStringLiteral("No layout on \u2303\u2325\u23187"));
+
+    LayoutSpec spec(
+        "two", 7, LayoutSpec::OpenTarget::newTab,
+        LayoutShape<PaneSpec>::leaf(SavedLayouts::capturePaneSpec(*w->content()->focused())));
+    LayoutLibrary(Actions::layoutsFolder()).save(spec);
+    const auto before = w->tabbedWindows().size();
+    w->perform("openSavedLayout:", 7);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(w->tabbedWindows().size(), before + 1);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The window's layout commands that reach beyond one tab.
+#include "app/window/WindowLayoutActions.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+#include "OmbryLibrary/layout/LayoutLibrary.h"
+#include "app/entry/AppDelegate.h"
+#include "app/layout/LayoutPopover.h"
+#include "app/layout/LayoutsPanel.h"
+#include "app/layout/SaveLayoutSheet.h"
+#include "app/layout/SavedLayouts.h"
+#include "app/pane/PaneMenu.h"
+#include "app/pane/PaneTitleBar.h"
+#include "app/pane/PaneView.h"
+#include "app/settings/AppConfiguration.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/tabs/LayoutCommands.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry::WindowLayoutActions {
+namespace {
+
+using OmbryLibrary::LayoutLibrary;
+using Action = std::function<void(TerminalWindow&, int tag)>;
+
+TabContentView* tabOf(PaneView* pane) {
+    return pane ? qobject_cast<TabContentView*>(pane->parentWidget()) : nullptr;
+}
+
+TerminalWindow* windowOf(TabContentView* tab) {
+    for (auto* window : TerminalWindow::allTerminalWindows())
+        if (window->content() == tab) return window;
+    return nullptr;
+}
+
+// Beep, toast on the pane, and the same text spoken at it.
+void refuse(PaneView* pane, const char* text) {
+    SavedLayouts::beep()();
+    pane->showToast(QString::fromUtf8(text));
+    announceForAccessibility(QString::fromUtf8(text), pane);
+}
+
+void addToDelegate(TerminalWindow* window) {
+    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+}
+
+const char* titleBarMode(std::string_view action) {
+    if (action == "setTitleBarsAutomatic:") return "auto";
+    if (action == "setTitleBarsAlways:") return "always";
+    if (action == "setTitleBarsNever:") return "never";
+    return nullptr;
+}
+
+PaneTitleBar::VisibilityMode modeOf(std::string_view word) {
+    if (word == "always") return PaneTitleBar::VisibilityMode::always;
+    if (word == "never") return PaneTitleBar::VisibilityMode::never;
+    return PaneTitleBar::VisibilityMode::automatic;
+}
+
+const std::map<std::string, Action, std::less<>>& windowActions() {
+    static const std::map<std::string, Action, std::less<>> table = {
+        {"movePaneToNewTabAction:",
+         [](TerminalWindow& w, int) { movePaneToNewTab(w.content()->focused(), nullptr, &w); }},
+        {"movePaneToNewWindowAction:",
+         [](TerminalWindow& w, int) { movePaneToNewWindow(w.content()->focused()); }},
+        {"renamePane:", [](TerminalWindow& w, int) { PaneMenu::rename(w.content()->focused()); }},
+        {"setTitleBarsAutomatic:", [](TerminalWindow&, int) { setTitleBarMode("auto"); }},
+        {"setTitleBarsAlways:", [](TerminalWindow&, int) { setTitleBarMode("always"); }},
+        {"setTitleBarsNever:", [](TerminalWindow&, int) { setTitleBarMode("never"); }},
+        {"saveCurrentLayout:", [](TerminalWindow& w, int) { presentSaveLayoutSheet(w); }},
+        {"showSavedLayouts:", [](TerminalWindow& w, int) { LayoutsPanel::shared().show(&w); }},
+        {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
+        {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutPopover::toggle(w); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+void presentSaveLayoutSheet(TerminalWindow& window) {
+    auto* sheet = new SaveLayoutSheet(startingSpec(*window.content()));
+    QPointer<TerminalWindow> weak(&window);
+    sheet->present(window, [weak](const std::optional<OmbryLibrary::LayoutSpec>& spec) {
+        writeSavedLayout(weak, spec);
+    });
+}
+
+std::function<void(QWidget*, const QString&)>& errorAlert() {
+    static std::function<void(QWidget*, const QString&)> alert = [](QWidget* parent,
+                                                                    const QString& text) {
+        QMessageBox::warning(parent, QStringLiteral("Ombry"), text);
+    };
+    return alert;
+}
+
+bool answers(std::string_view action) {
+    return windowActions().contains(action);
+}
+
+std::set<std::string> actions() {
+    std::set<std::string> names;
+    for (const auto& [name, action] : windowActions()) names.insert(name);
+    return names;
+}
+
+MenuItemState validate(TerminalWindow&, std::string_view action) {
+    MenuItemState state;
+    if (const char* mode = titleBarMode(action))
+        state.checked = PaneTitleBar::visibilityMode() == modeOf(mode);
+    return state;
+}
+
+void perform(TerminalWindow& window, std::string_view action, int tag) {
+    const auto found = windowActions().find(action);
+    if (found != windowActions().end() && window.content()) found->second(window, tag);
+}
+
+void installPaneMenuActions() {
+    LayoutCommands::installPaneMenuActions();
+    auto& hooks = PaneMenu::layoutActions();
+    hooks.moveToNewTab = [](PaneView& pane) { movePaneToNewTab(&pane, nullptr); };
+    hooks.moveToNewWindow = [](PaneView& pane) { movePaneToNewWindow(&pane); };
+}
+
+void movePaneToNewTab(PaneView* pane, TerminalWindow* host, TerminalWindow* caller) {
+    TabContentView* source = tabOf(pane);
+    if (!source) return;
+    if (source->tree().panes().size() < 2) return refuse(pane, aloneInTabText);
+    TerminalWindow* sourceWindow = windowOf(source);
+    const QSize size = source->size();
+    if (!source->detachPane(pane, pane->displayName() + QStringLiteral(" moved to a new tab.")))
+        return refuse(pane, editorSplitText);
+    auto* window = TerminalWindow::make(pane, sourceWindow ? std::optional(size) : std::nullopt);
+    addToDelegate(window);
+    TerminalWindow* receiver = host ? host : sourceWindow ? sourceWindow : caller;
+    if (receiver) receiver->addTabbedWindow(window, TabbedWindow::Order::above);
+    window->makeKeyAndOrderFront();
+    window->content()->focus(pane, true);
+}
+
+QSize newWindowSize(QSize tabSize) {
+    return {std::max(int(newWindowWidthShare * tabSize.width()), newWindowMinimumWidth),
+            std::max(int(newWindowHeightShare * tabSize.height()), newWindowMinimumHeight)};
+}
+
+void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
+    TabContentView* source = tabOf(pane);
+    TerminalWindow* sourceWindow = windowOf(source);
+    if (!source || !sourceWindow) return;
+    const QString name = pane->displayName();
+    if (source->tree().panes().size() == 1) {
+        if (sourceWindow->tabbedWindows().size() > 1) {
+            sourceWindow->moveTabToNewWindow();
+            if (topLeft) sourceWindow->tabGroup()->move(*topLeft);
+            announceForAccessibility(name + QStringLiteral(" moved to a new window."), pane);
+        } else if (!topLeft) {
+            refuse(pane, aloneInWindowText);
+        } else if (auto* group = sourceWindow->tabGroup()) {
+            group->move(*topLeft);
+        }
+        return;
+    }
+    const QSize size = newWindowSize(source->size());
+    const QPoint sourceCorner =
+        sourceWindow->tabGroup() ? sourceWindow->tabGroup()->pos() : QPoint();
+    if (!source->detachPane(pane, name + QStringLiteral(" moved to a new window.")))
+        return refuse(pane, editorSplitText);
+    auto* window = TerminalWindow::make(pane, size);
+    addToDelegate(window);
+    // A window of its own: shown in a new group, never tabbed into an existing one.
+    window->makeKeyAndOrderFront();
+    window->tabGroup()->move(
+        topLeft.value_or(sourceCorner + QPoint(newWindowOffset, newWindowOffset)));
+    window->content()->focus(pane, true);
+}
+
+void setTitleBarMode(const std::string& mode) {
+    AppDefaults::shared().set("pane.titleBar", mode);
+    AppConfiguration::shared().setValue(AppConfiguration::ConfigurationValue::choice(mode),
+                                        OmbryLibrary::ConfigurationKey::paneTitleBar, true);
+    for (auto* window : TerminalWindow::allTerminalWindows())
+        window->content()->refreshPaneChrome();
+}
+
+std::filesystem::path layoutsFolder() {
+    return AppConfiguration::fileURL().parent_path() / "layouts";
+}
+
+OmbryLibrary::LayoutSpec startingSpec(TabContentView& tab) {
+    PaneView* focused = tab.focused();
+    const QString name = focused ? focused->customName.value_or(focused->displayName()) : QString();
+    auto root = TabContentView::layoutSnapshot(*tab.tree().root()).map([](PaneView* pane) {
+        return SavedLayouts::capturePaneSpec(*pane);
+    });
+    return OmbryLibrary::LayoutSpec(name.toStdString(), std::nullopt,
+                                    OmbryLibrary::LayoutSpec::OpenTarget::newTab, std::move(root));
+}
+
+std::optional<std::string> replacedLayoutName(const std::filesystem::path& folder,
+                                              const OmbryLibrary::LayoutSpec& spec) {
+    const auto file = folder / LayoutLibrary::fileName(spec.name);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return std::nullopt;
+    for (const auto& entry : LayoutLibrary(folder).load().entries)
+        if (entry.url == file)
+            return entry.spec.name == spec.name ? std::nullopt : std::optional(entry.spec.name);
+    // The file is there but cannot be read: it would be lost all the same.
+    return file.filename().string();
+}
+
+void writeSavedLayout(QPointer<TerminalWindow> window,
+                      const std::optional<OmbryLibrary::LayoutSpec>& spec) {
+    if (!spec) return;
+    const QString name = QString::fromStdString(spec->name);
+    QWidget* parent = window ? window->content() : nullptr;
+    const auto folder = layoutsFolder();
+    if (const auto other = replacedLayoutName(folder, *spec);
+        other &&
+        !SavedLayouts::question()(
+            parent,
+            QStringLiteral("Replace \u201C") + QString::fromStdString(*other) +
+                QStringLiteral("\u201D?"),
+            QStringLiteral("\u201C") + name +
+                QStringLiteral("\u201D is saved in the same file, which now holds \u201C") +
+                QString::fromStdString(*other) + QStringLiteral("\u201D."),
+            QStringLiteral("Replace")))
+        return;
+    try {
+        LayoutLibrary(folder).save(*spec);
+    } catch (const std::exception& failure) {
+        errorAlert()(parent, QString::fromUtf8(failure.what()));
+        return;
+    }
+    if (window && window->content()->focused())
+        window->content()->focused()->showToast(QStringLiteral("Layout \u201C") + name +
+                                                QStringLiteral("\u201D saved"));
+    announceForAccessibility(QStringLiteral("Layout ") + name + QStringLiteral(" saved."),
+                             window ? window->content() : nullptr);
+}
+
+void openSavedLayout(TerminalWindow& window, int shortcut) {
+    if (auto layout = LayoutLibrary(layoutsFolder()).layout(shortcut)) {
+        SavedLayouts::open(*layout, &window);
+        return;
+    }
+    SavedLayouts::beep()();
+    if (PaneView* pane = window.content()->focused())
+        pane->showToast(QString::fromUtf8(noLayoutText) + QString::number(shortcut));
+}
+
+}  // namespace Ombry::WindowLayoutActions

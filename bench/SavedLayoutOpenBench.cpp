@@ -1,0 +1,136 @@
+// Opening a nine-pane saved layout until every pane has drawn its bash prompt, beside nine
+// `bash -i` on pseudo-terminals reaching their prompts: the shells' own start is the floor.
+// Run under a display (xvfb-run) for drawn panes; offscreen works too.
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/layout/SavedLayouts.h"
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneSurfaceView.h"
+#include "app/pane/PaneView.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+#include "bench/QtBenchApplication.h"
+#include "pty/process/PTYProcess.h"
+
+namespace {
+
+constexpr int paneCount = 9;
+constexpr auto promptLimit = std::chrono::seconds(30);
+
+OmbryLibrary::LayoutShape<Ombry::PaneSpec> ninePanes() {
+    using Shape = OmbryLibrary::LayoutShape<Ombry::PaneSpec>;
+    Shape shape = Shape::leaf(Ombry::SavedLayouts::blankPaneSpec());
+    for (int i = 1; i < paneCount; ++i)
+        shape = Shape::split(
+            i % 2 ? OmbryLibrary::LayoutAxis::horizontal : OmbryLibrary::LayoutAxis::vertical, 0.5,
+            Shape::leaf(Ombry::SavedLayouts::blankPaneSpec()), shape);
+    return shape;
+}
+
+void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    OmbryBench::application();
+    Ombry::AppDefaults::shared().set("pane.titleBar", "never");
+    static QTemporaryDir home;
+    const std::string folder = home.path().toStdString();
+    Ombry::TabContentView::setPaneFactory([folder](const Ombry::PaneLaunchRequest& request) {
+        Ombry::PaneLaunchContext context;
+        context.applicationEnvironment = {
+            {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};
+        context.loginShell = "/bin/bash";
+        context.homeFolder = folder;
+        context.shellIntegrationDefault = true;
+        auto session = Ombry::OmbrySession::make(request, context);
+        return new Ombry::PaneView(session, new Ombry::PaneSurfaceView(session));
+    });
+    const Ombry::LayoutSpec layout("bench", std::nullopt, Ombry::LayoutSpec::OpenTarget::newWindow,
+                                   ninePanes());
+    for (auto _ : state) {
+        const auto before = Ombry::TerminalWindow::allTerminalWindows();
+        Ombry::SavedLayouts::open(layout, nullptr);
+        Ombry::TerminalWindow* window = nullptr;
+        for (auto* candidate : Ombry::TerminalWindow::allTerminalWindows())
+            if (!before.contains(candidate)) window = candidate;
+        if (!window) {
+            state.SkipWithError("the layout did not open");
+            return;
+        }
+        const auto panes = window->content()->tree().panes();
+        // A prompt is drawn once the shell marked it and the pane painted since.
+        const bool ready = OmbryBench::spinUntil(
+            [&] {
+                for (auto* pane : panes)
+                    if (!pane->atPrompt) return false;
+                return true;
+            },
+            promptLimit);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.PauseTiming();
+        window->close();
+        OmbryBench::spinUntil([] { return false; }, std::chrono::milliseconds(50));
+        state.ResumeTiming();
+        if (!ready) {
+            state.SkipWithError("a pane never reached its prompt");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SavedLayoutNinePanesToDrawnPrompts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+void BM_NineBashOnPTYsToPrompt(benchmark::State& state) {
+    static QTemporaryDir home;
+    const std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
+                                                 {"HOME", home.path().toStdString()},
+                                                 {"PS1", "ready$ "},
+                                                 {"LANG", "C.UTF-8"}};
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<TermPTY::PTYProcess>> shells;
+        auto seen = std::make_shared<std::array<std::atomic<bool>, paneCount>>();
+        for (int i = 0; i < paneCount; ++i) {
+            auto process =
+                TermPTY::PTYProcess::create("/bin/bash", {"bash", "--noprofile", "--norc", "-i"},
+                                            {100, 30, 0, 0}, home.path().toStdString(), env);
+            auto text = std::make_shared<std::string>();
+            auto lock = std::make_shared<std::mutex>();
+            process->onOutput = [seen, i, text, lock](TermPTY::SessionTransport::Bytes bytes) {
+                std::lock_guard guard(*lock);
+                text->append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                if (text->find("ready$ ") != std::string::npos) (*seen)[std::size_t(i)] = true;
+            };
+            process->start();
+            shells.push_back(process);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + promptLimit;
+        bool ready = false;
+        while (!ready && std::chrono::steady_clock::now() < deadline) {
+            ready = true;
+            for (const auto& flag : *seen) ready = ready && flag.load();
+            if (!ready) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        state.PauseTiming();
+        for (auto& shell : shells) shell->terminate();
+        state.ResumeTiming();
+        if (!ready) {
+            state.SkipWithError("a shell never reached its prompt");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_NineBashOnPTYsToPrompt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
