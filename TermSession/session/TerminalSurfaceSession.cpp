@@ -48,6 +48,19 @@ bool TerminalSurfaceSession::lastOutputMayHoldSecret(const std::function<bool()>
     return engine()->outputText().lastOutputContainsSecret(check);
 }
 
+std::uint64_t TerminalSurfaceSession::outputRevision() const {
+    return engine()->screenshot().screenshotGridRevision();
+}
+
+void TerminalSurfaceSession::excludeLastOutput(std::uint64_t revision,
+                                               std::string_view command) const {
+    engine()->screenshot().excludeLastOutput(revision, command);
+}
+
+bool TerminalSurfaceSession::hiddenOutputUnlocatable() const {
+    return engine()->exclusions().hasUnresolvedOutputExclusion();
+}
+
 std::unique_ptr<TermEngine::MouseReporter> TerminalSurfaceSession::makeMouseReporter() const {
     try {
         return engine()->makeMouseReporter();

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "TermEngine/folds/CommandFolds.h"
 #include "TermEngine/exclusions/ScreenshotState.h"
+#include "TermEngine/folds/CommandFolds.h"
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/mouse/MouseReporter.h"
@@ -147,6 +147,13 @@ class TerminalSurfaceSession {
     // Whether the last finished command's output may show a secret; `check` runs first, under
     // the engine lock, and the scan runs only when it holds. Any thread.
     bool lastOutputMayHoldSecret(const std::function<bool()>& check) const;
+    // The revision of the pane's output, read before deciding to hide the last output.
+    std::uint64_t outputRevision() const;
+    // Hides the last finished command's output from the pane, its search, captures and folds,
+    // when nothing was written since `revision` and the last command is `command`; otherwise the
+    // pane holds hidden output it cannot locate.
+    void excludeLastOutput(std::uint64_t revision, std::string_view command) const;
+    bool hiddenOutputUnlocatable() const;
 
     // ---- Screenshot mode, as the engine's screenshot operations ----
     // The three texts of a capture of the screenshot view.
@@ -165,7 +172,8 @@ class TerminalSurfaceSession {
     bool screenshotAnonymizesPrompts() const;
     void setScreenshotAnonymizesPrompts(bool anonymize) const;
     std::int64_t screenshotHiddenPartCount() const;
-    bool toggleScreenshotHiddenPart(std::int64_t viewRow, TermEngine::ScreenshotHiddenPart part) const;
+    bool toggleScreenshotHiddenPart(std::int64_t viewRow,
+                                    TermEngine::ScreenshotHiddenPart part) const;
     bool screenshotShowOnly(std::int64_t viewRow) const;
     void screenshotShowAll() const;
     std::int64_t screenshotHideMatching(std::string_view text) const;

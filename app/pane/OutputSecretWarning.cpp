@@ -6,7 +6,10 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include "TermView/view/TerminalSurfaceView.h"
+#include "app/pane/FoldPeekController.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -30,10 +33,11 @@ OmbrySession* ombrySessionOf(PaneView& pane) {
     return dynamic_cast<OmbrySession*>(&pane.session());
 }
 
-// The candidate is still the pane's last command, under the same privacy stamp.
+// The candidate is still the pane's last command, under the same stamps.
 bool stillCurrent(PaneView& pane, const OutputSecretWarning::Candidate& candidate) {
     const auto now = OutputSecretWarning::candidate(pane);
-    return now && now->entry == candidate.entry && now->privacy == candidate.privacy;
+    return now && now->entry == candidate.entry && now->privacy == candidate.privacy &&
+           now->secure == candidate.secure;
 }
 
 }  // namespace
@@ -54,6 +58,8 @@ bool OutputSecretWarning::isEligible(PaneView& pane) {
     if (pane.isPrivate()) return false;
     if (AppDefaults::shared().boolean("secureKeyboardEntry").value_or(false)) return false;
     if (pane.session().remote()) return false;
+    if (auto* local = ombrySessionOf(pane); local && local->remoteContext()->currentHost())
+        return false;
     auto* session = pane.surfaceSession();
     return pane.atPrompt && session && !session->isAlternateScreenActive();
 }
@@ -66,7 +72,33 @@ std::optional<OutputSecretWarning::Candidate> OutputSecretWarning::candidate(Pan
     if (!session || session->isInputHidden() != false) return std::nullopt;
     const SessionPrivacyStamp stamp = pane.session().privacyState().stamp();
     if (stamp.isPrivate) return std::nullopt;
-    return Candidate{std::move(*last), stamp};
+    const TerminalMCPSecureState::Stamp secure = TerminalMCPSecureState::current();
+    auto* local = ombrySessionOf(pane);
+    if (!local || !local->allowsOutputSharing(*last, stamp.generation, stamp.isPrivate,
+                                              secure.enabled, secure.generation))
+        return std::nullopt;
+    return Candidate{std::move(*last), stamp, secure};
+}
+
+void OutputSecretWarning::hideAndExcludeLastOutput(PaneView& pane) {
+    auto* surface = pane.surfaceSession();
+    auto* local = ombrySessionOf(pane);
+    if (!surface || !local) return;
+    // Read first: output arriving from here on makes the engine refuse the range.
+    const std::uint64_t revision = surface->outputRevision();
+    const auto found = candidate(pane);
+    if (!found) return;
+    if (!local->publicOutputSource()->exclude(found->entry, {found->privacy, found->secure}))
+        return;
+    surface->excludeLastOutput(revision, found->entry.command);
+    if (const auto& revoke = PaneEffects::shared().revokeAgentShare) revoke(pane);
+    if (auto* tab = qobject_cast<TabContentView*>(pane.parentWidget()); tab && tab->findBar())
+        tab->closeFindBar(true);
+    if (auto* peek = FoldPeekController::of(pane)) peek->hide();
+    if (auto* view = qobject_cast<TermView::TerminalSurfaceView*>(pane.surface()))
+        view->requestRender();
+    pane.showToast(QCoreApplication::translate(
+        "OutputSecretWarning", surface->hiddenOutputUnlocatable() ? unlocatableText : hiddenText));
 }
 
 void OutputSecretWarning::consider(PaneView& pane) {

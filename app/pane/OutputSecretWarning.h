@@ -13,6 +13,7 @@
 #include <string>
 
 #include "TermSession/session/CommandLog.h"
+#include "app/agent/TerminalMCPSecureState.h"
 #include "app/session/SessionPrivacyState.h"
 
 namespace Ombry {
@@ -25,6 +26,10 @@ class OutputSecretWarning final {
     static constexpr std::chrono::milliseconds scanSpacing{250};
     static constexpr const char* noticeText =
         "Possible secret. See Pane \u25b8 Hide and Exclude Last Output.";
+    static constexpr const char* hiddenText =
+        "Output hidden in this pane and excluded from Ombry sharing.";
+    static constexpr const char* unlocatableText =
+        "The output could not be located. Close this pane to resume with a new terminal.";
 
     // One command output of one pane.
     struct Request {
@@ -35,17 +40,22 @@ class OutputSecretWarning final {
     struct Candidate {
         TermSession::CommandLog::Entry entry;
         SessionPrivacyStamp privacy;
+        TerminalMCPSecureState::Stamp secure;
     };
 
     // Whether the pane's last output may be judged now: the active application's key window
     // shows it as its tab's focused pane; it is local, not private, at its prompt on the primary
     // screen; secure keyboard entry is off.
     static bool isEligible(PaneView& pane);
-    // The pane's last command when it may be scanned: eligible, the log's last entry, and the
-    // program's input known not to be hidden.
+    // The pane's last command when it may be scanned: eligible, the log's last entry, the
+    // program's input known not to be hidden, and its output allowed to be shared.
     static std::optional<Candidate> candidate(PaneView& pane);
     // Starts at most one background scan of the pane's last output.
     static void consider(PaneView& pane);
+    // "Hide and Exclude Last Output": withdraws the candidate from sharing, then hides its output
+    // in the pane and says so; nothing happens without a candidate the pane's public output
+    // record gives up.
+    static void hideAndExcludeLastOutput(PaneView& pane);
 
     // For tests: whether a scan runs, the output scanned last, and forgetting the state.
     static bool scanInFlight();

@@ -2,6 +2,7 @@
 #include "app/tabs/TabTools.h"
 
 #include "app/pane/FindBar.h"
+#include "app/pane/OutputSecretWarning.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 
@@ -27,6 +28,14 @@ void installTabTools() {
     };
     hooks.isBroadcasting = [](const TerminalWindow& window) {
         return window.content() && window.content()->broadcast;
+    };
+    hooks.excludeLastOutput = [](TerminalWindow& window) {
+        if (TabContentView* tab = window.content(); tab && tab->focused())
+            OutputSecretWarning::hideAndExcludeLastOutput(*tab->focused());
+    };
+    hooks.canExcludeLastOutput = [](const TerminalWindow& window) -> bool {
+        TabContentView* tab = window.content();
+        return tab && tab->focused() && OutputSecretWarning::candidate(*tab->focused()).has_value();
     };
 }
 

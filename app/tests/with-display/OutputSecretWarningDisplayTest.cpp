@@ -1,9 +1,13 @@
 // The output secret warning over a real bash with shell integration: an access key in the first
 // lines of the last output shows the notice once; the same key in the middle of 1,000 lines does
-// not. And the fold peek over a folded `seq 1 500`, its timer skipped.
+// not; Hide and Exclude takes that output out of the pane's search. And the fold peek over a
+// folded `seq 1 500`, its timer skipped.
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
+#include "app/pane/FindBar.h"
 #include "app/pane/OutputSecretWarning.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
@@ -63,6 +67,34 @@ TEST_F(SecretWarningDisplay, KeyNearTheStartShowsTheNoticeTheMiddleDoesNot) {
     EXPECT_FALSE(OutputSecretWarning::isEligible(*shell.pane));
     shell.pane->togglePrivateSession();
     EXPECT_TRUE(OutputSecretWarning::isEligible(*shell.pane));
+}
+
+TEST_F(SecretWarningDisplay, HideAndExcludeTakesTheOutputOutOfSearchAndSharing) {
+    ASSERT_TRUE(runScanned(std::string("printf '%s%s\\n' '") + accessKey + "'; seq 1 10"));
+    ASSERT_TRUE(spinUntil([&] { return shell.pane->toastText() == OutputSecretWarning::notice(); }))
+        << viewportOf(shell.pane);
+    EXPECT_TRUE(shell.window->validate("excludeLastCommandOutput:").enabled);
+    auto* session = dynamic_cast<OmbrySession*>(&shell.pane->session());
+    ASSERT_NE(session, nullptr);
+    const auto last = *session->lastCommand();
+    const TerminalMCPSource::Stamp stamp{session->privacyState().stamp(),
+                                         TerminalMCPSecureState::current()};
+    EXPECT_TRUE(session->publicOutputSource()->accepts(last, stamp));
+
+    shell.window->perform("excludeLastCommandOutput:", 0);
+    EXPECT_EQ(shell.pane->toastText().toStdString(), OutputSecretWarning::hiddenText);
+    EXPECT_FALSE(session->publicOutputSource()->accepts(last, stamp));
+    EXPECT_FALSE(shell.window->validate("excludeLastCommandOutput:").enabled);
+
+    // The key is no longer found; output of other commands still is.
+    shell.window->perform("showFind:", 0);
+    FindBar* bar = shell.tab->findBar();
+    ASSERT_NE(bar, nullptr);
+    QTest::keyClicks(bar->field(), "IOSFODNN7EXAMPLE");
+    EXPECT_TRUE(spinUntil([&] { return bar->countText() == "No results"; }))
+        << bar->countText().toStdString();
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(shell.tab->window()),
+                                "secret-warning-hidden");
 }
 
 TEST_F(SecretWarningDisplay, FoldPeekOverAFoldedOutput) {
