@@ -12,6 +12,7 @@
 #include "app/desktop/FolderTab.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/entry/AppServices.h"
+#include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
@@ -50,6 +51,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         static ApplicationService service(openFolderTab);
         service.registerOn(QDBusConnection::sessionBus());
     }
+    void installSecureInputObservers() override { SecureKeyboardEntry::installObservers(); }
     void reloadHighlights(bool force) override { AppHighlights::shared().reload(force); }
     void installShortcutsOverlay() override {
         ShortcutsOverlay::shared().install([] { return MainMenuController::shared().bar().get(); });
