@@ -112,7 +112,7 @@ TEST(DirectoryHistoryReports, OnlyTheShellsOwnLocalReportsAreRecorded) {
     ShellPane shell("/bin/bash");
     ASSERT_TRUE(shell.ready());
     const auto report = [&](const std::string& host, const std::string& folder) {
-        return "printf '\\e]7;file://" + host + folder + "\\a'";
+        return "printf '\\033]7;file://" + host + folder + "\\a'";
     };
     struct Case {
         const char* name;
@@ -124,7 +124,8 @@ TEST(DirectoryHistoryReports, OnlyTheShellsOwnLocalReportsAreRecorded) {
     const std::vector<Case> cases = {
         {"another host", report("elsewhere.invalid", base + "/remote") + "; read -t 2",
          base + "/remote", false},
-        {"a program owns the terminal", report("", base + "/program") + "; sleep 2",
+        // Reported by a child program while it is in the foreground.
+        {"a program owns the terminal", "sh -c \"" + report("", base + "/program") + "; sleep 2\"",
          base + "/program", false},
         {"alternate screen",
          "printf '\\e[?1049h'; " + report("", base + "/alternate") +

@@ -142,6 +142,27 @@ TEST_F(ContextMenuPane, PathItemsForAFileAndAFolder) {
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_EQ(opened[0].toLocalFile().toStdString(), file.string());
 
+    // A file the desktop may run is opened only after the user agrees.
+    const fs::path script = home() / "run-me.sh";
+    std::ofstream(script) << "#!/bin/sh\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::vector<std::string> asked;
+    bool agree = false;
+    PaneContextMenu::confirmRunnableOpen() = [&](PaneView&, const std::string& path) {
+        asked.push_back(path);
+        return agree;
+    };
+    ASSERT_TRUE(runLine("echo " + script.string()));
+    const auto scriptCell = cellOf("run-me.sh");
+    ASSERT_TRUE(scriptCell) << viewportOf(pane);
+    auto scriptMenu = menuAt(*scriptCell);
+    item(scriptMenu.get(), "Open")->trigger();
+    EXPECT_EQ(asked, std::vector<std::string>{script.string()});
+    EXPECT_EQ(opened.size(), 1U);
+    agree = true;
+    item(scriptMenu.get(), "Open")->trigger();
+    EXPECT_EQ(opened.size(), 2U);
+
     cell = cellOf((home() / "sub").string());
     ASSERT_TRUE(cell);
     menu = menuAt({cell->row, cell->column + std::int64_t(home().string().size()) + 2});
