@@ -4,12 +4,17 @@
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/export/ScreenshotTextCollector.h"
 #include "TermEngine/search/TerminalSearch.h"
+#include "TermShell/integration/ShellIntegration.h"
 #include "TermShell/quote/ShellQuote.h"
 
 namespace TermSession {
 
 std::string TerminalSurfaceSession::quotedPath(const std::string& path, const std::string& home) {
     return TermShell::ShellQuote::quotePath(path, home);
+}
+
+std::optional<std::string> TerminalSurfaceSession::reportedDirectory(std::string_view report) {
+    return TermShell::ShellIntegration::workingDirectory(report);
 }
 
 std::shared_ptr<TermEngine::FrameSource> TerminalSurfaceSession::frameSource() const {
@@ -179,6 +184,19 @@ std::optional<std::string> TerminalSurfaceSession::path(
 
 bool TerminalSurfaceSession::hasCommandOutput(std::int64_t column, std::int64_t viewRow) const {
     return engine()->outputText().commandOutput(column, viewRow).has_value();
+}
+
+std::optional<std::string> TerminalSurfaceSession::commandOutput(std::int64_t column,
+                                                                 std::int64_t viewRow) const {
+    return engine()->outputText().commandOutput(column, viewRow);
+}
+
+TermEngine::ScreenReading TerminalSurfaceSession::screenReading() const {
+    if (!engine()->isAlternateScreenActive()) return {};
+    auto reading = TermEngine::ScreenReading::compose(engine()->viewportLines());
+    // The program may have left the alternate screen while its rows were read.
+    if (!engine()->isAlternateScreenActive()) return {};
+    return reading;
 }
 
 std::function<std::optional<bool>()> TerminalSurfaceSession::alternateScreenProbe() const {

@@ -22,6 +22,7 @@
 
 #include "TermEngine/exclusions/ScreenshotState.h"
 #include "TermEngine/folds/CommandFolds.h"
+#include "TermEngine/export/ScreenReading.h"
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/mouse/MouseReporter.h"
@@ -75,6 +76,9 @@ class TerminalSurfaceSession {
 
     // A file's path as the shell reads it when typed: quoted, the home folder as "~".
     static std::string quotedPath(const std::string& path, const std::string& home);
+    // The folder a working-directory report names (a "file" or "kitty-shell-cwd" URL's decoded
+    // path, or an absolute path); none otherwise.
+    static std::optional<std::string> reportedDirectory(std::string_view report);
 
     // ---- The terminal, as the engine's operations of the same names ----
     // What the renderer draws; the same object for the session's whole life.
@@ -123,6 +127,10 @@ class TerminalSurfaceSession {
                                     const std::string& homeDirectory) const;
     // Whether the cell lies in a command's output that can be read.
     bool hasCommandOutput(std::int64_t column, std::int64_t viewRow) const;
+    // The text of that output; none outside one.
+    std::optional<std::string> commandOutput(std::int64_t column, std::int64_t viewRow) const;
+    // The alternate screen's text for reading; no text while the primary screen is shown.
+    TermEngine::ScreenReading screenReading() const;
     // Whether the alternate screen is active, askable from any thread (a render queue); it
     // holds the engine weakly and answers none once the engine is gone.
     std::function<std::optional<bool>()> alternateScreenProbe() const;

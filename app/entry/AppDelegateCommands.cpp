@@ -7,11 +7,13 @@
 #include <map>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-#include "app/entry/AppDelegate.h"
 #include "app/agent/TerminalMCPSecureState.h"
+#include "app/entry/AppDelegate.h"
 #include "app/entry/PreferredTerminalWindow.h"
+#include "app/entry/SecureKeyboardEntry.h"
 #include "app/library/LibraryPanel.h"
 #include "app/pane/PaneView.h"
+#include "app/pane/TerminalReadingSheet.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
@@ -37,6 +39,14 @@ constexpr bool notificationContentUnset = false;
 
 using DelegateAction = std::function<void(AppDelegate&)>;
 
+// "Read Terminal Screen…": the focused pane of the key window, when that is a terminal window.
+void readFocusedTerminalScreen(AppDelegate& delegate) {
+    for (TerminalWindow* window : delegate.windows())
+        if (window->isKeyWindow())
+            if (PaneView* pane = window->content()->focused())
+                TerminalReadingSheet::readScreen(*pane);
+}
+
 const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
     static const std::map<std::string, DelegateAction, std::less<>> table = {
         {"newWindow:", [](AppDelegate& d) { d.openNewWindow(); }},
@@ -55,6 +65,7 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
         {"showCommands:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::commands); }},
         {"showHistory:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::history); }},
         {"showShortcuts:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::shortcuts); }},
+        {"readFocusedTerminalScreen:", [](AppDelegate& d) { readFocusedTerminalScreen(d); }},
     };
     return table;
 }
@@ -115,6 +126,7 @@ void AppDelegate::toggleSecureInput() {
         return;  // the setting keeps its old value
     }
     TerminalMCPSecureState::update(on);
+    SecureKeyboardEntry::didSwitch(on);
     // A pane conceals its composition while secure keyboard entry is on.
     for (TerminalWindow* window : windows_)
         for (PaneView* pane : window->content()->tree().panes())

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "OmbryLibrary/history/DirectoryHistory.h"
 #include "app/menu/ActionResponder.h"
 #include "app/pane/ExitBanner.h"
 #include "app/pane/PaneColor.h"
@@ -90,6 +91,8 @@ class PaneView final : public QWidget, public ActionResponder {
     std::optional<PaneColor> paneColor;
     // The folder last looked up for a git branch, and the branch found there.
     std::optional<std::pair<std::string, std::optional<std::string>>> cachedGit;
+    // The folders the shell has been in (emptied when the pane turns private).
+    OmbryLibrary::DirectoryHistory directoryHistory;
     // Said to the user once the pane is shown (e.g. the fallback shell runs).
     QString launchWarning;
 

@@ -10,6 +10,7 @@
 #include "app/editor/SplitEditorController.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/ClipboardPaste.h"
+#include "app/pane/DirectoryStaging.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
@@ -45,6 +46,10 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
         {"paste:", [](PaneView& p) { p.paste(); }},
         {"pasteOriginal:", [](PaneView& p) { p.pasteOriginal(); }},
         {"renamePane:", [](PaneView& p) { PaneMenu::rename(&p); }},
+        {"stagePreviousDirectory:",
+         [](PaneView& p) { DirectoryStaging::stageStep(p, DirectoryStaging::Direction::back); }},
+        {"stageNextDirectory:",
+         [](PaneView& p) { DirectoryStaging::stageStep(p, DirectoryStaging::Direction::forward); }},
         {"toggleScreenshotMode:", [](PaneView& p) { p.screenshotMode().toggle(); }},
         {"screenshotCopy:", [](PaneView& p) { p.screenshotMode().exports().copyImage(); }},
         {"screenshotSave:", [](PaneView& p) { p.screenshotMode().exports().saveImage(); }},
@@ -150,6 +155,7 @@ void PaneView::togglePrivateSession() {
         view->setCopiesOnSelect(!nowPrivate &&
                                 AppDefaults::shared().boolean("copyOnSelect").value_or(false));
     if (nowPrivate) {
+        directoryHistory.clear();
         screenshot_->setMode(false);
         if (effects.paneTurnedPrivate) effects.paneTurnedPrivate(*this);
         if (view) view->requestRender();

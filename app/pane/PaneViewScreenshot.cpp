@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "app/pane/PaneContextMenu.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/StickyHeaderView.h"
@@ -33,11 +34,13 @@ void PaneView::installScreenshotHooks(PaneSurfaceView& view) {
         return event.button() != Qt::RightButton && forMode(event);
     };
     view.onContextMenu = [self](QContextMenuEvent& event) {
-        if (!self || !self->screenshot_->isOn()) return false;
+        if (!self) return false;
         auto* surface = qobject_cast<PaneSurfaceView*>(self->surface_);
         if (!surface) return false;
         const QPointF pixel = surface->pixelPoint(event.pos());
         const auto cell = surface->gridPoint(pixel.x(), pixel.y());
+        if (!self->screenshot_->isOn())
+            return PaneContextMenu::popUp(*self, {cell.row, cell.column}, event);
         QMenu* menu = self->screenshot_->contextMenu(cell.row, self);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(event.globalPos());

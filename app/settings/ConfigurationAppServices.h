@@ -17,6 +17,7 @@
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
 #include "app/entry/AppServices.h"
+#include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
@@ -82,6 +83,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
     bool quickTerminalExists() const override { return QuickTerminalController::shared().exists(); }
     void unregisterHotKey() override { QuickTerminalHotKey::shared().terminate(); }
     void closeQuickTerminal() override { QuickTerminalController::shared().close(); }
+    void installSecureInputObservers() override { SecureKeyboardEntry::installObservers(); }
     void reloadHighlights(bool force) override { AppHighlights::shared().reload(force); }
     void installShortcutsOverlay() override {
         ShortcutsOverlay::shared().install([] { return MainMenuController::shared().bar().get(); });

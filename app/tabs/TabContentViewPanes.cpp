@@ -13,6 +13,7 @@
 #include "ai-core/base/UnicodeText.h"
 #include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
+#include "app/pane/DirectoryStaging.h"
 #include "app/pane/ExitBanner.h"
 #include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
@@ -161,7 +162,8 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         const auto& finished = PaneEffects::shared().commandFinished;
         if (current && finished && host.completedCommand) finished(*pane, *host.completedCommand);
         refreshTitleBar(pane);
-    } else if (event.as<Event::PwdChanged>()) {
+    } else if (auto* directory = event.as<Event::PwdChanged>()) {
+        if (current) DirectoryStaging::observeWorkingDirectory(*pane, directory->directory);
         if (current) refreshTitleBar(pane);
         refreshHostTint(*pane);
     } else if (auto* notification = event.as<Event::Notification>()) {

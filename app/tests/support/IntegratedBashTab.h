@@ -15,14 +15,14 @@
 namespace Ombry::Testing {
 
 struct IntegratedBashTab {
-    explicit IntegratedBashTab(QSize size = {900, 480}) {
+    explicit IntegratedBashTab(QSize size = {900, 480}, std::string shell = "/bin/bash") {
         qtApp();
         const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
+        TabContentView::setPaneFactory([homeFolder, shell](const PaneLaunchRequest& request) {
             PaneLaunchContext context;
             context.applicationEnvironment = {
                 {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = "/bin/bash";
+            context.loginShell = shell;
             context.homeFolder = homeFolder;
             context.shellIntegrationDefault = true;
             auto session = OmbrySession::make(request, context);

@@ -1,0 +1,122 @@
+// The pane's right-click menu, built anew for every click from what lies under the pointer (a
+// link, a file path, a selection, a command block) and the shell's state: the built-in items
+// less those hidden by `[context_menu] hide` in actions.toml, the path items, and the user's
+// own menu actions. Each built-in item's object name is "ombry.<id>", a user action's
+// "user.<id>". The state the actions use (the clicked cell, the link, the path, the action
+// environment) lives in one PaneContextMenu per pane, a child of the pane, so a pane that is
+// gone takes its menu and actions with it. Main thread only.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "OmbryLibrary/config/ActionEnvironment.h"
+#include "OmbryLibrary/library/SavedCommand.h"
+#include "app/pane/PaneActionEnvironment.h"
+
+namespace TermSession {
+class TerminalSurfaceSession;
+}
+
+class QAction;
+class QContextMenuEvent;
+class QMenu;
+
+namespace Ombry {
+
+class PaneView;
+
+class PaneContextMenu final : public QObject {
+    Q_OBJECT
+  public:
+    // User actions shown at most.
+    static constexpr std::size_t maximumUserActions = 30;
+    // Characters of a saved command's title.
+    static constexpr std::size_t savedTitleCharacters = 40;
+    static constexpr int editorIconSize = 16;
+
+    static constexpr const char* copyLinkTitle = "Copy Link";
+    static constexpr const char* outputCopiedToast = "Copied the output of this command";
+    static constexpr const char* privateCommandToast =
+        "This command contains private data. Save a template with a secret field instead.";
+    static constexpr const char* saveFailedToast =
+        "The command could not be saved. Your library has been retained.";
+    static constexpr const char* savedToast = "Saved to the library · Ctrl+Shift+P";
+
+    // An installed editor offered by "Open With".
+    struct Editor {
+        QString name;
+        QString desktopId;
+        QIcon icon;
+    };
+
+    // The pane's menu state, made on first use.
+    static PaneContextMenu& of(PaneView& pane);
+    // Pops the menu up for a right click that did not go to the program; false leaves the
+    // event to the terminal view.
+    static bool popUp(PaneView& pane, PaneCell cell, QContextMenuEvent& event);
+
+    // The menu for the clicked cell; the caller owns it.
+    QMenu* build(PaneCell cell, QWidget* parent);
+    // Stores the path for the path actions and adds its items.
+    void appendPathItems(QMenu& menu, const std::string& path);
+
+    // ---- The menu's actions ----
+    void openContextLink();
+    void copyContextLink();
+    void copyAsMarkdown();
+    void copyCommandOutput();
+    void foldHere();
+    void foldAllOutputs();
+    void unfoldAllOutputs();
+    void saveLastCommand();
+    void performContextAction(const std::string& id);
+    void openMenuPath();
+    void openMenuPathIn(const QString& desktopId);
+    void revealMenuPath();
+    void insertMenuPath();
+    void cdMenuPath();
+    void copyMenuPath();
+
+    const std::optional<std::string>& menuPath() const { return menuPath_; }
+
+    // ---- Replaceable for tests and for features that land later ----
+    // Saves to the command library; empty: the library is not available and the item is hidden.
+    static std::function<bool(const OmbryLibrary::SavedCommand&)>& saveToLibrary();
+    // Opens a URL with the desktop's handler.
+    static std::function<void(const QUrl&)>& openURL();
+    // Asks before opening a file the desktop may run (an executable or a .desktop file).
+    static std::function<bool(PaneView&, const std::string& path)>& confirmRunnableOpen();
+    // Shows the path selected in a file manager; false when none answered.
+    static std::function<bool(const std::string& path)>& revealInFileManager();
+    // The installed editors of the fixed list, and opening a file (or a URL) with one.
+    static std::function<std::vector<Editor>()>& installedEditors();
+    static std::function<bool(const QString& desktopId, const QString& path)>& openWithEditor();
+
+  private:
+    explicit PaneContextMenu(PaneView& pane);
+    // Adds an item unless its id is hidden; answers it (null when hidden).
+    QAction* addItem(QMenu& menu, const char* id, const char* title,
+                     void (PaneContextMenu::*action)(), bool enabled = true);
+    bool hidden(const char* id) const;
+    void changeFolds(void (TermSession::TerminalSurfaceSession::*change)() const);
+    // The last command's text when it may be saved (public pane, no leading space, no secret).
+    std::optional<std::string> lastSavableCommand() const;
+    bool isPrivateCommand(const std::string& command) const;
+
+    PaneView& pane_;
+    PaneCell menuCell_;
+    std::optional<std::string> contextLink_;
+    std::optional<std::string> menuPath_;
+    std::optional<OmbryLibrary::ActionEnvironment> contextActionEnvironment_;
+    std::set<std::string> hiddenIds_;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,234 @@
+// The pane context menu on a real bash pane with shell integration: what a link, a path, a
+// selection and a command's output under the pointer offer, the items hidden by actions.toml
+// with the separator rule, the first 30 user actions, and the actions' effects.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/PaneContextMenu.h"
+#include "app/settings/AppActions.h"
+#include "app/tests/support/IntegratedBashTab.h"
+#include "app/tests/support/PaneScreen.h"
+#include "app/tests/support/ScreenPictures.h"
+
+using namespace Ombry;
+using Ombry::Testing::keepPicture;
+using Ombry::Testing::spinUntil;
+using Ombry::Testing::viewportOf;
+using Ombry::Testing::viewportShows;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Object names of the items, "-" for a separator and the text of unnamed (path) items.
+std::vector<std::string> itemsOf(QMenu* menu) {
+    std::vector<std::string> items;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            items.push_back("-");
+        else if (!action->objectName().isEmpty())
+            items.push_back(action->objectName().toStdString());
+        else
+            items.push_back(action->text().toStdString());
+    }
+    return items;
+}
+
+QAction* item(QMenu* menu, const QString& name) {
+    for (QAction* action : menu->actions())
+        if (action->objectName() == name || action->text() == name) return action;
+    return nullptr;
+}
+
+struct ContextMenuPane : ::testing::Test {
+    void SetUp() override {
+        bash = std::make_unique<Ombry::Testing::IntegratedBashTab>(QSize{1000, 520});
+        pane = bash->pane;
+        ASSERT_TRUE(bash->ready());
+        pane->focusSurface();
+        writeActions("");
+        PaneContextMenu::installedEditors() = [] { return std::vector<PaneContextMenu::Editor>{}; };
+        PaneContextMenu::openURL() = [this](const QUrl& url) { opened.push_back(url); };
+    }
+    void TearDown() override {
+        fs::remove(AppActions::actionsFile().url());
+        bash.reset();
+    }
+    void writeActions(const std::string& text) {
+        const fs::path file = AppActions::actionsFile().url();
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::trunc) << text;
+        // A new modification time, so the file is read again.
+        fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(++edits));
+    }
+    bool runLine(const std::string& line) {
+        pane->atPrompt = false;
+        QTest::keyClicks(pane->surface(), QString::fromStdString(line));
+        QTest::keyClick(pane->surface(), Qt::Key_Return);
+        return spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30));
+    }
+    // The first cell showing the text in the viewport, past the command line that printed it.
+    std::optional<PaneCell> cellOf(const std::string& text) {
+        const auto lines = Ombry::Testing::sessionOf(pane).engine()->viewportLines();
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            const auto column = lines[row].find(text);
+            if (column != std::string::npos && lines[row].find("echo") == std::string::npos)
+                return PaneCell{std::int64_t(row), std::int64_t(column)};
+        }
+        return std::nullopt;
+    }
+    std::unique_ptr<QMenu> menuAt(PaneCell cell) {
+        return std::unique_ptr<QMenu>(PaneContextMenu::of(*pane).build(cell, pane));
+    }
+    fs::path home() const { return bash->home.path().toStdString(); }
+
+    std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;
+    PaneView* pane = nullptr;
+    std::vector<QUrl> opened;
+    int edits = 0;
+};
+
+}  // namespace
+
+TEST_F(ContextMenuPane, LinkComesFirstWithoutPathItems) {
+    ASSERT_TRUE(runLine("echo https://example.com/" + home().string()));
+    const auto cell = cellOf("https://example.com");
+    ASSERT_TRUE(cell) << viewportOf(pane);
+    auto menu = menuAt(*cell);
+    const auto items = itemsOf(menu.get());
+    ASSERT_GE(items.size(), 3U);
+    EXPECT_EQ(items[0], "ombry.open-link");
+    EXPECT_EQ(items[1], "ombry.copy-link");
+    EXPECT_EQ(items[2], "-");
+    EXPECT_EQ(item(menu.get(), "Copy Path"), nullptr);
+    item(menu.get(), "ombry.copy-link")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "https://example.com/" + home().string());
+}
+
+TEST_F(ContextMenuPane, PathItemsForAFileAndAFolder) {
+    const fs::path file = home() / "notes.txt";
+    std::ofstream(file) << "x";
+    fs::create_directory(home() / "sub");
+    ASSERT_TRUE(runLine("echo " + file.string() + "; echo " + (home() / "sub").string()));
+    PaneContextMenu::installedEditors() = [] {
+        return std::vector<PaneContextMenu::Editor>{{"Some Editor", "some.desktop", {}}};
+    };
+    auto cell = cellOf("notes.txt");
+    ASSERT_TRUE(cell) << viewportOf(pane);
+    auto menu = menuAt(*cell);
+    const std::vector<std::string> pathItems = {"notes.txt",
+                                                "Open",
+                                                "Open With",
+                                                "Reveal in File Manager",
+                                                "Insert Path at Prompt",
+                                                "cd to “" + home().filename().string() + "”",
+                                                "Copy Path",
+                                                "-"};
+    auto items = itemsOf(menu.get());
+    ASSERT_GE(items.size(), pathItems.size());
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + pathItems.size()), pathItems);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    keepPicture(menu->grab().toImage(), "pane-context-menu-path");
+    item(menu.get(), "Copy Path")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), file.string());
+    item(menu.get(), "Open")->trigger();
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0].toLocalFile().toStdString(), file.string());
+
+    // A file the desktop may run is opened only after the user agrees.
+    const fs::path script = home() / "run-me.sh";
+    std::ofstream(script) << "#!/bin/sh\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::vector<std::string> asked;
+    bool agree = false;
+    PaneContextMenu::confirmRunnableOpen() = [&](PaneView&, const std::string& path) {
+        asked.push_back(path);
+        return agree;
+    };
+    ASSERT_TRUE(runLine("echo " + script.string()));
+    const auto scriptCell = cellOf("run-me.sh");
+    ASSERT_TRUE(scriptCell) << viewportOf(pane);
+    auto scriptMenu = menuAt(*scriptCell);
+    item(scriptMenu.get(), "Open")->trigger();
+    EXPECT_EQ(asked, std::vector<std::string>{script.string()});
+    EXPECT_EQ(opened.size(), 1U);
+    agree = true;
+    item(scriptMenu.get(), "Open")->trigger();
+    EXPECT_EQ(opened.size(), 2U);
+
+    cell = cellOf((home() / "sub").string());
+    ASSERT_TRUE(cell);
+    menu = menuAt({cell->row, cell->column + std::int64_t(home().string().size()) + 2});
+    items = itemsOf(menu.get());
+    EXPECT_EQ(items[0], "sub/");
+    EXPECT_EQ(items[1], "Open in File Manager");
+    EXPECT_EQ(item(menu.get(), "Open With"), nullptr);
+    // "cd to" runs the command and the shell lands there.
+    item(menu.get(), "cd to “sub”")->trigger();
+    EXPECT_TRUE(spinUntil([&] {
+        return pane->directoryHistory.current() == (home() / "sub").string();
+    })) << viewportOf(pane);
+}
+
+TEST_F(ContextMenuPane, SelectionOutputAndFoldItems) {
+    ASSERT_TRUE(runLine("echo plain-output-line"));
+    const auto cell = cellOf("plain-output-line");
+    ASSERT_TRUE(cell) << viewportOf(pane);
+    auto menu = menuAt(*cell);
+    EXPECT_FALSE(item(menu.get(), "ombry.copy")->isEnabled());
+    EXPECT_FALSE(item(menu.get(), "ombry.copy-markdown")->isEnabled());
+    ASSERT_TRUE(item(menu.get(), "ombry.copy-output")->isEnabled());
+    item(menu.get(), "ombry.copy-output")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed().toStdString(), "plain-output-line");
+    EXPECT_EQ(pane->toastText(), PaneContextMenu::outputCopiedToast);
+
+    Ombry::Testing::sessionOf(pane).selectAll();
+    menu = menuAt(*cell);
+    EXPECT_TRUE(item(menu.get(), "ombry.copy")->isEnabled());
+    item(menu.get(), "ombry.copy-markdown")->trigger();
+    const auto copied = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(copied.starts_with("```sh\n")) << copied;
+    EXPECT_TRUE(copied.ends_with("\n```")) << copied;
+    EXPECT_NE(copied.find("plain-output-line"), std::string::npos);
+    keepPicture(menu->grab().toImage(), "pane-context-menu-selection");
+}
+
+TEST_F(ContextMenuPane, HiddenItemsKeepOneSeparatorAndUserActionsStopAtThirty) {
+    std::string file = "[context_menu]\nhide = [\"paste\", \"paste-original\", \"edit-line\"]\n";
+    for (int i = 0; i < 31; ++i)
+        file += "[[action]]\nid = \"a" + std::to_string(i) + "\"\ntitle = \"Action " +
+                std::to_string(i) + "\"\ninsert = \"echo " + std::to_string(i) + "\"\n";
+    writeActions(file);
+    ASSERT_TRUE(runLine("echo x"));
+    auto menu = menuAt({0, 0});
+    const auto items = itemsOf(menu.get());
+    EXPECT_EQ(std::find(items.begin(), items.end(), "ombry.paste"), items.end());
+    const auto copyOutput = std::find(items.begin(), items.end(), "ombry.copy-output");
+    ASSERT_NE(copyOutput, items.end());
+    ASSERT_LE(copyOutput + 3, items.end());
+    EXPECT_EQ(*(copyOutput + 1), "-");
+    EXPECT_EQ(*(copyOutput + 2), "ombry.select-all");
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](const auto& name) { return name.starts_with("user."); }),
+              30);
+    EXPECT_EQ(items.back(), "user.a29");
+
+    // Hiding everything after "Unfold All" ends the menu there, without a separator.
+    writeActions("[context_menu]\nhide = [\"save-last-command\"]\n");
+    menu = menuAt({0, 0});
+    EXPECT_EQ(itemsOf(menu.get()).back(), "ombry.unfold-all");
+
+    // A user action inserts at the prompt, unexecuted.
+    writeActions("[[action]]\nid = \"hello\"\ntitle = \"Hello\"\ninsert = \"echo hello-action\"\n");
+    menu = menuAt({0, 0});
+    item(menu.get(), "user.hello")->trigger();
+    EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "# echo hello-action"); }))
+        << viewportOf(pane);
+}
