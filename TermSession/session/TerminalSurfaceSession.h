@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "TermEngine/exclusions/ScreenshotState.h"
-#include "TermEngine/folds/CommandFolds.h"
 #include "TermEngine/export/ScreenReading.h"
+#include "TermEngine/folds/CommandFolds.h"
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/mouse/MouseReporter.h"
