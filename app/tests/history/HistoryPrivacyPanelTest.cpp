@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -413,8 +415,13 @@ TEST_F(HistoryPrivacyPanelTest, aSaveThatFailsShowsTheWritersOwnText) {
         chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         return chooser != nullptr;
     }));
-    // Nothing can be made in /proc: the private folder cannot be created.
-    chooser->selectFile("/proc/ombry-history-export.json");
+    // Nothing can be made inside a regular file: the private folder cannot be created. (Not
+    // /proc: the chooser would read its files' types, and reading /proc/kmsg never ends.)
+    QTemporaryDir folder;
+    const QString blocker = folder.filePath("not-a-folder");
+    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+    const QString target = blocker + "/ombry-history-export.json";
+    chooser->selectFile(target);
     static_cast<QDialog*>(chooser)->done(QDialog::Accepted);
     auto* error = alertNamed("historyPrivacyError");
     ASSERT_TRUE(error);
@@ -422,7 +429,7 @@ TEST_F(HistoryPrivacyPanelTest, aSaveThatFailsShowsTheWritersOwnText) {
     EXPECT_TRUE(error->informativeText().startsWith("File operation failed (errno "))
         << error->informativeText().toStdString();
     EXPECT_FALSE(HistoryPrivacyPanel::isExporting());
-    EXPECT_FALSE(fs::exists("/proc/ombry-history-export.json"));
+    EXPECT_FALSE(fs::exists(target.toStdString()));
     click(error, "Close");
 }
 

@@ -86,11 +86,11 @@ TEST_F(SecretWarningDisplay, HideAndExcludeTakesTheOutputOutOfSearchAndSharing) 
     EXPECT_FALSE(session->publicOutputSource()->accepts(last, stamp));
     EXPECT_FALSE(shell.window->validate("excludeLastCommandOutput:").enabled);
 
-    // The key is no longer found; output of other commands still is.
+    // The printed key is no longer found (the typed line holds it only in two parts).
     shell.window->perform("showFind:", 0);
     FindBar* bar = shell.tab->findBar();
     ASSERT_NE(bar, nullptr);
-    QTest::keyClicks(bar->field(), "IOSFODNN7EXAMPLE");
+    QTest::keyClicks(bar->field(), "AKIAIOSFODNN7EXAMPLE");
     EXPECT_TRUE(spinUntil([&] { return bar->countText() == "No results"; }))
         << bar->countText().toStdString();
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(shell.tab->window()),
