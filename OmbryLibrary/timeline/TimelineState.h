@@ -19,6 +19,7 @@
 #include "OmbryLibrary/history/HistoryFilter.h"
 #include "OmbryLibrary/library/CommandStore.h"
 #include "OmbryLibrary/timeline/Timeline.h"
+#include "OmbryLibrary/timeline/TimelineDates.h"
 #include "OmbryLibrary/timeline/TimelinePanes.h"
 
 namespace OmbryLibrary {
@@ -74,7 +75,7 @@ class TimelineState final : public std::enable_shared_from_this<TimelineState> {
         std::string home;
         std::function<double()> now;  // seconds since 2001
         // Formats a date (seconds since 2001) as an abbreviated date and a short time.
-        std::function<std::string(double)> formatDate;
+        std::function<std::string(double)> formatDate = TimelineDates::abbreviatedDateTime;
     };
 
     static std::shared_ptr<TimelineState> make(Dependencies dependencies);

@@ -9,6 +9,7 @@
 
 #include "OmbryLibrary/tests/history/HistoryStoreFixture.h"
 #include "OmbryLibrary/tests/support/ChildProcess.h"
+#include "OmbryLibrary/timeline/TimelineDates.h"
 #include "OmbryLibrary/timeline/TimelineState.h"
 
 namespace OmbryLibrary {
@@ -310,6 +311,15 @@ TEST_F(TimelineStateTest, jumpAndLaneTitlesFollowTheLivePanes) {
     state->jump(items[1]);
     EXPECT_FALSE(state->status());
     EXPECT_EQ(panes->shown, (std::vector<std::string>{"cleared", "open"}));
+}
+
+TEST(TimelineDatesTest, abbreviatedDateAndShortTimeInTheLocalZone) {
+    // 2026-12-18 06:41 UTC: the same year in every zone, and a time.
+    const std::string text =
+        TimelineDates::abbreviatedDateTime(HistoryEntry::fromUnix(1'797'576'060));
+    EXPECT_NE(text.find("2026"), std::string::npos) << text;
+    EXPECT_NE(text.find(":"), std::string::npos) << text;
+    EXPECT_FALSE(TimelineDates::abbreviatedDateTime(std::nan("")).empty());
 }
 
 }  // namespace
