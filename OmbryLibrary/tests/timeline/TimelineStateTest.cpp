@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "OmbryLibrary/history/HistoryFeed.h"
 #include "OmbryLibrary/tests/history/HistoryStoreFixture.h"
 #include "OmbryLibrary/tests/support/ChildProcess.h"
 #include "OmbryLibrary/timeline/TimelineDates.h"
@@ -152,6 +153,32 @@ TEST_F(TimelineStateTest, unreadableHistoryLeavesTheStateWorking) {
     reloadAndWait(*state);
     EXPECT_TRUE(state->entries().empty());
     EXPECT_TRUE(state->timeline().items().empty());
+}
+
+TEST_F(TimelineStateTest, anUnreadableStoreGivesItsMessageAndTheMemoryEntries) {
+    HistoryFeed::Dependencies feedNeeds;
+    feedNeeds.storeURL = file;
+    feedNeeds.settings = [] { return HistoryFeedSettings{}; };
+    feedNeeds.fixtureKey.emplace(key.key.bytes());
+    feedNeeds.home = folder.path / "home";
+    feedNeeds.now = [this] { return clock; };
+    feedNeeds.isSecret = [](std::string_view) { return false; };
+    feedNeeds.host = "here";
+    const auto feed = HistoryFeed::make(std::move(feedNeeds));
+    ASSERT_TRUE(feed->waitForStorage(std::chrono::seconds(60)));
+    feed->record({"stored", "/src", clock - 10, clock - 9, 0}, "S", {});
+    feed->waitForPendingRecords();
+    // The file loses its table behind the open store: reads and writes fail from now on.
+    Testing::rawQuery(file, "DROP TABLE secure_commands");
+    feed->record({"in memory", "/src", clock - 5, clock - 4, 0}, "S", {});
+    feed->waitForPendingRecords();
+
+    history = [feed](std::int64_t limit) { return feed->entriesOrMemory(limit); };
+    const auto state = makeState();
+    reloadAndWait(*state);
+    EXPECT_EQ(feed->statusMessage(), HistoryFeed::Texts::readFailed);
+    EXPECT_EQ(Testing::commandsOf(state->entries()), std::vector<std::string>{"in memory"});
+    EXPECT_EQ(state->timeline().items().size(), 1u);
 }
 
 TEST_F(TimelineStateTest, refreshIfStaleLoadsOnlyWhenStaleAndIdle) {
