@@ -14,6 +14,7 @@
 #include <memory>
 #include <system_error>
 
+#include "OmbryLibrary/files/NameCollator.h"
 #include "OmbryLibrary/layout/LayoutTOML.h"
 #include "OmbryLibrary/process/OwnedDescriptor.h"
 #include "ai-core/base/UnicodeText.h"
@@ -97,18 +98,6 @@ void writeAtomically(const fs::path& file, const std::string& text) {
         ::unlink(temporary.c_str());
         failWith(error, file);
     }
-}
-
-std::unique_ptr<icu::Collator> nameCollator() {
-    UErrorCode status = U_ZERO_ERROR;
-    // The C locale's POSIX collation orders by code point; a file browser's order is the root's.
-    icu::Locale locale = icu::Locale::getDefault();
-    if (std::strcmp(locale.getVariant(), "POSIX") == 0) locale = icu::Locale::getRoot();
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-    if (U_FAILURE(status) || !collator) return nullptr;
-    collator->setStrength(icu::Collator::SECONDARY);
-    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    return collator;
 }
 
 bool isTrimmedSpace(char32_t scalar) {

@@ -2,26 +2,13 @@
 #include "OmbryLibrary/timeline/HostOrder.h"
 
 #include <unicode/coll.h>
-#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <cstring>
+#include "OmbryLibrary/files/NameCollator.h"
 
 namespace OmbryLibrary {
 
-HostOrder::HostOrder() {
-    UErrorCode status = U_ZERO_ERROR;
-    // The C locale's POSIX collation orders by code point; a file browser's order is the root's.
-    icu::Locale locale = icu::Locale::getDefault();
-    if (std::strcmp(locale.getVariant(), "POSIX") == 0) locale = icu::Locale::getRoot();
-    collator_.reset(icu::Collator::createInstance(locale, status));
-    if (U_FAILURE(status) || !collator_) {
-        collator_.reset();
-        return;
-    }
-    collator_->setStrength(icu::Collator::SECONDARY);
-    collator_->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-}
+HostOrder::HostOrder() : collator_(nameCollator()) {}
 
 HostOrder::~HostOrder() = default;
 

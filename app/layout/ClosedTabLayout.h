@@ -10,17 +10,16 @@
 namespace Ombry {
 
 struct ClosedTabLayout {
-    // At most this many panes, no node this deep or deeper.
+    // At most this many panes (no node deeper than the archived layouts allow).
     static constexpr int maximumPanes = 16;
-    static constexpr int maximumDepth = 16;
 
     OmbryLibrary::LayoutShape<bool> root;
     int focusedPane = 0;
 
     static std::optional<ClosedTabLayout> make(OmbryLibrary::LayoutShape<bool> root,
                                                int focusedPane);
-    // Every leaf true, at most maximumPanes leaves, no node at depth maximumDepth, every ratio
-    // strictly between 0 and 1.
+    // The archived layouts' tree rule: every leaf true, at most maximumPanes leaves, no node
+    // nested deeper than they allow, every ratio strictly between 0 and 1.
     static bool isValid(const OmbryLibrary::LayoutShape<bool>& root);
 
     friend bool operator==(const ClosedTabLayout&, const ClosedTabLayout&) = default;
