@@ -47,10 +47,10 @@ struct HostTintPaneTest : Ombry::Testing::EngineWindowFixture {
         tab->splitFocusedPane(LayoutAxis::horizontal);
         b = tab->focused();
     }
-    // The shell reports a folder on `host`, as a shell on that host would, then waits there.
+    // The shell reports a folder on `host`, as a shell on that host would (this bash has no
+    // integration of its own, so no report of this machine follows at its prompt).
     void reportHost(PaneView* target, const std::string& host) {
-        engineSessionOf(target).sendText("printf '\\033]7;file://" + host +
-                                         "/srv/app\\007'; sleep 60\r");
+        engineSessionOf(target).sendText("printf '\\033]7;file://" + host + "/srv/app\\007'\r");
     }
     bool tinted(PaneView* target, HostEnvironment::Kind kind) {
         return spinUntil(
@@ -88,12 +88,10 @@ TEST_F(HostTintPaneTest, ReportedHostsTintPanesAndTheTabTakesTheFirstProduction)
 
     // Back on this machine: the pane's tint goes, and so does the tab's badge once no pane has
     // an environment.
-    engineSessionOf(b).sendText("\003");
     engineSessionOf(b).sendText("printf '\\033]7;file://" + OmbryLibrary::localHostName() +
                                 "/tmp\\007'\r");
     ASSERT_TRUE(spinUntil([&] { return overlayOf(b) == nullptr; }, std::chrono::seconds(20)));
     EXPECT_EQ(badgeText(window), "DEV");
-    engineSessionOf(a).sendText("\003");
     engineSessionOf(a).sendText("printf '\\033]7;file:///tmp\\007'\r");
     ASSERT_TRUE(spinUntil([&] { return overlayOf(a) == nullptr; }, std::chrono::seconds(20)));
     EXPECT_EQ(window->tabAccessory(), nullptr);
