@@ -1,6 +1,9 @@
 // The agent board, the agent of a pane, notifications from agents and focusing a pane.
 #include "app/desktop/AgentHub.h"
 
+#include <chrono>
+
+#include "OmbryLibrary/agent/AgentTerminalSignal.h"
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/pane/PaneView.h"
@@ -9,56 +12,27 @@
 namespace Ombry {
 
 const char* agentName(AgentKind kind) {
-    switch (kind) {
-        case AgentKind::claudeCode:
-            return "Claude Code";
-        case AgentKind::codex:
-            return "Codex";
-        case AgentKind::gemini:
-            return "Gemini CLI";
-        case AgentKind::opencode:
-            return "OpenCode";
-        case AgentKind::aider:
-            return "Aider";
-        case AgentKind::amp:
-            return "Amp";
-        case AgentKind::other:
-            break;
-    }
-    return "Agent";
+    return OmbryLibrary::AgentKinds::displayName(kind).data();  // a literal of the kind table
 }
 
 const char* agentStateText(AgentState state) {
-    switch (state) {
-        case AgentState::working:
-            return "Working";
-        case AgentState::waitingForInput:
-            return "Waiting for you";
-        case AgentState::waitingForPermission:
-            return "Needs approval";
-        case AgentState::error:
-            return "Error";
-        case AgentState::ended:
-            break;
-    }
-    return "Ended";
+    return OmbryLibrary::AgentStates::title(state).data();  // a literal of the state table
 }
 
 bool agentStateNeedsAttention(AgentState state) {
-    return state == AgentState::waitingForInput || state == AgentState::waitingForPermission ||
-           state == AgentState::error;
+    return OmbryLibrary::AgentStates::needsAttention(state);
 }
 
-void AgentStatusBoard::apply(const std::string& pane, const AgentStatus& status) {
-    const auto found = statuses_.find(pane);
-    if (found != statuses_.end() && found->second.fromHooks && !status.fromHooks) return;
-    statuses_[pane] = status;
+std::optional<AgentKind> LibraryAgentKinds::detect(std::string_view commandLine) const {
+    return OmbryLibrary::AgentKinds::detect(commandLine);
 }
 
-std::optional<AgentStatus> AgentStatusBoard::status(const std::string& pane) const {
-    const auto found = statuses_.find(pane);
-    if (found == statuses_.end()) return std::nullopt;
-    return found->second;
+std::optional<AgentState> LibraryAgentKinds::terminalSignal(std::string_view title,
+                                                            std::string_view body,
+                                                            AgentKind agent) const {
+    const auto event = OmbryLibrary::AgentTerminalSignal::event(title, body, agent, "");
+    if (!event) return std::nullopt;
+    return event->state;
 }
 
 AgentHub& AgentHub::shared() {
@@ -66,7 +40,7 @@ AgentHub& AgentHub::shared() {
     return *instance;
 }
 
-AgentHub::AgentHub() : kinds_(std::make_shared<NoAgentKinds>()) {}
+AgentHub::AgentHub() : kinds_(std::make_shared<LibraryAgentKinds>()) {}
 
 std::optional<AgentKind> AgentHub::agentKind(PaneView& pane) const {
     PaneSession& session = pane.session();
@@ -83,7 +57,14 @@ void AgentHub::noteNotification(const std::string& title, const std::string& bod
     if (!agent) return;
     const auto state = kinds_->terminalSignal(title, body, *agent);
     if (!state) return;
-    board_.apply(PaneAttention::paneID(pane), {*agent, *state, false});
+    // The pane, agent and state only: the notification's text is not kept as the message.
+    OmbryLibrary::AgentEvent event;
+    event.pane = PaneAttention::paneID(pane);
+    event.agent = *agent;
+    event.state = *state;
+    event.source = OmbryLibrary::AgentEvent::Source::terminal;
+    event.time = std::chrono::system_clock::now();
+    board_.apply(event);
     MenuBarActivity::shared().refresh();
 }
 

@@ -13,37 +13,20 @@
 #include <optional>
 #include <string>
 
+#include "OmbryLibrary/agent/AgentStatusBoard.h"
 #include "app/desktop/AgentKinds.h"
 
 namespace Ombry {
 
 class PaneView;
 
-struct AgentStatus {
-    AgentKind agent = AgentKind::other;
-    AgentState state = AgentState::working;
-    bool fromHooks = false;  // reported by the agent's own hooks, which take precedence
-    friend bool operator==(const AgentStatus&, const AgentStatus&) = default;
-};
-
-class AgentStatusBoard {
-  public:
-    void apply(const std::string& pane, const AgentStatus& status);
-    std::optional<AgentStatus> status(const std::string& pane) const;
-    void removeStatus(const std::string& pane) { statuses_.erase(pane); }
-    void removeAll() { statuses_.clear(); }
-    std::size_t size() const { return statuses_.size(); }
-
-  private:
-    std::map<std::string, AgentStatus, std::less<>> statuses_;
-};
-
 class AgentHub final {
   public:
     static AgentHub& shared();
 
-    AgentStatusBoard& board() { return board_; }
-    // The agent readings (none recognised until the agent bridge provides them).
+    OmbryLibrary::AgentStatusBoard& board() { return board_; }
+    void clearBoard() { board_ = {}; }
+    // The agent readings (the library's unless replaced).
     void setKinds(std::shared_ptr<const AgentKinds> kinds) { kinds_ = std::move(kinds); }
 
     // A desktop notification a program in the pane raised; only while "menuBar.activity" is on.
@@ -54,7 +37,7 @@ class AgentHub final {
 
   private:
     AgentHub();
-    AgentStatusBoard board_;
+    OmbryLibrary::AgentStatusBoard board_;
     std::shared_ptr<const AgentKinds> kinds_;
 };
 

@@ -1,17 +1,20 @@
-// The coding agents the activity item knows, their states, and the agent bridge's two readings
-// the hub needs: which agent a command line starts, and which state a pane's notification
-// announces. Until the agent bridge is part of the build, the readings sit behind AgentKinds;
-// NoAgentKinds recognises no agent.
+// The coding agents the activity item knows, their states, and the two readings the hub needs:
+// which agent a command line starts, and which state a pane's notification announces. The
+// readings sit behind AgentKinds: LibraryAgentKinds answers with the library's detection and
+// terminal signal; NoAgentKinds recognises no agent.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "OmbryLibrary/agent/AgentKind.h"
+#include "OmbryLibrary/agent/AgentState.h"
+
 namespace Ombry {
 
-enum class AgentKind { claudeCode, codex, gemini, opencode, aider, amp, other };
-enum class AgentState { working, waitingForInput, waitingForPermission, error, ended };
+using AgentKind = OmbryLibrary::AgentKind;
+using AgentState = OmbryLibrary::AgentState;
 
 // "Claude Code", "Codex", ... "Agent".
 const char* agentName(AgentKind kind);
@@ -28,6 +31,13 @@ class AgentKinds {
     // The state a notification of a pane running the agent announces, or none.
     virtual std::optional<AgentState> terminalSignal(std::string_view title, std::string_view body,
                                                      AgentKind agent) const = 0;
+};
+
+class LibraryAgentKinds final : public AgentKinds {
+  public:
+    std::optional<AgentKind> detect(std::string_view commandLine) const override;
+    std::optional<AgentState> terminalSignal(std::string_view title, std::string_view body,
+                                             AgentKind agent) const override;
 };
 
 class NoAgentKinds final : public AgentKinds {

@@ -147,7 +147,7 @@ void MenuBarActivity::toggle() {
         timer_->deleteLater();
     }
     timer_ = nullptr;
-    AgentHub::shared().board().removeAll();
+    AgentHub::shared().clearBoard();
     refresh();
 }
 

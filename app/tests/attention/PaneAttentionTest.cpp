@@ -174,7 +174,12 @@ TEST_F(PaneAttentionTest, ForgettingAPaneReleasesWhatOthersKeep) {
     AttentionCenter::shared().setCleanup(cleanup);
     ASSERT_TRUE(ring(a));
     const std::string id = PaneAttention::paneID(*a);
-    AgentHub::shared().board().apply(id, {AgentKind::codex, AgentState::working, false});
+    OmbryLibrary::AgentEvent working;
+    working.pane = id;
+    working.agent = AgentKind::codex;
+    working.state = AgentState::working;
+    working.source = OmbryLibrary::AgentEvent::Source::terminal;
+    AgentHub::shared().board().apply(working);
     DockProgress::shared().report(a, TermSession::ProgressState::percentDone(10));
     AttentionCenter::shared().forgetPane(*a, true);
     EXPECT_EQ(cleanup->calls, (std::vector<std::string>{"share", "proposal", "panel " + id}));

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/MenuBarActivity.h"
@@ -17,6 +18,20 @@ using Line = MenuBarActivity::Line;
 using Clock = MenuBarActivity::Clock;
 
 namespace {
+
+// An event of the pane's agent, as the hub's board merges it.
+void report(const std::string& pane, AgentKind agent, AgentState state,
+            OmbryLibrary::AgentEvent::Source source) {
+    OmbryLibrary::AgentEvent event;
+    event.pane = pane;
+    event.agent = agent;
+    event.state = state;
+    event.source = source;
+    event.time = std::chrono::system_clock::now();
+    AgentHub::shared().board().apply(event);
+}
+constexpr auto fromTerminal = OmbryLibrary::AgentEvent::Source::terminal;
+constexpr auto fromHook = OmbryLibrary::AgentEvent::Source::hook;
 
 // Agents named by the command's first word, with the state read from "approval" or "failed".
 class WordAgents final : public AgentKinds {
@@ -39,11 +54,11 @@ struct MenuBarActivityTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         AgentHub::shared().setKinds(std::make_shared<WordAgents>());
-        AgentHub::shared().board().removeAll();
+        AgentHub::shared().clearBoard();
     }
     void TearDown() override {
-        AgentHub::shared().setKinds(std::make_shared<NoAgentKinds>());
-        AgentHub::shared().board().removeAll();
+        AgentHub::shared().setKinds(std::make_shared<LibraryAgentKinds>());
+        AgentHub::shared().clearBoard();
         AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     }
     // A pane whose command started `age` seconds before `now` (finished when asked).
@@ -108,7 +123,7 @@ TEST_F(MenuBarActivityTest, AgentsFirstWithTheirStates) {
     PaneView* two = pane("make", 70);
     // Off: notifications change nothing.
     AgentHub::shared().noteNotification("Claude", "waiting", *agent);
-    EXPECT_EQ(AgentHub::shared().board().size(), 0u);
+    EXPECT_EQ(AgentHub::shared().board().statuses().size(), 0u);
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
     EXPECT_EQ(titles({one, agent, two}),
               (std::vector<std::string>{"Command running · 0:30", "Claude Code: Working",
@@ -122,10 +137,10 @@ TEST_F(MenuBarActivityTest, AgentsFirstWithTheirStates) {
               "Ombry: Claude Code: Waiting for you, Command running · 0:30, "
               "Command running · 1:10");
     // A board entry of another agent kind reads as working.
-    AgentHub::shared().board().apply("", {AgentKind::codex, AgentState::error, false});
+    report("", AgentKind::codex, AgentState::error, fromTerminal);
     EXPECT_EQ(titles({agent}), (std::vector<std::string>{"Claude Code: Working"}));
     // A hook's report is kept over notifications.
-    AgentHub::shared().board().apply("", {AgentKind::claudeCode, AgentState::ended, true});
+    report("", AgentKind::claudeCode, AgentState::ended, fromHook);
     AgentHub::shared().noteNotification("Claude", "approval needed", *agent);
     EXPECT_EQ(titles({agent}), (std::vector<std::string>{"Claude Code: Ended"}));
 }
@@ -137,7 +152,7 @@ TEST_F(MenuBarActivityTest, ACommandBeginningWithASpaceIsNoAgent) {
     EXPECT_FALSE(AgentHub::shared().agentKind(*spaced));
     EXPECT_FALSE(AgentHub::shared().agentKind(*finished));
     AgentHub::shared().noteNotification("Claude", "failed", *finished);
-    EXPECT_EQ(AgentHub::shared().board().size(), 0u);
+    EXPECT_EQ(AgentHub::shared().board().statuses().size(), 0u);
 }
 
 TEST_F(MenuBarActivityTest, ToggleRunsTheTimerAndTurningOffEmptiesTheBoard) {
@@ -149,10 +164,10 @@ TEST_F(MenuBarActivityTest, ToggleRunsTheTimerAndTurningOffEmptiesTheBoard) {
     activity.toggle();
     EXPECT_EQ(AppDefaults::shared().boolean(MenuBarActivity::enabledKey), true);
     EXPECT_TRUE(activity.isTimerRunning());
-    AgentHub::shared().board().apply("x", {AgentKind::codex, AgentState::working, false});
+    report("x", AgentKind::codex, AgentState::working, fromTerminal);
     activity.toggle();
     EXPECT_FALSE(activity.isTimerRunning());
-    EXPECT_EQ(AgentHub::shared().board().size(), 0u);
+    EXPECT_EQ(AgentHub::shared().board().statuses().size(), 0u);
     EXPECT_TRUE(activity.shownLines().empty());
     // The menu opened with no lines: only the separator and the hide item.
     activity.rebuildMenu();
@@ -174,4 +189,27 @@ TEST_F(MenuBarActivityTest, TheWindowMenuItemIsCheckedUnderATranslatedTitle) {
     EXPECT_EQ(MenuDispatcher::shared().validate(*found, nullptr).checked, true);
     AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     EXPECT_EQ(MenuDispatcher::shared().validate(*found, nullptr).checked, false);
+}
+
+// The library's detection and terminal signal: the pane's running command names the agent, the
+// notification's text its state.
+TEST_F(MenuBarActivityTest, LibraryReadingsFeedTheBoard) {
+    AgentHub::shared().setKinds(std::make_shared<LibraryAgentKinds>());
+    AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
+    PaneView* agent = pane("FOO=1 npx -y @openai/codex --model o3", 5);
+    PaneView* sudo = pane("sudo claude", 5);
+    ASSERT_EQ(AgentHub::shared().agentKind(*agent), AgentKind::codex);
+    EXPECT_FALSE(AgentHub::shared().agentKind(*sudo));
+    AgentHub::shared().noteNotification("Codex", "Approval requested: rm -rf build", *agent);
+    AgentHub::shared().noteNotification("Claude", "failed", *sudo);
+    const auto* status = AgentHub::shared().board().status(PaneAttention::paneID(*agent));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->state, AgentState::waitingForPermission);
+    EXPECT_FALSE(status->message);  // the notification's text is not kept
+    EXPECT_EQ(AgentHub::shared().board().statuses().size(), 1u);
+    EXPECT_EQ(titles({agent, sudo}), (std::vector<std::string>{"Codex: Needs approval"}));
+    // Once hooks have reported, notifications other than an end are ignored.
+    report(PaneAttention::paneID(*agent), AgentKind::codex, AgentState::working, fromHook);
+    AgentHub::shared().noteNotification("Codex", "build failed", *agent);
+    EXPECT_EQ(titles({agent}), (std::vector<std::string>{"Codex: Working"}));
 }
