@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 
 #include "ai-core/base/UnicodeText.h"
 
@@ -96,8 +97,53 @@ RemoteStreamScanner::RemoteStreamScanner(std::set<std::string> localHosts, bool 
 std::vector<RemoteStreamScanner::Event> RemoteStreamScanner::scan(
     std::span<const std::uint8_t> bytes) {
     std::vector<Event> events;
-    for (std::uint8_t byte : bytes) consume(byte, events);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        // Most output is text between sequences: skip what cannot change the state.
+        if (state_ == State::ground && utf8Continuation_ == 0) {
+            at += inertGroundPrefix(bytes.subspan(at));
+            if (at == bytes.size()) break;
+        }
+        consume(bytes[at++], events);
+    }
     return events;
+}
+
+std::size_t RemoteStreamScanner::inertGroundPrefix(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint64_t highBits = 0x8080808080808080ull;
+    constexpr std::uint64_t lowBits = 0x0101010101010101ull;
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+    while (at < size) {
+        // Eight ASCII bytes without ESC at a time.
+        while (at + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + at, 8);
+            const std::uint64_t escapes = word ^ (lowBits * esc);
+            if ((word & highBits) != 0 || ((escapes - lowBits) & ~escapes & highBits) != 0) break;
+            at += 8;
+        }
+        if (at == size) break;
+        const std::uint8_t byte = bytes[at];
+        if (byte < 0x80) {
+            if (byte == esc) return at;
+            ++at;
+            continue;
+        }
+        if (byte >= 0xC2 && byte <= 0xF4) {
+            // A whole scalar (lead and its continuation bytes) changes nothing; a cut or broken
+            // one goes through the byte-by-byte rules.
+            const std::size_t continuation = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+            if (at + continuation >= size) return at;
+            for (std::size_t i = 1; i <= continuation; ++i)
+                if (bytes[at + i] < 0x80 || bytes[at + i] > 0xBF) return at;
+            at += continuation + 1;
+            continue;
+        }
+        if (byte == osc8 || byte == dcs8) return at;
+        ++at;
+    }
+    return at;
 }
 
 std::vector<RemoteStreamScanner::Event> RemoteStreamScanner::scan(std::string_view bytes) {

@@ -57,6 +57,9 @@ class RemoteStreamScanner {
     std::vector<Event> scan(std::span<const std::uint8_t> bytes);
     std::vector<Event> scan(std::string_view bytes);
     void consume(std::uint8_t byte, std::vector<Event>& events);
+    // In the ground state with no UTF-8 scalar open: how many leading bytes change nothing
+    // (text without ESC, whole UTF-8 scalars, C1 bytes that start nothing).
+    static std::size_t inertGroundPrefix(std::span<const std::uint8_t> bytes);
 
     // Drops scalars below U+0020, U+007F and U+0080..U+009F, then keeps the first 512
     // user-perceived characters. Invalid UTF-8 is replaced.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -274,6 +275,55 @@ TEST(RemoteStreamScanner, HostileInputKeepsMemoryBounded) {
         ASSERT_LE(scanner.bufferSize(), RemoteStreamScanner::dcsBodyLimit);
         ASSERT_LE(scanner.bufferCapacity(), 2 * RemoteStreamScanner::dcsBodyLimit);
         ASSERT_LE(scanner.kittyPendingCount(), RemoteStreamScanner::kittyPendingLimit);
+    }
+}
+
+// The fast path over text between sequences gives what the byte-by-byte rules give: hostile
+// mixes of text, UTF-8 (whole, cut and broken), C1 bytes and sequences, scanned in random chunks
+// against the same bytes consumed one at a time.
+TEST(RemoteStreamScanner, TextSkippingMatchesTheByteRules) {
+    std::mt19937 random(4242);
+    const std::string fragments[] = {ESC,
+                                     "]",
+                                     "P",
+                                     "tmux;",
+                                     BEL,
+                                     ST,
+                                     ST8,
+                                     OSC8,
+                                     DCS8,
+                                     "\x18",
+                                     "\x9c",
+                                     "\xc3\xa9",
+                                     "\xc3",
+                                     "\xe2\x82",
+                                     "\xe2\x82\xac",
+                                     "\xf0\x9f\x98\x80",
+                                     "\xf4\x8f",
+                                     "\xc0\x80",
+                                     "\xff",
+                                     "\x80\xbf",
+                                     "7;file://web-1/srv",
+                                     "133;C",
+                                     "9;x",
+                                     "plain text, no escape "};
+    for (int round = 0; round < 500; ++round) {
+        std::string input;
+        const int pieces = static_cast<int>(random() % 80);
+        for (int i = 0; i < pieces; ++i) input += fragments[random() % std::size(fragments)];
+        RemoteStreamScanner chunked(hostName);
+        std::vector<Event> got;
+        for (std::size_t at = 0; at < input.size();) {
+            const std::size_t size = std::min<std::size_t>(1 + random() % 40, input.size() - at);
+            for (auto& event : chunked.scan(std::string_view(input).substr(at, size)))
+                got.push_back(std::move(event));
+            at += size;
+        }
+        RemoteStreamScanner bytewise(hostName);
+        std::vector<Event> expected;
+        for (const char byte : input) bytewise.consume(static_cast<std::uint8_t>(byte), expected);
+        ASSERT_EQ(got, expected) << "round " << round;
+        ASSERT_EQ(chunked.state(), bytewise.state()) << "round " << round;
     }
 }
 
