@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ai-core/base/UnicodeText.h"
 
@@ -101,7 +104,7 @@ std::vector<RemoteStreamScanner::Event> RemoteStreamScanner::scan(
     while (at < bytes.size()) {
         // Most output is text between sequences: skip what cannot change the state.
         if (state_ == State::ground && utf8Continuation_ == 0) {
-            at += inertGroundPrefix(bytes.subspan(at));
+            at += skipInertGround(bytes.subspan(at));
             if (at == bytes.size()) break;
         }
         consume(bytes[at++], events);
@@ -109,40 +112,61 @@ std::vector<RemoteStreamScanner::Event> RemoteStreamScanner::scan(
     return events;
 }
 
-std::size_t RemoteStreamScanner::inertGroundPrefix(std::span<const std::uint8_t> bytes) {
-    constexpr std::uint64_t highBits = 0x8080808080808080ull;
-    constexpr std::uint64_t lowBits = 0x0101010101010101ull;
-    const std::size_t size = bytes.size();
-    std::size_t at = 0;
-    while (at < size) {
-        // Eight ASCII bytes without ESC at a time.
-        while (at + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + at, 8);
-            const std::uint64_t escapes = word ^ (lowBits * esc);
-            if ((word & highBits) != 0 || ((escapes - lowBits) & ~escapes & highBits) != 0) break;
-            at += 8;
-        }
-        if (at == size) break;
-        const std::uint8_t byte = bytes[at];
-        if (byte < 0x80) {
-            if (byte == esc) return at;
-            ++at;
-            continue;
-        }
-        if (byte >= 0xC2 && byte <= 0xF4) {
-            // A whole scalar (lead and its continuation bytes) changes nothing; a cut or broken
-            // one goes through the byte-by-byte rules.
-            const std::size_t continuation = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
-            if (at + continuation >= size) return at;
-            for (std::size_t i = 1; i <= continuation; ++i)
-                if (bytes[at + i] < 0x80 || bytes[at + i] > 0xBF) return at;
-            at += continuation + 1;
-            continue;
-        }
-        if (byte == osc8 || byte == dcs8) return at;
-        ++at;
+namespace {
+
+constexpr std::uint64_t lowBits = 0x0101010101010101ull;
+constexpr std::uint64_t highBits = 0x8080808080808080ull;
+
+bool holdsByte(std::uint64_t word, std::uint8_t byte) {
+    const std::uint64_t x = word ^ (lowBits * byte);
+    return ((x - lowBits) & ~x & highBits) != 0;
+}
+
+// How many continuation bytes the UTF-8 scalar at the end of `bytes` still lacks, by the
+// scanner's own rule: a lead byte C2..F4 opens one, bytes 80..BF continue it, any other byte
+// closes it.
+std::size_t openContinuation(std::span<const std::uint8_t> bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const std::uint8_t byte = bytes[bytes.size() - back];
+        if (byte >= 0x80 && byte <= 0xBF) continue;
+        if (byte < 0xC2 || byte > 0xF4) return 0;
+        const std::size_t needed = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+        return needed > back - 1 ? needed - (back - 1) : 0;
     }
+    return 0;
+}
+
+}  // namespace
+
+std::size_t RemoteStreamScanner::skipInertGround(std::span<const std::uint8_t> bytes) {
+    // In the ground state only ESC and the 8-bit OSC and DCS introducers change anything (the
+    // latter only when no scalar continues with them): every byte up to the first of them is
+    // skipped, eight at a time where possible, and the scalar they may leave open carried on.
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i escapes = _mm_set1_epi8(static_cast<char>(esc));
+    const __m128i oscs = _mm_set1_epi8(static_cast<char>(osc8));
+    const __m128i dcss = _mm_set1_epi8(static_cast<char>(dcs8));
+    while (at + 16 <= bytes.size()) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, escapes), _mm_cmpeq_epi8(block, oscs)),
+                         _mm_cmpeq_epi8(block, dcss));
+        if (const int mask = _mm_movemask_epi8(found); mask != 0) {
+            at += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            break;
+        }
+        at += 16;
+    }
+#endif
+    while (at + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        if (holdsByte(word, esc) || holdsByte(word, osc8) || holdsByte(word, dcs8)) break;
+        at += 8;
+    }
+    while (at < bytes.size() && bytes[at] != esc && bytes[at] != osc8 && bytes[at] != dcs8) ++at;
+    if (at > 0) utf8Continuation_ = static_cast<int>(openContinuation(bytes.first(at)));
     return at;
 }
 

@@ -57,9 +57,6 @@ class RemoteStreamScanner {
     std::vector<Event> scan(std::span<const std::uint8_t> bytes);
     std::vector<Event> scan(std::string_view bytes);
     void consume(std::uint8_t byte, std::vector<Event>& events);
-    // In the ground state with no UTF-8 scalar open: how many leading bytes change nothing
-    // (text without ESC, whole UTF-8 scalars, C1 bytes that start nothing).
-    static std::size_t inertGroundPrefix(std::span<const std::uint8_t> bytes);
 
     // Drops scalars below U+0020, U+007F and U+0080..U+009F, then keeps the first 512
     // user-perceived characters. Invalid UTF-8 is replaced.
@@ -78,6 +75,9 @@ class RemoteStreamScanner {
     void dispatch(std::uint8_t byte, std::vector<Event>& events);
     void startSequence(State state);
     void append(std::uint8_t byte, std::size_t limit);
+    // In the ground state with no UTF-8 scalar open: skips leading bytes that change nothing
+    // but the open scalar, which it sets; returns how many.
+    std::size_t skipInertGround(std::span<const std::uint8_t> bytes);
     void finishOsc(std::vector<Event>& events);
     void finishDcs(std::vector<Event>& events);
     void handleOsc(std::string_view body, std::vector<Event>& events);
