@@ -93,6 +93,8 @@ TEST_F(SecretWarningDisplay, HideAndExcludeTakesTheOutputOutOfSearchAndSharing) 
     QTest::keyClicks(bar->field(), "AKIAIOSFODNN7EXAMPLE");
     EXPECT_TRUE(spinUntil([&] { return bar->countText() == "No results"; }))
         << bar->countText().toStdString();
+    // The screen catches up with the bar and the toast.
+    spinFor(std::chrono::milliseconds(300));
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(shell.tab->window()),
                                 "secret-warning-hidden");
 }
