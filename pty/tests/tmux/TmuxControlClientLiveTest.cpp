@@ -18,8 +18,10 @@ using namespace TermPTY::Testing::TmuxServer;
 using namespace TermPTY::Testing::Tmux;
 using Case = Client::Failure::Case;
 
-const std::string windowFormat = "#{window_id} #{window_layout} #{window_visible_layout} #{window_raw_flags}";
-const std::string paneFormat = "#{window_id} #{pane_id} #{pane_width} #{pane_height} #{pane_active}";
+const std::string windowFormat =
+    "#{window_id} #{window_layout} #{window_visible_layout} #{window_raw_flags}";
+const std::string paneFormat =
+    "#{window_id} #{pane_id} #{pane_width} #{pane_height} #{pane_active}";
 
 // Runs a tmux command from outside just before the client's first command of a kind reaches tmux,
 // so what it changes is announced while that command is pending.
@@ -27,7 +29,9 @@ class InterposingTransport final : public SessionTransport {
   public:
     InterposingTransport(std::shared_ptr<SessionTransport> inner, std::string trigger,
                          std::function<void()> interpose)
-        : inner_(std::move(inner)), trigger_(std::move(trigger)), interpose_(std::move(interpose)) {}
+        : inner_(std::move(inner)),
+          trigger_(std::move(trigger)),
+          interpose_(std::move(interpose)) {}
 
     void start() override {
         inner_->onOutput = onOutput;
@@ -93,7 +97,8 @@ class TmuxControlClientLive : public testing::Test {
     bool waitForPaneText(const std::string& needle, const std::string& target = "t") {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (server.run({"capture-pane", "-p", "-t", target}).find(needle) != std::string::npos) return true;
+            if (server.run({"capture-pane", "-p", "-t", target}).find(needle) != std::string::npos)
+                return true;
             std::this_thread::sleep_for(20ms);  // polling interval, not a wait for an outcome
         }
         return false;
@@ -107,7 +112,7 @@ class TmuxControlClientLive : public testing::Test {
 TEST_F(TmuxControlClientLive, TopologyEqualsWhatTheTestBuilt) {
     server.run({"split-window", "-h", "-t", "t"});
     server.run({"split-window", "-v", "-t", "t"});
-    server.run({"new-window", "-t", "t"});
+    server.run({"new-window", "-t", "t:"});  // session t, its first free index
     server.run({"set", "-g", "pane-border-status", "top"});
     server.run({"split-window", "-v", "-t", "t:1"});
     server.run({"resize-pane", "-Z", "-t", "t:0.0"});
@@ -124,11 +129,13 @@ TEST_F(TmuxControlClientLive, TopologyEqualsWhatTheTestBuilt) {
 TEST_F(TmuxControlClientLive, SplitWhileTheTopologyIsPendingIsTopologyChanged) {
     const TmuxServer& outside = server;
     attach(std::make_shared<InterposingTransport>(
-        server.controlClient("t"), std::string(TmuxControlCommand::listWindows),
-        [&outside] { outside.run({"split-window", "-t", "t"}); }));
+        server.controlClient("t"), std::string(TmuxControlCommand::listWindows), [&outside] {
+            outside.run({"split-window", "-t", "t"});
+        }));
     Outcome<TmuxInventory> changed;
     ASSERT_TRUE(client->requestTopology(changed.completion()));
-    EXPECT_EQ(changed.wait(), Client::Result<TmuxInventory>(Client::Failure{Case::topologyChanged, {}}));
+    EXPECT_EQ(changed.wait(),
+              Client::Result<TmuxInventory>(Client::Failure{Case::topologyChanged, {}}));
     // The next topology sees the new pane.
     EXPECT_EQ(topology().windows.at(0).grids.size(), 2u);
 }
@@ -137,8 +144,8 @@ TEST_F(TmuxControlClientLive, SnapshotEqualsWhatCapturePanePrints) {
     server.run({"send-keys", "-t", "t", "printf 'one\\ttwo\\n  caf\\303\\251\\n'", "Enter"});
     ASSERT_TRUE(waitForPaneText("caf"));
     attach();
-    const auto request = TmuxPaneSnapshotRequest::make(number("#{session_id}", "t"), number("#{window_id}", "t"),
-                                                       number("#{pane_id}", "t"), 24);
+    const auto request = TmuxPaneSnapshotRequest::make(
+        number("#{session_id}", "t"), number("#{window_id}", "t"), number("#{pane_id}", "t"), 24);
     Outcome<std::string> snapshot;
     ASSERT_TRUE(client->requestPaneSnapshot(request, snapshot.completion()));
     const auto result = snapshot.wait();
@@ -162,7 +169,8 @@ TEST_F(TmuxControlClientLive, GuardedInputIsTypedAtThePromptAndRefusedInCopyMode
     server.run({"copy-mode", "-t", "t"});
     Outcome<Client::ByteVector> refused;
     ASSERT_TRUE(client->sendPaneInput(bytes("echo refused\r"), pane, refused.completion()));
-    EXPECT_EQ(refused.wait(), Client::Result<Client::ByteVector>(Client::Failure{Case::paneInputRefused, {}}));
+    EXPECT_EQ(refused.wait(),
+              Client::Result<Client::ByteVector>(Client::Failure{Case::paneInputRefused, {}}));
     // Another pane's number is refused too: the condition names the target pane itself.
     Outcome<Client::ByteVector> missing;
     ASSERT_TRUE(client->sendPaneInput(bytes("x"), pane + 1000, missing.completion()));
