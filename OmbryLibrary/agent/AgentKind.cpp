@@ -6,6 +6,7 @@
 
 #include "OmbryLibrary/safety/ShellTokenizer.h"
 #include "ai-core/base/UnicodeText.h"
+#include "common/RawValueLookup.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -79,9 +80,7 @@ std::string_view AgentKinds::rawValue(AgentKind kind) {
 }
 
 std::optional<AgentKind> AgentKinds::fromRawValue(std::string_view text) {
-    for (const KindRow& row : kindTable())
-        if (row.rawValue == text) return row.kind;
-    return std::nullopt;
+    return OmbryCommon::caseWithRawValue(allCases, text, &AgentKinds::rawValue);
 }
 
 std::string_view AgentKinds::displayName(AgentKind kind) {

@@ -1,6 +1,8 @@
 // The agent states' raw values and titles.
 #include "OmbryLibrary/agent/AgentState.h"
 
+#include "common/RawValueLookup.h"
+
 namespace OmbryLibrary {
 namespace {
 
@@ -29,9 +31,7 @@ std::string_view AgentStates::rawValue(AgentState state) {
 }
 
 std::optional<AgentState> AgentStates::fromRawValue(std::string_view text) {
-    for (const AgentState state : allCases)
-        if (rowOf(state).rawValue == text) return state;
-    return std::nullopt;
+    return OmbryCommon::caseWithRawValue(allCases, text, &AgentStates::rawValue);
 }
 
 std::string_view AgentStates::title(AgentState state) {

@@ -1,6 +1,6 @@
 #include "OmbryLibrary/ai/CommandModelBackend.h"
 
-#include "OmbryLibrary/ai/RawValueLookup.h"
+#include "common/RawValueLookup.h"
 
 namespace OmbryLibrary {
 
@@ -15,7 +15,8 @@ std::string_view rawValue(CommandModelBackend backend) {
 }
 
 std::optional<CommandModelBackend> commandModelBackend(std::string_view raw) {
-    return caseWithRawValue(allCommandModelBackends, raw);
+    return OmbryCommon::caseWithRawValue(allCommandModelBackends, raw,
+                                         [](auto each) { return rawValue(each); });
 }
 
 }  // namespace OmbryLibrary

@@ -1,6 +1,6 @@
 #include "OmbryLibrary/ai/CommandModelTask.h"
 
-#include "OmbryLibrary/ai/RawValueLookup.h"
+#include "common/RawValueLookup.h"
 
 namespace OmbryLibrary {
 
@@ -19,7 +19,8 @@ std::string_view rawValue(CommandModelTask task) {
 }
 
 std::optional<CommandModelTask> commandModelTask(std::string_view raw) {
-    return caseWithRawValue(allCommandModelTasks, raw);
+    return OmbryCommon::caseWithRawValue(allCommandModelTasks, raw,
+                                         [](auto each) { return rawValue(each); });
 }
 
 }  // namespace OmbryLibrary

@@ -1,7 +1,7 @@
 #include "OmbryLibrary/ai/LocalAITask.h"
 
-#include "OmbryLibrary/ai/RawValueLookup.h"
 #include "ai-core/base/AIDecodingError.h"
+#include "common/RawValueLookup.h"
 
 namespace OmbryLibrary {
 
@@ -20,7 +20,8 @@ std::string_view rawValue(LocalAITask task) {
 }
 
 std::optional<LocalAITask> localAITask(std::string_view raw) {
-    return caseWithRawValue(allLocalAITasks, raw);
+    return OmbryCommon::caseWithRawValue(allLocalAITasks, raw,
+                                         [](auto each) { return rawValue(each); });
 }
 
 std::string_view title(LocalAITask task) {

@@ -1,5 +1,7 @@
 #include "OmbryLibrary/config/ActionEnvironment.h"
 
+#include "common/RawValueLookup.h"
+
 namespace OmbryLibrary {
 
 const std::vector<ActionContext>& ActionContexts::allCases() {
@@ -33,9 +35,7 @@ std::string_view ActionContexts::rawValue(ActionContext context) {
 }
 
 std::optional<ActionContext> ActionContexts::fromRawValue(std::string_view raw) {
-    for (const ActionContext context : allCases())
-        if (rawValue(context) == raw) return context;
-    return std::nullopt;
+    return OmbryCommon::caseWithRawValue(allCases(), raw, &ActionContexts::rawValue);
 }
 
 }  // namespace OmbryLibrary

@@ -8,6 +8,7 @@
 #include <locale.h>
 
 #include "OmbryLibrary/config/ConfigurationError.h"
+#include "common/RawValueLookup.h"
 
 namespace OmbryLibrary {
 
@@ -82,9 +83,8 @@ const std::array<ConfigurationKey, ConfigurationKey::count>& ConfigurationKey::a
 }
 
 std::optional<ConfigurationKey> ConfigurationKey::fromRawValue(std::string_view path) {
-    for (auto key : allCases())
-        if (key.rawValue() == path) return key;
-    return std::nullopt;
+    return OmbryCommon::caseWithRawValue(allCases(), path,
+                                         [](ConfigurationKey key) { return key.rawValue(); });
 }
 
 std::string_view ConfigurationKey::rawValue() const { return infoOf(*this).path; }

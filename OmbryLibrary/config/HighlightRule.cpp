@@ -1,6 +1,8 @@
 // The three presets with their verbatim patterns, colours and opacities.
 #include "OmbryLibrary/config/HighlightRule.h"
 
+#include "common/RawValueLookup.h"
+
 namespace OmbryLibrary {
 
 const std::vector<HighlightPreset>& HighlightPresets::allCases() {
@@ -22,9 +24,7 @@ std::string_view HighlightPresets::rawValue(HighlightPreset preset) {
 }
 
 std::optional<HighlightPreset> HighlightPresets::fromRawValue(std::string_view raw) {
-    for (const HighlightPreset preset : allCases())
-        if (rawValue(preset) == raw) return preset;
-    return std::nullopt;
+    return OmbryCommon::caseWithRawValue(allCases(), raw, &HighlightPresets::rawValue);
 }
 
 std::string_view HighlightPresets::title(HighlightPreset preset) {
