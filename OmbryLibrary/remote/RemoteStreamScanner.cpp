@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -114,14 +113,6 @@ std::vector<RemoteStreamScanner::Event> RemoteStreamScanner::scan(
 
 namespace {
 
-constexpr std::uint64_t lowBits = 0x0101010101010101ull;
-constexpr std::uint64_t highBits = 0x8080808080808080ull;
-
-bool holdsByte(std::uint64_t word, std::uint8_t byte) {
-    const std::uint64_t x = word ^ (lowBits * byte);
-    return ((x - lowBits) & ~x & highBits) != 0;
-}
-
 // How many continuation bytes the UTF-8 scalar at the end of `bytes` still lacks, by the
 // scanner's own rule: a lead byte C2..F4 opens one, bytes 80..BF continue it, any other byte
 // closes it.
@@ -141,7 +132,7 @@ std::size_t openContinuation(std::span<const std::uint8_t> bytes) {
 std::size_t RemoteStreamScanner::skipInertGround(std::span<const std::uint8_t> bytes) {
     // In the ground state only ESC and the 8-bit OSC and DCS introducers change anything (the
     // latter only when no scalar continues with them): every byte up to the first of them is
-    // skipped, eight at a time where possible, and the scalar they may leave open carried on.
+    // skipped, sixteen at a time where possible, and the scalar they may leave open carried on.
     std::size_t at = 0;
 #if defined(__SSE2__)
     const __m128i escapes = _mm_set1_epi8(static_cast<char>(esc));
@@ -159,12 +150,6 @@ std::size_t RemoteStreamScanner::skipInertGround(std::span<const std::uint8_t> b
         at += 16;
     }
 #endif
-    while (at + 8 <= bytes.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        if (holdsByte(word, esc) || holdsByte(word, osc8) || holdsByte(word, dcs8)) break;
-        at += 8;
-    }
     while (at < bytes.size() && bytes[at] != esc && bytes[at] != osc8 && bytes[at] != dcs8) ++at;
     if (at > 0) utf8Continuation_ = static_cast<int>(openContinuation(bytes.first(at)));
     return at;
