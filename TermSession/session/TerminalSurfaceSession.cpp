@@ -174,12 +174,10 @@ bool TerminalSurfaceSession::hasSelection() const {
     return engine()->hasSelection();
 }
 
-std::optional<std::string> TerminalSurfaceSession::path(
+std::optional<TermEngine::TerminalPath> TerminalSurfaceSession::path(
     std::int64_t column, std::int64_t viewRow, const std::optional<std::string>& workingDirectory,
     const std::string& homeDirectory) const {
-    const auto found = engine()->path(column, viewRow, workingDirectory, homeDirectory);
-    if (!found) return std::nullopt;
-    return found->path;
+    return engine()->path(column, viewRow, workingDirectory, homeDirectory);
 }
 
 bool TerminalSurfaceSession::hasCommandOutput(std::int64_t column, std::int64_t viewRow) const {

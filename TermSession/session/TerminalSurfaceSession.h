@@ -26,6 +26,7 @@
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/mouse/MouseReporter.h"
+#include "TermEngine/paths/TerminalPath.h"
 #include "TermEngine/selection/SelectionController.h"
 #include "TermFrame/frame/FrameSource.h"
 #include "TermFrame/frame/TerminalThemeColors.h"
@@ -121,10 +122,10 @@ class TerminalSurfaceSession {
     std::optional<std::string> selectionText() const;
     bool hasSelection() const;
     // The existing file or folder named by the text under the cell, resolved against the working
-    // directory and the home folder; none when there is none.
-    std::optional<std::string> path(std::int64_t column, std::int64_t viewRow,
-                                    const std::optional<std::string>& workingDirectory,
-                                    const std::string& homeDirectory) const;
+    // directory and the home folder, with the line and column it names; none when there is none.
+    std::optional<TermEngine::TerminalPath> path(std::int64_t column, std::int64_t viewRow,
+                                                 const std::optional<std::string>& workingDirectory,
+                                                 const std::string& homeDirectory) const;
     // Whether the cell lies in a command's output that can be read.
     bool hasCommandOutput(std::int64_t column, std::int64_t viewRow) const;
     // The text of that output; none outside one.

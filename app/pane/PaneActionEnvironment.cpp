@@ -31,7 +31,7 @@ OmbryLibrary::ActionEnvironment actionEnvironment(PaneView& pane, std::optional<
         } else {
             const char* home = std::getenv("HOME");
             if (auto path = terminal->path(cell->column, cell->row, directory, home ? home : "")) {
-                environment.path = std::move(path);
+                environment.path = std::move(path->path);
                 environment.contexts.insert(ActionContext::path);
             }
         }

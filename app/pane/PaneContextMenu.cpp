@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <filesystem>
+#include <map>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "ai-core/base/UUID.h"
@@ -145,8 +146,7 @@ QMenu* PaneContextMenu::build(PaneCell cell, QWidget* parent) {
         addItem(*menu, "open-link", "Open Link", &PaneContextMenu::openContextLink);
         addItem(*menu, "copy-link", copyLinkTitle, &PaneContextMenu::copyContextLink);
         addSeparatorRule(*menu);
-    } else if (const auto path = terminal->path(cell.column, cell.row,
-                                                pane_.session().currentDirectory(), homeFolder())) {
+    } else if (const auto path = pathAt(cell)) {
         appendPathItems(*menu, *path);
         addSeparatorRule(*menu);
     }
@@ -223,12 +223,44 @@ QMenu* PaneContextMenu::build(PaneCell cell, QWidget* parent) {
     return menu;
 }
 
-void PaneContextMenu::appendPathItems(QMenu& menu, const std::string& path) {
-    menuPath_ = path;
+std::optional<PaneContextMenu::MenuPath> PaneContextMenu::pathAt(PaneCell cell) const {
+    auto* terminal = pane_.surfaceSession();
+    if (!terminal) return std::nullopt;
+    auto found =
+        terminal->path(cell.column, cell.row, pane_.session().currentDirectory(), homeFolder());
+    if (!found) return std::nullopt;
+    return MenuPath{std::move(found->path), found->line, found->column};
+}
+
+bool PaneContextMenu::popUpPathItems(PaneView& pane, PaneCell cell, const QPoint& globalPosition) {
+    auto* terminal = pane.surfaceSession();
+    if (!terminal || terminal->link(cell.column, cell.row)) return false;
+    PaneContextMenu& state = of(pane);
+    const auto path = state.pathAt(cell);
+    if (!path) return false;
+    pane.focusSurface();
+    QMenu* menu = state.buildPathItems(cell, *path, &pane);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+    return true;
+}
+
+QMenu* PaneContextMenu::buildPathItems(PaneCell cell, const MenuPath& path, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("PaneContextMenu.pathMenu"));
+    menuCell_ = cell;
+    appendPathItems(*menu, path);
+    return menu;
+}
+
+void PaneContextMenu::appendPathItems(QMenu& menu, const MenuPath& menuPath) {
+    menuPath_ = menuPath;
+    const std::string& path = menuPath.path;
     const bool folder = isFolder(path);
     QString heading = QString::fromStdString(fs::path(path).filename().string());
     if (heading.isEmpty()) heading = QString::fromStdString(path);
     if (folder) heading += QLatin1Char('/');
+    if (menuPath.line) heading += QStringLiteral(":%1").arg(*menuPath.line);
     menu.addAction(heading)->setEnabled(false);
 
     QPointer<PaneContextMenu> self(this);
@@ -385,25 +417,45 @@ void PaneContextMenu::performContextAction(const std::string& id) {
 
 void PaneContextMenu::openMenuPath() {
     if (!menuPath_) return;
-    if (isRunnable(*menuPath_) && !confirmRunnableOpen()(pane_, *menuPath_)) return;
-    openURL()(QUrl::fromLocalFile(QString::fromStdString(*menuPath_)));
+    if (isRunnable(menuPath_->path) && !confirmRunnableOpen()(pane_, menuPath_->path)) return;
+    openURL()(QUrl::fromLocalFile(QString::fromStdString(menuPath_->path)));
+}
+
+// Editors that open a file at a line through their URL scheme, by desktop entry.
+std::optional<QUrl> PaneContextMenu::editorLineURL(const QString& desktopId, const MenuPath& path) {
+    static const std::map<QString, QString> schemes = {
+        {QStringLiteral("code.desktop"), "vscode"},
+        {QStringLiteral("cursor.desktop"), "cursor"},
+        {QStringLiteral("dev.zed.Zed.desktop"), "zed"}};
+    const auto scheme = schemes.find(desktopId);
+    if (!path.line || scheme == schemes.end()) return std::nullopt;
+    // The URL path character set: unreserved characters, sub-delimiters, ":", "@" and "/".
+    const QByteArray encoded =
+        QUrl::toPercentEncoding(QString::fromStdString(path.path), "!$&'()*+,;=:@/");
+    const QString text = scheme->second + QStringLiteral("://file") + QString::fromLatin1(encoded) +
+                         QStringLiteral(":%1:%2").arg(*path.line).arg(path.column.value_or(1));
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    return url;
 }
 
 void PaneContextMenu::openMenuPathIn(const QString& desktopId) {
-    if (!menuPath_ || !openWithEditor()) return;
-    openWithEditor()(desktopId, QString::fromStdString(*menuPath_));
+    if (!menuPath_) return;
+    if (const auto url = editorLineURL(desktopId, *menuPath_)) return openURL()(*url);
+    if (!openWithEditor()) return;
+    openWithEditor()(desktopId, QString::fromStdString(menuPath_->path));
 }
 
 void PaneContextMenu::revealMenuPath() {
     if (!menuPath_) return;
-    if (revealInFileManager()(*menuPath_)) return;
-    openURL()(QUrl::fromLocalFile(QString::fromStdString(folderOf(*menuPath_))));
+    if (revealInFileManager()(menuPath_->path)) return;
+    openURL()(QUrl::fromLocalFile(QString::fromStdString(folderOf(menuPath_->path))));
 }
 
 void PaneContextMenu::insertMenuPath() {
     if (!menuPath_) return;
     pane_.insertCommandAtPrompt(
-        TermSession::TerminalSurfaceSession::quotedPath(*menuPath_, homeFolder()) + " ");
+        TermSession::TerminalSurfaceSession::quotedPath(menuPath_->path, homeFolder()) + " ");
 }
 
 void PaneContextMenu::cdMenuPath() {
@@ -411,12 +463,12 @@ void PaneContextMenu::cdMenuPath() {
         pane_.beep();
         return;
     }
-    DirectoryStaging::runChangeDirectory(pane_, folderOf(*menuPath_));
+    DirectoryStaging::runChangeDirectory(pane_, folderOf(menuPath_->path));
 }
 
 void PaneContextMenu::copyMenuPath() {
     auto* view = terminalView(pane_);
-    if (menuPath_ && view) view->copyToPasteboard(*menuPath_);
+    if (menuPath_ && view) view->copyToPasteboard(menuPath_->path);
 }
 
 // ---- Hooks ----

@@ -62,11 +62,24 @@ class PaneContextMenu final : public QObject {
     // Pops the menu up for a right click that did not go to the program; false leaves the
     // event to the terminal view.
     static bool popUp(PaneView& pane, PaneCell cell, QContextMenuEvent& event);
+    // A command-click: pops up the path items alone when a path and no link lies under the
+    // cell; false leaves the click to the terminal view.
+    static bool popUpPathItems(PaneView& pane, PaneCell cell, const QPoint& globalPosition);
 
     // The menu for the clicked cell; the caller owns it.
     QMenu* build(PaneCell cell, QWidget* parent);
+    // A path under a cell, with the line and column it names.
+    struct MenuPath {
+        std::string path;
+        std::optional<std::int64_t> line;
+        std::optional<std::int64_t> column;
+    };
     // Stores the path for the path actions and adds its items.
-    void appendPathItems(QMenu& menu, const std::string& path);
+    void appendPathItems(QMenu& menu, const MenuPath& path);
+    // The menu of the path items alone; the caller owns it.
+    QMenu* buildPathItems(PaneCell cell, const MenuPath& path, QWidget* parent);
+    // The editor URL that opens the path at its line, for the editors that take one.
+    static std::optional<QUrl> editorLineURL(const QString& desktopId, const MenuPath& path);
 
     // ---- The menu's actions ----
     void openContextLink();
@@ -85,7 +98,9 @@ class PaneContextMenu final : public QObject {
     void cdMenuPath();
     void copyMenuPath();
 
-    const std::optional<std::string>& menuPath() const { return menuPath_; }
+    std::optional<std::string> menuPath() const {
+        return menuPath_ ? std::optional(menuPath_->path) : std::nullopt;
+    }
 
     // ---- Replaceable for tests and for features that land later ----
     // Saves to the command library; empty: the library is not available and the item is hidden.
@@ -110,11 +125,13 @@ class PaneContextMenu final : public QObject {
     // The last command's text when it may be saved (public pane, no leading space, no secret).
     std::optional<std::string> lastSavableCommand() const;
     bool isPrivateCommand(const std::string& command) const;
+    // The path under the cell when no link is there.
+    std::optional<MenuPath> pathAt(PaneCell cell) const;
 
     PaneView& pane_;
     PaneCell menuCell_;
     std::optional<std::string> contextLink_;
-    std::optional<std::string> menuPath_;
+    std::optional<MenuPath> menuPath_;
     std::optional<OmbryLibrary::ActionEnvironment> contextActionEnvironment_;
     std::set<std::string> hiddenIds_;
 };

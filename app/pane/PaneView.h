@@ -38,6 +38,8 @@ namespace TermSession {
 class TerminalSurfaceSession;
 }
 
+class QMouseEvent;
+
 namespace Ombry {
 
 class PaneScreenshotMode;
@@ -182,6 +184,8 @@ class PaneView final : public QWidget, public ActionResponder {
     void installSurfaceHooks();
     // Screenshot mode's clicks, context menu, frames and resizes, and the sticky header.
     void installScreenshotHooks(PaneSurfaceView& view);
+    // A Ctrl-click on a path pops up its menu; true when the click was taken.
+    bool commandClickOnPath(const QMouseEvent& event);
     // Focuses the surface, resets the expander and, at a ready prompt on the primary screen,
     // types through the engine; true when typed.
     bool typeAtReadyPrompt(const std::function<bool(TermSession::TerminalSurfaceSession&)>& type);

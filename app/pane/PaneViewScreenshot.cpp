@@ -13,6 +13,19 @@
 
 namespace Ombry {
 
+// A Ctrl-click the program does not take, on a path and no link: the path items alone.
+bool PaneView::commandClickOnPath(const QMouseEvent& event) {
+    auto* surface = qobject_cast<PaneSurfaceView*>(surface_);
+    if (!surface || event.button() != Qt::LeftButton ||
+        !event.modifiers().testFlag(Qt::ControlModifier) ||
+        surface->shouldReportMouse(event.modifiers()))
+        return false;
+    const QPointF pixel = surface->pixelPoint(event.position().toPoint());
+    const auto cell = surface->gridPoint(pixel.x(), pixel.y());
+    return PaneContextMenu::popUpPathItems(*this, {cell.row, cell.column},
+                                           event.globalPosition().toPoint());
+}
+
 void PaneView::installScreenshotHooks(PaneSurfaceView& view) {
     QPointer<PaneView> self(this);
     // While the bar is shown, a pointer event the program does not track belongs to the mode.
@@ -22,6 +35,7 @@ void PaneView::installScreenshotHooks(PaneSurfaceView& view) {
         return surface && !surface->shouldReportMouse(event.modifiers());
     };
     view.onMousePress = [self, forMode](QMouseEvent& event) {
+        if (self && self->commandClickOnPath(event)) return true;
         if (!forMode(event)) return false;
         if (event.button() == Qt::LeftButton) {
             self->focusSurface();

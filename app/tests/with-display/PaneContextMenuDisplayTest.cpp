@@ -87,6 +87,19 @@ struct ContextMenuPane : ::testing::Test {
         return std::unique_ptr<QMenu>(PaneContextMenu::of(*pane).build(cell, pane));
     }
     fs::path home() const { return bash->home.path().toStdString(); }
+    // A real Ctrl-click at the centre of the cell; answers the path menu it popped up, if any.
+    QMenu* commandClick(PaneCell cell) {
+        auto* view = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
+        const auto& geo = view->geo();
+        const double scale = view->devicePixelRatioF();
+        const QPoint point(
+            static_cast<int>((geo.paddingX + geo.metrics.cellWidth * (cell.column + 0.5)) / scale),
+            static_cast<int>((geo.paddingY + geo.metrics.cellHeight * (cell.row + 0.5)) / scale));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, point);
+        auto* menu = pane->findChild<QMenu*>(QStringLiteral("PaneContextMenu.pathMenu"));
+        if (menu) menu->setObjectName({});  // the next click's menu is told apart
+        return menu;
+    }
 
     std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;
     PaneView* pane = nullptr;
@@ -175,6 +188,52 @@ TEST_F(ContextMenuPane, PathItemsForAFileAndAFolder) {
     EXPECT_TRUE(spinUntil([&] {
         return pane->directoryHistory.current() == (home() / "sub").string();
     })) << viewportOf(pane);
+}
+
+// Ctrl-click on a path pops up the path items alone, headed with the line it names; an editor
+// that takes a line opens there through its URL. On a link or plain text no path menu appears.
+TEST_F(ContextMenuPane, CommandClickShowsThePathItemsAlone) {
+    std::ofstream(home() / "main file.c") << "int x;\n";
+    ASSERT_TRUE(runLine("printf '%s\\n' 'main\\ file.c:12:3' 'https://example.com/x' 'plain'"));
+    PaneContextMenu::installedEditors() = [] {
+        return std::vector<PaneContextMenu::Editor>{{"Code", "code.desktop", {}},
+                                                    {"Other", "some.desktop", {}}};
+    };
+    std::vector<std::pair<QString, QString>> openedWith;
+    PaneContextMenu::openWithEditor() = [&](const QString& id, const QString& path) {
+        openedWith.emplace_back(id, path);
+        return true;
+    };
+    const auto cell = cellOf("main\\ file.c");
+    ASSERT_TRUE(cell) << viewportOf(pane);
+    QMenu* menu = commandClick(*cell);
+    ASSERT_NE(menu, nullptr) << viewportOf(pane);
+    EXPECT_EQ(itemsOf(menu), (std::vector<std::string>{
+                                 "main file.c:12", "Open", "Open With", "Reveal in File Manager",
+                                 "Insert Path at Prompt",
+                                 "cd to “" + home().filename().string() + "”", "Copy Path"}));
+    keepPicture(menu->grab().toImage(), "pane-context-menu-command-click");
+    QMenu* openWith = item(menu, "Open With")->menu();
+    ASSERT_NE(openWith, nullptr);
+    item(openWith, "Code")->trigger();
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(
+        opened[0].toString(QUrl::FullyEncoded).toStdString(),
+        "vscode://file" +
+            QUrl::toPercentEncoding(QString::fromStdString(home().string()), "/").toStdString() +
+            "/main%20file.c:12:3");
+    // An editor without a line scheme gets the file alone.
+    item(openWith, "Other")->trigger();
+    ASSERT_EQ(openedWith.size(), 1U);
+    EXPECT_EQ(openedWith[0].second.toStdString(), (home() / "main file.c").string());
+    menu->close();
+
+    const auto link = cellOf("https://example.com/x");
+    const auto plain = cellOf("plain");
+    ASSERT_TRUE(link && plain) << viewportOf(pane);
+    // (A real Ctrl-click on the link would open it: the rule is asked directly.)
+    EXPECT_FALSE(PaneContextMenu::popUpPathItems(*pane, *link, {}));
+    EXPECT_EQ(commandClick(*plain), nullptr);
 }
 
 TEST_F(ContextMenuPane, SelectionOutputAndFoldItems) {
