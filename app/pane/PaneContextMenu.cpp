@@ -33,11 +33,6 @@ TermView::TerminalSurfaceView* terminalView(PaneView& pane) {
     return qobject_cast<TermView::TerminalSurfaceView*>(pane.surface());
 }
 
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    return home ? home : "";
-}
-
 // The first `count` characters (grapheme clusters) of the text.
 std::string firstCharacters(const std::string& text, std::size_t count) {
     const auto boundaries = VarekAICore::graphemeBoundaries(text);
@@ -221,6 +216,11 @@ QMenu* PaneContextMenu::build(PaneCell cell, QWidget* parent) {
     const auto actions = menu->actions();
     if (!actions.isEmpty() && actions.last()->isSeparator()) menu->removeAction(actions.last());
     return menu;
+}
+
+std::string PaneContextMenu::homeFolder() {
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
 }
 
 std::optional<PaneContextMenu::MenuPath> PaneContextMenu::pathAt(PaneCell cell) const {

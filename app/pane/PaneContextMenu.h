@@ -78,6 +78,8 @@ class PaneContextMenu final : public QObject {
     void appendPathItems(QMenu& menu, const MenuPath& path);
     // The menu of the path items alone; the caller owns it.
     QMenu* buildPathItems(PaneCell cell, const MenuPath& path, QWidget* parent);
+    // The home folder paths are resolved and shortened against.
+    static std::string homeFolder();
     // The editor URL that opens the path at its line, for the editors that take one.
     static std::optional<QUrl> editorLineURL(const QString& desktopId, const MenuPath& path);
 

@@ -62,6 +62,12 @@ void PaneSurfaceView::contextMenuEvent(QContextMenuEvent* event) {
     TermView::TerminalSurfaceView::contextMenuEvent(event);
 }
 
+std::optional<TermEngine::TerminalLink> PaneSurfaceView::link(std::int64_t column,
+                                                              std::int64_t row) {
+    if (auto found = TermView::TerminalSurfaceView::link(column, row)) return found;
+    return pathLink ? pathLink(column, row) : std::nullopt;
+}
+
 void PaneSurfaceView::didPresentFrame(
     const std::optional<TermEngine::StickyCommand>& stickyCommand) {
     if (onPresentFrame) onPresentFrame(stickyCommand);

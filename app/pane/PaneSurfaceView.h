@@ -34,6 +34,9 @@ class PaneSurfaceView final : public TermView::TerminalSurfaceView {
     std::function<bool(QMouseEvent& event)> onMouseRelease;
     // Offered the context menu request first; true when it showed its own menu.
     std::function<bool(QContextMenuEvent& event)> onContextMenu;
+    // A hover link for a cell the engine finds no link at (a file path).
+    std::function<std::optional<TermEngine::TerminalLink>(std::int64_t column, std::int64_t row)>
+        pathLink;
     // Offered each copy of the selection first (the keys and the Copy command); true took it.
     std::function<bool()> onCopy;
     // After each presented frame, with its sticky command.
@@ -51,6 +54,7 @@ class PaneSurfaceView final : public TermView::TerminalSurfaceView {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    std::optional<TermEngine::TerminalLink> link(std::int64_t column, std::int64_t row) override;
     void didPresentFrame(const std::optional<TermEngine::StickyCommand>& stickyCommand) override;
 };
 

@@ -39,6 +39,9 @@ class TerminalSurfaceSession;
 }
 
 class QMouseEvent;
+namespace TermEngine {
+struct TerminalLink;
+}
 
 namespace Ombry {
 
@@ -175,6 +178,9 @@ class PaneView final : public QWidget, public ActionResponder {
     MenuItemState validate(std::string_view action) override;
     void perform(std::string_view action, int tag) override;
     static std::set<std::string> menuActions();
+
+    // The path under the cell as a hover link whose text is its label and click hint.
+    std::optional<TermEngine::TerminalLink> pathLink(std::int64_t column, std::int64_t row) const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -13,19 +13,6 @@
 
 namespace Ombry {
 
-// A Ctrl-click the program does not take, on a path and no link: the path items alone.
-bool PaneView::commandClickOnPath(const QMouseEvent& event) {
-    auto* surface = qobject_cast<PaneSurfaceView*>(surface_);
-    if (!surface || event.button() != Qt::LeftButton ||
-        !event.modifiers().testFlag(Qt::ControlModifier) ||
-        surface->shouldReportMouse(event.modifiers()))
-        return false;
-    const QPointF pixel = surface->pixelPoint(event.position().toPoint());
-    const auto cell = surface->gridPoint(pixel.x(), pixel.y());
-    return PaneContextMenu::popUpPathItems(*this, {cell.row, cell.column},
-                                           event.globalPosition().toPoint());
-}
-
 void PaneView::installScreenshotHooks(PaneSurfaceView& view) {
     QPointer<PaneView> self(this);
     // While the bar is shown, a pointer event the program does not track belongs to the mode.
@@ -46,6 +33,9 @@ void PaneView::installScreenshotHooks(PaneSurfaceView& view) {
     view.onMouseMove = forMode;
     view.onMouseRelease = [forMode](QMouseEvent& event) {
         return event.button() != Qt::RightButton && forMode(event);
+    };
+    view.pathLink = [self](std::int64_t column, std::int64_t row) {
+        return self ? self->pathLink(column, row) : std::nullopt;
     };
     view.onContextMenu = [self](QContextMenuEvent& event) {
         if (!self) return false;

@@ -206,6 +206,12 @@ TEST_F(ContextMenuPane, CommandClickShowsThePathItemsAlone) {
     };
     const auto cell = cellOf("main\\ file.c");
     ASSERT_TRUE(cell) << viewportOf(pane);
+    // Hovering with Ctrl shows the path's label and what a click offers.
+    const auto hover = pane->pathLink(cell->column, cell->row);
+    ASSERT_TRUE(hover);
+    EXPECT_TRUE(hover->url.ends_with("/main file.c':12:3  ·  Ctrl-click: open, reveal, insert…"))
+        << hover->url;
+    EXPECT_EQ(hover->startCol, cell->column);
     QMenu* menu = commandClick(*cell);
     ASSERT_NE(menu, nullptr) << viewportOf(pane);
     EXPECT_EQ(itemsOf(menu), (std::vector<std::string>{
