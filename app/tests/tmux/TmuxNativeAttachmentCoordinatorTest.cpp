@@ -277,6 +277,29 @@ TEST_F(TmuxNativeAttachmentCoordinatorLive, DetachEndsWithDetached) {
     EXPECT_EQ(tmux("list-clients -t work:"), "");
 }
 
+TEST_F(TmuxNativeAttachmentCoordinatorLive, ARemoteThatStopsAnsweringTimesOut) {
+    coordinator->client()->start();
+    ASSERT_TRUE(waitForPresentation([](const auto& p) { return p.tabs.size() == 3; }));
+    const auto tab = onMain([&] { return coordinator->presentation()->tabs[1]; });
+    // One snapshot answered first, so the attachment knows its session.
+    bool answered = false;
+    ASSERT_TRUE(waitUntil([&] {
+        return onMain([&] {
+            return coordinator->readPane(tab.id, tab.focusedPaneID, [&](auto) { answered = true; });
+        });
+    }));
+    ASSERT_TRUE(waitUntil([&] { return onMain([&] { return answered; }); }));
+    // Then tmux stops answering: the next request outlasts the client's time-out.
+    const pid_t serverPid = std::stoi(tmux("display-message -p #{pid}"));
+    ASSERT_EQ(::kill(serverPid, SIGSTOP), 0);
+    EXPECT_TRUE(onMain([&] { return coordinator->readPane(tab.id, tab.focusedPaneID, nullptr); }));
+    const auto end = waitForEnd();
+    ::kill(serverPid, SIGCONT);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->endCase, End::Case::closed);
+    EXPECT_EQ(end->failure.failureCase, FailureCase::timeout) << int(end->failure.failureCase);
+}
+
 TEST_F(TmuxNativeAttachmentCoordinatorLive, ARemoteThatDiesMidLineEndsTheAttachment) {
     coordinator->client()->start();
     ASSERT_TRUE(waitForPresentation([](const auto& p) { return p.tabs.size() == 3; }));
