@@ -98,24 +98,20 @@ TEST_F(SSHTmuxPreviewTransportLive, UnknownHostKeyEndsBeforeTheOpener) {
 }
 
 TEST_F(SSHTmuxPreviewTransportLive, TextBeforeTheControlStreamIsAnInvalidOpener) {
-    // No tmux server at all: tmux's complaint comes first.
-    {
-        auto preview = transport(plan("missing"), server_.sshWrapper());
+    const auto expectInvalidOpener = [&](const std::string& session) {
+        auto preview = transport(plan(session), server_.sshWrapper());
         Recorder recorder(*preview);
         preview->start();
         ASSERT_TRUE(recorder.waitForFinish());
-        EXPECT_EQ(failureOf(*preview), FailureCase::invalidOpener);
-        EXPECT_TRUE(recorder.get().chunks.empty());
-    }
+        EXPECT_EQ(failureOf(*preview), FailureCase::invalidOpener) << session;
+        EXPECT_TRUE(recorder.get().chunks.empty()) << session;
+    };
+    // No tmux server at all: tmux's complaint comes first.
+    expectInvalidOpener("missing");
     // A banner that the remote shell's rc file prints.
     makeSession("work");
     writeFile(server_.remoteHome() / ".bashrc", "echo 'Welcome to the host'\n");
-    auto preview = transport(plan("work"), server_.sshWrapper());
-    Recorder recorder(*preview);
-    preview->start();
-    ASSERT_TRUE(recorder.waitForFinish());
-    EXPECT_EQ(failureOf(*preview), FailureCase::invalidOpener);
-    EXPECT_TRUE(recorder.get().chunks.empty());
+    expectInvalidOpener("work");
 }
 
 // With a server but another session, tmux opens the control stream and refuses the attach
