@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,16 +137,27 @@ TEST(TmuxPreviewPipeTransport, EndsOnABadOrMissingOpener) {
         {"printf '\\033P10'; exit 0", FailureCase::startupEnded},
         {"exec 1>&-; sleep 30", FailureCase::startupEnded},
     };
+    // The first case also makes what every transport shares (the exit watch's queue).
+    std::optional<std::set<int>> descriptors;
     for (const auto& c : cases) {
-        auto transport = shell(c.script);
-        Recorder recorder(*transport);
-        transport->start();
-        ASSERT_TRUE(recorder.waitForFinish()) << c.script;
-        const Report report = recorder.get();
-        EXPECT_TRUE(report.chunks.empty()) << c.script;
-        EXPECT_EQ(report.order, (std::vector<std::string>{"ended", "exit"})) << c.script;
-        EXPECT_EQ(failureOf(*transport), c.failure) << c.script;
+        {
+            auto transport = shell(c.script);
+            Recorder recorder(*transport);
+            transport->start();
+            ASSERT_TRUE(recorder.waitForFinish()) << c.script;
+            const Report report = recorder.get();
+            EXPECT_TRUE(report.chunks.empty()) << c.script;
+            EXPECT_EQ(report.order, (std::vector<std::string>{"ended", "exit"})) << c.script;
+            EXPECT_EQ(failureOf(*transport), c.failure) << c.script;
+        }
+        if (!descriptors) descriptors = TermPTY::Testing::Process::openDescriptors(::getpid());
     }
+    // Every child was reaped (its exit was delivered) and every pipe closed: nothing is open
+    // that was not open after the first case.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto now = TermPTY::Testing::Process::openDescriptors(::getpid());
+        return std::includes(descriptors->begin(), descriptors->end(), now.begin(), now.end());
+    }));
 }
 
 TEST(TmuxPreviewPipeTransport, EndsASilentChildAfterTheStartupTimeout) {
