@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -77,7 +78,7 @@ class TmuxNativeAttachmentCoordinatorLive : public ::testing::Test {
         coordinator = TmuxNativeAttachmentCoordinator::create<FakeRenderer>(
             transport, TermSession::TmuxControlFraming::terminal, "work",
             [](const PaneID& pane) { return std::make_shared<FakeRenderer>(FakeRenderer{pane}); },
-            nullptr, [queue = main](std::function<void()> work) { queue->async(std::move(work)); });
+            nullptr, [hop = hop](std::function<void()> work) { (*hop)(std::move(work)); });
         main->sync([&] { coordinator->onPresentationChanged = [this] { ++presentations; }; });
     }
     void TearDown() override {
@@ -118,6 +119,43 @@ class TmuxNativeAttachmentCoordinatorLive : public ::testing::Test {
     std::shared_ptr<CountingTransport> transport;
     std::shared_ptr<TmuxNativeAttachmentCoordinator> coordinator;
     int presentations = 0;
+
+    // The main-thread hop, which a test may hold back to count the wakes it collects. Shared
+    // with the coordinator's wake, which the client's queue may still run after the test.
+    struct Hop {
+        std::shared_ptr<OmbryDispatch::SerialQueue> main;
+        std::mutex mutex;
+        bool holding = false;
+        std::vector<std::function<void()>> held;
+
+        void operator()(std::function<void()> work) {
+            std::lock_guard guard(mutex);
+            if (holding) {
+                held.push_back(std::move(work));
+            } else {
+                main->async(std::move(work));
+            }
+        }
+    };
+    std::shared_ptr<Hop> hop = [this] {
+        auto made = std::make_shared<Hop>();
+        made->main = main;
+        return made;
+    }();
+    void hold() {
+        std::lock_guard guard(hop->mutex);
+        hop->holding = true;
+    }
+    std::size_t heldCount() {
+        std::lock_guard guard(hop->mutex);
+        return hop->held.size();
+    }
+    void release() {
+        std::lock_guard guard(hop->mutex);
+        hop->holding = false;
+        for (auto& work : hop->held) main->async(std::move(work));
+        hop->held.clear();
+    }
 };
 
 TEST_F(TmuxNativeAttachmentCoordinatorLive, MirrorsTmuxTabsRatiosAndGrids) {
@@ -172,18 +210,27 @@ TEST_F(TmuxNativeAttachmentCoordinatorLive, MirrorsTmuxTabsRatiosAndGrids) {
 }
 
 TEST_F(TmuxNativeAttachmentCoordinatorLive, AQuickBurstOfNotificationsIsAskedForOnce) {
+    int invalidations = 0;
+    onMain([&] { coordinator->onSnapshotInvalidated = [&] { ++invalidations; }; });
     coordinator->client()->start();
     ASSERT_TRUE(waitForPresentation([](const auto& p) { return p.tabs.size() == 3; }));
-    const int before = transport->listings;
+    hold();
     // Five windows in one tmux command: five notifications in quick succession.
     server.run({"new-window", "-d", "-t", "work:", ";", "new-window", "-d", "-t", "work:", ";",
                 "new-window", "-d", "-t", "work:", ";", "new-window", "-d", "-t", "work:", ";",
                 "new-window", "-d", "-t", "work:"});
+    // A listing of the test's own, answered after tmux wrote the notifications before it, and
+    // so after the client handed them all to the mailbox.
+    std::atomic<bool> barrier{false};
+    const int before = transport->listings;
+    ASSERT_TRUE(coordinator->client()->requestInventory(
+        TermSession::TmuxControlClient::Inventory::windows, [&](auto) { barrier = true; }));
+    ASSERT_TRUE(waitUntil([&] { return barrier.load(); }));
+    EXPECT_EQ(heldCount(), 1u);  // one wake for all five
+    release();
     ASSERT_TRUE(waitForPresentation([](const auto& p) { return p.tabs.size() == 8; }));
-    // One request when the burst arrives while none is outstanding; a second only when part of
-    // it arrived while the first was in flight (its answer is then stale).
-    EXPECT_GE(transport->listings - before, 1);
-    EXPECT_LE(transport->listings - before, 2);
+    EXPECT_EQ(transport->listings - before, 2);  // the barrier's and exactly one topology request
+    EXPECT_EQ(onMain([&] { return invalidations; }), 1);
 }
 
 TEST_F(TmuxNativeAttachmentCoordinatorLive, APaneResizedInTmuxResizesItsEngine) {
