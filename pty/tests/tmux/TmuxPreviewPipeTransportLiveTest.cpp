@@ -104,3 +104,24 @@ TEST_F(TmuxPreviewPipeTransportLive, LetsOnlyReadOnlyCommandsReachTmux) {
 }
 
 }  // namespace
+
+namespace {
+
+// The control client's own pane input goes nowhere through the preview: the transport refuses
+// the guarded send-keys and the client ends, with nothing typed.
+TEST_F(TmuxPreviewPipeTransportLive, TheClientsPaneInputNeverReachesThePane) {
+    auto transport = Transport::create("/usr/bin/script", attachArguments(server), environment());
+    TermPTY::Testing::TmuxClient::EventLog log;
+    auto client = TermPTY::TmuxControlClient::create(
+        transport, TermPTY::TmuxControlParser::Framing::terminal, log.observer());
+    client->start();
+    ASSERT_TRUE(log.waitFor<TermPTY::TmuxControlClient::Ready>());
+    const std::string keys = "echo CLIENTTYPED\r";
+    ASSERT_TRUE(client->sendPaneInput(bytesOf(keys), 0, [](auto) {}));
+    const auto failure = log.closedWith();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->failureCase, TermPTY::TmuxControlClient::Failure::Case::inputRejected);
+    EXPECT_EQ(paneText(server).find("CLIENTTYPED"), std::string::npos);
+}
+
+}  // namespace
