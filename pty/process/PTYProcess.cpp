@@ -12,28 +12,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "pty/process/CStringVector.h"
 #include "pty/process/SpawnShims.h"
 
 extern char** environ;
 
 namespace TermPTY {
 namespace {
-
-// NUL-terminated copies of strings and the null-ended vector of pointers into them.
-class CStringVector {
-public:
-    void add(std::string text) { storage_.push_back(std::move(text)); }
-    char* const* data() {
-        pointers_.clear();
-        for (auto& text : storage_) pointers_.push_back(text.data());
-        pointers_.push_back(nullptr);
-        return pointers_.data();
-    }
-
-private:
-    std::vector<std::string> storage_;
-    std::vector<char*> pointers_;
-};
 
 void applyTerminalEnvironment(PTYProcess::Environment& environment) {
     environment["TERM"] = "xterm-256color";
