@@ -5,22 +5,12 @@
 #include <limits>
 
 #include "OmbryLibrary/agent/AgentRecordJSON.h"
-#include "ai-core/base/UnicodeText.h"
+#include "OmbryLibrary/remote/ReplacedUTF8.h"
 
 namespace OmbryLibrary {
 namespace {
 
 using Json = nlohmann::json;
-
-// The text with each ill-formed sequence replaced by U+FFFD.
-std::string repairedUTF8(std::string_view bytes) {
-    if (VarekAICore::isValidUTF8(bytes)) return std::string(bytes);
-    std::string text;
-    text.reserve(bytes.size() + 8);
-    VarekAICore::forEachScalar(bytes,
-                               [&](char32_t scalar) { VarekAICore::appendScalar(text, scalar); });
-    return text;
-}
 
 // Whether the line feed at this offset stands alone (a carriage return before it makes one
 // character of the two).
@@ -110,7 +100,7 @@ BlockJournal::BlockJournal(std::int64_t blocksPerPane, std::int64_t maximumOutpu
 std::string BlockJournal::trimmedOutput(std::string_view output, std::int64_t maximumOutputBytes) {
     const auto limit = std::size_t(std::max(maximumOutputBytes, minimumOutputBytes));
     if (output.size() <= limit) return std::string(output);
-    const std::string tail = repairedUTF8(output.substr(output.size() - limit));
+    const std::string tail = replacedUTF8(output.substr(output.size() - limit));
     std::string stored(droppedOutputMarker);
     stored += lastPiece(tail);
     return stored;

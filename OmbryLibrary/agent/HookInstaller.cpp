@@ -41,18 +41,6 @@ std::string_view trimmedHorizontally(std::string_view text) {
     return text.substr(start, end - start);
 }
 
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t feed = text.find('\n'); feed != std::string_view::npos;
-         feed = text.find('\n', start)) {
-        lines.push_back(text.substr(start, feed - start));
-        start = feed + 1;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
@@ -190,7 +178,7 @@ std::string HookInstaller::codexAddition() {
 }
 
 std::optional<std::string> HookInstaller::topLevelNotifyLine(std::string_view text) {
-    for (const auto line : linesOf(text)) {
+    for (const auto line : LineDiff::linesOf(text)) {
         const auto trimmed = trimmedHorizontally(line);
         if (trimmed.starts_with('[')) return std::nullopt;
         if (trimmed.starts_with("notify") &&
@@ -251,7 +239,7 @@ HookInstaller::Plan HookInstaller::planRemoval(Target target,
     if (target == Target::codex) {
         std::string after;
         bool first = true;
-        for (const auto line : linesOf(before)) {
+        for (const auto line : LineDiff::linesOf(before)) {
             const bool ours =
                 contains(line, marker) && trimmedHorizontally(line).starts_with("notify");
             if (ours || line.starts_with(codexCommentPrefix)) continue;

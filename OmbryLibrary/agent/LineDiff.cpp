@@ -4,12 +4,9 @@
 #include <vector>
 
 namespace OmbryLibrary::LineDiff {
-namespace {
 
-using Lines = std::vector<std::string_view>;
-
-Lines linesOf(std::string_view text) {
-    Lines lines;
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
     std::size_t start = 0;
     for (std::size_t feed = text.find('\n'); feed != std::string_view::npos;
          feed = text.find('\n', start)) {
@@ -19,6 +16,10 @@ Lines linesOf(std::string_view text) {
     lines.push_back(text.substr(start));
     return lines;
 }
+
+namespace {
+
+using Lines = std::vector<std::string_view>;
 
 // Marks removed[i] for before lines and inserted[j] for after lines between the offsets.
 void shortestScript(const Lines& a, const Lines& b, std::size_t aFrom, std::size_t aTo,

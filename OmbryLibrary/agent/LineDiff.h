@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace OmbryLibrary::LineDiff {
 
@@ -13,6 +14,9 @@ namespace OmbryLibrary::LineDiff {
 // aside) the script is no longer searched: every remaining before line is shown removed and every
 // remaining after line inserted, so memory stays bounded for any file.
 inline constexpr std::size_t maximumEditSteps = 1000;
+
+// The text cut at every line feed; a final line feed gives an empty last line.
+std::vector<std::string_view> linesOf(std::string_view text);
 
 // Both texts cut at every line feed (a final line feed gives an empty last line); the empty
 // string for equal texts.

@@ -25,16 +25,7 @@ using namespace std::chrono_literals;
 const std::string session = "0b5d6f2e-7c1a-4e8e-9f3a-2d9c1b7a4e10";
 
 std::string helloLine() {
-    return Json({{"v", 1},
-                 {"id", 1},
-                 {"ok", true},
-                 {"result",
-                  {{"service", "kettrin.local-agent-api"},
-                   {"protocol", 1},
-                   {"readOnly", true},
-                   {"methods", {"hello", "session.match"}}}}})
-               .dump() +
-           "\n";
+    return OmbryLibrary::Testing::kettrinHelloReply().dump() + "\n";
 }
 
 // A verified Claude Code agent started under the identity's process.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "OmbryLibrary/agent/KettrinPaneUsageWire.h"
+#include "OmbryLibrary/tests/support/KettrinStandIn.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -27,14 +28,7 @@ std::string lineOf(const Json& reply) {
 }
 
 Json helloReply() {
-    return {{"v", 1},
-            {"id", 1},
-            {"ok", true},
-            {"result",
-             {{"service", "kettrin.local-agent-api"},
-              {"protocol", 1},
-              {"readOnly", true},
-              {"methods", Json::array({"hello", "session.match"})}}}};
+    return Testing::kettrinHelloReply();
 }
 
 Json claudeUsage() {

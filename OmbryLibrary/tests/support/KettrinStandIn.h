@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,18 @@
 #include "pty/wire/SessionDaemonSocket.h"
 
 namespace OmbryLibrary::Testing {
+
+// The hello reply of the companion's read-only service (id 1).
+inline nlohmann::json kettrinHelloReply() {
+    return {{"v", 1},
+            {"id", 1},
+            {"ok", true},
+            {"result",
+             {{"service", "kettrin.local-agent-api"},
+              {"protocol", 1},
+              {"readOnly", true},
+              {"methods", {"hello", "session.match"}}}}};
+}
 
 class KettrinStandIn final {
   public:
