@@ -14,6 +14,7 @@
 #include "OmbryLibrary/tests/support/KettrinStandIn.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "app/agent/KettrinPaneUsagePanel.h"
+#include "app/settings/AppDefaults.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -259,6 +260,11 @@ TEST_F(KettrinPaneUsagePanelTest, IneligiblePanesAndOpenSheets) {
     EXPECT_FALSE(Panel::isEligible(pane));
     Testing::sessionOf(pane).setPrivate(false);
     EXPECT_TRUE(Panel::isEligible(pane));
+    AppDefaults::shared().set("secureKeyboardEntry", true);
+    EXPECT_FALSE(Panel::isEligible(pane));
+    EXPECT_FALSE(panel.validate("show:").enabled);
+    AppDefaults::shared().set("secureKeyboardEntry", false);
+    EXPECT_TRUE(panel.validate("show:").enabled);
 }
 
 }  // namespace
