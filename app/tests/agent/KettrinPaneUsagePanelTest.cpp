@@ -3,8 +3,8 @@
 // one lookup at a time, and the usage alert kept as a picture.
 #include <gtest/gtest.h>
 
-#include <QLocale>
 #include <QAbstractButton>
+#include <QLocale>
 #include <QMessageBox>
 #include <atomic>
 #include <condition_variable>
