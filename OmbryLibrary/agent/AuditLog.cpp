@@ -13,6 +13,7 @@
 #include "OmbryLibrary/agent/AgentFiles.h"
 #include "OmbryLibrary/agent/StrictJSONObject.h"
 #include "OmbryLibrary/ai/ModelInput.h"
+#include "OmbryLibrary/json/OptionalMember.h"
 #include "common/RawValueLookup.h"
 
 namespace OmbryLibrary {
@@ -77,22 +78,17 @@ void putOptional(Json& object, const char* key, const std::optional<std::int64_t
     if (value) object[key] = *value;
 }
 
-struct WrongType {};
-
-const Json* present(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
+using JSONMembers::WrongType;
 
 std::optional<std::string> optionalString(const Json& object, const char* key) {
-    const Json* value = present(object, key);
+    const Json* value = JSONMembers::member(object, key);
     if (!value) return std::nullopt;
     if (!value->is_string()) throw WrongType{};
     return value->get<std::string>();
 }
 
 std::optional<std::int64_t> optionalInteger(const Json& object, const char* key) {
-    const Json* value = present(object, key);
+    const Json* value = JSONMembers::member(object, key);
     if (!value) return std::nullopt;
     if (value->is_number_unsigned()) {
         const auto number = value->get<std::uint64_t>();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "OmbryLibrary/agent/StrictJSONObject.h"
+#include "OmbryLibrary/json/OptionalMember.h"
 #include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary::KettrinPaneUsageReply {
@@ -33,8 +34,7 @@ std::string_view framedBody(std::string_view line) {
 
 // A member that may be absent or null.
 const Json* optionalMember(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
+    return JSONMembers::member(object, key);
 }
 
 const Json& requiredMember(const Json& object, const char* key) {
