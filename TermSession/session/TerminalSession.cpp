@@ -191,6 +191,12 @@ std::shared_ptr<PTYProcess> TerminalSession::process() const {
     return connection_->withLock([](Connection& state) { return state.process; });
 }
 
+std::optional<std::int32_t> TerminalSession::processID() const {
+    const auto current = process();
+    if (!current) return std::nullopt;
+    return std::int32_t(current->pid());
+}
+
 bool TerminalSession::shellOwnsTerminal() const {
     const auto current = process();
     if (!current) return false;

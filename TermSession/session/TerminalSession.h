@@ -101,6 +101,8 @@ class TerminalSession : public TerminalSurfaceSession,
     bool shellCommandHintsEnabled() const { return shellCommandHintsEnabled_; }
 
     std::shared_ptr<TermPTY::PTYProcess> process() const;
+    // The current process's id; none without a process.
+    std::optional<std::int32_t> processID() const;
     // The shell's own process group is the terminal's foreground group; false when either is
     // unknown.
     bool shellOwnsTerminal() const;

@@ -8,6 +8,7 @@
 // build yet.
 #pragma once
 
+#include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/desktop/ApplicationService.h"
@@ -55,6 +56,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         AppHighlights::shared().registerMenuTarget();
         AppActions::registerMenuTarget();
         TerminalMCPActivityPanel::registerMenuTarget();
+        KettrinPaneUsagePanel::registerMenuTarget();
         registerQuickTerminalTargets();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.

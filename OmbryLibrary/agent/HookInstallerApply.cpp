@@ -1,0 +1,136 @@
+// Reading a settings file safely and applying a reviewed plan: the before-text check, the
+// private backup, and the atomic write that keeps the file's mode.
+#include <fcntl.h>
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <system_error>
+
+#include "OmbryLibrary/agent/AgentFiles.h"
+#include "OmbryLibrary/agent/HookInstaller.h"
+#include "OmbryLibrary/config/UserFile.h"
+#include "ai-core/base/UnicodeText.h"
+
+namespace OmbryLibrary {
+namespace {
+
+namespace fs = std::filesystem;
+using Failure = HookInstaller::Failure;
+
+[[noreturn]] void throwSystem(const std::string& what, const fs::path& path) {
+    throw std::system_error(errno, std::generic_category(), what + " " + path.string());
+}
+
+// The file a settings path stands for: a symbolic link is followed to its target, so the link
+// stays a link. A link to nothing is refused.
+fs::path writtenFile(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(file, error))) return file;
+    const auto target = fs::canonical(file, error);
+    if (error) throw Failure::unsafeFile("a symbolic link to nothing");
+    return target;
+}
+
+// Every byte, retrying short writes.
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+// Made new with O_EXCL and mode 0600 before a byte goes in: a backup can hold API keys and is
+// never readable by others, not even for a moment. When it cannot be made private the apply
+// fails before the settings file is touched.
+fs::path backUp(const fs::path& file, std::string_view bytes,
+                std::chrono::system_clock::time_point now) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    const fs::path backup = file.parent_path() / (file.filename().string() + ".ombry-backup-" +
+                                                  fmt::format("{:%Y%m%d-%H%M%S}", local));
+    (void)::unlink(backup.c_str());
+    const int descriptor =
+        ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) throwSystem("cannot create the backup", backup);
+    if (::fchmod(descriptor, 0600) != 0 || !writeAll(descriptor, bytes) ||
+        ::fsync(descriptor) != 0) {
+        const int failure = errno;
+        ::close(descriptor);
+        (void)::unlink(backup.c_str());
+        errno = failure;
+        throwSystem("cannot write the backup", backup);
+    }
+    ::close(descriptor);
+    return backup;
+}
+
+// A 0600 temporary sibling, given the mode, synced and renamed over the file.
+void writeAtomically(const fs::path& file, std::string_view bytes, mode_t mode) {
+    std::string pattern =
+        (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) throwSystem("cannot write", file);
+    const bool written = writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    const int failure = errno;
+    (void)::fchmod(descriptor, mode);
+    ::close(descriptor);
+    if (!written || ::rename(pattern.c_str(), file.c_str()) != 0) {
+        const int renameFailure = written ? errno : failure;
+        (void)::unlink(pattern.c_str());
+        errno = renameFailure;
+        throwSystem("cannot write", file);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> HookInstaller::readSettings(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        throwSystem("cannot read", file);
+    }
+    std::string text;
+    try {
+        text = UserFile::readBounded(file, maximumSettingsBytes);
+    } catch (const UserFile::ReadFailure& failure) {
+        switch (failure.failureCase()) {
+            case UserFile::ReadFailureCase::notRegular:
+                throw Failure::unsafeFile("not a regular file");
+            case UserFile::ReadFailureCase::tooLarge:
+                throw Failure::unsafeFile("too large");
+            case UserFile::ReadFailureCase::unreadable:
+                throwSystem("cannot read", file);
+        }
+    }
+    if (!VarekAICore::isValidUTF8(text)) throw Failure::unsafeFile("not UTF-8 text");
+    return text;
+}
+
+std::optional<fs::path> HookInstaller::apply(const Plan& plan, const fs::path& file,
+                                             std::chrono::system_clock::time_point now) {
+    const fs::path target = writtenFile(file);
+    const auto current = readSettings(target);
+    if (current.value_or("") != plan.before) throw Failure::changedSinceReview();
+    if (plan.before == plan.after) return std::nullopt;
+    if (!AgentFiles::makePrivateFolders(target.parent_path()))
+        throwSystem("cannot create the folder", target.parent_path());
+
+    struct stat status {};
+    const bool exists = ::stat(target.c_str(), &status) == 0;
+    std::optional<fs::path> backup;
+    if (current) backup = backUp(target, *current, now);
+    const mode_t mode = exists ? (status.st_mode & 07777) : 0600;
+    writeAtomically(target, plan.after, mode);
+    return backup;
+}
+
+}  // namespace OmbryLibrary

@@ -1,0 +1,183 @@
+#include "app/agent/KettrinPaneUsagePanel.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <thread>
+
+#include "app/agent/TerminalMCPSecureState.h"
+#include "app/menu/MenuDispatcher.h"
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneView.h"
+#include "app/profile/AppValidationProfile.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry {
+namespace {
+
+using Transport = OmbryLibrary::KettrinPaneUsageTransport;
+using Runtime = OmbryLibrary::KettrinPaneUsageWire::Runtime;
+
+QString text(const char* english) {
+    return QCoreApplication::translate(KettrinPaneUsagePanel::table, english);
+}
+
+OmbrySession* sessionOf(PaneView* pane) {
+    return pane ? dynamic_cast<OmbrySession*>(&pane->session()) : nullptr;
+}
+
+std::optional<Transport::ProcessIdentity> identityOf(PaneView* pane) {
+    auto* session = sessionOf(pane);
+    if (!session) return std::nullopt;
+    const auto pid = session->processID();
+    return pid ? Transport::ProcessIdentity::lookup(*pid) : std::nullopt;
+}
+
+TerminalWindow* showableWindow() {
+    auto* window = TerminalWindow::keyTerminalWindow();
+    if (!window || !window->content() || window->attachedSheet()) return nullptr;
+    return window;
+}
+
+}  // namespace
+
+struct KettrinPaneUsagePanel::Lookup {
+    QPointer<TerminalWindow> window;
+    QPointer<TabContentView> content;
+    QPointer<PaneView> pane;
+    Identity identity;
+    std::uint64_t focusRevision = 0;
+    SessionPrivacyStamp privacy;
+    TerminalMCPSecureState::Stamp secure;
+};
+
+KettrinPaneUsagePanel& KettrinPaneUsagePanel::shared() {
+    static KettrinPaneUsagePanel panel(
+        [](const Identity& identity) { return Transport::fetchUsage(identity); });
+    return panel;
+}
+
+void KettrinPaneUsagePanel::registerMenuTarget() {
+    MenuDispatcher::shared().registerTarget(menuTargetName, &shared());
+}
+
+KettrinPaneUsagePanel::KettrinPaneUsagePanel(Fetch fetch) : fetch_(std::move(fetch)) {}
+
+bool KettrinPaneUsagePanel::isEligible(PaneView* pane) {
+    auto* session = sessionOf(pane);
+    if (!session || AppValidationProfile::active()) return false;
+    if (session->privacyState().stamp().isPrivate) return false;
+    if (AppDefaults::shared().boolean("secureKeyboardEntry").value_or(false)) return false;
+    if (session->isEditorPane() || session->remote()) return false;
+    return !session->remoteContext()->currentHost();
+}
+
+bool KettrinPaneUsagePanel::canShow() const {
+    if (reading_) return false;
+    auto* window = showableWindow();
+    return window && isEligible(window->content()->focused());
+}
+
+MenuItemState KettrinPaneUsagePanel::validate(std::string_view) {
+    MenuItemState state;
+    state.enabled = canShow();
+    return state;
+}
+
+void KettrinPaneUsagePanel::perform(std::string_view, int) {
+    show();
+}
+
+void KettrinPaneUsagePanel::show() {
+    if (reading_) return;
+    auto* window = showableWindow();
+    if (!window) return;
+    auto* content = window->content();
+    auto* pane = content->focused();
+    if (!isEligible(pane)) return;
+    const auto identity = identityOf(pane);
+    if (!identity) return;
+
+    Lookup lookup{window,
+                  content,
+                  pane,
+                  *identity,
+                  content->focusRevision(),
+                  pane->session().privacyState().stamp(),
+                  TerminalMCPSecureState::current()};
+    reading_ = true;
+    std::thread([this, lookup, fetch = fetch_] {
+        Outcome outcome = Failed{};
+        try {
+            outcome = fetch(lookup.identity);
+        } catch (...) {
+            outcome = Failed{};
+        }
+        QMetaObject::invokeMethod(
+            this, [this, lookup, outcome] { finish(lookup, outcome); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+bool KettrinPaneUsagePanel::stillShowable(const Lookup& lookup) {
+    if (!lookup.window || !lookup.content || !lookup.pane) return false;
+    if (TerminalWindow::keyTerminalWindow() != lookup.window) return false;
+    if (lookup.window->attachedSheet()) return false;
+    if (lookup.window->content() != lookup.content) return false;
+    if (lookup.content->focused() != lookup.pane) return false;
+    if (lookup.pane->parentWidget() != lookup.content) return false;
+    if (!lookup.content->tree().contains(lookup.pane.data())) return false;
+    if (lookup.content->focusRevision() != lookup.focusRevision) return false;
+    if (!isEligible(lookup.pane)) return false;
+    const auto privacy = lookup.pane->session().privacyState().stamp();
+    if (lookup.privacy.isPrivate || privacy.isPrivate ||
+        privacy.generation != lookup.privacy.generation)
+        return false;
+    if (!(TerminalMCPSecureState::current() == lookup.secure)) return false;
+    return identityOf(lookup.pane) == lookup.identity;
+}
+
+void KettrinPaneUsagePanel::finish(const Lookup& lookup, const Outcome& outcome) {
+    if (stillShowable(lookup)) present(alert(outcome), lookup.window);
+    reading_ = false;
+}
+
+KettrinPaneUsagePanel::Alert KettrinPaneUsagePanel::alert(const Outcome& outcome) {
+    const auto* success = std::get_if<std::optional<Usage>>(&outcome);
+    if (!success)
+        return {text("Agent Usage Unavailable"),
+                text("Check that the signed Kettrin app is running with its local agent API "
+                     "enabled.")};
+    if (!*success)
+        return {text("No Matched Agent Usage"),
+                text("Kettrin has no usage for an agent verified in this pane.")};
+    const Usage& usage = **success;
+    const QLocale locale;
+    QString lines =
+        text("%@ tokens")
+            .replace("%@", locale.toString(static_cast<qulonglong>(usage.tokens.total)));
+    if (usage.estimatedAPICostEUR)
+        lines += "\n" + text("Estimated API-equivalent cost %@")
+                            .replace("%@", locale.toCurrencyString(*usage.estimatedAPICostEUR,
+                                                                   QStringLiteral("€"), 2));
+    return {usage.runtime == Runtime::claudeCode ? QStringLiteral("Claude Code")
+                                                 : QStringLiteral("Codex"),
+            lines};
+}
+
+void KettrinPaneUsagePanel::present(const Alert& alert, TerminalWindow* window) {
+    auto* box = new QMessageBox();
+    box->setIcon(QMessageBox::Information);
+    box->setText(alert.message);
+    box->setInformativeText(alert.informative);
+    box->addButton(text("Close"), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    window->attachSheet(box);
+    QObject::connect(box, &QMessageBox::finished, window,
+                     [window] { window->attachSheet(nullptr); });
+    box->open();
+}
+
+}  // namespace Ombry
