@@ -49,8 +49,13 @@ class ScriptedLanguageModelBackend final : public LanguageModelBackend {
 
     ModelAvailability availability() override;
     bool supportsLanguage(std::string_view languageCode) const override;
-    std::optional<std::int64_t> contextSize() const override { return scriptedContextSize; }
+    std::optional<std::int64_t> contextSize() const override;
+    void setContextSize(std::optional<std::int64_t> size);
     OmbryAsync::Awaitable<LanguageModelReply> respond(LanguageModelRequest request) override;
+    // Records the instructions of each prewarmed session.
+    void prewarm(const std::optional<std::string>& instructions,
+                 const std::optional<std::string>& promptPrefix) override;
+    std::vector<std::optional<std::string>> prewarmedInstructions() const;
     // One token per four bytes, rounded up.
     OmbryAsync::Awaitable<std::int64_t> tokenCount(std::string text) override;
 
@@ -63,6 +68,8 @@ class ScriptedLanguageModelBackend final : public LanguageModelBackend {
     ModelAvailability availability_;
     std::vector<std::string> languages_{"en", "fr"};
     mutable std::vector<std::string> languageQueries_;
+    std::vector<std::optional<std::string>> prewarmed_;
+    std::optional<std::int64_t> contextSize_ = scriptedContextSize;
 };
 
 }  // namespace OmbryFoundationModels
