@@ -118,7 +118,9 @@ OmbryAsync::Awaitable<LanguageModelReply> ScriptedLanguageModelBackend::respond(
         }
     }
     if (turn.hold) {
-        auto waiting = turn.hold->value(OmbryAsync::Notification::OnCancel::stopWaiting);
+        auto waiting = turn.hold->value(turn.holdIgnoresCancellation
+                                            ? OmbryAsync::Notification::OnCancel::keepWaiting
+                                            : OmbryAsync::Notification::OnCancel::stopWaiting);
         co_await std::move(waiting);
     }
     if (request.onSnapshot) {

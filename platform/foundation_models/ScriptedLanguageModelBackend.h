@@ -34,12 +34,16 @@ class ScriptedLanguageModelBackend final : public LanguageModelBackend {
         std::exception_ptr failure;
         std::shared_ptr<OmbryAsync::OneShot<bool>> hold;  // the answer waits until it is settled
         TokenUsage usage;
+        // The hold outlasts a cancellation: the answer comes only once the hold is settled.
+        bool holdIgnoresCancellation = false;
     };
 
     void addTurn(Turn turn);
-    void addAnswer(std::string text) { addTurn(Turn{std::move(text), {}, {}, false, {}, {}, {}}); }
+    void addAnswer(std::string text) {
+        addTurn(Turn{std::move(text), {}, {}, false, {}, {}, {}, false});
+    }
     void addFailure(std::exception_ptr failure) {
-        addTurn(Turn{{}, {}, {}, false, std::move(failure), {}, {}});
+        addTurn(Turn{{}, {}, {}, false, std::move(failure), {}, {}, false});
     }
     void setAvailability(ModelAvailability availability);
     void setSupportedLanguages(std::vector<std::string> codes);

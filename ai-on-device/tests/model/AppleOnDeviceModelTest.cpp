@@ -162,6 +162,27 @@ TEST_F(AppleOnDeviceModelTest, ClosingCancelsTheTurnAndForgetsTheSession) {
     EXPECT_EQ(fresh.sessionWasReused, false);
 }
 
+TEST_F(AppleOnDeviceModelTest, ClosingWaitsForATurnThatIgnoresCancellation) {
+    ScriptedOnDevice onDevice(true);
+    auto hold = OmbryAsync::OneShot<bool>::make();
+    auto late = heldTurn(hold);
+    late.holdIgnoresCancellation = true;
+    onDevice.backend->addTurn(late);
+    auto running = loop.start(onDevice.model->generate(promptRequest("a")));
+    auto closing = loop.start(onDevice.model->closeConversation(std::nullopt));
+    loop.settle();
+    EXPECT_FALSE(closing.isDone());
+    EXPECT_FALSE(running.isDone());
+    EXPECT_EQ(failure(onDevice.model, promptRequest("b")), "busy");
+    hold->resolve(true);
+    loop.settle();
+    EXPECT_TRUE(closing.isDone());
+    // The platform answered, but the turn was cancelled: nothing is kept.
+    ASSERT_TRUE(running.isDone());
+    EXPECT_EQ(failureCode([&] { running.take(); }), "cancelled");
+    EXPECT_FALSE(onDevice.model->cache().contains("default"));
+}
+
 TEST_F(AppleOnDeviceModelTest, ACancelledTurnStoresNothing) {
     ScriptedOnDevice onDevice(true);
     auto hold = OmbryAsync::OneShot<bool>::make();
