@@ -86,22 +86,27 @@ AppleOnDeviceModel::Prepared AppleOnDeviceModel::prepare(const AIGenerationReque
 
     const bool cacheable = reusesSession_ && !request.responseFormat && !request.messages.empty() &&
                            request.messages.back().role == AIMessage::Role::user;
+    // The turn on the chosen session; prepare returns right after it.
+    auto preparedOn = [&](std::shared_ptr<OmbryFoundationModels::LanguageModelSession> session,
+                          std::shared_ptr<ToolContextBox> box, bool reused) {
+        return Prepared{std::move(session),
+                        std::move(split.prompt),
+                        std::move(key),
+                        std::move(conversation),
+                        std::move(split.history),
+                        cacheable,
+                        reused,
+                        std::move(interceptor),
+                        std::move(box),
+                        std::move(lastUser)};
+    };
     if (cacheable) {
         if (auto entry = cache_->take(conversation, key, split.history)) {
             // A prewarmed session has no tools and so no box yet.
             auto box = entry->tools ? entry->tools
                                     : std::make_shared<ToolContextBox>(std::nullopt, interceptor);
             box->replace(request.toolExecution, interceptor);
-            return Prepared{std::move(entry->session),
-                            std::move(split.prompt),
-                            std::move(key),
-                            std::move(conversation),
-                            std::move(split.history),
-                            true,
-                            true,
-                            std::move(interceptor),
-                            std::move(box),
-                            std::move(lastUser)};
+            return preparedOn(std::move(entry->session), std::move(box), true);
         }
     }
     auto box = std::make_shared<ToolContextBox>(request.toolExecution, interceptor);
@@ -115,16 +120,7 @@ AppleOnDeviceModel::Prepared AppleOnDeviceModel::prepare(const AIGenerationReque
         session = std::make_shared<OmbryFoundationModels::LanguageModelSession>(
             model_, std::move(tools), std::move(replayed));
     }
-    return Prepared{std::move(session),
-                    std::move(split.prompt),
-                    std::move(key),
-                    std::move(conversation),
-                    std::move(split.history),
-                    cacheable,
-                    false,
-                    std::move(interceptor),
-                    std::move(box),
-                    std::move(lastUser)};
+    return preparedOn(std::move(session), std::move(box), false);
 }
 
 }  // namespace VarekAIFoundationModels
