@@ -205,6 +205,17 @@ TEST_F(AppleOnDeviceModelTest, StreamsDeltasAndOneCompletion) {
                                                         "completed:Hello again:stop"}));
     EXPECT_TRUE(onDevice.model->cache().contains("default"));
 
+    // The completion tells whether the cached session served the turn.
+    turn.snapshots = {"again"};
+    onDevice.backend->addTurn(turn);
+    const auto next = loop.run(
+        onDevice.model
+            ->stream(requestOf({AIMessage::user("hi"), AIMessage::assistant("Hello again", {}),
+                                AIMessage::user("more")}))
+            .finalResponse());
+    EXPECT_EQ(next.text, "again");
+    EXPECT_EQ(next.sessionWasReused, true);
+
     // Refusals end the stream.
     auto hot = promptRequest("hi");
     hot.temperature = 3;
