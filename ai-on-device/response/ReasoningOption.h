@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ai-on-device/support/AppleModelUseCase.h"
+#include "ai-on-device/cloud/ApplePrivateCloudComputeConfiguration.h"
 #include "platform/foundation_models/ContextOptions.h"
 
 namespace VarekAIFoundationModels {

@@ -5,17 +5,30 @@
 
 #include <unicode/locid.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "ai-core/consent/AIConsentStore.h"
 #include "ai-core/errors/AIError.h"
 #include "ai-core/locale/AILocalePolicy.h"
 #include "ai-core/model/AIModelResponse.h"
+#include "ai-core/model/AITextModel.h"
+#include "ai-core/redaction/AIRedacting.h"
+#include "ai-on-device/support/AppleModelUseCase.h"
+#include "platform/foundation_models/PrivateCloudComputeLanguageModel.h"
 #include "platform/foundation_models/SystemLanguageModel.h"
 
 namespace VarekAIFoundationModels {
 
+struct ApplePrivateCloudComputeConfiguration;
+
 struct AppleModelSupport {
+    // A model the caller owns, or why none was built.
+    using ModelResult =
+        std::variant<std::shared_ptr<VarekAICore::AITextModel>, VarekAICore::AIError>;
+
     // The system version below which no on-device model exists.
     static constexpr int onDeviceMajorVersion = 26;
 
@@ -31,6 +44,18 @@ struct AppleModelSupport {
     // The present, non-empty texts joined by two line feeds; absent when none remains.
     static std::optional<std::string> composedInstructions(
         const std::optional<std::string>& first, const std::optional<std::string>& second);
+
+    // An on-device model with session reuse on, over the default backend; "os-too-old" below
+    // version 26.
+    static ModelResult makeOnDeviceModel(const AppleModelUseCase& useCase,
+                                         const VarekAICore::AILocalePolicy& localePolicy);
+    // The Private Cloud Compute model behind redaction, behind the consent and policy checks;
+    // "os-too-old" below version 27.
+    static ModelResult makePrivateCloudComputeModel(
+        const ApplePrivateCloudComputeConfiguration& configuration,
+        const VarekAICore::AIFeatureID& feature,
+        std::shared_ptr<VarekAICore::AIConsentStore> consentStore,
+        std::shared_ptr<const VarekAICore::AIRedacting> redactor);
 };
 
 }  // namespace VarekAIFoundationModels

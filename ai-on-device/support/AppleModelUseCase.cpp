@@ -5,13 +5,6 @@ namespace VarekAIFoundationModels {
 const AppleModelUseCase AppleModelUseCase::general{"general"};
 const AppleModelUseCase AppleModelUseCase::contentTagging{"content-tagging"};
 
-const ApplePrivateCloudComputeConfiguration::Reasoning
-    ApplePrivateCloudComputeConfiguration::Reasoning::light{"light"};
-const ApplePrivateCloudComputeConfiguration::Reasoning
-    ApplePrivateCloudComputeConfiguration::Reasoning::moderate{"moderate"};
-const ApplePrivateCloudComputeConfiguration::Reasoning
-    ApplePrivateCloudComputeConfiguration::Reasoning::deep{"deep"};
-
 OmbryFoundationModels::SystemLanguageModel::UseCase AppleModelUseCase::platformUseCase() const {
     using UseCase = OmbryFoundationModels::SystemLanguageModel::UseCase;
     return rawValue == contentTagging.rawValue ? UseCase::contentTagging : UseCase::general;

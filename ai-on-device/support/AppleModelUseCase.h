@@ -1,5 +1,4 @@
-// The use case a system model is built for, the Private Cloud Compute entitlement probe and the
-// reasoning levels of the Private Cloud Compute configuration.
+// The use case a system model is built for, and the Private Cloud Compute entitlement probe.
 #pragma once
 
 #include <string>
@@ -23,14 +22,6 @@ enum class AIEntitlementStatus { present, absent, unknown };
 struct AIEntitlementProbe {
     static constexpr const char* privateCloudCompute = "com.apple.developer.private-cloud-compute";
     static AIEntitlementStatus status(std::string_view entitlement);
-};
-
-struct ApplePrivateCloudComputeConfiguration {
-    // Any raw value can be stored.
-    struct Reasoning : VarekAICore::StringRecord<Reasoning> {
-        using StringRecord::StringRecord;
-        static const Reasoning light, moderate, deep;
-    };
 };
 
 }  // namespace VarekAIFoundationModels

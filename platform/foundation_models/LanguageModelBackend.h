@@ -49,6 +49,9 @@ class LanguageModelBackend {
     // tool threw wrapped in ToolCallError.
     virtual OmbryAsync::Awaitable<LanguageModelReply> respond(LanguageModelRequest request) = 0;
     virtual OmbryAsync::Awaitable<std::int64_t> tokenCount(std::string text) = 0;
+    // Starts loading what a session with these instructions needs; returns at once, never fails.
+    virtual void prewarm(const std::optional<std::string>& /*instructions*/,
+                         const std::optional<std::string>& /*promptPrefix*/) {}
 };
 
 }  // namespace OmbryFoundationModels

@@ -21,6 +21,20 @@ LanguageModelSession::LanguageModelSession(std::shared_ptr<SystemLanguageModel> 
             TranscriptEntry::of(TranscriptEntry::Kind::instructions, *instructions_));
 }
 
+LanguageModelSession::LanguageModelSession(std::shared_ptr<SystemLanguageModel> model,
+                                           std::vector<std::shared_ptr<Tool>> tools,
+                                           Transcript transcript)
+    : model_(std::move(model)), tools_(std::move(tools)), transcript_(std::move(transcript)) {
+    const auto& entries = transcript_.entries;
+    if (!entries.empty() && entries.front().kind == TranscriptEntry::Kind::instructions &&
+        entries.front().segmentID)
+        instructions_ = entries.front().text;
+}
+
+void LanguageModelSession::prewarm(std::optional<std::string> promptPrefix) {
+    model_->backend()->prewarm(instructions_, promptPrefix);
+}
+
 Transcript LanguageModelSession::transcript() const {
     const std::lock_guard lock(mutex_);
     return transcript_;

@@ -289,7 +289,7 @@ OmbryAsync::Awaitable<LanguageModelReply> LocalLanguageModelBackend::respond(
                 TranscriptEntry::of(TranscriptEntry::Kind::response, reply.content));
             co_return reply;
         }
-        TranscriptEntry callEntry{TranscriptEntry::Kind::toolCalls, {}, {}, {}, {}};
+        TranscriptEntry callEntry = TranscriptEntry::of(TranscriptEntry::Kind::toolCalls, {});
         for (std::size_t index = 0; index < calls.size(); ++index)
             callEntry.toolCalls.push_back(
                 {"call-" + std::to_string(round + 1) + "-" + std::to_string(index + 1),
@@ -308,15 +308,18 @@ OmbryAsync::Awaitable<LanguageModelReply> LocalLanguageModelBackend::respond(
             } catch (...) {
                 throw ToolCallError(call.tool->name(), std::current_exception());
             }
-            TranscriptEntry outputEntry{TranscriptEntry::Kind::toolOutput,
-                                        output,
-                                        {},
-                                        callEntry.toolCalls[index].id,
-                                        call.tool->name()};
+            TranscriptEntry outputEntry = TranscriptEntry::toolOutput(callEntry.toolCalls[index].id,
+                                                                      call.tool->name(), output);
             conversation.push_back(outputEntry);
             reply.entries.push_back(std::move(outputEntry));
         }
     }
+}
+
+void LocalLanguageModelBackend::prewarm(const std::optional<std::string>&,
+                                        const std::optional<std::string>&) {
+    // Asking for the availability is what starts the loading.
+    static_cast<void>(availability());
 }
 
 OmbryAsync::Awaitable<std::int64_t> LocalLanguageModelBackend::tokenCount(std::string text) {

@@ -51,6 +51,9 @@ class LocalLanguageModelBackend final
     std::optional<std::int64_t> contextSize() const override;
     OmbryAsync::Awaitable<LanguageModelReply> respond(LanguageModelRequest request) override;
     OmbryAsync::Awaitable<std::int64_t> tokenCount(std::string text) override;
+    // Starts loading the model file when it is not loaded yet.
+    void prewarm(const std::optional<std::string>& instructions,
+                 const std::optional<std::string>& promptPrefix) override;
 
     // The tool-call form of the instructions: the tools' descriptions and how to call them.
     static std::string toolInstructions(const std::vector<std::shared_ptr<Tool>>& tools);

@@ -37,6 +37,16 @@ void ScriptedLanguageModelBackend::setSupportedLanguages(std::vector<std::string
     languages_ = std::move(codes);
 }
 
+std::optional<std::int64_t> ScriptedLanguageModelBackend::contextSize() const {
+    const std::lock_guard lock(mutex_);
+    return contextSize_;
+}
+
+void ScriptedLanguageModelBackend::setContextSize(std::optional<std::int64_t> size) {
+    const std::lock_guard lock(mutex_);
+    contextSize_ = size;
+}
+
 std::vector<LanguageModelRequest> ScriptedLanguageModelBackend::requests() const {
     const std::lock_guard lock(mutex_);
     return requests_;
@@ -108,7 +118,9 @@ OmbryAsync::Awaitable<LanguageModelReply> ScriptedLanguageModelBackend::respond(
         }
     }
     if (turn.hold) {
-        auto waiting = turn.hold->value(OmbryAsync::Notification::OnCancel::stopWaiting);
+        auto waiting = turn.hold->value(turn.holdIgnoresCancellation
+                                            ? OmbryAsync::Notification::OnCancel::keepWaiting
+                                            : OmbryAsync::Notification::OnCancel::stopWaiting);
         co_await std::move(waiting);
     }
     if (request.onSnapshot) {
@@ -122,6 +134,18 @@ OmbryAsync::Awaitable<LanguageModelReply> ScriptedLanguageModelBackend::respond(
     reply.usage = turn.usage;
     reply.entries.push_back(TranscriptEntry::of(TranscriptEntry::Kind::response, reply.content));
     co_return reply;
+}
+
+void ScriptedLanguageModelBackend::prewarm(const std::optional<std::string>& instructions,
+                                           const std::optional<std::string>&) {
+    const std::lock_guard lock(mutex_);
+    prewarmed_.push_back(instructions);
+}
+
+std::vector<std::optional<std::string>> ScriptedLanguageModelBackend::prewarmedInstructions()
+    const {
+    const std::lock_guard lock(mutex_);
+    return prewarmed_;
 }
 
 OmbryAsync::Awaitable<std::int64_t> ScriptedLanguageModelBackend::tokenCount(std::string text) {

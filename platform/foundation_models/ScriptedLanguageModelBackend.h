@@ -34,12 +34,16 @@ class ScriptedLanguageModelBackend final : public LanguageModelBackend {
         std::exception_ptr failure;
         std::shared_ptr<OmbryAsync::OneShot<bool>> hold;  // the answer waits until it is settled
         TokenUsage usage;
+        // The hold outlasts a cancellation: the answer comes only once the hold is settled.
+        bool holdIgnoresCancellation = false;
     };
 
     void addTurn(Turn turn);
-    void addAnswer(std::string text) { addTurn(Turn{std::move(text), {}, {}, false, {}, {}, {}}); }
+    void addAnswer(std::string text) {
+        addTurn(Turn{std::move(text), {}, {}, false, {}, {}, {}, false});
+    }
     void addFailure(std::exception_ptr failure) {
-        addTurn(Turn{{}, {}, {}, false, std::move(failure), {}, {}});
+        addTurn(Turn{{}, {}, {}, false, std::move(failure), {}, {}, false});
     }
     void setAvailability(ModelAvailability availability);
     void setSupportedLanguages(std::vector<std::string> codes);
@@ -49,8 +53,13 @@ class ScriptedLanguageModelBackend final : public LanguageModelBackend {
 
     ModelAvailability availability() override;
     bool supportsLanguage(std::string_view languageCode) const override;
-    std::optional<std::int64_t> contextSize() const override { return scriptedContextSize; }
+    std::optional<std::int64_t> contextSize() const override;
+    void setContextSize(std::optional<std::int64_t> size);
     OmbryAsync::Awaitable<LanguageModelReply> respond(LanguageModelRequest request) override;
+    // Records the instructions of each prewarmed session.
+    void prewarm(const std::optional<std::string>& instructions,
+                 const std::optional<std::string>& promptPrefix) override;
+    std::vector<std::optional<std::string>> prewarmedInstructions() const;
     // One token per four bytes, rounded up.
     OmbryAsync::Awaitable<std::int64_t> tokenCount(std::string text) override;
 
@@ -63,6 +72,8 @@ class ScriptedLanguageModelBackend final : public LanguageModelBackend {
     ModelAvailability availability_;
     std::vector<std::string> languages_{"en", "fr"};
     mutable std::vector<std::string> languageQueries_;
+    std::vector<std::optional<std::string>> prewarmed_;
+    std::optional<std::int64_t> contextSize_ = scriptedContextSize;
 };
 
 }  // namespace OmbryFoundationModels

@@ -42,15 +42,4 @@ class SystemLanguageModel final {
     UseCase useCase_;
 };
 
-// The Private Cloud Compute model: never available here.
-class PrivateCloudComputeLanguageModel final {
-  public:
-    enum class UnavailableReason { deviceNotEligible, systemNotReady };
-    struct Availability {
-        std::optional<UnavailableReason> unavailableReason;
-        bool isAvailable() const { return !unavailableReason; }
-    };
-    static Availability availability() { return {UnavailableReason::deviceNotEligible}; }
-};
-
 }  // namespace OmbryFoundationModels

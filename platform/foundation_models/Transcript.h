@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ struct TranscriptToolCall {
     bool operator==(const TranscriptToolCall&) const = default;
 };
 
+// A tool as an instructions entry lists it for the model.
+struct TranscriptToolDefinition {
+    std::string name;
+    std::string description;
+    bool operator==(const TranscriptToolDefinition&) const = default;
+};
+
 struct TranscriptEntry {
     enum class Kind { instructions, prompt, response, toolCalls, toolOutput };
     Kind kind = Kind::prompt;
@@ -22,10 +30,22 @@ struct TranscriptEntry {
     std::vector<TranscriptToolCall> toolCalls;  // toolCalls only
     std::string toolCallID;                     // toolOutput only
     std::string toolName;                       // toolOutput only
+    // Identifiers a caller gives the entry and its text segment; empty when it gives none. An
+    // instructions entry without a segment holds no instructions text.
+    std::string id;
+    std::optional<std::string> segmentID;
+    std::vector<TranscriptToolDefinition> toolDefinitions;  // instructions only
     bool operator==(const TranscriptEntry&) const = default;
 
     static TranscriptEntry of(Kind kind, std::string text) {
-        return {kind, std::move(text), {}, {}, {}};
+        return {kind, std::move(text), {}, {}, {}, {}, {}, {}};
+    }
+    static TranscriptEntry toolOutput(std::string toolCallID, std::string toolName,
+                                      std::string text) {
+        TranscriptEntry entry = of(Kind::toolOutput, std::move(text));
+        entry.toolCallID = std::move(toolCallID);
+        entry.toolName = std::move(toolName);
+        return entry;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ai-core/errors/AIError.h"
 #include "ai-on-device/response/AppleResponseCore.h"
 #include "ai-on-device/tests/support/OnDeviceTestSupport.h"
+#include "ai-on-device/tests/support/StreamCollector.h"
 #include "ai-on-device/tools/ToolCallIntercepted.h"
 #include "platform/async/ManualRunLoop.h"
 #include "platform/foundation_models/ScriptedLanguageModelBackend.h"
@@ -24,32 +25,8 @@ using VarekAICore::AITextStreamEvent;
 
 namespace {
 
-struct Outcome {
-    std::vector<std::string> events;  // "delta:<text>", "tool-calls:<n>", "completed:<text>"
-    std::string error;                // the AIError's code, or empty
-};
-
-Awaitable<Outcome> collect(AITextStream stream) {
-    Outcome outcome;
-    auto iterator = stream.makeIterator();
-    try {
-        for (;;) {
-            auto next = iterator.next();
-            auto event = co_await std::move(next);
-            if (!event) break;
-            if (auto text = event->deltaText())
-                outcome.events.push_back("delta:" + *text);
-            else if (auto calls = event->toolCallsPayload())
-                outcome.events.push_back("tool-calls:" + std::to_string(calls->size()));
-            else if (auto response = event->completedResponse())
-                outcome.events.push_back("completed:" + response->text + ":" +
-                                         response->finishReason->rawValue);
-        }
-    } catch (const VarekAICore::AIError& error) {
-        outcome.error = error.code();
-    }
-    co_return outcome;
-}
+using Outcome = Testing::StreamOutcome;
+using Testing::collect;
 
 struct ResponseCoreTest : ::testing::Test {
     OmbryAsync::ManualRunLoop loop;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ai-on-device/cloud/ApplePrivateCloudComputeConfiguration.h"
 #include "ai-on-device/support/AppleModelSupport.h"
 #include "ai-on-device/support/AppleModelUseCase.h"
 #include "platform/foundation_models/ScriptedLanguageModelBackend.h"
@@ -100,7 +101,7 @@ TEST(AppleModelSupportTest, AvailabilityTable) {
 
 TEST(AppleModelSupportTest, PrivateCloudComputeIsNeverAvailableHere) {
     using PCC = PrivateCloudComputeLanguageModel;
-    EXPECT_EQ(AppleModelSupport::privateCloudComputeAvailability(PCC::availability()),
+    EXPECT_EQ(AppleModelSupport::privateCloudComputeAvailability(PCC().availability()),
               AIAvailability::unavailable(AIUnavailability::deviceNotEligible));
     EXPECT_EQ(AppleModelSupport::privateCloudComputeAvailability({}), AIAvailability::available());
     EXPECT_EQ(AppleModelSupport::privateCloudComputeAvailability(

@@ -9,6 +9,7 @@
 #include "ai-on-device/schema/DynamicSchemaConversion.h"
 #include "ai-on-device/support/AppleModelSupport.h"
 #include "ai-on-device/tests/support/OnDeviceTestSupport.h"
+#include "ai-on-device/tests/support/TinyModel.h"
 #include "ai-on-device/tools/BridgedTool.h"
 #include "platform/async/ManualRunLoop.h"
 #include "platform/foundation_models/LanguageModelSession.h"
@@ -29,10 +30,8 @@ class OnDeviceModelTest : public ::testing::Test {
         if (!OmbryLocalLM::processorSupportsRuntime()) GTEST_SKIP();
     }
     std::shared_ptr<SystemLanguageModel> loadedModel() {
-        auto backend = LocalLanguageModelBackend::make(
-            [] { return std::optional<std::filesystem::path>(OMBRY_TINY_MODEL); });
-        auto model = std::make_shared<SystemLanguageModel>(backend);
-        EXPECT_TRUE(Testing::waitUntil([&] { return model->isAvailable(); }));
+        auto model = Testing::loadedTinyModel();
+        EXPECT_TRUE(model);
         return model;
     }
 
@@ -140,8 +139,9 @@ TEST_F(OnDeviceModelTest, AForcedToolCallRunsTheToolOnce) {
     LanguageModelSession::Response response;
     try {
         // Two rounds with the tools' description in the prompt: slow on a loaded machine.
-        response = loop.startAndWait(session.respond("Read my note.", options), std::chrono::seconds(600))
-                       .take();
+        response =
+            loop.startAndWait(session.respond("Read my note.", options), std::chrono::seconds(600))
+                .take();
     } catch (const ToolCallError& error) {
         FAIL() << Testing::failureCode([&] { std::rethrow_exception(error.underlyingError()); });
     }
