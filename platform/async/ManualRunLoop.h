@@ -67,21 +67,17 @@ public:
 
     // Starts the coroutine and runs the loop while other threads (a model's, a download's) post
     // its continuations, until it ends; throws std::runtime_error after the deadline rather than
-    // hanging.
+    // hanging. A late coroutine is cancelled and given a second deadline to end first, so that
+    // nothing it still uses (the caller's locals) goes away under it.
     template <typename T>
     Started<T> startAndWait(Awaitable<T> body,
                             std::chrono::seconds deadline = std::chrono::seconds(120)) {
         auto started = start<T>(std::move(body));
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        auto guard = asio::make_work_guard(context_);
-        while (!started.isDone()) {
-            if (std::chrono::steady_clock::now() > end)
-                throw std::runtime_error("the coroutine did not end in time");
-            context_.restart();
-            context_.run_for(std::chrono::milliseconds(20));
+        if (!runUntilDone(started, deadline)) {
+            started.task.cancel();
+            runUntilDone(started, deadline);
+            throw std::runtime_error("the coroutine did not end in time");
         }
-        guard.reset();
-        settle();
         return started;
     }
 
@@ -93,6 +89,21 @@ public:
     asio::io_context& context() { return context_; }
 
 private:
+    // Runs the loop until the started coroutine has ended; false at the deadline.
+    template <typename T>
+    bool runUntilDone(const Started<T>& started, std::chrono::seconds deadline) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        auto guard = asio::make_work_guard(context_);
+        while (!started.isDone()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            context_.restart();
+            context_.run_for(std::chrono::milliseconds(20));
+        }
+        guard.reset();
+        settle();
+        return true;
+    }
+
     template <typename T>
     static Awaitable<void> capture(Awaitable<T> body, std::shared_ptr<OneShot<Value<T>>> outcome) {
         try {
