@@ -17,7 +17,7 @@
 
 #include "OmbryLibrary/sftp/TransferBackend.h"
 #include "OmbryLibrary/sftp/TransferNames.h"
-#include "platform/async/Async.h"
+#include "OmbryLibrary/tests/sftp/TransferGate.h"
 #include "platform/crypto/Sha256.h"
 
 namespace OmbryLibrary::Testing {
@@ -29,23 +29,7 @@ inline std::string sha256Text(const std::string& bytes) {
 
 class FakeTransferBackend final : public TransferBackend {
   public:
-    // While closed, a transfer waits after its first report until opened or stopped.
-    void closeGate() {
-        const std::lock_guard lock(mutex_);
-        gateOpen_ = false;
-    }
-    void openGate() {
-        {
-            const std::lock_guard lock(mutex_);
-            gateOpen_ = true;
-        }
-        changed_.notify_all();
-    }
-    // Transfers now waiting at the gate.
-    int waiting() {
-        const std::lock_guard lock(mutex_);
-        return waiting_;
-    }
+    TransferGate gate;
 
     // While held, a rename waits until released.
     void holdRenames(bool held) {
@@ -107,7 +91,7 @@ class FakeTransferBackend final : public TransferBackend {
         const auto written = ::pwrite(fd, rest.data(), rest.size(), static_cast<off_t>(offset));
         ::close(fd);
         if (written != static_cast<ssize_t>(rest.size())) throw std::runtime_error("short write");
-        report(offset + rest.size(), progress, shouldStop);
+        gate.pass(offset + rest.size(), progress, shouldStop);
     }
     void upload(const std::string& localPath, const std::string& remotePath,
                 const Progress& progress, const ShouldStop& shouldStop) override {
@@ -115,7 +99,7 @@ class FakeTransferBackend final : public TransferBackend {
         const std::string bytes = contentsOf(localPath);
         putFile(remotePath, bytes);
         try {
-            report(bytes.size(), progress, shouldStop);
+            gate.pass(bytes.size(), progress, shouldStop);
         } catch (...) {
             const std::lock_guard lock(mutex_);
             files_.erase(remotePath);
@@ -160,22 +144,10 @@ class FakeTransferBackend final : public TransferBackend {
         return bytes;
     }
 
-    void report(std::uint64_t position, const Progress& progress, const ShouldStop& shouldStop) {
-        if (progress) progress(position);
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        while (!gateOpen_ && !(shouldStop && shouldStop()))
-            changed_.wait_for(lock, std::chrono::milliseconds(5));
-        --waiting_;
-        if (shouldStop && shouldStop()) throw OmbryAsync::CancellationError();
-    }
-
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool gateOpen_ = true;
     bool renamesHeld_ = false;
     int renamesWaiting_ = 0;
-    int waiting_ = 0;
     std::map<std::string, std::string> files_;
     std::set<std::string> dangling_;
     std::optional<std::optional<std::string>> checksum_;

@@ -27,7 +27,7 @@ class TransferQueueTest : public ::testing::Test {
         queue->setOnChange([this] { ++changes; });
     }
     ~TransferQueueTest() override {
-        host->openGate();
+        host->gate.open();
         host->holdRenames(false);
         main.drainUntil([&] {
             for (const auto& each : queue->items())
@@ -71,11 +71,11 @@ class TransferQueueTest : public ::testing::Test {
 
 TEST_F(TransferQueueTest, SameItemQueuedTwiceKeepsOneEntry) {
     const auto item = download("a.txt");
-    host->closeGate();
+    host->gate.close();
     queue->enqueue(item, host);
     queue->enqueue(item, host);
     EXPECT_EQ(queue->items().size(), 1u);
-    host->openGate();
+    host->gate.open();
     EXPECT_TRUE(settles(item.id, Kind::done));
     EXPECT_EQ(contentsOf(local("a.txt")), "contents of a.txt");
     EXPECT_EQ(queue->item(item.id)->transferred, std::string("contents of a.txt").size());
@@ -83,14 +83,14 @@ TEST_F(TransferQueueTest, SameItemQueuedTwiceKeepsOneEntry) {
 }
 
 TEST_F(TransferQueueTest, TwoSlotsInQueueOrderAndAPausedRunKeepsItsSlotUntilItEnds) {
-    host->closeGate();
+    host->gate.close();
     const auto first = queue->enqueue(download("1"), host);
     const auto second = queue->enqueue(download("2"), host);
     const auto third = queue->enqueue(download("3"), host);
     EXPECT_EQ(kindOf(first), Kind::running);
     EXPECT_EQ(kindOf(second), Kind::running);
     EXPECT_EQ(kindOf(third), Kind::queued);
-    ASSERT_TRUE(waitUntil([&] { return host->waiting() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return host->gate.waiting() == 2; }));
 
     queue->pause(first);
     EXPECT_EQ(kindOf(first), Kind::paused);
@@ -102,7 +102,7 @@ TEST_F(TransferQueueTest, TwoSlotsInQueueOrderAndAPausedRunKeepsItsSlotUntilItEn
 
     queue->pause(first);  // pausing a paused item does nothing
     EXPECT_EQ(kindOf(first), Kind::paused);
-    host->openGate();
+    host->gate.open();
     EXPECT_TRUE(settles(second, Kind::done));
     EXPECT_TRUE(settles(third, Kind::done));
     queue->resume(third);  // resuming a done item does nothing
@@ -112,16 +112,16 @@ TEST_F(TransferQueueTest, TwoSlotsInQueueOrderAndAPausedRunKeepsItsSlotUntilItEn
 }
 
 TEST_F(TransferQueueTest, ProgressAfterAPauseIsDropped) {
-    host->closeGate();
+    host->gate.close();
     const auto id = queue->enqueue(download("a"), host);
-    ASSERT_TRUE(waitUntil([&] { return host->waiting() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return host->gate.waiting() == 1; }));
     queue->pause(id);  // the run's report is still on the main queue
     ASSERT_TRUE(main.drainUntil([&] { return !queue->hasRun(id); }));
     EXPECT_EQ(queue->item(id)->transferred, 0u);
 
-    host->closeGate();
+    host->gate.close();
     queue->resume(id);
-    ASSERT_TRUE(waitUntil([&] { return host->waiting() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return host->gate.waiting() == 1; }));
     ASSERT_TRUE(main.drainUntil([&] { return queue->item(id)->transferred > 0; }))
         << "the current run's report is applied";
 }
@@ -154,13 +154,13 @@ TEST_F(TransferQueueTest, AFailedConnectKeepsTheJobAndResumeConnectsAgain) {
 }
 
 TEST_F(TransferQueueTest, ClearRemovesCancelledDownloadsAndTheirPartialFilesButKeepsFailures) {
-    host->closeGate();
+    host->gate.close();
     const auto cancelled = queue->enqueue(download("c"), host);
-    ASSERT_TRUE(waitUntil([&] { return host->waiting() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return host->gate.waiting() == 1; }));
     queue->cancel(cancelled);
     ASSERT_TRUE(main.drainUntil([&] { return !queue->hasRun(cancelled); }));
     EXPECT_EQ(partialFiles(), 1);
-    host->openGate();
+    host->gate.open();
 
     auto missing = download("gone");
     missing.remotePath = "/srv/nothing";
