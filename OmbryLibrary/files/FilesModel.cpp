@@ -146,6 +146,7 @@ void FilesModel::openEnclosingFolder() {
 void FilesModel::close() {
     location_ = Location::unavailable(Texts::openTab);
     loadToken_ = VarekAICore::UUID::random();
+    ++backendEpoch_;
     if (cacheDirectory_) {
         std::error_code ignored;
         std::filesystem::remove_all(*cacheDirectory_, ignored);

@@ -160,6 +160,8 @@ class FilesModel final : public std::enable_shared_from_this<FilesModel> {
     std::vector<TransferItem> transferItems_;
     Backends backends_;
     VarekAICore::UUID loadToken_ = VarekAICore::UUID::random();
+    // Advanced by close(): a connection that completes afterwards is closed, not kept.
+    std::uint64_t backendEpoch_ = 0;
     std::optional<std::filesystem::path> cacheDirectory_;
 };
 

@@ -173,7 +173,8 @@ void FilesModel::backend(const SSHLaunchPlan& plan, BackendReady ready) {
         return;
     }
     offMainThread([weak = weak_from_this(), plan, ready = std::move(ready),
-                   connect = dependencies_.connect, mainQueue = dependencies_.mainQueue] {
+                   epoch = backendEpoch_, connect = dependencies_.connect,
+                   mainQueue = dependencies_.mainQueue] {
         Backend made;
         std::exception_ptr error;
         try {
@@ -181,10 +182,11 @@ void FilesModel::backend(const SSHLaunchPlan& plan, BackendReady ready) {
         } catch (...) {
             error = std::current_exception();
         }
-        mainQueue([weak, plan, ready, made, error] {
+        mainQueue([weak, plan, ready, made, error, epoch] {
             const auto model = weak.lock();
-            if (!model) {
+            if (!model || model->backendEpoch_ != epoch) {
                 if (made) made->client()->close();
+                if (model) ready(nullptr, std::make_exception_ptr(SFTP::Failure::closed()));
                 return;
             }
             if (!made) {

@@ -16,23 +16,11 @@ using namespace Testing;
 using Location = FilesModel::Location;
 
 struct RemoteFiles {
-    RemoteFiles() {
-        SSHLaunchPlan::Context context;
-        context.home = server.folder().string();
-        HostProfile profile;
-        profile.destination = LoopbackSSHD::alias;
-        profile.remoteIntegration = false;
-        plan = SSHLaunchPlan::make(profile, context);
-    }
     FilesModel::Dependencies dependencies() {
         FilesModel::Dependencies made;
         made.connect = [this](const SSHLaunchPlan& plan) {
             ++connections;
-            const SFTPClient::Environment environment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", server.folder().string()}, {"LANG", "C.UTF-8"}};
-            return SFTPTransferBackend(
-                SFTPClient::connect(plan, environment, server.sshWrapper()),
-                SFTPTransferBackend::remoteRunner(plan, environment, server.sshWrapper()));
+            return connectLoopback(plan, server);
         };
         return made;
     }
@@ -44,7 +32,7 @@ struct RemoteFiles {
     }
 
     LoopbackSSHD server{{}, {std::string("Subsystem sftp ") + sftpServer}};
-    SSHLaunchPlan plan;
+    SSHLaunchPlan plan = directPlan(server);
     std::atomic<int> connections = 0;
 };
 

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <thread>
 
+#include "OmbryLibrary/process/DescribeError.h"
 #include "OmbryLibrary/tests/files/FilesModelSupport.h"
+#include "OmbryLibrary/tests/sftp/SFTPTestSupport.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -173,6 +175,29 @@ TEST(FilesModelTest, AStaleListingNeverAppears) {
     EXPECT_EQ(harness.names(), std::vector<std::string>{"second"});
     EXPECT_FALSE(model.error()) << *model.error();
     EXPECT_FALSE(model.loading());
+}
+
+TEST(FilesModelTest, AConnectionThatCompletesAfterCloseIsClosedNotKept) {
+    std::atomic<bool> release = false;
+    FakeSFTPServer server;
+    FilesModel::Dependencies dependencies;
+    dependencies.connect = [&](const SSHLaunchPlan&) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return SFTPTransferBackend(server.client, {});
+    };
+    FilesModelHarness harness(dependencies);
+    std::optional<std::string> failure;
+    harness.model->backend(planFor("box", SSHLaunchPlan::Transport::ssh),
+                           [&](FilesModel::Backend backend, std::exception_ptr error) {
+                               EXPECT_FALSE(backend);
+                               failure = describeError(error);
+                           });
+    harness.model->close();
+    release = true;
+    ASSERT_TRUE(harness.main.drainUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(failure, describeError(SFTP::Failure::closed()));
+    EXPECT_TRUE(server.client->isClosed());
+    EXPECT_TRUE(harness.model->backends().empty());
 }
 
 TEST(FilesModelTest, ThePreviewFolderIsPrivateAndCloseRemovesIt) {

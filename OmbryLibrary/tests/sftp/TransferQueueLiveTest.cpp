@@ -74,14 +74,8 @@ class TransferQueueLiveTest : public ::testing::Test {
     explicit TransferQueueLiveTest(std::vector<std::string> remoteEnvironment = {})
         : server(remoteEnvironment, {std::string("Subsystem sftp ") + sftpServer}),
           local("ombry-queue-live") {
-        SSHLaunchPlan::Context context;
-        context.home = server.folder().string();
-        HostProfile profile;
-        profile.destination = LoopbackSSHD::alias;
-        profile.remoteIntegration = false;
-        plan = SSHLaunchPlan::make(profile, context);
-        const SFTPClient::Environment environment = {
-            {"PATH", "/usr/bin:/bin"}, {"HOME", server.folder().string()}, {"LANG", "C.UTF-8"}};
+        plan = directPlan(server);
+        const auto environment = loopbackEnvironment(server);
         client = SFTPClient::connect(plan, environment, server.sshWrapper());
         runner = SFTPTransferBackend::remoteRunner(plan, environment, server.sshWrapper());
         backend = std::make_shared<ObservedBackend>(
