@@ -3,10 +3,12 @@
 // download, a checksum mismatch, a host without a checksum tool, and a cancelled download's
 // partial file removed by clear.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "OmbryLibrary/sftp/SFTPChild.h"
 #include "OmbryLibrary/sftp/SFTPTransferBackend.h"
 #include "OmbryLibrary/sftp/TransferNames.h"
 #include "OmbryLibrary/sftp/TransferQueue.h"
@@ -234,6 +236,36 @@ TEST_F(TransferQueueLiveTest, ACancelledDownloadsPartialFileGoesWithClearFinishe
     queue->clearFinished();
     EXPECT_TRUE(queue->items().empty());
     EXPECT_TRUE(leftovers(local.path).empty());
+}
+
+TEST_F(TransferQueueLiveTest, AConnectionLostMidDownloadLeavesAResumablePartialFile) {
+    const std::string bytes = patternBytes(6 * SFTPClient::chunkSize + 9);
+    writeFile(remote("big"), bytes);
+    auto current = backend;
+    const auto download = item(Direction::download, "big");
+    backend->gate.close();
+    const auto id = queue->enqueue(
+        download, [&](TransferQueue::Connected connected) { connected(current, nullptr); });
+    ASSERT_TRUE(waitUntil([&] { return backend->gate.waiting() == 1; }));
+    ::kill(client->child()->pid(), SIGKILL);  // the connection dies under the transfer
+    backend->gate.open();
+    const auto failed = settled(id);
+    EXPECT_EQ(failed.state.kind, Kind::failed);
+    EXPECT_FALSE(failed.state.message.empty());
+    EXPECT_FALSE(std::filesystem::exists(here("big")));
+    const auto partial = TransferNames::partialURL(download);
+    ASSERT_TRUE(std::filesystem::exists(partial));
+    const auto kept = std::filesystem::file_size(partial);
+
+    // A new connection resumes from the partial file and verifies the whole.
+    const auto reconnected = std::make_shared<SFTPTransferBackend>(connectLoopback(plan, server));
+    current = std::make_shared<ObservedBackend>(reconnected);
+    queue->resume(id);
+    const auto done = settled(id);
+    ASSERT_EQ(done.state.kind, Kind::done) << done.state.message;
+    EXPECT_EQ(current->offsets(), std::vector<std::uint64_t>{kept});
+    EXPECT_TRUE(contentsOf(here("big")) == bytes);
+    reconnected->client()->close();
 }
 
 // A host whose PATH holds sh but neither sha256sum nor shasum.
