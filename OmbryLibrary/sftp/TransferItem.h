@@ -16,6 +16,10 @@ struct TransferItem {
     enum class Direction { download, upload };
 
     // Where an item stands; `failed` carries the failure's text, no other case carries anything.
+    // Why a verified transfer was published without a checksum: the host has no checksum tool,
+    // or the checksum failed for another reason (nothing may then imply that a check happened).
+    enum class Unverified { noChecksumTool, notVerified };
+
     struct State {
         enum class Kind { failed, queued, running, paused, verifying, done, cancelled };
         Kind kind = Kind::queued;
@@ -46,6 +50,7 @@ struct TransferItem {
     bool verify = false;
     std::optional<std::string> checksum;   // the verified SHA-256, 64 lowercase hex digits
     std::optional<std::string> finalName;  // the published name when it is a keep-both name
+    std::optional<Unverified> unverified;  // set when verify was asked and no checksum was had
 
     // transferred / size, not clamped; none when the size is unknown or 0.
     std::optional<double> progress() const;

@@ -32,6 +32,18 @@ void markPublished(TransferItem& item, const std::string& written, const std::st
     item.state = TransferItem::State::of(Kind::done);
 }
 
+// Why a transfer that was to be verified has no checksum: only a host that answers that it
+// has no tool gives the "no checksum tool" reason.
+TransferItem::Unverified unverifiedReason(TransferBackend& backend) {
+    try {
+        if (backend.remoteChecksumTool() == TransferBackend::ChecksumTool::absent)
+            return TransferItem::Unverified::noChecksumTool;
+    } catch (...) {
+        // The host could not be asked: nothing is claimed about it.
+    }
+    return TransferItem::Unverified::notVerified;
+}
+
 // An exclusive rename; where the filesystem has no exclusive rename (EINVAL: some FUSE, NFS and
 // CIFS mounts), a hard link, which fails with EEXIST atomically, then removing the old name.
 int renameExclusively(const std::string& from, const std::string& to) {
@@ -67,6 +79,8 @@ TransferItem performDownload(TransferItem item, TransferBackend& backend,
             throw TransferFailure::checksumMismatch(local, *expected);
         }
         item.checksum = local;
+    } else if (item.verify) {
+        item.unverified = unverifiedReason(backend);
     }
     if (!stop.beginPublishing()) throw OmbryAsync::CancellationError();
     const std::string written = TransferQueue::publishLocal(partial, destination, policy);
@@ -94,6 +108,8 @@ TransferItem performUpload(TransferItem item, TransferBackend& backend,
                 const std::string local = TransferQueue::localSHA256(item.localURL);
                 if (local != *remote) throw TransferFailure::checksumMismatch(local, *remote);
                 item.checksum = local;
+            } else {
+                item.unverified = unverifiedReason(backend);
             }
         }
         if (!stop.beginPublishing()) throw OmbryAsync::CancellationError();

@@ -69,6 +69,7 @@ class FakeTransferBackend final : public TransferBackend {
     }
 
     std::atomic<int> existsQueries = 0;
+    std::atomic<ChecksumTool> checksumTool = ChecksumTool::present;
 
     std::optional<std::uint64_t> remoteSize(const std::string& path) override {
         const auto bytes = file(path);
@@ -131,6 +132,8 @@ class FakeTransferBackend final : public TransferBackend {
         if (!bytes) return std::nullopt;
         return sha256Text(*bytes);
     }
+
+    ChecksumTool remoteChecksumTool() override { return checksumTool; }
 
   private:
     static std::string contentsOf(const std::string& path) {

@@ -64,6 +64,7 @@ class ObservedBackend final : public TransferBackend {
     std::optional<std::string> remoteChecksum(const std::string& path) override {
         return inner_->remoteChecksum(path);
     }
+    ChecksumTool remoteChecksumTool() override { return inner_->remoteChecksumTool(); }
 
   private:
     std::shared_ptr<TransferBackend> inner_;
@@ -224,6 +225,21 @@ TEST_F(TransferQueueLiveTest, AChecksumMismatchPublishesNothingInEitherDirection
     EXPECT_TRUE(leftovers(server.remoteHome()).empty());
 }
 
+TEST_F(TransferQueueLiveTest, AChecksumThatFailsOnAHostWithTheToolIsNotVerifiedNotToolless) {
+    // The host has sha256sum (the probe runs for real); the checksum itself fails.
+    const auto failing = std::make_shared<SFTPTransferBackend>(
+        client, [&](const std::vector<std::string>& command, std::size_t limit) {
+            if (command.size() == 4) return std::optional<std::string>("sha256sum: I/O error\n");
+            return runner(command, limit);
+        });
+    EXPECT_EQ(failing->remoteChecksumTool(), TransferBackend::ChecksumTool::present);
+    writeFile(here("l.txt"), "local");
+    const auto up = settled(queue->enqueue(item(Direction::upload, "l.txt"), failing));
+    ASSERT_EQ(up.state.kind, Kind::done) << up.state.message;
+    EXPECT_FALSE(up.checksum);
+    EXPECT_EQ(up.unverified, TransferItem::Unverified::notVerified);
+}
+
 TEST_F(TransferQueueLiveTest, ACancelledDownloadsPartialFileGoesWithClearFinished) {
     writeFile(remote("slow"), patternBytes(8 * SFTPClient::chunkSize));
     backend->gate.close();
@@ -290,6 +306,8 @@ TEST_F(TransferQueueWithoutChecksumTool, TransfersArePublishedUnverified) {
     ASSERT_EQ(up.state.kind, Kind::done) << up.state.message;
     EXPECT_FALSE(up.checksum);
     EXPECT_EQ(contentsOf(remote("l.txt")), "local");
+    EXPECT_EQ(down.unverified, TransferItem::Unverified::noChecksumTool);
+    EXPECT_EQ(up.unverified, TransferItem::Unverified::noChecksumTool);
 }
 
 }  // namespace

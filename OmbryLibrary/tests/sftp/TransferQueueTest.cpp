@@ -266,10 +266,29 @@ TEST_F(TransferQueueTest, ChecksumMismatchRemovesTheDownloadsPartialAndNoToolPub
     EXPECT_EQ(partialFiles(), 0);
     EXPECT_FALSE(std::filesystem::exists(local("a")));
 
+    // Without a checksum the reason is "no checksum tool" only when the host says it has none.
     host->reportChecksum(std::optional<std::string>());
-    id = queue->enqueue(upload("u", true), host);
-    ASSERT_TRUE(settles(id, Kind::done));
-    EXPECT_FALSE(queue->item(id)->checksum);
+    const struct {
+        TransferBackend::ChecksumTool tool;
+        TransferItem::Unverified reason;
+    } reasons[] = {
+        {TransferBackend::ChecksumTool::absent, TransferItem::Unverified::noChecksumTool},
+        {TransferBackend::ChecksumTool::present, TransferItem::Unverified::notVerified},
+        {TransferBackend::ChecksumTool::unknown, TransferItem::Unverified::notVerified}};
+    for (const auto& row : reasons) {
+        host->checksumTool = row.tool;
+        for (auto item : {upload("u", true), download("d", true)}) {
+            std::filesystem::remove(local("d"));
+            host->remove("/srv/u");
+            id = queue->enqueue(item, host);
+            ASSERT_TRUE(settles(id, Kind::done));
+            EXPECT_FALSE(queue->item(id)->checksum);
+            EXPECT_EQ(queue->item(id)->unverified, row.reason);
+        }
+    }
+    const auto unasked = queue->enqueue(upload("plain"), host);
+    ASSERT_TRUE(settles(unasked, Kind::done));
+    EXPECT_FALSE(queue->item(unasked)->unverified) << "no verification was asked";
 }
 
 TEST_F(TransferQueueTest, AMissingUploadSourceFailsWithItsPOSIXText) {
