@@ -71,7 +71,8 @@ int ExitWatch::descriptor() const { return state_->event ? state_->event.get() :
 
 bool ExitWatch::hasEnded() {
     if (state_->ended) return true;
-    if (!state_->event && endedWithoutReaping(pid_)) state_->ended = true;
+    // Also with a watch: its event may never come, and the child must not be waited for forever.
+    if (endedWithoutReaping(pid_)) state_->ended = true;
     return state_->ended;
 }
 

@@ -139,8 +139,11 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(const std::string
         const bool exitWatched = exit.descriptor() >= 0 && !exit.hasEnded();
         if (exitWatched) watched[count++] = {exit.descriptor(), POLLIN, 0};
         int wait = stage == Stage::abandoned ? -1 : pollTimeout(now, nextStep);
-        if (exit.descriptor() < 0 && !exit.hasEnded()) wait = wait < 0 ? static_cast<int>(exitPollInterval.count())
-                                                                        : std::min(wait, static_cast<int>(exitPollInterval.count()));
+        // Without an exit descriptor, or once both outputs reached their end while no exit event
+        // came (an event can be lost), the loop looks for the child's end itself.
+        const bool lookForEnd = exit.descriptor() < 0 || (!child.output && !child.error);
+        if (lookForEnd && !exit.hasEnded()) wait = wait < 0 ? static_cast<int>(exitPollInterval.count())
+                                                             : std::min(wait, static_cast<int>(exitPollInterval.count()));
         if (::poll(watched.data(), count, wait) < 0) continue;  // EINTR; nothing else fails here
 
         for (std::size_t index = 0; index < count; ++index) {

@@ -95,4 +95,13 @@ std::optional<std::string> SFTPTransferBackend::remoteChecksum(const std::string
     return checksumFromOutput(*output);
 }
 
+TransferBackend::ChecksumTool SFTPTransferBackend::remoteChecksumTool() {
+    if (!runRemote_) return ChecksumTool::unknown;
+    const auto output = runRemote_({"sh", "-c", RemoteQuote::singleQuoted(checksumToolScript)},
+                                   checksumToolOutputLimit);
+    if (output == "present\n") return ChecksumTool::present;
+    if (output == "absent\n") return ChecksumTool::absent;
+    return ChecksumTool::unknown;
+}
+
 }  // namespace OmbryLibrary

@@ -33,6 +33,11 @@ class SFTPTransferBackend final : public TransferBackend {
     // sha256sum, or shasum -a 256 where it is missing; the path arrives as $0, after "--".
     static constexpr const char* checksumScript =
         "sha256sum -- \"$0\" 2>/dev/null || shasum -a 256 -- \"$0\"";
+    // Prints "present" or "absent"; any other output (a lost connection) tells nothing.
+    static constexpr const char* checksumToolScript =
+        "if command -v sha256sum >/dev/null 2>&1 || command -v shasum >/dev/null 2>&1; "
+        "then echo present; else echo absent; fi";
+    static constexpr std::size_t checksumToolOutputLimit = 64;
 
     SFTPTransferBackend(std::shared_ptr<SFTPClient> client, RemoteRunner runRemote)
         : client_(std::move(client)), runRemote_(std::move(runRemote)) {}
@@ -63,6 +68,8 @@ class SFTPTransferBackend final : public TransferBackend {
     void rename(const std::string& from, const std::string& to, bool overwrite) override;
     void remove(const std::string& path) override;
     std::optional<std::string> remoteChecksum(const std::string& path) override;
+    // unknown without a runner or when the host's answer is neither word.
+    ChecksumTool remoteChecksumTool() override;
 
   private:
     std::shared_ptr<SFTPClient> client_;

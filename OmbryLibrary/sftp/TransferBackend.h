@@ -16,6 +16,10 @@ namespace OmbryLibrary {
 
 class TransferBackend {
   public:
+    // Whether the host has a checksum tool: only `absent` lets a transfer say so; `unknown` when
+    // the host could not be asked.
+    enum class ChecksumTool { present, absent, unknown };
+
     using Progress = std::function<void(std::uint64_t position)>;
     using ShouldStop = std::function<bool()>;
 
@@ -38,6 +42,9 @@ class TransferBackend {
     // 64 lowercase hexadecimal digits, or none when the host cannot say; throws only when no
     // command can be started at all.
     virtual std::optional<std::string> remoteChecksum(const std::string& path) = 0;
+    // Asked only after remoteChecksum gave none, to tell a host without a checksum tool from a
+    // checksum that failed for another reason.
+    virtual ChecksumTool remoteChecksumTool() { return ChecksumTool::unknown; }
 };
 
 }  // namespace OmbryLibrary

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "OmbryLibrary/sftp/SFTPClient.h"
+#include "OmbryLibrary/sftp/SFTPTransferBackend.h"
 #include "OmbryLibrary/sftp/SFTPWriter.h"
 #include "OmbryLibrary/ssh/SSHLaunchPlan.h"
 #include "OmbryLibrary/tests/support/LoopbackSSHD.h"
@@ -60,6 +61,30 @@ inline SSHLaunchPlan sharedConnectionPlan(const LoopbackSSHD& server) {
     profile.destination = LoopbackSSHD::alias;
     profile.remoteIntegration = false;
     return SSHLaunchPlan::make(profile, context);
+}
+
+// The plan of the loopback host without connection sharing: every session and command connects
+// on its own.
+inline SSHLaunchPlan directPlan(const LoopbackSSHD& server) {
+    SSHLaunchPlan::Context context;
+    context.home = server.folder().string();
+    HostProfile profile;
+    profile.destination = LoopbackSSHD::alias;
+    profile.remoteIntegration = false;
+    return SSHLaunchPlan::make(profile, context);
+}
+
+// The environment the test's ssh children run in.
+inline SFTPClient::Environment loopbackEnvironment(const LoopbackSSHD& server) {
+    return {{"PATH", "/usr/bin:/bin"}, {"HOME", server.folder().string()}, {"LANG", "C.UTF-8"}};
+}
+
+// A backend of the loopback host: its SFTP session and its runner, through the fixture's ssh.
+inline SFTPTransferBackend connectLoopback(const SSHLaunchPlan& plan, const LoopbackSSHD& server) {
+    const auto environment = loopbackEnvironment(server);
+    return SFTPTransferBackend(
+        SFTPClient::connect(plan, environment, server.sshWrapper()),
+        SFTPTransferBackend::remoteRunner(plan, environment, server.sshWrapper()));
 }
 
 // Bytes that differ from chunk to chunk, so a chunk at a wrong offset shows.

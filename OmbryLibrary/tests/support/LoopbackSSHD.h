@@ -6,8 +6,9 @@
 //
 // The host is reached as the destination `alias`. The remote environment gets HOME and TMPDIR
 // in the fixture's folder and LANG=C.UTF-8; `remoteEnvironment` (NAME=VALUE) adds to or
-// replaces those, extra sshd lines shape the rest. Every process sshd started is marked with a
-// variable of this fixture and ended, by its id, when the fixture goes, with sshd itself.
+// replaces those, extra sshd lines shape the rest (a "Subsystem sftp" line replaces
+// internal-sftp). Every process sshd started is marked with a variable of this fixture and
+// ended, by its id, when the fixture goes, with sshd itself.
 #pragma once
 
 #include <dirent.h>
@@ -177,8 +178,12 @@ class LoopbackSSHD final {
                              "PubkeyAuthentication yes\n"
                              "PermitRootLogin prohibit-password\n"
                              "PrintMotd no\n"
-                             "PrintLastLog no\n"
-                             "Subsystem sftp internal-sftp\n";
+                             "PrintLastLog no\n";
+        // internal-sftp unless an extra line names the sftp program.
+        bool sftpGiven = false;
+        for (const auto& line : extraLines)
+            sftpGiven = sftpGiven || line.starts_with("Subsystem sftp");
+        if (!sftpGiven) config += "Subsystem sftp internal-sftp\n";
         // One SetEnv line, each name once: the caller's assignments replace the defaults.
         std::vector<std::string> assignments = remoteEnvironment;
         for (std::string fallback :

@@ -10,6 +10,7 @@
 #include "OmbryLibrary/history/HistoryFeed.h"
 #include "OmbryLibrary/tests/history/HistoryStoreFixture.h"
 #include "OmbryLibrary/tests/support/ChildProcess.h"
+#include "OmbryLibrary/tests/support/TestMainQueue.h"
 #include "OmbryLibrary/timeline/TimelineDates.h"
 #include "OmbryLibrary/timeline/TimelineState.h"
 
@@ -17,33 +18,6 @@ namespace OmbryLibrary {
 namespace {
 
 constexpr double created = 800'000'000;
-
-// The main thread's queue of a test: work posted from any thread, run when the test drains it.
-class TestMainQueue final {
-  public:
-    TimelineState::MainQueue poster() {
-        return [this](std::function<void()> work) {
-            const std::lock_guard lock(mutex_);
-            work_.push_back(std::move(work));
-        };
-    }
-    // Runs posted work until the condition holds; false when the deadline passes first.
-    bool drainUntil(const std::function<bool()>& condition) {
-        return Testing::waitUntil([&] {
-            std::deque<std::function<void()>> ready;
-            {
-                const std::lock_guard lock(mutex_);
-                ready.swap(work_);
-            }
-            for (auto& work : ready) work();
-            return condition();
-        });
-    }
-
-  private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> work_;
-};
 
 // Panes as the live index reports them, keyed by command text.
 struct FakePanes final : TimelinePanes {
@@ -96,7 +70,7 @@ class TimelineStateTest : public Testing::HistoryStoreFixture {
         ASSERT_TRUE(mainQueue.drainUntil([&] { return !state.loading(); }));
     }
 
-    TestMainQueue mainQueue;
+    Testing::TestMainQueue mainQueue;
     std::function<std::vector<HistoryEntry>(std::int64_t)> history = [](std::int64_t) {
         return std::vector<HistoryEntry>{};
     };

@@ -1,0 +1,204 @@
+// One transfer run off the main thread: the download and upload procedures, publishing the
+// partial file under the conflict policy, and the local file's size and SHA-256.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "OmbryLibrary/sftp/POSIXFailure.h"
+#include "OmbryLibrary/sftp/TransferFailure.h"
+#include "OmbryLibrary/sftp/TransferNames.h"
+#include "OmbryLibrary/sftp/TransferQueue.h"
+#include "platform/async/Async.h"
+#include "platform/crypto/Sha256.h"
+
+namespace OmbryLibrary {
+namespace {
+
+using Kind = TransferItem::State::Kind;
+
+bool localEntryExists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The published item: the path written, and its name when it is not the destination's.
+void markPublished(TransferItem& item, const std::string& written, const std::string& destination,
+                   std::string& field) {
+    field = written;
+    if (written != destination) item.finalName = lastPathComponent(written);
+    item.state = TransferItem::State::of(Kind::done);
+}
+
+// Why a transfer that was to be verified has no checksum: only a host that answers that it
+// has no tool gives the "no checksum tool" reason.
+TransferItem::Unverified unverifiedReason(TransferBackend& backend) {
+    try {
+        if (backend.remoteChecksumTool() == TransferBackend::ChecksumTool::absent)
+            return TransferItem::Unverified::noChecksumTool;
+    } catch (...) {
+        // The host could not be asked: nothing is claimed about it.
+    }
+    return TransferItem::Unverified::notVerified;
+}
+
+// An exclusive rename; where the filesystem has no exclusive rename (EINVAL: some FUSE, NFS and
+// CIFS mounts), a hard link, which fails with EEXIST atomically, then removing the old name.
+int renameExclusively(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+TransferItem performDownload(TransferItem item, TransferBackend& backend,
+                             TransferConflictPolicy policy, StopFlag& stop,
+                             const TransferBackend::Progress& progress) {
+    const std::string destination = item.localURL;
+    if (policy == TransferConflictPolicy::skip && localEntryExists(destination))
+        throw TransferFailure::skipped();
+    const std::string partial = TransferNames::partialURL(item);
+    if (const auto size = backend.remoteSize(item.remotePath)) item.size = size;
+    std::optional<std::string> expected;
+    if (item.verify) expected = backend.remoteChecksum(item.remotePath);
+    const auto partialSize = TransferQueue::localFileSize(partial, true);
+    const bool resumes = item.verify && expected && (!item.size || *item.size >= partialSize);
+    const std::uint64_t offset = resumes ? partialSize : 0;
+    if (stop.isStopped()) throw OmbryAsync::CancellationError();
+    backend.download(item.remotePath, partial, offset, progress,
+                     [&stop] { return stop.isStopped(); });
+    item.transferred = TransferQueue::localFileSize(partial, true);
+    if (item.size && *item.size != item.transferred) throw TransferFailure::incompleteFile();
+    if (expected) {
+        const std::string local = TransferQueue::localSHA256(partial);
+        if (local != *expected) {
+            ::unlink(partial.c_str());
+            throw TransferFailure::checksumMismatch(local, *expected);
+        }
+        item.checksum = local;
+    } else if (item.verify) {
+        item.unverified = unverifiedReason(backend);
+    }
+    if (!stop.beginPublishing()) throw OmbryAsync::CancellationError();
+    const std::string written = TransferQueue::publishLocal(partial, destination, policy);
+    markPublished(item, written, destination, item.localURL);
+    return item;
+}
+
+TransferItem performUpload(TransferItem item, TransferBackend& backend,
+                           TransferConflictPolicy policy, StopFlag& stop,
+                           const TransferBackend::Progress& progress) {
+    const std::string destination = item.remotePath;
+    if (policy == TransferConflictPolicy::skip && backend.remoteExists(destination))
+        throw TransferFailure::skipped();
+    const std::string partial =
+        TransferNames::remotePartialPath(destination, VarekAICore::UUID::random());
+    const std::uint64_t size = TransferQueue::localFileSize(item.localURL, false);
+    item.size = size;
+    if (stop.isStopped()) throw OmbryAsync::CancellationError();
+    backend.upload(item.localURL, partial, progress, [&stop] { return stop.isStopped(); });
+    try {
+        const auto written = backend.remoteSize(partial);
+        if (written && *written != size) throw TransferFailure::incompleteFile();
+        if (item.verify) {
+            if (const auto remote = backend.remoteChecksum(partial)) {
+                const std::string local = TransferQueue::localSHA256(item.localURL);
+                if (local != *remote) throw TransferFailure::checksumMismatch(local, *remote);
+                item.checksum = local;
+            } else {
+                item.unverified = unverifiedReason(backend);
+            }
+        }
+        if (!stop.beginPublishing()) throw OmbryAsync::CancellationError();
+        const std::string published =
+            TransferQueue::publishRemote(partial, destination, backend, policy);
+        markPublished(item, published, destination, item.remotePath);
+        item.transferred = size;
+        return item;
+    } catch (...) {
+        try {
+            backend.remove(partial);
+        } catch (...) {
+            // The run's own error is the one that counts.
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+TransferItem TransferQueue::perform(TransferItem item, TransferBackend& backend,
+                                    TransferConflictPolicy policy, StopFlag& stop,
+                                    const TransferBackend::Progress& progress) {
+    if (stop.isStopped()) throw OmbryAsync::CancellationError();
+    if (item.direction == TransferItem::Direction::download)
+        return performDownload(std::move(item), backend, policy, stop, progress);
+    return performUpload(std::move(item), backend, policy, stop, progress);
+}
+
+std::string TransferQueue::publishLocal(const std::string& partial, const std::string& destination,
+                                        TransferConflictPolicy policy) {
+    std::string candidate = destination;
+    for (int attempt = 0; attempt < publishAttempts; ++attempt) {
+        const int error = policy == TransferConflictPolicy::overwrite
+                              ? (::rename(partial.c_str(), candidate.c_str()) == 0 ? 0 : errno)
+                              : renameExclusively(partial, candidate);
+        if (error == 0) return candidate;
+        if (error != EEXIST) throwPOSIXError(error);
+        if (policy != TransferConflictPolicy::keepBoth) throw TransferFailure::skipped();
+        candidate = TransferNames::uniqueLocalURL(destination);
+    }
+    throw TransferFailure::skipped();
+}
+
+std::string TransferQueue::publishRemote(const std::string& partial, const std::string& destination,
+                                         TransferBackend& backend, TransferConflictPolicy policy) {
+    std::string candidate = destination;
+    for (int attempt = 0; attempt < publishAttempts; ++attempt) {
+        try {
+            backend.rename(partial, candidate, policy == TransferConflictPolicy::overwrite);
+            return candidate;
+        } catch (...) {
+            if (policy == TransferConflictPolicy::overwrite) throw;
+            if (!backend.remoteExists(candidate)) throw;
+            if (policy == TransferConflictPolicy::skip) throw TransferFailure::skipped();
+            candidate = TransferNames::uniqueRemotePath(destination, backend);
+        }
+    }
+    throw TransferFailure::skipped();
+}
+
+std::uint64_t TransferQueue::localFileSize(const std::string& path, bool missingIsZero) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (missingIsZero && errno == ENOENT) return 0;
+        throwPOSIXError(errno);
+    }
+    if (!S_ISREG(status.st_mode) || status.st_size < 0) throwPOSIXError(EINVAL);
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::string TransferQueue::localSHA256(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) throwPOSIXError(errno);
+    OmbryCrypto::Sha256::Hasher hasher;
+    std::vector<std::uint8_t> buffer(hashReadSize);
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throwPOSIXError(error);
+        }
+        if (count == 0) break;
+        hasher.update(std::span(buffer.data(), static_cast<std::size_t>(count)));
+    }
+    ::close(fd);
+    return TransferNames::digestText(hasher.finish());
+}
+
+}  // namespace OmbryLibrary
