@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -105,6 +106,9 @@ std::vector<RemoteStreamScanner::Event> RemoteStreamScanner::scan(
         if (state_ == State::ground && utf8Continuation_ == 0) {
             at += skipInertGround(bytes.subspan(at));
             if (at == bytes.size()) break;
+        } else if (state_ == State::osc && utf8Continuation_ == 0) {
+            at += appendPrintableOscBody(bytes.subspan(at));
+            if (at == bytes.size()) break;
         }
         consume(bytes[at++], events);
     }
@@ -127,12 +131,14 @@ std::size_t openContinuation(std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-}  // namespace
+// Whether an ESC followed by the byte ends in the ground state: anything but another ESC and
+// the introducers of an OSC or a DCS.
+bool leavesEscapeForGround(std::uint8_t byte) {
+    return byte != esc && byte != 'P' && byte != ']';
+}
 
-std::size_t RemoteStreamScanner::skipInertGround(std::span<const std::uint8_t> bytes) {
-    // In the ground state only ESC and the 8-bit OSC and DCS introducers change anything (the
-    // latter only when no scalar continues with them): every byte up to the first of them is
-    // skipped, sixteen at a time where possible, and the scalar they may leave open carried on.
+// The offset of the first ESC, OSC or DCS introducer; the size when there is none.
+std::size_t nextSpecialByte(std::span<const std::uint8_t> bytes) {
     std::size_t at = 0;
 #if defined(__SSE2__)
     const __m128i escapes = _mm_set1_epi8(static_cast<char>(esc));
@@ -143,16 +149,49 @@ std::size_t RemoteStreamScanner::skipInertGround(std::span<const std::uint8_t> b
         const __m128i found =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, escapes), _mm_cmpeq_epi8(block, oscs)),
                          _mm_cmpeq_epi8(block, dcss));
-        if (const int mask = _mm_movemask_epi8(found); mask != 0) {
-            at += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-            break;
-        }
+        if (const int mask = _mm_movemask_epi8(found); mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         at += 16;
     }
 #endif
     while (at < bytes.size() && bytes[at] != esc && bytes[at] != osc8 && bytes[at] != dcs8) ++at;
-    if (at > 0) utf8Continuation_ = static_cast<int>(openContinuation(bytes.first(at)));
     return at;
+}
+
+}  // namespace
+
+std::size_t RemoteStreamScanner::skipInertGround(std::span<const std::uint8_t> bytes) {
+    // In the ground state only ESC and the 8-bit OSC and DCS introducers change anything (the
+    // latter only when no scalar continues with them): every byte up to the first of them is
+    // skipped, sixteen at a time where possible, and the scalar they may leave open carried on.
+    // An ESC whose next byte starts no OSC or DCS (a CSI, a charset choice) leads back to the
+    // ground state with no scalar open, so the pair is stepped over as text.
+    std::size_t at = 0;
+    std::size_t textStart = 0;
+    for (;;) {
+        at += nextSpecialByte(bytes.subspan(at));
+        if (at + 1 < bytes.size() && bytes[at] == esc && leavesEscapeForGround(bytes[at + 1])) {
+            at += 2;
+            textStart = at;
+            continue;
+        }
+        break;
+    }
+    if (at > 0)
+        utf8Continuation_ =
+            static_cast<int>(openContinuation(bytes.subspan(textStart, at - textStart)));
+    return at;
+}
+
+std::size_t RemoteStreamScanner::appendPrintableOscBody(std::span<const std::uint8_t> bytes) {
+    // Bytes 20..7F neither end an OSC nor start a scalar: the body takes them as they come.
+    std::size_t count = 0;
+    while (count < bytes.size() && bytes[count] >= 0x20 && bytes[count] < 0x80) ++count;
+    const std::size_t room = oscBodyLimit - std::min(buffer_.size(), oscBodyLimit);
+    buffer_.insert(buffer_.end(), bytes.begin(),
+                   bytes.begin() + std::ptrdiff_t(std::min(count, room)));
+    if (count > room) overflow_ = true;
+    return count;
 }
 
 std::vector<RemoteStreamScanner::Event> RemoteStreamScanner::scan(std::string_view bytes) {

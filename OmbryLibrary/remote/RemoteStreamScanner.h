@@ -78,6 +78,8 @@ class RemoteStreamScanner {
     // In the ground state with no UTF-8 scalar open: skips leading bytes that change nothing
     // but the open scalar, which it sets; returns how many.
     std::size_t skipInertGround(std::span<const std::uint8_t> bytes);
+    // Appends the leading printable ASCII of an OSC body at once; answers how many bytes.
+    std::size_t appendPrintableOscBody(std::span<const std::uint8_t> bytes);
     void finishOsc(std::vector<Event>& events);
     void finishDcs(std::vector<Event>& events);
     void handleOsc(std::string_view body, std::vector<Event>& events);

@@ -306,6 +306,8 @@ TEST(RemoteStreamScanner, TextSkippingMatchesTheByteRules) {
                                      "7;file://web-1/srv",
                                      "133;C",
                                      "9;x",
+                                     "[1;31m",
+                                     "(B",
                                      "plain text, no escape "};
     for (int round = 0; round < 500; ++round) {
         std::string input;
