@@ -1,0 +1,9 @@
+// Installs what remote panes add to every pane: the production paste question before a
+// clipboard paste. Once per process, before the first pane; main thread.
+#pragma once
+
+namespace Ombry {
+
+void installRemotePanes();
+
+}  // namespace Ombry
