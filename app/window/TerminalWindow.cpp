@@ -89,12 +89,16 @@ void TerminalWindow::addTabbedWindow(TabbedWindow* window, Order order) {
 void TerminalWindow::newWindowForTab() {
     PaneLaunchRequest request;
     request.directory = inheritedDirectory();
+    addTab(request);
+}
+
+TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
     TabContentView* tab = nullptr;
     try {
         tab = TabContentView::makeWithFirstPane(request, {defaultWidth, defaultHeight});
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
-        return;
+        return nullptr;
     }
     auto* window = make(tab);
     if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
@@ -104,6 +108,7 @@ void TerminalWindow::newWindowForTab() {
     tab->focus(tab->focused(), true);
     if (!tab->focused()->launchWarning.isEmpty())
         window->showSheetMessage(tab->focused()->launchWarning);
+    return window;
 }
 
 void TerminalWindow::toggleAlwaysOnTop() {

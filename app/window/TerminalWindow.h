@@ -19,6 +19,7 @@
 namespace Ombry {
 
 class PaneView;
+struct PaneLaunchRequest;
 class TabContentView;
 namespace TesseltThemeImport {
 enum class Source;
@@ -72,6 +73,9 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
 
     // Actions.
     void newWindowForTab();
+    // A new tab of this window's group whose first pane the request describes, made key; null
+    // after an alert when the pane cannot be made.
+    TerminalWindow* addTab(const PaneLaunchRequest& request);
     void toggleAlwaysOnTop();
     void splitRight();
     void splitDown();
