@@ -105,9 +105,13 @@ RemoteConnector::Placement RemoteConnector::Placement::newWindow() {
 }
 
 RemoteConnector::Seams& RemoteConnector::seams() {
-    static Seams seams{resolveOffMainThread, SSHLaunchPlan::sshExecutable,
+    static Seams seams{resolveOffMainThread, SSHLaunchPlan::sshExecutable, std::nullopt,
                        SSHLaunchPlan::isExecutableFile, nullptr};
     return seams;
+}
+
+std::string RemoteConnector::home() {
+    return seams().home.value_or(OmbryLibrary::userHome());
 }
 
 bool RemoteConnector::shellIntegrationEnabled() {
@@ -126,7 +130,7 @@ const std::optional<std::string>& RemoteConnector::bootstrap() {
 
 SSHLaunchPlan::Context RemoteConnector::context(
     const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved) {
-    const std::string home = OmbryLibrary::userHome();
+    const std::string home = RemoteConnector::home();
     SSHLaunchPlan::Context context;
     context.resolved = resolved;
     context.controlDirectory = SSHLaunchPlan::controlDirectory(home);
@@ -158,7 +162,7 @@ std::optional<RemoteConnector::SSHTarget> RemoteConnector::launchTarget(
             if (failure.failureCase() == SSHLaunchPlan::FailureCase::corsalisUnavailable) throw;
             // Any other plan failure: plain ssh to the destination, without the profile's options.
         }
-    } else if (agent.environmentSelection(OmbryLibrary::userHome()).kind ==
+    } else if (agent.environmentSelection(home()).kind ==
                SSHAgentSetting::EnvironmentSelection::Kind::corsalisUnavailable) {
         throw SSHLaunchPlan::Failure(SSHLaunchPlan::FailureCase::corsalisUnavailable);
     }
@@ -231,15 +235,9 @@ TerminalWindow* RemoteConnector::openTab(TerminalWindow& window, const SSHTarget
 TerminalWindow* RemoteConnector::openWindow(const SSHTarget& target) {
     PaneLaunchRequest request;
     request.remote = target;
-    TabContentView* content = nullptr;
-    try {
-        content = TabContentView::makeWithFirstPane(
-            request, {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
-    } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
-        return nullptr;
-    }
-    TerminalWindow* window = TerminalWindow::make(content);
+    TerminalWindow* window = TerminalWindow::make(request);
+    if (!window) return nullptr;
+    TabContentView* content = window->content();
     showDisplayName(*window, target);
     if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
     window->center();

@@ -63,6 +63,9 @@ class RemoteConnector {
             resolve;
         // The program of ssh plans (tests: the loopback fixture's wrapper).
         std::string sshProgram = SSHLaunchPlan::sshExecutable;
+        // The home folder of plans and agent sockets; none: the user's (tests: the fixture's, so
+        // shared connections live there).
+        std::optional<std::string> home;
         // Whether a mosh candidate is an executable file.
         std::function<bool(const std::string&)> isExecutable = SSHLaunchPlan::isExecutableFile;
         // The alert of a failed connect, shown window-modal; answered at once in tests.
@@ -102,6 +105,7 @@ class RemoteConnector {
                                          const PaneLaunchContext& context);
 
   private:
+    static std::string home();
     static SSHLaunchPlan::Context context(
         const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
     static void finishConnect(const HostProfile& profile, const Placement& placement,

@@ -92,7 +92,7 @@ void TerminalWindow::newWindowForTab() {
     addTab(request);
 }
 
-TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
+TerminalWindow* TerminalWindow::make(const PaneLaunchRequest& request) {
     TabContentView* tab = nullptr;
     try {
         tab = TabContentView::makeWithFirstPane(request, {defaultWidth, defaultHeight});
@@ -100,7 +100,13 @@ TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
         QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
         return nullptr;
     }
-    auto* window = make(tab);
+    return make(tab);
+}
+
+TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
+    auto* window = make(request);
+    if (!window) return nullptr;
+    TabContentView* tab = window->content();
     if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
     window->setLevel(level());
     TabbedWindow::addTabbedWindow(window, Order::above);

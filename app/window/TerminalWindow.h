@@ -53,6 +53,9 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
     // Around a tab's content (which it owns from now on).
     static TerminalWindow* make(TabContentView* content,
                                 QSize size = {defaultWidth, defaultHeight});
+    // Around a new tab whose first pane the request describes; null after an alert when the
+    // pane cannot be made.
+    static TerminalWindow* make(const PaneLaunchRequest& request);
     // Around an existing pane, titled with its title (or "Ombry").
     static TerminalWindow* make(PaneView* pane, std::optional<QSize> size = std::nullopt);
 

@@ -53,6 +53,7 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
                 qApp, [done] { done(std::nullopt); }, Qt::QueuedConnection);
         };
         seams.sshProgram = server.sshWrapper();
+        seams.home = server.folder().string();
         seams.alert = [this](const QString& message, const QString& informative) {
             alerts.push_back({message, informative});
         };
@@ -64,6 +65,7 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
         AppDefaults::shared().remove(OmbryLibrary::SSHAgentSetting::sourceKey);
         AppDefaults::shared().remove(OmbryLibrary::SSHAgentSetting::pathKey);
         EngineWindowFixture::TearDown();
+        Ombry::Testing::stopSharedConnections(server);
     }
 
     // The remote shell of the pane writes a file in the fixture's remote home.

@@ -6,12 +6,15 @@
 #include <dirent.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "OmbryLibrary/ssh/HostProfile.h"
 #include "OmbryLibrary/ssh/SSHLaunchPlan.h"
@@ -83,6 +86,30 @@ inline int dropConnections(const LoopbackSSHD& server) {
         if (parent == listener && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0) ++killed;
     }
     return killed;
+}
+
+// Ends the connection-sharing masters that clients of the server left behind (they keep the
+// test's output open for ControlPersist), found by their control path in the fixture's folder,
+// and waits until they are gone.
+inline void stopSharedConnections(const LoopbackSSHD& server) {
+    const std::string folder = server.folder().string();
+    std::vector<pid_t> masters;
+    std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+    if (!proc) return;
+    while (dirent* entry = ::readdir(proc.get())) {
+        const long pid = std::atol(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
+        std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (command.find(folder) != std::string::npos &&
+            command.find("[mux]") != std::string::npos &&
+            ::kill(static_cast<pid_t>(pid), SIGTERM) == 0)
+            masters.push_back(static_cast<pid_t>(pid));
+    }
+    spinUntil([&] {
+        return std::all_of(masters.begin(), masters.end(),
+                           [](pid_t pid) { return ::kill(pid, 0) != 0; });
+    });
 }
 
 }  // namespace Ombry::Testing
