@@ -1,5 +1,5 @@
 // The editor server's session services: its variables for local shells (the agent bridge's
-// services wrap these; the SSH agent choice is not part of this build yet).
+// services wrap these) and the SSH agent choice.
 #pragma once
 
 #include "app/session/SessionServices.h"
@@ -11,8 +11,9 @@ class EditorSessionServices final : public SessionServices {
     static const EditorSessionServices& shared();
     Environment editorShellEnvironment(const Environment& environment) const override;
     std::optional<std::string> agentBrokerSocketPath() const override { return std::nullopt; }
-    void applyAgentSocket(Environment&) const override {}
-    bool agentSourceIsCorsalis() const override { return false; }
+    // The SSH agent setting of the application's user defaults.
+    void applyAgentSocket(Environment& environment) const override;
+    bool agentSourceIsCorsalis() const override;
 };
 
 }  // namespace Ombry

@@ -104,15 +104,9 @@ bool AppDelegate::openNewWindow() {
     PaneLaunchRequest request;
     if (auto* key = TerminalWindow::keyTerminalWindow())
         request.directory = key->inheritedDirectory();
-    TabContentView* tab = nullptr;
-    try {
-        tab = TabContentView::makeWithFirstPane(
-            request, {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
-    } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
-        return false;
-    }
-    auto* window = TerminalWindow::make(tab);
+    auto* window = TerminalWindow::make(request);
+    if (!window) return false;
+    TabContentView* tab = window->content();
     addWindow(window);
     window->makeKeyAndOrderFront();
     window->center();

@@ -13,6 +13,7 @@
 #include "app/entry/AppDelegate.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/remote/RemotePanes.h"
 #include "app/tabs/TabTools.h"
 
 namespace Ombry {
@@ -47,6 +48,7 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     QApplication::setQuitOnLastWindowClosed(false);  // the delegate decides
     installTerminalPaneFactory();
     installTabTools();
+    installRemotePanes();
     AppDelegate delegate(makeServices());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });

@@ -14,6 +14,7 @@
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/entry/AppDelegate.h"
 #include "app/pane/PaneView.h"
+#include "app/remote/RemoteConnector.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
@@ -102,14 +103,17 @@ QString replaceQuestion(std::size_t paneCount, std::size_t busyCount) {
 }
 
 PaneView* makePane(const PaneSpec& spec, Pairs& made) {
-    // Host panes need the remote-pane service, which this build does not have yet.
-    if (spec.host) throw StagingFailure(StagingFailureCase::remoteUnavailable);
     const auto& factory = TabContentView::paneFactory();
     if (!factory) throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
     PaneLaunchRequest request;
     std::error_code error;
-    if (spec.directory && std::filesystem::exists(*spec.directory, error))
+    if (spec.host) {
+        // Throws when the Corsalis agent is chosen and unavailable.
+        request.remote = RemoteConnector::launchTarget(*spec.host);
+        if (!request.remote) throw StagingFailure(StagingFailureCase::invalidHost);
+    } else if (spec.directory && std::filesystem::exists(*spec.directory, error)) {
         request.directory = spec.directory;
+    }
     PaneView* pane = factory(request);
     if (spec.name) pane->customName = fromStd(*spec.name);
     pane->paneColor = spec.color;

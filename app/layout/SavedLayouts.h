@@ -41,13 +41,13 @@ struct StagedLayout {
 
 namespace SavedLayouts {
 
-// A pane the layout cannot build: a host pane while this build has no remote-pane service.
-enum class StagingFailureCase { remoteUnavailable };
+// A pane the layout cannot build: a host pane whose host is no SSH destination.
+enum class StagingFailureCase { invalidHost };
 class StagingFailure final : public OmbryCommon::CaseFailure<StagingFailureCase> {
   public:
     explicit StagingFailure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override {
-        return "Remote panes are not available in this build.";
+        return "The layout names a host that is not a valid SSH destination.";
     }
 };
 

@@ -12,6 +12,8 @@
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "TermSession/session/TerminalLaunch.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/remote/RemoteConnector.h"
+#include "common/InstalledData.h"
 
 namespace Ombry {
 namespace {
@@ -137,14 +139,7 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
         for (const auto& [key, value] : services.editorShellEnvironment(env)) env[key] = value;
         env["OMBRY_PANE_ID"] = out.paneID;
         env["OMBRY_SESSION_ID"] = out.paneID;
-        services.applyAgentSocket(env);
-        const bool wrap = context.wrapTypedSSHDefault.value_or(false) &&
-                          context.remoteShellIntegrationDefault.value_or(true) &&
-                          context.commandLineToolFolder;
-        if (wrap)
-            env["OMBRY_SSH_WRAPPER"] = *context.commandLineToolFolder + "/ombry";
-        else
-            env.erase("OMBRY_SSH_WRAPPER");
+        RemoteConnector::applyTypedSSHEnvironment(env, context);
     } else {
         // 8. Remote pane: ssh (or the plan's program) in the pseudo-terminal.
         const SSHTarget& target = *request.remote;
@@ -184,6 +179,9 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
 }
 
 std::optional<std::filesystem::path> commandLineToolFolder() {
+    // The installed data's bin folder first, then the folder of this program.
+    for (const auto& data : OmbryCommon::installedDataFolders())
+        if (isExecutableFile((data / "bin" / "ombry").string())) return data / "bin";
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return std::nullopt;

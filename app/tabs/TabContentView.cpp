@@ -120,11 +120,30 @@ PaneView* TabContentView::buildPaneLike(PaneView* source) {
 }
 
 void TabContentView::splitFocusedPane(LayoutAxis axis) {
-    PaneView* source = focused_;
-    PaneView* pane = buildPaneLike(source);
+    PaneView* pane = buildPaneLike(focused_);
     if (!pane) return;
+    insertBesideFocused(pane, axis);
+}
+
+bool TabContentView::splitRemotePane(const SSHTarget& target) {
+    PaneLaunchRequest request;
+    request.remote = target;
+    PaneView* pane = nullptr;
+    try {
+        if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
+        pane = paneFactory()(request);
+    } catch (const std::exception&) {
+        QApplication::beep();
+        return false;
+    }
+    insertBesideFocused(pane, LayoutAxis::horizontal);
+    refreshBroadcastIndicators();
+    return true;
+}
+
+void TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
     zoomed_ = nullptr;
-    tree_.split(source, pane, axis, false);
+    tree_.split(focused_, pane, axis, false);
     wirePane(pane);
     placeNewPane(pane);
     refreshPaneChrome();

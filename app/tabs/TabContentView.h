@@ -77,6 +77,9 @@ class TabContentView final : public QWidget {
 
     void focus(PaneView* pane, bool makeFirstResponder);
     void splitFocusedPane(LayoutAxis axis);
+    // A remote pane to the right of the focused pane, each half; leaves zoom. When the pane
+    // cannot be made: a beep, the tab unchanged, and false.
+    bool splitRemotePane(const SSHTarget& target);
     void closePane(PaneView* pane);
     void toggleZoom();
     void equalize();
@@ -226,6 +229,8 @@ class TabContentView final : public QWidget {
     void removeChrome(PaneView* pane);
     void chromeTick();
     void placeNewPane(PaneView* pane);
+    // Puts a new pane beside the focused one (second), wires it and focuses it.
+    void insertBesideFocused(PaneView* pane, LayoutAxis axis);
     // A new pane with the source's remote target, or its last folder when it is local; null
     // (after a beep) when it cannot be built.
     PaneView* buildPaneLike(PaneView* source);

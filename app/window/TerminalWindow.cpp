@@ -91,14 +91,24 @@ void TerminalWindow::addTabbedWindow(TabbedWindow* window, Order order) {
 void TerminalWindow::newWindowForTab() {
     PaneLaunchRequest request;
     request.directory = inheritedDirectory();
+    addTab(request);
+}
+
+TerminalWindow* TerminalWindow::make(const PaneLaunchRequest& request) {
     TabContentView* tab = nullptr;
     try {
         tab = TabContentView::makeWithFirstPane(request, {defaultWidth, defaultHeight});
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
-        return;
+        return nullptr;
     }
-    auto* window = make(tab);
+    return make(tab);
+}
+
+TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
+    auto* window = make(request);
+    if (!window) return nullptr;
+    TabContentView* tab = window->content();
     if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
     window->setLevel(level());
     TabbedWindow::addTabbedWindow(window, Order::above);
@@ -106,6 +116,7 @@ void TerminalWindow::newWindowForTab() {
     tab->focus(tab->focused(), true);
     if (!tab->focused()->launchWarning.isEmpty())
         window->showSheetMessage(tab->focused()->launchWarning);
+    return window;
 }
 
 void TerminalWindow::toggleAlwaysOnTop() {

@@ -19,6 +19,7 @@
 namespace Ombry {
 
 class PaneView;
+struct PaneLaunchRequest;
 class TabContentView;
 namespace TesseltThemeImport {
 enum class Source;
@@ -52,6 +53,9 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
     // Around a tab's content (which it owns from now on).
     static TerminalWindow* make(TabContentView* content,
                                 QSize size = {defaultWidth, defaultHeight});
+    // Around a new tab whose first pane the request describes; null after an alert when the
+    // pane cannot be made.
+    static TerminalWindow* make(const PaneLaunchRequest& request);
     // Around an existing pane, titled with its title (or "Ombry").
     static TerminalWindow* make(PaneView* pane, std::optional<QSize> size = std::nullopt);
 
@@ -72,6 +76,9 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
 
     // Actions.
     void newWindowForTab();
+    // A new tab of this window's group whose first pane the request describes, made key; null
+    // after an alert when the pane cannot be made.
+    TerminalWindow* addTab(const PaneLaunchRequest& request);
     void toggleAlwaysOnTop();
     void splitRight();
     void splitDown();

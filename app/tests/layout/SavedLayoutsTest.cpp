@@ -148,9 +148,9 @@ TEST_F(SavedLayoutsTest, FailingSecondPaneOpensNothingAndEndsTheFirst) {
     EXPECT_TRUE(spinUntil([&] { return sessions[0].expired(); }, shellWait));
 }
 
-TEST_F(SavedLayoutsTest, HostPaneFailsWithABeep) {
+TEST_F(SavedLayoutsTest, HostPaneThatIsNoDestinationFailsWithABeep) {
     PaneSpec remote = paneSpec();
-    remote.host = "build.example";
+    remote.host = "-oProxyCommand=touch";
     SavedLayouts::open(LayoutSpec("remote", std::nullopt, LayoutSpec::OpenTarget::newWindow,
                                   LayoutShape<PaneSpec>::leaf(remote)),
                        nullptr);

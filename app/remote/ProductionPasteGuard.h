@@ -1,0 +1,44 @@
+// The question before a paste of several lines into a pane that stands on a production host:
+// each line may run as a command there. Only the clipboard paste asks it (through
+// PasteHooks::confirmProductionPaste). Main thread only.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QAbstractButton;
+class QMessageBox;
+
+namespace Ombry {
+
+class PaneView;
+
+struct ProductionPasteGuard {
+    static constexpr const char* informativeText = "Each line may run as a command on this host.";
+    static constexpr const char* cancelTitle = "Cancel";
+    static constexpr const char* pasteTitle = "Paste";
+
+    // True when the text holds a line feed or a carriage return anywhere.
+    static bool breaksLines(std::string_view text);
+    // The pieces between line breaks (U+000A to U+000D, a CR LF pair as one, U+0085, U+2028,
+    // U+2029) that are not empty.
+    static std::size_t nonEmptyLineCount(std::string_view text);
+    // "Paste <count> lines into <badge> host <host>?"
+    static QString question(std::size_t count, const std::string& badge, const std::string& host);
+    // The host named in the question: the pane's own target, else the host its output last
+    // reported, else empty.
+    static std::string hostOf(PaneView& pane);
+
+    // Shows the alert and answers the button chosen (null when it was closed otherwise).
+    // Replaceable for tests: they answer the alert without a person.
+    using Presenter = std::function<QAbstractButton*(QMessageBox& alert)>;
+    static Presenter& presenter();
+};
+
+// True when the paste may go ahead: not a production host, no line break, or "Paste" chosen.
+bool confirmProductionPaste(PaneView& pane, const std::string& text);
+
+}  // namespace Ombry

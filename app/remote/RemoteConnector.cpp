@@ -1,0 +1,260 @@
+#include "app/remote/RemoteConnector.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "OmbryLibrary/ssh/HostProfileStore.h"
+#include "OmbryLibrary/ssh/RemoteShellBootstrap.h"
+#include "OmbryLibrary/ssh/SSHAgentSetting.h"
+#include "OmbryLibrary/ssh/SSHResolver.h"
+#include "OmbryLibrary/ssh/UserHome.h"
+#include "app/entry/AppDelegate.h"
+#include "app/menu/MenuModel.h"
+#include "app/session/OmbrySessionLaunch.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry {
+
+namespace {
+
+using OmbryLibrary::SSHAgentSetting;
+using OmbryLibrary::SSHResolvedConfig;
+
+QString localized(const char* english) {
+    return localizedTitle("Remote", english);
+}
+
+// ssh -G on a thread of its own; the answer comes back on the main thread.
+void resolveOffMainThread(const std::string& destination, std::optional<std::int64_t> port,
+                          std::function<void(RemoteConnector::Seams::Resolved)> completion) {
+    std::thread([destination, port, completion = std::move(completion)]() mutable {
+        RemoteConnector::Seams::Resolved resolved;
+        try {
+            resolved = OmbryLibrary::SSHResolver::shared().resolveBlocking(destination, port);
+        } catch (const std::exception&) {
+            // Not reported: the plan is built without the effective options.
+        }
+        QMetaObject::invokeMethod(
+            qApp, [completion = std::move(completion), resolved] { completion(resolved); },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void showAlert(const QString& message, const QString& informative) {
+    if (const auto& alert = RemoteConnector::seams().alert) {
+        alert(message, informative);
+        return;
+    }
+    QWidget* parent = QApplication::activeWindow();
+    auto* box = new QMessageBox(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(informative);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
+}
+
+std::string destinationOf(const OmbryLibrary::SSHTarget& target) {
+    return target.user ? *target.user + "@" + target.host : target.host;
+}
+
+std::optional<OmbryLibrary::SSHTarget> plainTarget(const std::string& destination) {
+    return OmbryLibrary::SSHTarget::fromDestination(destination, std::nullopt);
+}
+
+// The terminal window a new tab goes to: the key one, else the frontmost.
+TerminalWindow* receivingWindow() {
+    if (TerminalWindow* key = TerminalWindow::keyTerminalWindow()) return key;
+    const auto windows = TerminalWindow::allTerminalWindows();
+    return windows.isEmpty() ? nullptr : windows.front();
+}
+
+// The target's name on the window and on its pane, whose title the window follows until the
+// remote program sets one.
+void showDisplayName(TerminalWindow& window, const OmbryLibrary::SSHTarget& target) {
+    const QString name = QString::fromStdString(target.displayName());
+    if (PaneView* pane = window.content()->focused()) pane->setTitle(name);
+    window.setTitle(TerminalWindow::windowTitle(name));
+}
+
+}  // namespace
+
+RemoteConnector::Placement RemoteConnector::Placement::newTab(TerminalWindow* window) {
+    Placement placement;
+    placement.kind = Kind::newTab;
+    placement.window = window;
+    return placement;
+}
+
+RemoteConnector::Placement RemoteConnector::Placement::split(TabContentView* tab) {
+    Placement placement;
+    placement.kind = Kind::split;
+    placement.tab = tab;
+    return placement;
+}
+
+RemoteConnector::Placement RemoteConnector::Placement::newWindow() {
+    return Placement();
+}
+
+RemoteConnector::Seams& RemoteConnector::seams() {
+    static Seams seams{resolveOffMainThread, SSHLaunchPlan::sshExecutable, std::nullopt,
+                       SSHLaunchPlan::isExecutableFile, nullptr};
+    return seams;
+}
+
+std::string RemoteConnector::home() {
+    return seams().home.value_or(OmbryLibrary::userHome());
+}
+
+bool RemoteConnector::shellIntegrationEnabled() {
+    return AppDefaults::shared().boolean(shellIntegrationKey).value_or(true);
+}
+
+const std::optional<std::string>& RemoteConnector::bootstrap() {
+    static std::once_flag once;
+    static std::optional<std::string> command;
+    std::call_once(once, [] {
+        if (const auto scripts = OmbryLibrary::RemoteShellBootstrap::Scripts::load())
+            command = OmbryLibrary::RemoteShellBootstrap::command(*scripts);
+    });
+    return command;
+}
+
+SSHLaunchPlan::Context RemoteConnector::context(
+    const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved) {
+    const std::string home = RemoteConnector::home();
+    SSHLaunchPlan::Context context;
+    context.resolved = resolved;
+    context.controlDirectory = SSHLaunchPlan::controlDirectory(home);
+    context.multiplex = SSHLaunchPlan::preparePrivateDirectory(context.controlDirectory);
+    if (shellIntegrationEnabled()) context.bootstrap = bootstrap();
+    context.agentSetting = SSHAgentSetting::load(AppDefaults::shared());
+    context.moshPath = SSHLaunchPlan::moshExecutable(seams().isExecutable);
+    context.home = home;
+    return context;
+}
+
+RemoteConnector::SSHTarget RemoteConnector::launchTarget(
+    const HostProfile& profile, const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved) {
+    SSHLaunchPlan plan = SSHLaunchPlan::make(profile, context(resolved));
+    if (plan.transport == SSHLaunchPlan::Transport::ssh) plan.executable = seams().sshProgram;
+    auto target = SSHTarget::fromPlan(std::move(plan));
+    if (!target) throw SSHLaunchPlan::Failure(SSHLaunchPlan::FailureCase::invalid, {});
+    return *target;
+}
+
+std::optional<RemoteConnector::SSHTarget> RemoteConnector::launchTarget(
+    const std::string& destination) {
+    const SSHAgentSetting agent = SSHAgentSetting::load(AppDefaults::shared());
+    const auto profile = OmbryLibrary::HostProfileStore::shared().profile(destination);
+    if (profile) {
+        try {
+            return launchTarget(*profile, std::nullopt);
+        } catch (const SSHLaunchPlan::Failure& failure) {
+            if (failure.failureCase() == SSHLaunchPlan::FailureCase::corsalisUnavailable) throw;
+            // Any other plan failure: plain ssh to the destination, without the profile's options.
+        }
+    } else if (agent.environmentSelection(home()).kind ==
+               SSHAgentSetting::EnvironmentSelection::Kind::corsalisUnavailable) {
+        throw SSHLaunchPlan::Failure(SSHLaunchPlan::FailureCase::corsalisUnavailable);
+    }
+    return plainTarget(destination);
+}
+
+void RemoteConnector::connect(const HostProfile& profile, Placement placement) {
+    seams().resolve(profile.destination, profile.port,
+                    [profile, placement](Seams::Resolved resolved) {
+                        finishConnect(profile, placement, resolved);
+                    });
+}
+
+void RemoteConnector::finishConnect(
+    const HostProfile& profile, const Placement& placement,
+    const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved) {
+    std::optional<SSHTarget> target;
+    try {
+        target = launchTarget(profile, resolved);
+    } catch (const SSHLaunchPlan::Failure& failure) {
+        const std::string name = profile.displayName.value_or(profile.destination);
+        showAlert(localized(cannotConnectPrefix) + QString::fromStdString(name),
+                  QString::fromUtf8(failure.what()));
+        return;
+    }
+    OmbryLibrary::HostProfileStore::shared().recordConnected(profile.destination,
+                                                             std::chrono::system_clock::now());
+    open(*target, placement);
+}
+
+void RemoteConnector::connect(const SSHTarget& target, Placement placement) {
+    const std::string destination = destinationOf(target);
+    HostProfile profile;
+    if (auto saved = OmbryLibrary::HostProfileStore::shared().profile(destination))
+        profile = *saved;
+    else
+        profile.destination = destination;
+    if (!profile.port && target.port) profile.port = *target.port;
+    QMetaObject::invokeMethod(
+        qApp, [profile, placement] { connect(profile, placement); }, Qt::QueuedConnection);
+}
+
+void RemoteConnector::open(const SSHTarget& target, const Placement& placement) {
+    switch (placement.kind) {
+        case Placement::Kind::newTab:
+            if (TerminalWindow* window =
+                    placement.window ? placement.window.data() : receivingWindow()) {
+                openTab(*window, target);
+                return;
+            }
+            openWindow(target);
+            return;
+        case Placement::Kind::split:
+            if (placement.tab) placement.tab->splitRemotePane(target);
+            return;
+        case Placement::Kind::newWindow:
+            openWindow(target);
+            return;
+    }
+}
+
+TerminalWindow* RemoteConnector::openTab(TerminalWindow& window, const SSHTarget& target) {
+    PaneLaunchRequest request;
+    request.remote = target;
+    TerminalWindow* tab = window.addTab(request);
+    if (tab) showDisplayName(*tab, target);
+    return tab;
+}
+
+TerminalWindow* RemoteConnector::openWindow(const SSHTarget& target) {
+    PaneLaunchRequest request;
+    request.remote = target;
+    TerminalWindow* window = TerminalWindow::make(request);
+    if (!window) return nullptr;
+    TabContentView* content = window->content();
+    showDisplayName(*window, target);
+    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    window->center();
+    window->makeKeyAndOrderFront();
+    content->focus(content->focused(), true);
+    return window;
+}
+
+void RemoteConnector::applyTypedSSHEnvironment(Environment& environment,
+                                               const PaneLaunchContext& context) {
+    static const AbsentSessionServices absent;
+    (context.services ? *context.services : absent).applyAgentSocket(environment);
+    if (context.wrapTypedSSHDefault.value_or(false) &&
+        context.remoteShellIntegrationDefault.value_or(true) && context.commandLineToolFolder)
+        environment[wrapperVariable] = *context.commandLineToolFolder + "/ombry";
+    else
+        environment.erase(wrapperVariable);
+}
+
+}  // namespace Ombry

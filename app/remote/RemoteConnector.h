@@ -1,0 +1,115 @@
+// The one road by which a saved host profile, an ssh alias, a tailnet machine or a host pane of
+// a saved layout becomes a pane that runs ssh (or mosh): it gathers the launch context (the
+// host's effective ssh options when they can be read, the private control folder, the remote
+// shell bootstrap when "remote.shellIntegration" is on, the SSH agent setting, mosh), builds the
+// launch plan, records the connection and opens the pane in a new tab, a new window or a split
+// to the right. Also the environment every local shell gets for ssh typed by the user. Main
+// thread only; only the resolution of ssh options waits, off the main thread.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "OmbryLibrary/ssh/HostProfile.h"
+#include "OmbryLibrary/ssh/SSHLaunchPlan.h"
+#include "OmbryLibrary/ssh/SSHResolvedConfig.h"
+#include "OmbryLibrary/ssh/SSHTarget.h"
+
+class QWidget;
+
+namespace Ombry {
+
+struct PaneLaunchContext;
+class TabContentView;
+class TerminalWindow;
+
+class RemoteConnector {
+  public:
+    using HostProfile = OmbryLibrary::HostProfile;
+    using SSHTarget = OmbryLibrary::SSHTarget;
+    using SSHLaunchPlan = OmbryLibrary::SSHLaunchPlan;
+    using Environment = std::map<std::string, std::string>;
+
+    static constexpr const char* shellIntegrationKey = "remote.shellIntegration";
+    static constexpr const char* wrapTypedSSHKey = "remote.wrapTypedSSH";
+    static constexpr const char* wrapperVariable = "OMBRY_SSH_WRAPPER";
+    static constexpr const char* cannotConnectPrefix = "Cannot connect to ";
+
+    // Where a new remote pane goes. newTab without a window: the key terminal window, else the
+    // frontmost one, else a new window.
+    struct Placement {
+        enum class Kind { newTab, split, newWindow };
+        Kind kind = Kind::newWindow;
+        QPointer<TerminalWindow> window;  // newTab
+        QPointer<TabContentView> tab;     // split
+
+        static Placement newTab(TerminalWindow* window = nullptr);
+        static Placement split(TabContentView* tab);
+        static Placement newWindow();
+    };
+
+    // What the connector asks of the machine; replaceable for tests.
+    struct Seams {
+        using Resolved = std::optional<OmbryLibrary::SSHResolvedConfig>;
+        // The effective options of a destination (none when ssh -G fails); the completion runs on
+        // the main thread. Default: the shared resolver on a thread of its own.
+        std::function<void(const std::string& destination, std::optional<std::int64_t> port,
+                           std::function<void(Resolved)> completion)>
+            resolve;
+        // The program of ssh plans (tests: the loopback fixture's wrapper).
+        std::string sshProgram = SSHLaunchPlan::sshExecutable;
+        // The home folder of plans and agent sockets; none: the user's (tests: the fixture's, so
+        // shared connections live there).
+        std::optional<std::string> home;
+        // Whether a mosh candidate is an executable file.
+        std::function<bool(const std::string&)> isExecutable = SSHLaunchPlan::isExecutableFile;
+        // The alert of a failed connect, shown window-modal; answered at once in tests.
+        std::function<void(const QString& message, const QString& informative)> alert;
+    };
+    static Seams& seams();
+
+    // Resolves, plans, records the connection and opens the pane; failures show the
+    // "Cannot connect to …" alert and record nothing. Returns at once.
+    static void connect(const HostProfile& profile, Placement placement);
+    // The saved profile of the target's destination (or a default one, with the target's port
+    // when it has none), connected as above.
+    static void connect(const SSHTarget& target, Placement placement);
+    // The target carrying the profile's plan; throws SSHLaunchPlan::Failure.
+    static SSHTarget launchTarget(const HostProfile& profile,
+                                  const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
+    // For a host pane of a saved layout, without ssh -G: the saved profile's plan, else (no
+    // profile, or a plan that fails other than for the Corsalis agent) plain ssh to the
+    // destination; none when the destination does not parse. Throws SSHLaunchPlan::Failure
+    // (corsalisUnavailable) only.
+    static std::optional<SSHTarget> launchTarget(const std::string& destination);
+
+    static void open(const SSHTarget& target, const Placement& placement);
+    static TerminalWindow* openWindow(const SSHTarget& target);
+    static TerminalWindow* openTab(TerminalWindow& window, const SSHTarget& target);
+
+    // "remote.shellIntegration": true unless it holds the boolean false.
+    static bool shellIntegrationEnabled();
+    // The remote shell bootstrap, built once per process from the integration scripts.
+    static const std::optional<std::string>& bootstrap();
+
+    // For a local shell, after its pane identity: the SSH agent setting's SSH_AUTH_SOCK
+    // (through the context's services), and OMBRY_SSH_WRAPPER set to the helper when
+    // "remote.wrapTypedSSH" and the shell integration are on and the helper's folder is known,
+    // else removed (also when inherited).
+    static void applyTypedSSHEnvironment(Environment& environment,
+                                         const PaneLaunchContext& context);
+
+  private:
+    static std::string home();
+    static SSHLaunchPlan::Context context(
+        const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
+    static void finishConnect(const HostProfile& profile, const Placement& placement,
+                              const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
+};
+
+}  // namespace Ombry

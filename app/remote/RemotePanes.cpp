@@ -1,0 +1,36 @@
+#include "app/remote/RemotePanes.h"
+
+#include <memory>
+
+#include "app/attention/AttentionCenter.h"
+#include "app/pane/ClipboardPaste.h"
+#include "app/pane/PaneEffects.h"
+#include "app/remote/ProductionPasteGuard.h"
+#include "app/remote/ReconnectSupervisor.h"
+
+namespace Ombry {
+
+namespace {
+
+// A pane that leaves drops its scheduled reconnection.
+class ReconnectCleanup final : public PaneCleanup {
+  public:
+    void cancelReconnect(PaneView& pane) override { ReconnectSupervisor::shared().cancel(pane); }
+};
+
+}  // namespace
+
+void installRemotePanes() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    PasteHooks::shared().confirmProductionPaste = [](const std::string& text, PaneView& pane) {
+        return confirmProductionPaste(pane, text);
+    };
+    PaneEffects::shared().reconnectTakesExit = [](PaneView& pane, int code, double elapsed) {
+        return ReconnectSupervisor::shared().paneExited(pane, code, elapsed);
+    };
+    AttentionCenter::shared().setCleanup(std::make_shared<ReconnectCleanup>());
+}
+
+}  // namespace Ombry

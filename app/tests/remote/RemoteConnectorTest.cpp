@@ -1,0 +1,308 @@
+// The remote connector against the loopback sshd, offscreen: a saved host opens as a remote pane
+// in a new tab, a new window and a split to the right, recording the connection even when the
+// pane then fails; plan failures give their alerts and record nothing; saved-layout host panes;
+// and the typed-ssh environment of local shells, read with env in a real bash.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "OmbryLibrary/ssh/HostProfileStore.h"
+#include "OmbryLibrary/ssh/SSHAgentSetting.h"
+#include "app/editor/EditorSessionServices.h"
+#include "app/remote/RemoteConnector.h"
+#include "app/remote/RemotePanes.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tests/support/EngineWindowFixture.h"
+#include "app/tests/support/LoopbackRemotePane.h"
+
+using namespace Ombry;
+using Ombry::Testing::engineSessionOf;
+using Ombry::Testing::LoopbackSSHD;
+using Ombry::Testing::spinUntil;
+using OmbryLibrary::HostProfile;
+using OmbryLibrary::HostProfileStore;
+using OmbryLibrary::SSHLaunchPlan;
+using Placement = RemoteConnector::Placement;
+
+namespace {
+
+QString joined(const std::vector<std::string>& messages) {
+    QStringList parts;
+    for (const auto& message : messages) parts << QString::fromStdString(message);
+    return parts.join(' ');
+}
+
+struct Alert {
+    QString message, informative;
+};
+
+struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
+    void SetUp() override {
+        EngineWindowFixture::SetUp();
+        installRemotePanes();
+        auto& seams = RemoteConnector::seams();
+        saved = seams;
+        seams.resolve = [this](const std::string&, std::optional<std::int64_t>,
+                               std::function<void(RemoteConnector::Seams::Resolved)> done) {
+            ++resolutions;
+            QMetaObject::invokeMethod(
+                qApp, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        };
+        seams.sshProgram = server.sshWrapper();
+        seams.home = server.folder().string();
+        seams.alert = [this](const QString& message, const QString& informative) {
+            alerts.push_back({message, informative});
+        };
+    }
+    void TearDown() override {
+        RemoteConnector::seams() = saved;
+        for (auto* other : TerminalWindow::allTerminalWindows())
+            if (other != window) other->close();
+        AppDefaults::shared().remove(OmbryLibrary::SSHAgentSetting::sourceKey);
+        AppDefaults::shared().remove(OmbryLibrary::SSHAgentSetting::pathKey);
+        EngineWindowFixture::TearDown();
+        Ombry::Testing::stopSharedConnections(server);
+    }
+
+    // The remote shell of the pane writes a file in the fixture's remote home.
+    bool runsRemotely(PaneView* remotePane, const std::string& name) {
+        engineSessionOf(remotePane).sendText(Ombry::Testing::touchInRemoteHome(name));
+        return Ombry::Testing::remoteFileAppears(server, name);
+    }
+    std::optional<HostProfile::Date> lastConnected(const std::string& destination) {
+        auto& store = HostProfileStore::shared();
+        store.reload();
+        const auto profile = store.profile(destination);
+        return profile ? profile->lastConnected : std::nullopt;
+    }
+    TerminalWindow* newestWindow(qsizetype before) {
+        TerminalWindow* found = nullptr;
+        spinUntil([&] {
+            const auto windows = TerminalWindow::allTerminalWindows();
+            if (windows.size() <= before) return false;
+            for (auto* w : windows)
+                if (w != window) found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    LoopbackSSHD server;
+    RemoteConnector::Seams saved;
+    int resolutions = 0;
+    std::vector<Alert> alerts;
+};
+
+TEST_F(RemoteConnectorTest, OpensASavedHostInANewTabAndANewWindow) {
+    const auto profile = Ombry::Testing::loopbackProfile();
+    for (const Placement& placement : {Placement::newTab(window), Placement::newWindow()}) {
+        const auto before = TerminalWindow::allTerminalWindows().size();
+        RemoteConnector::connect(profile, placement);
+        TerminalWindow* opened = newestWindow(before);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->title(), QString(LoopbackSSHD::alias));
+        PaneView* remote = opened->content()->focused();
+        ASSERT_TRUE(remote->session().remote());
+        ASSERT_TRUE(remote->session().remote()->plan);
+        EXPECT_EQ(remote->session().remote()->plan->destination, LoopbackSSHD::alias);
+        EXPECT_TRUE(runsRemotely(remote, "opened-" + std::to_string(before)));
+        opened->close();
+        spinUntil([&] { return TerminalWindow::allTerminalWindows().size() == before; });
+    }
+    EXPECT_EQ(resolutions, 2);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(lastConnected(LoopbackSSHD::alias));
+}
+
+TEST_F(RemoteConnectorTest, NewTabWithoutAWindowGoesToTheKeyTerminalWindow) {
+    const auto before = TerminalWindow::allTerminalWindows().size();
+    RemoteConnector::connect(Ombry::Testing::loopbackProfile(), Placement::newTab());
+    TerminalWindow* opened = newestWindow(before);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->tabbedWindows().contains(window));
+}
+
+TEST_F(RemoteConnectorTest, SplitsToTheRightOutOfZoomInHalves) {
+    tab->splitFocusedPane(LayoutAxis::vertical);
+    PaneView* left = tab->focused();
+    tab->toggleZoom();
+    ASSERT_EQ(tab->zoomed(), left);
+    RemoteConnector::connect(Ombry::Testing::loopbackProfile(), Placement::split(tab));
+    ASSERT_TRUE(spinUntil([&] { return tab->tree().panes().size() == 3; }));
+    PaneView* remote = tab->focused();
+    EXPECT_NE(remote, left);
+    EXPECT_EQ(tab->zoomed(), nullptr);
+    tab->layoutPanes();
+    EXPECT_GT(remote->geometry().left(), left->geometry().left());
+    EXPECT_NEAR(remote->width(), left->width(), 2);
+    EXPECT_EQ(remote->geometry().top(), left->geometry().top());
+    EXPECT_TRUE(runsRemotely(remote, "split"));
+}
+
+TEST_F(RemoteConnectorTest, AFailedSplitOnlyBeepsButTheConnectionIsRecorded) {
+    TabContentView::setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
+        throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
+    });
+    const auto panes = tab->tree().panes();
+    RemoteConnector::connect(Ombry::Testing::loopbackProfile(), Placement::split(tab));
+    ASSERT_TRUE(spinUntil([&] { return lastConnected(LoopbackSSHD::alias).has_value(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(tab->tree().panes(), panes);
+    EXPECT_EQ(tab->focused(), pane);
+    EXPECT_EQ(tab->zoomed(), nullptr);
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(RemoteConnectorTest, PlanFailuresAlertAndRecordNothing) {
+    HostProfile invalid;
+    invalid.destination = "invalid.example";
+    invalid.displayName = "Invalid Box";
+    invalid.port = 0;
+    invalid.jumps = {"-oProxyCommand=x"};
+    HostProfile mosh;
+    mosh.destination = "mosh.example";
+    mosh.transport = HostProfile::Transport::mosh;
+    HostProfile corsalis;
+    corsalis.destination = "corsalis.example";
+
+    struct Case {
+        HostProfile profile;
+        std::function<void()> arrange;
+        QString message, informative;
+    };
+    const Case cases[] = {
+        {invalid, [] {}, "Cannot connect to Invalid Box", joined(invalid.validationMessages())},
+        {mosh,
+         [] { RemoteConnector::seams().isExecutable = [](const std::string&) { return false; }; },
+         "Cannot connect to mosh.example",
+         "Mosh is not installed on this computer (looked in /usr/bin, /usr/local/bin)."},
+        {corsalis,
+         [] {
+             RemoteConnector::seams().isExecutable = SSHLaunchPlan::isExecutableFile;
+             AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::sourceKey,
+                                       std::string("corsalis"));
+         },
+         "Cannot connect to corsalis.example", "The configured Corsalis SSH agent is unavailable."},
+    };
+    for (const auto& c : cases) {
+        alerts.clear();
+        c.arrange();
+        const auto windows = TerminalWindow::allTerminalWindows().size();
+        RemoteConnector::connect(c.profile, Placement::newWindow());
+        ASSERT_TRUE(spinUntil([&] { return !alerts.empty(); })) << c.message.toStdString();
+        EXPECT_EQ(alerts.front().message, c.message);
+        EXPECT_EQ(alerts.front().informative, c.informative);
+        EXPECT_FALSE(lastConnected(c.profile.destination)) << c.profile.destination;
+        EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows);
+    }
+}
+
+TEST_F(RemoteConnectorTest, ATargetConnectsWithItsSavedProfileOrADefaultOne) {
+    const auto before = TerminalWindow::allTerminalWindows().size();
+    const auto target = *OmbryLibrary::SSHTarget::fromDestination(LoopbackSSHD::alias, 2222);
+    RemoteConnector::connect(target, Placement::newWindow());
+    TerminalWindow* opened = newestWindow(before);
+    ASSERT_NE(opened, nullptr);
+    const auto& plan = opened->content()->focused()->session().remote()->plan;
+    ASSERT_TRUE(plan);
+    // The default profile took the target's port.
+    const auto& arguments = plan->arguments;
+    const auto port = std::find(arguments.begin(), arguments.end(), "-p");
+    ASSERT_NE(port, arguments.end());
+    ASSERT_NE(port + 1, arguments.end());
+    EXPECT_EQ(*(port + 1), "2222");
+    EXPECT_TRUE(plan->autoReconnect);
+    EXPECT_TRUE(lastConnected(LoopbackSSHD::alias));
+}
+
+TEST_F(RemoteConnectorTest, LayoutHostPanes) {
+    auto& store = HostProfileStore::shared();
+    HostProfile saved = Ombry::Testing::loopbackProfile();
+    saved.destination = "saved.example";
+    store.save(saved);
+    HostProfile broken;
+    broken.destination = "broken.example";
+    broken.port = 70000;
+    store.save(broken);
+
+    const auto good = RemoteConnector::launchTarget(std::string("saved.example"));
+    ASSERT_TRUE(good);
+    ASSERT_TRUE(good->plan);
+    EXPECT_EQ(good->plan->destination, "saved.example");
+    // An invalid saved profile: plain ssh to the destination.
+    const auto plain = RemoteConnector::launchTarget(std::string("broken.example"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->plan);
+    EXPECT_EQ(plain->host, "broken.example");
+    EXPECT_FALSE(RemoteConnector::launchTarget(std::string("-oProxyCommand=x")));
+
+    AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::sourceKey, std::string("corsalis"));
+    try {
+        RemoteConnector::launchTarget(std::string("unsaved.example"));
+        ADD_FAILURE() << "no failure";
+    } catch (const SSHLaunchPlan::Failure& failure) {
+        EXPECT_EQ(failure.failureCase(), SSHLaunchPlan::FailureCase::corsalisUnavailable);
+    }
+}
+
+std::map<std::string, std::string> environmentFile(const std::filesystem::path& file) {
+    std::map<std::string, std::string> variables;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (const auto equals = line.find('='); equals != std::string::npos)
+            variables[line.substr(0, equals)] = line.substr(equals + 1);
+    return variables;
+}
+
+// Local bash panes made with the factory's context: the SSH agent choice of the user defaults
+// through the application's session services, and the typed-ssh switches; read with env.
+TEST_F(RemoteConnectorTest, LocalShellsGetTheTypedSSHEnvironment) {
+    const std::string socket = (server.folder() / "agent.sock").string();
+    AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::sourceKey, std::string("custom"));
+    AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::pathKey, socket);
+    struct Case {
+        std::optional<bool> wrap, integration;
+        std::optional<std::string> helper;
+        std::optional<std::string> wrapper;  // expected OMBRY_SSH_WRAPPER
+    };
+    const Case cases[] = {
+        {true, std::nullopt, "/opt/ombry/bin", "/opt/ombry/bin/ombry"},
+        {true, true, "/opt/ombry/bin", "/opt/ombry/bin/ombry"},
+        {true, false, "/opt/ombry/bin", std::nullopt},
+        {std::nullopt, true, "/opt/ombry/bin", std::nullopt},
+        {false, true, "/opt/ombry/bin", std::nullopt},
+        {true, true, std::nullopt, std::nullopt},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        PaneLaunchContext context = Ombry::Testing::engineBashContext();
+        context.applicationEnvironment["OMBRY_SSH_WRAPPER"] = "/inherited/ombry";
+        context.applicationEnvironment["SSH_AUTH_SOCK"] = "/inherited/agent";
+        context.wrapTypedSSHDefault = c.wrap;
+        context.remoteShellIntegrationDefault = c.integration;
+        context.commandLineToolFolder = c.helper;
+        context.services = &EditorSessionServices::shared();
+        TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
+            return new PaneView(OmbrySession::make(request, context), new QWidget);
+        });
+        auto* shell = TabContentView::makeWithFirstPane({}, {640, 400});
+        const auto file = server.folder() / ("env-" + std::to_string(index++));
+        engineSessionOf(shell->focused())
+            .sendText("env > " + file.string() + ".part && mv " + file.string() + ".part " +
+                      file.string() + "\r");
+        ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(file); }));
+        const auto variables = environmentFile(file);
+        const auto wrapper = variables.find("OMBRY_SSH_WRAPPER");
+        EXPECT_EQ(wrapper == variables.end() ? std::nullopt : std::optional(wrapper->second),
+                  c.wrapper)
+            << index;
+        EXPECT_EQ(variables.count("SSH_AUTH_SOCK") ? variables.at("SSH_AUTH_SOCK") : "", socket);
+        delete shell;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The production paste question on a real remote pane: ssh to the loopback sshd in a drawn
+// pane whose host profile says production. A three-line paste asks; "Cancel" sends nothing (the
+// remote shell never runs the lines); a single line pastes at once.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <filesystem>
+
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/ClipboardPaste.h"
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneSurfaceView.h"
+#include "app/remote/RemotePanes.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/AnsweredPasteAlert.h"
+#include "app/tests/support/EnginePane.h"
+#include "app/tests/support/LoopbackRemotePane.h"
+#include "app/tests/support/PaneScreen.h"
+
+using namespace Ombry;
+using Ombry::Testing::AnsweredAlert;
+using Ombry::Testing::LoopbackSSHD;
+using Ombry::Testing::spinUntil;
+
+namespace {
+
+struct ProductionRemotePane : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        installRemotePanes();
+        TabContentView::setPaneFactory([](const PaneLaunchRequest& request) {
+            auto session = OmbrySession::make(request, Ombry::Testing::engineBashContext());
+            return new PaneView(session, new PaneSurfaceView(session));
+        });
+        auto profile = Ombry::Testing::loopbackProfile();
+        profile.displayName = "payments";
+        profile.environment = OmbryLibrary::HostEnvironment::production();
+        PaneLaunchRequest request;
+        request.remote = Ombry::Testing::loopbackTarget(server, profile);
+        tab = TabContentView::makeWithFirstPane(request, {800, 400});
+        tab->show();
+        tab->activateWindow();
+        pane = tab->focused();
+        Ombry::Testing::sessionOf(pane).sendText("cd \"$HOME\" && touch ready\r");
+        ASSERT_TRUE(Ombry::Testing::remoteFileAppears(server, "ready"))
+            << Ombry::Testing::viewportOf(pane);
+    }
+    void TearDown() override {
+        delete tab;
+        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+    }
+    void paste(const std::string& text) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+        ASSERT_TRUE(
+            spinUntil([&] { return QGuiApplication::clipboard()->text().toStdString() == text; }));
+        pasteFromClipboard(*pane, false);
+    }
+
+    LoopbackSSHD server;
+    TabContentView* tab = nullptr;
+    PaneView* pane = nullptr;
+};
+
+TEST_F(ProductionRemotePane, CancelSendsNothingAndOneLinePastesAtOnce) {
+    {
+        AnsweredAlert alert("Cancel");
+        paste("touch one\ntouch two\ntouch three\n");
+        EXPECT_EQ(alert.shown, 1);
+        EXPECT_EQ(alert.text, "Paste 3 lines into PROD host payments?");
+    }
+    AnsweredAlert none("Paste");
+    paste("touch single");
+    Ombry::Testing::sessionOf(pane).sendText("\r");
+    ASSERT_TRUE(Ombry::Testing::remoteFileAppears(server, "single"))
+        << Ombry::Testing::viewportOf(pane);
+    EXPECT_EQ(none.shown, 0);
+    // The shell ran the single line after anything the cancelled paste could have sent.
+    for (const char* name : {"one", "two", "three"})
+        EXPECT_FALSE(std::filesystem::exists(server.remoteHome() / name)) << name;
+}
+
+}  // namespace
