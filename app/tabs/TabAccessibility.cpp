@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include "app/arrange/ArrangeModeView.h"
 #include "app/pane/FindBar.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneTitleBar.h"
@@ -43,6 +44,8 @@ class TabAccessible final : public QAccessibleWidget {
     std::vector<QWidget*> children() const {
         TabContentView* view = tab();
         std::vector<QWidget*> result;
+        if (view->isArranging)  // the overlay is the tab's only child while it arranges
+            if (QWidget* overlay = view->arrangeModeView()) return {overlay};
         if (PaneView* zoomed = view->zoomed()) {
             result.push_back(zoomed);
         } else {

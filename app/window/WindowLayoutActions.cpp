@@ -78,6 +78,7 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"showSavedLayouts:", [](TerminalWindow& w, int) { LayoutsPanel::shared().show(&w); }},
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
         {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutPopover::toggle(w); }},
+        {"arrangePanes:", [](TerminalWindow& w, int) { w.content()->toggleArrangeMode(); }},
     };
     return table;
 }
