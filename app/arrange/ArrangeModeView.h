@@ -11,6 +11,7 @@
 // history's depth, which keeps counting once the 50-entry undo stack is full.
 #pragma once
 
+#include <QFrame>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -21,8 +22,6 @@
 #include "app/layout/SplitLayout.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
-
-#include <QFrame>
 
 class QLabel;
 class QTimer;

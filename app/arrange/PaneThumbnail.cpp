@@ -2,6 +2,7 @@
 #include "app/arrange/PaneThumbnail.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/PaneView.h"
@@ -29,6 +30,15 @@ void renderPaneThumbnail(PaneView* pane, std::function<void(std::optional<QImage
     const int width = int(pane->width() * scale);
     const int height = int(pane->height() * scale);
     surface->renderThumbnail(width, height, std::move(completion));
+}
+
+std::optional<QSizeF> paneCellSize(PaneView* pane) {
+    TermView::TerminalSurfaceView* surface = surfaceOf(pane);
+    if (!surface) return std::nullopt;
+    const double scale = std::max(1.0, double(pane->devicePixelRatioF()));
+    const auto& metrics = surface->geo().metrics;
+    return QSizeF(std::max(1.0, metrics.cellWidth / scale),
+                  std::max(1.0, metrics.cellHeight / scale));
 }
 
 }  // namespace Ombry

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSizeF>
 #include <functional>
 #include <optional>
 
@@ -16,5 +17,7 @@ bool paneHasRenderer(PaneView* pane);
 // renderer, a size below one pixel or a failed draw. It is not called when the pane's renderer
 // is gone by then.
 void renderPaneThumbnail(PaneView* pane, std::function<void(std::optional<QImage>)> completion);
+// The pane's cell in points, each side at least 1; none without a renderer.
+std::optional<QSizeF> paneCellSize(PaneView* pane);
 
 }  // namespace Ombry
