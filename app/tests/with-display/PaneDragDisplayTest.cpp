@@ -178,6 +178,7 @@ TEST_F(PaneDragDisplayTest, ArrangeModeAsAPicture) {
     }));
     spinFor(std::chrono::milliseconds(400));
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(tab), "arrange-mode");
+    Ombry::Testing::keepPicture(*view->cardsInLeafOrder().front()->thumbnail(), "arrange-thumbnail");
     QTest::keyClick(view, Qt::Key_Escape);
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(tab->isArranging);
