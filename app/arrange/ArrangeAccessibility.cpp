@@ -7,31 +7,10 @@
 
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/LayoutCardView.h"
+#include "app/arrange/ListedChildrenAccessible.h"
 
 namespace Ombry {
 namespace {
-
-// A widget whose children are a given list, in that order.
-class ListedChildrenAccessible : public QAccessibleWidget {
-  public:
-    using QAccessibleWidget::QAccessibleWidget;
-    int childCount() const override { return int(listed().size()); }
-    QAccessibleInterface* child(int index) const override {
-        const auto all = listed();
-        if (index < 0 || index >= int(all.size())) return nullptr;
-        return QAccessible::queryAccessibleInterface(all[std::size_t(index)]);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (!child) return -1;
-        const auto all = listed();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i] == child->object()) return int(i);
-        return -1;
-    }
-
-  protected:
-    virtual std::vector<QWidget*> listed() const = 0;
-};
 
 class OverlayAccessible final : public ListedChildrenAccessible {
   public:

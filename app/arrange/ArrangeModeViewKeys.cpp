@@ -53,12 +53,6 @@ const char* dividerWords(SplitDirection direction) {
     return "";
 }
 
-TerminalWindow* terminalWindowOf(TabContentView* tab) {
-    for (TerminalWindow* window : TerminalWindow::allTerminalWindows())
-        if (window->content() == tab) return window;
-    return nullptr;
-}
-
 QFrame* glassPanel(QWidget* parent, int radius, QWidget* content, QMargins insets) {
     auto* panel = new QFrame(parent);
     panel->setStyleSheet(QStringLiteral("QFrame#glass { background: rgba(60, 60, 64, 220); "
@@ -137,7 +131,7 @@ void ArrangeModeView::equalize() {
 }
 
 void ArrangeModeView::toNewTab() {
-    TerminalWindow* window = terminalWindowOf(tab_);
+    TerminalWindow* window = WindowLayoutActions::windowOfTab(tab_);
     if (!selected_ || !window) return;
     WindowLayoutActions::movePaneToNewTab(selected_, nullptr, window);
     window->makeKeyAndOrderFront();
@@ -145,7 +139,7 @@ void ArrangeModeView::toNewTab() {
 }
 
 void ArrangeModeView::toNewWindow() {
-    TerminalWindow* window = terminalWindowOf(tab_);
+    TerminalWindow* window = WindowLayoutActions::windowOfTab(tab_);
     if (!selected_ || !window) return;
     WindowLayoutActions::movePaneToNewWindow(selected_);
     window->makeKeyAndOrderFront();
@@ -153,7 +147,7 @@ void ArrangeModeView::toNewWindow() {
 }
 
 void ArrangeModeView::saveLayout() {
-    if (TerminalWindow* window = terminalWindowOf(tab_))
+    if (TerminalWindow* window = WindowLayoutActions::windowOfTab(tab_))
         WindowLayoutActions::presentSaveLayoutSheet(*window);
 }
 

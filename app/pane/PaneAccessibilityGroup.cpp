@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include "OmbryLibrary/layout/PaneReadingOrder.h"
+#include "app/arrange/ListedChildrenAccessible.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
@@ -179,26 +180,14 @@ AccessibilityActions PaneAccessibilityGroup::customActions(PaneView* pane, TabCo
 
 namespace {
 
-class GroupAccessible final : public QAccessibleWidget {
+class GroupAccessible final : public ListedChildrenAccessible {
   public:
     explicit GroupAccessible(PaneAccessibilityGroup* group)
-        : QAccessibleWidget(group, QAccessible::Grouping) {}
+        : ListedChildrenAccessible(group, QAccessible::Grouping) {}
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) return PaneAccessibilityGroup::label(pane(), tab());
         if (kind == QAccessible::Description) return reading("pane");
-        return QAccessibleWidget::text(kind);
-    }
-    int childCount() const override { return int(children().size()); }
-    QAccessibleInterface* child(int index) const override {
-        const auto all = children();
-        if (index < 0 || index >= int(all.size())) return nullptr;
-        return QAccessible::queryAccessibleInterface(all[std::size_t(index)]);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto all = children();
-        for (std::size_t i = 0; child && i < all.size(); ++i)
-            if (all[i] == child->object()) return int(i);
-        return -1;
+        return ListedChildrenAccessible::text(kind);
     }
     QStringList actionNames() const override {
         QStringList names;
@@ -218,7 +207,7 @@ class GroupAccessible final : public QAccessibleWidget {
     PaneAccessibilityGroup* group() const { return static_cast<PaneAccessibilityGroup*>(widget()); }
     PaneView* pane() const { return group()->pane(); }
     TabContentView* tab() const { return group()->tab(); }
-    std::vector<QWidget*> children() const {
+    std::vector<QWidget*> listed() const override {
         std::vector<QWidget*> out;
         if (!pane() || !tab()) return out;
         if (PaneTitleBar* bar = tab()->titleBar(pane()); bar && !bar->isHidden())

@@ -29,12 +29,6 @@ QPointer<PaneDragController>& running() {
     return drag;
 }
 
-TerminalWindow* windowOf(TabContentView* tab) {
-    for (TerminalWindow* window : TerminalWindow::allTerminalWindows())
-        if (window->content() == tab) return window;
-    return nullptr;
-}
-
 std::vector<std::pair<PaneView*, QRectF>> leafFrames(const SplitLayout<PaneView>& tree,
                                                      QSizeF bounds) {
     std::vector<std::pair<PaneView*, QRectF>> out;
@@ -326,7 +320,7 @@ void PaneDragController::finish(std::optional<QPoint> dropAt) {
 }
 
 void PaneDragController::drop(QPoint global) {
-    TerminalWindow* sourceWindow = windowOf(source_);
+    TerminalWindow* sourceWindow = WindowLayoutActions::windowOfTab(source_);
     if (!sourceWindow || !pane_) return;
     const Target at = target(global);
     PaneView* pane = pane_;

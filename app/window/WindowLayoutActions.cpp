@@ -123,6 +123,10 @@ void perform(TerminalWindow& window, std::string_view action, int tag) {
     if (found != windowActions().end() && window.content()) found->second(window, tag);
 }
 
+TerminalWindow* windowOfTab(TabContentView* tab) {
+    return windowOf(tab);
+}
+
 void installPaneMenuActions() {
     LayoutCommands::installPaneMenuActions();
     auto& hooks = PaneMenu::layoutActions();
