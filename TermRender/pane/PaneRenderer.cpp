@@ -158,6 +158,21 @@ QImage PaneRenderer::renderImage(int width, int height) {
     return image;
 }
 
+void PaneRenderer::renderThumbnail(int width, int height, ThumbnailCompletion completion) {
+    std::optional<QImage> thumbnail;
+    if (width >= 1 && height >= 1) {
+        QImage image = renderImage(width, height);
+        if (!image.isNull()) thumbnail = std::move(image);
+    }
+    QMetaObject::invokeMethod(
+        &widget_,
+        [weak = std::weak_ptr<PaneRenderer*>(self_), completion = std::move(completion),
+         thumbnail = std::move(thumbnail)] {
+            if (weak.lock() && completion) completion(thumbnail);
+        },
+        Qt::QueuedConnection);
+}
+
 TerminalRenderer::Screenshot PaneRenderer::screenshot() {
     TerminalRenderer::Screenshot shot;
     withContext([&] { shot = renderer_->screenshot(*source_); });

@@ -129,6 +129,11 @@ class PaneRenderer final {
     // Offscreen drawings in the widget's context; they never disturb live frames.
     QImage renderImage(int width, int height);
     TerminalRenderer::Screenshot screenshot();
+    // The pane's current frame at the pixel size, drawn offscreen in the widget's context and
+    // handed to the completion on the GUI thread afterwards (never within this call); none when
+    // a size is below 1 or the draw fails. Nothing is called once the renderer is gone.
+    using ThumbnailCompletion = std::function<void(std::optional<QImage>)>;
+    void renderThumbnail(int width, int height, ThumbnailCompletion completion);
 
     TerminalRenderer& renderer() { return *renderer_; }
     const TerminalRenderer& renderer() const { return *renderer_; }

@@ -73,6 +73,9 @@ class Drawing final : public PaneDrawing {
         pane_.setTextHighlighter(std::move(highlighter));
     }
     TermRender::TerminalRenderer::Screenshot screenshot() override { return pane_.screenshot(); }
+    void renderThumbnail(int width, int height, ThumbnailCompletion completion) override {
+        pane_.renderThumbnail(width, height, std::move(completion));
+    }
     void setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search) override {
         pane_.setViewportSearch(std::move(search));
     }

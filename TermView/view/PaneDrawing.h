@@ -5,6 +5,7 @@
 // in the completion, so at most one pass per view is queued or running.
 #pragma once
 
+#include <QImage>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,13 @@ class PaneDrawing {
     }
     // The session's whole history drawn offscreen (the newest rows that fit the image limit).
     virtual TermRender::TerminalRenderer::Screenshot screenshot() { return {}; }
+    // The current frame at a pixel size, handed back later on the main thread; none when this
+    // drawing cannot make one.
+    using ThumbnailCompletion = std::function<void(std::optional<QImage>)>;
+    virtual void renderThumbnail(int width, int height, ThumbnailCompletion completion) {
+        (void)width, (void)height;
+        if (completion) completion(std::nullopt);
+    }
     // The search whose viewport matches later frames highlight; none clears them.
     virtual void setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search) {
         (void)search;

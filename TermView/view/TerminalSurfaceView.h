@@ -183,6 +183,11 @@ class TerminalSurfaceView : public QOpenGLWidget {
     // The session's history as an image through the engine's capture; a null image when nothing
     // could be drawn, `truncated` when older rows did not fit.
     TermRender::TerminalRenderer::Screenshot screenshot() { return drawing_->screenshot(); }
+    // The current frame at a pixel size, handed back later on the main thread (none when it
+    // cannot be drawn).
+    void renderThumbnail(int width, int height, PaneDrawing::ThumbnailCompletion completion) {
+        drawing_->renderThumbnail(width, height, std::move(completion));
+    }
     void resumeDisplayLink();
     // Draws when a frame is forced or the session's flag is raised and no pass is in flight;
     // counts idle ticks and pauses the tick after them.

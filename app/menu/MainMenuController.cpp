@@ -16,6 +16,7 @@
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/window/TerminalWindow.h"
+#include "app/pane/PaneDragController.h"
 #include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
@@ -54,6 +55,7 @@ void MainMenuController::install(AppConfiguration& configuration) {
     bar_ = MainMenu::make(AppValidationProfile::active() != nullptr);
     auto& dispatcher = MenuDispatcher::shared();
     WindowLayoutActions::installPaneMenuActions();
+    PaneDragController::install();
     dispatcher.registerTarget(RecentClosedTab::targetName, &RecentClosedTab::shared());
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(AppDelegate::menuActions());

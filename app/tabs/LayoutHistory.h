@@ -3,7 +3,9 @@
 // out of older entries and its split collapses. Main thread only.
 //
 // Invariants: undoStack() holds at most limit entries, oldest first; a new record empties the
-// redo stack; undo moves one entry to the redo stack and redo moves it back.
+// redo stack; undo moves one entry to the redo stack and redo moves it back. depth() counts the
+// recorded steps the undo stack stands for, and keeps counting once the oldest entries drop off
+// at the limit, so "how many steps since then" is depth() minus the depth then.
 #pragma once
 
 #include <QPointer>
@@ -30,6 +32,8 @@ class LayoutHistory {
 
     const std::vector<Entry>& undoStack() const { return undo_; }
     const std::vector<Entry>& redoStack() const { return redo_; }
+    // Records minus undos plus redos; unlike undoStack().size() not bounded by the limit.
+    long long depth() const { return depth_; }
 
     // Stores the layout before a change; the oldest entries go beyond the limit.
     void record(const Snapshot& before) {
@@ -37,12 +41,21 @@ class LayoutHistory {
         if (undo_.size() > std::size_t(std::max(limit, 0)))
             undo_.erase(undo_.begin(), undo_.end() - std::max(limit, 0));
         redo_.clear();
+        ++depth_;
     }
 
     // The layout to restore, or none when there is nothing to undo. When none of the entry's
     // panes is left, the current layout (the step is still used up).
-    std::optional<Snapshot> undo(const Snapshot& current) { return step(undo_, redo_, current); }
-    std::optional<Snapshot> redo(const Snapshot& current) { return step(redo_, undo_, current); }
+    std::optional<Snapshot> undo(const Snapshot& current) {
+        auto restored = step(undo_, redo_, current);
+        if (restored) --depth_;
+        return restored;
+    }
+    std::optional<Snapshot> redo(const Snapshot& current) {
+        auto restored = step(redo_, undo_, current);
+        if (restored) ++depth_;
+        return restored;
+    }
 
     // The entry's panes that still exist; splits whose side is gone collapse.
     static std::optional<Snapshot> resolve(const Entry& entry) {
@@ -73,6 +86,7 @@ class LayoutHistory {
 
     std::vector<Entry> undo_;
     std::vector<Entry> redo_;
+    long long depth_ = 0;
 };
 
 }  // namespace Ombry

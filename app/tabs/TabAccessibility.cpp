@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include "app/arrange/ArrangeModeView.h"
 #include "app/pane/FindBar.h"
+#include "app/pane/PaneAccessibilityGroup.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/tabs/DividerView.h"
@@ -43,16 +45,17 @@ class TabAccessible final : public QAccessibleWidget {
     std::vector<QWidget*> children() const {
         TabContentView* view = tab();
         std::vector<QWidget*> result;
-        if (PaneView* zoomed = view->zoomed()) {
-            result.push_back(zoomed);
-        } else {
-            for (PaneView* pane : view->tree().panes()) result.push_back(pane);
-        }
+        if (view->isArranging)  // the overlay is the tab's only child while it arranges
+            if (QWidget* overlay = view->arrangeModeView()) return {overlay};
+        // Each pane as its accessibility group, in reading order (only the zoomed one).
+        for (PaneAccessibilityGroup* group : PaneAccessibilityGroup::sync(*view))
+            result.push_back(group);
         for (QObject* object : view->children()) {
             auto* widget = qobject_cast<QWidget*>(object);
             if (!widget || widget->isHidden() || qobject_cast<PaneView*>(widget) ||
                 qobject_cast<PaneTitleBar*>(widget) || qobject_cast<PaneGrabHandle*>(widget) ||
-                qobject_cast<DividerView*>(widget) || qobject_cast<FindBar*>(widget))
+                qobject_cast<DividerView*>(widget) || qobject_cast<FindBar*>(widget) ||
+                qobject_cast<PaneAccessibilityGroup*>(widget))
                 continue;
             result.push_back(widget);
         }
@@ -72,6 +75,7 @@ QAccessibleInterface* tabFactory(const QString& className, QObject* object) {
 void installTabAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(tabFactory);
+        installPaneAccessibility();
         return true;
     }();
     (void)installed;

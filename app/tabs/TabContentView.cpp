@@ -101,7 +101,7 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
         q->setActivePane(q == pane || panes.size() == 1);
         if (PaneTitleBar* bar = titleBar(q)) bar->setActive(q == pane);
     }
-    if (makeFirstResponder) pane->focusSurface();
+    if (makeFirstResponder && !isArranging) pane->focusSurface();  // arrange mode keeps the keys
     PaneAttention::shared().clear(pane);
     if (onTitleChange) onTitleChange(pane->title());
 }

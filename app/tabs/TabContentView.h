@@ -19,8 +19,8 @@
 #include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "app/layout/SplitLayout.h"
 #include "app/pane/PaneView.h"
-#include "app/tabs/LayoutHistory.h"
 #include "app/session/OmbrySessionLaunch.h"
+#include "app/tabs/LayoutHistory.h"
 #include "common/CaseFailure.h"
 
 class QMenu;
@@ -28,6 +28,7 @@ class QTimer;
 
 namespace Ombry {
 
+class ArrangeModeView;
 class DividerView;
 class ExitBanner;
 class LayoutUndoBanner;
@@ -153,6 +154,12 @@ class TabContentView final : public QWidget {
     // Arrange mode runs: recorded changes show no banner.
     bool isArranging = false;
     std::function<void()> onLayoutChange;
+    // ---- Arrange mode (TabContentViewArrange.cpp): an overlay of pane cards ----
+    // Ends an open arrange mode keeping the arrangement, else enters it.
+    void toggleArrangeMode();
+    ArrangeModeView* arrangeModeView() const;
+    // Removes the overlay, puts the tab's callbacks back and focuses the pane.
+    void endArrangeMode(PaneView* focusing);
 
     // ---- Saved layouts: panes built elsewhere take over the whole tab ----
     // The shape's panes become the tab's tree (ratios clamped); panes of the old tree that are

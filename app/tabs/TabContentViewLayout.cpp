@@ -50,9 +50,14 @@ bool TabContentView::performLayoutChange(const QString& summary,
     }
     zoomed_ = nullptr;
     layoutHistory_.record(before);
+    // Keyed by the history's depth, which keeps counting past its limit; steps that fell off the
+    // undo stack or were replaced by this one keep no panes to end.
+    const auto depth = std::size_t(layoutHistory_.depth());
+    templateSpawned_.erase(templateSpawned_.lower_bound(depth), templateSpawned_.end());
+    templateSpawned_.erase(templateSpawned_.begin(),
+                           templateSpawned_.upper_bound(depth - layoutHistory_.undoStack().size()));
     if (!spawned.empty())
-        templateSpawned_[layoutHistory_.undoStack().size()] =
-            std::vector<QPointer<PaneView>>(spawned.begin(), spawned.end());
+        templateSpawned_[depth] = std::vector<QPointer<PaneView>>(spawned.begin(), spawned.end());
     layoutPanes();
     refreshPaneChrome();
     announceLayoutChange(summary, true);
@@ -60,7 +65,7 @@ bool TabContentView::performLayoutChange(const QString& summary,
 }
 
 bool TabContentView::undoLayoutChange() {
-    const std::size_t depth = layoutHistory_.undoStack().size();
+    const auto depth = std::size_t(layoutHistory_.depth());
     auto restored = layoutHistory_.undo(layoutSnapshot(*tree_.root()));
     if (!restored) {
         QApplication::beep();

@@ -78,6 +78,7 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"showSavedLayouts:", [](TerminalWindow& w, int) { LayoutsPanel::shared().show(&w); }},
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
         {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutToolbar::togglePopover(w); }},
+        {"arrangePanes:", [](TerminalWindow& w, int) { w.content()->toggleArrangeMode(); }},
     };
     return table;
 }
@@ -120,6 +121,10 @@ MenuItemState validate(TerminalWindow&, std::string_view action) {
 void perform(TerminalWindow& window, std::string_view action, int tag) {
     const auto found = windowActions().find(action);
     if (found != windowActions().end() && window.content()) found->second(window, tag);
+}
+
+TerminalWindow* windowOfTab(TabContentView* tab) {
+    return windowOf(tab);
 }
 
 void installPaneMenuActions() {

@@ -46,6 +46,9 @@ std::set<std::string> actions();
 MenuItemState validate(TerminalWindow& window, std::string_view action);
 void perform(TerminalWindow& window, std::string_view action, int tag);
 
+// The terminal window whose content is the tab; null when none.
+TerminalWindow* windowOfTab(TabContentView* tab);
+
 // Fills every pane-menu layout hook: moves to a new tab or window, swaps, moves to a tab.
 void installPaneMenuActions();
 

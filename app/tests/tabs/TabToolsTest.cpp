@@ -6,6 +6,7 @@
 #include <QAccessible>
 
 #include "app/pane/FindBar.h"
+#include "app/pane/PaneAccessibilityGroup.h"
 #include "app/tabs/BroadcastIndicator.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tabs/TabTools.h"
@@ -86,7 +87,13 @@ TEST_F(TabTools, TheTabReadsAsAGroupOfItsPanes) {
     window->perform("showFind:", 0);
     const auto panes = tab->tree().panes();
     ASSERT_EQ(group->childCount(), 3);
-    EXPECT_EQ(group->child(0)->object(), panes[0]);
-    EXPECT_EQ(group->child(1)->object(), panes[1]);
+    // Each pane reads as its accessibility group, which holds the pane.
+    for (int i = 0; i < 2; ++i) {
+        auto* paneGroup = qobject_cast<PaneAccessibilityGroup*>(group->child(i)->object());
+        ASSERT_NE(paneGroup, nullptr);
+        EXPECT_EQ(paneGroup->pane(), panes[std::size_t(i)]);
+        EXPECT_EQ(group->child(i)->child(group->child(i)->childCount() - 1)->object(),
+                  panes[std::size_t(i)]);
+    }
     EXPECT_EQ(group->child(2)->object(), tab->findBar());
 }

@@ -1,0 +1,185 @@
+// Real bash panes in real windows under a window manager, dragged by their title bars with X
+// pointer events: beside another pane, onto a narrow slot (refused), onto another window's title
+// bar (a new tab there) and outside every window (a new window). Also arrange mode and a drop
+// preview as pictures for a person to look at.
+#include <gtest/gtest.h>
+
+#include "app/arrange/ArrangeModeView.h"
+#include "app/arrange/DropZoneOverlay.h"
+#include "app/arrange/LayoutCardView.h"
+#include "app/pane/PaneDragController.h"
+#include "app/pane/PaneTitleBar.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/ShellWindow.h"  // first: it brings the engine before Qt's keywords
+#include "app/tests/support/WindowManager.h"
+
+using namespace Ombry;
+using Ombry::Testing::spinFor;
+using Ombry::Testing::spinUntil;
+using Ombry::Testing::xdotool;
+
+namespace {
+
+QString number(int value) {
+    return QString::number(value);
+}
+
+struct PaneDragDisplayTest : ::testing::Test {
+    void SetUp() override {
+        Ombry::Testing::qtApp();
+        ASSERT_TRUE(manager.up);
+        AppDefaults::shared().set("pane.titleBar", "always");
+        PaneDragController::install();
+        AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
+            spoken.push_back(announcement.sentence);
+        };
+    }
+    void TearDown() override {
+        AccessibilityAnnouncer::observer() = nullptr;
+        for (auto* window : TerminalWindow::allTerminalWindows())
+            if (window != shell.window) window->close();
+        AppDefaults::shared().set("pane.titleBar", "auto");
+    }
+    bool shown(TerminalWindow* window) {
+        return spinUntil([&] {
+            return window->tabGroup() && window->tabGroup()->isVisible() &&
+                   window->content()->mapToGlobal(QPoint(0, 0)).y() > 0;
+        });
+    }
+    // Presses on the pane's title bar, moves in steps to the point and lets go there.
+    void drag(PaneView* pane, QPoint to) {
+        PaneTitleBar* bar = shell.tab->titleBar(pane);
+        ASSERT_TRUE(bar);
+        const QPoint from = bar->mapToGlobal(QPoint(bar->width() / 3, bar->height() / 2));
+        xdotool({"mousemove", number(from.x()), number(from.y())});
+        spinFor(std::chrono::milliseconds(50));
+        xdotool({"mousedown", "1"});
+        spinFor(std::chrono::milliseconds(50));
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from + (to - from) * step / 4;
+            xdotool({"mousemove", number(at.x()), number(at.y())});
+            spinFor(std::chrono::milliseconds(60));
+        }
+        ASSERT_TRUE(spinUntil([] { return PaneDragController::current() != nullptr; }));
+    }
+    void release() {
+        xdotool({"mouseup", "1"});
+        ASSERT_TRUE(spinUntil([] { return PaneDragController::current() == nullptr; }));
+        spinFor(std::chrono::milliseconds(50));
+    }
+    QPoint at(TabContentView* tab, PaneView* pane, double fx, double fy) {
+        const QRectF slot = PaneDragController::frame(pane, tab);
+        return tab->mapToGlobal(
+            QPoint(int(slot.x() + fx * slot.width()), int(slot.y() + fy * slot.height())));
+    }
+
+    Ombry::Testing::WindowManager manager;
+    Ombry::Testing::ShellWindow shell{"bash", {900, 520}};
+    std::vector<QString> spoken;
+};
+
+}  // namespace
+
+TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow) {
+    TabContentView* tab = shell.tab;
+    PaneView* a = shell.pane;
+    a->customName = "A";
+    tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
+    PaneView* b = tab->focused();
+    b->customName = "B";
+    tab->refreshPaneChrome();
+    ASSERT_TRUE(shown(shell.window));
+
+    // A onto B's right band: A goes to B's right, and has the focus.
+    drag(a, at(tab, b, 0.95, 0.5));
+    DropZoneOverlay* overlay = PaneDragController::current()->overlay(tab);
+    ASSERT_TRUE(overlay && overlay->preview);
+    EXPECT_EQ(spoken.back(), QString::fromUtf8("Place to the right of \u201CB\u201D"));
+    spinFor(std::chrono::milliseconds(100));
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(tab), "pane-drag-preview");
+    release();
+    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{b, a}));
+    EXPECT_EQ(tab->focused(), a);
+
+    // In a 600-point window, B beside C's right half would leave C and B about 150 points wide,
+    // far under 20 columns.
+    tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
+    PaneView* c = tab->focused();
+    c->customName = "C";
+    shell.window->tabGroup()->resize(600, shell.window->tabGroup()->height());
+    ASSERT_TRUE(spinUntil([&] { return tab->width() <= 600; }));
+    spinFor(std::chrono::milliseconds(100));
+    const auto before = TabContentView::layoutSnapshot(*tab->tree().root());
+    drag(b, at(tab, c, 0.97, 0.5));
+    EXPECT_EQ(spoken.back(), "Too narrow");
+    EXPECT_TRUE(PaneDragController::current()->overlay(tab)->refused);
+    release();
+    EXPECT_EQ(spoken.back(), "Too narrow. Nothing moved.");
+    EXPECT_EQ(TabContentView::layoutSnapshot(*tab->tree().root()), before);
+
+    // Onto another window's title bar: a new tab there.
+    auto* otherTab = TabContentView::makeWithFirstPane({}, {500, 360});
+    auto* other = TerminalWindow::make(otherTab, QSize(500, 360));
+    other->makeKeyAndOrderFront();
+    ASSERT_TRUE(shown(other));
+    other->tabGroup()->move(shell.window->tabGroup()->frameGeometry().right() + 40, 40);
+    spinFor(std::chrono::milliseconds(200));
+    shell.window->makeKeyAndOrderFront();
+    spinFor(std::chrono::milliseconds(200));
+    const QPoint titleBar(
+        other->tabGroup()->frameGeometry().center().x(),
+        (other->tabGroup()->frameGeometry().top() + otherTab->mapToGlobal(QPoint(0, 0)).y()) / 2);
+    drag(c, titleBar);
+    EXPECT_EQ(spoken.back(), "New tab");
+    release();
+    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{b, a}));
+    ASSERT_TRUE(spinUntil([&] { return other->tabbedWindows().size() == 2; }));
+    // C sits in a new tab of the other window's group.
+    TerminalWindow* moved = nullptr;
+    for (TerminalWindow* window : TerminalWindow::allTerminalWindows())
+        if (window->content() == c->parentWidget()) moved = window;
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->tabGroup(), other->tabGroup());
+    EXPECT_EQ(moved->content()->focused(), c);
+
+    // Outside every window: a new window of its own.
+    shell.window->makeKeyAndOrderFront();
+    spinFor(std::chrono::milliseconds(200));
+    const auto windows = TerminalWindow::allTerminalWindows().size();
+    const QRect screen = shell.window->tabGroup()->screen()->geometry();
+    drag(a, QPoint(screen.center().x(), screen.bottom() - 10));
+    EXPECT_EQ(spoken.back(), "New window");
+    release();
+    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows + 1);
+    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{b}));
+}
+
+TEST_F(PaneDragDisplayTest, ArrangeModeAsAPicture) {
+    TabContentView* tab = shell.tab;
+    shell.pane->customName = "build";
+    tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
+    tab->focused()->customName = "logs";
+    tab->splitFocusedPane(OmbryLibrary::LayoutAxis::vertical);
+    tab->focused()->customName = "tests";
+    ASSERT_TRUE(shown(shell.window));
+    ASSERT_TRUE(Ombry::Testing::ShellWindow::waitForPrompt(shell.pane));
+    tab->toggleArrangeMode();
+    ArrangeModeView* view = tab->arrangeModeView();
+    ASSERT_TRUE(view);
+    QTest::keyClick(view, Qt::Key_Space);
+    // The thumbnails come from the panes' renderers.
+    ASSERT_TRUE(spinUntil([&] {
+        const auto cards = view->cardsInLeafOrder();
+        return std::all_of(cards.begin(), cards.end(),
+                           [](LayoutCardView* card) { return card->thumbnail().has_value(); });
+    }));
+    spinFor(std::chrono::milliseconds(400));
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(tab), "arrange-mode");
+    Ombry::Testing::keepPicture(*view->cardsInLeafOrder().front()->thumbnail(), "arrange-thumbnail");
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(tab->isArranging);
+}
