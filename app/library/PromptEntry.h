@@ -1,0 +1,9 @@
+// Installs the ways into the prompt built on the command library: the command-line editor panel
+// behind the pane's Edit Command Line.
+#pragma once
+
+namespace Ombry {
+
+void installPromptEntry();
+
+}  // namespace Ombry
