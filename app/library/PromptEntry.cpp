@@ -1,6 +1,7 @@
 #include "app/library/PromptEntry.h"
 
 #include "app/library/CommandEditorPanel.h"
+#include "app/palette/ActionPalette.h"
 #include "app/pane/PaneView.h"
 
 namespace Ombry {
@@ -9,6 +10,7 @@ void installPromptEntry() {
     PaneView::commandEditor() = [](PaneView& pane, const std::string& line) {
         CommandEditorPanel::shared().show(line, pane);
     };
+    ActionPalette::registerMenuTarget();
 }
 
 }  // namespace Ombry
