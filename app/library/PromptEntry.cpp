@@ -1,6 +1,8 @@
 #include "app/library/PromptEntry.h"
 
+#include "app/desktop/ApplicationService.h"
 #include "app/library/CommandEditorPanel.h"
+#include "app/library/CommandHandoffReview.h"
 #include "app/palette/ActionPalette.h"
 #include "app/pane/PaneView.h"
 
@@ -11,6 +13,7 @@ void installPromptEntry() {
         CommandEditorPanel::shared().show(line, pane);
     };
     ActionPalette::registerMenuTarget();
+    ApplicationService::openURLs() = CommandHandoffReview::openURLs;
 }
 
 }  // namespace Ombry

@@ -1,5 +1,6 @@
 // Installs the ways into the prompt built on the command library: the command-line editor panel
-// behind the pane's Edit Command Line and the action palette's menu target.
+// behind the pane's Edit Command Line, the action palette's menu target and the command
+// hand-off's URLs on the application's bus object.
 #pragma once
 
 namespace Ombry {
