@@ -3,6 +3,7 @@
 #include "app/desktop/ApplicationService.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/CommandHandoffReview.h"
+#include "app/library/MiratCommandImportPanel.h"
 #include "app/palette/ActionPalette.h"
 #include "app/pane/PaneView.h"
 
@@ -14,6 +15,7 @@ void installPromptEntry() {
     };
     ActionPalette::registerMenuTarget();
     ApplicationService::openURLs() = CommandHandoffReview::openURLs;
+    MiratCommandImportPanel::registerMenuTarget();
 }
 
 }  // namespace Ombry
