@@ -120,14 +120,7 @@ void CommandEditorPanel::show(const std::string& commandLine, PaneView& pane) {
         return;
     }
     resetExternal();
-    if (panel_) {
-        EditorPanel* old = panel_;
-        panel_ = nullptr;
-        textView_ = nullptr;
-        old->onCancel = nullptr;
-        old->hide();
-        old->deleteLater();
-    }
+    forgetPanel();
     QWidget* window = pane.window();
     if (!window || window == &pane) return;
     pane_ = &pane;
@@ -225,16 +218,19 @@ void CommandEditorPanel::build(const std::string& commandLine, QWidget* window) 
     text->moveCursor(QTextCursor::End);
 }
 
+void CommandEditorPanel::forgetPanel() {
+    if (!panel_) return;
+    EditorPanel* old = panel_;
+    panel_ = nullptr;
+    textView_ = nullptr;
+    old->onCancel = nullptr;
+    old->hide();
+    old->deleteLater();
+}
+
 void CommandEditorPanel::close() {
     resetExternal();
-    if (panel_) {
-        EditorPanel* old = panel_;
-        panel_ = nullptr;
-        textView_ = nullptr;
-        old->onCancel = nullptr;
-        old->hide();
-        old->deleteLater();
-    }
+    forgetPanel();
     TerminalWindow* window = window_;
     if (!window) return;
     window->makeKeyAndOrderFront();

@@ -117,6 +117,8 @@ class CommandEditorPanel final : public QObject {
   private:
     CommandEditorPanel();
     void build(const std::string& commandLine, QWidget* window);
+    // Hides the open panel and forgets it and its text view; focus is not moved.
+    void forgetPanel();
     void setStatus(const QString& text);
     void refuseEdit();
     void highlight();

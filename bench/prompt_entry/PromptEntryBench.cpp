@@ -15,7 +15,6 @@
 #include "app/palette/ActionPalette.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppActions.h"
-#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 
@@ -67,7 +66,7 @@ void PaletteKeystroke(benchmark::State& state) {
     window->makeKeyAndOrderFront();
     tab->focused()->atPrompt = true;
     // Offscreen no window manager activates the window: the palette needs a key window.
-    QApplication::setActiveWindow(window->tabGroup());
+    QApplication::setActiveWindow(window->contentWidget()->window());
     auto& palette = Ombry::ActionPalette::shared();
     palette.menuBar = [] { return bar.get(); };
     palette.show(QString());
