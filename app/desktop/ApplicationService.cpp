@@ -61,7 +61,13 @@ std::optional<ApplicationService::Refusal> ApplicationService::openFolder(const 
     return std::nullopt;
 }
 
+std::function<bool(const QStringList&)>& ApplicationService::openURLs() {
+    static std::function<bool(const QStringList&)> take;
+    return take;
+}
+
 void ApplicationService::Open(const QStringList& uris, const QVariantMap&) {
+    if (openURLs() && openURLs()(uris)) return;
     const auto refusal = openFolder(uris);
     if (refusal && calledFromDBus())
         sendErrorReply(QString::fromLatin1(refusal->error), refusal->message);

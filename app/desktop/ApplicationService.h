@@ -39,6 +39,9 @@ class ApplicationService final : public QObject, protected QDBusContext {
     // Opens a tab for the URI list; the refusal, or none when the tab opened.
     std::optional<Refusal> openFolder(const QStringList& uris);
 
+    // URIs a feature takes before the folder opener (the command hand-off); true when taken.
+    static std::function<bool(const QStringList&)>& openURLs();
+
     // A desktop action: runs, answering the sentence for the user when it failed.
     using Action = std::function<std::optional<QString>()>;
     static void registerAction(const QString& name, Action action);

@@ -1,69 +1,32 @@
-// The desktop side of the path items: the editors "Open With" offers (a fixed list of desktop
-// entries, those installed found through GIO), opening a file with one, and showing a file in
-// the file manager over the freedesktop FileManager1 interface.
-#include <gio/gdesktopappinfo.h>
-
+// The desktop side of the path items: the editors "Open With" offers (the external editors the
+// command-line editor offers too), opening a file with one, and showing a file in the file
+// manager over the freedesktop FileManager1 interface.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QUrl>
-#include <array>
 
+#include "app/library/ExternalEditors.h"
 #include "app/pane/PaneContextMenu.h"
 
 namespace Ombry {
 namespace {
 
-// The editors offered, by desktop entry id.
-constexpr std::array knownEditors = {
-    "code.desktop",
-    "codium.desktop",
-    "cursor.desktop",
-    "dev.zed.Zed.desktop",
-    "sublime_text.desktop",
-    "org.gnome.TextEditor.desktop",
-    "org.gnome.gedit.desktop",
-    "org.kde.kate.desktop",
-    "emacs.desktop",
-    "gvim.desktop",
-};
 constexpr int fileManagerTimeoutMilliseconds = 3000;
-
-// Owns one reference of a GObject.
-template <typename Object>
-struct GObjectRef {
-    Object* object;
-    ~GObjectRef() {
-        if (object) g_object_unref(object);
-    }
-};
 
 std::vector<PaneContextMenu::Editor> findInstalledEditors() {
     std::vector<PaneContextMenu::Editor> editors;
-    for (const char* id : knownEditors) {
-        GObjectRef<GDesktopAppInfo> info{g_desktop_app_info_new(id)};
-        if (!info.object) continue;
-        auto* app = G_APP_INFO(info.object);
+    for (auto& found : ExternalEditors::installed()) {
         PaneContextMenu::Editor editor;
-        editor.name = QString::fromUtf8(g_app_info_get_name(app));
-        editor.desktopId = QString::fromLatin1(id);
-        if (GIcon* icon = g_app_info_get_icon(app); icon && G_IS_THEMED_ICON(icon)) {
-            const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon));
-            if (names && names[0]) editor.icon = QIcon::fromTheme(QString::fromUtf8(names[0]));
-        }
+        editor.name = found.name;
+        editor.desktopId = QString::fromStdString(found.desktopId);
+        editor.icon = found.icon;
         editors.push_back(std::move(editor));
     }
     return editors;
 }
 
 bool launchEditor(const QString& desktopId, const QString& path) {
-    GObjectRef<GDesktopAppInfo> info{g_desktop_app_info_new(desktopId.toUtf8().constData())};
-    if (!info.object) return false;
-    GObjectRef<GFile> file{g_file_new_for_path(path.toUtf8().constData())};
-    GList files{file.object, nullptr, nullptr};
-    GError* error = nullptr;
-    const bool launched = g_app_info_launch(G_APP_INFO(info.object), &files, nullptr, &error);
-    if (error) g_error_free(error);
-    return launched;
+    return !ExternalEditors::open(desktopId.toStdString(), path);
 }
 
 bool showInFileManager(const std::string& path) {

@@ -20,6 +20,7 @@
 #include "app/entry/AppServices.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
+#include "app/library/PromptEntry.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
@@ -61,6 +62,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.
         LayoutCommands::installPaneMenuActions();
+        installPromptEntry();
     }
     void startMenuBarActivity() override {
         installDesktopIntegration();

@@ -1,0 +1,34 @@
+// The lexing half of the shell highlighter: one left-to-right pass over a command line's UTF-16
+// units that yields ordered, non-overlapping spans of six kinds (commands, flags, strings,
+// variables, operators, comments). It reads no shell grammar and accepts any text; plain
+// arguments get no span. The painting half lives with the views that show the text.
+//
+// Invariants: spans are in increasing location order, never overlap, never reach past the text,
+// and every location and length counts UTF-16 units (a character outside the Basic Multilingual
+// Plane counts two).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace OmbryLibrary {
+
+struct ShellHighlighter {
+    enum class Kind : std::uint8_t { command, flag, string, variable, op, comment };
+
+    struct Span {
+        std::int64_t location = 0;
+        std::int64_t length = 0;
+        Kind kind = Kind::command;
+        bool operator==(const Span&) const = default;
+    };
+
+    // Words after which a command is still expected ("sudo ls": both are commands).
+    static constexpr std::string_view prefixCommands[] = {"sudo", "time",    "env",     "nohup",
+                                                          "exec", "command", "builtin", "!"};
+
+    static std::vector<Span> spans(std::u16string_view text);
+};
+
+}  // namespace OmbryLibrary

@@ -1,0 +1,93 @@
+// The application's side of a command handed over by another program as an "ombry://run?command="
+// URL (from the session bus or the command line of the same user): the URLs are refused unless
+// exactly one arrives and it validates; the focused pane must sit at an empty local prompt of an
+// integrated shell; the command is shown in a review sheet whose Return cancels; only "Insert at
+// Prompt" places it at the prompt, after every condition is checked again, and it is never run.
+// Main thread only.
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "OmbryLibrary/library/CommandHandoff.h"
+#include "app/agent/TerminalMCPSecureState.h"
+#include "app/library/PromptSheets.h"
+#include "app/session/SessionPrivacyState.h"
+
+namespace Ombry {
+
+class PaneView;
+class TabContentView;
+class TerminalWindow;
+
+namespace CommandHandoffReview {
+
+inline constexpr const char* table = "CommandHandoff";
+struct Texts {
+    static constexpr const char* oneAtATime = "Open one command handoff at a time";
+    static constexpr const char* couldNotOpen = "Command handoff could not be opened";
+    static constexpr const char* expectedForm =
+        "Expected %@://run?command=<percent-encoded command>, with one command parameter.";
+    static constexpr const char* selectPrompt = "Select an empty local shell prompt";
+    static constexpr const char* focusPane = "Focus a local terminal pane and open the link again.";
+    static constexpr const char* focusEmptyPrompt =
+        "Focus a local terminal pane with an empty prompt and open the link again.";
+    static constexpr const char* unavailable = "The original shell prompt is unavailable.";
+    static constexpr const char* reviewMessage = "Insert a command from another application?";
+    static constexpr const char* reviewInformation =
+        "The command will be placed at this prompt. Press Return in the terminal when you are "
+        "ready to run it.";
+    static constexpr const char* commandLabel = "Command to insert";
+    static constexpr const char* cancel = "Cancel";
+    static constexpr const char* insert = "Insert at Prompt";
+    static constexpr const char* close = "Close";
+};
+
+// The route of this build, from its bundle identifier; none: hand-offs are ignored.
+std::optional<OmbryLibrary::CommandHandoff::Route> activeRoute();
+// Whether a URI names either hand-off scheme (any letter case).
+bool isHandoffURI(const QString& uri);
+// The open-URL entry: false when no URI is a hand-off (the caller handles them); otherwise
+// takes them all and answers true.
+bool openURLs(const QStringList& uris);
+// Opens the review for the validated command on the key terminal window, or explains why not.
+void presentCommandHandoff(const std::string& command, TerminalWindow* window);
+
+// The pane may receive a handed-off command now: public session, secure keyboard entry off, not
+// an editor pane, local, integrated shell, at an empty local prompt, input known not hidden, no
+// input-method composition.
+bool canReceiveCommandHandoff(PaneView& pane);
+// The window's focused pane has the window's keyboard focus and may receive a command.
+bool handoffPaneIsReady(TerminalWindow& window, PaneView& pane);
+
+// What the review must find unchanged after the sheet.
+struct Snapshot {
+    QPointer<PaneView> pane;
+    QPointer<TerminalWindow> window;
+    QPointer<TabContentView> tab;
+    std::uint64_t layoutRevision = 0;
+    std::uint64_t focusRevision = 0;
+    SessionPrivacyStamp privacy;
+    TerminalMCPSecureState::Stamp secure;
+    std::string command;
+};
+Snapshot takeSnapshot(TerminalWindow& window, PaneView& pane, const std::string& command);
+// The review alert of a command (not yet shown).
+PromptSheets::ReviewAlert makeHandoffReviewAlert(const std::string& command);
+// After "Insert at Prompt": checks everything again and inserts without running; otherwise the
+// toast "The original shell prompt is unavailable." on the pane. True when inserted.
+bool finishHandoffReview(const Snapshot& snapshot);
+// An information alert: a sheet on the key window when it shows none, nothing when it shows
+// one, modal without a key window.
+void showHandoffAlert(const QString& title, const std::optional<QString>& message);
+// Runs an alert modally (no key window); replaceable for tests.
+std::function<void(QMessageBox&)>& runModal();
+
+}  // namespace CommandHandoffReview
+}  // namespace Ombry

@@ -1,0 +1,10 @@
+// Installs the ways into the prompt built on the command library: the command-line editor panel
+// behind the pane's Edit Command Line, the action palette's menu target and the command
+// hand-off's URLs on the application's bus object.
+#pragma once
+
+namespace Ombry {
+
+void installPromptEntry();
+
+}  // namespace Ombry

@@ -1,0 +1,270 @@
+// The command-line editor panel offscreen: its limits, put-back normalisation and refusal, and
+// the external-editor round trip through desktop entries of a private data folder whose program
+// is vim (saving by rename and in place) or an editor that only leaves the file to the test.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "app/library/CommandEditorPanel.h"
+#include "app/pane/PaneView.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/StubPaneSession.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry {
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::spinUntil;
+using Texts = CommandEditorPanel::Texts;
+constexpr std::size_t limit = CommandEditorPanel::maximumBytes;
+
+// The desktop entries the panel offers in this test program: written before GIO first looks.
+const fs::path& privateDataFolder() {
+    static const fs::path folder = [] {
+        char pattern[] = "/tmp/ombry-editor-entries-XXXXXX";
+        const fs::path made = ::mkdtemp(pattern);
+        fs::create_directories(made / "home" / "applications");
+        fs::create_directories(made / "system");
+        const auto entry = [&](const char* id, const char* name, const std::string& exec) {
+            std::ofstream(made / "home" / "applications" / id)
+                << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << exec
+                << "\nTerminal=false\n";
+        };
+        // Vim waits for the test's "go" file beside the private folder, then edits and saves
+        // (no swap file; backups also under /tmp, so that backupcopy=no renames).
+        const std::string vim =
+            "vim -es -n -u NONE -i NONE -N -c \"while !filereadable(expand('%%:p:h:h') . '/go') "
+            "| sleep 10m | endwhile\" -c \"set backupskip= backupcopy=";
+        entry("gvim.desktop", "Vim Rename", vim + "no\" -c \"%%s/old/renamed/\" -c \"wq\" %f");
+        entry("emacs.desktop", "Vim In Place", vim + "yes\" -c \"%%s/old/in place/\" -c \"wq\" %f");
+        entry("org.kde.kate.desktop", "Idle Editor", "true %f");
+        // A second entry under a name already listed is dropped.
+        entry("org.gnome.gedit.desktop", "Idle Editor", "true %f");
+        ::setenv("XDG_DATA_HOME", (made / "home").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (made / "system").c_str(), 1);
+        return made;
+    }();
+    return folder;
+}
+
+struct CommandEditorPanelTest : ::testing::Test {
+    void SetUp() override {
+        Testing::qtApp();
+        privateDataFolder();
+        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+            return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
+        });
+        auto* tab = TabContentView::makeWithFirstPane({}, {960, 600});
+        window = TerminalWindow::make(tab, {960, 600});
+        window->makeKeyAndOrderFront();
+        pane = tab->focused();
+        auto& panel = CommandEditorPanel::shared();
+        panel.modalAlert = [this](const QString& message) { alerts << message; };
+        panel.conflictAlert = [this](QWidget*) {
+            ++conflicts;
+            return useExternal;
+        };
+        panel.temporaryParent = [this] { return fs::path(temporary.path().toStdString()); };
+    }
+    void TearDown() override {
+        CommandEditorPanel::shared().close();
+        for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+        Testing::spinFor(std::chrono::milliseconds(0));
+    }
+
+    QString text() const {
+        auto* view = CommandEditorPanel::shared().textView();
+        return view ? view->toPlainText() : QString();
+    }
+    fs::path openWith(const std::string& desktopId) {
+        auto& panel = CommandEditorPanel::shared();
+        panel.openExternally(desktopId);
+        EXPECT_TRUE(spinUntil([&] { return panel.hasExternalFile(); }));
+        return panel.externalFileURL();
+    }
+    static void writeInPlace(const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // A save as an editor makes it atomically: a new file renamed over the old one.
+    static void writeByRename(const fs::path& file, const std::string& bytes) {
+        const fs::path next = file.parent_path().parent_path() / "next";
+        std::ofstream(next, std::ios::binary) << bytes;
+        fs::permissions(next, fs::perms::owner_read | fs::perms::owner_write);
+        fs::rename(next, file);
+    }
+    static ino_t inodeOf(const fs::path& file) {
+        struct stat status {};
+        ::stat(file.c_str(), &status);
+        return status.st_ino;
+    }
+
+    QTemporaryDir temporary;
+    TerminalWindow* window = nullptr;
+    PaneView* pane = nullptr;
+    QStringList alerts;
+    int conflicts = 0;
+    bool useExternal = true;
+};
+
+TEST(CommandEditorPanelText, PutBackNormalisation) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"ls\r\n\r\n", "ls"}, {"ls\r", "ls\r"}, {"a\r\nb\n\n", "a\nb"},
+        {"a\r\r\n", "a\r"},   {"\n\n", ""},     {"echo x \\\n  y", "echo x \\\n  y"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommandEditorPanel::normalized(c.in), c.out) << c.in;
+}
+
+TEST_F(CommandEditorPanelTest, OpensUpToTheLimitAndRefusesOneByteMore) {
+    auto& panel = CommandEditorPanel::shared();
+    panel.show(std::string(limit + 1, 'x'), *pane);
+    EXPECT_EQ(panel.panel(), nullptr);
+    EXPECT_EQ(alerts, QStringList{QString::fromUtf8(Texts::tooLarge)});
+
+    panel.show(std::string(limit, 'x'), *pane);
+    ASSERT_NE(panel.panel(), nullptr);
+    EXPECT_EQ(text().size(), qsizetype(limit));
+    EXPECT_EQ(panel.panel()->windowTitle(), QStringLiteral("Edit Command Line"));
+}
+
+TEST_F(CommandEditorPanelTest, EditsBeyondTheLimitAreRefusedBeforeTheyEnter) {
+    auto& panel = CommandEditorPanel::shared();
+    panel.show(std::string(limit - 2, 'x'), *pane);
+    auto* view = panel.textView();
+    ASSERT_NE(view, nullptr);
+    // A paste of three bytes, then a two-byte character typed twice.
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    view->paste();
+    EXPECT_EQ(text().size(), qsizetype(limit - 2));
+    EXPECT_EQ(panel.status(), QString::fromUtf8(Texts::editLimit));
+    const auto typeAcute = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("é"));
+        QApplication::sendEvent(view, &press);
+    };
+    typeAcute();
+    EXPECT_EQ(text().toUtf8().size(), qsizetype(limit));
+    typeAcute();
+    EXPECT_EQ(text().toUtf8().size(), qsizetype(limit));
+    // Replacing a selection is measured without the replaced text.
+    view->selectAll();
+    view->paste();
+    EXPECT_EQ(text(), QStringLiteral("abc"));
+}
+
+TEST_F(CommandEditorPanelTest, PutBackThatThePaneRefusesKeepsThePanelAndItsText) {
+    auto& panel = CommandEditorPanel::shared();
+    panel.show("echo one", *pane);
+    ASSERT_NE(panel.textView(), nullptr);
+    EXPECT_FALSE(panel.putBack());
+    EXPECT_NE(panel.panel(), nullptr);
+    EXPECT_EQ(text(), QStringLiteral("echo one"));
+    EXPECT_EQ(pane->toastText(), QString::fromUtf8(PaneView::replacementRefusedToast));
+}
+
+TEST_F(CommandEditorPanelTest, OpeningForAnotherPaneClosesTheFirstAndRemovesItsFile) {
+    auto& panel = CommandEditorPanel::shared();
+    panel.show("echo old", *pane);
+    const fs::path file = openWith("org.kde.kate.desktop");
+    ASSERT_TRUE(fs::exists(file));
+    window->content()->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
+    PaneView* second = window->content()->focused();
+    ASSERT_NE(second, pane);
+    panel.show("echo second", *second);
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+    EXPECT_EQ(text(), QStringLiteral("echo second"));
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(CommandEditorPanelTest, EditorListDropsRepeatedNames) {
+    QStringList names;
+    for (const auto& editor : CommandEditorPanel::externalEditors()) names << editor.name;
+    EXPECT_EQ(names, (QStringList{"Idle Editor", "Vim In Place", "Vim Rename"}));
+}
+
+TEST_F(CommandEditorPanelTest, VimSavesByRenameAndInPlaceAreBothTakenBack) {
+    auto& panel = CommandEditorPanel::shared();
+    panel.show("echo old", *pane);
+    const fs::path renamed = openWith("gvim.desktop");
+    const ino_t before = inodeOf(renamed);
+    const fs::path go = renamed.parent_path().parent_path() / "go";
+    std::ofstream(go).flush();
+    ASSERT_TRUE(spinUntil([&] { return text() == QStringLiteral("echo renamed"); },
+                          std::chrono::seconds(20)))
+        << text().toStdString() << " / " << panel.status().toStdString();
+    EXPECT_NE(inodeOf(renamed), before);
+    EXPECT_EQ(panel.status(), QString::fromUtf8(Texts::loaded));
+
+    fs::remove(go);
+    panel.textView()->setPlainText(QStringLiteral("echo old"));
+    const fs::path inPlace = openWith("emacs.desktop");
+    EXPECT_FALSE(fs::exists(renamed.parent_path()));
+    const ino_t inode = inodeOf(inPlace);
+    std::ofstream(go).flush();
+    ASSERT_TRUE(spinUntil([&] { return text() == QStringLiteral("echo in place"); },
+                          std::chrono::seconds(20)))
+        << text().toStdString() << " / " << panel.status().toStdString();
+    EXPECT_EQ(inodeOf(inPlace), inode);
+    EXPECT_EQ(conflicts, 0);
+}
+
+TEST_F(CommandEditorPanelTest, ExternalSaveAfterLocalEditsAsksOncePerExternalText) {
+    auto& panel = CommandEditorPanel::shared();
+    panel.show("echo one", *pane);
+    const fs::path file = openWith("org.kde.kate.desktop");
+    panel.textView()->setPlainText(QStringLiteral("echo local"));
+    useExternal = false;
+    writeByRename(file, "echo external\n");
+    ASSERT_TRUE(spinUntil([&] { return panel.status() == QString::fromUtf8(Texts::kept); }));
+    EXPECT_EQ(conflicts, 1);
+    writeByRename(file, "echo external");
+    panel.reloadExternally();
+    ASSERT_TRUE(spinUntil([&] { return conflicts == 2; }));
+    writeByRename(file, "echo external\r\n");
+    Testing::spinFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(conflicts, 2);
+    EXPECT_EQ(text(), QStringLiteral("echo local"));
+
+    useExternal = true;
+    writeByRename(file, "echo newer");
+    ASSERT_TRUE(spinUntil([&] { return text() == QStringLiteral("echo newer"); }));
+    EXPECT_EQ(conflicts, 3);
+    EXPECT_EQ(panel.status(), QString::fromUtf8(Texts::loaded));
+}
+
+TEST_F(CommandEditorPanelTest, HostileExternalFilesKeepThePanelText) {
+    using Failure = OmbryLibrary::ExternalCommandFile::Failure;
+    auto& panel = CommandEditorPanel::shared();
+    panel.show("echo kept", *pane);
+    const fs::path file = openWith("org.kde.kate.desktop");
+    const struct {
+        std::function<void()> write;
+        Failure::Case expected;
+    } cases[] = {
+        {[&] { writeInPlace(file, std::string(limit + 1, 'x')); }, Failure::Case::tooLarge},
+        {[&] { writeInPlace(file, std::string("echo \0x", 7)); }, Failure::Case::invalidUTF8},
+        {[&] {
+             fs::remove(file);
+             fs::create_symlink("/etc/hostname", file);
+         },
+         Failure::Case::unsafeFile},
+    };
+    for (const auto& c : cases) {
+        c.write();
+        const QString expected = QString::fromUtf8(Failure(c.expected).what());
+        EXPECT_TRUE(spinUntil([&] { return panel.status() == expected; }))
+            << panel.status().toStdString();
+        EXPECT_EQ(text(), QStringLiteral("echo kept"));
+        fs::remove(file);
+    }
+}
+
+}  // namespace
+}  // namespace Ombry

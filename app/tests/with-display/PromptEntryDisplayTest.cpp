@@ -1,0 +1,241 @@
+// The ways into the prompt over a real integrated bash in a key terminal window: command
+// hand-off URLs delivered by gdbus on a bus of the test's own reach the review sheet and are
+// inserted without running, or refused with their sentences; the palette inserts a library
+// command without Return.
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+
+#include "OmbryLibrary/library/CommandStore.h"
+#include "OmbryLibrary/library/LibraryView.h"
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/desktop/ApplicationService.h"
+#include "app/library/CommandHandoffReview.h"
+#include "app/library/LibraryPanel.h"
+#include "app/menu/MainMenu.h"
+#include "app/palette/ActionPalette.h"
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneSurfaceView.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/ApplicationServiceCall.h"
+#include "app/tests/support/EnginePane.h"
+#include "app/tests/support/PaneScreen.h"
+#include "app/tests/support/PrivateBus.h"
+#include "app/tests/support/QtApp.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry {
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::spinUntil;
+using Testing::viewportOf;
+using Testing::viewportShows;
+using Texts = CommandHandoffReview::Texts;
+
+struct PromptEntryBashTest : ::testing::Test {
+    void SetUp() override {
+        Testing::qtApp();
+        const std::string homeFolder = home.path().toStdString();
+        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
+            auto session = OmbrySession::make(request, Testing::integratedBashContext(homeFolder));
+            return new PaneView(session, new PaneSurfaceView(session));
+        });
+        PaneLaunchRequest request;
+        request.directory = homeFolder;
+        auto* tab = TabContentView::makeWithFirstPane(request, {900, 480});
+        window = TerminalWindow::make(tab, {900, 480});
+        window->makeKeyAndOrderFront();
+        pane = tab->focused();
+        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil([&] { return window->isKeyWindow(); }));
+        pane->focusSurface();
+    }
+    void TearDown() override {
+        ActionPalette::shared().dismiss(false);
+        for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+        Testing::spinFor(std::chrono::milliseconds(50));
+    }
+    void typeLine(const std::string& text) {
+        pane->focusSurface();
+        QTest::keyClicks(pane->surface(), QString::fromStdString(text));
+        QTest::keyClick(pane->surface(), Qt::Key_Return);
+    }
+    QMessageBox* sheet() const { return qobject_cast<QMessageBox*>(window->attachedSheet()); }
+
+    QTemporaryDir home;
+    TerminalWindow* window = nullptr;
+    PaneView* pane = nullptr;
+};
+
+struct HandoffTest : PromptEntryBashTest {
+    void SetUp() override {
+        PromptEntryBashTest::SetUp();
+        ApplicationService::openURLs() = CommandHandoffReview::openURLs;
+        // An alert without a key window would wait for a person: recorded instead.
+        CommandHandoffReview::runModal() = [this](QMessageBox& alert) {
+            modalAlerts << alert.text();
+        };
+        connection = std::make_unique<QDBusConnection>(bus.connect());
+        ASSERT_TRUE(service.registerOn(*connection));
+    }
+    void TearDown() override {
+        connection->unregisterObject(ApplicationService::objectPath(ApplicationService::busName()));
+        connection->unregisterService(ApplicationService::busName());
+        PromptEntryBashTest::TearDown();
+    }
+    // Opens the URLs from another process, as a browser or another program would.
+    void open(const QStringList& urls) {
+        QStringList quoted;
+        for (const auto& url : urls) quoted << QStringLiteral("'%1'").arg(url);
+        const auto [status, output] = Testing::callApplicationService(
+            bus, QStringLiteral("Open"),
+            {QStringLiteral("[%1]").arg(quoted.join(QLatin1Char(','))), QStringLiteral("{}")});
+        ASSERT_EQ(status, 0) << output.toStdString();
+    }
+    static QString handoffURL(const std::string& command) {
+        return QStringLiteral("ombry://run?command=") +
+               QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(command)));
+    }
+    QPushButton* button(const char* title) const {
+        for (auto* each : sheet()->buttons())
+            if (each->text() == QString::fromUtf8(title)) return qobject_cast<QPushButton*>(each);
+        return nullptr;
+    }
+
+    Testing::PrivateBus bus;
+    QStringList modalAlerts;
+    std::unique_ptr<QDBusConnection> connection;
+    ApplicationService service{[](const std::string&) { return false; }};
+};
+
+TEST_F(HandoffTest, ReviewedCommandIsInsertedWithoutRunning) {
+    const fs::path marker = fs::path(home.path().toStdString()) / "handoff-marker";
+    const std::string command = "touch " + marker.string();
+    open({handoffURL(command)});
+    ASSERT_TRUE(spinUntil([&] { return sheet() != nullptr; }));
+    EXPECT_EQ(sheet()->text(), QString::fromUtf8(Texts::reviewMessage));
+    ASSERT_NE(button(Texts::insert), nullptr);
+    EXPECT_EQ(sheet()->defaultButton(), button(Texts::cancel));
+    button(Texts::insert)->click();
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, " " + command); })) << viewportOf(pane);
+    EXPECT_EQ(sheet(), nullptr);
+    // Still waiting at the prompt: nothing ran.
+    Testing::spinFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_TRUE(pane->atPrompt);
+    typeLine("");
+    EXPECT_TRUE(spinUntil([&] { return fs::exists(marker); }));
+}
+
+TEST_F(HandoffTest, ReturnInTheSheetCancels) {
+    open({handoffURL("echo cancelled-handoff")});
+    ASSERT_TRUE(spinUntil([&] { return sheet() != nullptr; }));
+    QTest::keyClick(sheet(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return sheet() == nullptr; }));
+    Testing::spinFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(viewportShows(pane, "cancelled-handoff")) << viewportOf(pane);
+    EXPECT_TRUE(pane->isAtEmptyLocalPrompt());
+}
+
+TEST_F(HandoffTest, RefusedURLsShowTheirSentences) {
+    const QString expected = QString::fromUtf8(
+        "Expected ombry://run?command=<percent-encoded command>, with one command parameter.");
+    const QString controls = QString::fromUtf8(
+        "External commands must be one line without control or bidirectional override "
+        "characters.");
+    const QString tooLong =
+        QString::fromUtf8("This external command exceeds the handoff size limit.");
+    const struct {
+        QStringList urls;
+        QString title;
+        QString information;
+    } cases[] = {
+        {{QStringLiteral("ombry://run?command=ls%0Apwd")}, Texts::couldNotOpen, controls},
+        {{QStringLiteral("ombry://run?command=ls%E2%80%AE")}, Texts::couldNotOpen, controls},
+        {{QStringLiteral("ombry://run?command=curl%20-H%20%22Authorization:%20Bearer%20"
+                         "abcdefghijklmnopqrstuvwxyz0123456789%22")},
+         Texts::couldNotOpen,
+         QString::fromUtf8("This URL appears to contain a secret. Use a command template and "
+                           "enter secret values locally.")},
+        {{QStringLiteral("ombry://RUN?command=ls")}, Texts::couldNotOpen, expected},
+        {{QStringLiteral("ombry://me@run?command=ls")}, Texts::couldNotOpen, expected},
+        {{QStringLiteral("ombry://run:1?command=ls")}, Texts::couldNotOpen, expected},
+        {{QStringLiteral("ombry://run?command=ls#x")}, Texts::couldNotOpen, expected},
+        {{QStringLiteral("ombry://run?command=ls&command=pwd")}, Texts::couldNotOpen, expected},
+        {{QStringLiteral("ombry://run?command=") + QString(16400, QLatin1Char('x'))},
+         Texts::couldNotOpen,
+         tooLong},
+        {{handoffURL("echo one"), handoffURL("echo two")}, Texts::oneAtATime, QString()},
+    };
+    for (const auto& c : cases) {
+        open(c.urls);
+        ASSERT_TRUE(spinUntil([&] { return sheet() != nullptr; })) << c.urls.front().toStdString();
+        EXPECT_EQ(sheet()->text(), c.title);
+        EXPECT_EQ(sheet()->informativeText(), c.information) << c.urls.front().toStdString();
+        sheet()->buttons().front()->click();
+        ASSERT_TRUE(spinUntil([&] { return sheet() == nullptr; }));
+        // Without a window manager the closed sheet leaves no window active.
+        window->makeKeyAndOrderFront();
+        ASSERT_TRUE(spinUntil([&] { return window->isKeyWindow(); }));
+    }
+    EXPECT_TRUE(modalAlerts.isEmpty());
+    EXPECT_TRUE(pane->isAtEmptyLocalPrompt());
+}
+
+TEST_F(HandoffTest, TypedTextAtThePromptGetsTheFocusToast) {
+    QTest::keyClicks(pane->surface(), QStringLiteral("echo typed"));
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, " echo typed"); }));
+    open({handoffURL("echo handed")});
+    ASSERT_TRUE(
+        spinUntil([&] { return pane->toastText() == QString::fromUtf8(Texts::focusEmptyPrompt); }));
+    EXPECT_EQ(sheet(), nullptr);
+}
+
+TEST_F(HandoffTest, PromptChangedWhileTheSheetWasUpIsUnavailable) {
+    open({handoffURL("echo late")});
+    ASSERT_TRUE(spinUntil([&] { return sheet() != nullptr; }));
+    QTest::keyClicks(pane->surface(), QStringLiteral("typed-meanwhile"));
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, " typed-meanwhile"); }));
+    button(Texts::insert)->click();
+    ASSERT_TRUE(
+        spinUntil([&] { return pane->toastText() == QString::fromUtf8(Texts::unavailable); }));
+    EXPECT_FALSE(viewportShows(pane, "echo late")) << viewportOf(pane);
+}
+
+struct PaletteBashTest : PromptEntryBashTest {
+    void SetUp() override {
+        PromptEntryBashTest::SetUp();
+        bar = MainMenu::make(false);
+        ActionPalette::shared().menuBar = [this] { return bar.get(); };
+        ActionPalette::shared().beep = [this] { ++beeps; };
+        store = std::make_shared<OmbryLibrary::CommandStore>(
+            fs::path(home.path().toStdString()) / "commands.json", false);
+        LibraryPanel::shared().commandStore = [this] { return store; };
+    }
+    std::shared_ptr<Menu> bar;
+    std::shared_ptr<OmbryLibrary::CommandStore> store;
+    int beeps = 0;
+};
+
+TEST_F(PaletteBashTest, BangInsertsALibraryCommandWithoutReturn) {
+    const fs::path marker = fs::path(home.path().toStdString()) / "palette-marker";
+    store->save(OmbryLibrary::LibraryView::newCommand("make marker", "touch " + marker.string()));
+    auto& palette = ActionPalette::shared();
+    palette.show(QStringLiteral("!marker"));
+    ASSERT_EQ(palette.rows().size(), 1u);
+    QTest::keyClick(palette.searchField(), Qt::Key_Return);
+    EXPECT_FALSE(palette.isVisible());
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, " touch " + marker.string()); }))
+        << viewportOf(pane);
+    Testing::spinFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_EQ(store->commands().front().useCount, 1);
+    EXPECT_EQ(beeps, 0);
+}
+
+}  // namespace
+}  // namespace Ombry
