@@ -1,9 +1,7 @@
-#include "OmbryLibrary/files/EditorDocument.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
+#include "OmbryLibrary/files/EditorDocument.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 using OmbryLibrary::EditorDocument;
@@ -16,7 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<Case> openFailure(const fs::path& path, std::optional<Encoding> encoding = std::nullopt,
+std::optional<Case> openFailure(const fs::path& path,
+                                std::optional<Encoding> encoding = std::nullopt,
                                 std::size_t limit = EditorDocument::maximumBytes) {
     try {
         EditorDocument::open(path, encoding, limit);
@@ -37,8 +36,13 @@ TEST(EditorDocumentTest, DetectsEncodingsAndSavesInThem) {
     };
     const Row rows[] = {
         {"caf\xC3\xA9\n", Encoding::utf8, "caf\xC3\xA9\n"},
-        {"\xEF\xBB\xBF" "a", Encoding::utf8BOM, "a"},
-        {std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE", 8), Encoding::utf16LE, "a\xF0\x9F\x98\x80"},
+        {"\xEF\xBB\xBF"
+         "a",
+         Encoding::utf8BOM, "a"},
+        {std::string("\xFF\xFE"
+                     "a\0\x3D\xD8\x00\xDE",
+                     8),
+         Encoding::utf16LE, "a\xF0\x9F\x98\x80"},
         {std::string("\xFE\xFF\0a", 4), Encoding::utf16BE, "a"},
     };
     for (const auto& row : rows) {
@@ -55,7 +59,8 @@ TEST(EditorDocumentTest, DetectsEncodingsAndSavesInThem) {
     EXPECT_EQ(openFailure(latin), Case::unsupportedEncoding);
     auto document = EditorDocument::open(latin, Encoding::latin1);
     EXPECT_EQ(document.text(), "caf\xC3\xA9");
-    EXPECT_THROW(document.save("\xE2\x82\xAC"), EditorDocument::Failure);  // the euro sign is not Latin-1
+    EXPECT_THROW(document.save("\xE2\x82\xAC"),
+                 EditorDocument::Failure);  // the euro sign is not Latin-1
     EXPECT_EQ(contentsOf(latin), "caf\xE9");
 }
 
