@@ -7,6 +7,7 @@
 
 #include "app/editor/EditorTextView.h"
 #include "app/editor/GitMessageHighlighter.h"
+#include "app/editor/LineNumberRuler.h"
 #include "bench/QtBenchApplication.h"
 
 namespace {

@@ -22,6 +22,8 @@ struct ScriptedDialogs final : EditorDialogs {
     int saveQuestions = 0;
     int encodingQuestions = 0;
     std::vector<QString> alerts;
+    std::vector<QString> copyDestinations;
+    std::vector<QString> proposedNames;
 
     bool openAsLatin1() override {
         ++encodingQuestions;
@@ -33,7 +35,15 @@ struct ScriptedDialogs final : EditorDialogs {
     }
     bool offerCopy(QWidget*, const QString& title, const QString&) override {
         alerts.push_back(title);
-        return false;
+        return !copyDestinations.empty();
+    }
+    std::optional<QString> chooseCopy(QWidget*, const QString&,
+                                      const QString& proposedName) override {
+        proposedNames.push_back(proposedName);
+        if (copyDestinations.empty()) return std::nullopt;
+        auto destination = copyDestinations.front();
+        copyDestinations.erase(copyDestinations.begin());
+        return destination;
     }
     void alert(QWidget*, const QString& message, const QString&) override {
         alerts.push_back(message);
@@ -283,4 +293,29 @@ TEST_F(TextEditorWindowTest, EncodingQuestionAndRefusals) {
                   std::pair(Result::refused, std::optional<std::string>(sentence)));
     }
     EXPECT_EQ(TextEditorWindow::openCount(), 0u);
+}
+
+TEST_F(TextEditorWindowTest, SaveACopyAfterAFailedSaveNeverReplacesAFile) {
+    const auto path = file("notes.md");
+    writeBytes(path, "mine\n");
+    const auto taken = file("taken.md");
+    writeBytes(taken, "keep\n");
+    Answers answers;
+    TextEditorWindow::open(requestFor(path, true), answers.reply());
+    auto* window = TextEditorWindow::find(QString::fromStdString(path));
+    ASSERT_NE(window, nullptr);
+    window->textView()->insertPlainText("edited ");
+    writeBytes(path, "theirs\n");
+    dialogs->copyDestinations = {QString::fromStdString(taken)};
+    EXPECT_FALSE(window->save());
+    EXPECT_EQ(dialogs->proposedNames.back(), "notes copy.md");
+    EXPECT_EQ(dialogs->alerts.back(), "Choose a New File Name");
+    EXPECT_EQ(bytesOf(taken), "keep\n");
+
+    dialogs->copyDestinations = {QString::fromStdString(file("fresh copy.md"))};
+    EXPECT_FALSE(window->save());
+    EXPECT_EQ(bytesOf(file("fresh copy.md")), "edited mine\n");
+    EXPECT_EQ(window->statusText(), "Copy saved: fresh copy.md");
+    EXPECT_EQ(bytesOf(path), "theirs\n");
+    EXPECT_TRUE(window->isEdited());
 }
