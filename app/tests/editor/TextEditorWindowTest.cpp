@@ -319,3 +319,25 @@ TEST_F(TextEditorWindowTest, SaveACopyAfterAFailedSaveNeverReplacesAFile) {
     EXPECT_EQ(bytesOf(path), "theirs\n");
     EXPECT_TRUE(window->isEdited());
 }
+
+TEST_F(TextEditorWindowTest, GoToLineAndColumnInUTF16Units) {
+    const auto path = file("lines.txt");
+    writeBytes(path, "one\r\n\xF0\x9F\x98\x80two\r\nthree");
+    Answers answers;
+    TextEditorWindow::open(requestFor(path, false), answers.reply());
+    auto* window = TextEditorWindow::find(QString::fromStdString(path));
+    ASSERT_NE(window, nullptr);
+    struct Row {
+        std::int64_t line;
+        std::optional<std::int64_t> column;
+        int position;
+    };
+    // Line 2 starts at 4; its emoji is two units, so column 3 is the "t".
+    const Row rows[] = {{0, std::nullopt, 0}, {-3, 2, 1},  {2, 3, 6},  {2, 99, 9},
+                        {2, std::nullopt, 4}, {99, 1, 10}, {3, 99, 15}};
+    for (const auto& row : rows) {
+        window->present(row.line, row.column);
+        EXPECT_EQ(window->textView()->textCursor().position(), row.position) << row.line;
+    }
+    EXPECT_TRUE(window->statusText().contains("Ln 3, Col 6"));
+}
