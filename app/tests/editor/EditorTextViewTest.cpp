@@ -39,6 +39,7 @@ TEST(EditorTextViewTest, GitMessageAndShellFileWithTheRuler) {
          "your "
          "changes.\n# On branch main\n",
          "editor-git-message"},
+        {SyntaxKind::plain, "", "editor-empty-file"},
         {SyntaxKind::shell, "#!/bin/sh\nset -eu\nfor f in *.txt; do\n    echo \"$f\"\ndone\n",
          "editor-shell-file"},
     };

@@ -341,3 +341,22 @@ TEST_F(TextEditorWindowTest, GoToLineAndColumnInUTF16Units) {
     }
     EXPECT_TRUE(window->statusText().contains("Ln 3, Col 6"));
 }
+
+TEST_F(TextEditorWindowTest, ChoosingTheOwnEncodingAgainClearsTheConversion) {
+    const auto path = file("enc.txt");
+    writeBytes(path, "abc\n");
+    Answers answers;
+    TextEditorWindow::open(requestFor(path, true), answers.reply());
+    auto* window = TextEditorWindow::find(QString::fromStdString(path));
+    ASSERT_NE(window, nullptr);
+    window->encodingMenu()->setCurrentText("utf16BE");
+    EXPECT_TRUE(window->isEdited());
+    window->encodingMenu()->setCurrentText("utf8");
+    EXPECT_FALSE(window->isEdited());
+    window->encodingMenu()->setCurrentText("utf8BOM");
+    window->saveAndClose();
+    EXPECT_EQ(bytesOf(path),
+              "\xEF\xBB\xBF"
+              "abc\n");
+    EXPECT_EQ(answers.received.at(0).first, Result::saved);
+}
