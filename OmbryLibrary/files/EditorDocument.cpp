@@ -21,24 +21,41 @@ using Failure = EditorDocument::Failure;
 
 std::string sentenceOf(Failure::Case failureCase, int error) {
     switch (failureCase) {
-        case Failure::Case::io: return "File operation failed (errno " + std::to_string(error) + ").";
+        case Failure::Case::io:
+            return "File operation failed (errno " + std::to_string(error) + ").";
+        case Failure::Case::backupUnavailable:
+            if (error == ENOSPC)
+                return "There is not enough space for the recovery copy. The original file is "
+                       "unchanged.";
+            return "Ombry could not create the recovery copy (errno " + std::to_string(error) +
+                   "). The original file is unchanged.";
+        case Failure::Case::recovery:
+            return {};  // built with the copy's path by Failure::recovery
         case Failure::Case::unsupportedEncoding:
-            return "This file is not valid UTF-8. Choose its encoding explicitly; it has not been changed.";
-        case Failure::Case::binary: return "This file contains binary data.";
-        case Failure::Case::tooLarge: return "This file is larger than the 20 MB editing limit.";
-        case Failure::Case::notRegular: return "Only regular files can be edited.";
+            return "This file is not valid UTF-8. Choose its encoding explicitly; it has not been "
+                   "changed.";
+        case Failure::Case::binary:
+            return "This file contains binary data.";
+        case Failure::Case::tooLarge:
+            return "This file is larger than the 20 MB editing limit.";
+        case Failure::Case::notRegular:
+            return "Only regular files can be edited.";
         case Failure::Case::changed:
-            return "The file changed outside Ombry. Your edits are still in the editor. Reopen the file before "
+            return "The file changed outside Ombry. Your edits are still in the editor. Reopen the "
+                   "file before "
                    "saving.";
         case Failure::Case::unrepresentable:
-            return "The selected encoding cannot represent these characters. The file has not been changed.";
+            return "The selected encoding cannot represent these characters. The file has not been "
+                   "changed.";
+        case Failure::Case::fileExists:
+            return "The file could not be saved because a file with the same name already exists.";
     }
     return {};
 }
 
 // A descriptor closed (and unlocked) on every path.
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() {
         if (locked_) ::flock(fd_, LOCK_UN);
@@ -52,7 +69,7 @@ public:
         locked_ = true;
     }
 
-private:
+  private:
     int fd_;
     bool locked_ = false;
 };
@@ -85,7 +102,8 @@ std::string readWhole(int fd, std::size_t limit) {
 void writeWhole(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        const ssize_t put =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) throw Failure(Failure::Case::io, put < 0 ? errno : EIO);
         done += static_cast<std::size_t>(put);
@@ -100,11 +118,23 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
     return error ? path.lexically_normal() : result;
 }
 
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+std::array<std::uint8_t, 32> digestOf(std::string_view bytes) {
+    const std::span view(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return OmbryCrypto::Sha256::digest({view});
+}
+
+// The flushed copy of the previous bytes beside the file; a write that fails removes it again.
+void writeRecoveryCopy(const std::filesystem::path& copy, std::string_view original) {
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw Failure(Failure::Case::backupUnavailable, errno);
+    Descriptor descriptor(fd);
+    try {
+        writeWhole(fd, original);
+    } catch (const Failure& failure) {
+        ::unlink(copy.c_str());
+        if (failure.failureCase() != Failure::Case::io) throw;
+        throw Failure(Failure::Case::backupUnavailable, failure.error());
+    }
 }
 
 }  // namespace
@@ -112,17 +142,52 @@ void syncFolder(const std::filesystem::path& folder) {
 EditorDocument::Failure::Failure(Case failureCase, int error)
     : CaseFailure(failureCase, error), sentence_(sentenceOf(failureCase, error)) {}
 
+EditorDocument::Failure EditorDocument::Failure::recovery(
+    const std::filesystem::path& recoveryCopy) {
+    Failure failure(Case::recovery);
+    failure.recoveryCopy_ = recoveryCopy;
+    failure.sentence_ = "Saving failed. The original bytes are preserved in " +
+                        recoveryCopy.string() + ". Keep this recovery file.";
+    return failure;
+}
+
+std::string_view EditorDocument::rawValue(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::utf8:
+            return "utf8";
+        case Encoding::utf8BOM:
+            return "utf8BOM";
+        case Encoding::utf16LE:
+            return "utf16LE";
+        case Encoding::utf16BE:
+            return "utf16BE";
+        case Encoding::latin1:
+            return "latin1";
+    }
+    return {};
+}
+
+std::optional<EditorDocument::Encoding> EditorDocument::encodingNamed(std::string_view name) {
+    for (auto encoding : allEncodings)
+        if (rawValue(encoding) == name) return encoding;
+    return std::nullopt;
+}
+
 std::string_view EditorDocument::byteOrderMark(Encoding encoding) {
     switch (encoding) {
-        case Encoding::utf8BOM: return "\xEF\xBB\xBF";
-        case Encoding::utf16LE: return "\xFF\xFE";
-        case Encoding::utf16BE: return "\xFE\xFF";
-        default: return {};
+        case Encoding::utf8BOM:
+            return "\xEF\xBB\xBF";
+        case Encoding::utf16LE:
+            return "\xFF\xFE";
+        case Encoding::utf16BE:
+            return "\xFE\xFF";
+        default:
+            return {};
     }
 }
 
-EditorDocument EditorDocument::open(const std::filesystem::path& path, std::optional<Encoding> encoding,
-                                    std::size_t byteLimit) {
+EditorDocument EditorDocument::open(const std::filesystem::path& path,
+                                    std::optional<Encoding> encoding, std::size_t byteLimit) {
     byteLimit = std::min(byteLimit, maximumBytes);
     EditorDocument document;
     document.path_ = std::filesystem::absolute(path).lexically_normal();
@@ -138,16 +203,19 @@ EditorDocument EditorDocument::open(const std::filesystem::path& path, std::opti
             throw Failure(Failure::Case::io, openError);
         }
         struct stat info {};
-        if (::lstat(file.c_str(), &info) == 0 || errno != ENOENT) throw Failure(Failure::Case::notRegular);
+        if (::lstat(file.c_str(), &info) == 0 || errno != ENOENT)
+            throw Failure(Failure::Case::notRegular);
         std::error_code error;
-        if (!std::filesystem::is_directory(file.parent_path(), error)) throw Failure(Failure::Case::io, ENOENT);
+        if (!std::filesystem::is_directory(file.parent_path(), error))
+            throw Failure(Failure::Case::io, ENOENT);
         document.encoding_ = encoding.value_or(Encoding::utf8);
         return document;
     }
     Descriptor descriptor(fd);
     const struct stat info = statOf(fd);
     if (!S_ISREG(info.st_mode)) throw Failure(Failure::Case::notRegular);
-    if (static_cast<std::uint64_t>(info.st_size) > byteLimit) throw Failure(Failure::Case::tooLarge);
+    if (static_cast<std::uint64_t>(info.st_size) > byteLimit)
+        throw Failure(Failure::Case::tooLarge);
     std::string bytes = readWhole(fd, byteLimit);
 
     if (!encoding) {
@@ -169,6 +237,7 @@ EditorDocument EditorDocument::open(const std::filesystem::path& path, std::opti
 
     document.text_ = std::move(*text);
     document.encoding_ = *encoding;
+    document.originalDigest_ = digestOf(bytes);
     document.original_ = std::move(bytes);
     document.device_ = info.st_dev;
     document.inode_ = info.st_ino;
@@ -176,13 +245,7 @@ EditorDocument EditorDocument::open(const std::filesystem::path& path, std::opti
 }
 
 EditorDocument::Revision EditorDocument::revision() const {
-    Revision revision{resolvedPath_, std::nullopt, device_, inode_};
-    if (original_) {
-        const std::span bytes(reinterpret_cast<const std::uint8_t*>(original_->data()),
-                              original_->size());
-        revision.digest = OmbryCrypto::Sha256::digest({bytes});
-    }
-    return revision;
+    return Revision{resolvedPath_, originalDigest_, device_, inode_};
 }
 
 void EditorDocument::save(std::string_view text, std::optional<Encoding> encoding) {
@@ -193,46 +256,58 @@ void EditorDocument::save(std::string_view text, std::optional<Encoding> encodin
     if (bytes.size() > maximumBytes) throw Failure(Failure::Case::tooLarge);
     if (resolved(path_) != resolvedPath_) throw Failure(Failure::Case::changed);
 
-    const auto folder = resolvedPath_.parent_path();
-    // An existing file is held locked and proven unchanged while its replacement is prepared.
-    std::optional<Descriptor> existing;
-    mode_t mode = 0600;
+    const int flags =
+        O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (isNew() ? O_CREAT | O_EXCL : 0);
+    const int fd = ::open(resolvedPath_.c_str(), flags, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST || errno == ENOENT) throw Failure(Failure::Case::changed);
+        throw Failure(Failure::Case::io, errno);
+    }
+    Descriptor descriptor(fd);
+    descriptor.lockExclusive();
+    const struct stat info = statOf(fd);
+    if (!S_ISREG(info.st_mode)) throw Failure(Failure::Case::notRegular);
     if (!isNew()) {
-        const int fd = ::open(resolvedPath_.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) throw errno == ENOENT ? Failure(Failure::Case::changed) : Failure(Failure::Case::io, errno);
-        existing.emplace(fd);
-        existing->lockExclusive();
-        const struct stat info = statOf(fd);
-        if (!S_ISREG(info.st_mode)) throw Failure(Failure::Case::notRegular);
-        if (info.st_dev != *device_ || info.st_ino != *inode_) throw Failure(Failure::Case::changed);
+        if (!device_ || !inode_ || info.st_dev != *device_ || info.st_ino != *inode_)
+            throw Failure(Failure::Case::changed);
         if (readWhole(fd, maximumBytes) != *original_) throw Failure(Failure::Case::changed);
-        mode = info.st_mode & 07777;
     }
 
-    const auto temporary =
-        folder / ("." + resolvedPath_.filename().string() + ".ombry-save-" + VarekAICore::UUID::random().text());
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) throw Failure(Failure::Case::io, errno);
-    struct stat written {};
+    const auto recoveryCopy =
+        resolvedPath_.parent_path() / (".ombry-recovery-" + VarekAICore::UUID::random().text());
+    if (!isNew()) writeRecoveryCopy(recoveryCopy, *original_);
     try {
-        Descriptor descriptor(out);
-        if (mode != 0600 && ::fchmod(out, mode) != 0) throw Failure(Failure::Case::io, errno);
-        writeWhole(out, bytes);
-        written = statOf(out);
-        const unsigned flags = isNew() ? RENAME_NOREPLACE : 0;
-        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, resolvedPath_.c_str(), flags) != 0)
-            throw errno == EEXIST ? Failure(Failure::Case::changed) : Failure(Failure::Case::io, errno);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+        writeWhole(fd, bytes);
+    } catch (const Failure&) {
+        if (isNew()) throw;
+        try {
+            writeWhole(fd, *original_);
+        } catch (const Failure&) {
+            // The recovery copy named in the failure still holds the bytes.
+        }
+        throw Failure::recovery(recoveryCopy);
     }
-    syncFolder(folder);
+    if (!isNew()) ::unlink(recoveryCopy.c_str());
 
     text_ = std::string(text);
     encoding_ = target;
+    originalDigest_ = digestOf(bytes);
     original_ = std::move(bytes);
-    device_ = written.st_dev;
-    inode_ = written.st_ino;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+}
+
+void EditorDocument::saveCopy(std::string_view text, const std::filesystem::path& destination,
+                              std::optional<Encoding> encoding) const {
+    auto copy = open(destination, encoding.value_or(encoding_));
+    if (!copy.isNew()) throw Failure(Failure::Case::fileExists);
+    try {
+        copy.save(text);
+    } catch (const Failure& failure) {
+        if (failure.failureCase() == Failure::Case::changed)
+            throw Failure(Failure::Case::fileExists);
+        throw;
+    }
 }
 
 }  // namespace OmbryLibrary

@@ -4,8 +4,9 @@
 //
 // Invariants: a document is either new (no original bytes, no device, no inode) or backed by a
 // file (all three present). Opening never writes and never blocks on a special file. A save
-// writes the new bytes to a private sibling, flushes it and renames it into place, so the file
-// holds either its old or its new bytes, never a mixture.
+// rewrites the file in place (keeping its inode, owner and permissions) under an exclusive lock,
+// after a flushed recovery copy of the previous bytes was written beside it; when the write fails
+// the previous bytes are put back and the copy is kept and named.
 #pragma once
 
 #include <sys/types.h>
@@ -25,27 +26,35 @@ namespace OmbryLibrary {
 
 enum class EditorDocumentFailureCase {
     io,
+    backupUnavailable,
+    recovery,
     unsupportedEncoding,
     binary,
     tooLarge,
     notRegular,
     changed,
-    unrepresentable
+    unrepresentable,
+    // The destination of a copy exists already (the platform's file-exists write error).
+    fileExists
 };
 
 class EditorDocument {
-public:
+  public:
     enum class Encoding { utf8, utf8BOM, utf16LE, utf16BE, latin1 };
 
     class Failure final : public OmbryCommon::CaseFailure<EditorDocumentFailureCase, int> {
       public:
         explicit Failure(Case failureCase, int error = 0);
-        // The system error number of `io`, else 0.
+        // `recovery`: the copy that holds the original bytes after a failed save.
+        static Failure recovery(const std::filesystem::path& recoveryCopy);
+        // The system error number of `io` and `backupUnavailable`, else 0.
         int error() const { return payload(); }
+        const std::filesystem::path& recoveryCopy() const { return recoveryCopy_; }
         const char* what() const noexcept override { return sentence_.c_str(); }
 
       private:
         std::string sentence_;
+        std::filesystem::path recoveryCopy_;
     };
 
     // What proves a file is still the one that was opened: its resolved path, the SHA-256 of
@@ -67,7 +76,8 @@ public:
     // A missing file in an existing folder gives a new empty document. byteLimit (at most
     // maximumBytes) bounds how much is read: a larger file throws tooLarge without being read
     // further.
-    static EditorDocument open(const std::filesystem::path& path, std::optional<Encoding> encoding = std::nullopt,
+    static EditorDocument open(const std::filesystem::path& path,
+                               std::optional<Encoding> encoding = std::nullopt,
                                std::size_t byteLimit = maximumBytes);
 
     // Replaces the file's contents with the text, in the given encoding or the document's own.
@@ -75,6 +85,11 @@ public:
     // meanwhile; an existing file must still be the same regular file holding the bytes read,
     // else `changed` and nothing is written. On failure the document is unchanged.
     void save(std::string_view text, std::optional<Encoding> encoding = std::nullopt);
+
+    // Writes the text to a destination that does not exist yet (created 0600); an existing one
+    // throws fileExists and is left untouched. The document itself does not change.
+    void saveCopy(std::string_view text, const std::filesystem::path& destination,
+                  std::optional<Encoding> encoding = std::nullopt) const;
 
     const std::filesystem::path& path() const { return path_; }
     const std::filesystem::path& resolvedPath() const { return resolvedPath_; }
@@ -84,8 +99,14 @@ public:
     Revision revision() const;
 
     static std::string_view byteOrderMark(Encoding encoding);
+    // The stored name of an encoding ("utf8", "utf8BOM", "utf16LE", "utf16BE", "latin1") and back;
+    // any other name makes no encoding.
+    static std::string_view rawValue(Encoding encoding);
+    static std::optional<Encoding> encodingNamed(std::string_view rawValue);
+    static constexpr std::array<Encoding, 5> allEncodings{
+        Encoding::utf8, Encoding::utf8BOM, Encoding::utf16LE, Encoding::utf16BE, Encoding::latin1};
 
-private:
+  private:
     EditorDocument() = default;
 
     std::filesystem::path path_;
@@ -93,6 +114,7 @@ private:
     std::string text_;
     Encoding encoding_ = Encoding::utf8;
     std::optional<std::string> original_;
+    std::optional<std::array<std::uint8_t, 32>> originalDigest_;
     std::optional<dev_t> device_;
     std::optional<ino_t> inode_;
 };

@@ -3,6 +3,7 @@
 
 #include "app/attention/PaneAttention.h"
 #include "app/editor/SplitEditorController.h"
+#include "app/editor/TextEditorWindow.h"
 
 namespace Ombry {
 
@@ -21,7 +22,7 @@ void routeEditRequest(const EditRequest& request, const EditorServer::Reply& rep
         SplitEditorController::routeSplitEditRequest(request, reply);
         return;
     }
-    reply(EditResponse::Result::refused, "editor unavailable");
+    TextEditorWindow::open(request, reply);
 }
 
 }  // namespace Ombry

@@ -1,6 +1,5 @@
 // The editor server's request handler: pane actions to the pane attention, split requests to
-// the split editor, every other request to the text editor window (not in this build yet:
-// "editor unavailable").
+// the split editor, every other request to the text editor window.
 #pragma once
 
 #include "app/editor/EditorServer.h"

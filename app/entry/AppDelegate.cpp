@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "app/editor/TextEditorWindow.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -80,6 +81,8 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
 }
 
 void AppDelegate::applicationShouldTerminate(std::function<void(bool)> reply) {
+    // Edited editor windows are asked about first; a cancel keeps the application running.
+    if (!TextEditorWindow::prepareForQuit()) return reply(false);
     services_->confirmTermination(std::move(reply));
 }
 
@@ -96,6 +99,8 @@ void AppDelegate::applicationWillTerminate() {
     record("stopAgentBroker");
     services_->flushEditorRecovery();
     record("flushEditorRecovery");
+    // Waiting editor requests are answered before the server that carries their replies stops.
+    TextEditorWindow::closeAllForTermination();
     services_->stopEditorServer();
     record("stopEditorServer");
 }

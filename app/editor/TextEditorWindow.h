@@ -1,0 +1,104 @@
+// The built-in editor for one file: a text view with the line-number ruler, a status bar and a
+// row of controls (save encoding, Close, Save & Close). Requests of the editor server that name
+// no pane action and no split open one here; a waiting request is answered when the window
+// closes with how the file ended (saved, unchanged or discarded).
+//
+// Windows are kept in a registry keyed by the path exactly as given: one window per path, at
+// most maximumWindows at once (a closing window still counts). Everything runs on the GUI
+// thread. Reading and writing the file is EditorDocument's: the window never writes otherwise.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "OmbryLibrary/editor/EditRequest.h"
+#include "OmbryLibrary/editor/EditResponse.h"
+#include "OmbryLibrary/files/EditorDocument.h"
+#include "app/editor/EditorLineEndings.h"
+#include "app/editor/EditorServer.h"
+#include "app/editor/EditorSyntaxKind.h"
+#include "app/editor/EditorTextView.h"
+
+namespace Ombry {
+
+class TextEditorWindow final : public QWidget {
+  public:
+    using Reply = EditorServer::Reply;
+    using Result = EditResponse::Result;
+
+    static constexpr std::size_t maximumWindows = 16;
+
+    // Opens (or brings forward) the window of the request's path; the reply is called once.
+    static void open(const EditRequest& request, const Reply& reply);
+    // The registered window of a path, or null.
+    static TextEditorWindow* find(const QString& path);
+    static std::size_t openCount();
+    // Asks about every edited window before quitting; false when the user cancelled or a save
+    // failed. The windows stay open either way.
+    static bool prepareForQuit();
+    // Ends every window at termination: saved when it ever saved, else discarded.
+    static void closeAllForTermination();
+
+    TextEditorWindow(QString path, OmbryLibrary::EditorDocument document);
+    ~TextEditorWindow() override;
+
+    // Shows the window; with a line, moves the caret to line and column (1-based, UTF-16 units).
+    void present(std::optional<std::int64_t> line, std::optional<std::int64_t> column);
+    bool isEdited() const;
+    // Writes the file; false after a failure (reported in an alert), the edits kept.
+    bool save();
+    void saveAndClose();
+    // The Close button and the window's close: asks about unsaved changes.
+    void closePressed();
+    void finish(Result result);
+    void closeNow(Result result);
+    void refreshStatus();
+
+    const QString& path() const { return path_; }
+    SyntaxKind kind() const { return kind_; }
+    bool isReadOnly() const { return readOnly_; }
+    EditorTextView* textView() const { return textView_; }
+    QString statusText() const { return status_->text(); }
+    QComboBox* encodingMenu() const { return encodingMenu_; }
+    QPushButton* saveAndCloseButton() const { return saveAndCloseButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
+    void addWaiter(Reply reply) { waiters_.push_back(std::move(reply)); }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QString fileText() const;
+    void changeEncoding(int index);
+    void reportSaveFailure(const OmbryLibrary::EditorDocument::Failure& failure);
+    void saveCopy();
+    void goTo(std::int64_t line, std::optional<std::int64_t> column);
+    Result endResult(Result otherwise) const { return everSaved_ ? Result::saved : otherwise; }
+
+    QString path_;
+    OmbryLibrary::EditorDocument fileDocument_;
+    SyntaxKind kind_;
+    EditorTextView* textView_;
+    QLabel* status_;
+    QComboBox* encodingMenu_;
+    QPushButton* closeButton_;
+    QPushButton* saveAndCloseButton_;
+    std::vector<Reply> waiters_;
+    std::optional<OmbryLibrary::EditorDocument::Encoding> conversion_;
+    QString savedText_;
+    bool everSaved_ = false;
+    bool closing_ = false;
+    bool readOnly_ = false;
+    // Why the window is read-only although the file may be written, shown in the status bar.
+    QString readOnlyReason_;
+    EditorLineEndings::Style lineEndings_ = EditorLineEndings::Style::lf;
+    QPointer<QWidget> returnTo_;
+};
+
+}  // namespace Ombry

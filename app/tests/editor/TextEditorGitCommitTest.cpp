@@ -1,0 +1,116 @@
+// Real git with the built ombry tool as its editor: the commit message opens in an editor
+// window of this process (through a real editor server), and what the window ends with decides
+// whether git commits.
+#include <gtest/gtest.h>
+
+#include <QMetaObject>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/editor/EditRequestRouting.h"
+#include "app/editor/EditorServer.h"
+#include "app/editor/TextEditorWindow.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/RunBash.h"
+
+using namespace Ombry;
+
+namespace {
+
+constexpr auto deadline = std::chrono::seconds(30);
+
+// Spins the event loop until the condition holds or the deadline passes.
+bool spinUntil(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct GitRepository {
+    GitRepository() {
+        std::filesystem::create_directory(runtime());
+        std::filesystem::permissions(runtime(), std::filesystem::perms(0700));
+        base = {{"PATH", "/usr/bin:/bin"},
+                {"HOME", home.path().toStdString()},
+                {"GIT_CONFIG_NOSYSTEM", "1"},
+                {"GIT_AUTHOR_NAME", "Tester"},
+                {"GIT_AUTHOR_EMAIL", "tester@example.invalid"},
+                {"GIT_COMMITTER_NAME", "Tester"},
+                {"GIT_COMMITTER_EMAIL", "tester@example.invalid"}};
+        Testing::runBash(base, "git init -q '" + repository() + "'");
+    }
+    std::filesystem::path runtime() const {
+        return std::filesystem::path(home.path().toStdString()) / "run";
+    }
+    std::string repository() const { return home.path().toStdString() + "/repo"; }
+
+    QTemporaryDir home;
+    std::map<std::string, std::string> base;
+};
+
+// Runs the script on its own thread while the test drives the window on the GUI thread.
+struct BackgroundRun {
+    explicit BackgroundRun(std::map<std::string, std::string> environment, std::string script)
+        : thread([this, environment = std::move(environment), script = std::move(script)] {
+              result = Testing::runBash(environment, script);
+              done = true;
+          }) {}
+    ~BackgroundRun() { thread.join(); }
+    Testing::Run result;
+    std::atomic<bool> done = false;
+    std::thread thread;
+};
+
+}  // namespace
+
+TEST(TextEditorGitCommitTest, CommitMessageIsWrittenInTheWindow) {
+    Testing::qtApp();
+    GitRepository git;
+    EditorServer server(git.runtime(), 5, [](std::function<void()> work) {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    });
+    server.setOnRequest(routeEditRequest);
+    server.start();
+    ASSERT_TRUE(server.isListening());
+    auto environment = server.shellEnvironment(git.base);
+    for (const auto& [name, value] : git.base) environment.try_emplace(name, value);
+    environment["GIT_EDITOR"] = "ombry edit --wait";
+    const std::string commit = "cd '" + git.repository() + "' && git commit -q --allow-empty";
+
+    {
+        BackgroundRun run(environment, commit + " && git log -1 --format=%s");
+        ASSERT_TRUE(spinUntil([] { return TextEditorWindow::openCount() == 1; }));
+        TextEditorWindow* window = TextEditorWindow::find(
+            QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->kind(), SyntaxKind::gitMessage);
+        EXPECT_EQ(window->textView()->textCursor().position(), 0);
+        window->textView()->insertPlainText("Typed in the editor window\n");
+        window->saveAndCloseButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return run.done.load(); }));
+        EXPECT_EQ(run.result.status, 0) << run.result.output;
+        EXPECT_EQ(run.result.output, "Typed in the editor window\n");
+    }
+    {
+        // Closing a fresh message unsaved: git gets "discarded" and aborts the commit.
+        BackgroundRun run(environment, commit);
+        ASSERT_TRUE(spinUntil([] { return TextEditorWindow::openCount() == 1; }));
+        TextEditorWindow* window = TextEditorWindow::find(
+            QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
+        ASSERT_NE(window, nullptr);
+        window->textView()->insertPlainText("Never saved\n");
+        window->finish(EditResponse::Result::discarded);
+        ASSERT_TRUE(spinUntil([&] { return run.done.load(); }));
+        EXPECT_NE(run.result.status, 0);
+        const auto log =
+            Testing::runBash(git.base, "cd '" + git.repository() + "' && git log --format=%s");
+        EXPECT_EQ(log.output, "Typed in the editor window\n");
+    }
+    server.stop();
+}
