@@ -1,15 +1,15 @@
 // The entry's three outcomes and the application's run.
 #include "app/entry/ProgramEntry.h"
 
-#include <csignal>
-
 #include <unistd.h>
 
 #include <QApplication>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
 #include "TermRender/fonts/SystemFonts.h"
+#include "app/desktop/HandoffForwarding.h"
 #include "app/entry/AppDelegate.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/profile/AppValidationProfile.h"
@@ -46,6 +46,10 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombry"));
     QApplication::setQuitOnLastWindowClosed(false);  // the delegate decides
+    const QStringList handoffs = HandoffForwarding::urlsIn(arguments);
+    if (!handoffs.isEmpty())
+        if (auto status = HandoffForwarding::forward(handoffs, QDBusConnection::sessionBus()))
+            return *status;
     installTerminalPaneFactory();
     installTabTools();
     installRemotePanes();
@@ -57,7 +61,12 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
                          if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
                      });
     QMetaObject::invokeMethod(
-        &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); }, Qt::QueuedConnection);
+        &delegate,
+        [&delegate, handoffs] {
+            delegate.applicationDidFinishLaunching();
+            HandoffForwarding::takeHere(handoffs);
+        },
+        Qt::QueuedConnection);
     application.exec();
     return 0;
 }

@@ -3,11 +3,28 @@
 #include "app/desktop/ApplicationService.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/CommandHandoffReview.h"
+#include "app/library/LibraryPanel.h"
 #include "app/library/MiratCommandImportPanel.h"
 #include "app/palette/ActionPalette.h"
+#include "app/pane/PaneContextMenu.h"
 #include "app/pane/PaneView.h"
 
 namespace Ombry {
+namespace {
+
+// False when the library could not be read or the command not written: the pane says so.
+bool saveToSharedLibrary(const OmbryLibrary::SavedCommand& command) {
+    const auto store = LibraryPanel::shared().commandStore();
+    if (!store) return false;
+    try {
+        store->save(command);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 void installPromptEntry() {
     PaneView::commandEditor() = [](PaneView& pane, const std::string& line) {
@@ -16,6 +33,7 @@ void installPromptEntry() {
     ActionPalette::registerMenuTarget();
     ApplicationService::openURLs() = CommandHandoffReview::openURLs;
     MiratCommandImportPanel::registerMenuTarget();
+    PaneContextMenu::saveToLibrary() = saveToSharedLibrary;
 }
 
 }  // namespace Ombry

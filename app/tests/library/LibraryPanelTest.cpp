@@ -23,8 +23,10 @@
 #include "app/library/LibraryPanelView.h"
 #include "app/library/LibraryRowList.h"
 #include "app/library/LibraryShortcutsView.h"
+#include "app/library/PromptEntry.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/pane/PaneContextMenu.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/EnginePane.h"
@@ -352,3 +354,17 @@ TEST_F(LibraryPanelTest, PhraseEditorRefusesUnknownPhrasesAndAppliesKnownOnes) {
 
 }  // namespace
 }  // namespace Ombry
+
+// The pane menu's Save Last Command goes into the shared library; an unreadable library is a
+// failed save, not a lost command.
+TEST_F(LibraryPanelTest, SaveLastCommandGoesIntoTheSharedLibrary) {
+    installPromptEntry();
+    ASSERT_TRUE(PaneContextMenu::saveToLibrary());
+    EXPECT_TRUE(PaneContextMenu::saveToLibrary()(savedCommand("list", "ls -la")));
+    ASSERT_EQ(store->commands().size(), 1u);
+    EXPECT_EQ(store->commands().front().commandTemplate, "ls -la");
+    LibraryPanel::shared().commandStore = [] {
+        return std::shared_ptr<OmbryLibrary::CommandStore>();
+    };
+    EXPECT_FALSE(PaneContextMenu::saveToLibrary()(savedCommand("pwd", "pwd")));
+}

@@ -237,5 +237,27 @@ TEST_F(PaletteBashTest, BangInsertsALibraryCommandWithoutReturn) {
     EXPECT_EQ(beeps, 0);
 }
 
+// "/" lists the folders the pane's shell visited with cd, most relevant first.
+TEST_F(PaletteBashTest, SlashListsFoldersVisitedWithCd) {
+    const fs::path first = fs::path(home.path().toStdString()) / "first-place";
+    const fs::path second = fs::path(home.path().toStdString()) / "second-place";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    for (const auto& folder : {first, second}) {
+        pane->atPrompt = false;
+        typeLine("cd " + folder.string());
+        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        return pane->directoryHistory.current() == std::optional(second.string());
+    })) << viewportOf(pane);
+    auto& palette = ActionPalette::shared();
+    palette.show(QStringLiteral("/place"));
+    std::vector<std::string> titles;
+    for (const auto& row : palette.rows()) titles.push_back(row.title);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), first.string()), titles.end());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), second.string()), titles.end());
+}
+
 }  // namespace
 }  // namespace Ombry
