@@ -3,11 +3,10 @@
 // at all on a window that already shows a sheet. Main thread only.
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QSize>
 #include <string>
-
-class QDialog;
 
 namespace Ombry {
 
