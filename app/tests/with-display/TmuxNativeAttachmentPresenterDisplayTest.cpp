@@ -1,6 +1,6 @@
 // The presenter of a native tmux attachment against a real tmux through the control client and
-// the read-only preview transport, with its tabs on the tab-group layer (under a private X server, with drawings
-// of the test's own).
+// the read-only preview transport, with its tabs on the tab-group layer (under a private X server,
+// with drawings of the test's own).
 #include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
 // (keep)
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScreenPictures.h"
 #include "app/tmux/TmuxNativeAttachmentPresenter.h"
 #include "app/tmux/TmuxNativeTabWindow.h"
 #include "app/tmux/TmuxNativeWindowHost.h"
@@ -173,6 +174,26 @@ TEST_F(TmuxNativeAttachmentPresenterDisplay, ReadPaneShowsWhatCapturePanePrints)
     EXPECT_TRUE(window->readPaneButton()->isEnabled());
     // Nothing the preview did reached tmux.
     EXPECT_EQ(tmux("display-message -p -t work:2 #{pane_input_off}"), "0\n");
+}
+
+TEST_F(TmuxNativeAttachmentPresenterDisplay, AForeignTabInTheGroupEndsThePreviewAndDetaches) {
+    presenter->open();
+    ASSERT_TRUE(spinUntil([&] { return groupIs(threeTabs, threeTabs[2]); }));
+    Ombry::Testing::keepPicture(
+        Ombry::Testing::onScreen(presenter->orderedWindows().front()->tabGroup()),
+        "tmux-native-tabs");
+    auto* foreign = new TabbedWindow(new QWidget);
+    presenter->orderedWindows().front()->addTabbedWindow(foreign, TabbedWindow::Order::above);
+
+    tmux("split-window -v -t work:2 /bin/sh");
+    ASSERT_TRUE(spinUntil([&] { return presenter->end().has_value(); }));
+    EXPECT_TRUE(presenter->presentationFailed());
+    EXPECT_EQ(presenter->end()->endCase, End::Case::detached);
+    EXPECT_TRUE(presenter->orderedWindows().isEmpty());
+    EXPECT_FALSE(foreign->isClosed());
+    EXPECT_EQ(tmux("display-message -p -t work #{session_name}"), "work\n");
+    foreign->close();
+    foreign->deleteLater();
 }
 
 }  // namespace
