@@ -47,16 +47,20 @@ class TmuxNativeAttachmentPresenterDisplay : public ::testing::Test {
                      "/dev/null"},
                     {{"PATH", "/usr/bin:/bin"}, {"TERM", "xterm-256color"}, {"HOME", "/"}});
             },
-            [](TmuxNativeAttachmentPresenter::Transport transport) {
-                return Ombry::TmuxNativeWindowHosts::attach<FakeRenderer>(
-                    std::move(transport), TermSession::TmuxControlFraming::terminal, "work",
-                    [](const auto&) { return std::make_shared<FakeRenderer>(); },
-                    [](const Ombry::TmuxNativeSurfaceCache::Session& session) {
+            [this](TmuxNativeAttachmentPresenter::Transport transport) {
+                Ombry::TmuxNativeSurfaceCache::MakeView makeView;
+                if (!drawnPanes) {
+                    makeView = [](const Ombry::TmuxNativeSurfaceCache::Session& session) {
                         return std::make_unique<Ombry::TmuxReadOnlyPaneView>(
                             session,
                             std::make_unique<TermView::Testing::FakeDrawing>(
                                 std::make_shared<TermView::Testing::FakeDrawing::Record>()));
-                    });
+                    };
+                }
+                return Ombry::TmuxNativeWindowHosts::attach<FakeRenderer>(
+                    std::move(transport), TermSession::TmuxControlFraming::terminal, "work",
+                    [](const auto&) { return std::make_shared<FakeRenderer>(); },
+                    std::move(makeView));
             },
             [this](TabbedWindow&, std::function<void(bool)> completion) {
                 ++confirmations;
@@ -99,6 +103,8 @@ class TmuxNativeAttachmentPresenterDisplay : public ::testing::Test {
 
     TermPTY::Testing::TmuxServer::TmuxServer server;
     std::unique_ptr<TmuxNativeAttachmentPresenter> presenter;
+    // Panes drawn by the real renderer instead of the test's drawings.
+    bool drawnPanes = false;
     int confirmations = 0;
     std::function<void(bool)> pendingConfirmation;
     std::vector<TabbedWindow*> shownFirst;
@@ -194,6 +200,28 @@ TEST_F(TmuxNativeAttachmentPresenterDisplay, AForeignTabInTheGroupEndsThePreview
     EXPECT_EQ(tmux("display-message -p -t work #{session_name}"), "work\n");
     foreign->close();
     foreign->deleteLater();
+}
+
+TEST_F(TmuxNativeAttachmentPresenterDisplay, ASplitWindowIsDrawnWithTmuxsProportions) {
+    drawnPanes = true;
+    tmux("select-window -t work:1");
+    presenter->open();
+    ASSERT_TRUE(spinUntil([&] { return groupIs(threeTabs, threeTabs[1]); }));
+    // Output after the attachment reaches the panes live.
+    server.run({"send-keys", "-t", "work:1.0", "echo left-pane", "Enter"});
+    server.run({"send-keys", "-t", "work:1.1", "echo right-pane", "Enter"});
+    auto* window = presenter->window(presenter->coordinator()->windowHosts()->hosts()[1]->tabID());
+    ASSERT_NE(window, nullptr);
+    auto* host = window->host();
+    ASSERT_EQ(host->visiblePaneIDs().size(), 2u);
+    EXPECT_DOUBLE_EQ(host->layoutTree()->root()->ratio, 40.0 / 79.0);
+    auto* left = presenter->coordinator()->windowHosts()->cache().view(host->visiblePaneIDs()[0]);
+    auto* right = presenter->coordinator()->windowHosts()->cache().view(host->visiblePaneIDs()[1]);
+    EXPECT_EQ(right->geometry().x(), left->geometry().right() + 2);  // one point between them
+    ASSERT_TRUE(spinUntil([&] { return left->isSurfaceVisible() && right->isSurfaceVisible(); }));
+    spinUntil([&] { return false; }, std::chrono::milliseconds(500));
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(window->tabGroup()),
+                                "tmux-native-split-window");
 }
 
 }  // namespace
