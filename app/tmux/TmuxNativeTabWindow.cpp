@@ -13,13 +13,17 @@ TmuxNativeTabWindow::TmuxNativeTabWindow(TmuxNativeWindowHost* host)
     auto* layout = new QVBoxLayout(contentWidget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QHBoxLayout;
+    // The row draws its own background: the group behind it is black.
+    auto* row = new QWidget;
+    row->setAutoFillBackground(true);
+    auto* bar = new QHBoxLayout(row);
+    bar->setContentsMargins(0, 0, 0, 0);
     bar->addStretch();
     readPaneButton_->setText(QStringLiteral("Read tmux Pane…"));
     readPaneButton_->setAccessibleName(readPaneButton_->text());
     readPaneButton_->setAutoRaise(true);
     bar->addWidget(readPaneButton_);
-    layout->addLayout(bar);
+    layout->addWidget(row);
     layout->addWidget(host, 1);
     setTitle(titleFor(host->tabID().rawValue));
     connect(readPaneButton_, &QToolButton::clicked, this, [this] {
