@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "app/tmux/TmuxNativeWindowHosts.h"
+
 namespace Ombry {
 namespace {
 
@@ -147,6 +149,8 @@ void TmuxNativeAttachmentCoordinator::install(const TermSession::TmuxInventory& 
         parts_.install(projection, ++installationRevision_);
         if (!isCurrentForPresentation(epoch)) return;
         if (prepare_) prepare_(projection);
+        if (!isCurrentForPresentation(epoch)) return;
+        if (windowHosts_) windowHosts_->apply(projection);
     } catch (...) {
         presentationFailed(epoch);
         return;
@@ -157,6 +161,7 @@ void TmuxNativeAttachmentCoordinator::install(const TermSession::TmuxInventory& 
         selectedTabID_ = projection.focusedTabID;
         visibleEpoch_ = epoch;
         visibleInventory_ = inventory;
+        if (windowHosts_) windowHosts_->commit();
     });
     if (committed && onPresentationChanged) onPresentationChanged();
 }
@@ -172,13 +177,19 @@ void TmuxNativeAttachmentCoordinator::invalidate() {
     visibleEpoch_.reset();
     visibleInventory_.reset();
     selectedTabID_.reset();
+    if (windowHosts_) windowHosts_->hideAll();
     if (wasVisible && onSnapshotInvalidated) onSnapshotInvalidated();
+}
+
+void TmuxNativeAttachmentCoordinator::setWindowHosts(std::shared_ptr<TmuxNativeWindowHosts> hosts) {
+    windowHosts_ = std::move(hosts);
 }
 
 void TmuxNativeAttachmentCoordinator::finish(End end) {
     end_ = std::move(end);
     invalidate();
     parts_.retire();
+    if (windowHosts_) windowHosts_->removeAll();
     presentation_.reset();
     if (onPresentationChanged) onPresentationChanged();
 }

@@ -25,6 +25,8 @@
 
 namespace Ombry {
 
+class TmuxNativeWindowHosts;
+
 class TmuxNativeAttachmentCoordinator final
     : public std::enable_shared_from_this<TmuxNativeAttachmentCoordinator> {
   public:
@@ -94,6 +96,10 @@ class TmuxNativeAttachmentCoordinator final
     const std::optional<TabID>& selectedTabID() const { return selectedTabID_; }
     std::uint64_t installationRevision() const { return installationRevision_; }
 
+    // The window hosts its installations apply and show; none leaves presentation to the caller.
+    const std::shared_ptr<TmuxNativeWindowHosts>& windowHosts() const { return windowHosts_; }
+    void setWindowHosts(std::shared_ptr<TmuxNativeWindowHosts> hosts);
+
     std::function<void()> onPresentationChanged;
     std::function<void()> onSnapshotInvalidated;
 
@@ -130,6 +136,7 @@ class TmuxNativeAttachmentCoordinator final
     std::shared_ptr<Client> client_;
     Parts parts_;
     Prepare prepare_;
+    std::shared_ptr<TmuxNativeWindowHosts> windowHosts_;
     MainHop hop_;
     std::optional<End> end_;
     std::optional<TmuxNativeProjection> presentation_;
