@@ -1,5 +1,6 @@
 #include "app/library/PromptEntry.h"
 
+#include "OmbryLibrary/library/CommandStore.h"
 #include "app/desktop/ApplicationService.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/CommandHandoffReview.h"
