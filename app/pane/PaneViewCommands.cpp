@@ -11,6 +11,7 @@
 #include "app/menu/MenuModel.h"
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/DirectoryStaging.h"
+#include "app/pane/LastPublicCommand.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
@@ -156,6 +157,7 @@ void PaneView::togglePrivateSession() {
                                 AppDefaults::shared().boolean("copyOnSelect").value_or(false));
     if (nowPrivate) {
         directoryHistory.clear();
+        LastPublicCommand::of(*this).clear();
         screenshot_->setMode(false);
         if (effects.paneTurnedPrivate) effects.paneTurnedPrivate(*this);
         if (view) view->requestRender();

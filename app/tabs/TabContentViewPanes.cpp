@@ -15,6 +15,7 @@
 #include "app/attention/PaneAttention.h"
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/ExitBanner.h"
+#include "app/pane/LastPublicCommand.h"
 #include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTitleBar.h"
@@ -160,6 +161,8 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         if (current) OutputSecretWarning::consider(*pane);
     } else if (event.as<Event::CommandFinished>()) {
         const auto& finished = PaneEffects::shared().commandFinished;
+        if (current && host.completedCommand && host.completedCommand->finished)
+            LastPublicCommand::of(*pane).record(*host.completedCommand);
         if (current && finished && host.completedCommand) finished(*pane, *host.completedCommand);
         refreshTitleBar(pane);
     } else if (auto* directory = event.as<Event::PwdChanged>()) {

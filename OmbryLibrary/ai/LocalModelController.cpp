@@ -1,0 +1,223 @@
+// The local model's states and transitions, its installation task and its requests.
+#include "OmbryLibrary/ai/LocalModelController.h"
+
+#include <unicode/locid.h>
+
+#include "OmbryLibrary/ai/InlineCompletionGate.h"
+#include "OmbryLibrary/ai/InlineCompletionPrompt.h"
+#include "OmbryLibrary/ai/StructuredAnswerRequest.h"
+#include "OmbryLibrary/ai/localmodel/LocalModelError.h"
+#include "OmbryLibrary/ai/localmodel/RawTextContinuing.h"
+#include "OmbryLibrary/completion/SpecIndex.h"
+#include "privacy/redaction/Redactor.h"
+
+namespace OmbryLibrary {
+namespace {
+
+using Case = LocalModelController::State::Case;
+
+// The warm-up request: a short instruction-free completion that loads the model's weights.
+OmbryAsync::Awaitable<void> warmUp(std::shared_ptr<VarekAICore::AITextModel> model) {
+    try {
+        auto prewarming = model->prewarm(std::nullopt, icu::Locale::getDefault());
+        co_await std::move(prewarming);
+        auto request = VarekAICore::AIGenerationRequest::prompt(
+            constantFeature(LocalModelController::warmupFeature),
+            std::string(InlineCompletionPrompt::system), LocalModelController::warmupPrompt,
+            icu::Locale::getDefault(),
+            std::set<VarekAICore::AIDataClass>{VarekAICore::AIDataClass::noUserData},
+            LocalModelController::warmupMaximumTokens);
+        auto generating = model->generate(std::move(request));
+        co_await std::move(generating);
+    } catch (...) {
+        // A failed warm-up only means the first real request loads the model.
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<LocalModelController> LocalModelController::make(
+    std::shared_ptr<Installation> installation, Setting setting, Post post, Clock clock) {
+    return std::shared_ptr<LocalModelController>(new LocalModelController(
+        std::move(installation), std::move(setting), std::move(post), std::move(clock)));
+}
+
+LocalModelController::LocalModelController(std::shared_ptr<Installation> installation,
+                                           Setting setting, Post post, Clock clock)
+    : installation_(std::move(installation)),
+      setting_(std::move(setting)),
+      post_(std::move(post)),
+      clock_(std::move(clock)) {}
+
+double LocalModelController::steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void LocalModelController::assign(State state) {
+    state_ = std::move(state);
+    if (onChange) onChange();
+}
+
+LocalModelController::State LocalModelController::refreshState() {
+    if (state_.kind == Case::downloading || state_.kind == Case::verifying) return state_;
+    State next = State::of(Case::off);
+    if (setting_.read()) {
+        if (installation_->isInstalled())
+            next = State::of(Case::ready);
+        else if (state_.kind == Case::failed)
+            return state_;
+        else
+            next = State::of(Case::notInstalled);
+    } else if (state_.kind == Case::failed && state_.message == removalFailure) {
+        // A removal that failed stays visible until the person tries again or turns off.
+        return state_;
+    }
+    assign(next);
+    return state_;
+}
+
+void LocalModelController::install() {
+    setting_.write(true);
+    if (installation_->isInstalled()) {
+        assign(State::of(Case::ready));
+        return;
+    }
+    if (download_) return;
+    assign(State::downloading(0));
+    std::weak_ptr<LocalModelController> weak = weak_from_this();
+    auto installation = installation_;
+    auto post = post_;
+    auto body = [](std::weak_ptr<LocalModelController> weak,
+                   std::shared_ptr<Installation> installation,
+                   Post post) -> OmbryAsync::Awaitable<void> {
+        std::exception_ptr failure;
+        try {
+            auto installing = installation->install([weak, post](const auto& progress) {
+                post([weak, progress] {
+                    if (auto self = weak.lock()) self->progressed(progress);
+                });
+            });
+            co_await std::move(installing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        post([weak, failure] {
+            if (auto self = weak.lock()) self->ended(failure);
+        });
+    };
+    download_ =
+        OmbryAsync::Task::spawn(body(std::move(weak), std::move(installation), std::move(post)));
+}
+
+void LocalModelController::progressed(const LocalModelInstaller::Progress& progress) {
+    if (state_.kind != Case::downloading) return;
+    if (progress.receivedBytes < progress.totalBytes)
+        assign(State::downloading(progress.fraction()));
+    else
+        assign(State::of(Case::verifying));
+}
+
+void LocalModelController::ended(std::exception_ptr failure) {
+    download_ = {};
+    if (!failure) {
+        assign(State::of(Case::ready));
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OmbryAsync::CancellationError&) {
+        assign(State::of(Case::notInstalled));
+    } catch (const LocalModelError& error) {
+        assign(State::failed(error.errorDescription()));
+    } catch (...) {
+        assign(State::failed(installFailure));
+    }
+}
+
+void LocalModelController::cancelDownload() {
+    if (download_) download_.cancel();
+}
+
+void LocalModelController::turnOff() {
+    cancelDownload();
+    setting_.write(false);
+    model_.reset();
+    assign(State::of(Case::off));
+    refreshState();
+}
+
+void LocalModelController::removeModel() {
+    turnOff();
+    try {
+        installation_->remove();
+    } catch (...) {
+        assign(State::failed(removalFailure));
+        return;
+    }
+    refreshState();
+}
+
+std::shared_ptr<VarekAICore::AITextModel> LocalModelController::currentModel() {
+    if (refreshState().kind != Case::ready) return nullptr;
+    if (model_) return model_;
+    try {
+        model_ = installation_->makeModel();
+    } catch (...) {
+        return nullptr;
+    }
+    if (!model_) return nullptr;
+    OmbryAsync::Task::spawn(warmUp(model_));
+    return model_;
+}
+
+void LocalModelController::record(double seconds) {
+    latency_.withLock([&](LatencyStats& stats) { stats.record(seconds); });
+}
+
+OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::generate(
+    std::string feature, std::string instructions, std::string prompt, std::int64_t maxTokens) {
+    auto model = currentModel();
+    if (!model) co_return std::nullopt;
+    const auto featureID = VarekAICore::AIFeatureID::validating(std::move(feature));
+    if (!featureID) co_return std::nullopt;
+    auto request =
+        userTextRequest(*featureID, std::move(instructions), std::move(prompt), maxTokens, 0.0);
+    const double start = clock_();
+    std::optional<std::string> text;
+    try {
+        auto generating = model->generate(std::move(request));
+        text = (co_await std::move(generating)).text;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    record(clock_() - start);
+    co_return text;
+}
+
+OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::inlineCompletion(
+    std::string line, CommandModelContext context) {
+    auto model = currentModel();
+    auto* continuing = dynamic_cast<RawTextContinuing*>(model.get());
+    if (!continuing) co_return std::nullopt;
+    const std::string prompt = InlineCompletionPrompt::prompt(context, [](std::string_view text) {
+        return TermPrivacy::Redactor::containsSecrets(text);
+    });
+    const double start = clock_();
+    std::string continuation;
+    try {
+        auto continuingRaw = continuing->continueRaw(prompt, inlineMaximumTokens);
+        continuation = co_await std::move(continuingRaw);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    const double elapsed = clock_() - start;
+    record(elapsed);
+    if (elapsed > InlineCompletionPrompt::latencyBudget.count()) co_return std::nullopt;
+    const std::string candidate = line + continuation;
+    if (!InlineCompletionPrompt::accepts(candidate, line, SpecIndex::shared().get()))
+        co_return std::nullopt;
+    co_return InlineCompletionGate::suggestion(candidate, line);
+}
+
+}  // namespace OmbryLibrary

@@ -1,0 +1,86 @@
+// The controller over the real installation and the runtime's tiny model: the person's own
+// model file makes it ready without a download and answers an explanation through the local
+// model; a file that is no model leaves it not installed; installing the unpinned model fails
+// with the message that points at the own file.
+#include <gtest/gtest.h>
+
+#include "OmbryLibrary/ai/ExplainModel.h"
+#include "OmbryLibrary/ai/LocalModelInstallation.h"
+#include "OmbryLibrary/ai/localmodel/LocalModelError.h"
+#include "OmbryLibrary/tests/ai/support/ScriptedSystemModel.h"
+#include "OmbryLibrary/tests/support/AsyncWait.h"
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "platform/local_lm/ProcessorSupport.h"
+
+namespace OmbryLibrary {
+namespace {
+
+using Case = LocalModelController::State::Case;
+
+class LocalModelInstallationTest : public ::testing::Test {
+  protected:
+    std::shared_ptr<LocalModelController> controllerWith(std::optional<std::filesystem::path> own) {
+        LocalModelSpec spec{"Qwen/Qwen3-0.6B-GGUF", "0123456789abcdef0123456789abcdef01234567", {}};
+        LocalModelInstaller installer(spec, folder.path / "Models", nullptr);
+        auto installation =
+            std::make_shared<LocalModelInstallation>(std::move(installer), [own] { return own; });
+        return LocalModelController::make(
+            installation, {[this] { return setting; }, [this](bool on) { setting = on; }},
+            [this](std::function<void()> work) {
+                std::lock_guard lock(mutex);
+                posted.push_back(std::move(work));
+            });
+    }
+
+    Testing::TemporaryFolder folder;
+    bool setting = true;
+    std::mutex mutex;
+    std::vector<std::function<void()>> posted;
+};
+
+TEST_F(LocalModelInstallationTest, AnOwnModelFileIsReadyAndExplains) {
+    if (!OmbryLocalLM::processorSupportsRuntime()) GTEST_SKIP();
+    OmbryAsync::ManualRunLoop loop;
+    auto controller = controllerWith(std::filesystem::path(OMBRY_TINY_MODEL));
+    EXPECT_EQ(controller->refreshState().kind, Case::ready);
+    controller->install();  // nothing to download
+    EXPECT_EQ(controller->state().kind, Case::ready);
+    EXPECT_FALSE(controller->isDownloading());
+    Testing::ScriptedSystemModel system;
+    const auto explanation = Testing::runAndWait(
+        loop, ExplainModel::explanation("ls: cannot access 'x'", CommandModelBackend::mlx,
+                                        *system.runner, *controller));
+    // The tiny model's weights are random: whatever it says becomes the cause.
+    ASSERT_TRUE(explanation);
+    EXPECT_EQ(controller->latency().samples.size(), 1u);
+    EXPECT_TRUE(system.backend->requests().empty());
+}
+
+TEST_F(LocalModelInstallationTest, AFileThatIsNoModelIsNotInstalled) {
+    const auto garbage = folder.path / "garbage.gguf";
+    Testing::writeFile(garbage, "not a model at all, just text");
+    auto controller = controllerWith(garbage);
+    EXPECT_EQ(controller->refreshState().kind, Case::notInstalled);
+    EXPECT_FALSE(controller->currentModel());
+}
+
+TEST_F(LocalModelInstallationTest, TheUnpinnedModelIsNotDownloaded) {
+    auto controller = controllerWith(std::nullopt);
+    controller->install();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (controller->state().kind == Case::downloading &&
+           std::chrono::steady_clock::now() < end) {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex);
+            work.swap(posted);
+        }
+        for (auto& job : work) job();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(controller->state().kind, Case::failed);
+    EXPECT_EQ(controller->state().message, LocalModelError::unpinned().errorDescription());
+}
+
+}  // namespace
+}  // namespace OmbryLibrary

@@ -1,0 +1,40 @@
+// The shared local model controller's wiring into the application.
+#include "app/ai/SharedLocalModel.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "OmbryLibrary/ai/LocalModelInstallation.h"
+#include "OmbryLibrary/ai/localmodel/LocalModelFileSetting.h"
+#include "OmbryLibrary/ai/localmodel/URLSessionModelFetcher.h"
+#include "app/settings/AppConfiguration.h"
+#include "app/settings/AppDefaults.h"
+
+namespace Ombry {
+
+std::shared_ptr<OmbryLibrary::LocalModelController> sharedLocalModel() {
+    static const auto controller = [] {
+        OmbryLibrary::LocalModelInstaller installer(
+            OmbryLibrary::LocalModelSpec::pinned(),
+            OmbryLibrary::LocalModelInstaller::defaultRoot(),
+            std::make_shared<OmbryLibrary::URLSessionModelFetcher>());
+        auto installation = std::make_shared<OmbryLibrary::LocalModelInstallation>(
+            std::move(installer),
+            [] { return OmbryLibrary::ownModelFile(AppConfiguration::shared().values()); });
+        OmbryLibrary::LocalModelController::Setting setting{
+            [] { return AppDefaults::shared().boolean("prediction.localModel").value_or(false); },
+            [](bool on) {
+                AppConfiguration::shared().setValue(
+                    OmbryLibrary::ConfigurationValue::boolean(on),
+                    OmbryLibrary::ConfigurationKey::predictionLocalModel, true);
+            }};
+        auto post = [](std::function<void()> work) {
+            QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+        };
+        return OmbryLibrary::LocalModelController::make(std::move(installation), std::move(setting),
+                                                        std::move(post));
+    }();
+    return controller;
+}
+
+}  // namespace Ombry
