@@ -61,11 +61,23 @@ struct TerminalSession::Connection {
     ExitObservationFailed observationFailed;
 };
 
+namespace {
+
+// Calls the observer outside the slot's lock.
+void notifyInput(OmbryCommon::Locked<std::optional<TerminalSession::InputTap>>& slot) {
+    const auto observer =
+        slot.withLock([](std::optional<TerminalSession::InputTap>& tap) { return tap; });
+    if (observer && *observer) (*observer)();
+}
+
+}  // namespace
+
 TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, TerminalLaunch launch,
                                  bool shellEdits)
     : needsRender_(std::make_shared<RenderFlag>()),
       history_(std::make_shared<CommandLog>()),
-      outputTap_(std::make_shared<TapSlot>()) {
+      outputTap_(std::make_shared<TapSlot>()),
+      inputTap_(std::make_shared<InputTapSlot>()) {
     launch.environment.erase(std::string(Integration::editSocketVariable));
     const auto shell = Integration::shell(launch.executable);
     const auto reportID = environmentValue(launch.environment, Integration::reportIDVariable);
@@ -102,7 +114,8 @@ TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, Term
             if (!connection) return nullptr;
             return connection->withLock([](Connection& state) { return state.process; });
         };
-        engine_->writeToPTY = [currentProcess](Bytes bytes) {
+        engine_->writeToPTY = [currentProcess, tap = inputTap_](Bytes bytes) {
+            notifyInput(*tap);
             if (const auto process = currentProcess()) process->write(bytes);
         };
         engine_->admitInputToPTY = [currentProcess](Bytes bytes) {
@@ -229,6 +242,10 @@ void TerminalSession::setOutputTap(std::optional<OutputTap> tap) {
     outputTap_->withLock([&](std::optional<OutputTap>& slot) { slot = std::move(tap); });
 }
 
+void TerminalSession::setInputTap(std::optional<InputTap> tap) {
+    inputTap_->withLock([&](std::optional<InputTap>& slot) { slot = std::move(tap); });
+}
+
 void TerminalSession::start(OnExit onExit, OnHostEvent onEvent) {
     engine_->onEvent = [history = history_, weakSelf = weak_from_this(),
                         onEvent = std::move(onEvent)](const TermEngine::Event& event) {
@@ -280,6 +297,7 @@ bool TerminalSession::relaunch(const std::function<void()>& beforeStart) {
 
 void TerminalSession::sendText(std::string_view text) {
     if (shellBufferStream_) shellBufferStream_->noteInput();
+    notifyInput(*inputTap_);
     process()->write(text);
 }
 

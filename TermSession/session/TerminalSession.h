@@ -45,6 +45,8 @@ class TerminalSession : public TerminalSurfaceSession,
   public:
     using Bytes = std::span<const std::uint8_t>;
     using OutputTap = std::function<void(Bytes)>;
+    // Told before any input reaches the process (keys, the engine's replies, sent text).
+    using InputTap = std::function<void()>;
 
     // Why the shell's command line cannot be read now.
     struct ShellBufferAvailability {
@@ -119,6 +121,7 @@ class TerminalSession : public TerminalSurfaceSession,
                         ShellEditCompletion completion);
 
     void setOutputTap(std::optional<OutputTap> tap);
+    void setInputTap(std::optional<InputTap> tap);
 
     void start(OnExit onExit, OnHostEvent onEvent);
     // Restarts an ended, non-integrated shell in place. False when refused (integrated launch,
@@ -138,6 +141,7 @@ class TerminalSession : public TerminalSurfaceSession,
     struct Connection;
     using ConnectionBox = OmbryCommon::Locked<Connection>;
     using TapSlot = OmbryCommon::Locked<std::optional<OutputTap>>;
+    using InputTapSlot = OmbryCommon::Locked<std::optional<InputTap>>;
 
     void attach(const std::shared_ptr<TermPTY::PTYProcess>& process);
 
@@ -149,6 +153,7 @@ class TerminalSession : public TerminalSurfaceSession,
     std::shared_ptr<RenderFlag> needsRender_;
     std::shared_ptr<CommandLog> history_;
     std::shared_ptr<TapSlot> outputTap_;
+    std::shared_ptr<InputTapSlot> inputTap_;
     bool shellCommandHintsEnabled_ = false;
 };
 

@@ -12,7 +12,7 @@ OverviewGrid::Panels OverviewGrid::panels(Size overlay, Size search, Size help,
     out.search = {(overlay.width - search.width) * 0.5, searchTop, search.width, search.height};
     out.help = {(overlay.width - help.width) * 0.5, overlay.height - help.height - helpBottom,
                 help.width, help.height};
-    // The spec'd area: below the search panel, above the help panel; a too small overlay gives
+    // The card area: below the search panel, above the help panel; a too small overlay gives
     // negative extents, which are clamped to an empty area.
     double width = overlay.width - 2 * margin;
     const double height =

@@ -61,6 +61,12 @@ void OmbrySession::start(ExitCallback onExit, EventCallback onEvent) {
                 (*deliver)({TermSession::Event{TermSession::Event::Notification{title, body}}, {}});
             });
     });
+    // Input typed while a command runs with echo off (a password read) keeps that command's
+    // output private, as output arriving then does.
+    setInputTap([weakSelf] {
+        if (auto self = std::static_pointer_cast<OmbrySession>(weakSelf.lock()))
+            self->dropPendingStartOnHiddenInput();
+    });
     TermSession::TerminalSession::start(
         std::move(onExit), [deliver, weakSelf](const HostEvent& event) {
             if (auto self = std::static_pointer_cast<OmbrySession>(weakSelf.lock()))

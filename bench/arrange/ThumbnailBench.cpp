@@ -18,6 +18,7 @@
 #include "app/pane/PaneView.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/tabs/TabContentView.h"
+#include "bench/QtBenchApplication.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ constexpr std::chrono::seconds shareWindow{3};
 
 template <typename Condition>
 bool spinUntil(Condition condition) {
-    const auto deadline = Clock::now() + waitLimit;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
+    return OmbryBench::spinUntil(condition, waitLimit);
 }
 
 double cpuSeconds() {

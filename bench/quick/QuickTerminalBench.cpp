@@ -24,6 +24,7 @@
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/tabs/TabContentView.h"
+#include "bench/QtBenchApplication.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ constexpr std::chrono::seconds waitLimit{20};
 
 template <typename Condition>
 bool spinUntil(Condition condition) {
-    const auto deadline = Clock::now() + waitLimit;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
+    return OmbryBench::spinUntil(condition, waitLimit);
 }
 
 // A second X client that types the hot key through XTest.

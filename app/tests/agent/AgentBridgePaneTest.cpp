@@ -163,16 +163,24 @@ TEST_F(AgentBridgePaneTest, AFinishedPublicCommandBecomesShareable) {
 TEST_F(AgentBridgePaneTest, AHiddenInputPromptDropsThePendingStart) {
     auto session = bash(nullptr);
     ASSERT_TRUE(runToEnd(*session, "read -s -p 'pw: ' secret; echo read", [&] {
-        // Once the prompt shows, the output that carried it found the input hidden.
+        // The prompt shows on a row of its own (trailing blanks trimmed) under the typed
+        // command line while echo is off; the answer typed then keeps the command out of the
+        // record.
         ASSERT_TRUE(spinUntil(
             [&] {
-                std::string screen;
-                for (const auto& row : session->engine()->viewportLines()) screen += row + "\n";
-                return screen.find("pw: ") != std::string::npos &&
-                       !session->publicOutputSource()->hasPendingStart();
+                for (const auto& row : session->engine()->viewportLines())
+                    if (row.starts_with("pw:")) return session->isInputHidden() == true;
+                return false;
             },
-            20s));
+            20s))
+            << [&] {
+                   std::string screen;
+                   for (const auto& row : session->engine()->viewportLines()) screen += row + "\n";
+                   const auto hidden = session->isInputHidden();
+                   return screen + "hidden: " + (hidden ? (*hidden ? "yes" : "no") : "unknown");
+               }();
         session->sendText("hunter2\r");
+        EXPECT_FALSE(session->publicOutputSource()->hasPendingStart());
     }));
     EXPECT_FALSE(session->publicOutputSource()->state().completed);
     EXPECT_FALSE(lastOutputIsShareable(*session));

@@ -352,9 +352,6 @@ TEST_F(LibraryPanelTest, PhraseEditorRefusesUnknownPhrasesAndAppliesKnownOnes) {
     EXPECT_TRUE(view->searchField()->hasFocus());
 }
 
-}  // namespace
-}  // namespace Ombry
-
 // The pane menu's Save Last Command goes into the shared library; an unreadable library is a
 // failed save, not a lost command.
 TEST_F(LibraryPanelTest, SaveLastCommandGoesIntoTheSharedLibrary) {
@@ -368,3 +365,6 @@ TEST_F(LibraryPanelTest, SaveLastCommandGoesIntoTheSharedLibrary) {
     };
     EXPECT_FALSE(PaneContextMenu::saveToLibrary()(savedCommand("pwd", "pwd")));
 }
+
+}  // namespace
+}  // namespace Ombry

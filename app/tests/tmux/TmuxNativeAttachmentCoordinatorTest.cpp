@@ -87,10 +87,7 @@ class TmuxNativeAttachmentCoordinatorLive : public ::testing::Test {
 
     // Runs a tmux command line (words split at spaces) against the server.
     std::string tmux(const std::string& line) {
-        std::vector<std::string> words;
-        std::istringstream in(line);
-        for (std::string word; in >> word;) words.push_back(word);
-        return server.run(words);
+        return server.runLine(line);
     }
 
     template <typename Body>

@@ -53,10 +53,7 @@ class TmuxNativeWindowHostsLive : public ::testing::Test {
     }
 
     std::string tmux(const std::string& line) {
-        std::vector<std::string> words;
-        std::istringstream in(line);
-        for (std::string word; in >> word;) words.push_back(word);
-        return server.run(words);
+        return server.runLine(line);
     }
     std::vector<std::uint32_t> hostWindows() const {
         std::vector<std::uint32_t> out;

@@ -77,10 +77,7 @@ class TmuxNativeAttachmentPresenterDisplay : public ::testing::Test {
     }
 
     std::string tmux(const std::string& line) {
-        std::vector<std::string> words;
-        std::istringstream in(line);
-        for (std::string word; in >> word;) words.push_back(word);
-        return server.run(words);
+        return server.runLine(line);
     }
     QStringList titles() const {
         QStringList out;

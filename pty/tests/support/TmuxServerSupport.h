@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ class TmuxServer {
     TmuxServer& operator=(const TmuxServer&) = delete;
 
     const std::string& socket() const { return socket_; }
+
+    // Runs a tmux command line, its words split at white space.
+    std::string runLine(const std::string& line) const {
+        std::vector<std::string> words;
+        std::istringstream in(line);
+        for (std::string word; in >> word;) words.push_back(word);
+        return run(words);
+    }
 
     // Runs one tmux command against the server and answers its standard output (empty when it
     // failed to run).
