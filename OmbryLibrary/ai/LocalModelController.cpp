@@ -167,8 +167,14 @@ std::shared_ptr<VarekAICore::AITextModel> LocalModelController::currentModel() {
         return nullptr;
     }
     if (!model_) return nullptr;
-    OmbryAsync::Task::spawn(warmUp(model_));
+    warmUp_ = OmbryAsync::Task::spawn(warmUp(model_));
     return model_;
+}
+
+OmbryAsync::Awaitable<void> LocalModelController::warmedUp() const {
+    if (!warmUp_) co_return;
+    auto finished = warmUp_.finished();
+    co_await std::move(finished);
 }
 
 void LocalModelController::record(double seconds) {

@@ -99,6 +99,8 @@ class LocalModelController final : public LocalTextGenerator,
 
     // The model to use in `ready`, made on first need with one warm-up; none otherwise.
     std::shared_ptr<VarekAICore::AITextModel> currentModel();
+    // Ends when the current model's warm-up has ended (at once without one).
+    OmbryAsync::Awaitable<void> warmedUp() const;
 
     OmbryAsync::Awaitable<std::optional<std::string>> generate(std::string feature,
                                                                std::string instructions,
@@ -127,6 +129,7 @@ class LocalModelController final : public LocalTextGenerator,
     State state_;
     OmbryAsync::Task download_;
     std::shared_ptr<VarekAICore::AITextModel> model_;
+    OmbryAsync::Task warmUp_;
     mutable OmbryCommon::Locked<LatencyStats> latency_;
 };
 

@@ -54,6 +54,8 @@ TEST_F(LocalModelInstallationTest, AnOwnModelFileIsReadyAndExplains) {
     ASSERT_TRUE(explanation);
     EXPECT_EQ(controller->latency().samples.size(), 1u);
     EXPECT_TRUE(system.backend->requests().empty());
+    // The warm-up may still be running on this loop's executor: it ends before the loop does.
+    Testing::runAndWait(loop, controller->warmedUp());
 }
 
 TEST_F(LocalModelInstallationTest, AFileThatIsNoModelIsNotInstalled) {
