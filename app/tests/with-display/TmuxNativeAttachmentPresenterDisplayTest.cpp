@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QWindow>
 #include <sstream>
 
 #include "app/tabgroup/TabGroupWindow.h"
@@ -76,9 +77,7 @@ class TmuxNativeAttachmentPresenterDisplay : public ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    std::string tmux(const std::string& line) {
-        return server.runLine(line);
-    }
+    std::string tmux(const std::string& line) { return server.runLine(line); }
     QStringList titles() const {
         QStringList out;
         for (auto* window : presenter->orderedWindows()) out << window->title();
@@ -182,9 +181,11 @@ TEST_F(TmuxNativeAttachmentPresenterDisplay, ReadPaneShowsWhatCapturePanePrints)
 TEST_F(TmuxNativeAttachmentPresenterDisplay, AForeignTabInTheGroupEndsThePreviewAndDetaches) {
     presenter->open();
     ASSERT_TRUE(spinUntil([&] { return groupIs(threeTabs, threeTabs[2]); }));
-    Ombry::Testing::keepPicture(
-        Ombry::Testing::onScreen(presenter->orderedWindows().front()->tabGroup()),
-        "tmux-native-tabs");
+    // The picture once the group is on screen and its panes have drawn.
+    QWidget* group = presenter->orderedWindows().front()->tabGroup();
+    spinUntil([&] { return group->windowHandle() && group->windowHandle()->isExposed(); });
+    spinUntil([&] { return false; }, std::chrono::milliseconds(500));
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(group), "tmux-native-tabs");
     auto* foreign = new TabbedWindow(new QWidget);
     presenter->orderedWindows().front()->addTabbedWindow(foreign, TabbedWindow::Order::above);
 
