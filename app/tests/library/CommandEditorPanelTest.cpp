@@ -9,6 +9,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/library/CommandEditorPanel.h"
 #include "app/pane/PaneView.h"
@@ -201,6 +202,12 @@ TEST_F(CommandEditorPanelTest, VimSavesByRenameAndInPlaceAreBothTakenBack) {
         << text().toStdString() << " / " << panel.status().toStdString();
     EXPECT_NE(inodeOf(renamed), before);
     EXPECT_EQ(panel.status(), QString::fromUtf8(Texts::loaded));
+    // Vim drops its rename backup only after the new file is written: the folder can be
+    // removed once it holds the command file alone.
+    ASSERT_TRUE(spinUntil([&] {
+        const fs::directory_iterator entries(renamed.parent_path());
+        return std::distance(fs::begin(entries), fs::end(entries)) == 1;
+    }));
 
     fs::remove(go);
     panel.textView()->setPlainText(QStringLiteral("echo old"));
