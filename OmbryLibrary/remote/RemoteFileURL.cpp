@@ -1,5 +1,6 @@
 #include "OmbryLibrary/remote/RemoteFileURL.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "OmbryLibrary/remote/ReplacedUTF8.h"
@@ -45,20 +46,21 @@ bool isValidScheme(std::string_view scheme) {
 }  // namespace
 
 std::optional<std::string> RemoteFileURL::percentDecoded(std::string_view text) {
+    auto percent = text.find('%');
+    if (percent == std::string_view::npos) return replacedUTF8(text);
     std::string bytes;
     bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            bytes += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
+    while (percent != std::string_view::npos) {
+        bytes.append(text.substr(0, percent));
+        if (percent + 2 >= text.size()) return std::nullopt;
+        int high = hexValue(text[percent + 1]);
+        int low = hexValue(text[percent + 2]);
         if (high < 0 || low < 0) return std::nullopt;
         bytes += static_cast<char>(high * 16 + low);
-        i += 2;
+        text.remove_prefix(percent + 3);
+        percent = text.find('%');
     }
+    bytes.append(text);
     return replacedUTF8(bytes);
 }
 
@@ -72,7 +74,10 @@ std::optional<RemoteFileURL> RemoteFileURL::parse(std::string_view text) {
     url.scheme = std::string(text.substr(0, colon));
     if (!isValidScheme(url.scheme)) return std::nullopt;
     std::string_view rest = text.substr(colon + 1);
-    rest = rest.substr(0, rest.find_first_of("?#"));
+    // One pass, not a search of the two-byte set per character.
+    rest = rest.substr(0, std::find_if(rest.begin(), rest.end(), [](char c) {
+                              return c == '?' || c == '#';
+                          }) - rest.begin());
     std::string_view path = rest;
     if (rest.starts_with("//")) {
         rest.remove_prefix(2);

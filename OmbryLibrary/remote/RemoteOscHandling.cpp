@@ -68,7 +68,8 @@ void RemoteStreamScanner::handleOsc(std::string_view body, std::vector<Event>& e
 }
 
 void RemoteStreamScanner::handleDirectory(std::string_view rest, std::vector<Event>& events) const {
-    auto url = RemoteFileURL::parse(replacedUTF8(rest));
+    auto url = VarekAICore::isValidUTF8(rest) ? RemoteFileURL::parse(rest)
+                                              : RemoteFileURL::parse(replacedUTF8(rest));
     if (!url || (url->scheme != "file" && url->scheme != "kitty-shell-cwd")) return;
     std::optional<std::string> host;
     if (url->host) {

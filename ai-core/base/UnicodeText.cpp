@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace VarekAICore {
@@ -47,6 +48,10 @@ char32_t decodeScalar(std::string_view text, std::size_t& index) {
 bool isValidUTF8(std::string_view text) {
     std::size_t index = 0;
     while (index < text.size()) {
+        if (static_cast<unsigned char>(text[index]) < 0x80) {
+            ++index;
+            continue;
+        }
         std::size_t start = index;
         // A decoded U+FFFD is genuine only when it was written as its own three bytes.
         if (decodeScalar(text, index) == 0xFFFD &&
@@ -172,6 +177,14 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
 }
 
 std::string lowercased(std::string_view text) {
+    // ASCII lowers the same in the root locale, without the round trip through UTF-16.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     std::string out;
     toUnicode(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
     return out;
