@@ -29,6 +29,27 @@ struct ShellHighlighter {
                                                           "exec", "command", "builtin", "!"};
 
     static std::vector<Span> spans(std::u16string_view text);
+
+    // What one line leaves open for the next, so a long text can be coloured line by line.
+    struct LineState {
+        enum class Open : std::uint8_t { none, singleQuote, doubleQuote, braceVariable, word };
+        bool expectCommand = true;
+        Open open = Open::none;
+        // The kind of a word broken by a backslash-newline, decided by its first line.
+        bool wordIsCommand = false;
+        bool wordIsFlag = false;
+
+        int encoded() const;
+        // A negative value (no state recorded yet) is the start of a text.
+        static LineState decoded(int value);
+        bool operator==(const LineState&) const = default;
+    };
+
+    // The spans of one line (its terminator excluded), lexed from the state the lines before it
+    // left; the state is updated for the next line. Equal to `spans` of the whole text cut at
+    // line breaks, except that a word broken by a backslash-newline takes its kind from its
+    // first line.
+    static std::vector<Span> lineSpans(std::u16string_view line, LineState& state);
 };
 
 }  // namespace OmbryLibrary

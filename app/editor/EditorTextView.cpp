@@ -6,13 +6,12 @@
 #include "app/editor/EditorColors.h"
 #include "app/editor/GitMessageHighlighter.h"
 #include "app/editor/LineNumberRuler.h"
+#include "app/editor/ShellSyntaxHighlighter.h"
 
 namespace Ombry {
 
 namespace {
 
-// Shell files are coloured by the command editor's shell highlighting once it exists; until
-// then they stay plain like any other file.
 std::unique_ptr<QSyntaxHighlighter> highlighterFor(SyntaxKind kind, QTextDocument* document) {
     switch (kind) {
         case SyntaxKind::gitMessage:
@@ -20,6 +19,7 @@ std::unique_ptr<QSyntaxHighlighter> highlighterFor(SyntaxKind kind, QTextDocumen
         case SyntaxKind::gitRebase:
             return std::make_unique<GitMessageSyntaxHighlighter>(document, true);
         case SyntaxKind::shell:
+            return std::make_unique<ShellSyntaxHighlighter>(document);
         case SyntaxKind::plain:
             return nullptr;
     }

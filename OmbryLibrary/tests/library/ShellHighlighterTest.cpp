@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 #include "OmbryLibrary/library/ShellHighlighter.h"
 
@@ -88,6 +89,71 @@ TEST(ShellHighlighter, HostileUnitsAlwaysGiveOrderedSpansInsideTheText) {
             previousEnd = span.location + span.length;
             EXPECT_LE(previousEnd, std::int64_t(view.size()));
         }
+    }
+}
+
+// The whole text's spans cut at its line breaks (the breaks themselves dropped).
+std::vector<Span> cutAtLineBreaks(std::u16string_view text, const std::vector<Span>& spans) {
+    std::vector<Span> pieces;
+    for (const auto& span : spans) {
+        std::int64_t from = span.location;
+        const std::int64_t end = span.location + span.length;
+        while (from < end) {
+            const auto lineEnd = std::min<std::int64_t>(
+                end, std::int64_t(std::min(text.find(u'\n', std::size_t(from)), text.size())));
+            if (lineEnd > from) pieces.push_back({from, lineEnd - from, span.kind});
+            from = lineEnd + 1;
+        }
+    }
+    return pieces;
+}
+
+// The spans of every line lexed on its own from the state of the line before, in whole-text
+// locations; the state goes through its integer form as a block state would.
+std::vector<Span> lineByLine(std::u16string_view text) {
+    std::vector<Span> spans;
+    int blockState = -1;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(u'\n', start), text.size());
+        auto state = ShellHighlighter::LineState::decoded(blockState);
+        for (auto span : ShellHighlighter::lineSpans(text.substr(start, end - start), state)) {
+            span.location += std::int64_t(start);
+            spans.push_back(span);
+        }
+        EXPECT_EQ(ShellHighlighter::LineState::decoded(state.encoded()), state);
+        blockState = state.encoded();
+        if (end == text.size()) return spans;
+        start = end + 1;
+    }
+}
+
+TEST(ShellHighlighter, LineByLineEqualsTheWholeTextCutAtLineBreaks) {
+    const std::u16string scripts[] = {
+        u"#!/bin/sh\nset -eu\nfor f in *.txt; do\n    echo \"$f\" >> log\ndone\n",
+        u"echo 'one\ntwo' next\nls\n",
+        u"printf \"a\\\nb $X\" -v\nrm -f x\n",
+        u"echo ${HOME\n}/x && make\n",
+        u"sudo \\\n  make -j4 install\nA=1 \\\n  cc -O2\n",
+        u"cmd --fla\\\ng arg\nnext\n",
+        u"# comment ending in \\\nnot-a-command\nls\n",
+        u"ls |\n  wc -l\n\n\ncat <<EOF\nbody\nEOF\n",
+        u"x\\",
+        u"\"",
+    };
+    for (const auto& script : scripts)
+        EXPECT_EQ(lineByLine(script), cutAtLineBreaks(script, ShellHighlighter::spans(script)))
+            << "script of length " << script.size();
+
+    // Random texts of the units that open, close and escape things. Without "=", a word broken
+    // by a backslash-newline is of the same kind on both sides of the break.
+    const std::u16string_view alphabet = u"ab -$'\"{}#;|&<>()\\\n\t";
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string text(random() % 40, u' ');
+        for (auto& unit : text) unit = alphabet[random() % alphabet.size()];
+        EXPECT_EQ(lineByLine(text), cutAtLineBreaks(text, ShellHighlighter::spans(text)))
+            << "round " << round;
     }
 }
 
