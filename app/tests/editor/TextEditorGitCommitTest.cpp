@@ -8,13 +8,18 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
 #include "app/editor/TextEditorWindow.h"
+#include "app/tests/support/EnginePane.h"
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RunBash.h"
+#include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
 
@@ -67,7 +72,65 @@ struct BackgroundRun {
     std::thread thread;
 };
 
+// Session services whose editor variables come from the test's own server.
+struct ServerSessionServices final : SessionServices {
+    explicit ServerSessionServices(EditorServer& server) : server(server) {}
+    Environment editorShellEnvironment(const Environment& environment) const override {
+        return server.shellEnvironment(environment);
+    }
+    std::optional<std::string> agentBrokerSocketPath() const override { return std::nullopt; }
+    void applyAgentSocket(Environment&) const override {}
+    bool agentSourceIsCorsalis() const override { return false; }
+    EditorServer& server;
+};
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
 }  // namespace
+
+TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnvironment) {
+    Testing::qtApp();
+    GitRepository git;
+    EditorServer server(git.runtime(), 5, [](std::function<void()> work) {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    });
+    server.setOnRequest(routeEditRequest);
+    server.start();
+    ASSERT_TRUE(server.isListening());
+    const ServerSessionServices services(server);
+    // No editor variable of its own: git finds "ombry edit --wait" in what the pane was given.
+    PaneLaunchContext context = Testing::integratedBashContext(git.home.path().toStdString());
+    for (const auto& [name, value] : git.base) context.applicationEnvironment[name] = value;
+    context.services = &services;
+    TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
+        return new PaneView(OmbrySession::make(request, context), new QWidget);
+    });
+    auto* tab = TabContentView::makeWithFirstPane({}, {640, 400});
+    auto* terminal = TerminalWindow::make(tab, {640, 400});
+    terminal->makeKeyAndOrderFront();
+    ASSERT_TRUE(spinUntil([&] { return tab->focused()->atPrompt; }))
+        << Testing::viewportOf(tab->focused());
+    const auto subject = git.runtime() / "subject";
+    Testing::engineSessionOf(tab->focused())
+        .sendText("cd '" + git.repository() + "' && git commit -q --allow-empty && " +
+                  "git log -1 --format=%s > " + subject.string() + ".part && mv " +
+                  subject.string() + ".part " + subject.string() + "\r");
+    ASSERT_TRUE(spinUntil([] { return TextEditorWindow::openCount() == 1; }))
+        << Testing::viewportOf(tab->focused());
+    TextEditorWindow* window =
+        TextEditorWindow::find(QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
+    ASSERT_NE(window, nullptr);
+    window->textView()->insertPlainText("Typed for the pane's git\n");
+    window->saveAndCloseButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(subject); }));
+    EXPECT_EQ(contentsOf(subject), "Typed for the pane's git\n");
+    terminal->close();
+    server.stop();
+}
 
 TEST(TextEditorGitCommitTest, CommitMessageIsWrittenInTheWindow) {
     Testing::qtApp();

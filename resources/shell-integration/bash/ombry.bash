@@ -5,6 +5,7 @@
 if [[ ${OMBRY_BASH_LOGIN-} == 1 ]]; then
     # Started for a login shell: the files a login shell reads.
     unset OMBRY_BASH_LOGIN
+    _ombry_tool_folder=${PATH%%:*}
     [[ -r /etc/profile ]] && builtin source /etc/profile
     for _ombry_file in ~/.bash_profile ~/.bash_login ~/.profile; do
         if [[ -r $_ombry_file ]]; then
@@ -12,7 +13,13 @@ if [[ ${OMBRY_BASH_LOGIN-} == 1 ]]; then
             break
         fi
     done
-    unset _ombry_file
+    # A profile that sets PATH afresh drops the folder of the ombry tool, which the editor
+    # variables name without a path: put it back in front.
+    if [[ ${EDITOR-} == "ombry edit --wait" && -x $_ombry_tool_folder/ombry &&
+          :$PATH: != *:$_ombry_tool_folder:* ]]; then
+        PATH=$_ombry_tool_folder:$PATH
+    fi
+    unset _ombry_file _ombry_tool_folder
 else
     [[ -r /etc/bash.bashrc ]] && builtin source /etc/bash.bashrc
     [[ -r ~/.bashrc ]] && builtin source ~/.bashrc
