@@ -11,12 +11,14 @@
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/agent/TerminalMCPBrokerShared.h"
+#include "app/ai/LocalModelPanel.h"
 #include "app/desktop/ApplicationService.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
+#include "app/entry/AppDelegate.h"
 #include "app/entry/AppServices.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
@@ -32,6 +34,7 @@
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
+#include "app/settings/AutoFoldSettingsPanel.h"
 #include "app/settings/ConfigurationWindow.h"
 #include "app/tabs/LayoutCommands.h"
 
@@ -54,6 +57,20 @@ class ConfigurationAppServices final : public AbsentAppServices {
         // "History & Privacy…" opens the history panel.
         MenuDispatcher::shared().registerTarget(HistoryPrivacyPanel::Target::name,
                                                 &HistoryPrivacyPanel::Target::shared());
+        // "Auto-Fold Long Outputs…" and "Local Prediction Model…" open their panels.
+        static MenuTarget autoFold({{"open:", [](int) { AutoFoldMenuTarget::shared().open(); }}});
+        MenuDispatcher::shared().registerTarget("AutoFoldMenuTarget", &autoFold);
+        static MenuTarget localModel(
+            {{"show:", [](int) { LocalModelPanel::shared().showPanel(); }}});
+        MenuDispatcher::shared().registerTarget("LocalModelPanel.Target", &localModel);
+        // Items naming the delegate as their target go down the responder chain to it.
+        static MenuTarget delegate([] {
+            MenuTarget::Actions actions;
+            for (const auto& action : AppDelegate::menuActions())
+                actions[action] = [action](int tag) { MenuDispatcher::shared().send(action, tag); };
+            return actions;
+        }());
+        MenuDispatcher::shared().registerTarget("AppDelegate", &delegate);
         AppHighlights::shared().registerMenuTarget();
         AppActions::registerMenuTarget();
         TerminalMCPActivityPanel::registerMenuTarget();

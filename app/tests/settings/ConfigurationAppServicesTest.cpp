@@ -1,0 +1,38 @@
+// The application's menu install: every item of the main menu that names a target finds it
+// registered, so no built feature's item sits disabled for want of its target.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/menu/MainMenuController.h"
+#include "app/menu/MenuDispatcher.h"
+#include "app/settings/ConfigurationAppServices.h"
+#include "app/tests/support/QtApp.h"
+
+namespace Ombry {
+namespace {
+
+// Targets of features this build does not have yet, and the activity item's, which the
+// desktop integration registers at a later launch step.
+const std::set<std::string> notBuiltYet = {"TimelineMenu.Target", "SSHTmuxPreviewPanel",
+                                           "RemoteMenu.Target", "PersistentTerminalController",
+                                           "MenuBarActivity"};
+
+TEST(ConfigurationAppServicesTest, EveryNamedTargetOfTheMainMenuIsRegistered) {
+    Testing::qtApp();
+    ConfigurationAppServices services;
+    services.installMainMenu();
+    const auto& bar = MainMenuController::shared().bar();
+    ASSERT_NE(bar, nullptr);
+    int checked = 0;
+    for (const auto& item : allItems(*bar)) {
+        if (item->action.empty() || !item->target || notBuiltYet.contains(*item->target)) continue;
+        EXPECT_TRUE(MenuDispatcher::shared().hasHandler(*item))
+            << item->title.toStdString() << " → " << *item->target;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+}  // namespace
+}  // namespace Ombry
