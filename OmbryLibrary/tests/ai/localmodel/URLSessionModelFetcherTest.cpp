@@ -10,6 +10,7 @@
 #include "OmbryLibrary/safety/NetworkLedger.h"
 #include "OmbryLibrary/tests/support/AsyncWait.h"
 #include "OmbryLibrary/tests/support/ChildProcess.h"
+#include "OmbryLibrary/tests/support/LoopbackHTTPS.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 namespace OmbryLibrary {
@@ -29,34 +30,7 @@ std::string pattern(std::size_t count) {
     return bytes;
 }
 
-// A loopback HTTPS server with a certificate made for this test.
-class HttpsServer {
-  public:
-    explicit HttpsServer(const std::filesystem::path& folder) : certificate(folder / "cert.pem") {
-        const auto key = folder / "key.pem";
-        const auto command =
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
-            " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" +
-            key.string() + "' -out '" + certificate.string() + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl failed");
-        const auto portFile = folder / "port";
-        process_ = std::make_unique<Testing::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/python3", OMBRY_HTTPS_TEST_SERVER,
-                                     certificate.string(), key.string(), portFile.string()});
-        if (!Testing::waitUntil([&] { return std::filesystem::exists(portFile); })) {
-            throw std::runtime_error("the test server did not start");
-        }
-        port = contentsOf(portFile);
-    }
-    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const {
-        return "https://" + host + ":" + port + path;
-    }
-    std::filesystem::path certificate;
-    std::string port;
-
-  private:
-    std::unique_ptr<Testing::ChildProcess> process_;
-};
+using HttpsServer = Testing::LoopbackHTTPS;
 
 class URLSessionModelFetcherTest : public ::testing::Test {
   protected:

@@ -5,9 +5,10 @@ certificate, writes its port to a file, and ends by itself after a bounded time.
 Paths: /ok/N (200, N bytes), /status/CODE/N (that status, N bytes), /redirect/http and
 /redirect/https (302 to an http or to a localhost https address of /ok/100), /stall/N (announces
 N bytes, sends 10, then nothing), /drip (one byte every 100 ms), /flood (bytes without a
-length, far more than any limit), /slow/N (N bytes in 1 KiB pieces every 50 ms).
+length, far more than any limit), /slow/N (N bytes in 1 KiB pieces every 50 ms), /file/NAME (the
+file NAME of the served folder, when one is given).
 
-Usage: https_test_server.py CERT KEY PORT_FILE
+Usage: https_test_server.py CERT KEY PORT_FILE [SERVED_FOLDER]
 """
 import http.server
 import os
@@ -80,6 +81,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.flush()
                     sent += len(piece)
                     time.sleep(0.05)
+            elif parts[0] == "file" and self.server.served and len(parts) == 2 \
+                    and parts[1] not in ("", ".", ".."):
+                path = os.path.join(self.server.served, parts[1])
+                if not os.path.isfile(path):
+                    self.send(404, b"")
+                    return
+                with open(path, "rb") as body:
+                    self.send(200, body.read())
             else:
                 self.send(404, b"")
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
@@ -90,6 +99,7 @@ def main():
     certificate, key, port_file = sys.argv[1:4]
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    server.served = sys.argv[4] if len(sys.argv) > 4 else None
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(certificate, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
