@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
@@ -61,7 +62,7 @@ LayoutPopover* LayoutPopover::shown(const TerminalWindow& window) {
     return found->second.data();
 }
 
-void LayoutPopover::toggle(TerminalWindow& window) {
+void LayoutPopover::toggle(TerminalWindow& window, QWidget* anchor) {
     if (LayoutPopover* open = shown(window)) {
         open->close();
         return;
@@ -72,9 +73,16 @@ void LayoutPopover::toggle(TerminalWindow& window) {
     popovers()[&window] = popover;
     QObject::connect(&window, &QObject::destroyed, [key = &window] { popovers().erase(key); });
     popover->adjustSize();
-    const QPoint point = content->mapToGlobal(
-        QPoint(content->width() - anchorInsetX, content->height() - anchorInsetY));
-    popover->move(point.x() - popover->width(), point.y() - popover->height());
+    popover->anchor_ = anchor;
+    if (anchor) {
+        // Below the button, its right edge under the button's.
+        const QPoint corner = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
+        popover->move(corner.x() - popover->width(), corner.y());
+    } else {
+        const QPoint point = content->mapToGlobal(
+            QPoint(content->width() - anchorInsetX, content->height() - anchorInsetY));
+        popover->move(point.x() - popover->width(), point.y() - popover->height());
+    }
     popover->show();
 }
 
@@ -83,6 +91,13 @@ LayoutPopover::LayoutPopover(TerminalWindow& window)
     setFrameShape(QFrame::StyledPanel);
     setAccessibleName(QStringLiteral("Layout"));
     build();
+}
+
+void LayoutPopover::mousePressEvent(QMouseEvent* event) {
+    if (anchor_ &&
+        anchor_->rect().contains(anchor_->mapFromGlobal(event->globalPosition()).toPoint()))
+        setAttribute(Qt::WA_NoMouseReplay);
+    QFrame::mousePressEvent(event);
 }
 
 void LayoutPopover::build() {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <vector>
 
+class QMouseEvent;
 class QPushButton;
 
 namespace Ombry {
@@ -23,8 +24,9 @@ class LayoutPopover final : public QFrame {
     static constexpr int anchorInsetX = 40;
     static constexpr int anchorInsetY = 4;
 
-    // Closes the window's popover when it is shown, else opens a new one.
-    static void toggle(TerminalWindow& window);
+    // Closes the window's popover when it is shown, else opens a new one under the anchor, or
+    // at the tab's lower right without one.
+    static void toggle(TerminalWindow& window, QWidget* anchor = nullptr);
     // The window's open popover; null when none is shown.
     static LayoutPopover* shown(const TerminalWindow& window);
 
@@ -38,11 +40,16 @@ class LayoutPopover final : public QFrame {
     void save();
     void arrange();
 
+  protected:
+    // A press on the anchor closes the popover without reaching the anchor again.
+    void mousePressEvent(QMouseEvent* event) override;
+
   private:
     explicit LayoutPopover(TerminalWindow& window);
     void build();
 
     QPointer<TerminalWindow> window_;
+    QPointer<QWidget> anchor_;
     std::vector<QPushButton*> templateButtons_;
     std::vector<QPushButton*> savedButtons_;
     QPushButton* saveButton_ = nullptr;

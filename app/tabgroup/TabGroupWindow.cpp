@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,10 +59,24 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
     stack_ = new QStackedWidget(central);
     column->addWidget(stack_, 1);
     setCentralWidget(central);
+    int toolbarHeight = 0;
+    if (fillToolbar) {
+        auto* toolbar = new QToolBar(this);
+        toolbar->setObjectName(QStringLiteral("ombry.window"));
+        toolbar->setMovable(false);
+        toolbar->setFloatable(false);
+        toolbar->toggleViewAction()->setEnabled(false);  // the user does not customise it
+        toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+        toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        fillToolbar(*this, *toolbar);
+        addToolBar(Qt::TopToolBarArea, toolbar);
+        toolbarHeight = toolbar->sizeHint().height();
+    }
     setStyleSheet(QStringLiteral("QMainWindow { background: black; }"));
     // The bar shows from the second tab on; a window starts with one tab and its content size.
     bar_->hide();
-    resize(contentSize);
+    // The toolbar sits above the content, which keeps the size asked for.
+    resize(contentSize.width(), contentSize.height() + toolbarHeight);
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index < windows_.size())

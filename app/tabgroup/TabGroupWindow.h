@@ -9,6 +9,7 @@
 
 class QStackedWidget;
 class QTabBar;
+class QToolBar;
 class QToolButton;
 
 namespace Ombry {
@@ -37,6 +38,8 @@ class TabGroupWindow final : public QMainWindow {
     std::function<void(TabbedWindow* selected)> onNewTab;
     // Told about every group once it is made (the main menu gives it its bar).
     static inline std::function<void(TabGroupWindow*)> onCreated;
+    // Fills the compact toolbar every group carries; no toolbar while unset.
+    static inline std::function<void(TabGroupWindow&, QToolBar&)> fillToolbar;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -12,6 +12,7 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
+#include "app/layout/LayoutToolbar.h"
 #include "app/layout/RecentClosedTab.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuModel.h"
@@ -48,6 +49,7 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
                 if (weak) weak->close();
             });
     };
+    LayoutToolbar::install(*window);
     return window;
 }
 

@@ -9,7 +9,7 @@
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "app/entry/AppDelegate.h"
-#include "app/layout/LayoutPopover.h"
+#include "app/layout/LayoutToolbar.h"
 #include "app/layout/LayoutsPanel.h"
 #include "app/layout/SaveLayoutSheet.h"
 #include "app/layout/SavedLayouts.h"
@@ -77,7 +77,7 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"saveCurrentLayout:", [](TerminalWindow& w, int) { presentSaveLayoutSheet(w); }},
         {"showSavedLayouts:", [](TerminalWindow& w, int) { LayoutsPanel::shared().show(&w); }},
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
-        {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutPopover::toggle(w); }},
+        {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutToolbar::togglePopover(w); }},
         {"arrangePanes:", [](TerminalWindow& w, int) { w.content()->toggleArrangeMode(); }},
     };
     return table;

@@ -1,14 +1,20 @@
-// The layout popover on panes without programs: toggling, the saved-layout buttons (at most
-// eight, shortcut titles, "None yet"), templates by tag and a layout gone since it opened.
+// The layout popover on panes without programs: the toolbar button, toggling, the saved-layout
+// buttons (at most eight, shortcut titles, "None yet"), templates by tag and a layout gone since it
+// opened.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "app/layout/LayoutPopover.h"
+#include "app/layout/LayoutToolbar.h"
 #include "app/layout/SavedLayouts.h"
+#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
@@ -100,3 +106,44 @@ TEST_F(LayoutPopoverTest, TemplateButtonsCarryTheirTags) {
 }
 
 }  // namespace
+
+// Every terminal window's group carries the toolbar with the one "Layout" button at its
+// trailing end; the button toggles the popover of the selected tab, hung under the button, and
+// a press on the button while the popover is open only closes it.
+TEST_F(LayoutPopoverTest, TheToolbarButtonTogglesThePopoverUnderIt) {
+    TabGroupWindow* group = window->tabGroup();
+    ASSERT_NE(group, nullptr);
+    auto* toolbar = group->findChild<QToolBar*>(QStringLiteral("ombry.window"));
+    ASSERT_NE(toolbar, nullptr);
+    auto* button = LayoutToolbar::anchor(*window);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->objectName(), QStringLiteral("ombry.layout"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Layout"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Layout: templates, saved layouts, Arrange (⌥⌘A)"));
+    // The button is the toolbar's last widget, after the flexible space.
+    EXPECT_EQ(toolbar->actions().size(), 2);
+    EXPECT_EQ(toolbar->widgetForAction(toolbar->actions().last()), button);
+    // The tab keeps the size it was made with below the toolbar.
+    EXPECT_EQ(window->content()->size(),
+              QSize(TerminalWindow::defaultWidth, TerminalWindow::defaultHeight));
+
+    button->click();
+    LayoutPopover* popover = LayoutPopover::shown(*window);
+    ASSERT_NE(popover, nullptr);
+    const QPoint buttonCorner = button->mapToGlobal(QPoint(button->width(), button->height()));
+    // Hung under the button, right edges together (the platform may nudge a pixel or two).
+    const auto underTheButton = [&](const QWidget* shown) {
+        return (shown->geometry().topRight() - buttonCorner).manhattanLength() <= 4;
+    };
+    EXPECT_TRUE(underTheButton(popover));
+
+    // The press on the button reaches the open popover first: it closes without a replay.
+    const QPoint onButton = popover->mapFromGlobal(button->mapToGlobal(button->rect().center()));
+    QTest::mousePress(popover, Qt::LeftButton, {}, onButton);
+    EXPECT_TRUE(popover->testAttribute(Qt::WA_NoMouseReplay));
+    EXPECT_EQ(LayoutPopover::shown(*window), nullptr);
+
+    // The menu's action anchors on the same button.
+    EXPECT_NE(toggle(), nullptr);
+    EXPECT_TRUE(underTheButton(LayoutPopover::shown(*window)));
+}

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <algorithm>
 #include <chrono>
 
@@ -160,7 +161,9 @@ TEST_F(FirstHour, ShorterPaneKeepsItsOutput) {
         return rows.size() > 4 && rows[0] == "KEEP3" && rows[3] == "3";
     })) << joined(visibleRows(pane));
     const int height = window->tabGroup()->height();
-    ASSERT_TRUE(resizeWindow(window, pane, 150));
+    // 150 points for the menu bar and the content, below the window's toolbar.
+    const auto* toolbar = window->tabGroup()->findChild<QToolBar*>(QStringLiteral("ombry.window"));
+    ASSERT_TRUE(resizeWindow(window, pane, 150 + (toolbar ? toolbar->height() : 0)));
     EXPECT_EQ(visibleRows(pane)[0], "KEEP3") << joined(visibleRows(pane));
     for (int r = 0; r < 12; ++r) keepPicture(onScreen(window->tabGroup()), "shorter-pane");
     ASSERT_TRUE(resizeWindow(window, pane, height));

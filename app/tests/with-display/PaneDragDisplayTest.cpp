@@ -43,10 +43,24 @@ struct PaneDragDisplayTest : ::testing::Test {
             if (window != shell.window) window->close();
         AppDefaults::shared().set("pane.titleBar", "auto");
     }
+    // Shown, and placed: the window manager may still move a new window after it is mapped,
+    // so its frame must hold still for a moment before positions are taken from it.
     bool shown(TerminalWindow* window) {
+        if (!spinUntil([&] {
+                return window->tabGroup() && window->tabGroup()->isVisible() &&
+                       window->content()->mapToGlobal(QPoint(0, 0)).y() > 0;
+            }))
+            return false;
+        QRect last;
+        auto since = std::chrono::steady_clock::now();
         return spinUntil([&] {
-            return window->tabGroup() && window->tabGroup()->isVisible() &&
-                   window->content()->mapToGlobal(QPoint(0, 0)).y() > 0;
+            const QRect frame = window->tabGroup()->frameGeometry();
+            const auto now = std::chrono::steady_clock::now();
+            if (frame != last) {
+                last = frame;
+                since = now;
+            }
+            return now - since >= std::chrono::milliseconds(300);
         });
     }
     // Presses on the pane's title bar, moves in steps to the point and lets go there.
@@ -178,7 +192,8 @@ TEST_F(PaneDragDisplayTest, ArrangeModeAsAPicture) {
     }));
     spinFor(std::chrono::milliseconds(400));
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(tab), "arrange-mode");
-    Ombry::Testing::keepPicture(*view->cardsInLeafOrder().front()->thumbnail(), "arrange-thumbnail");
+    Ombry::Testing::keepPicture(*view->cardsInLeafOrder().front()->thumbnail(),
+                                "arrange-thumbnail");
     QTest::keyClick(view, Qt::Key_Escape);
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(tab->isArranging);

@@ -1,0 +1,30 @@
+// The compact toolbar of a terminal window with its one "Layout" button at the trailing end,
+// which toggles the layout popover for the window's tab; the window action showLayoutPopover:
+// toggles it too. One entry per terminal window from its creation until it closes; the button
+// belongs to the window's tab group and acts on the group's selected tab. Main thread only.
+#pragma once
+
+class QToolButton;
+
+namespace Ombry {
+
+class TerminalWindow;
+
+class LayoutToolbar final {
+  public:
+    static constexpr const char* toolbarIdentifier = "ombry.window";
+    static constexpr const char* itemIdentifier = "ombry.layout";
+    static constexpr const char* label = "Layout";
+    static constexpr const char* toolTip = "Layout: templates, saved layouts, Arrange (⌥⌘A)";
+
+    // The last step of making a terminal window.
+    static void install(TerminalWindow& window);
+    static bool isInstalled(const TerminalWindow& window);
+    // Closes the window's popover when shown, else opens one under the button (or at the tab's
+    // lower right when the button is not in a window); nothing for a window without an entry.
+    static void togglePopover(TerminalWindow& window);
+    // The button the window's popover hangs from; null when the window is in no group.
+    static QToolButton* anchor(const TerminalWindow& window);
+};
+
+}  // namespace Ombry
