@@ -33,6 +33,7 @@
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/ConfigurationWindow.h"
+#include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabs/LayoutCommands.h"
 
 namespace Ombry {
@@ -58,6 +59,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         AppActions::registerMenuTarget();
         TerminalMCPActivityPanel::registerMenuTarget();
         KettrinPaneUsagePanel::registerMenuTarget();
+        RemoteSettingsPanel::registerMenuTarget();
         registerQuickTerminalTargets();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.

@@ -55,3 +55,33 @@ TEST(SMBMount, FailureSentences) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes no user types still give an answer and never read past the text: truncated UTF-8 at
+// the end, lone continuation bytes, NULs and control characters, a very long address.
+TEST(SMBMount, HostileTextsAreRefusedOrAnswered) {
+    const std::string cases[] = {
+        std::string("\xe2\x80", 2),
+        std::string("smb://\xff\xfe/share"),
+        std::string("\x80\x80\x80"),
+        std::string("smb://server/\0\0", 15),
+        std::string("smb://se\x01rver/share"),
+        std::string("smb://[::1/share"),
+        std::string("smb://@/share"),
+        std::string("smb://:445/share"),
+        "smb://" + std::string(100000, 'a') + "/share",
+        std::string(4096, ':') + "//",
+    };
+    for (const auto& text : cases) {
+        const auto address = SMB::url(text);
+        if (address) {
+            EXPECT_FALSE(address->host.empty());
+            EXPECT_TRUE(address->text.starts_with("smb://"));
+        }
+    }
+    EXPECT_EQ(SMB::url("smb://@/share"), std::nullopt);
+    EXPECT_EQ(SMB::url("smb://:445/share"), std::nullopt);
+}
+
+}  // namespace

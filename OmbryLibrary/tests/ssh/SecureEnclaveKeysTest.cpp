@@ -95,3 +95,21 @@ TEST(SecureEnclaveKeys, ListsOnlyWithBothTools) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SecureEnclaveKeys, HostileListingsParseWithoutReadingPastThem) {
+    const std::string cases[] = {
+        std::string("header\nec-256  hash  label\xe2", 27),
+        std::string("header\n \t \t  \t\n\xc2", 16),
+        std::string("header\n") + std::string(100000, ' ') + "a  b  c",
+        std::string("h\nx\0y  z\0w  v\n", 14),
+    };
+    EXPECT_EQ(Keys::identities(std::string_view(cases[0])).size(), 1u);
+    EXPECT_TRUE(Keys::identities(std::string_view(cases[1])).empty());
+    EXPECT_EQ(Keys::identities(std::string_view(cases[2])),
+              (std::vector<Identity>{{"a", "b", "c"}}));
+    EXPECT_EQ(Keys::identities(std::string_view(cases[3])).size(), 1u);
+}
+
+}  // namespace

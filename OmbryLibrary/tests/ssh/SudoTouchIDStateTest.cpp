@@ -133,3 +133,23 @@ TEST(SudoTouchIDState, EnableCommandQuotesTheTextForTheShell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parsers of the PAM file and of the identity listing on bytes no tool writes.
+TEST(SudoTouchIDState, HostileTextsParseWithoutReadingPastThem) {
+    const std::string cases[] = {
+        std::string("auth sufficient pam_tid.so\xe2", 27),
+        std::string("\xc2", 1),
+        std::string("auth\0sufficient\0pam_tid.so\n", 27),
+        std::string("\xe2\x80\xa8\xe2\x80\xa9\xc2\x85\r\r\n\v\f"),
+        "auth " + std::string(100000, ' ') + "x pam_tid.so",
+        std::string(50000, '\n') + "auth sufficient pam_tid.so",
+    };
+    const Status expected[] = {Status::disabled(), Status::disabled(),     Status::disabled(),
+                               Status::disabled(), Status::enabled(false), Status::enabled(false)};
+    for (std::size_t index = 0; index < std::size(cases); ++index)
+        EXPECT_EQ(SudoTouchIDState::statusOf(cases[index]), expected[index]) << index;
+}
+
+}  // namespace
