@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "app/menu/MenuDispatcher.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/settings/RemoteSettingsView.h"
@@ -227,6 +228,33 @@ TEST_F(RemoteSettingsPanelTest, SMBWithoutTheVirtualFileSystemSaysWhatIsMissing)
     EXPECT_EQ(alerts.front(),
               "Could not connect to nas | " + std::string(SMB::Failure::unavailable().what()));
     EXPECT_NE(alerts.front().find("gvfs-backends and gvfs-fuse"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The Remote menu's two items reach the panel through its named target.
+TEST_F(RemoteSettingsPanelTest, RemoteMenuItemsReachThePanel) {
+    RemoteSettingsPanel::registerMenuTarget();
+    Ombry::MenuItem show;
+    show.action = RemoteSettingsPanel::showAction;
+    show.target = RemoteSettingsPanel::menuTargetName;
+    Ombry::MenuItem connect = show;
+    connect.action = RemoteSettingsPanel::connectSMBAction;
+    auto& dispatcher = Ombry::MenuDispatcher::shared();
+    EXPECT_TRUE(dispatcher.hasHandler(show));
+    EXPECT_TRUE(dispatcher.hasHandler(connect));
+
+    ASSERT_TRUE(dispatcher.send(show, nullptr));
+    EXPECT_NE(RemoteSettingsPanel::shared().window(), nullptr);
+    bool asked = false;
+    RemoteSettingsPanel::seams().askAddress = [&](const QString&) {
+        asked = true;
+        return std::optional<QString>();
+    };
+    ASSERT_TRUE(dispatcher.send(connect, nullptr));
+    EXPECT_TRUE(asked);
 }
 
 }  // namespace

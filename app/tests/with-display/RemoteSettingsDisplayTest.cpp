@@ -91,3 +91,31 @@ TEST_F(RemoteSettingsTypingTest, WithNoTerminalWindowTheTabStandsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mounted share opens a tab whose shell starts in the mounted folder; nothing is typed there.
+TEST_F(RemoteSettingsTypingTest, MountedShareOpensATabInItsFolder) {
+    QTemporaryDir share;
+    const std::string folder = share.path().toStdString();
+    auto& seams = RemoteSettingsPanel::seams();
+    const RemoteSettingsPanel::Seams saved = seams;
+    std::vector<std::string> mounted;
+    seams.askAddress = [](const QString&) { return std::optional<QString>("server/share"); };
+    seams.mount = [&](const OmbryLibrary::SMBMount::Address& address, auto completion) {
+        mounted.push_back(address.text);
+        completion(folder, std::nullopt);
+    };
+    RemoteSettingsPanel::connectSMB();
+    seams = saved;
+    EXPECT_EQ(mounted, std::vector<std::string>{"smb://server/share"});
+    ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
+    TerminalWindow* made = TerminalWindow::allTerminalWindows().front();
+    PaneView* pane = made->content()->focused();
+    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return made->inheritedDirectory() == folder; }))
+        << made->inheritedDirectory().value_or("(none)");
+    EXPECT_EQ(pane->surfaceSession()->promptCommandLine().value_or(""), "");
+}
+
+}  // namespace
