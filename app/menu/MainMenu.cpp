@@ -296,9 +296,9 @@ void RemoteMenu::install(Menu& bar, const std::shared_ptr<Menu>& windowMenu) {
                 {"SSH Hosts…", "showHosts:", "h", shift | cmd, target},
                 {"Preview tmux Session…", "show:", "", 0, "SSHTmuxPreviewPanel", "TmuxPreview"},
                 {"Files", "toggleFiles:", "f", opt | cmd, target},
-                {"Connect to SMB Server…", "connectSMB:", "", 0, target},
+                {"Connect to SMB Server…", "connectSMB:", "", 0, "RemoteSettingsPanel"},
                 separator(),
-                {"Remote & Security…", "showSettings:", "", 0, target},
+                {"Remote & Security…", "showSettings:", "", 0, "RemoteSettingsPanel"},
             });
 }
 

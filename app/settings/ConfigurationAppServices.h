@@ -36,6 +36,7 @@
 #include "app/settings/AppHighlights.h"
 #include "app/settings/AutoFoldSettingsPanel.h"
 #include "app/settings/ConfigurationWindow.h"
+#include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabs/LayoutCommands.h"
 
 namespace Ombry {
@@ -75,6 +76,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         AppActions::registerMenuTarget();
         TerminalMCPActivityPanel::registerMenuTarget();
         KettrinPaneUsagePanel::registerMenuTarget();
+        RemoteSettingsPanel::registerMenuTarget();
         registerQuickTerminalTargets();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.

@@ -1,0 +1,252 @@
+// The Remote & Security window's owner, the typing of commands at a new tab's prompt and the
+// "Connect to SMB Server" action.
+#include "app/settings/RemoteSettingsPanel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/entry/AppDelegate.h"
+#include "app/menu/MenuDispatcher.h"
+#include "app/pane/PaneView.h"
+#include "app/session/OmbrySessionLaunch.h"
+#include "app/settings/AppDefaults.h"
+#include "app/settings/RemoteSettingsView.h"
+#include "app/settings/SMBShareMount.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+#include "platform/defaults/UserDefaults.h"
+
+namespace Ombry {
+
+namespace {
+
+namespace SMB = OmbryLibrary::SMBMount;
+
+constexpr int addressFieldWidth = 300;
+constexpr int addressFieldHeight = 24;
+
+QString localized(const char* english) {
+    return QCoreApplication::translate("RemoteSettings", english);
+}
+
+// The settings window: closing it tells the panel, which drops it and its model.
+class RemoteSettingsWindow final : public QWidget {
+  public:
+    explicit RemoteSettingsWindow(std::function<void()> willClose)
+        : willClose_(std::move(willClose)) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (willClose_) willClose_();
+        QWidget::closeEvent(event);
+    }
+
+  private:
+    std::function<void()> willClose_;
+};
+
+// Waits for a pane's prompt on the main thread's timer, then pastes the command once.
+class PromptTyping final : public QObject {
+  public:
+    PromptTyping(std::string command, PaneView* pane)
+        : QObject(QCoreApplication::instance()), command_(std::move(command)), pane_(pane) {
+        QTimer::singleShot(0, this, [this] { check(); });
+    }
+
+  private:
+    void check() {
+        if (!pane_) {
+            deleteLater();
+            return;
+        }
+        while (checks_ < RemoteSettingsPanel::promptChecks) {
+            ++checks_;
+            if (!pane_->atPrompt) {
+                QTimer::singleShot(RemoteSettingsPanel::promptCheckIntervalMs, this,
+                                   [this] { check(); });
+                return;
+            }
+        }
+        // The surface's paste applies the pane's paste rules (and asks before text that holds
+        // line breaks) and resets the abbreviation expander first; no Return is added.
+        if (auto* view = qobject_cast<TermView::TerminalSurfaceView*>(pane_->surface()))
+            view->paste(command_);
+        deleteLater();
+    }
+
+    std::string command_;
+    QPointer<PaneView> pane_;
+    int checks_ = 0;
+};
+
+std::optional<QString> askAddressInDialog(const QString& last) {
+    QDialog dialog;
+    dialog.setWindowTitle(localized("Connect to SMB Server"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* message = new QLabel(localized("Connect to SMB Server"), &dialog);
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    layout->addWidget(message);
+    auto* informative =
+        new QLabel(localized("The desktop mounts the share and asks for credentials "
+                             "if needed; a new tab opens there."),
+                   &dialog);
+    informative->setWordWrap(true);
+    layout->addWidget(informative);
+    auto* field = new QLineEdit(last, &dialog);
+    field->setPlaceholderText(QStringLiteral("smb://server/share"));
+    field->setFixedSize(addressFieldWidth, addressFieldHeight);
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* connectButton =
+        buttons->addButton(localized("Connect"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(localized("Cancel"), QDialogButtonBox::RejectRole);
+    connectButton->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return field->text();
+}
+
+void showAlertBox(const QString& message, const QString& informative) {
+    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(informative);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+OmbryDefaults::UserDefaults& settingsDefaults() {
+    auto* chosen = RemoteSettingsPanel::seams().model.defaults;
+    return chosen ? *chosen : AppDefaults::shared();
+}
+
+}  // namespace
+
+RemoteSettingsPanel::Seams& RemoteSettingsPanel::seams() {
+    static Seams made{askAddressInDialog, showAlertBox, mountSMBShare, {}};
+    return made;
+}
+
+RemoteSettingsPanel& RemoteSettingsPanel::shared() {
+    static RemoteSettingsPanel* panel = new RemoteSettingsPanel();
+    return *panel;
+}
+
+void RemoteSettingsPanel::registerMenuTarget() {
+    MenuDispatcher::shared().registerTarget(menuTargetName, &shared());
+}
+
+bool RemoteSettingsPanel::respondsTo(std::string_view action) const {
+    return action == showAction || action == connectSMBAction;
+}
+
+void RemoteSettingsPanel::perform(std::string_view action, int) {
+    if (action == showAction) show();
+    if (action == connectSMBAction) connectSMB();
+}
+
+void RemoteSettingsPanel::show() {
+    if (window_) {
+        window_->raise();
+        window_->activateWindow();
+        if (model_)
+            QTimer::singleShot(0, model_, [model = model_] {
+                if (model) model->refresh();
+            });
+        return;
+    }
+    auto* window = new RemoteSettingsWindow([this] { windowWillClose(); });
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(localized("Remote & Security"));
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMaximizeButtonHint);
+    auto* model = new RemoteSettingsModel(seams().model, window);
+    auto* scroll = new QScrollArea(window);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new RemoteSettingsView(*model));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    window->resize(windowWidth, windowHeight);
+    window_ = window;
+    model_ = model;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    model->refresh();
+}
+
+void RemoteSettingsPanel::windowWillClose() {
+    if (window_) window_->deleteLater();
+    window_ = nullptr;
+    model_ = nullptr;
+}
+
+PaneView* RemoteSettingsPanel::openLocalTab(const std::optional<std::string>& directory) {
+    PaneLaunchRequest request;
+    request.directory = directory;
+    const auto windows = TerminalWindow::allTerminalWindows();
+    TerminalWindow* made = nullptr;
+    if (!windows.isEmpty()) {
+        made = windows.front()->addTab(request);
+    } else if ((made = TerminalWindow::make(request))) {
+        if (auto* delegate = AppDelegate::shared()) delegate->addWindow(made);
+        made->makeKeyAndOrderFront();
+        made->content()->focus(made->content()->focused(), true);
+    }
+    return made ? made->content()->focused() : nullptr;
+}
+
+void RemoteSettingsPanel::typeInNewTab(const std::string& command) {
+    if (PaneView* pane = openLocalTab(std::nullopt)) typeCommand(command, pane);
+}
+
+void RemoteSettingsPanel::typeCommand(const std::string& command, PaneView* pane) {
+    new PromptTyping(command, pane);
+}
+
+void RemoteSettingsPanel::connectSMB() {
+    const QString last =
+        QString::fromStdString(settingsDefaults().string(SMB::lastAddressKey).value_or(""));
+    const auto typed = seams().askAddress(last);
+    if (!typed) return;
+    const auto address = SMB::url(typed->toStdString());
+    if (!address) {
+        seams().alert(QString::fromUtf8(SMB::Failure::invalidURL().what()), QString());
+        return;
+    }
+    try {
+        settingsDefaults().set(SMB::lastAddressKey, address->text);
+    } catch (const OmbryDefaults::UserDefaults::Failure&) {
+        // Not remembered this time; the share is still mounted.
+    }
+    seams().mount(*address, [host = address->host](std::optional<std::string> folder,
+                                                   std::optional<SMB::Failure> failure) {
+        if (folder) {
+            openLocalTab(folder);
+            return;
+        }
+        if (!failure || failure->failureCase() == SMB::Failure::Case::cancelled) return;
+        const QString server =
+            host.empty() ? QStringLiteral("the server") : QString::fromStdString(host);
+        seams().alert(QStringLiteral("Could not connect to ") + server,
+                      QString::fromUtf8(failure->what()));
+    });
+}
+
+}  // namespace Ombry

@@ -1,0 +1,121 @@
+// "Type … in New Tab" of the Remote & Security window with real bash panes: the command waits at
+// the new tab's prompt, not run, and the tab joins the frontmost terminal window's group (or
+// stands alone when there is none).
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneSurfaceView.h"
+#include "app/pane/PaneView.h"
+#include "app/settings/RemoteSettingsPanel.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/EnginePane.h"
+#include "app/tests/support/PaneScreen.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScreenPictures.h"
+#include "app/window/TerminalWindow.h"
+
+using namespace Ombry;
+using Testing::spinUntil;
+using Testing::viewportShows;
+
+namespace {
+
+struct RemoteSettingsTypingTest : ::testing::Test {
+    void SetUp() override {
+        Testing::qtApp();
+        const std::string homeFolder = home.path().toStdString();
+        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
+            auto session = OmbrySession::make(request, Testing::integratedBashContext(homeFolder));
+            return new PaneView(session, new PaneSurfaceView(session));
+        });
+    }
+    void TearDown() override {
+        for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+        Testing::spinFor(std::chrono::milliseconds(50));
+    }
+
+    // The terminal window that is not among those given.
+    static TerminalWindow* newWindow(const QList<TerminalWindow*>& before) {
+        for (auto* window : TerminalWindow::allTerminalWindows())
+            if (!before.contains(window)) return window;
+        return nullptr;
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
+    PaneLaunchRequest request;
+    request.directory = home.path().toStdString();
+    auto* tab = TabContentView::makeWithFirstPane(request, {900, 480});
+    TerminalWindow* first = TerminalWindow::make(tab, {900, 480});
+    first->makeKeyAndOrderFront();
+    ASSERT_TRUE(spinUntil([&] { return tab->focused()->atPrompt; }, std::chrono::seconds(30)));
+
+    const std::string marker = home.path().toStdString() + "/ran";
+    const std::string command = "touch " + marker + " # typed-for-review";
+    const auto before = TerminalWindow::allTerminalWindows();
+    RemoteSettingsPanel::typeInNewTab(command);
+    TerminalWindow* made = newWindow(before);
+    ASSERT_NE(made, nullptr);
+    PaneView* pane = made->content()->focused();
+    EXPECT_TRUE(first->tabbedWindows().contains(made));
+
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "# typed-for-review"); },
+                          std::chrono::seconds(30)));
+    auto& session = *pane->surfaceSession();
+    ASSERT_TRUE(spinUntil([&] { return session.promptCommandLine() == command; }))
+        << session.promptCommandLine().value_or("(none)");
+    EXPECT_TRUE(pane->atPrompt);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    // The engine has the text before the next frame shows it: keep the picture once drawn.
+    const QImage undrawn = Testing::onScreen(made->tabGroup());
+    spinUntil([&] { return Testing::onScreen(made->tabGroup()) != undrawn; },
+              std::chrono::seconds(5));
+    Testing::keepPicture(Testing::onScreen(made->tabGroup()), "remote-settings-typed-command");
+}
+
+TEST_F(RemoteSettingsTypingTest, WithNoTerminalWindowTheTabStandsAlone) {
+    ASSERT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
+    RemoteSettingsPanel::typeInNewTab("echo alone");
+    ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
+    PaneView* pane = TerminalWindow::allTerminalWindows().front()->content()->focused();
+    auto& session = *pane->surfaceSession();
+    ASSERT_TRUE(spinUntil([&] { return session.promptCommandLine() == std::string("echo alone"); },
+                          std::chrono::seconds(30)));
+}
+
+}  // namespace
+
+namespace {
+
+// A mounted share opens a tab whose shell starts in the mounted folder; nothing is typed there.
+TEST_F(RemoteSettingsTypingTest, MountedShareOpensATabInItsFolder) {
+    QTemporaryDir share;
+    const std::string folder = share.path().toStdString();
+    auto& seams = RemoteSettingsPanel::seams();
+    const RemoteSettingsPanel::Seams saved = seams;
+    std::vector<std::string> mounted;
+    seams.askAddress = [](const QString&) { return std::optional<QString>("server/share"); };
+    seams.mount = [&](const OmbryLibrary::SMBMount::Address& address, auto completion) {
+        mounted.push_back(address.text);
+        completion(folder, std::nullopt);
+    };
+    RemoteSettingsPanel::connectSMB();
+    seams = saved;
+    EXPECT_EQ(mounted, std::vector<std::string>{"smb://server/share"});
+    ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
+    TerminalWindow* made = TerminalWindow::allTerminalWindows().front();
+    PaneView* pane = made->content()->focused();
+    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return made->inheritedDirectory() == folder; }))
+        << made->inheritedDirectory().value_or("(none)");
+    EXPECT_EQ(pane->surfaceSession()->promptCommandLine().value_or(""), "");
+}
+
+}  // namespace
