@@ -5,18 +5,18 @@
 #include <QPainterPath>
 #include <QPalette>
 
+#include "app/remote/RemotePanelStyle.h"
+
 namespace Ombry {
 
 namespace {
 
-QFont smallCaption(QFont font) {
-    font.setPointSizeF(font.pointSizeF() * 0.8);
-    return font;
+QFont smallCaption(const QFont& font) {
+    return RemotePanelStyle::scaled(font, RemotePanelStyle::smallCaptionScale);
 }
 
-QFont caption(QFont font) {
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    return font;
+QFont caption(const QFont& font) {
+    return RemotePanelStyle::scaled(font, RemotePanelStyle::captionScale);
 }
 
 }  // namespace

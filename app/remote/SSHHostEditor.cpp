@@ -23,7 +23,7 @@
 #include <cstdio>
 
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
-#include "app/menu/MenuModel.h"
+#include "app/remote/RemotePanelStyle.h"
 #include "app/remote/SSHHostsView.h"
 
 namespace Ombry {
@@ -35,9 +35,7 @@ using OmbryLibrary::PortForward;
 using Transport = OmbryLibrary::HostProfile::Transport;
 using Persistence = OmbryLibrary::HostProfile::Persistence;
 
-QString localized(const char* english) {
-    return localizedTitle("Remote", english);
-}
+using RemotePanelStyle::localized;
 
 // Environment picker entries, in order, with their kind names.
 constexpr std::array<std::pair<const char*, const char*>, 5> environmentEntries{{
@@ -58,9 +56,7 @@ QLabel* captionLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    label->setFont(font);
+    label->setFont(RemotePanelStyle::scaled(label->font(), RemotePanelStyle::captionScale));
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
@@ -149,10 +145,7 @@ SSHHostEditor::SSHHostEditor(SSHHostsModel& model, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(makeForm());
     layout->addWidget(scroll, 1);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(line);
+    layout->addWidget(RemotePanelStyle::divider(this));
     layout->addWidget(makeActionBar());
     QObject::connect(&model_, &SSHHostsModel::draftChanged, this, [this] { sync(); });
     QObject::connect(&model_, &SSHHostsModel::dirtyChanged, this, [this] { sync(); });
@@ -435,9 +428,7 @@ void SSHHostEditor::sync() {
         auto* label = new QLabel(QString::fromStdString(message), messages_);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-        label->setFont(font);
+        label->setFont(RemotePanelStyle::scaled(label->font(), RemotePanelStyle::captionScale));
         label->setStyleSheet(QStringLiteral("color: red;"));
         messagesLayout_->addWidget(label);
     }
@@ -466,7 +457,8 @@ void SSHHostEditor::syncForwards(bool force) {
             for (const auto& [title, kind] : forwardKinds) row.kind->addItem(localized(title));
             row.kind->setFixedWidth(kindPickerWidth);
             row.spec->setFont(monospaced());
-            row.remove->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
+            row.remove->setIcon(
+                RemotePanelStyle::symbol("list-remove", QStyle::SP_DialogCancelButton));
             row.remove->setText(QStringLiteral("\u2212"));
             row.remove->setAutoRaise(true);
             row.remove->setAccessibleName(localized("Remove"));

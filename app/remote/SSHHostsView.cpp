@@ -15,8 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/menu/MenuModel.h"
 #include "app/remote/HostRow.h"
+#include "app/remote/RemotePanelStyle.h"
 #include "app/remote/SSHHostEditor.h"
 
 namespace Ombry {
@@ -28,16 +28,8 @@ constexpr int positionRole = Qt::UserRole + 1;
 constexpr int padding = 8;
 constexpr int addRowSpacing = 6;
 
-QString localized(const char* english) {
-    return localizedTitle("Remote", english);
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
+using RemotePanelStyle::divider;
+using RemotePanelStyle::localized;
 
 // Draws host rows as HostRow and section headers as plain bold text.
 class HostRowDelegate final : public QStyledItemDelegate {
@@ -93,9 +85,8 @@ SSHHostsView::SSHHostsView(SSHHostsModel& model, QWidget* parent) : QWidget(pare
     detail_->setMinimumWidth(detailMinimumWidth);
     selectHost_ = new QLabel(localized("Select a host"), detail_);
     selectHost_->setAlignment(Qt::AlignCenter);
-    QFont large = selectHost_->font();
-    large.setPointSizeF(large.pointSizeF() * 1.4);
-    selectHost_->setFont(large);
+    selectHost_->setFont(
+        RemotePanelStyle::scaled(selectHost_->font(), RemotePanelStyle::titleScale));
     detail_->addWidget(selectHost_);
     editor_ = new SSHHostEditor(model_, detail_);
     editor_->connect = [this](const HostProfile& profile, Where where) {
@@ -165,7 +156,8 @@ QWidget* SSHHostsView::makeListColumn() {
     auto* emptyLayout = new QVBoxLayout(emptyState_);
     emptyLayout->addStretch();
     auto* symbol = new QLabel(emptyState_);
-    symbol->setPixmap(QIcon::fromTheme(QStringLiteral("network-server")).pixmap(32, 32));
+    symbol->setPixmap(
+        RemotePanelStyle::symbol("network-server", QStyle::SP_DriveNetIcon).pixmap(32, 32));
     symbol->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(symbol);
     emptyTitle_ = new QLabel(emptyState_);
@@ -213,9 +205,7 @@ QWidget* SSHHostsView::makeListColumn() {
     note_ = new QLabel(column);
     note_->setTextFormat(Qt::PlainText);
     note_->setWordWrap(true);
-    QFont small = note_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
-    note_->setFont(small);
+    note_->setFont(RemotePanelStyle::scaled(note_->font(), RemotePanelStyle::smallCaptionScale));
     note_->setForegroundRole(QPalette::PlaceholderText);
     note_->setContentsMargins(padding, 0, padding, padding);
     layout->addWidget(note_);

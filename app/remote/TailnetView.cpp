@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/menu/MenuModel.h"
+#include "app/remote/RemotePanelStyle.h"
 
 namespace Ombry {
 
@@ -29,21 +29,15 @@ constexpr int rowInset = 2;
 constexpr int dotSize = 8;
 constexpr int footerVertical = 6;
 
-QString localized(const char* english) {
-    return localizedTitle("Remote", english);
-}
+using RemotePanelStyle::localized;
+using RemotePanelStyle::scaled;
 
+// A divider that stays faint on the dark card.
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
+    auto* line = RemotePanelStyle::divider(parent);
     line->setFrameShadow(QFrame::Plain);
     line->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 40);"));
     return line;
-}
-
-QFont scaled(QFont font, double factor) {
-    font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
 }
 
 // One machine: status dot, short name over DNS name (or first address), SSH badge, system.
@@ -79,7 +73,7 @@ class PeerDelegate final : public QStyledItemDelegate {
         painter->setBrush(dot);
         painter->drawEllipse(QRect(rect.left(), rect.center().y() - dotSize / 2, dotSize, dotSize));
         int right = rect.right();
-        const QFont captionFont = scaled(option.font, 0.85);
+        const QFont captionFont = scaled(option.font, RemotePanelStyle::captionScale);
         painter->setFont(captionFont);
         const QFontMetrics caption(captionFont);
         const int osWidth = caption.horizontalAdvance(os);
@@ -88,7 +82,7 @@ class PeerDelegate final : public QStyledItemDelegate {
                           Qt::AlignVCenter | Qt::AlignRight, os);
         right -= osWidth + rowSpacing;
         if (ssh) {
-            QFont badgeFont = scaled(option.font, 0.75);
+            QFont badgeFont = scaled(option.font, RemotePanelStyle::smallCaptionScale);
             badgeFont.setWeight(QFont::DemiBold);
             const QFontMetrics metrics(badgeFont);
             const QString badge = QStringLiteral("SSH");
@@ -124,8 +118,10 @@ class PeerDelegate final : public QStyledItemDelegate {
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        const int height = QFontMetrics(option.font).height() + 2 +
-                           QFontMetrics(scaled(option.font, 0.85)).height() + 2 * rowInset + 6;
+        const int height =
+            QFontMetrics(option.font).height() + 2 +
+            QFontMetrics(scaled(option.font, RemotePanelStyle::captionScale)).height() +
+            2 * rowInset + 6;
         return {TailnetView::width, height};
     }
 };
@@ -150,12 +146,13 @@ TailnetView::TailnetView(TailnetModel& model, QWidget* parent) : QWidget(parent)
     headerLayout->setContentsMargins(headerInset, headerInset, headerInset, headerInset);
     headerLayout->setSpacing(headerSpacing);
     auto* symbol = new QLabel(header);
-    symbol->setPixmap(QIcon::fromTheme(QStringLiteral("network-workgroup")).pixmap(18, 18));
+    symbol->setPixmap(
+        RemotePanelStyle::symbol("network-workgroup", QStyle::SP_DriveNetIcon).pixmap(18, 18));
     headerLayout->addWidget(symbol);
     search_ = new QLineEdit(header);
     search_->setPlaceholderText(localized("Search machines"));
     search_->setFrame(false);
-    search_->setFont(scaled(search_->font(), 1.3));
+    search_->setFont(scaled(search_->font(), RemotePanelStyle::titleScale));
     headerLayout->addWidget(search_, 1);
     user_ = new QLineEdit(header);
     user_->setPlaceholderText(localized("user (optional)"));
@@ -164,7 +161,7 @@ TailnetView::TailnetView(TailnetModel& model, QWidget* parent) : QWidget(parent)
     user_->setText(QString::fromStdString(model_.user()));
     headerLayout->addWidget(user_);
     refresh_ = new QToolButton(header);
-    refresh_->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    refresh_->setIcon(RemotePanelStyle::symbol("view-refresh", QStyle::SP_BrowserReload));
     refresh_->setText(QStringLiteral("\u21BB"));
     refresh_->setAutoRaise(true);
     refresh_->setToolTip(localized("Refresh"));
@@ -187,7 +184,7 @@ TailnetView::TailnetView(TailnetModel& model, QWidget* parent) : QWidget(parent)
     failedLayout->addStretch();
     failureTitle_ = new QLabel(localized("Tailnet unavailable"), failed_);
     failureTitle_->setAlignment(Qt::AlignCenter);
-    QFont bold = scaled(failureTitle_->font(), 1.2);
+    QFont bold = scaled(failureTitle_->font(), RemotePanelStyle::titleScale);
     bold.setBold(true);
     failureTitle_->setFont(bold);
     failedLayout->addWidget(failureTitle_);
@@ -217,11 +214,11 @@ TailnetView::TailnetView(TailnetModel& model, QWidget* parent) : QWidget(parent)
     footerLayout->setContentsMargins(headerInset, footerVertical, headerInset, footerVertical);
     tailnetName_ = new QLabel(footer);
     tailnetName_->setTextFormat(Qt::PlainText);
-    tailnetName_->setFont(scaled(tailnetName_->font(), 0.85));
+    tailnetName_->setFont(scaled(tailnetName_->font(), RemotePanelStyle::captionScale));
     footerLayout->addWidget(tailnetName_);
     footerLayout->addStretch();
     hint_ = new QLabel(localized(keyHint), footer);
-    hint_->setFont(scaled(hint_->font(), 0.85));
+    hint_->setFont(scaled(hint_->font(), RemotePanelStyle::captionScale));
     hint_->setEnabled(false);
     footerLayout->addWidget(hint_);
     layout->addWidget(footer);

@@ -19,8 +19,10 @@
 #include "app/remote/SSHHostEditor.h"
 #include "app/remote/SSHHostsPanel.h"
 #include "app/remote/SSHHostsView.h"
+#include "app/settings/AppDefaults.h"
 #include "app/tests/remote/SSHHostsFixture.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/window/WindowFrameAutosave.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
@@ -166,6 +168,31 @@ TEST_F(SSHHostsViewTest, EveryRouteReachesTheConnectorWithItsPlace) {
     // No terminal window is open: a split becomes a new window.
     EXPECT_EQ(connections.back().kind, Kind::newWindow);
     EXPECT_EQ(connections.back().profile.destination, model().draft()->destination);
+}
+
+TEST_F(SSHHostsViewTest, ReopeningRefreshesDropsEditsAndAClosedWindowComesBackWhereItWas) {
+    writeConfig("Host a\n");
+    AppDefaults::shared().remove(std::string(WindowFrameAutosave::keyPrefix) +
+                                 SSHHostsPanel::frameName);
+    auto* view = open();
+    EXPECT_EQ(panel->window()->size(), QSize(SSHHostsPanel::width, SSHHostsPanel::height));
+    SSHHostsView::optionalTextBinding(model(), &HostProfile::notes).set("unsaved");
+    writeConfig("Host a\nHost b\n");
+    panel->show();
+    EXPECT_EQ(panel->window()->findChild<SSHHostsView*>(), view);
+    EXPECT_FALSE(model().dirty());
+    EXPECT_FALSE(model().draft()->notes);
+    EXPECT_EQ(view->listedDestinations(), (std::vector<std::string>{"a", "b"}));
+
+    panel->window()->resize(700, 500);
+    panel->window()->move(40, 30);
+    const QPoint moved = panel->window()->pos();
+    panel->window()->close();
+    EXPECT_EQ(panel->window(), nullptr);
+    EXPECT_EQ(model().selection(), "a");
+    open();
+    EXPECT_EQ(panel->window()->size(), QSize(700, 500));
+    EXPECT_EQ(panel->window()->pos(), moved);
 }
 
 TEST_F(SSHHostsViewTest, ReturnWithoutASelectionDoesNothing) {
