@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -193,6 +194,33 @@ TEST_F(SSHHostsViewTest, ReopeningRefreshesDropsEditsAndAClosedWindowComesBackWh
     open();
     EXPECT_EQ(panel->window()->size(), QSize(700, 500));
     EXPECT_EQ(panel->window()->pos(), moved);
+}
+
+TEST_F(SSHHostsViewTest, SaveKeysSaveOnlyChangesAndReturnConnectsExceptInNotes) {
+    writeConfig("Host a\n");
+    auto* view = open();
+    auto* editor = view->editor();
+    const auto saveKeys = [&] {
+        QTest::keyClick(editor->nameField(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    saveKeys();
+    EXPECT_FALSE(store->profile("a"));
+    editor->notesField()->setFocus();
+    QTest::keyClicks(editor->notesField(), "line one");
+    QTest::keyClick(editor->notesField(), Qt::Key_Return);
+    QTest::keyClicks(editor->notesField(), "line two");
+    EXPECT_EQ(model().draft()->notes, "line one\nline two");
+    spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_TRUE(connections.empty());
+    editor->nameField()->setFocus();
+    saveKeys();
+    store->reload();
+    ASSERT_TRUE(store->profile("a"));
+    EXPECT_EQ(store->profile("a")->notes, "line one\nline two");
+    EXPECT_FALSE(model().dirty());
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(connected(1));
+    EXPECT_EQ(connections.back().kind, Kind::newTab);
 }
 
 TEST_F(SSHHostsViewTest, ReturnWithoutASelectionDoesNothing) {
