@@ -22,7 +22,7 @@ constexpr const char* remoteMenuTarget = "RemoteMenu.Target";
 // responder registered before it, so features that share the target keep their actions.
 class RemoteMenuHostsTarget final : public ActionResponder {
   public:
-    explicit RemoteMenuHostsTarget(ActionResponder* previous) : previous_(previous) {}
+    void setPrevious(ActionResponder* previous) { previous_ = previous; }
     bool respondsTo(std::string_view action) const override {
         return action == "showHosts:" || (previous_ && previous_->respondsTo(action));
     }
@@ -42,7 +42,7 @@ class RemoteMenuHostsTarget final : public ActionResponder {
     }
 
   private:
-    ActionResponder* previous_;
+    ActionResponder* previous_ = nullptr;
 };
 
 }  // namespace
@@ -61,7 +61,8 @@ void SSHHostsPanel::registerMenuTarget() {
     auto& dispatcher = MenuDispatcher::shared();
     auto* previous = dispatcher.target(remoteMenuTarget);
     if (dynamic_cast<RemoteMenuHostsTarget*>(previous)) return;
-    static RemoteMenuHostsTarget target(previous);
+    static RemoteMenuHostsTarget target;
+    target.setPrevious(previous);
     dispatcher.registerTarget(remoteMenuTarget, &target);
 }
 

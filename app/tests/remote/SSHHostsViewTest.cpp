@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <cstring>
 
+#include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuTarget.h"
 #include "app/remote/SSHHostEditor.h"
 #include "app/remote/SSHHostsPanel.h"
 #include "app/remote/SSHHostsView.h"
@@ -386,6 +388,38 @@ TEST_F(SSHHostsViewTest, TheEffectiveConfigurationShowsWhatSSHResolved) {
     for (const auto& [title, value] : editor->effectiveRows())
         titles.push_back(title.toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"Host", "User", "Port"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The Remote menu's shared target answers "SSH Hosts…" and keeps the actions registered before.
+TEST(SSHHostsMenuTargetTest, AnswersShowHostsAndKeepsTheSharedTargetsOtherActions) {
+    Ombry::Testing::qtApp();
+    auto& dispatcher = MenuDispatcher::shared();
+    auto* before = dispatcher.target("RemoteMenu.Target");
+    int files = 0;
+    MenuTarget earlier({{"toggleFiles:", [&](int) { ++files; }}});
+    dispatcher.registerTarget("RemoteMenu.Target", &earlier);
+    SSHHostsPanel::registerMenuTarget();
+    auto* target = dispatcher.target("RemoteMenu.Target");
+    ASSERT_NE(target, &earlier);
+    EXPECT_TRUE(target->respondsTo("showHosts:"));
+    EXPECT_TRUE(target->respondsTo("toggleFiles:"));
+    EXPECT_FALSE(target->respondsTo("connectSMB:"));
+    EXPECT_FALSE(target->validateItem("connectSMB:", 0).enabled);
+    EXPECT_TRUE(target->validateItem("toggleFiles:", 0).enabled);
+    target->perform("toggleFiles:", 0);
+    EXPECT_EQ(files, 1);
+    SSHHostsPanel::registerMenuTarget();
+    EXPECT_EQ(dispatcher.target("RemoteMenu.Target"), target);
+    // Back to what answered before, with no link left to this test's target.
+    dispatcher.registerTarget("RemoteMenu.Target", before == target ? nullptr : before);
+    if (before) SSHHostsPanel::registerMenuTarget();
+    EXPECT_FALSE(dispatcher.target("RemoteMenu.Target") &&
+                 dispatcher.target("RemoteMenu.Target")->respondsTo("toggleFiles:") &&
+                 before == target);
 }
 
 }  // namespace
