@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
@@ -182,6 +183,21 @@ TEST_F(TailnetPickerTest, FailuresShowTheirSentence) {
         EXPECT_EQ(view.failureTitle()->text(), "Tailnet unavailable");
         EXPECT_EQ(view.failureText()->text().toStdString(), c.sentence);
         EXPECT_TRUE(view.tailnetName()->text().isEmpty());
+    }
+    // Refresh tries again: through loading to the machines once tailscale answers.
+    {
+        TailnetModel model;
+        TailnetView view(model);
+        model.refresh();
+        ASSERT_TRUE(loaded(model));
+        EXPECT_EQ(view.page(), "failed");
+        writeProgram("cat '" + (folder.path / "answer.json").string() + "'\n");
+        view.refreshButton()->click();
+        EXPECT_EQ(view.page(), "loading");
+        ASSERT_TRUE(loaded(model));
+        EXPECT_EQ(view.page(), "list");
+        EXPECT_EQ(view.list()->count(), 5);
+        EXPECT_EQ(model.selection(), "bare");
     }
     TailnetModel::candidates() = {(folder.path / "missing").string()};
     TailnetModel model;
