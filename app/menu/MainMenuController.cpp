@@ -12,6 +12,7 @@
 #include "app/menu/MenuShortcutRemapper.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/remote/SSHHostsPanel.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
@@ -57,6 +58,7 @@ void MainMenuController::install(AppConfiguration& configuration) {
     WindowLayoutActions::installPaneMenuActions();
     PaneDragController::install();
     dispatcher.registerTarget(RecentClosedTab::targetName, &RecentClosedTab::shared());
+    SSHHostsPanel::registerMenuTarget();
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(AppDelegate::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());

@@ -26,6 +26,11 @@ void MenuDispatcher::registerTarget(const std::string& name, ActionResponder* re
         targets_.erase(name);
 }
 
+ActionResponder* MenuDispatcher::target(const std::string& name) const {
+    const auto found = targets_.find(name);
+    return found == targets_.end() ? nullptr : found->second;
+}
+
 void MenuDispatcher::registerChainActions(const std::set<std::string>& actions) {
     chainActions_.insert(actions.begin(), actions.end());
 }

@@ -24,6 +24,8 @@ class MenuDispatcher final {
 
     // A named target; null removes it.
     void registerTarget(const std::string& name, ActionResponder* responder);
+    // The responder registered under a name, or null.
+    ActionResponder* target(const std::string& name) const;
     // First-responder actions that some responder type of this build answers.
     void registerChainActions(const std::set<std::string>& actions);
 

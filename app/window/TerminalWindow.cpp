@@ -18,6 +18,7 @@
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/remote/TailnetPanel.h"
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
@@ -201,6 +202,7 @@ const std::map<std::string, WindowAction, std::less<>>& windowActions() {
          [](TerminalWindow& w, int) { w.importTheme(ThemeSource::appleTerminal); }},
         {"previewITerm2Theme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::iTerm2); }},
         {"previewWarpTheme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::warp); }},
+        {"showTailnet:", [](TerminalWindow& w, int) { TailnetPanel::shared().show(&w); }},
     };
     return table;
 }

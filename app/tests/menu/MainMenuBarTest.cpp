@@ -160,7 +160,7 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
     EXPECT_TRUE(actionOf("copy:")->isEnabled());  // the focused pane answers it
     EXPECT_FALSE(actionOf("copyAsMarkdown:")->isEnabled());
     EXPECT_FALSE(actionOf("showFind:")->isEnabled());
-    EXPECT_FALSE(actionOf("showHosts:")->isEnabled());
+    EXPECT_TRUE(actionOf("showHosts:")->isEnabled());  // the SSH hosts window answers it
     EXPECT_TRUE(actionOf("openSavedLayout:")->isEnabled());  // saved layouts open by digit
     EXPECT_EQ(actionOf("openSavedLayout:")->shortcut(),
               QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_1));
@@ -198,7 +198,10 @@ TEST(MainMenuBarTest, ActionsWithoutATerminalWindowDoNothing) {
     MainMenuController menu;
     menu.install(*configuration);
     for (const auto& item : allItems(*menu.bar())) {
-        if (item->action == "terminate:" || item->action == "newWindow:") continue;
+        // Quitting, a new window and the SSH hosts window need no terminal window.
+        if (item->action == "terminate:" || item->action == "newWindow:" ||
+            item->action == "showHosts:")
+            continue;
         EXPECT_FALSE(MenuDispatcher::shared().send(*item, nullptr)) << item->action;
     }
     EXPECT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());

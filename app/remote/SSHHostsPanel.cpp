@@ -1,0 +1,142 @@
+#include "app/remote/SSHHostsPanel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuTarget.h"
+#include "app/remote/SSHHostsView.h"
+#include "app/window/TerminalWindow.h"
+#include "app/window/WindowFrameAutosave.h"
+
+namespace Ombry {
+
+namespace {
+
+constexpr const char* remoteMenuTarget = "RemoteMenu.Target";
+
+// Answers "showHosts:" and hands every other action of the Remote menu's shared target to the
+// responder registered before it, so features that share the target keep their actions.
+class RemoteMenuHostsTarget final : public ActionResponder {
+  public:
+    void setPrevious(ActionResponder* previous) { previous_ = previous; }
+    bool respondsTo(std::string_view action) const override {
+        return action == "showHosts:" || (previous_ && previous_->respondsTo(action));
+    }
+    MenuItemState validateItem(std::string_view action, int tag) override {
+        if (action == "showHosts:") return {};
+        if (previous_ && previous_->respondsTo(action)) return previous_->validateItem(action, tag);
+        // The shared target's other items stay disabled until their feature answers them.
+        MenuItemState disabled;
+        disabled.enabled = false;
+        return disabled;
+    }
+    void perform(std::string_view action, int tag) override {
+        if (action == "showHosts:")
+            SSHHostsPanel::shared().show();
+        else if (previous_)
+            previous_->perform(action, tag);
+    }
+
+  private:
+    ActionResponder* previous_ = nullptr;
+};
+
+}  // namespace
+
+SSHHostsPanel& SSHHostsPanel::shared() {
+    static auto* panel = new SSHHostsPanel;
+    return *panel;
+}
+
+SSHHostsPanel::SSHHostsPanel()
+    : connector([](const OmbryLibrary::HostProfile& profile, RemoteConnector::Placement placement) {
+          RemoteConnector::connect(profile, std::move(placement));
+      }) {}
+
+void SSHHostsPanel::registerMenuTarget() {
+    auto& dispatcher = MenuDispatcher::shared();
+    auto* previous = dispatcher.target(remoteMenuTarget);
+    if (dynamic_cast<RemoteMenuHostsTarget*>(previous)) return;
+    static RemoteMenuHostsTarget target;
+    target.setPrevious(previous);
+    dispatcher.registerTarget(remoteMenuTarget, &target);
+}
+
+void SSHHostsPanel::show() {
+    if (window_) {
+        model_.refresh();
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    build();
+}
+
+void SSHHostsPanel::build() {
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setWindowTitle(QStringLiteral("SSH Hosts"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(width, height);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new SSHHostsView(model_, window);
+    QPointer<SSHHostsPanel> self(this);
+    view->connect = [self](const OmbryLibrary::HostProfile& profile, Where where) {
+        if (self) self->connect(profile, where);
+    };
+    layout->addWidget(view);
+    if (!WindowFrameAutosave::restore(*window, frameName))
+        if (const auto* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+    window->installEventFilter(this);
+    window_ = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool SSHHostsPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && (event->type() == QEvent::Close || event->type() == QEvent::Hide))
+        WindowFrameAutosave::save(*window_, frameName);
+    if (watched == window_ && event->type() == QEvent::Close) window_ = nullptr;
+    return QObject::eventFilter(watched, event);
+}
+
+RemoteConnector::Placement SSHHostsPanel::placement(Where where) {
+    const auto windows = TerminalWindow::allTerminalWindows();
+    TerminalWindow* front = windows.isEmpty() ? nullptr : windows.front();
+    switch (where) {
+        case Where::tab:
+            return RemoteConnector::Placement::newTab(front);
+        case Where::window:
+            return RemoteConnector::Placement::newWindow();
+        case Where::split:
+            if (front && front->content())
+                return RemoteConnector::Placement::split(front->content());
+            return RemoteConnector::Placement::newWindow();
+    }
+    return RemoteConnector::Placement::newWindow();
+}
+
+void SSHHostsPanel::connect(const OmbryLibrary::HostProfile& profile, Where where) {
+    if (model_.dirty()) model_.save();
+    auto chosen = placement(where);
+    if (window_) window_->hide();
+    QPointer<SSHHostsPanel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, profile, chosen] {
+            if (self) self->connector(profile, chosen);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace Ombry

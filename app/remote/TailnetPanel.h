@@ -1,0 +1,53 @@
+// The tailnet picker's controller: one picker at most, a frameless card drawn inside the terminal
+// window it was opened over (dark, centred, its top 90 points below the window's top edge),
+// holding the keyboard until it closes. It closes on Escape (the focused pane takes the keyboard
+// back), when the focus leaves it, when a connection starts and when another picker opens.
+// Connecting builds the machine's SSH target with the typed user name and opens it in a new tab
+// of that window. Main thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "OmbryLibrary/ssh/SSHTarget.h"
+#include "app/remote/RemoteConnector.h"
+#include "app/remote/TailnetModel.h"
+
+class QWidget;
+
+namespace Ombry {
+
+class TailnetView;
+class TerminalWindow;
+
+class TailnetPanel final : public QObject {
+  public:
+    static constexpr int topOffset = 90;
+
+    static TailnetPanel& shared();
+    TailnetPanel();
+    ~TailnetPanel() override;
+
+    void show(TerminalWindow* window);
+    void close(bool refocusTerminal);
+
+    // The open card and its model; null while no picker is open.
+    TailnetView* view() const;
+    TailnetModel* model() const { return model_.data(); }
+
+    // The connector and the beep; replaceable for tests.
+    std::function<void(const OmbryLibrary::SSHTarget&, RemoteConnector::Placement)> connector;
+    std::function<void()> beep;
+
+  private:
+    void connectPeer(const TailnetModel::Peer& peer);
+    void focusMoved(QWidget* now);
+
+    QPointer<TailnetView> view_;
+    QPointer<TerminalWindow> window_;
+    // Owned by its card, so a closed card takes its model along.
+    QPointer<TailnetModel> model_;
+};
+
+}  // namespace Ombry
