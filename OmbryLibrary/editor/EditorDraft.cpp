@@ -1,10 +1,11 @@
 #include "OmbryLibrary/editor/EditorDraft.h"
 
+#include <simdjson.h>
+
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "OmbryLibrary/editor/EditJSON.h"
 #include "OmbryLibrary/editor/EditorDraftFailure.h"
 #include "platform/crypto/Base64.h"
 
@@ -20,34 +21,56 @@ constexpr double referenceDateOffset = 978'307'200;
     throw EditorDraftFailure(Case::invalidDraft);
 }
 
-EditorDocument::Encoding encodingOf(const nlohmann::json& object, const char* key) {
-    const auto raw = EditJSON::readRequired<std::string>(object, key);
-    const auto encoding = EditorDocument::encodingNamed(raw);
+// Reads the record with simdjson: a draft of 20 MiB is read at memory speed, and every save
+// reads every other draft.
+using Element = simdjson::dom::element;
+using Object = simdjson::dom::object;
+
+// A member, or nothing when it is missing or null.
+std::optional<Element> member(const Object& object, std::string_view key) {
+    Element value;
+    if (object.at_key(key).get(value) != simdjson::SUCCESS || value.is_null()) return std::nullopt;
+    return value;
+}
+
+Element required(const Object& object, std::string_view key) {
+    const auto value = member(object, key);
+    if (!value) invalid();
+    return *value;
+}
+
+std::string_view stringOf(const Element& value) {
+    std::string_view text;
+    if (value.get(text) != simdjson::SUCCESS) invalid();
+    return text;
+}
+
+std::uint64_t unsignedOf(const Element& value) {
+    std::uint64_t number = 0;
+    if (value.get(number) != simdjson::SUCCESS) invalid();
+    return number;
+}
+
+EditorDocument::Encoding encodingOf(const Object& object, std::string_view key) {
+    const auto encoding = EditorDocument::encodingNamed(stringOf(required(object, key)));
     if (!encoding) invalid();
     return *encoding;
 }
 
-std::uint64_t unsignedOf(const nlohmann::json& value) {
-    if (!value.is_number_integer() ||
-        (value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() < 0))
-        invalid();
-    return value.get<std::uint64_t>();
-}
-
-EditorDocument::Revision revisionOf(const nlohmann::json& object) {
-    const nlohmann::json* baseline = JSONMembers::member(object, "baseline");
-    if (!baseline || !baseline->is_object()) invalid();
+EditorDocument::Revision revisionOf(const Object& record) {
+    Object baseline;
+    if (required(record, "baseline").get(baseline) != simdjson::SUCCESS) invalid();
     EditorDocument::Revision revision;
-    revision.resolvedPath = EditJSON::readRequired<std::string>(*baseline, "resolvedPath");
-    if (const auto digest = EditJSON::readOptional<std::string>(*baseline, "digest")) {
-        const auto bytes = OmbryCrypto::Base64::decode(*digest);
+    revision.resolvedPath = std::string(stringOf(required(baseline, "resolvedPath")));
+    if (const auto digest = member(baseline, "digest")) {
+        const auto bytes = OmbryCrypto::Base64::decode(stringOf(*digest));
         if (!bytes || bytes->size() != 32) invalid();
         revision.digest.emplace();
         std::copy(bytes->begin(), bytes->end(), revision.digest->begin());
     }
-    if (const nlohmann::json* device = JSONMembers::member(*baseline, "device"))
+    if (const auto device = member(baseline, "device"))
         revision.device = static_cast<dev_t>(unsignedOf(*device));
-    if (const nlohmann::json* inode = JSONMembers::member(*baseline, "inode"))
+    if (const auto inode = member(baseline, "inode"))
         revision.inode = static_cast<ino_t>(unsignedOf(*inode));
     return revision;
 }
@@ -104,27 +127,26 @@ std::string EditorDraft::encoded() const {
 }
 
 EditorDraft EditorDraft::decoded(std::string_view json) {
-    const auto object = EditJSON::parseObject(json);
-    if (!object) invalid();
-    try {
-        EditorDraft draft;
-        draft.version = EditJSON::readRequired<std::int64_t>(*object, "version");
-        const auto id =
-            VarekAICore::UUID::parse(EditJSON::readRequired<std::string>(*object, "id"));
-        if (!id) invalid();
-        draft.id = *id;
-        draft.path = EditJSON::readRequired<std::string>(*object, "path");
-        draft.baseline = revisionOf(*object);
-        draft.originalEncoding = encodingOf(*object, "originalEncoding");
-        draft.encoding = encodingOf(*object, "encoding");
-        draft.text = EditJSON::readRequired<std::string>(*object, "text");
-        const nlohmann::json* updatedAt = JSONMembers::member(*object, "updatedAt");
-        if (!updatedAt || !updatedAt->is_number()) invalid();
-        draft.updatedAt = updatedAt->get<double>();
-        return draft;
-    } catch (const EditJSON::Mismatch&) {
-        invalid();
-    }
+    simdjson::dom::parser parser;
+    Element document;
+    // The parser copies the text into its own padded buffer.
+    if (parser.parse(json.data(), json.size(), true).get(document) != simdjson::SUCCESS) invalid();
+    Object record;
+    if (document.get(record) != simdjson::SUCCESS) invalid();
+    EditorDraft draft;
+    std::int64_t version = 0;
+    if (required(record, "version").get(version) != simdjson::SUCCESS) invalid();
+    draft.version = version;
+    const auto id = VarekAICore::UUID::parse(stringOf(required(record, "id")));
+    if (!id) invalid();
+    draft.id = *id;
+    draft.path = std::string(stringOf(required(record, "path")));
+    draft.baseline = revisionOf(record);
+    draft.originalEncoding = encodingOf(record, "originalEncoding");
+    draft.encoding = encodingOf(record, "encoding");
+    draft.text = std::string(stringOf(required(record, "text")));
+    if (required(record, "updatedAt").get(draft.updatedAt) != simdjson::SUCCESS) invalid();
+    return draft;
 }
 
 double editorDraftNow() {

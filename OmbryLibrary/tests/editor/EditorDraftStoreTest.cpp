@@ -144,6 +144,39 @@ TEST(EditorDraftTest, damagedRecordsAreInvalid) {
     }
 }
 
+TEST(EditorDraftTest, hostileRecordsAreInvalidAndNeverCrash) {
+    const auto good = draftOf("x").encoded();
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        auto text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::vector<std::string> hostile = {
+        std::string(100'000, '[') + std::string(100'000, ']'),
+        replaced("\"version\":1", "\"version\":\"1\""),
+        replaced("\"version\":1", "\"version\":1e999"),
+        replaced("\"device\":42", "\"device\":-42"),
+        replaced("\"device\":42", "\"device\":184467440737095516160"),
+        replaced("\"text\":\"x\"", "\"text\":\"\xff\xfe\""),
+        replaced("\"text\":\"x\"", "\"text\":\"\\ud800\""),
+        replaced("\"id\":\"", "\"id\":\"not-"),
+        replaced("\"digest\":\"", "\"digest\":\"!!"),
+        replaced("\"baseline\":{", "\"baseline\":[{"),
+        std::string("{\"version\":1,\"id\":null}"),
+        std::string(1, '\0'),
+    };
+    for (const auto& record : hostile)
+        EXPECT_EQ(storeFailureOf([&] { EditorDraft::decoded(record); }), Case::invalidDraft)
+            << record.substr(0, 80);
+    // Unknown keys are ignored and the order is free.
+    const auto reordered =
+        "{\"extra\":[1,{\"a\":2}],\"text\":\"t\",\"updatedAt\":5,\"encoding\":\"utf8\","
+        "\"originalEncoding\":\"latin1\",\"baseline\":{\"resolvedPath\":\"/r\"},\"path\":\"/p\","
+        "\"id\":\"" +
+        UUID::random().text() + "\",\"version\":1}";
+    EXPECT_EQ(EditorDraft::decoded(reordered).text, "t");
+}
+
 TEST(EditorDraftStoreTest, anEmptyFolderHasNoDraftsAndSavingTwiceKeepsOneFile) {
     TemporaryFolder temporary;
     const auto folder = temporary.path / "Editor Recovery";
