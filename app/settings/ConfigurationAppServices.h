@@ -17,6 +17,7 @@
 #include "app/desktop/MenuBarActivity.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
+#include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppServices.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
@@ -46,6 +47,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         EditorServer::shared().start();
     }
     void stopEditorServer() override { EditorServer::shared().stop(); }
+    void flushEditorRecovery() override { TextEditorWindow::flushPendingRecovery(); }
     void installMainMenu() override {
         // "Settings…" opens the settings window.
         static MenuTarget settings(
