@@ -127,7 +127,8 @@ std::string EditorDraft::encoded() const {
 }
 
 EditorDraft EditorDraft::decoded(std::string_view json) {
-    simdjson::dom::parser parser;
+    // One parser per thread keeps its buffers: the store reads many drafts in a row.
+    thread_local simdjson::dom::parser parser;
     Element document;
     // The parser copies the text into its own padded buffer.
     if (parser.parse(json.data(), json.size(), true).get(document) != simdjson::SUCCESS) invalid();

@@ -2,8 +2,9 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QPushButton>
+
+#include "app/history/HistoryPrivacyAlerts.h"
 
 namespace Ombry {
 namespace {
@@ -95,13 +96,10 @@ std::unique_ptr<QMessageBox> EditorRecoveryDialogs::browserAlert(const QStringLi
     popUp->setObjectName(QStringLiteral("draftPopUp"));
     popUp->setFixedSize(popUpSize);
     popUp->addItems(titles);
-    box->setCheckBox(nullptr);
-    // The pop-up sits where an accessory view does: below the texts, above the buttons.
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addWidget(popUp, grid->rowCount(), 0, 1, grid->columnCount());
     box->addButton(QStringLiteral("Recover"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box->addButton(QStringLiteral("Discard Selected Draft…"), QMessageBox::DestructiveRole);
+    HistoryPrivacyAlerts::addAccessory(box.get(), popUp);
     return box;
 }
 

@@ -63,7 +63,7 @@ TEST_F(TextEditorRecoveryTest, optingInKeepsOneSealedDraftThatFollowsEditsUntilS
     EXPECT_EQ(found.find("private"), std::string::npos);
     EXPECT_EQ(found.find("notes"), std::string::npos);
     EXPECT_NE(window->statusText().indexOf("encrypted recovery saved"), -1);
-    window->resize(760, 200);
+    window->resize(1100, 200);
     Testing::keepPicture(window->grab().toImage(), "editor-recovery-status");
 
     ASSERT_TRUE(window->save());
