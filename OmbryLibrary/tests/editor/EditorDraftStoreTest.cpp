@@ -280,6 +280,52 @@ TEST(EditorDraftStoreTest, unsafeFoldersAndFilesStopEveryOperation) {
     EXPECT_EQ(store.inventory().drafts.at(0), draft);
 }
 
+TEST(EditorDraftStoreTest, damagedFinalDraftsAreCountedAndNeverOverwritten) {
+    const auto draft = draftOf("good");
+    const auto sealed = sealedFile(draft);
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        Case saveFailure;
+    };
+    const std::vector<Row> rows = {
+        {"truncated", [&](const fs::path& f) { writeFile(f, sealed.substr(0, sealed.size() / 2)); },
+         Case::invalidDraft},
+        {"foreign bytes", [&](const fs::path& f) { writeFile(f, std::string(500, 'f')); },
+         Case::invalidDraft},
+        {"empty", [&](const fs::path& f) { writeFile(f, ""); }, Case::invalidDraft},
+        {"oversized",
+         [&](const fs::path& f) { writeFile(f, std::string(Store::maximumDraftBytes + 1, 'o')); },
+         Case::quota},
+        {"a symbolic link",
+         [&](const fs::path& f) {
+             writeFile(f.parent_path().parent_path() / "elsewhere", sealed);
+             fs::create_symlink(f.parent_path().parent_path() / "elsewhere", f);
+         },
+         Case::unsafeLocation},
+    };
+    for (const auto& row : rows) {
+        TemporaryFolder temporary;
+        const auto folder = temporary.path / "drafts";
+        Store store(folder, keyOf(1));
+        const auto file = folder / Store::fileName(draft.id);
+        row.make(file);
+        const auto before = fs::is_symlink(file) ? std::string() : Testing::contentsOf(file);
+        const auto inventory = store.inventory();
+        EXPECT_TRUE(inventory.drafts.empty()) << row.what;
+        EXPECT_EQ(inventory.unreadableFiles, 1u) << row.what;
+        EXPECT_EQ(storeFailureOf([&] { store.save(draftOf("other")); }), row.saveFailure)
+            << row.what;
+        EXPECT_EQ(storeFailureOf([&] { store.save(draft); }), row.saveFailure) << row.what;
+        EXPECT_EQ(storeFailureOf([&] { store.remove(draft.id); }), row.saveFailure) << row.what;
+        if (!fs::is_symlink(file)) {
+            EXPECT_EQ(Testing::contentsOf(file), before) << row.what;
+        }
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{".lock", Store::fileName(draft.id)}))
+            << row.what;
+    }
+}
+
 TEST(EditorDraftStoreTest, limitsOfSizeAndCountAreQuota) {
     TemporaryFolder temporary;
     const auto folder = temporary.path / "drafts";
