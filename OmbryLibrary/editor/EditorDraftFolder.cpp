@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "OmbryLibrary/editor/EditorDraftStore.h"
+#include "OmbryLibrary/process/PrivateFolders.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -19,7 +20,6 @@ using Store = EditorDraftStore;
 using Failure = EditorDraftFailure;
 using Case = EditorDraftFailureCase;
 
-constexpr mode_t createdFolderMode = 0700;
 constexpr mode_t privateFileMode = 0600;
 
 bool isAcceptedName(std::string_view name) {
@@ -48,13 +48,7 @@ void verifyPrivateDraftFile(int descriptor) {
 }
 
 void prepareEditorDraftFolder(const std::filesystem::path& directory) {
-    std::filesystem::path partial;
-    for (const auto& part : directory) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), createdFolderMode) != 0 && errno != EEXIST)
-            throw std::system_error(errno, std::generic_category(),
-                                    "Could not create the recovery folder");
-    }
+    createPrivateFolders(directory, "Could not create the recovery folder");
     openFolder(directory);
 }
 

@@ -32,16 +32,6 @@ QString titleOf(const EditorDraft& draft) {
            QLocale().toString(when, QLocale::ShortFormat);
 }
 
-QString reasonOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Recovery failed.");
-    }
-}
-
 bool mayWriteTo(const std::filesystem::path& path) {
     return ::access(path.c_str(), W_OK) == 0;
 }
@@ -67,7 +57,9 @@ void discard(const EditorDraft& draft) {
     EditorRecoveryService::shared().mutate(
         id, [id](OmbryLibrary::EditorDraftStore& store) { store.remove(id); },
         [](Outcome outcome) {
-            if (outcome) EditorRecoveryDialogs::current().failure(nullptr, reasonOf(outcome));
+            if (outcome)
+                EditorRecoveryDialogs::current().failure(
+                    nullptr, EditorRecoveryService::sentenceOf(outcome));
             endRun();
         });
 }
@@ -75,7 +67,7 @@ void discard(const EditorDraft& draft) {
 void browse(const Inventory& inventory, const Outcome& failure) {
     auto& dialogs = EditorRecoveryDialogs::current();
     if (failure) {
-        dialogs.failure(nullptr, reasonOf(failure));
+        dialogs.failure(nullptr, EditorRecoveryService::sentenceOf(failure));
         return endRun();
     }
     if (inventory.drafts.empty()) {

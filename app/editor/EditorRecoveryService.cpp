@@ -180,6 +180,16 @@ void EditorRecoveryService::mutate(const VarekAICore::UUID& id, Operation operat
     });
 }
 
+QString EditorRecoveryService::sentenceOf(const Outcome& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Recovery failed. Existing drafts were retained.");
+    }
+}
+
 EditorRecoveryService::OpeningInputs EditorRecoveryService::applicationInputs() {
     namespace Policy = VarekSecurity::KeychainGroupPolicy;
     OpeningInputs inputs;

@@ -8,6 +8,7 @@
 // flight. Once open, the store is kept for the life of the process.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -68,6 +69,9 @@ class EditorRecoveryService final {
     // Runs the operation on the queue unless a newer mutation of the same id was scheduled
     // since (then it succeeds without running). busy beyond maximumPendingOperations.
     void mutate(const VarekAICore::UUID& id, Operation operation, Completion done);
+
+    // The sentence of a failure, for the status tooltip and the alerts.
+    static QString sentenceOf(const Outcome& failure);
 
     bool isReady() const { return ready_ != nullptr; }
     Outcome initializationError() const { return initializationError_; }

@@ -18,16 +18,6 @@ EditorRecoveryClock* chosenClock = nullptr;
 // How often the shut-down flush looks at the pending count.
 constexpr std::chrono::milliseconds flushPoll{20};
 
-QString reasonOf(const Outcome& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Recovery failed.");
-    }
-}
-
 // Removes a draft through the shared service; done hears the outcome on the main thread.
 void removeDraft(const VarekAICore::UUID& id, EditorRecoveryService::Completion done) {
     EditorRecoveryService::shared().mutate(
@@ -92,7 +82,7 @@ void TextEditorWindow::scheduleRecovery() {
             if (!window) return;
             if (outcome)
                 window->setRecoveryStatus(QStringLiteral("recovery unavailable — save your file"),
-                                          reasonOf(outcome));
+                                          EditorRecoveryService::sentenceOf(outcome));
             else
                 window->setRecoveryStatus(edited ? QStringLiteral("encrypted recovery saved")
                                                  : QStringLiteral("no unsaved recovery copy"));
@@ -113,7 +103,8 @@ void TextEditorWindow::switchRecoveryOff() {
         window->recoveryToggle_->setChecked(true);
         window->setRecoveryStatus(QStringLiteral("recovery cleanup failed — draft retained"));
         if (window->isVisible())
-            EditorRecoveryDialogs::current().failure(window, reasonOf(outcome));
+            EditorRecoveryDialogs::current().failure(window,
+                                                     EditorRecoveryService::sentenceOf(outcome));
         if (window) window->recoveryToggle_->setEnabled(true);
     });
 }
@@ -125,7 +116,8 @@ void TextEditorWindow::closeWithRecovery(Result result) {
         window->closing_ = false;
         window->setRecoveryStatus(QStringLiteral("recovery cleanup failed — draft retained"));
         if (!window->isVisible()) return;
-        if (EditorRecoveryDialogs::current().closeRetainingCopy(window, reasonOf(outcome)) &&
+        if (EditorRecoveryDialogs::current().closeRetainingCopy(
+                window, EditorRecoveryService::sentenceOf(outcome)) &&
             window)
             window->closeNow(result);
     });
