@@ -80,7 +80,9 @@ void EditorRecoveryService::prepare() {
 
 void EditorRecoveryService::store(std::function<void(std::shared_ptr<Store>, Outcome)> done) {
     if (ready_) {
-        main_([store = ready_, done = std::move(done)] { done(store, nullptr); });
+        main_([store = ready_, done = std::move(done), alive = std::weak_ptr(alive_)] {
+            if (alive.lock()) done(store, nullptr);
+        });
         return;
     }
     waiting_.push_back(std::move(done));
@@ -137,8 +139,8 @@ void EditorRecoveryService::mutate(const VarekAICore::UUID& id, Operation operat
                                    Completion done) {
     if (pendingOperations_ >= maximumPendingOperations ||
         nextVersion_ == std::numeric_limits<std::uint64_t>::max()) {
-        main_([done = std::move(done)] {
-            done(std::make_exception_ptr(Failure(FailureCase::busy)));
+        main_([done = std::move(done), alive = std::weak_ptr(alive_)] {
+            if (alive.lock()) done(std::make_exception_ptr(Failure(FailureCase::busy)));
         });
         return;
     }
