@@ -139,10 +139,10 @@ void EditorRecoveryScheduler::workerDidFinish(const std::shared_ptr<Worker>& wor
 EditorRecoveryScheduler::WaitReady EditorRecoveryScheduler::defaultWaitReady(
     EditorRecoveryClock& clock) {
     return [&clock](IsCancelled isCancelled, Completion done) {
-        auto& service = EditorRecoveryService::shared();
-        service.prepare();
+        EditorRecoveryService::shared().prepare();
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [&clock, &service, isCancelled, done, weakPoll = std::weak_ptr(poll)] {
+        *poll = [&clock, isCancelled, done, weakPoll = std::weak_ptr(poll)] {
+            const auto& service = EditorRecoveryService::shared();
             if (isCancelled())
                 return done(std::make_exception_ptr(OmbryAsync::CancellationError()));
             if (service.isReady()) return done(nullptr);
