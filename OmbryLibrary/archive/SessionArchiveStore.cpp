@@ -10,6 +10,7 @@
 
 #include "OmbryLibrary/archive/ArchiveFolder.h"
 #include "OmbryLibrary/archive/SessionArchiveCodec.h"
+#include "OmbryLibrary/process/PrivateFolders.h"
 #include "VarekSecurity/envelope/Envelope.h"
 #include "VarekSecurity/keychain/KeychainPolicy.h"
 #include "VarekSecurity/keychain/KeychainSymmetricKeyStore.h"
@@ -21,8 +22,6 @@ namespace {
 using Store = SessionArchiveStore;
 using Failure = SessionArchiveStore::Failure;
 using Case = SessionArchiveStoreFailureCase;
-
-constexpr mode_t createdFolderMode = 0700;
 
 // The key handed in by the caller, for both of the key store's questions.
 class FixtureKey final : public VarekSecurity::SymmetricKeyStore {
@@ -41,17 +40,6 @@ class FixtureKey final : public VarekSecurity::SymmetricKeyStore {
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// Creates the folder and its missing parents 0700; folders that exist are left as they are.
-void createFolders(const std::filesystem::path& directory) {
-    std::filesystem::path partial;
-    for (const auto& part : directory) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), createdFolderMode) != 0 && errno != EEXIST)
-            throw std::system_error(errno, std::generic_category(),
-                                    "Could not create the archive folder");
-    }
 }
 
 void verifyKeyCheck(const LockedArchiveFolder& folder, const OmbryCrypto::SymmetricKey& key) {
@@ -144,7 +132,7 @@ asio::awaitable<std::shared_ptr<const SessionArchiveStore>> SessionArchiveStore:
     std::filesystem::path directory, std::shared_ptr<const VarekSecurity::SymmetricKeyStore> keys) {
     const auto standardized = std::filesystem::absolute(directory).lexically_normal();
     const auto folderPath = standardized.has_filename() ? standardized : standardized.parent_path();
-    createFolders(folderPath);
+    createPrivateFolders(folderPath, "Could not create the archive folder");
     const LockedArchiveFolder folder(folderPath);
     const auto names = folder.listEntries();
     if (std::ranges::find(names, keyCheckName) != names.end()) {

@@ -108,6 +108,10 @@ TextEditorWindow* TextEditorWindow::find(const QString& path) {
     return nullptr;
 }
 
+std::vector<TextEditorWindow*> TextEditorWindow::windows() {
+    return registry();
+}
+
 std::size_t TextEditorWindow::openCount() {
     return registry().size();
 }
@@ -120,7 +124,11 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document)
       status_(new QLabel(this)),
       encodingMenu_(new QComboBox(this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)),
-      saveAndCloseButton_(new QPushButton(this)) {
+      saveAndCloseButton_(new QPushButton(this)),
+      recoveryToggle_(new QCheckBox(QStringLiteral("Encrypted Recovery"), this)),
+      recoveryScheduler_(std::make_unique<EditorRecoveryScheduler>(
+          EditorRecoveryScheduler::defaultDelay, EditorRecoveryScheduler::WaitReady(),
+          EditorRecoveryScheduler::Execute(), recoveryClock())) {
     registry().push_back(this);
     setWindowTitle(QFileInfo(path_).fileName());
     setWindowFilePath(path_);
@@ -167,6 +175,7 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document)
     controls->setSpacing(8);
     controls->setContentsMargins(12, 8, 12, 8);
     controls->addWidget(status_, 1);
+    controls->addWidget(recoveryToggle_);
     controls->addWidget(encodingMenu_);
     controls->addWidget(closeButton_);
     controls->addWidget(saveAndCloseButton_);
@@ -176,7 +185,12 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document)
     layout->addWidget(textView_, 1);
     layout->addLayout(controls);
 
-    connect(textView_, &QPlainTextEdit::textChanged, this, [this] { refreshStatus(); });
+    recoveryToggle_->setEnabled(!readOnly_);
+    connect(recoveryToggle_, &QCheckBox::clicked, this, [this](bool on) { toggleRecovery(on); });
+    connect(textView_, &QPlainTextEdit::textChanged, this, [this] {
+        refreshStatus();
+        scheduleRecovery();
+    });
     connect(textView_, &QPlainTextEdit::cursorPositionChanged, this, [this] { refreshStatus(); });
     connect(encodingMenu_, &QComboBox::currentIndexChanged, this,
             [this](int index) { changeEncoding(index); });
@@ -252,7 +266,7 @@ void TextEditorWindow::refreshStatus() {
         const bool edited =
             conversion_ || fileDocument_.isNew() || textView_->document()->isModified();
         if (edited) parts << QStringLiteral("edited");
-        parts << QStringLiteral("recovery off");
+        parts << recoveryStatus_;
     }
     if (!waiters_.empty()) parts << QStringLiteral("a command is waiting · Ctrl+Return when done");
     status_->setText(parts.join(QStringLiteral("  ·  ")));
@@ -263,6 +277,7 @@ void TextEditorWindow::changeEncoding(int index) {
     const auto chosen = EditorDocument::allEncodings.at(static_cast<std::size_t>(index));
     conversion_ = chosen == fileDocument_.encoding() ? std::nullopt : std::optional(chosen);
     refreshStatus();
+    scheduleRecovery();
 }
 
 bool TextEditorWindow::save() {
@@ -279,6 +294,7 @@ bool TextEditorWindow::save() {
     everSaved_ = true;
     textView_->document()->setModified(false);
     refreshStatus();
+    scheduleRecovery();
     return true;
 }
 
@@ -358,6 +374,11 @@ void TextEditorWindow::closePressed() {
 void TextEditorWindow::finish(Result result) {
     if (closing_) return;
     closing_ = true;
+    if (recoveryEnabled_) {
+        recoveryScheduler_->cancel();
+        closeWithRecovery(result);
+        return;
+    }
     closeNow(result);
 }
 
@@ -392,7 +413,7 @@ bool TextEditorWindow::prepareForQuit() {
         if (answer == EditorDialogs::SaveAnswer::cancel) return false;
         if (answer == EditorDialogs::SaveAnswer::save && !window->save()) return false;
     }
-    return true;
+    return removeDraftsForQuit();
 }
 
 void TextEditorWindow::closeAllForTermination() {

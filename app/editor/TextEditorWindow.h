@@ -8,19 +8,24 @@
 // thread. Reading and writing the file is EditorDocument's: the window never writes otherwise.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "OmbryLibrary/editor/EditRequest.h"
 #include "OmbryLibrary/editor/EditResponse.h"
+#include "OmbryLibrary/editor/EditorDraft.h"
 #include "OmbryLibrary/files/EditorDocument.h"
 #include "app/editor/EditorLineEndings.h"
+#include "app/editor/EditorRecoveryScheduler.h"
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSyntaxKind.h"
 #include "app/editor/EditorTextView.h"
@@ -39,6 +44,8 @@ class TextEditorWindow final : public QWidget {
     // The registered window of a path, or null.
     static TextEditorWindow* find(const QString& path);
     static std::size_t openCount();
+    // The registered windows in opening order.
+    static std::vector<TextEditorWindow*> windows();
     // Asks about every edited window before quitting; false when the user cancelled or a save
     // failed. The windows stay open either way.
     static bool prepareForQuit();
@@ -70,6 +77,30 @@ class TextEditorWindow final : public QWidget {
     QPushButton* closeButton() const { return closeButton_; }
     void addWaiter(Reply reply) { waiters_.push_back(std::move(reply)); }
 
+    // Encrypted recovery (TextEditorRecovery.cpp): the opt-in checkbox's action, the draft work
+    // queued after every change, and what the status bar says of the draft.
+    void toggleRecovery(bool on);
+    void scheduleRecovery();
+    const VarekAICore::UUID& recoveryID() const { return recoveryID_; }
+    bool recoveryEnabled() const { return recoveryEnabled_; }
+    const QString& recoveryStatus() const { return recoveryStatus_; }
+    QCheckBox* recoveryToggle() const { return recoveryToggle_; }
+    QString statusToolTip() const { return status_->toolTip(); }
+    // The recovery browser ("Recover Editor Drafts…", EditorRecoveryBrowser.cpp): does nothing
+    // while a run is in progress.
+    static void showRecoveryBrowser();
+    static bool recoveryBrowserRunning();
+    // Opens a window for a draft: in place on an unchanged, writable, unopened original, else
+    // into a new file the user picks. Never writes a file. Throws the store's or document's
+    // failure.
+    static void openRecovered(const OmbryLibrary::EditorDraft& draft);
+    // The clock of the windows' recovery schedulers made from now on (tests).
+    static void useRecoveryClock(EditorRecoveryClock& clock);
+    // At shut-down: stops queuing draft work and waits, at most flushDeadline, for the draft
+    // store operations already scheduled to end, so none is cut off midway.
+    static void flushPendingRecovery();
+    static constexpr std::chrono::seconds flushDeadline{5};
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -80,6 +111,12 @@ class TextEditorWindow final : public QWidget {
     void saveCopy();
     void goTo(std::int64_t line, std::optional<std::int64_t> column);
     Result endResult(Result otherwise) const { return everSaved_ ? Result::saved : otherwise; }
+    void setRecoveryStatus(const QString& status, const QString& toolTip = QString());
+    void closeWithRecovery(Result result);
+    void switchRecoveryOff();
+    // Removes every enabled window's draft before quitting; false when the user cancels.
+    static bool removeDraftsForQuit();
+    static EditorRecoveryClock& recoveryClock();
 
     QString path_;
     OmbryLibrary::EditorDocument fileDocument_;
@@ -99,6 +136,11 @@ class TextEditorWindow final : public QWidget {
     QString readOnlyReason_;
     EditorLineEndings::Style lineEndings_ = EditorLineEndings::Style::lf;
     QPointer<QWidget> returnTo_;
+    VarekAICore::UUID recoveryID_ = VarekAICore::UUID::random();
+    bool recoveryEnabled_ = false;
+    QString recoveryStatus_ = QStringLiteral("recovery off");
+    QCheckBox* recoveryToggle_;
+    std::unique_ptr<EditorRecoveryScheduler> recoveryScheduler_;
 };
 
 }  // namespace Ombry

@@ -8,6 +8,7 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/agent/TerminalMCPSecureState.h"
+#include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/PreferredTerminalWindow.h"
 #include "app/entry/SecureKeyboardEntry.h"
@@ -66,6 +67,7 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
         {"showHistory:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::history); }},
         {"showShortcuts:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::shortcuts); }},
         {"readFocusedTerminalScreen:", [](AppDelegate& d) { readFocusedTerminalScreen(d); }},
+        {"showEditorRecovery:", [](AppDelegate&) { TextEditorWindow::showRecoveryBrowser(); }},
     };
     return table;
 }

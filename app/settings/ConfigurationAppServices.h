@@ -19,6 +19,7 @@
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
 #include "app/entry/AppDelegate.h"
+#include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppServices.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
@@ -50,6 +51,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         EditorServer::shared().start();
     }
     void stopEditorServer() override { EditorServer::shared().stop(); }
+    void flushEditorRecovery() override { TextEditorWindow::flushPendingRecovery(); }
     void installMainMenu() override {
         // "Settings…" opens the settings window.
         static MenuTarget settings(

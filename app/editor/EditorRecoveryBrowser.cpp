@@ -1,0 +1,168 @@
+// The draft recovery browser ("Recover Editor Drafts…") and the opening of one draft in an
+// editor window. Neither ever writes or removes a file on its own: the original stays as it is
+// and a draft goes only by "Discard Draft".
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <cerrno>
+
+#include "app/editor/EditorRecoveryDialogs.h"
+#include "app/editor/EditorRecoveryService.h"
+#include "app/editor/TextEditorWindow.h"
+
+namespace Ombry {
+namespace {
+
+using OmbryLibrary::EditorDocument;
+using OmbryLibrary::EditorDraft;
+using Inventory = OmbryLibrary::EditorDraftStore::Inventory;
+using Outcome = EditorRecoveryService::Outcome;
+
+// Seconds between 1970-01-01 and 2001-01-01.
+constexpr double referenceDateOffset = 978'307'200;
+
+bool browserRunning = false;
+
+QString titleOf(const EditorDraft& draft) {
+    const auto when = QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>((draft.updatedAt + referenceDateOffset) * 1000.0));
+    return QString::fromStdString(draft.path) + QStringLiteral(" — ") +
+           QLocale().toString(when, QLocale::ShortFormat);
+}
+
+bool mayWriteTo(const std::filesystem::path& path) {
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+TextEditorWindow* windowOfDraft(const VarekAICore::UUID& id) {
+    for (TextEditorWindow* window : TextEditorWindow::windows())
+        if (window->recoveryID() == id) return window;
+    return nullptr;
+}
+
+void endRun() {
+    browserRunning = false;
+}
+
+void discard(const EditorDraft& draft) {
+    auto& dialogs = EditorRecoveryDialogs::current();
+    if (windowOfDraft(draft.id)) {
+        dialogs.notice(QStringLiteral("Close the editor before discarding its draft"), QString());
+        return endRun();
+    }
+    if (!dialogs.confirmDiscard(QString::fromStdString(draft.path))) return endRun();
+    const auto id = draft.id;
+    EditorRecoveryService::shared().mutate(
+        id, [id](OmbryLibrary::EditorDraftStore& store) { store.remove(id); },
+        [](Outcome outcome) {
+            if (outcome)
+                EditorRecoveryDialogs::current().failure(
+                    nullptr, EditorRecoveryService::sentenceOf(outcome));
+            endRun();
+        });
+}
+
+void browse(const Inventory& inventory, const Outcome& failure) {
+    auto& dialogs = EditorRecoveryDialogs::current();
+    if (failure) {
+        dialogs.failure(nullptr, EditorRecoveryService::sentenceOf(failure));
+        return endRun();
+    }
+    if (inventory.drafts.empty()) {
+        if (inventory.unreadableFiles > 0)
+            dialogs.notice(QStringLiteral("Recovery files could not be read"),
+                           QStringLiteral("The files were retained. Their key may be unavailable, "
+                                          "or an interrupted copy may be incomplete."));
+        else
+            dialogs.notice(QStringLiteral("No editor drafts to recover"),
+                           QStringLiteral("Only documents with Encrypted Recovery enabled create "
+                                          "copies."));
+        return endRun();
+    }
+    QStringList titles;
+    for (const auto& draft : inventory.drafts) titles << titleOf(draft);
+    const auto answer = dialogs.browse(titles, inventory.unreadableFiles);
+    if (!answer.selected || *answer.selected < 0 ||
+        std::size_t(*answer.selected) >= inventory.drafts.size())
+        return endRun();
+    const EditorDraft& draft = inventory.drafts[std::size_t(*answer.selected)];
+    switch (answer.choice) {
+        case EditorRecoveryDialogs::BrowserChoice::recover:
+            try {
+                TextEditorWindow::openRecovered(draft);
+            } catch (const std::exception& error) {
+                dialogs.failure(nullptr, QString::fromUtf8(error.what()));
+            }
+            return endRun();
+        case EditorRecoveryDialogs::BrowserChoice::cancel:
+            return endRun();
+        case EditorRecoveryDialogs::BrowserChoice::discard:
+            return discard(draft);
+    }
+}
+
+}  // namespace
+
+bool TextEditorWindow::recoveryBrowserRunning() {
+    return browserRunning;
+}
+
+void TextEditorWindow::showRecoveryBrowser() {
+    if (browserRunning) return;
+    browserRunning = true;
+    EditorRecoveryService::shared().inventory(browse);
+}
+
+void TextEditorWindow::openRecovered(const EditorDraft& draft) {
+    using Failure = EditorDocument::Failure;
+    using FailureCase = EditorDocument::Failure::Case;
+    if (TextEditorWindow* open = windowOfDraft(draft.id)) {
+        open->present(std::nullopt, std::nullopt);
+        return;
+    }
+    if (openCount() >= maximumWindows)
+        throw OmbryLibrary::EditorDraftFailure(OmbryLibrary::EditorDraftFailureCase::busy);
+    std::optional<EditorDocument> original;
+    try {
+        original = EditorDocument::open(draft.path, draft.originalEncoding);
+    } catch (const Failure&) {
+    }
+    const std::filesystem::path path(draft.path);
+    const bool writable =
+        original && original->isNew() ? mayWriteTo(path.parent_path()) : mayWriteTo(path);
+    QString windowPath = QString::fromStdString(draft.path);
+    if (!(original && draft.matches(*original) && !find(windowPath) && writable)) {
+        auto& dialogs = EditorRecoveryDialogs::current();
+        if (!dialogs.recoverSeparately()) return;
+        const auto chosen = dialogs.chooseRecoveredFile(
+            QString::fromStdString(path.parent_path().string()),
+            QString::fromStdString(path.filename().string()) + QStringLiteral(".recovered"));
+        if (!chosen) return;
+        original = EditorDocument::open(chosen->toStdString());
+        if (!original->isNew() || find(*chosen)) throw Failure(FailureCase::changed);
+        if (!mayWriteTo(std::filesystem::path(chosen->toStdString()).parent_path()))
+            throw Failure(FailureCase::io, EACCES);
+        windowPath = *chosen;
+    }
+    auto* window = new TextEditorWindow(windowPath, std::move(*original));
+    window->recoveryID_ = draft.id;
+    const QString text = QString::fromStdString(draft.text);
+    window->textView_->setPlainText(EditorLineEndings::forView(text, window->lineEndings_));
+    window->textView_->document()->setModified(true);
+    window->conversion_ = draft.encoding == window->fileDocument_.encoding()
+                              ? std::nullopt
+                              : std::optional(draft.encoding);
+    {
+        const QSignalBlocker quiet(window->encodingMenu_);
+        window->encodingMenu_->setCurrentText(
+            QString::fromUtf8(EditorDocument::rawValue(draft.encoding).data()));
+    }
+    window->recoveryEnabled_ = true;
+    window->recoveryToggle_->setChecked(true);
+    window->setRecoveryStatus(QStringLiteral("recovered encrypted draft"));
+    window->present(std::nullopt, std::nullopt);
+}
+
+}  // namespace Ombry

@@ -1,0 +1,161 @@
+// The editor window's encrypted recovery: the opt-in, the draft work queued after changes, the
+// clean-up when switching off, closing and quitting, and the statuses they leave.
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/editor/EditorRecoveryDialogs.h"
+#include "app/editor/EditorRecoveryService.h"
+#include "app/editor/TextEditorWindow.h"
+
+namespace Ombry {
+namespace {
+
+using Outcome = EditorRecoveryService::Outcome;
+
+EditorRecoveryClock* chosenClock = nullptr;
+
+// How often the shut-down flush looks at the pending count.
+constexpr std::chrono::milliseconds flushPoll{20};
+
+// Removes a draft through the shared service; done hears the outcome on the main thread.
+void removeDraft(const VarekAICore::UUID& id, EditorRecoveryService::Completion done) {
+    EditorRecoveryService::shared().mutate(
+        id, [id](OmbryLibrary::EditorDraftStore& store) { store.remove(id); }, std::move(done));
+}
+
+// The same, waited for in a nested event loop (quitting asks its question synchronously).
+Outcome removeDraftAndWait(const VarekAICore::UUID& id) {
+    QEventLoop loop;
+    std::optional<Outcome> outcome;
+    removeDraft(id, [&](Outcome result) {
+        outcome = result;
+        loop.quit();
+    });
+    if (!outcome) loop.exec();
+    return *outcome;
+}
+
+}  // namespace
+
+EditorRecoveryClock& TextEditorWindow::recoveryClock() {
+    return chosenClock ? *chosenClock : EditorRecoveryClock::system();
+}
+
+void TextEditorWindow::useRecoveryClock(EditorRecoveryClock& clock) {
+    chosenClock = &clock;
+}
+
+void TextEditorWindow::setRecoveryStatus(const QString& status, const QString& toolTip) {
+    recoveryStatus_ = status;
+    status_->setToolTip(toolTip);
+    refreshStatus();
+}
+
+void TextEditorWindow::toggleRecovery(bool on) {
+    if (on) {
+        if (readOnly_ || !EditorRecoveryDialogs::current().confirmRecovery()) {
+            recoveryToggle_->setChecked(false);
+            return;
+        }
+        recoveryEnabled_ = true;
+        EditorRecoveryService::shared().prepare();
+        scheduleRecovery();
+        return;
+    }
+    switchRecoveryOff();
+}
+
+void TextEditorWindow::scheduleRecovery() {
+    if (!recoveryEnabled_ || closing_) return;
+    const bool edited = isEdited();
+    using Scheduler = EditorRecoveryScheduler;
+    Scheduler::Request request = Scheduler::Remove{recoveryID_};
+    if (edited)
+        request = Scheduler::Save{
+            OmbryLibrary::EditorDraft::make(recoveryID_, fileDocument_, fileText().toStdString(),
+                                            conversion_, OmbryLibrary::editorDraftNow())};
+    setRecoveryStatus(edited ? QStringLiteral("recovery pending")
+                             : QStringLiteral("recovery cleanup pending"));
+    recoveryScheduler_->schedule(
+        std::move(request), [window = QPointer(this), edited](Outcome outcome) {
+            if (!window) return;
+            if (outcome)
+                window->setRecoveryStatus(QStringLiteral("recovery unavailable — save your file"),
+                                          EditorRecoveryService::sentenceOf(outcome));
+            else
+                window->setRecoveryStatus(edited ? QStringLiteral("encrypted recovery saved")
+                                                 : QStringLiteral("no unsaved recovery copy"));
+        });
+}
+
+void TextEditorWindow::switchRecoveryOff() {
+    recoveryScheduler_->cancel();
+    recoveryToggle_->setEnabled(false);
+    removeDraft(recoveryID_, [window = QPointer(this)](Outcome outcome) {
+        if (!window) return;
+        if (!outcome) {
+            window->recoveryEnabled_ = false;
+            window->setRecoveryStatus(QStringLiteral("recovery off"));
+            window->recoveryToggle_->setEnabled(true);
+            return;
+        }
+        window->recoveryToggle_->setChecked(true);
+        window->setRecoveryStatus(QStringLiteral("recovery cleanup failed — draft retained"));
+        if (window->isVisible())
+            EditorRecoveryDialogs::current().failure(window,
+                                                     EditorRecoveryService::sentenceOf(outcome));
+        if (window) window->recoveryToggle_->setEnabled(true);
+    });
+}
+
+void TextEditorWindow::closeWithRecovery(Result result) {
+    removeDraft(recoveryID_, [window = QPointer(this), result](Outcome outcome) {
+        if (!window) return;
+        if (!outcome) return window->closeNow(result);
+        window->closing_ = false;
+        window->setRecoveryStatus(QStringLiteral("recovery cleanup failed — draft retained"));
+        if (!window->isVisible()) return;
+        if (EditorRecoveryDialogs::current().closeRetainingCopy(
+                window, EditorRecoveryService::sentenceOf(outcome)) &&
+            window)
+            window->closeNow(result);
+    });
+}
+
+bool TextEditorWindow::removeDraftsForQuit() {
+    std::vector<QPointer<TextEditorWindow>> enabled;
+    for (TextEditorWindow* window : windows())
+        if (window->recoveryEnabled_) enabled.emplace_back(window);
+    for (const auto& window : enabled) {
+        if (!window) continue;
+        window->recoveryScheduler_->cancel();
+        if (!removeDraftAndWait(window->recoveryID_)) continue;
+        if (!EditorRecoveryDialogs::current().quitRetainingCopies()) return false;
+        break;
+    }
+    for (TextEditorWindow* window : windows()) window->recoveryEnabled_ = false;
+    return true;
+}
+
+void TextEditorWindow::flushPendingRecovery() {
+    for (TextEditorWindow* window : windows()) {
+        window->recoveryScheduler_->cancel();
+        window->closing_ = true;
+    }
+    EditorRecoveryService* service = EditorRecoveryService::existingShared();
+    if (!service) return;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(flushDeadline);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (service->pendingOperations() == 0) loop.quit();
+    });
+    poll.start(flushPoll);
+    if (service->pendingOperations() > 0) loop.exec();
+}
+
+}  // namespace Ombry
