@@ -19,6 +19,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/entry/AppServices.h"
 #include "app/entry/SecureKeyboardEntry.h"
+#include "app/files/FilesPanel.h"
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/library/PromptEntry.h"
 #include "app/menu/MainMenuController.h"
@@ -58,6 +59,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         AppActions::registerMenuTarget();
         TerminalMCPActivityPanel::registerMenuTarget();
         KettrinPaneUsagePanel::registerMenuTarget();
+        FilesPanel::registerMenuTarget();
         registerQuickTerminalTargets();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.
