@@ -26,8 +26,8 @@
 #include "app/files/FilesView.h"
 #include "app/files/FilesWindow.h"
 #include "app/files/TransfersView.h"
-#include "app/pane/PaneView.h"
 #include "app/pane/OmbrySession.h"
+#include "app/pane/PaneView.h"
 #include "app/tests/files/FilesTestSupport.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -344,6 +344,46 @@ TEST_F(FilesPanelTest, PreviewsAtMostTwentyRowsAndClosingRemovesTheCopies) {
     panel().window()->close();
     EXPECT_FALSE(fs::exists(cache));
     EXPECT_FALSE(panel().model());
+}
+
+// What a drag out of the list carries: local rows as their files; a remote file as a copy made
+// when the drop target reads the data; nothing for a remote folder or a file over the limit.
+TEST_F(FilesPanelTest, DraggedRowsCarryFiles) {
+    OmbryLibrary::Testing::writeFile(served.path("far.txt"), "far");
+    OmbryLibrary::Testing::writeFile(served.path("folder/x"), "x");
+    OmbryLibrary::Testing::writeFile(served.path("huge.iso"), "");
+    fs::resize_file(served.path("huge.iso"), 300'000'000);
+    OmbryLibrary::Testing::writeFile(root / "local" / "near.txt", "near");
+    panel().show();
+    auto* list = view().list();
+    const auto mimeOf = [&](const std::string& path) {
+        return std::unique_ptr<QMimeData>(list->model()->mimeData(
+            {list->indexFromItem(list->itemOf(path), FileListView::nameColumn)}));
+    };
+
+    showLocal(root / "local");
+    const auto local = mimeOf((root / "local" / "near.txt").string());
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->urls(), QList<QUrl>{QUrl::fromLocalFile(
+                                 QString::fromStdString((root / "local" / "near.txt").string()))});
+
+    showRemote();
+    EXPECT_FALSE(list->itemOf(served.path("folder"))->flags() & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(mimeOf(served.path("folder")));
+    const auto far = mimeOf(served.path("far.txt"));
+    ASSERT_TRUE(far);
+    EXPECT_TRUE(far->hasUrls());
+    EXPECT_TRUE(fs::is_empty(*model().cacheDirectory()));  // nothing copied before it is read
+    const auto urls = far->urls();
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(OmbryLibrary::Testing::contentsOf(urls[0].toLocalFile().toStdString()), "far");
+    EXPECT_EQ(fs::path(urls[0].toLocalFile().toStdString()).parent_path(),
+              *model().cacheDirectory());
+
+    const auto huge = mimeOf(served.path("huge.iso"));
+    ASSERT_TRUE(huge);
+    EXPECT_TRUE(huge->urls().isEmpty());
+    EXPECT_EQ(model().error(), "huge.iso is too large to preview.");
 }
 
 TEST_F(FilesPanelTest, TheFrameIsSavedAndRestored) {
