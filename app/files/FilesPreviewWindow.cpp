@@ -100,9 +100,11 @@ void FilesPreviewWindow::showItem(std::size_t index) {
 
 void FilesPreviewWindow::showImage() {
     if (!image_ || shown_ != Shown::image) return;
+    // The picture fills the window; its label may not be laid out yet.
+    const QSize room = size();
     QImage scaled = *image_;
-    if (scaled.width() > picture_->width() || scaled.height() > picture_->height())
-        scaled = scaled.scaled(picture_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (scaled.width() > room.width() || scaled.height() > room.height())
+        scaled = scaled.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     picture_->setPixmap(QPixmap::fromImage(scaled));
 }
 

@@ -45,11 +45,19 @@ QFrame* separatorLine(QWidget* parent) {
     return line;
 }
 
-QToolButton* headerButton(QWidget* parent, const char* theme, QStyle::StandardPixmap fallback,
-                          const QString& tooltip) {
+// The theme's icon, else the style's, else the fallback text.
+QToolButton* headerButton(QWidget* parent, const char* theme,
+                          std::optional<QStyle::StandardPixmap> fallback,
+                          const QString& fallbackText, const QString& tooltip) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(QIcon::fromTheme(theme, parent->style()->standardIcon(fallback)));
+    const QIcon icon = QIcon::fromTheme(theme);
+    if (!icon.isNull())
+        button->setIcon(icon);
+    else if (fallback)
+        button->setIcon(parent->style()->standardIcon(*fallback));
+    else
+        button->setText(fallbackText);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     return button;
@@ -68,7 +76,8 @@ FilesView::FilesView(std::shared_ptr<OmbryLibrary::FilesModel> model, Actions ac
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 8, 8, 8);
     header->setSpacing(6);
-    up_ = headerButton(this, "go-up", QStyle::SP_FileDialogToParent, localized("Enclosing folder"));
+    up_ = headerButton(this, "go-up", QStyle::SP_FileDialogToParent, {},
+                       localized("Enclosing folder"));
     up_->setObjectName("enclosingFolder");
     connect(up_, &QToolButton::clicked, this, [this] { model_->openEnclosingFolder(); });
     title_ = new QLineEdit(this);
@@ -84,7 +93,7 @@ FilesView::FilesView(std::shared_ptr<OmbryLibrary::FilesModel> model, Actions ac
     busy_->setRange(0, 0);
     busy_->setTextVisible(false);
     busy_->setMaximumSize(24, 8);
-    follow_ = headerButton(this, "insert-link", QStyle::SP_BrowserReload,
+    follow_ = headerButton(this, "insert-link", std::nullopt, localized("Follow"),
                            localized("Follow the focused pane's directory"));
     follow_->setObjectName("followPane");
     follow_->setCheckable(true);
@@ -93,7 +102,8 @@ FilesView::FilesView(std::shared_ptr<OmbryLibrary::FilesModel> model, Actions ac
         if (!on || !actions_.focusedPane) return;
         if (auto* pane = actions_.focusedPane()) model_->follow(filesPaneOf(*pane));
     });
-    menuButton_ = headerButton(this, "open-menu", QStyle::SP_TitleBarMenuButton, localized("More"));
+    menuButton_ =
+        headerButton(this, "open-menu", std::nullopt, QStringLiteral("\u22EF"), localized("More"));
     menuButton_->setObjectName("filesMenu");
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menu_ = new QMenu(this);
@@ -184,8 +194,9 @@ void FilesView::refresh() {
     const auto& error = model_->error();
     // A folder that cannot be browsed says why, also before the first listing said it.
     const auto notice =
-        error ? error : (location.kind == Kind::unavailable ? std::optional(location.message)
-                                                            : std::nullopt);
+        error
+            ? error
+            : (location.kind == Kind::unavailable ? std::optional(location.message) : std::nullopt);
     const bool emptyWithError = notice && model_->rows().empty();
     emptyText_->setText(notice ? QString::fromStdString(*notice) : QString());
     content_->setCurrentWidget(emptyWithError ? empty_ : static_cast<QWidget*>(list_));

@@ -294,7 +294,15 @@ TEST_F(FilesPanelTest, DownloadsUploadsAndDrops) {
     drop({QUrl::fromLocalFile(QString::fromStdString((root / "up" / "dropped.txt").string())),
           QUrl::fromLocalFile(QString::fromStdString((root / "up").string()))});
     ASSERT_EQ(model().transferItems().size(), 5u);
-    ASSERT_TRUE(spinUntil([&] { return model().rows().size() == 6; }, 60s));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto& items = model().transferItems();
+            return std::all_of(items.begin(), items.end(),
+                               [](const auto& item) { return item.state.isFinished(); });
+        },
+        60s));
+    // The refreshes after the uploads list both files.
+    ASSERT_TRUE(spinUntil([&] { return model().visibleRows().size() == 6; }, 60s));
     EXPECT_EQ(OmbryLibrary::Testing::contentsOf(served.path("chosen.txt")), "chosen");
     EXPECT_EQ(OmbryLibrary::Testing::contentsOf(served.path("dropped.txt")), "dropped");
 
