@@ -44,14 +44,8 @@ struct RemoteActions {
         return {};
     }
     bool transfersFinish() {
-        return harness.main.drainUntil(
-            [&] {
-                const auto& items = harness.model->transferItems();
-                return std::all_of(items.begin(), items.end(), [](const TransferItem& item) {
-                    return item.state.isFinished();
-                });
-            },
-            std::chrono::seconds(60));
+        return harness.main.drainUntil([&] { return allFinished(harness.model->transferItems()); },
+                                       std::chrono::seconds(60));
     }
     std::optional<std::string> preview(const FileRow& row) {
         std::optional<std::optional<std::string>> result;

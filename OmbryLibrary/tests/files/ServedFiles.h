@@ -3,6 +3,7 @@
 // replaced). Its backends have no remote runner: transfers finish without a checksum.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -10,6 +11,12 @@
 #include "OmbryLibrary/tests/sftp/SFTPTestSupport.h"
 
 namespace OmbryLibrary::Testing {
+
+// Whether every item's run has come to an end (done, cancelled or failed).
+inline bool allFinished(const std::vector<TransferItem>& items) {
+    return std::all_of(items.begin(), items.end(),
+                       [](const TransferItem& item) { return item.state.isFinished(); });
+}
 
 struct ServedFiles {
     ServedFiles() : folder("ombry-served") {

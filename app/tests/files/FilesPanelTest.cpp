@@ -272,12 +272,7 @@ TEST_F(FilesPanelTest, DownloadsUploadsAndDrops) {
     ASSERT_EQ(model().transferItems().size(), 3u);
     EXPECT_TRUE(view().transfersSection()->isVisibleTo(panel().window()));
     ASSERT_TRUE(spinUntil(
-        [&] {
-            const auto& items = model().transferItems();
-            return std::all_of(items.begin(), items.end(),
-                               [](const auto& item) { return item.state.isFinished(); });
-        },
-        60s));
+        [&] { return OmbryLibrary::Testing::allFinished(model().transferItems()); }, 60s));
     EXPECT_EQ(OmbryLibrary::Testing::contentsOf(root / "Downloads" / "one.txt"), "one");
     EXPECT_EQ(OmbryLibrary::Testing::contentsOf(root / "Downloads" / "two 2.txt"), "two");
 
@@ -295,12 +290,7 @@ TEST_F(FilesPanelTest, DownloadsUploadsAndDrops) {
           QUrl::fromLocalFile(QString::fromStdString((root / "up").string()))});
     ASSERT_EQ(model().transferItems().size(), 5u);
     ASSERT_TRUE(spinUntil(
-        [&] {
-            const auto& items = model().transferItems();
-            return std::all_of(items.begin(), items.end(),
-                               [](const auto& item) { return item.state.isFinished(); });
-        },
-        60s));
+        [&] { return OmbryLibrary::Testing::allFinished(model().transferItems()); }, 60s));
     // The refreshes after the uploads list both files.
     ASSERT_TRUE(spinUntil([&] { return model().visibleRows().size() == 6; }, 60s));
     EXPECT_EQ(OmbryLibrary::Testing::contentsOf(served.path("chosen.txt")), "chosen");
