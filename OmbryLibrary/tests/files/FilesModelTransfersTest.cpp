@@ -103,6 +103,7 @@ TEST(FilesModelTransfersTest, PreviewsCopyRemoteFilesWithinTheLimit) {
     writeFile(actions.served.path("huge.iso"), "");
     fs::resize_file(actions.served.path("huge.iso"), 300'000'000);  // sparse
     writeFile(actions.served.path("gone.txt"), "soon gone");
+    writeFile(actions.served.path("esc\x1b[2Jname"), "escape");
     actions.show();
     auto& model = *actions.harness.model;
 
@@ -115,6 +116,10 @@ TEST(FilesModelTransfersTest, PreviewsCopyRemoteFilesWithinTheLimit) {
     EXPECT_EQ(name.size(), 8 + 1 + 9u);
     EXPECT_TRUE(name.ends_with("-notes.txt"));
     EXPECT_EQ(contentsOf(*first), "notes");
+
+    // A name that is unsafe here never names a local file.
+    EXPECT_EQ(actions.preview(actions.row("esc\x1b[2Jname")), std::nullopt);
+    EXPECT_FALSE(model.error());
 
     EXPECT_EQ(actions.preview(actions.row("huge.iso")), std::nullopt);
     EXPECT_EQ(model.error(), "huge.iso is too large to preview.");

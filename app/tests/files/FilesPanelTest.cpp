@@ -28,7 +28,10 @@
 #include "app/files/TransfersView.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
+#include "app/tabs/TabContentView.h"
 #include "app/tests/files/FilesTestSupport.h"
+#include "app/tests/support/StubPaneSession.h"
+#include "app/window/TerminalWindow.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
@@ -382,6 +385,26 @@ TEST_F(FilesPanelTest, DraggedRowsCarryFiles) {
     ASSERT_TRUE(huge);
     EXPECT_TRUE(huge->urls().isEmpty());
     EXPECT_EQ(model().error(), "huge.iso is too large to preview.");
+}
+
+TEST_F(FilesPanelTest, TheFirstOpeningPlacesThePanelBesideTheTerminalWindow) {
+    panel().hooks().focusedPane = {};  // the application's own terminal windows
+    TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
+    });
+    auto* tab = TabContentView::makeWithFirstPane({}, {640, 400});
+    auto* terminal = TerminalWindow::make(tab, QSize(640, 400));
+    terminal->makeKeyAndOrderFront();
+    ASSERT_TRUE(spinUntil([&] { return tab->window()->isVisible(); }));
+    EXPECT_EQ(FilesPanel::currentTerminalWindow(), terminal);
+    EXPECT_EQ(panel().focusedPane(), tab->focused());
+
+    panel().show();
+    const QRect frame = tab->window()->frameGeometry();
+    EXPECT_EQ(panel().window()->pos(), QPoint(frame.x() + frame.width() + 8, frame.y()));
+    panel().window()->close();
+    terminal->close();
+    spinFor(50ms);
 }
 
 TEST_F(FilesPanelTest, TheFrameIsSavedAndRestored) {
