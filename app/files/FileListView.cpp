@@ -78,6 +78,8 @@ void FileListView::refresh() {
                 item->setText(badgeColumn, FileRowAppearance::badgeLetter(badge->second));
                 item->setForeground(badgeColumn, FileRowAppearance::badgeColor(badge->second));
                 item->setToolTip(badgeColumn, FileRowAppearance::badgeName(badge->second));
+                item->setData(badgeColumn, Qt::AccessibleTextRole,
+                              FileRowAppearance::badgeName(badge->second));
                 QFont bold = font();
                 bold.setBold(true);
                 bold.setStyleHint(QFont::Monospace);
