@@ -25,7 +25,7 @@ struct RemoteActions {
         made.connect = served.connect();
         made.openFile = [this](const std::string& path) { opened.push_back(path); };
         made.downloadsFolder = [this] {
-            return std::optional((local.path / "Downloads").string());
+            return hasDownloads ? std::optional((local.path / "Downloads").string()) : std::nullopt;
         };
         return made;
     }
@@ -56,6 +56,7 @@ struct RemoteActions {
 
     ServedFiles served;
     TemporaryFolder local;
+    bool hasDownloads = true;
     std::vector<std::string> opened;
     FilesModelHarness harness;
 };
@@ -95,6 +96,16 @@ TEST(FilesModelTransfersTest, DownloadsTheFilesOfAMixedSelectionIntoDownloads) {
     EXPECT_EQ(model.transferItems().back().displayName(), "one 2.txt");
     model.transfers().clearFinished();
     ASSERT_TRUE(actions.harness.main.drainUntil([&] { return model.transferItems().empty(); }));
+}
+
+TEST(FilesModelTransfersTest, WithoutADownloadsFolderNothingIsQueued) {
+    RemoteActions actions;
+    actions.hasDownloads = false;
+    writeFile(actions.served.path("one.txt"), "one");
+    actions.show();
+    actions.harness.model->download(actions.harness.model->rows());
+    EXPECT_TRUE(actions.harness.model->transferItems().empty());
+    EXPECT_EQ(actions.harness.model->error(), "There is no Downloads folder to save to.");
 }
 
 TEST(FilesModelTransfersTest, PreviewsCopyRemoteFilesWithinTheLimit) {
