@@ -305,6 +305,33 @@ TEST_F(FilesPanelTest, DownloadsUploadsAndDrops) {
         spinUntil([&] { return !view().transfersSection()->isVisibleTo(panel().window()); }));
 }
 
+TEST_F(FilesPanelTest, AChooserResultAfterReopeningIsIgnored) {
+    OmbryLibrary::Testing::writeFile(root / "up" / "late.txt", "late");
+    std::function<void(QStringList)> answer;
+    int opened = 0;
+    panel().hooks().chooseFiles = [&](QWidget*, const QString&, const QString&,
+                                      std::function<void(QStringList)> chosen) -> QWidget* {
+        ++opened;
+        answer = std::move(chosen);
+        return nullptr;
+    };
+    panel().show();
+    panel().chooseUpload();  // nothing shown: only a remote folder takes uploads
+    EXPECT_EQ(opened, 0);
+    showRemote();
+    panel().chooseUpload();
+    ASSERT_EQ(opened, 1);
+    const std::weak_ptr<OmbryLibrary::FilesModel> first = panel().model();
+    panel().window()->close();
+    panel().show();
+    answer({QString::fromStdString((root / "up" / "late.txt").string())});
+    EXPECT_TRUE(model().transferItems().empty());
+    // The earlier opening's model is still held by its closing view, and queued nothing either.
+    const auto earlier = first.lock();
+    ASSERT_TRUE(earlier);
+    EXPECT_TRUE(earlier->transferItems().empty());
+}
+
 TEST_F(FilesPanelTest, AFolderDroppedOntoItsOwnListingIsRefused) {
     OmbryLibrary::Testing::writeFile(root / "project" / "src" / "main.c", "int main;");
     OmbryLibrary::Testing::writeFile(root / "elsewhere" / "main.c", "other");
