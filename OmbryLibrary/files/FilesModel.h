@@ -22,6 +22,7 @@
 
 #include "OmbryLibrary/files/FileRow.h"
 #include "OmbryLibrary/files/FilesPane.h"
+#include "OmbryLibrary/files/FilesPrompt.h"
 #include "OmbryLibrary/git/GitStatusBadges.h"
 #include "OmbryLibrary/sftp/SFTPTransferBackend.h"
 #include "OmbryLibrary/sftp/TransferQueue.h"
@@ -43,7 +44,15 @@ class FilesModel final : public std::enable_shared_from_this<FilesModel> {
             " through a typed ssh. Open the host from SSH Hosts (Ctrl+Shift+H) to browse its "
             "files over the same connection.";
         static constexpr const char* title = "Files";
+        static constexpr const char* tooLargeToPreview = " is too large to preview.";
+        static constexpr const char* noDownloadsFolder = "There is no Downloads folder to save to.";
+        static constexpr const char* noPreviewFolder =
+            "The folder for preview copies could not be made.";
     };
+    // Remote files larger than this are never copied for a preview (200 MiB).
+    static constexpr std::uint64_t previewLimit = 209'715'200;
+    // The random characters that start each preview copy's name.
+    static constexpr std::size_t previewPrefixLength = 8;
     // The preview copies' folder: a private folder with this prefix and random characters.
     static constexpr const char* cacheFolderPrefix = "ombry-files-";
     // Output of the remote git status command kept before it counts as no result.
@@ -83,7 +92,15 @@ class FilesModel final : public std::enable_shared_from_this<FilesModel> {
         std::string home;  // abbreviated to "~" in the title
         // Where the preview folder is made: empty for the runtime folder, else the temporary one.
         std::filesystem::path cacheParent;
+        // Opens a local file with its default application.
+        std::function<void(const std::string& path)> openFile;
+        // The system beep.
+        std::function<void()> beep;
+        // The user's Downloads folder, made when missing; none when there is none.
+        std::function<std::optional<std::string>()> downloadsFolder;
     };
+    // Receives a preview copy's local path, or none, on the main thread.
+    using PreviewReady = std::function<void(std::optional<std::string>)>;
 
     static std::shared_ptr<FilesModel> make(Dependencies dependencies, Backends backends = {});
     FilesModel(Dependencies dependencies, Backends backends);
@@ -133,8 +150,33 @@ class FilesModel final : public std::enable_shared_from_this<FilesModel> {
     // client closed. The transfer queue is left as it is.
     void close();
 
+    // ---- File actions ----
+    // A folder is entered; a file is opened with its default application (a remote one through
+    // a preview copy).
+    void open(const FileRow& row);
+    // A local file holding the entry's contents: the file itself when local, a fresh private
+    // copy of a remote one within previewLimit. Failures set error(); ready gets none.
+    void previewURL(const FileRow& row, PreviewReady ready);
+    // Queues a download of each file row with a safe name into the folder (none: Downloads).
+    // Nothing unless the location is remote.
+    void download(const std::vector<FileRow>& rows,
+                  const std::optional<std::string>& folder = std::nullopt);
+    // Remote destination: queues an upload of each plain file with a safe name. Local: copies
+    // each item now, under a keep-both name when the name is taken; never into itself.
+    void upload(const std::vector<std::string>& paths, const Location& destination);
+    // After an upload into folder on plan: refreshes the shown folder when it is that folder.
+    void uploadFinished(const SSHLaunchPlan& plan, const std::string& folder);
+    // Types "cd -- '<folder>'" at the pane's prompt (no Return); beeps when it cannot.
+    void typeCD(FilesPrompt* pane);
+    // "cd -- " and the shown folder quoted for a shell; none while unavailable.
+    std::optional<std::string> cdCommand() const;
+    // Pastes the entry's path, quoted for a shell, at the pane's cursor; nothing without a pane.
+    static void insertPath(const FileRow& row, FilesPrompt* pane);
+
   private:
     void changed();
+    // Runs work on a thread of its own.
+    static void runDetached(std::function<void()> work);
     void post(std::function<void(FilesModel&)> work);
     void listLocal(const std::string& path, const VarekAICore::UUID& token);
     void listRemote(const SSHLaunchPlan& plan, const std::string& path,
@@ -143,6 +185,11 @@ class FilesModel final : public std::enable_shared_from_this<FilesModel> {
                      std::vector<FileRow> rows, const Backend& backend,
                      const VarekAICore::UUID& token, bool keepingContents);
     void failRemote(std::exception_ptr error, const VarekAICore::UUID& token, bool keepingContents);
+    TransferQueue::Connect connectClosure(const SSHLaunchPlan& plan);
+    void downloadPreview(const SSHLaunchPlan& plan, const FileRow& row, PreviewReady ready);
+    void copyLocally(const std::vector<std::string>& paths, const std::string& folder);
+    void uploadRemotely(const std::vector<std::string>& paths, const SSHLaunchPlan& plan,
+                        const std::string& folder);
     static std::optional<std::filesystem::path> makeCacheDirectory(
         const std::filesystem::path& parent);
 

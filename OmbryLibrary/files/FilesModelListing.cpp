@@ -8,13 +8,9 @@
 #include "OmbryLibrary/sftp/TransferNames.h"
 
 namespace OmbryLibrary {
-namespace {
-
-void offMainThread(std::function<void()> work) {
+void FilesModel::runDetached(std::function<void()> work) {
     std::thread(std::move(work)).detach();
 }
-
-}  // namespace
 
 void FilesModel::reload(bool keepingContents) {
     const auto token = VarekAICore::UUID::random();
@@ -44,8 +40,8 @@ void FilesModel::reload(bool keepingContents) {
 }
 
 void FilesModel::listLocal(const std::string& path, const VarekAICore::UUID& token) {
-    offMainThread([weak = weak_from_this(), path, token, git = dependencies_.git,
-                   mainQueue = dependencies_.mainQueue] {
+    runDetached([weak = weak_from_this(), path, token, git = dependencies_.git,
+                 mainQueue = dependencies_.mainQueue] {
         std::vector<FileRow> rows;
         std::optional<std::string> failure;
         try {
@@ -83,8 +79,8 @@ void FilesModel::listRemote(const SSHLaunchPlan& plan, const std::string& path,
             model->failRemote(error, token, keepingContents);
             return;
         }
-        offMainThread([weak, plan, path, token, keepingContents, backend,
-                       mainQueue = model->dependencies_.mainQueue] {
+        runDetached([weak, plan, path, token, keepingContents, backend,
+                     mainQueue = model->dependencies_.mainQueue] {
             std::string resolved;
             std::vector<FileRow> rows;
             std::exception_ptr failure;
@@ -143,7 +139,7 @@ void FilesModel::applyRemote(const SSHLaunchPlan& plan, const std::string& resol
         changed();
         return;
     }
-    offMainThread(
+    runDetached(
         [weak = weak_from_this(), runner, resolved, token, mainQueue = dependencies_.mainQueue] {
             std::optional<GitStatusBadges::Repository> repository;
             try {
@@ -172,9 +168,8 @@ void FilesModel::backend(const SSHLaunchPlan& plan, BackendReady ready) {
         ready(found->second, nullptr);
         return;
     }
-    offMainThread([weak = weak_from_this(), plan, ready = std::move(ready),
-                   epoch = backendEpoch_, connect = dependencies_.connect,
-                   mainQueue = dependencies_.mainQueue] {
+    runDetached([weak = weak_from_this(), plan, ready = std::move(ready), epoch = backendEpoch_,
+                 connect = dependencies_.connect, mainQueue = dependencies_.mainQueue] {
         Backend made;
         std::exception_ptr error;
         try {

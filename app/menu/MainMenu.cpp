@@ -295,7 +295,7 @@ void RemoteMenu::install(Menu& bar, const std::shared_ptr<Menu>& windowMenu) {
             {
                 {"SSH Hosts…", "showHosts:", "h", shift | cmd, target},
                 {"Preview tmux Session…", "show:", "", 0, "SSHTmuxPreviewPanel", "TmuxPreview"},
-                {"Files", "toggleFiles:", "f", opt | cmd, target},
+                {"Files", "toggleFiles:", "f", opt | cmd, "FilesPanel.Target"},
                 {"Connect to SMB Server…", "connectSMB:", "", 0, "RemoteSettingsPanel"},
                 separator(),
                 {"Remote & Security…", "showSettings:", "", 0, "RemoteSettingsPanel"},

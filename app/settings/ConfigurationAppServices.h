@@ -22,6 +22,7 @@
 #include "app/entry/AppDelegate.h"
 #include "app/entry/AppServices.h"
 #include "app/entry/SecureKeyboardEntry.h"
+#include "app/files/FilesPanel.h"
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/library/PromptEntry.h"
 #include "app/menu/MainMenuController.h"
@@ -79,6 +80,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         TerminalMCPActivityPanel::registerMenuTarget();
         KettrinPaneUsagePanel::registerMenuTarget();
         RemoteSettingsPanel::registerMenuTarget();
+        FilesPanel::registerMenuTarget();
         registerQuickTerminalTargets();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.

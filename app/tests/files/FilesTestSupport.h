@@ -1,0 +1,53 @@
+// Support for the Files panel's tests: a model on the Qt main loop with its preview folder in a
+// folder of the test's own, desktop services that record instead of acting, and widget lookups.
+#pragma once
+
+#include <QCoreApplication>
+#include <QToolButton>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OmbryLibrary/files/FilesModel.h"
+#include "app/files/FilesDesktop.h"
+#include "app/tests/support/QtApp.h"
+
+namespace Ombry::Testing {
+
+inline void postToQtLoop(std::function<void()> work) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+// Records what the panel asks of the desktop for the life of the test.
+struct RecordingDesktop {
+    RecordingDesktop() : saved(FilesDesktop::shared()) {
+        auto& desktop = FilesDesktop::shared();
+        desktop.openFile = [this](const std::string& path) { opened.push_back(path); };
+        desktop.showInFileManager = [this](const std::string& path, bool isFile) {
+            shown.push_back((isFile ? "file " : "folder ") + path);
+        };
+        desktop.beep = [this] { ++beeps; };
+    }
+    ~RecordingDesktop() { FilesDesktop::shared() = saved; }
+
+    FilesDesktop saved;
+    std::vector<std::string> opened;
+    std::vector<std::string> shown;
+    int beeps = 0;
+};
+
+// The tool button of a widget with this tooltip; null when there is none.
+inline QToolButton* buttonWithTip(QWidget* parent, const QString& tip) {
+    for (auto* button : parent->findChildren<QToolButton*>())
+        if (button->toolTip() == tip) return button;
+    return nullptr;
+}
+
+inline QStringList buttonTips(QWidget* parent) {
+    QStringList tips;
+    for (auto* button : parent->findChildren<QToolButton*>()) tips.push_back(button->toolTip());
+    return tips;
+}
+
+}  // namespace Ombry::Testing
