@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "BenchFolder.h"
 #include "OmbryLibrary/ai/FixLastCommand.h"
 #include "OmbryLibrary/ai/SearchPathNames.h"
+#include "bench/BenchFolder.h"
 
 namespace {
 
