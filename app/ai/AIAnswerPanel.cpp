@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "OmbryLibrary/safety/RiskLevel.h"
@@ -37,8 +38,12 @@ QString panelText(const char* text) {
     return QCoreApplication::translate("AIAnswerPanel", text);
 }
 
+// A font given in pixels has no point size: it is scaled in pixels.
 QFont scaled(QFont font, double factor) {
-    font.setPointSizeF(font.pointSizeF() * factor);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
     return font;
 }
 
@@ -108,7 +113,8 @@ AIAnswerPanel::AIAnswerPanel(AIAnswerModel* model, std::string paneID, Time comm
     text_ = selectableLabel(answerArea_);
     text_->setObjectName("answerText");
     answerArea_->setWidget(text_);
-    layout->addWidget(answerArea_);
+    answerArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    layout->addWidget(answerArea_, 1);
 
     commandBox_ = new QGroupBox(this);
     auto* commandLayout = new QVBoxLayout(commandBox_);
@@ -119,6 +125,7 @@ AIAnswerPanel::AIAnswerPanel(AIAnswerModel* model, std::string paneID, Time comm
     auto* commandRow = new QHBoxLayout;
     risk_ = new QLabel(commandBox_);
     risk_->setObjectName("answerRisk");
+    risk_->setTextFormat(Qt::PlainText);
     risk_->setFont(scaled(risk_->font(), 0.85));
     insertButton_ = new QPushButton(panelText(insertTitle), commandBox_);
     insertButton_->setObjectName("insertButton");
@@ -129,6 +136,8 @@ AIAnswerPanel::AIAnswerPanel(AIAnswerModel* model, std::string paneID, Time comm
     commandRow->addWidget(insertButton_);
     commandLayout->addWidget(command_);
     commandLayout->addLayout(commandRow);
+    // The command box keeps its height; the answer gives way.
+    commandBox_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(commandBox_);
 
     contextToggle_ = new QToolButton(this);
@@ -160,7 +169,7 @@ AIAnswerPanel::AIAnswerPanel(AIAnswerModel* model, std::string paneID, Time comm
     footnote->setFont(scaled(footnote->font(), 0.75));
     footnote->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(footnote);
-    layout->addStretch(1);
+    layout->addStretch(0);
 
     connect(model_, &AIAnswerModel::changed, this, &AIAnswerPanel::refresh);
     refresh();
@@ -187,6 +196,7 @@ void AIAnswerPanel::refresh() {
                                  ? "QLabel { color: #d0302b; }"
                                  : QString());
         risk_->setForegroundRole(QPalette::PlaceholderText);
+        risk_->setMinimumWidth(risk_->sizeHint().width());
     }
 }
 

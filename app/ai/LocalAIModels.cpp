@@ -17,26 +17,26 @@ namespace {
 
 using Backend = OmbryLibrary::CommandModelBackend;
 
-OmbryAsync::Awaitable<std::optional<OmbryLibrary::ErrorExplanation>> applicationExplanation(
-    std::string prompt, Backend backend) {
-    auto local = sharedLocalModel();
+using Local = std::shared_ptr<OmbryLibrary::LocalModelController>;
+
+OmbryAsync::Awaitable<std::optional<OmbryLibrary::ErrorExplanation>> explanationOn(
+    Local local, std::string prompt, Backend backend) {
     auto explaining = OmbryLibrary::ExplainModel::explanation(
         std::move(prompt), backend, OmbryLibrary::ExplainModel::sharedRunner(), *local);
     co_return co_await std::move(explaining);
 }
 
-OmbryAsync::Awaitable<std::optional<std::string>> applicationText(Backend backend,
-                                                                  std::string feature,
-                                                                  std::string instructions,
-                                                                  std::string prompt,
-                                                                  std::int64_t maxTokens) {
+OmbryAsync::Awaitable<std::optional<std::string>> textOn(Local local, Backend backend,
+                                                         std::string feature,
+                                                         std::string instructions,
+                                                         std::string prompt,
+                                                         std::int64_t maxTokens) {
     if (backend == Backend::foundationModels) {
         auto asking = OmbryLibrary::ExplainModel::systemModelText(
             std::move(instructions), std::move(prompt), std::move(feature),
             OmbryLibrary::ExplainModel::sharedRunner());
         co_return co_await std::move(asking);
     }
-    auto local = sharedLocalModel();
     auto generating =
         local->generate(std::move(feature), std::move(instructions), std::move(prompt), maxTokens);
     co_return co_await std::move(generating);
@@ -45,6 +45,10 @@ OmbryAsync::Awaitable<std::optional<std::string>> applicationText(Backend backen
 }  // namespace
 
 LocalAIModels LocalAIModels::application() {
+    return over(sharedLocalModel());
+}
+
+LocalAIModels LocalAIModels::over(std::shared_ptr<OmbryLibrary::LocalModelController> local) {
     LocalAIModels models;
     models.systemModelAvailable = [] {
         const VarekAICore::AILocalePolicy policy({"fr", "en"});
@@ -52,12 +56,17 @@ LocalAIModels LocalAIModels::application() {
                                                                         policy)
             .isAvailable();
     };
-    models.localModelReady = [] {
-        return sharedLocalModel()->refreshState().kind ==
-               OmbryLibrary::LocalModelController::State::Case::ready;
+    models.localModelReady = [local] {
+        return local->refreshState().kind == OmbryLibrary::LocalModelController::State::Case::ready;
     };
-    models.explanation = applicationExplanation;
-    models.text = applicationText;
+    models.explanation = [local](std::string prompt, Backend backend) {
+        return explanationOn(local, std::move(prompt), backend);
+    };
+    models.text = [local](Backend backend, std::string feature, std::string instructions,
+                          std::string prompt, std::int64_t maxTokens) {
+        return textOn(local, backend, std::move(feature), std::move(instructions),
+                      std::move(prompt), maxTokens);
+    };
     models.systemFix = [](std::string prompt, std::string failedCommand) {
         return OmbryLibrary::FixCommandModel::fix(std::move(prompt), std::move(failedCommand));
     };

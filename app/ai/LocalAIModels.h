@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,10 @@
 #include "OmbryLibrary/ai/CommandModelTask.h"
 #include "OmbryLibrary/ai/ErrorExplanation.h"
 #include "platform/async/Async.h"
+
+namespace OmbryLibrary {
+class LocalModelController;
+}
 
 namespace Ombry {
 
@@ -40,8 +45,10 @@ struct LocalAIModels {
         systemFix;
 
     static LocalAIModels& shared();
-    // The application's own models.
+    // The application's own models: the system model and the shared local model.
     static LocalAIModels application();
+    // The system model and the given local model controller.
+    static LocalAIModels over(std::shared_ptr<OmbryLibrary::LocalModelController> local);
 
     // The backend for the task under the setting and the two availability facts; none when the
     // setting is off or no fitting model is there.

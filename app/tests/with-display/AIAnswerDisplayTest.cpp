@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "OmbryLibrary/ai/LocalModelInstallation.h"
 #include "OmbryLibrary/ai/SummarizePrompt.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/ai/AIAnswerPanel.h"
@@ -22,6 +23,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ScriptedLocalAI.h"
+#include "platform/local_lm/ProcessorSupport.h"
 
 using namespace Ombry;
 using namespace std::chrono_literals;
@@ -131,7 +133,8 @@ TEST_F(AIAnswerPanes, ExplanationShownAndInsertedWithoutRunning) {
     ASSERT_TRUE(spinUntil([&] { return !panel()->model().status(); }));
     EXPECT_EQ(textOf("answerText"), "Cause: The folder is missing.\n\nFix: Create it.");
     EXPECT_EQ(textOf("answerCommand"), "touch " + marker);
-    EXPECT_FALSE(textOf("answerRisk").empty());
+    EXPECT_NE(textOf("answerRisk").find(panel()->model().risk()->summary()), std::string::npos);
+    EXPECT_GE(panel()->findChild<QLabel*>("answerRisk")->fontInfo().pixelSize(), 8);
     keepPicture(onScreen(panel()), "ai-answer-explanation");
 
     // Return in the panel inserts; nothing runs until Return at the prompt.
@@ -299,6 +302,40 @@ TEST_F(AIAnswerPanes, LongOutputIsSummarisedInPartsAndMerged) {
     EXPECT_EQ(panel()->model().text(), "reply " + std::to_string(parts + 1));
     EXPECT_NE(panel()->preview().prompt.find("\u2014 next request \u2014"), std::string::npos);
     keepPicture(onScreen(panel()), "ai-answer-summary");
+}
+
+// Once on the runtime's tiny model (random weights: whatever it says is the cause): Explain
+// Error reaches the local model through the application's wiring and shows its answer.
+TEST_F(AIAnswerPanes, TinyLocalModelExplains) {
+    if (!OmbryLocalLM::processorSupportsRuntime()) GTEST_SKIP();
+    QTemporaryDir modelsFolder;
+    OmbryLibrary::LocalModelSpec spec{
+        "Qwen/Qwen3-0.6B-GGUF", "0123456789abcdef0123456789abcdef01234567", {}};
+    OmbryLibrary::LocalModelInstaller installer(
+        spec, fs::path(modelsFolder.path().toStdString()) / "Models", nullptr);
+    auto installation = std::make_shared<OmbryLibrary::LocalModelInstallation>(
+        std::move(installer), [] { return std::optional<fs::path>(OMBRY_TINY_MODEL); });
+    auto controller = OmbryLibrary::LocalModelController::make(
+        installation, {[] { return true; }, [](bool) {}}, [](std::function<void()> work) {
+            QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+        });
+    auto tiny = LocalAIModels::over(controller);
+    tiny.systemModelAvailable = [] { return false; };
+    LocalAIModels::shared() = tiny;
+
+    ASSERT_TRUE(run("ls /no-such-folder-here"));
+    LocalAIActions::explainLastError(*pane);
+    ASSERT_NE(panel(), nullptr) << pane->toastText().toStdString();
+    EXPECT_EQ(textOf("answerBadge"), "On-device \u00B7 MLX");
+    ASSERT_TRUE(spinUntil([&] { return panel() && !panel()->model().status(); }, 240s));
+    EXPECT_EQ(panel()->model().text().rfind("Cause: ", 0), 0u) << panel()->model().text();
+    keepPicture(onScreen(panel()), "ai-answer-tiny-model");
+
+    EXPECT_EQ(controller->latency().samples.size(), 1u);
+    AIAnswerPanel::closeAll();
+    // The warm-up may still run on the task pool: it ends before the controller goes.
+    auto warming = OmbryAsync::Task::spawn(controller->warmedUp());
+    EXPECT_TRUE(spinUntil([&] { return warming.isFinished(); }, 60s));
 }
 
 }  // namespace
