@@ -21,6 +21,7 @@
 #include "app/ai/LocalAIModels.h"
 #include "app/ai/MainThreadAnswer.h"
 #include "app/pane/LastPublicCommand.h"
+#include "app/pane/LocalAIActions.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneView.h"
@@ -54,12 +55,6 @@ std::optional<std::string_view> launchPath(const OmbrySession& session) {
     const auto path = environment.find("PATH");
     if (path == environment.end()) return std::nullopt;
     return path->second;
-}
-
-std::string lastComponent(std::string folder) {
-    while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-    const std::size_t slash = folder.rfind('/');
-    return slash == std::string::npos || folder.size() == 1 ? folder : folder.substr(slash + 1);
 }
 
 // The pane again, when it still exists, is the same session and its output is not excluded.
@@ -176,7 +171,7 @@ void FixLastCommandController::fixLastCommand(PaneView& pane) {
         OmbryLibrary::ModelText::lastCharacters(last->second, maximumOutputCharacters),
         entry.command, static_cast<std::int64_t>(maximumOutputCharacters));
     OmbryLibrary::CommandModelContext context;
-    context.directoryName = lastComponent(workingFolder);
+    context.directoryName = LocalAIActions::lastPathComponent(workingFolder);
     for (std::size_t i = entries.size() > recentCommands ? entries.size() - recentCommands : 0;
          i < entries.size(); ++i)
         context.recent.push_back({entries[i].command, entries[i].exitCode});

@@ -52,11 +52,8 @@ std::optional<Backend> currentBackend() {
 
 // The last path component of the folder ("~" stays "~").
 std::string directoryName(const Entry& entry, OmbrySession& session) {
-    std::string folder =
-        entry.directory.value_or(session.history().currentDirectory().value_or("~"));
-    while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-    const std::size_t slash = folder.rfind('/');
-    return slash == std::string::npos || folder.size() == 1 ? folder : folder.substr(slash + 1);
+    return LocalAIActions::lastPathComponent(
+        entry.directory.value_or(session.history().currentDirectory().value_or("~")));
 }
 
 // Closes the pane's earlier panel, then makes, registers and shows the new one.
@@ -196,6 +193,12 @@ void LocalAIActions::closePanelOf(PaneView& pane) {
 void LocalAIActions::closePanelOf(PaneView& pane,
                                   TermSession::CommandLog::Clock::time_point commandStart) {
     if (auto* session = localSession(pane)) AIAnswerPanel::close(session->paneID(), commandStart);
+}
+
+std::string LocalAIActions::lastPathComponent(std::string folder) {
+    while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+    const std::size_t slash = folder.rfind('/');
+    return slash == std::string::npos || folder.size() == 1 ? folder : folder.substr(slash + 1);
 }
 
 std::string LocalAIActions::readingPart(std::size_t index, std::size_t count) {

@@ -58,6 +58,8 @@ struct LocalAIActions {
     static void closePanelOf(PaneView& pane);
     static void closePanelOf(PaneView& pane,
                              TermSession::CommandLog::Clock::time_point commandStart);
+    // The last component of a folder path ("~" and "/" stay as they are).
+    static std::string lastPathComponent(std::string folder);
     // "Reading part i of n…".
     static std::string readingPart(std::size_t index, std::size_t count);
 };

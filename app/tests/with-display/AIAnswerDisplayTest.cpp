@@ -18,6 +18,7 @@
 #include "app/ai/AIAnswerPanel.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/pane/OmbrySession.h"
+#include "app/tests/support/FinishedCommand.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
@@ -54,19 +55,7 @@ struct AIAnswerPanes : ::testing::Test {
     OmbrySession& session() { return static_cast<OmbrySession&>(pane->session()); }
     std::string home() const { return bash->home.path().toStdString(); }
 
-    // Types the line and waits until it finished and the pane is back at its prompt.
-    bool run(const std::string& line) {
-        const std::size_t before = session().history().entries().size();
-        pane->atPrompt = false;
-        session().sendText(line + "\r");
-        return spinUntil(
-            [&] {
-                const auto entries = session().history().entries();
-                return pane->atPrompt && entries.size() > before && entries.back().finished &&
-                       pane->isAtEmptyLocalPrompt();
-            },
-            30s);
-    }
+    bool run(const std::string& line) { return Ombry::Testing::runToEmptyPrompt(pane, line); }
     // The toast after the action.
     std::string toastOf(void (*action)(PaneView&)) {
         pane->showToast({});

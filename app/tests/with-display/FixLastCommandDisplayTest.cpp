@@ -12,6 +12,7 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/FixLastCommandController.h"
 #include "app/pane/OmbrySession.h"
+#include "app/tests/support/FinishedCommand.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
@@ -47,18 +48,7 @@ struct FixPanes : ::testing::Test {
     OmbrySession& session() { return static_cast<OmbrySession&>(pane->session()); }
     fs::path home() const { return bash->home.path().toStdString(); }
 
-    bool run(const std::string& line) {
-        const std::size_t before = session().history().entries().size();
-        pane->atPrompt = false;
-        session().sendText(line + "\r");
-        return spinUntil(
-            [&] {
-                const auto entries = session().history().entries();
-                return pane->atPrompt && entries.size() > before && entries.back().finished &&
-                       pane->isAtEmptyLocalPrompt();
-            },
-            30s);
-    }
+    bool run(const std::string& line) { return Ombry::Testing::runToEmptyPrompt(pane, line); }
     // The proposed command of the last alert (its first line); empty when none was shown.
     std::string proposed() {
         alerts.clear();
