@@ -8,6 +8,7 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/agent/TerminalMCPSecureState.h"
+#include "app/ai/AIAnswerPanel.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/PreferredTerminalWindow.h"
@@ -129,6 +130,7 @@ void AppDelegate::toggleSecureInput() {
     }
     TerminalMCPSecureState::update(on);
     SecureKeyboardEntry::didSwitch(on);
+    if (on) AIAnswerPanel::closeAll();
     // A pane conceals its composition while secure keyboard entry is on.
     for (TerminalWindow* window : windows_)
         for (PaneView* pane : window->content()->tree().panes())

@@ -9,6 +9,7 @@
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/FoldPeekController.h"
 #include "app/pane/LastPublicCommand.h"
+#include "app/pane/LocalAIActions.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
@@ -93,6 +94,7 @@ void OutputSecretWarning::hideAndExcludeLastOutput(PaneView& pane) {
         return;
     surface->excludeLastOutput(revision, found->entry.command);
     LastPublicCommand::of(pane).clear();
+    LocalAIActions::closePanelOf(pane, found->entry.started);
     if (const auto& revoke = PaneEffects::shared().revokeAgentShare) revoke(pane);
     if (auto* tab = qobject_cast<TabContentView*>(pane.parentWidget()); tab && tab->findBar())
         tab->closeFindBar(true);

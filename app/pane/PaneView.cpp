@@ -9,6 +9,7 @@
 
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/ExitBanner.h"
+#include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/screenshot/PaneScreenshotMode.h"
@@ -45,6 +46,7 @@ PaneView::PaneView(std::shared_ptr<PaneSession> session, QWidget* surface)
 
 PaneView::~PaneView() {
     surface_->removeEventFilter(this);
+    LocalAIActions::closePanelOf(*this);
 }
 
 TermSession::TerminalSurfaceSession* PaneView::surfaceSession() const {

@@ -11,7 +11,9 @@
 #include "app/menu/MenuModel.h"
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/DirectoryStaging.h"
+#include "app/pane/FixLastCommandController.h"
 #include "app/pane/LastPublicCommand.h"
+#include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
@@ -52,6 +54,9 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
         {"stageNextDirectory:",
          [](PaneView& p) { DirectoryStaging::stageStep(p, DirectoryStaging::Direction::forward); }},
         {"toggleScreenshotMode:", [](PaneView& p) { p.screenshotMode().toggle(); }},
+        {"explainLastError:", [](PaneView& p) { LocalAIActions::explainLastError(p); }},
+        {"summarizeLastOutput:", [](PaneView& p) { LocalAIActions::summarizeLastOutput(p); }},
+        {"fixLastCommand:", [](PaneView& p) { FixLastCommandController::fixLastCommand(p); }},
         {"screenshotCopy:", [](PaneView& p) { p.screenshotMode().exports().copyImage(); }},
         {"screenshotSave:", [](PaneView& p) { p.screenshotMode().exports().saveImage(); }},
         {"screenshotCopyPlain:",
@@ -158,6 +163,7 @@ void PaneView::togglePrivateSession() {
     if (nowPrivate) {
         directoryHistory.clear();
         LastPublicCommand::of(*this).clear();
+        LocalAIActions::closePanelOf(*this);
         screenshot_->setMode(false);
         if (effects.paneTurnedPrivate) effects.paneTurnedPrivate(*this);
         if (view) view->requestRender();

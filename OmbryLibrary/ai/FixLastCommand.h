@@ -1,0 +1,61 @@
+// The fixed rules Fix Last Command tries on a failed command before any model: push a branch
+// without upstream the way git suggested, correct a mistyped command name or a mistyped folder
+// after cd, and rerun a command with sudo after a permission error. Nothing here runs anything.
+//
+// Invariants: pure functions of their arguments. A proposal passes the same acceptance test as
+// a model's proposal (one line, no control character, at most 500 characters, no malware sign,
+// not the failed command); a name taken from the disk or the search path holds no control
+// character and is shell-quoted unless every byte is in [A-Za-z0-9._/+-]; git's upstream line is
+// taken only as "git push --set-upstream|-u <remote> <branch>" of such plain words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace OmbryLibrary::FixLastCommand {
+
+struct Proposal {
+    std::string command;
+    std::string reason;
+    friend bool operator==(const Proposal&, const Proposal&) = default;
+};
+
+using NameSet = std::unordered_set<std::string>;
+// The names of the sub-folders of a directory as typed (relative to the pane's folder).
+using DirectoryLister = std::function<std::vector<std::string>(const std::string& directory)>;
+
+inline constexpr std::string_view upstreamTrigger = "has no upstream branch";
+inline constexpr std::string_view upstreamReason =
+    "The branch has no upstream yet; git suggested this.";
+inline constexpr std::string_view permissionReason =
+    "The command was denied permission. Check it before running it as administrator.";
+inline constexpr std::int32_t commandNotFoundStatus = 127;
+// Names shorter or longer than these are never corrected.
+inline constexpr std::size_t minimumNameCharacters = 2;
+inline constexpr std::size_t maximumNameCharacters = 64;
+// Names under shortNameCharacters characters allow one edit, longer ones two.
+inline constexpr std::size_t shortNameCharacters = 4;
+
+std::optional<Proposal> proposal(std::string_view command, std::int32_t exitCode,
+                                 std::string_view output, const NameSet& knownCommands,
+                                 const DirectoryLister& listDirectory);
+
+// The nearest candidate within the allowed distance: smallest distance, then shortest, then
+// first in canonical scalar order; absent when none or the name is out of bounds.
+std::optional<std::string> closestName(std::string_view name, const NameSet& candidates);
+
+// Optimal string alignment distance over characters (grapheme clusters); limit + 1 as soon as
+// a whole row exceeds the limit.
+std::size_t editDistance(std::string_view first, std::string_view second, std::size_t limit);
+
+// The word as the shell should read it back: itself when every byte is in [A-Za-z0-9._/+-],
+// else in single quotes; absent when it is empty, not UTF-8 or holds a control character.
+std::optional<std::string> shellWord(std::string_view name);
+
+}  // namespace OmbryLibrary::FixLastCommand

@@ -1,0 +1,53 @@
+// The pane's Fix Last Command: right after a command failed, at an empty prompt, the fixed rules
+// are tried on the command and its output; only when none applies, and only for the pane's last
+// public command with its output filtered, a model is asked. A proposal is shown in an alert and,
+// when the user confirms, put on the prompt line for them to check and run; nothing runs by
+// itself. Main thread only.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace Ombry {
+
+class PaneView;
+
+struct FixLastCommandController {
+    static constexpr const char* notReady =
+        "Fix Last Command works at an empty prompt right after a command failed";
+    static constexpr const char* noFix = "No fix found";
+    static constexpr const char* noFixSettingOff =
+        "No fix found. Turn on prediction.local_model in ombry.toml to ask the on-device model.";
+    static constexpr const char* askingSystem = "Asking the on-device model\u2026";
+    static constexpr const char* askingLocal = "Asking the local model\u2026";
+    static constexpr const char* systemFoundNothing = "The on-device model found no safe fix";
+    static constexpr const char* localFoundNothing = "The local model found no safe fix";
+    static constexpr const char* localReason =
+        "Suggested by the local model. Check it before running.";
+    static constexpr const char* alertTitle = "Suggested fix";
+    static constexpr const char* alertTail =
+        "\n\nIt will be inserted at the prompt for you to check and run.";
+    static constexpr const char* insertTitle = "Insert at Prompt";
+    static constexpr const char* localFeature = "ombry.fix-last-command";
+    static constexpr const char* localInstructions =
+        "Fix the failed macOS shell command. Reply with the corrected command on one line only.";
+    static constexpr std::int64_t localMaximumTokens = 48;
+    // The output the rules and models see: the last this many characters.
+    static constexpr std::size_t maximumOutputCharacters = 4000;
+    static constexpr std::size_t recentCommands = 5;
+
+    static void fixLastCommand(PaneView& pane);
+    // The alert; then, at a still empty prompt, the command replaces the prompt's line.
+    static void confirmSuggestedFix(PaneView& pane, const std::string& command,
+                                    const std::string& reason);
+    // The modal alert: true when the user chose "Insert at Prompt". Replaceable for tests.
+    static std::function<bool(PaneView& pane, const QString& informativeText)>& confirmation();
+    // The output of the command block just above the prompt, its last 4000 characters.
+    static std::string failedCommandOutput(PaneView& pane, const std::string& command);
+    // The first line of a local model's text, trimmed of spaces and tabs; empty when none.
+    static std::string localCandidate(const std::string& text);
+};
+
+}  // namespace Ombry
