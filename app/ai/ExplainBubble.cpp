@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -52,7 +53,13 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
     made->setFont(font);
     made->setTextFormat(Qt::PlainText);
     made->setWordWrap(wraps);
-    if (wraps) made->setMaximumWidth(ExplainBubble::labelWidth);
+    if (wraps) {
+        // As wide as the text up to the label width, then wrapped: a word-wrapping label
+        // otherwise asks for a narrow column.
+        const int natural = QFontMetrics(font).horizontalAdvance(text) + 1;
+        made->setMinimumWidth(std::min(ExplainBubble::labelWidth, natural));
+        made->setMaximumWidth(ExplainBubble::labelWidth);
+    }
     QPalette palette = made->palette();
     palette.setColor(QPalette::WindowText, colour);
     made->setPalette(palette);
