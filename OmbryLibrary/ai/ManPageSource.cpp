@@ -86,6 +86,10 @@ void ManPageSource::page(std::string name, std::shared_ptr<OmbryDispatch::Serial
     });
 }
 
+void ManPageSource::onQueue(std::function<void()> work) {
+    queue_->async(std::move(work));
+}
+
 ManPageSource::Page ManPageSource::lookUpAndStore(const std::string& name) {
     // A lookup queued behind another of the same name finds its answer here.
     const auto lookup = cached(name);

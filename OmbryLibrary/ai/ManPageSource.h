@@ -63,6 +63,9 @@ class ManPageSource final {
     // outlive the call (the shared one does).
     void page(std::string name, std::shared_ptr<OmbryDispatch::SerialQueue> deliverOn,
               std::function<void(Page)> completion);
+    // Runs the work on the "ombry.man-pages" queue, after the lookups queued before it; there
+    // page(name) renders a page not looked up yet. The source must outlive the work.
+    void onQueue(std::function<void()> work);
     // What the cache holds for the name; never runs a program.
     Lookup cached(const std::string& name) const;
 

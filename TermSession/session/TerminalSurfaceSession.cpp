@@ -166,6 +166,13 @@ std::optional<std::int64_t> TerminalSurfaceSession::promptCursorOffset(std::int6
     return engine()->commandLine().promptCursorOffset(column, viewRow);
 }
 
+std::optional<TerminalSurfaceSession::HoveredCommand> TerminalSurfaceSession::hoveredCommand(
+    std::int64_t column, std::int64_t viewRow) const {
+    auto hovered = engine()->commandLine().commandText(column, viewRow);
+    if (!hovered) return std::nullopt;
+    return HoveredCommand{std::move(hovered->line), hovered->offset};
+}
+
 std::optional<std::string> TerminalSurfaceSession::selectionText() const {
     return engine()->selectionText();
 }

@@ -119,6 +119,14 @@ class TerminalSurfaceSession {
     void setBidiEnabled(bool enabled) const;
     std::optional<TermEngine::TerminalLink> link(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::int64_t> promptCursorOffset(std::int64_t column, std::int64_t viewRow) const;
+    // The typed command line of a prompt row (trailing blanks removed) and the cell's place in it
+    // in grapheme clusters; none for a cell outside the typed part of a prompt line.
+    struct HoveredCommand {
+        std::string line;
+        std::int64_t offset = 0;
+        friend bool operator==(const HoveredCommand&, const HoveredCommand&) = default;
+    };
+    std::optional<HoveredCommand> hoveredCommand(std::int64_t column, std::int64_t viewRow) const;
     std::optional<std::string> selectionText() const;
     bool hasSelection() const;
     // The existing file or folder named by the text under the cell, resolved against the working

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "TermView/view/TerminalSurfaceView.h"
+#include "app/ai/CommandHoverController.h"
 #include "app/pane/FoldPeekController.h"
 #include "app/pane/LastPublicCommand.h"
 #include "app/pane/LocalAIActions.h"
@@ -99,6 +100,7 @@ void OutputSecretWarning::hideAndExcludeLastOutput(PaneView& pane) {
     if (auto* tab = qobject_cast<TabContentView*>(pane.parentWidget()); tab && tab->findBar())
         tab->closeFindBar(true);
     if (auto* peek = FoldPeekController::of(pane)) peek->hide();
+    if (auto* hover = CommandHoverController::of(pane)) hover->hide();
     if (auto* view = qobject_cast<TermView::TerminalSurfaceView*>(pane.surface()))
         view->requestRender();
     pane.showToast(QCoreApplication::translate(

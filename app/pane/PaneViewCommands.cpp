@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/ai/CommandHoverController.h"
 #include "app/editor/SplitEditorController.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/ClipboardPaste.h"
@@ -162,6 +163,7 @@ void PaneView::togglePrivateSession() {
                                 AppDefaults::shared().boolean("copyOnSelect").value_or(false));
     if (nowPrivate) {
         directoryHistory.clear();
+        if (auto* hover = CommandHoverController::of(*this)) hover->hide();
         LastPublicCommand::of(*this).clear();
         LocalAIActions::closePanelOf(*this);
         screenshot_->setMode(false);

@@ -1,6 +1,7 @@
 // Building a pane: session, surface view, pane view.
 #include "app/pane/TerminalPaneFactory.h"
 
+#include "app/ai/CommandHoverController.h"
 #include "app/pane/CommandStoreLoader.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
@@ -24,6 +25,7 @@ void installTerminalPaneFactory() {
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
         LineEditingKeys::install(*pane);
         FoldPeekController::install(*pane);
+        CommandHoverController::install(*pane);
         GhostTextPrediction::install(*pane, applicationRanker());
         if (session->shellWarning())
             pane->launchWarning = QString::fromStdString(*session->shellWarning());
