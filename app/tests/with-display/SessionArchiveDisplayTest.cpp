@@ -180,13 +180,18 @@ TEST(SessionArchiveDisplay, LastOutputIsReviewedMaskedAndSealed) {
         OmbryLibrary::ModelInput::filteredOutput(Actions::maskedOutput(raw->second, *shell.pane),
                                                  raw->first.command, Actions::filterByteLimit)
             .text;
+    // The filter alone keeps the token: the masking is what takes it out.
+    EXPECT_NE(OmbryLibrary::ModelInput::filteredOutput(raw->second, raw->first.command,
+                                                       Actions::filterByteLimit)
+                  .text.find(*token),
+              std::string::npos);
     const QString shown = shell.preview();
     EXPECT_EQ(shown.toStdString(), expected);
     EXPECT_TRUE(shown.contains(QString::fromUtf8("bridge \u2039masked\u203A done")))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(QString::fromStdString(*token)));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("archived-line one")));
-    Testing::keepPicture(Testing::onScreen(shell.tab->window()), "archive-review-sheet");
+    Testing::keepPicture(shell.sheet->grab().toImage(), "archive-review-sheet");
     shell.sheet->findChild<QLineEdit*>()->setText(QStringLiteral("  Build log  "));
     ASSERT_TRUE(shell.confirm(saveArchive, saved)) << shell.alerts.join(';').toStdString();
 
@@ -201,7 +206,8 @@ TEST(SessionArchiveDisplay, LastOutputIsReviewedMaskedAndSealed) {
     const auto files = shell.archiveFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string sealed = fileBytes(files[0]);
-    for (const auto& plain : std::vector<std::string>{"archived-line", "bridge", "masked", "Build log", *token})
+    for (const auto& plain :
+         std::vector<std::string>{"archived-line", "bridge", "masked", "Build log", *token})
         EXPECT_EQ(sealed.find(plain), std::string::npos) << plain;
 }
 
