@@ -20,6 +20,7 @@
 #include "OmbryLibrary/ai/ModelInput.h"
 #include "OmbryLibrary/archive/ArchivedLayoutTree.h"
 #include "OmbryLibrary/archive/SessionArchiveStore.h"
+#include "OmbryLibrary/tests/support/LoopbackSSHD.h"
 #include "app/archive/SessionArchiveActions.h"
 #include "app/archive/SessionArchiveViewer.h"
 #include "app/pane/LastPublicCommand.h"
@@ -291,6 +292,19 @@ TEST(SessionArchiveDisplay, ArchiveAndCloseRefusesBusyTabs) {
     EXPECT_EQ(shell.pane->toastText(), refused);
     shell.window->perform("toggleBroadcast:", 0);
 
+    // An open split editor below the pane.
+    const std::string file = shell.home.filePath(QStringLiteral("draft.txt")).toStdString();
+    std::ofstream(file) << "draft\n";
+    ASSERT_TRUE(shell.tab->openEditorSplit(shell.pane, file, "/usr/bin/vi", [](std::int32_t) {}));
+    shell.window->perform("archiveReviewedTabAndClose:", 0);
+    EXPECT_EQ(shell.tab->focused()->toastText(), refused);
+    PaneView* editor = nullptr;
+    for (auto* each : shell.tab->tree().panes())
+        if (shell.tab->isEditorSplit(each)) editor = each;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(shell.tab->completeEditorSplit(editor, 0));
+    ASSERT_EQ(shell.tab->tree().panes().size(), 1u);
+
     shell.window->splitRight();
     ASSERT_EQ(shell.tab->tree().panes().size(), 2u);
     PaneView* second = shell.tab->focused();
@@ -546,4 +560,29 @@ TEST(SessionArchiveBrowserDisplay, DamagedLayoutArchivesOpenNothing) {
               QStringLiteral("This archive does not contain a supported window layout."));
     spinFor(std::chrono::milliseconds(200));
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
+}
+
+TEST(SessionArchiveDisplay, APaneInsideSshIsRefused) {
+    ArchiveShell shell;
+    OmbryLibrary::Testing::LoopbackSSHD server;
+    ASSERT_TRUE(shell.ready());
+    ASSERT_TRUE(shell.run("echo before-ssh"));
+    shell.pane->focusSurface();
+    QTest::keyClicks(shell.pane->surface(),
+                     QString::fromStdString(server.sshWrapper() + " -tt " +
+                                            OmbryLibrary::Testing::LoopbackSSHD::alias));
+    QTest::keyClick(shell.pane->surface(), Qt::Key_Return);
+    QTest::keyClicks(shell.pane->surface(), "echo remote-$((6*7))");
+    QTest::keyClick(shell.pane->surface(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return Testing::viewportShows(shell.pane, "remote-42"); },
+                          std::chrono::seconds(30)))
+        << Testing::viewportOf(shell.pane);
+    shell.window->perform("saveLastOutputArchive:", 0);
+    EXPECT_EQ(shell.pane->toastText(),
+              QStringLiteral("Archive output from a completed command at a public local prompt."));
+    EXPECT_FALSE(shell.sheet);
+    EXPECT_FALSE(std::filesystem::exists(shell.folder()));
+    QTest::keyClicks(shell.pane->surface(), "exit");
+    QTest::keyClick(shell.pane->surface(), Qt::Key_Return);
+    EXPECT_TRUE(Testing::ShellWindow::waitForPrompt(shell.pane));
 }
