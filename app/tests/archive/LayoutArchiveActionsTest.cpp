@@ -101,3 +101,23 @@ TEST(WindowLayoutArchive, AWindowWithoutOtherTabsIsOneSelectedTab) {
     alone.window->perform("saveTabLayoutArchive:", 0);
     EXPECT_EQ(alone.sheet, first);
 }
+
+TEST(WindowLayoutArchive, ThirteenTabsCannotBeArchived) {
+    StubWindow first(1);
+    std::vector<TerminalWindow*> others;
+    for (int i = 1; i < 13; ++i) {
+        auto* tab = TabContentView::makeWithFirstPane(PaneLaunchRequest{}, {400, 300});
+        auto* other = TerminalWindow::make(tab, {400, 300});
+        first.window->addTabbedWindow(other, TabbedWindow::Order::above);
+        others.push_back(other);
+    }
+    ASSERT_EQ(first.window->tabbedWindows().size(), 13);
+    first.window->perform("saveWindowLayoutArchive:", 0);
+    EXPECT_FALSE(first.sheet);
+    EXPECT_EQ(first.tab->focused()->toastText(), QStringLiteral("This window cannot be archived."));
+    // Twelve tabs are within the limit.
+    others.back()->close();
+    ASSERT_EQ(first.window->tabbedWindows().size(), 12);
+    first.window->perform("saveWindowLayoutArchive:", 0);
+    EXPECT_TRUE(first.sheet);
+}

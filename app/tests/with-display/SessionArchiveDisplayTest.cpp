@@ -95,8 +95,17 @@ struct ArchiveShell {
     }
     bool run(const std::string& line) {
         if (!Testing::ShellWindow::run(pane, line)) return false;
-        // The finished command becomes the pane's public output once its record is promoted.
-        return spinUntil([&] { return lastPublicCommandOutput(*pane).has_value(); });
+        // The finished command becomes the pane's public output once its record is promoted,
+        // and the prompt is ready for the next line (its end mark came in).
+        return spinUntil([&] {
+            return lastPublicCommandOutput(*pane).has_value() && Actions::canArchiveOutput(*pane);
+        });
+    }
+    // Runs echo of the word and asks to archive and close the tab: the sheet is up.
+    bool reviewClose(const std::string& word) {
+        if (!ready() || !run("echo " + word)) return false;
+        window->perform("archiveReviewedTabAndClose:", 0);
+        return bool(sheet);
     }
     QPushButton* button(const QString& title) const {
         for (auto* each : sheet->findChildren<QPushButton*>())
@@ -265,11 +274,8 @@ TEST(SessionArchiveDisplay, RefusalsShowTheirToastAndWriteNothing) {
 
 TEST(SessionArchiveDisplay, ArchiveAndCloseClosesASingleIdlePane) {
     ArchiveShell shell;
-    ASSERT_TRUE(shell.ready());
-    ASSERT_TRUE(shell.run("echo closing-output"));
     QPointer<TerminalWindow> window = shell.window;
-    window->perform("archiveReviewedTabAndClose:", 0);
-    ASSERT_TRUE(shell.sheet) << shell.pane->toastText().toStdString();
+    ASSERT_TRUE(shell.reviewClose("closing-output")) << shell.pane->toastText().toStdString();
     EXPECT_EQ(shell.sheet->text(), QString::fromUtf8("Archive Reviewed Tab and Close\u2026"));
     EXPECT_EQ(shell.preview(), QStringLiteral("closing-output"));
     shell.button(QStringLiteral("Save Archive and Close Tab"))->click();
@@ -317,11 +323,8 @@ TEST(SessionArchiveDisplay, ArchiveAndCloseRefusesBusyTabs) {
 
 TEST(SessionArchiveDisplay, InputAfterConfirmingLeavesTheTabOpenAndNothingSaved) {
     ArchiveShell shell;
-    ASSERT_TRUE(shell.ready());
-    ASSERT_TRUE(shell.run("echo kept-open"));
     QPointer<TerminalWindow> window = shell.window;
-    window->perform("archiveReviewedTabAndClose:", 0);
-    ASSERT_TRUE(shell.sheet);
+    ASSERT_TRUE(shell.reviewClose("kept-open")) << shell.pane->toastText().toStdString();
     shell.button(QStringLiteral("Save Archive and Close Tab"))->click();
     // A key reaches the pane before the check that precedes saving.
     QTest::keyClick(shell.pane->surface(), Qt::Key_Space);
@@ -335,11 +338,8 @@ TEST(SessionArchiveDisplay, InputAfterConfirmingLeavesTheTabOpenAndNothingSaved)
 
 TEST(SessionArchiveDisplay, ReturnInTheCloseSheetCancels) {
     ArchiveShell shell;
-    ASSERT_TRUE(shell.ready());
-    ASSERT_TRUE(shell.run("echo return-cancels"));
     QPointer<TerminalWindow> window = shell.window;
-    window->perform("archiveReviewedTabAndClose:", 0);
-    ASSERT_TRUE(shell.sheet);
+    ASSERT_TRUE(shell.reviewClose("return-cancels")) << shell.pane->toastText().toStdString();
     QPointer<QMessageBox> sheet = shell.sheet;
     QTest::keyClick(sheet->findChild<QLineEdit*>(), Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return !sheet || !sheet->isVisible(); }));
