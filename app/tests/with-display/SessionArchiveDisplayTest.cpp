@@ -586,3 +586,33 @@ TEST(SessionArchiveDisplay, APaneInsideSshIsRefused) {
     QTest::keyClick(shell.pane->surface(), Qt::Key_Return);
     EXPECT_TRUE(Testing::ShellWindow::waitForPrompt(shell.pane));
 }
+
+TEST(SessionArchiveBrowserDisplay, AReviewedTabReopensWithItsTextBesideTheNewWindow) {
+    ArchiveShell shell;
+    ASSERT_TRUE(shell.ready());
+    ASSERT_TRUE(shell.run("echo reviewed-text"));
+    shell.window->perform("saveReviewedTabArchive:", 0);
+    ASSERT_TRUE(shell.sheet) << shell.pane->toastText().toStdString();
+    EXPECT_EQ(shell.sheet->text(), QStringLiteral("Archive Tab with Reviewed Output"));
+    ASSERT_TRUE(shell.confirm(saveArchive, saved));
+
+    const auto before = TerminalWindow::allTerminalWindows();
+    ASSERT_TRUE(openInBrowser(
+        shell, QStringLiteral("Tab with Reviewed Output \u00B7 Tab with Reviewed Output"),
+        QStringLiteral("Open")));
+    TerminalWindow* opened = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (auto* each : TerminalWindow::allTerminalWindows())
+                if (!before.contains(each)) opened = each;
+            return opened != nullptr && Actions::viewerWindow() &&
+                   Actions::viewerWindow()->isVisible();
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(opened->content()->tree().panes().size(), 1u);
+    QWidget* viewer = Actions::viewerWindow();
+    EXPECT_EQ(viewer->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("reviewed-text"));
+    // Not a text archive: nothing to export.
+    EXPECT_EQ(Actions::viewerExportButton(), nullptr);
+    EXPECT_TRUE(Testing::ShellWindow::waitForPrompt(opened->content()->focused()));
+}
