@@ -58,17 +58,7 @@ struct ArchiveShell {
         installTabTools();
         const std::string homeFolder = home.path().toStdString();
         services = std::make_unique<BrokerServices>(homeFolder + "/broker.sock");
-        TabContentView::setPaneFactory([homeFolder, this](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = "/usr/bin/bash";
-            context.homeFolder = homeFolder;
-            context.shellIntegrationDefault = true;
-            context.services = services.get();
-            auto session = OmbrySession::make(request, context);
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+        Testing::useShellPanes("bash", homeFolder, services.get());
         PaneLaunchRequest request;
         request.directory = homeFolder;
         tab = TabContentView::makeWithFirstPane(request, {900, 520});
