@@ -606,3 +606,41 @@ TEST(SessionArchiveBrowserDisplay, AReviewedTabReopensWithItsTextBesideTheNewWin
     EXPECT_EQ(Actions::viewerExportButton(), nullptr);
     EXPECT_TRUE(Testing::ShellWindow::waitForPrompt(opened->content()->focused()));
 }
+
+TEST(SessionArchiveBrowserDisplay, UnreadableArchivesAreCountedNeverShown) {
+    ArchiveShell shell;
+    ASSERT_TRUE(shell.ready());
+    const auto store = Actions::Location::current().openStore();
+    const auto unreadable = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const auto file = shell.folder() / OmbryLibrary::SessionArchiveStore::fileName(
+                                                   VarekAICore::UUID::random());
+            std::ofstream(file) << "not an archive";
+            std::filesystem::permissions(
+                file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+    };
+    unreadable(1);
+    shell.window->perform("openSessionArchives:", 0);
+    ASSERT_TRUE(spinUntil([&] { return !shell.alerts.isEmpty(); }));
+    EXPECT_EQ(shell.alerts[0], QStringLiteral("No Session Archives Available|Unreadable archives "
+                                              "were kept on disk."));
+
+    unreadable(2);
+    for (const char* title : {"First", "Second"}) {
+        OmbryLibrary::SessionArchivePayload payload;
+        payload.capturedAt = 1;
+        payload.engineBuild = "ombry-text-v1";
+        payload.title = title;
+        payload.fallbackText = "text";
+        store->save(payload, VarekAICore::UUID::random());
+    }
+    shell.window->perform("openSessionArchives:", 0);
+    ASSERT_TRUE(spinUntil([&] { return bool(shell.sheet); }));
+    EXPECT_EQ(shell.sheet->informativeText(),
+              QStringLiteral("3 unreadable archives were kept on disk."));
+    auto* list = shell.sheet->findChild<QComboBox*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Session archive"));
+}
