@@ -129,8 +129,8 @@ void saveReviewedOutput(const QString& typedName, std::shared_ptr<Reviewed> revi
     payload.title = name.toStdString();
     if (reviewed->layout) payload.terminalState = bytesOf(reviewed->layout->geometry);
     payload.fallbackText = std::move(text);
-    saveArchive(std::move(payload), VarekAICore::UUID::random(), Location::current(),
-                reviewed->window, reviewed->closing,
+    saveArchive(std::move(payload), VarekAICore::UUID::random(), reviewed->window,
+                reviewed->closing,
                 [reviewed](bool showingMessage) { return currentPane(*reviewed, showingMessage); });
 }
 

@@ -100,8 +100,8 @@ const std::map<std::string, Action, std::less<>>& menuActions() {
 }  // namespace
 
 void saveArchive(OmbryLibrary::SessionArchivePayload payload, VarekAICore::UUID identifier,
-                 Location location, QPointer<TerminalWindow> window,
-                 std::shared_ptr<ReviewedClose> closing, Recheck recheck) {
+                 QPointer<TerminalWindow> window, std::shared_ptr<ReviewedClose> closing,
+                 Recheck recheck) {
     auto saving = std::make_shared<Saving>(
         Saving{std::move(payload), identifier, window, closing, std::move(recheck), {}});
     if (closing) {
@@ -113,7 +113,7 @@ void saveArchive(OmbryLibrary::SessionArchivePayload payload, VarekAICore::UUID 
             });
     }
     HistoryPrivacyAlerts::offMainThread<Store>(
-        [location = std::move(location)] { return location.openStore(); },
+        [] { return Location::current().openStore(); },
         [saving](std::shared_ptr<Store> store, std::exception_ptr failure) {
             if (failure) {
                 ArchiveSheets::alertFailure(saving->window, failure);

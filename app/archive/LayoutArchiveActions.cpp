@@ -44,8 +44,8 @@ void saveLayoutArchive(QPointer<TerminalWindow> window, const QString& typedName
     payload.engineBuild = std::string(engineBuild);
     payload.title = name.toStdString();
     payload.terminalState.assign(document.begin(), document.end());
-    saveArchive(std::move(payload), VarekAICore::UUID::random(), Location::current(), window,
-                nullptr, [window](bool) { return ArchiveSheets::focusedPane(window); });
+    saveArchive(std::move(payload), VarekAICore::UUID::random(), window, nullptr,
+                [window](bool) { return ArchiveSheets::focusedPane(window); });
 }
 
 void presentLayoutSheet(TerminalWindow& window, const QString& message, const QString& informative,

@@ -100,7 +100,8 @@ struct Location {
     std::shared_ptr<const OmbryCrypto::SymmetricKey> fixtureKey;
 
     // "Session Archives" beside the history database (the QA profile's support folder under the
-    // profile), the keyring group the build's keychain decision gives.
+    // profile), the keyring group the build's keychain decision gives. It asks the keyring
+    // whether it answers: call it off the main thread.
     static Location current();
     // Opens the store: with the fixture key, else through the keyring item (service: the
     // bundle identifier + ".storage"), else keychainUnavailable. The store's own failures pass
@@ -170,13 +171,14 @@ bool isValidArchiveName(const QString& trimmedName);
 // A read-only scrolling monospaced text view of the text, scrolled to its start.
 QPlainTextEdit* makePreview(const QString& text, const QString& accessibilityLabel);
 
-// The shared save pipeline: opens the store off the main thread, asks the re-check for the
-// pane to report to (messages on), saves, then closes the window (with a ReviewedClose whose
-// re-check still gives the same pane) or toasts. Failures become an alert on the window.
+// The shared save pipeline: takes the location and opens its store off the main thread (the
+// keyring decision may wait for the keyring), asks the re-check for the pane to report to
+// (messages on), saves, then closes the window (with a ReviewedClose whose re-check still gives
+// the same pane) or toasts. Failures become an alert on the window.
 using Recheck = std::function<PaneView*(bool showingMessage)>;
 void saveArchive(OmbryLibrary::SessionArchivePayload payload, VarekAICore::UUID identifier,
-                 Location location, QPointer<TerminalWindow> window,
-                 std::shared_ptr<ReviewedClose> closing, Recheck recheck);
+                 QPointer<TerminalWindow> window, std::shared_ptr<ReviewedClose> closing,
+                 Recheck recheck);
 
 // ---- The layout archives ----
 void reviewTabLayout(TerminalWindow& window);

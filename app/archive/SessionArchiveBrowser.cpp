@@ -182,7 +182,8 @@ void showArchives(TerminalWindow& window) {
     if (window.attachedSheet()) return;
     QPointer<TerminalWindow> weak(&window);
     HistoryPrivacyAlerts::offMainThread<Listing>(
-        [location = Location::current()] {
+        [] {
+            const auto location = Location::current();
             Listing listing;
             std::error_code error;
             // No folder: nothing to list, and neither the store nor the keyring is touched.

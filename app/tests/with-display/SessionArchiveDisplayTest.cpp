@@ -445,7 +445,8 @@ TEST(SessionArchiveBrowserDisplay, TextArchiveViewsExportsAndDeletesAfterAsking)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[0], QString::fromUtf8("Delete \u201CMarkup\u201D?"));
     EXPECT_TRUE(asked[1].startsWith(QStringLiteral("The archive from ")));
-    EXPECT_FALSE(Actions::viewerArchive());
+    // The viewer that showed it closes once the deletion is reported back.
+    EXPECT_TRUE(spinUntil([] { return !Actions::viewerArchive(); }));
     // The list comes back, now empty.
     EXPECT_TRUE(spinUntil(
         [&] { return shell.alerts.contains(QStringLiteral("No Session Archives Available")); }));
