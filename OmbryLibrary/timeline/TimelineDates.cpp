@@ -12,10 +12,12 @@
 
 namespace OmbryLibrary::TimelineDates {
 
-std::string abbreviatedDateTime(double secondsSince2001) {
+namespace {
+
+std::string formatted(double secondsSince2001, icu::DateFormat::EStyle timeStyle) {
     const double unixSeconds = secondsSince2001 + HistoryEntry::unixEpochOffset;
     const std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, timeStyle));
     if (format && std::isfinite(unixSeconds)) {
         icu::UnicodeString text;
         format->format(unixSeconds * 1000.0, text);
@@ -29,6 +31,16 @@ std::string abbreviatedDateTime(double secondsSince2001) {
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return buffer;
+}
+
+}  // namespace
+
+std::string abbreviatedDateTime(double secondsSince2001) {
+    return formatted(secondsSince2001, icu::DateFormat::kShort);
+}
+
+std::string abbreviatedDateStandardTime(double secondsSince2001) {
+    return formatted(secondsSince2001, icu::DateFormat::kMedium);
 }
 
 }  // namespace OmbryLibrary::TimelineDates

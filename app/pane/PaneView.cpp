@@ -82,6 +82,9 @@ void PaneView::installSurfaceHooks() {
         }
         return self->feedExpander(input);
     };
+    view->onUserInput = [self] {
+        if (self) ++self->userInputRevision_;
+    };
     view->onInputReset = [self] {
         if (self) self->feedExpander({TypedInput::Kind::other, {}});
     };

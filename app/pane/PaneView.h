@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,8 @@ class PaneView final : public QWidget, public ActionResponder {
     QString accessibilityLabel(const std::optional<QString>& position);
     bool isAtEmptyLocalPrompt() const;
     bool isPrivate() const { return session_->privacyState().stamp().isPrivate; }
+    // Raised by every user input the surface admits (keys, composed text, pastes, drops).
+    std::uint64_t userInputRevision() const { return userInputRevision_; }
 
     // ---- Command line ----
     // Types the text at the cursor of a ready prompt (never Return); otherwise the modal alert.
@@ -202,6 +205,7 @@ class PaneView final : public QWidget, public ActionResponder {
     QWidget* surface_;
     QWidget* dim_;
     QLabel* toast_;
+    std::uint64_t userInputRevision_ = 0;
     QTimer* toastTimer_;
     QPointer<ExitBanner> banner_;
     QString title_;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/archive/SessionArchiveActions.h"
 #include "app/entry/AppDelegate.h"
 #include "app/layout/LayoutToolbar.h"
 #include "app/layout/RecentClosedTab.h"
@@ -261,12 +262,14 @@ std::set<std::string> TerminalWindow::menuActions() {
         if (hookAnswers(name)) actions.insert(name);
     actions.merge(LayoutCommands::actions());
     actions.merge(WindowLayoutActions::actions());
+    actions.merge(SessionArchiveActions::actions());
     return actions;
 }
 
 bool TerminalWindow::respondsTo(std::string_view action) const {
     return windowActions().contains(action) || hookAnswers(action) ||
-           LayoutCommands::answers(action) || WindowLayoutActions::answers(action);
+           LayoutCommands::answers(action) || WindowLayoutActions::answers(action) ||
+           SessionArchiveActions::answers(action);
 }
 
 MenuItemState TerminalWindow::validate(std::string_view action) {
@@ -301,6 +304,10 @@ void TerminalWindow::perform(std::string_view action, int tag) {
     }
     if (WindowLayoutActions::answers(action)) {
         WindowLayoutActions::perform(*this, action, tag);
+        return;
+    }
+    if (SessionArchiveActions::answers(action)) {
+        SessionArchiveActions::perform(*this, action);
         return;
     }
     auto& hooks = tabToolHooks();

@@ -22,14 +22,17 @@
 
 namespace Ombry::Testing {
 
-inline void useShellPanes(const std::string& shell, const std::string& homeFolder) {
-    TabContentView::setPaneFactory([shell, homeFolder](const PaneLaunchRequest& request) {
+// services: what the panes' launches ask of the subsystems around them (null: none of them).
+inline void useShellPanes(const std::string& shell, const std::string& homeFolder,
+                          const SessionServices* services = nullptr) {
+    TabContentView::setPaneFactory([shell, homeFolder, services](const PaneLaunchRequest& request) {
         PaneLaunchContext context;
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
         context.loginShell = "/usr/bin/" + shell;
         context.homeFolder = homeFolder;
         context.shellIntegrationDefault = true;
+        context.services = services;
         auto session = OmbrySession::make(request, context);
         auto* pane = new PaneView(session, new PaneSurfaceView(session));
         LineEditingKeys::install(*pane);

@@ -1,0 +1,79 @@
+// The archive sheets' shared pieces.
+#include "app/archive/ArchiveSheets.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+
+#include "app/archive/SessionArchiveActions.h"
+#include "app/history/HistoryPrivacyAlerts.h"
+#include "app/library/PromptSheets.h"
+#include "app/pane/PaneView.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry::ArchiveSheets {
+
+QLineEdit* makeNameField(const QString& initialText) {
+    auto* field = new QLineEdit(initialText);
+    field->setAccessibleName(
+        SessionArchiveActions::localized(SessionArchiveActions::Texts::archiveName));
+    return field;
+}
+
+NameSheet makeNameSheet(const QString& message, const QString& informative, QWidget* accessory,
+                        QLineEdit* name, const QString& cancelTitle, const QString& actTitle) {
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, message, message);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(informative);
+    auto* cancel = alert->addButton(cancelTitle, QMessageBox::RejectRole);
+    auto* act = alert->addButton(actTitle, QMessageBox::AcceptRole);
+    // Neither Return nor Escape confirms: both answer Cancel.
+    act->setAutoDefault(false);
+    act->setDefault(false);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    HistoryPrivacyAlerts::addAccessory(alert, accessory);
+    return {alert, name, cancel, act};
+}
+
+void present(TerminalWindow& window, const NameSheet& sheet,
+             std::function<void(const QString& name)> acting) {
+    QPointer<QPushButton> act = sheet.act;
+    QPointer<QLineEdit> name = sheet.name;
+    QObject::connect(sheet.alert, &QMessageBox::buttonClicked, sheet.alert,
+                     [act, name, acting](QAbstractButton* clicked) {
+                         if (!act || clicked != act.data()) return;
+                         const QString text = name ? name->text() : QString();
+                         // After the sheet has left the window.
+                         QTimer::singleShot(0, [acting, text] { acting(text); });
+                     });
+    PromptSheets::showAsSheet(window, sheet.alert);
+    sheet.name->setFocus();
+    sheet.name->selectAll();
+    if (const auto& shown = SessionArchiveActions::sheetShown()) shown(*sheet.alert);
+}
+
+void alertFailure(QPointer<TerminalWindow> window, const std::exception_ptr& failure) {
+    if (!window || !window->isVisible() || window->attachedSheet() || !failure) return;
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        text = QString::fromUtf8(error.what());
+    } catch (...) {
+        text = QStringLiteral("Unknown error");
+    }
+    SessionArchiveActions::alertPresenter()(window->content(), text, QString());
+}
+
+PaneView* focusedPane(TerminalWindow* window) {
+    return window && window->content() ? window->content()->focused() : nullptr;
+}
+
+bool isInWindow(PaneView* pane, TerminalWindow* window) {
+    return pane && window && window->content() && pane->parentWidget() == window->content();
+}
+
+}  // namespace Ombry::ArchiveSheets

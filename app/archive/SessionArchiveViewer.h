@@ -1,0 +1,64 @@
+// The one read-only viewer window of the application: the saved text of the archive shown, and
+// for a text archive the "Export…" pull-down that writes it as plain text or HTML. The window is
+// created at the first archive shown, kept when closed and reused for every later archive; only
+// the export target it holds now can export. Main thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "OmbryLibrary/archive/ArchiveTextExport.h"
+#include "OmbryLibrary/archive/SessionArchivePayload.h"
+#include "ai-core/base/UUID.h"
+
+class QPushButton;
+class QWidget;
+
+namespace Ombry::SessionArchiveActions {
+
+inline constexpr int viewerWidth = 740;
+inline constexpr int viewerHeight = 440;
+// Where the viewer stands beside another window.
+inline constexpr int viewerGap = 12;
+
+// The target of the export menu items: the text of the archive shown and its viewer window.
+class ExportTarget final : public QObject {
+    Q_OBJECT
+  public:
+    ExportTarget(OmbryLibrary::ArchiveTextExport snapshot, QWidget* window);
+    // Asks where to write (a save panel on the viewer window) and writes off the main thread;
+    // nothing unless the window is visible and the viewer still holds this target.
+    void save(OmbryLibrary::ArchiveTextExport::Format format);
+    const OmbryLibrary::ArchiveTextExport& snapshot() const { return snapshot_; }
+
+  private:
+    bool isCurrent() const;
+    OmbryLibrary::ArchiveTextExport snapshot_;
+    QPointer<QWidget> window_;
+};
+
+// Shows the payload's text in the viewer, beside the window when one is given (that window
+// keeps the focus), else in front and focused.
+void showViewer(const OmbryLibrary::SessionArchivePayload& payload, const VarekAICore::UUID& id,
+                QWidget* beside);
+// The viewer's window, archive and export target; null or none while it is empty.
+QWidget* viewerWindow();
+std::optional<VarekAICore::UUID> viewerArchive();
+std::shared_ptr<ExportTarget> viewerExportTarget();
+// The viewer's export pull-down; null when the archive shown cannot be exported.
+QPushButton* viewerExportButton();
+// Closes the viewer and empties it when it shows this archive.
+void closeViewerShowing(const VarekAICore::UUID& id);
+
+// The save panel: the chosen file, or none when cancelled. Replaceable for tests.
+using ExportPanel = std::function<std::optional<QString>(
+    QWidget* parent, OmbryLibrary::ArchiveTextExport::Format format, const QString& proposedName)>;
+ExportPanel& exportPanel();
+// Called when an export write ended (after its alert, if any); for tests.
+std::function<void(bool succeeded)>& exportFinished();
+
+}  // namespace Ombry::SessionArchiveActions

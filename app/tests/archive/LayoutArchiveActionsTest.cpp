@@ -1,0 +1,123 @@
+// The layout archive actions on tabs of stub panes: the pane limits refuse before any sheet, the
+// tab sheet names its pane count, and a window that is not grouped archives as one tab.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "OmbryLibrary/archive/ArchivedWindowLayout.h"
+#include "app/archive/SessionArchiveActions.h"
+#include "app/pane/PaneView.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/StubPaneSession.h"
+#include "app/window/TerminalWindow.h"
+
+using namespace Ombry;
+using Ombry::Testing::spinUntil;
+using Ombry::Testing::StubPaneSession;
+
+namespace {
+
+struct StubWindow {
+    explicit StubWindow(std::size_t panes) {
+        Ombry::Testing::qtApp();
+        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+            return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
+        });
+        tab = TabContentView::makeWithFirstPane(PaneLaunchRequest{}, {1200, 900});
+        std::vector<PaneView*> leaves{tab->focused()};
+        for (std::size_t i = 1; i < panes; ++i)
+            leaves.push_back(new PaneView(std::make_shared<StubPaneSession>(), new QWidget));
+        tab->installShape(*TabContentView::LayoutSnapshot::evenChain(
+            leaves, OmbryLibrary::LayoutAxis::horizontal));
+        tab->focus(leaves.front(), true);
+        window = TerminalWindow::make(tab, {1200, 900});
+        window->makeKeyAndOrderFront();
+        SessionArchiveActions::sheetShown() = [this](QMessageBox& sheet) { this->sheet = &sheet; };
+    }
+    ~StubWindow() {
+        SessionArchiveActions::sheetShown() = nullptr;
+        if (sheet) sheet->reject();
+        window->close();
+        Ombry::Testing::spinFor(std::chrono::milliseconds(20));
+    }
+    TabContentView* tab = nullptr;
+    TerminalWindow* window = nullptr;
+    QPointer<QMessageBox> sheet;
+};
+
+}  // namespace
+
+TEST(TabLayoutArchive, SixteenPanesOpenTheSheetSeventeenAreRefused) {
+    StubWindow sixteen(16);
+    ASSERT_EQ(sixteen.tab->tree().panes().size(), 16u);
+    sixteen.window->perform("saveTabLayoutArchive:", 0);
+    ASSERT_TRUE(sixteen.sheet);
+    EXPECT_EQ(sixteen.sheet->text(), QStringLiteral("Archive Tab Layout"));
+    EXPECT_EQ(sixteen.sheet->informativeText(),
+              QStringLiteral("Save the geometry of 16 panes. Opening this archive creates a new "
+                             "window with fresh local shells."));
+    auto* name = sixteen.sheet->findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Tab Layout"));
+    EXPECT_EQ(name->accessibleName(), QStringLiteral("Archive name"));
+}
+
+TEST(TabLayoutArchive, SeventeenPanesAreRefusedWithoutASheet) {
+    StubWindow seventeen(17);
+    ASSERT_EQ(seventeen.tab->tree().panes().size(), 17u);
+    seventeen.window->perform("saveTabLayoutArchive:", 0);
+    EXPECT_FALSE(seventeen.sheet);
+    EXPECT_EQ(seventeen.tab->focused()->toastText(),
+              QStringLiteral("Choose a tab with up to 16 panes."));
+    // The reviewed-output archives refuse the same tab for their geometry; the window layout of
+    // a single tab of 17 panes names the three window limits.
+    seventeen.window->perform("saveWindowLayoutArchive:", 0);
+    EXPECT_FALSE(seventeen.sheet);
+    EXPECT_EQ(seventeen.tab->focused()->toastText(),
+              QStringLiteral("Choose a window with at most 12 tabs, 16 panes per tab and 64 "
+                             "panes total."));
+}
+
+TEST(TabLayoutArchive, OnePaneStillSaysPanes) {
+    StubWindow one(1);
+    one.window->perform("saveTabLayoutArchive:", 0);
+    ASSERT_TRUE(one.sheet);
+    EXPECT_TRUE(
+        one.sheet->informativeText().startsWith(QStringLiteral("Save the geometry of 1 panes.")));
+}
+
+TEST(WindowLayoutArchive, AWindowWithoutOtherTabsIsOneSelectedTab) {
+    StubWindow alone(3);
+    alone.window->perform("saveWindowLayoutArchive:", 0);
+    ASSERT_TRUE(alone.sheet);
+    EXPECT_EQ(alone.sheet->text(), QStringLiteral("Archive Window Layout"));
+    EXPECT_EQ(alone.sheet->findChild<QLineEdit*>()->text(), QStringLiteral("Window Layout"));
+    // A second sheet is not stacked on the first.
+    QPointer<QMessageBox> first = alone.sheet;
+    alone.window->perform("saveTabLayoutArchive:", 0);
+    EXPECT_EQ(alone.sheet, first);
+}
+
+TEST(WindowLayoutArchive, ThirteenTabsCannotBeArchived) {
+    StubWindow first(1);
+    std::vector<TerminalWindow*> others;
+    for (int i = 1; i < 13; ++i) {
+        auto* tab = TabContentView::makeWithFirstPane(PaneLaunchRequest{}, {400, 300});
+        auto* other = TerminalWindow::make(tab, {400, 300});
+        first.window->addTabbedWindow(other, TabbedWindow::Order::above);
+        others.push_back(other);
+    }
+    ASSERT_EQ(first.window->tabbedWindows().size(), 13);
+    first.window->perform("saveWindowLayoutArchive:", 0);
+    EXPECT_FALSE(first.sheet);
+    EXPECT_EQ(first.tab->focused()->toastText(), QStringLiteral("This window cannot be archived."));
+    // Twelve tabs are within the limit.
+    others.back()->close();
+    ASSERT_EQ(first.window->tabbedWindows().size(), 12);
+    first.window->perform("saveWindowLayoutArchive:", 0);
+    EXPECT_TRUE(first.sheet);
+}
