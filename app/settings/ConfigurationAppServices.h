@@ -37,6 +37,7 @@
 #include "app/settings/AutoFoldSettingsPanel.h"
 #include "app/settings/ConfigurationWindow.h"
 #include "app/tabs/LayoutCommands.h"
+#include "app/timeline/TimelinePanel.h"
 
 namespace Ombry {
 
@@ -75,6 +76,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         AppActions::registerMenuTarget();
         TerminalMCPActivityPanel::registerMenuTarget();
         KettrinPaneUsagePanel::registerMenuTarget();
+        TimelinePanel::registerMenuTarget();
         registerQuickTerminalTargets();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.
