@@ -32,7 +32,7 @@ constexpr int sidePadding = 12;
 constexpr int toolbarPadding = 8;
 constexpr int footerPadding = 7;
 constexpr int itemSpacing = 8;
-// A zero-width folder entry means all folders; the data of every other entry is its path.
+// A picker's first entry (all hosts, all folders) has no data; every other holds its value.
 constexpr int pathRole = Qt::UserRole;
 
 QFrame* divider() {
@@ -102,30 +102,11 @@ QWidget* TimelineView::makeToolbar() {
     });
     row->addWidget(filterText_);
 
-    hosts_ = new QComboBox;
-    hosts_->setAccessibleName(QStringLiteral("Host"));
+    hosts_ = makePicker(QStringLiteral("Host"), &HistoryFilter::host);
     hosts_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(hosts_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (refreshingPickers_) return;
-        const QVariant host = hosts_->itemData(index, pathRole);
-        changeFilter([&](HistoryFilter& filter) {
-            filter.host =
-                host.isValid() ? std::optional(host.toString().toStdString()) : std::nullopt;
-        });
-    });
     row->addWidget(hosts_);
-
-    folders_ = new QComboBox;
-    folders_->setAccessibleName(QStringLiteral("Folder"));
+    folders_ = makePicker(QStringLiteral("Folder"), &HistoryFilter::folder);
     folders_->setMaximumWidth(folderPickerWidest);
-    connect(folders_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (refreshingPickers_) return;
-        const QVariant folder = folders_->itemData(index, pathRole);
-        changeFilter([&](HistoryFilter& filter) {
-            filter.folder =
-                folder.isValid() ? std::optional(folder.toString().toStdString()) : std::nullopt;
-        });
-    });
     row->addWidget(folders_);
 
     failures_ = new QCheckBox(QString::fromUtf8(Texts::failures));
@@ -151,6 +132,21 @@ QWidget* TimelineView::makeToolbar() {
     button(QString::fromUtf8(Texts::fit), Texts::fit, &TimelineView::fit);
     button(QStringLiteral("\u21bb"), Texts::reload, &TimelineView::reload);
     return bar;
+}
+
+QComboBox* TimelineView::makePicker(const QString& name,
+                                    std::optional<std::string> HistoryFilter::*field) {
+    auto* picker = new QComboBox;
+    picker->setAccessibleName(name);
+    connect(picker, &QComboBox::currentIndexChanged, this, [this, picker, field](int index) {
+        if (refreshingPickers_) return;
+        const QVariant chosen = picker->itemData(index, pathRole);
+        changeFilter([&](HistoryFilter& filter) {
+            filter.*field =
+                chosen.isValid() ? std::optional(chosen.toString().toStdString()) : std::nullopt;
+        });
+    });
+    return picker;
 }
 
 QWidget* TimelineView::makeFooter() {

@@ -91,6 +91,9 @@ class TimelineView final : public QWidget {
 
   private:
     QWidget* makeToolbar();
+    // A host or folder picker that writes its choice into the filter's field.
+    QComboBox* makePicker(const QString& name,
+                          std::optional<std::string> OmbryLibrary::HistoryFilter::*field);
     QWidget* makeFooter();
     void addShortcuts();
     void refreshPickers();
