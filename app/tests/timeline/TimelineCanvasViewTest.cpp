@@ -201,7 +201,15 @@ TEST(TimelineCanvasViewHostileTest, ControlCharactersHugeCommandsAndOddTimesDraw
     canvas.resize(700, 200);
     const QImage image = canvas.grab().toImage();
     keepPicture(image, "timeline-canvas-hostile");
-    EXPECT_FALSE(image.isNull());
+    // The huge command's text is drawn in the part of its bar in view.
+    const auto& huge = fixture.state->timeline().items().at(1);
+    ASSERT_EQ(huge.entry.command.size(), 200'000U);
+    const int y =
+        static_cast<int>(TimelineCanvasView::headerHeight +
+                         TimelineCanvasView::laneHeight * static_cast<double>(huge.lane) + 13);
+    int white = 0;
+    for (int x = 200; x < 680; ++x) white += image.pixelColor(x, y).lightness() > 240 ? 1 : 0;
+    EXPECT_GT(white, 20);
     canvas.resize(100, 20);  // narrower than the label column
     EXPECT_FALSE(canvas.grab().toImage().isNull());
 }
