@@ -311,6 +311,13 @@ std::size_t TerminalSurfaceSession::commandBlockCount() const {
     return engine()->folds().commandBlocks().size();
 }
 
+std::vector<std::int64_t> TerminalSurfaceSession::commandBlockPromptRows() const {
+    std::vector<std::int64_t> rows;
+    for (const TermEngine::CommandBlock& block : engine()->folds().commandBlocks())
+        rows.push_back(block.promptRow);
+    return rows;
+}
+
 std::optional<TerminalSurfaceSession::ScreenshotTexts> TerminalSurfaceSession::screenshotTexts(
     std::int64_t maxRows) const {
     TermEngine::ScreenshotTextCollector collector;

@@ -196,6 +196,8 @@ class TerminalSurfaceSession {
     std::int64_t screenshotHideMatching(std::string_view text) const;
     // The command blocks, the last one being the live prompt's.
     std::size_t commandBlockCount() const;
+    // The prompt rows of the command blocks, top to bottom (the live prompt's last).
+    std::vector<std::int64_t> commandBlockPromptRows() const;
     // The screenshot view walked into a text collector, at most maxRows rows; none when the
     // engine captured nothing.
     std::optional<ScreenshotTexts> screenshotTexts(std::int64_t maxRows) const;

@@ -40,6 +40,7 @@
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabs/LayoutCommands.h"
+#include "app/timeline/TimelinePanel.h"
 
 namespace Ombry {
 
@@ -81,6 +82,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         KettrinPaneUsagePanel::registerMenuTarget();
         RemoteSettingsPanel::registerMenuTarget();
         FilesPanel::registerMenuTarget();
+        TimelinePanel::registerMenuTarget();
         registerQuickTerminalTargets();
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.

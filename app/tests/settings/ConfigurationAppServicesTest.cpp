@@ -14,8 +14,8 @@ namespace {
 
 // Targets of features this build does not have yet, and the activity item's, which the
 // desktop integration registers at a later launch step.
-const std::set<std::string> notBuiltYet = {"TimelineMenu.Target", "SSHTmuxPreviewPanel",
-                                           "PersistentTerminalController", "MenuBarActivity"};
+const std::set<std::string> notBuiltYet = {"SSHTmuxPreviewPanel", "PersistentTerminalController",
+                                           "MenuBarActivity"};
 
 TEST(ConfigurationAppServicesTest, EveryNamedTargetOfTheMainMenuIsRegistered) {
     Testing::qtApp();
