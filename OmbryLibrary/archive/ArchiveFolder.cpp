@@ -12,6 +12,7 @@
 
 #include <cerrno>
 
+#include "OmbryLibrary/process/BoundedRead.h"
 #include "ai-core/base/UUID.h"
 #include "ai-core/base/UnicodeText.h"
 
@@ -124,17 +125,9 @@ std::optional<std::vector<std::uint8_t>> LockedArchiveFolder::readEntry(
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) throw Failure::io(errno);
     if (status.st_size < 0 || std::uint64_t(status.st_size) > byteLimit) throw Failure(Case::quota);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std::size_t(status.st_size));
-    std::vector<std::uint8_t> chunk(Store::readChunkBytes);
-    for (;;) {
-        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw Failure::io(errno);
-        if (got == 0) return bytes;
-        if (bytes.size() + std::size_t(got) > byteLimit) throw Failure(Case::quota);
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-    }
+    return readWithinLimit(
+        file.get(), byteLimit, std::size_t(status.st_size), Store::readChunkBytes,
+        [] { throw Failure(Case::quota); }, [](int error) { throw Failure::io(error); });
 }
 
 off_t LockedArchiveFolder::privateEntrySize(const std::string& name) const {

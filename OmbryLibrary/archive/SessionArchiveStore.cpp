@@ -10,11 +10,9 @@
 
 #include "OmbryLibrary/archive/ArchiveFolder.h"
 #include "OmbryLibrary/archive/SessionArchiveCodec.h"
+#include "OmbryLibrary/history/HistoryKeyProvider.h"
 #include "OmbryLibrary/process/PrivateFolders.h"
 #include "VarekSecurity/envelope/Envelope.h"
-#include "VarekSecurity/keychain/KeychainPolicy.h"
-#include "VarekSecurity/keychain/KeychainSymmetricKeyStore.h"
-#include "VarekSecurity/keychain/SystemKeychainBackend.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -112,13 +110,9 @@ asio::awaitable<std::shared_ptr<const SessionArchiveStore>> SessionArchiveStore:
     std::filesystem::path directory, std::string accessGroup, std::string service) {
     if (accessGroup.empty() || accessGroup.find("$(") != std::string::npos || service.empty())
         throw Failure(Case::unsafeLocation);
-    std::shared_ptr<const VarekSecurity::SymmetricKeyStore> keys =
-        std::make_shared<VarekSecurity::KeychainSymmetricKeyStore>(
-            std::make_shared<VarekSecurity::SystemKeychainBackend>(),
-            VarekSecurity::KeychainItemKey{std::move(service), std::string(keyAccount),
-                                           std::move(accessGroup)},
-            VarekSecurity::KeychainPolicy::defaultPolicy(), keyByteCount, false);
-    auto opening = make(std::move(directory), std::move(keys));
+    static_assert(keyByteCount == HistoryKeyProvider::keyByteCount);
+    auto opening = make(std::move(directory), HistoryKeyProvider::keychainStore(
+                                                  service, std::string(keyAccount), accessGroup));
     co_return co_await std::move(opening);
 }
 

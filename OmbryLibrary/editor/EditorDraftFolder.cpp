@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "OmbryLibrary/editor/EditorDraftStore.h"
+#include "OmbryLibrary/process/BoundedRead.h"
 #include "OmbryLibrary/process/PrivateFolders.h"
 
 namespace OmbryLibrary {
@@ -95,17 +96,9 @@ std::vector<std::uint8_t> LockedEditorDraftFolder::readEntry(const std::string& 
     if (::fstat(file.get(), &status) != 0 || status.st_size < 0 ||
         std::uint64_t(status.st_size) > Store::maximumDraftBytes)
         throw Failure(Case::quota);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std::size_t(status.st_size));
-    std::vector<std::uint8_t> chunk(Store::readChunkBytes);
-    for (;;) {
-        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw Failure::io(errno);
-        if (got == 0) return bytes;
-        if (bytes.size() + std::size_t(got) > Store::maximumDraftBytes) throw Failure(Case::quota);
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-    }
+    return readWithinLimit(
+        file.get(), Store::maximumDraftBytes, std::size_t(status.st_size), Store::readChunkBytes,
+        [] { throw Failure(Case::quota); }, [](int error) { throw Failure::io(error); });
 }
 
 void LockedEditorDraftFolder::writeReplacing(std::span<const std::uint8_t> bytes,

@@ -7,10 +7,8 @@
 #include <optional>
 
 #include "OmbryLibrary/editor/EditorDraftFolder.h"
+#include "OmbryLibrary/history/HistoryKeyProvider.h"
 #include "VarekSecurity/envelope/Envelope.h"
-#include "VarekSecurity/keychain/KeychainPolicy.h"
-#include "VarekSecurity/keychain/KeychainSymmetricKeyStore.h"
-#include "VarekSecurity/keychain/SystemKeychainBackend.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -71,13 +69,9 @@ asio::awaitable<std::shared_ptr<EditorDraftStore>> EditorDraftStore::keychain(
     std::filesystem::path directory, std::string accessGroup, std::string service) {
     if (accessGroup.empty() || accessGroup.find("$(") != std::string::npos)
         throw Failure(Case::unavailable);
-    std::shared_ptr<const VarekSecurity::SymmetricKeyStore> keys =
-        std::make_shared<VarekSecurity::KeychainSymmetricKeyStore>(
-            std::make_shared<VarekSecurity::SystemKeychainBackend>(),
-            VarekSecurity::KeychainItemKey{std::move(service), std::string(keyAccount),
-                                           std::move(accessGroup)},
-            VarekSecurity::KeychainPolicy::defaultPolicy(), keyByteCount, false);
-    auto opening = make(std::move(directory), std::move(keys));
+    static_assert(keyByteCount == HistoryKeyProvider::keyByteCount);
+    auto opening = make(std::move(directory), HistoryKeyProvider::keychainStore(
+                                                  service, std::string(keyAccount), accessGroup));
     co_return co_await std::move(opening);
 }
 

@@ -49,6 +49,15 @@ struct GitRepository {
                 {"GIT_COMMITTER_NAME", "Tester"},
                 {"GIT_COMMITTER_EMAIL", "tester@example.invalid"}};
         Testing::runBash(base, "git init -q '" + repository() + "'");
+        startServer();
+    }
+    // A real editor server in the repository's runtime folder, opening windows in this process.
+    void startServer() {
+        server = std::make_unique<EditorServer>(runtime(), 5, [](std::function<void()> work) {
+            QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+        });
+        server->setOnRequest(routeEditRequest);
+        server->start();
     }
     std::filesystem::path runtime() const {
         return std::filesystem::path(home.path().toStdString()) / "run";
@@ -57,6 +66,7 @@ struct GitRepository {
 
     QTemporaryDir home;
     std::map<std::string, std::string> base;
+    std::unique_ptr<EditorServer> server;
 };
 
 // Runs the script on its own thread while the test drives the window on the GUI thread.
@@ -95,11 +105,7 @@ std::string contentsOf(const std::filesystem::path& file) {
 TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnvironment) {
     Testing::qtApp();
     GitRepository git;
-    EditorServer server(git.runtime(), 5, [](std::function<void()> work) {
-        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-    });
-    server.setOnRequest(routeEditRequest);
-    server.start();
+    EditorServer& server = *git.server;
     ASSERT_TRUE(server.isListening());
     const ServerSessionServices services(server);
     // No editor variable of its own: git finds "ombry edit --wait" in what the pane was given.
@@ -135,11 +141,7 @@ TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnviron
 TEST(TextEditorGitCommitTest, CommitMessageIsWrittenInTheWindow) {
     Testing::qtApp();
     GitRepository git;
-    EditorServer server(git.runtime(), 5, [](std::function<void()> work) {
-        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-    });
-    server.setOnRequest(routeEditRequest);
-    server.start();
+    EditorServer& server = *git.server;
     ASSERT_TRUE(server.isListening());
     auto environment = server.shellEnvironment(git.base);
     for (const auto& [name, value] : git.base) environment.try_emplace(name, value);
