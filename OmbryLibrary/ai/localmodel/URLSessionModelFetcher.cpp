@@ -128,8 +128,12 @@ std::pair<int, std::filesystem::path> makeTemporary(const std::filesystem::path&
 URLSessionModelFetcher::URLSessionModelFetcher()
     : URLSessionModelFetcher(NetworkLedger::shared(), Options{}) {}
 
+// curl's global start belongs on a long-lived thread, ahead of any transfer: made on a pool
+// thread that lives until exit, it leaves that thread's TLS library state behind.
 URLSessionModelFetcher::URLSessionModelFetcher(NetworkLedger& ledger, Options options)
-    : ledger_(&ledger), options_(std::move(options)) {}
+    : ledger_(&ledger), options_(std::move(options)) {
+    startCurlOnce();
+}
 
 OmbryAsync::Awaitable<void> URLSessionModelFetcher::fetch(
     std::string url, std::filesystem::path destination, Progress progress,
