@@ -122,6 +122,13 @@ class LocalModelControllerTest : public ::testing::Test {
             [&] { return installation->progress.withLock([](auto& p) { return bool(p); }); });
     }
 
+    // The model's warm-up runs on the loop's executor: it ends, and the controller goes, before
+    // the loop does.
+    void endOn(OmbryAsync::ManualRunLoop& loop) {
+        Testing::runAndWait(loop, controller->warmedUp());
+        controller.reset();
+    }
+
     bool setting = false;
     double now = 0;
     int changes = 0;
@@ -268,6 +275,7 @@ TEST_F(LocalModelControllerTest, GenerateRecordsOnlySuccesses) {
     installation->model->fails = true;
     EXPECT_FALSE(Testing::runAndWait(loop, controller->generate("ombry.summarize", "i", "p", 300)));
     EXPECT_EQ(controller->latency().samples.size(), 1u);
+    endOn(loop);
 }
 
 TEST_F(LocalModelControllerTest, InlineCompletionWithinTheBudget) {
@@ -287,6 +295,7 @@ TEST_F(LocalModelControllerTest, InlineCompletionWithinTheBudget) {
     installation->model->fails = false;
     setting = false;
     EXPECT_FALSE(Testing::runAndWait(loop, controller->inlineCompletion("ls ", context)));
+    endOn(loop);
 }
 
 }  // namespace
