@@ -4,6 +4,7 @@
 // no ticket removal is pending. Closing never ends the shell. Main thread.
 #pragma once
 
+#include <cstring>
 #include <optional>
 
 namespace Ombry {
@@ -29,7 +30,13 @@ class PersistentTerminalWindowState {
         bool detach = false;           // ask the session to detach
         bool removeTicket = false;     // delete the session's ticket
         bool close = false;            // close the window (without asking again)
-        bool operator==(const Effects&) const = default;
+        // Status texts compare by their characters: one literal can sit at different addresses.
+        friend bool operator==(const Effects& a, const Effects& b) {
+            const bool sameStatus = a.status == b.status ||
+                                    (a.status && b.status && std::strcmp(a.status, b.status) == 0);
+            return sameStatus && a.detach == b.detach && a.removeTicket == b.removeTicket &&
+                   a.close == b.close;
+        }
     };
 
     Effects handle(Event event);

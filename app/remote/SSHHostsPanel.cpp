@@ -126,7 +126,9 @@ RemoteConnector::Placement SSHHostsPanel::placement(Where where) {
     return RemoteConnector::Placement::newWindow();
 }
 
-void SSHHostsPanel::connect(const OmbryLibrary::HostProfile& profile, Where where) {
+void SSHHostsPanel::connect(const OmbryLibrary::HostProfile& listed, Where where) {
+    // A copy first: saving refreshes the catalog the listed profile may live in.
+    const OmbryLibrary::HostProfile profile = listed;
     if (model_.dirty()) model_.save();
     auto chosen = placement(where);
     if (window_) window_->hide();

@@ -318,6 +318,8 @@ TEST_F(TextEditorWindowTest, SaveACopyAfterAFailedSaveNeverReplacesAFile) {
     EXPECT_EQ(window->statusText(), "Copy saved: fresh copy.md");
     EXPECT_EQ(bytesOf(path), "theirs\n");
     EXPECT_TRUE(window->isEdited());
+    // Answered while `answers` still exists.
+    window->finish(Result::discarded);
 }
 
 TEST_F(TextEditorWindowTest, GoToLineAndColumnInUTF16Units) {

@@ -26,8 +26,10 @@ class TmuxPaneSnapshotViewerTest : public ::testing::Test {
     }
     void TearDown() override {
         viewer.dismiss();
+        // Closing takes a window out of its group; the test owns the windows it made.
         for (auto* window : {first.data(), second.data()}) {
             if (window) window->close();
+            delete window;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
