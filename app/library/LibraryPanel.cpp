@@ -134,11 +134,11 @@ void LibraryPanel::show(OmbryLibrary::LibraryTab tab, TabContentView* content, Q
 
 void LibraryPanel::dismiss() {
     if (host_) host_->removeEventFilter(this);
-    if (panel_) {
-        panel_->hide();
-        panel_->deleteLater();
-    }
+    // Hiding moves the focus, which can close the panel again from inside: let go first.
+    QPointer<LibraryPanelView> panel = panel_;
     panel_ = nullptr;
+    if (panel) panel->hide();
+    if (panel) panel->deleteLater();
 }
 
 void LibraryPanel::close(bool restoreFocus) {
