@@ -3,13 +3,11 @@
 // an injected clock.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <mutex>
-
 #include "OmbryLibrary/ai/LocalModelController.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
 #include "OmbryLibrary/ai/localmodel/RawTextContinuing.h"
 #include "OmbryLibrary/tests/support/AsyncWait.h"
+#include "OmbryLibrary/tests/support/PostedWork.h"
 #include "common/Locked.h"
 #include "platform/async/OneShot.h"
 
@@ -95,27 +93,11 @@ class LocalModelControllerTest : public ::testing::Test {
         installation->model->now = &now;
         controller = LocalModelController::make(
             installation, {[this] { return setting; }, [this](bool on) { setting = on; }},
-            [this](std::function<void()> work) {
-                std::lock_guard lock(mutex);
-                posted.push_back(std::move(work));
-            },
-            [this] { return now; });
+            posted.poster(), [this] { return now; });
         controller->onChange = [this] { ++changes; };
     }
-    // Runs what was posted to the owning thread until the condition holds.
     bool deliverUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (!condition()) {
-            std::deque<std::function<void()>> work;
-            {
-                std::lock_guard lock(mutex);
-                work.swap(posted);
-            }
-            for (auto& job : work) job();
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return posted.deliverUntil(condition);
     }
     bool progressReady() {
         return deliverUntil(
@@ -132,8 +114,7 @@ class LocalModelControllerTest : public ::testing::Test {
     bool setting = false;
     double now = 0;
     int changes = 0;
-    std::mutex mutex;
-    std::deque<std::function<void()>> posted;
+    Testing::PostedWork posted;
     std::shared_ptr<FakeInstallation> installation = std::make_shared<FakeInstallation>();
     std::shared_ptr<LocalModelController> controller;
 };

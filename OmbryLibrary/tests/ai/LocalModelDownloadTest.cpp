@@ -3,9 +3,7 @@
 // table that stands in for the model hub's addresses.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <map>
-#include <mutex>
 
 #include "OmbryLibrary/ai/LocalModelController.h"
 #include "OmbryLibrary/ai/LocalModelInstallation.h"
@@ -13,6 +11,7 @@
 #include "OmbryLibrary/ai/localmodel/URLSessionModelFetcher.h"
 #include "OmbryLibrary/safety/NetworkLedger.h"
 #include "OmbryLibrary/tests/support/LoopbackHTTPS.h"
+#include "OmbryLibrary/tests/support/PostedWork.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 namespace OmbryLibrary {
@@ -67,10 +66,7 @@ class LocalModelDownloadTest : public ::testing::Test {
             std::move(installer), [] { return std::optional<fs::path>(); });
         auto controller = LocalModelController::make(
             installation, {[this] { return setting; }, [this](bool on) { setting = on; }},
-            [this](std::function<void()> work) {
-                std::lock_guard lock(mutex);
-                posted.push_back(std::move(work));
-            });
+            posted.poster());
         controller->onChange = [this, controller = controller.get()] {
             if (controller->state().kind == Case::downloading)
                 fractions.push_back(controller->state().fraction);
@@ -78,18 +74,7 @@ class LocalModelDownloadTest : public ::testing::Test {
         return controller;
     }
     bool deliverUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (!condition()) {
-            std::deque<std::function<void()>> work;
-            {
-                std::lock_guard lock(mutex);
-                work.swap(posted);
-            }
-            for (auto& job : work) job();
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return posted.deliverUntil(condition, 60s);
     }
 
     static constexpr const char* modelName = "tiny-model.gguf";
@@ -106,8 +91,7 @@ class LocalModelDownloadTest : public ::testing::Test {
     LocalModelSpec::File model;
     bool setting = false;
     std::vector<double> fractions;
-    std::mutex mutex;
-    std::deque<std::function<void()>> posted;
+    Testing::PostedWork posted;
 };
 
 TEST_F(LocalModelDownloadTest, DownloadedVerifiedAndReady) {

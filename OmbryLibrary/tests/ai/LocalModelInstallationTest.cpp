@@ -9,6 +9,7 @@
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
 #include "OmbryLibrary/tests/ai/support/ScriptedSystemModel.h"
 #include "OmbryLibrary/tests/support/AsyncWait.h"
+#include "OmbryLibrary/tests/support/PostedWork.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "platform/local_lm/ProcessorSupport.h"
 
@@ -26,16 +27,12 @@ class LocalModelInstallationTest : public ::testing::Test {
             std::make_shared<LocalModelInstallation>(std::move(installer), [own] { return own; });
         return LocalModelController::make(
             installation, {[this] { return setting; }, [this](bool on) { setting = on; }},
-            [this](std::function<void()> work) {
-                std::lock_guard lock(mutex);
-                posted.push_back(std::move(work));
-            });
+            posted.poster());
     }
 
     Testing::TemporaryFolder folder;
     bool setting = true;
-    std::mutex mutex;
-    std::vector<std::function<void()>> posted;
+    Testing::PostedWork posted;
 };
 
 TEST_F(LocalModelInstallationTest, AnOwnModelFileIsReadyAndExplains) {
@@ -69,17 +66,7 @@ TEST_F(LocalModelInstallationTest, AFileThatIsNoModelIsNotInstalled) {
 TEST_F(LocalModelInstallationTest, TheUnpinnedModelIsNotDownloaded) {
     auto controller = controllerWith(std::nullopt);
     controller->install();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (controller->state().kind == Case::downloading &&
-           std::chrono::steady_clock::now() < end) {
-        std::vector<std::function<void()>> work;
-        {
-            std::lock_guard lock(mutex);
-            work.swap(posted);
-        }
-        for (auto& job : work) job();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    posted.deliverUntil([&] { return controller->state().kind != Case::downloading; });
     ASSERT_EQ(controller->state().kind, Case::failed);
     EXPECT_EQ(controller->state().message, LocalModelError::unpinned().errorDescription());
 }
