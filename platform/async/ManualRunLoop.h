@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <variant>
 
 namespace OmbryAsync {
@@ -34,7 +35,7 @@ public:
 
     ManualRunLoop() { setDefaultExecutor(context_.get_executor()); }
     ~ManualRunLoop() {
-        settle();
+        settleAndLetGo();
         resetDefaultExecutor();
     }
     ManualRunLoop(const ManualRunLoop&) = delete;
@@ -89,6 +90,21 @@ public:
     asio::io_context& context() { return context_; }
 
 private:
+    // Runs what is ready, then waits a little while another thread still holds the loop's
+    // executor as outstanding work: a thread that has just handed a result back destroys its copy
+    // of the executor after the hand-back, and that copy must not outlive the loop. Only ready
+    // handlers run; work that never ends by itself (a pending timer) is given up on after the
+    // bound, and destroyed with the loop as before.
+    void settleAndLetGo(std::chrono::milliseconds bound = std::chrono::milliseconds(1000)) {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        for (;;) {
+            settle();
+            // poll stops the loop once no outstanding work is left.
+            if (context_.stopped() || std::chrono::steady_clock::now() > end) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     // Runs the loop until the started coroutine has ended; false at the deadline.
     template <typename T>
     bool runUntilDone(const Started<T>& started, std::chrono::seconds deadline) {

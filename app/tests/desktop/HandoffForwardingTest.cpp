@@ -79,7 +79,7 @@ TEST_F(RunningInstance, TheProgramHandsItsURLToTheRunningInstanceAndEnds) {
 TEST_F(RunningInstance, ARefusalEndsTheProgramWithTheInstancesReason) {
     takes = false;  // not a hand-off the instance takes: its folder rule refuses the list
     const auto [status, errors] = runProgram({QStringLiteral("ombry://elsewhere")});
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 1) << errors.toStdString();
     EXPECT_FALSE(errors.trimmed().isEmpty());
     EXPECT_EQ(received, QStringList{QStringLiteral("ombry://elsewhere")});
 }
