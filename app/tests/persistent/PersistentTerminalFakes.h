@@ -19,12 +19,16 @@ using namespace PersistentTerminal;
 class ScriptedDaemonTransport final : public TermPTY::DaemonSurfaceTransport {
   public:
     void start() override { started = true; }
-    void write(Bytes) override {}
-    bool admitInput(Bytes) override { return true; }
+    void write(Bytes bytes) override { written.append(bytes.begin(), bytes.end()); }
+    bool admitInput(Bytes bytes) override {
+        written.append(bytes.begin(), bytes.end());
+        return true;
+    }
     void resize(TermPTY::SessionTransportSize) override {}
     void terminate() override { terminated = true; }
     bool started = false;
     bool terminated = false;
+    std::string written;  // input the session sent
 };
 
 class FakeTickets final : public TicketStore {
