@@ -1,10 +1,14 @@
 // The persistent-terminal controller's commands: open, reconnect (with its chooser) and forget,
 // and attaching a window to a running session.
+#include "app/persistent/PersistentTerminalController.h"
+
+#include <unistd.h>
 #include <uuid/uuid.h>
 
+#include <cstdlib>
 #include <exception>
 
-#include "app/persistent/PersistentTerminalController.h"
+#include "TermSession/session/TerminalLaunch.h"
 
 namespace Ombry {
 
@@ -194,16 +198,22 @@ void PersistentTerminalController::attach(const Identity& identity,
     windows_.insert_or_assign(account, Entry{identity, window});
     // Session events come on the transport's queue; the window sees them on the main thread.
     // An exit removes the ticket even when the window is gone by then.
+    // The session holds its observer: store and interface are held weakly, or they would keep
+    // the window that keeps the session.
     std::weak_ptr<Window> weakWindow = window;
-    auto tickets = tickets_;
-    auto interface = interface_;
-    auto observer = [weakWindow, tickets, interface, identity](
+    std::weak_ptr<TicketStore> weakTickets = tickets_;
+    std::weak_ptr<Interface> weakInterface = interface_;
+    auto observer = [weakWindow, weakTickets, weakInterface, identity](
                         const TermSession::DaemonTerminalSurfaceSession::Event& event) {
-        interface->post([weakWindow, tickets, identity, event] {
+        const auto interface = weakInterface.lock();
+        if (!interface) return;
+        interface->post([weakWindow, weakTickets, identity, event] {
             if (const auto window = weakWindow.lock()) window->handle(event);
             if (!std::holds_alternative<TermSession::DaemonTerminalSurfaceSession::Event::Exit>(
                     event.value))
                 return;
+            const auto tickets = weakTickets.lock();
+            if (!tickets) return;
             tickets->remove(identity, [weakWindow](std::optional<Done> removed) {
                 if (const auto window = weakWindow.lock())
                     window->ticketRemovalFinished(removed.has_value());
