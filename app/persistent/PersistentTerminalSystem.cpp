@@ -19,17 +19,22 @@ namespace {
 
 using Tickets = VarekSecurity::SessionDaemonTickets;
 
-// One worker thread, joined when the owner goes; work still queued then is dropped.
+// One worker thread, started on first use from the main thread and joined when the owner goes;
+// work still queued then is dropped.
 class Worker {
   public:
     ~Worker() {
-        pool_.stop();
-        pool_.join();
+        if (!pool_) return;
+        pool_->stop();
+        pool_->join();
     }
-    asio::thread_pool& pool() { return pool_; }
+    asio::thread_pool& pool() {
+        if (!pool_) pool_.emplace(1);
+        return *pool_;
+    }
 
   private:
-    asio::thread_pool pool_{1};
+    std::optional<asio::thread_pool> pool_;
 };
 
 class KeyringTickets final : public TicketStore {
