@@ -43,6 +43,24 @@ struct Instance {
         }
     }
     FakeWindow& window() { return *ui->windows.back(); }
+    // Reconnects to the chosen session. The daemon may still be letting the previous client
+    // go and refuse by closing: then the window is closed and the reconnect tried again.
+    bool reconnectUntilReady() {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            ui->alerts.clear();
+            controller.reconnect();
+            if (!drainUntil([&] { return !controller.busy(); })) return false;
+            if (ui->alerts.empty() && drainUntil([&] {
+                    return window().status == PersistentTerminalWindowState::readyText ||
+                           window().model->state().ended();
+                }) && window().status == PersistentTerminalWindowState::readyText)
+                return true;
+            if (!ui->windows.empty() && !window().closed) ui->userClose(window());
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
     std::string screen() {
         std::string text;
         const auto& engine = *window().model->session()->engine();
@@ -101,13 +119,8 @@ TEST_F(PersistentTerminalDaemonTest, ASecondInstanceReattachesToTheSameShell) {
     }
     Instance second;
     second.ui->choice = std::pair{0u, false};
-    second.controller.reconnect();
-    ASSERT_TRUE(second.drainUntil([&] { return !second.controller.busy(); }));
-    ASSERT_EQ(second.ui->alerts, std::vector<std::string>{});
+    ASSERT_TRUE(second.reconnectUntilReady());
     ASSERT_EQ(second.ui->chooserTitles.size(), 1u);
-    ASSERT_TRUE(second.drainUntil([&] {
-        return second.window().status == PersistentTerminalWindowState::readyText;
-    }));
     EXPECT_EQ(second.shellPID("SECOND"), pid);
 
     // While the shell runs, forgetting is refused; its exit removes the ticket, and the window
