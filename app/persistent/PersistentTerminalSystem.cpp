@@ -9,9 +9,7 @@
 
 #include "TermSession/session/PersistentSessionsFolder.h"
 #include "app/persistent/PersistentTerminalController.h"
-#include "app/persistent/PersistentTerminalDialogs.h"
 #include "app/persistent/TicketReservation.h"
-#include "app/profile/AppValidationProfile.h"
 #include "platform/codesign/SessionDaemonDigest.h"
 
 namespace Ombry::PersistentTerminal {
@@ -169,20 +167,3 @@ std::shared_ptr<DaemonSide> installedDaemon(const std::string& bundleIdentifier,
 }
 
 }  // namespace Ombry::PersistentTerminal
-
-namespace Ombry {
-
-PersistentTerminalController& PersistentTerminalController::shared() {
-    static PersistentTerminalController* controller = [] {
-        auto interface = PersistentTerminal::qtInterface();
-        auto post = [interface](std::function<void()> work) { interface->post(std::move(work)); };
-        return new PersistentTerminalController(
-            TicketsProvider([post] {
-                return PersistentTerminal::keyringTickets(bundleIdentifier(), post);
-            }),
-            PersistentTerminal::installedDaemon(bundleIdentifier(), post), interface);
-    }();
-    return *controller;
-}
-
-}  // namespace Ombry
