@@ -2,6 +2,7 @@
 #include "app/persistent/PersistentTerminalController.h"
 
 #include <sys/stat.h>
+#include <uuid/uuid.h>
 
 #include <algorithm>
 #include <cctype>
@@ -77,6 +78,25 @@ std::string PersistentTerminalController::windowTitle(std::string_view canonical
     std::transform(prefix.begin(), prefix.end(), prefix.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return "Persistent Terminal " + prefix;
+}
+
+std::string PersistentTerminalController::windowTitle(const PersistentTerminal::Identity& identity) {
+    char text[37];
+    uuid_unparse_upper(identity.sessionID().data(), text);
+    return windowTitle(text);
+}
+
+TermSession::PersistentSessionDaemon::Launch PersistentTerminalController::daemonLaunch(
+    const std::map<std::string, std::string>& applicationEnvironment, const std::string& home,
+    const std::string& shell) {
+    TermSession::PersistentSessionDaemon::Launch launch;
+    launch.program = shell;
+    launch.arguments = {"-" + std::filesystem::path(shell).filename().string()};
+    launch.workingDirectory = home;
+    launch.environment = daemonEnvironment(applicationEnvironment, home, shell);
+    launch.columns = columns;
+    launch.rows = rows;
+    return launch;
 }
 
 }  // namespace Ombry

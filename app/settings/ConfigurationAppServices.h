@@ -32,6 +32,7 @@
 #include "app/quick/OpenQuickTerminalIntent.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
+#include "app/persistent/PersistentTerminalController.h"
 #include "app/quick/QuickTerminalTargets.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
@@ -84,6 +85,8 @@ class ConfigurationAppServices final : public AbsentAppServices {
         FilesPanel::registerMenuTarget();
         TimelinePanel::registerMenuTarget();
         registerQuickTerminalTargets();
+        MenuDispatcher::shared().registerTarget(PersistentTerminalController::targetName,
+                                                &PersistentTerminalController::shared());
         MainMenuController::shared().install(AppConfiguration::shared());
         // The pane menu's swap and move-to-tab items are the layout tools'.
         LayoutCommands::installPaneMenuActions();

@@ -1,0 +1,104 @@
+// Alerts, the chooser, windows and posting to the main thread, with Qt.
+#include "app/persistent/PersistentTerminalDialogs.h"
+
+#include "app/persistent/PersistentTerminalWindow.h"  // first: the engine names a method emit
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/menu/MenuModel.h"
+#include "app/persistent/PersistentTerminalController.h"
+
+namespace Ombry::PersistentTerminal {
+namespace {
+
+QString text(const char* english) {
+    return localizedTitle(PersistentTerminalController::table, english);
+}
+
+// The controller's view of a Qt window; letting go of it lets the widget go.
+class QtWindow final : public Window {
+  public:
+    explicit QtWindow(PersistentTerminalWindow* window) : window_(window), model_(window->model()) {}
+    ~QtWindow() override {
+        if (window_) window_->deleteLater();
+    }
+    void bringToFront() override { model_->bringToFront(); }
+    void handle(const TermSession::DaemonTerminalSurfaceSession::Event& event) override {
+        model_->handle(event);
+    }
+    void ticketRemovalFinished(bool removed) override { model_->ticketRemovalFinished(removed); }
+
+  private:
+    QPointer<PersistentTerminalWindow> window_;
+    std::shared_ptr<PersistentTerminalWindowModel> model_;
+};
+
+class QtInterface final : public Interface {
+  public:
+    void showAlert(const char* english) override {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Ombry"), text(english),
+                        QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    }
+
+    std::optional<Choice> chooseSession(const std::vector<std::string>& titles,
+                                        const std::vector<Identity>& identities,
+                                        bool hasMore) override {
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setWindowTitle(QStringLiteral("Ombry"));
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(text("Reconnect to a Persistent Terminal"), &dialog));
+        if (hasMore) layout->addWidget(new QLabel(text("Showing the first 64 saved sessions."), &dialog));
+        auto* sessions = new QComboBox(&dialog);
+        sessions->setFixedSize(260, 26);
+        sessions->setAccessibleName(text("Persistent Terminal Session"));
+        for (const auto& title : titles) sessions->addItem(QString::fromStdString(title));
+        layout->addWidget(sessions);
+        auto* buttons = new QDialogButtonBox(&dialog);
+        auto* reconnect = buttons->addButton(text("Reconnect"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(text("Cancel"), QDialogButtonBox::RejectRole);
+        auto* forget = buttons->addButton(text("Forget Ended Session"), QDialogButtonBox::ActionRole);
+        reconnect->setDefault(true);
+        bool forgetChosen = false;
+        QObject::connect(forget, &QPushButton::clicked, &dialog, [&] {
+            forgetChosen = true;
+            dialog.accept();
+        });
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const int index = sessions->currentIndex();
+        if (index < 0 || static_cast<std::size_t>(index) >= identities.size()) return std::nullopt;
+        return Choice{identities[static_cast<std::size_t>(index)], forgetChosen};
+    }
+
+    std::shared_ptr<Window> makeWindow(
+        const std::string& title, std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> session,
+        std::function<void()> onClose) override {
+        auto* window = new PersistentTerminalWindow(QString::fromStdString(title), std::move(session),
+                                                    std::move(onClose));
+        return std::make_shared<QtWindow>(window);
+    }
+
+    void post(std::function<void()> work) override {
+        if (auto* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Interface> qtInterface() { return std::make_shared<QtInterface>(); }
+
+}  // namespace Ombry::PersistentTerminal

@@ -1,0 +1,13 @@
+// The persistent terminals' Qt side: application-modal alerts, the reconnect chooser, windows,
+// and the main thread's queue.
+#pragma once
+
+#include <memory>
+
+#include "app/persistent/PersistentTerminalPorts.h"
+
+namespace Ombry::PersistentTerminal {
+
+std::shared_ptr<Interface> qtInterface();
+
+}  // namespace Ombry::PersistentTerminal

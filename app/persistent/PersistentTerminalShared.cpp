@@ -1,0 +1,24 @@
+// The process's persistent-terminal controller: tickets in the user's keyring (looked for on
+// first use), the session daemon installed beside Ombry, and Qt's alerts, chooser and windows.
+#include "app/persistent/PersistentTerminalController.h"
+
+#include "app/persistent/PersistentTerminalDialogs.h"
+#include "app/persistent/PersistentTerminalSystem.h"
+#include "app/profile/AppValidationProfile.h"
+
+namespace Ombry {
+
+PersistentTerminalController& PersistentTerminalController::shared() {
+    static PersistentTerminalController* controller = [] {
+        auto interface = PersistentTerminal::qtInterface();
+        auto post = [interface](std::function<void()> work) { interface->post(std::move(work)); };
+        return new PersistentTerminalController(
+            TicketsProvider([post] {
+                return PersistentTerminal::keyringTickets(bundleIdentifier(), post);
+            }),
+            PersistentTerminal::installedDaemon(bundleIdentifier(), post), interface);
+    }();
+    return *controller;
+}
+
+}  // namespace Ombry

@@ -1,0 +1,232 @@
+// Stand-ins for the persistent-terminal controller's ticket store, daemon side and interface:
+// in-memory tickets, a daemon side whose sessions run over a scripted transport, and an
+// interface that records alerts and windows and answers the chooser from a script.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <stdexcept>
+
+#include "app/persistent/PersistentTerminalController.h"
+#include "app/persistent/PersistentTerminalWindowModel.h"
+#include "pty/DaemonSurfaceTransport.h"
+
+namespace Ombry::Testing {
+
+using namespace PersistentTerminal;
+
+// A transport that only records what the session asks of it; the test plays the daemon.
+class ScriptedDaemonTransport final : public TermPTY::DaemonSurfaceTransport {
+  public:
+    void start() override { started = true; }
+    void write(Bytes bytes) override { written.append(bytes.begin(), bytes.end()); }
+    bool admitInput(Bytes bytes) override {
+        written.append(bytes.begin(), bytes.end());
+        return true;
+    }
+    void resize(TermPTY::SessionTransportSize) override {}
+    void terminate() override { terminated = true; }
+    bool started = false;
+    bool terminated = false;
+    std::string written;  // input the session sent
+};
+
+class FakeTickets final : public TicketStore {
+  public:
+    std::map<std::string, std::pair<Identity, std::optional<Bytes>>> stored;
+    bool failList = false, failSave = false, failRemove = false, failLoad = false;
+    std::size_t listed = 0;  // identities the listing reports (fill with fillTo)
+    bool hasMore = false;
+    // Replies wait here while holding is true.
+    bool holding = false;
+    std::deque<std::function<void()>> held;
+
+    void put(const Identity& identity, std::optional<Bytes> secret) {
+        stored.insert_or_assign(identity.account(), std::pair{identity, std::move(secret)});
+    }
+    bool has(const Identity& identity) const { return stored.contains(identity.account()); }
+
+    void list(Reply<Listing> reply) override {
+        answer([this, reply] {
+            if (failList) return reply(std::nullopt);
+            Listing listing;
+            for (const auto& [account, item] : stored) listing.identities.push_back(item.first);
+            listing.hasMore = hasMore;
+            reply(listing);
+        });
+    }
+    void save(const Identity& identity, const Bytes& capability, Reply<Done> reply) override {
+        answer([=, this] {
+            if (failSave) return reply(std::nullopt);
+            put(identity, capability);
+            reply(Done{});
+        });
+    }
+    void load(const Identity& identity, Reply<std::optional<Bytes>> reply) override {
+        answer([=, this] {
+            if (failLoad) return reply(std::nullopt);
+            const auto found = stored.find(identity.account());
+            reply(found == stored.end() ? std::optional<Bytes>() : found->second.second);
+        });
+    }
+    void remove(const Identity& identity, Reply<Done> reply) override {
+        answer([=, this] {
+            if (failRemove) return reply(std::nullopt);
+            stored.erase(identity.account());
+            reply(Done{});
+        });
+    }
+    void release() {
+        holding = false;
+        while (!held.empty()) {
+            auto next = std::move(held.front());
+            held.pop_front();
+            next();
+        }
+    }
+
+  private:
+    void answer(std::function<void()> work) {
+        if (holding)
+            held.push_back(std::move(work));
+        else
+            work();
+    }
+};
+
+class FakeDaemon final : public DaemonSide {
+  public:
+    std::optional<std::string> helper = "/opt/ombry/ombry-sessiond";
+    bool failFolder = false, failReserve = false, failPrepare = false, failAttach = false;
+    enum class Start { succeeds, fails, cleanupUnconfirmed } startOutcome = Start::succeeds;
+    bool ended = true;
+    int starts = 0, attaches = 0;
+    // What the tickets held when the daemon was started.
+    std::function<void()> onStart;
+    std::vector<std::shared_ptr<ScriptedDaemonTransport>> transports;
+
+    std::optional<std::string> daemonExecutablePath() override { return helper; }
+    std::string sessionsFolder() override {
+        if (failFolder) throw std::runtime_error("folder");
+        return "/run/ombry/Ombry Sessions";
+    }
+    std::shared_ptr<void> reserve(const std::string&) override {
+        if (failReserve) throw std::runtime_error("lock held");
+        return std::make_shared<int>(0);
+    }
+    PreparedStart prepare(const std::string&, const std::string&,
+                          const TermSession::PersistentSessionDaemon::Launch&) override {
+        if (failPrepare) throw std::runtime_error("prepare");
+        return {"Leaf_0123456789-", Bytes(32, 7), [] {
+                    return TermSession::PersistentSessionDaemon::Started{
+                        "/run/ombry/Ombry Sessions/Leaf_0123456789-", Bytes(32, 7)};
+                }};
+    }
+    void start(PreparedStart prepared, StartReply reply) override {
+        ++starts;
+        if (onStart) onStart();
+        if (startOutcome == Start::succeeds) return reply(prepared.start(), false);
+        reply(std::nullopt, startOutcome == Start::cleanupUnconfirmed);
+    }
+    std::string endpointDirectory(const std::string& folder, const std::string& leaf) override {
+        return folder + "/" + leaf;
+    }
+    std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> attach(const std::string&,
+                                                                      const std::string&,
+                                                                      const Bytes&) override {
+        ++attaches;
+        if (failAttach) throw std::runtime_error("connect");
+        auto transport = std::make_shared<ScriptedDaemonTransport>();
+        transports.push_back(transport);
+        return TermSession::DaemonTerminalSurfaceSession::create(80, 24, transport);
+    }
+    bool sessionEnded(const std::string&, const std::string&) override { return ended; }
+};
+
+// A window as the controller sees it, with the real close protocol and a recorded status.
+struct FakeWindow {
+    std::shared_ptr<PersistentTerminalWindowModel> model;
+    std::string title;
+    std::string status;
+    int fronted = 0;
+    bool closed = false;
+};
+
+class FakeInterface final : public Interface {
+  public:
+    std::vector<std::string> alerts;
+    std::vector<std::string> chooserTitles;
+    bool chooserHasMore = false;
+    // The chooser's answer: an index into the listing and the forget flag; nothing: cancel.
+    std::optional<std::pair<std::size_t, bool>> choice;
+    std::vector<std::shared_ptr<FakeWindow>> windows;
+    bool failWindow = false;
+    std::deque<std::function<void()>> posted;
+    std::mutex postedMutex;
+
+    void showAlert(const char* text) override { alerts.emplace_back(text); }
+    std::optional<Choice> chooseSession(const std::vector<std::string>& titles,
+                                        const std::vector<Identity>& identities,
+                                        bool hasMore) override {
+        chooserTitles = titles;
+        chooserHasMore = hasMore;
+        if (!choice || choice->first >= identities.size()) return std::nullopt;
+        return Choice{identities[choice->first], choice->second};
+    }
+    std::shared_ptr<Window> makeWindow(
+        const std::string& title, std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> session,
+        std::function<void()> onClose) override {
+        if (failWindow) throw std::runtime_error("renderer");
+        auto window = std::make_shared<FakeWindow>();
+        window->title = title;
+        std::weak_ptr<FakeWindow> weak = window;
+        window->model = std::make_shared<PersistentTerminalWindowModel>(
+            std::move(session), std::move(onClose),
+            [weak](const char* text) {
+                if (auto w = weak.lock()) w->status = text;
+            },
+            [weak] {
+                if (auto w = weak.lock()) {
+                    w->closed = true;
+                    w->model->willClose();
+                }
+            },
+            [weak] {
+                if (auto w = weak.lock()) ++w->fronted;
+            });
+        windows.push_back(window);
+        return window->model;
+    }
+    void post(std::function<void()> work) override {
+        const std::lock_guard lock(postedMutex);
+        posted.push_back(std::move(work));
+    }
+    void drain() {
+        for (;;) {
+            std::function<void()> next;
+            {
+                const std::lock_guard lock(postedMutex);
+                if (posted.empty()) return;
+                next = std::move(posted.front());
+                posted.pop_front();
+            }
+            next();
+        }
+    }
+    // The user closes the window as its close button does.
+    void userClose(FakeWindow& window) {
+        if (window.model->shouldClose()) {
+            window.closed = true;
+            window.model->willClose();
+        }
+    }
+};
+
+inline Identity identity(std::uint8_t first, const char* leaf = "Leaf_0123456789-") {
+    VarekSecurity::SessionDaemonTickets::SessionID id{};
+    id[0] = first;
+    id[15] = 0x42;
+    return *Identity::make(id, leaf);
+}
+
+}  // namespace Ombry::Testing
