@@ -22,6 +22,17 @@ Arguments::const_iterator firstOccurrence(std::string_view name, const Arguments
     return std::find(arguments.begin() + 1, arguments.end(), name);
 }
 
+// The number text with a leading "+" dropped (from_chars takes a leading "-" only); none when
+// nothing or another sign follows the "+".
+std::optional<std::string_view> unsignedPlus(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
 }  // namespace
 
 std::optional<BenchMode::Choice> BenchMode::choose(const Arguments& arguments) {
@@ -66,14 +77,11 @@ std::int64_t BenchMode::intOption(std::string_view name, const Arguments& argume
                                   std::int64_t fallback) {
     const auto value = argumentValue(name, arguments);
     if (!value || value->empty()) return fallback;
-    std::string_view text = *value;
-    if (text.front() == '+') text.remove_prefix(1);
-    // from_chars takes a leading minus only; a sign must be followed by digits.
-    if (text.empty() || text.front() == '+' || (text.front() == '-' && text.size() == 1))
-        return fallback;
+    const auto text = unsignedPlus(*value);
+    if (!text) return fallback;
     std::int64_t parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed, 10);
-    if (error != std::errc{} || end != text.data() + text.size()) return fallback;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), parsed, 10);
+    if (error != std::errc{} || end != text->data() + text->size()) return fallback;
     return parsed;
 }
 
@@ -81,12 +89,11 @@ double BenchMode::doubleOption(std::string_view name, const Arguments& arguments
                                double fallback) {
     const auto value = argumentValue(name, arguments);
     if (!value || value->empty()) return fallback;
-    std::string_view text = *value;
-    if (text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return fallback;
+    const auto text = unsignedPlus(*value);
+    if (!text) return fallback;
     double parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc{} || end != text.data() + text.size()) return fallback;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), parsed);
+    if (error != std::errc{} || end != text->data() + text->size()) return fallback;
     return parsed;
 }
 

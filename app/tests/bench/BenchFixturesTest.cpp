@@ -19,13 +19,14 @@ std::size_t occurrences(const std::string& text, const std::string& piece) {
 
 TEST(BenchFixturesTest, ColourScreen) {
     const std::string screen = BenchFixtures::colourScreenText();
-    EXPECT_EQ(screen.substr(0, 3 + 12), "\x1b[H\x1b[38;5;0m!\x1b[38;5;1m\"");
+    const std::string start = "\x1b[H\x1b[38;5;0m!\x1b[38;5;1m\"";
+    EXPECT_EQ(screen.substr(0, start.size()), start);
     EXPECT_EQ(screen.substr(screen.size() - 4), "\x1b[0m");
     EXPECT_EQ(occurrences(screen, "\x1b[38;5;"), 12'000u);
     EXPECT_EQ(occurrences(screen, "\r\n"), 59u);
     // Row 1 starts with colour 7 and the double quote.
     const auto secondRow = screen.find("\r\n") + 2;
-    EXPECT_EQ(screen.substr(secondRow, 11), "\x1b[38;5;7m\"");
+    EXPECT_EQ(screen.substr(secondRow, 10), "\x1b[38;5;7m\"");
     // The last cell: colour (199 + 7 * 59) mod 256 = 100, character 33 + (59 + 199) mod 90 = 'o'.
     EXPECT_EQ(screen.substr(screen.size() - 4 - 12, 12), "\x1b[38;5;100mo");
 }
@@ -35,7 +36,7 @@ TEST(BenchFixturesTest, StyledCellsOfTheFrameBuildHaveNoHomeOrReset) {
     EXPECT_EQ(BenchFixtures::colourScreenText(), "\x1b[H" + cells + "\x1b[0m");
     // The last cell of the second row: colour 206, character '5'.
     const auto thirdRow = cells.find("\r\n", cells.find("\r\n") + 2);
-    EXPECT_EQ(cells.substr(thirdRow - 11, 11), "\x1b[38;5;206m5");
+    EXPECT_EQ(cells.substr(thirdRow - 12, 12), "\x1b[38;5;206m5");
 }
 
 TEST(BenchFixturesTest, WorkloadLines) {
