@@ -8,6 +8,7 @@
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermRender/gl/TerminalRenderer.h"
 #include "app/bench/BenchFixtures.h"
+#include "app/bench/BenchGL.h"
 #include "app/bench/BenchInputFile.h"
 #include "app/bench/BenchMode.h"
 
@@ -56,6 +57,8 @@ void BenchMode::runEngine(const std::string& path, const Arguments& arguments) {
     printLine(fmt::format("parse: {:.1f} MiB in {:.3f} s median ({:.0f} MiB/s), min {:.3f} s, runs {}",
                           size, median, median > 0 ? size / median : 0.0, sorted.minimum(), *runs));
 
+    // The glyph atlas may rasterise through Qt's image classes, which want the application.
+    ensureBenchApplication();
     std::unique_ptr<TermRender::TerminalRenderer> renderer;
     try {
         renderer = TermRender::TerminalRenderer::make(13, 2);
