@@ -1,0 +1,77 @@
+// Windowless OpenGL for the benchmarks.
+#include "app/bench/BenchGL.h"
+
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+#include <cstdlib>
+
+namespace Ombry {
+namespace {
+
+QSurfaceFormat coreFormat() {
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    return format;
+}
+
+bool displayReachable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+}  // namespace
+
+void ensureBenchApplication() {
+    if (QGuiApplication::instance()) return;
+    if (!displayReachable()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int argc = 1;
+    static char name[] = "Ombry";
+    static char* argv[] = {name, nullptr};
+    // Lives until the process ends: the benchmark modes return straight to the exit.
+    static auto* application = new QGuiApplication(argc, argv);
+    (void)application;
+}
+
+BenchGLSurface::BenchGLSurface() {
+    ensureBenchApplication();
+    surface_.setFormat(coreFormat());
+    surface_.create();
+}
+
+bool BenchGLContext::makeCurrent(BenchGLSurface& surface) {
+    if (!surface.isValid()) return false;
+    context_ = std::make_unique<QOpenGLContext>();
+    context_->setFormat(coreFormat());
+    if (auto* shared = QOpenGLContext::globalShareContext()) context_->setShareContext(shared);
+    if (!context_->create() || !context_->makeCurrent(&surface.surface())) {
+        context_.reset();
+        return false;
+    }
+    return true;
+}
+
+void BenchGLContext::release(TermRender::TerminalRenderer* renderer) {
+    if (renderer && context_ && QOpenGLContext::currentContext() == context_.get())
+        renderer->releaseGL();
+    if (context_) context_->doneCurrent();
+    context_.reset();
+}
+
+BenchGLContext::~BenchGLContext() { release(nullptr); }
+
+void BenchLayer::setDrawableSize(int width, int height) {
+    if (width == width_ && height == height_ && framebuffer_) return;
+    width_ = width;
+    height_ = height;
+    if (framebuffer_) framebuffer_ = std::make_unique<QOpenGLFramebufferObject>(width_, height_);
+}
+
+TermRender::TerminalRenderer::RenderTarget BenchLayer::target() {
+    if (!framebuffer_) framebuffer_ = std::make_unique<QOpenGLFramebufferObject>(width_, height_);
+    return {framebuffer_->handle(), width_, height_};
+}
+
+}  // namespace Ombry
