@@ -84,6 +84,19 @@ bool askToOpen() {
     return AgentBridgeUI::runModal()(alert) == open;
 }
 
+// Tells the proposals when the proposal pane is moved to another parent (another tab, window or
+// none): the grant closes unless the pane is still in its window.
+class PaneMoveWatcher final : public QObject {
+  public:
+    explicit PaneMoveWatcher(PaneView& pane) : QObject(&pane) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ParentChange)
+            if (auto* pane = qobject_cast<PaneView*>(watched))
+                TerminalMCPProposals::paneDidMoveToWindow(*pane);
+        return false;
+    }
+};
+
 }  // namespace
 
 TerminalMCPProposals::Grant::Grant(PaneView& pane, TerminalWindow& proposalWindow,
@@ -150,6 +163,7 @@ void TerminalMCPProposals::openWindow() {
     }
     auto grant = std::make_shared<Grant>(*pane, *window, token);
     activeGrant() = grant;
+    pane->installEventFilter(new PaneMoveWatcher(*pane));
     scheduleCheck(grant, openWindowFor);
     if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
     window->center();

@@ -26,6 +26,7 @@
 #include "app/pane/LastPublicCommand.h"
 #include "app/pane/PaneEffects.h"
 #include "app/settings/AppDefaults.h"
+#include "app/tabs/LayoutCommands.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
 
@@ -87,9 +88,11 @@ while True:
 open(sys.argv[1], "wb").write(data)
 )";
 
-// Time for the grants: a manual monotonic clock whose timers run when it passes them.
+// Time for the grants: a manual monotonic clock whose timers run when it passes them. It starts
+// an hour ahead, so the broker's own test of an approval against the real clock never fails on a
+// slow machine.
 struct ManualTime {
-    AgentBridgeUI::Clock::time_point now = AgentBridgeUI::Clock::now();
+    AgentBridgeUI::Clock::time_point now = AgentBridgeUI::Clock::now() + std::chrono::hours(1);
     std::vector<std::pair<AgentBridgeUI::Clock::time_point, AgentBridgeUI::Work>> timers;
 
     void advance(std::chrono::seconds by) {
@@ -130,6 +133,13 @@ class AgentSharingTest : public ::testing::Test {
             if (auto* view = alert.findChild<QPlainTextEdit*>()) shown = view->toPlainText();
             EXPECT_EQ(alert.defaultButton() ? alert.defaultButton()->text() : QString(),
                       QStringLiteral("Cancel"));
+            if (!pictureName.empty()) {
+                alert.show();
+                spinFor(100ms);
+                Testing::keepPicture(alert.grab().toImage(), pictureName);
+                alert.hide();
+                pictureName.clear();
+            }
             if (whileAsked) whileAsked(alert);
             for (auto* button : alert.buttons())
                 if (button->text() == answer) return button;
@@ -236,6 +246,7 @@ class AgentSharingTest : public ::testing::Test {
     QStringList questions;
     QString shown;
     std::function<void(QMessageBox&)> whileAsked;
+    std::string pictureName;  // the next question is kept as this picture
     QPointer<QMessageBox> sheet;
 
   private:
@@ -257,6 +268,7 @@ TEST_F(AgentSharingTest, TheReviewedTextIsReadOnceAndTheGrantExpires) {
     const auto raw = lastPublicCommandOutput(*pane);
     ASSERT_TRUE(raw);
     ASSERT_NE(raw->second.find(token), std::string::npos);
+    pictureName = "agent-share-review";
     allow(pane);
     ASSERT_EQ(questions, QStringList{QStringLiteral("Share Last Output with Agent?")});
     const std::string expected =
@@ -534,6 +546,11 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
             {"secure keyboard entry",
              [](PaneView&, TerminalWindow&) { SecureKeyboardEntry::set(true); }},
             {"window closes", [](PaneView&, TerminalWindow& in) { in.close(); }},
+            {"pane moves to another window",
+             [this](PaneView& in, TerminalWindow&) {
+                 LayoutCommands::movePaneToTab(&in, window->content(), nullptr,
+                                               SplitDirection::right);
+             }},
         };
     for (const auto& [name, event] : events) {
         SCOPED_TRACE(name);

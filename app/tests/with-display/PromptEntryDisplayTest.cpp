@@ -226,7 +226,7 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     ASSERT_TRUE(spinUntil([&] { return window->isKeyWindow(); }));
 
     // Another widget of the window has the keyboard focus.
-    auto* other = new QLineEdit(window);
+    auto* other = new QLineEdit(window->content());
     other->show();
     other->setFocus();
     ASSERT_TRUE(spinUntil([&] { return other->hasFocus(); }));
