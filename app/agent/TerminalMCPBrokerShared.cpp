@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <mutex>
 
+#include "app/agent/TerminalMCPController.h"
+#include "app/agent/TerminalMCPProposals.h"
+
 namespace Ombry {
 namespace {
 
@@ -33,10 +36,7 @@ std::shared_ptr<TerminalMCPBroker> TerminalMCPBrokerShared::broker() {
         try {
             instance.broker = TerminalMCPBroker::make(
                 OmbryLibrary::TerminalMCPActivity::shared(), onMainQueue,
-                [](const std::string&, const std::string&) { return false; },
-                [](const std::string&) {
-                    return std::optional<OmbryLibrary::TerminalMCPDelivery>();
-                });
+                TerminalMCPProposals::receive, TerminalMCPController::deliver);
         } catch (const TerminalMCPBroker::Failure&) {
             instance.broker = nullptr;  // unavailable for the life of the process
         }

@@ -1,7 +1,6 @@
 // The process's one agent bridge broker, made on first use (the first local pane) with the
-// shared activity log and the Qt main thread as its main queue. Until the share and proposal
-// features exist, every read and every draft is refused. A broker whose set-up failed is not
-// tried again in this process.
+// shared activity log and the Qt main thread as its main queue; reads go to the output share and
+// drafts to the proposal window. A broker whose set-up failed is not tried again in this process.
 #pragma once
 
 #include <memory>

@@ -13,6 +13,7 @@
 #include "OmbryLibrary/archive/ArchivedReviewedTab.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/archive/ArchiveSheets.h"
+#include "app/agent/TerminalMCPController.h"
 #include "app/archive/SessionArchiveActions.h"
 #include "app/editor/EditorServer.h"
 #include "app/pane/LastPublicCommand.h"
@@ -184,21 +185,7 @@ ReviewedLayout::ReviewedLayout(TabContentView& tab, PaneView& pane) : source(&ta
 }
 
 std::string maskedOutput(std::string output, PaneView& pane) {
-    std::vector<std::string> tokens;
-    if (auto* session = dynamic_cast<OmbrySession*>(&pane.session())) {
-        if (session->terminalMCPToken()) tokens.push_back(*session->terminalMCPToken());
-        if (session->terminalMCPProposalToken())
-            tokens.push_back(*session->terminalMCPProposalToken());
-    }
-    tokens.push_back(EditorServer::shared().token());
-    const std::string mask(OmbryLibrary::ModelInput::maskToken);
-    for (const auto& token : tokens) {
-        if (token.empty()) continue;
-        for (auto at = output.find(token); at != std::string::npos;
-             at = output.find(token, at + mask.size()))
-            output.replace(at, token.size(), mask);
-    }
-    return output;
+    return TerminalMCPController::maskedOutput(std::move(output), pane);
 }
 
 bool isValidArchiveName(const QString& trimmedName) {

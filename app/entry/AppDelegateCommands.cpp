@@ -7,6 +7,7 @@
 #include <map>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/agent/TerminalMCPProposals.h"
 #include "app/agent/TerminalMCPSecureState.h"
 #include "app/ai/AIAnswerPanel.h"
 #include "app/editor/TextEditorWindow.h"
@@ -69,6 +70,8 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
         {"showShortcuts:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::shortcuts); }},
         {"readFocusedTerminalScreen:", [](AppDelegate& d) { readFocusedTerminalScreen(d); }},
         {"showEditorRecovery:", [](AppDelegate&) { TextEditorWindow::showRecoveryBrowser(); }},
+        {"newAgentProposalWindow:", [](AppDelegate&) { TerminalMCPProposals::openWindow(); }},
+        {"reviewAgentProposal:", [](AppDelegate&) { TerminalMCPProposals::reviewDraft(); }},
     };
     return table;
 }

@@ -83,7 +83,7 @@ bool openURLs(const QStringList& uris) {
     }
     try {
         const CommandHandoff handoff(uris.front().toStdString(), *route);
-        presentCommandHandoff(handoff.command, TerminalWindow::keyTerminalWindow());
+        presentHandoffReview(handoff.command, TerminalWindow::keyTerminalWindow());
     } catch (const CommandHandoff::Failure& failure) {
         QString information = QString::fromUtf8(failure.what());
         if (failure.failureCase() == CommandHandoff::Failure::Case::invalid)
@@ -132,7 +132,7 @@ PromptSheets::ReviewAlert makeHandoffReviewAlert(const std::string& command) {
         localized(Texts::insert));
 }
 
-void presentCommandHandoff(const std::string& command, TerminalWindow* window) {
+void presentHandoffReview(const std::string& command, TerminalWindow* window) {
     if (!window || !window->content()) {
         showHandoffAlert(localized(Texts::selectPrompt), localized(Texts::focusPane));
         return;

@@ -56,8 +56,11 @@ bool isHandoffURI(const QString& uri);
 // The open-URL entry: false when no URI is a hand-off (the caller handles them); otherwise
 // takes them all and answers true.
 bool openURLs(const QStringList& uris);
-// Opens the review for the validated command on the key terminal window, or explains why not.
-void presentCommandHandoff(const std::string& command, TerminalWindow* window);
+// Where a validated command is reviewed: a sheet on the window (the key terminal window) when its
+// focused pane has the keyboard focus and is ready, whose answer goes to finishHandoffReview with
+// the stamps taken now; a toast on that pane when it is not; an alert without a terminal window;
+// nothing while the window shows a sheet.
+void presentHandoffReview(const std::string& command, TerminalWindow* window);
 
 // The pane may receive a handed-off command now: public session, secure keyboard entry off, not
 // an editor pane, local, integrated shell, at an empty local prompt, input known not hidden, no

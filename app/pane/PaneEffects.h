@@ -19,6 +19,9 @@ struct PaneEffects {
     // Clear and the private switch: revoke the agent bridge's share grant bound to the pane and
     // close its command proposal under review.
     std::function<void(PaneView&)> revokeAgentShare;
+    // "Hide and Exclude Last Output": revoke the share grant of that command of the pane.
+    std::function<void(PaneView&, const TermSession::CommandLog::Clock::time_point& started)>
+        revokeAgentShareOfCommand;
     // The pane turned private: drop its AI answers, agent status, directory history and pending
     // ghost-text proposal.
     std::function<void(PaneView&)> paneTurnedPrivate;

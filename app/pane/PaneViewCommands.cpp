@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/agent/TerminalMCPController.h"
 #include "app/ai/CommandHoverController.h"
 #include "app/editor/SplitEditorController.h"
 #include "app/menu/MenuModel.h"
@@ -57,6 +58,8 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
         {"toggleScreenshotMode:", [](PaneView& p) { p.screenshotMode().toggle(); }},
         {"explainLastError:", [](PaneView& p) { LocalAIActions::explainLastError(p); }},
         {"summarizeLastOutput:", [](PaneView& p) { LocalAIActions::summarizeLastOutput(p); }},
+        {"shareLastOutputWithAgent:",
+         [](PaneView& p) { TerminalMCPController::shareLastOutput(p); }},
         {"fixLastCommand:", [](PaneView& p) { FixLastCommandController::fixLastCommand(p); }},
         {"screenshotCopy:", [](PaneView& p) { p.screenshotMode().exports().copyImage(); }},
         {"screenshotSave:", [](PaneView& p) { p.screenshotMode().exports().saveImage(); }},

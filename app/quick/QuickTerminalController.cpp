@@ -9,6 +9,7 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/menu/MenuModel.h"
+#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/quick/QuickTerminalPanel.h"
@@ -58,7 +59,11 @@ QuickTerminalController::Content QuickTerminalController::makeTabContent(
                 surface->layoutCompositionOverlay();
     };
     content.terminate = [panes] {
-        for (auto* pane : panes()) pane->session().terminate();
+        for (auto* pane : panes()) {
+            // Its agent output share and proposal grant go with it.
+            if (const auto& revoke = PaneEffects::shared().revokeAgentShare) revoke(*pane);
+            pane->session().terminate();
+        }
     };
     return content;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/agent/TerminalMCPController.h"
+#include "app/agent/TerminalMCPProposals.h"
 #include "app/attention/AttentionCenter.h"
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/PaneEffects.h"
@@ -12,9 +14,12 @@ namespace Ombry {
 
 namespace {
 
-// A pane that leaves drops its scheduled reconnection.
+// A pane that leaves drops its scheduled reconnection, its agent output share and its proposal
+// window's grant.
 class ReconnectCleanup final : public PaneCleanup {
   public:
+    void revokeShare(PaneView& pane) override { TerminalMCPController::revokeShare(pane); }
+    void closeProposal(PaneView& pane) override { TerminalMCPProposals::closeProposal(pane); }
     void cancelReconnect(PaneView& pane) override { ReconnectSupervisor::shared().cancel(pane); }
 };
 

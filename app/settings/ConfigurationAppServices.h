@@ -11,6 +11,7 @@
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/agent/TerminalMCPBrokerShared.h"
+#include "app/agent/TerminalMCPController.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/desktop/ApplicationService.h"
 #include "app/desktop/DesktopIntegration.h"
@@ -91,6 +92,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         // The pane menu's swap and move-to-tab items are the layout tools'.
         LayoutCommands::installPaneMenuActions();
         installPromptEntry();
+        TerminalMCPController::installRevocations();
     }
     void startMenuBarActivity() override {
         installDesktopIntegration();
@@ -101,6 +103,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         OpenQuickTerminalIntent::registerAction();
         service.registerOn(QDBusConnection::sessionBus());
     }
+    void revokeAgentGrants() override { TerminalMCPController::revokeAllGrants(); }
     void stopAgentBroker() override { TerminalMCPBrokerShared::stop(); }
     void enableQuickTerminalHotKey() override {
         try {

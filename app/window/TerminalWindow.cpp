@@ -17,6 +17,7 @@
 #include "app/layout/RecentClosedTab.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuModel.h"
+#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/remote/TailnetPanel.h"
@@ -164,8 +165,11 @@ bool TerminalWindow::shouldClose() {
 void TerminalWindow::willClose() {
     if (explicitTabClose_) RecentClosedTab::shared().record(*this);
     explicitTabClose_ = false;
-    for (auto* pane : content_->tree().panes())
-        if (pane->parentWidget() == content_) pane->session().terminate();
+    for (auto* pane : content_->tree().panes()) {
+        if (pane->parentWidget() != content_) continue;
+        if (const auto& revoke = PaneEffects::shared().revokeAgentShare) revoke(*pane);
+        pane->session().terminate();
+    }
     if (auto* delegate = AppDelegate::shared()) delegate->removeWindow(this);
     deleteLater();
 }

@@ -4,6 +4,7 @@
 // command without Return.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QUrl>
@@ -25,6 +26,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScreenPictures.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {
@@ -204,6 +206,59 @@ TEST_F(HandoffTest, PromptChangedWhileTheSheetWasUpIsUnavailable) {
     ASSERT_TRUE(
         spinUntil([&] { return pane->toastText() == QString::fromUtf8(Texts::unavailable); }));
     EXPECT_FALSE(viewportShows(pane, "echo late")) << viewportOf(pane);
+}
+
+TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
+    const QString focusToast = QString::fromUtf8(Texts::focusEmptyPrompt);
+    // No terminal window: the alert, as a sheet on the key window or modal without one.
+    CommandHandoffReview::presentHandoffReview("echo none", nullptr);
+    ASSERT_TRUE(spinUntil([&] { return sheet() || !modalAlerts.isEmpty(); }));
+    EXPECT_EQ(sheet() ? sheet()->text() : modalAlerts.front(), QString::fromUtf8(Texts::selectPrompt));
+    // A window that shows a sheet: nothing more.
+    ASSERT_TRUE(sheet());
+    QMessageBox* shown = sheet();
+    CommandHandoffReview::presentHandoffReview("echo again", window);
+    EXPECT_EQ(sheet(), shown);
+    EXPECT_TRUE(pane->toastText().isEmpty());
+    shown->buttons().front()->click();
+    ASSERT_TRUE(spinUntil([&] { return sheet() == nullptr; }));
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(spinUntil([&] { return window->isKeyWindow(); }));
+
+    // Another widget of the window has the keyboard focus.
+    auto* other = new QLineEdit(window->content());
+    other->show();
+    other->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return other->hasFocus(); }));
+    CommandHandoffReview::presentHandoffReview("echo focus", window);
+    EXPECT_EQ(pane->toastText(), focusToast);
+    EXPECT_EQ(sheet(), nullptr);
+    delete other;
+    pane->focusSurface();
+    ASSERT_TRUE(spinUntil([&] { return pane->surfaceHasFocus(); }));
+
+    // A busy pane, then a private one.
+    pane->showToast(QString());
+    typeLine("sleep 30");
+    ASSERT_TRUE(spinUntil([&] { return !pane->atPrompt; }));
+    CommandHandoffReview::presentHandoffReview("echo busy", window);
+    EXPECT_EQ(pane->toastText(), focusToast);
+    EXPECT_EQ(sheet(), nullptr);
+    QTest::keyClick(pane->surface(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }, std::chrono::seconds(20)));
+    pane->togglePrivateSession();
+    pane->showToast(QString());
+    CommandHandoffReview::presentHandoffReview("echo private", window);
+    EXPECT_EQ(pane->toastText(), focusToast);
+    EXPECT_EQ(sheet(), nullptr);
+    pane->togglePrivateSession();
+
+    // An empty local prompt with the focus: the review sheet.
+    ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }));
+    CommandHandoffReview::presentHandoffReview("echo reviewed", window);
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->text(), QString::fromUtf8(Texts::reviewMessage));
+    Testing::keepPicture(sheet()->grab().toImage(), "command-handoff-review");
 }
 
 struct PaletteBashTest : PromptEntryBashTest {

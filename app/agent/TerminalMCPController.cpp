@@ -1,0 +1,286 @@
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/agent/TerminalMCPController.h"
+
+#include <QCoreApplication>
+
+#include "OmbryLibrary/agent/TerminalMCPActivity.h"
+#include "OmbryLibrary/agent/TerminalMCPWire.h"
+#include "OmbryLibrary/ai/ModelInput.h"
+#include "app/agent/AgentBridgeUI.h"
+#include "app/agent/TerminalMCPProposals.h"
+#include "app/editor/EditorServer.h"
+#include "app/entry/SecureKeyboardEntry.h"
+#include "app/pane/PaneEffects.h"
+#include "app/library/PromptSheets.h"
+#include "app/pane/LastPublicCommand.h"
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneView.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/WindowLayoutActions.h"
+
+namespace Ombry {
+namespace {
+
+using OmbryLibrary::TerminalMCPActivity;
+using OmbryLibrary::TerminalMCPApproval;
+using Outcome = TerminalMCPActivity::Outcome;
+
+std::optional<TerminalMCPController::Grant>& grant() {
+    static std::optional<TerminalMCPController::Grant> active;
+    return active;
+}
+
+void record(Outcome outcome) {
+    TerminalMCPActivity::shared().record(TerminalMCPActivity::Kind::shareApproval, outcome,
+                                         std::chrono::system_clock::now());
+}
+
+QString localized(const char* english) {
+    return QCoreApplication::translate("Menu", english);
+}
+
+bool secureKeyboardEntryOn() {
+    return AppDefaults::shared().boolean("secureKeyboardEntry") == true;
+}
+
+OmbrySession* sessionOf(const PaneView& pane) {
+    return dynamic_cast<OmbrySession*>(&pane.session());
+}
+
+bool inputKnownVisible(const PaneView& pane) {
+    auto* terminal = pane.surfaceSession();
+    return terminal && terminal->isInputHidden() == false;
+}
+
+bool isInAWindow(PaneView& pane) {
+    return WindowLayoutActions::windowOfTab(qobject_cast<TabContentView*>(pane.parentWidget()));
+}
+
+bool isFocusedInItsTab(PaneView& pane) {
+    auto* tab = qobject_cast<TabContentView*>(pane.parentWidget());
+    return tab && tab->focused() == &pane;
+}
+
+bool mayShareFrom(PaneView& pane) {
+    auto* session = sessionOf(pane);
+    return session && session->terminalMCPToken() && isFocusedInItsTab(pane) &&
+           !pane.isPrivate() && !secureKeyboardEntryOn() && !session->isEditorPane() &&
+           !session->remote() && !session->remoteContext()->currentHost() &&
+           pane.isAtEmptyLocalPrompt() && inputKnownVisible(pane);
+}
+
+bool sharingAllowed(const OmbrySession& session, const TermSession::CommandLog::Entry& entry,
+                    const SessionPrivacyStamp& privacy,
+                    const TerminalMCPSecureState::Stamp& secure) {
+    return session.allowsOutputSharing(entry, privacy.generation, privacy.isPrivate,
+                                       secure.enabled, secure.generation);
+}
+
+// What the user reviewed, tested again after "Allow One Read".
+struct Review {
+    QPointer<PaneView> pane;
+    TermSession::CommandLog::Entry entry;
+    std::string rawOutput;
+    std::string packet;
+    SessionPrivacyStamp privacy;
+    TerminalMCPSecureState::Stamp secure;
+
+    bool stillHolds() const {
+        PaneView* now = pane;
+        if (!now || secureKeyboardEntryOn() || !isFocusedInItsTab(*now) || !isInAWindow(*now) ||
+            !now->isAtEmptyLocalPrompt() || !inputKnownVisible(*now))
+            return false;
+        auto* session = sessionOf(*now);
+        if (!session || !sharingAllowed(*session, entry, privacy, secure)) return false;
+        const auto last = lastPublicCommandOutput(*now);
+        return last && last->first == entry && last->second == rawOutput;
+    }
+};
+
+void approve(const Review& review) {
+    PaneView& pane = *review.pane;
+    TerminalMCPController::revokeShare(true);
+    auto approval = std::make_shared<TerminalMCPApproval>(
+        AgentBridgeUI::now()() + TerminalMCPController::readWindow, review.packet);
+    grant() = TerminalMCPController::Grant{&pane,
+                                           *sessionOf(pane)->terminalMCPToken(),
+                                           review.privacy,
+                                           review.secure,
+                                           review.entry.started,
+                                           approval};
+    record(Outcome::approved);
+    AgentBridgeUI::schedule()(TerminalMCPController::readWindow,
+                              [weak = std::weak_ptr<TerminalMCPApproval>(approval)] {
+                                  if (auto held = weak.lock()) TerminalMCPController::expire(held);
+                              });
+    pane.showToast(localized(TerminalMCPController::Texts::approved));
+}
+
+void askAndApprove(const Review& review, const std::string& filtered) {
+    using Texts = TerminalMCPController::Texts;
+    const auto alert = PromptSheets::makeReviewAlert(
+        localized(Texts::message), localized(Texts::informative), QString::fromStdString(filtered),
+        localized(Texts::outputLabel), localized(Texts::cancel), localized(Texts::allow));
+    std::unique_ptr<QMessageBox> owned(alert.alert);
+    const QAbstractButton* answer = AgentBridgeUI::runModal()(*owned);
+    if (answer != alert.act) {
+        record(Outcome::canceled);
+        return;
+    }
+    if (!review.stillHolds()) {
+        record(Outcome::unavailable);
+        if (review.pane) review.pane->showToast(localized(Texts::changed));
+        return;
+    }
+    approve(review);
+}
+
+// The grant's conditions at the time of a read; the token tests come first.
+bool grantStillHolds(const TerminalMCPController::Grant& held, PaneView& pane) {
+    auto* tab = qobject_cast<TabContentView*>(pane.parentWidget());
+    if (!tab || !isInAWindow(pane)) return false;
+    const auto privacy = pane.session().privacyState().stamp();
+    if (held.privacy.isPrivate || privacy.isPrivate || held.privacy.generation != privacy.generation)
+        return false;
+    return !secureKeyboardEntryOn() && TerminalMCPSecureState::current() == held.secure &&
+           inputKnownVisible(pane);
+}
+
+}  // namespace
+
+const std::optional<TerminalMCPController::Grant>& TerminalMCPController::activeGrant() {
+    return grant();
+}
+
+std::string TerminalMCPController::maskedOutput(std::string output, PaneView& pane) {
+    std::vector<std::string> tokens;
+    if (auto* session = sessionOf(pane)) {
+        if (session->terminalMCPToken()) tokens.push_back(*session->terminalMCPToken());
+        if (session->terminalMCPProposalToken())
+            tokens.push_back(*session->terminalMCPProposalToken());
+    }
+    tokens.push_back(EditorServer::shared().token());
+    const std::string mask(OmbryLibrary::ModelInput::maskToken);
+    for (const auto& token : tokens) {
+        if (token.empty()) continue;
+        for (auto at = output.find(token); at != std::string::npos;
+             at = output.find(token, at + mask.size()))
+            output.replace(at, token.size(), mask);
+    }
+    return output;
+}
+
+void TerminalMCPController::shareLastOutput(PaneView& pane) {
+    if (!mayShareFrom(pane)) {
+        pane.showToast(localized(Texts::notEligible));
+        return;
+    }
+    auto* session = sessionOf(pane);
+    Review review;
+    review.pane = &pane;
+    review.privacy = session->privacyState().stamp();
+    review.secure = TerminalMCPSecureState::current();
+    if (const auto entries = session->history().entries();
+        !entries.empty() && session->publicOutputSource()->isExcluded(entries.back())) {
+        pane.showToast(QCoreApplication::translate("OutputSecretWarning", Texts::excluded));
+        return;
+    }
+    const auto last = lastPublicCommandOutput(pane);
+    const bool blank = !last || last->second.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
+    if (!last || !sharingAllowed(*session, last->first, review.privacy, review.secure) || blank) {
+        pane.showToast(localized(Texts::noOutput));
+        return;
+    }
+    review.entry = last->first;
+    review.rawOutput = last->second;
+    const std::string filtered =
+        OmbryLibrary::ModelInput::filteredOutput(maskedOutput(last->second, pane),
+                                                 last->first.command, filterLimit)
+            .text;
+    const auto packet = OmbryLibrary::TerminalMCPWire::encode(
+        OmbryLibrary::TerminalMCPResponse::withText(filtered));
+    if (!packet) {
+        pane.showToast(localized(Texts::tooLarge));
+        return;
+    }
+    review.packet = *packet;
+    askAndApprove(review, filtered);
+}
+
+std::optional<OmbryLibrary::TerminalMCPDelivery> TerminalMCPController::deliver(
+    const std::string& token) {
+    auto& held = grant();
+    if (!held || !held->pane) return std::nullopt;
+    if (!constantTimeEquals(held->token, token)) return std::nullopt;
+    PaneView& pane = *held->pane;
+    auto* session = sessionOf(pane);
+    if (!session || !session->terminalMCPToken() || *session->terminalMCPToken() != token)
+        return std::nullopt;
+    if (!grantStillHolds(*held, pane)) {
+        held->approval->revoke();
+        held.reset();
+        return std::nullopt;
+    }
+    auto approval = held->approval;
+    auto packet = approval->take(AgentBridgeUI::now()());
+    if (!packet) return std::nullopt;
+    pane.showToast(localized(Texts::read));
+    return OmbryLibrary::TerminalMCPDelivery{std::move(*packet), std::move(approval)};
+}
+
+void TerminalMCPController::expire(const std::shared_ptr<TerminalMCPApproval>& approval) {
+    auto& held = grant();
+    if (!held || held->approval != approval) return;
+    held->approval->revoke();
+    held.reset();
+    record(Outcome::expired);
+}
+
+void TerminalMCPController::revokeShare(bool recorded) {
+    auto& held = grant();
+    if (!held) return;
+    held->approval->revoke();
+    held.reset();
+    if (recorded) record(Outcome::revoked);
+}
+
+void TerminalMCPController::revokeShare(PaneView& pane) {
+    if (grant() && grant()->pane == &pane) revokeShare(true);
+}
+
+void TerminalMCPController::revokeShare(PaneView& pane,
+                                        std::chrono::system_clock::time_point commandStart) {
+    if (grant() && grant()->pane == &pane && grant()->commandStart == commandStart)
+        revokeShare(true);
+}
+
+void TerminalMCPController::revokeAllGrants() {
+    revokeShare(true);
+    TerminalMCPProposals::closeActive();
+}
+
+void TerminalMCPController::installRevocations() {
+    auto& effects = PaneEffects::shared();
+    effects.revokeAgentShare = [](PaneView& pane) {
+        revokeShare(pane);
+        TerminalMCPProposals::closeProposal(pane);
+    };
+    effects.revokeAgentShareOfCommand =
+        [](PaneView& pane, const TermSession::CommandLog::Clock::time_point& started) {
+            revokeShare(pane, started);
+        };
+    auto& secureEntry = SecureKeyboardEntry::agentBridge();
+    secureEntry.stampSecureState = TerminalMCPSecureState::update;
+    secureEntry.revokeAllGrants = revokeAllGrants;
+}
+
+bool TerminalMCPController::constantTimeEquals(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t index = 0; index < left.size(); ++index)
+        difference |= static_cast<unsigned char>(left[index] ^ right[index]);
+    return difference == 0;
+}
+
+}  // namespace Ombry

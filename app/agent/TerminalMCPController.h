@@ -1,0 +1,79 @@
+// Letting a program in a pane read the pane's last command output once: the pane action that
+// masks and filters the output and shows the user exactly what will be read, the one grant the
+// process may hold, the read request's answer (constant-time token test, every condition tested
+// again, one take), the 60-second expiry, and the revocations on pane, window, privacy and
+// secure-input changes. Each decision leaves a "shareApproval" record in the activity log.
+// Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "OmbryLibrary/agent/TerminalMCPDelivery.h"
+#include "TermSession/session/CommandLog.h"
+#include "app/agent/TerminalMCPSecureState.h"
+#include "app/session/SessionPrivacyState.h"
+
+namespace Ombry {
+
+class PaneView;
+
+class TerminalMCPController final {
+  public:
+    static constexpr std::chrono::seconds readWindow{60};
+    static constexpr std::int64_t filterLimit = 5000;
+
+    struct Texts {
+        static constexpr const char* notEligible = "Share from an empty, public local shell prompt.";
+        static constexpr const char* excluded =
+            "Output hidden in this pane and excluded from Ombry sharing.";  // "OutputSecretWarning"
+        static constexpr const char* noOutput = "No eligible output from a completed command.";
+        static constexpr const char* tooLarge = "The filtered output is too large to share.";
+        static constexpr const char* message = "Share Last Output with Agent?";
+        static constexpr const char* informative =
+            "A program started in this pane can read this exact filtered text once within 60 "
+            "seconds. The program may send it outside your Mac.";
+        static constexpr const char* outputLabel = "Exact filtered output";
+        static constexpr const char* cancel = "Cancel";
+        static constexpr const char* allow = "Allow One Read";
+        static constexpr const char* changed = "The pane changed while you reviewed the output.";
+        static constexpr const char* approved = "Agent output approved for one read \u00B7 60 seconds";
+        static constexpr const char* read = "Agent output read authorized";
+    };
+
+    struct Grant {
+        QPointer<PaneView> pane;
+        std::string token;
+        SessionPrivacyStamp privacy;
+        TerminalMCPSecureState::Stamp secure;
+        std::chrono::system_clock::time_point commandStart;
+        std::shared_ptr<OmbryLibrary::TerminalMCPApproval> approval;
+    };
+
+    static void shareLastOutput(PaneView& pane);
+    // The broker's read handler.
+    static std::optional<OmbryLibrary::TerminalMCPDelivery> deliver(const std::string& token);
+    static void expire(const std::shared_ptr<OmbryLibrary::TerminalMCPApproval>& approval);
+    static void revokeShare(bool record);
+    // Revokes (recorded) when the grant belongs to the pane.
+    static void revokeShare(PaneView& pane);
+    // Revokes (recorded) when the grant is of that command of the pane.
+    static void revokeShare(PaneView& pane, std::chrono::system_clock::time_point commandStart);
+    // The share grant and the proposal window.
+    static void revokeAllGrants();
+    static bool constantTimeEquals(std::string_view left, std::string_view right);
+    // Fills the pane effects (clear, private toggle, window close, hide and exclude) and the
+    // secure keyboard entry switch with this share's and the proposal window's revocations.
+    static void installRevocations();
+
+    static const std::optional<Grant>& activeGrant();
+    // The output with the pane's read and proposal tokens and the editor bridge token masked.
+    static std::string maskedOutput(std::string output, PaneView& pane);
+};
+
+}  // namespace Ombry

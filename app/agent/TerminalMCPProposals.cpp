@@ -1,0 +1,273 @@
+#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/agent/TerminalMCPProposals.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "OmbryLibrary/agent/TerminalMCPActivity.h"
+#include "OmbryLibrary/agent/TerminalMCPBroker.h"
+#include "OmbryLibrary/agent/TerminalMCPWire.h"
+#include "app/agent/AgentBridgeUI.h"
+#include "app/agent/TerminalMCPBrokerShared.h"
+#include "app/agent/TerminalMCPController.h"
+#include "app/entry/AppDelegate.h"
+#include "app/library/PromptSheets.h"
+#include "app/pane/OmbrySession.h"
+#include "app/pane/PaneView.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+#include "app/window/WindowLayoutActions.h"
+
+namespace Ombry {
+namespace {
+
+using OmbryLibrary::TerminalMCPActivity;
+using Texts = TerminalMCPProposals::Texts;
+
+std::shared_ptr<TerminalMCPProposals::Grant>& activeGrant() {
+    static std::shared_ptr<TerminalMCPProposals::Grant> active;
+    return active;
+}
+
+QString localized(const char* english) {
+    return QCoreApplication::translate("Menu", english);
+}
+
+bool secureKeyboardEntryOn() {
+    return AppDefaults::shared().boolean("secureKeyboardEntry") == true;
+}
+
+void record(TerminalMCPActivity::Outcome outcome) {
+    TerminalMCPActivity::shared().record(TerminalMCPActivity::Kind::draftReview, outcome,
+                                         std::chrono::system_clock::now());
+}
+
+TerminalWindow* windowOf(PaneView& pane) {
+    return WindowLayoutActions::windowOfTab(qobject_cast<TabContentView*>(pane.parentWidget()));
+}
+
+OmbrySession* sessionOf(PaneView& pane) {
+    return dynamic_cast<OmbrySession*>(&pane.session());
+}
+
+bool activeIsOpen() {
+    const auto& grant = activeGrant();
+    return grant && grant->isStillValid() && grant->slot.isOpen(AgentBridgeUI::now()());
+}
+
+// Puts the draft on the clipboard and reads it back: whether the clipboard took it.
+bool copyToClipboard(const std::string& draft) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    const QString text = QString::fromStdString(draft);
+    clipboard->clear(QClipboard::Clipboard);
+    clipboard->setText(text, QClipboard::Clipboard);
+    return clipboard->text(QClipboard::Clipboard) == text;
+}
+
+// "Cancel" first and answering Return; the acting button without a key equivalent.
+bool askToOpen() {
+    QMessageBox alert(QMessageBox::Question, localized(Texts::openMessage),
+                      localized(Texts::openMessage));
+    alert.setTextFormat(Qt::PlainText);
+    alert.setInformativeText(localized(Texts::openInformative));
+    auto* cancel = alert.addButton(localized(Texts::cancel), QMessageBox::RejectRole);
+    auto* open = alert.addButton(localized(Texts::openWindow), QMessageBox::AcceptRole);
+    open->setAutoDefault(false);
+    alert.setDefaultButton(cancel);
+    alert.setEscapeButton(cancel);
+    return AgentBridgeUI::runModal()(alert) == open;
+}
+
+// Tells the proposals when the proposal pane is moved to another parent (another tab, window or
+// none): the grant closes unless the pane is still in its window.
+class PaneMoveWatcher final : public QObject {
+  public:
+    explicit PaneMoveWatcher(PaneView& pane) : QObject(&pane) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ParentChange)
+            if (auto* pane = qobject_cast<PaneView*>(watched))
+                TerminalMCPProposals::paneDidMoveToWindow(*pane);
+        return false;
+    }
+};
+
+}  // namespace
+
+TerminalMCPProposals::Grant::Grant(PaneView& pane, TerminalWindow& proposalWindow,
+                                   std::string proposalToken)
+    : source(&pane),
+      window(&proposalWindow),
+      token(std::move(proposalToken)),
+      privacy(pane.session().privacyState().stamp()),
+      secure(TerminalMCPSecureState::current()),
+      slot(AgentBridgeUI::now()() + openWindowFor) {}
+
+bool TerminalMCPProposals::Grant::isStillValid() const {
+    PaneView* pane = source;
+    TerminalWindow* held = window;
+    if (!pane || !held || windowOf(*pane) != held) return false;
+    if (!qobject_cast<TabContentView*>(pane->parentWidget())) return false;
+    auto* session = sessionOf(*pane);
+    if (!session || session->remote() || session->remoteContext()->currentHost() ||
+        session->isEditorPane())
+        return false;
+    if (!session->terminalMCPProposalToken() || *session->terminalMCPProposalToken() != token)
+        return false;
+    const auto now = session->privacyState().stamp();
+    if (privacy.isPrivate || now.isPrivate || privacy.generation != now.generation) return false;
+    if (secureKeyboardEntryOn() || TerminalMCPSecureState::current() != secure) return false;
+    auto* terminal = pane->surfaceSession();
+    return terminal && terminal->isInputHidden() == false;
+}
+
+const std::shared_ptr<TerminalMCPProposals::Grant>& TerminalMCPProposals::active() {
+    return activeGrant();
+}
+
+void TerminalMCPProposals::openWindow() {
+    if (activeIsOpen()) {
+        report(localized(Texts::alreadyActive));
+        return;
+    }
+    closeActive();
+    if (secureKeyboardEntryOn()) {
+        report(localized(Texts::unavailable));
+        return;
+    }
+    if (!askToOpen() || secureKeyboardEntryOn() || activeGrant()) return;
+    const auto generated =
+        TerminalMCPBrokerShared::broker() ? OmbryLibrary::TerminalMCPBroker::makeToken()
+                                          : std::nullopt;
+    if (!generated) {
+        report(localized(Texts::unavailable));
+        return;
+    }
+    const std::string token =
+        std::string(OmbryLibrary::TerminalMCPWire::proposalTokenPrefix) + *generated;
+    PaneLaunchRequest request;
+    request.proposalToken = token;
+    TerminalWindow* window = TerminalWindow::make(request);  // an alert when the pane fails
+    if (!window) return;
+    PaneView* pane = window->content()->focused();
+    auto* session = pane ? sessionOf(*pane) : nullptr;
+    if (!session || session->terminalMCPProposalToken() != token) {
+        window->close();
+        report(localized(Texts::needsIntegration));
+        return;
+    }
+    auto grant = std::make_shared<Grant>(*pane, *window, token);
+    activeGrant() = grant;
+    pane->installEventFilter(new PaneMoveWatcher(*pane));
+    scheduleCheck(grant, openWindowFor);
+    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    window->center();
+    window->makeKeyAndOrderFront();
+    window->content()->focus(pane, true);
+    pane->showToast(localized(Texts::ready));
+}
+
+bool TerminalMCPProposals::receive(const std::string& token, const std::string& command) {
+    const auto grant = activeGrant();
+    if (!grant || !TerminalMCPController::constantTimeEquals(grant->token, token)) return false;
+    const auto now = AgentBridgeUI::now()();
+    if (!grant->isStillValid() || !grant->slot.isOpen(now)) {
+        closeActive();
+        return false;
+    }
+    if (!grant->slot.enqueue(command, now)) return false;
+    scheduleCheck(grant, OmbryLibrary::TerminalMCPProposalSlot::reviewWindow);
+    if (PaneView* pane = grant->source) pane->showToast(localized(Texts::draftReady));
+    return true;
+}
+
+void TerminalMCPProposals::reviewDraft() {
+    TerminalWindow* window = TerminalWindow::keyTerminalWindow();
+    if (!window || window->attachedSheet()) return;
+    const auto grant = activeGrant();
+    const auto draft = grant && grant->isStillValid()
+                           ? grant->slot.beginReview(AgentBridgeUI::now()())
+                           : std::nullopt;
+    if (!draft) {
+        report(localized(Texts::noDraft));
+        return;
+    }
+    const auto review = PromptSheets::makeReviewAlert(
+        localized(Texts::reviewMessage), localized(Texts::reviewInformative),
+        QString::fromStdString(*draft), localized(Texts::draftLabel), localized(Texts::cancel),
+        localized(Texts::copyDraft));
+    // Shown exactly, neither editable nor selectable.
+    if (auto* view = review.alert->findChild<QPlainTextEdit*>())
+        view->setTextInteractionFlags(Qt::NoTextInteraction);
+    grant->sheet = review.alert;
+    QObject::connect(review.alert, &QDialog::finished, review.alert,
+                     [alert = review.alert, act = review.act,
+                      weak = std::weak_ptr<Grant>(grant), held = QPointer<TerminalWindow>(window)] {
+                         completeReview(alert->clickedButton() == act, weak, held);
+                     });
+    AgentBridgeUI::showSheet()(*window, review.alert);
+}
+
+void TerminalMCPProposals::completeReview(bool copy, const std::weak_ptr<Grant>& weak,
+                                          const QPointer<TerminalWindow>& window) {
+    const auto grant = weak.lock();
+    if (!grant || grant != activeGrant()) return;
+    grant->sheet = nullptr;
+    const bool accepted = copy && window && window->isVisible() && grant->isStillValid();
+    const auto draft = grant->slot.finishReview(accepted, AgentBridgeUI::now()());
+    closeActive();
+    using Outcome = TerminalMCPActivity::Outcome;
+    if (draft)
+        record(copyToClipboard(*draft) ? Outcome::copied : Outcome::copyFailed);
+    else
+        record(copy ? Outcome::unavailable : Outcome::canceled);
+}
+
+void TerminalMCPProposals::scheduleCheck(const std::shared_ptr<Grant>& grant,
+                                         std::chrono::seconds after) {
+    AgentBridgeUI::schedule()(after, [weak = std::weak_ptr<Grant>(grant)] { checkExpiry(weak); });
+}
+
+void TerminalMCPProposals::checkExpiry(const std::weak_ptr<Grant>& weak) {
+    const auto grant = weak.lock();
+    if (grant && grant == activeGrant() && !grant->slot.isOpen(AgentBridgeUI::now()()))
+        closeActive();
+}
+
+void TerminalMCPProposals::closeActive() {
+    auto grant = std::move(activeGrant());
+    activeGrant() = nullptr;
+    if (!grant) return;
+    grant->slot.spend();
+    if (QMessageBox* sheet = grant->sheet; sheet && sheet->isVisible()) sheet->done(0);
+}
+
+void TerminalMCPProposals::closeProposal(PaneView& pane) {
+    if (activeGrant() && activeGrant()->source == &pane) closeActive();
+}
+
+void TerminalMCPProposals::paneDidMoveToWindow(PaneView& pane) {
+    const auto& grant = activeGrant();
+    if (!grant || grant->source != &pane) return;
+    TerminalWindow* now = windowOf(pane);
+    TerminalWindow* held = grant->window;
+    if (now != held) closeActive();
+}
+
+void TerminalMCPProposals::report(const QString& message) {
+    if (TerminalWindow* key = TerminalWindow::keyTerminalWindow())
+        if (PaneView* pane = key->content() ? key->content()->focused() : nullptr) {
+            pane->showToast(message);
+            return;
+        }
+    QMessageBox alert(QMessageBox::Information, message, message);
+    alert.setTextFormat(Qt::PlainText);
+    AgentBridgeUI::runModal()(alert);
+}
+
+}  // namespace Ombry
