@@ -74,8 +74,6 @@ void LayoutOverviewView::toggle(TerminalWindow& window) {
 LayoutOverviewView::LayoutOverviewView(TerminalWindow* host)
     : QWidget(host->content()), host_(host), search_(new QLineEdit), help_(new QLabel) {
     setObjectName(QStringLiteral("LayoutOverviewView"));
-    setGeometry(parentWidget()->rect());
-    parentWidget()->installEventFilter(this);
 
     search_->setPlaceholderText(QString::fromUtf8(placeholder));
     search_->setAccessibleName(QStringLiteral("Search tabs and panes"));
@@ -93,6 +91,8 @@ LayoutOverviewView::LayoutOverviewView(TerminalWindow* host)
     reloadCards();
     updateHelp();
     connect(search_, &QLineEdit::textChanged, this, [this] { applySearch(); });
+    setGeometry(parentWidget()->rect());
+    parentWidget()->installEventFilter(this);
 }
 
 TerminalWindow* LayoutOverviewView::host() const {

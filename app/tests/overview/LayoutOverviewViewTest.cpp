@@ -48,9 +48,9 @@ struct LayoutOverviewViewTest : Ombry::Testing::OverviewWindows {
         for (OverviewTabCard* card : view->cards()) out.push_back(card->title());
         return out;
     }
-    static bool closed(QPointer<LayoutOverviewView> view) {
-        Ombry::Testing::spinFor(std::chrono::milliseconds(0));
-        return !view;
+    // Whether the overview went (it deletes itself once control is back in the event loop).
+    static bool closed(const QPointer<LayoutOverviewView>& view) {
+        return Ombry::Testing::spinUntil([&] { return view.isNull(); }, std::chrono::seconds(2));
     }
 
     TerminalWindow* one = nullptr;
@@ -196,7 +196,8 @@ TEST_F(LayoutOverviewViewTest, MThenReturnMovesAPaneAndRefusesItsOwnTab) {
     key(view, Qt::Key_Escape);
     EXPECT_EQ(spoken.back(), "Move cancelled.");
     EXPECT_EQ(view->moving(), nullptr);
-    EXPECT_FALSE(closed(weak));
+    Ombry::Testing::spinFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(weak);
     key(view, Qt::Key_Escape);
     EXPECT_TRUE(closed(weak));
 }
@@ -211,8 +212,8 @@ TEST_F(LayoutOverviewViewTest, MovingATabsLastPaneClosesItsWindowAndTheCardGoes)
     key(view, Qt::Key_Left);
     key(view, Qt::Key_Return);
     EXPECT_EQ(three->content()->tree().panes().back(), c);
-    Ombry::Testing::spinFor(std::chrono::milliseconds(0));
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), 2);
+    EXPECT_TRUE(Ombry::Testing::spinUntil(
+        [] { return TerminalWindow::allTerminalWindows().size() == 2; }));
     // A card of the closed tab, if still listed, counts nothing; a new rebuild drops it.
     for (OverviewTabCard* card : view->cards()) EXPECT_FALSE(card->accessibilityLabel().isEmpty());
     view->reloadCards();
@@ -349,6 +350,5 @@ TEST_F(LayoutOverviewViewTest, AHostThatClosesTakesTheOverviewWithIt) {
     QPointer<LayoutOverviewView> view = open(two);
     ASSERT_TRUE(view);
     two->close();
-    Ombry::Testing::spinFor(std::chrono::milliseconds(0));
-    EXPECT_FALSE(view);
+    EXPECT_TRUE(closed(view));
 }

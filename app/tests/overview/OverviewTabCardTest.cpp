@@ -39,6 +39,7 @@ TEST_F(OverviewTabCardTest, AccessibilityLabelCountsEveryPaneAndNamesTheMatching
 TEST_F(OverviewTabCardTest, CellsFillThePaneAreaLessTheirInset) {
     OverviewTabCard card(window("one", {"solo"}));
     card.resize(200, 138);
+    card.layoutCells();
     ASSERT_EQ(card.cells().size(), 1u);
     EXPECT_EQ(card.cells()[0].frame, QRectF(10, 32, 180, 96));
     EXPECT_EQ(card.cells()[0].label->geometry(), QRect(13, 111, 174, 15));
@@ -97,7 +98,7 @@ TEST_F(OverviewTabCardTest, AWindowThatClosesLeavesACardWithNothingToDraw) {
     OverviewTabCard card(two);
     card.resize(300, 200);
     two->close();
-    Ombry::Testing::spinFor(std::chrono::milliseconds(0));
+    ASSERT_TRUE(Ombry::Testing::spinUntil([&] { return card.tabWindow() == nullptr; }));
     EXPECT_TRUE(card.tabPanes().empty());
     EXPECT_EQ(card.accessibilityLabel(), "Tab gone, 0 panes: ");
     EXPECT_EQ(card.pane({150, 100}), nullptr);
