@@ -254,8 +254,7 @@ void LayoutOverviewView::go(TerminalWindow* window, PaneView* pane) {
     target->makeKeyAndOrderFront();
     TabContentView* tab = target->content();
     if (!tab) return;
-    tab->focus(focusing && tab->tree().contains(focusing) ? focusing.data() : tab->focused(),
-               true);
+    tab->focus(focusing && tab->tree().contains(focusing) ? focusing.data() : tab->focused(), true);
     announceForAccessibility(target->title() + QLatin1Char('.'), tab);
 }
 
@@ -322,11 +321,12 @@ void LayoutOverviewView::moveSelectedTab(int offset) {
     if (group.size() < 2) return SavedLayouts::beep()();
     const int target = int(group.indexOf(static_cast<TabbedWindow*>(window))) + offset;
     if (target < 0 || target >= group.size()) return SavedLayouts::beep()();
-    group[target]->addTabbedWindow(window, offset < 0 ? TabbedWindow::Order::below
-                                                      : TabbedWindow::Order::above);
+    group[target]->addTabbedWindow(
+        window, offset < 0 ? TabbedWindow::Order::below : TabbedWindow::Order::above);
     reloadCards();
-    const auto moved = std::find_if(cards_.begin(), cards_.end(),
-                                    [&](OverviewTabCard* card) { return card->tabWindow() == window; });
+    const auto moved = std::find_if(cards_.begin(), cards_.end(), [&](OverviewTabCard* card) {
+        return card->tabWindow() == window;
+    });
     if (moved != cards_.end()) selected_ = int(moved - cards_.begin());
     updateSelectedStates();
     announce(QStringLiteral("Tab moved to position ") + QString::number(target + 1) +

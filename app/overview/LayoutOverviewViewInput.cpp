@@ -29,8 +29,7 @@ struct TabReorder {
 struct TypedText {
     QString text;
 };
-using SearchKey =
-    std::variant<std::monostate, LayoutOverviewView::Command, TabReorder, TypedText>;
+using SearchKey = std::variant<std::monostate, LayoutOverviewView::Command, TabReorder, TypedText>;
 
 // What a key in the search field means to the overview, before the field sees it.
 SearchKey searchKeyOf(const QKeyEvent& event) {

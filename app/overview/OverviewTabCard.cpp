@@ -3,11 +3,11 @@
 #include "app/overview/OverviewTabCard.h"
 
 #include <QFontMetrics>
-#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "app/arrange/PaneThumbnail.h"
@@ -23,8 +23,8 @@ constexpr const char* fullTextProperty = "fullText";
 // The label shows the whole text cut at its width with an ellipsis.
 void setElided(QLabel* label, const QString& text) {
     label->setProperty(fullTextProperty, text);
-    const int room = std::max(0, label->width() - label->contentsMargins().left() -
-                                     label->contentsMargins().right());
+    const int room = std::max(
+        0, label->width() - label->contentsMargins().left() - label->contentsMargins().right());
     label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, room));
 }
 
@@ -190,8 +190,8 @@ void OverviewTabCard::paintEvent(QPaintEvent*) {
             // Aspect fill, cut at the rounded frame.
             painter.setClipPath(shape);
             const QSizeF image = cell.thumbnail->size();
-            const double scale = std::max(cell.frame.width() / image.width(),
-                                          cell.frame.height() / image.height());
+            const double scale =
+                std::max(cell.frame.width() / image.width(), cell.frame.height() / image.height());
             QRectF target(QPointF(), image * scale);
             target.moveCenter(cell.frame.center());
             painter.drawImage(target, *cell.thumbnail);
@@ -204,8 +204,9 @@ void OverviewTabCard::paintEvent(QPaintEvent*) {
     }
     if (isSelected) {
         painter.setPen(QPen(accent, ringWidth));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(ringInset, ringInset, -ringInset, -ringInset),
-                                ringRadius, ringRadius);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(ringInset, ringInset, -ringInset, -ringInset), ringRadius,
+            ringRadius);
     }
     if (isDropTarget) {
         painter.setPen(QPen(accent, 3));

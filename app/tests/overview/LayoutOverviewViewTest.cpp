@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -39,8 +39,7 @@ struct LayoutOverviewViewTest : Ombry::Testing::OverviewWindows {
         if (view) view->resize(1200, 800);
         return view;
     }
-    void key(LayoutOverviewView* view, int code,
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    void key(LayoutOverviewView* view, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(view->search(), Qt::Key(code), modifiers);
     }
     static std::vector<QString> titles(LayoutOverviewView* view) {
@@ -212,8 +211,8 @@ TEST_F(LayoutOverviewViewTest, MovingATabsLastPaneClosesItsWindowAndTheCardGoes)
     key(view, Qt::Key_Left);
     key(view, Qt::Key_Return);
     EXPECT_EQ(three->content()->tree().panes().back(), c);
-    EXPECT_TRUE(Ombry::Testing::spinUntil(
-        [] { return TerminalWindow::allTerminalWindows().size() == 2; }));
+    EXPECT_TRUE(
+        Ombry::Testing::spinUntil([] { return TerminalWindow::allTerminalWindows().size() == 2; }));
     // A card of the closed tab, if still listed, counts nothing; a new rebuild drops it.
     for (OverviewTabCard* card : view->cards()) EXPECT_FALSE(card->accessibilityLabel().isEmpty());
     view->reloadCards();
@@ -241,7 +240,8 @@ TEST_F(LayoutOverviewViewTest, CommandArrowsReorderTabsWithinTheirWindow) {
 TEST_F(LayoutOverviewViewTest, SavedLayoutListShowsTwelveAndOpensTheChosenOne) {
     const OmbryLibrary::LayoutLibrary library(WindowLayoutActions::layoutsFolder());
     for (int i = 10; i <= 22; ++i)
-        library.save(LayoutSpec("layout " + std::to_string(i), i == 13 ? std::optional(3) : std::nullopt,
+        library.save(LayoutSpec("layout " + std::to_string(i),
+                                i == 13 ? std::optional(3) : std::nullopt,
                                 LayoutSpec::OpenTarget::newTab,
                                 LayoutShape<PaneSpec>::leaf(SavedLayouts::blankPaneSpec())));
     TerminalWindow* host = window("host", {"A"});
@@ -271,8 +271,7 @@ TEST_F(LayoutOverviewViewTest, APaneDraggedOntoAnotherCardMovesThere) {
     OverviewTabCard* target = view->cards()[0];
     const QPointF onB = source->cells()[1].frame.center();
     auto send = [](QWidget* to, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, to->mapToGlobal(at), Qt::LeftButton, buttons,
-                          Qt::NoModifier);
+        QMouseEvent event(type, at, to->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(to, &event);
     };
     PaneView* b = pane(one, 1);

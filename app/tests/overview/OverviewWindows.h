@@ -54,8 +54,7 @@ struct OverviewWindows : ::testing::Test {
         }
         for (PaneView* each : tab->tree().panes()) each->setTitle(title);
         auto* made = TerminalWindow::make(tab, QSize(900, 600));
-        if (group)
-            group->tabbedWindows().back()->addTabbedWindow(made, TabbedWindow::Order::above);
+        if (group) group->tabbedWindows().back()->addTabbedWindow(made, TabbedWindow::Order::above);
         made->makeKeyAndOrderFront();
         made->setTitle(title);
         return made;

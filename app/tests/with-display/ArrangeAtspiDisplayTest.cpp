@@ -83,8 +83,8 @@ TEST(ArrangeAtspiDisplayTest, ArrangeModeAndAThreePaneTabReadOverAtspi) {
                {"--gtest_also_run_disabled_tests",
                 "--gtest_filter=ArrangeAtspiDisplayTest.DISABLED_Host"});
     ASSERT_TRUE(host.waitForStarted());
-    const bool shown = Ombry::Testing::spinUntil([&] { return QFile::exists(ready); },
-                                                 std::chrono::seconds(60));
+    const bool shown =
+        Ombry::Testing::spinUntil([&] { return QFile::exists(ready); }, std::chrono::seconds(60));
 
     QProcess reader;
     reader.setProcessEnvironment(environment);
