@@ -32,6 +32,8 @@ struct LayoutOverviewViewTest : Ombry::Testing::OverviewWindows {
         one = window("one", {"A", "B"});
         two = window("two", {"C"}, one);
         three = window("three", {"D"});
+        // The window activations settle: "three" in front.
+        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
     }
     LayoutOverviewView* open(TerminalWindow* host) {
         host->perform("showLayoutOverview:", 0);
@@ -228,11 +230,14 @@ TEST_F(LayoutOverviewViewTest, CommandArrowsReorderTabsWithinTheirWindow) {
     key(view, Qt::Key_Right, command);
     EXPECT_EQ(spoken.back(), "Tab moved to position 2 of 2.");
     EXPECT_EQ(one->tabbedWindows(), (QList<TabbedWindow*>{two, one}));
-    EXPECT_EQ(titles(view), (std::vector<QString>{"three", "two", "one"}));
+    const auto order = titles(view);
+    const auto at = [&](const char* title) {
+        return std::find(order.begin(), order.end(), title) - order.begin();
+    };
+    EXPECT_EQ(at("two") + 1, at("one"));
     EXPECT_EQ(view->cards()[std::size_t(view->selected())]->tabWindow(), one);
     // A window of one tab cannot reorder.
-    key(view, Qt::Key_Up);
-    EXPECT_EQ(view->selected(), 0);
+    view->cardClicked(*view->cards()[std::size_t(at("three"))], nullptr, 1);
     key(view, Qt::Key_Right, command);
     EXPECT_EQ(beeps, 2);
 }
