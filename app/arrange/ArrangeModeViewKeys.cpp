@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/arrange/ArrangeModeView.h"
+#include "app/arrange/LayoutGlass.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
@@ -51,18 +52,6 @@ const char* dividerWords(SplitDirection direction) {
             return "below";
     }
     return "";
-}
-
-QFrame* glassPanel(QWidget* parent, int radius, QWidget* content, QMargins insets) {
-    auto* panel = new QFrame(parent);
-    panel->setStyleSheet(QStringLiteral("QFrame#glass { background: rgba(60, 60, 64, 220); "
-                                        "border-radius: %1px; }")
-                             .arg(radius));
-    panel->setObjectName(QStringLiteral("glass"));
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(insets);
-    layout->addWidget(content);
-    return panel;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/layout/LayoutsPanel.h"
 #include "app/layout/SaveLayoutSheet.h"
 #include "app/layout/SavedLayouts.h"
+#include "app/overview/LayoutOverviewView.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
@@ -79,6 +80,7 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
         {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutToolbar::togglePopover(w); }},
         {"arrangePanes:", [](TerminalWindow& w, int) { w.content()->toggleArrangeMode(); }},
+        {"showLayoutOverview:", [](TerminalWindow& w, int) { LayoutOverviewView::toggle(w); }},
     };
     return table;
 }

@@ -1,10 +1,20 @@
 // One keystroke of the layout overview's search: every pane of 16 tabs of 4 panes tested against
-// the query as typed so far, as the overview does on each change of the field.
+// the query as typed so far, as the overview does on each change of the field; and the same
+// keystroke through the open overview, cards and grid included.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <vector>
 
+#include "app/overview/LayoutOverviewView.h"
 #include "app/overview/OverviewPaneInfo.h"
+#include "app/pane/PaneView.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/StubPaneSession.h"
+#include "app/window/TerminalWindow.h"
+#include "bench/QtBenchApplication.h"
 
 namespace {
 
@@ -36,5 +46,48 @@ void BM_OverviewSearchKeystroke(benchmark::State& state) {
     state.counters["panes"] = double(all.size());
 }
 BENCHMARK(BM_OverviewSearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The whole keystroke as the overview takes it: 16 windows of 4 panes without programs, the
+// overview open over the first, one character more (or, after the last, the first alone) set
+// into its search field, which filters and restyles every card and lays out the grid.
+void BM_OverviewViewKeystroke(benchmark::State& state) {
+    static QTemporaryDir settings;
+    ::setenv("OMBRY_CONFIG", settings.filePath("ombry.toml").toUtf8().constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    OmbryBench::application();
+    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest&) {
+        return new Ombry::PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(),
+                                   new QWidget);
+    });
+    std::vector<Ombry::TerminalWindow*> windows;
+    for (int tab = 0; tab < 16; ++tab) {
+        auto* view = Ombry::TabContentView::makeWithFirstPane({}, {1200, 800});
+        for (int pane = 1; pane < 4; ++pane)
+            view->splitFocusedPane(pane % 2 ? OmbryLibrary::LayoutAxis::horizontal
+                                            : OmbryLibrary::LayoutAxis::vertical);
+        int index = 0;
+        for (Ombry::PaneView* pane : view->tree().panes())
+            pane->customName = QStringLiteral("pane %1-%2 module-%2").arg(tab).arg(index++);
+        windows.push_back(Ombry::TerminalWindow::make(view, QSize(1200, 800)));
+        windows.back()->makeKeyAndOrderFront();
+    }
+    Ombry::LayoutOverviewView::toggle(*windows.front());
+    Ombry::LayoutOverviewView* overview = Ombry::LayoutOverviewView::shown(*windows.front());
+    const QString typed = QStringLiteral("module-3 test");
+    int length = 1;
+    for (auto _ : state) {
+        overview->search()->setText(typed.left(length));
+        benchmark::DoNotOptimize(overview->visibleCards().size());
+        length = length % int(typed.size()) + 1;
+    }
+    state.counters["panes"] = 64;
+    for (Ombry::TerminalWindow* window : windows) window->close();
+    OmbryBench::spinUntil([] { return Ombry::TerminalWindow::allTerminalWindows().isEmpty(); });
+}
+BENCHMARK(BM_OverviewViewKeystroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

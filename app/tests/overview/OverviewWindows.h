@@ -1,0 +1,72 @@
+// Terminal windows of stub panes for the overview's tests: windows made with named panes, tabs
+// added to a window's group, every beep and announcement counted, all closed at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <vector>
+
+#include "app/arrange/DisplayAccessibility.h"
+#include "app/layout/SavedLayouts.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/StubPaneSession.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry::Testing {
+
+struct OverviewWindows : ::testing::Test {
+    void SetUp() override {
+        qtApp();
+        previousConfig = std::getenv("OMBRY_CONFIG") ? std::getenv("OMBRY_CONFIG") : "";
+        ::setenv("OMBRY_CONFIG", root.filePath("ombry.toml").toLocal8Bit().constData(), 1);
+        AppDefaults::shared().set("pane.titleBar", "never");
+        DisplayAccessibility::override() = DisplayAccessibility{};
+        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+            return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
+        });
+        SavedLayouts::beep() = [this] { ++beeps; };
+        AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
+            spoken.push_back(announcement.sentence);
+        };
+    }
+    void TearDown() override {
+        AccessibilityAnnouncer::observer() = nullptr;
+        for (auto* open : TerminalWindow::allTerminalWindows()) open->close();
+        spinFor(std::chrono::milliseconds(0));
+        SavedLayouts::beep() = [] {};
+        DisplayAccessibility::override().reset();
+        ::setenv("OMBRY_CONFIG", previousConfig.c_str(), 1);
+    }
+    // A shown window titled `title` (its panes' terminal title, so focusing keeps it) whose tab
+    // has panes with these names, split side by side; with `group`, a new tab at the end of that
+    // window's group.
+    TerminalWindow* window(const QString& title, const std::vector<QString>& names,
+                           TerminalWindow* group = nullptr) {
+        auto* tab = TabContentView::makeWithFirstPane({}, {900, 600});
+        tab->focused()->customName = names.front();
+        for (std::size_t i = 1; i < names.size(); ++i) {
+            tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
+            tab->focused()->customName = names[i];
+        }
+        for (PaneView* each : tab->tree().panes()) each->setTitle(title);
+        auto* made = TerminalWindow::make(tab, QSize(900, 600));
+        if (group) group->tabbedWindows().back()->addTabbedWindow(made, TabbedWindow::Order::above);
+        made->makeKeyAndOrderFront();
+        made->setTitle(title);
+        return made;
+    }
+    static PaneView* pane(TerminalWindow* window, std::size_t index) {
+        return window->content()->tree().panes().at(index);
+    }
+
+    QTemporaryDir root;
+    std::string previousConfig;
+    int beeps = 0;
+    std::vector<QString> spoken;
+};
+
+}  // namespace Ombry::Testing
