@@ -155,7 +155,8 @@ void PaneView::announce(const QString& text) {
 }
 
 void PaneView::discardComposition() {
-    if (auto* view = dynamic_cast<TermView::TerminalSurfaceView*>(surface_)) view->discardComposition();
+    if (auto* view = dynamic_cast<TermView::TerminalSurfaceView*>(surface_))
+        view->discardComposition();
 }
 
 void PaneView::attachExitBanner(ExitBanner* banner) {

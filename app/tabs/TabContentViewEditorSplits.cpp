@@ -1,8 +1,8 @@
 // A tab's editor splits: an editor program opened in a pane below its origin pane, and the one
 // completion of each when its program ends or its pane closes.
-#include "app/tabs/TabContentView.h"
-
 #include <unistd.h>
+
+#include "app/tabs/TabContentView.h"
 
 namespace Ombry {
 

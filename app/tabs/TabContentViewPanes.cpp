@@ -11,6 +11,7 @@
 #include "OmbryLibrary/policy/EffectPolicy.h"
 #include "OmbryLibrary/policy/NotificationAdmission.h"
 #include "ai-core/base/UnicodeText.h"
+#include "app/attention/AttentionCenter.h"
 #include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
 #include "app/pane/DirectoryStaging.h"
@@ -201,6 +202,9 @@ void TabContentView::writeClipboard(PaneView* pane, const std::string& text) {
 
 void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
     if (tabOf(pane) != this) return;
+    // The ended program's shares, answers, status and progress go; a scheduled reconnection
+    // stays for the supervisor.
+    AttentionCenter::shared().forgetPane(*pane, true);
     const int code = exitCode(waitStatus);
     if (completeEditorSplit(pane, code)) return;
     if (const auto& reconnect = PaneEffects::shared().reconnectTakesExit;

@@ -171,7 +171,8 @@ TEST(EditorRecoverySchedulerTest, aSchedulerDestroyedMidwayCallsNothing) {
     EXPECT_FALSE(called);
 }
 
-TEST(EditorRecoverySchedulerTest, aRequestAfterCancelWhileTheOldStoreOperationRunsGetsAFreshWorker) {
+TEST(EditorRecoverySchedulerTest,
+     aRequestAfterCancelWhileTheOldStoreOperationRunsGetsAFreshWorker) {
     SchedulerRig rig;
     rig.schedule(SchedulerRig::save("old"), "old");
     rig.clock.advance(300ms);
@@ -206,7 +207,8 @@ TEST(EditorRecoverySchedulerTest, aFailedStoreOperationIsReportedAndTheNewerRequ
     EXPECT_EQ(rig.completions, (std::vector<std::string>{"first:failed", "second:ok"}));
 }
 
-TEST(EditorRecoverySchedulerTest, aRequestScheduledWhileTheStoreIsSlowRunsOnceReadyWithoutAnotherQuietTime) {
+TEST(EditorRecoverySchedulerTest,
+     aRequestScheduledWhileTheStoreIsSlowRunsOnceReadyWithoutAnotherQuietTime) {
     SchedulerRig rig;
     rig.holdReadiness = true;
     rig.schedule(SchedulerRig::save("early"), "early");

@@ -175,8 +175,7 @@ TEST_F(ReconnectionTest, ARestartRelaunchesInPlaceWithTheRemoteContextReset) {
     auto& session = engineSessionOf(pane);
     const void* sessionBefore = &session;
     session.sendText("printf '\\033]7;file://old.example/srv\\007'\r");
-    ASSERT_TRUE(
-        spinUntil([&] { return session.remoteContext()->currentHost() == "old.example"; }));
+    ASSERT_TRUE(spinUntil([&] { return session.remoteContext()->currentHost() == "old.example"; }));
     ReconnectBanner* banner = drop();
     ASSERT_NE(banner, nullptr);
     clock->advance(1);
@@ -190,8 +189,7 @@ TEST_F(ReconnectionTest, ARestartRelaunchesInPlaceWithTheRemoteContextReset) {
     EXPECT_EQ(session.remoteContext()->currentHost(), std::nullopt);
     // The new connection's own reports count.
     session.sendText("printf '\\033]7;file://new.example/srv\\007'\r");
-    EXPECT_TRUE(
-        spinUntil([&] { return session.remoteContext()->currentHost() == "new.example"; }));
+    EXPECT_TRUE(spinUntil([&] { return session.remoteContext()->currentHost() == "new.example"; }));
 }
 
 TEST_F(ReconnectionTest, StopShowsTheExitBannerAndForgetsTheCount) {

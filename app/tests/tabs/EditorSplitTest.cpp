@@ -3,9 +3,6 @@
 // below its origin, completes once with the exit code (128 + signal when killed, -1 when its
 // pane is closed), never shows an exit banner, and stays with its origin in the tab.
 #include <gtest/gtest.h>
-
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
-
 #include <sys/stat.h>
 
 #include <QTemporaryDir>
@@ -18,6 +15,7 @@
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tests/support/EnginePane.h"
+#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
 
 using namespace Ombry;
@@ -116,7 +114,11 @@ TEST_F(EditorSplitTest, EveryEndCompletesOnceAndNeverShowsTheExitBanner) {
     const Case cases[] = {
         {"failing editor", [](PaneView* e) { engineSessionOf(e).sendText("3\r"); }, 3},
         {"killed editor",
-         [](PaneView* e) { ::kill(engineSessionOf(e).process()->pid(), SIGKILL); }, 137},
+         [](PaneView* e) {
+             if (const auto pid = engineSessionOf(e).processID(); pid && *pid > 0)
+                 ::kill(*pid, SIGKILL);
+         },
+         137},
         {"closed by the user", [this](PaneView* e) { tab->closePane(e); }, -1},
     };
     for (const auto& c : cases) {
@@ -135,7 +137,8 @@ TEST_F(EditorSplitTest, EveryEndCompletesOnceAndNeverShowsTheExitBanner) {
 }
 
 TEST_F(EditorSplitTest, AProgramThatCannotRunLeavesTheTabAsItWas) {
-    for (const std::string program : {folder.filePath("missing").toStdString(), file, std::string()}) {
+    const std::string missing = folder.filePath("missing").toStdString();
+    for (const std::string& program : {missing, file, std::string()}) {
         EXPECT_FALSE(tab->openEditorSplit(b, file, program, record)) << program;
         EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{a, b})) << program;
         EXPECT_EQ(tab->focused(), b) << program;

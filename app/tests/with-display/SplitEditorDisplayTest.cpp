@@ -273,9 +273,8 @@ TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     };
     const auto request = [&](const std::string& replyName) {
         b->focusSurface();
-        QTest::keyClicks(b->surface(),
-                         QString::fromStdString("python3 request.py notes.txt " + replyName +
-                                                " &"));
+        QTest::keyClicks(b->surface(), QString::fromStdString("python3 request.py notes.txt " +
+                                                              replyName + " &"));
         QTest::keyClick(b->surface(), Qt::Key_Return);
     };
     request("first.reply");
