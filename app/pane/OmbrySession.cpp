@@ -75,6 +75,14 @@ void OmbrySession::start(ExitCallback onExit, EventCallback onEvent) {
         });
 }
 
+bool OmbrySession::relaunchInPlace(const std::function<void()>& reset) {
+    return relaunch([this, &reset] {
+        remoteScanner_->replaceScanner();
+        remoteContext_->reset();
+        if (reset) reset();
+    });
+}
+
 void OmbrySession::didFinishCommand(const TermSession::CommandLog::Entry& entry) {
     if (privacy_.stamp().isPrivate || launch_.isEditorPane) return;
     recordFinishedCommand(entry, launch_.historySessionID,

@@ -52,6 +52,9 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     // ---- PaneSession ----
     void start(ExitCallback onExit, EventCallback onEvent) override;
     void terminate() override { TermSession::TerminalSession::terminate(); }
+    // The remote stream scanner and context tracker start afresh before `reset`, so nothing
+    // of the ended connection's host or half-read output reaches the new one.
+    bool relaunchInPlace(const std::function<void()>& reset) override;
     std::optional<std::string> currentDirectory() const override;
     const std::optional<SSHTarget>& remote() const override { return remote_; }
     // What the pane's output reports about remote hosts, and the scanner that reads it.

@@ -34,6 +34,12 @@ class PaneSession {
     virtual void start(ExitCallback onExit, EventCallback onEvent) = 0;
     // Ends the program; quiet when it never started or already ended.
     virtual void terminate() = 0;
+    // Starts the ended program again in this session; `reset` runs on the calling thread
+    // before the new process can write. False when refused; throws the spawn's error.
+    virtual bool relaunchInPlace(const std::function<void()>& reset) {
+        (void)reset;
+        return false;
+    }
     virtual std::optional<std::string> currentDirectory() const = 0;
     virtual const std::optional<SSHTarget>& remote() const = 0;
     virtual bool isEditorPane() const = 0;

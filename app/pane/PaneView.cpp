@@ -154,6 +154,11 @@ void PaneView::announce(const QString& text) {
     announceForAccessibility(text, this);
 }
 
+void PaneView::discardComposition() {
+    if (auto* view = dynamic_cast<TermView::TerminalSurfaceView*>(surface_))
+        view->discardComposition();
+}
+
 void PaneView::attachExitBanner(ExitBanner* banner) {
     if (banner_) banner_->deleteLater();
     banner_ = banner;

@@ -159,6 +159,8 @@ class PaneView final : public QWidget, public ActionResponder {
     QString lastAnnouncement() const { return lastAnnouncement_; }
 
     void focusSurface();
+    // Drops text the input method is still composing, unsent.
+    void discardComposition();
     bool surfaceHasFocus() const;
     void showToast(const QString& text);
     QString toastText() const;

@@ -57,7 +57,8 @@ void showAlert(const QString& message, const QString& informative) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(informative);
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Modal for the whole application, not a sheet on one window.
+    box->setWindowModality(Qt::ApplicationModal);
     box->open();
 }
 
@@ -169,7 +170,7 @@ std::optional<RemoteConnector::SSHTarget> RemoteConnector::launchTarget(
     return plainTarget(destination);
 }
 
-void RemoteConnector::connect(const HostProfile& profile, Placement placement) {
+void RemoteConnector::open(const HostProfile& profile, Placement placement) {
     seams().resolve(profile.destination, profile.port,
                     [profile, placement](Seams::Resolved resolved) {
                         finishConnect(profile, placement, resolved);
@@ -190,7 +191,7 @@ void RemoteConnector::finishConnect(
     }
     OmbryLibrary::HostProfileStore::shared().recordConnected(profile.destination,
                                                              std::chrono::system_clock::now());
-    open(*target, placement);
+    openTarget(*target, placement);
 }
 
 void RemoteConnector::connect(const SSHTarget& target, Placement placement) {
@@ -202,10 +203,10 @@ void RemoteConnector::connect(const SSHTarget& target, Placement placement) {
         profile.destination = destination;
     if (!profile.port && target.port) profile.port = *target.port;
     QMetaObject::invokeMethod(
-        qApp, [profile, placement] { connect(profile, placement); }, Qt::QueuedConnection);
+        qApp, [profile, placement] { open(profile, placement); }, Qt::QueuedConnection);
 }
 
-void RemoteConnector::open(const SSHTarget& target, const Placement& placement) {
+void RemoteConnector::openTarget(const SSHTarget& target, const Placement& placement) {
     switch (placement.kind) {
         case Placement::Kind::newTab:
             if (TerminalWindow* window =

@@ -68,16 +68,16 @@ class RemoteConnector {
         std::optional<std::string> home;
         // Whether a mosh candidate is an executable file.
         std::function<bool(const std::string&)> isExecutable = SSHLaunchPlan::isExecutableFile;
-        // The alert of a failed connect, shown window-modal; answered at once in tests.
+        // The alert of a failed connect, application-modal; answered at once in tests.
         std::function<void(const QString& message, const QString& informative)> alert;
     };
     static Seams& seams();
 
-    // Resolves, plans, records the connection and opens the pane; failures show the
-    // "Cannot connect to …" alert and record nothing. Returns at once.
-    static void connect(const HostProfile& profile, Placement placement);
+    // Resolves, plans, records the connection (before opening) and opens the pane; failures
+    // show the "Cannot connect to …" alert and record nothing. Returns at once.
+    static void open(const HostProfile& profile, Placement placement);
     // The saved profile of the target's destination (or a default one, with the target's port
-    // when it has none), connected as above.
+    // when it has none), opened as above.
     static void connect(const SSHTarget& target, Placement placement);
     // The target carrying the profile's plan; throws SSHLaunchPlan::Failure.
     static SSHTarget launchTarget(const HostProfile& profile,
@@ -88,7 +88,7 @@ class RemoteConnector {
     // (corsalisUnavailable) only.
     static std::optional<SSHTarget> launchTarget(const std::string& destination);
 
-    static void open(const SSHTarget& target, const Placement& placement);
+    static void openTarget(const SSHTarget& target, const Placement& placement);
     static TerminalWindow* openWindow(const SSHTarget& target);
     static TerminalWindow* openTab(TerminalWindow& window, const SSHTarget& target);
 

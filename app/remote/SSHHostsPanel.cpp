@@ -54,7 +54,7 @@ SSHHostsPanel& SSHHostsPanel::shared() {
 
 SSHHostsPanel::SSHHostsPanel()
     : connector([](const OmbryLibrary::HostProfile& profile, RemoteConnector::Placement placement) {
-          RemoteConnector::connect(profile, std::move(placement));
+          RemoteConnector::open(profile, std::move(placement));
       }) {}
 
 void SSHHostsPanel::registerMenuTarget() {

@@ -135,6 +135,10 @@ void swapPanesAcrossTabs(PaneView* a, PaneView* b) {
     TabContentView* tabA = tabOf(a);
     TabContentView* tabB = tabOf(b);
     if (!tabA || !tabB || tabA == tabB) return;
+    if (tabA->isBoundToEditorSplit(a) || tabB->isBoundToEditorSplit(b)) {
+        QApplication::beep();
+        return;
+    }
     const QString summary =
         a->displayName() + QStringLiteral(" swapped with ") + b->displayName() + QLatin1Char('.');
     a->hide();

@@ -151,7 +151,7 @@ void TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
 }
 
 void TabContentView::closePane(PaneView* pane) {
-    if (auto completion = takeEditorSplit(pane)) completion(-1);
+    endEditorSplit(pane);
     if (zoomed_ == pane) zoomed_ = nullptr;
     PaneView* successor = nullptr;
     for (auto direction :

@@ -90,7 +90,8 @@ class TabContentView final : public QWidget {
     void wirePane(PaneView* pane);
     void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed);
     void showExitBanner(PaneView* pane, int code);
-    // The pane that now runs the program (a new one in the old one's place), or null.
+    // The pane that now runs the program, or null: an ssh pane's session starts ssh again in
+    // place; any other pane gets a new pane in its place.
     PaneView* restartPane(PaneView* pane, ExitBanner* banner);
 
     // The event mailbox of a pane this tab wired, while its session can still post to it.
@@ -219,6 +220,8 @@ class TabContentView final : public QWidget {
                          EditorCompletion completion);
     bool isEditorSplit(const PaneView* pane) const;
     bool hasEditorSplit(const PaneView* origin) const;
+    // The pane is an open split's editor or its origin; such a pair never leaves the tab apart.
+    bool isBoundToEditorSplit(const PaneView* pane) const;
     // Closes the editor pane, refocuses its origin and completes; false for another pane.
     bool completeEditorSplit(PaneView* editor, std::int32_t code);
     const std::unordered_map<const PaneView*, EditorSplit>& editorSplits() const {
@@ -241,6 +244,7 @@ class TabContentView final : public QWidget {
     // A new pane with the source's remote target, or its last folder when it is local; null
     // (after a beep) when it cannot be built.
     PaneView* buildPaneLike(PaneView* source);
+    PaneView* relaunchInPlace(PaneView* pane, ExitBanner* banner);
     void deliver(const QPointer<PaneView>& pane, const std::shared_ptr<PaneWiring>& wiring);
     // current: the message's privacy stamp is still the session's, and neither is private.
     void handleEvent(PaneView* pane, const PaneHostEvent& event, bool current);
@@ -267,6 +271,8 @@ class TabContentView final : public QWidget {
     std::unordered_map<const PaneView*, EditorSplit> editorSplits_;
     // Removes the pane's editor split and gives its completion; empty for another pane.
     EditorCompletion takeEditorSplit(const PaneView* editor);
+    // The pane leaves the tab without its program's exit: its split, if any, completes with -1.
+    void endEditorSplit(const PaneView* editor);
 };
 
 }  // namespace Ombry

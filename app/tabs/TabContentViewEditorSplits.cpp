@@ -1,5 +1,7 @@
 // A tab's editor splits: an editor program opened in a pane below its origin pane, and the one
 // completion of each when its program ends or its pane closes.
+#include <unistd.h>
+
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -14,10 +16,20 @@ bool TabContentView::hasEditorSplit(const PaneView* origin) const {
     return false;
 }
 
+bool TabContentView::isBoundToEditorSplit(const PaneView* pane) const {
+    return isEditorSplit(pane) || hasEditorSplit(pane);
+}
+
+void TabContentView::endEditorSplit(const PaneView* editor) {
+    if (auto completion = takeEditorSplit(editor)) completion(-1);
+}
+
 bool TabContentView::openEditorSplit(PaneView* origin, const std::string& path,
                                      const std::string& program, EditorCompletion completion) {
     if (!origin || origin->parentWidget() != this || !tree_.contains(origin)) return false;
     if (hasEditorSplit(origin) || isEditorSplit(origin)) return false;
+    // A program that cannot be run is refused here, before any pane is made.
+    if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;
     PaneLaunchRequest request;
     request.directory = origin->session().currentDirectory();
     request.editorLaunch = EditorLaunch{program, path};

@@ -15,6 +15,7 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
     zoomed_ = nullptr;
     for (PaneView* old : tree_.panes()) {
         if (stays(old)) continue;
+        endEditorSplit(old);
         AttentionCenter::shared().forgetPane(*old, false);
         DockProgress::shared().remove(old);
         old->session().terminate();

@@ -97,7 +97,7 @@ bool TabContentView::canRestore(PaneView* pane) const {
     QWidget* home = pane->parentWidget();
     if (home == this) return true;
     auto* other = qobject_cast<TabContentView*>(home);
-    return other && !pane->session().isEditorPane();
+    return other && !other->isBoundToEditorSplit(pane);
 }
 
 void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,

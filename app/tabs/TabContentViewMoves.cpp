@@ -5,6 +5,8 @@ namespace Ombry {
 
 bool TabContentView::detachPane(PaneView* pane, bool allowingLast) {
     if (!pane || pane->parentWidget() != this || !tree_.contains(pane)) return false;
+    // An editor and the pane it edits for stay together: the editor's exit belongs to this tab.
+    if (isBoundToEditorSplit(pane)) return false;
     const std::size_t count = tree_.panes().size();
     if (count == 1 && !allowingLast) return false;
     zoomed_ = nullptr;

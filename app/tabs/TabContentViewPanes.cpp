@@ -11,6 +11,7 @@
 #include "OmbryLibrary/policy/EffectPolicy.h"
 #include "OmbryLibrary/policy/NotificationAdmission.h"
 #include "ai-core/base/UnicodeText.h"
+#include "app/attention/AttentionCenter.h"
 #include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
 #include "app/pane/DirectoryStaging.h"
@@ -201,6 +202,9 @@ void TabContentView::writeClipboard(PaneView* pane, const std::string& text) {
 
 void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
     if (tabOf(pane) != this) return;
+    // The ended program's shares, answers, status and progress go; a scheduled reconnection
+    // stays for the supervisor.
+    AttentionCenter::shared().forgetPane(*pane, true);
     const int code = exitCode(waitStatus);
     if (completeEditorSplit(pane, code)) return;
     if (const auto& reconnect = PaneEffects::shared().reconnectTakesExit;
@@ -235,11 +239,18 @@ void TabContentView::showExitBanner(PaneView* pane, int code) {
     if (pane == focused_) banner->restartButton()->setFocus(Qt::OtherFocusReason);
 }
 
-PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner*) {
+PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
     if (tabOf(pane) != this || !tree_.contains(pane)) return nullptr;
+    const auto& remote = pane->session().remote();
+    if (remote && remote->plan &&
+        remote->plan->transport == OmbryLibrary::SSHLaunchPlan::Transport::ssh)
+        return relaunchInPlace(pane, banner);
     PaneView* fresh = buildPaneLike(pane);
     if (!fresh) return nullptr;
     if (zoomed_ == pane) zoomed_ = fresh;
+    // An editor opened for the old pane now serves the new one.
+    for (auto& [editor, split] : editorSplits_)
+        if (split.origin == pane) split.origin = fresh;
     tree_.replace(pane, fresh);
     fresh->setGeometry(pane->geometry());
     fresh->setTitle(pane->title());
@@ -262,6 +273,39 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner*) {
         focus(fresh, isKeyWindow());
     }
     return fresh;
+}
+
+// ssh starts again in the same pane and session: scrollback and the pane's place stay, and what
+// the pane knew of the old connection (composition, remote context, running command) is reset.
+PaneView* TabContentView::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
+    QWidget* keyboard = QApplication::focusWidget();
+    const bool bannerHadKeyboard = banner && keyboard && banner->isAncestorOf(keyboard);
+    QPointer<PaneView> weakPane(pane);
+    bool relaunched = false;
+    try {
+        relaunched = pane->session().relaunchInPlace([weakPane] {
+            if (!weakPane) return;
+            weakPane->discardComposition();
+            weakPane->atPrompt = false;
+            if (const auto& withdraw = PaneEffects::shared().withdrawGhostText) withdraw(*weakPane);
+            weakPane->commandStartedAt.reset();
+        });
+    } catch (const std::exception&) {
+        relaunched = false;
+    }
+    if (!relaunched) {
+        QApplication::beep();
+        return nullptr;
+    }
+    if (banner) {
+        banner->hide();
+        banner->setParent(nullptr);
+        banner->deleteLater();
+    }
+    refreshTitleBar(pane);
+    if (bannerHadKeyboard && pane == focused_ && !isArranging && isKeyWindow())
+        pane->focusSurface();
+    return pane;
 }
 
 }  // namespace Ombry

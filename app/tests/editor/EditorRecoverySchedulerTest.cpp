@@ -171,4 +171,81 @@ TEST(EditorRecoverySchedulerTest, aSchedulerDestroyedMidwayCallsNothing) {
     EXPECT_FALSE(called);
 }
 
+TEST(EditorRecoverySchedulerTest,
+     aRequestAfterCancelWhileTheOldStoreOperationRunsGetsAFreshWorker) {
+    SchedulerRig rig;
+    rig.schedule(SchedulerRig::save("old"), "old");
+    rig.clock.advance(300ms);
+    ASSERT_EQ(rig.executed.size(), 1u);
+    rig.scheduler.cancel();
+    rig.schedule(SchedulerRig::save("new"), "new");
+    rig.clock.advance(1s);  // the cancelled worker still awaits its store operation
+    EXPECT_EQ(rig.executed.size(), 1u);
+    rig.finishExecution();
+    const auto oldEnded = rig.clock.now();
+    rig.clock.advance(1s);
+    ASSERT_EQ(rig.executed.size(), 2u);
+    EXPECT_EQ(SchedulerRig::textOf(rig.executed[1]), "new");
+    EXPECT_GE(rig.executedAt[1] - oldEnded, 300ms);
+    rig.finishExecution();
+    EXPECT_EQ(rig.completions, std::vector<std::string>{"new:ok"});
+    EXPECT_FALSE(rig.scheduler.hasWorker());
+}
+
+TEST(EditorRecoverySchedulerTest, aFailedStoreOperationIsReportedAndTheNewerRequestStillRuns) {
+    SchedulerRig rig;
+    rig.schedule(SchedulerRig::save("first"), "first");
+    rig.clock.advance(300ms);
+    ASSERT_EQ(rig.executed.size(), 1u);
+    rig.finishExecution(std::make_exception_ptr(
+        OmbryLibrary::EditorDraftFailure(OmbryLibrary::EditorDraftFailureCase::busy)));
+    EXPECT_EQ(rig.completions, std::vector<std::string>{"first:failed"});
+    rig.schedule(SchedulerRig::save("second"), "second");
+    rig.clock.advance(1s);
+    ASSERT_EQ(rig.executed.size(), 2u);
+    rig.finishExecution();
+    EXPECT_EQ(rig.completions, (std::vector<std::string>{"first:failed", "second:ok"}));
+}
+
+TEST(EditorRecoverySchedulerTest,
+     aRequestScheduledWhileTheStoreIsSlowRunsOnceReadyWithoutAnotherQuietTime) {
+    SchedulerRig rig;
+    rig.holdReadiness = true;
+    rig.schedule(SchedulerRig::save("early"), "early");
+    rig.clock.advance(300ms);
+    ASSERT_TRUE(rig.readyDone);
+    rig.schedule(SchedulerRig::save("late"), "late");
+    rig.clock.advance(50ms);
+    auto ready = std::move(rig.readyDone);
+    ready(nullptr);
+    ASSERT_EQ(rig.executed.size(), 1u);
+    EXPECT_EQ(SchedulerRig::textOf(rig.executed[0]), "late");
+    rig.finishExecution();
+    EXPECT_EQ(rig.completions, std::vector<std::string>{"late:ok"});
+}
+
+TEST(EditorRecoverySchedulerTest, aSchedulerReleasedBeforeItsWorkerBeganCallsNothing) {
+    ManualRecoveryClock clock;  // outlives the scheduler: its worker's start is still due
+    int readinessWaits = 0;
+    int executions = 0;
+    bool called = false;
+    auto scheduler = std::make_unique<Scheduler>(
+        Scheduler::defaultDelay,
+        [&](Scheduler::IsCancelled, Scheduler::Completion done) {
+            ++readinessWaits;
+            done(nullptr);
+        },
+        [&](const Scheduler::Request&, Scheduler::Completion done) {
+            ++executions;
+            done(nullptr);
+        },
+        clock);
+    scheduler->schedule(SchedulerRig::save("text"), [&](Scheduler::Outcome) { called = true; });
+    scheduler.reset();
+    clock.advance(2s);
+    EXPECT_EQ(readinessWaits, 0);
+    EXPECT_EQ(executions, 0);
+    EXPECT_FALSE(called);
+}
+
 }  // namespace

@@ -88,6 +88,13 @@ struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
         return banner;
     }
 
+    // The supervisor restarted the pane's connection: no banner, nothing pending, and its toast.
+    static bool restartedIn(PaneView* pane) {
+        return visibleBanners(pane) == 0 && !ReconnectSupervisor::shared().isPending(pane) &&
+               pane->toastText() ==
+                   QStringLiteral("Reconnecting to %1\u2026").arg(LoopbackSSHD::alias);
+    }
+
     LoopbackSSHD server;
     std::shared_ptr<Ombry::Testing::ManualReconnectClock> clock =
         std::make_shared<Ombry::Testing::ManualReconnectClock>();
@@ -117,8 +124,10 @@ TEST_F(ReconnectionTest, BacksOffOverFiveAttemptsThenGivesUp) {
         EXPECT_TRUE(ReconnectSupervisor::shared().isPending(dropped));
         EXPECT_EQ(banner->remaining(), std::int64_t(delay) - std::int64_t(delay - 0.5));
         clock->advance(0.5);
-        ASSERT_TRUE(spinUntil([&] { return tab->focused() != dropped; })) << attempt;
+        ASSERT_TRUE(spinUntil([&] { return restartedIn(dropped); })) << attempt;
+        // ssh starts again in the same pane.
         PaneView* restarted = tab->focused();
+        EXPECT_EQ(restarted, dropped);
         EXPECT_EQ(restarted->toastText(),
                   QStringLiteral("Reconnecting to %1\u2026").arg(LoopbackSSHD::alias));
         EXPECT_EQ(ReconnectSupervisor::shared().attempts(restarted), attempt);
@@ -140,7 +149,7 @@ TEST_F(ReconnectionTest, ReconnectNowRunsOnceAndALongSessionStartsAtOne) {
     ASSERT_NE(banner, nullptr);
     // Return on the banner is "Reconnect Now".
     QTest::keyClick(banner, Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return tab->focused() != dropped; }));
+    ASSERT_TRUE(spinUntil([&] { return restartedIn(dropped); }));
     PaneView* restarted = tab->focused();
     clock->advance(5);
     QApplication::processEvents();
@@ -157,6 +166,30 @@ TEST_F(ReconnectionTest, ReconnectNowRunsOnceAndALongSessionStartsAtOne) {
     // A second drop while the banner shows replaces it: never two banners.
     ASSERT_TRUE(ReconnectSupervisor::shared().paneExited(*restarted, 255, 1));
     EXPECT_EQ(visibleBanners(restarted), 1);
+}
+
+// The restart runs ssh again in the same pane and session, and the host the old connection
+// reported does not carry over to the new one.
+TEST_F(ReconnectionTest, ARestartRelaunchesInPlaceWithTheRemoteContextReset) {
+    PaneView* pane = tab->focused();
+    auto& session = engineSessionOf(pane);
+    const void* sessionBefore = &session;
+    session.sendText("printf '\\033]7;file://old.example/srv\\007'\r");
+    ASSERT_TRUE(spinUntil([&] { return session.remoteContext()->currentHost() == "old.example"; }));
+    ReconnectBanner* banner = drop();
+    ASSERT_NE(banner, nullptr);
+    clock->advance(1);
+    ASSERT_TRUE(spinUntil([&] { return restartedIn(pane); }));
+    EXPECT_EQ(tab->focused(), pane);
+    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{pane});
+    EXPECT_EQ(&pane->session(), sessionBefore);
+    EXPECT_EQ(session.remoteContext()->currentHost(), std::nullopt);
+    EXPECT_FALSE(session.remoteContext()->sawDirectory());
+    ASSERT_TRUE(connected("after-restart"));
+    EXPECT_EQ(session.remoteContext()->currentHost(), std::nullopt);
+    // The new connection's own reports count.
+    session.sendText("printf '\\033]7;file://new.example/srv\\007'\r");
+    EXPECT_TRUE(spinUntil([&] { return session.remoteContext()->currentHost() == "new.example"; }));
 }
 
 TEST_F(ReconnectionTest, StopShowsTheExitBannerAndForgetsTheCount) {

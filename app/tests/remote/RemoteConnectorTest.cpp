@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "OmbryLibrary/ssh/HostProfileStore.h"
+#include "OmbryLibrary/ssh/RemoteShellBootstrap.h"
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
 #include "app/editor/EditorSessionServices.h"
 #include "app/remote/RemoteConnector.h"
@@ -101,7 +104,7 @@ TEST_F(RemoteConnectorTest, OpensASavedHostInANewTabAndANewWindow) {
     const auto profile = Ombry::Testing::loopbackProfile();
     for (const Placement& placement : {Placement::newTab(window), Placement::newWindow()}) {
         const auto before = TerminalWindow::allTerminalWindows().size();
-        RemoteConnector::connect(profile, placement);
+        RemoteConnector::open(profile, placement);
         TerminalWindow* opened = newestWindow(before);
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(opened->title(), QString(LoopbackSSHD::alias));
@@ -120,7 +123,7 @@ TEST_F(RemoteConnectorTest, OpensASavedHostInANewTabAndANewWindow) {
 
 TEST_F(RemoteConnectorTest, NewTabWithoutAWindowGoesToTheKeyTerminalWindow) {
     const auto before = TerminalWindow::allTerminalWindows().size();
-    RemoteConnector::connect(Ombry::Testing::loopbackProfile(), Placement::newTab());
+    RemoteConnector::open(Ombry::Testing::loopbackProfile(), Placement::newTab());
     TerminalWindow* opened = newestWindow(before);
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->tabbedWindows().contains(window));
@@ -131,7 +134,7 @@ TEST_F(RemoteConnectorTest, SplitsToTheRightOutOfZoomInHalves) {
     PaneView* left = tab->focused();
     tab->toggleZoom();
     ASSERT_EQ(tab->zoomed(), left);
-    RemoteConnector::connect(Ombry::Testing::loopbackProfile(), Placement::split(tab));
+    RemoteConnector::open(Ombry::Testing::loopbackProfile(), Placement::split(tab));
     ASSERT_TRUE(spinUntil([&] { return tab->tree().panes().size() == 3; }));
     PaneView* remote = tab->focused();
     EXPECT_NE(remote, left);
@@ -148,7 +151,7 @@ TEST_F(RemoteConnectorTest, AFailedSplitOnlyBeepsButTheConnectionIsRecorded) {
         throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
     });
     const auto panes = tab->tree().panes();
-    RemoteConnector::connect(Ombry::Testing::loopbackProfile(), Placement::split(tab));
+    RemoteConnector::open(Ombry::Testing::loopbackProfile(), Placement::split(tab));
     ASSERT_TRUE(spinUntil([&] { return lastConnected(LoopbackSSHD::alias).has_value(); }));
     QApplication::processEvents();
     EXPECT_EQ(tab->tree().panes(), panes);
@@ -192,7 +195,7 @@ TEST_F(RemoteConnectorTest, PlanFailuresAlertAndRecordNothing) {
         alerts.clear();
         c.arrange();
         const auto windows = TerminalWindow::allTerminalWindows().size();
-        RemoteConnector::connect(c.profile, Placement::newWindow());
+        RemoteConnector::open(c.profile, Placement::newWindow());
         ASSERT_TRUE(spinUntil([&] { return !alerts.empty(); })) << c.message.toStdString();
         EXPECT_EQ(alerts.front().message, c.message);
         EXPECT_EQ(alerts.front().informative, c.informative);
@@ -303,6 +306,25 @@ TEST_F(RemoteConnectorTest, LocalShellsGetTheTypedSSHEnvironment) {
         EXPECT_EQ(variables.count("SSH_AUTH_SOCK") ? variables.at("SSH_AUTH_SOCK") : "", socket);
         delete shell;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The bootstrap is made once, from the installed integration scripts, however many threads ask
+// for it first; every connection gets that one command.
+TEST(RemoteConnectorBootstrap, MadeOnceFromTheInstalledScriptsUnderConcurrentFirstUse) {
+    std::vector<const std::optional<std::string>*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &RemoteConnector::bootstrap(); });
+    for (auto& thread : threads) thread.join();
+    for (const auto* each : seen) EXPECT_EQ(each, seen.front());
+    const auto scripts = OmbryLibrary::RemoteShellBootstrap::Scripts::load();
+    ASSERT_TRUE(scripts) << "the test build installs the integration scripts";
+    EXPECT_EQ(*seen.front(), OmbryLibrary::RemoteShellBootstrap::command(*scripts));
+    ASSERT_TRUE(seen.front()->has_value());
 }
 
 }  // namespace

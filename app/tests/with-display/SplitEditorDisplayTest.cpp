@@ -8,10 +8,12 @@
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
+#include "app/editor/EditorSessionServices.h"
 #include "app/editor/SplitEditorController.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -227,6 +229,82 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
         ASSERT_TRUE(spinUntil([&] { return client.done.load(); }, 20s));
         EXPECT_EQ(client.reply, replyLine(Result::discarded));
     }
+    server.stop();
+}
+
+// The request comes from the shell of the right pane of [A | B], over the editor socket that
+// pane's environment names: the split opens below B, a second request for B is refused, and
+// vim's exit answers the first request and gives the focus back to B.
+TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
+    auto& server = EditorServer::shared();
+    server.setOnRequest(routeEditRequest);
+    server.start();
+    ASSERT_TRUE(server.isListening());
+    ShellWindow shell("bash");
+    ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
+    PaneView* a = shell.pane;
+    Testing::useShellPanes("bash", shell.home.path().toStdString(),
+                           &EditorSessionServices::shared());
+    shell.tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* b = shell.tab->focused();
+    ASSERT_TRUE(ShellWindow::waitForPrompt(b));
+    shell.tab->layoutPanes();
+    const QRect before = b->geometry();
+    const std::string home = shell.home.path().toStdString();
+    std::ofstream(home + "/notes.txt") << "first\n";
+    // One request line from the pane's own identity and the socket its environment names;
+    // the reply line goes to a file.
+    std::ofstream(home + "/request.py")
+        << "import json, os, socket, sys\n"
+           "s = socket.socket(socket.AF_UNIX)\n"
+           "s.connect(os.environ['OMBRY_SOCKET'])\n"
+           "s.sendall((json.dumps({'token': os.environ['OMBRY_TOKEN'], 'path': sys.argv[1],\n"
+           "    'wait': True, 'split': True, 'pane': os.environ['OMBRY_PANE_ID'],\n"
+           "    'editor': 'vim -u NONE'}) + '\\n').encode())\n"
+           "reply = b''\n"
+           "while True:\n"
+           "    chunk = s.recv(512)\n"
+           "    if not chunk: break\n"
+           "    reply += chunk\n"
+           "open(sys.argv[2], 'wb').write(reply)\n";
+    const auto replyOf = [&](const std::string& name) {
+        std::ifstream in(home + "/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto request = [&](const std::string& replyName) {
+        b->focusSurface();
+        QTest::keyClicks(b->surface(), QString::fromStdString("python3 request.py notes.txt " +
+                                                              replyName + " &"));
+        QTest::keyClick(b->surface(), Qt::Key_Return);
+    };
+    request("first.reply");
+    ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().size() == 1; }, 20s));
+    PaneView* e = shell.tab->focused();
+    ASSERT_NE(e, b);
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(e, "first"); }, 20s));
+    shell.tab->layoutPanes();
+    EXPECT_EQ(shell.tab->tree().panes(), (std::vector<PaneView*>{a, b, e}));
+    EXPECT_EQ(e->geometry().left(), before.left());
+    EXPECT_EQ(e->geometry().width(), before.width());
+    EXPECT_GT(e->geometry().top(), b->geometry().bottom());
+    EXPECT_LE(std::abs(b->height() - e->height()), 1);
+    Testing::keepPicture(Testing::onScreen(shell.tab), "split-editor-from-shell");
+
+    request("second.reply");
+    ASSERT_TRUE(spinUntil([&] { return !replyOf("second.reply").empty(); }, 20s));
+    EXPECT_EQ(replyOf("second.reply"),
+              replyLine(Result::refused, "a split editor is already open for this pane"));
+
+    e->focusSurface();
+    typeInto(e, "Osecond");
+    QTest::keyClick(e->surface(), Qt::Key_Escape);
+    enter(e, ":wq");
+    ASSERT_TRUE(spinUntil([&] { return !replyOf("first.reply").empty(); }, 20s));
+    EXPECT_EQ(replyOf("first.reply"), replyLine(Result::saved));
+    EXPECT_TRUE(shell.tab->editorSplits().empty());
+    EXPECT_EQ(shell.tab->tree().panes(), (std::vector<PaneView*>{a, b}));
+    EXPECT_EQ(shell.tab->focused(), b);
+    EXPECT_EQ(b->exitBanner(), nullptr);
     server.stop();
 }
 
