@@ -33,6 +33,7 @@
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/quick/QuickTerminalTargets.h"
+#include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
@@ -81,6 +82,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         TerminalMCPActivityPanel::registerMenuTarget();
         KettrinPaneUsagePanel::registerMenuTarget();
         RemoteSettingsPanel::registerMenuTarget();
+        SSHTmuxPreviewPanel::registerMenuTarget();
         FilesPanel::registerMenuTarget();
         TimelinePanel::registerMenuTarget();
         registerQuickTerminalTargets();
