@@ -242,8 +242,8 @@ TEST_F(SSHTmuxPreviewPanelForm, NoFormOverTheKeyWindowsSheet) {
         window->deleteLater();
         GTEST_SKIP() << "no window activation on this platform";
     }
-    QWidget sheet;
-    window->attachSheet(&sheet);
+    auto* sheet = new QWidget;  // the group takes it
+    window->attachSheet(sheet);
     panel.show();
     EXPECT_TRUE(alerts.empty());
     EXPECT_FALSE(panel.isChoosing());
