@@ -94,13 +94,13 @@ TEST_F(SSHTmuxPreviewChecks, ASavedProfileThatChangedIsRefusedBeforeAndAfterReso
     EXPECT_EQ(onlyFailure(panel), textOf(SSHTmuxPreviewOpenFailure::profileChanged));
 
     // Deleted.
-    alerts.clear();
+    dismissAlerts();
     store.deleteProfile(listed.destination);
     panel.preview(SSHTmuxPreviewSelection::make(listed, "work"));
     EXPECT_EQ(onlyFailure(panel), textOf(SSHTmuxPreviewOpenFailure::profileChanged));
 
     // A new last-connected time alone is no change; an edit while ssh -G runs is.
-    alerts.clear();
+    dismissAlerts();
     store.save(listed);
     store.recordConnected(listed.destination, std::chrono::system_clock::now());
     panel.preview(SSHTmuxPreviewSelection::make(listed, "work"));
@@ -132,7 +132,7 @@ TEST_F(SSHTmuxPreviewChecks, HostsThatCannotStartAPreviewAreRefused) {
          config("hostname 127.0.0.1\n"), SSHTmuxPreviewOpenFailure::agentUnavailable},
     };
     for (const auto& row : rows) {
-        alerts.clear();
+        dismissAlerts();
         row.arrange();
         panel.preview(SSHTmuxPreviewSelection::make(listed, "work"));
         answer(row.resolution);
@@ -157,7 +157,7 @@ TEST_F(SSHTmuxPreviewLiveFailures, UnknownHostKeyMissingSessionAndBannerEachGive
     tmux("new-session -d -s work -x 80 -y 24 /bin/sh");
     const auto listed = savedProfile();
     const auto expectFailure = [&](const std::string& session, SSHTmuxPreviewOpenFailure expected) {
-        alerts.clear();
+        dismissAlerts();
         panel.preview(SSHTmuxPreviewSelection::make(listed, session));
         EXPECT_EQ(onlyFailure(panel), textOf(expected)) << session;
         EXPECT_TRUE(panel.attachments().empty());

@@ -55,11 +55,17 @@ struct TmuxPreviewHost : ::testing::Test {
         store.save(profile);
     }
     void TearDown() override {
-        for (auto& alert : alerts)
-            if (alert) alert->done(0);
+        dismissAlerts();
         SSHTmuxPreviewAlert::onShown = nullptr;
         SSHTmuxPreviewPanel::services() = saved;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Closes the alerts shown so far and forgets them.
+    void dismissAlerts() {
+        for (auto& alert : alerts)
+            if (alert) alert->done(0);
+        alerts.clear();
     }
 
     // The saved profile of the host, as the form would list it.
