@@ -35,6 +35,7 @@
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/persistent/PersistentTerminalController.h"
 #include "app/quick/QuickTerminalTargets.h"
+#include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
@@ -83,6 +84,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
         TerminalMCPActivityPanel::registerMenuTarget();
         KettrinPaneUsagePanel::registerMenuTarget();
         RemoteSettingsPanel::registerMenuTarget();
+        SSHTmuxPreviewPanel::registerMenuTarget();
         FilesPanel::registerMenuTarget();
         TimelinePanel::registerMenuTarget();
         registerQuickTerminalTargets();

@@ -57,6 +57,11 @@ void TabbedWindow::addTabbedWindow(TabbedWindow* window, Order order) {
 }
 
 void TabbedWindow::makeKeyAndOrderFront() {
+    orderFront();
+    if (group_) group_->activateWindow();
+}
+
+void TabbedWindow::orderFront() {
     if (closed_) return;
     if (!group_) {
         auto* group = new TabGroupWindow(contentSize_);
@@ -66,7 +71,6 @@ void TabbedWindow::makeKeyAndOrderFront() {
     if (group_->isMinimized()) group_->showNormal();
     group_->show();
     group_->raise();
-    group_->activateWindow();
 }
 
 void TabbedWindow::center() {

@@ -46,6 +46,8 @@ class TabbedWindow : public QObject {
     virtual void addTabbedWindow(TabbedWindow* window, Order order);
     // Shows this window: in a new group of its own when it has none, selected, active.
     void makeKeyAndOrderFront();
+    // The same, but the key window stays key.
+    void orderFront();
     void center();
     void miniaturize();
     // Takes this tab out of its group into a new group of its own.

@@ -163,7 +163,10 @@ void TmuxNativeAttachmentCoordinator::install(const TermSession::TmuxInventory& 
         visibleInventory_ = inventory;
         if (windowHosts_) windowHosts_->commit();
     });
-    if (committed && onPresentationChanged) onPresentationChanged();
+    // A copy: the handler may replace itself.
+    if (committed) {
+        if (const auto changed = onPresentationChanged) changed();
+    }
 }
 
 void TmuxNativeAttachmentCoordinator::presentationFailed(std::uint64_t epoch) {
@@ -191,7 +194,7 @@ void TmuxNativeAttachmentCoordinator::finish(End end) {
     parts_.retire();
     if (windowHosts_) windowHosts_->removeAll();
     presentation_.reset();
-    if (onPresentationChanged) onPresentationChanged();
+    if (const auto changed = onPresentationChanged) changed();
 }
 
 bool TmuxNativeAttachmentCoordinator::requestDetach() {

@@ -14,7 +14,7 @@ namespace {
 
 // Targets of features this build does not have yet, and the activity item's, which the
 // desktop integration registers at a later launch step.
-const std::set<std::string> notBuiltYet = {"SSHTmuxPreviewPanel", "MenuBarActivity"};
+const std::set<std::string> notBuiltYet = {"MenuBarActivity"};
 
 TEST(ConfigurationAppServicesTest, EveryNamedTargetOfTheMainMenuIsRegistered) {
     Testing::qtApp();

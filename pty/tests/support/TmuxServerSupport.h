@@ -1,10 +1,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,11 +25,16 @@ inline constexpr const char* tmuxPath = "/usr/bin/tmux";
 class TmuxServer {
   public:
     TmuxServer() : socket_((folder_.path / "sock").string()) {}
+    // The server that a tmux run with TMUX_TMPDIR set to temporaryFolder() reaches by default,
+    // as a host's own tmux does: the socket "default" in the private folder "tmux-<uid>".
+    struct AtDefaultSocket {};
+    explicit TmuxServer(AtDefaultSocket) : socket_(defaultSocketIn(folder_.path)) {}
     ~TmuxServer() { run({"kill-server"}); }
     TmuxServer(const TmuxServer&) = delete;
     TmuxServer& operator=(const TmuxServer&) = delete;
 
     const std::string& socket() const { return socket_; }
+    std::string temporaryFolder() const { return folder_.path.string(); }
 
     // Runs a tmux command line, its words split at white space.
     std::string runLine(const std::string& line) const {
@@ -76,6 +83,12 @@ class TmuxServer {
     }
 
   private:
+    static std::string defaultSocketIn(const std::filesystem::path& folder) {
+        const auto own = folder / ("tmux-" + std::to_string(::getuid()));
+        ::mkdir(own.c_str(), 0700);
+        return (own / "default").string();
+    }
+
     TermPTY::Testing::Process::TemporaryFolder folder_;
     std::string socket_;
 };

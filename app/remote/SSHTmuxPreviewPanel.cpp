@@ -1,0 +1,309 @@
+#include "app/remote/SSHTmuxPreviewPanel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <stdexcept>
+#include <thread>
+
+#include "OmbryLibrary/ssh/SSHAgentSetting.h"
+#include "OmbryLibrary/ssh/SSHResolver.h"
+#include "OmbryLibrary/ssh/UserHome.h"
+#include "app/history/HistoryPrivacyAlerts.h"
+#include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuTarget.h"
+#include "app/remote/SSHHostsPanel.h"
+#include "app/remote/SSHTmuxPreviewAlert.h"
+#include "app/remote/SSHTmuxPreviewForm.h"
+#include "app/remote/SSHTmuxPreviewTexts.h"
+#include "app/settings/AppDefaults.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabgroup/TabbedWindow.h"
+#include "app/tmux/TmuxNativeRendererFactory.h"
+#include "app/tmux/TmuxNativeWindowHosts.h"
+#include "app/tmux/TmuxPreviewOpening.h"
+
+namespace Ombry {
+
+using SSHTmuxPreviewTexts::localized;
+
+// What the chained presentation handler of one running preview holds.
+struct SSHTmuxPreviewPanel::Watch {
+    AttachmentID attachmentID;
+    std::weak_ptr<TmuxNativeAttachmentCoordinator> coordinator;
+    QPointer<TmuxNativeAttachmentPresenter> presenter;
+    std::shared_ptr<TermSession::TmuxPreviewPipeTransport> transport;
+    // A preview window has been shown; never goes back.
+    bool shown = false;
+    bool ended = false;
+};
+
+namespace {
+
+void resolveOffMainThread(const std::string& destination, std::optional<std::int64_t> port,
+                          std::function<void(SSHTmuxPreviewPanel::Resolution)> completion) {
+    std::thread([destination, port, completion = std::move(completion)] {
+        SSHTmuxPreviewPanel::Resolution resolution;
+        try {
+            resolution = OmbryLibrary::SSHResolver::shared().resolveBlocking(destination, port);
+        } catch (...) {
+            resolution = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            qApp, [completion, resolution] { completion(resolution); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+// The launch plan's Corsalis failure is the agent's; every other refusal the profile's.
+SSHTmuxPreviewOpenFailure planFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const OmbryLibrary::SSHLaunchPlan::Failure& failure) {
+        if (failure.failureCase() == OmbryLibrary::SSHLaunchPlan::FailureCase::corsalisUnavailable)
+            return SSHTmuxPreviewOpenFailure::agentUnavailable;
+    } catch (...) {
+    }
+    return SSHTmuxPreviewOpenFailure::unsupportedProfile;
+}
+
+// The key window when it shows no sheet; none otherwise.
+TabbedWindow* keyWindowWithoutSheet() {
+    auto* key = TabGroupWindow::keyWindow();
+    return key && !key->attachedSheet() ? key : nullptr;
+}
+
+}  // namespace
+
+SSHTmuxPreviewPanel::Services& SSHTmuxPreviewPanel::services() {
+    static Services services{
+        []() -> OmbryLibrary::HostProfileStore& {
+            return OmbryLibrary::HostProfileStore::shared();
+        },
+        resolveOffMainThread,
+        OmbryLibrary::SSHLaunchPlan::sshExecutable,
+        std::nullopt,
+        [] { SSHHostsPanel::shared().show(); },
+    };
+    return services;
+}
+
+SSHTmuxPreviewPanel& SSHTmuxPreviewPanel::shared() {
+    static auto* panel = new SSHTmuxPreviewPanel;
+    return *panel;
+}
+
+SSHTmuxPreviewPanel::SSHTmuxPreviewPanel() = default;
+
+SSHTmuxPreviewPanel::~SSHTmuxPreviewPanel() {
+    // The presenters are children of the panel; they close their windows as they go.
+    attachments_.clear();
+}
+
+void SSHTmuxPreviewPanel::registerMenuTarget() {
+    static MenuTarget target({{"show:", [](int) { shared().show(); }}});
+    MenuDispatcher::shared().registerTarget(targetName, &target);
+}
+
+void SSHTmuxPreviewPanel::show() {
+    if (choosing_) return;
+    auto* key = TabGroupWindow::keyWindow();
+    if (key && key->attachedSheet()) return;
+
+    auto& store = services().store();
+    store.reload();
+    auto form = std::make_shared<SSHTmuxPreviewForm>(store.allProfiles());
+    const bool offersProfiles = !form->profiles().empty();
+    auto* alert = new SSHTmuxPreviewAlert(
+        localized("Preview tmux Session"),
+        offersProfiles ? localized("Choose a saved SSH profile and enter the name of an existing "
+                                   "tmux session. The preview is read-only.")
+                       : localized("Save an SSH profile in SSH Hosts before opening a preview."),
+        localized("Cancel"), offersProfiles ? localized("Preview") : localized("Open SSH Hosts…"),
+        SSHTmuxPreviewAlert::FirstKey::escape);
+    if (offersProfiles) {
+        HistoryPrivacyAlerts::addAccessory(alert, form->makeAccessoryView());
+        form->setPreviewButton(alert->secondButton());
+    }
+    choosing_ = true;
+    QPointer<SSHTmuxPreviewPanel> self(this);
+    alert->run(key, [self, form](int answer) {
+        if (self) self->handleFormResponse(answer, *form);
+    });
+    if (offersProfiles) form->sessionField()->setFocus();
+}
+
+void SSHTmuxPreviewPanel::handleFormResponse(int answer, SSHTmuxPreviewForm& form) {
+    choosing_ = false;
+    if (answer != SSHTmuxPreviewAlert::secondAnswer) return;
+    if (form.profiles().empty()) {
+        if (services().openHosts) services().openHosts();
+        return;
+    }
+    std::optional<SSHTmuxPreviewSelection> selection;
+    try {
+        selection = SSHTmuxPreviewSelection::make(form.selectedProfile(), form.sessionText());
+    } catch (const SSHTmuxPreviewSelection::Failure&) {
+        return;
+    }
+    QPointer<SSHTmuxPreviewPanel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, selection = *selection] {
+            if (self) self->preview(selection);
+        },
+        Qt::QueuedConnection);
+}
+
+bool SSHTmuxPreviewPanel::savedProfileUnchanged(const SSHTmuxPreviewSelection& selection) {
+    auto& store = services().store();
+    store.reload();
+    auto saved = store.profile(selection.profile.destination);
+    if (!saved) return false;
+    // A new last-connected time alone is no change.
+    saved->lastConnected = selection.profile.lastConnected;
+    return *saved == selection.profile;
+}
+
+void SSHTmuxPreviewPanel::preview(const SSHTmuxPreviewSelection& selection) {
+    if (!savedProfileUnchanged(selection)) {
+        showFailure(OpenFailure::profileChanged);
+        return;
+    }
+    QPointer<SSHTmuxPreviewPanel> self(this);
+    services().resolve(selection.profile.destination, selection.profile.port,
+                       [self, selection](Resolution resolution) {
+                           if (self) self->resolved(selection, std::move(resolution));
+                       });
+}
+
+OmbryLibrary::SSHLaunchPlan::Context SSHTmuxPreviewPanel::context(
+    const OmbryLibrary::SSHResolvedConfig& resolved) {
+    const std::string home = services().home.value_or(OmbryLibrary::userHome());
+    OmbryLibrary::SSHLaunchPlan::Context context;
+    context.resolved = resolved;
+    context.controlDirectory = OmbryLibrary::SSHLaunchPlan::controlDirectory(home);
+    context.home = home;
+    context.multiplex = false;
+    context.agentSetting = OmbryLibrary::SSHAgentSetting::load(AppDefaults::shared());
+    return context;
+}
+
+void SSHTmuxPreviewPanel::resolved(const SSHTmuxPreviewSelection& selection,
+                                   Resolution resolution) {
+    if (const auto* error = std::get_if<std::exception_ptr>(&resolution)) {
+        showFailure(planFailure(*error));
+        return;
+    }
+    // The profile may have changed while ssh -G ran.
+    if (!savedProfileUnchanged(selection)) {
+        showFailure(OpenFailure::profileChanged);
+        return;
+    }
+    std::optional<OmbryLibrary::SSHTmuxPreviewPlan> plan;
+    try {
+        plan = OmbryLibrary::SSHTmuxPreviewPlan::make(
+            selection.profile, selection.session,
+            context(std::get<OmbryLibrary::SSHResolvedConfig>(resolution)));
+    } catch (...) {
+        showFailure(planFailure(std::current_exception()));
+        return;
+    }
+    plan->executable = services().sshProgram;
+    try {
+        launch(*plan);
+    } catch (...) {
+        showFailure(OpenFailure::connectionFailed);
+    }
+}
+
+void SSHTmuxPreviewPanel::launch(const OmbryLibrary::SSHTmuxPreviewPlan& plan) {
+    using Renderer = TmuxNativeRendererFactory::Renderer;
+    auto transport = TmuxPreviewOpening::transport(plan);
+    auto coordinator = TmuxNativeWindowHosts::attach<Renderer>(
+        transport, TermSession::TmuxControlFraming::terminal, plan.session,
+        TmuxNativeRendererFactory::forOpening());
+    QPointer<SSHTmuxPreviewPanel> self(this);
+    auto* presenter = new TmuxNativeAttachmentPresenter(
+        [transport] { return transport; },
+        [coordinator](TmuxNativeAttachmentPresenter::Transport) { return coordinator; },
+        [self](TabbedWindow& window, std::function<void(bool)> completion) {
+            if (self)
+                self->confirmDetach(window, std::move(completion));
+            else
+                completion(false);
+        },
+        // In front, but the user's key window stays key.
+        [](TabbedWindow& window) { window.orderFront(); });
+    presenter->setParent(this);
+    presenter->open();
+    if (!presenter->coordinator()) {
+        delete presenter;
+        throw std::runtime_error("The tmux preview could not be opened.");
+    }
+    attachments_[coordinator->attachmentID()] = presenter;
+
+    auto watch = std::make_shared<Watch>();
+    watch->attachmentID = coordinator->attachmentID();
+    watch->coordinator = coordinator;
+    watch->presenter = presenter;
+    watch->transport = transport;
+    coordinator->onPresentationChanged = [presenterHandler = coordinator->onPresentationChanged,
+                                          self, watch] {
+        if (presenterHandler) presenterHandler();
+        presentationDidChange(self, watch);
+    };
+}
+
+void SSHTmuxPreviewPanel::presentationDidChange(const QPointer<SSHTmuxPreviewPanel>& panel,
+                                                const std::shared_ptr<Watch>& watch) {
+    const auto coordinator = watch->coordinator.lock();
+    TmuxNativeAttachmentPresenter* presenter = watch->presenter.data();
+    if (!coordinator || !presenter || watch->ended) return;
+    if (!presenter->orderedWindows().isEmpty()) watch->shown = true;
+    const auto& end = coordinator->end();
+    if (!end) return;
+    watch->ended = true;
+    if (panel) {
+        panel->attachments_.erase(watch->attachmentID);
+        // Not now: the coordinator is still reporting from inside its own call.
+        presenter->deleteLater();
+    }
+    if (watch->shown) return;
+    const auto reason = SSHTmuxPreviewOpenFailures::reason(
+        *end, watch->transport->diagnostic(), presenter->presentationFailed());
+    if (!reason) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [panel, failure = *reason] {
+            if (panel) panel->showFailure(failure);
+        },
+        Qt::QueuedConnection);
+}
+
+void SSHTmuxPreviewPanel::showFailure(OpenFailure failure) {
+    auto* alert = new SSHTmuxPreviewAlert(
+        localized(SSHTmuxPreviewOpenFailures::message),
+        localized(SSHTmuxPreviewOpenFailures::informativeText(failure)), localized("Close"),
+        localized("Open SSH Hosts…"), SSHTmuxPreviewAlert::FirstKey::returnKey);
+    alert->run(keyWindowWithoutSheet(), [](int answer) {
+        if (answer == SSHTmuxPreviewAlert::secondAnswer && services().openHosts)
+            services().openHosts();
+    });
+}
+
+void SSHTmuxPreviewPanel::confirmDetach(TabbedWindow& window,
+                                        std::function<void(bool)> completion) {
+    if (window.attachedSheet()) {
+        completion(false);
+        return;
+    }
+    auto* alert = new SSHTmuxPreviewAlert(
+        localized("Detach from tmux?"),
+        localized("The tmux session and programs continue running after you detach."),
+        localized("Keep Connected"), localized("Detach"), SSHTmuxPreviewAlert::FirstKey::escape);
+    alert->run(&window, [completion = std::move(completion)](int answer) {
+        completion(answer == SSHTmuxPreviewAlert::secondAnswer);
+    });
+}
+
+}  // namespace Ombry

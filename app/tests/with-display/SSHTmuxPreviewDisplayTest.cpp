@@ -1,0 +1,145 @@
+// The tmux preview end to end on a real X server: the form picks the loopback sshd's saved host
+// and types a session name, the preview runs the hardened plan through ssh to a real tmux on the
+// host, and the session's windows appear as read-only native tabs with tmux's titles, splits and
+// pane text (kept as a picture); typing, pasting and dropping reach nothing on the host, and
+// closing a tab asks before it detaches, leaving the session running.
+#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
+// (keep)
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TmuxPreviewHost.h"
+#include "app/tmux/TmuxNativeRendererFactory.h"
+#include "app/tmux/TmuxNativeTabWindow.h"
+#include "app/tmux/TmuxNativeWindowHost.h"
+#include "app/tmux/TmuxNativeWindowHosts.h"
+
+namespace {
+
+using Ombry::TmuxNativeAttachmentPresenter;
+using Ombry::Testing::spinUntil;
+using Renderer = Ombry::TmuxNativeRendererFactory::Renderer;
+
+struct SSHTmuxPreviewDisplay : Ombry::Testing::TmuxPreviewHost {
+    void SetUp() override {
+        TmuxPreviewHost::SetUp();
+        tmux("new-session -d -s work -x 80 -y 24 /bin/sh");
+        tmux("split-window -h -t work:0 /bin/sh");
+        tmux("new-window -t work: /bin/sh");
+        tmux("select-window -t work:0");
+        server.run({"send-keys", "-t", "work:0.0", "echo preview-marker", "Enter"});
+        // The saved profile's own session is another one: the typed name is what counts.
+        auto profile = savedProfile();
+        profile.tmuxSession = "main";
+        store.save(profile);
+    }
+
+    TmuxNativeAttachmentPresenter* presenter() const {
+        return panel.attachments().empty() ? nullptr : panel.attachments().begin()->second.data();
+    }
+    QStringList titles() const {
+        QStringList out;
+        if (auto* shown = presenter())
+            for (auto* window : shown->orderedWindows()) out << window->title();
+        return out;
+    }
+    // The text tmux's first pane of window 0 shows in the preview.
+    std::string previewedText(const Ombry::TmuxNativeProjection::PaneID& pane) const {
+        const auto runtime = presenter()->coordinator()->runtime<Renderer>();
+        const auto installed = runtime ? runtime->pane(pane) : std::nullopt;
+        std::string text;
+        if (installed)
+            for (const auto& line : installed->surface->engine()->viewportLines()) text += line + "\n";
+        return text;
+    }
+    std::string hostPane() { return tmux("capture-pane -p -t work:0.0"); }
+};
+
+TEST_F(SSHTmuxPreviewDisplay, PreviewsTheSessionReadOnlyAndDetachesOnRequest) {
+    ASSERT_TRUE(spinUntil([&] { return hostPane().find("preview-marker") != std::string::npos; }));
+    panel.show();
+    ASSERT_EQ(alerts.size(), 1u);
+    alerts.front()->findChild<QComboBox*>()->setCurrentIndex(1);
+    alerts.front()->findChild<QLineEdit*>()->setText("work");
+    alerts.front()->secondButton()->click();
+
+    ASSERT_TRUE(spinUntil([&] { return titles().size() == 2; }, std::chrono::seconds(30)))
+        << (alerts.size() > 1 && alerts.back() ? alerts.back()->informativeText().toStdString()
+                                                : std::string());
+    EXPECT_EQ(titles(), QStringList({"tmux \u00B7 0", "tmux \u00B7 1"}));
+    auto* window = presenter()->orderedWindows().front();
+    auto* host = window->host();
+    ASSERT_EQ(host->visiblePaneIDs().size(), 2u);
+    EXPECT_DOUBLE_EQ(host->layoutTree()->root()->ratio, 40.0 / 79.0);
+    const auto left = host->visiblePaneIDs()[0];
+    ASSERT_TRUE(spinUntil(
+        [&] { return previewedText(left).find("preview-marker") != std::string::npos; }))
+        << previewedText(left);
+    // Output after the attachment reaches the pane live.
+    server.run({"send-keys", "-t", "work:0.0", "echo live-marker", "Enter"});
+    ASSERT_TRUE(
+        spinUntil([&] { return previewedText(left).find("live-marker") != std::string::npos; }));
+
+    QWidget* group = window->tabGroup();
+    ASSERT_TRUE(spinUntil([&] { return group->windowHandle() && group->windowHandle()->isExposed(); }));
+    Ombry::Testing::spinFor(std::chrono::milliseconds(300));
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(group), "tmux-preview-over-ssh");
+
+    // Typing, pasting and dropping into the pane view change nothing on the host.
+    auto* view = presenter()->coordinator()->windowHosts()->cache().view(left);
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClicks(view, "echo typed-text");
+    QTest::keyClick(view, Qt::Key_Return);
+    QGuiApplication::clipboard()->setText("echo pasted-text\n");
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QMimeData dropped;
+    dropped.setText("echo dropped-text\n");
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    server.run({"send-keys", "-t", "work:0.0", "echo after-input", "Enter"});
+    ASSERT_TRUE(spinUntil([&] { return hostPane().find("after-input") != std::string::npos; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return previewedText(left).find("after-input") != std::string::npos; }));
+    const auto shown = hostPane();
+    for (const char* never : {"typed-text", "pasted-text", "dropped-text"})
+        EXPECT_EQ(shown.find(never), std::string::npos) << never << "\n" << shown;
+
+    // tmux adds and closes windows: the tabs follow.
+    tmux("new-window -t work: /bin/sh");
+    ASSERT_TRUE(spinUntil([&] { return titles().size() == 3; }));
+    tmux("kill-window -t work:2");
+    ASSERT_TRUE(spinUntil([&] { return titles().size() == 2; }));
+
+    // Closing asks; "Keep Connected" keeps the preview, "Detach" ends it without an alert.
+    const auto asked = alerts.size();
+    window = presenter()->orderedWindows().front();
+    window->performClose();
+    ASSERT_EQ(alerts.size(), asked + 1);
+    EXPECT_EQ(alerts.back()->text(), "Detach from tmux?");
+    EXPECT_EQ(alerts.back()->informativeText(),
+              "The tmux session and programs continue running after you detach.");
+    EXPECT_EQ(window->attachedSheet(), alerts.back().data());
+    alerts.back()->firstButton()->click();  // "Keep Connected"
+    EXPECT_FALSE(window->isClosed());
+    window->performClose();
+    ASSERT_EQ(alerts.size(), asked + 2);
+    EXPECT_EQ(alerts.back()->secondButton()->text(), "Detach");
+    alerts.back()->secondButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return panel.attachments().empty(); }));
+    Ombry::Testing::spinFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(alerts.size(), asked + 2);  // no failure alert
+    EXPECT_EQ(tmux("display-message -p -t work #{session_name}"), "work\n");
+}
+
+}  // namespace
