@@ -36,7 +36,6 @@ void ensureBenchApplication() {
 }
 
 BenchGLSurface::BenchGLSurface() {
-    ensureBenchApplication();
     surface_.setFormat(coreFormat());
     surface_.create();
 }

@@ -24,6 +24,10 @@ class BenchGLSurface final {
     QOffscreenSurface& surface() { return surface_; }
 
   private:
+    // Made before the surface: a surface constructed without the application has no screen.
+    struct Application {
+        Application() { ensureBenchApplication(); }
+    } application_;
     QOffscreenSurface surface_;
 };
 

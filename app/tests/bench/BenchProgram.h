@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ inline ProgramRun runOmbry(const std::vector<std::string>& arguments,
     QProcessEnvironment windowless = environment;
     if (!windowless.contains(QStringLiteral("DISPLAY")))
         windowless.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A private runtime folder (mode 0700), so that Qt has nothing to say about the caller's.
+    QTemporaryDir runtime;
+    if (runtime.isValid()) windowless.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     process.setProcessEnvironment(windowless);
     process.start(QString::fromUtf8(OMBRY_PROGRAM), list);
     ProgramRun run;

@@ -94,7 +94,7 @@ TEST(InlineModelBenchmarkTest, OverTheBudgetAndTheLinesOfLaterRuns) {
     EXPECT_EQ(lines.back().substr(0, lines.back().find(" · gate")),
               "warm (25): p50 100 ms · p95 351 ms · max 351 ms · budget 350 ms → OVER");
     EXPECT_TRUE(source.model->prompts[20].ends_with("git com"));
-    EXPECT_TRUE(source.model->prompts[24].ends_with("tar -x"));
+    EXPECT_TRUE(source.model->prompts[24].ends_with("find . -na"));  // run 24 takes entry 24 mod 20
     EXPECT_EQ(lines[2].rfind("rejected for \"git com\": \"git com\"", 0), 0u) << lines[2];
 }
 

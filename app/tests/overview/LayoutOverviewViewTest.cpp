@@ -218,7 +218,11 @@ TEST_F(LayoutOverviewViewTest, MovingATabsLastPaneClosesItsWindowAndTheCardGoes)
     // A card of the closed tab, if still listed, counts nothing; a new rebuild drops it.
     for (OverviewTabCard* card : view->cards()) EXPECT_FALSE(card->accessibilityLabel().isEmpty());
     view->reloadCards();
-    EXPECT_EQ(titles(view), (std::vector<QString>{"three", "one"}));
+    // The moved pane is focused in "three", whose window title now follows C's terminal title.
+    EXPECT_EQ(three->title(), "two");
+    std::vector<TerminalWindow*> windows;
+    for (OverviewTabCard* card : view->cards()) windows.push_back(card->tabWindow());
+    EXPECT_EQ(windows, (std::vector<TerminalWindow*>{three, one}));
 }
 
 TEST_F(LayoutOverviewViewTest, CommandArrowsReorderTabsWithinTheirWindow) {

@@ -172,14 +172,18 @@ TEST_F(ReconnectionTest, ReconnectNowRunsOnceAndALongSessionStartsAtOne) {
 // reported does not carry over to the new one.
 TEST_F(ReconnectionTest, ARestartRelaunchesInPlaceWithTheRemoteContextReset) {
     PaneView* pane = tab->focused();
+    // Not replaced: a new pane could take the old one's address once it is gone.
+    QPointer<PaneView> samePane(pane);
     auto& session = engineSessionOf(pane);
-    const void* sessionBefore = &session;
+    // Compared as the pane's session interface: that base lies at an offset in the engine session.
+    const PaneSession* sessionBefore = &session;
     session.sendText("printf '\\033]7;file://old.example/srv\\007'\r");
     ASSERT_TRUE(spinUntil([&] { return session.remoteContext()->currentHost() == "old.example"; }));
     ReconnectBanner* banner = drop();
     ASSERT_NE(banner, nullptr);
     clock->advance(1);
     ASSERT_TRUE(spinUntil([&] { return restartedIn(pane); }));
+    ASSERT_TRUE(samePane);
     EXPECT_EQ(tab->focused(), pane);
     EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{pane});
     EXPECT_EQ(&pane->session(), sessionBefore);

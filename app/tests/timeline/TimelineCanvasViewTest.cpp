@@ -63,7 +63,8 @@ QColor pixel(const QImage& image, QPoint point) {
 TEST_F(TimelineCanvasViewTest, DrawsBarsColouredByOutcomeChipsAndTicks) {
     const QImage image = canvas.grab().toImage();
     keepPicture(image, "timeline-canvas");
-    const QColor succeeded = pixel(image, barPoint("make build", 20));
+    // Left of the bar's text, which is drawn within it.
+    const QColor succeeded = pixel(image, barPoint("make build", 2));
     EXPECT_GT(succeeded.green(), succeeded.red() + 60) << succeeded.name().toStdString();
     const QColor failed = pixel(image, barPoint("cargo test", 15));
     EXPECT_GT(failed.red(), failed.green() + 60) << failed.name().toStdString();

@@ -82,13 +82,12 @@ TEST_F(SSHTmuxPreviewDisplay, PreviewsTheSessionReadOnlyAndDetachesOnRequest) {
     ASSERT_EQ(host->visiblePaneIDs().size(), 2u);
     EXPECT_DOUBLE_EQ(host->layoutTree()->root()->ratio, 40.0 / 79.0);
     const auto left = host->visiblePaneIDs()[0];
-    ASSERT_TRUE(spinUntil(
-        [&] { return previewedText(left).find("preview-marker") != std::string::npos; }))
-        << previewedText(left);
-    // Output after the attachment reaches the pane live.
+    // tmux sends a control client no output written before it attached, so the pane starts
+    // empty; what the pane prints after the attachment reaches it live.
     server.run({"send-keys", "-t", "work:0.0", "echo live-marker", "Enter"});
     ASSERT_TRUE(
-        spinUntil([&] { return previewedText(left).find("live-marker") != std::string::npos; }));
+        spinUntil([&] { return previewedText(left).find("live-marker") != std::string::npos; }))
+        << previewedText(left);
 
     QWidget* group = window->tabGroup();
     ASSERT_TRUE(spinUntil([&] { return group->windowHandle() && group->windowHandle()->isExposed(); }));

@@ -252,15 +252,15 @@ TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     const QRect before = b->geometry();
     const std::string home = shell.home.path().toStdString();
     std::ofstream(home + "/notes.txt") << "first\n";
-    // One request line from the pane's own identity and the socket its environment names;
-    // the reply line goes to a file.
+    // One request line from the pane's own identity and the socket its environment names, with
+    // the path made absolute as the command-line tool does; the reply line goes to a file.
     std::ofstream(home + "/request.py")
         << "import json, os, socket, sys\n"
            "s = socket.socket(socket.AF_UNIX)\n"
            "s.connect(os.environ['OMBRY_SOCKET'])\n"
-           "s.sendall((json.dumps({'token': os.environ['OMBRY_TOKEN'], 'path': sys.argv[1],\n"
-           "    'wait': True, 'split': True, 'pane': os.environ['OMBRY_PANE_ID'],\n"
-           "    'editor': 'vim -u NONE'}) + '\\n').encode())\n"
+           "s.sendall((json.dumps({'token': os.environ['OMBRY_TOKEN'],\n"
+           "    'path': os.path.abspath(sys.argv[1]), 'wait': True, 'split': True,\n"
+           "    'pane': os.environ['OMBRY_PANE_ID'], 'editor': 'vim -u NONE'}) + '\\n').encode())\n"
            "reply = b''\n"
            "while True:\n"
            "    chunk = s.recv(512)\n"
