@@ -12,21 +12,6 @@
 namespace Ombry {
 namespace {
 
-class OverlayAccessible final : public ListedChildrenAccessible {
-  public:
-    explicit OverlayAccessible(ArrangeModeView* view)
-        : ListedChildrenAccessible(view, QAccessible::Grouping) {}
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return QStringLiteral("Arrange panes");
-        return ListedChildrenAccessible::text(kind);
-    }
-
-  private:
-    std::vector<QWidget*> listed() const override {
-        return static_cast<ArrangeModeView*>(widget())->accessibilityChildren();
-    }
-};
-
 class CardAccessible final : public QAccessibleWidget {
   public:
     explicit CardAccessible(LayoutCardView* card) : QAccessibleWidget(card, QAccessible::Button) {}
@@ -67,7 +52,9 @@ class CardAccessible final : public QAccessibleWidget {
 
 QAccessibleInterface* arrangeFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("Ombry::ArrangeModeView"))
-        if (auto* view = qobject_cast<ArrangeModeView*>(object)) return new OverlayAccessible(view);
+        if (auto* view = qobject_cast<ArrangeModeView*>(object))
+            return new NamedOverlayAccessible<ArrangeModeView>(view,
+                                                               QStringLiteral("Arrange panes"));
     if (className == QLatin1String("Ombry::LayoutCardView"))
         if (auto* card = qobject_cast<LayoutCardView*>(object)) return new CardAccessible(card);
     if (auto* widget = qobject_cast<QWidget*>(object);

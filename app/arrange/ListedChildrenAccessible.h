@@ -1,10 +1,12 @@
 // An accessibility interface whose children are a list its subclass gives, in that order, rather
-// than the widget's own children: the arrange overlay and the pane groups use it.
+// than the widget's own children: the arrange and overview overlays and the pane groups use it.
 #pragma once
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QString>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 namespace Ombry {
@@ -28,6 +30,24 @@ class ListedChildrenAccessible : public QAccessibleWidget {
 
   protected:
     virtual std::vector<QWidget*> listed() const = 0;
+};
+
+// A tool's overlay as a named group whose children are the view's accessibility children.
+template <typename View>
+class NamedOverlayAccessible final : public ListedChildrenAccessible {
+  public:
+    NamedOverlayAccessible(View* view, QString name)
+        : ListedChildrenAccessible(view, QAccessible::Grouping), name_(std::move(name)) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return name_;
+        return ListedChildrenAccessible::text(kind);
+    }
+
+  private:
+    std::vector<QWidget*> listed() const override {
+        return static_cast<View*>(widget())->accessibilityChildren();
+    }
+    QString name_;
 };
 
 }  // namespace Ombry

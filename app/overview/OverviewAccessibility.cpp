@@ -11,21 +11,6 @@
 namespace Ombry {
 namespace {
 
-class OverviewAccessible final : public ListedChildrenAccessible {
-  public:
-    explicit OverviewAccessible(LayoutOverviewView* view)
-        : ListedChildrenAccessible(view, QAccessible::Grouping) {}
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return QStringLiteral("Layout overview");
-        return ListedChildrenAccessible::text(kind);
-    }
-
-  private:
-    std::vector<QWidget*> listed() const override {
-        return static_cast<LayoutOverviewView*>(widget())->accessibilityChildren();
-    }
-};
-
 class CardAccessible final : public QAccessibleWidget {
   public:
     explicit CardAccessible(OverviewTabCard* card)
@@ -51,7 +36,8 @@ class CardAccessible final : public QAccessibleWidget {
 QAccessibleInterface* overviewFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("Ombry::LayoutOverviewView"))
         if (auto* view = qobject_cast<LayoutOverviewView*>(object))
-            return new OverviewAccessible(view);
+            return new NamedOverlayAccessible<LayoutOverviewView>(
+                view, QStringLiteral("Layout overview"));
     if (className == QLatin1String("Ombry::OverviewTabCard"))
         if (auto* card = qobject_cast<OverviewTabCard*>(object)) return new CardAccessible(card);
     return nullptr;
