@@ -40,6 +40,12 @@ std::optional<std::filesystem::path> LocalModelInstallation::usableOwnFile() con
     return file;
 }
 
+std::optional<std::filesystem::path> LocalModelInstallation::modelFile() const {
+    if (auto own = usableOwnFile()) return own;
+    if (installer_.isInstalled()) return installer_.modelFile();
+    return std::nullopt;
+}
+
 bool LocalModelInstallation::isInstalled() const {
     return usableOwnFile() || installer_.isInstalled();
 }

@@ -21,6 +21,8 @@ class LocalModelInstallation final : public LocalModelController::Installation {
 
     // The own file, when the setting names one that passes the structural check.
     std::optional<std::filesystem::path> usableOwnFile() const;
+    // The file a model would load now: the usable own file, else the installed pinned model.
+    std::optional<std::filesystem::path> modelFile() const;
 
     bool isInstalled() const override;
     OmbryAsync::Awaitable<void> install(

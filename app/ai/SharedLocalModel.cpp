@@ -9,18 +9,33 @@
 #include "OmbryLibrary/ai/localmodel/URLSessionModelFetcher.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppDefaults.h"
+#include "platform/foundation_models/LocalLanguageModelBackend.h"
+#include "platform/foundation_models/SystemLanguageModel.h"
 
 namespace Ombry {
 
-std::shared_ptr<OmbryLibrary::LocalModelController> sharedLocalModel() {
-    static const auto controller = [] {
+std::shared_ptr<OmbryLibrary::LocalModelInstallation> sharedLocalModelInstallation() {
+    static const auto installation = [] {
         OmbryLibrary::LocalModelInstaller installer(
             OmbryLibrary::LocalModelSpec::pinned(),
             OmbryLibrary::LocalModelInstaller::defaultRoot(),
             std::make_shared<OmbryLibrary::URLSessionModelFetcher>());
-        auto installation = std::make_shared<OmbryLibrary::LocalModelInstallation>(
-            std::move(installer),
-            [] { return OmbryLibrary::ownModelFile(AppConfiguration::shared().values()); });
+        return std::make_shared<OmbryLibrary::LocalModelInstallation>(std::move(installer), [] {
+            return OmbryLibrary::ownModelFile(AppConfiguration::shared().values());
+        });
+    }();
+    return installation;
+}
+
+void installSystemLanguageModel() {
+    OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(
+        OmbryFoundationModels::LocalLanguageModelBackend::make(
+            [installation = sharedLocalModelInstallation()] { return installation->modelFile(); }));
+}
+
+std::shared_ptr<OmbryLibrary::LocalModelController> sharedLocalModel() {
+    static const auto controller = [] {
+        auto installation = sharedLocalModelInstallation();
         OmbryLibrary::LocalModelController::Setting setting{
             [] { return AppDefaults::shared().boolean("prediction.localModel").value_or(false); },
             [](bool on) {

@@ -121,6 +121,7 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document)
       fileDocument_(std::move(document)),
       kind_(syntaxKindOf(path_)),
       textView_(new EditorTextView(kind_, this)),
+      findBar_(new TextFindBar(textView_, this)),
       status_(new QLabel(this)),
       encodingMenu_(new QComboBox(this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)),
@@ -182,6 +183,7 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(findBar_);
     layout->addWidget(textView_, 1);
     layout->addLayout(controls);
 

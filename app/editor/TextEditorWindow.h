@@ -29,6 +29,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSyntaxKind.h"
 #include "app/editor/EditorTextView.h"
+#include "app/editor/TextFindBar.h"
 
 namespace Ombry {
 
@@ -71,6 +72,7 @@ class TextEditorWindow final : public QWidget {
     SyntaxKind kind() const { return kind_; }
     bool isReadOnly() const { return readOnly_; }
     EditorTextView* textView() const { return textView_; }
+    TextFindBar* findBar() const { return findBar_; }
     QString statusText() const { return status_->text(); }
     QComboBox* encodingMenu() const { return encodingMenu_; }
     QPushButton* saveAndCloseButton() const { return saveAndCloseButton_; }
@@ -122,6 +124,7 @@ class TextEditorWindow final : public QWidget {
     OmbryLibrary::EditorDocument fileDocument_;
     SyntaxKind kind_;
     EditorTextView* textView_;
+    TextFindBar* findBar_;
     QLabel* status_;
     QComboBox* encodingMenu_;
     QPushButton* closeButton_;

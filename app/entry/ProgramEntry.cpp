@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "TermRender/fonts/SystemFonts.h"
+#include "app/ai/SharedLocalModel.h"
 #include "app/desktop/HandoffForwarding.h"
 #include "app/entry/AppDelegate.h"
 #include "app/pane/TerminalPaneFactory.h"
@@ -53,6 +54,7 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     installTerminalPaneFactory();
     installTabTools();
     installRemotePanes();
+    installSystemLanguageModel();
     AppDelegate delegate(makeServices());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });

@@ -177,7 +177,8 @@ void CommandEditorPanel::build(const std::string& commandLine, QWidget* window) 
     auto* cancel = new QPushButton(localized("Cancel"), panel);
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { close(); });
     auto* apply = new QPushButton(localized("Put Back"), panel);
-    apply->setToolTip(localized("Replace the command at the prompt (⌘↩). It is not run."));
+    apply->setToolTip(
+        localized("Replace the command at the prompt (Ctrl+Shift+Return). It is not run."));
     QObject::connect(apply, &QPushButton::clicked, this, [this] { putBack(); });
 
     auto* statusRow = new QHBoxLayout;
@@ -196,14 +197,17 @@ void CommandEditorPanel::build(const std::string& commandLine, QWidget* window) 
     stack->addWidget(hint);
     stack->addLayout(statusRow);
     stack->addLayout(buttonRow);
+    auto* findBar = new TextFindBar(text, panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 30, 0, 12);
     layout->setSpacing(10);
+    layout->addWidget(findBar);
     layout->addWidget(text, 1);
     layout->addLayout(stack);
 
     panel_ = panel;
     textView_ = text;
+    findBar_ = findBar;
     status_ = status;
     putBack_ = apply;
     editorButton_ = editors;

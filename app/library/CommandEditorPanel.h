@@ -25,6 +25,7 @@
 
 #include "OmbryLibrary/editor/CommandFolderWatch.h"
 #include "OmbryLibrary/editor/ExternalCommandFile.h"
+#include "app/editor/TextFindBar.h"
 #include "app/library/CommandLineTextEdit.h"
 #include "app/library/ExternalEditors.h"
 
@@ -58,7 +59,7 @@ class CommandEditorPanel final : public QObject {
     struct Texts {
         static constexpr const char* title = "Edit Command Line";
         static constexpr const char* hint =
-            "Never runs · ⌘↩ put back at the prompt · ⎋ cancel · ⌘F find";
+            "Never runs · Ctrl+Shift+Return put back at the prompt · Esc cancel · Ctrl+F find";
         static constexpr const char* tooLarge =
             "The external command exceeds the 64 KiB limit. Your editor text has been kept.";
         static constexpr const char* editLimit =
@@ -100,6 +101,7 @@ class CommandEditorPanel final : public QObject {
     // The open panel and its parts; null when closed.
     EditorPanel* panel() const { return panel_; }
     CommandLineTextEdit* textView() const { return textView_; }
+    TextFindBar* findBar() const { return findBar_; }
     QPushButton* putBackButton() const { return putBack_; }
     QToolButton* editorButton() const { return editorButton_; }
     QString status() const { return status_ ? status_->text() : QString(); }
@@ -135,6 +137,7 @@ class CommandEditorPanel final : public QObject {
 
     QPointer<EditorPanel> panel_;
     QPointer<CommandLineTextEdit> textView_;
+    QPointer<TextFindBar> findBar_;
     QPointer<QLabel> status_;
     QPointer<QPushButton> putBack_;
     QPointer<QToolButton> editorButton_;

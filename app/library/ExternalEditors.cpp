@@ -59,4 +59,10 @@ std::optional<QString> open(const std::string& desktopId, const QString& pathOrU
     return failure;
 }
 
+bool handlesScheme(const QString& scheme) {
+    GObjectRef<GAppInfo> handler{
+        g_app_info_get_default_for_uri_scheme(scheme.toUtf8().constData())};
+    return handler.object != nullptr;
+}
+
 }  // namespace Ombry::ExternalEditors

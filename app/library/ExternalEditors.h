@@ -32,6 +32,8 @@ inline constexpr std::array desktopIds = {
 std::vector<ExternalEditor> installed();
 // Opens the file (or a URL) with the entry; the launch's error description, none when started.
 std::optional<QString> open(const std::string& desktopId, const QString& pathOrURL);
+// Whether the desktop has an application for URLs of the scheme ("vscode").
+bool handlesScheme(const QString& scheme);
 
 }  // namespace ExternalEditors
 }  // namespace Ombry

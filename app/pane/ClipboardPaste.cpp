@@ -52,8 +52,7 @@ TabContentView* tabOf(PaneView& pane) {
 // input not hidden (unknown counts as hidden) and no composition in progress.
 bool promptTakesCommand(PaneView& pane) {
     if (!pane.isAtEmptyLocalPrompt()) return false;
-    const auto& broadcasts = PasteHooks::shared().tabBroadcasts;
-    if (broadcasts && broadcasts(pane)) return false;
+    if (const TabContentView* tab = tabOf(pane); tab && tab->broadcast) return false;
     auto* terminal = pane.surfaceSession();
     auto* view = terminalView(pane);
     return terminal && !terminal->concealsInputComposition() && view && !view->hasComposition();

@@ -32,8 +32,6 @@ struct PasteToasts {
 struct PasteHooks {
     // The production-host guard before a paste: false stops it (empty: allowed).
     std::function<bool(const std::string& text, PaneView& pane)> confirmProductionPaste;
-    // Whether the pane's tab sends input to all its panes (empty: off).
-    std::function<bool(PaneView& pane)> tabBroadcasts;
     // The time pasted images are stamped and pruned with (empty: the system clock).
     std::function<std::chrono::system_clock::time_point()> now;
 

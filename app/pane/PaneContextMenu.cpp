@@ -441,7 +441,11 @@ std::optional<QUrl> PaneContextMenu::editorLineURL(const QString& desktopId, con
 
 void PaneContextMenu::openMenuPathIn(const QString& desktopId) {
     if (!menuPath_) return;
-    if (const auto url = editorLineURL(desktopId, *menuPath_)) return openURL()(*url);
+    // Without a handler for the editor's scheme the URL would open nothing: the file goes to the
+    // editor alone.
+    if (const auto url = editorLineURL(desktopId, *menuPath_);
+        url && schemeHasHandler()(url->scheme()))
+        return openURL()(*url);
     if (!openWithEditor()) return;
     openWithEditor()(desktopId, QString::fromStdString(menuPath_->path));
 }

@@ -116,6 +116,8 @@ class PaneContextMenu final : public QObject {
     // The installed editors of the fixed list, and opening a file (or a URL) with one.
     static std::function<std::vector<Editor>()>& installedEditors();
     static std::function<bool(const QString& desktopId, const QString& path)>& openWithEditor();
+    // Whether the desktop can open URLs of a scheme; a line URL is used only then.
+    static std::function<bool(const QString& scheme)>& schemeHasHandler();
 
   private:
     explicit PaneContextMenu(PaneView& pane);

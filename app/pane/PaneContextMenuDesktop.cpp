@@ -52,6 +52,11 @@ std::function<bool(const QString&, const QString&)>& PaneContextMenu::openWithEd
     return open;
 }
 
+std::function<bool(const QString&)>& PaneContextMenu::schemeHasHandler() {
+    static std::function<bool(const QString&)> handles = ExternalEditors::handlesScheme;
+    return handles;
+}
+
 std::function<bool(const std::string&)>& PaneContextMenu::revealInFileManager() {
     static std::function<bool(const std::string&)> reveal = showInFileManager;
     return reveal;

@@ -105,6 +105,14 @@ std::filesystem::path LocalModelInstaller::modelDirectory() const {
     return root_ / spec_.directoryName();
 }
 
+std::filesystem::path LocalModelInstaller::modelFile() const {
+    const auto& files = spec_.files;
+    const auto model =
+        std::find_if(files.begin(), files.end(),
+                     [](const LocalModelSpec::File& file) { return file.name.ends_with(".gguf"); });
+    return modelDirectory() / (model != files.end() ? model->name : std::string());
+}
+
 std::filesystem::path LocalModelInstaller::stagingDirectory() const {
     return root_ / (spec_.directoryName() + stagingSuffix);
 }

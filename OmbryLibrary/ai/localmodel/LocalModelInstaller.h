@@ -51,6 +51,8 @@ class LocalModelInstaller {
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path modelDirectory() const;
     std::filesystem::path stagingDirectory() const;
+    // The GGUF file of the spec in modelDirectory (whether or not it is installed).
+    std::filesystem::path modelFile() const;
 
     // The marker and every listed file exist in modelDirectory (content is not read).
     bool isInstalled() const;

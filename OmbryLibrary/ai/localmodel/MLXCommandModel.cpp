@@ -48,12 +48,7 @@ MLXCommandModel::~MLXCommandModel() {
 }
 
 std::filesystem::path MLXCommandModel::modelFile() const {
-    if (ownModelFile_) return *ownModelFile_;
-    const auto& files = installer_.spec().files;
-    const auto model =
-        std::find_if(files.begin(), files.end(),
-                     [](const LocalModelSpec::File& file) { return file.name.ends_with(".gguf"); });
-    return installer_.modelDirectory() / (model != files.end() ? model->name : std::string());
+    return ownModelFile_ ? *ownModelFile_ : installer_.modelFile();
 }
 
 bool MLXCommandModel::isReady() const {
@@ -106,7 +101,9 @@ OmbryLocalLM::LanguageModel& MLXCommandModel::loadedModel() {
 OmbryAsync::Awaitable<void> MLXCommandModel::run(Job job) {
     return OmbryAsync::offloaded(
         [queue = queue_](std::function<void()> work) { queue->async(std::move(work)); },
-        [this, job = std::move(job)](const std::atomic<bool>& cancelled) { job(loadedModel(), cancelled); });
+        [this, job = std::move(job)](const std::atomic<bool>& cancelled) {
+            job(loadedModel(), cancelled);
+        });
 }
 
 OmbryAsync::Awaitable<VarekAICore::AIModelResponse> MLXCommandModel::generate(

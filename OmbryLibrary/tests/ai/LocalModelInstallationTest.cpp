@@ -71,5 +71,28 @@ TEST_F(LocalModelInstallationTest, TheUnpinnedModelIsNotDownloaded) {
     EXPECT_EQ(controller->state().message, LocalModelError::unpinned().errorDescription());
 }
 
+// The file a model loads: the usable own file, else the installed pinned model, else none.
+TEST_F(LocalModelInstallationTest, TheModelFileIsTheOwnFileElseTheInstalledModel) {
+    LocalModelSpec spec{
+        "Qwen/Qwen3-0.6B-GGUF",
+        "0123456789abcdef0123456789abcdef01234567",
+        {{"config.json", std::nullopt, std::nullopt}, {"model.gguf", std::nullopt, std::nullopt}}};
+    const auto garbage = folder.path / "garbage.gguf";
+    Testing::writeFile(garbage, "not a model at all, just text");
+    std::optional<std::filesystem::path> own = garbage;
+    LocalModelInstaller installer(spec, folder.path / "Models", nullptr);
+    const auto directory = installer.modelDirectory();
+    LocalModelInstallation installation(installer, [&] { return own; });
+    EXPECT_FALSE(installation.modelFile());
+
+    std::filesystem::create_directories(directory);
+    for (const char* name : {"config.json", "model.gguf", LocalModelInstaller::markerName})
+        Testing::writeFile(directory / name, "x");
+    EXPECT_EQ(installation.modelFile(), directory / "model.gguf");
+
+    own = std::filesystem::path(OMBRY_TINY_MODEL);
+    EXPECT_EQ(installation.modelFile(), own);
+}
+
 }  // namespace
 }  // namespace OmbryLibrary

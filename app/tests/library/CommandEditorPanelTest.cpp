@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/editor/TextFindBar.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
@@ -134,6 +136,26 @@ TEST_F(CommandEditorPanelTest, OpensUpToTheLimitAndRefusesOneByteMore) {
     ASSERT_NE(panel.panel(), nullptr);
     EXPECT_EQ(text().size(), qsizetype(limit));
     EXPECT_EQ(panel.panel()->windowTitle(), QStringLiteral("Edit Command Line"));
+}
+
+// Ctrl+F shows the find bar above the text; Escape in its field hides the bar, not the panel.
+TEST_F(CommandEditorPanelTest, FindBarShowsAndEscapeLeavesThePanelOpen) {
+    auto& panel = CommandEditorPanel::shared();
+    panel.show("git commit -m 'first' && git push", *pane);
+    ASSERT_NE(panel.panel(), nullptr);
+    TextFindBar* bar = panel.findBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == panel.panel(); }));
+    QTest::keyClick(panel.textView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_LT(bar->geometry().bottom(), panel.textView()->geometry().top());
+    QTest::keyClicks(bar->field(), QStringLiteral("git"));
+    EXPECT_EQ(bar->countText(), QStringLiteral("1 of 2"));
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_NE(panel.panel(), nullptr);
+    EXPECT_TRUE(panel.panel()->isVisible());
 }
 
 TEST_F(CommandEditorPanelTest, EditsBeyondTheLimitAreRefusedBeforeTheyEnter) {

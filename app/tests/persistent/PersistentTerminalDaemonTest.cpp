@@ -67,10 +67,18 @@ struct Instance {
         for (std::int64_t row = 0; row < 24; ++row) text += engine.screenRowText(row, 80, true) + "\n";
         return text;
     }
+    // Types a line and Return, as keys: a pasted line ending would stay unrun once the shell
+    // has turned bracketed paste on.
+    void typeLine(const std::string& line) {
+        auto& engine = *window().model->session()->engine();
+        EXPECT_TRUE(engine.insertText(line));
+        TermEngine::KeyInput enter;
+        enter.key = TermEngine::TesseltKeyRaw::enter;
+        EXPECT_TRUE(engine.send(enter));
+    }
     // The shell's process id, as the shell itself reports it.
     std::string shellPID(const char* mark) {
-        const std::string command = std::string("echo ") + mark + "=$$\r";
-        EXPECT_TRUE(window().model->session()->paste(command, true));
+        typeLine(std::string("echo ") + mark + "=$$");
         std::smatch found;
         const std::regex pattern(std::string(mark) + "=([0-9]+)");
         std::string text;
@@ -129,12 +137,15 @@ TEST_F(PersistentTerminalDaemonTest, ASecondInstanceReattachesToTheSameShell) {
     second.controller.reconnect();
     ASSERT_TRUE(second.drainUntil([&] { return !second.controller.busy(); }));
     EXPECT_EQ(second.ui->alerts, std::vector<std::string>{Controller::mayBeRunningText});
-    ASSERT_TRUE(second.window().model->session()->paste("exit\r", true));
+    second.typeLine("exit");
     ASSERT_TRUE(second.drainUntil([&] {
         return second.window().status == PersistentTerminalWindowState::exitedText &&
                second.window().model->state().ended() &&
                !second.window().model->state().ticketRemovalPending();
-    }));
+    })) << "status " << second.window().status << ", ended "
+        << second.window().model->state().ended() << ", removal pending "
+        << second.window().model->state().ticketRemovalPending() << "\n"
+        << second.screen();
     EXPECT_FALSE(second.window().closed);
     second.ui->userClose(second.window());
     EXPECT_TRUE(second.window().closed);

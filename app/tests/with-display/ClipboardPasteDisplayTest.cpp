@@ -288,6 +288,21 @@ TEST_F(ClipboardPastePane, PrivilegesOnlyCommandGoesOnThePromptUnrun) {
     EXPECT_FALSE(pane->commandStartedAt.has_value());
 }
 
+TEST_F(ClipboardPastePane, ABroadcastingTabIsNotOfferedThePrompt) {
+    waitForMarker("fresh-prompt");
+    ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); })) << viewportOf(pane);
+    tab->broadcast = true;
+    ClipboardOwner owner(folder, "UTF8_STRING", "text/plain", utf8("sudo true-from-paste"));
+    ASSERT_TRUE(owner.served());
+    pane->paste();
+    PasteReviewAlert* alert = shownAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_NE(alert->primaryButton()->text(), "Paste at Prompt");
+    alert->cancelButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return visibleAlerts() == 0; }));
+    tab->broadcast = false;
+}
+
 TEST_F(ClipboardPastePane, FilesPasteAsQuotedPaths) {
     QList<QUrl> urls;
     QByteArray list;

@@ -55,6 +55,9 @@ struct ContextMenuPane : ::testing::Test {
         writeActions("");
         PaneContextMenu::installedEditors() = [] { return std::vector<PaneContextMenu::Editor>{}; };
         PaneContextMenu::openURL() = [this](const QUrl& url) { opened.push_back(url); };
+        PaneContextMenu::schemeHasHandler() = [this](const QString& scheme) {
+            return handledSchemes.contains(scheme);
+        };
     }
     void TearDown() override {
         fs::remove(AppActions::actionsFile().url());
@@ -104,6 +107,7 @@ struct ContextMenuPane : ::testing::Test {
     std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;
     PaneView* pane = nullptr;
     std::vector<QUrl> opened;
+    QStringList handledSchemes;
     int edits = 0;
 };
 
@@ -221,6 +225,16 @@ TEST_F(ContextMenuPane, CommandClickShowsThePathItemsAlone) {
     keepPicture(menu->grab().toImage(), "pane-context-menu-command-click");
     QMenu* openWith = item(menu, "Open With")->menu();
     ASSERT_NE(openWith, nullptr);
+    // Without a handler for its scheme, the line URL would open nothing: the file goes to the
+    // editor alone.
+    item(openWith, "Code")->trigger();
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(openedWith.size(), 1U);
+    EXPECT_EQ(openedWith[0],
+              std::make_pair(QStringLiteral("code.desktop"),
+                             QString::fromStdString((home() / "main file.c").string())));
+    openedWith.clear();
+    handledSchemes << QStringLiteral("vscode");
     item(openWith, "Code")->trigger();
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_EQ(
