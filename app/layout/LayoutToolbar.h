@@ -15,7 +15,8 @@ class LayoutToolbar final {
     static constexpr const char* toolbarIdentifier = "ombry.window";
     static constexpr const char* itemIdentifier = "ombry.layout";
     static constexpr const char* label = "Layout";
-    static constexpr const char* toolTip = "Layout: templates, saved layouts, Arrange (⌥⌘A)";
+    static constexpr const char* toolTip =
+        "Layout: templates, saved layouts, Arrange (Ctrl+Alt+Shift+A)";
 
     // The last step of making a terminal window.
     static void install(TerminalWindow& window);

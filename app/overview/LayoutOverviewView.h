@@ -35,7 +35,8 @@ class LayoutOverviewView final : public QWidget {
     static constexpr std::size_t maximumSavedLayouts = 12;
     static constexpr const char* placeholder = "Search panes: name, folder, branch, host, command";
     static constexpr const char* normalHelp =
-        "←→↑↓ select · ↩ go · Space arrange · M move pane · ⌘←/⌘→ reorder tabs · Esc close";
+        "←→↑↓ select · ↩ go · Space arrange · M move pane · Ctrl+Shift+←/→ reorder tabs · Esc "
+        "close";
 
     // The field's editing commands that the overview answers.
     enum class Command { moveUp, moveDown, moveLeft, moveRight, insertNewline, cancelOperation };

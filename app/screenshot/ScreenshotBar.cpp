@@ -26,7 +26,7 @@ constexpr int popoverSpacing = 10;
 constexpr int popoverRowSpacing = 6;
 constexpr int filterNarrowing = 28;
 constexpr const char* hintText =
-    "Click a command to hide it. Hold ⌥ for the command line or ⇧ for its output.";
+    "Click a command to hide it. Hold Alt for the command line or Shift for its output.";
 
 QToolButton* smallButton(QWidget* parent, const QString& title, const QString& icon) {
     auto* button = new QToolButton(parent);

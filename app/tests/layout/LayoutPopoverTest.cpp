@@ -119,7 +119,8 @@ TEST_F(LayoutPopoverTest, TheToolbarButtonTogglesThePopoverUnderIt) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->objectName(), QStringLiteral("ombry.layout"));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Layout"));
-    EXPECT_EQ(button->toolTip(), QStringLiteral("Layout: templates, saved layouts, Arrange (⌥⌘A)"));
+    EXPECT_EQ(button->toolTip(),
+              QStringLiteral("Layout: templates, saved layouts, Arrange (Ctrl+Alt+Shift+A)"));
     // The button is the toolbar's last widget, after the flexible space.
     EXPECT_EQ(toolbar->actions().size(), 2);
     EXPECT_EQ(toolbar->widgetForAction(toolbar->actions().last()), button);
