@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <optional>
 
 #include "OmbryLibrary/ai/CommandModelContext.h"
 #include "OmbryLibrary/ai/InlineCompletionGate.h"
@@ -32,7 +33,9 @@ CommandModelContext fixedContext(const std::string& line) {
     return context;
 }
 
-bool keepEvery(std::string_view) { return false; }
+bool keepEvery(std::string_view) {
+    return false;
+}
 
 VarekAICore::AIGenerationRequest requestFor(const std::string& line) {
     return OmbryLibrary::userTextRequest(
@@ -54,15 +57,24 @@ std::string quotedAnswer(std::string_view text) {
     for (std::size_t at = 0; at < text.size() && characters < 120; ++characters) {
         const auto byte = static_cast<unsigned char>(text[at]);
         std::size_t length = 1;
-        if (byte >= 0xF0) length = 4;
-        else if (byte >= 0xE0) length = 3;
-        else if (byte >= 0xC0) length = 2;
-        if (byte == '"' || byte == '\\') out += {'\\', static_cast<char>(byte)};
-        else if (byte == '\n') out += "\\n";
-        else if (byte == '\r') out += "\\r";
-        else if (byte == '\t') out += "\\t";
-        else if (byte < 0x20 || byte == 0x7F) out += fmt::format("\\u{{{:x}}}", byte);
-        else out += text.substr(at, length);
+        if (byte >= 0xF0)
+            length = 4;
+        else if (byte >= 0xE0)
+            length = 3;
+        else if (byte >= 0xC0)
+            length = 2;
+        if (byte == '"' || byte == '\\')
+            out += {'\\', static_cast<char>(byte)};
+        else if (byte == '\n')
+            out += "\\n";
+        else if (byte == '\r')
+            out += "\\r";
+        else if (byte == '\t')
+            out += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+            out += fmt::format("\\u{{{:x}}}", byte);
+        else
+            out += text.substr(at, length);
         at += length;
     }
     return out + "\"";
@@ -71,9 +83,10 @@ std::string quotedAnswer(std::string_view text) {
 class InstalledModelSource final : public InlineModelBenchmark::Source {
   public:
     explicit InstalledModelSource(std::filesystem::path root)
-        : installer_(OmbryLibrary::LocalModelSpec::pinned(),
-                     root.empty() ? OmbryLibrary::LocalModelInstaller::defaultRoot() : std::move(root),
-                     std::make_shared<OmbryLibrary::URLSessionModelFetcher>()) {}
+        : installer_(
+              OmbryLibrary::LocalModelSpec::pinned(),
+              root.empty() ? OmbryLibrary::LocalModelInstaller::defaultRoot() : std::move(root),
+              std::make_shared<OmbryLibrary::URLSessionModelFetcher>()) {}
     std::filesystem::path root() const override { return installer_.root(); }
     bool isInstalled() const override { return installer_.isInstalled(); }
     OmbryAsync::Awaitable<void> install(
@@ -92,10 +105,10 @@ class InstalledModelSource final : public InlineModelBenchmark::Source {
 
 const std::vector<std::string>& InlineModelBenchmark::typedLines() {
     static const std::vector<std::string> lines = {
-        "git com", "docker run -", "kubectl get po", "brew inst", "find . -na",
-        "tar -x",  "npm run",      "ssh -",          "grep -r",   "python3 -m",
-        "swift tes", "rsync -a",   "curl -s",        "ls -l",     "git log --",
-        "make -j", "cd ..",        "du -sh",         "ps au",     "open -a"};
+        "git com",   "docker run -", "kubectl get po", "brew inst", "find . -na",
+        "tar -x",    "npm run",      "ssh -",          "grep -r",   "python3 -m",
+        "swift tes", "rsync -a",     "curl -s",        "ls -l",     "git log --",
+        "make -j",   "cd ..",        "du -sh",         "ps au",     "open -a"};
     return lines;
 }
 
@@ -112,25 +125,44 @@ std::optional<InlineModelBenchmark::Options> InlineModelBenchmark::options(
     return options;
 }
 
+namespace {
+
+// Installs the model, printing each tenth reached once and then the time; false (with the
+// reason printed) when the installation failed. Its own coroutine, with no return from inside a
+// handler: g++ 12 destroyed a block's locals twice on that path.
+OmbryAsync::Awaitable<bool> installWithProgress(InlineModelBenchmark::Source& source,
+                                                InlineModelBenchmark::Clock clock,
+                                                InlineModelBenchmark::Print print) {
+    const auto start = clock();
+    auto lastStep = std::make_shared<std::pair<std::mutex, std::int64_t>>();
+    lastStep->second = -1;
+    std::optional<std::string> failure;
+    try {
+        co_await source.install([lastStep, print](const auto& progress) {
+            const auto step = static_cast<std::int64_t>(progress.fraction() * 10);
+            const std::lock_guard lock(lastStep->first);
+            if (step == lastStep->second) return;
+            lastStep->second = step;
+            print(fmt::format("install {}%", step * 10));
+        });
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (failure) {
+        print("bench-mlx: " + *failure);
+        co_return false;
+    }
+    print(fmt::format("install: {:.0f} ms (verified)", milliseconds(clock() - start)));
+    co_return true;
+}
+
+}  // namespace
+
 OmbryAsync::Awaitable<void> InlineModelBenchmark::measure(Options options, Source& source,
                                                           Clock clock, Print print) {
     if (options.install && !source.isInstalled()) {
-        const auto start = clock();
-        auto lastStep = std::make_shared<std::pair<std::mutex, std::int64_t>>();
-        lastStep->second = -1;
-        try {
-            co_await source.install([lastStep, print](const auto& progress) {
-                const auto step = static_cast<std::int64_t>(progress.fraction() * 10);
-                const std::lock_guard lock(lastStep->first);
-                if (step == lastStep->second) return;
-                lastStep->second = step;
-                print(fmt::format("install {}%", step * 10));
-            });
-        } catch (const std::exception& error) {
-            print(std::string("bench-mlx: ") + error.what());
-            co_return;
-        }
-        print(fmt::format("install: {:.0f} ms (verified)", milliseconds(clock() - start)));
+        const bool installed = co_await installWithProgress(source, clock, print);
+        if (!installed) co_return;
     }
     std::shared_ptr<VarekAICore::AITextModel> model;
     if (source.isInstalled()) {
@@ -150,10 +182,14 @@ OmbryAsync::Awaitable<void> InlineModelBenchmark::measure(Options options, Sourc
     print(fmt::format("load: {:.0f} ms", milliseconds(clock() - start)));
 
     start = clock();
+    std::optional<std::string> failure;
     try {
         (void)co_await model->generate(requestFor(coldLine));
     } catch (const std::exception& error) {
-        print(std::string("bench-mlx: ") + error.what());
+        failure = error.what();
+    }
+    if (failure) {
+        print("bench-mlx: " + *failure);
         co_return;
     }
     print(fmt::format("first request (cold): {:.0f} ms", milliseconds(clock() - start)));
@@ -175,9 +211,9 @@ OmbryAsync::Awaitable<void> InlineModelBenchmark::measure(Options options, Sourc
                 answer = (co_await model->generate(requestFor(line))).text;
             }
         } catch (const std::exception& error) {
-            print(std::string("bench-mlx: ") + error.what());
-            co_return;
+            failure = error.what();
         }
+        if (failure) break;
         latencies.record(std::chrono::duration<double>(clock() - start).count());
         std::optional<std::string> suffix;
         if (OmbryLibrary::InlineCompletionPrompt::accepts(answer, line, specs.get()))
@@ -186,6 +222,10 @@ OmbryAsync::Awaitable<void> InlineModelBenchmark::measure(Options options, Sourc
         if (options.verbose)
             print(suffix ? fmt::format("ok \"{}\" → \"{}{}\"", line, line, *suffix)
                          : fmt::format("rejected for \"{}\": {}", line, quotedAnswer(answer)));
+    }
+    if (failure) {
+        print("bench-mlx: " + *failure);
+        co_return;
     }
     const auto p95 = latencies.percentile(95);
     const auto inMilliseconds = [](std::optional<double> seconds) {
@@ -211,16 +251,19 @@ void InlineModelBenchmark::run(const std::vector<std::string>& arguments) {
     };
     try {
         // A download may take long; the loop waits for the model's and the download's threads.
-        loop.startAndWait(measure(*chosen, source, clock, [](const std::string& line) {
-                              BenchMode::printLine(line);
-                              std::fflush(stdout);
-                          }),
+        loop.startAndWait(measure(*chosen, source, clock,
+                                  [](const std::string& line) {
+                                      BenchMode::printLine(line);
+                                      std::fflush(stdout);
+                                  }),
                           std::chrono::hours(24));
     } catch (const std::exception& error) {
         BenchMode::writeFailure(error.what());
     }
 }
 
-void BenchMode::runInlineModel(const Arguments& arguments) { InlineModelBenchmark::run(arguments); }
+void BenchMode::runInlineModel(const Arguments& arguments) {
+    InlineModelBenchmark::run(arguments);
+}
 
 }  // namespace Ombry

@@ -1,6 +1,8 @@
 #include "base/Allocator.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 
 #include "base/PageArena.h"
 
@@ -26,7 +28,9 @@ public:
 }  // namespace
 
 Allocator& heapAllocator() noexcept {
-    static HeapAllocator allocator;
+    // Never destroyed: objects destroyed later at exit (other statics) still free through it.
+    alignas(HeapAllocator) static std::byte storage[sizeof(HeapAllocator)];
+    static HeapAllocator& allocator = *::new (storage) HeapAllocator;
     return allocator;
 }
 

@@ -106,7 +106,9 @@ TEST_F(SavedLayoutsTest, ThreePaneLayoutRunsOneLineAndHoldsTwoLines) {
     ASSERT_TRUE(spinUntil(
         [&] { return panes[1]->toastText() == QString::fromUtf8(SavedLayouts::notRunToast); },
         shellWait));
-    EXPECT_TRUE(viewportShows(panes[1], "echo one")) << viewportOf(panes[1]);
+    // The toast comes as the lines are staged; the shell echoes them a moment later.
+    EXPECT_TRUE(spinUntil([&] { return viewportShows(panes[1], "echo one"); }, shellWait))
+        << viewportOf(panes[1]);
     EXPECT_FALSE(viewportShows(panes[1], "\none\n")) << viewportOf(panes[1]);
     EXPECT_TRUE(questions.isEmpty());
 }
