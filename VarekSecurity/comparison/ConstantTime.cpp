@@ -18,6 +18,11 @@ Word load(const std::uint8_t* bytes) {
 
 }  // namespace
 
+bool ConstantTime::equal(std::string_view first, std::string_view second) {
+    return equal(std::span(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()),
+                 std::span(reinterpret_cast<const std::uint8_t*>(second.data()), second.size()));
+}
+
 bool ConstantTime::equal(std::span<const std::uint8_t> first,
                          std::span<const std::uint8_t> second) {
     if (first.size() != second.size()) return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace VarekSecurity {
 
@@ -11,6 +12,8 @@ struct ConstantTime {
     // True when both have the same length and the same bytes. Lengths are not secret: different
     // lengths give false at once; otherwise every byte is visited.
     static bool equal(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second);
+    // The same for texts (tokens), byte by byte.
+    static bool equal(std::string_view first, std::string_view second);
 
     // Writes ifTrue into output when condition holds, ifFalse otherwise, reading both in full.
     // All three must have the same length.

@@ -6,6 +6,7 @@
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "OmbryLibrary/ai/ModelInput.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/agent/AgentBridgeUI.h"
 #include "app/agent/TerminalMCPProposals.h"
 #include "app/editor/EditorServer.h"
@@ -212,7 +213,7 @@ std::optional<OmbryLibrary::TerminalMCPDelivery> TerminalMCPController::deliver(
     const std::string& token) {
     auto& held = grant();
     if (!held || !held->pane) return std::nullopt;
-    if (!constantTimeEquals(held->token, token)) return std::nullopt;
+    if (!VarekSecurity::ConstantTime::equal(held->token, token)) return std::nullopt;
     PaneView& pane = *held->pane;
     auto* session = sessionOf(pane);
     if (!session || !session->terminalMCPToken() || *session->terminalMCPToken() != token)
@@ -273,14 +274,6 @@ void TerminalMCPController::installRevocations() {
     auto& secureEntry = SecureKeyboardEntry::agentBridge();
     secureEntry.stampSecureState = TerminalMCPSecureState::update;
     secureEntry.revokeAllGrants = revokeAllGrants;
-}
-
-bool TerminalMCPController::constantTimeEquals(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) return false;
-    unsigned char difference = 0;
-    for (std::size_t index = 0; index < left.size(); ++index)
-        difference |= static_cast<unsigned char>(left[index] ^ right[index]);
-    return difference == 0;
 }
 
 }  // namespace Ombry

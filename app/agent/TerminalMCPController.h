@@ -66,7 +66,6 @@ class TerminalMCPController final {
     static void revokeShare(PaneView& pane, std::chrono::system_clock::time_point commandStart);
     // The share grant and the proposal window.
     static void revokeAllGrants();
-    static bool constantTimeEquals(std::string_view left, std::string_view right);
     // Fills the pane effects (clear, private toggle, window close, hide and exclude) and the
     // secure keyboard entry switch with this share's and the proposal window's revocations.
     static void installRevocations();

@@ -11,6 +11,7 @@
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPBroker.h"
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/agent/AgentBridgeUI.h"
 #include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/agent/TerminalMCPController.h"
@@ -174,7 +175,7 @@ void TerminalMCPProposals::openWindow() {
 
 bool TerminalMCPProposals::receive(const std::string& token, const std::string& command) {
     const auto grant = activeGrant();
-    if (!grant || !TerminalMCPController::constantTimeEquals(grant->token, token)) return false;
+    if (!grant || !VarekSecurity::ConstantTime::equal(grant->token, token)) return false;
     const auto now = AgentBridgeUI::now()();
     if (!grant->isStillValid() || !grant->slot.isOpen(now)) {
         closeActive();

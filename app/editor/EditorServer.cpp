@@ -19,6 +19,7 @@
 
 #include "OmbryLibrary/ai/localmodel/LocalModelSpec.h"
 #include "OmbryLibrary/files/RuntimeFolder.h"
+#include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/session/SessionServices.h"
 #include "app/settings/AppConfiguration.h"
@@ -144,7 +145,7 @@ void serveConnection(std::shared_ptr<EditorServer::Core> core,
     } catch (const EditRequest::Failure&) {
         return reply(EditResponse::Result::refused, "bad request");
     }
-    if (!EditorServer::constantTimeEquals(request.token, core->token))
+    if (!VarekSecurity::ConstantTime::equal(request.token, core->token))
         return reply(EditResponse::Result::refused, "not a Ombry shell");
     if (!request.hasValidLocation())
         return reply(EditResponse::Result::refused, "invalid file location");
@@ -214,14 +215,6 @@ void postToMainThread(std::function<void()> work) {
 double EditorServer::clampedTimeout(double seconds) {
     if (!std::isfinite(seconds)) return defaultRequestTimeout;
     return std::clamp(seconds, minimumRequestTimeout, maximumRequestTimeout);
-}
-
-bool EditorServer::constantTimeEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
 }
 
 EditorServer& EditorServer::shared() {

@@ -89,8 +89,6 @@ class EditorServer final {
     // The folder that holds the executable command-line tool "ombry", when found.
     static std::optional<std::filesystem::path> commandLineHelperDirectory();
 
-    // Equal byte strings, in a time that depends only on the length.
-    static bool constantTimeEquals(std::string_view a, std::string_view b);
     // The time-out clamped to its bounds; a value that is not finite gives the default.
     static double clampedTimeout(double seconds);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "VarekSecurity/comparison/ConstantTime.h"
@@ -36,6 +39,20 @@ TEST(ConstantTimeTest, FindsADifferenceAtEveryPositionOfEveryLoopPart) {
             EXPECT_FALSE(ConstantTime::equal(first, second)) << length << " at " << position;
         }
     }
+}
+
+TEST(ConstantTimeTest, TextsCompareByteByByte) {
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"", "", true},
+        {"abc", "abc", true},
+        {"abc", "abd", false},
+        {"abc", "abcd", false},
+        {"\u00e9", "e\u0301", false},
+        {std::string(64, 'f'), std::string(63, 'f') + "e", false},
+    };
+    for (const auto& [left, right, equal] : cases)
+        EXPECT_EQ(ConstantTime::equal(std::string_view(left), std::string_view(right)), equal)
+            << left;
 }
 
 TEST(ConstantTimeTest, SelectTakesOneWholeInput) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/editor/EditorServer.h"
 #include "app/settings/AppConfiguration.h"
 
@@ -106,9 +107,9 @@ TEST(EditorServerTest, TokenIsFortyEightHexDigitsAndComparedWholly) {
     const std::string& token = fixture.server.token();
     ASSERT_EQ(token.size(), 48u);
     EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_TRUE(EditorServer::constantTimeEquals(token, token));
-    EXPECT_FALSE(EditorServer::constantTimeEquals(token, token.substr(1)));
-    EXPECT_FALSE(EditorServer::constantTimeEquals("abc", "abd"));
+    EXPECT_TRUE(VarekSecurity::ConstantTime::equal(token, token));
+    EXPECT_FALSE(VarekSecurity::ConstantTime::equal(token, token.substr(1)));
+    EXPECT_FALSE(VarekSecurity::ConstantTime::equal("abc", "abd"));
 }
 
 TEST(EditorServerTest, ListensOnlyInAPrivateFolder) {

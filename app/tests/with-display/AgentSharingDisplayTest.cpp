@@ -575,18 +575,5 @@ PaneView* openProposalWindow(AgentSharingTest& test) {
     return AgentSharingTest::readyPane(proposalPane) ? proposalPane : nullptr;
 }
 
-TEST_F(AgentSharingTest, ConstantTimeEqualityComparesEveryByte) {
-    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
-        {"", "", true},
-        {"abc", "abc", true},
-        {"abc", "abd", false},
-        {"abc", "abcd", false},
-        {"\u00e9", "e\u0301", false},
-        {std::string(64, 'f'), std::string(63, 'f') + "e", false},
-    };
-    for (const auto& [left, right, equal] : cases)
-        EXPECT_EQ(TerminalMCPController::constantTimeEquals(left, right), equal) << left;
-}
-
 }  // namespace
 }  // namespace Ombry
