@@ -127,24 +127,30 @@ std::optional<InlineModelBenchmark::Options> InlineModelBenchmark::options(
 
 namespace {
 
-// Installs the model, printing each tenth reached once and then the time; false (with the
-// reason printed) when the installation failed. Its own coroutine, with no return from inside a
-// handler: g++ 12 destroyed a block's locals twice on that path.
+// Prints each tenth of an installation reached, once.
+std::function<void(const OmbryLibrary::LocalModelInstaller::Progress&)> progressPrinter(
+    InlineModelBenchmark::Print print) {
+    auto lastStep = std::make_shared<std::pair<std::mutex, std::int64_t>>();
+    lastStep->second = -1;
+    return [lastStep, print](const OmbryLibrary::LocalModelInstaller::Progress& progress) {
+        const auto step = static_cast<std::int64_t>(progress.fraction() * 10);
+        const std::lock_guard lock(lastStep->first);
+        if (step == lastStep->second) return;
+        lastStep->second = step;
+        print(fmt::format("install {}%", step * 10));
+    };
+}
+
+// Installs the model, printing its progress and then the time; false (with the reason printed)
+// when the installation failed. Its own coroutine, holding no shared state itself and never
+// returning from inside a handler: g++ 12 destroyed such a local twice.
 OmbryAsync::Awaitable<bool> installWithProgress(InlineModelBenchmark::Source& source,
                                                 InlineModelBenchmark::Clock clock,
                                                 InlineModelBenchmark::Print print) {
     const auto start = clock();
-    auto lastStep = std::make_shared<std::pair<std::mutex, std::int64_t>>();
-    lastStep->second = -1;
     std::optional<std::string> failure;
     try {
-        co_await source.install([lastStep, print](const auto& progress) {
-            const auto step = static_cast<std::int64_t>(progress.fraction() * 10);
-            const std::lock_guard lock(lastStep->first);
-            if (step == lastStep->second) return;
-            lastStep->second = step;
-            print(fmt::format("install {}%", step * 10));
-        });
+        co_await source.install(progressPrinter(print));
     } catch (const std::exception& error) {
         failure = error.what();
     }
