@@ -30,16 +30,27 @@ class BashPaneSession final : public Ombry::PaneSession {
                                                {100, 30, 0, 0}, request.directory, env);
         directory = request.directory;
     }
-    ~BashPaneSession() override { process_->terminate(); }
+    // The process's callbacks may still run on its queue while this session goes away: they
+    // reach only the shared part, and do nothing once the session is gone.
+    ~BashPaneSession() override {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->alive = false;
+        }
+        process_->terminate();
+    }
 
     void start(ExitCallback onExit, EventCallback onEvent) override {
         onEvent_ = std::move(onEvent);
-        process_->onOutput = [this](TermPTY::SessionTransport::Bytes bytes) {
-            std::lock_guard lock(mutex_);
-            output_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        process_->onOutput = [shared = shared_](TermPTY::SessionTransport::Bytes bytes) {
+            std::lock_guard lock(shared->mutex);
+            if (shared->alive)
+                shared->output.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         };
-        process_->onExit = [this, onExit](std::int32_t status) {
-            ended_ = std::chrono::steady_clock::now();
+        process_->onExit = [shared = shared_, onExit](std::int32_t status) {
+            std::lock_guard lock(shared->mutex);
+            if (!shared->alive) return;
+            shared->ended = std::chrono::steady_clock::now();
             onExit(status);
         };
         started_ = std::chrono::steady_clock::now();
@@ -54,7 +65,7 @@ class BashPaneSession final : public Ombry::PaneSession {
     bool isEditorPane() const override { return false; }
     Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
     double elapsedTime() const override {
-        auto end = ended_.load();
+        auto end = shared_->ended.load();
         if (end == std::chrono::steady_clock::time_point{}) end = std::chrono::steady_clock::now();
         return std::chrono::duration<double>(end - started_).count();
     }
@@ -62,8 +73,8 @@ class BashPaneSession final : public Ombry::PaneSession {
 
     void type(const std::string& text) { process_->write(std::string_view(text)); }
     std::string output() const {
-        std::lock_guard lock(mutex_);
-        return output_;
+        std::lock_guard lock(shared_->mutex);
+        return shared_->output;
     }
     // A host event as the engine would raise it, from the caller's thread.
     void raise(const TermEngine::Event& event) { onEvent_({event, std::nullopt}); }
@@ -78,11 +89,15 @@ class BashPaneSession final : public Ombry::PaneSession {
   private:
     std::shared_ptr<TermPTY::PTYProcess> process_;
     Ombry::SessionPrivacyState privacy_;
+    struct Shared {
+        std::mutex mutex;
+        bool alive = true;   // guarded by mutex
+        std::string output;  // guarded by mutex
+        std::atomic<std::chrono::steady_clock::time_point> ended{};
+    };
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     EventCallback onEvent_;
-    mutable std::mutex mutex_;
-    std::string output_;
     std::chrono::steady_clock::time_point started_;
-    std::atomic<std::chrono::steady_clock::time_point> ended_{};
 };
 
 class TypingSurface final : public QWidget {
