@@ -75,10 +75,12 @@ class BashSession : public ::testing::Test {
         engine_->writeToPTY = [weakProcess](TerminalEngine::Bytes bytes) {
             if (auto process = weakProcess.lock()) process->write(bytes);
         };
-        engine_->onEvent = [this](const Event& event) {
-            std::lock_guard guard(mutex_);
-            events_.push_back(event);
-            changed_.notify_all();
+        // The process's queue may still feed the engine after the test ends: its events go to
+        // a log the handler shares, never to the fixture.
+        engine_->onEvent = [log = log_](const Event& event) {
+            std::lock_guard guard(log->mutex);
+            log->events.push_back(event);
+            log->changed.notify_all();
         };
         std::weak_ptr<TerminalEngine> weakEngine = engine_;
         process_->onOutput = [weakEngine](TermPTY::SessionTransport::Bytes bytes) {
@@ -134,18 +136,21 @@ class BashSession : public ::testing::Test {
     }
 
     bool waitForEvent(const Event& event, std::chrono::milliseconds limit = 20s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] {
-            return std::find(events_.begin(), events_.end(), event) != events_.end();
+        std::unique_lock lock(log_->mutex);
+        return log_->changed.wait_for(lock, limit, [&] {
+            return std::find(log_->events.begin(), log_->events.end(), event) != log_->events.end();
         });
     }
 
     TemporaryFolder folder_;
     std::shared_ptr<TerminalEngine> engine_;
     std::shared_ptr<TermPTY::PTYProcess> process_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Event> events_;
+    struct EventLog {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<Event> events;
+    };
+    std::shared_ptr<EventLog> log_ = std::make_shared<EventLog>();
 };
 
 TEST_F(BashSession, PromptReadsBackAndCommandsBecomeBlocksWithExitCodes) {

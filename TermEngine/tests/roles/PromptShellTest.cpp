@@ -48,12 +48,13 @@ class BashPrompt : public ::testing::Test {
         };
         // Typing before readline took the terminal over would be echoed by the terminal itself:
         // wait for the input mark at the end of the prompt readline draws.
-        engine_->onEvent = [this](const TermEngine::Event& event) {
+        // The process's queue may still feed the engine after the test: the flag is shared.
+        engine_->onEvent = [started = inputStarted_](const TermEngine::Event& event) {
             if (std::holds_alternative<TermEngine::Event::InputStarted>(event.payload))
-                inputStarted_ = true;
+                *started = true;
         };
         process_->start();
-        ASSERT_TRUE(waitUntil([&] { return inputStarted_.load(); }));
+        ASSERT_TRUE(waitUntil([&] { return inputStarted_->load(); }));
     }
     void TearDown() override {
         process_->write(std::string_view("\x03exit\r"));
@@ -80,7 +81,7 @@ class BashPrompt : public ::testing::Test {
     }
 
     TemporaryTree tree_;
-    std::atomic<bool> inputStarted_{false};
+    std::shared_ptr<std::atomic<bool>> inputStarted_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<TerminalEngine> engine_;
     std::shared_ptr<TermPTY::PTYProcess> process_;
 };
