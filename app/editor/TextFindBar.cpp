@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -77,7 +76,6 @@ void TextFindBar::dismiss() {
 void TextFindBar::search() {
     const QString needle = field_->text();
     if (needle.isEmpty()) {
-        matches_ = 0;
         refreshMarks();
         return;
     }
@@ -118,33 +116,24 @@ bool TextFindBar::findNext(bool forward) {
 void TextFindBar::refreshMarks() {
     QList<QTextEdit::ExtraSelection> marks;
     matches_ = 0;
+    ordinal_ = 0;
     const QString needle = field_->text();
     if (!needle.isEmpty()) {
         QTextCharFormat format;
         format.setBackground(QColor::fromRgbF(0.85f, 0.65f, 0.13f, 0.45f));
+        const QTextCursor selection = view_->textCursor();
         QTextCursor cursor(view_->document());
         while (matches_ < maximumCounted) {
             cursor = match(*view_->document(), needle, cursor, true);
             if (cursor.isNull()) break;
             if (matches_ < maximumMarks) marks.append({cursor, format});
             ++matches_;
+            if (selection.hasSelection() && cursor.selectionStart() == selection.selectionStart())
+                ordinal_ = matches_;
         }
     }
     view_->setExtraSelections(marks);
     count_->setText(countText());
-}
-
-int TextFindBar::ordinalOfSelection() const {
-    const QTextCursor selection = view_->textCursor();
-    if (!selection.hasSelection()) return 0;
-    QTextCursor cursor(view_->document());
-    for (int ordinal = 1; ordinal <= std::min(matches_, maximumCounted); ++ordinal) {
-        cursor = match(*view_->document(), field_->text(), cursor, true);
-        if (cursor.isNull()) break;
-        if (cursor.selectionStart() == selection.selectionStart()) return ordinal;
-        if (cursor.selectionStart() > selection.selectionStart()) break;
-    }
-    return 0;
 }
 
 QString TextFindBar::countText() const {
@@ -153,9 +142,8 @@ QString TextFindBar::countText() const {
     const QString total = matches_ >= maximumCounted
                               ? QString::number(maximumCounted) + QLatin1Char('+')
                               : QString::number(matches_);
-    const int ordinal = ordinalOfSelection();
-    if (ordinal == 0) return total;
-    return localized("%1 of %2").arg(ordinal).arg(total);
+    if (ordinal_ == 0) return total;
+    return localized("%1 of %2").arg(ordinal_).arg(total);
 }
 
 bool TextFindBar::eventFilter(QObject* watched, QEvent* event) {

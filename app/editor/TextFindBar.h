@@ -43,13 +43,13 @@ class TextFindBar final : public QWidget {
   private:
     void search();
     void refreshMarks();
-    int ordinalOfSelection() const;
 
     QPlainTextEdit* view_;
     QLineEdit* field_;
     QLabel* count_;
     int anchor_ = 0;
     int matches_ = 0;
+    int ordinal_ = 0;  // the selected match's place among them, 0 for none
 };
 
 }  // namespace Ombry
