@@ -61,6 +61,11 @@ TextFindBar::TextFindBar(QPlainTextEdit* view, QWidget* parent)
 
 void TextFindBar::present() {
     anchor_ = view_->textCursor().selectionStart();
+    // The count reads in the window's own text colour, which the window's children do not take
+    // by themselves (a dark panel would show it black on dark).
+    QPalette colours = count_->palette();
+    colours.setColor(QPalette::WindowText, window()->palette().color(QPalette::WindowText));
+    count_->setPalette(colours);
     show();
     field_->setFocus();
     field_->selectAll();

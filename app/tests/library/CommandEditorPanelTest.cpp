@@ -17,6 +17,7 @@
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/window/TerminalWindow.h"
 
@@ -152,6 +153,8 @@ TEST_F(CommandEditorPanelTest, FindBarShowsAndEscapeLeavesThePanelOpen) {
     EXPECT_LT(bar->geometry().bottom(), panel.textView()->geometry().top());
     QTest::keyClicks(bar->field(), QStringLiteral("git"));
     EXPECT_EQ(bar->countText(), QStringLiteral("1 of 2"));
+    Testing::spinFor(std::chrono::milliseconds(50));
+    Testing::keepPicture(panel.panel()->grab().toImage(), "command-editor-find-bar");
     QTest::keyClick(bar->field(), Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
     ASSERT_NE(panel.panel(), nullptr);
