@@ -4,9 +4,12 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +65,24 @@ inline bool remoteFileAppears(const LoopbackSSHD& server, const std::string& nam
     return spinUntil([&] { return std::filesystem::exists(server.remoteHome() / name); }, limit);
 }
 
+// A file of /proc/<pid>, empty when the process went away meanwhile (a stream would throw on the
+// failed read instead).
+inline std::string processFile(const char* pid, const char* name) {
+    const std::string path = std::string("/proc/") + pid + "/" + name;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return {};
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return text;
+}
+
 // Kills the server's per-connection processes (the listener's children): every client's ssh
 // then ends with status 255, as on a dropped network. Answers how many it killed.
 inline int dropConnections(const LoopbackSSHD& server) {
@@ -74,9 +95,7 @@ inline int dropConnections(const LoopbackSSHD& server) {
     while (dirent* entry = ::readdir(proc.get())) {
         const long pid = std::atol(entry->d_name);
         if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
+        const std::string line = processFile(entry->d_name, "stat");
         const auto close = line.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream fields(line.substr(close + 2));
@@ -99,8 +118,7 @@ inline void stopSharedConnections(const LoopbackSSHD& server) {
     while (dirent* entry = ::readdir(proc.get())) {
         const long pid = std::atol(entry->d_name);
         if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
-        std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string command = processFile(entry->d_name, "cmdline");
         if (command.find(folder) != std::string::npos &&
             command.find("[mux]") != std::string::npos &&
             ::kill(static_cast<pid_t>(pid), SIGTERM) == 0)
