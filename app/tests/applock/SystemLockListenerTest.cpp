@@ -148,9 +148,10 @@ TEST_F(SystemLockListenerTest, TheSessionIsTheOneTheLoginManagerNames) {
     EXPECT_EQ(Ombry::loginSessionPath(connection), ourSession);
     EXPECT_EQ(manager->asked(), QStringLiteral("auto"));
     loginManager.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
-    QMetaObject::invokeMethod(manager, &QObject::deleteLater);
+    // Deleted once its thread has ended: a deleteLater queued to it could come after quit().
     managerThread.quit();
     managerThread.wait();
+    delete manager;
 }
 
 TEST_F(SystemLockListenerTest, WithoutABusNothingIsHeard) {
