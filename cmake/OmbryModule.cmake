@@ -42,12 +42,24 @@ function(ombry_add_tests name dir)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     # Tests named InChild… are bodies a test runs in a child process of its own; alone they
     # would only skip, so CTest does not list them.
-    set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*.InChild*")
     if(ARG_LABELS)
-        gtest_discover_tests(${name} ${discovery} PROPERTIES LABELS "${ARG_LABELS}")
+        ombry_discover_tests(${name} TEST_FILTER "-*.InChild*" PROPERTIES LABELS "${ARG_LABELS}")
     else()
-        gtest_discover_tests(${name} ${discovery})
+        ombry_discover_tests(${name} TEST_FILTER "-*.InChild*")
     endif()
+endfunction()
+
+# ombry_discover_tests(<target> [gtest_discover_tests arguments...]): lists the program's tests
+# in CTest, found when they run. Every test runs with HOME in the build's own test home, so the
+# shells the tests start read no dotfiles of the person running them (a slow or stuck ~/.bashrc
+# would fail every test that waits for a prompt) and write no history into their home.
+set(OMBRY_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+file(MAKE_DIRECTORY "${OMBRY_TEST_HOME}")
+function(ombry_discover_tests target)
+    cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         ${ARG_UNPARSED_ARGUMENTS}
+                         PROPERTIES ENVIRONMENT "HOME=${OMBRY_TEST_HOME}" ${ARG_PROPERTIES})
 endfunction()
 
 # ombry_public_folders(<folder>...): the folders of this module that other modules may include
