@@ -30,7 +30,8 @@ bool isWrapper(const std::string& word) {
 }
 
 OmbryCommon::Locked<std::optional<AutoFoldPolicy>>& currentBox() {
-    static OmbryCommon::Locked<std::optional<AutoFoldPolicy>> box;
+    // Never destroyed: engines fed at exit still read the policy.
+    static auto& box = *new OmbryCommon::Locked<std::optional<AutoFoldPolicy>>();
     return box;
 }
 

@@ -155,7 +155,8 @@ std::string AppValidationProfile::workingDirectory(const std::optional<std::stri
 }
 
 const std::string& bundleIdentifier() {
-    static const std::string identifier = OMBRY_BUNDLE_IDENTIFIER;
+    // Never destroyed: the history feed's threads may still read it at exit.
+    static const std::string& identifier = *new std::string(OMBRY_BUNDLE_IDENTIFIER);
     return identifier;
 }
 

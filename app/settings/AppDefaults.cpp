@@ -26,8 +26,10 @@ std::filesystem::path privateTemporaryFolder() {
     return base;
 }
 
+// Never destroyed: threads that still run at exit (the history feed's queue, say) read settings
+// after the exit handlers have run, and every change is already on disk.
 const Store& store() {
-    static const Store made = [] {
+    static const Store& made = *new Store([] {
         Store s;
         std::filesystem::path folder = OmbryDefaults::UserDefaults::configurationFolder();
         if (const auto* profile = AppValidationProfile::active())
@@ -37,7 +39,7 @@ const Store& store() {
         s.defaults = std::make_shared<OmbryDefaults::UserDefaults>(
             folder / OmbryDefaults::UserDefaults::kFileName);
         return s;
-    }();
+    }());
     return made;
 }
 

@@ -90,8 +90,10 @@ std::filesystem::path UserDefaults::configurationFolder() {
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
-    static const std::shared_ptr<UserDefaults> store =
-        std::make_shared<UserDefaults>(configurationFolder() / kFileName);
+    // Never destroyed: pane threads that still run at exit read settings through it, and every
+    // change is already on disk.
+    static const std::shared_ptr<UserDefaults>& store = *new std::shared_ptr<UserDefaults>(
+        std::make_shared<UserDefaults>(configurationFolder() / kFileName));
     return store;
 }
 

@@ -221,11 +221,12 @@ std::optional<Redactor> Redactor::make(const ScreenshotRedaction& options) {
 std::size_t Redactor::ruleCount() const { return rules_->list.size(); }
 
 const Redactor* Redactor::secretsOnly() {
-    static const std::optional<Redactor> shared = [] {
+    // Never destroyed: a queue that tests for secrets may still run at exit.
+    static const std::optional<Redactor>& shared = *new std::optional<Redactor>([] {
         ScreenshotRedaction options;
         options.identity = false;
         return make(options);
-    }();
+    }());
     return shared ? &*shared : nullptr;
 }
 
