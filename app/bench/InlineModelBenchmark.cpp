@@ -33,7 +33,9 @@ CommandModelContext fixedContext(const std::string& line) {
     return context;
 }
 
-bool keepEvery(std::string_view) { return false; }
+bool keepEvery(std::string_view) {
+    return false;
+}
 
 VarekAICore::AIGenerationRequest requestFor(const std::string& line) {
     return OmbryLibrary::userTextRequest(
@@ -55,15 +57,24 @@ std::string quotedAnswer(std::string_view text) {
     for (std::size_t at = 0; at < text.size() && characters < 120; ++characters) {
         const auto byte = static_cast<unsigned char>(text[at]);
         std::size_t length = 1;
-        if (byte >= 0xF0) length = 4;
-        else if (byte >= 0xE0) length = 3;
-        else if (byte >= 0xC0) length = 2;
-        if (byte == '"' || byte == '\\') out += {'\\', static_cast<char>(byte)};
-        else if (byte == '\n') out += "\\n";
-        else if (byte == '\r') out += "\\r";
-        else if (byte == '\t') out += "\\t";
-        else if (byte < 0x20 || byte == 0x7F) out += fmt::format("\\u{{{:x}}}", byte);
-        else out += text.substr(at, length);
+        if (byte >= 0xF0)
+            length = 4;
+        else if (byte >= 0xE0)
+            length = 3;
+        else if (byte >= 0xC0)
+            length = 2;
+        if (byte == '"' || byte == '\\')
+            out += {'\\', static_cast<char>(byte)};
+        else if (byte == '\n')
+            out += "\\n";
+        else if (byte == '\r')
+            out += "\\r";
+        else if (byte == '\t')
+            out += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+            out += fmt::format("\\u{{{:x}}}", byte);
+        else
+            out += text.substr(at, length);
         at += length;
     }
     return out + "\"";
@@ -72,9 +83,10 @@ std::string quotedAnswer(std::string_view text) {
 class InstalledModelSource final : public InlineModelBenchmark::Source {
   public:
     explicit InstalledModelSource(std::filesystem::path root)
-        : installer_(OmbryLibrary::LocalModelSpec::pinned(),
-                     root.empty() ? OmbryLibrary::LocalModelInstaller::defaultRoot() : std::move(root),
-                     std::make_shared<OmbryLibrary::URLSessionModelFetcher>()) {}
+        : installer_(
+              OmbryLibrary::LocalModelSpec::pinned(),
+              root.empty() ? OmbryLibrary::LocalModelInstaller::defaultRoot() : std::move(root),
+              std::make_shared<OmbryLibrary::URLSessionModelFetcher>()) {}
     std::filesystem::path root() const override { return installer_.root(); }
     bool isInstalled() const override { return installer_.isInstalled(); }
     OmbryAsync::Awaitable<void> install(
@@ -93,10 +105,10 @@ class InstalledModelSource final : public InlineModelBenchmark::Source {
 
 const std::vector<std::string>& InlineModelBenchmark::typedLines() {
     static const std::vector<std::string> lines = {
-        "git com", "docker run -", "kubectl get po", "brew inst", "find . -na",
-        "tar -x",  "npm run",      "ssh -",          "grep -r",   "python3 -m",
-        "swift tes", "rsync -a",   "curl -s",        "ls -l",     "git log --",
-        "make -j", "cd ..",        "du -sh",         "ps au",     "open -a"};
+        "git com",   "docker run -", "kubectl get po", "brew inst", "find . -na",
+        "tar -x",    "npm run",      "ssh -",          "grep -r",   "python3 -m",
+        "swift tes", "rsync -a",     "curl -s",        "ls -l",     "git log --",
+        "make -j",   "cd ..",        "du -sh",         "ps au",     "open -a"};
     return lines;
 }
 
@@ -245,16 +257,19 @@ void InlineModelBenchmark::run(const std::vector<std::string>& arguments) {
     };
     try {
         // A download may take long; the loop waits for the model's and the download's threads.
-        loop.startAndWait(measure(*chosen, source, clock, [](const std::string& line) {
-                              BenchMode::printLine(line);
-                              std::fflush(stdout);
-                          }),
+        loop.startAndWait(measure(*chosen, source, clock,
+                                  [](const std::string& line) {
+                                      BenchMode::printLine(line);
+                                      std::fflush(stdout);
+                                  }),
                           std::chrono::hours(24));
     } catch (const std::exception& error) {
         BenchMode::writeFailure(error.what());
     }
 }
 
-void BenchMode::runInlineModel(const Arguments& arguments) { InlineModelBenchmark::run(arguments); }
+void BenchMode::runInlineModel(const Arguments& arguments) {
+    InlineModelBenchmark::run(arguments);
+}
 
 }  // namespace Ombry

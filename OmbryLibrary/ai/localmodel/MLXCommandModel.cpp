@@ -101,7 +101,9 @@ OmbryLocalLM::LanguageModel& MLXCommandModel::loadedModel() {
 OmbryAsync::Awaitable<void> MLXCommandModel::run(Job job) {
     return OmbryAsync::offloaded(
         [queue = queue_](std::function<void()> work) { queue->async(std::move(work)); },
-        [this, job = std::move(job)](const std::atomic<bool>& cancelled) { job(loadedModel(), cancelled); });
+        [this, job = std::move(job)](const std::atomic<bool>& cancelled) {
+            job(loadedModel(), cancelled);
+        });
 }
 
 OmbryAsync::Awaitable<VarekAICore::AIModelResponse> MLXCommandModel::generate(
