@@ -1,23 +1,40 @@
 #!/usr/bin/python3
-"""The whole program beside other terminals, in one run under a private Xvfb.
+"""The whole program beside other terminals, in one run under a private Xvfb and a private sway.
 
-For each terminal (Ombry and the peers from Debian: alacritty, xterm), run after run, interleaved:
+For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run after run, interleaved:
   start-up   seconds from launch to the first frame that shows anything but one colour
   idle PSS   the terminal process's proportional set size after a few idle seconds (MB)
   cat        MB/s of `cat` of a 64 MiB file, ASCII text and colour-dense SGR text
-  key echo   ms from an XTest key press until the echoed key is on screen (p50), at two grid
+  key echo   ms from a synthetic key press until the echoed key is on screen (p50), at two grid
              sizes; a raw-mode program echoes each key at the top-left cell, cursor hidden
 Medians over the runs are printed as a table, with the load average before and after.
 
-Needs Debian's xvfb, xdotool and python3-xlib; a peer that is not installed is named and left out.
+The X terminals run under a private Xvfb: keys through XTest, pictures read from the window at any
+moment; Ombry and alacritty draw with Mesa's software GL, xterm with X's own drawing. foot speaks only
+Wayland: it runs under a private headless sway (pixman renderer, a 2560x1600 60 Hz output, windows
+floating at their own size; unlike weston, sway lets a client type and copy the screen) and draws
+on the CPU into shared memory. Its keys come from a virtual
+keyboard and its pictures from screen copies, both spoken by this script on one Wayland connection.
+A screen copy shows the compositor's next frame, so foot's start-up and key echo count whole 60 Hz
+frames, as a user would see them, where Xvfb has no frames to wait for. sway refuses to run as root,
+so as root it runs in a user namespace of its own. Neither server's memory is in any terminal's PSS.
+
+Needs Debian's xvfb, xdotool and python3-xlib, and sway for foot; a peer that is not installed is
+named and left out.
 Usage: bench/whole-program.py [--ombry build/app/Ombry] [--before OTHER] [--runs 3] [--mib 64] [--keys 40]
 """
 import argparse
+import contextlib
+import glob
+import json
+import mmap
 import os
 import random
 import shutil
 import signal
+import socket
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -99,12 +116,35 @@ def wait_for(path, limit):
         time.sleep(0.01)
 
 
-class Screen:
-    def __init__(self, name):
-        self.d = xdisplay.Display(name)
+def one_colour(pixels):
+    return pixels == pixels[:4] * (len(pixels) // 4)
+
+
+class XServer:
+    """A private Xvfb: windows are top-levels, keys go through XTest and lines through xdotool."""
+
+    def __init__(self, env):
+        number = 90 + os.getpid() % 400
+        self.env = dict(env, DISPLAY=f":{number}")
+        os.environ.update(DISPLAY=self.env["DISPLAY"])  # for xdotool
+        self.server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "2560x1600x24", "-nolisten", "tcp"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            try:
+                self.d = xdisplay.Display(self.env["DISPLAY"])
+                break
+            except Exception:
+                time.sleep(0.05)
+        else:
+            self.close()
+            sys.exit("whole-program: Xvfb did not start")
         self.root = self.d.screen().root
 
-    def toplevels(self):
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+    def windows(self):
         return {w.id for w in self.root.query_tree().children}
 
     def image(self, window, height=None):
@@ -112,23 +152,24 @@ class Screen:
         h = g.height if height is None else min(height, g.height)
         return window.get_image(0, 0, g.width, h, X.ZPixmap, 0xFFFFFFFF).data
 
-    def first_frame(self, before, started):
-        """Seconds until a new top-level window shows more than one colour."""
-        while time.monotonic() - started < STARTUP_LIMIT:
-            for wid in self.toplevels() - before:
-                w = self.d.create_resource_object("window", wid)
-                try:
-                    attrs = w.get_attributes()
-                    g = w.get_geometry()
-                    if attrs.map_state != X.IsViewable or g.width < 100 or g.height < 100:
-                        continue
-                    data = self.image(w)
-                except Exception:
-                    continue
-                if data != data[:4] * (len(data) // 4):
-                    return time.monotonic() - started, w
-            time.sleep(0.002)
-        raise TimeoutError("no first frame")
+    def new_windows(self, known):
+        """The new top-level windows that are mapped and at least 100x100."""
+        for wid in self.windows() - known:
+            w = self.d.create_resource_object("window", wid)
+            try:
+                g = w.get_geometry()
+                if w.get_attributes().map_state == X.IsViewable and g.width >= 100 and g.height >= 100:
+                    yield w
+            except Exception:  # gone already
+                continue
+
+    def size(self, window):
+        g = window.get_geometry()
+        return g.width, g.height
+
+    def resize(self, window, width, height):
+        window.configure(width=width, height=height)
+        self.d.sync()
 
     def focus(self, window):
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
@@ -140,11 +181,296 @@ class Screen:
         xtest.fake_input(self.d, X.KeyRelease, code)
         self.d.sync()
 
+    def type_line(self, text):
+        """Types through XTest into the focused window (programs ignore sent events), then Return."""
+        subprocess.run(["xdotool", "type", "--delay", "2", text], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
 
-def type_line(window, text):
-    """Types through XTest into the focused window (programs ignore sent events), then Return."""
-    subprocess.run(["xdotool", "type", "--delay", "2", text], check=True)
-    subprocess.run(["xdotool", "key", "Return"], check=True)
+
+def us_keys():
+    """Character → (evdev key code, with Shift) on a US keyboard."""
+    keys = {" ": (57, False), "\n": (28, False)}
+    rows = [(2, "1234567890-=", "!@#$%^&*()_+"), (16, "qwertyuiop[]", "QWERTYUIOP{}"),
+            (30, "asdfghjkl;'`", 'ASDFGHJKL:"~'), (43, "\\zxcvbnm,./", "|ZXCVBNM<>?")]
+    for first, plain, shifted in rows:
+        for offset, (alone, with_shift) in enumerate(zip(plain, shifted)):
+            keys[alone] = (first + offset, False)
+            keys[with_shift] = (first + offset, True)
+    return keys
+
+
+def wire(*args):
+    """Wayland request arguments: integers in 32 bits, strings sized, NUL-ended and padded to 4 bytes."""
+    out = b""
+    for arg in args:
+        if isinstance(arg, str):
+            data = arg.encode() + b"\0"
+            out += struct.pack("=I", len(data)) + data + b"\0" * (-len(data) % 4)
+        else:
+            out += struct.pack("=i" if arg < 0 else "=I", arg)
+    return out
+
+
+class Wayland:
+    """Just enough of the Wayland wire protocol for a virtual keyboard and screen copies."""
+    DISPLAY = 1
+    SHIFT = 1
+    KEYS = us_keys()
+    KEYMAP = ('xkb_keymap { xkb_keycodes { include "evdev+aliases(qwerty)" }; xkb_types { include "complete" }; '
+              'xkb_compat { include "complete" }; xkb_symbols { include "pc+us+inet(evdev)" }; };')
+
+    def __init__(self, path):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.connect(path)
+        self.last_id = self.DISPLAY
+        self.inbox = b""
+        self.globals = {}
+        self.buffers = {}
+        self.registry = self.new_id()
+        self.send(self.DISPLAY, 1, self.registry)  # get_registry
+        self.roundtrip()
+        self.seat = self.bind("wl_seat", 1)
+        self.output = self.bind("wl_output", 1)
+        self.shm = self.bind("wl_shm", 1)
+        self.copier = self.bind("zwlr_screencopy_manager_v1", 1)
+        manager = self.bind("zwp_virtual_keyboard_manager_v1", 1)
+        self.keyboard = self.new_id()
+        self.send(manager, 0, self.seat, self.keyboard)  # create_virtual_keyboard
+        keymap = self.KEYMAP.encode() + b"\0"
+        fd = os.memfd_create("keymap")
+        os.write(fd, keymap)
+        self.send(self.keyboard, 0, 1, len(keymap), fd=fd)  # keymap, XKB text
+        os.close(fd)
+        self.roundtrip()
+
+    def close(self):
+        self.sock.close()
+
+    def new_id(self):
+        self.last_id += 1
+        return self.last_id
+
+    def send(self, target, opcode, *args, fd=None):
+        payload = wire(*args)
+        message = struct.pack("=II", target, (8 + len(payload)) << 16 | opcode) + payload
+        passed = [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack("=i", fd))] if fd is not None else []
+        self.sock.sendmsg([message], passed)
+
+    def event(self):
+        """The next event as (object, opcode, payload); notes globals, raises on a protocol error."""
+        while len(self.inbox) < 8 or len(self.inbox) < struct.unpack_from("=I", self.inbox, 4)[0] >> 16:
+            data = self.sock.recv(65536)
+            if not data:
+                raise ConnectionError("the compositor closed the connection")
+            self.inbox += data
+        target, head = struct.unpack_from("=II", self.inbox)
+        payload, self.inbox = self.inbox[8:head >> 16], self.inbox[head >> 16:]
+        opcode = head & 0xFFFF
+        if target == self.DISPLAY and opcode == 0:  # error: object, code, message
+            obj, code, length = struct.unpack_from("=III", payload)
+            raise RuntimeError(f"Wayland error {code} on object {obj}: {payload[12:11 + length].decode()}")
+        if target == self.registry and opcode == 0:  # global: name, interface, version
+            name, length = struct.unpack_from("=II", payload)
+            self.globals[payload[8:7 + length].decode()] = name
+        return target, opcode, payload
+
+    def next_of(self, target):
+        while True:
+            got, opcode, payload = self.event()
+            if got == target:
+                return opcode, payload
+
+    def roundtrip(self):
+        callback = self.new_id()
+        self.send(self.DISPLAY, 0, callback)  # sync
+        self.next_of(callback)
+
+    def bind(self, interface, version):
+        if interface not in self.globals:
+            raise RuntimeError(f"the compositor offers no {interface}")
+        bound = self.new_id()
+        self.send(self.registry, 0, self.globals[interface], interface, version, bound)
+        return bound
+
+    def tap(self, char):
+        """Presses and releases the key of a character, with Shift held in the modifiers if it needs it."""
+        code, shifted = self.KEYS[char]
+        now = int(time.monotonic() * 1000) & 0xFFFFFFFF
+        if shifted:
+            self.send(self.keyboard, 2, self.SHIFT, 0, 0, 0)  # modifiers: depressed, latched, locked, group
+        self.send(self.keyboard, 1, now, code, 1)  # key pressed
+        self.send(self.keyboard, 1, now, code, 0)  # key released
+        if shifted:
+            self.send(self.keyboard, 2, 0, 0, 0, 0)
+
+    def buffer(self, pixel_format, width, height, stride):
+        """A shared-memory buffer and its mapping, made once for each shape."""
+        shape = (pixel_format, width, height, stride)
+        if shape not in self.buffers:
+            fd = os.memfd_create("screen-copy")
+            os.ftruncate(fd, stride * height)
+            pool, buffer = self.new_id(), self.new_id()
+            self.send(self.shm, 0, pool, stride * height, fd=fd)  # create_pool
+            self.send(pool, 0, buffer, 0, width, height, stride, pixel_format)  # create_buffer
+            self.buffers[shape] = (buffer, mmap.mmap(fd, stride * height))
+            os.close(fd)
+        return self.buffers[shape]
+
+    def capture(self, x, y, width, height):
+        """The pixels of a region of the output, as the compositor's next frame shows it."""
+        frame = self.new_id()
+        self.send(self.copier, 1, frame, 0, self.output, x, y, width, height)  # capture_output_region, no cursor
+        while True:
+            opcode, payload = self.next_of(frame)
+            if opcode == 0:  # buffer: format, width, height, stride
+                buffer, pixels = self.buffer(*struct.unpack_from("=IIII", payload))
+                self.send(frame, 0, buffer)  # copy
+            elif opcode == 2:  # ready
+                break
+            elif opcode == 3:
+                raise RuntimeError("screen copy failed")
+        self.send(frame, 1)  # destroy
+        return pixels[:]
+
+
+class SwayIpc:
+    RUN_COMMAND = 0
+    GET_TREE = 4
+
+    def __init__(self, path):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.connect(path)
+
+    def close(self):
+        self.sock.close()
+
+    def ask(self, kind, text=""):
+        data = text.encode()
+        self.sock.sendall(b"i3-ipc" + struct.pack("=II", len(data), kind) + data)
+        length = struct.unpack("=I", self.read(14)[6:10])[0]
+        return json.loads(self.read(length))
+
+    def read(self, size):
+        data = b""
+        while len(data) < size:
+            more = self.sock.recv(size - len(data))
+            if not more:
+                raise ConnectionError("sway closed its IPC socket")
+            data += more
+        return data
+
+    def command(self, text):
+        for reply in self.ask(self.RUN_COMMAND, text):
+            if not reply.get("success"):
+                raise RuntimeError(f"sway: {text}: {reply.get('error')}")
+
+
+class View:
+    """A sway window: its container id, and its rectangle on the output once asked for."""
+
+    def __init__(self, con, rect):
+        self.con, self.rect = con, rect
+
+
+class Sway:
+    """A private headless sway for Wayland-only terminals: windows float at their own size, top left."""
+    CONFIG = ("xwayland disable\n"
+              "output HEADLESS-1 mode 2560x1600@60Hz\n"
+              "default_border none\n"
+              "default_floating_border none\n"
+              'for_window [app_id=".*"] floating enable, move position 0 0\n')
+
+    def __init__(self, env):
+        runtime = env["XDG_RUNTIME_DIR"]
+        config = os.path.join(env["HOME"], "sway.config")
+        with open(config, "w") as out:
+            out.write(self.CONFIG)
+        command = ["sway", "--config", config]
+        if os.geteuid() == 0:
+            # sway will not run as root; in a user namespace of its own it runs as an ordinary user.
+            command = ["unshare", "--user", "--map-user=1000", "--map-group=1000"] + command
+        server_env = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.server = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       env=dict(server_env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                                                WLR_LIBINPUT_NO_DEVICES="1"))
+        deadline = time.monotonic() + 10
+        while not (glob.glob(f"{runtime}/wayland-[0-9]") and glob.glob(f"{runtime}/sway-ipc.*.sock")):
+            if time.monotonic() > deadline or self.server.poll() is not None:
+                self.close()
+                sys.exit("whole-program: sway did not start")
+            time.sleep(0.05)
+        socket_path = glob.glob(f"{runtime}/wayland-[0-9]")[0]
+        self.env = dict(server_env, WAYLAND_DISPLAY=os.path.basename(socket_path))
+        self.ipc = SwayIpc(glob.glob(f"{runtime}/sway-ipc.*.sock")[0])
+        self.wayland = Wayland(socket_path)
+
+    def close(self):
+        for client in ("wayland", "ipc"):
+            if hasattr(self, client):
+                getattr(self, client).close()
+        self.server.terminate()
+        self.server.wait()
+
+    def views(self):
+        """Container id → rectangle of every window."""
+        found = {}
+
+        def walk(node):
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                if child.get("pid"):
+                    found[child["id"]] = child["rect"]
+                walk(child)
+        walk(self.ipc.ask(SwayIpc.GET_TREE))
+        return found
+
+    def windows(self):
+        return set(self.views())
+
+    def image(self, window, height=None):
+        if window.rect is None:
+            window.rect = self.views()[window.con]
+        r = window.rect
+        h = r["height"] if height is None else min(height, r["height"])
+        return self.wayland.capture(r["x"], r["y"], r["width"], h)
+
+    def new_windows(self, known):
+        """The new windows that are at least 100x100 (sway lists mapped windows only)."""
+        return [View(con, rect) for con, rect in self.views().items()
+                if con not in known and rect["width"] >= 100 and rect["height"] >= 100]
+
+    def size(self, window):
+        rect = self.views()[window.con]
+        return rect["width"], rect["height"]
+
+    def resize(self, window, width, height):
+        self.ipc.command(f"[con_id={window.con}] resize set width {width} px height {height} px")
+        window.rect = None  # the client takes its new size in its own time
+
+    def focus(self, window):
+        self.ipc.command(f"[con_id={window.con}] focus")
+
+    def key(self, char):
+        self.wayland.tap(char)
+        self.wayland.roundtrip()
+
+    def type_line(self, text):
+        for char in text + "\n":
+            self.wayland.tap(char)
+            time.sleep(0.002)
+        self.wayland.roundtrip()
+
+
+def first_frame(display, known, started):
+    """Seconds until a new window shows more than one colour, and the window."""
+    while time.monotonic() - started < STARTUP_LIMIT:
+        for window in display.new_windows(known):
+            try:
+                if not one_colour(display.image(window)):
+                    return time.monotonic() - started, window
+            except Exception:  # an X window gone between the listing and the picture
+                continue
+        time.sleep(0.002)
+    raise TimeoutError("no first frame")
 
 
 def pss_mb(pid):
@@ -155,84 +481,90 @@ def pss_mb(pid):
     return float("nan")
 
 
-def grid_of(folder, window):
+def grid_of(display, folder):
     path = os.path.join(folder, "size")
     if os.path.exists(path):
         os.unlink(path)
-    type_line(window, f"stty size > {path}.tmp; mv {path}.tmp {path}; clear")
+    display.type_line(f"stty size > {path}.tmp; mv {path}.tmp {path}; clear")
     wait_for(path, 10)
     rows, cols = open(path).read().split()
     return int(cols), int(rows)
 
 
-def set_grid(screen, folder, window, grid, fixed):
+def set_grid(display, folder, window, grid, fixed):
     """Resizes a window whose grid the command line could not set, from its measured cell size."""
     if fixed:
-        return grid_of(folder, window)
+        return grid_of(display, folder)
     for _ in range(3):
-        cols, rows = grid_of(folder, window)
+        cols, rows = grid_of(display, folder)
         if (cols, rows) == grid:
             break
-        g = window.get_geometry()
-        cell_w, cell_h = g.width / (cols + 2), g.height / (rows + 3)
-        window.configure(width=int(g.width + (grid[0] - cols) * cell_w),
-                         height=int(g.height + (grid[1] - rows) * cell_h))
-        screen.d.sync()
+        width, height = display.size(window)
+        cell_w, cell_h = width / (cols + 2), height / (rows + 3)
+        display.resize(window, int(width + (grid[0] - cols) * cell_w), int(height + (grid[1] - rows) * cell_h))
         time.sleep(0.5)
-    return grid_of(folder, window)
+    return grid_of(display, folder)
 
 
-def probe_keys(screen, folder, window, keys):
+def probe_keys(display, folder, window, keys):
     ready = os.path.join(folder, "echo-ready")
     if os.path.exists(ready):
         os.unlink(ready)
-    type_line(window, f"/usr/bin/python3 {folder}/echo.py {ready}")
+    display.type_line(f"/usr/bin/python3 {folder}/echo.py {ready}")
     wait_for(ready, 10)
     time.sleep(0.3)
     strip = 160
     samples = []
     for i in range(keys):
-        before = screen.image(window, strip)
+        before = display.image(window, strip)
         started = time.monotonic()
-        screen.key("a" if i % 2 == 0 else "b")
-        while screen.image(window, strip) == before:
+        display.key("a" if i % 2 == 0 else "b")
+        while display.image(window, strip) == before:
             if time.monotonic() - started > 2:
                 break
         samples.append((time.monotonic() - started) * 1000)
         time.sleep(random.uniform(0.05, 0.1))
-    screen.key("q")
+    display.key("q")
     time.sleep(0.3)
     return statistics.median(samples)
 
 
 def terminals(ombry, before):
-    found = {"ombry": lambda grid: [ombry]}
+    """Name → (display server, command for a grid) of each terminal that is installed."""
+    found = {"ombry": (XServer, lambda grid: [ombry])}
     if before:
-        found["ombry-before"] = lambda grid: [before]
-    if shutil.which("alacritty"):
-        found["alacritty"] = lambda grid: ["alacritty", "-o", f"window.dimensions.columns={grid[0]}",
-                                           "-o", f"window.dimensions.lines={grid[1]}", "-e", "bash", "-l"]
-    else:
-        print("whole-program: alacritty is missing (apt-get install alacritty): left out")
-    if shutil.which("xterm"):
-        found["xterm"] = lambda grid: ["xterm", "-geometry", f"{grid[0]}x{grid[1]}", "-e", "bash", "-l"]
-    else:
-        print("whole-program: xterm is missing (apt-get install xterm): left out")
+        found["ombry-before"] = (XServer, lambda grid: [before])
+    peers = [
+        ("alacritty", ["alacritty"], XServer,
+         lambda grid: ["alacritty", "-o", f"window.dimensions.columns={grid[0]}",
+                       "-o", f"window.dimensions.lines={grid[1]}", "-e", "bash", "-l"]),
+        ("xterm", ["xterm"], XServer, lambda grid: ["xterm", "-geometry", f"{grid[0]}x{grid[1]}", "-e", "bash", "-l"]),
+        # alacritty's default face and size (fontconfig's monospace at 11.25 pt); foot's own is 8 pt.
+        ("foot", ["foot", "sway"], Sway,
+         lambda grid: ["foot", f"--window-size-chars={grid[0]}x{grid[1]}", "--font=monospace:size=11.25",
+                       "bash", "-l"]),
+    ]
+    for name, packages, server, command in peers:
+        missing = " ".join(p for p in packages if shutil.which(p) is None)
+        if missing:
+            print(f"whole-program: {name} needs {missing} (apt-get install {missing}): left out")
+        else:
+            found[name] = (server, command)
     return found
 
 
-def run_one(screen, folder, env, name, command, grid, keys):
-    before = screen.toplevels()
+def run_one(display, folder, name, command, grid, keys):
+    known = display.windows()
     started = time.monotonic()
-    process = subprocess.Popen(command(grid), env=env, cwd=folder, stdout=subprocess.DEVNULL,
+    process = subprocess.Popen(command(grid), env=display.env, cwd=folder, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
     result = {}
     try:
-        result["start-up s"], window = screen.first_frame(before, started)
-        screen.focus(window)
+        result["start-up s"], window = first_frame(display, known, started)
+        display.focus(window)
         time.sleep(1)
         ours = name.startswith("ombry")
-        actual = set_grid(screen, folder, window, grid, not ours)
+        actual = set_grid(display, folder, window, grid, not ours)
         result["grid"] = f"{actual[0]}x{actual[1]}"
         time.sleep(IDLE_SECONDS)
         result["idle PSS MB"] = pss_mb(process.pid)
@@ -240,20 +572,19 @@ def run_one(screen, folder, env, name, command, grid, keys):
             done = os.path.join(folder, workload + ".ns")
             if os.path.exists(done):
                 os.unlink(done)
-            type_line(window, f"sh {folder}/t.sh {folder} {workload}")
+            display.type_line(f"sh {folder}/t.sh {folder} {workload}")
             wait_for(done, WORKLOAD_LIMIT)
             seconds = int(open(done).read()) / 1e9
             result[f"cat {workload} MB/s"] = os.path.getsize(os.path.join(folder, workload)) / 1e6 / seconds
-        result[f"key p50 ms {grid[0]}x{grid[1]}"] = probe_keys(screen, folder, window, keys)
+        result[f"key p50 ms {grid[0]}x{grid[1]}"] = probe_keys(display, folder, window, keys)
         if ours:
-            set_grid(screen, folder, window, SMALL, False)
+            set_grid(display, folder, window, SMALL, False)
         else:
-            window.configure(width=window.get_geometry().width * SMALL[0] // actual[0],
-                             height=window.get_geometry().height * SMALL[1] // actual[1])
-            screen.d.sync()
+            width, height = display.size(window)
+            display.resize(window, width * SMALL[0] // actual[0], height * SMALL[1] // actual[1])
             time.sleep(0.5)
-        small = grid_of(folder, window)
-        result[f"key p50 ms {SMALL[0]}x{SMALL[1]}"] = probe_keys(screen, folder, window, keys)
+        small = grid_of(display, folder)
+        result[f"key p50 ms {SMALL[0]}x{SMALL[1]}"] = probe_keys(display, folder, window, keys)
         result["small grid"] = f"{small[0]}x{small[1]}"
     finally:
         os.killpg(process.pid, signal.SIGTERM)
@@ -281,39 +612,33 @@ def main():
         sys.exit(f"whole-program: {args.ombry} is not built (scripts/build Ombry)")
 
     folder = tempfile.mkdtemp(prefix="ombry-whole-program-")
-    os.chmod(folder, 0o700)
-    write_workloads(folder, args.mib)
-    write_helpers(folder)
-    display_number = 90 + os.getpid() % 400
-    xvfb = subprocess.Popen(["Xvfb", f":{display_number}", "-screen", "0", "2560x1600x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, DISPLAY=f":{display_number}", HOME=folder, XDG_CONFIG_HOME=f"{folder}/config",
-               XDG_DATA_HOME=f"{folder}/data", XDG_RUNTIME_DIR=f"{folder}/run", LIBGL_ALWAYS_SOFTWARE="1",
-               SHELL="/bin/bash")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-    env.pop("WAYLAND_DISPLAY", None)
-    os.environ.update(DISPLAY=env["DISPLAY"])
-    try:
-        for _ in range(200):
-            try:
-                screen = Screen(env["DISPLAY"])
-                break
-            except Exception:
-                time.sleep(0.05)
-        else:
-            sys.exit("whole-program: Xvfb did not start")
+    with contextlib.ExitStack() as cleanup:
+        cleanup.callback(shutil.rmtree, folder, ignore_errors=True)
+        os.chmod(folder, 0o700)
+        write_workloads(folder, args.mib)
+        write_helpers(folder)
+        env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=f"{folder}/config", XDG_DATA_HOME=f"{folder}/data",
+                   XDG_RUNTIME_DIR=f"{folder}/run", LIBGL_ALWAYS_SOFTWARE="1", SHELL="/bin/bash")
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        env.pop("WAYLAND_DISPLAY", None)
         found = terminals(args.ombry, args.before)
         if args.only:
             found = {k: v for k, v in found.items() if k in args.only}
+        displays = {}
+        for server, _ in found.values():
+            if server not in displays:
+                displays[server] = server(env)
+                cleanup.callback(displays[server].close)
         load_before = os.getloadavg()
         results = {name: [] for name in found}
         for run in range(args.runs):
-            for name, command in found.items():
+            for name, (server, command) in found.items():
                 try:
-                    results[name].append(run_one(screen, folder, env, name, command, LARGE, args.keys))
+                    result = run_one(displays[server], folder, name, command, LARGE, args.keys)
+                    results[name].append(result)
                 except Exception as failure:  # a failed run is reported and the others go on
-                    print(f"{name} run {run + 1}: {failure!r}")
-                print(f"run {run + 1} {name}: {results[name][-1] if results[name] else 'failed'}", flush=True)
+                    result = f"failed: {failure!r}"
+                print(f"run {run + 1} {name}: {result}", flush=True)
         load_after = os.getloadavg()
         keys = [k for k in ("start-up s", "idle PSS MB", "cat ascii MB/s", "cat colour MB/s",
                             f"key p50 ms {LARGE[0]}x{LARGE[1]}", f"key p50 ms {SMALL[0]}x{SMALL[1]}")]
@@ -330,10 +655,6 @@ def main():
         grids = [f"{name} {results[name][0].get('grid')}/{results[name][0].get('small grid')}"
                  for name in results if results[name]]
         print("grids (large/small): " + ", ".join(grids))
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
