@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "TermEngine/engine/TerminalEngine.h"
+#include "TermSession/session/OutputHandOff.h"
 #include "TermShell/integration/ShellIntegration.h"
 #include "pty/process/PTYProcess.h"
 
@@ -146,24 +147,37 @@ void TerminalSession::attach(const std::shared_ptr<PTYProcess>& process) {
         if (observer && *observer) (*observer)(bytes);
         if (const auto engine = weakEngine.lock()) engine->feedOutput(bytes);
     };
-    process->onOutput = [stream = shellBufferStream_, flag = needsRender_, feed](Bytes chunk) {
-        if (!stream) {
-            feed(chunk);
-        } else if (const auto kept = stream->filter(chunk); !kept) {
-            feed(chunk);
-        } else if (!kept->empty()) {
-            feed(*kept);
-        }
-        flag->signal();
-    };
-    process->onOutputEnded = [stream = shellBufferStream_, channel = shellEditChannel_,
+    // The terminal is read on the process's queue and parsed on the hand-off's, so reading goes
+    // on while the engine parses; end of output and the exit follow the output before them.
+    const std::weak_ptr<PTYProcess> weakProcess = process;
+    const auto handOff = OutputHandOff::create(
+        [stream = shellBufferStream_, flag = needsRender_, feed](Bytes chunk) {
+            if (!stream) {
+                feed(chunk);
+            } else if (const auto kept = stream->filter(chunk); !kept) {
+                feed(chunk);
+            } else if (!kept->empty()) {
+                feed(*kept);
+            }
+            flag->signal();
+        },
+        {[weakProcess] {
+             if (const auto reader = weakProcess.lock()) reader->suspendOutput();
+         },
+         [weakProcess] {
+             if (const auto reader = weakProcess.lock()) reader->resumeOutput();
+         }});
+    process->onOutput = [handOff](Bytes chunk) { handOff->push(chunk); };
+    process->onOutputEnded = [handOff, stream = shellBufferStream_, channel = shellEditChannel_,
                               flag = needsRender_, feed] {
-        if (stream) {
-            const auto held = stream->finish();
-            if (!held.empty()) feed(held);
-        }
-        if (channel) channel->close();
-        flag->signal();
+        handOff->post([stream, channel, flag, feed] {
+            if (stream) {
+                const auto held = stream->finish();
+                if (!held.empty()) feed(held);
+            }
+            if (channel) channel->close();
+            flag->signal();
+        });
     };
     const std::weak_ptr<ConnectionBox> weakConnection = connection_;
     process->onWriteRejected = [weakConnection] {
@@ -180,20 +194,29 @@ void TerminalSession::attach(const std::shared_ptr<PTYProcess>& process) {
             connection->withLock([](Connection& state) { return state.observationFailed; });
         if (failed) failed(code);
     };
-    process->onExit = [stream = shellBufferStream_, channel = shellEditChannel_, weakConnection,
-                       weakProcess = std::weak_ptr(process)](std::int32_t status) {
-        if (stream) stream->markInactive();
-        if (channel) channel->close();
-        const auto connection = weakConnection.lock();
-        const auto reporter = weakProcess.lock();
-        if (!connection || !reporter) return;
-        const OnExit onExit = connection->withLock([&](Connection& state) -> OnExit {
-            if (state.process != reporter) return nullptr;
-            state.endedAt = systemUptime();
-            return state.onExit;
+    process->onExit = [handOff, stream = shellBufferStream_, channel = shellEditChannel_,
+                       weakConnection, weakProcess](std::int32_t status) {
+        handOff->post([stream, channel, weakConnection, weakProcess, status] {
+            exited(stream, channel, weakConnection, weakProcess, status);
         });
-        if (onExit) onExit(status);
     };
+}
+
+void TerminalSession::exited(const std::shared_ptr<TermShell::ShellBufferStream>& stream,
+                             const std::shared_ptr<TermShell::ShellEditChannel>& channel,
+                             const std::weak_ptr<ConnectionBox>& weakConnection,
+                             const std::weak_ptr<PTYProcess>& weakProcess, std::int32_t status) {
+    if (stream) stream->markInactive();
+    if (channel) channel->close();
+    const auto connection = weakConnection.lock();
+    const auto reporter = weakProcess.lock();
+    if (!connection || !reporter) return;
+    const OnExit onExit = connection->withLock([&](Connection& state) -> OnExit {
+        if (state.process != reporter) return nullptr;
+        state.endedAt = systemUptime();
+        return state.onExit;
+    });
+    if (onExit) onExit(status);
 }
 
 std::shared_ptr<const void> TerminalSession::currentProgram() const {

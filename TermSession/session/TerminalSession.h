@@ -9,9 +9,11 @@
 // overrides didFinishCommand().
 //
 // Invariants: the connection box, the log, the tap slot and the flag each have their own lock;
-// no two are held at once and no callback runs under one. Output, end of output, exit and
-// failure callbacks arrive on the process's queue; engine events arrive there too, with the
-// engine lock held, so event handlers must not call the engine synchronously.
+// no two are held at once and no callback runs under one. The terminal is read on the process's
+// queue and its output parsed on a queue of its own (an OutputHandOff): output, end of output
+// and exit arrive there, in that order; engine events arrive there too, with the engine lock
+// held, so event handlers must not call the engine synchronously. Failure callbacks arrive on
+// the process's queue.
 #pragma once
 
 #include <cstdint>
@@ -133,7 +135,7 @@ class TerminalSession : public TerminalSurfaceSession,
     void terminate();
 
   protected:
-    // Called on the process's queue for each command an event completed, before the host's
+    // Called on the output's queue for each command an event completed, before the host's
     // event callback sees it.
     virtual void didFinishCommand(const CommandLog::Entry& entry);
 
@@ -144,6 +146,12 @@ class TerminalSession : public TerminalSurfaceSession,
     using InputTapSlot = OmbryCommon::Locked<std::optional<InputTap>>;
 
     void attach(const std::shared_ptr<TermPTY::PTYProcess>& process);
+    // The process's exit, after all of its output was parsed.
+    static void exited(const std::shared_ptr<TermShell::ShellBufferStream>& stream,
+                       const std::shared_ptr<TermShell::ShellEditChannel>& channel,
+                       const std::weak_ptr<ConnectionBox>& weakConnection,
+                       const std::weak_ptr<TermPTY::PTYProcess>& weakProcess,
+                       std::int32_t status);
 
     std::shared_ptr<TermEngine::TerminalEngine> engine_;
     std::shared_ptr<ConnectionBox> connection_;

@@ -97,6 +97,38 @@ TEST_F(TerminalSessionTest, TypedInputReachesBashAndItsOutputTheEngineThroughThe
     EXPECT_NE(tapped.find("42"), std::string::npos);
 }
 
+// Several megabytes at once: the engine gets every byte, in order, and the exit only after them.
+TEST_F(TerminalSessionTest, AFloodReachesTheEngineWholeAndInOrderBeforeTheExitIsReported) {
+    auto session = std::make_shared<TerminalSession>(80, 24, plainBash(folder.path()), false);
+    std::mutex tapMutex;
+    std::string tapped;
+    std::atomic<bool> exitedAfterTheLastLine{false};
+    std::atomic<int> exitCount{0};
+    session->setOutputTap([&](TerminalSession::Bytes bytes) {
+        std::lock_guard guard(tapMutex);
+        tapped.append(bytes.begin(), bytes.end());
+    });
+    session->start(
+        [&](std::int32_t) {
+            std::lock_guard guard(tapMutex);
+            exitedAfterTheLastLine = tapped.find("\r\n400000\r\n") != std::string::npos;
+            ++exitCount;
+        },
+        nullptr);
+    ASSERT_TRUE(eventually([&] { return screenShows(*session->engine(), "ombry$"); }));
+    session->sendText("seq 1 400000; exit\r");
+    ASSERT_TRUE(eventually([&] { return exitCount == 1; }, 60s));
+    EXPECT_TRUE(exitedAfterTheLastLine);
+    std::string expected;
+    for (int i = 1; i <= 400'000; ++i) expected += std::to_string(i) + "\r\n";
+    std::lock_guard guard(tapMutex);
+    // After the echoed command line (and bash's bracketed-paste switch).
+    const auto start = tapped.find("\r1\r\n2\r\n");
+    ASSERT_NE(start, std::string::npos) << testing::PrintToString(tapped.substr(0, 200));
+    EXPECT_TRUE(tapped.compare(start + 1, expected.size(), expected) == 0);
+    EXPECT_TRUE(screenShows(*session->engine(), "400000"));
+}
+
 TEST_F(TerminalSessionTest, ResizeReachesTheEngineAndThePseudoTerminalWithClampedPixels) {
     auto session = startBash();
     struct Case {

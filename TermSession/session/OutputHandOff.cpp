@@ -1,0 +1,75 @@
+#include "TermSession/session/OutputHandOff.h"
+
+#include <utility>
+
+namespace TermSession {
+
+std::shared_ptr<OutputHandOff> OutputHandOff::create(Consumer consumer, Producer producer,
+                                                     std::size_t highWater,
+                                                     std::size_t lowWater) {
+    return std::make_shared<OutputHandOff>(std::move(consumer), std::move(producer), highWater,
+                                           lowWater);
+}
+
+OutputHandOff::OutputHandOff(Consumer consumer, Producer producer, std::size_t highWater,
+                             std::size_t lowWater)
+    : consumer_(std::move(consumer)),
+      producer_(std::move(producer)),
+      highWater_(highWater),
+      lowWater_(lowWater < highWater ? lowWater : highWater),
+      queue_(OmbryDispatch::SerialQueue::create(queueLabel)) {}
+
+void OutputHandOff::push(Bytes bytes) {
+    if (bytes.empty()) return;
+    const std::lock_guard gate(producerGate_);
+    bool pause = false;
+    const bool start = state_.withLock([&](State& state) {
+        state.items.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        state.bytes += bytes.size();
+        if (!state.paused && state.bytes > highWater_) pause = state.paused = true;
+        return !std::exchange(state.draining, true);
+    });
+    if (pause && producer_.pause) producer_.pause();
+    if (start) queue_->async([self = shared_from_this()] { self->drain(); });
+}
+
+void OutputHandOff::post(Event event) {
+    const bool start = state_.withLock([&](State& state) {
+        state.items.emplace_back(std::move(event));
+        return !std::exchange(state.draining, true);
+    });
+    if (start) queue_->async([self = shared_from_this()] { self->drain(); });
+}
+
+std::size_t OutputHandOff::backlog() {
+    return state_.withLock([](State& state) { return state.bytes; });
+}
+
+void OutputHandOff::drain() {
+    for (;;) {
+        std::deque<Item> items = state_.withLock([](State& state) {
+            std::deque<Item> taken;
+            taken.swap(state.items);
+            if (taken.empty()) state.draining = false;
+            return taken;
+        });
+        if (items.empty()) return;
+        for (Item& item : items) {
+            if (auto* chunk = std::get_if<std::vector<std::uint8_t>>(&item)) {
+                if (consumer_) consumer_(Bytes(chunk->data(), chunk->size()));
+                const std::lock_guard gate(producerGate_);
+                const bool resume = state_.withLock([&](State& state) {
+                    state.bytes -= chunk->size();
+                    if (!state.paused || state.bytes > lowWater_) return false;
+                    state.paused = false;
+                    return true;
+                });
+                if (resume && producer_.resume) producer_.resume();
+            } else if (auto& event = std::get<Event>(item)) {
+                event();
+            }
+        }
+    }
+}
+
+}  // namespace TermSession

@@ -1,0 +1,117 @@
+#include "TermSession/session/OutputHandOff.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TermSession/tests/support/SessionTestSupport.h"
+
+// The hand-off between the thread that reads a terminal and the one that parses its output.
+namespace TermSession::Testing {
+namespace {
+
+OutputHandOff::Bytes bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// What the consumer and the producer were told, in order; the consumer can be held back.
+struct Journal {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool holding = false;
+    std::vector<std::string> entries;
+
+    void note(std::string entry) {
+        std::lock_guard guard(mutex);
+        entries.push_back(std::move(entry));
+    }
+    std::vector<std::string> read() {
+        std::lock_guard guard(mutex);
+        return entries;
+    }
+    void hold(bool held) {
+        {
+            std::lock_guard guard(mutex);
+            holding = held;
+        }
+        released.notify_all();
+    }
+    std::shared_ptr<OutputHandOff> handOff(std::size_t highWater, std::size_t lowWater) {
+        return OutputHandOff::create(
+            [this](OutputHandOff::Bytes bytes) {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [&] { return !holding; });
+                entries.emplace_back(bytes.begin(), bytes.end());
+            },
+            {[this] { note("pause"); }, [this] { note("resume"); }}, highWater, lowWater);
+    }
+};
+
+TEST(OutputHandOffTest, ChunksAndEventsArriveInTheOrderTheyWereHandedOver) {
+    Journal journal;
+    auto handOff = journal.handOff(1 << 20, 1 << 10);
+    handOff->push(bytesOf("one"));
+    handOff->push(bytesOf("two"));
+    handOff->post([&] { journal.note("ended"); });
+    handOff->push(bytesOf(""));  // nothing: no entry
+    handOff->push(bytesOf("three"));
+    handOff->post([&] { journal.note("exit"); });
+    ASSERT_TRUE(eventually([&] { return journal.read().size() == 5; }));
+    EXPECT_EQ(journal.read(), (std::vector<std::string>{"one", "two", "ended", "three", "exit"}));
+    EXPECT_EQ(handOff->backlog(), 0u);
+}
+
+TEST(OutputHandOffTest, ABacklogPastTheHighMarkPausesTheProducerOnceAndResumesItAtTheLowMark) {
+    Journal journal;
+    journal.hold(true);
+    auto handOff = journal.handOff(10, 4);
+    // 4, 8: under the mark; 12 passes it: one pause however much more arrives; nothing dropped.
+    for (const char* chunk : {"aaaa", "bbbb", "cccc", "dddd", "eeee"}) handOff->push(bytesOf(chunk));
+    EXPECT_EQ(journal.read(), std::vector<std::string>{"pause"});
+    EXPECT_EQ(handOff->backlog(), 20u);
+    journal.hold(false);
+    ASSERT_TRUE(eventually([&] { return handOff->backlog() == 0; }));
+    // The producer resumes when the backlog is down to 4 bytes: after the fourth chunk.
+    EXPECT_EQ(journal.read(), (std::vector<std::string>{"pause", "aaaa", "bbbb", "cccc", "dddd",
+                                                        "resume", "eeee"}));
+    // Past the mark again: paused again.
+    journal.hold(true);
+    for (int i = 0; i < 3; ++i) handOff->push(bytesOf("ffff"));
+    journal.hold(false);
+    ASSERT_TRUE(eventually([&] { return handOff->backlog() == 0; }));
+    const auto entries = journal.read();
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "pause"), 2);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "resume"), 2);
+}
+
+// Producers and the consumer on their own threads: the producer's pause and resume alternate,
+// each pause answered by a resume, however the threads interleave.
+TEST(OutputHandOffTest, PausesAndResumesAlternateUnderConcurrentPushes) {
+    std::mutex mutex;
+    std::vector<char> calls;
+    std::atomic<std::size_t> consumed{0};
+    auto handOff = OutputHandOff::create(
+        [&](OutputHandOff::Bytes bytes) { consumed += bytes.size(); },
+        {[&] {
+             std::lock_guard guard(mutex);
+             calls.push_back('p');
+         },
+         [&] {
+             std::lock_guard guard(mutex);
+             calls.push_back('r');
+         }},
+        256, 64);
+    const std::string chunk(100, 'x');
+    for (int i = 0; i < 20'000; ++i) handOff->push(bytesOf(chunk));
+    ASSERT_TRUE(eventually([&] { return consumed == 2'000'000u; }));
+    std::lock_guard guard(mutex);
+    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], i % 2 == 0 ? 'p' : 'r') << i;
+    EXPECT_EQ(calls.size() % 2, 0u);
+}
+
+}  // namespace
+}  // namespace TermSession::Testing
