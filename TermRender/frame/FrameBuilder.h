@@ -91,6 +91,17 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     static std::byte* appendQuads(std::span<const Quad> quads, std::byte* cursor);
     // Every list in drawing order into `out` (emptied first).
     void collectQuads(std::vector<Quad>& out) const;
+    // Calls visit(std::span<const Quad>) with each list, in drawing order (one per row for the
+    // row lists).
+    template <typename Visit>
+    void visitQuadGroups(Visit&& visit) const {
+        for (const auto& row : rowBackgrounds_) visit(std::span<const Quad>(row));
+        visit(std::span<const Quad>(highlightBackgrounds_));
+        visit(std::span<const Quad>(overlayBackgrounds_));
+        for (const auto& row : rowForegrounds_) visit(std::span<const Quad>(row));
+        visit(std::span<const Quad>(overlayForegrounds_));
+        visit(std::span<const Quad>(suggestionForegrounds_));
+    }
 
     // The frame's state, for the renderer.
     const std::vector<TermEngine::ViewportSpan>& searchSpans() const { return searchSpans_; }

@@ -129,13 +129,7 @@ std::byte* FrameBuilder::appendQuads(std::span<const Quad> quads, std::byte* cur
 
 void FrameBuilder::collectQuads(std::vector<Quad>& out) const {
     out.clear();
-    const auto add = [&](const std::vector<Quad>& list) { out.insert(out.end(), list.begin(), list.end()); };
-    for (const auto& row : rowBackgrounds_) add(row);
-    add(highlightBackgrounds_);
-    add(overlayBackgrounds_);
-    for (const auto& row : rowForegrounds_) add(row);
-    add(overlayForegrounds_);
-    add(suggestionForegrounds_);
+    visitQuadGroups([&](std::span<const Quad> quads) { out.insert(out.end(), quads.begin(), quads.end()); });
 }
 
 }  // namespace TermRender

@@ -35,7 +35,12 @@ void RedrawRegion::add(int top, int bottom) {
 }
 
 void RedrawRegion::add(std::span<const Quad> quads) {
-    if (full_ || quads.empty()) return;
+    if (full_) return;
+    if (const auto rows = reach(quads)) add(rows->top, rows->bottom);
+}
+
+std::optional<RedrawRegion::Band> RedrawRegion::reach(std::span<const Quad> quads) {
+    if (quads.empty()) return std::nullopt;
     float top = std::numeric_limits<float>::max();
     float bottom = std::numeric_limits<float>::lowest();
     for (const Quad& quad : quads) {
@@ -44,7 +49,7 @@ void RedrawRegion::add(std::span<const Quad> quads) {
     }
     // A pixel is touched when its centre is inside a quad: the rows around the edges are enough,
     // one more on each side keeps filtering at the edges inside.
-    add(static_cast<int>(std::floor(top)) - 1, static_cast<int>(std::ceil(bottom)) + 1);
+    return Band{static_cast<int>(std::floor(top)) - 1, static_cast<int>(std::ceil(bottom)) + 1};
 }
 
 void RedrawRegion::add(const RedrawRegion& other) {

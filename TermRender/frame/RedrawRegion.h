@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,8 @@ class RedrawRegion final {
     void add(int top, int bottom);
     // Adds the rows any of the quads can touch (their edges rounded outwards).
     void add(std::span<const Quad> quads);
+    // The rows any of the quads can touch; none for no quads.
+    static std::optional<Band> reach(std::span<const Quad> quads);
     void add(const RedrawRegion& other);
 
     // The bands clipped to a drawable `height` pixels high.

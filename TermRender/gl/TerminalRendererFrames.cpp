@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "TermFrame/frame/FrameSource.h"
+#include "TermRender/frame/QuadLayout.h"
 #include "TermRender/gl/OffscreenTarget.h"
 #include "TermRender/gl/QuadBufferRing.h"
 #include "TermRender/gl/QuadProgram.h"
@@ -22,12 +23,8 @@ std::size_t quadBytes(const FrameBuilder& frame) {
 
 // Every quad of the frame, packed, in drawing order.
 void packQuads(const FrameBuilder& frame, std::byte* cursor) {
-    for (const auto& row : frame.rowBackgrounds()) cursor = FrameBuilder::appendQuads(row, cursor);
-    cursor = FrameBuilder::appendQuads(frame.highlightBackgrounds(), cursor);
-    cursor = FrameBuilder::appendQuads(frame.overlayBackgrounds(), cursor);
-    for (const auto& row : frame.rowForegrounds()) cursor = FrameBuilder::appendQuads(row, cursor);
-    cursor = FrameBuilder::appendQuads(frame.overlayForegrounds(), cursor);
-    FrameBuilder::appendQuads(frame.suggestionForegrounds(), cursor);
+    frame.visitQuadGroups(
+        [&](std::span<const Quad> quads) { cursor = FrameBuilder::appendQuads(quads, cursor); });
 }
 
 // How many pixel rows of a target `height` pixels high the region covers.
@@ -38,11 +35,13 @@ int redrawnRows(const RedrawRegion& region, int height) {
     return rows;
 }
 
-void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
+// The instance attributes read the buffer from quad `first` on.
+void setInstanceAttributes(QOpenGLExtraFunctions& gl, std::size_t first = 0) {
+    const std::size_t base = first * sizeof(Quad);
     const auto floats = [&](GLuint location, GLint count, std::size_t offset) {
         gl.glEnableVertexAttribArray(location);
         gl.glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, sizeof(Quad),
-                                 reinterpret_cast<const void*>(offset));
+                                 reinterpret_cast<const void*>(base + offset));
         gl.glVertexAttribDivisor(location, 1);
     };
     floats(QuadProgram::originAttribute, 2, offsetof(Quad, origin));
@@ -51,7 +50,7 @@ void setInstanceAttributes(QOpenGLExtraFunctions& gl) {
     floats(QuadProgram::colorAttribute, 4, offsetof(Quad, color));
     gl.glEnableVertexAttribArray(QuadProgram::modeAttribute);
     gl.glVertexAttribIPointer(QuadProgram::modeAttribute, 1, GL_UNSIGNED_INT, sizeof(Quad),
-                              reinterpret_cast<const void*>(offsetof(Quad, mode)));
+                              reinterpret_cast<const void*>(base + offsetof(Quad, mode)));
     gl.glVertexAttribDivisor(QuadProgram::modeAttribute, 1);
 }
 
@@ -236,9 +235,20 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
             gl.glEnable(GL_BLEND);
             gl.glBlendEquation(GL_FUNC_ADD);
             gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            for (const auto& band : bands) {
-                scissor(band);
+            if (region.full()) {
                 gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+            } else {
+                // A band draws only the quads that can reach it: a keystroke's frame costs its
+                // rows, not the window's.
+                const QuadLayout layout(frame);
+                for (const auto& band : bands) {
+                    scissor(band);
+                    for (const QuadLayout::Range& range : layout.rangesFor(band)) {
+                        setInstanceAttributes(gl, range.first);
+                        gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4,
+                                                 static_cast<GLsizei>(range.count));
+                    }
+                }
             }
             gl.glBindVertexArray(0);
             gl.glDisable(GL_BLEND);

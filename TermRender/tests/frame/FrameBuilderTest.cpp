@@ -7,6 +7,7 @@
 
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/frame/FrameBuilder.h"
+#include "TermRender/frame/QuadLayout.h"
 
 namespace TermRender {
 namespace {
@@ -331,6 +332,49 @@ TEST_F(FrameBuilderTest, QuadsCopyOutAsContiguousRecordsInDrawingOrder) {
     std::byte* end = FrameBuilder::appendQuads(all, bytes.data());
     EXPECT_EQ(end, bytes.data() + bytes.size());
     EXPECT_EQ(std::memcmp(bytes.data(), all.data(), bytes.size()), 0);
+}
+
+// A band of a partial redraw draws the quads that can reach it, in drawing order, and skips
+// the rows away from it.
+TEST_F(FrameBuilderTest, ABandDrawsEveryQuadThatReachesItAndSkipsTheOtherRows) {
+    atlas.withLock([&] {
+        auto h = header(6, 10);
+        h.cursor = cursor(3, 2, CursorInfo::Style::bar);
+        frame(h, {}, [&](std::uint16_t r) {
+            for (std::uint16_t c = 0; c < 6; ++c) cell(c, r, U"g", white, c % 2 ? red : black);
+        });
+    });
+    std::vector<Quad> all;
+    builder.collectQuads(all);
+    const QuadLayout layout(builder);
+    const float rowTop = 4 + 2 * ch();
+    for (const RedrawRegion::Band band :
+         {RedrawRegion::Band{static_cast<int>(rowTop), static_cast<int>(rowTop + ch())},
+          RedrawRegion::Band{0, 3}, RedrawRegion::Band{0, 10'000}}) {
+        const auto ranges = layout.rangesFor(band);
+        std::vector<bool> drawn(all.size(), false);
+        std::size_t next = 0;
+        for (const auto& range : ranges) {
+            ASSERT_GE(range.first, next);  // in order, not overlapping, not touching
+            ASSERT_LE(range.first + range.count, all.size());
+            for (std::size_t i = range.first; i < range.first + range.count; ++i) drawn[i] = true;
+            next = range.first + range.count + 1;
+        }
+        std::size_t skipped = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto reach = RedrawRegion::reach(std::span<const Quad>(&all[i], 1));
+            const bool reaches = reach->bottom > band.top && reach->top < band.bottom;
+            if (reaches) {
+                EXPECT_TRUE(drawn[i]) << "quad " << i << " band " << band.top;
+            }
+            skipped += drawn[i] ? 0 : 1;
+        }
+        if (band.bottom == 10'000) {
+            EXPECT_EQ(ranges, (std::vector{QuadLayout::Range{0, all.size()}}));
+        } else {
+            EXPECT_GT(skipped, all.size() / 2) << band.top;
+        }
+    }
 }
 
 }  // namespace
