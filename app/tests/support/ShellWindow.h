@@ -62,14 +62,23 @@ struct ShellWindow {
                               std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         return spinUntil([&] { return pane->atPrompt; }, limit);
     }
-    // Types the line and Return, and waits for the next prompt.
+    // Types the line and Return, and waits for the prompt after the command has finished (a
+    // prompt the shell redraws before it, on a resize, does not count). A private pane logs no
+    // commands: there the next prompt is enough.
     static bool run(PaneView* pane, const std::string& line,
                     std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         pane->focusSurface();
         QTest::keyClicks(pane->surface(), QString::fromStdString(line));
+        const auto before = pane->session().lastCommand();
         pane->atPrompt = false;
         QTest::keyClick(pane->surface(), Qt::Key_Return);
-        return waitForPrompt(pane, limit);
+        return spinUntil(
+            [&] {
+                const auto last = pane->session().lastCommand();
+                return pane->atPrompt &&
+                       (pane->isPrivate() || (last && last->finished && last != before));
+            },
+            limit);
     }
 
     QTemporaryDir home;
