@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "TermFrame/frame/FrameSource.h"
 #include "TermRender/frame/QuadLayout.h"
@@ -36,7 +37,7 @@ int redrawnRows(const RedrawRegion& region, int height) {
 }
 
 // The instance attributes read the buffer from quad `first` on.
-void setInstanceAttributes(QOpenGLExtraFunctions& gl, std::size_t first = 0) {
+void setInstanceAttributes(QOpenGLExtraFunctions& gl, std::size_t first) {
     const std::size_t base = first * sizeof(Quad);
     const auto floats = [&](GLuint location, GLint count, std::size_t offset) {
         gl.glEnableVertexAttribArray(location);
@@ -231,23 +232,21 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
             gl.glUniform2f(program->atlasRows, atlasRows.x, atlasRows.y);
             gl.glBindVertexArray(vertexArray_);
             gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            setInstanceAttributes(gl);
             gl.glEnable(GL_BLEND);
             gl.glBlendEquation(GL_FUNC_ADD);
             gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            if (region.full()) {
-                gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
-            } else {
-                // A band draws only the quads that can reach it: a keystroke's frame costs its
-                // rows, not the window's.
-                const QuadLayout layout(frame);
-                for (const auto& band : bands) {
-                    scissor(band);
-                    for (const QuadLayout::Range& range : layout.rangesFor(band)) {
-                        setInstanceAttributes(gl, range.first);
-                        gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4,
-                                                 static_cast<GLsizei>(range.count));
-                    }
+            // A band draws only the quads that can reach it: a keystroke's frame costs its rows,
+            // not the window's. A full redraw is one range of every quad.
+            const std::optional<QuadLayout> layout =
+                region.full() ? std::nullopt : std::optional<QuadLayout>(std::in_place, frame);
+            for (const auto& band : bands) {
+                scissor(band);
+                const auto ranges = layout ? layout->rangesFor(band)
+                                           : std::vector{QuadLayout::Range{0, count}};
+                for (const QuadLayout::Range& range : ranges) {
+                    setInstanceAttributes(gl, range.first);
+                    gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4,
+                                             static_cast<GLsizei>(range.count));
                 }
             }
             gl.glBindVertexArray(0);

@@ -24,21 +24,26 @@ void OutputHandOff::push(Bytes bytes) {
     const std::lock_guard gate(producerGate_);
     bool pause = false;
     const bool start = state_.withLock([&](State& state) {
-        state.items.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         state.bytes += bytes.size();
         if (!state.paused && state.bytes > highWater_) pause = state.paused = true;
-        return !std::exchange(state.draining, true);
+        return append(state, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     });
     if (pause && producer_.pause) producer_.pause();
-    if (start) queue_->async([self = shared_from_this()] { self->drain(); });
+    if (start) startDrain();
 }
 
 void OutputHandOff::post(Event event) {
-    const bool start = state_.withLock([&](State& state) {
-        state.items.emplace_back(std::move(event));
-        return !std::exchange(state.draining, true);
-    });
-    if (start) queue_->async([self = shared_from_this()] { self->drain(); });
+    if (state_.withLock([&](State& state) { return append(state, std::move(event)); }))
+        startDrain();
+}
+
+bool OutputHandOff::append(State& state, Item item) {
+    state.items.push_back(std::move(item));
+    return !std::exchange(state.draining, true);
+}
+
+void OutputHandOff::startDrain() {
+    queue_->async([self = shared_from_this()] { self->drain(); });
 }
 
 std::size_t OutputHandOff::backlog() {

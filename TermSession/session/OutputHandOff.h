@@ -63,8 +63,9 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
         bool paused = false;
     };
 
-    // Answers true when a drain must be started.
-    bool enqueue(Item item, std::size_t size);
+    // Adds the item; answers true when no drain is running and one must be started.
+    static bool append(State& state, Item item);
+    void startDrain();
     void drain();
 
     Consumer consumer_;
