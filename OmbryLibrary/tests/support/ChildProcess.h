@@ -45,6 +45,13 @@ class ChildProcess final {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const { return pid_; }
+    // True once the process has ended (it is then reaped).
+    bool hasExited() {
+        if (pid_ <= 0) return true;
+        if (::waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
     // The caller reaped the process itself.
     void forget() { pid_ = -1; }
     void stop() {

@@ -49,13 +49,24 @@ class LoopbackSSHD final {
         std::filesystem::create_directories(root / "home");
         std::filesystem::create_directories(root / "remote-tmp");
 
+        // A free port can be taken by a parallel test's server before ours binds it, and that
+        // server answers a connect too: ours counts as started only once its own log says it
+        // listens, while it still runs.
         for (int attempt = 0; attempt < 5 && !server_; ++attempt) {
             port_ = freePort();
             writeServerConfig(remoteEnvironment, extraServerLines);
+            std::filesystem::remove(root / "sshd.log");
             auto server = std::make_unique<ChildProcess>(
                 std::vector<std::string>{sshd, "-D", "-e", "-f", (root / "sshd_config").string(),
                                          "-E", (root / "sshd.log").string()});
-            if (waitUntil([&] { return listening(); }, std::chrono::seconds(10)))
+            const std::string listeningLine =
+                "Server listening on 127.0.0.1 port " + std::to_string(port_) + ".";
+            const auto saysListening = [&] {
+                return contentsOf(root / "sshd.log").find(listeningLine) != std::string::npos;
+            };
+            waitUntil([&] { return server->hasExited() || saysListening(); },
+                      std::chrono::seconds(10));
+            if (saysListening() && !server->hasExited() && listening())
                 server_ = std::move(server);
         }
         if (!server_)
