@@ -114,12 +114,12 @@ Font::Font(const FontSource& source, double pixelSize) : source_(source), size_(
     identityKey_ = identityKeyAt(pixelSize);
 
     // HarfBuzz reads the same bytes; the blob keeps them alive.
-    auto* keepAlive = new std::shared_ptr<const std::vector<std::byte>>(source.data);
+    auto* keepAlive = new std::shared_ptr<const FontBytes>(source.data);
     hb_blob_t* blob =
         hb_blob_create(reinterpret_cast<const char*>(source.data->data()),
                        static_cast<unsigned>(source.data->size()), HB_MEMORY_MODE_READONLY,
                        keepAlive, [](void* data) {
-                           delete static_cast<std::shared_ptr<const std::vector<std::byte>>*>(data);
+                           delete static_cast<std::shared_ptr<const FontBytes>*>(data);
                        });
     hb_face_t* hbFace = hb_face_create(blob, source.faceIndex);
     harfBuzz_ = hb_font_create(hbFace);

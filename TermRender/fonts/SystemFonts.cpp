@@ -180,7 +180,7 @@ std::optional<FontSource> SystemFonts::fileSourceLocked(const std::filesystem::p
                                                         unsigned faceIndex) {
     auto known = files_.find(path);
     if (known == files_.end()) {
-        auto data = FontSource::readFile(path);
+        auto data = FontBytes::ofFile(path);
         if (!data) {
             return std::nullopt;
         }

@@ -55,7 +55,7 @@ class SystemFonts {
     using FallbackKey = std::tuple<std::vector<char32_t>, Style, bool>;
 
     std::mutex lock_;
-    std::map<std::filesystem::path, std::shared_ptr<const std::vector<std::byte>>> files_;
+    std::map<std::filesystem::path, std::shared_ptr<const FontBytes>> files_;
     std::map<FallbackKey, std::optional<FileFace>> fallbacks_;
 };
 

@@ -53,7 +53,7 @@ void RendererResources::loadOnce() {
         if (path.extension() != fontExtension) {
             continue;
         }
-        FontSource source{FontSource::readFile(path), 0, path.string()};
+        FontSource source{FontBytes::ofFile(path), 0, path.string()};
         if (Font::holdsFace(source)) {
             sources_.emplace(path.stem().string(), std::move(source));
         }
