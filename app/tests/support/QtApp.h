@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -18,8 +20,15 @@ namespace Ombry::Testing {
 // program, so no user setting leaks in and no test writes the user's libraries or settings.
 inline void isolateConfiguration() {
     static const bool done = [] {
-        char pattern[] = "/tmp/ombry-test-config-XXXXXX";
+        static char pattern[] = "/tmp/ombry-test-config-XXXXXX";
         if (const char* folder = ::mkdtemp(pattern)) {
+            // Removed when the test program ends (late: after the objects made after it), by
+            // the program that made it, never by a forked child that exits.
+            static const pid_t owner = ::getpid();
+            std::atexit([] {
+                std::error_code ignored;
+                if (::getpid() == owner) std::filesystem::remove_all(pattern, ignored);
+            });
             ::setenv("OMBRY_CONFIG", folder, 1);
             ::setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
             // Qt keeps the file dialog's last folder there: one test's folder must not become
