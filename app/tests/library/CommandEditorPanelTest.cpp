@@ -16,6 +16,7 @@
 #include "app/library/CommandEditorPanel.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/ProgramFolder.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
@@ -32,8 +33,7 @@ constexpr std::size_t limit = CommandEditorPanel::maximumBytes;
 // The desktop entries the panel offers in this test program: written before GIO first looks.
 const fs::path& privateDataFolder() {
     static const fs::path folder = [] {
-        char pattern[] = "/tmp/ombry-editor-entries-XXXXXX";
-        const fs::path made = ::mkdtemp(pattern);
+        const fs::path made = Testing::makeProgramFolder("ombry-editor-entries").value();
         fs::create_directories(made / "home" / "applications");
         fs::create_directories(made / "system");
         const auto entry = [&](const char* id, const char* name, const std::string& exec) {

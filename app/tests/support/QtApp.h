@@ -2,7 +2,6 @@
 #pragma once
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,9 +9,10 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
+
+#include "app/tests/support/ProgramFolder.h"
 
 namespace Ombry::Testing {
 
@@ -20,20 +20,12 @@ namespace Ombry::Testing {
 // program, so no user setting leaks in and no test writes the user's libraries or settings.
 inline void isolateConfiguration() {
     static const bool done = [] {
-        static char pattern[] = "/tmp/ombry-test-config-XXXXXX";
-        if (const char* folder = ::mkdtemp(pattern)) {
-            // Removed when the test program ends (late: after the objects made after it), by
-            // the program that made it, never by a forked child that exits.
-            static const pid_t owner = ::getpid();
-            std::atexit([] {
-                std::error_code ignored;
-                if (::getpid() == owner) std::filesystem::remove_all(pattern, ignored);
-            });
-            ::setenv("OMBRY_CONFIG", folder, 1);
-            ::setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
+        if (const auto folder = makeProgramFolder("ombry-test-config")) {
+            ::setenv("OMBRY_CONFIG", folder->c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (*folder / "data").c_str(), 1);
             // Qt keeps the file dialog's last folder there: one test's folder must not become
             // the next test's starting folder.
-            ::setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (*folder / "config").c_str(), 1);
         }
         return true;
     }();
