@@ -141,12 +141,13 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(const std::string
         int wait = stage == Stage::abandoned ? -1 : pollTimeout(now, nextStep);
         // Without an exit descriptor, or once both outputs reached their end while no exit event
         // came (an event can be lost), the loop looks for the child's end itself. A child that
-        // ended since the loop's check leaves nothing to wait for: the loop ends at once.
+        // ended since the loop's check, with no output left open, leaves nothing to wait for.
         const bool lookForEnd = exit.descriptor() < 0 || (!child.output && !child.error);
-        if (lookForEnd)
-            wait = exit.hasEnded() ? 0
-                   : wait < 0      ? static_cast<int>(exitPollInterval.count())
-                                   : std::min(wait, static_cast<int>(exitPollInterval.count()));
+        if (lookForEnd && !exit.hasEnded())
+            wait = wait < 0 ? static_cast<int>(exitPollInterval.count())
+                            : std::min(wait, static_cast<int>(exitPollInterval.count()));
+        else if (count == 0 && exit.hasEnded())
+            wait = 0;
         if (::poll(watched.data(), count, wait) < 0) continue;  // EINTR; nothing else fails here
 
         for (std::size_t index = 0; index < count; ++index) {
