@@ -136,18 +136,19 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(const std::string
         watch(child.output, POLLIN);
         watch(child.error, POLLIN);
         watch(child.input, POLLOUT);
-        const bool exitWatched = exit.descriptor() >= 0 && !exit.hasEnded();
-        if (exitWatched) watched[count++] = {exit.descriptor(), POLLIN, 0};
+        // One look at the child's end decides both what is watched and how long to wait: a
+        // child that ends after it is seen by the exit event or the next look.
+        const bool ended = exit.hasEnded();
+        if (exit.descriptor() >= 0 && !ended) watched[count++] = {exit.descriptor(), POLLIN, 0};
         int wait = stage == Stage::abandoned ? -1 : pollTimeout(now, nextStep);
         // Without an exit descriptor, or once both outputs reached their end while no exit event
-        // came (an event can be lost), the loop looks for the child's end itself. A child that
-        // ended since the loop's check, with no output left open, leaves nothing to wait for.
+        // came (an event can be lost), the loop looks for the child's end itself.
         const bool lookForEnd = exit.descriptor() < 0 || (!child.output && !child.error);
-        if (lookForEnd && !exit.hasEnded())
+        if (ended && count == 0)
+            wait = 0;  // nothing is left to wait for
+        else if (lookForEnd && !ended)
             wait = wait < 0 ? static_cast<int>(exitPollInterval.count())
                             : std::min(wait, static_cast<int>(exitPollInterval.count()));
-        else if (count == 0 && exit.hasEnded())
-            wait = 0;
         if (::poll(watched.data(), count, wait) < 0) continue;  // EINTR; nothing else fails here
 
         for (std::size_t index = 0; index < count; ++index) {

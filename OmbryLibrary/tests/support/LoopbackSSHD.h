@@ -66,7 +66,7 @@ class LoopbackSSHD final {
             };
             waitUntil([&] { return server->hasExited() || saysListening(); },
                       std::chrono::seconds(10));
-            if (saysListening() && !server->hasExited() && listening())
+            if (saysListening() && !server->hasExited())
                 server_ = std::move(server);
         }
         if (!server_)
@@ -146,17 +146,6 @@ class LoopbackSSHD final {
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
         ::close(fd);
         return ntohs(address.sin_port);
-    }
-
-    bool listening() const {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port_));
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        return ok;
     }
 
     static void run(const std::vector<std::string>& arguments) {
