@@ -159,6 +159,8 @@ class TerminalRenderer final {
     std::pair<bool, int> frameStatistics() const;
     // Pixel rows the last presented live frame redrew (the target's height for a full redraw).
     int lastRedrawnRows() const { return lastRedrawnRows_; }
+    // The pixel rows of the target the last presented live frame redrew (full for a full redraw).
+    const RedrawRegion& lastRedrawRegion() const { return lastRedrawRegion_; }
 
     // ---- Text capture and highlighting ----
     bool capturesAccessibilityText() const { return capturesAccessibilityText_; }
@@ -225,6 +227,7 @@ class TerminalRenderer final {
     std::optional<RenderTarget> presentedTarget_;
     RedrawRegion presentedOverlays_;
     int lastRedrawnRows_ = 0;
+    RedrawRegion lastRedrawRegion_;
 
     QOpenGLContext* glContext_ = nullptr;
     std::unique_ptr<QuadBufferRing> ring_;

@@ -136,6 +136,7 @@ TerminalRenderer::FrameResult TerminalRenderer::render(
             presentedTarget_ = target;
             presentedOverlays_ = overlayRegion();
             lastRedrawnRows_ = redrawnRows(region, target.height);
+            lastRedrawRegion_ = region;
             return FrameResult::presented;
         });
     }

@@ -3,13 +3,16 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
 #include <QThread>
 #include <QtGlobal>
 #include <cmath>
 
 #include "TermFrame/frame/FrameSource.h"
 #include "TermRender/gl/RenderContext.h"
+#include "TermRender/pane/PaneFramebuffer.h"
 
 namespace TermRender {
 
@@ -23,58 +26,59 @@ std::unique_ptr<TerminalRenderer> PaneRenderer::makeRenderer(double pointSize, d
     return renderer;
 }
 
-PaneRenderer::PaneRenderer(QOpenGLWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
+PaneRenderer::PaneRenderer(QWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
                            std::unique_ptr<TerminalRenderer> renderer)
     : widget_(widget),
       source_(std::move(source)),
       renderer_(std::move(renderer)),
-      self_(std::make_shared<PaneRenderer*>(this)) {
-    QSurfaceFormat format = widget_.format();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    widget_.setFormat(format);
-    // A pass that finds nothing changed draws nothing: the last frame must stay in place.
-    widget_.setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-}
+      self_(std::make_shared<PaneRenderer*>(this)) {}
 
 PaneRenderer::~PaneRenderer() {
-    withContext([&] { renderer_->releaseGL(); });
+    withContext([&] {
+        renderer_->releaseGL();
+        framebuffer_->release();
+    });
 }
 
 template <typename Body>
 bool PaneRenderer::withContext(Body&& body) {
-    QOpenGLContext* context = widget_.context();
-    if (!context || !context->isValid()) return false;
-    widget_.makeCurrent();
+    if (!framebuffer_ || !framebuffer_->makeCurrent()) return false;
     body();
-    widget_.doneCurrent();
+    framebuffer_->doneCurrent();
     return true;
 }
 
 void PaneRenderer::initializeGL() {
-    // The renderer's objects belong to this context: free them before it goes (a widget moved
-    // to another window gets a new context and a new initializeGL).
-    QObject::connect(widget_.context(), &QOpenGLContext::aboutToBeDestroyed, &widget_,
-                     [weak = std::weak_ptr<PaneRenderer*>(self_)] {
-                         if (auto self = weak.lock())
-                             (*self)->withContext([&] { (*self)->renderer_->releaseGL(); });
-                     });
+    if (!framebuffer_) framebuffer_ = PaneFramebuffer::make();
+    bool built = false;
     try {
-        renderer_->context()->program();
+        built = withContext([&] { renderer_->context()->program(); });
     } catch (const RenderContext::Failure&) {
+        framebuffer_->doneCurrent();
+    }
+    if (!built) {
+        framebuffer_.reset();
         throw Failure(FailureCase::openGLUnavailable);
     }
-    forceNextPaint_ = true;
+}
+
+bool PaneRenderer::ready() {
+    if (framebuffer_) return true;
+    try {
+        initializeGL();
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
 }
 
 void PaneRenderer::resizeGL(int /*width*/, int /*height*/) {
     forceNextPaint_ = true;
 }
 
-TerminalRenderer::RenderTarget PaneRenderer::target() const {
+QSize PaneRenderer::pixelSize() const {
     const double ratio = widget_.devicePixelRatioF();
-    return {widget_.defaultFramebufferObject(),
-            static_cast<int>(std::lround(widget_.width() * ratio)),
+    return {static_cast<int>(std::lround(widget_.width() * ratio)),
             static_cast<int>(std::lround(widget_.height() * ratio))};
 }
 
@@ -82,30 +86,70 @@ std::uint64_t PaneRenderer::currentMaskRevision() const {
     return outputMaskRevision ? outputMaskRevision() : 0;
 }
 
-PaneRenderer::FrameResult PaneRenderer::paintGL() {
+PaneRenderer::FrameResult PaneRenderer::drawFrame(bool force, QRegion* changed) {
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        qWarning("PaneRenderer::paintGL called off the GUI thread");
-    const std::uint64_t revision = currentMaskRevision();
-    std::optional<Pass> pass = std::move(pending_);
-    pending_.reset();
-    if (pass) {
-        shownHighlights_ = pass->highlights;
-        shownSuggestion_ = pass->suggestion;
-    }
-    // A paint Qt started on its own redraws in full: the framebuffer may be new.
-    const bool force = !pass || pass->force || forceNextPaint_;
-    forceNextPaint_ = false;
-    const FrameResult result = renderer_->render(*source_, target(), force, shownHighlights_,
-                                                 shownSuggestion_, viewportSearch_.get());
-    if (pass) {
-        FrameOutcome outcome{result, false, std::nullopt};
-        if (outcome.drawn()) {
-            outcome.suggestionPresented = renderer_->presentedSuggestion();
-            outcome.stickyCommand = source_->stickyCommand();
+        qWarning("PaneRenderer: a frame drawn off the GUI thread");
+    FrameResult result = FrameResult::failed;
+    if (!ready()) return result;
+    const QSize size = pixelSize();
+    if (size.isEmpty()) return result;
+    withContext([&] {
+        if (framebuffer_->fit(size, widget_.devicePixelRatioF())) force = true;
+        force = force || forceNextPaint_;
+        result = renderer_->render(*source_, framebuffer_->target(), force, shownHighlights_,
+                                   shownSuggestion_, viewportSearch_.get());
+        if (result == FrameResult::presented) {
+            forceNextPaint_ = false;
+            const QRegion rows = framebuffer_->readBack(renderer_->lastRedrawRegion());
+            if (changed) *changed += rows;
         }
-        deliver(std::move(*pass), std::move(outcome), revision);
-    }
+    });
+    ++drawnFrameCount_;
+    lastDrawnFrame_ = result;
     return result;
+}
+
+void PaneRenderer::runPass() {
+    passPosted_ = false;
+    if (!pending_) return;
+    const std::uint64_t revision = currentMaskRevision();
+    Pass pass = std::move(*pending_);
+    pending_.reset();
+    shownHighlights_ = pass.highlights;
+    shownSuggestion_ = pass.suggestion;
+    QRegion changed;
+    const FrameResult result = drawFrame(pass.force, &changed);
+    // Onto the screen now, not at Qt's next update.
+    if (!changed.isEmpty()) widget_.repaint(changed);
+    FrameOutcome outcome{result, false, std::nullopt};
+    if (outcome.drawn()) {
+        outcome.suggestionPresented = renderer_->presentedSuggestion();
+        outcome.stickyCommand = source_->stickyCommand();
+    }
+    deliver(std::move(pass), std::move(outcome), revision);
+}
+
+void PaneRenderer::paint(QPainter& painter, const QRegion& region) {
+    if (!framebuffer_ || !framebuffer_->fits(pixelSize())) drawFrame(true, nullptr);
+    const QImage* image = framebuffer_ ? &framebuffer_->image() : nullptr;
+    if (!image || image->isNull()) {
+        for (const QRect& rect : region) painter.fillRect(rect, Qt::black);
+        return;
+    }
+    const double ratio = image->devicePixelRatio();
+    for (const QRect& rect : region) {
+        const QRectF source(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio,
+                            rect.height() * ratio);
+        painter.drawImage(QRectF(rect), *image, source);
+    }
+}
+
+QImage PaneRenderer::grabFrame() {
+    if (drawFrame(true, nullptr) != FrameResult::presented) return {};
+    widget_.update();
+    QImage frame = framebuffer_->image().copy();
+    frame.setDevicePixelRatio(framebuffer_->image().devicePixelRatio());
+    return frame;
 }
 
 void PaneRenderer::deliver(Pass pass, FrameOutcome outcome, std::uint64_t revision) {
@@ -139,11 +183,21 @@ void PaneRenderer::render(bool force, std::vector<ViewportHighlight> highlights,
     pending_->highlights = std::move(highlights);
     pending_->suggestion = std::move(suggestion);
     pending_->completions.push_back(std::move(completion));
-    widget_.update();
+    if (passPosted_) return;
+    passPosted_ = true;
+    QMetaObject::invokeMethod(
+        &widget_,
+        [weak = std::weak_ptr<PaneRenderer*>(self_)] {
+            if (auto self = weak.lock()) (*self)->runPass();
+        },
+        Qt::QueuedConnection);
 }
 
 void PaneRenderer::releaseDrawables() {
-    withContext([&] { renderer_->reset(); });
+    withContext([&] {
+        renderer_->reset();
+        framebuffer_->release();
+    });
     forceNextPaint_ = true;
     if (pending_) {
         Pass pass = std::move(*pending_);
@@ -154,7 +208,7 @@ void PaneRenderer::releaseDrawables() {
 
 QImage PaneRenderer::renderImage(int width, int height) {
     QImage image;
-    withContext([&] { image = renderer_->renderImage(*source_, width, height); });
+    if (ready()) withContext([&] { image = renderer_->renderImage(*source_, width, height); });
     return image;
 }
 
@@ -175,7 +229,7 @@ void PaneRenderer::renderThumbnail(int width, int height, ThumbnailCompletion co
 
 TerminalRenderer::Screenshot PaneRenderer::screenshot() {
     TerminalRenderer::Screenshot shot;
-    withContext([&] { shot = renderer_->screenshot(*source_); });
+    if (ready()) withContext([&] { shot = renderer_->screenshot(*source_); });
     return shot;
 }
 

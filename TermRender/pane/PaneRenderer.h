@@ -18,7 +18,9 @@
 #include "TermRender/text/TerminalTextSnapshot.h"
 #include "common/CaseFailure.h"
 
-class QOpenGLWidget;
+class QPainter;
+class QRegion;
+class QWidget;
 
 namespace TermEngine {
 class FrameSource;
@@ -26,28 +28,32 @@ class FrameSource;
 
 namespace TermRender {
 
-// Connects a pane's view to its renderer. The view owns a QOpenGLWidget and forwards the
-// widget's initializeGL, resizeGL and paintGL here; the pane renderer draws the pane's frames
-// into the widget's framebuffer with its TerminalRenderer.
+class PaneFramebuffer;
+
+// Connects a pane's view to its renderer. The renderer draws the pane's frames with an OpenGL
+// context of its own (sharing the process's share group) into an offscreen framebuffer of the
+// view's pixel size; the rows each frame redrew are read back into the pane's frame image, and
+// the view's paint event paints from that image. The window's raster backing store then puts
+// only the redrawn rows on screen, and overlays, exposures and moves over the pane cost no GL
+// work at all. With a software rasteriser the read-back is a copy within main memory.
 //
-// Frames: the view asks for a pass with render(); the pass runs in the widget's next paintGL
-// (Qt's OpenGL widgets draw on the GUI thread) and its results come back on the GUI thread
-// after it, through the callbacks and the completion. At most one pass is pending: a request
-// made while one is pending joins it (force is or-ed, the newer highlights and suggestion win,
-// every completion is called). A paintGL that Qt starts on its own (exposure, resize) redraws
-// the current frame in full and calls nothing back.
+// Frames: the view asks for a pass with render(); the pass runs soon after on the GUI thread
+// (a posted call, never within render()) and puts its rows on screen at once; its results come
+// back on the GUI thread after it, through the callbacks and the completion. At most one pass is
+// pending: a request made while one is pending joins it (force is or-ed, the newer highlights
+// and suggestion win, every completion is called). A paint Qt starts on its own paints the kept
+// image; when the image does not fit the widget (first paint, resize, released drawables) it
+// first redraws the current frame in full and calls nothing back.
 //
 // In the view's widget:
-//     void initializeGL() override { pane->initializeGL(); }  // may throw PaneRenderer::Failure
-//     void resizeGL(int w, int h) override { pane->resizeGL(w, h); }
-//     void paintGL() override { pane->paintGL(); }
+//     void paintEvent(QPaintEvent* event) override { QPainter p(this); pane->paint(p, event->region()); }
 // and on each tick with output pending and no pass in flight:
 //     pane->render(force, highlights, suggestion, [](const FrameOutcome& outcome) { ... });
 // An outcome of `failed` means nothing reached the screen: ask for another pass (it is drawn in
 // full) rather than waiting for the next output.
 //
-// Invariants: the widget keeps its framebuffer's contents between paints (so a pass that finds
-// nothing changed leaves the last frame on screen); a frame's text reaches onAccessibilityText
+// Invariants: the image holds exactly what the framebuffer holds after the last frame (a pass
+// that finds nothing changed leaves both in place); a frame's text reaches onAccessibilityText
 // only when the output-mask revision did not change between the start of its pass and the
 // delivery; after a failed pass the next pass draws in full.
 class PaneRenderer final {
@@ -85,22 +91,29 @@ class PaneRenderer final {
     // Throws Failure when there is no render context.
     static std::unique_ptr<TerminalRenderer> makeRenderer(double pointSize, double scale);
 
-    // Sets the widget up for the renderer: an OpenGL 3.3 core format (before the widget is first
-    // shown) and framebuffer contents kept between paints. The widget must outlive this object.
-    PaneRenderer(QOpenGLWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
+    // The widget must outlive this object.
+    PaneRenderer(QWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
                  std::unique_ptr<TerminalRenderer> renderer);
-    // Frees the renderer's GL objects in the widget's context.
+    // Frees the renderer's GL objects in its context.
     ~PaneRenderer();
     PaneRenderer(const PaneRenderer&) = delete;
     PaneRenderer& operator=(const PaneRenderer&) = delete;
 
     // ---- The widget's hooks ----
-    // Builds the shared program in the widget's context. Throws Failure when OpenGL 3.3 core is
-    // not available or the shaders do not build.
+    // Makes the context and builds the shared program in it (once; later calls only answer).
+    // Throws Failure when OpenGL 3.3 core is not available or the shaders do not build.
     void initializeGL();
+    // The next frame is drawn in full.
     void resizeGL(int width, int height);
-    // Runs the pending pass, or redraws the current frame in full when none is pending.
-    FrameResult paintGL();
+    // Paints the frame image into the region (logical pixels of the widget); see the class
+    // comment for a paint that finds the image not fitting. Black where nothing can be drawn.
+    void paint(QPainter& painter, const QRegion& region);
+    // The current frame redrawn in full, in device pixels (as the screen shows it afterwards);
+    // null when it cannot be drawn.
+    QImage grabFrame();
+    // Frames drawn since construction (passes and Qt's own paints alike), and the last outcome.
+    std::uint64_t drawnFrameCount() const { return drawnFrameCount_; }
+    FrameResult lastDrawnFrame() const { return lastDrawnFrame_; }
 
     // ---- Geometry and configuration ----
     Geometry geometry() const;
@@ -155,13 +168,21 @@ class PaneRenderer final {
     };
 
     std::uint64_t currentMaskRevision() const;
-    TerminalRenderer::RenderTarget target() const;
+    // The widget's size in device pixels.
+    QSize pixelSize() const;
+    // Runs the pending pass.
+    void runPass();
+    // Draws one frame into the framebuffer and the image; the rows it put in the image, in the
+    // widget's logical pixels, are added to `changed`.
+    FrameResult drawFrame(bool force, QRegion* changed);
     void deliver(Pass pass, FrameOutcome outcome, std::uint64_t revision);
-    // Runs body with the widget's context current; false when the widget has no valid context.
+    // The context is made (once it could be); false when OpenGL is unavailable.
+    bool ready();
+    // Runs body with the renderer's context current; false when there is no usable context.
     template <typename Body>
     bool withContext(Body&& body);
 
-    QOpenGLWidget& widget_;
+    QWidget& widget_;
     std::shared_ptr<TermEngine::FrameSource> source_;
     std::unique_ptr<TerminalRenderer> renderer_;
     std::shared_ptr<TermEngine::ViewportSearch> viewportSearch_;
@@ -169,8 +190,13 @@ class PaneRenderer final {
     // What the last pass showed besides the frame, for repaints Qt starts on its own.
     std::vector<ViewportHighlight> shownHighlights_;
     std::optional<ViewportSuggestion> shownSuggestion_;
-    // The widget's framebuffer was remade (resize) or the frames were dropped.
+    // The offscreen framebuffer, its context and the image read back from it.
+    std::unique_ptr<PaneFramebuffer> framebuffer_;
+    bool passPosted_ = false;
+    // The widget was resized or the frames were dropped.
     bool forceNextPaint_ = false;
+    std::uint64_t drawnFrameCount_ = 0;
+    FrameResult lastDrawnFrame_ = FrameResult::unchanged;
     // Callbacks queued on the GUI thread hold this weakly and do nothing once it is gone.
     std::shared_ptr<PaneRenderer*> self_;
 };

@@ -2,8 +2,8 @@
 #include "TermView/view/GLPaneDrawing.h"
 
 #include <QGuiApplication>
-#include <QOpenGLWidget>
 #include <QScreen>
+#include <QWidget>
 
 #include "TermRender/pane/PaneRenderer.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
@@ -23,7 +23,7 @@ PaneGeometry geometryOf(const PaneRenderer::Geometry& geometry) {
 
 class Drawing final : public PaneDrawing {
   public:
-    Drawing(QOpenGLWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
+    Drawing(QWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
             std::unique_ptr<TermRender::TerminalRenderer> renderer)
         : pane_(widget, std::move(source), std::move(renderer)) {
         pane_.onCursorPosition =
@@ -60,7 +60,10 @@ class Drawing final : public PaneDrawing {
         }
     }
     void resize(int width, int height) override { pane_.resizeGL(width, height); }
-    void paint() override { pane_.paintGL(); }
+    void paint(QPainter& painter, const QRegion& region) override {
+        pane_.paint(painter, region);
+    }
+    QImage grabFrame() override { return pane_.grabFrame(); }
     void releaseDrawables() override { pane_.releaseDrawables(); }
     void captureAccessibilityText(AccessibilityTextHandler handler) override {
         pane_.onAccessibilityText = std::move(handler);
@@ -88,7 +91,7 @@ class Drawing final : public PaneDrawing {
 }  // namespace
 
 std::unique_ptr<PaneDrawing> create(
-    QOpenGLWidget& widget, const std::shared_ptr<TermSession::TerminalSurfaceSession>& session) {
+    QWidget& widget, const std::shared_ptr<TermSession::TerminalSurfaceSession>& session) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double scale = screen ? screen->devicePixelRatio() : 1.0;
     try {

@@ -1,12 +1,12 @@
 // The view's drawing through the OpenGL pane renderer: the renderer draws the session's engine
-// into the view's own OpenGL framebuffer during the view's paint.
+// offscreen and the view paints the rows it redrew.
 #pragma once
 
 #include <memory>
 
 #include "TermView/view/PaneDrawing.h"
 
-class QOpenGLWidget;
+class QWidget;
 
 namespace TermSession {
 class TerminalSurfaceSession;
@@ -18,7 +18,7 @@ namespace GLPaneDrawing {
 
 // Throws TerminalSurfaceView::Failure (rendererUnavailable) when no renderer can be made.
 std::unique_ptr<PaneDrawing> create(
-    QOpenGLWidget& widget, const std::shared_ptr<TermSession::TerminalSurfaceSession>& session);
+    QWidget& widget, const std::shared_ptr<TermSession::TerminalSurfaceSession>& session);
 
 }  // namespace GLPaneDrawing
 }  // namespace TermView

@@ -1,11 +1,14 @@
 // What a terminal surface view needs of the code that draws its session's engine: the cell
 // metrics and padding, font and scale changes, one render pass at a time with its result back
-// on the main thread, and the release of drawing resources while the view cannot be seen.
+// on the main thread, the painting of the current frame, and the release of drawing resources
+// while the view cannot be seen.
 // The view never counts passes: it marks a frame in flight before render() and clears the mark
 // in the completion, so at most one pass per view is queued or running.
 #pragma once
 
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,11 +54,15 @@ class PaneDrawing {
     // Queues one pass; the completion runs later on the main thread.
     virtual void render(bool force, std::optional<TermRender::ViewportSuggestion> suggestion,
                         Completion completion) = 0;
-    // The view's OpenGL hooks, for drawings that paint into the view's own framebuffer.
-    // initialize answers false when the surface cannot be drawn on.
+    // The view's hooks. initialize answers false when nothing can be drawn; paint paints the
+    // current frame into a region of the view (logical pixels), black by default.
     virtual bool initialize() { return true; }
     virtual void resize(int width, int height) { (void)width, (void)height; }
-    virtual void paint() {}
+    virtual void paint(QPainter& painter, const QRegion& region) {
+        for (const QRect& rect : region) painter.fillRect(rect, Qt::black);
+    }
+    // The current frame redrawn, in device pixels, as the view shows it; null when none can be.
+    virtual QImage grabFrame() { return {}; }
     // Gives up frame caches and drawing buffers; the next frame rebuilds everything.
     virtual void releaseDrawables() = 0;
     // From now on every presented frame's text reaches the handler on the main thread (there is

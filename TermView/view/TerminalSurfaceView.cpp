@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
@@ -66,7 +68,7 @@ TerminalSurfaceView::Failure::Failure(Case failureCase)
 
 TerminalSurfaceView::TerminalSurfaceView(
     std::shared_ptr<TermSession::TerminalSurfaceSession> session, QWidget* parent)
-    : QOpenGLWidget(parent), session_(std::move(session)) {
+    : QWidget(parent), session_(std::move(session)) {
     drawing_ = GLPaneDrawing::create(*this, session_);
     construct();
 }
@@ -74,7 +76,7 @@ TerminalSurfaceView::TerminalSurfaceView(
 TerminalSurfaceView::TerminalSurfaceView(
     std::shared_ptr<TermSession::TerminalSurfaceSession> session,
     std::unique_ptr<PaneDrawing> drawing, QWidget* parent)
-    : QOpenGLWidget(parent), session_(std::move(session)), drawing_(std::move(drawing)) {
+    : QWidget(parent), session_(std::move(session)), drawing_(std::move(drawing)) {
     construct();
 }
 
@@ -101,7 +103,7 @@ void TerminalSurfaceView::construct() {
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
 
@@ -306,22 +308,27 @@ bool TerminalSurfaceView::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange)) {
         QTimer::singleShot(0, this, [this] { updateVisibility(); });
     }
-    return QOpenGLWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TerminalSurfaceView::showEvent(QShowEvent* event) {
-    QOpenGLWidget::showEvent(event);
+    QWidget::showEvent(event);
+    if (!drawingInitialized_) {
+        drawingInitialized_ = true;
+        if (!drawing_->initialize())
+            showToast(QString::fromStdString(Failure(Failure::Case::rendererUnavailable).message()));
+    }
     watchWindow();
     updateVisibility();
 }
 
 void TerminalSurfaceView::hideEvent(QHideEvent* event) {
-    QOpenGLWidget::hideEvent(event);
+    QWidget::hideEvent(event);
     updateVisibility();
 }
 
 void TerminalSurfaceView::changeEvent(QEvent* event) {
-    QOpenGLWidget::changeEvent(event);
+    QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange) watchWindow();
 }
 
@@ -370,7 +377,8 @@ TerminalSurfaceView::GridSize TerminalSurfaceView::gridFor(double widthPx, doubl
 }
 
 void TerminalSurfaceView::resizeEvent(QResizeEvent* event) {
-    QOpenGLWidget::resizeEvent(event);
+    QWidget::resizeEvent(event);
+    drawing_->resize(width(), height());
     didChangeFrameSize();
     updateGrid();
 }
@@ -408,19 +416,11 @@ void TerminalSurfaceView::setFontSize(double pointSize) {
     updateGrid();
 }
 
-// ---- GL surface ----
+// ---- Painting ----
 
-void TerminalSurfaceView::initializeGL() {
-    if (!drawing_->initialize())
-        showToast(QString::fromStdString(Failure(Failure::Case::rendererUnavailable).message()));
-}
-
-void TerminalSurfaceView::paintGL() {
-    drawing_->paint();
-}
-
-void TerminalSurfaceView::resizeGL(int width, int height) {
-    drawing_->resize(width, height);
+void TerminalSurfaceView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    drawing_->paint(painter, event->region());
 }
 
 // ---- Drops ----
@@ -479,14 +479,14 @@ bool TerminalSurfaceView::admitUserInput() {
 // ---- Focus ----
 
 void TerminalSurfaceView::focusInEvent(QFocusEvent* event) {
-    QOpenGLWidget::focusInEvent(event);
+    QWidget::focusInEvent(event);
     // A screen reader is about to read the focused view: start collecting its text.
     if (QAccessible::isActive()) requestAccessibilityText();
     if (onSurfaceFocus) onSurfaceFocus(*this);
 }
 
 void TerminalSurfaceView::focusOutEvent(QFocusEvent* event) {
-    QOpenGLWidget::focusOutEvent(event);
+    QWidget::focusOutEvent(event);
     discardComposition();
 }
 

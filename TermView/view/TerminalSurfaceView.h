@@ -1,5 +1,5 @@
 // The widget that shows one terminal pane and feeds it input. It draws nothing itself: a
-// PaneDrawing draws the session's engine onto the widget's OpenGL surface. The view decides
+// PaneDrawing draws the session's engine and paints the widget from its frames. The view decides
 // when a frame is drawn (a frame tick that pauses after idle ticks and while hidden), keeps the
 // grid in step with its pixel size, gives up drawing resources while it cannot be seen,
 // accepts dropped files, turns key and input-method events into engine input, routes the mouse
@@ -17,7 +17,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
+#include <QWidget>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
@@ -60,7 +60,7 @@ class FrameTick;
 class LinkOpener;
 class ViewPrompts;
 
-class TerminalSurfaceView : public QOpenGLWidget {
+class TerminalSurfaceView : public QWidget {
     Q_OBJECT
 
   public:
@@ -183,6 +183,8 @@ class TerminalSurfaceView : public QOpenGLWidget {
     // The session's history as an image through the engine's capture; a null image when nothing
     // could be drawn, `truncated` when older rows did not fit.
     TermRender::TerminalRenderer::Screenshot screenshot() { return drawing_->screenshot(); }
+    // The current frame redrawn, in device pixels, as the view shows it; null when none can be.
+    QImage grabFramebuffer() { return drawing_->grabFrame(); }
     // The current frame at a pixel size, handed back later on the main thread (none when it
     // cannot be drawn).
     void renderThumbnail(int width, int height, PaneDrawing::ThumbnailCompletion completion) {
@@ -354,9 +356,7 @@ class TerminalSurfaceView : public QOpenGLWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void initializeGL() override;
-    void paintGL() override;
-    void resizeGL(int width, int height) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     struct HeldAlt {
@@ -429,6 +429,7 @@ class TerminalSurfaceView : public QOpenGLWidget {
     QTimer* toastHide_ = nullptr;
     QTimer* gpuRelease_ = nullptr;
     bool gpuReleased_ = false;
+    bool drawingInitialized_ = false;
     std::shared_ptr<TermSession::SurfaceFailureSignal> failureSignal_;
     QPointer<QWindow> watchedWindow_;
     QSize drawableSize_;

@@ -175,7 +175,7 @@ QVariant TerminalSurfaceView::inputMethodQuery(Qt::InputMethodQuery query) const
                                               Qt::ImhNoPredictiveText
                                         : Qt::ImhNoPredictiveText);
         default:
-            return QOpenGLWidget::inputMethodQuery(query);
+            return QWidget::inputMethodQuery(query);
     }
 }
 

@@ -56,7 +56,7 @@ bool TerminalSurfaceView::event(QEvent* event) {
             return true;
         }
     }
-    return QOpenGLWidget::event(event);
+    return QWidget::event(event);
 }
 
 void TerminalSurfaceView::noteAltKey(const QKeyEvent& event, bool down) {

@@ -238,11 +238,11 @@ void TerminalSurfaceView::contextMenuEvent(QContextMenuEvent* event) {
         event->accept();
         return;
     }
-    QOpenGLWidget::contextMenuEvent(event);
+    QWidget::contextMenuEvent(event);
 }
 
 void TerminalSurfaceView::leaveEvent(QEvent* event) {
-    QOpenGLWidget::leaveEvent(event);
+    QWidget::leaveEvent(event);
     updateHoverLink(std::nullopt);
 }
 

@@ -43,6 +43,9 @@ class EchoPane final {
     void releaseGL();
     // Pixel rows the last drawn frame redrew (the pane's height for a full redraw).
     int lastRedrawnRows() const { return renderer_->lastRedrawnRows(); }
+    const TermRender::RedrawRegion& lastRedrawRegion() const {
+        return renderer_->lastRedrawRegion();
+    }
 
     // The cell the next echo writes, and the prompt row, in pane pixels.
     QRect nextEchoCell() const;

@@ -4,12 +4,16 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLWidget>
 #include <QOpenGLWindow>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
+#include "TermRender/pane/PaneFramebuffer.h"
 #include "bench/present/EchoPane.h"
 
 namespace PresentBench {
@@ -104,6 +108,50 @@ class PaneWindow final : public QOpenGLWindow {
     std::vector<std::uint8_t> drawn_;
 };
 
+// The pane drawn offscreen into a framebuffer of its own, as the view draws: the rows a frame
+// redrew are read back into an image the widget paints, so the window's raster backing store
+// puts only those rows on screen, at once.
+class RasterPane final : public QWidget {
+  public:
+    explicit RasterPane(EchoPane& pane)
+        : pane_(pane), framebuffer_(TermRender::PaneFramebuffer::make()) {
+        if (!framebuffer_) throw std::runtime_error("no offscreen OpenGL context");
+        setFixedSize(pane.pixelSize());
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    ~RasterPane() override {
+        if (!framebuffer_->makeCurrent()) return;
+        pane_.releaseGL();
+        framebuffer_->release();
+        framebuffer_->doneCurrent();
+    }
+    void drawNow() {
+        if (!framebuffer_->makeCurrent()) return;
+        const bool force = framebuffer_->fit(pane_.pixelSize(), 1);
+        QRegion changed;
+        if (pane_.draw(framebuffer_->target(), force) ==
+            TermRender::TerminalRenderer::FrameResult::presented)
+            changed = framebuffer_->readBack(pane_.lastRedrawRegion());
+        framebuffer_->doneCurrent();
+        if (!changed.isEmpty()) repaint(changed);
+    }
+    std::function<void()> onPresented;
+
+  private:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        for (const QRect& rect : event->region())
+            painter.drawImage(rect, framebuffer_->image(), rect);
+        if (onPresented)
+            QMetaObject::invokeMethod(
+                this, [this] { if (onPresented) onPresented(); }, Qt::QueuedConnection);
+    }
+    void showEvent(QShowEvent*) override { drawNow(); }
+
+    EchoPane& pane_;
+    std::unique_ptr<TermRender::PaneFramebuffer> framebuffer_;
+};
+
 QWidget* makeStrip() {
     auto* strip = new QWidget;
     strip->setFixedHeight(PresentHost::stripHeight);
@@ -158,6 +206,20 @@ class WindowHost final : public PresentHost {
     PaneWindow* surface_;
 };
 
+class RasterHost final : public PresentHost {
+  public:
+    explicit RasterHost(EchoPane& pane) : RasterHost(new RasterPane(pane)) {}
+    void requestFrame() override { surface_->drawNow(); }
+
+  private:
+    explicit RasterHost(RasterPane* surface) : PresentHost(surface), surface_(surface) {
+        surface_->onPresented = [this] {
+            if (onFrameSwapped) onFrameSwapped();
+        };
+    }
+    RasterPane* surface_;
+};
+
 }  // namespace
 
 std::string_view hostKindName(HostKind kind) {
@@ -168,12 +230,15 @@ std::string_view hostKindName(HostKind kind) {
             return "window-blit";
         case HostKind::windowDirect:
             return "window-direct";
+        case HostKind::raster:
+            return "raster";
     }
     return "?";
 }
 
 std::optional<HostKind> hostKindNamed(std::string_view name) {
-    for (HostKind kind : {HostKind::widget, HostKind::windowBlit, HostKind::windowDirect})
+    for (HostKind kind :
+         {HostKind::widget, HostKind::windowBlit, HostKind::windowDirect, HostKind::raster})
         if (hostKindName(kind) == name) return kind;
     return std::nullopt;
 }
@@ -186,6 +251,8 @@ std::unique_ptr<PresentHost> PresentHost::make(HostKind kind, EchoPane& pane) {
             return std::make_unique<WindowHost>(pane, QOpenGLWindow::PartialUpdateBlit);
         case HostKind::windowDirect:
             return std::make_unique<WindowHost>(pane, QOpenGLWindow::NoPartialUpdate);
+        case HostKind::raster:
+            return std::make_unique<RasterHost>(pane);
     }
     return nullptr;
 }

@@ -3,11 +3,14 @@
 // pane's OpenGL surface below it, at the pane's pixel size.
 //   widget         a QOpenGLWidget with partial update: the pane draws its changed rows into the
 //                  widget's kept framebuffer, then Qt composites that framebuffer and the strip
-//                  into the window in a full-window pass before the swap (how the view draws).
+//                  into the window in a full-window pass before the swap.
 //   window-blit    a QOpenGLWindow (PartialUpdateBlit) in a window container: the changed rows go
 //                  into the window's kept framebuffer, which Qt blits to the back buffer.
 //   window-direct  a QOpenGLWindow (NoPartialUpdate) in a window container: every frame drawn in
 //                  full straight into the back buffer.
+//   raster         a plain widget (how the view draws): the changed rows go into an offscreen
+//                  framebuffer, are read back into an image and painted, and the window's raster
+//                  backing store puts only those rows on screen, at once.
 #pragma once
 
 #include <QPoint>
@@ -21,7 +24,7 @@ namespace PresentBench {
 
 class EchoPane;
 
-enum class HostKind { widget, windowBlit, windowDirect };
+enum class HostKind { widget, windowBlit, windowDirect, raster };
 
 std::string_view hostKindName(HostKind kind);
 std::optional<HostKind> hostKindNamed(std::string_view name);
@@ -37,7 +40,7 @@ class PresentHost {
     QWidget& window() { return *window_; }
     // The pane's top-left corner in the window.
     QPoint paneOrigin() const { return {0, stripHeight}; }
-    // Asks the pane's surface for a frame (its update()).
+    // Asks the pane's surface for a frame (its update(), or a draw at once for the raster host).
     virtual void requestFrame() = 0;
     // Called after each frame the surface swapped (its frameSwapped).
     std::function<void()> onFrameSwapped;

@@ -1,12 +1,14 @@
-// Which OpenGL host puts a terminal pane's frame on screen faster: the pane view's QOpenGLWidget
-// with partial update (its framebuffer composited into the window in a second, full-window pass
-// before the swap), a QOpenGLWindow with PartialUpdateBlit in a window container (the kept
-// framebuffer blitted to the back buffer), or a QOpenGLWindow without partial update (every frame
-// drawn in full into the back buffer). Each sits below a 30 px raster strip, as a pane sits below
+// Which host puts a terminal pane's OpenGL frame on screen faster: the pane view's way (the
+// changed rows read back from an offscreen framebuffer and painted by a raster widget, whose
+// backing store puts only those rows on screen), a QOpenGLWidget with partial update (its
+// framebuffer composited into the window in a second, full-window pass before the swap), a
+// QOpenGLWindow with PartialUpdateBlit in a window container (the kept framebuffer blitted to
+// the back buffer), or a QOpenGLWindow without partial update (every frame drawn in full into
+// the back buffer). Each sits below a 30 px raster strip, as a pane sits below
 // the tab bar. The frames are keystroke echoes into a real engine showing a screenful of coloured
 // text, drawn by the pane's renderer at 13 pt, scale 1, with the view's padding, on 80x24 and
-// 160x50 grids. Per case: update() to frameSwapped and update() to the echo being read off the
-// screen by a second X connection (p50, p90), the process's CPU time per frame (Mesa's rasteriser
+// 160x50 grids. Per case: the frame request to the swap (to the paint, for the raster host) and
+// to the echo being read off the screen by a second X connection (p50, p90), the process's CPU time per frame (Mesa's rasteriser
 // threads included) and its PSS. Each case runs in a fresh child process; the parent prints a
 // markdown table. Pictures of each case's window go to /tmp/present/<host>-<grid>.png.
 //
@@ -32,7 +34,8 @@ namespace {
 
 using namespace PresentBench;
 
-constexpr HostKind hosts[] = {HostKind::widget, HostKind::windowBlit, HostKind::windowDirect};
+constexpr HostKind hosts[] = {HostKind::raster, HostKind::widget, HostKind::windowBlit,
+                              HostKind::windowDirect};
 constexpr Grid grids[] = {{80, 24}, {160, 50}};
 
 struct Arguments {
@@ -153,7 +156,7 @@ int main(int argc, char** argv) {
     const Arguments arguments = parseArguments(argc, argv);
     if (!arguments.valid) {
         std::cerr << "usage: ombry-bench-present [--frames N] [--warmup N] [--pictures FOLDER]"
-                     " [--host widget|window-blit|window-direct --grid COLUMNSxROWS]\n";
+                     " [--host raster|widget|window-blit|window-direct --grid COLUMNSxROWS]\n";
         return 2;
     }
     if (std::getenv("DISPLAY") == nullptr) {

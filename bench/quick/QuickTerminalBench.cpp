@@ -12,10 +12,11 @@
 
 #include <QApplication>
 #include <QMetaObject>
-#include <QOpenGLWidget>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "app/pane/OmbrySession.h"
@@ -38,6 +39,20 @@ bool spinUntil(Condition condition) {
 }
 
 // A second X client that types the hot key through XTest.
+// Calls back after each paint of the widget it filters.
+class PaintWatch final : public QObject {
+  public:
+    explicit PaintWatch(std::function<void()> painted) : painted_(std::move(painted)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, [this] { painted_(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> painted_;
+};
+
 struct Typist {
     Typist() {
         connection = xcb_connect(nullptr, nullptr);
@@ -114,9 +129,8 @@ void BM_QuickTerminalHotKeyToFirstFrame(benchmark::State& state) {
     // The first showing starts the shell; the measured toggles show a panel whose shell waits
     // at its prompt.
     controller.toggle(false);
-    auto* surface =
-        focusedPane() ? qobject_cast<QOpenGLWidget*>(focusedPane()->surface()) : nullptr;
-    if (!surface || !spinUntil([&] { return surface->isValid() && showsPrompt(focusedPane()); })) {
+    QWidget* surface = focusedPane() ? focusedPane()->surface() : nullptr;
+    if (!surface || !spinUntil([&] { return showsPrompt(focusedPane()); })) {
         state.SkipWithError("the panel's terminal could not draw");
         return;
     }
@@ -125,15 +139,17 @@ void BM_QuickTerminalHotKeyToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         controller.toggle(false);  // hide
         spinUntil([&] { return !controller.isVisible(); });
+        // The pane paints its frames onto the window: its first paint shown is the first frame.
         bool drawn = false;
-        auto connection = QObject::connect(surface, &QOpenGLWidget::frameSwapped, [&] {
+        PaintWatch watch([&] {
             if (controller.isVisible()) drawn = true;
         });
+        surface->installEventFilter(&watch);
         typist.press();
         const auto released = typist.release();
         const bool shown = spinUntil([&] { return drawn; });
         const auto elapsed = Clock::now() - released;
-        QObject::disconnect(connection);
+        surface->removeEventFilter(&watch);
         if (!shown) {
             state.SkipWithError("the panel drew no frame");
             break;

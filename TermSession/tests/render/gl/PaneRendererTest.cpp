@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
 
 #include "TermEngine/search/TerminalSearch.h"
 #include "TermRender/pane/PaneRenderer.h"
@@ -16,16 +18,21 @@ using FrameResult = PaneRenderer::FrameResult;
 
 constexpr Float2 padding{6, 4};
 
-// The smallest view: a widget that forwards its OpenGL hooks to its pane renderer.
-class PaneWidget : public QOpenGLWidget {
+// The smallest view: a widget that paints from its pane renderer.
+class PaneWidget : public QWidget {
   public:
+    PaneWidget() { setAttribute(Qt::WA_OpaquePaintEvent); }
     ~PaneWidget() override { pane.reset(); }
-    void initializeGL() override { pane->initializeGL(); }
-    void resizeGL(int width, int height) override { pane->resizeGL(width, height); }
-    void paintGL() override { results.push_back(pane->paintGL()); }
+    // What the widget shows: its paint, not a new frame.
+    QImage shown() { return grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     std::unique_ptr<PaneRenderer> pane;
-    std::vector<FrameResult> results;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        pane->paint(painter, event->region());
+    }
 };
 
 bool waitFor(const std::function<bool()>& done) {
@@ -53,7 +60,7 @@ class PaneRendererTest : public ::testing::Test {
         widget_->pane = std::make_unique<PaneRenderer>(*widget_, engine_, std::move(renderer));
         widget_->resize(size_);
         widget_->show();
-        ASSERT_TRUE(waitFor([&] { return !widget_->results.empty(); }))
+        ASSERT_TRUE(waitFor([&] { return widget_->pane->drawnFrameCount() > 0; }))
             << "the widget never painted";
     }
     void TearDown() override { widget_.reset(); }
@@ -91,7 +98,7 @@ TEST_F(PaneRendererTest, PassesDrawIntoTheWidgetAndReportBack) {
     EXPECT_EQ(pass().result, FrameResult::presented);
     EXPECT_EQ(cursorReports, 1);
     EXPECT_EQ(cursor, (TerminalCursorPosition{11, 1}));
-    expectMatches(widget_->grabFramebuffer(), reference(), "pane-widget");
+    expectMatches(widget_->shown(), reference(), "pane-widget");
 
     // Nothing new: the pass draws nothing and reports no cursor.
     EXPECT_EQ(pass().result, FrameResult::unchanged);
@@ -104,7 +111,7 @@ TEST_F(PaneRendererTest, PassesDrawIntoTheWidgetAndReportBack) {
 // frame; clearing the search brings the plain frame back.
 TEST_F(PaneRendererTest, AViewportSearchHighlightsOnlyItsOwnVisibleMatches) {
     EXPECT_EQ(pass(true).result, FrameResult::presented);
-    const QImage plain = widget_->grabFramebuffer();
+    const QImage plain = widget_->shown();
 
     std::shared_ptr<TermEngine::TerminalEngine> other = makeEngine(40, 6);
     other->feedOutputText("pane pane pane");
@@ -113,13 +120,13 @@ TEST_F(PaneRendererTest, AViewportSearchHighlightsOnlyItsOwnVisibleMatches) {
     ASSERT_FALSE(foreign->viewportSpans().empty());
     pane().setViewportSearch(foreign);
     EXPECT_EQ(pass(true).result, FrameResult::presented);
-    EXPECT_EQ(widget_->grabFramebuffer(), plain) << "a foreign search drew highlights";
+    EXPECT_EQ(widget_->shown(), plain) << "a foreign search drew highlights";
 
     std::shared_ptr<TermEngine::TerminalSearch> own = engine_->makeSearch();
     own->setQuery("green");
     pane().setViewportSearch(own);
     EXPECT_EQ(pass().result, FrameResult::presented);  // new highlights draw without force
-    const QImage searched = widget_->grabFramebuffer();
+    const QImage searched = widget_->shown();
     EXPECT_NE(searched, plain);
     // Row 1 holds the match; row 0 is untouched.
     const int rowHeight = static_cast<int>(pane().geometry().metrics.cellHeight);
@@ -134,9 +141,9 @@ TEST_F(PaneRendererTest, AViewportSearchHighlightsOnlyItsOwnVisibleMatches) {
     EXPECT_EQ(pass().result, FrameResult::presented);
     EXPECT_TRUE(own->viewportSpans().empty());
     pane().setViewportSearch(nullptr);
-    const QImage scrolled = widget_->grabFramebuffer();
+    const QImage scrolled = widget_->shown();
     EXPECT_EQ(pass(true).result, FrameResult::presented);
-    EXPECT_EQ(widget_->grabFramebuffer(), scrolled);
+    EXPECT_EQ(widget_->shown(), scrolled);
 }
 
 // Without shell integration no command owns the top row: presented frames carry no sticky
@@ -153,12 +160,13 @@ TEST_F(PaneRendererTest, OutcomesCarryTheStickyCommandOnlyForPresentedFrames) {
 // Requests made before the widget paints join one pass; every completion hears its outcome.
 TEST_F(PaneRendererTest, RequestsWhileAPassIsPendingJoinIt) {
     std::vector<PaneRenderer::FrameOutcome> outcomes;
-    const std::size_t paintsBefore = widget_->results.size();
+    const std::uint64_t framesBefore = pane().drawnFrameCount();
     pane().render(false, {}, std::nullopt, [&](const auto& o) { outcomes.push_back(o); });
     EXPECT_TRUE(pane().passPending());
     pane().render(true, {}, std::nullopt, [&](const auto& o) { outcomes.push_back(o); });
+    EXPECT_TRUE(outcomes.empty()) << "a pass ran within render()";
     ASSERT_TRUE(waitFor([&] { return outcomes.size() == 2; }));
-    EXPECT_EQ(widget_->results.size(), paintsBefore + 1);
+    EXPECT_EQ(pane().drawnFrameCount(), framesBefore + 1);
     // The joined pass was forced, though the engine had nothing new.
     EXPECT_EQ(outcomes[0].result, FrameResult::presented);
     EXPECT_EQ(outcomes[1], outcomes[0]);
@@ -199,17 +207,14 @@ TEST_F(PaneRendererTest, ReleasingDrawablesFailsThePendingPassAndForcesTheNext) 
     EXPECT_EQ(pass(true).result, FrameResult::presented);
     std::optional<PaneRenderer::FrameOutcome> pending;
     pane().render(false, {}, std::nullopt, [&](const auto& o) { pending = o; });
-    const std::size_t paintsBefore = widget_->results.size();
     pane().releaseDrawables();
     EXPECT_FALSE(pane().passPending());
     EXPECT_EQ(pane().renderer().bufferMemory(), 0u);
     ASSERT_TRUE(waitFor([&] { return pending.has_value(); }));
     EXPECT_EQ(pending->result, FrameResult::failed);
-    // The next paint draws in full though the engine has nothing new.
-    pass();
-    ASSERT_GT(widget_->results.size(), paintsBefore);
-    EXPECT_EQ(widget_->results[paintsBefore], FrameResult::presented);
-    expectMatches(widget_->grabFramebuffer(), reference(), "pane-after-release");
+    // The next pass draws in full though the engine has nothing new.
+    EXPECT_EQ(pass().result, FrameResult::presented);
+    expectMatches(widget_->shown(), reference(), "pane-after-release");
 }
 
 TEST_F(PaneRendererTest, OffscreenImagesDoNotDisturbLiveFrames) {
@@ -222,7 +227,7 @@ TEST_F(PaneRendererTest, OffscreenImagesDoNotDisturbLiveFrames) {
                       "pane-offscreen-" + std::to_string(i));
         EXPECT_EQ(pass().result, FrameResult::presented);
     }
-    expectMatches(widget_->grabFramebuffer(), reference(), "pane-after-offscreen");
+    expectMatches(widget_->shown(), reference(), "pane-after-offscreen");
 }
 
 TEST_F(PaneRendererTest, GeometryFollowsScaleFontAndPadding) {

@@ -1,0 +1,59 @@
+// Where a pane's frames are drawn and what the screen is painted from: an OpenGL 3.3 core
+// context of the pane's own (in the process's share group when there is one) on an offscreen
+// surface, a framebuffer of the pane's pixel size, and an image holding what the framebuffer
+// holds, row for row, after each read-back.
+//
+// GL work happens only between makeCurrent() and doneCurrent(), on the GUI thread.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+#include <memory>
+
+#include "TermRender/frame/RedrawRegion.h"
+#include "TermRender/gl/TerminalRenderer.h"
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+
+namespace TermRender {
+
+class PaneFramebuffer final {
+  public:
+    // Null when no OpenGL 3.3 core context can be made.
+    static std::unique_ptr<PaneFramebuffer> make();
+    ~PaneFramebuffer();
+    PaneFramebuffer(const PaneFramebuffer&) = delete;
+    PaneFramebuffer& operator=(const PaneFramebuffer&) = delete;
+
+    bool makeCurrent();
+    void doneCurrent();
+
+    // GL: a framebuffer and an image of this many device pixels (at least 1 by 1); true when
+    // they were made anew (their contents are then undefined until a full frame is read back).
+    bool fit(QSize pixels, double devicePixelRatio);
+    bool fits(QSize pixels) const { return framebuffer_ && image_.size() == pixels; }
+    // None before fit().
+    TerminalRenderer::RenderTarget target() const;
+    // GL: copies the region's rows from the framebuffer into the image; answers them in the
+    // image's logical pixels.
+    QRegion readBack(const RedrawRegion& region);
+    // The frame as last read back; null before the first fit() and after release().
+    const QImage& image() const { return image_; }
+    // GL: drops the framebuffer and the image.
+    void release();
+
+  private:
+    PaneFramebuffer(std::unique_ptr<QOpenGLContext> context,
+                    std::unique_ptr<QOffscreenSurface> surface);
+
+    std::unique_ptr<QOpenGLContext> context_;
+    std::unique_ptr<QOffscreenSurface> surface_;
+    std::unique_ptr<QOpenGLFramebufferObject> framebuffer_;
+    QImage image_;
+    std::vector<std::uint32_t> rows_;
+};
+
+}  // namespace TermRender
