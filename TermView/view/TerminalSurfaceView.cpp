@@ -112,10 +112,11 @@ void TerminalSurfaceView::construct() {
     labelFont.setPointSizeF(11);
     labelFont.setWeight(QFont::Medium);
     linkLabel_->setFont(labelFont);
-    linkLabel_->setAutoFillBackground(true);
-    linkLabel_->setBackgroundRole(QPalette::Window);
-    linkLabel_->setForegroundRole(QPalette::WindowText);
-    linkLabel_->setStyleSheet("border-radius: 5px;");
+    // A style sheet turns the palette fill off: the sheet paints the rounded background itself
+    // (without it the text lay bare over the terminal, dark on dark).
+    linkLabel_->setStyleSheet(
+        "QLabel { background-color: palette(window); color: palette(window-text); "
+        "border-radius: 5px; }");
     linkLabel_->hide();
     toastHide_ = new QTimer(this);
     toastHide_->setSingleShot(true);

@@ -3,7 +3,6 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPainter>
 #include <QtTest/QTest>
 
 #include "TermSession/session/TerminalSession.h"
@@ -107,6 +106,38 @@ TEST_F(TerminalViewShellTest, TypedKeysReachBashAndItsEchoIsDrawn) {
     EXPECT_EQ(inkIn(frame, blankTop, blankHeight), 0) << "rows below the prompt are blank";
 }
 
+// What the view paints after many frames that redrew only some rows (echoes, edits, cursor
+// moves, colours, a scroll) is, pixel for pixel, the same frame redrawn in full.
+TEST_F(TerminalViewShellTest, WhatTheViewShowsAfterPartialFramesEqualsAFullRedraw) {
+    auto* view = startBashView();
+    const auto& engine = *bash->engine();
+    type(view, "seq 1 40; printf '\\e[1;31mred\\e[0m \\e[42mgreen\\e[0m\\n'");
+    ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "red green") >= 0; }))
+        << screenText(engine);
+    // One key at a time, each echo drawn before the next key.
+    const auto drawn = [] { QTest::qWait(40); };
+    for (const QChar letter : QString("echo partial edits")) {
+        QTest::keyClicks(view, letter);
+        drawn();
+    }
+    for (const auto& [key, count] : {std::pair{Qt::Key_Backspace, 5}, {Qt::Key_Left, 4}}) {
+        for (int i = 0; i < count; ++i) {
+            QTest::keyClick(view, key);
+            drawn();
+        }
+    }
+    QTest::keyClicks(view, "XY");
+    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "echo partXYial"); }))
+        << screenText(engine);
+    // Every frame for those keys is drawn and painted: the view is idle.
+    ASSERT_TRUE(eventuallyInQt([&] { return !view->isFrameTickRunning(); }));
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage redrawn = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(redrawn.isNull());
+    shown.save(picturePath("partial-frames-shown"));
+    EXPECT_EQ(shown, redrawn) << "the painted rows differ from a full redraw";
+}
+
 TEST_F(TerminalViewShellTest, AHoveredLinkAndASelectionAreDrawn) {
     auto* view = startBashView();
     const auto& engine = *bash->engine();
@@ -154,12 +185,11 @@ TEST_F(TerminalViewShellTest, AHoveredLinkAndASelectionAreDrawn) {
     })) << "the selection was not drawn";
     processEvents();
     EXPECT_TRUE(view->noticeLabel()->isVisible());
-    // The label is a widget over the GL surface, which a window grab leaves out: draw it in.
-    QImage picture = view->grabFramebuffer();
-    QPainter painter(&picture);
-    painter.drawPixmap(view->noticeLabel()->geometry().topLeft() * picture.devicePixelRatio(),
-                       view->noticeLabel()->grab());
-    painter.end();
+    // The view's own paint shows the label's filled background over the terminal.
+    const QImage picture = view->grab().toImage();
+    const QRect label = view->noticeLabel()->geometry();
+    EXPECT_GT(inkIn(picture, label.y(), label.height()), label.width() * label.height() / 2)
+        << "the link label is not shown";
     picture.save(picturePath("link-hover-and-selection"));
 }
 
