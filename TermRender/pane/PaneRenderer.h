@@ -46,7 +46,10 @@ class PaneFramebuffer;
 // first redraws the current frame in full and calls nothing back.
 //
 // In the view's widget:
-//     void paintEvent(QPaintEvent* event) override { QPainter p(this); pane->paint(p, event->region()); }
+//     void paintEvent(QPaintEvent* event) override {
+//         QPainter painter(this);
+//         pane->paint(painter, event->region());
+//     }
 // and on each tick with output pending and no pass in flight:
 //     pane->render(force, highlights, suggestion, [](const FrameOutcome& outcome) { ... });
 // An outcome of `failed` means nothing reached the screen: ask for another pass (it is drawn in

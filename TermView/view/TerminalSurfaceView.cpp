@@ -316,8 +316,10 @@ void TerminalSurfaceView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!drawingInitialized_) {
         drawingInitialized_ = true;
-        if (!drawing_->initialize())
-            showToast(QString::fromStdString(Failure(Failure::Case::rendererUnavailable).message()));
+        if (!drawing_->initialize()) {
+            const Failure failure(Failure::Case::rendererUnavailable);
+            showToast(QString::fromStdString(failure.message()));
+        }
     }
     watchWindow();
     updateVisibility();

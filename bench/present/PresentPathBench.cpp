@@ -8,8 +8,8 @@
 // the tab bar. The frames are keystroke echoes into a real engine showing a screenful of coloured
 // text, drawn by the pane's renderer at 13 pt, scale 1, with the view's padding, on 80x24 and
 // 160x50 grids. Per case: the frame request to the swap (to the paint, for the raster host) and
-// to the echo being read off the screen by a second X connection (p50, p90), the process's CPU time per frame (Mesa's rasteriser
-// threads included) and its PSS. Each case runs in a fresh child process; the parent prints a
+// to the echo being read off the screen by a second X connection (p50, p90), the process's CPU
+// time per frame (Mesa's rasteriser threads included) and its PSS. Each case runs in a fresh child process; the parent prints a
 // markdown table. Pictures of each case's window go to /tmp/present/<host>-<grid>.png.
 //
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/ombry-bench-present
