@@ -4,9 +4,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace TermRender {
 namespace {

@@ -32,7 +32,7 @@ class PaneFramebuffer final {
     void doneCurrent();
 
     // GL: a framebuffer and an image of this many device pixels (at least 1 by 1); true when
-    // they were made anew (their contents are then undefined until a full frame is read back).
+    // they were made anew (the image is then black until a frame is read back).
     bool fit(QSize pixels, double devicePixelRatio);
     bool fits(QSize pixels) const { return framebuffer_ && image_.size() == pixels; }
     // None before fit().

@@ -34,10 +34,7 @@ PaneRenderer::PaneRenderer(QWidget& widget, std::shared_ptr<TermEngine::FrameSou
       self_(std::make_shared<PaneRenderer*>(this)) {}
 
 PaneRenderer::~PaneRenderer() {
-    withContext([&] {
-        renderer_->releaseGL();
-        framebuffer_->release();
-    });
+    withContext([&] { renderer_->releaseGL(); });
 }
 
 template <typename Body>
@@ -72,10 +69,6 @@ bool PaneRenderer::ready() {
     }
 }
 
-void PaneRenderer::resizeGL(int /*width*/, int /*height*/) {
-    forceNextPaint_ = true;
-}
-
 QSize PaneRenderer::pixelSize() const {
     const double ratio = widget_.devicePixelRatioF();
     return {static_cast<int>(std::lround(widget_.width() * ratio)),
@@ -94,18 +87,16 @@ PaneRenderer::FrameResult PaneRenderer::drawFrame(bool force, QRegion* changed) 
     const QSize size = pixelSize();
     if (size.isEmpty()) return result;
     withContext([&] {
+        // A framebuffer made anew (first frame, new size, after a release) is drawn in full.
         if (framebuffer_->fit(size, widget_.devicePixelRatioF())) force = true;
-        force = force || forceNextPaint_;
         result = renderer_->render(*source_, framebuffer_->target(), force, shownHighlights_,
                                    shownSuggestion_, viewportSearch_.get());
         if (result == FrameResult::presented) {
-            forceNextPaint_ = false;
             const QRegion rows = framebuffer_->readBack(renderer_->lastRedrawRegion());
             if (changed) *changed += rows;
         }
     });
     ++drawnFrameCount_;
-    lastDrawnFrame_ = result;
     return result;
 }
 
@@ -147,9 +138,7 @@ void PaneRenderer::paint(QPainter& painter, const QRegion& region) {
 QImage PaneRenderer::grabFrame() {
     if (drawFrame(true, nullptr) != FrameResult::presented) return {};
     widget_.update();
-    QImage frame = framebuffer_->image().copy();
-    frame.setDevicePixelRatio(framebuffer_->image().devicePixelRatio());
-    return frame;
+    return framebuffer_->image().copy();
 }
 
 void PaneRenderer::deliver(Pass pass, FrameOutcome outcome, std::uint64_t revision) {
@@ -198,7 +187,6 @@ void PaneRenderer::releaseDrawables() {
         renderer_->reset();
         framebuffer_->release();
     });
-    forceNextPaint_ = true;
     if (pending_) {
         Pass pass = std::move(*pending_);
         pending_.reset();

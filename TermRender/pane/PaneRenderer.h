@@ -106,17 +106,14 @@ class PaneRenderer final {
     // Makes the context and builds the shared program in it (once; later calls only answer).
     // Throws Failure when OpenGL 3.3 core is not available or the shaders do not build.
     void initializeGL();
-    // The next frame is drawn in full.
-    void resizeGL(int width, int height);
     // Paints the frame image into the region (logical pixels of the widget); see the class
     // comment for a paint that finds the image not fitting. Black where nothing can be drawn.
     void paint(QPainter& painter, const QRegion& region);
     // The current frame redrawn in full, in device pixels (as the screen shows it afterwards);
     // null when it cannot be drawn.
     QImage grabFrame();
-    // Frames drawn since construction (passes and Qt's own paints alike), and the last outcome.
+    // Frames drawn since construction, passes and Qt's own paints alike.
     std::uint64_t drawnFrameCount() const { return drawnFrameCount_; }
-    FrameResult lastDrawnFrame() const { return lastDrawnFrame_; }
 
     // ---- Geometry and configuration ----
     Geometry geometry() const;
@@ -196,10 +193,7 @@ class PaneRenderer final {
     // The offscreen framebuffer, its context and the image read back from it.
     std::unique_ptr<PaneFramebuffer> framebuffer_;
     bool passPosted_ = false;
-    // The widget was resized or the frames were dropped.
-    bool forceNextPaint_ = false;
     std::uint64_t drawnFrameCount_ = 0;
-    FrameResult lastDrawnFrame_ = FrameResult::unchanged;
     // Callbacks queued on the GUI thread hold this weakly and do nothing once it is gone.
     std::shared_ptr<PaneRenderer*> self_;
 };

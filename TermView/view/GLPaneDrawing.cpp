@@ -59,7 +59,6 @@ class Drawing final : public PaneDrawing {
             return false;
         }
     }
-    void resize(int width, int height) override { pane_.resizeGL(width, height); }
     void paint(QPainter& painter, const QRegion& region) override {
         pane_.paint(painter, region);
     }

@@ -57,7 +57,6 @@ class PaneDrawing {
     // The view's hooks. initialize answers false when nothing can be drawn; paint paints the
     // current frame into a region of the view (logical pixels), black by default.
     virtual bool initialize() { return true; }
-    virtual void resize(int width, int height) { (void)width, (void)height; }
     virtual void paint(QPainter& painter, const QRegion& region) {
         for (const QRect& rect : region) painter.fillRect(rect, Qt::black);
     }

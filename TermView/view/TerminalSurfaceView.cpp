@@ -381,7 +381,6 @@ TerminalSurfaceView::GridSize TerminalSurfaceView::gridFor(double widthPx, doubl
 
 void TerminalSurfaceView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    drawing_->resize(width(), height());
     didChangeFrameSize();
     updateGrid();
 }

@@ -17,7 +17,6 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QWidget>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
@@ -26,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 #include <cstdint>
 #include <exception>
 #include <functional>
