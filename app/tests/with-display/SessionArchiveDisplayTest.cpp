@@ -85,10 +85,12 @@ struct ArchiveShell {
     }
     bool run(const std::string& line) {
         if (!Testing::ShellWindow::run(pane, line)) return false;
-        // The finished command becomes the pane's public output once its record is promoted,
-        // and the prompt is ready for the next line (its end mark came in).
+        // This line's command (not one before it, still finishing) becomes the pane's public
+        // output once its record is promoted, and the prompt is ready for the next line (its
+        // end mark came in).
         return spinUntil([&] {
-            return lastPublicCommandOutput(*pane).has_value() && Actions::canArchiveOutput(*pane);
+            const auto output = lastPublicCommandOutput(*pane);
+            return output && output->first.command == line && Actions::canArchiveOutput(*pane);
         });
     }
     // Runs echo of the word and asks to archive and close the tab: the sheet is up.

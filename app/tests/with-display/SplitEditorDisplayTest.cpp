@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSessionServices.h"
 #include "app/editor/SplitEditorController.h"
+#include "app/pane/OmbrySession.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"  // first: the engine names a method emit
@@ -120,15 +123,37 @@ TEST_F(SplitEditorDisplay, QuittingWithAnErrorLeavesTheLineAlone) {
 
 TEST_F(SplitEditorDisplay, NanoThroughTheSplitEditorVariable) {
     if (::access("/usr/bin/nano", X_OK) != 0) GTEST_SKIP() << "nano is not installed";
-    ::setenv("OMBRY_SPLIT_EDITOR", "nano --ignorercfiles", 1);
+    // An editor's program starts before its split is laid out, and nano can miss a new size
+    // that comes while it starts (and the keys typed meanwhile). Through this stand-in of the
+    // same name, nano runs once the pane's size has held for a moment.
+    ASSERT_TRUE(QDir(runtime.path()).mkpath("editor"));
+    const std::string settled = runtime.filePath("editor/nano").toStdString();
+    const std::string initial = std::to_string(OmbrySession::initialRows) + " " +
+                                std::to_string(OmbrySession::initialColumns);
+    std::ofstream(settled)
+        << "#!/bin/sh\nlast=\n"
+        << "while now=$(stty size) && { [ \"$now\" != \"$last\" ] || [ \"$now\" = \"" << initial
+        << "\" ]; }; do last=$now; sleep 0.2; done\nexec /usr/bin/nano --ignorercfiles \"$@\"\n";
+    std::filesystem::permissions(settled, std::filesystem::perms::owner_all);
+    ::setenv("OMBRY_SPLIT_EDITOR", settled.c_str(), 1);
     ShellWindow shell("bash");
     PaneView* editor = editInSplit(shell, "date", "GNU nano");
     ASSERT_TRUE(editor);
+    // Its two help rows at the bottom of the pane show nano has drawn at the split's size.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto rows = Testing::sessionOf(editor).engine()->viewportLines();
+            return rows.size() >= 2 && rows[rows.size() - 2].starts_with("^G Help") &&
+                   rows.back().starts_with("^X Exit");
+        },
+        20s))
+        << Testing::viewportOf(editor);
     QTest::keyClick(editor->surface(), Qt::Key_End);
     typeInto(editor, " -u");
     QTest::keyClick(editor->surface(), Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(editor->surface(), Qt::Key_X, Qt::ControlModifier);
-    ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().empty(); }, 20s));
+    ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().empty(); }, 20s))
+        << Testing::viewportOf(editor);
     EXPECT_TRUE(spinUntil([&] { return commandLine(shell.pane) == "date -u"; }, 20s))
         << commandLine(shell.pane).value_or("<none>");
     EXPECT_EQ(draftCount(), 0u);
