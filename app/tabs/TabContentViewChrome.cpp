@@ -169,6 +169,9 @@ void TabContentView::updateChromeTimer() {
         if (!chromeTimer_) {
             chromeTimer_ = new QTimer(this);
             chromeTimer_->setInterval(chromeTimerMilliseconds);
+            // A coarse timer may fire early: a tick at 0.95 s and the next one late would show
+            // "0s" and then "2s".
+            chromeTimer_->setTimerType(Qt::PreciseTimer);
             connect(chromeTimer_, &QTimer::timeout, this, &TabContentView::chromeTick);
             chromeTimer_->start();
         }
