@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <string>
 
 #include "app/tests/support/QtApp.h"
 
@@ -22,14 +24,30 @@ inline void xdotool(const QStringList& arguments) {
     QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
+// Up once the root window names a running window manager. On a loaded machine openbox can be
+// slow to start, and one that ended before it was up is started again; what it printed is kept
+// for the failure message.
 struct WindowManager {
     WindowManager() {
-        process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        up = spinUntil([] {
-            return runProgram(QStringLiteral("xprop"),
-                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QStringLiteral("window id"));
-        });
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        for (int attempt = 0; attempt < 3 && !up; ++attempt) {
+            process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            up = spinUntil(
+                     [&] {
+                         return process.state() == QProcess::NotRunning ||
+                                runProgram(QStringLiteral("xprop"),
+                                           {QStringLiteral("-root"),
+                                            QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                    .contains(QStringLiteral("window id"));
+                     },
+                     std::chrono::seconds(60)) &&
+                 process.state() != QProcess::NotRunning;
+            log += QString::fromUtf8(process.readAll()).toStdString();
+            if (!up) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
     }
     ~WindowManager() {
         process.terminate();
@@ -39,6 +57,7 @@ struct WindowManager {
     WindowManager& operator=(const WindowManager&) = delete;
     QProcess process;
     bool up = false;
+    std::string log;  // what openbox printed while starting
 };
 
 }  // namespace Ombry::Testing

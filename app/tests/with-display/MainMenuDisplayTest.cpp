@@ -44,7 +44,7 @@ bool saved(QWidget* window, QWidget* panel, const char* name) {
 TEST(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
     Ombry::Testing::qtApp();
     WindowManager manager;
-    ASSERT_TRUE(manager.up);
+    ASSERT_TRUE(manager.up) << manager.log;
     installTerminalPaneFactory();
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();

@@ -30,7 +30,7 @@ QString number(int value) {
 struct PaneDragDisplayTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        ASSERT_TRUE(manager.up);
+        ASSERT_TRUE(manager.up) << manager.log;
         AppDefaults::shared().set("pane.titleBar", "always");
         PaneDragController::install();
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {

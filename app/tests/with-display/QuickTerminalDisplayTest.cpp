@@ -30,7 +30,7 @@ namespace {
 struct QuickTerminalDisplayTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        ASSERT_TRUE(manager.up);
+        ASSERT_TRUE(manager.up) << manager.log;
         installTerminalPaneFactory();
         configuration = settings.configuration();
         configuration->start();
