@@ -4,33 +4,20 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <map>
-#include <string>
-#include <vector>
 
-#include "cli/EditCommand.h"
-
-extern char** environ;
+#include "cli/ProcessEnvironment.h"
+#include "cli/commands/ToolCommands.h"
 
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty() || arguments.front() != "edit") {
-        std::cerr << "usage: ombry edit [-w|--wait] [+line] file[:line[:column]]...\n";
-        return OmbryCLI::EditCommand::usage;
-    }
-    std::map<std::string, std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const auto equals = text.find('=');
-        if (equals != std::string::npos)
-            environment.emplace(text.substr(0, equals), text.substr(equals + 1));
-    }
     std::string directory = "/";
     if (char* current = ::getcwd(nullptr, 0)) {
         directory = current;
         ::free(current);
     }
-    arguments.erase(arguments.begin());
-    return OmbryCLI::EditCommand::run(arguments, environment, directory, std::cerr);
+    OmbryCLI::ToolContext context{OmbryCLI::processEnvironment(), directory, std::cin, std::cout,
+                                  std::cerr};
+    const int status = OmbryCLI::ToolCommands::run({argv + 1, argv + argc}, context);
+    std::cout.flush();
+    return status;
 }

@@ -68,6 +68,20 @@ void AgentHub::noteNotification(const std::string& title, const std::string& bod
     MenuBarActivity::shared().refresh();
 }
 
+std::optional<std::string> AgentHub::noteHookEvent(const OmbryLibrary::AgentEvent& event) {
+    PaneView* pane = PaneAttention::pane(event.pane);
+    if (!pane) return "no such pane";
+    PaneSession& session = pane->session();
+    if (pane->isPrivate() || session.isEditorPane() || session.remote())
+        return "the pane does not take agent status";
+    OmbryLibrary::AgentEvent hook = event;
+    hook.pane = PaneAttention::paneID(*pane);
+    hook.source = OmbryLibrary::AgentEvent::Source::hook;
+    board_.apply(hook);
+    MenuBarActivity::shared().refresh();
+    return std::nullopt;
+}
+
 void AgentHub::focus(const std::string& paneID) {
     PaneView* pane = nullptr;
     for (PaneView* candidate : PaneAttention::allPanes())

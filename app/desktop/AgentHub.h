@@ -1,6 +1,6 @@
 // What the coding agents in the application's panes are doing, in memory: a board of statuses
 // keyed by pane identifier, fed from the desktop notifications agents send from inside their
-// panes. It tells which agent a pane runs and brings a pane forward by its identifier. One
+// panes and from the hook events the `ombry` tool reports for them. It tells which agent a pane runs and brings a pane forward by its identifier. One
 // shared instance; main thread only.
 //
 // Invariants: only local, non-private, non-editor panes whose last command still runs and does
@@ -32,6 +32,9 @@ class AgentHub final {
     // A desktop notification a program in the pane raised; only while "menuBar.activity" is on.
     void noteNotification(const std::string& title, const std::string& body, PaneView& pane);
     std::optional<AgentKind> agentKind(PaneView& pane) const;
+    // A hook event of the `ombry` tool, for the pane of its identifier: applied when that pane
+    // is a local, public, non-editor pane; otherwise the sentence that says why not.
+    std::optional<std::string> noteHookEvent(const OmbryLibrary::AgentEvent& event);
     // Brings forward the first pane with the identifier, unless it is private.
     void focus(const std::string& paneID);
 

@@ -36,6 +36,7 @@ struct EditorServer::Core {
     double requestTimeout = defaultRequestTimeout;
     MainPoster post;
     OmbryCommon::Locked<Handler> onRequest;
+    OmbryCommon::Locked<AgentHandler> onAgentRequest;
     // Shared by reply contexts, which may outlive the server.
     struct Admission {
         OmbryCommon::Locked<int> activeClients{0};
@@ -70,19 +71,61 @@ void writeAll(int fd, const std::string& bytes) {
     }
 }
 
+// Writes the line (none: nothing) once and ends the connection.
+void answerLine(const std::shared_ptr<ReplyContext>& context, const std::string& line) {
+    if (context->answered.exchange(true)) return;
+    if (!line.empty()) writeAll(context->fd, line);
+    ::close(context->fd);
+    context->admission->activeClients.withLock([](int& count) { --count; });
+    context->admission->clients.release();
+}
+
 void answer(const std::shared_ptr<ReplyContext>& context, EditResponse::Result result,
             std::optional<std::string> message) {
-    if (context->answered.exchange(true)) return;
     std::string line;
     try {
         line = EditResponse{result, std::move(message)}.encode() + "\n";
     } catch (...) {
         line.clear();
     }
-    if (!line.empty()) writeAll(context->fd, line);
-    ::close(context->fd);
-    context->admission->activeClients.withLock([](int& count) { --count; });
-    context->admission->clients.release();
+    answerLine(context, line);
+}
+
+void answerAgent(const std::shared_ptr<ReplyContext>& context,
+                 const OmbryLibrary::AgentSocketResponse& response) {
+    std::string line;
+    try {
+        line = response.json().dump() + "\n";
+    } catch (...) {
+        line.clear();
+    }
+    answerLine(context, line);
+}
+
+// An agent socket record: a JSON object with a "method" member; none for an edit request.
+std::optional<nlohmann::json> agentRecord(const std::string& line) {
+    auto object = nlohmann::json::parse(line, nullptr, false);
+    if (!object.is_object() || !object.contains("method")) return std::nullopt;
+    return object;
+}
+
+// An agent record: refused at once when malformed or unauthorised, else answered by the agent
+// handler on the main thread.
+void serveAgentRequest(const std::shared_ptr<EditorServer::Core>& core,
+                       const std::shared_ptr<ReplyContext>& context, const nlohmann::json& object) {
+    using OmbryLibrary::AgentSocketResponse;
+    const auto request = OmbryLibrary::AgentSocketRequest::read(object);
+    if (!request) return answerAgent(context, AgentSocketResponse::failure("bad request"));
+    if (!VarekSecurity::ConstantTime::equal(request->token, core->token))
+        return answerAgent(context, AgentSocketResponse::failure("not a Ombry shell"));
+    std::weak_ptr<EditorServer::Core> weakCore = core;
+    core->post([weakCore, request = *request, context] {
+        auto server = weakCore.lock();
+        auto handler = server ? server->onAgentRequest.withLock([](auto& h) { return h; })
+                              : EditorServer::AgentHandler();
+        if (!handler) return answerAgent(context, AgentSocketResponse::failure("agent status unavailable"));
+        answerAgent(context, handler(request));
+    });
 }
 
 EditorServer::Reply replyFunction(std::shared_ptr<ReplyContext> context) {
@@ -139,6 +182,7 @@ void serveConnection(std::shared_ptr<EditorServer::Core> core,
     const auto reply = replyFunction(context);
     const auto line = firstLine(buffer);
     if (!line) return reply(EditResponse::Result::refused, "bad request");
+    if (const auto agent = agentRecord(*line)) return serveAgentRequest(core, context, *agent);
     EditRequest request;
     try {
         request = EditRequest::decode(*line);
@@ -243,10 +287,15 @@ EditorServer::~EditorServer() {
     stop();
     // Connections still being read find no handler: "editor unavailable".
     setOnRequest({});
+    setOnAgentRequest({});
 }
 
 void EditorServer::setOnRequest(Handler handler) {
     core_->onRequest.withLock([&](Handler& slot) { slot = std::move(handler); });
+}
+
+void EditorServer::setOnAgentRequest(AgentHandler handler) {
+    core_->onAgentRequest.withLock([&](AgentHandler& slot) { slot = std::move(handler); });
 }
 
 const std::string& EditorServer::token() const {

@@ -2,7 +2,8 @@
 // that admits only processes of this user, reads one request line per connection (at most 16
 // connections at a time, each on a thread of its own), refuses what is malformed or carries the
 // wrong token, hands every accepted request to the main thread, and writes the one reply line
-// when the chosen route answers. It also gives new local shells the variables that make
+// when the chosen route answers. The same socket carries the agent socket records of the `ombry`
+// tool (a line with a "method" member), answered by the agent handler. It also gives new local shells the variables that make
 // `ombry edit --wait` their editor.
 //
 // Invariants: a connection is answered at most once (later replies are ignored); a connection
@@ -18,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "OmbryLibrary/agent/AgentSocketRequest.h"
+#include "OmbryLibrary/agent/AgentSocketResponse.h"
 #include "OmbryLibrary/editor/EditRequest.h"
 #include "OmbryLibrary/editor/EditResponse.h"
 
@@ -48,6 +51,9 @@ class EditorServer final {
     using Reply = std::function<void(EditResponse::Result, std::optional<std::string> message)>;
     // Called on the main thread with an accepted request.
     using Handler = std::function<void(const EditRequest&, Reply)>;
+    // Called on the main thread with an agent socket request whose token matched.
+    using AgentHandler =
+        std::function<OmbryLibrary::AgentSocketResponse(const OmbryLibrary::AgentSocketRequest&)>;
     // Runs work on the main thread (the Qt event loop by default).
     using MainPoster = std::function<void(std::function<void()>)>;
     using Environment = std::map<std::string, std::string>;
@@ -75,6 +81,7 @@ class EditorServer final {
     bool isListening() const { return listenFD_ != -1; }
 
     void setOnRequest(Handler handler);
+    void setOnAgentRequest(AgentHandler handler);
     const std::string& token() const;
     const std::filesystem::path& socketPath() const { return socketPath_; }
     double requestTimeout() const;

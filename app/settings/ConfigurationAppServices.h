@@ -8,6 +8,7 @@
 // build yet.
 #pragma once
 
+#include "app/agent/AgentSocketRouting.h"
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/agent/TerminalMCPBrokerShared.h"
@@ -53,6 +54,7 @@ class ConfigurationAppServices final : public AbsentAppServices {
     // The editor socket, with its request handler set before it listens.
     void startEditorServer() override {
         EditorServer::shared().setOnRequest(routeEditRequest);
+        EditorServer::shared().setOnAgentRequest(routeAgentSocketRequest);
         EditorServer::shared().start();
     }
     void stopEditorServer() override { EditorServer::shared().stop(); }

@@ -103,3 +103,11 @@ if [[ $- == *i* && -z ${_ombry_loaded-} ]]; then
         trap _ombry_debug DEBUG
     fi
 fi
+
+# "Also for ssh typed in Ombry shells": typed ssh goes through the tool, which brings the
+# integration to the remote shell.
+if [[ $- == *i* && -n ${OMBRY_SSH_WRAPPER-} ]]; then
+    ssh() {
+        if [[ -x ${OMBRY_SSH_WRAPPER-} ]]; then "$OMBRY_SSH_WRAPPER" ssh "$@"; else command ssh "$@"; fi
+    }
+fi

@@ -12,6 +12,14 @@ if [[ -r $OMBRY_SHELL_INTEGRATION_DIR/zsh/ombry-keys.zsh ]]; then
     builtin source "$OMBRY_SHELL_INTEGRATION_DIR/zsh/ombry-keys.zsh"
 fi
 
+# "Also for ssh typed in Ombry shells": typed ssh goes through the tool, which brings the
+# integration to the remote shell.
+if [[ -n $OMBRY_SSH_WRAPPER ]]; then
+    ssh() {
+        if [[ -x $OMBRY_SSH_WRAPPER ]]; then "$OMBRY_SSH_WRAPPER" ssh "$@"; else command ssh "$@"; fi
+    }
+fi
+
 typeset -gi _ombry_running=0  # a command ran since the last prompt
 
 # REPLY = the argument percent-encoded byte by byte, outside a small safe set.

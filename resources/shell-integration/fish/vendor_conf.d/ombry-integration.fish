@@ -4,6 +4,18 @@ status is-interactive; or exit
 set -q __ombry_loaded; and exit
 set -g __ombry_loaded 1
 
+# "Also for ssh typed in Ombry shells": typed ssh goes through the tool, which brings the
+# integration to the remote shell.
+if set -q OMBRY_SSH_WRAPPER; and test -n "$OMBRY_SSH_WRAPPER"
+    function ssh --wraps ssh
+        if test -x "$OMBRY_SSH_WRAPPER"
+            $OMBRY_SSH_WRAPPER ssh $argv
+        else
+            command ssh $argv
+        end
+    end
+end
+
 # Programs started from this shell get the data folders the user had.
 if set -q OMBRY_SHELL_INTEGRATION_DIR
     set -l index (contains -i -- $OMBRY_SHELL_INTEGRATION_DIR $XDG_DATA_DIRS)

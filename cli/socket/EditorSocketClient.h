@@ -6,7 +6,7 @@
 
 #include "OmbryLibrary/editor/EditRequest.h"
 #include "OmbryLibrary/editor/EditResponse.h"
-#include "common/CaseFailure.h"
+#include "cli/socket/LineExchange.h"
 
 namespace OmbryCLI {
 
@@ -15,19 +15,10 @@ class EditorSocketClient final {
     // The longest reply line read.
     static constexpr std::size_t maximumReplyBytes = 65536;
 
-    enum class FailureCase { connect, transfer, malformedReply };
-    class Failure final : public OmbryCommon::CaseFailure<FailureCase, int> {
-      public:
-        Failure(Case failureCase, int errorNumber);
-        const char* what() const noexcept override { return text_.c_str(); }
-
-      private:
-        std::string text_;
-    };
-
     explicit EditorSocketClient(std::string socketPath) : socketPath_(std::move(socketPath)) {}
 
-    // Waits for the reply as long as the application takes. Throws Failure.
+    // Waits for the reply as long as the application takes. Throws LineExchange::Failure
+    // (malformedReply for a reply that does not decode).
     OmbryLibrary::EditResponse send(const OmbryLibrary::EditRequest& request) const;
 
   private:

@@ -10,7 +10,7 @@
 
 #include "OmbryLibrary/editor/EditRequest.h"
 #include "OmbryLibrary/editor/EditResponse.h"
-#include "cli/EditCommand.h"
+#include "cli/commands/EditCommand.h"
 
 namespace OmbryCLI {
 namespace {

@@ -1,10 +1,10 @@
 // The edit command: arguments, one request per file, and the exit status of the replies.
-#include "cli/EditCommand.h"
+#include "cli/commands/EditCommand.h"
 
 #include <sys/stat.h>
 
 #include "OmbryLibrary/editor/EditArguments.h"
-#include "cli/EditorSocketClient.h"
+#include "cli/socket/EditorSocketClient.h"
 
 namespace OmbryCLI {
 namespace {
@@ -60,7 +60,7 @@ int EditCommand::run(const std::vector<std::string>& arguments,
                 errors << "ombry edit: " << file.path << ": discarded\n";
                 status = failed;
             }
-        } catch (const EditorSocketClient::Failure& error) {
+        } catch (const LineExchange::Failure& error) {
             errors << "ombry edit: " << error.what() << "\n";
             return failed;
         }

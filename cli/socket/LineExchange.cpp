@@ -1,0 +1,125 @@
+// Connecting, writing the request line and reading the reply line within a deadline.
+#include "cli/socket/LineExchange.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+
+namespace OmbryCLI {
+namespace {
+
+using Clock = LineExchange::Clock;
+using Failure = LineExchange::Failure;
+
+// Closes the descriptor on every way out.
+struct Closing {
+    int fd;
+    ~Closing() {
+        if (fd >= 0) ::close(fd);
+    }
+    int get() const { return fd; }
+};
+
+// Waits for the events; false once the deadline has passed.
+bool waitFor(int fd, short events, std::optional<Clock::time_point> deadline) {
+    while (true) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+            if (left.count() <= 0) return false;
+            timeout = int(left.count());
+        }
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, timeout);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) throw Failure(Failure::Case::transfer, errno);
+        if (ready == 0) return false;
+        return true;  // readable, writable, or closed: the next call tells which
+    }
+}
+
+}  // namespace
+
+LineExchange::Failure::Failure(Case failureCase, int errorNumber)
+    : CaseFailure(failureCase, errorNumber) {
+    switch (failureCase) {
+        case Case::connect:
+            text_ = std::string("cannot connect to Ombry's socket: ") + std::strerror(errorNumber);
+            break;
+        case Case::transfer:
+            text_ = std::string("the connection to Ombry failed: ") + std::strerror(errorNumber);
+            break;
+        case Case::timedOut:
+            text_ = "Ombry did not answer in time";
+            break;
+        case Case::noReply:
+            text_ = "Ombry closed the connection without an answer";
+            break;
+        case Case::replyTooLong:
+            text_ = "Ombry's answer is longer than allowed";
+            break;
+        case Case::malformedReply:
+            text_ = "Ombry's reply could not be read";
+            break;
+    }
+}
+
+std::string LineExchange::exchange(const std::string& socketPath, std::string_view line,
+                                   std::size_t maximumReplyBytes,
+                                   std::optional<Clock::time_point> deadline) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.empty() || socketPath.size() > maximumPathBytes)
+        throw Failure(Failure::Case::connect, ENAMETOOLONG);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const Closing fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (fd.get() < 0) throw Failure(Failure::Case::connect, errno);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno != EINPROGRESS && errno != EAGAIN) throw Failure(Failure::Case::connect, errno);
+        if (!waitFor(fd.get(), POLLOUT, deadline)) throw Failure(Failure::Case::timedOut, 0);
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error != 0) throw Failure(Failure::Case::connect, error);
+    }
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        const ssize_t wrote = ::send(fd.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0 && errno == EAGAIN) {
+            if (!waitFor(fd.get(), POLLOUT, deadline)) throw Failure(Failure::Case::timedOut, 0);
+            continue;
+        }
+        if (wrote <= 0) throw Failure(Failure::Case::transfer, wrote < 0 ? errno : EPIPE);
+        sent += std::size_t(wrote);
+    }
+    std::string reply;
+    std::array<char, 4096> chunk{};
+    while (true) {
+        const auto end = reply.find('\n');
+        if (end != std::string::npos) {
+            reply.resize(end);
+            return reply;
+        }
+        if (reply.size() > maximumReplyBytes) throw Failure(Failure::Case::replyTooLong, 0);
+        const ssize_t got = ::recv(fd.get(), chunk.data(), chunk.size(), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EAGAIN) {
+            if (!waitFor(fd.get(), POLLIN, deadline)) throw Failure(Failure::Case::timedOut, 0);
+            continue;
+        }
+        if (got < 0) throw Failure(Failure::Case::transfer, errno);
+        if (got == 0) throw Failure(Failure::Case::noReply, 0);
+        reply.append(chunk.data(), std::size_t(got));
+    }
+}
+
+}  // namespace OmbryCLI

@@ -1,0 +1,41 @@
+// One exchange on a local stream socket: connect, write one request line, read one reply line.
+// Every wait is bounded by the deadline when one is given; without one the reply is awaited as
+// long as the peer takes (an editor window that stays open).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/CaseFailure.h"
+
+namespace OmbryCLI {
+
+enum class LineExchangeFailureCase { connect, transfer, timedOut, noReply, replyTooLong, malformedReply };
+
+class LineExchange final {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // The longest socket path a Unix address holds, without its terminating zero byte.
+    static constexpr std::size_t maximumPathBytes = 107;
+
+    class Failure final : public OmbryCommon::CaseFailure<LineExchangeFailureCase, int> {
+      public:
+        Failure(Case failureCase, int errorNumber);
+        const char* what() const noexcept override { return text_.c_str(); }
+
+      private:
+        std::string text_;
+    };
+
+    // `line` ends with its line feed. Returns the reply without its line feed; throws Failure
+    // (also when the peer closes before a line feed or sends more than maximumReplyBytes).
+    static std::string exchange(const std::string& socketPath, std::string_view line,
+                                std::size_t maximumReplyBytes,
+                                std::optional<Clock::time_point> deadline);
+};
+
+}  // namespace OmbryCLI

@@ -1,0 +1,199 @@
+// ombry-mcp, the program, over its standard input and output against the real agent bridge.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "cli/tests/support/AgentBridge.h"
+#include "cli/tests/support/ToolRun.h"
+
+namespace OmbryCLI {
+namespace {
+
+using Json = nlohmann::json;
+using Testing::AgentBridge;
+using Testing::runTool;
+
+std::string request(int id, const std::string& method, Json params = Json::object()) {
+    return Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump() + "\n";
+}
+
+std::string call(int id, const std::string& tool, Json arguments = Json::object()) {
+    return request(id, "tools/call", {{"name", tool}, {"arguments", arguments}});
+}
+
+// The answer lines of one run, in order.
+std::vector<Json> answers(const std::map<std::string, std::string>& environment, const std::string& input) {
+    const auto result = runTool({OMBRY_MCP_PROGRAM}, environment, input);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    std::vector<Json> out;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) out.push_back(Json::parse(line));
+    return out;
+}
+
+using Outcome = std::pair<std::string, bool>;
+Outcome toolError(const std::string& text) {
+    return {text, true};
+}
+Outcome toolText(const std::string& text) {
+    return {text, false};
+}
+
+// The text and error flag of a tool result.
+Outcome toolOutcome(const Json& answer) {
+    const auto& result = answer.at("result");
+    return {result.at("content").at(0).at("text").get<std::string>(), result.at("isError").get<bool>()};
+}
+
+TEST(MCPServerBridgeTest, TheSharedOutputIsReadOnceThenRefused) {
+    AgentBridge bridge;
+    bridge.share("build ok\n3 warnings");
+    const auto out = answers(bridge.environment(),
+                             request(1, "initialize", {{"protocolVersion", "2025-06-18"},
+                                                       {"capabilities", Json::object()},
+                                                       {"clientInfo", {{"name", "t"}, {"version", "1"}}}}) +
+                                 R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n" +
+                                 request(2, "tools/list") + call(3, "read_shared_output") +
+                                 call(4, "read_shared_output"));
+    ASSERT_EQ(out.size(), 4u);  // the notification is not answered
+    EXPECT_EQ(out[0].at("result").at("protocolVersion"), "2025-06-18");
+    EXPECT_EQ(out[0].at("result").at("serverInfo").at("name"), "ombry-mcp");
+    std::vector<std::string> names;
+    for (const auto& tool : out[1].at("result").at("tools")) names.push_back(tool.at("name"));
+    EXPECT_EQ(names, (std::vector<std::string>{"read_shared_output", "propose_command"}));
+    EXPECT_EQ(toolOutcome(out[2]), toolText("build ok\n3 warnings"));
+    EXPECT_EQ(toolOutcome(out[3]), toolError("No approved output is available."));
+}
+
+TEST(MCPServerBridgeTest, RefusalsComeWithTheBridgesSentences) {
+    struct Case {
+        const char* name;
+        std::function<void(AgentBridge&, std::map<std::string, std::string>&)> arrange;
+        std::string tool;
+        Json arguments;
+        std::string text;
+    };
+    const std::string longCommand(769, 'x');
+    const std::vector<Case> cases = {
+        {"an expired share", [](AgentBridge& b, auto&) { b.share("late", std::chrono::milliseconds(0)); },
+         "read_shared_output", Json::object(), "No approved output is available."},
+        {"another pane's token",
+         [](AgentBridge& b, auto& env) {
+             b.share("secret");
+             env["OMBRY_MCP_TOKEN"] = *OmbryLibrary::TerminalMCPBroker::makeToken();
+         },
+         "read_shared_output", Json::object(), "No approved output is available."},
+        {"a proposal token that differs", [](AgentBridge&, auto& env) { env["OMBRY_MCP_PROPOSAL_TOKEN"].back() ^= 1; },
+         "propose_command", {{"command", "ls"}}, "The draft was not accepted."},
+        {"no bridge", [](AgentBridge&, auto& env) { env.erase("OMBRY_MCP_SOCKET"); }, "read_shared_output",
+         Json::object(), "Not running in an Ombry pane with the agent bridge (OMBRY_MCP_SOCKET is not set)."},
+        {"no proposal window", [](AgentBridge&, auto& env) { env.erase("OMBRY_MCP_PROPOSAL_TOKEN"); },
+         "propose_command", {{"command", "ls"}},
+         "This pane is not an agent proposal window (OMBRY_MCP_PROPOSAL_TOKEN is not set)."},
+        {"a command over the limit", [](AgentBridge&, auto&) {}, "propose_command", {{"command", longCommand}},
+         "The command cannot be proposed: it must be one line of at most 768 bytes without control characters "
+         "or secrets."},
+        {"a command with a line feed", [](AgentBridge&, auto&) {}, "propose_command", {{"command", "ls\nrm -rf ~"}},
+         "The command cannot be proposed: it must be one line of at most 768 bytes without control characters "
+         "or secrets."},
+        {"a stale socket",
+         [](AgentBridge& b, auto& env) { env["OMBRY_MCP_SOCKET"] = b.socketPath() + ".gone"; },
+         "read_shared_output", Json::object(),
+         "The agent bridge failed: cannot connect to Ombry's socket: No such file or directory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentBridge bridge;
+        auto environment = bridge.environment();
+        c.arrange(bridge, environment);
+        const auto out = answers(environment, call(1, c.tool, c.arguments));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(toolOutcome(out[0]), toolError(c.text));
+        EXPECT_TRUE(bridge.proposals().empty());
+    }
+}
+
+TEST(MCPServerBridgeTest, OneDraftIsQueuedExactlyAsSent) {
+    AgentBridge bridge;
+    const auto out = answers(bridge.environment(), call(1, "propose_command", {{"command", "  git push  "}}) +
+                                                       call(2, "propose_command", {{"command", "ls"}}));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_FALSE(toolOutcome(out[0]).second);
+    EXPECT_NE(toolOutcome(out[0]).first.find("queued"), std::string::npos);
+    EXPECT_EQ(toolOutcome(out[1]), toolError("The draft was not accepted."));
+    EXPECT_EQ(bridge.proposals(), std::vector<std::string>{"  git push  "});
+}
+
+TEST(MCPServerBridgeTest, MessagesThatAreNotRequestsGetJSONRPCErrors) {
+    struct Case {
+        std::string line;
+        Json id;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"not json", nullptr, -32700},
+        {R"({"jsonrpc":"2.0","id":1,"method":"ping")", nullptr, -32700},
+        {"[1,2]", nullptr, -32600},
+        {R"("ping")", nullptr, -32600},
+        {R"({"id":5,"method":"ping"})", 5, -32600},
+        {R"({"jsonrpc":"1.0","id":6,"method":"ping"})", 6, -32600},
+        {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", nullptr, -32600},
+        {R"({"jsonrpc":"2.0","id":7})", 7, -32600},
+        {R"({"jsonrpc":"2.0","id":8,"method":3})", 8, -32600},
+        {R"({"jsonrpc":"2.0","id":9,"method":"resources/list"})", 9, -32601},
+        {R"({"jsonrpc":"2.0","id":10,"method":"tools/call","params":{"name":"rm"}})", 10, -32602},
+        {R"({"jsonrpc":"2.0","id":11,"method":"tools/call","params":{"name":"propose_command","arguments":{"command":1}}})",
+         11, -32602},
+        {"{\"jsonrpc\":\"2.0\",\"id\":12,\"method\":\"ping\",\"params\":{\"pad\":\"" + std::string(1 << 20, 'a') + "\"}}",
+         nullptr, -32700},
+    };
+    AgentBridge bridge;
+    std::string input;
+    for (const auto& c : cases) input += c.line + "\n";
+    input += request(99, "ping");  // still served after all of them
+    const auto out = answers(bridge.environment(), input);
+    ASSERT_EQ(out.size(), cases.size() + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].line.substr(0, 80));
+        EXPECT_EQ(out[i].at("jsonrpc"), "2.0");
+        EXPECT_EQ(out[i].at("id"), cases[i].id);
+        EXPECT_EQ(out[i].at("error").at("code"), cases[i].code);
+    }
+    EXPECT_EQ(out.back(), (Json{{"jsonrpc", "2.0"}, {"id", 99}, {"result", Json::object()}}));
+}
+
+// A socket that takes connections and never answers: the call ends with the bridge's deadline;
+// once nobody listens, at once.
+TEST(MCPServerBridgeTest, ASilentSocketEndsTheCallInTime) {
+    OmbryLibrary::Testing::TemporaryFolder folder("ombry-mcp");
+    const auto path = (folder.path / "s").string();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    AgentBridge bridge;
+    auto environment = bridge.environment();
+    environment["OMBRY_MCP_SOCKET"] = path;
+    const auto silent = answers(environment, call(1, "read_shared_output"));
+    ASSERT_EQ(silent.size(), 1u);
+    EXPECT_EQ(toolOutcome(silent[0]), toolError("The agent bridge failed: Ombry did not answer in time."));
+    // The socket file of a program that is gone.
+    ::close(fd);
+    const auto stale = answers(environment, call(1, "read_shared_output"));
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(toolOutcome(stale[0]),
+              toolError("The agent bridge failed: cannot connect to Ombry's socket: Connection refused."));
+}
+
+}  // namespace
+}  // namespace OmbryCLI
