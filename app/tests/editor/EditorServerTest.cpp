@@ -268,6 +268,40 @@ TEST(EditorServerTest, WithoutAHandlerTheEditorIsUnavailable) {
     EXPECT_EQ(client.receive(), line(Result::refused, "editor unavailable"));
 }
 
+// Agent socket records share the socket: refused before the main thread unless well formed and
+// carrying the token; answered by the agent handler otherwise.
+TEST(EditorServerTest, AgentRecordsAreJudgedAndAnswered) {
+    ServerFixture fixture;
+    fixture.server.start();
+    const auto record = [&](const std::string& token) {
+        return R"({"v":1,"token":")" + token + R"(","pane":"p","method":"agentEvent","payload":"{}"})" "\n";
+    };
+    const auto exchange = [&](const std::string& bytes) {
+        Client client(fixture.server.socketPath());
+        client.send(bytes);
+        return client.receive();
+    };
+    EXPECT_EQ(exchange(record(fixture.server.token())),
+              R"({"error":"agent status unavailable","ok":false})" "\n");
+    std::vector<OmbryLibrary::AgentSocketRequest> seen;
+    fixture.server.setOnAgentRequest([&](const OmbryLibrary::AgentSocketRequest& request) {
+        seen.push_back(request);
+        return OmbryLibrary::AgentSocketResponse{true, "done", {}, {}};
+    });
+    for (const auto& [bytes, reply] : std::vector<std::pair<std::string, std::string>>{
+             {record("wrong"), R"({"error":"not a Ombry shell","ok":false})" "\n"},
+             {R"({"v":"1","token":"t","method":"agentEvent"})" "\n", R"({"error":"bad request","ok":false})" "\n"},
+             {R"({"v":1,"method":"agentEvent"})" "\n", R"({"error":"bad request","ok":false})" "\n"},
+             {R"({"v":1,"token":"t","method":"agentEvent","arguments":[1]})" "\n",
+              R"({"error":"bad request","ok":false})" "\n"},
+             {record(fixture.server.token()), R"({"ok":true,"output":"done"})" "\n"}}) {
+        EXPECT_EQ(exchange(bytes), reply) << bytes;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].pane, "p");
+    EXPECT_TRUE(becomesIdle(fixture.server));
+}
+
 TEST(EditorServerTest, SeventeenSilentClients) {
     ServerFixture fixture(0.5);
     fixture.server.start();
