@@ -2,6 +2,7 @@
 #include "TermSession/session/PersistentSessionDaemon.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include "pty/client/SessionDaemonClientTransport.h"
 #include "pty/client/SessionDaemonLauncher.h"
@@ -59,8 +60,23 @@ std::shared_ptr<DaemonTerminalSurfaceSession> attach(const std::string& endpoint
                                                      std::uint16_t columns, std::uint16_t rows) {
     const auto proof = TermPTY::SessionDaemonHandshake::Capability::make(capability);
     if (!proof) throw std::invalid_argument("capability is not 32 bytes");
-    const auto peer = TermPTY::SessionDaemonSocket::Endpoint(endpointDirectory).connect();
-    TermPTY::SessionDaemonPeerIdentity::verify(*peer, helperPath, anchor);
+    namespace PeerIdentity = TermPTY::SessionDaemonPeerIdentity;
+    const TermPTY::SessionDaemonSocket::Endpoint endpoint(endpointDirectory);
+    const auto retryUntil = std::chrono::steady_clock::now() + busyRetryWindow;
+    std::shared_ptr<TermPTY::SessionDaemonSocket::Peer> peer;
+    for (;;) {
+        peer = endpoint.connect();
+        try {
+            PeerIdentity::verify(*peer, helperPath, anchor);
+            break;
+        } catch (const PeerIdentity::Failure& failure) {
+            if (failure.failureCase() != PeerIdentity::Failure::Case::connectionClosed ||
+                std::chrono::steady_clock::now() >= retryUntil) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(busyRetryPause);
+    }
     auto transport = TermPTY::SessionDaemonClientTransport::create(peer, *proof);
     return DaemonTerminalSurfaceSession::create(columns, rows, std::move(transport));
 }

@@ -5,6 +5,7 @@
 // a daemon-backed session over a client transport.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -70,6 +71,11 @@ std::shared_ptr<Prepared> prepare(const std::string& helperPath, const std::stri
 // The endpoint folder of a session inside the sessions folder; throws when the socket path
 // breaks the endpoint rules.
 std::string endpointDirectory(const std::string& sessionsFolder, const std::string& launcherLeaf);
+
+// How long attach() tries again while the daemon closes the connection because it still serves
+// the previous client (one that is letting go, or another instance's).
+inline constexpr std::chrono::milliseconds busyRetryWindow{500};
+inline constexpr std::chrono::milliseconds busyRetryPause{20};
 
 // Connects to the endpoint, proves that the peer runs the daemon program (same user, the code of
 // anchor), and makes an unstarted session of columns × rows over a client transport. Throws the

@@ -1,5 +1,7 @@
 #include "pty/client/SessionDaemonPeerIdentity.h"
 
+#include <poll.h>
+
 #include <optional>
 #include <ostream>
 
@@ -13,11 +15,19 @@ namespace {
 
 [[noreturn]] void fail(Failure::Case failureCase) { throw Failure(failureCase); }
 
+bool closedByDaemon(int socket) {
+    pollfd watched{socket, POLLRDHUP, 0};
+    return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 void checkPeer(const SessionDaemonSocket::Peer& peer,
                const OmbryCodeSign::CodeRequirement& requirement,
                const std::optional<OmbryCodeSign::KnownProgram>& trusted = std::nullopt) {
     const auto guest = OmbryCodeSign::GuestCode::ofSocketPeer(peer.fileDescriptor(), trusted);
-    if (!guest) fail(Failure::Case::peerIdentityUnavailable);
+    if (!guest) {
+        fail(closedByDaemon(peer.fileDescriptor()) ? Failure::Case::connectionClosed
+                                                   : Failure::Case::peerIdentityUnavailable);
+    }
     if (!requirement.isSatisfiedBy(*guest)) fail(Failure::Case::signatureMismatch);
 }
 
@@ -28,6 +38,7 @@ const char* Failure::what() const noexcept {
         case Case::invalidTrustedExecutable: return "invalidTrustedExecutable";
         case Case::peerIdentityUnavailable: return "peerIdentityUnavailable";
         case Case::signatureMismatch: return "signatureMismatch";
+        case Case::connectionClosed: return "connectionClosed";
     }
     return "unknown";
 }

@@ -19,6 +19,7 @@ enum class FailureCase : std::uint8_t {
     invalidTrustedExecutable,  // the reference program or the requirement text is not usable
     peerIdentityUnavailable,   // the peer process or its program cannot be examined
     signatureMismatch,         // the peer runs other code, or as another user
+    connectionClosed,          // the daemon closed the connection first: it serves another client
 };
 
 class Failure : public OmbryCommon::CaseFailure<FailureCase> {

@@ -1,6 +1,7 @@
 #include "pty/server/SessionDaemonReactor.h"
 
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -43,6 +44,12 @@ std::optional<int> unreadBytes(int descriptor) {
     return count;
 }
 
+// Whether the peer has closed its end (its last bytes may still be unread).
+bool peerHungUp(int descriptor) {
+    pollfd watched{descriptor, POLLRDHUP, 0};
+    return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 // Keeps the object that closes a descriptor alive until every source watching it is gone.
 template <typename Owner>
 struct DescriptorLifetime {
@@ -75,6 +82,7 @@ SessionDaemonReactor::SessionDaemonReactor(std::shared_ptr<PTYProcess> process,
 SessionDaemonReactor::~SessionDaemonReactor() {
     startupTimer_ = DispatchSource{};
     listenerSource_ = DispatchSource{};
+    releaseWaiting();
     dropClient();
     if (process_) {
         process_->terminate();
@@ -182,8 +190,21 @@ void SessionDaemonReactor::acceptConnections(SessionDaemonSocket::Listener& list
         if (!peer) {
             return;
         }
+        // A client that has just gone is let go first, its last frames read, so that a
+        // client re-attaching at once is served rather than taken for a second one.
+        for (int turn = 0; turn < departureReadTurns && client_ && peerHungUp(client_->descriptor);
+             ++turn) {
+            readReady(client_);
+        }
+        if (stopped_ || pendingExit_) {
+            return;
+        }
         if (client_) {
-            continue;  // one client at a time: the second is closed without a frame
+            // One client at a time: the next one waits, at most the hello deadline, for the
+            // current one to go (a client re-attaching while its predecessor still closes);
+            // any further one is closed without a frame.
+            if (!waiting_) holdWaiting(std::move(peer));
+            continue;
         }
         SessionDaemonAttachment::ConnectionRef connection;
         try {
@@ -193,6 +214,39 @@ void SessionDaemonReactor::acceptConnections(SessionDaemonSocket::Listener& list
         }
         attachClient(std::move(peer), std::move(connection));
     }
+}
+
+void SessionDaemonReactor::holdWaiting(std::shared_ptr<SessionDaemonSocket::Peer> peer) {
+    waiting_ = std::move(peer);
+    waitingTimer_ = DispatchSource::timer(queue_, helloDeadline);
+    waitingTimer_.setEventHandler([weak = weak_from_this(), held = waiting_.get()] {
+        auto reactor = weak.lock();
+        if (reactor && reactor->waiting_.get() == held) reactor->releaseWaiting();
+    });
+    waitingTimer_.activate();
+}
+
+void SessionDaemonReactor::releaseWaiting() {
+    waiting_.reset();
+    if (waitingTimer_) {
+        waitingTimer_.cancel();
+        waitingTimer_ = DispatchSource{};
+    }
+}
+
+void SessionDaemonReactor::admitWaiting() {
+    if (!waiting_ || client_ || stopped_ || pendingExit_) {
+        return;
+    }
+    auto peer = std::move(waiting_);
+    releaseWaiting();
+    SessionDaemonAttachment::ConnectionRef connection;
+    try {
+        connection = coordinator_.offer(*peer);
+    } catch (SessionDaemonAttachment::OfferFailure) {
+        return;
+    }
+    attachClient(std::move(peer), std::move(connection));
 }
 
 void SessionDaemonReactor::attachClient(std::shared_ptr<SessionDaemonSocket::Peer> peer,
@@ -414,6 +468,10 @@ void SessionDaemonReactor::dropClient() {
     }
     watch->timer = DispatchSource{};
     updateOutputFlow();  // nobody waits for output any more
+    // A connection waiting for its turn is taken once the current work is done.
+    queue_->async([weak = weak_from_this()] {
+        if (auto reactor = weak.lock()) reactor->admitWaiting();
+    });
 }
 
 void SessionDaemonReactor::handlePTYEvent(Event event) {
@@ -489,6 +547,7 @@ void SessionDaemonReactor::finish(Completion completion) {
         listenerSource_ = DispatchSource{};
     }
     dropClient();
+    releaseWaiting();
     if (completion.kind == Completion::Kind::ownerShutdown && process_) {
         process_->terminate();
     }

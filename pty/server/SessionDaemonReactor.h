@@ -14,7 +14,9 @@ namespace TermPTY {
 
 // The session daemon's event loop on its serial queue "ombry.session-daemon": owns the listening
 // socket, the shell's PTYProcess and the attachment of the one client, and moves bytes between
-// them until the shell has exited or the daemon is told to stop.
+// them until the shell has exited or the daemon is told to stop. A connection that comes while a
+// client is attached waits (one at a time, at most the hello deadline) and is served once that
+// client has gone.
 //
 // Back-pressure, not loss: while the client's queue could not take one more read of output and
 // the frames that end a session, the pseudo-terminal is not read, so the program blocks as on a
@@ -26,6 +28,9 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
   public:
     static constexpr const char* queueLabel = "ombry.session-daemon";
     static constexpr int acceptBatch = 8;
+    // Read turns a client that has closed its end gets, before a new connection is judged, to
+    // deliver its last frames and be let go (a socket's buffer takes a few).
+    static constexpr int departureReadTurns = 16;
     static constexpr std::chrono::seconds helloDeadline{2};
     static constexpr std::chrono::seconds writeStallDeadline{2};
     static constexpr std::chrono::seconds startupDelay{3};
@@ -79,6 +84,10 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     void acceptConnections(SessionDaemonSocket::Listener& listener);
     void attachClient(std::shared_ptr<SessionDaemonSocket::Peer> peer,
                       SessionDaemonAttachment::ConnectionRef connection);
+    // The one connection that came while a client is attached waits for it to go.
+    void holdWaiting(std::shared_ptr<SessionDaemonSocket::Peer> peer);
+    void releaseWaiting();
+    void admitWaiting();
     void readReady(const std::shared_ptr<ClientWatch>& watch);
     void writeReady(const std::shared_ptr<ClientWatch>& watch);
     // One write turn for the client and what follows from it (progress, the first grant, a
@@ -105,6 +114,8 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     OmbryDispatch::DispatchSource listenerSource_;
     OmbryDispatch::DispatchSource startupTimer_;
     std::shared_ptr<ClientWatch> client_;
+    std::shared_ptr<SessionDaemonSocket::Peer> waiting_;  // closed when released
+    OmbryDispatch::DispatchSource waitingTimer_;
     std::optional<SessionDaemonAttachment::Exit> pendingExit_;
     bool stopped_ = false;
     bool outputSuspended_ = false;  // the pseudo-terminal is not read: the client is behind

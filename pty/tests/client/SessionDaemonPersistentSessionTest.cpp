@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cerrno>
 
 #include "platform/codesign/SessionDaemonDigest.h"
@@ -33,20 +35,26 @@ struct Attachment {
     static Attachment attach(const Launcher::StartedSession& session, const Capability& capability) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         for (;;) {
-            Attachment attachment;
-            auto peer = session.endpoint().connect();
-            PeerIdentity::verify(*peer, daemonProgram, OmbryCodeSign::sessionDaemonDigest());
-            attachment.transport = SessionDaemonClientTransport::create(peer, capability);
-            attachment.log->attach(*attachment.transport);
-            attachment.transport->start();
-            EXPECT_TRUE(attachment.log->waitUntil([](const auto& entries, const auto&) {
-                return !entries.empty() &&
-                       (entries.front() == "ready" || entries.back() == "closed");
-            }));
+            auto attachment = attachOnce(session, capability);
             if (attachment.ready() || std::chrono::steady_clock::now() >= deadline) {
                 return attachment;
             }
         }
+    }
+
+    // One try, until the daemon accepted the hello or closed the connection.
+    static Attachment attachOnce(const Launcher::StartedSession& session,
+                                 const Capability& capability) {
+        Attachment attachment;
+        auto peer = session.endpoint().connect();
+        PeerIdentity::verify(*peer, daemonProgram, OmbryCodeSign::sessionDaemonDigest());
+        attachment.transport = SessionDaemonClientTransport::create(peer, capability);
+        attachment.log->attach(*attachment.transport);
+        attachment.transport->start();
+        EXPECT_TRUE(attachment.log->waitUntil([](const auto& entries, const auto&) {
+            return !entries.empty() && (entries.front() == "ready" || entries.back() == "closed");
+        }));
+        return attachment;
     }
 
     bool ready() {
@@ -78,6 +86,16 @@ struct Attachment {
         return -1;
     }
 };
+
+std::optional<PeerIdentity::Failure::Case> verifyFailure(
+    const std::function<void()>& verification) {
+    try {
+        verification();
+    } catch (const PeerIdentity::Failure& failure) {
+        return failure.failureCase();
+    }
+    return std::nullopt;
+}
 
 TEST(SessionDaemonPersistentSession, AShellOutlivesItsClientAndIsFoundAgain) {
     RuntimeRoot root;
@@ -119,6 +137,48 @@ TEST(SessionDaemonPersistentSession, AShellOutlivesItsClientAndIsFoundAgain) {
     EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
     EXPECT_TRUE(eventually([&] { return !exists(session->endpoint().directory); }));
     EXPECT_TRUE(processGone(shell));
+}
+
+TEST(SessionDaemonPersistentSession, AClientReattachingTheMomentTheLastOneVanishedIsServed) {
+    RuntimeRoot root;
+    const auto session = Launcher::launch(daemonProgram, root.path(), shellLaunch(root.path()));
+    auto current = Attachment::attach(*session, session->capability());
+    ASSERT_TRUE(current.ready());
+    const pid_t shell = current.shellPid();
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        // The client vanishes without a detach; the next one connects at once.
+        current.transport.reset();
+        std::optional<Attachment> next;
+        try {
+            next = Attachment::attachOnce(*session, session->capability());
+        } catch (const PeerIdentity::Failure& failure) {
+            FAIL() << failure;
+        }
+        ASSERT_TRUE(next->ready());
+        current = std::move(*next);
+    }
+    EXPECT_EQ(current.shellPid(), shell);
+    session->terminate();
+    EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
+}
+
+TEST(SessionDaemonPersistentSession, ASecondClientIsToldTheDaemonClosedTheConnection) {
+    RuntimeRoot root;
+    const auto session = Launcher::launch(daemonProgram, root.path(), shellLaunch(root.path()));
+    auto first = Attachment::attach(*session, session->capability());
+    ASSERT_TRUE(first.ready());
+    auto second = session->endpoint().connect();
+    ASSERT_TRUE(eventually([&] {
+        pollfd watched{second->fileDescriptor(), POLLRDHUP, 0};
+        return ::poll(&watched, 1, 0) == 1;
+    }));
+    EXPECT_EQ(verifyFailure([&] {
+                  PeerIdentity::verify(*second, daemonProgram, OmbryCodeSign::sessionDaemonDigest());
+              }),
+              PeerIdentity::Failure::Case::connectionClosed);
+    session->terminate();
+    EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
 }
 
 TEST(SessionDaemonPersistentSession, AWrongCapabilityIsRefusedAndTheSessionStaysIntact) {
@@ -194,16 +254,6 @@ TEST(SessionDaemonPersistentSession, TheShellSeesTheDesktopSessionsAgentAndDispl
     EXPECT_TRUE(attachment.log->waitForOutput("D=:42 S=" + (root / "agent.sock") + " X=."));
     session->terminate();
     EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
-}
-
-std::optional<PeerIdentity::Failure::Case> verifyFailure(
-    const std::function<void()>& verification) {
-    try {
-        verification();
-    } catch (const PeerIdentity::Failure& failure) {
-        return failure.failureCase();
-    }
-    return std::nullopt;
 }
 
 TEST(SessionDaemonPeerIdentity, TrustsOnlyTheBuiltDaemonCode) {
@@ -292,10 +342,10 @@ TEST(SessionDaemonPeerIdentity, RefusesAnotherProgramOfTheSameUser) {
                   Case::invalidTrustedExecutable)
             << requirement;
     }
-    // Once the other end has closed, nothing is trusted any more.
+    // Once the other end has closed, nothing is trusted any more, and the error says so.
     accepted.reset();
     EXPECT_EQ(verifyFailure([&] { PeerIdentity::verify(*peer, "sha256:" + selfDigest->hex()); }),
-              Case::peerIdentityUnavailable);
+              Case::connectionClosed);
 }
 
 }  // namespace
