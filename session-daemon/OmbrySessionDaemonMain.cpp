@@ -1,6 +1,7 @@
 #include "session-daemon/OmbrySessionDaemonMain.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,13 +118,20 @@ bool run(int argc, char** /*argv*/) {
     ::signal(SIGPIPE, SIG_IGN);
     StopControl stop;
     std::vector<OmbryDispatch::DispatchSource> signalSources;
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
     for (int signalNumber : {SIGTERM, SIGINT}) {
         ::signal(signalNumber, SIG_IGN);
         auto source = OmbryDispatch::DispatchSource::signal(stop.signalQueue, signalNumber);
         source.setEventHandler([&stop] { stop.requestStop(); });
         source.activate();
         signalSources.push_back(std::move(source));
+        sigaddset(&stopSignals, signalNumber);
     }
+    // Only the signal queue's thread, made before, takes the stop signals: this thread and every
+    // later one (the reactor's, the terminal's) block them, so a stop never waits on a thread
+    // that is blocked in a wait of its own (the shell starts with a clean mask).
+    ::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     OmbryCommon::Locked<std::optional<Reactor::Completion>> completionSlot;
     std::binary_semaphore completed(0);
     const auto cancelSignals = [&signalSources] {

@@ -13,7 +13,8 @@ namespace {
 using OmbryLibrary::TerminalMCPBroker;
 
 struct SharedBroker {
-    std::once_flag made;
+    std::mutex lock;
+    bool tried = false;  // made, or failed to be made, since the last stop
     std::shared_ptr<TerminalMCPBroker> broker;
 };
 
@@ -32,15 +33,17 @@ void onMainQueue(std::function<void()> work) {
 
 std::shared_ptr<TerminalMCPBroker> TerminalMCPBrokerShared::broker() {
     auto& instance = shared();
-    std::call_once(instance.made, [&instance] {
+    std::lock_guard guard(instance.lock);
+    if (!instance.tried) {
+        instance.tried = true;
         try {
             instance.broker = TerminalMCPBroker::make(
                 OmbryLibrary::TerminalMCPActivity::shared(), onMainQueue,
                 TerminalMCPProposals::receive, TerminalMCPController::deliver);
         } catch (const TerminalMCPBroker::Failure&) {
-            instance.broker = nullptr;  // unavailable for the life of the process
+            instance.broker = nullptr;  // unavailable until the next stop
         }
-    });
+    }
     return instance.broker;
 }
 
@@ -51,9 +54,13 @@ std::optional<std::string> TerminalMCPBrokerShared::socketPath() {
 
 void TerminalMCPBrokerShared::stop() {
     auto& instance = shared();
-    bool wasMade = true;
-    std::call_once(instance.made, [&wasMade] { wasMade = false; });  // never made: stays so
-    if (wasMade && instance.broker) instance.broker->stop();
+    std::shared_ptr<TerminalMCPBroker> stopped;
+    {
+        std::lock_guard guard(instance.lock);
+        stopped = std::move(instance.broker);
+        instance.tried = false;
+    }
+    if (stopped) stopped->stop();
 }
 
 }  // namespace Ombry

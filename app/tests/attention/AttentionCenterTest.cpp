@@ -80,9 +80,16 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
         return server->received();
     }
 
+    // The admission is the shared center's and a steady clock never goes back: each test starts
+    // later than the last one's clock could have got, with the burst full again.
+    static double laterStart() {
+        static double start = 0;
+        return start += 100'000;
+    }
+
     std::unique_ptr<Ombry::Testing::PrivateBus> bus;
     std::unique_ptr<Ombry::Testing::NotificationServer> server;
-    double now = 1000;
+    double now = laterStart();
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
     PaneView* background = nullptr;

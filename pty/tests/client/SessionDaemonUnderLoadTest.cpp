@@ -66,6 +66,7 @@ class StreamClient {
     bool attach(const Launcher::StartedSession& session) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline) {
+            transport_.reset();  // the previous try's callbacks end before the state is cleared
             reset();
             auto peer = session.endpoint().connect();
             TermPTY::SessionDaemonPeerIdentity::verify(*peer, daemonProgram,
@@ -149,9 +150,10 @@ class StreamClient {
         changed_.notify_all();
     }
 
-    std::shared_ptr<SessionDaemonClientTransport> transport_;
+    // Declared before the transport, whose destruction waits for the callbacks that use them.
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::shared_ptr<SessionDaemonClientTransport> transport_;
 };
 
 // A client on a bare socket: proves the capability, types, and then reads only when told to.
