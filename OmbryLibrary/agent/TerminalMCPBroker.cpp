@@ -13,6 +13,7 @@
 #include <semaphore>
 #include <variant>
 
+#include "OmbryLibrary/agent/BridgeLineGate.h"
 #include "OmbryLibrary/agent/TerminalMCPBrokerFolder.h"
 #include "OmbryLibrary/agent/TerminalMCPConnection.h"
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
@@ -47,6 +48,15 @@ void removeSocketAndFolder(const std::string& socketPath, const std::string& dir
     ::rmdir(directory.c_str());
 }
 
+// The one request line without its line feed; none when the peer closed first, sent more than
+// the buffer holds, or sent bytes after the line feed.
+std::optional<std::string> requestLine(const BridgeLineGate::Arrival& arrival) {
+    const auto feed = arrival.bytes.find('\n');
+    if (!arrival.complete || feed == std::string::npos || feed + 1 != arrival.bytes.size())
+        return std::nullopt;
+    return arrival.bytes.substr(0, feed);
+}
+
 }  // namespace
 
 // What the serving threads and the main-thread decisions share with the broker.
@@ -76,7 +86,8 @@ struct TerminalMCPBroker::Service {
         activity.record(kind, outcome, std::chrono::system_clock::now());
     }
 
-    void serve(int descriptor, Clock::time_point deadline, const std::shared_ptr<Service>& self);
+    void serve(int descriptor, const std::optional<std::string>& line, Clock::time_point deadline,
+               const std::shared_ptr<Service>& self);
     void decide(const TerminalMCPWire::Operation& operation, Clock::time_point deadline,
                 PendingDecision& pending);
     std::optional<Decision> awaitDecision(PendingDecision& pending, Clock::time_point deadline);
@@ -86,6 +97,7 @@ struct TerminalMCPBroker::Listener {
     int descriptor = -1;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue;
     OmbryDispatch::DispatchSource source;
+    std::shared_ptr<BridgeLineGate> gate;  // on the queue
     asio::thread_pool servers{static_cast<std::size_t>(servedAtOnce)};
 };
 
@@ -124,10 +136,10 @@ std::optional<Decision> TerminalMCPBroker::Service::awaitDecision(PendingDecisio
     return pending.box.withLock([](std::optional<Decision>& box) { return std::move(box); });
 }
 
-void TerminalMCPBroker::Service::serve(int descriptor, Clock::time_point deadline,
+void TerminalMCPBroker::Service::serve(int descriptor, const std::optional<std::string>& line,
+                                       Clock::time_point deadline,
                                        const std::shared_ptr<Service>& self) {
     TerminalMCPConnection connection(descriptor, deadline, stopped);
-    const auto line = connection.readLine();
     const auto operation = line ? TerminalMCPWire::operation(*line) : std::nullopt;
     if (!operation) {
         record(Kind::invalidRequest, Outcome::invalid);
@@ -207,6 +219,17 @@ std::shared_ptr<TerminalMCPBroker> TerminalMCPBroker::make(TerminalMCPActivity& 
                                              std::move(handle), socketPath, directory);
     std::shared_ptr<TerminalMCPBroker> broker(
         new TerminalMCPBroker(std::move(service), std::move(listener)));
+    const BridgeLineGate::Limits limits{waitingForTheirLine, TerminalMCPConnection::readBufferBytes,
+                                        connectionDeadline};
+    broker->listener_->gate = BridgeLineGate::make(
+        broker->listener_->queue, limits,
+        [weak = std::weak_ptr<TerminalMCPBroker>(broker)](BridgeLineGate::Arrival arrival) {
+            if (auto strong = weak.lock()) {
+                strong->serveArrival(std::move(arrival));
+            } else {
+                ::close(arrival.descriptor);
+            }
+        });
     broker->listener_->source.setEventHandler([weak = std::weak_ptr<TerminalMCPBroker>(broker)] {
         if (auto strong = weak.lock()) strong->acceptPending();
     });
@@ -241,23 +264,44 @@ void TerminalMCPBroker::acceptPending() {
         const bool sameUser =
             ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
             length == sizeof peer && peer.uid == ::getuid();
-        if (!sameUser || !service_->clients.try_acquire()) {
+        if (!sameUser) {
             ::close(connection);
             continue;
         }
-        const auto deadline = Clock::now() + connectionDeadline;
-        asio::post(listener_->servers, [service = service_, connection, deadline] {
-            service->serve(connection, deadline, service);
-            ::close(connection);
-            service->clients.release();
-        });
+        listener_->gate->admit(connection);
     }
+}
+
+void TerminalMCPBroker::serveArrival(BridgeLineGate::Arrival arrival) {
+    const int connection = arrival.descriptor;
+    const auto deadline = arrival.admitted + connectionDeadline;
+    if (service_->isStopped()) {
+        ::close(connection);
+        return;
+    }
+    if (!arrival.complete) {
+        // No line in time, or the peer closed first: answered here, without a serving place.
+        service_->serve(connection, std::nullopt, deadline, service_);
+        ::close(connection);
+        return;
+    }
+    if (!service_->clients.try_acquire()) {
+        ::close(connection);
+        return;
+    }
+    asio::post(listener_->servers,
+               [service = service_, connection, line = requestLine(arrival), deadline] {
+                   service->serve(connection, line, deadline, service);
+                   ::close(connection);
+                   service->clients.release();
+               });
 }
 
 void TerminalMCPBroker::stop() {
     if (service_->stopped.exchange(true)) return;
     removeSocketAndFolder(service_->socketPath, service_->directory);
     listener_->source.cancel();
+    listener_->queue->async([gate = listener_->gate] { gate->close(); });
 }
 
 std::optional<std::string> TerminalMCPBroker::makeToken() {

@@ -1,11 +1,12 @@
 // The application's end of the agent bridge: one private Unix-domain socket per process through
 // which programs in panes read output the user shared once and propose commands for review.
 // It only transports and bounds: same-user peers alone, one line of request, one answer, a
-// 2-second deadline, four connections at a time; the decisions are taken on the main thread by
+// 2-second deadline, four connections served at a time once their line came (connections that
+// have not sent it yet wait apart, the longest waiting one closed to make room); the decisions are taken on the main thread by
 // the two handlers, and every exchange leaves one record in the activity log.
 //
-// Threads: accepting runs on the serial queue "ombry.mcp.accept" under the spawn lock; each
-// connection is served on one of four serving threads; the handlers run on the main queue while
+// Threads: accepting and reading the request lines run on the serial queue "ombry.mcp.accept"
+// (accepting under the spawn lock); each connection is served on one of four serving threads; the handlers run on the main queue while
 // the serving thread waits, never past the deadline. A decision that runs late or after stop()
 // stores nothing.
 #pragma once
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "OmbryLibrary/agent/BridgeLineGate.h"
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPDelivery.h"
 #include "common/CaseFailure.h"
@@ -40,6 +42,8 @@ class TerminalMCPBroker final : public std::enable_shared_from_this<TerminalMCPB
     static constexpr std::size_t socketPathRoom = 104;
     static constexpr int listenBacklog = 4;
     static constexpr std::ptrdiff_t servedAtOnce = 4;
+    // Connections that have not sent their request line yet, kept apart from the served ones.
+    static constexpr std::size_t waitingForTheirLine = 32;
     static constexpr int acceptsPerEvent = 16;
     static constexpr std::chrono::seconds connectionDeadline{2};
     static constexpr const char* acceptQueueLabel = "ombry.mcp.accept";
@@ -81,6 +85,7 @@ class TerminalMCPBroker final : public std::enable_shared_from_this<TerminalMCPB
     explicit TerminalMCPBroker(std::shared_ptr<Service> service,
                                std::unique_ptr<Listener> listener);
     void acceptPending();
+    void serveArrival(BridgeLineGate::Arrival arrival);
 
     std::shared_ptr<Service> service_;
     std::unique_ptr<Listener> listener_;

@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <array>
 #include <cerrno>
 
 #include "OmbryLibrary/agent/TerminalMCPApproval.h"
@@ -26,28 +25,6 @@ bool TerminalMCPConnection::waitUntilReady(short events) {
         return (watched.revents & events) != 0 && Clock::now() < deadline_;
     }
     return false;
-}
-
-std::optional<std::string> TerminalMCPConnection::readLine() {
-    std::array<char, readBufferBytes> buffer{};
-    std::string line;
-    for (;;) {
-        if (line.size() >= readBufferBytes) return std::nullopt;
-        if (!waitUntilReady(POLLIN)) return std::nullopt;
-        const ssize_t received =
-            ::recv(descriptor_, buffer.data(), readBufferBytes - line.size(), 0);
-        if (received < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return std::nullopt;
-        }
-        if (received == 0) return std::nullopt;
-        line.append(buffer.data(), static_cast<std::size_t>(received));
-        const auto feed = line.find('\n');
-        if (feed == std::string::npos) continue;
-        if (feed + 1 != line.size()) return std::nullopt;  // bytes after the line
-        line.pop_back();
-        return line;
-    }
 }
 
 bool TerminalMCPConnection::write(std::string_view bytes,

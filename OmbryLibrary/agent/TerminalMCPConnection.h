@@ -1,6 +1,6 @@
-// One accepted bridge connection's bounded input and output: one request line read, one answer
-// written, every wait in 20-millisecond polls that give up at the connection's deadline or once
-// the broker stops. The descriptor is non-blocking and owned by the caller.
+// One accepted bridge connection's bounded output (its request line, at most readBufferBytes, is
+// read by the broker's line gate): one answer written, every wait in 20-millisecond polls that
+// give up at the connection's deadline or once the broker stops. The descriptor is non-blocking and owned by the caller.
 #pragma once
 
 #include <chrono>
@@ -27,9 +27,6 @@ class TerminalMCPConnection final {
                           OmbryCommon::Locked<bool>& stopped)
         : descriptor_(descriptor), deadline_(deadline), stopped_(stopped) {}
 
-    // The one request line without its line feed; none when the peer closed, sent more than
-    // the buffer holds, sent bytes after the line feed, or the deadline passed.
-    std::optional<std::string> readLine();
     // Sends every byte, each send inside the approval's liveness test when there is one;
     // true only when all was written. Nothing is written above maximumAnswerBytes.
     bool write(std::string_view bytes, const std::shared_ptr<TerminalMCPApproval>& approval);

@@ -1,5 +1,5 @@
-// The editor server: construction, listening, the accept loop, reading a request on the
-// connection's thread, the once-only reply and the shells' environment.
+// The editor server: construction, listening, the accept loop, the request line through the
+// line gate, the once-only reply and the shells' environment.
 #include "app/editor/EditorServer.h"
 
 #include <fcntl.h>
@@ -15,9 +15,10 @@
 #include <cmath>
 #include <cstring>
 #include <semaphore>
-#include <thread>
 
+#include "OmbryLibrary/agent/BridgeLineGate.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelSpec.h"
+#include "OmbryLibrary/files/AbandonedSocket.h"
 #include "OmbryLibrary/files/RuntimeFolder.h"
 #include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/profile/AppValidationProfile.h"
@@ -29,7 +30,7 @@
 
 namespace Ombry {
 
-// What the connection threads and the main-thread hand-off share with the server; the
+// What the line gate, the replies and the main-thread hand-off share with the server; the
 // hand-off holds it weakly, so a server that is gone answers "editor unavailable".
 struct EditorServer::Core {
     std::string token;
@@ -48,6 +49,7 @@ struct EditorServer::Core {
 struct EditorServer::Listener {
     std::shared_ptr<OmbryDispatch::SerialQueue> queue;
     OmbryDispatch::DispatchSource source;
+    std::shared_ptr<OmbryLibrary::BridgeLineGate> gate;  // on the queue
 };
 
 namespace {
@@ -142,27 +144,6 @@ void setTimeouts(int fd, double seconds) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &interval, sizeof interval);
 }
 
-// Reads until a line feed, the byte limit, the end of the stream, an error or the deadline.
-std::string readRequestBytes(int fd, double timeout) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(timeout));
-    std::string buffer;
-    std::array<char, EditorServer::readChunkBytes> chunk{};
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::size_t room =
-            std::min(chunk.size(), EditorServer::maximumRequestBytes - buffer.size());
-        const ssize_t got = ::recv(fd, chunk.data(), room, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        buffer.append(chunk.data(), std::size_t(got));
-        if (buffer.find('\n') != std::string::npos ||
-            buffer.size() >= EditorServer::maximumRequestBytes)
-            break;
-    }
-    return buffer;
-}
-
 // The first non-empty line of a buffer that holds a line feed.
 std::optional<std::string> firstLine(const std::string& buffer) {
     if (buffer.find('\n') == std::string::npos) return std::nullopt;
@@ -176,9 +157,8 @@ std::optional<std::string> firstLine(const std::string& buffer) {
     return std::nullopt;
 }
 
-void serveConnection(std::shared_ptr<EditorServer::Core> core,
-                     std::shared_ptr<ReplyContext> context) {
-    const std::string buffer = readRequestBytes(context->fd, core->requestTimeout);
+void serveRequest(const std::shared_ptr<EditorServer::Core>& core, const std::string& buffer,
+                  const std::shared_ptr<ReplyContext>& context) {
     const auto reply = replyFunction(context);
     const auto line = firstLine(buffer);
     if (!line) return reply(EditResponse::Result::refused, "bad request");
@@ -203,12 +183,12 @@ void serveConnection(std::shared_ptr<EditorServer::Core> core,
     });
 }
 
-void admit(const std::shared_ptr<EditorServer::Core>& core, int fd) {
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    const bool sameUser =
-        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
-    if (!sameUser || !core->admission->clients.try_acquire()) {
+// A connection that sent its request line (or ended without one) takes a place among the
+// clients being answered; with every place taken it is dropped unread.
+void serveArrival(const std::shared_ptr<EditorServer::Core>& core,
+                  OmbryLibrary::BridgeLineGate::Arrival arrival) {
+    const int fd = arrival.descriptor;
+    if (!core->admission->clients.try_acquire()) {
         ::close(fd);
         return;
     }
@@ -219,18 +199,10 @@ void admit(const std::shared_ptr<EditorServer::Core>& core, int fd) {
     auto context = std::make_shared<ReplyContext>();
     context->fd = fd;
     context->admission = core->admission;
-    try {
-        std::thread(serveConnection, core, context).detach();
-    } catch (const std::system_error&) {
-        // No thread to read it: the connection is dropped unanswered.
-        context->answered.exchange(true);
-        ::close(fd);
-        context->admission->activeClients.withLock([](int& count) { --count; });
-        context->admission->clients.release();
-    }
+    serveRequest(core, arrival.complete ? arrival.bytes : std::string(), context);
 }
 
-void acceptAll(const std::shared_ptr<EditorServer::Core>& core, int listenFD) {
+void acceptAll(int listenFD, OmbryLibrary::BridgeLineGate& gate) {
     while (true) {
         // Close-on-exec from the start, so no child started meanwhile inherits it.
         const int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
@@ -238,7 +210,14 @@ void acceptAll(const std::shared_ptr<EditorServer::Core>& core, int listenFD) {
             if (errno == EINTR) continue;
             return;
         }
-        admit(core, fd);
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+            peer.uid != ::geteuid()) {
+            ::close(fd);
+            continue;
+        }
+        gate.admit(fd);
     }
 }
 
@@ -266,6 +245,24 @@ EditorServer& EditorServer::shared() {
     return server;
 }
 
+std::filesystem::path EditorServer::sharedFolder() {
+    return profileRuntimeFolder().value_or(OmbryLibrary::RuntimeFolder::path());
+}
+
+void EditorServer::sweepAbandoned(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
+         entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        const auto owner =
+            OmbryLibrary::AbandonedSocket::ownerInName(name, socketNamePrefix, socketNameSuffix);
+        if (owner && OmbryLibrary::AbandonedSocket::isAbandoned(entries->path(), *owner)) {
+            std::filesystem::remove(entries->path(), error);
+            error.clear();
+        }
+    }
+}
+
 EditorServer::EditorServer(std::optional<std::filesystem::path> directory, double requestTimeout,
                            MainPoster poster)
     : core_(std::make_shared<Core>()), helperLookup_(&EditorServer::commandLineHelperDirectory) {
@@ -274,7 +271,8 @@ EditorServer::EditorServer(std::optional<std::filesystem::path> directory, doubl
     const std::filesystem::path folder =
         directory ? *directory : OmbryLibrary::RuntimeFolder::path();
     OmbryLibrary::RuntimeFolder::make(folder);  // start() checks what matters
-    socketPath_ = folder / ("edit-" + std::to_string(::getpid()) + ".sock");
+    socketPath_ = folder / (std::string(socketNamePrefix) + std::to_string(::getpid()) +
+                            std::string(socketNameSuffix));
     std::array<std::uint8_t, tokenBytes> bytes{};
     if (OmbryCrypto::SystemRandom::fill(bytes) != 0) {
         startupError_ = randomnessMessage;
@@ -337,8 +335,20 @@ void EditorServer::start() {
     listener_->queue = OmbryDispatch::SerialQueue::create("ombry.editor-server");
     listener_->source = OmbryDispatch::DispatchSource::read(listener_->queue, fd);
     std::weak_ptr<Core> weakCore = core_;
-    listener_->source.setEventHandler([weakCore, fd] {
-        if (auto core = weakCore.lock()) acceptAll(core, fd);
+    const OmbryLibrary::BridgeLineGate::Limits limits{
+        maximumWaitingClients, maximumRequestBytes,
+        std::chrono::duration_cast<OmbryLibrary::BridgeLineGate::Clock::duration>(
+            std::chrono::duration<double>(core_->requestTimeout))};
+    listener_->gate = OmbryLibrary::BridgeLineGate::make(
+        listener_->queue, limits, [weakCore](OmbryLibrary::BridgeLineGate::Arrival arrival) {
+            if (auto core = weakCore.lock()) {
+                serveArrival(core, std::move(arrival));
+            } else {
+                ::close(arrival.descriptor);
+            }
+        });
+    listener_->source.setEventHandler([weakCore, fd, gate = listener_->gate] {
+        if (weakCore.lock()) acceptAll(fd, *gate);
     });
     listener_->source.setCancelHandler([fd] { ::close(fd); });
     listener_->source.activate();
@@ -347,6 +357,7 @@ void EditorServer::start() {
 void EditorServer::stop() {
     if (listener_) {
         listener_->source.cancel();  // its cancel handler closes the listening descriptor
+        listener_->queue->async([gate = listener_->gate] { gate->close(); });
         listener_.reset();
     } else if (listenFD_ != -1) {
         ::close(listenFD_);

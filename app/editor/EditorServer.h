@@ -1,13 +1,14 @@
 // The application's end of the editor bridge: a Unix-domain socket in a private per-user folder
-// that admits only processes of this user, reads one request line per connection (at most 16
-// connections at a time, each on a thread of its own), refuses what is malformed or carries the
+// that admits only processes of this user, reads one request line per connection (on the
+// listener's queue; at most 64 connections wait for theirs, the longest waiting one closed to make
+// room; at most 16 requests are answered at a time), refuses what is malformed or carries the
 // wrong token, hands every accepted request to the main thread, and writes the one reply line
 // when the chosen route answers. The same socket carries the agent socket records of the `ombry`
 // tool (a line with a "method" member), answered by the agent handler. It also gives new local shells the variables that make
 // `ombry edit --wait` their editor.
 //
 // Invariants: a connection is answered at most once (later replies are ignored); a connection
-// dropped unread (another user, a seventeenth client) gets nothing; the token is empty exactly
+// dropped (another user, a seventeenth request) gets nothing; the token is empty exactly
 // when the server is disabled.
 #pragma once
 
@@ -32,6 +33,8 @@ using OmbryLibrary::EditResponse;
 class EditorServer final {
   public:
     static constexpr int maximumClients = 16;
+    // Connections that have not sent their request line yet; they take no client's place.
+    static constexpr std::size_t maximumWaitingClients = 64;
     static constexpr std::size_t maximumRequestBytes = 65536;
     static constexpr std::size_t readChunkBytes = 4096;
     static constexpr std::size_t maximumSocketPathBytes = 103;
@@ -45,6 +48,9 @@ class EditorServer final {
     static constexpr const char* directoryMessage =
         "Editor directory is not a private directory owned by this user.";
     static constexpr const char* editorCommand = "ombry edit --wait";
+    // The socket's name: prefix, the process id, suffix.
+    static constexpr std::string_view socketNamePrefix = "edit-";
+    static constexpr std::string_view socketNameSuffix = ".sock";
     static constexpr const char* defaultSearchPath = "/usr/bin:/bin:/usr/sbin:/sbin";
 
     // Takes effect once per connection; callable from any thread.
@@ -68,7 +74,7 @@ class EditorServer final {
     // server does not listen yet.
     EditorServer(std::optional<std::filesystem::path> directory, double requestTimeout,
                  MainPoster poster = {});
-    // Stops listening; connections still waiting keep their threads until answered.
+    // Stops listening; requests already handed on are still answered.
     ~EditorServer();
     EditorServer(const EditorServer&) = delete;
     EditorServer& operator=(const EditorServer&) = delete;
@@ -95,6 +101,12 @@ class EditorServer final {
     void setHelperLookup(HelperLookup lookup) { helperLookup_ = std::move(lookup); }
     // The folder that holds the executable command-line tool "ombry", when found.
     static std::optional<std::filesystem::path> commandLineHelperDirectory();
+
+    // Removes the sockets in the folder that instances which have ended left behind (named as the
+    // server names its own, owned by this user, nobody answering on them); others stay.
+    static void sweepAbandoned(const std::filesystem::path& folder);
+    // The folder the process's server listens in.
+    static std::filesystem::path sharedFolder();
 
     // The time-out clamped to its bounds; a value that is not finite gives the default.
     static double clampedTimeout(double seconds);

@@ -1,5 +1,5 @@
-// The broker against real socket clients: one bounded line in, one answer out, four
-// connections at a time, a record of every exchange, and a private folder that stop() removes.
+// The broker against real socket clients: one bounded line in, one answer out, four requests
+// served at a time while silent connections wait apart, a record of every exchange, and a private folder that stop() removes.
 // Each test points XDG_RUNTIME_DIR at a folder of its own; a serial queue stands in for the
 // main thread.
 #include <gtest/gtest.h>
@@ -168,42 +168,63 @@ TEST_F(TerminalMCPBrokerTest, ASilentClientIsClosedAtTheDeadlineAndRecordedAsInv
     EXPECT_EQ(last(), std::pair(Kind::invalidRequest, Outcome::invalid));
 }
 
-TEST_F(TerminalMCPBrokerTest, ServesFourAtATimeAndClosesTheRestUnrecorded) {
+TEST_F(TerminalMCPBrokerTest, SilentConnectionsKeepNoRequestOut) {
     delivery = TerminalMCPDelivery{sharedText, nullptr};
     auto broker = makeBroker();
+    // More connections that send nothing than may wait for their line: the longest waiting are
+    // closed to make room, and none takes a serving place.
     std::vector<BridgeClient> silent;
-    for (int i = 0; i < 4; ++i) silent.push_back(*BridgeClient::connect(broker->socketPath()));
-    // A flood beyond the four places: each is closed at once, without answer or record.
+    for (std::size_t i = 0; i < Broker::waitingForTheirLine + 8; ++i) {
+        auto client = BridgeClient::connect(broker->socketPath());
+        ASSERT_TRUE(client);
+        silent.push_back(std::move(*client));
+    }
+    for (int round = 0; round < 3; ++round) {
+        auto client = BridgeClient::connect(broker->socketPath());
+        ASSERT_TRUE(client);
+        client->send(readRequest());
+        EXPECT_EQ(client->answer(), sharedText) << round;
+    }
+}
+
+// The main thread is held: requests wait for their decision in the serving places.
+class HeldMainBrokerTest : public TerminalMCPBrokerTest {
+  protected:
+    void postToMain(std::function<void()> work) override {
+        posted.fetch_add(1);
+        TerminalMCPBrokerTest::postToMain(std::move(work));
+    }
+    std::atomic<int> posted{0};
+};
+
+TEST_F(HeldMainBrokerTest, ServesFourAtATimeAndClosesTheRestUnrecorded) {
+    delivery = TerminalMCPDelivery{sharedText, nullptr};
+    auto broker = makeBroker();
+    std::atomic<bool> held{true};
+    mainQueue->async([&] {
+        while (held) std::this_thread::sleep_for(1ms);
+    });
+    std::vector<BridgeClient> served;
+    for (int i = 0; i < 4; ++i) {
+        auto client = BridgeClient::connect(broker->socketPath());
+        ASSERT_TRUE(client);
+        client->send(readRequest());
+        served.push_back(std::move(*client));
+    }
+    ASSERT_TRUE(waitUntil([&] { return posted.load() == 4; }, 5s));
+    // Requests beyond the four places: each is closed at once, without answer or record.
     for (int i = 0; i < 12; ++i) {
         auto extra = BridgeClient::connect(broker->socketPath());
         ASSERT_TRUE(extra);
         extra->send(readRequest());
         EXPECT_EQ(extra->answer(1s), "");
     }
+    EXPECT_EQ(posted.load(), 4);
     EXPECT_TRUE(entries().empty());
-    // The main thread stays free meanwhile.
-    std::atomic<bool> ran{false};
-    mainQueue->async([&] { ran = true; });
-    EXPECT_TRUE(waitUntil([&] { return ran.load(); }, 1s));
-
-    // One silent client leaves; the next one is served while the other three still wait.
-    silent.front().close();
-    ASSERT_TRUE(logHolds(1));
-    std::optional<std::string> served;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto next = BridgeClient::connect(broker->socketPath());
-            if (!next) return false;
-            next->send(readRequest());
-            served = next->answer(1s);
-            return served == sharedText;
-        },
-        1500ms));
-    ASSERT_TRUE(logHolds(2));
-    const auto all = entries();
-    ASSERT_EQ(all.size(), 2u);  // the three silent ones are not finished yet
-    EXPECT_EQ(all[0].kind, Kind::invalidRequest);
-    EXPECT_EQ(all[1].outcome, Outcome::delivered);
+    held = false;
+    for (auto& client : served) EXPECT_EQ(client.answer(), sharedText);
+    ASSERT_TRUE(logHolds(4));
+    EXPECT_EQ(entries().size(), 4u);
 }
 
 TEST_F(TerminalMCPBrokerTest, ARevokedOrExpiredApprovalSendsNothingAndIsInterrupted) {

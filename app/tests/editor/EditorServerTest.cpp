@@ -302,13 +302,42 @@ TEST(EditorServerTest, AgentRecordsAreJudgedAndAnswered) {
     EXPECT_TRUE(becomesIdle(fixture.server));
 }
 
-TEST(EditorServerTest, SeventeenSilentClients) {
-    ServerFixture fixture(0.5);
+TEST(EditorServerTest, SilentClientsKeepNoRequestOut) {
+    ServerFixture fixture(2.0);
+    fixture.server.setOnRequest([](const EditRequest&, EditorServer::Reply reply) {
+        reply(Result::saved, std::nullopt);
+    });
+    fixture.server.start();
+    // More connections that send nothing than may wait for their line: the longest waiting are
+    // closed to make room, and none takes the place of a client that sends its request.
+    std::vector<std::unique_ptr<Client>> silent;
+    for (std::size_t i = 0; i < EditorServer::maximumWaitingClients + 8; ++i) {
+        silent.push_back(std::make_unique<Client>(fixture.server.socketPath()));
+        ASSERT_TRUE(silent.back()->connected);
+    }
+    for (int round = 0; round < 3; ++round) {
+        Client client(fixture.server.socketPath());
+        client.send(fixture.request());
+        EXPECT_EQ(client.receive(), line(Result::saved)) << round;
+    }
+    for (auto& client : silent) EXPECT_EQ(client->receive(), line(Result::refused, "bad request"));
+    EXPECT_TRUE(becomesIdle(fixture.server));
+}
+
+TEST(EditorServerTest, SeventeenWaitingRequests) {
+    ServerFixture fixture;
+    std::mutex lock;
+    std::vector<EditorServer::Reply> pending;
+    fixture.server.setOnRequest([&](const EditRequest&, EditorServer::Reply reply) {
+        std::lock_guard guard(lock);
+        pending.push_back(std::move(reply));
+    });
     fixture.server.start();
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < EditorServer::maximumClients; ++i) {
         clients.push_back(std::make_unique<Client>(fixture.server.socketPath()));
         ASSERT_TRUE(clients.back()->connected);
+        clients.back()->send(fixture.request("/tmp/file", true));
     }
     const auto admitted = std::chrono::steady_clock::now() + 5s;
     while (fixture.server.activeClients() < EditorServer::maximumClients &&
@@ -316,10 +345,14 @@ TEST(EditorServerTest, SeventeenSilentClients) {
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(fixture.server.activeClients(), EditorServer::maximumClients);
     Client seventeenth(fixture.server.socketPath());
-    const auto before = std::chrono::steady_clock::now();
+    seventeenth.send(fixture.request("/tmp/file", true));
     EXPECT_EQ(seventeenth.receive(), "");  // closed unanswered
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 400ms);
-    for (auto& client : clients) EXPECT_EQ(client->receive(), line(Result::refused, "bad request"));
+    {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(pending.size(), std::size_t(EditorServer::maximumClients));
+        for (auto& reply : pending) reply(Result::saved, std::nullopt);
+    }
+    for (auto& client : clients) EXPECT_EQ(client->receive(), line(Result::saved));
     EXPECT_TRUE(becomesIdle(fixture.server));
 }
 
