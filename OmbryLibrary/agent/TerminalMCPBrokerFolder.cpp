@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <dirent.h>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
 
+#include "OmbryLibrary/agent/TerminalMCPBroker.h"
+#include "OmbryLibrary/files/AbandonedSocket.h"
 #include "platform/crypto/SystemRandom.h"
 
 namespace OmbryLibrary {
@@ -20,6 +23,7 @@ namespace {
 constexpr mode_t privateFolderMode = 0700;
 constexpr const char* runtimeSubfolder = "ombry";
 constexpr std::string_view namePrefix = "ombry-mcp-";
+constexpr const char* socketEntry = TerminalMCPBroker::socketName;
 constexpr std::string_view nameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // Random bytes at or above this are drawn again, so every character is equally likely.
@@ -79,7 +83,58 @@ bool setMinimalAccess(int descriptor) {
     return set;
 }
 
+// The process id of a name make() would give ("ombry-mcp-" pid "-" random characters).
+std::optional<pid_t> ownerOf(std::string_view name) {
+    const std::size_t suffix = 1 + TerminalMCPBrokerFolder::randomCharacters;
+    if (name.size() <= namePrefix.size() + suffix || name[name.size() - suffix] != '-') {
+        return std::nullopt;
+    }
+    const auto random = name.substr(name.size() - suffix + 1);
+    if (random.find_first_not_of(nameCharacters) != std::string_view::npos) return std::nullopt;
+    return AbandonedSocket::ownerInName(name, namePrefix, name.substr(name.size() - suffix));
+}
+
+bool isAbandonedFolder(int runtime, const std::string& runtimePath, const std::string& name) {
+    const auto owner = ownerOf(name);
+    struct stat status {};
+    if (!owner || ::fstatat(runtime, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(status.st_mode) || status.st_uid != ::getuid() ||
+        !AbandonedSocket::processEnded(*owner)) {
+        return false;
+    }
+    const std::string socket = runtimePath + "/" + name + "/" + socketEntry;
+    struct stat socketStatus {};
+    return ::lstat(socket.c_str(), &socketStatus) != 0 || AbandonedSocket::isAbandoned(socket, *owner);
+}
+
 }  // namespace
+
+void TerminalMCPBrokerFolder::sweepAbandoned() {
+    const int runtime = openRuntimeFolder();
+    if (runtime < 0) return;
+    std::error_code error;
+    const std::string runtimePath =
+        std::filesystem::canonical("/proc/self/fd/" + std::to_string(runtime), error).string();
+    const int listing = ::dup(runtime);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (entries == nullptr || error) {
+        if (entries != nullptr) ::closedir(entries);
+        else if (listing >= 0) ::close(listing);
+        ::close(runtime);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (!isAbandonedFolder(runtime, runtimePath, name)) continue;
+        const int folder = openFolder(runtime, name.c_str());
+        if (folder < 0) continue;
+        ::unlinkat(folder, socketEntry, 0);
+        ::close(folder);
+        ::unlinkat(runtime, name.c_str(), AT_REMOVEDIR);  // only when nothing else is inside
+    }
+    ::closedir(entries);
+    ::close(runtime);
+}
 
 std::optional<TerminalMCPBrokerFolder> TerminalMCPBrokerFolder::make() {
     const int runtime = openRuntimeFolder();

@@ -19,6 +19,11 @@ class TerminalMCPBrokerFolder final {
     // is left behind).
     static std::optional<TerminalMCPBrokerFolder> make();
 
+    // Removes the folders (and their socket) that instances which have ended left behind: named
+    // as make() names them, owned by this user, their process gone and nobody answering on the
+    // socket. Other entries, and folders of live instances, stay.
+    static void sweepAbandoned();
+
     TerminalMCPBrokerFolder(TerminalMCPBrokerFolder&& other) noexcept;
     TerminalMCPBrokerFolder& operator=(TerminalMCPBrokerFolder&&) = delete;
     TerminalMCPBrokerFolder(const TerminalMCPBrokerFolder&) = delete;

@@ -11,7 +11,9 @@
 #include "TermRender/fonts/SystemFonts.h"
 #include "app/ai/SharedLocalModel.h"
 #include "app/desktop/HandoffForwarding.h"
+#include "app/entry/AbandonedBridgeSweep.h"
 #include "app/entry/AppDelegate.h"
+#include "app/entry/TerminationSignals.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/remote/RemotePanes.h"
@@ -51,6 +53,8 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     if (!handoffs.isEmpty())
         if (auto status = HandoffForwarding::forward(handoffs, QDBusConnection::sessionBus()))
             return *status;
+    const TerminationSignals terminationSignals;
+    sweepAbandonedBridges();
     installTerminalPaneFactory();
     installTabTools();
     installRemotePanes();
