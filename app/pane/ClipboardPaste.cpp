@@ -94,9 +94,21 @@ void finishReviewedPaste(const std::optional<std::string>& chosen, QPointer<Pane
 }  // namespace
 
 void pasteFromClipboard(PaneView& pane, bool pasteOriginal, QClipboard::Mode mode) {
-    const ClipboardContent content = ClipboardContent::read(mode);
+    ClipboardContent::request(mode, &pane, [guard = QPointer<PaneView>(&pane),
+                                            pasteOriginal](const ClipboardContent& content) {
+        if (guard) pasteContent(*guard, content, pasteOriginal);
+    });
+}
+
+void pasteContent(PaneView& pane, const ClipboardContent& content, bool pasteOriginal) {
     switch (content.kind) {
         case ClipboardContent::Kind::empty:
+            return;
+        case ClipboardContent::Kind::unanswered:
+            pane.showToast(toast(ClipboardContent::unansweredSentence));
+            return;
+        case ClipboardContent::Kind::tooLarge:
+            pane.showToast(toast(ClipboardContent::tooLargeSentence));
             return;
         case ClipboardContent::Kind::fileURLs: {
             if (pane.session().remote()) pane.showToast(toast(PasteToasts::remoteFiles));

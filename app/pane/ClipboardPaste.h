@@ -1,4 +1,5 @@
-// The paste command of an application pane: reads the clipboard once and pastes file paths
+// The paste command of an application pane: reads the clipboard once (without blocking the
+// event loop; an owner that does not answer in time is told in a toast) and pastes file paths
 // shell-quoted, an image as the path of a private PNG file, or text straight when nothing about
 // it needs a look and through the paste review otherwise. The review re-checks the pane, its
 // window, its focus and its shell before anything reaches the program. A second paste while a
@@ -14,6 +15,7 @@
 namespace Ombry {
 
 class PaneView;
+struct ClipboardContent;
 
 // Toasts of the paste path.
 struct PasteToasts {
@@ -45,6 +47,8 @@ struct PasteHooks {
 // middle click passes the primary selection.
 void pasteFromClipboard(PaneView& pane, bool pasteOriginal,
                         QClipboard::Mode mode = QClipboard::Clipboard);
+// What the clipboard held, pasted into the pane.
+void pasteContent(PaneView& pane, const ClipboardContent& content, bool pasteOriginal);
 // Text from any source, straight or through the review.
 void pasteText(PaneView& pane, const std::string& text, bool pasteOriginal);
 // PNG bytes saved in the pasted-image folder; the file's path is pasted.

@@ -46,9 +46,20 @@ void PersistentTerminalSurface::paste(const std::string& text, const std::functi
 
 void PersistentTerminalSurface::pasteClipboard(bool original) {
     if (!acceptsInput()) return;
-    const auto content = ClipboardContent::read();
+    ClipboardContent::request(QClipboard::Clipboard, this,
+                              [this, original](const ClipboardContent& content) {
+                                  pasteContent(content, original);
+                              });
+}
+
+void PersistentTerminalSurface::pasteContent(const ClipboardContent& content, bool original) {
+    if (!acceptsInput()) return;
     switch (content.kind) {
         case ClipboardContent::Kind::empty:
+            return;
+        case ClipboardContent::Kind::unanswered:
+        case ClipboardContent::Kind::tooLarge:
+            QApplication::beep();  // nothing to paste; the window has no place for a message
             return;
         case ClipboardContent::Kind::text:
             return pasteText(content.text.toStdString(), original);

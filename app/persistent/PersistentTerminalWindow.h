@@ -16,13 +16,15 @@ class QLabel;
 
 namespace Ombry {
 
+struct ClipboardContent;
+
 // The terminal of a persistent window: pastes are sent only while the session takes input.
 class PersistentTerminalSurface final : public TermView::TerminalSurfaceView {
     Q_OBJECT
   public:
     PersistentTerminalSurface(std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> session,
                               QWidget* parent = nullptr);
-    // Paste and Paste Original: reads the clipboard once.
+    // Paste and Paste Original: reads the clipboard once, without waiting for it.
     void pasteClipboard(bool original);
     // Text handed to the view: reviewed when it needs a look, else sent without the permission
     // for text that can run commands; a refusal then beeps.
@@ -34,6 +36,7 @@ class PersistentTerminalSurface final : public TermView::TerminalSurfaceView {
 
   private:
     bool acceptsInput() const { return daemonSession_->isReady(); }
+    void pasteContent(const ClipboardContent& content, bool original);
     std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> daemonSession_;
 };
 

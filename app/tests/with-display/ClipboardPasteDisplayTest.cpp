@@ -2,8 +2,9 @@
 // in, text that needs a look opens the review (Cancel sends nothing, the cleaned choice sends
 // exactly the cleaned bytes), copied files paste as quoted paths, and a copied image becomes a
 // private file whose path is pasted, pruned after a day and never written through a swapped
-// folder.
+// folder; an owner that never answers costs the paste alone, with a toast.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include "OmbryLibrary/paste/PasteCleaner.h"
 #include "OmbryLibrary/paste/PastedImageStore.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/ClipboardContent.h"
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
@@ -75,10 +78,13 @@ class ClipboardOwner {
         });
     }
     ~ClipboardOwner() {
+        ::kill(pid_t(xclip_.processId()), SIGCONT);
         xclip_.kill();
         xclip_.waitForFinished();
     }
     bool served() const { return served_; }
+    // Stopped, xclip still owns the clipboard and never answers a request again.
+    void fallSilent() { ::kill(pid_t(xclip_.processId()), SIGSTOP); }
 
   private:
     QProcess xclip_;
@@ -191,6 +197,31 @@ TEST_F(ClipboardPastePane, OneLineTextGoesStraightIn) {
     returnKey();
     ASSERT_TRUE(spinUntil([&] { return contentsOf(out) == "plain one-line text"; }))
         << contentsOf(out);
+}
+
+TEST_F(ClipboardPastePane, AnOwnerThatNeverAnswersCostsOnlyThePaste) {
+    ClipboardOwner owner(folder, "UTF8_STRING", "text/plain", utf8("never-pasted-text"));
+    ASSERT_TRUE(owner.served());
+    owner.fallSilent();
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    pane->paste();
+    const int ticksWhenPasteReturned = ticks;
+    // Keys typed while the clipboard is read reach the shell.
+    type("echo typed-meanwhile-$((40+2))");
+    returnKey();
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "typed-meanwhile-42"); }))
+        << viewportOf(pane);
+    ASSERT_TRUE(spinUntil([&] {
+        return pane->toastText().toStdString() == ClipboardContent::unansweredSentence;
+    })) << pane->toastText().toStdString();
+    // The event loop ran all along the wait for the owner's answer.
+    EXPECT_GT(ticks - ticksWhenPasteReturned,
+              int(ClipboardContent::answerLimit / ticker.intervalAsDuration()) / 10);
+    EXPECT_FALSE(viewportShows(pane, "never-pasted-text")) << viewportOf(pane);
 }
 
 TEST_F(ClipboardPastePane, LinesOpenTheReviewAndCancelSendsNothing) {
