@@ -50,7 +50,7 @@ class Session final {
                    notify.target == target;
         });
         if (!notified) return Outcome::silent;
-        const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(*notified);
+        const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(**notified);
         if (notify.property == XCB_ATOM_NONE) return Outcome::refused;
         xcb_atom_t type = XCB_ATOM_NONE;
         if (const auto outcome = takeProperty(bytes, type); outcome != Outcome::received)
