@@ -346,6 +346,8 @@ TEST_F(ClipboardPastePane, FilesPasteAsQuotedPaths) {
     ASSERT_TRUE(owner.served());
     type("printf '[%s]\\n' ");
     pane->paste();
+    // The clipboard is read off the main thread: the paths are on the line once it answered.
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "third"); })) << viewportOf(pane);
     EXPECT_EQ(visibleAlerts(), 0);
     pane->atPrompt = false;
     returnKey();
@@ -368,7 +370,7 @@ TEST_F(ClipboardPastePane, ImageBecomesAPrivateFileAndOldOnesArePruned) {
 
     type("printf '[%s]\\n' ");
     pane->paste();
-    ASSERT_EQ(images().size(), 1u);
+    ASSERT_TRUE(spinUntil([&] { return images().size() == 1u; }));
     const fs::path first = images().front();
     EXPECT_EQ(first.filename().string().size(), 35u);
     EXPECT_EQ(modeOf(first), 0600u);
@@ -385,6 +387,7 @@ TEST_F(ClipboardPastePane, ImageBecomesAPrivateFileAndOldOnesArePruned) {
         std::chrono::system_clock::now() + std::chrono::hours(24) + std::chrono::seconds(2);
     PasteHooks::shared().now = [later] { return later; };
     pane->paste();
+    ASSERT_TRUE(spinUntil([&] { return !fs::exists(first); }));
     const auto now = images();
     ASSERT_EQ(now.size(), 1u);
     EXPECT_NE(now.front(), first);
@@ -403,7 +406,7 @@ TEST_F(ClipboardPastePane, FolderSwappedForALinkGetsNothing) {
     ClipboardOwner owner(folder, "image/png", "image/png", bytes);
     ASSERT_TRUE(owner.served());
     pane->paste();
-    ASSERT_EQ(images().size(), 1u);
+    ASSERT_TRUE(spinUntil([&] { return images().size() == 1u; }));
     QTest::keyClick(pane->surface(), Qt::Key_U, Qt::ControlModifier);
 
     const fs::path other = folder / "other";
@@ -412,7 +415,9 @@ TEST_F(ClipboardPastePane, FolderSwappedForALinkGetsNothing) {
     fs::rename(imageFolder, folder / "moved");
     fs::create_directory_symlink(other, imageFolder);
     pane->paste();
-    EXPECT_EQ(pane->toastText(), "The pasted-images folder is not private. Nothing was pasted.");
+    EXPECT_TRUE(spinUntil([&] {
+        return pane->toastText() == "The pasted-images folder is not private. Nothing was pasted.";
+    })) << pane->toastText().toStdString();
     EXPECT_TRUE(fs::is_empty(other));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "moved"), fs::directory_iterator()), 1);
 }
