@@ -14,6 +14,10 @@
 
 class QLabel;
 
+namespace OmbryLibrary {
+struct PasteReview;
+}
+
 namespace Ombry {
 
 // The terminal of a persistent window: pastes are sent only while the session takes input.
@@ -33,6 +37,8 @@ class PersistentTerminalSurface final : public TermView::TerminalSurfaceView {
     void paste(const std::string& text, const std::function<bool()>& confirm) override;
 
   private:
+    // Once the review is built (off the main thread for a long text).
+    void showPasteReview(const OmbryLibrary::PasteReview& review, bool original);
     bool acceptsInput() const { return daemonSession_->isReady(); }
     std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> daemonSession_;
 };
