@@ -54,7 +54,7 @@ void FilesModel::previewURL(const FileRow& row, PreviewReady ready) {
         return;
     }
     if (row.size && *row.size > previewLimit) {
-        error_ = row.name + Texts::tooLargeToPreview;
+        error_ = displayedName(row.name) + Texts::tooLargeToPreview;
         changed();
         ready(std::nullopt);
         return;

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace OmbryLibrary::PasteCleaner {
 namespace {
@@ -64,11 +65,22 @@ UChar32 withoutSmartQuote(UChar32 scalar) {
     }
 }
 
+// CR LF, then a lone CR, becomes LF, in one pass.
 UnicodeString normalizedLineEndings(const UnicodeString& text) {
-    UnicodeString out(text);
-    out.findAndReplace(UnicodeString(u"\r\n"), UnicodeString(u"\n"));
-    out.findAndReplace(UnicodeString(u"\r"), UnicodeString(u"\n"));
-    return out;
+    const char16_t* units = text.getBuffer();
+    const int32_t length = text.length();
+    if (std::find(units, units + length, u'\r') == units + length) return text;
+    std::u16string out;
+    out.reserve(static_cast<std::size_t>(length));
+    for (int32_t i = 0; i < length; ++i) {
+        if (units[i] != u'\r') {
+            out.push_back(units[i]);
+            continue;
+        }
+        out.push_back(u'\n');
+        if (i + 1 < length && units[i + 1] == u'\n') ++i;
+    }
+    return UnicodeString(out.data(), static_cast<int32_t>(out.size()));
 }
 
 // Every scalar the scalar steps change is above U+007F.
@@ -205,6 +217,10 @@ Result clean(std::string_view text) {
         {withoutTrailingNewlines, Fix::trailingNewline},
     }};
     Result result;
+    if (text.size() > maximumBytes) {
+        result.text = text;
+        return result;
+    }
     UnicodeString current =
         UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     for (const auto& [step, fix] : steps) {

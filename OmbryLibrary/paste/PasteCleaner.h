@@ -2,9 +2,11 @@
 // and other terminals that look right but break a shell command (typographic quotes, long dashes
 // before options, invisible or non-breaking spaces, a copied prompt, Windows line endings, a
 // final line break) are replaced or removed, and each kind of fix applied is named once.
-// Stateless; never fails. Invalid UTF-8 in the input becomes U+FFFD.
+// Stateless; never fails; each step is one pass over the text. Invalid UTF-8 in the input
+// becomes U+FFFD. A text longer than maximumBytes is left as it is, without fixes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,9 @@ struct Result {
     std::string summary() const;
     bool operator==(const Result&) const = default;
 };
+
+// Far beyond any paste a person reviews, and well inside the offsets of ICU's strings.
+inline constexpr std::size_t maximumBytes = 64 * 1024 * 1024;
 
 Result clean(std::string_view text);
 

@@ -25,6 +25,8 @@ class HostEnvironmentTable {
     // The full lower-cased name, else its first label; none when neither is known.
     HostEnvironment environment(std::string_view host) const;
 
+    bool operator==(const HostEnvironmentTable&) const = default;
+
   private:
     std::map<std::string, HostEnvironment, std::less<>> byName_;
 };

@@ -69,8 +69,8 @@ bool SFTPTransferBackend::remoteExists(const std::string& path) {
 
 void SFTPTransferBackend::download(const std::string& remotePath, const std::string& localPath,
                                    std::uint64_t offset, const Progress& progress,
-                                   const ShouldStop& shouldStop) {
-    client_->download(remotePath, localPath, offset, progress, shouldStop);
+                                   const ShouldStop& shouldStop, std::uint64_t maxSize) {
+    client_->download(remotePath, localPath, offset, progress, shouldStop, maxSize);
 }
 
 void SFTPTransferBackend::upload(const std::string& localPath, const std::string& remotePath,

@@ -62,7 +62,8 @@ class SFTPTransferBackend final : public TransferBackend {
     std::optional<std::uint64_t> remoteSize(const std::string& path) override;
     bool remoteExists(const std::string& path) override;
     void download(const std::string& remotePath, const std::string& localPath, std::uint64_t offset,
-                  const Progress& progress, const ShouldStop& shouldStop) override;
+                  const Progress& progress, const ShouldStop& shouldStop,
+                  std::uint64_t maxSize) override;
     void upload(const std::string& localPath, const std::string& remotePath,
                 const Progress& progress, const ShouldStop& shouldStop) override;
     void rename(const std::string& from, const std::string& to, bool overwrite) override;

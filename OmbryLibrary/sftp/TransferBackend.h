@@ -29,10 +29,11 @@ class TransferBackend {
     virtual std::optional<std::uint64_t> remoteSize(const std::string& path) = 0;
     // Does not follow a final link: a dangling link exists.
     virtual bool remoteExists(const std::string& path) = 0;
-    // Continues the local file at offset until the remote file's end.
+    // Continues the local file at offset until the remote file's end; a local file that would
+    // pass maxSize bytes fails with EFBIG, the chunk that passes it unwritten.
     virtual void download(const std::string& remotePath, const std::string& localPath,
                           std::uint64_t offset, const Progress& progress,
-                          const ShouldStop& shouldStop) = 0;
+                          const ShouldStop& shouldStop, std::uint64_t maxSize) = 0;
     // Creates the remote file, which must not exist yet, and writes it from its first byte.
     virtual void upload(const std::string& localPath, const std::string& remotePath,
                         const Progress& progress, const ShouldStop& shouldStop) = 0;

@@ -1,14 +1,16 @@
 // The transfer queue's own failures: the destination exists under skip (or no keep-both name is
-// free), the file's size changed during the transfer, or the SHA-256 of source and copy differ.
+// free), the file's size changed during the transfer, the SHA-256 of source and copy differ, or
+// a file whose size the host did not give passed the limit for such files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/CaseFailure.h"
 
 namespace OmbryLibrary {
 
-enum class TransferFailureCase { skipped, incompleteFile, checksumMismatch };
+enum class TransferFailureCase { skipped, incompleteFile, checksumMismatch, unsizedTooLarge };
 
 // The two hexadecimal digests of a checksum mismatch; empty for the other cases.
 struct TransferDigests {
@@ -25,6 +27,10 @@ class TransferFailure final
 
     static TransferFailure skipped() { return TransferFailure(Case::skipped); }
     static TransferFailure incompleteFile() { return TransferFailure(Case::incompleteFile); }
+    // limit: the bytes such a file may take, named in the text.
+    static TransferFailure unsizedTooLarge(std::uint64_t limit) {
+        return TransferFailure(Case::unsizedTooLarge, {}, limit);
+    }
     static TransferFailure checksumMismatch(std::string local, std::string remote) {
         return TransferFailure(Case::checksumMismatch, {std::move(local), std::move(remote)});
     }
@@ -32,7 +38,8 @@ class TransferFailure final
     const char* what() const noexcept override { return description_.c_str(); }
 
   private:
-    explicit TransferFailure(Case failureCase, TransferDigests digests = {});
+    explicit TransferFailure(Case failureCase, TransferDigests digests = {},
+                             std::uint64_t limit = 0);
     std::string description_;
 };
 

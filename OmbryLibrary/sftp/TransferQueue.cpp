@@ -81,10 +81,11 @@ void TransferQueue::start(const TransferItem& item) {
     runs_[item.id] = flag;
     const Job job = jobs_.at(item.id);
     const auto policy = conflictPolicy_;
+    const auto unsizedLimit = unsizedDownloadLimit_;
     const auto id = item.id;
     std::weak_ptr<TransferQueue> weak = weak_from_this();
-    job.connect([weak, item, flag, policy, id](std::shared_ptr<TransferBackend> backend,
-                                               std::exception_ptr error) {
+    job.connect([weak, item, flag, policy, unsizedLimit, id](
+                    std::shared_ptr<TransferBackend> backend, std::exception_ptr error) {
         const auto queue = weak.lock();
         if (!queue) return;
         if (!backend) {
@@ -95,7 +96,8 @@ void TransferQueue::start(const TransferItem& item) {
         }
         const auto progress = std::make_shared<Progress>();
         queue->worker_(
-            [weak, item, flag, policy, id, backend, progress, mainQueue = queue->mainQueue_] {
+            [weak, item, flag, policy, unsizedLimit, id, backend, progress,
+             mainQueue = queue->mainQueue_] {
                 const auto report = [weak, id, flag, progress, mainQueue](std::uint64_t position) {
                     progress->latest = position;
                     if (progress->posted.exchange(true)) return;
@@ -107,7 +109,7 @@ void TransferQueue::start(const TransferItem& item) {
                 };
                 RunOutcome outcome;
                 try {
-                    outcome.item = perform(item, *backend, policy, *flag, report);
+                    outcome.item = perform(item, *backend, policy, *flag, report, unsizedLimit);
                 } catch (...) {
                     outcome.error = std::current_exception();
                 }

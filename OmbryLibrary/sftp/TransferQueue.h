@@ -35,6 +35,9 @@ class TransferQueue final : public std::enable_shared_from_this<TransferQueue> {
     static constexpr std::size_t hashReadSize = 1'048'576;
     // Renames tried before a keep-both publish gives up as skipped.
     static constexpr int publishAttempts = 999;
+    // The most a download whose size the host did not give may write (the free space of the
+    // destination's file system bounds it too); past it the run fails with unsizedTooLarge.
+    static constexpr std::uint64_t defaultUnsizedDownloadLimit = 16ULL * 1024 * 1024 * 1024;
 
     // Runs work on the main thread, later.
     using MainQueue = std::function<void(std::function<void()>)>;
@@ -61,6 +64,9 @@ class TransferQueue final : public std::enable_shared_from_this<TransferQueue> {
     TransferConflictPolicy conflictPolicy() const { return conflictPolicy_; }
     // Applies to runs started later.
     void setConflictPolicy(TransferConflictPolicy policy) { conflictPolicy_ = policy; }
+    std::uint64_t unsizedDownloadLimit() const { return unsizedDownloadLimit_; }
+    // Applies to runs started later.
+    void setUnsizedDownloadLimit(std::uint64_t bytes) { unsizedDownloadLimit_ = bytes; }
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
     // True while a run of the item is in progress (also a paused or cancelled one not yet ended).
     bool hasRun(const VarekAICore::UUID& id) const { return runs_.contains(id); }
@@ -80,9 +86,14 @@ class TransferQueue final : public std::enable_shared_from_this<TransferQueue> {
     void clearFinished();
 
     // One run, off the main thread, on its own copy of the item: the updated item, or throws.
+    // A download writes at most the size the host gave (more is incompleteFile), at most the
+    // free space of the partial file's file system (ENOSPC), and without a size at most
+    // unsizedLimit (unsizedTooLarge); a run that ends for want of space or past the limit
+    // removes its partial file.
     static TransferItem perform(TransferItem item, TransferBackend& backend,
                                 TransferConflictPolicy policy, StopFlag& stop,
-                                const TransferBackend::Progress& progress);
+                                const TransferBackend::Progress& progress,
+                                std::uint64_t unsizedLimit = defaultUnsizedDownloadLimit);
     // Renames the partial file into place: the path written. Throws std::system_error or
     // TransferFailure skipped.
     static std::string publishLocal(const std::string& partial, const std::string& destination,
@@ -117,6 +128,7 @@ class TransferQueue final : public std::enable_shared_from_this<TransferQueue> {
     std::vector<TransferItem> items_;
     int maxConcurrent_ = defaultMaxConcurrent;
     TransferConflictPolicy conflictPolicy_ = TransferConflictPolicy::keepBoth;
+    std::uint64_t unsizedDownloadLimit_ = defaultUnsizedDownloadLimit;
     std::function<void()> onChange_;
     std::map<VarekAICore::UUID, Job> jobs_;
     std::map<VarekAICore::UUID, std::shared_ptr<StopFlag>> runs_;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "OmbryLibrary/sftp/POSIXFailure.h"
@@ -54,9 +56,51 @@ int renameExclusively(const std::string& from, const std::string& to) {
     return 0;
 }
 
+// The most a download may write, and what a host that sends more has done.
+struct DownloadBound {
+    enum class Reason { announcedSize, freeSpace, unsizedLimit };
+    std::uint64_t bytes;
+    Reason reason;
+};
+
+// The announced size, else the smaller of the free space and the limit for unsized files. The
+// space the partial file holds counts as free: the download cuts it to its offset first. An
+// announced size the file system cannot hold fails at once with ENOSPC.
+DownloadBound downloadBound(std::optional<std::uint64_t> announced, const std::string& partial,
+                            std::uint64_t partialSize, std::uint64_t unsizedLimit) {
+    using Reason = DownloadBound::Reason;
+    std::error_code error;
+    const auto space = std::filesystem::space(std::filesystem::path(partial).parent_path(), error);
+    std::optional<std::uint64_t> room;
+    if (!error) room = partialSize + static_cast<std::uint64_t>(space.available);
+    if (announced) {
+        if (room && *announced > *room) throwPOSIXError(ENOSPC);
+        return {*announced, Reason::announcedSize};
+    }
+    if (room && *room < unsizedLimit) return {*room, Reason::freeSpace};
+    return {unsizedLimit, Reason::unsizedLimit};
+}
+
+// Throws the failure of a download that met its bound or a full disk; returns for any other
+// error. A partial file cut short by the disk or the unsized limit is of no use and goes; one at
+// the announced size stays for a retry, as for any file that changed size.
+void throwIfBoundMet(const std::system_error& error, const DownloadBound& bound,
+                     const std::string& partial) {
+    using Reason = DownloadBound::Reason;
+    const int code = error.code().category() == std::generic_category() ? error.code().value() : 0;
+    if (code == EFBIG && bound.reason == Reason::announcedSize)
+        throw TransferFailure::incompleteFile();
+    if (code != EFBIG && code != ENOSPC) return;
+    ::unlink(partial.c_str());
+    if (code == EFBIG && bound.reason == Reason::unsizedLimit)
+        throw TransferFailure::unsizedTooLarge(bound.bytes);
+    throwPOSIXError(ENOSPC);
+}
+
 TransferItem performDownload(TransferItem item, TransferBackend& backend,
                              TransferConflictPolicy policy, StopFlag& stop,
-                             const TransferBackend::Progress& progress) {
+                             const TransferBackend::Progress& progress,
+                             std::uint64_t unsizedLimit) {
     const std::string destination = item.localURL;
     if (policy == TransferConflictPolicy::skip && localEntryExists(destination))
         throw TransferFailure::skipped();
@@ -68,8 +112,20 @@ TransferItem performDownload(TransferItem item, TransferBackend& backend,
     const bool resumes = item.verify && expected && (!item.size || *item.size >= partialSize);
     const std::uint64_t offset = resumes ? partialSize : 0;
     if (stop.isStopped()) throw OmbryAsync::CancellationError();
-    backend.download(item.remotePath, partial, offset, progress,
-                     [&stop] { return stop.isStopped(); });
+    DownloadBound bound{};
+    try {
+        bound = downloadBound(item.size, partial, partialSize, unsizedLimit);
+    } catch (...) {
+        ::unlink(partial.c_str());
+        throw;
+    }
+    try {
+        backend.download(item.remotePath, partial, offset, progress,
+                         [&stop] { return stop.isStopped(); }, bound.bytes);
+    } catch (const std::system_error& error) {
+        throwIfBoundMet(error, bound, partial);
+        throw;
+    }
     item.transferred = TransferQueue::localFileSize(partial, true);
     if (item.size && *item.size != item.transferred) throw TransferFailure::incompleteFile();
     if (expected) {
@@ -132,10 +188,11 @@ TransferItem performUpload(TransferItem item, TransferBackend& backend,
 
 TransferItem TransferQueue::perform(TransferItem item, TransferBackend& backend,
                                     TransferConflictPolicy policy, StopFlag& stop,
-                                    const TransferBackend::Progress& progress) {
+                                    const TransferBackend::Progress& progress,
+                                    std::uint64_t unsizedLimit) {
     if (stop.isStopped()) throw OmbryAsync::CancellationError();
     if (item.direction == TransferItem::Direction::download)
-        return performDownload(std::move(item), backend, policy, stop, progress);
+        return performDownload(std::move(item), backend, policy, stop, progress, unsizedLimit);
     return performUpload(std::move(item), backend, policy, stop, progress);
 }
 

@@ -1,36 +1,20 @@
 // The configuration reader's access to the file system: reading one file and expanding a glob.
 #include "OmbryLibrary/ssh/SSHConfigHosts.h"
 
-#include "ai-core/base/UnicodeText.h"
-
-#include <fcntl.h>
 #include <glob.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <array>
-#include <cerrno>
-
+#include "OmbryLibrary/config/UserFile.h"
 #include "OmbryLibrary/process/LossyText.h"
-#include "OmbryLibrary/process/OwnedDescriptor.h"
+#include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
 std::optional<std::string> SSHConfigHosts::readFile(const std::string& path) {
-    // Non-blocking, so a pipe at the path cannot hold the open; only regular files are read.
-    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!file) return std::nullopt;
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::string text;
-    std::array<char, 65536> buffer;
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
-        if (count == 0) break;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        text.append(buffer.data(), static_cast<std::size_t>(count));
+    try {
+        text = UserFile::readBounded(path, maximumFileBytes);
+    } catch (const UserFile::ReadFailure& failure) {
+        if (failure.failureCase() == UserFile::ReadFailureCase::tooLarge) throw TooLarge{};
+        return std::nullopt;
     }
     if (!VarekAICore::isValidUTF8(text)) return std::nullopt;
     return text;

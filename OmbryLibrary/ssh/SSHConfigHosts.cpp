@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
 
 namespace OmbryLibrary {
 namespace {
@@ -45,6 +46,10 @@ std::string sameForm(const std::optional<std::string>& text) {
     return text ? "1" + VarekAICore::canonicalComposition(*text) : "0";
 }
 
+std::string mebibytes(std::size_t bytes) {
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+}
+
 bool isListableAlias(std::string_view pattern) {
     return !pattern.empty() && pattern.find_first_of("*?") == std::string_view::npos && pattern.front() != '!';
 }
@@ -68,9 +73,23 @@ public:
             return;
         }
         ++filesAttempted_;
-        const auto text = read_(path);
+        std::optional<std::string> text;
+        try {
+            text = read_(path);
+        } catch (const SSHConfigHosts::TooLarge&) {
+            result.warnings.push_back("Too large to read (over " +
+                                      mebibytes(SSHConfigHosts::maximumFileBytes) + "): " + path);
+            return;
+        }
         if (!text) {
             if (depth > 0) result.warnings.push_back("Cannot read " + path);
+            return;
+        }
+        bytesRead_ += text->size();
+        if (bytesRead_ > SSHConfigHosts::maximumTotalBytes) {
+            limitReached_ = true;
+            result.warnings.push_back("Configuration size limit (" +
+                                      mebibytes(SSHConfigHosts::maximumTotalBytes) + ") reached at " + path);
             return;
         }
         result.files.push_back(path);
@@ -167,6 +186,7 @@ private:
     const SSHConfigHosts::Read& read_;
     const SSHConfigHosts::Glob& glob_;
     std::size_t filesAttempted_ = 0;
+    std::size_t bytesRead_ = 0;
     bool limitReached_ = false;
 };
 

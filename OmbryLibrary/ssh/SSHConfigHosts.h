@@ -6,11 +6,14 @@
 // never fails: problems become warnings.
 //
 // Invariants: includes go at most maximumIncludeDepth levels below the starting file, and one
-// load reads at most maximumFilesRead files, so includes of themselves or of everything end.
+// load reads at most maximumFilesRead files, so includes of themselves or of everything end. A
+// file larger than maximumFileBytes is not read, and a load stops once its files held more
+// than maximumTotalBytes, so memory and time stay bounded whatever an include matches.
 // Texts that differ only in Unicode normalisation are equal (entries, alias uniqueness).
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +25,8 @@ namespace OmbryLibrary {
 struct SSHConfigHosts {
     static constexpr int maximumIncludeDepth = 16;
     static constexpr std::size_t maximumFilesRead = 1024;
+    static constexpr std::size_t maximumFileBytes = 8 * 1024 * 1024;
+    static constexpr std::size_t maximumTotalBytes = 32 * 1024 * 1024;
 
     struct Entry {
         std::string alias;  // as written, quotes removed; no "*" or "?", not starting with "!"
@@ -54,7 +59,11 @@ struct SSHConfigHosts {
     static Result load(const std::string& home) { return load(std::nullopt, home); }
 
     // The whole file as UTF-8 text; nothing when it is missing, unreadable, not a regular file
-    // (a folder, or a pipe that could hold the reader for ever) or not valid UTF-8.
+    // (a folder, or a pipe that could hold the reader for ever) or not valid UTF-8. Throws
+    // TooLarge, without reading it, for a file of more than maximumFileBytes.
+    struct TooLarge : std::exception {
+        const char* what() const noexcept override { return "ssh configuration file too large"; }
+    };
     static std::optional<std::string> readFile(const std::string& path);
     // glob(3) without flags; the matches in glob's order (invalid UTF-8 repaired), or none.
     static std::vector<std::string> systemGlob(const std::string& pattern);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include "OmbryLibrary/files/SafeLocalName.h"
 #include "app/files/FileRowAppearance.h"
 #include "app/files/RemoteFileMimeData.h"
 
@@ -70,7 +71,8 @@ void FileListView::refresh() {
         clear();
         for (const auto& row : rows) {
             auto* item = new QTreeWidgetItem(this);
-            item->setText(nameColumn, QString::fromStdString(row.name));
+            item->setText(nameColumn,
+                          QString::fromStdString(OmbryLibrary::displayedName(row.name)));
             item->setData(nameColumn, pathRole, QString::fromStdString(row.path));
             item->setIcon(nameColumn, FileRowAppearance::icon(row, remote));
             if (const auto badge = model_->badges().find(row.name);

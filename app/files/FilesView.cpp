@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "OmbryLibrary/files/SafeLocalName.h"
 #include "OmbryLibrary/sftp/TransferItem.h"
 #include "app/files/FileListView.h"
 #include "app/files/FilesDesktop.h"
@@ -181,7 +182,7 @@ FilesView::FilesView(std::shared_ptr<OmbryLibrary::FilesModel> model, Actions ac
 void FilesView::refresh() {
     const auto& location = model_->location();
     up_->setEnabled(location.kind != Kind::unavailable);
-    const QString title = QString::fromStdString(model_->title());
+    const QString title = QString::fromStdString(OmbryLibrary::displayedName(model_->title()));
     if (title_->text() != title) {
         title_->setText(title);
         title_->setCursorPosition(static_cast<int>(title.size()));  // the end stays visible

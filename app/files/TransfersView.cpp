@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "OmbryLibrary/files/SafeLocalName.h"
 #include "app/files/FilesDesktop.h"
 
 namespace Ombry {
@@ -146,7 +147,8 @@ QWidget* TransfersView::makeRow(const TransferItem& item) {
         direction->setText(upload ? QStringLiteral("\u2191") : QStringLiteral("\u2193"));
     else
         direction->setPixmap(icon.pixmap(16, 16));
-    auto* name = new MiddleElidedLabel(QString::fromStdString(item.displayName()), row);
+    auto* name = new MiddleElidedLabel(
+        QString::fromStdString(OmbryLibrary::displayedName(item.displayName())), row);
     name->setObjectName(Names::name);
     name->setTextFormat(Qt::PlainText);
     name->setMinimumWidth(0);

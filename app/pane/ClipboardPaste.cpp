@@ -16,6 +16,7 @@
 #include "app/pane/ClipboardContent.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/PasteReviewAlert.h"
+#include "app/pane/PasteReviewTask.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -69,6 +70,9 @@ bool showsModalDialog(QWidget* window) {
     return std::any_of(dialogs.begin(), dialogs.end(),
                        [](QDialog* dialog) { return dialog->isVisible() && dialog->isModal(); });
 }
+
+void showPasteReview(PaneView& pane, const PasteReview& review, const Program& program,
+                     bool pasteOriginal);
 
 void finishReviewedPaste(const std::optional<std::string>& chosen, QPointer<PaneView> pane,
                          QPointer<QWidget> window, const Program& program, bool insertAtPrompt) {
@@ -137,10 +141,21 @@ void pasteText(PaneView& pane, const std::string& text, bool pasteOriginal) {
     const auto& production = PasteHooks::shared().confirmProductionPaste;
     if (production && !production(text, pane)) return;
     if (!guard || currentProgram(pane) != program) return;
+    reviewPaste(text, riskWarnings(), &pane,
+                [guard, program, pasteOriginal](std::shared_ptr<const PasteReview> review) {
+                    if (guard && currentProgram(*guard) == program)
+                        showPasteReview(*guard, *review, program, pasteOriginal);
+                });
+}
 
-    const PasteReview review(text, riskWarnings());
+namespace {
+
+// The text straight, or the review alert; its answer goes through finishReviewedPaste.
+void showPasteReview(PaneView& pane, const PasteReview& review, const Program& program,
+                     bool pasteOriginal) {
+    QPointer<PaneView> guard(&pane);
     if (!review.needsReview()) {
-        sendPaste(pane, text);
+        sendPaste(pane, review.original);
         return;
     }
     QWidget* window = pane.window();
@@ -161,6 +176,8 @@ void pasteText(PaneView& pane, const std::string& text, bool pasteOriginal) {
         });
     alert->open();
 }
+
+}  // namespace
 
 void pasteImage(PaneView& pane, const QByteArray& png) {
     if (pane.session().remote()) {

@@ -1,9 +1,10 @@
 // The paste command of an application pane: reads the clipboard once (without blocking the
 // event loop; an owner that does not answer in time is told in a toast) and pastes file paths
 // shell-quoted, an image as the path of a private PNG file, or text straight when nothing about
-// it needs a look and through the paste review otherwise. The review re-checks the pane, its
-// window, its focus and its shell before anything reaches the program. A second paste while a
-// review is up is dropped. Main thread only.
+// it needs a look and through the paste review otherwise. A long text is reviewed off the main
+// thread, so the windows keep working meanwhile. The review re-checks the pane, its window, its
+// focus and its shell before anything reaches the program. A second paste while a review is up
+// is dropped. Main thread only.
 #pragma once
 
 #include <QByteArray>

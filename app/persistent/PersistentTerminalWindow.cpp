@@ -12,6 +12,7 @@
 
 #include "OmbryLibrary/config/ConfigurationKey.h"
 #include "OmbryLibrary/paste/PasteReview.h"
+#include "app/pane/PasteReviewTask.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/ClipboardContent.h"
 #include "app/pane/PasteReviewAlert.h"
@@ -74,10 +75,19 @@ void PersistentTerminalSurface::pasteContent(const ClipboardContent& content, bo
 void PersistentTerminalSurface::pasteText(const std::string& text, bool original) {
     QWidget* frame = window();
     if (!acceptsInput() || !frame || frame == this) return;
-    const OmbryLibrary::PasteReview review(text, riskWarnings());
+    reviewPaste(text, riskWarnings(), this,
+                [this, original](std::shared_ptr<const OmbryLibrary::PasteReview> review) {
+                    showPasteReview(*review, original);
+                });
+}
+
+void PersistentTerminalSurface::showPasteReview(const OmbryLibrary::PasteReview& review,
+                                                bool original) {
+    QWidget* frame = window();
+    if (!acceptsInput() || !frame || frame == this) return;
     if (!review.needsReview()) {
         // A refusal here would otherwise drop the paste without a word.
-        if (!surfaceSession()->paste(text, false)) QApplication::beep();
+        if (!surfaceSession()->paste(review.original, false)) QApplication::beep();
         return;
     }
     if (showsModalDialog(frame)) return;

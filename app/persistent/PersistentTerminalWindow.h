@@ -14,6 +14,10 @@
 
 class QLabel;
 
+namespace OmbryLibrary {
+struct PasteReview;
+}
+
 namespace Ombry {
 
 struct ClipboardContent;
@@ -35,6 +39,8 @@ class PersistentTerminalSurface final : public TermView::TerminalSurfaceView {
     void paste(const std::string& text, const std::function<bool()>& confirm) override;
 
   private:
+    // Once the review is built (off the main thread for a long text).
+    void showPasteReview(const OmbryLibrary::PasteReview& review, bool original);
     bool acceptsInput() const { return daemonSession_->isReady(); }
     void pasteContent(const ClipboardContent& content, bool original);
     std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> daemonSession_;

@@ -1,5 +1,8 @@
 #include "app/remote/PaneHostTint.h"
 
+#include <QApplication>
+#include <QMetaObject>
+#include <QThreadPool>
 #include <chrono>
 #include <optional>
 
@@ -22,21 +25,50 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto tableLifetime = std::chrono::seconds(30);
 
+// The table in use, and whether a newer one is being built.
 struct CachedTable {
-    Clock::time_point built;
+    std::optional<Clock::time_point> started;  // of the newest build
+    bool building = false;
     OmbryLibrary::HostEnvironmentTable table;
 };
 
+CachedTable& cachedTable() {
+    static CachedTable cached;
+    return cached;
+}
+
+void refreshEveryTint() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (PaneView* pane : window->findChildren<PaneView*>()) refreshHostTint(*pane);
+}
+
+// The table in use; once it is older than its lifetime a new one is built from the saved
+// profiles and the ssh configuration on a pool thread (the configuration's files may be many
+// and slow to read), and the panes' tints are refreshed when it differs.
 const OmbryLibrary::HostEnvironmentTable& currentTable() {
-    static std::optional<CachedTable> cached;
+    CachedTable& cached = cachedTable();
     const auto now = Clock::now();
-    if (!cached || now - cached->built > tableLifetime) {
-        const auto configuration = OmbryLibrary::SSHConfigHosts::load(OmbryLibrary::userHome());
-        cached = CachedTable{now, OmbryLibrary::HostEnvironmentTable(
-                                      OmbryLibrary::HostProfileStore::shared().allProfiles(),
-                                      configuration.entries)};
+    if (!cached.building && (!cached.started || now - *cached.started > tableLifetime)) {
+        cached.building = true;
+        cached.started = now;
+        QThreadPool::globalInstance()->start(
+            [profiles = OmbryLibrary::HostProfileStore::shared().allProfiles(),
+             home = OmbryLibrary::userHome()] {
+                OmbryLibrary::HostEnvironmentTable table(
+                    profiles, OmbryLibrary::SSHConfigHosts::load(home).entries);
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [table = std::move(table)]() mutable {
+                        CachedTable& cached = cachedTable();
+                        cached.building = false;
+                        if (table == cached.table) return;
+                        cached.table = std::move(table);
+                        refreshEveryTint();
+                    },
+                    Qt::QueuedConnection);
+            });
     }
-    return cached->table;
+    return cached.table;
 }
 
 void refreshTabBadge(PaneView& pane) {

@@ -1,7 +1,8 @@
 // A pane's host environment and its tint: the environment of the pane's own SSH target (its
 // launch plan, else its saved profile), else that of the host its output last reported, looked
-// up in a table of saved profiles and ssh configuration rebuilt at most every 30 seconds.
-// Main thread only.
+// up in a table of saved profiles and ssh configuration rebuilt at most every 30 seconds, off
+// the main thread: until a new table arrives the last one answers (none before the first), and
+// its arrival refreshes every pane's tint. Main thread only.
 #pragma once
 
 #include <string_view>

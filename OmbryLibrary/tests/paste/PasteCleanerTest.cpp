@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "OmbryLibrary/paste/PasteCleaner.h"
@@ -75,6 +76,32 @@ TEST(PasteCleanerTest, StepsAndSummaries) {
         EXPECT_EQ(result.summary(), c.summary) << c.input;
         EXPECT_EQ(result.changed(), !c.fixes.empty()) << c.input;
     }
+}
+
+std::string repeated(std::string_view piece, std::size_t size) {
+    std::string text;
+    text.reserve(size + piece.size());
+    while (text.size() < size) text += piece;
+    return text;
+}
+
+// Line endings of a long paste, mixed with lone CRs, in one pass (the figures are the
+// benchmark's).
+TEST(PasteCleanerTest, LongCRLFTextIsCleanedWhole) {
+    const Result result = clean(repeated("ab\r\ncd\r", 4 << 20));
+    EXPECT_EQ(result.text.size(), (4u << 20) / 7 * 6 + 5);
+    EXPECT_EQ(result.text.find('\r'), std::string::npos);
+    EXPECT_EQ(result.text.substr(0, 12), "ab\ncd\nab\ncd\n");
+    EXPECT_EQ(result.fixes, (std::vector{Fix::lineEndings, Fix::trailingNewline}));
+}
+
+// Past the size limit the text is passed on as it is, without fixes.
+TEST(PasteCleanerTest, TextPastTheLimitIsLeftAsItIs) {
+    std::string text = repeated("x\r\n", OmbryLibrary::PasteCleaner::maximumBytes);
+    text.resize(OmbryLibrary::PasteCleaner::maximumBytes + 1);
+    const Result result = clean(text);
+    EXPECT_FALSE(result.changed());
+    EXPECT_TRUE(result.text == text);
 }
 
 TEST(PasteCleanerTest, FixNamesAreThePhrasesShown) {

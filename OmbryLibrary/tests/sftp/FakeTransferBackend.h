@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "OmbryLibrary/sftp/TransferBackend.h"
 #include "OmbryLibrary/sftp/TransferNames.h"
@@ -82,9 +83,11 @@ class FakeTransferBackend final : public TransferBackend {
         return files_.contains(path) || dangling_.contains(path);
     }
     void download(const std::string& remotePath, const std::string& localPath, std::uint64_t offset,
-                  const Progress& progress, const ShouldStop& shouldStop) override {
+                  const Progress& progress, const ShouldStop& shouldStop,
+                  std::uint64_t maxSize) override {
         const auto bytes = file(remotePath);
         if (!bytes) throw std::runtime_error("No such file");
+        if (bytes->size() > maxSize) throw std::system_error(EFBIG, std::generic_category());
         const int fd = ::open(localPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) throw std::runtime_error("open failed");
         ::ftruncate(fd, static_cast<off_t>(offset));

@@ -69,7 +69,8 @@ TEST(SFTPLiveTest, SessionAndCommandsShareOneControlMaster) {
         writeFile(server.folder() / "local", bytes);
         const std::string home = server.remoteHome().string();
         backend.upload((server.folder() / "local").string(), home + "/up", {}, {});
-        backend.download(home + "/up", (server.folder() / "down").string(), 0, {}, {});
+        backend.download(home + "/up", (server.folder() / "down").string(), 0, {}, {},
+                         bytes.size());
         EXPECT_TRUE(contentsOf(server.folder() / "down") == bytes);
         EXPECT_EQ(backend.remoteSize(home + "/up"), bytes.size());
 

@@ -45,13 +45,14 @@ class ObservedBackend final : public TransferBackend {
     }
     bool remoteExists(const std::string& path) override { return inner_->remoteExists(path); }
     void download(const std::string& remotePath, const std::string& localPath, std::uint64_t offset,
-                  const Progress& progress, const ShouldStop& shouldStop) override {
+                  const Progress& progress, const ShouldStop& shouldStop,
+                  std::uint64_t maxSize) override {
         {
             const std::lock_guard lock(mutex_);
             offsets_.push_back(offset);
         }
         inner_->download(remotePath, localPath, offset, gate.holding(progress, shouldStop),
-                         shouldStop);
+                         shouldStop, maxSize);
     }
     void upload(const std::string& localPath, const std::string& remotePath,
                 const Progress& progress, const ShouldStop& shouldStop) override {

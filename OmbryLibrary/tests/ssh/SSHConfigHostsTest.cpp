@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
@@ -172,6 +174,53 @@ TEST_F(SSHConfigHostsTest, UnreadableIncludesBecomeWarnings) {
                                                          "Cannot read " + inc + "3-pipe", "Cannot read " + homePath}));
     EXPECT_EQ(result.files, (std::vector<std::string>{config, inc + "4-good"}));
     EXPECT_EQ(result.entries, (std::vector<Entry>{entry("good", inc + "4-good", 1), entry("last", config, 2)}));
+}
+
+// A text of exactly `size` bytes: a Host line, then comment lines.
+std::string hostFileOfSize(const std::string& alias, std::size_t size) {
+    std::string text = "Host " + alias + "\n";
+    while (text.size() < size) text += "# " + std::string(std::min<std::size_t>(78, size - text.size()), 'x') + "\n";
+    text.resize(size, '\n');
+    return text;
+}
+
+long peakResidentKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(SSHConfigHostsTest, ALargeIncludedFileIsRefusedWithoutBeingRead) {
+    write(".ssh/config", "Include conf.d/*\nHost after\n");
+    const auto huge = home.path / ".ssh/conf.d/1-huge";
+    write(".ssh/conf.d/1-huge", "Host huge\n");
+    std::filesystem::resize_file(huge, std::uintmax_t{4} << 30);  // sparse: 4 GiB of nothing
+    write(".ssh/conf.d/2-edge", hostFileOfSize("edge", SSHConfigHosts::maximumFileBytes));
+    write(".ssh/conf.d/3-over", hostFileOfSize("over", SSHConfigHosts::maximumFileBytes + 1));
+    write(".ssh/conf.d/4-fine", "Host fine\n");
+    const long peakBefore = peakResidentKiB();
+    const auto result = SSHConfigHosts::load(homePath);
+    EXPECT_LT(peakResidentKiB() - peakBefore, 64 * 1024) << "the large file was not read into memory";
+    const std::string inc = homePath + "/.ssh/conf.d/";
+    EXPECT_EQ(result.warnings, (std::vector<std::string>{"Too large to read (over 8 MiB): " + inc + "1-huge",
+                                                         "Too large to read (over 8 MiB): " + inc + "3-over"}));
+    EXPECT_EQ(result.files, (std::vector<std::string>{config, inc + "2-edge", inc + "4-fine"}));
+    EXPECT_EQ(result.entries, (std::vector<Entry>{entry("edge", inc + "2-edge", 1), entry("fine", inc + "4-fine", 1),
+                                                  entry("after", config, 2)}));
+}
+
+TEST_F(SSHConfigHostsTest, TheWholeConfigurationStopsAtItsSizeLimit) {
+    write(".ssh/config", "Include conf.d/*\nHost after\n");
+    constexpr std::size_t fileSize = 7 * 1024 * 1024;  // five of them pass the limit, four do not
+    for (int index = 0; index < 5; ++index)
+        write(".ssh/conf.d/" + std::to_string(index), hostFileOfSize("h" + std::to_string(index), fileSize));
+    const auto result = SSHConfigHosts::load(homePath);
+    const std::string inc = homePath + "/.ssh/conf.d/";
+    EXPECT_EQ(result.warnings, std::vector<std::string>{"Configuration size limit (32 MiB) reached at " + inc + "4"});
+    EXPECT_EQ(result.files.size(), 5u);
+    ASSERT_EQ(result.entries.size(), 5u);
+    EXPECT_EQ(result.entries[3].alias, "h3");
+    EXPECT_EQ(result.entries[4].alias, "after");
 }
 
 TEST_F(SSHConfigHostsTest, MissingOrUndecodableStartingFileGivesAnEmptyResult) {

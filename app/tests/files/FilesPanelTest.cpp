@@ -305,6 +305,36 @@ TEST_F(FilesPanelTest, DownloadsUploadsAndDrops) {
         spinUntil([&] { return !view().transfersSection()->isVisibleTo(panel().window()); }));
 }
 
+// A remote name that displays as another is listed with its disguise escaped and is not
+// downloaded; the folder's title shows the same escape.
+TEST_F(FilesPanelTest, DisguisedRemoteNamesShowEscapedAndAreNotDownloaded) {
+    OmbryLibrary::Testing::writeFile(served.path("invoice\u202Efdp.exe"), "disguised");
+    OmbryLibrary::Testing::writeFile(served.path("report.pdf "), "trailing space");
+    OmbryLibrary::Testing::writeFile(served.path("plain.txt"), "plain");
+    OmbryLibrary::Testing::writeFile(served.path("left\u2066sub/x"), "x");
+    panel().show();
+    showRemote();
+    const auto shown = [&](const std::string& name) {
+        const auto* item = view().list()->itemOf(row(name).path);
+        return item ? item->text(FileListView::nameColumn).toStdString() : std::string();
+    };
+    EXPECT_EQ(shown("invoice\u202Efdp.exe"), "invoice\u27E6U+202E\u27E7fdp.exe");
+    EXPECT_EQ(shown("report.pdf "), "report.pdf\u27E6U+20\u27E7");
+    EXPECT_EQ(shown("plain.txt"), "plain.txt");
+
+    model().navigate(row("left\u2066sub").path);
+    ASSERT_TRUE(spinUntil([&] { return !model().loading() && model().rows().size() == 1; }, 30s));
+    EXPECT_EQ(view().titleField()->text().toStdString(),
+              served.plan.label + ":" + served.folder.path.string() + "/left\u27E6U+2066\u27E7sub");
+    model().navigate(served.folder.path.string());
+    ASSERT_TRUE(spinUntil([&] { return !model().loading() && model().rows().size() == 4; }, 30s));
+
+    model().download({row("invoice\u202Efdp.exe"), row("report.pdf "), row("plain.txt")},
+                     (root / "Downloads").string());
+    ASSERT_EQ(model().transferItems().size(), 1u);
+    EXPECT_EQ(model().transferItems()[0].displayName(), "plain.txt");
+}
+
 TEST_F(FilesPanelTest, AChooserResultAfterReopeningIsIgnored) {
     OmbryLibrary::Testing::writeFile(root / "up" / "late.txt", "late");
     std::function<void(QStringList)> answer;

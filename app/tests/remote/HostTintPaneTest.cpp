@@ -8,8 +8,10 @@
 #include "OmbryLibrary/remote/RemoteStreamScanner.h"
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "app/pane/HostTintOverlay.h"
+#include "app/remote/PaneHostTint.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/window/TabAccessory.h"
+#include "platform/keychain/testing/TestKeyring.h"
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
@@ -140,3 +142,29 @@ TEST(TabAccessory, DotFirstThenTheBadgeOnItsColourOrGrey) {
 }
 
 }  // namespace
+
+// In a process of its own, so that no earlier test built the host table: the first question
+// is answered at once from the table there is (none yet) while the new one is built off the
+// main thread, and the answer changes once it arrives.
+TEST(PaneHostTintTable, InChildTheTableIsBuiltWhileTheEventLoopRuns) {
+    if (OmbryKeychain::Testing::childSetting("OMBRY_TINT_TABLE_CHILD").empty())
+        GTEST_SKIP() << "runs as a child of PaneHostTintTable.TheFirstQuestionDoesNotWaitForTheTable";
+    Ombry::Testing::qtApp();
+    OmbryLibrary::HostProfile profile;
+    profile.destination = "deploy@tint-child.example";
+    profile.environment = HostEnvironment::production();
+    OmbryLibrary::HostProfileStore::shared().save(profile);
+    EXPECT_EQ(remoteHostEnvironment("tint-child.example").kind(), HostEnvironment::Kind::none);
+    EXPECT_TRUE(spinUntil([] {
+        return remoteHostEnvironment("tint-child.example").kind() ==
+               HostEnvironment::Kind::production;
+    }));
+}
+
+TEST(PaneHostTintTable, TheFirstQuestionDoesNotWaitForTheTable) {
+    const auto run = OmbryKeychain::Testing::runSelf(
+        "PaneHostTintTable.InChildTheTableIsBuiltWhileTheEventLoopRuns",
+        {{"OMBRY_TINT_TABLE_CHILD", "1"}}, false);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}

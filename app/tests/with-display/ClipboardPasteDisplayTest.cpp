@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -243,6 +244,44 @@ TEST_F(ClipboardPastePane, LinesOpenTheReviewAndCancelSendsNothing) {
     ASSERT_TRUE(spinUntil([&] { return visibleAlerts() == 0; }));
     waitForMarker("after-cancel");
     EXPECT_FALSE(viewportShows(pane, "first-line")) << viewportOf(pane);
+}
+
+// 4 MiB of Windows line endings: the review is built while the event loop goes on serving a
+// timer, and it still shows what would be pasted.
+TEST_F(ClipboardPastePane, ALargeCRLFPasteIsReviewedWhileTheEventLoopRuns) {
+    std::string text;
+    text.reserve(4 << 20);
+    while (text.size() < (4u << 20)) text += "ab\r\n";
+    int ticksBeforeTheReview = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (tab->findChildren<PasteReviewAlert*>().isEmpty()) ++ticksBeforeTheReview;
+    });
+    ticker.start(0);
+    pasteText(*pane, text, false);
+    EXPECT_TRUE(tab->findChildren<PasteReviewAlert*>().isEmpty())
+        << "the review of a long text is not built on the main thread";
+    PasteReviewAlert* alert = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (auto* each : tab->findChildren<PasteReviewAlert*>())
+                if (each->isVisible()) alert = each;
+            return alert != nullptr;
+        },
+        std::chrono::seconds(120)));
+    ticker.stop();
+    EXPECT_GT(ticksBeforeTheReview, 0);
+    EXPECT_TRUE(alert->explanationShown().contains("Windows line endings"))
+        << alert->explanationShown().toStdString();
+    ASSERT_TRUE(alert->hasCleanedText());
+    EXPECT_TRUE(alert->cleanedPreview()->toPlainText().startsWith("ab\nab\nab\n"));
+    EXPECT_TRUE(alert->originalPreview()->toPlainText().startsWith(
+        QString::fromUtf8("ab\u27E6U+D\u27E7\nab")));
+    EXPECT_EQ(alert->chosenText(PasteReviewAlert::primaryTag)->size(), 3u * (1u << 20) - 1);
+    QTest::keyClick(alert, Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return visibleAlerts() == 0; }));
+    waitForMarker("after-large-paste");
+    EXPECT_FALSE(viewportShows(pane, "abab")) << viewportOf(pane);
 }
 
 TEST_F(ClipboardPastePane, RemoteScriptIsPossibleMalwareAndReturnSendsNothing) {
