@@ -40,6 +40,26 @@ struct CoreCallbacks {
         if (userData == nullptr || report == nullptr) return;
         engine(userData)->emit(Event::Progress{CoreReports::progressState(*report)});
     }
+    // The size reports (CSI 14, 16, 18 and 19 t, and in-band ones): the pane's grid and the
+    // cell size of its last resize (0 before the first), which the core keeps as the grid's
+    // pixel size.
+    static bool size(TesseltTerminal, void* userData, TesseltSizeReportSize* out) {
+        if (userData == nullptr || out == nullptr) return false;
+        const EngineCore& core = engine(userData)->core_;
+        const std::uint16_t rows = core.viewportRowCount();
+        const std::uint16_t columns = core.columnCount();
+        if (rows == 0 || columns == 0) return false;
+        out->rows = rows;
+        out->cols = columns;
+        out->cell_width =
+            core.readCoreData<std::uint32_t>(TESSELT_DATA_WIDTH_PX).value_or(0) / columns;
+        out->cell_height =
+            core.readCoreData<std::uint32_t>(TESSELT_DATA_HEIGHT_PX).value_or(0) / rows;
+        return true;
+    }
+    // A pane's size is its window's: requests to resize (CSI 8 t, and 80/132-column switching,
+    // which the core asks of a host that takes requests instead of resizing itself) are declined.
+    static void resizeRequest(TesseltTerminal, void*, const TesseltResizeRequest*) {}
     static void clipboardWrite(TesseltTerminal, void* userData,
                                const TesseltClipboardWriteRequest* request) {
         if (request == nullptr) return;
@@ -68,6 +88,8 @@ void TerminalEngine::installCoreCallbacks() {
     set(TESSELT_OPT_PROGRESS, reinterpret_cast<const void*>(&CoreCallbacks::progress));
     set(TESSELT_OPT_CLIPBOARD_WRITE, reinterpret_cast<const void*>(&CoreCallbacks::clipboardWrite));
     set(TESSELT_OPT_CLIPBOARD_LIMIT, &kClipboardByteLimit);
+    set(TESSELT_OPT_SIZE, reinterpret_cast<const void*>(&CoreCallbacks::size));
+    set(TESSELT_OPT_RESIZE_REQUEST, reinterpret_cast<const void*>(&CoreCallbacks::resizeRequest));
 }
 
 void TerminalEngine::receiveUnrecognizedSequence(TesseltTerminal, void* userData,

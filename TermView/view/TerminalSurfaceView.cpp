@@ -414,8 +414,19 @@ void TerminalSurfaceView::setFontSize(double pointSize) {
         std::clamp(std::round(pointSize), minimumFontPointSize, maximumFontPointSize);
     if (size == fontPointSize_) return;
     fontPointSize_ = size;
+    const GridSize before = grid_;
+    const PaneGeometry previous = geo_;
     geo_ = drawing_->setFontSize(size);
     updateGrid();
+    // A new cell size at the same grid reaches the session too: the pixel sizes it gives the
+    // pseudo-terminal and the program's size queries follow the cells drawn.
+    const bool newCell = geo_.metrics.cellWidth != previous.metrics.cellWidth ||
+                         geo_.metrics.cellHeight != previous.metrics.cellHeight;
+    if (grid_ == before && grid_.cols > 0 && grid_.rows > 0 && newCell) {
+        session_->resize(grid_.cols, grid_.rows,
+                         static_cast<std::uint32_t>(geo_.metrics.cellWidth),
+                         static_cast<std::uint32_t>(geo_.metrics.cellHeight));
+    }
 }
 
 // ---- Painting ----

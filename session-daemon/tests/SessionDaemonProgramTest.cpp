@@ -83,6 +83,13 @@ TEST(SessionDaemonProgram, ServesResizeInputDetachReattachAndReportsTheExit) {
     const auto text = shellRoundTrip(
         *client, "stty size; echo SHELL=$$ SLEEP=$! DONE$((1+1))", "DONE2");
     EXPECT_NE(text.find("30 100"), std::string::npos) << text;
+    // The pixel size reaches the shell's terminal too.
+    const auto pixels = shellRoundTrip(
+        *client,
+        "python3 -c 'import fcntl, struct, termios; print(\"WS=%d_%d_%d_%d\" % struct.unpack("
+        "\"HHHH\", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))'; echo PX$((1+1))",
+        "PX2");
+    EXPECT_NE(pixels.find("WS=30_100_800_480"), std::string::npos) << pixels;
     const auto shell = numberAfter(text, "SHELL");
     const auto sleeper = numberAfter(text, "SLEEP");
     ASSERT_TRUE(shell && sleeper) << text;

@@ -388,8 +388,12 @@ TesseltResult setOption(TesseltTerminalObject& t, uint32_t option, const void* v
         }
         case TESSELT_OPT_AGENT_STATUS:
             return setCallback(t, c.agentStatus, value);
-        case TESSELT_OPT_RESIZE_REQUEST:
-            return setCallback(t, c.resizeRequest, value);
+        case TESSELT_OPT_RESIZE_REQUEST: {
+            // A host that takes resize requests sizes the grid: 80/132-column switching asks it.
+            const TesseltResult result = setCallback(t, c.resizeRequest, value);
+            t.terminal.columnSwitchResizes = c.resizeRequest == nullptr;
+            return result;
+        }
         default:
             return TESSELT_INVALID_VALUE;
     }

@@ -99,6 +99,12 @@ Status TerminalStreamHandler::setMode(Mode mode, bool enabled) noexcept {
         host.synchronizedOutputChanged(false);
     }
     if (!changed) return changed;
+    // A host that sizes the grid is asked for the width the switch kept from resizing.
+    if (mode == Mode::columns132 && !terminal.columnSwitchResizes &&
+        terminal.modes.get(Mode::allowColumnSwitch) && host.resizeRequest) {
+        const auto columns = static_cast<uint16_t>(enabled ? 132 : 80);
+        host.resizeRequest(ResizeRequestRecord{0, terminal.rows(), columns});
+    }
     if (enabled && mode == Mode::statusReportOnSet) sendStatus999();
     if (enabled && mode == Mode::inBandSizeReports) sendInBandSizeReport();
     return Status::success();

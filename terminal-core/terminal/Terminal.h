@@ -260,6 +260,10 @@ public:
     Status setPwd(std::string_view text) noexcept { return pwd.assign(text); }
     // The mouse pointer shape a program asked for (OSC 22).
     MouseShape pointerShape = MouseShape::default_;
+    // The host's setting for DECCOLM: true, it resizes the grid to 80 or 132 columns; false (a
+    // host whose grid follows its window), it clears, homes and resets the margins at the size
+    // the host gave. Kept by full reset.
+    bool columnSwitchResizes = true;
     // Outline glyphs registered by programs (APC 25a1); its memory is the general allocator's.
     // Emptied by a full reset, freed with the terminal.
     GlyphRegistry glyphs;

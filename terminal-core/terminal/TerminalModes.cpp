@@ -80,7 +80,10 @@ Status Terminal::switchColumns(bool wide) noexcept {
         modes.set(Mode::columns132, false);
         return Status::success();
     }
-    if (Status resized = resize(wide ? 132 : 80, rows_); !resized) {
+    if (!columnSwitchResizes) {
+        // The host sizes the grid; the margins go back to the whole screen as a resize would.
+        region = ScrollingRegion::full(rows_, cols_);
+    } else if (Status resized = resize(wide ? 132 : 80, rows_); !resized) {
         return resized;
     }
     eraseDisplay(EraseDisplayMode::complete, false);

@@ -52,6 +52,11 @@ void onUnrecognized(TesseltTerminal, void* u, const TesseltUnrecognizedSequence*
                             " bel=" + std::to_string(s->capture.terminated_by_bel) +
                             " cut=" + std::to_string(s->capture.truncated));
 }
+void onResizeRequest(TesseltTerminal, void* u, const TesseltResizeRequest* r) {
+    rec(u).events.push_back("resize " + std::to_string(r->kind) + " " +
+                            std::to_string(r->value.cells.rows) + "x" +
+                            std::to_string(r->value.cells.cols));
+}
 bool onScheme(TesseltTerminal, void* u, uint32_t* dark) {
     *dark = rec(u).schemeValue;
     return rec(u).schemeAnswer;
@@ -163,6 +168,26 @@ TEST_F(CApiCallbacks, ResizeEndsSynchronizedOutputAndReportsInBand) {
     EXPECT_EQ(width, 240u);
     ASSERT_EQ(tesselt_terminal_resize(term, 30, 7, 8, 16), TESSELT_SUCCESS);
     EXPECT_EQ(recorder.events.size(), 1u);  // synchronized output was already off
+}
+
+// A host that takes resize requests sizes the grid: 80/132-column switching asks it and keeps
+// the size (clearing and homing all the same); without the hook the core resizes by itself.
+TEST_F(CApiCallbacks, ColumnSwitchAsksAHostThatTakesResizeRequests) {
+    set(TESSELT_OPT_RESIZE_REQUEST, reinterpret_cast<const void*>(&onResizeRequest));
+    auto cols = [&] {
+        uint16_t value = 0;
+        EXPECT_EQ(tesselt_terminal_get(term, TESSELT_DATA_COLS, &value), TESSELT_SUCCESS);
+        return value;
+    };
+    feed("\x1b[?3h");  // refused without mode 40: nothing asked
+    feed("ab\x1b[?40h\x1b[?3h\x1b[6n\x1b[?3l\x1b[1;99H\x1b[6n");
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"resize 0 5x132", "resize 0 5x80"}));
+    EXPECT_EQ(cols(), 20);
+    EXPECT_EQ(recorder.written, "\x1b[1;1R\x1b[1;20R");
+    set(TESSELT_OPT_RESIZE_REQUEST, nullptr);
+    feed("\x1b[?3h");
+    EXPECT_EQ(cols(), 132);
+    EXPECT_EQ(recorder.events.size(), 2u);
 }
 
 // Queries whose control sequences are answered by the mode and report handlers: the

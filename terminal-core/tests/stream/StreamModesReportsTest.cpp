@@ -307,6 +307,37 @@ TEST_F(StreamModes, ColumnSwitchNeedsMode40) {
     EXPECT_EQ(cursor().x, 0);
 }
 
+// A host whose grid follows its window: both directions clear, home and reset the margins, at
+// the size the host gave, on either screen; a full reset leaves that size too.
+TEST_F(StreamModes, ColumnSwitchOfAHostSizedGridKeepsTheSize) {
+    start(100, 5);
+    t().columnSwitchResizes = false;
+    for (const std::string_view screen : {"\x1b[?1049l", "\x1b[?1049h"}) {
+        for (const std::string_view mode : {"\x1b[?3h", "\x1b[?3l"}) {
+            feed(screen);
+            feed("\x1b[?40h\x1b[2;4r\x1b[?69h\x1b[3;9s");
+            put(t(), 0, 0, "XY");
+            at(4, 2);
+            feed(mode);
+            EXPECT_EQ(t().cols(), 100) << mode;
+            EXPECT_EQ(t().rows(), 5) << mode;
+            EXPECT_EQ(text(t(), 0), std::string(100, '.')) << mode;
+            EXPECT_EQ(position(), std::make_pair(0, 0)) << mode;
+            EXPECT_EQ(t().region.top, 0);
+            EXPECT_EQ(t().region.bottom, 4);
+            EXPECT_EQ(t().region.left, 0);
+            EXPECT_EQ(t().region.right, 99);
+            EXPECT_EQ(feed("\x1b[1;200H\x1b[6n"), Replies{"\x1b[1;100R"}) << mode;
+        }
+    }
+    feed("\x1b[?40h\x1b[?3h\x1b" "c");
+    EXPECT_EQ(t().cols(), 100);
+    EXPECT_FALSE(t().modes.get(Mode::columns132));
+    // Still refused without mode 40.
+    feed("\x1b[?3h");
+    EXPECT_FALSE(t().modes.get(Mode::columns132));
+}
+
 // Alternate screens: what each form does with the cursor and the screens' text. Text is put
 // into the cells directly and the cursor placed with `at`.
 TEST_F(StreamModes, Mode1049SavesClearsAndRestores) {
