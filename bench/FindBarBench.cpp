@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -110,13 +111,27 @@ BENCHMARK(BM_FindBarFirstHighlightedFrame)->Unit(benchmark::kMillisecond)->UseRe
 void BM_FindBarCompleteCount(benchmark::State& state) {
     seqEngine();
     seqFile();
+    // The reference: grep counting the same file, timed apart from the loop (a child process
+    // per iteration made the paused time several times the measured one).
+    constexpr int grepRuns = 3;
     double grepMilliseconds = 0;
+    const std::string command = "grep -c 99999 '" + seqFile().string() + "' > /dev/null";
+    for (int run = 0; run < grepRuns; ++run) {
+        const auto grepStart = Clock::now();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("grep failed");
+            return;
+        }
+        grepMilliseconds += millisecondsSince(grepStart);
+    }
     std::int64_t calls = 0;
     std::int64_t total = 0;
+    double workMilliseconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto search = newSearch();
         state.ResumeTiming();
+        const auto workStart = Clock::now();
         calls = 1;
         auto status = search->setQuery(kNeedle);
         while (!status.complete) {
@@ -124,20 +139,20 @@ void BM_FindBarCompleteCount(benchmark::State& state) {
             ++calls;
         }
         total = status.total;
+        workMilliseconds += millisecondsSince(workStart);
         state.PauseTiming();
         search->cancel();
         search.reset();
-        const auto grepStart = Clock::now();
-        const std::string command = "grep -c 99999 '" + seqFile().string() + "' > /dev/null";
-        if (std::system(command.c_str()) != 0) state.SkipWithError("grep failed");
-        grepMilliseconds += millisecondsSince(grepStart);
         state.ResumeTiming();
     }
-    const double iterations = double(state.iterations());
-    state.counters["grep_ms"] = grepMilliseconds / iterations;
+    state.counters["grep_ms"] = grepMilliseconds / grepRuns;
     state.counters["calls"] = double(calls);
     state.counters["matches"] = double(total);
-    state.counters["pauses_ms"] = double(calls - 1) * kTickSeconds * 1000;
+    // What the bar takes to show the complete count: its work and the timer's pauses between
+    // its calls (the pauses are the timer's, not measured here).
+    const double workPerCount = workMilliseconds / double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["work_ms"] = workPerCount;
+    state.counters["with_ticks_ms"] = workPerCount + double(calls - 1) * kTickSeconds * 1000;
 }
 BENCHMARK(BM_FindBarCompleteCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 

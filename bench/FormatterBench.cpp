@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -122,19 +123,46 @@ double residentMegabytes() {
     return static_cast<double>(resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE))) / 1e6;
 }
 
+// The process's peak resident size since the last reset (VmHWM), in megabytes; none when the
+// kernel does not report it.
+std::optional<double> peakResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) != 0) continue;
+        return std::stod(line.substr(6)) * 1024 / 1e6;
+    }
+    return std::nullopt;
+}
+
+// Makes the peak resident size start again from the current one.
+bool resetPeakResident() {
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+    refs.flush();
+    return static_cast<bool>(refs);
+}
+
+// What exporting a compressed scrollback costs in memory: the peak resident growth during the
+// export (pages decompressed on the way), measured from the kernel's high-water mark, which is
+// reset just before (the memory earlier benchmarks of the process hold is not counted).
 void BM_ExportCompressedScrollbackMemory(benchmark::State& state) {
     for (auto _ : state) {
         auto t = styledTerminal();
         t->screen().pages().compressPages(CompressionMode::fullPass);
         const double before = residentMegabytes();
+        if (!resetPeakResident() || !peakResidentMegabytes()) {
+            state.SkipWithError("the kernel's peak resident size cannot be reset or read");
+            return;
+        }
         TerminalFormatterOptions options;
         options.terminal = &t->terminal;
         options.head.format = FormatKind::plain;
         CountingSink counting;
         if (!TerminalFormatter::format(options, counting).ok()) state.SkipWithError("failed");
-        const double after = residentMegabytes();
-        state.counters["rss_before_MB"] = before;
-        state.counters["rss_after_MB"] = after;
+        const double peak = peakResidentMegabytes().value_or(before);
+        state.counters["peak_growth_MB"] = peak - before;
+        state.counters["rss_after_MB"] = residentMegabytes() - before;
         state.counters["output_MB"] = static_cast<double>(counting.count()) / 1e6;
     }
 }

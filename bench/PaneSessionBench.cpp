@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -25,22 +24,31 @@ Ombry::PaneLaunchContext benchContext() {
     return context;
 }
 
-// A started session whose first output (the prompt) has reached its engine.
+// A started session whose first output (the prompt) has reached its engine; null when none came
+// within 10 s. The engine raises the render flag for every output it takes (the session's output
+// tap is the application's own once the session starts).
 std::shared_ptr<Ombry::OmbrySession> startedPane() {
     auto session = Ombry::OmbrySession::make({}, benchContext());
-    auto prompted = std::make_shared<std::atomic<bool>>(false);
-    session->setOutputTap(
-        [prompted](TermSession::TerminalSession::Bytes) { prompted->store(true); });
+    session->needsRender().consume();
     session->start([](std::int32_t) {}, [](const Ombry::PaneHostEvent&) {});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!prompted->load() && std::chrono::steady_clock::now() < deadline)
+    while (!session->needsRender().isRaised()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            session->terminate();
+            return nullptr;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     return session;
 }
 
 void BM_PaneSessionToFirstPrompt(benchmark::State& state) {
     for (auto _ : state) {
         auto session = startedPane();
+        if (!session) {
+            state.SkipWithError("the shell's prompt did not reach the engine within 10 s");
+            break;
+        }
         state.PauseTiming();
         session->terminate();
         session.reset();
@@ -54,7 +62,16 @@ void BM_IdlePaneMemory(benchmark::State& state) {
     for (auto _ : state) {
         const double before = OmbryBench::residentMiB();
         std::vector<std::shared_ptr<Ombry::OmbrySession>> panes;
-        for (std::size_t i = 0; i < count; ++i) panes.push_back(startedPane());
+        for (std::size_t i = 0; i < count; ++i) {
+            panes.push_back(startedPane());
+            if (!panes.back()) break;
+        }
+        if (!panes.back()) {
+            for (auto& pane : panes)
+                if (pane) pane->terminate();
+            state.SkipWithError("a shell's prompt did not reach its engine within 10 s");
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const double after = OmbryBench::residentMiB();
         state.counters["resident_MiB"] = after - before;

@@ -257,6 +257,8 @@ class TerminalEngine final : public FrameSource,
                  std::size_t cellsFrom, std::size_t cellsTo);
     void resetBidiRows(std::size_t count);
     void setBidiRow(std::size_t row, std::optional<BidiRowMap> map, bool hasRTL);
+    // Some row of the last frame was laid out right to left (or holds a map).
+    bool bidiRowsLaidOut() const;
     void publishBidiMaps();
     void visitFoldedFrame(FrameHeader header, const TesseltRenderStateColors& colors,
                           std::vector<ViewRow> rows, FrameVisitor& visitor);

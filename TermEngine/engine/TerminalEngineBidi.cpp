@@ -22,6 +22,12 @@ void TerminalEngine::resetBidiRows(std::size_t count) {
     bidiMapsChanged_ = true;
 }
 
+bool TerminalEngine::bidiRowsLaidOut() const {
+    return std::find(bidiRowState_.begin(), bidiRowState_.end(), true) != bidiRowState_.end() ||
+           std::any_of(bidiMaps_.begin(), bidiMaps_.end(),
+                       [](const std::optional<BidiRowMap>& map) { return map.has_value(); });
+}
+
 void TerminalEngine::setBidiRow(std::size_t row, std::optional<BidiRowMap> map, bool hasRTL) {
     if (row >= bidiRowState_.size()) return;
     bidiRowState_[row] = hasRTL;

@@ -182,8 +182,19 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, ViewportSearc
         clearRenderStateDirty();
         return true;
     }
-    const bool partial = level == TESSELT_RENDER_STATE_DIRTY_PARTIAL && !force && !lastFrameFolded_;
+    // Content that moved up keeps its rows: the visitor moves what it drew. Right-to-left rows
+    // are laid out per wrapped line, which a move can cut: those frames are drawn in full.
+    std::uint16_t scrolled = 0;
+    if (level == TESSELT_RENDER_STATE_DIRTY_PARTIAL &&
+        tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_SCROLLED_ROWS, &scrolled) !=
+            TESSELT_SUCCESS) {
+        scrolled = 0;
+    }
+    const bool movable = scrolled == 0 || (scrolled < rows && !bidiRowsLaidOut());
+    const bool partial = level == TESSELT_RENDER_STATE_DIRTY_PARTIAL && !force &&
+                         !lastFrameFolded_ && movable;
     header.damage = partial ? FrameDamage::partial : FrameDamage::full;
+    header.scrolledRows = partial ? scrolled : 0;
     lastFrameFolded_ = false;
     if (header.cursor.inViewport && inRanges(prepared.masked, header.cursor.row)) {
         header.cursor.visible = false;

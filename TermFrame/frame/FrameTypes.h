@@ -40,6 +40,9 @@ struct FrameHeader {
     RGB foreground;
     CursorInfo cursor;
     FrameDamage damage = FrameDamage::full;
+    // For a partial frame: the rows its content moved up since the last frame (row r shows what
+    // row r + scrolledRows showed; the rows that came in are dirty). 0 for none.
+    std::uint16_t scrolledRows = 0;
 
     friend bool operator==(const FrameHeader&, const FrameHeader&) = default;
 };

@@ -2,6 +2,8 @@
 #include "TermRender/frame/FrameBuilder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "TermText/bidi/BidiLayout.h"
 #include "TermRender/frame/FrameColors.h"
@@ -37,9 +39,6 @@ void FrameBuilder::setSearchSpans(std::span<const TermEngine::ViewportSpan> span
 
 void FrameBuilder::beginFrame(const TermEngine::FrameHeader& header) {
     const bool visible = header.cursor.visible;
-    if (accessibilityCollector)
-        accessibilityCollector->beginFrame(header.cols, header.rows,
-                                           visible ? std::optional(header.cursor) : std::nullopt, header.damage);
     backgroundColor_ = floatColor(header.background);
     defaultFG_ = floatColor(header.foreground);
     cursor_ = visible ? std::optional(header.cursor) : std::nullopt;
@@ -52,11 +51,19 @@ void FrameBuilder::beginFrame(const TermEngine::FrameHeader& header) {
     const Grid grid{header.cols, header.rows};
     const std::pair colors{header.background, header.foreground};
     fullFrame_ = !(header.damage == TermEngine::FrameDamage::partial && cacheValid_ &&
-                   frameGeneration_ == cachedGeneration_ && grid == cachedGrid_ && cachedColors_ == colors);
+                   frameGeneration_ == cachedGeneration_ && grid == cachedGrid_ && cachedColors_ == colors &&
+                   header.scrolledRows < header.rows);
+    scrolledRows_ = fullFrame_ ? 0 : header.scrolledRows;
+    if (accessibilityCollector)
+        accessibilityCollector->beginFrame(header.cols, header.rows,
+                                           visible ? std::optional(header.cursor) : std::nullopt,
+                                           fullFrame_ ? TermEngine::FrameDamage::full : header.damage,
+                                           scrolledRows_);
     rowBackgrounds_.resize(header.rows);
     rowForegrounds_.resize(header.rows);
     rowMaps_.resize(header.rows);
     rebuiltRowList_.clear();
+    if (scrolledRows_ > 0) moveRowsUp(scrolledRows_);
     if (fullFrame_) {
         for (std::size_t r = 0; r < header.rows; ++r) clearRow(r);
         rebuiltRows_ = header.rows;
@@ -78,7 +85,8 @@ bool FrameBuilder::beginRow(std::uint16_t row, bool dirty) {
         return true;
     }
     const bool cursorRow = cursor_ && cursor_->row == row;
-    if (!dirty && !cursorRow && previousCursorRow_ != row) return false;
+    const bool movedInto = scrolledRows_ > 0 && row == 0;
+    if (!dirty && !cursorRow && !movedInto && previousCursorRow_ != row) return false;
     ensureRows(row);
     noteRowDamage(row);
     clearRow(row);
@@ -166,6 +174,33 @@ void FrameBuilder::visitCell(std::uint16_t column, const TermEngine::RowDescript
         foregrounds.push_back(Quad::solidRect({origin.x, origin.y + m.underlineY}, {size.x, m.lineThickness}, text));
     if (flags.contains(CellFlags::strikethrough))
         foregrounds.push_back(Quad::solidRect({origin.x, origin.y + m.strikeY}, {size.x, m.lineThickness}, text));
+}
+
+void FrameBuilder::moveRowsUp(std::uint16_t distance) {
+    const std::size_t rows = rowBackgrounds_.size();
+    const float shift = static_cast<float>(distance) * atlas->metrics().cellHeight;
+    const auto move = [&](auto& list) { std::rotate(list.begin(), list.begin() + distance, list.end()); };
+    move(rowBackgrounds_);
+    move(rowForegrounds_);
+    move(rowMaps_);
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (r + distance >= rows) {
+            clearRow(r);
+            continue;
+        }
+        for (Quad& quad : rowBackgrounds_[r]) quad.origin.y -= shift;
+        for (Quad& quad : rowForegrounds_[r]) quad.origin.y -= shift;
+    }
+    // What the last frame drew is now `shift` pixels higher, except the rows that came in (and
+    // row 0, which the row that left may reach into): those are drawn again.
+    const GlyphAtlas::Metrics& m = atlas->metrics();
+    walkDamage_.add(0, static_cast<int>(std::ceil(padding.y + m.cellHeight)) + 1);
+    walkDamage_.add(static_cast<int>(std::floor(padding.y + static_cast<float>(rows - distance) * m.cellHeight)) - 1,
+                    std::numeric_limits<int>::max() / 2);
+    if (previousCursorRow_)
+        previousCursorRow_ = *previousCursorRow_ >= distance
+                                 ? std::optional<std::uint16_t>(*previousCursorRow_ - distance)
+                                 : std::nullopt;
 }
 
 void FrameBuilder::clearRow(std::size_t row) {

@@ -116,11 +116,18 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     bool fullFrame() const { return fullFrame_; }
     int shapedRuns() const { return shapedRuns_; }
     int rebuiltRows() const { return rebuiltRows_; }
-    // What the walks since clearDamage changed in the rows' quads.
+    // What the walks since clearDamage changed in the rows' quads (after the move, when the
+    // last walk moved its rows).
     const RedrawRegion& walkDamage() const { return walkDamage_; }
+    // The rows the last walk moved up (its content scrolled): the pixels of the last frame
+    // belong that many cell heights higher. 0 for a full frame or one that moved nothing.
+    std::uint16_t scrolledRows() const { return scrolledRows_; }
 
   private:
     void clearRow(std::size_t row);
+    // The kept rows moved up by `distance` rows (their quads with them); the rows that come in
+    // at the bottom are empty, to be rebuilt.
+    void moveRowsUp(std::uint16_t distance);
     // Adds the pixel rows the quads of a rebuilt row cover to the walk's damage.
     void noteRowDamage(std::size_t row);
     void ensureRows(std::size_t row);
@@ -154,6 +161,7 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     std::optional<std::uint16_t> previousCursorRow_;
     std::uint64_t frameGeneration_ = 0;
     bool fullFrame_ = true;
+    std::uint16_t scrolledRows_ = 0;
 
     std::uint16_t runRow_ = noRunRow;
     std::uint8_t runVariant_ = 0;

@@ -82,6 +82,11 @@ RenderContext::RenderContext(ShaderSources sources)
 // GL objects of share groups still alive go with their groups.
 RenderContext::~RenderContext() = default;
 
+FrameQueue& RenderContext::frames() {
+    if (!frames_) frames_ = std::make_unique<FrameQueue>();
+    return *frames_;
+}
+
 std::size_t RenderContext::AtlasKey::Hash::operator()(const AtlasKey& key) const noexcept {
     // -0.0 and +0.0 are equal keys, so they must hash alike.
     const auto number = [](double value) { return std::hash<double>{}(value == 0 ? 0.0 : value); };

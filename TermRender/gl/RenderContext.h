@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TermRender/atlas/GlyphAtlas.h"
+#include "TermRender/gl/FrameQueue.h"
 #include "TermRender/gl/QuadProgram.h"
 #include "TermRender/records/Vectors.h"
 #include "common/CaseFailure.h"
@@ -103,6 +104,10 @@ class RenderContext final {
     // Share groups with objects of this context (for tests).
     std::size_t shareGroupCount() const;
 
+    // The order of the panes' frames on the GUI thread (made there on first use; GUI thread
+    // only).
+    FrameQueue& frames();
+
   private:
     struct AtlasKey {
         std::optional<std::string> family;
@@ -125,6 +130,7 @@ class RenderContext final {
     std::unordered_map<const QOpenGLContextGroup*, std::unique_ptr<GroupObjects>> groups_;
     // Receives the end of share groups; the connections end with it.
     std::unique_ptr<QObject> groupWatcher_;
+    std::unique_ptr<FrameQueue> frames_;
 };
 
 }  // namespace TermRender

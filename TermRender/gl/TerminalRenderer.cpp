@@ -116,12 +116,17 @@ bool TerminalRenderer::usableContext() {
         glContext_ = current;
         ring_ = std::make_unique<QuadBufferRing>(gl);
         offscreen_ = std::make_unique<OffscreenTarget>(gl);
+        rowMoves_ = std::make_unique<OffscreenTarget>(gl);
     }
     return true;
 }
 
 void TerminalRenderer::reset() {
-    if (ring_ && QOpenGLContext::currentContext() == glContext_) ring_->clear();
+    if (ring_ && QOpenGLContext::currentContext() == glContext_) {
+        ring_->clear();
+        offscreen_->clear();
+        rowMoves_->clear();
+    }
     frame_ = std::make_unique<FrameBuilder>(freshFrame());
     decorationHighlights_.clear();
     // The fresh frame holds no quads: it must be walked in full before anything is painted.
@@ -131,11 +136,11 @@ void TerminalRenderer::reset() {
 void TerminalRenderer::releaseGL() {
     reset();
     if (glContext_ && QOpenGLContext::currentContext() == glContext_) {
-        offscreen_->clear();
         glContext_->extraFunctions()->glDeleteVertexArrays(1, &vertexArray_);
     }
     ring_.reset();
     offscreen_.reset();
+    rowMoves_.reset();
     vertexArray_ = 0;
     glContext_ = nullptr;
     // Whatever the new context's framebuffer holds, the first frame there is drawn in full.

@@ -75,6 +75,15 @@ class TerminalRenderer final {
         bool operator==(const RenderTarget&) const = default;
     };
 
+    // Pixel rows [top, bottom) of the target moved up by `distance` rows before a frame drew its
+    // bands (the content scrolled): what the last frame drew there is now higher.
+    struct PixelMove {
+        int top = 0;
+        int bottom = 0;
+        int distance = 0;
+        bool operator==(const PixelMove&) const = default;
+    };
+
     struct GridSize {
         std::uint16_t columns = 1;
         std::uint16_t rows = 1;
@@ -161,6 +170,9 @@ class TerminalRenderer final {
     int lastRedrawnRows() const { return lastRedrawnRows_; }
     // The pixel rows of the target the last presented live frame redrew (full for a full redraw).
     const RedrawRegion& lastRedrawRegion() const { return lastRedrawRegion_; }
+    // The move the last presented live frame made before drawing its bands; none when it moved
+    // nothing.
+    const std::optional<PixelMove>& lastMove() const { return lastMove_; }
 
     // ---- Text capture and highlighting ----
     bool capturesAccessibilityText() const { return capturesAccessibilityText_; }
@@ -197,9 +209,15 @@ class TerminalRenderer final {
     // Fills the buffer with the frame's quads and draws them into the framebuffer; false when
     // anything failed. Call with the atlas lock held.
     bool encode(const FrameBuilder& frame, std::uint32_t buffer, const RenderTarget& target,
-                const RedrawRegion& region);
-    // The pixel rows this live frame must redraw over the last presented one.
-    RedrawRegion liveRedrawRegion(bool changed, bool force, const RenderTarget& target) const;
+                const RedrawRegion& region, const std::optional<PixelMove>& move = std::nullopt);
+    // Moves the target's pixel rows within it; false when it failed.
+    bool movePixels(const RenderTarget& target, const PixelMove& move);
+    // The move a live frame whose walk scrolled makes of the last presented frame's pixels; none
+    // when it scrolled nothing or the pixels cannot be kept.
+    std::optional<PixelMove> liveMove(bool changed, bool force, const RenderTarget& target) const;
+    // The pixel rows this live frame must redraw over the last presented one (after the move).
+    RedrawRegion liveRedrawRegion(bool changed, bool force, const RenderTarget& target,
+                                  const std::optional<PixelMove>& move) const;
     // Every overlay, highlight and suggestion quad of the frame.
     RedrawRegion overlayRegion() const;
     QImage drawOffscreen(const FrameBuilder& frame, int width, int height);
@@ -228,10 +246,13 @@ class TerminalRenderer final {
     RedrawRegion presentedOverlays_;
     int lastRedrawnRows_ = 0;
     RedrawRegion lastRedrawRegion_;
+    std::optional<PixelMove> lastMove_;
 
     QOpenGLContext* glContext_ = nullptr;
     std::unique_ptr<QuadBufferRing> ring_;
     std::unique_ptr<OffscreenTarget> offscreen_;
+    // The scratch framebuffer pixel moves go through.
+    std::unique_ptr<OffscreenTarget> rowMoves_;
     std::uint32_t vertexArray_ = 0;
 };
 

@@ -127,9 +127,11 @@ TerminalRenderer::FrameResult TerminalRenderer::render(
                 return FrameResult::unchanged;
             frame_->setHighlights(list);
             background_ = frame_->backgroundColor();
-            const RedrawRegion region = liveRedrawRegion(changed, force, target);
+            const std::optional<PixelMove> move = liveMove(changed, force, target);
+            const RedrawRegion region = liveRedrawRegion(changed, force, target, move);
             QuadBufferRing::Slot* slot = ring_->take(quadBytes(*frame_));
-            if (!slot || !encode(*frame_, slot->buffer, target, region) || !ring_->fence(*slot))
+            if (!slot || !encode(*frame_, slot->buffer, target, region, move) ||
+                !ring_->fence(*slot))
                 return FrameResult::failed;
             previousHighlights_ = std::move(list);
             presentedSuggestion_ = !frame_->suggestionForegrounds().empty();
@@ -137,6 +139,7 @@ TerminalRenderer::FrameResult TerminalRenderer::render(
             presentedOverlays_ = overlayRegion();
             lastRedrawnRows_ = redrawnRows(region, target.height);
             lastRedrawRegion_ = region;
+            lastMove_ = move;
             return FrameResult::presented;
         });
     }
@@ -162,21 +165,63 @@ RedrawRegion TerminalRenderer::overlayRegion() const {
     return region;
 }
 
+std::optional<TerminalRenderer::PixelMove> TerminalRenderer::liveMove(
+    bool changed, bool force, const RenderTarget& target) const {
+    if (!changed || force || presentedTarget_ != target || frame_->walkDamage().full() ||
+        frame_->scrolledRows() == 0)
+        return std::nullopt;
+    const float distance = static_cast<float>(frame_->scrolledRows()) * atlas_->metrics().cellHeight;
+    // Only a whole number of pixel rows moves the pixels a full redraw would make.
+    const auto rows = static_cast<int>(std::lround(distance));
+    if (std::abs(distance - static_cast<float>(rows)) > 1e-3f || rows <= 0 ||
+        rows >= target.height)
+        return std::nullopt;
+    return PixelMove{rows, target.height, rows};
+}
+
 RedrawRegion TerminalRenderer::liveRedrawRegion(bool changed, bool force,
-                                                const RenderTarget& target) const {
+                                                const RenderTarget& target,
+                                                const std::optional<PixelMove>& move) const {
     RedrawRegion region;
-    if (force || presentedTarget_ != target || (changed && frame_->walkDamage().full())) {
+    const bool unmovedScroll = changed && frame_->scrolledRows() > 0 && !move;
+    if (force || presentedTarget_ != target || (changed && frame_->walkDamage().full()) ||
+        unmovedScroll) {
         region.setFull();
         return region;
     }
     if (changed) region.add(frame_->walkDamage());
     region.add(presentedOverlays_);
+    // The last frame's overlays moved with its pixels.
+    if (move)
+        for (const auto& band : presentedOverlays_.bands())
+            region.add(band.top - move->distance, band.bottom - move->distance);
     region.add(overlayRegion());
     return region;
 }
 
+bool TerminalRenderer::movePixels(const RenderTarget& target, const PixelMove& move) {
+    const GLuint scratch = rowMoves_->framebuffer(target.width, target.height);
+    if (scratch == 0) return false;
+    QOpenGLExtraFunctions& gl = *glContext_->extraFunctions();
+    // OpenGL's rows run upwards. A framebuffer cannot be blitted onto itself where the two
+    // rectangles overlap: the band goes through the scratch framebuffer.
+    const int low = target.height - move.bottom;
+    const int high = target.height - move.top;
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch);
+    gl.glBlitFramebuffer(0, low, target.width, high, 0, low, target.width, high,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, scratch);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
+    gl.glBlitFramebuffer(0, low, target.width, high, 0, low + move.distance, target.width,
+                         high + move.distance, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    return gl.glGetError() == GL_NO_ERROR;
+}
+
 bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
-                              const RenderTarget& target, const RedrawRegion& region) {
+                              const RenderTarget& target, const RedrawRegion& region,
+                              const std::optional<PixelMove>& move) {
     const int width = target.width;
     const int height = target.height;
     QOpenGLExtraFunctions& gl = *glContext_->extraFunctions();
@@ -202,6 +247,7 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
         gl.glDisable(GL_DEPTH_TEST);
         gl.glDisable(GL_STENCIL_TEST);
         gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (move && !movePixels(target, *move)) return false;
         const Float4 background = frame.backgroundColor();
         gl.glClearColor(background.x, background.y, background.z, 1.0f);
         // Each band is cleared and drawn with every quad under the scissor: inside it, exactly

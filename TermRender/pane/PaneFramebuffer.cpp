@@ -4,7 +4,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace TermRender {
 namespace {
@@ -72,17 +74,34 @@ TerminalRenderer::RenderTarget PaneFramebuffer::target() const {
     return {framebuffer_->handle(), image_.width(), image_.height()};
 }
 
-QRegion PaneFramebuffer::readBack(const RedrawRegion& region) {
+QRegion PaneFramebuffer::readBack(const RedrawRegion& region,
+                                  const std::optional<TerminalRenderer::PixelMove>& move) {
     if (!framebuffer_) return {};
     const int width = image_.width();
     const int height = image_.height();
+    const double ratio = image_.devicePixelRatio();
+    const auto logical = [&](int top, int bottom) {
+        const int from = static_cast<int>(std::floor(top / ratio));
+        const int to = static_cast<int>(std::ceil(bottom / ratio));
+        return QRect(0, from, static_cast<int>(std::ceil(width / ratio)), to - from);
+    };
+    QRegion changed;
+    if (move && !region.full()) {
+        const int top = std::clamp(move->top, 0, height);
+        const int bottom = std::clamp(move->bottom, top, height);
+        const int distance = std::clamp(move->distance, 0, top);
+        if (bottom > top && distance > 0) {
+            const auto line = static_cast<std::size_t>(image_.bytesPerLine());
+            std::memmove(image_.scanLine(top - distance), image_.constScanLine(top),
+                         line * static_cast<std::size_t>(bottom - top));
+            changed += logical(top - distance, bottom - distance);
+        }
+    }
     const std::vector<RedrawRegion::Band> bands =
         region.full() ? std::vector<RedrawRegion::Band>{{0, height}} : region.clipped(height);
     QOpenGLExtraFunctions& gl = *context_->extraFunctions();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->handle());
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    const double ratio = image_.devicePixelRatio();
-    QRegion changed;
     for (const auto& band : bands) {
         const int rows = band.bottom - band.top;
         if (rows <= 0) continue;
@@ -96,9 +115,7 @@ QRegion PaneFramebuffer::readBack(const RedrawRegion& region) {
             // The window shows the framebuffer opaque, whatever its alpha.
             for (int x = 0; x < width; ++x) line[x] = source[x] | 0xff000000u;
         }
-        const int top = static_cast<int>(std::floor(band.top / ratio));
-        const int bottom = static_cast<int>(std::ceil(band.bottom / ratio));
-        changed += QRect(0, top, static_cast<int>(std::ceil(width / ratio)), bottom - top);
+        changed += logical(band.top, band.bottom);
     }
     return changed;
 }

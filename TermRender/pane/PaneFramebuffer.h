@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QSize>
 #include <memory>
+#include <optional>
 
 #include "TermRender/frame/RedrawRegion.h"
 #include "TermRender/gl/TerminalRenderer.h"
@@ -37,9 +38,11 @@ class PaneFramebuffer final {
     bool fits(QSize pixels) const { return framebuffer_ && image_.size() == pixels; }
     // None before fit().
     TerminalRenderer::RenderTarget target() const;
-    // GL: copies the region's rows from the framebuffer into the image; answers them in the
+    // GL: makes the image's pixels follow the frame's move (within main memory), then copies the
+    // region's rows from the framebuffer into the image; answers the rows that changed, in the
     // image's logical pixels.
-    QRegion readBack(const RedrawRegion& region);
+    QRegion readBack(const RedrawRegion& region,
+                     const std::optional<TerminalRenderer::PixelMove>& move = std::nullopt);
     // The frame as last read back; null before the first fit() and after release().
     const QImage& image() const { return image_; }
     // GL: drops the framebuffer and the image.

@@ -92,7 +92,8 @@ PaneRenderer::FrameResult PaneRenderer::drawFrame(bool force, QRegion* changed) 
         result = renderer_->render(*source_, framebuffer_->target(), force, shownHighlights_,
                                    shownSuggestion_, viewportSearch_.get());
         if (result == FrameResult::presented) {
-            const QRegion rows = framebuffer_->readBack(renderer_->lastRedrawRegion());
+            const QRegion rows =
+                framebuffer_->readBack(renderer_->lastRedrawRegion(), renderer_->lastMove());
             if (changed) *changed += rows;
         }
     });
@@ -102,6 +103,7 @@ PaneRenderer::FrameResult PaneRenderer::drawFrame(bool force, QRegion* changed) 
 
 void PaneRenderer::runPass() {
     passPosted_ = false;
+    postedUrgent_ = false;
     if (!pending_) return;
     const std::uint64_t revision = currentMaskRevision();
     Pass pass = std::move(*pending_);
@@ -113,6 +115,10 @@ void PaneRenderer::runPass() {
     // Onto the screen now, not at Qt's next update.
     if (!changed.isEmpty()) widget_.repaint(changed);
     FrameOutcome outcome{result, false, std::nullopt};
+    if (pass.afterInput && outcome.drawn()) {
+        sinceInput_.invalidate();
+        renderer_->context()->frames().echoDrawn();
+    }
     if (outcome.drawn()) {
         outcome.suggestionPresented = renderer_->presentedSuggestion();
         outcome.stickyCommand = source_->stickyCommand();
@@ -172,21 +178,36 @@ void PaneRenderer::render(bool force, std::vector<ViewportHighlight> highlights,
     pending_->highlights = std::move(highlights);
     pending_->suggestion = std::move(suggestion);
     pending_->completions.push_back(std::move(completion));
-    if (passPosted_) return;
+    pending_->afterInput = pending_->afterInput || echoAwaited();
+    postPass(echoAwaited());
+}
+
+bool PaneRenderer::echoAwaited() const {
+    return sinceInput_.isValid() && sinceInput_.elapsed() < FrameQueue::echoWait.count();
+}
+
+void PaneRenderer::expectEcho() {
+    sinceInput_.start();
+    renderer_->context()->frames().awaitEcho();
+    // A pass already waiting must not wait behind the other panes either.
+    if (pending_) postPass(true);
+}
+
+void PaneRenderer::postPass(bool urgent) {
+    if (passPosted_ && (postedUrgent_ || !urgent)) return;
     passPosted_ = true;
-    QMetaObject::invokeMethod(
-        &widget_,
-        [weak = std::weak_ptr<PaneRenderer*>(self_)] {
-            if (auto self = weak.lock()) (*self)->runPass();
-        },
-        Qt::QueuedConnection);
+    postedUrgent_ = urgent;
+    // A pass posted earlier and overtaken finds nothing pending and does nothing.
+    renderer_->context()->frames().post(urgent, [weak = std::weak_ptr<PaneRenderer*>(self_)] {
+        if (auto self = weak.lock()) (*self)->runPass();
+    });
 }
 
 void PaneRenderer::releaseDrawables() {
-    withContext([&] {
-        renderer_->reset();
-        framebuffer_->release();
-    });
+    // Everything of the pane's own goes: the renderer's GL objects and frame caches, the
+    // framebuffer, the image and the context with its surface. The next pass makes them anew.
+    withContext([&] { renderer_->releaseGL(); });
+    framebuffer_.reset();
     if (pending_) {
         Pass pass = std::move(*pending_);
         pending_.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <cstdint>
 #include <functional>
@@ -132,13 +133,21 @@ class PaneRenderer final {
     void setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search);
 
     // ---- Frames ----
-    // Queues one pass and asks the widget to paint.
+    // Queues one pass and asks the widget to paint. Passes of every pane run in the shared
+    // context's frame queue: a pass asked for soon after expectEcho() goes ahead of the others.
     void render(bool force, std::vector<ViewportHighlight> highlights,
                 std::optional<ViewportSuggestion> suggestion, Completion completion);
+    // Typed input was sent to the pane: until a pass asked for after it has drawn (or the frame
+    // queue's echo wait has passed) this pane's passes are urgent and other panes' wait.
+    void expectEcho();
     bool passPending() const { return pending_.has_value(); }
-    // The pane was hidden or occluded: waits for the frames in flight and drops the frame
-    // buffers. A pending pass completes as failed (nothing was presented), so the next is forced.
+    // The pane was hidden or occluded: waits for the frames in flight and drops everything the
+    // pane holds for drawing (GL objects, frame caches, the framebuffer, the image and the
+    // context); the next pass makes them anew and draws in full. A pending pass completes as
+    // failed (nothing was presented), so the next is forced.
     void releaseDrawables();
+    // The framebuffer, its image and context exist (between the first frame and a release).
+    bool holdsDrawables() const { return framebuffer_ != nullptr; }
     // Offscreen drawings in the widget's context; they never disturb live frames.
     QImage renderImage(int width, int height);
     TerminalRenderer::Screenshot screenshot();
@@ -165,6 +174,8 @@ class PaneRenderer final {
         std::vector<ViewportHighlight> highlights;
         std::optional<ViewportSuggestion> suggestion;
         std::vector<Completion> completions;
+        // Asked for after typed input: it draws the echo.
+        bool afterInput = false;
     };
 
     std::uint64_t currentMaskRevision() const;
@@ -172,6 +183,9 @@ class PaneRenderer final {
     QSize pixelSize() const;
     // Runs the pending pass.
     void runPass();
+    // Posts the pending pass in the frame queue (again when it must now go ahead).
+    void postPass(bool urgent);
+    bool echoAwaited() const;
     // Draws one frame into the framebuffer and the image; the rows it put in the image, in the
     // widget's logical pixels, are added to `changed`.
     FrameResult drawFrame(bool force, QRegion* changed);
@@ -193,6 +207,8 @@ class PaneRenderer final {
     // The offscreen framebuffer, its context and the image read back from it.
     std::unique_ptr<PaneFramebuffer> framebuffer_;
     bool passPosted_ = false;
+    bool postedUrgent_ = false;
+    QElapsedTimer sinceInput_;
     std::uint64_t drawnFrameCount_ = 0;
     // Callbacks queued on the GUI thread hold this weakly and do nothing once it is gone.
     std::shared_ptr<PaneRenderer*> self_;

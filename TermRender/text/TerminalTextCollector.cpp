@@ -13,7 +13,7 @@ constexpr char16_t fullBlock = u'\u2588';
 
 void TerminalTextCollector::beginFrame(std::uint16_t columns, std::uint16_t rows,
                                        const std::optional<TermEngine::CursorInfo>& cursor,
-                                       TermEngine::FrameDamage damage) {
+                                       TermEngine::FrameDamage damage, std::uint16_t scrolledRows) {
     const int cols = std::min<int>(columns, columnLimit);
     const int kept = std::min<int>(rows, rowLimit);
     dimensionsClipped_ = columns > columnLimit || rows > rowLimit;
@@ -23,6 +23,12 @@ void TerminalTextCollector::beginFrame(std::uint16_t columns, std::uint16_t rows
         needsSort_.assign(static_cast<std::size_t>(kept), false);
         units_ = 0;
         budgetExhausted_ = false;
+    } else if (scrolledRows > 0) {
+        const std::size_t moved = std::min<std::size_t>(scrolledRows, rows_.size());
+        for (std::size_t r = 0; r < moved; ++r) beginRow(static_cast<std::uint16_t>(r));
+        std::rotate(rows_.begin(), rows_.begin() + moved, rows_.end());
+        std::rotate(maps_.begin(), maps_.begin() + moved, maps_.end());
+        std::rotate(needsSort_.begin(), needsSort_.begin() + moved, needsSort_.end());
     }
     cols_ = cols;
     cursor_ = cursor;

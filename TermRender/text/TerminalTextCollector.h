@@ -25,8 +25,11 @@ class TerminalTextCollector {
     // Scalars of one cell read at most.
     static constexpr std::size_t cellScalarLimit = 1'024;
 
+    // A partial frame whose content moved up `scrolledRows` rows keeps the rows that stayed, one
+    // place higher each; the rows that come in are visited anew.
     void beginFrame(std::uint16_t columns, std::uint16_t rows,
-                    const std::optional<TermEngine::CursorInfo>& cursor, TermEngine::FrameDamage damage);
+                    const std::optional<TermEngine::CursorInfo>& cursor, TermEngine::FrameDamage damage,
+                    std::uint16_t scrolledRows = 0);
     void beginRow(std::uint16_t row);
     void setRowMap(const TermEngine::BidiRowMap& map, std::uint16_t row);
     void addCell(std::uint16_t column, std::uint16_t row, const std::uint32_t* scalars, std::size_t count,

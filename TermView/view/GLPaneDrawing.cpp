@@ -51,6 +51,7 @@ class Drawing final : public PaneDrawing {
                                        outcome.stickyCommand});
             });
     }
+    void expectEcho() override { pane_.expectEcho(); }
     bool initialize() override {
         try {
             pane_.initializeGL();

@@ -54,6 +54,8 @@ class PaneDrawing {
     // Queues one pass; the completion runs later on the main thread.
     virtual void render(bool force, std::optional<TermRender::ViewportSuggestion> suggestion,
                         Completion completion) = 0;
+    // Typed input was just sent: the frame showing its echo goes ahead of other panes' frames.
+    virtual void expectEcho() {}
     // The view's hooks. initialize answers false when nothing can be drawn; paint paints the
     // current frame into a region of the view (logical pixels), black by default.
     virtual bool initialize() { return true; }

@@ -209,8 +209,19 @@ void TerminalSurfaceView::engineChanged() {
     drawSoon();
 }
 
+void TerminalSurfaceView::expectEcho() {
+    drawing_->expectEcho();
+    sinceInput_.start();
+    resumeDisplayLink();
+}
+
+bool TerminalSurfaceView::awaitingEcho() const {
+    return sinceInput_.isValid() && sinceInput_.elapsed() < echoPacingExemption;
+}
+
 std::int64_t TerminalSurfaceView::pacingDelay() const {
-    if (!sinceFrameRequest_.isValid() || !frameTick_) return 0;
+    // The echo of typed input is drawn at once, never held back to the frame rate.
+    if (!sinceFrameRequest_.isValid() || !frameTick_ || awaitingEcho()) return 0;
     return std::max<std::int64_t>(frameTick_->intervalMilliseconds() - sinceFrameRequest_.elapsed(),
                                   0);
 }

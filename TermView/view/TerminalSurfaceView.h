@@ -88,6 +88,8 @@ class TerminalSurfaceView : public QWidget {
     static constexpr double maximumFontPointSize = 40;
     // Ticks without a frame after which the frame tick pauses.
     static constexpr int idleTicksBeforePause = 8;
+    // Frames this soon after typed input are drawn without waiting for the frame rate.
+    static constexpr std::int64_t echoPacingExemption = 50;
     static constexpr int toastMilliseconds = 4000;
     static constexpr int failureCoalesceMilliseconds = 250;
     // Padding of cell (0, 0) in logical pixels.
@@ -375,6 +377,9 @@ class TerminalSurfaceView : public QWidget {
     // than one tick interval (one display refresh) after the previous one started, and never
     // while one is in flight; output arriving meanwhile is parsed at full speed and drawn once.
     std::int64_t pacingDelay() const;
+    // Typed input was sent: its echo is drawn at once, ahead of other panes' frames.
+    void expectEcho();
+    bool awaitingEcho() const;
     void frameCompleted(const PaneDrawing::FrameResult& result, bool forced,
                         std::optional<std::string> suggestionID);
     void deliverFailures(std::uint8_t failures);
@@ -434,6 +439,7 @@ class TerminalSurfaceView : public QWidget {
     QPointer<QWindow> watchedWindow_;
     QSize drawableSize_;
     QElapsedTimer sinceFrameRequest_;
+    QElapsedTimer sinceInput_;
     QTimer* drawSoonTimer_ = nullptr;
 
     // Pointer.

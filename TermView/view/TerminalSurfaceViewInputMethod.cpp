@@ -52,6 +52,7 @@ void TerminalSurfaceView::commitInputText(const QString& text, TextRange replace
     }
     if (userInputGate && !userInputGate()) return;
     if (onUserInput) onUserInput();
+    expectEcho();
     session_->insertText(committed.toStdString());
 }
 

@@ -192,6 +192,7 @@ void TerminalSurfaceView::sendKey(const QKeyEvent& event, KeyInput::Action actio
     key.text = utf8(printable);
     key.composing = false;
     key.optionAsMeta = unshiftedCodepoint.has_value();
+    if (action != KeyInput::Action::release) expectEcho();
     sendKeyInput(key, hookText, *session_);
     if (keyFanout) keyFanout(key, hookText);
 }

@@ -182,7 +182,7 @@ TesseltResult tesselt_render_state_apply_color_spans(TesseltRenderState state) n
 TesseltResult tesselt_render_state_get(TesseltRenderState state, TesseltRenderStateData data,
                                        void* out) noexcept {
     if (!state || !out || data == 0) return TESSELT_INVALID_VALUE;
-    if (data > TESSELT_RENDER_STATE_DATA_PLACEMENT_GENERATION) return TESSELT_UNKNOWN_ID;
+    if (data > TESSELT_RENDER_STATE_DATA_SCROLLED_ROWS) return TESSELT_UNKNOWN_ID;
     const RenderState& s = state->state;
     const RenderCursor& cursor = s.cursor();
     switch (data) {
@@ -234,6 +234,8 @@ TesseltResult tesselt_render_state_get(TesseltRenderState state, TesseltRenderSt
             return put<uint32_t>(out, s.marginRequest());
         case TESSELT_RENDER_STATE_DATA_PLACEMENT_ITERATOR:
             return putPlacementIterator(out, s);
+        case TESSELT_RENDER_STATE_DATA_SCROLLED_ROWS:
+            return put<uint16_t>(out, s.dirty() == RenderDirty::partial ? s.scrolledRows() : 0);
         default:
             return put<uint64_t>(out, s.placements().generation());
     }

@@ -1142,6 +1142,10 @@ enum {
     TESSELT_RENDER_STATE_DATA_MARGIN_REQUEST = 21,      /* uint32_t: above | below << 16 */
     TESSELT_RENDER_STATE_DATA_PLACEMENT_ITERATOR = 22,  /* TesseltPlacementIterator**: fills it */
     TESSELT_RENDER_STATE_DATA_PLACEMENT_GENERATION = 23, /* uint64_t: changes when the draws do */
+    /* uint16_t: for a partial state, the viewport rows its content moved up since the dirty marks
+       were last cleared (row r now shows what row r + n showed; the rows that came in are dirty);
+       0 otherwise */
+    TESSELT_RENDER_STATE_DATA_SCROLLED_ROWS = 24,
 };
 
 /* A sized struct: size at least 24. The viewport fields are written only when in_viewport. */

@@ -30,12 +30,23 @@ Status RenderState::update(Terminal& terminal) noexcept {
     const Pin origin = list.getTopLeft(PointTag::viewport);
     const uint32_t key = terminal.alternateActive() ? 1 : 0;
 
-    const bool full = invalidated_ || key != screenKey_ ||
-                      (terminal.flags.word & TerminalFlags::changeFlagsMask) != 0 ||
-                      screen.renderDirty != 0 || screen.rows() != rows_ ||
-                      screen.cols() != columns_ || rowTable_.size() != length ||
-                      above != marginAbove_ || below != marginBelow_ || !viewportPresent_ ||
-                      !origin.samePosition(viewportOrigin_);
+    const bool unchangedLayout = !invalidated_ && key == screenKey_ &&
+                                 (terminal.flags.word & TerminalFlags::changeFlagsMask) == 0 &&
+                                 screen.renderDirty == 0 && screen.rows() == rows_ &&
+                                 screen.cols() == columns_ && rowTable_.size() == length &&
+                                 above == marginAbove_ && below == marginBelow_ && viewportPresent_;
+    const bool moved = !origin.samePosition(viewportOrigin_);
+    // A viewport that moved down over rows the table holds keeps them: only the rows that came
+    // in are copied, and the host can move its pixels instead of redrawing them.
+    const uint16_t scrolled = unchangedLayout && moved ? scrollDistance(origin) : 0;
+    const bool full = !unchangedLayout || (moved && scrolled == 0);
+    if (scrolled > 0) {
+        shiftRows(scrolled);
+        scrolledRows_ = dirty_ == RenderDirty::full
+                            ? 0
+                            : static_cast<uint16_t>(std::min<uint32_t>(
+                                  uint32_t{scrolledRows_} + scrolled, screen.rows()));
+    }
 
     rows_ = screen.rows();
     columns_ = screen.cols();
@@ -90,6 +101,7 @@ Status RenderState::update(Terminal& terminal) noexcept {
 
     if (full) {
         dirty_ = RenderDirty::full;
+        scrolledRows_ = 0;
         screenKey_ = key;
         invalidated_ = false;
     } else if (changed && dirty_ == RenderDirty::none) {
@@ -140,8 +152,19 @@ Status RenderState::updateRows(Terminal& terminal, bool full, bool& changed) noe
         if (full || !sameRows) {
             for (uint32_t i = 0; i < count; ++i) {
                 RenderRow& row = rowTable_[index + i];
-                row.source = Pin{node, static_cast<uint16_t>(chunk->start + i), 0, false};
+                const uint16_t y = static_cast<uint16_t>(chunk->start + i);
+                const bool stale = row.source.node != node || row.source.y != y ||
+                                   row.serial != node->serial;
+                row.source = Pin{node, y, 0, false};
                 row.serial = node->serial;
+                // A row that now shows another page row is copied, dirty mark or not.
+                if (!full && stale) {
+                    page.row(y).set_dirty(false);
+                    if (Status built = rebuildRow(index + i, page, y); !built) {
+                        return built;
+                    }
+                    changed = true;
+                }
             }
         }
 
@@ -284,8 +307,47 @@ Status RenderState::collectSpans(RenderRow& row, uint32_t index, const Page& pag
     return Status::success();
 }
 
+uint16_t RenderState::scrollDistance(const Pin& origin) const noexcept {
+    if (origin.node == nullptr || marginAbove_ != 0 || !placements_.draws().empty()) {
+        return 0;
+    }
+    for (const RenderRow& row : rowTable_) {
+        // Placeholder runs are laid out by table row: such rows are not moved.
+        if (!row.runs.empty()) {
+            return 0;
+        }
+    }
+    for (uint32_t n = 1; n < rowTable_.size(); ++n) {
+        const RenderRow& row = rowTable_[n];
+        if (row.source.node == origin.node && row.source.y == origin.y &&
+            row.serial == origin.node->serial) {
+            return static_cast<uint16_t>(n);
+        }
+    }
+    return 0;
+}
+
+void RenderState::shiftRows(uint16_t rows) noexcept {
+    std::rotate(rowTable_.begin(), rowTable_.begin() + rows, rowTable_.end());
+    for (uint32_t i = rowTable_.size() - rows; i < rowTable_.size(); ++i) {
+        rowTable_[i].source = Pin{};
+        rowTable_[i].dirty = true;
+    }
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < pendingSpans_.size(); ++i) {
+        ColorSpan span = pendingSpans_[i];
+        if (span.row < rows) {
+            continue;
+        }
+        span.row = static_cast<uint16_t>(span.row - rows);
+        pendingSpans_[kept++] = span;
+    }
+    pendingSpans_.resize(kept);
+}
+
 void RenderState::clearDirty() noexcept {
     dirty_ = RenderDirty::none;
+    scrolledRows_ = 0;
     for (RenderRow& row : rowTable_) {
         row.dirty = false;
     }

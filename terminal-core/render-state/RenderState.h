@@ -72,6 +72,9 @@ public:
     uint16_t columns() const noexcept { return columns_; }
     uint16_t rows() const noexcept { return rows_; }
     RenderDirty dirty() const noexcept { return dirty_; }
+    // Rows the viewport's content moved up since the dirty marks were last cleared, when the
+    // updates since then followed a scroll by moving the kept rows (meaningful while partial).
+    uint16_t scrolledRows() const noexcept { return scrolledRows_; }
     const RenderCursor& cursor() const noexcept { return cursor_; }
     const RenderColors& colors() const noexcept { return colors_; }
     // Extra rows above and below the viewport: asked for (packed above | below << 16) and got.
@@ -99,6 +102,12 @@ private:
 
     Status updateRows(Terminal& terminal, bool full, bool& changed) noexcept;
     bool resizeTable(uint32_t length) noexcept;
+    // How many rows down the table the new viewport origin lies, when the viewport moved down
+    // within the rows the table holds and the rows can be kept; 0 otherwise.
+    uint16_t scrollDistance(const Pin& origin) const noexcept;
+    // Moves the table's rows up by `rows`: the rows that leave come back at the bottom, to be
+    // rebuilt; the pending spans follow their rows.
+    void shiftRows(uint16_t rows) noexcept;
     Status rebuildRow(uint32_t index, Page& page, uint16_t y) noexcept;
     Status collectGraphemes(RenderRow& row, const Page& page, const Cell* cells) noexcept;
     Status collectSpans(RenderRow& row, uint32_t index, const Page& page) noexcept;
@@ -115,6 +124,7 @@ private:
     uint16_t marginBelow_ = 0;
     uint32_t screenKey_ = 0;
     RenderDirty dirty_ = RenderDirty::none;
+    uint16_t scrolledRows_ = 0;
     Pin viewportOrigin_;
     bool viewportPresent_ = false;
     // Set when an update failed part way: the copy can no longer be trusted row by row.

@@ -130,7 +130,7 @@ static void checkHostLoop(void) {
           TESSELT_INVALID_VALUE);
     CHECK(tesselt_render_state_get(NULL, TESSELT_RENDER_STATE_DATA_PLACEMENT_GENERATION, &none) ==
           TESSELT_INVALID_VALUE);
-    CHECK(tesselt_render_state_get(state, 24, &none) == TESSELT_UNKNOWN_ID);
+    CHECK(tesselt_render_state_get(state, 25, &none) == TESSELT_UNKNOWN_ID);
 
     tesselt_render_state_free(state);
     tesselt_terminal_free(terminal);

@@ -247,7 +247,7 @@ static void checkRecordsAndBoundaries(void) {
     CHECK(column == 0);
 
     CHECK(tesselt_render_state_get(state, 0, &packed) == TESSELT_INVALID_VALUE);
-    CHECK(tesselt_render_state_get(state, 24, &packed) == TESSELT_UNKNOWN_ID);
+    CHECK(tesselt_render_state_get(state, 25, &packed) == TESSELT_UNKNOWN_ID);
     CHECK(tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_COLS, NULL) ==
           TESSELT_INVALID_VALUE);
     CHECK(tesselt_render_state_get(NULL, TESSELT_RENDER_STATE_DATA_COLS, &packed) ==
@@ -330,6 +330,10 @@ static void checkProgramOutput(void) {
         dirtyRows += dirty ? 1 : 0;
     }
     CHECK(dirtyRows == 1);
+    uint16_t scrolled = 9;
+    CHECK(tesselt_render_state_get(state, TESSELT_RENDER_STATE_DATA_SCROLLED_ROWS, &scrolled) ==
+          TESSELT_SUCCESS);
+    CHECK(scrolled == 0);
     CHECK(tesselt_render_state_clear_dirty(state) == TESSELT_SUCCESS);
 
     /* Enough output to scroll, then the viewport to the top: the cursor is out of sight. */

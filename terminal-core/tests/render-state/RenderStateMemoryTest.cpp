@@ -34,10 +34,10 @@ TEST_F(RenderStateMemoryTest, SteadyFramesAllocateNothing) {
         EXPECT_EQ(frame().dirty, RenderDirty::partial);
         // Nothing changed.
         EXPECT_EQ(frame().dirty, RenderDirty::none);
-        // Output scrolls: full rebuild.
+        // Output scrolls: the kept rows move, the one that came in is copied.
         ASSERT_EQ(t.index(), Status::success());
         writeLine(*this, 23, n++);
-        EXPECT_EQ(frame().dirty, RenderDirty::full);
+        EXPECT_EQ(frame().dirty, RenderDirty::partial);
         // Selection made and dropped.
         select(3, 4, 20, 6);
         EXPECT_EQ(frame().dirty, RenderDirty::full);

@@ -131,10 +131,10 @@ TEST_F(RenderStateStreamTest, ShellSessionOutputReadsBackThroughTheHostLoop) {
     EXPECT_EQ(f.dirtyRows(), (std::vector<int>{4}));
     EXPECT_EQ(f.rows[4].text(), "$ echo hi...............");
 
-    // The command's output scrolls the screen: everything is redrawn.
+    // The command's output scrolls the screen: the kept rows move up, the rest is copied.
     write("\r\nhi\r\n$ \r\n\r\n");
     f = frame();
-    EXPECT_EQ(f.dirty, RenderDirty::full);
+    EXPECT_EQ(f.dirty, RenderDirty::partial);
     expectFrameMatchesTerminal(f);
     EXPECT_EQ(f.rows[0].text(), "error: x................");
 

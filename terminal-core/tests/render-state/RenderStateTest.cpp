@@ -57,12 +57,14 @@ TEST_F(RenderStateTest, DirtyLevelsFollowWhatChanged) {
          RenderDirty::partial, {0, 3}},
         {"cursor changes row", nullptr, [](auto& f) { f.terminal->screen().cursorAbsolute(3, 2); },
          RenderDirty::partial, {0, 2}},
+        // The kept rows move up: only the row the cursor left (now row 2) and the row that came
+        // in are copied.
         {"scroll at the bottom", nullptr,
          [](auto& f) {
              f.terminal->screen().cursorAbsolute(0, 3);
              ASSERT_EQ(f.terminal->index(), Status::success());
          },
-         RenderDirty::full, all},
+         RenderDirty::partial, {2, 3}},
         {"alternate screen", nullptr,
          [](auto& f) { ASSERT_EQ(f.terminal->enterAlternateScreen(), Status::success()); },
          RenderDirty::full, all},
@@ -111,6 +113,32 @@ TEST_F(RenderStateTest, DirtyLevelsFollowWhatChanged) {
         EXPECT_EQ(frame().dirty, RenderDirty::none);
         TearDown();
     }
+}
+
+// Output that scrolls the screen keeps the rows that stay, moved up, and says how far; the rows
+// that came in are copied. A move of the whole screen, or back up into the scrollback, is full.
+TEST_F(RenderStateTest, AScrollKeepsTheRowsAndReportsHowFarTheyMoved) {
+    make(6, 5);
+    for (uint16_t y = 0; y < 5; ++y) put(0, y, std::u32string(1, U'a' + y));
+    terminal->screen().cursorAbsolute(0, 4);
+    (void)frame();
+    EXPECT_EQ(state->scrolledRows(), 0);
+    ASSERT_EQ(terminal->index(), Status::success());
+    ASSERT_EQ(terminal->index(), Status::success());
+    put(0, 4, U"new");
+    ASSERT_EQ(state->update(*terminal), Status::success());
+    EXPECT_EQ(state->dirty(), RenderDirty::partial);
+    EXPECT_EQ(state->scrolledRows(), 2);
+    const Frame moved = readFrame(*state, rowIterator, cellIterator);
+    EXPECT_EQ(moved.text(), (std::vector<std::string>{"c.....", "d.....", "e.....", "......", "new..."}));
+    EXPECT_EQ(moved.dirtyRows(), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(state->scrolledRows(), 0) << "cleared with the dirty marks";
+
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(terminal->index(), Status::success());
+    EXPECT_EQ(frame().dirty, RenderDirty::full);
+    EXPECT_EQ(state->scrolledRows(), 0);
+    terminal->screen().pages().scrollToTop();
+    EXPECT_EQ(frame().dirty, RenderDirty::full);
 }
 
 // Every single row of a tall screen, changed alone, is found (clean rows are skipped in blocks).

@@ -154,6 +154,38 @@ TEST_F(DamageRedrawTest, DamageRedrawnFramesAreIdenticalToFullRedraws) {
     EXPECT_GT(smallSteps, 0);
 }
 
+// Output that scrolls the screen moves the pixels already drawn and redraws only the rows that
+// came in (with the top row, the cursor's and the one it left): a line costs a few rows, however
+// tall the pane; a jump of more rows than the screen holds is drawn in full.
+TEST_F(DamageRedrawTest, AScrollMovesThePixelsAndRedrawsOnlyTheNewRows) {
+    std::string filler;
+    for (int i = 0; i < rows; ++i)
+        filler += "\x1b[3" + std::to_string(1 + i % 7) + "mfill " + std::to_string(i) +
+                  "\x1b[0m gy|jq_\r\n";
+    engine_->feedOutputText(filler);
+    drawAndCompare("filled");
+    const int cellHeight = static_cast<int>(live_->metrics().cellHeight);
+    for (int lines = 1; lines <= 3; ++lines) {
+        std::string more;
+        for (int i = 0; i < lines; ++i)
+            more += "\x1b[4" + std::to_string(1 + i) + "mcame in " + std::to_string(i) + "\x1b[0m\r\n";
+        engine_->feedOutputText(more);
+        const std::string step = "scrolled-" + std::to_string(lines);
+        const int redrawn = drawAndCompare(step);
+        ASSERT_TRUE(live_->lastMove().has_value()) << step;
+        EXPECT_EQ(live_->lastMove()->distance, lines * cellHeight) << step;
+        EXPECT_FALSE(live_->lastRedrawRegion().full()) << step;
+        // Row 0 and the top padding, the rows that came in and the bottom padding, the row the
+        // cursor left (each band one pixel wider on both sides).
+        EXPECT_LE(redrawn, (lines + 2) * cellHeight + static_cast<int>(2 * padding.y) + 6) << step;
+    }
+    std::string page;
+    for (int i = 0; i < rows + 2; ++i) page += "page " + std::to_string(i) + "\r\n";
+    engine_->feedOutputText(page);
+    EXPECT_EQ(drawAndCompare("scrolled-past-the-screen"), size_.height());
+    EXPECT_FALSE(live_->lastMove().has_value());
+}
+
 // A target that is not the one the last frame went to is drawn in full, whatever changed.
 TEST_F(DamageRedrawTest, ANewTargetIsDrawnInFull) {
     engine_->feedOutputText("some text\r\nmore text");

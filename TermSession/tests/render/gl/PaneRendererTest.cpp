@@ -210,10 +210,14 @@ TEST_F(PaneRendererTest, ReleasingDrawablesFailsThePendingPassAndForcesTheNext) 
     pane().releaseDrawables();
     EXPECT_FALSE(pane().passPending());
     EXPECT_EQ(pane().renderer().bufferMemory(), 0u);
+    // A hidden pane keeps no framebuffer, image or context of its own.
+    EXPECT_FALSE(pane().holdsDrawables());
     ASSERT_TRUE(waitFor([&] { return pending.has_value(); }));
     EXPECT_EQ(pending->result, FrameResult::failed);
     // The next pass draws in full though the engine has nothing new.
     EXPECT_EQ(pass().result, FrameResult::presented);
+    EXPECT_TRUE(pane().holdsDrawables());
+    EXPECT_EQ(pane().renderer().lastRedrawnRows(), size_.height());
     expectMatches(widget_->shown(), reference(), "pane-after-release");
 }
 
@@ -228,6 +232,26 @@ TEST_F(PaneRendererTest, OffscreenImagesDoNotDisturbLiveFrames) {
         EXPECT_EQ(pass().result, FrameResult::presented);
     }
     expectMatches(widget_->shown(), reference(), "pane-after-offscreen");
+}
+
+// Output that scrolls moves the kept pixels, in the framebuffer and in the image the widget
+// paints from, and reads back only the rows drawn: the widget still shows the whole frame.
+TEST_F(PaneRendererTest, AScrollMovesTheKeptImageAndShowsTheWholeFrame) {
+    EXPECT_EQ(pass(true).result, FrameResult::presented);
+    int moved = 0;
+    for (int i = 0; i < 8; ++i) {
+        const std::string more = "\r\nscrolled \x1b[33mline\x1b[0m " + std::to_string(i);
+        engine_->feedOutputText(more);
+        scene_->bytes += more;
+        ASSERT_EQ(pass().result, FrameResult::presented);
+        if (pane().renderer().lastMove()) {
+            ++moved;
+            EXPECT_FALSE(pane().renderer().lastRedrawRegion().full());
+        }
+        expectMatches(widget_->shown(), reference(), "pane-scroll-" + std::to_string(i));
+    }
+    // Once the screen is full, every line scrolls it.
+    EXPECT_GE(moved, 4);
 }
 
 TEST_F(PaneRendererTest, GeometryFollowsScaleFontAndPadding) {
