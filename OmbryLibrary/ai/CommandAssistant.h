@@ -17,6 +17,7 @@
 
 #include "OmbryLibrary/ai/CommandExplainer.h"
 #include "OmbryLibrary/ai/ManPage.h"
+#include "OmbryLibrary/ai/RunningSystem.h"
 
 namespace OmbryLibrary {
 
@@ -48,7 +49,8 @@ class CommandAssistant final {
     // A request word has more characters than this.
     static constexpr std::size_t shortestWordExcluded = 2;
 
-    static std::string instructions(std::string_view command);
+    // "You write one bash command for Debian ... using <command>...": shell and system named.
+    static std::string instructions(std::string_view command, const RunningSystem& running);
     // maxSummary below 1 is taken as 1.
     static std::string prompt(std::string_view request, std::string_view line, const ManPage& page,
                               std::size_t maxOptions, std::size_t maxSummary);

@@ -26,8 +26,8 @@ OmbryFoundationModels::GenerationSchema CommandAssistantModel::Answer::generatio
                             "One or two short sentences explaining what it does, "
                             "in the user's language."),
          AnswerSchema::text("alternative",
-                            "A better standard macOS command for this, as a full "
-                            "command, or an empty string.")});
+                            "A better standard command of this system for this, as "
+                            "a full command, or an empty string.")});
 }
 
 CommandAssistantModel::Answer CommandAssistantModel::Answer::decode(
@@ -52,7 +52,7 @@ OmbryAsync::Awaitable<CommandAssistantModel::Result> CommandAssistantModel::sugg
     std::string request, std::string command, std::string line, ManPage page,
     VarekAICore::AIRunner& runner) {
     auto modelRequest = userTextRequest(
-        featureID(), CommandAssistant::instructions(command),
+        featureID(), CommandAssistant::instructions(command, RunningSystem::current()),
         CommandAssistant::prompt(request, line, page, maxOptions, maxSummary), maximumTokens);
     auto generating = VarekAIFoundationModels::generate(runner, std::move(modelRequest),
                                                         OmbryFoundationModels::generating<Answer>);

@@ -61,7 +61,7 @@ OmbryAsync::Awaitable<std::optional<ErrorExplanation>> ExplainModel::explanation
         auto structured = structuredExplanation(std::move(prompt), system);
         co_return co_await std::move(structured);
     }
-    std::string instructions(ExplainErrorPrompt::system);
+    std::string instructions = ExplainErrorPrompt::system(RunningSystem::current());
     instructions += localAnswerFormat;
     auto generating = local.generate(explainFeature, std::move(instructions), std::move(prompt),
                                      localExplainMaximumTokens);
@@ -72,7 +72,7 @@ OmbryAsync::Awaitable<std::optional<ErrorExplanation>> ExplainModel::explanation
 
 OmbryAsync::Awaitable<std::optional<ErrorExplanation>> ExplainModel::structuredExplanation(
     std::string prompt, VarekAICore::AIRunner& system) {
-    auto request = userTextRequest(featureID(), std::string(ExplainErrorPrompt::system),
+    auto request = userTextRequest(featureID(), ExplainErrorPrompt::system(RunningSystem::current()),
                                    std::move(prompt), structuredMaximumTokens);
     auto generating = VarekAIFoundationModels::generate(system, std::move(request),
                                                         OmbryFoundationModels::generating<Answer>);

@@ -31,6 +31,12 @@ const VarekAICore::AIFeatureID& FixCommandModel::featureID() {
     return id;
 }
 
+std::string FixCommandModel::instructions(const RunningSystem& running) {
+    return "You fix a failed " + running.command() +
+           ". Answer with a corrected command only when the error shows the cause. Never "
+           "add destructive options, never download and run scripts.";
+}
+
 OmbryAsync::Awaitable<std::optional<std::pair<std::string, std::string>>> FixCommandModel::fix(
     std::string prompt, std::string failedCommand) {
     auto fixing =
@@ -41,7 +47,8 @@ OmbryAsync::Awaitable<std::optional<std::pair<std::string, std::string>>> FixCom
 OmbryAsync::Awaitable<std::optional<std::pair<std::string, std::string>>> FixCommandModel::fix(
     std::string prompt, std::string failedCommand, VarekAICore::AIRunner& runner) {
     auto request =
-        userTextRequest(featureID(), std::string(instructions), std::move(prompt), maximumTokens);
+        userTextRequest(featureID(), instructions(RunningSystem::current()), std::move(prompt),
+                        maximumTokens);
     auto generating = VarekAIFoundationModels::generate(runner, std::move(request),
                                                         OmbryFoundationModels::generating<Answer>);
     const auto result = co_await std::move(generating);

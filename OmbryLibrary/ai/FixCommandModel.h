@@ -14,15 +14,15 @@
 #include "platform/async/Async.h"
 #include "platform/foundation_models/GeneratedContent.h"
 #include "platform/foundation_models/GenerationSchema.h"
+#include "OmbryLibrary/ai/RunningSystem.h"
 
 namespace OmbryLibrary {
 
 struct FixCommandModel {
     static constexpr const char* feature = "ombry.fix-last-command";
     static constexpr std::int64_t maximumTokens = 200;
-    static constexpr std::string_view instructions =
-        "You fix a failed macOS shell command. Answer with a corrected command only when the "
-        "error shows the cause. Never add destructive options, never download and run scripts.";
+    // "You fix a failed bash command on Debian ...": the shell and the system named.
+    static std::string instructions(const RunningSystem& running);
 
     struct Answer {
         std::string command;

@@ -36,10 +36,23 @@ std::string InlineCompletionPrompt::stripControls(std::string_view text) {
     return ModelText::removingScalars(text, [](char32_t scalar) { return scalar < 0x20; });
 }
 
+std::string InlineCompletionPrompt::system(const RunningSystem& running) {
+    return "You complete partially typed " + running.shell + " commands on " + running.system +
+           ". Reply with the most likely complete command on one line, starting exactly with the "
+           "input. No explanation, no labels, no markdown.\nInput: git sta\nOutput: git "
+           "status\nInput: docker ps -\nOutput: docker ps -a\nInput: tar -xz\nOutput: tar -xzf "
+           "archive.tar.gz\nInput: systemctl sta\nOutput: systemctl status";
+}
+
+std::string InlineCompletionPrompt::header(const RunningSystem& running) {
+    return "# " + running.shell + " session on " + running.system + " in ~/";
+}
+
 std::string InlineCompletionPrompt::prompt(const CommandModelContext& context,
-                                           const CommandModelContext::Exclusion& excluding) {
+                                           const CommandModelContext::Exclusion& excluding,
+                                           const RunningSystem& running) {
     std::vector<std::string> lines;
-    std::string first = std::string(header) + stripControls(context.directoryName);
+    std::string first = header(running) + stripControls(context.directoryName);
     if (context.gitBranch && !excluding(*context.gitBranch))
         first += std::string(branchOpening) + stripControls(*context.gitBranch) + ")";
     lines.push_back(std::move(first));

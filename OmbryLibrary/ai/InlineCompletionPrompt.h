@@ -15,23 +15,22 @@
 #include <string_view>
 
 #include "OmbryLibrary/ai/CommandModelContext.h"
+#include "OmbryLibrary/ai/RunningSystem.h"
 
 namespace OmbryLibrary {
 
 class SpecIndex;
 
 struct InlineCompletionPrompt {
-    // The instructions of the warm-up request and of requests in the instruction form.
-    static constexpr std::string_view system =
-        "You complete partially typed macOS shell commands. Reply with the most likely complete "
-        "command on one line, starting exactly with the input. No explanation, no labels, no "
-        "markdown.\nInput: git sta\nOutput: git status\nInput: docker ps -\nOutput: docker ps "
-        "-a\nInput: tar -xz\nOutput: tar -xzf archive.tar.gz\nInput: brew up\nOutput: brew upgrade";
+    // The instructions of the warm-up request and of requests in the instruction form: they name
+    // the shell and the system ("You complete partially typed bash commands on Debian ...").
+    static std::string system(const RunningSystem& running);
     // An inline completion that takes longer is dropped.
     static constexpr std::chrono::duration<double> latencyBudget{0.35};
     // The answer length used with the instruction form.
     static constexpr int maxTokens = 24;
-    static constexpr std::string_view header = "# zsh session on macOS in ~/";
+    // The transcript's first line: "# bash session on Debian ... in ~/" and the directory.
+    static std::string header(const RunningSystem& running);
     static constexpr std::string_view branchOpening = " (git branch ";
     static constexpr std::string_view commandPrefix = "$ ";
     static constexpr std::size_t recentShown = 8;
@@ -40,7 +39,8 @@ struct InlineCompletionPrompt {
 
     // The transcript the model continues from the end of the current line.
     static std::string prompt(const CommandModelContext& context,
-                              const CommandModelContext::Exclusion& excluding);
+                              const CommandModelContext::Exclusion& excluding,
+                              const RunningSystem& running);
     // The context lines, then "Input: " with the current line and "Output:".
     static std::string instructionPrompt(const CommandModelContext& context,
                                          const CommandModelContext::Exclusion& excluding);

@@ -57,7 +57,7 @@ void from_json(const nlohmann::json& json, LocalAITask& task) {
 }
 
 std::string_view AIContextPreview::backendLabel() const {
-    return backend == CommandModelBackend::mlx ? "On-device \u00B7 MLX" : "On-device \u00B7 Apple";
+    return backend == CommandModelBackend::mlx ? "On-device \u00B7 llama.cpp" : "On-device \u00B7 system model";
 }
 
 }  // namespace OmbryLibrary

@@ -23,7 +23,7 @@ OmbryAsync::Awaitable<void> warmUp(std::shared_ptr<VarekAICore::AITextModel> mod
         co_await std::move(prewarming);
         auto request = VarekAICore::AIGenerationRequest::prompt(
             constantFeature(LocalModelController::warmupFeature),
-            std::string(InlineCompletionPrompt::system), LocalModelController::warmupPrompt,
+            InlineCompletionPrompt::system(RunningSystem::current()), LocalModelController::warmupPrompt,
             icu::Locale::getDefault(),
             std::set<VarekAICore::AIDataClass>{VarekAICore::AIDataClass::noUserData},
             LocalModelController::warmupMaximumTokens);
@@ -206,9 +206,10 @@ OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::inlineCo
     auto model = currentModel();
     auto* continuing = dynamic_cast<RawTextContinuing*>(model.get());
     if (!continuing) co_return std::nullopt;
-    const std::string prompt = InlineCompletionPrompt::prompt(context, [](std::string_view text) {
-        return TermPrivacy::Redactor::containsSecrets(text);
-    });
+    const std::string prompt = InlineCompletionPrompt::prompt(
+        context,
+        [](std::string_view text) { return TermPrivacy::Redactor::containsSecrets(text); },
+        RunningSystem::current());
     const double start = clock_();
     std::string continuation;
     try {

@@ -54,17 +54,17 @@ std::string environmentName(Policy::Environment environment) {
 // The decision in words, without the access group.
 std::string describe(const Policy::Resolution& resolution) {
     if (const auto* keychain = std::get_if<Policy::Keychain>(&resolution))
-        return "Keychain storage in the " + environmentName(keychain->environment) + " environment.";
+        return "Keyring storage in the " + environmentName(keychain->environment) + " environment.";
     const auto& reason = std::get<Policy::MemoryOnlyReason>(resolution);
     switch (reason.reasonCase) {
         case Policy::MemoryOnlyCase::missingEntitlement:
-            return "Memory-only storage: the build is not granted its keychain group.";
+            return "Memory-only storage: the build is not granted its keyring group.";
         case Policy::MemoryOnlyCase::foreignGroupGranted:
-            return "Memory-only storage: the build is granted a keychain group that is not its own.";
+            return "Memory-only storage: the build is granted a keyring group that is not its own.";
         case Policy::MemoryOnlyCase::unconfigured:
-            return "Memory-only storage: the build declares no keychain configuration.";
+            return "Memory-only storage: the build declares no keyring configuration.";
         case Policy::MemoryOnlyCase::mismatchedConfiguration:
-            return "Memory-only storage: the build's keychain configuration is inconsistent.";
+            return "Memory-only storage: the build's keyring configuration is inconsistent.";
     }
     return "Memory-only storage.";
 }
@@ -72,7 +72,7 @@ std::string describe(const Policy::Resolution& resolution) {
 Check keychainCheck(const std::optional<Policy::Resolution>& keychain) {
     if (!keychain)
         return {"keychain", notRun,
-                "Not run from inside Ombry.app. Key access requires the signed app. Open Library > History & "
+                "Not run from inside Ombry. Key access requires the installed app. Open Library > History & "
                 "Privacy for its live status."};
     if (std::holds_alternative<Policy::MemoryOnlyReason>(*keychain)) return {"keychain", warn, describe(*keychain)};
     return {"keychain", pass,
@@ -97,12 +97,12 @@ Check daemonCheck(const std::optional<Policy::Resolution>& keychain,
                          isDaemonProgram(folder.parent_path() / "libexec" / "ombry" / DoctorReport::daemonProgram);
     if (!present) return warning("The embedded persistent terminal helper is missing or is not a regular executable.");
     const char* noGroup =
-        "The protocol-1 helper is present. Persistent terminals require the app’s signed Keychain group.";
+        "The protocol-1 helper is present. Persistent terminals require the app’s keyring group.";
     const auto* granted = keychain ? std::get_if<Policy::Keychain>(&*keychain) : nullptr;
     if (!granted || granted->group != Policy::expectedAccessGroup(granted->environment)) return warning(noGroup);
     return {"session_daemon", pass,
             "This static check confirms the helper executable slot, protocol-1 bundle metadata and the app "
-            "signature’s Keychain group."};
+            "signature’s keyring group."};
 }
 
 }  // namespace

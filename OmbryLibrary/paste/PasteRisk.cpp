@@ -128,7 +128,7 @@ std::string_view PasteRisk::explanation(Kind risk) {
         case Kind::obfuscatedScript:
             return "Decodes hidden text and runs it as a command.";
         case Kind::quarantineRemoval:
-            return "Removes the macOS protection that checks downloaded apps.";
+            return "Removes the quarantine mark that makes the system check downloaded apps.";
         case Kind::appleScript:
             return "Runs AppleScript, which can run commands or ask for your password.";
         case Kind::privileges:

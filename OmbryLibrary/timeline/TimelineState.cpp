@@ -228,7 +228,9 @@ void TimelineState::saveToLibrary(CommandStore& store) {
     saved.createdAt = systemTime(dependencies_.now());
     try {
         store.save(saved);
-        setStatus("Saved \u201c" + title + "\u201d to the Library (\u2318P).");
+        const auto& keys = dependencies_.libraryShortcut;
+        setStatus("Saved \u201c" + title + "\u201d to the Library" +
+                  (keys.empty() ? std::string() : " (" + keys + ")") + ".");
     } catch (const CommandStore::StoreError& failure) {
         setStatus(std::string(failure.what()));
     } catch (...) {

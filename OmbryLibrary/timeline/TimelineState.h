@@ -76,6 +76,8 @@ class TimelineState final : public std::enable_shared_from_this<TimelineState> {
         std::function<double()> now;  // seconds since 2001
         // Formats a date (seconds since 2001) as an abbreviated date and a short time.
         std::function<std::string(double)> formatDate = TimelineDates::abbreviatedDateTime;
+        // The label of the shortcut that opens the Library ("Ctrl+Shift+P"); empty: none.
+        std::string libraryShortcut;
     };
 
     static std::shared_ptr<TimelineState> make(Dependencies dependencies);

@@ -34,10 +34,10 @@ constexpr FixedSentence fixedSentences[] = {
      {"Processed on this device. Nothing is sent.",
       "Trait\u00e9 sur cet appareil. Rien n'est envoy\u00e9."}},
     {"pcc",
-     {"Processed by Apple Private Cloud Compute: the request leaves this device and, per Apple, "
+     {"Processed by Private Cloud Compute: the request leaves this device and, per its operator, "
       "is not retained.",
-      "Trait\u00e9 par Private Cloud Compute d'Apple : la demande quitte l'appareil, sans "
-      "conservation selon Apple."}},
+      "Trait\u00e9 par Private Cloud Compute : la demande quitte l'appareil, sans conservation "
+      "selon son op\u00e9rateur."}},
 };
 constexpr Sentences inaccurateSentence = {
     "AI can make mistakes. Check important information.",

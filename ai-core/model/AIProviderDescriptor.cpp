@@ -86,7 +86,7 @@ AIProviderDescriptor AIProviderDescriptor::validated(AIProviderID id, std::strin
 AIProviderDescriptor AIProviderDescriptor::appleOnDevice(
     std::set<AIDataClass> permittedDataClasses) {
     return AIProviderDescriptor{AIProviderID::appleOnDevice,
-                                "Apple Intelligence",
+                                "On-device model",
                                 AITier::onDevice,
                                 std::move(permittedDataClasses),
                                 AIConsentRequirement::notRequired(),
@@ -99,7 +99,7 @@ AIProviderDescriptor AIProviderDescriptor::applePrivateCloudCompute(
                        ? AIConsentRequirement::required(std::max<std::int64_t>(*policyVersion, 1))
                        : AIConsentRequirement::notRequired();
     return AIProviderDescriptor{AIProviderID::applePrivateCloudCompute,
-                                "Apple Private Cloud Compute",
+                                "Private Cloud Compute",
                                 AITier::privateCloudCompute,
                                 std::move(permittedDataClasses),
                                 consent,

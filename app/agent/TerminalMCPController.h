@@ -37,7 +37,7 @@ class TerminalMCPController final {
         static constexpr const char* message = "Share Last Output with Agent?";
         static constexpr const char* informative =
             "A program started in this pane can read this exact filtered text once within 60 "
-            "seconds. The program may send it outside your Mac.";
+            "seconds. The program may send it outside this computer.";
         static constexpr const char* outputLabel = "Exact filtered output";
         static constexpr const char* cancel = "Cancel";
         static constexpr const char* allow = "Allow One Read";

@@ -39,7 +39,7 @@ QString LocalModelPanel::description() {
         QLocale().formattedDataSize(spec.totalBytes(), 1, QLocale::DataSizeSIFormat);
     return text(
                "Suggests the rest of a command when your history has none, and helps fix failed "
-               "commands when Apple Intelligence is unavailable. Runs entirely on this computer "
+               "commands when the system model is unavailable. Runs entirely on this computer "
                "(Qwen3 0.6B, llama.cpp). Turning it on downloads about ") +
            size + text(" from huggingface.co, checked against published checksums.");
 }

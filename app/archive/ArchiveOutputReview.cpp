@@ -50,7 +50,7 @@ SheetTexts sheetTexts(bool includingTab, bool closing) {
     if (!includingTab)
         return {QStringLiteral("Command Output"), QStringLiteral("Save Command Output"),
                 QStringLiteral("Review the exact text below. Ombry saves it as an encrypted, "
-                               "read-only archive on this Mac."),
+                               "read-only archive on this computer."),
                 localized(Texts::saveArchive)};
     if (!closing)
         return {localized("Tab with Reviewed Output"),

@@ -86,7 +86,7 @@ class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
   public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override {
-        return "Session archives require an available Keychain for this Ombry build.";
+        return "Session archives require an available keyring (Secret Service) for this Ombry build.";
     }
 };
 

@@ -118,7 +118,7 @@ void confirmDelete(const Record& record, const Store& store, QPointer<TerminalWi
     const QString message = QStringLiteral("Delete \u201C") + QString::fromStdString(record.title) +
                             QStringLiteral("\u201D?");
     const QString informative = QStringLiteral("The archive from ") + dateText(record.capturedAt) +
-                                QStringLiteral(" will be permanently deleted from this Mac.");
+                                QStringLiteral(" will be permanently deleted from this computer.");
     if (!deleteQuestion()(window->content(), message, informative)) return;
     deleteArchive(record, store, window);
 }

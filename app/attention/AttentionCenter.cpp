@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QStandardPaths>
 #include <chrono>
 #include <cmath>
 
@@ -46,11 +45,6 @@ QString AttentionCenter::desktopEntryName() {
     return QString::fromStdString(bundleIdentifier()) + QStringLiteral(".desktop");
 }
 
-bool AttentionCenter::isPackaged() {
-    return !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopEntryName())
-                .isEmpty();
-}
-
 void AttentionCenter::commandDidFinish(const TermSession::CommandLog::Entry& entry,
                                        PaneView& pane) {
     AgentHub::shared().board().removeStatus(PaneAttention::paneID(pane));
@@ -68,7 +62,7 @@ void AttentionCenter::notify(const Event& event, PaneView& pane) {
     if (stamp.isPrivate || PaneAttention::isAttended(&pane)) return;
     auto permit = admission_.admit(uptime());
     if (!permit) return;
-    if (!isPackaged()) {
+    if (!delivery_.connected()) {
         QApplication::alert(pane.window());
         return;  // the permit goes with this call
     }

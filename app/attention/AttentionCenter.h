@@ -56,9 +56,8 @@ class AttentionCenter final {
     // stays, so a reconnection may follow.
     void forgetPane(PaneView& pane, bool keepReconnect);
 
-    // The application runs from an installed package: its desktop entry is found in the XDG
-    // data folders. Otherwise only the window's urgency hint is raised.
-    static bool isPackaged();
+    // A desktop notification needs no installed desktop entry here, only the session bus: without
+    // one, only the window's urgency hint is raised (the delivery says why, for Settings).
     // The desktop entry's file name: the application id and ".desktop".
     static QString desktopEntryName();
     NotificationDelivery& delivery() { return delivery_; }

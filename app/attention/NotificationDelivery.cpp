@@ -1,6 +1,8 @@
 // The notification server's authorisation question and the posting of one notification.
 #include "app/attention/NotificationDelivery.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -47,6 +49,30 @@ void NotificationDelivery::requestAuthorization(std::function<void(bool)> answer
         auto waiting = std::exchange(waiting_, {});
         for (auto& each : waiting) each(granted);
     });
+}
+
+std::optional<QString> NotificationDelivery::unavailableReason() const {
+    if (!connection_.isConnected()) {
+        const QDBusError error = connection_.lastError();
+        return QStringLiteral("Desktop notifications are off: Ombry has no D-Bus session bus") +
+               (error.isValid() ? QStringLiteral(" (") + error.message() + QStringLiteral(")")
+                                : QString()) +
+               QStringLiteral(".");
+    }
+    const QString name = QString::fromLatin1(service);
+    const auto* bus = connection_.interface();
+    if (bus && bus->isServiceRegistered(name).value()) return std::nullopt;
+    const QDBusMessage activatable = connection_.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                       QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"),
+                                       QStringLiteral("ListActivatableNames")),
+        QDBus::Block, callTimeoutMilliseconds);
+    if (!activatable.arguments().isEmpty() &&
+        activatable.arguments().constFirst().toStringList().contains(name))
+        return std::nullopt;
+    return QStringLiteral("Desktop notifications are off: no notification server "
+                          "(org.freedesktop.Notifications) runs on the session bus.");
 }
 
 void NotificationDelivery::post(const QString& title, const QString& body,

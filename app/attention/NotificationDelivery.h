@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Ombry {
@@ -29,6 +30,11 @@ class NotificationDelivery final : public QObject {
     // Answers whether a notification server answers now.
     void requestAuthorization(std::function<void(bool granted)> answer);
     bool authorizationRunning() const { return !waiting_.empty(); }
+    // Whether the delivery has a bus to post on at all.
+    bool connected() const { return connection_.isConnected(); }
+    // Why notifications cannot reach the desktop now, as Settings says it: no session bus, or no
+    // notification server running or activatable on it; none when one is there.
+    std::optional<QString> unavailableReason() const;
     // Posts the notification; done(true) once the server accepted it.
     void post(const QString& title, const QString& body, std::function<void(bool accepted)> done);
 

@@ -40,7 +40,7 @@ bool keepEvery(std::string_view) {
 VarekAICore::AIGenerationRequest requestFor(const std::string& line) {
     return OmbryLibrary::userTextRequest(
         OmbryLibrary::constantFeature(InlineModelBenchmark::featureName),
-        std::string(OmbryLibrary::InlineCompletionPrompt::system),
+        OmbryLibrary::InlineCompletionPrompt::system(OmbryLibrary::RunningSystem::current()),
         OmbryLibrary::InlineCompletionPrompt::instructionPrompt(fixedContext(line), &keepEvery),
         OmbryLibrary::InlineCompletionPrompt::maxTokens, 0.0);
 }
@@ -210,8 +210,8 @@ OmbryAsync::Awaitable<void> InlineModelBenchmark::measure(Options options, Sourc
         std::string answer;
         try {
             if (continuing) {
-                const std::string prompt =
-                    OmbryLibrary::InlineCompletionPrompt::prompt(fixedContext(line), &keepEvery);
+                const std::string prompt = OmbryLibrary::InlineCompletionPrompt::prompt(
+                    fixedContext(line), &keepEvery, OmbryLibrary::RunningSystem::current());
                 answer = line + co_await continuing->continueRaw(prompt, rawTokens);
             } else {
                 answer = (co_await model->generate(requestFor(line))).text;

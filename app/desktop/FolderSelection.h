@@ -12,7 +12,7 @@ namespace Ombry::FolderSelection {
 
 inline constexpr std::size_t maximumURLBytes = 16384;
 // The refusals, as the requester shows them.
-inline constexpr const char* selectOneFolderMessage = "Select one local folder in Finder.";
+inline constexpr const char* selectOneFolderMessage = "Select one local folder in the file manager.";
 inline constexpr const char* couldNotOpenMessage = "Ombry could not open a tab for this folder.";
 
 std::optional<std::string> folderPath(const QStringList& uris);

@@ -45,9 +45,9 @@ bool EditorRecoveryDialogs::confirmRecovery() {
     const auto box = messageBox(
         nullptr, QMessageBox::Question,
         QStringLiteral("Keep encrypted recovery copies for this document?"),
-        QStringLiteral("Unsaved text and its file path will be retained encrypted on this Mac "
+        QStringLiteral("Unsaved text and its file path will be retained encrypted on this computer "
                        "after a crash. Copies are removed when you save or discard. The "
-                       "device-bound key does not provide recovery on another Mac. This is an "
+                       "device-bound key does not provide recovery on another computer. This is an "
                        "explicit choice even in a private session."));
     QPushButton* enable =
         box->addButton(QStringLiteral("Enable Recovery"), QMessageBox::AcceptRole);

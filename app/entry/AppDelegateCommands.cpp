@@ -80,7 +80,7 @@ bool askShowNotificationContent() {
     QMessageBox alert;
     alert.setText(QStringLiteral("Show terminal content in notifications?"));
     alert.setInformativeText(QStringLiteral(
-        "Command text, host names and messages from programs may appear in Notification Center "
+        "Command text, host names and messages from programs may appear in desktop notifications "
         "or on a locked screen. Known secrets are filtered, but Ombry cannot recognize every "
         "sensitive value. Private sessions still suppress notifications."));
     alert.addButton(QStringLiteral("Keep Generic Notifications"), QMessageBox::RejectRole);

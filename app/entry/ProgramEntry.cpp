@@ -13,6 +13,7 @@
 #include "app/desktop/HandoffForwarding.h"
 #include "app/entry/AbandonedBridgeSweep.h"
 #include "app/entry/AppDelegate.h"
+#include "app/entry/SessionBusAddress.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/profile/AppValidationProfile.h"
@@ -40,6 +41,9 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     if (auto status = decideEntry(arguments, modes)) return *status;
     // A peer that closed its socket gives EPIPE, never the end of the application.
     ::signal(SIGPIPE, SIG_IGN);
+
+    // Before Qt, the keyring library or a child can look for a bus and start one of its own.
+    SessionBusAddress::settle();
 
     // The font configuration loads while the display and OpenGL start up: the first pane's glyph
     // atlas needs it before the first frame.

@@ -5,11 +5,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <array>
 #include <map>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "app/layout/SavedLayouts.h"
+#include "app/menu/MainMenu.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
@@ -25,6 +27,14 @@ constexpr int templateButtonHeight = 64;
 std::map<const TerminalWindow*, QPointer<LayoutPopover>>& popovers() {
     static std::map<const TerminalWindow*, QPointer<LayoutPopover>> open;
     return open;
+}
+
+// The menu shortcut of the layout template with this number (1: two columns).
+QString templateShortcut(int number) {
+    static constexpr std::array<const char*, 4> actions{"applyTwoColumns:", "applyThreeColumns:",
+                                                        "applyGrid:", "applyMainSidebar:"};
+    if (number < 1 || number > int(actions.size())) return {};
+    return MainMenu::shortcutLabelOf(actions[std::size_t(number - 1)]);
 }
 
 QString fromView(std::string_view text) {
@@ -110,14 +120,12 @@ void LayoutPopover::build() {
     for (auto layoutTemplate : OmbryLibrary::allLayoutTemplates) {
         const QString name = fromView(OmbryLibrary::layoutTemplateTitle(layoutTemplate));
         const int number = OmbryLibrary::layoutTemplateNumber(layoutTemplate);
-        auto* button =
-            new QPushButton(name + QStringLiteral("\n\u2303\u2318") + QString::number(number));
+        auto* button = new QPushButton(name + QStringLiteral("\n") + templateShortcut(number));
         QFont small = button->font();
         small.setPointSize(11);
         button->setFont(small);
         button->setFixedSize(templateButtonWidth, templateButtonHeight);
-        button->setAccessibleName(name + QStringLiteral(", control command ") +
-                                  QString::number(number));
+        button->setAccessibleName(name + QStringLiteral(", ") + templateShortcut(number));
         button->setProperty("tag", number - 1);
         connect(button, &QPushButton::clicked, this, [this, number] { applyTemplate(number - 1); });
         templates->addWidget(button);
@@ -138,18 +146,21 @@ void LayoutPopover::build() {
         const auto& spec = entries[i].spec;
         QString title = QString::fromStdString(spec.name);
         if (spec.shortcut)
-            title += QStringLiteral("   ") + QString::fromUtf8(SavedLayouts::shortcutPrefix) +
-                     QString::number(*spec.shortcut);
+            title += QStringLiteral("   ") +
+                     MainMenu::shortcutLabelOf("openSavedLayout:", *spec.shortcut);
         auto* button = toolButton(title, int(i));
         connect(button, &QPushButton::clicked, this, [this, i] { openSaved(int(i)); });
         stack->addWidget(button);
         savedButtons_.push_back(button);
     }
-    saveButton_ = toolButton(QStringLiteral("Save Current Layout\u2026   \u21E7\u2325\u2318L"), 0);
+    saveButton_ = toolButton(QStringLiteral("Save Current Layout\u2026   ") +
+                                 MainMenu::shortcutLabelOf("saveCurrentLayout:"),
+                             0);
     connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
     stack->addWidget(saveButton_);
     stack->addWidget(separator());
-    auto* arrangeButton = toolButton(QStringLiteral("Arrange\u2026   \u2325\u2318A"), 0);
+    auto* arrangeButton = toolButton(
+        QStringLiteral("Arrange\u2026   ") + MainMenu::shortcutLabelOf("arrangePanes:"), 0);
     // Arrange mode is offered only where the window answers it.
     arrangeButton->setEnabled(window_ && window_->respondsTo("arrangePanes:"));
     connect(arrangeButton, &QPushButton::clicked, this, [this] { arrange(); });

@@ -16,6 +16,7 @@
 
 #include "OmbryLibrary/library/FuzzyMatcher.h"
 #include "app/layout/SavedLayouts.h"
+#include "app/menu/MainMenu.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
@@ -57,9 +58,8 @@ QWidget* rowView(const LayoutSpec& spec) {
     detail->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(name);
     texts->addWidget(detail);
-    auto* shortcut = new QLabel(spec.shortcut ? QString::fromUtf8(SavedLayouts::shortcutPrefix) +
-                                                    QString::number(*spec.shortcut)
-                                              : QString());
+    auto* shortcut = new QLabel(
+        spec.shortcut ? MainMenu::shortcutLabelOf("openSavedLayout:", *spec.shortcut) : QString());
     shortcut->setForegroundRole(QPalette::PlaceholderText);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(6, 0, 6, 0);
@@ -162,7 +162,7 @@ QString LayoutsPanel::statusText(const LayoutLibrary::LoadResult& result) {
         return QStringLiteral("Unreadable: ") + lines.join(QStringLiteral("; "));
     }
     if (!result.entries.empty()) return countPhrase(result.entries.size());
-    return QString::fromUtf8(emptyStatus);
+    return QString::fromUtf8(emptyStatus).arg(MainMenu::shortcutLabelOf("saveCurrentLayout:"));
 }
 
 QString LayoutsPanel::detailText(const LayoutSpec& spec) {
@@ -174,8 +174,8 @@ QString LayoutsPanel::accessibleLabel(const LayoutSpec& spec) {
     QString label = QString::fromStdString(spec.name) + QStringLiteral(", ") +
                     plural(spec.root.leaves().size(), "pane");
     if (spec.shortcut)
-        label +=
-            QStringLiteral(", shortcut control option command ") + QString::number(*spec.shortcut);
+        label += QStringLiteral(", shortcut ") +
+                 MainMenu::shortcutLabelOf("openSavedLayout:", *spec.shortcut);
     return label;
 }
 

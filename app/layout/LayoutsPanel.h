@@ -22,8 +22,8 @@ class TerminalWindow;
 
 class LayoutsPanel final : public QWidget {
   public:
-    static constexpr const char* emptyStatus =
-        "No saved layouts yet: \u21E7\u2325\u2318L saves the current tab.";
+    // %1: the Save Current Layout shortcut's label.
+    static constexpr const char* emptyStatus = "No saved layouts yet: %1 saves the current tab.";
     // How far below the top of the origin window the panel opens.
     static constexpr int offsetBelowOrigin = 60;
 

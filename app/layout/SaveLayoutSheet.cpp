@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/layout/SavedLayouts.h"
+#include "app/menu/MainMenu.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 
@@ -56,8 +57,7 @@ void SaveLayoutSheet::build() {
     shortcutPopup_ = new QComboBox;
     shortcutPopup_->addItem(QStringLiteral("No shortcut"));
     for (int digit = 1; digit <= 9; ++digit)
-        shortcutPopup_->addItem(QString::fromUtf8(SavedLayouts::shortcutPrefix) +
-                                QString::number(digit));
+        shortcutPopup_->addItem(MainMenu::shortcutLabelOf("openSavedLayout:", digit));
     shortcutPopup_->setAccessibleName(QStringLiteral("Keyboard shortcut"));
     openPopup_ = new QComboBox;
     for (auto target : LayoutSpec::allOpenTargets)

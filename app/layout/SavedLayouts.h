@@ -52,8 +52,6 @@ class StagingFailure final : public OmbryCommon::CaseFailure<StagingFailureCase>
 };
 
 inline constexpr const char* productionProfile = "production";
-// Control-Option-Command, written before a saved layout's shortcut digit.
-inline constexpr const char* shortcutPrefix = "\u2303\u2325\u2318";
 inline constexpr const char* notInsertedToast = "Start command not inserted: no shell prompt";
 inline constexpr const char* refusedToast = "Start command refused (unsafe text)";
 inline constexpr const char* notRunToast = "Start command inserted, not run: review it first";

@@ -38,9 +38,9 @@ QWidget* hint(const QString& key, const QString& label, QWidget* parent) {
     return item;
 }
 
-// A Command shortcut as a short key cap: Control and Shift as their symbols ("⌃⇧N").
+// A Command shortcut as a key cap ("Ctrl+Shift+N").
 QString command(const char* key) {
-    return QStringLiteral("⌃⇧") + shortcutKeyGlyph(key);
+    return shortcutLabel(key, MenuModifier::command);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void LibraryKeyHints::showTab(OmbryLibrary::LibraryTab tab) {
         if (auto* widget = item->widget()) widget->deleteLater();
         delete item;
     }
-    row->addWidget(hint(QStringLiteral("↩"),
+    row->addWidget(hint(shortcutKeyGlyph(MenuKey::returnKey),
                         tab == LibraryTab::shortcuts ? QStringLiteral("—") : tr("Insert at prompt"),
                         this));
     row->addWidget(hint(QStringLiteral("↑↓"), tr("Select"), this));

@@ -302,6 +302,16 @@ void RemoteMenu::install(Menu& bar, const std::shared_ptr<Menu>& windowMenu) {
             });
 }
 
+QString MainMenu::shortcutLabelOf(const std::string& action, int tag) {
+    const auto bar = make(false);
+    for (const auto& item : allItems(*bar))
+        if (item->action == action && (tag == 0 || item->tag == tag))
+            return item->keyEquivalent.key.empty()
+                       ? QString()
+                       : shortcutLabel(item->keyEquivalent.key, item->keyEquivalent.modifiers);
+    return {};
+}
+
 void TimelineMenu::install(Menu& library) {
     for (const auto& item : library.items)
         if (item->action == "showTimeline:") return;

@@ -19,6 +19,10 @@ struct MainMenu {
 
     // The bar. isolatedQA leaves out the quick terminal's shortcut item.
     static std::shared_ptr<Menu> make(bool isolatedQA);
+    // The label of the shortcut of the first item with this action (and this tag, when not 0),
+    // "Ctrl+Alt+Super+3"; empty when the item has none. Windows and panels name a menu's keys
+    // through it, so their texts always say what the bar does.
+    static QString shortcutLabelOf(const std::string& action, int tag = 0);
     // The first submenu with the windows identifier; null when none.
     static std::shared_ptr<Menu> windowsMenu(const Menu& bar);
 };

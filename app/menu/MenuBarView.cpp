@@ -15,6 +15,21 @@ namespace {
 QString shownTitle(const QString& title) {
     return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+
+// A row's text: its title, then after a tab its shortcut as every label writes it
+// ("Ctrl+Shift+Super+D"); the menu shows that column instead of Qt's own form ("Meta").
+QString rowText(const QString& title, const MenuItem& item) {
+    const QString shown = shownTitle(title);
+    if (item.keyEquivalent.key.empty()) return shown;
+    return shown + QLatin1Char('\t') +
+           shortcutLabel(item.keyEquivalent.key, item.keyEquivalent.modifiers);
+}
+
+// The title part of a row's text.
+QString titleOf(const QAction& action) {
+    return action.text().section(QLatin1Char('\t'), 0, 0).replace(QStringLiteral("&&"),
+                                                                      QStringLiteral("&"));
+}
 }  // namespace
 
 MenuBarView::MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window)
@@ -41,7 +56,7 @@ void MenuBarView::fill(QMenu* menu, const Menu& model) {
             fill(child, *item->submenu);
             continue;
         }
-        auto* action = new QAction(shownTitle(item->title), this);
+        auto* action = new QAction(rowText(item->title, *item), this);
         action->setShortcuts(linuxKeySequences(item->keyEquivalent));
         action->setEnabled(dispatcher.hasHandler(*item));
         std::weak_ptr<MenuItem> weak = item;
@@ -70,7 +85,10 @@ QAction* MenuBarView::actionFor(const MenuItem& item) const {
 
 void MenuBarView::refreshShortcuts() {
     for (const auto& entry : entries_)
-        if (entry.action) entry.action->setShortcuts(linuxKeySequences(entry.item->keyEquivalent));
+        if (entry.action) {
+            entry.action->setShortcuts(linuxKeySequences(entry.item->keyEquivalent));
+            entry.action->setText(rowText(titleOf(*entry.action), *entry.item));
+        }
 }
 
 void MenuBarView::validate(QMenu* menu) {
@@ -81,7 +99,7 @@ void MenuBarView::validate(QMenu* menu) {
         entry.action->setEnabled(state.enabled);
         entry.action->setCheckable(state.checked.has_value());
         if (state.checked) entry.action->setChecked(*state.checked);
-        if (state.title) entry.action->setText(shownTitle(*state.title));
+        if (state.title) entry.action->setText(rowText(*state.title, *entry.item));
     }
 }
 

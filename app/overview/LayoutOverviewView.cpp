@@ -18,6 +18,7 @@
 #include "app/arrange/DisplayAccessibility.h"
 #include "app/arrange/LayoutGlass.h"
 #include "app/layout/SavedLayouts.h"
+#include "app/menu/MainMenu.h"
 #include "app/overview/OverviewGrid.h"
 #include "app/overview/OverviewPaneInfo.h"
 #include "app/overview/OverviewTabCard.h"
@@ -352,8 +353,8 @@ QFrame* LayoutOverviewView::makeSavedList() {
         const auto& spec = entries[i].spec;
         QString title = QString::fromStdString(spec.name);
         if (spec.shortcut)
-            title += QStringLiteral("  ") + QString::fromUtf8(SavedLayouts::shortcutPrefix) +
-                     QString::number(*spec.shortcut);
+            title += QStringLiteral("  ") +
+                     MainMenu::shortcutLabelOf("openSavedLayout:", *spec.shortcut);
         auto* button = new QPushButton(title);
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("text-align: left; color: white; padding: 2px 6px;"));

@@ -78,8 +78,8 @@ FindBar::FindBar() {
     countLabel_->setStyleSheet(QStringLiteral("color: #a0a0a0;"));
     countLabel_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
 
-    newer_ = makeButton(this, QStyle::SP_ArrowUp, "Newer match (⇧↩)");
-    older_ = makeButton(this, QStyle::SP_ArrowDown, "Older match (↩)");
+    newer_ = makeButton(this, QStyle::SP_ArrowUp, "Newer match (Shift+Return)");
+    older_ = makeButton(this, QStyle::SP_ArrowDown, "Older match (Return)");
     close_ = makeButton(this, QStyle::SP_TitleBarCloseButton, "Close (esc)");
     connect(newer_, &QToolButton::clicked, this, [this] { move(false); });
     connect(older_, &QToolButton::clicked, this, [this] { move(true); });

@@ -14,6 +14,7 @@
 #include "OmbryLibrary/ai/FixLastCommand.h"
 #include "OmbryLibrary/ai/ModelInput.h"
 #include "OmbryLibrary/ai/ModelText.h"
+#include "OmbryLibrary/ai/RunningSystem.h"
 #include "OmbryLibrary/ai/SearchPathNames.h"
 #include "TermSession/session/LastCommandOutput.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
@@ -112,6 +113,11 @@ std::string FixLastCommandController::failedCommandOutput(PaneView& pane,
     return std::string(OmbryLibrary::ModelText::lastCharacters(*output, maximumOutputCharacters));
 }
 
+std::string FixLastCommandController::localInstructions() {
+    return "Fix the failed " + OmbryLibrary::RunningSystem::current().command() +
+           ". Reply with the corrected command on one line only.";
+}
+
 std::string FixLastCommandController::localCandidate(const std::string& text) {
     std::size_t start = 0;
     while (start < text.size()) {
@@ -195,7 +201,7 @@ void FixLastCommandController::fixLastCommand(PaneView& pane) {
     }
     pane.showToast(tr(askingLocal));
     answerOnMainThread<std::optional<std::string>>(
-        models.text(Backend::mlx, localFeature, localInstructions, prompt, localMaximumTokens),
+        models.text(Backend::mlx, localFeature, localInstructions(), prompt, localMaximumTokens),
         &pane, [view, paneID, entry](std::optional<std::string> text) {
             PaneView* target = paneForAnswer(view, paneID, entry);
             if (!target) return;

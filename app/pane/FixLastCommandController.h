@@ -31,8 +31,8 @@ struct FixLastCommandController {
         "\n\nIt will be inserted at the prompt for you to check and run.";
     static constexpr const char* insertTitle = "Insert at Prompt";
     static constexpr const char* localFeature = "ombry.fix-last-command";
-    static constexpr const char* localInstructions =
-        "Fix the failed macOS shell command. Reply with the corrected command on one line only.";
+    // "Fix the failed bash command on Debian ...": the local model's instructions.
+    static std::string localInstructions();
     static constexpr std::int64_t localMaximumTokens = 48;
     // The output the rules and models see: the last this many characters.
     static constexpr std::size_t maximumOutputCharacters = 4000;

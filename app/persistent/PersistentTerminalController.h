@@ -7,11 +7,13 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,7 +89,8 @@ class PersistentTerminalController final : public ActionResponder {
     PersistentTerminalController(std::shared_ptr<PersistentTerminal::TicketStore> tickets,
                                  std::shared_ptr<PersistentTerminal::DaemonSide> daemon,
                                  std::shared_ptr<PersistentTerminal::Interface> interface);
-    // The store is looked for when first needed (asking the keyring can take a moment).
+    // The store is looked for when first needed (asking the keyring can take a moment); while
+    // the keyring cannot keep tickets it is asked again, at most every ticketsRetryInterval.
     using TicketsProvider = std::function<std::shared_ptr<PersistentTerminal::TicketStore>()>;
     PersistentTerminalController(TicketsProvider tickets,
                                  std::shared_ptr<PersistentTerminal::DaemonSide> daemon,
@@ -107,8 +110,16 @@ class PersistentTerminalController final : public ActionResponder {
     void openNew();
     void reconnect();
 
+    static constexpr std::chrono::seconds ticketsRetryInterval{5};
+    // What the menu rows add to their titles while they are unavailable.
+    static constexpr const char* noKeyringReason =
+        "needs an unlocked Secret Service keyring: gnome-keyring or KeePassXC";
+    static constexpr const char* noDaemonReason = "ombry-sessiond is not installed beside Ombry";
+
     bool busy() const { return busy_; }
     bool enabled() const;
+    // Why the commands are unavailable (none while they are available or only busy).
+    std::optional<std::string> unavailableReason() const;
     bool hasWindow(const PersistentTerminal::Identity& identity) const;
     std::size_t windowCount() const { return windows_.size(); }
 
@@ -135,6 +146,7 @@ class PersistentTerminalController final : public ActionResponder {
     const std::shared_ptr<PersistentTerminal::TicketStore>& tickets() const;
 
     mutable TicketsProvider ticketsProvider_;
+    mutable std::chrono::steady_clock::time_point nextTicketsAttempt_{};
     mutable std::shared_ptr<PersistentTerminal::TicketStore> tickets_;
     std::shared_ptr<PersistentTerminal::DaemonSide> daemon_;
     std::shared_ptr<PersistentTerminal::Interface> interface_;

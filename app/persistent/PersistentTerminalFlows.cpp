@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "TermSession/session/TerminalLaunch.h"
+#include "app/menu/MenuModel.h"
 
 namespace Ombry {
 
@@ -60,9 +61,13 @@ PersistentTerminalController::PersistentTerminalController(TicketsProvider ticke
 }
 
 const std::shared_ptr<TicketStore>& PersistentTerminalController::tickets() const {
-    if (ticketsProvider_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (ticketsProvider_ && now >= nextTicketsAttempt_) {
         tickets_ = ticketsProvider_();
-        ticketsProvider_ = nullptr;
+        if (tickets_)
+            ticketsProvider_ = nullptr;
+        else
+            nextTicketsAttempt_ = now + ticketsRetryInterval;
     }
     return tickets_;
 }
@@ -80,9 +85,21 @@ bool PersistentTerminalController::enabled() const {
     return !busy_ && tickets() && daemon_->daemonExecutablePath().has_value();
 }
 
-MenuItemState PersistentTerminalController::validate(std::string_view) {
+std::optional<std::string> PersistentTerminalController::unavailableReason() const {
+    if (!daemon_->daemonExecutablePath()) return noDaemonReason;
+    if (!tickets()) return noKeyringReason;
+    return std::nullopt;
+}
+
+MenuItemState PersistentTerminalController::validate(std::string_view action) {
     MenuItemState state;
     state.enabled = enabled();
+    const char* title =
+        action == "openNew:" ? "New Persistent Terminal" : "Reconnect to a Persistent Terminal\u2026";
+    QString shown = localizedTitle("PersistentTerminal", title);
+    if (const auto reason = unavailableReason())
+        shown += QStringLiteral(" (") + QString::fromStdString(*reason) + QStringLiteral(")");
+    state.title = shown;
     return state;
 }
 

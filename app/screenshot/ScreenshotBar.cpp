@@ -218,7 +218,7 @@ void ScreenshotBar::rebuildRedactMenu() {
                 [this, tag] { redactChanged(tag); });
     };
     add("Secrets & Tokens", redaction_.secrets, secretsTag);
-    add("My User & Mac Names", redaction_.identity, identityTag);
+    add("My User & Computer Names", redaction_.identity, identityTag);
     add("IP & MAC Addresses", redaction_.network, networkTag);
     add("Email Addresses", redaction_.emails, emailsTag);
     menu->addSeparator();

@@ -68,7 +68,7 @@ QString ConfigurationSection::titleOf(Key key) {
         case Key::shellIntegration:
             return QStringLiteral("Shell integration in new local panes");
         case Key::optionAsMeta:
-            return QStringLiteral("Option as Meta");
+            return QStringLiteral("Alt as Meta");
         case Key::historyEnabled:
             return QStringLiteral("Record command history");
         case Key::historyImport:
@@ -94,9 +94,9 @@ QString ConfigurationSection::titleOf(Key key) {
 QString ConfigurationSection::choiceTitle(const QString& word) {
     static const std::pair<const char*, const char*> names[] = {
         {"off", "Off"},
-        {"left", "Left Option"},
-        {"right", "Right Option"},
-        {"both", "Both Option keys"},
+        {"left", "Left Alt"},
+        {"right", "Right Alt"},
+        {"both", "Both Alt keys"},
         {"auto", "Automatic"},
         {"always", "Always"},
         {"never", "Never"},

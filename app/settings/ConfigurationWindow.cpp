@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/attention/AttentionCenter.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/ConfigurationSection.h"
 #include "app/settings/RetentionSetting.h"
@@ -87,6 +88,7 @@ ConfigurationWindow& ConfigurationWindow::shared() {
 }
 
 void ConfigurationWindow::showWindow() {
+    refresh();
     show();
     raise();
     activateWindow();
@@ -95,6 +97,9 @@ void ConfigurationWindow::showWindow() {
 ConfigurationWindow::ConfigurationWindow(AppConfiguration& configuration)
     : QWidget(nullptr, Qt::Window),
       confirmHistoryImport(defaultConfirmHistoryImport),
+      notificationStatus([] {
+          return AttentionCenter::shared().delivery().unavailableReason().value_or(QString());
+      }),
       configuration_(configuration) {
     setWindowTitle(configurationText("Settings"));
     resize(width, height);
@@ -199,6 +204,7 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
                 }
                 refresh();
             });
+            if (key == Key::notificationContent) return notificationRow(key, box, refresh);
             return {key, box, refresh};
         }
         case Value::Kind::number: {
@@ -286,6 +292,27 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
 
 void ConfigurationWindow::write(const Value& value, Key key) {
     configuration_.setValue(value, key, false);
+}
+
+ConfigurationWindow::Row ConfigurationWindow::notificationRow(Key key, QWidget* box,
+                                                           std::function<void()> refreshBox) {
+    auto* row = new QWidget(box->parentWidget());
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    box->setParent(row);
+    layout->addWidget(box);
+    auto* status = new QLabel(row);
+    status->setObjectName(QStringLiteral("notificationStatus"));
+    status->setWordWrap(true);
+    status->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(status);
+    auto refresh = [this, status, refreshBox = std::move(refreshBox)] {
+        refreshBox();
+        const QString reason = notificationStatus ? notificationStatus() : QString();
+        status->setText(reason);
+        status->setVisible(!reason.isEmpty());
+    };
+    return {key, row, refresh};
 }
 
 void ConfigurationWindow::refresh() {

@@ -44,6 +44,8 @@ class ConfigurationWindow final : public QWidget {
     // The application's notification-content toggle (asks before turning it on); nothing
     // happens while unset.
     std::function<void()> toggleNotificationContent;
+    // Why desktop notifications are off, shown under the notification row; empty: they are on.
+    std::function<QString()> notificationStatus;
     // Opens the on-device prediction model's panel; nothing happens while unset.
     std::function<void()> manageLocalModel;
 
@@ -69,6 +71,9 @@ class ConfigurationWindow final : public QWidget {
     };
 
     Row makeRow(OmbryLibrary::ConfigurationKey key, QWidget* parent);
+    // The notification-content box with the reason notifications are off beneath it.
+    Row notificationRow(OmbryLibrary::ConfigurationKey key, QWidget* box,
+                        std::function<void()> refreshBox);
     void write(const OmbryLibrary::ConfigurationValue& value, OmbryLibrary::ConfigurationKey key);
     void refresh();
     void filter();

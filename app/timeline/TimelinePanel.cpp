@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "OmbryLibrary/history/HistoryEntry.h"
+#include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
 #include "app/pane/CommandStoreLoader.h"
@@ -62,6 +63,7 @@ std::shared_ptr<OmbryLibrary::TimelineState> applicationState() {
     };
     dependencies.home = QDir::homePath().toStdString();
     dependencies.now = now2001;
+    dependencies.libraryShortcut = MainMenu::shortcutLabelOf("showCommands:").toStdString();
     return OmbryLibrary::TimelineState::make(std::move(dependencies));
 }
 

@@ -13,6 +13,7 @@
 #include "app/layout/LayoutsPanel.h"
 #include "app/layout/SaveLayoutSheet.h"
 #include "app/layout/SavedLayouts.h"
+#include "app/menu/MainMenu.h"
 #include "app/overview/LayoutOverviewView.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
@@ -259,7 +260,8 @@ void openSavedLayout(TerminalWindow& window, int shortcut) {
     }
     SavedLayouts::beep()();
     if (PaneView* pane = window.content()->focused())
-        pane->showToast(QString::fromUtf8(noLayoutText) + QString::number(shortcut));
+        pane->showToast(QString::fromUtf8(noLayoutText) +
+                        MainMenu::shortcutLabelOf("openSavedLayout:", shortcut));
 }
 
 }  // namespace Ombry::WindowLayoutActions

@@ -31,7 +31,8 @@ namespace WindowLayoutActions {
 inline constexpr const char* aloneInTabText = "This pane is already alone in its tab";
 inline constexpr const char* aloneInWindowText = "This pane is already alone in its window";
 inline constexpr const char* editorSplitText = "An editor split stays with its command line";
-inline constexpr const char* noLayoutText = "No layout on \u2303\u2325\u2318";
+// Followed by the saved layout shortcut's label ("Ctrl+Alt+Super+7").
+inline constexpr const char* noLayoutText = "No layout on ";
 // A window made for a moved pane: shares of the source tab's size, never below the minimums.
 inline constexpr double newWindowWidthShare = 0.6;
 inline constexpr double newWindowHeightShare = 0.8;

@@ -88,7 +88,8 @@ void BM_InlineCompletion_ContinueRawOnly(benchmark::State& state) {
         for (const auto& line : lines) {
             const std::string prompt = OmbryLibrary::InlineCompletionPrompt::prompt(
                 contextFor(line),
-                [](std::string_view text) { return TermPrivacy::Redactor::containsSecrets(text); });
+                [](std::string_view text) { return TermPrivacy::Redactor::containsSecrets(text); },
+                OmbryLibrary::RunningSystem::current());
             const auto start = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(fixture.loop.runAndWait(continuing->continueRaw(
                 prompt, OmbryLibrary::LocalModelController::inlineMaximumTokens)));

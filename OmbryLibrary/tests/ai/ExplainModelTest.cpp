@@ -93,7 +93,7 @@ TEST(ExplainModelTest, TheLocalModelGetsTheFormatAndItsReplyIsParsed) {
     ASSERT_EQ(local.requests.size(), 1u);
     EXPECT_EQ(local.requests[0].feature, "ombry.explain-error");
     EXPECT_EQ(local.requests[0].instructions,
-              std::string(ExplainErrorPrompt::system) +
+              ExplainErrorPrompt::system(OmbryLibrary::RunningSystem::current()) +
                   " Answer as: CAUSE: \u2026 FIX: \u2026 COMMAND: \u2026");
     EXPECT_EQ(local.requests[0].prompt, "the prompt");
     EXPECT_EQ(local.requests[0].maxTokens, 220);

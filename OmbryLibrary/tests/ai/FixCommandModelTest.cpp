@@ -60,8 +60,12 @@ TEST(FixCommandModelTest, FixOnTheSystemModel) {
     // The on-device layer adds its language line after the instructions.
     const auto sent = system.backend->requests()[0].instructions;
     ASSERT_TRUE(sent);
-    EXPECT_TRUE(sent->starts_with(FixCommandModel::instructions)) << *sent;
-    EXPECT_EQ(FixCommandModel::instructions.size(), 169u);
+    const auto instructions = FixCommandModel::instructions(OmbryLibrary::RunningSystem::current());
+    EXPECT_TRUE(sent->starts_with(instructions)) << *sent;
+    EXPECT_EQ(FixCommandModel::instructions({"Debian GNU/Linux 12 (bookworm)", "bash"}),
+              "You fix a failed bash command on Debian GNU/Linux 12 (bookworm). Answer with a "
+              "corrected command only when the error shows the cause. Never add destructive "
+              "options, never download and run scripts.");
 
     system.backend->addAnswer(fixAnswer("git stauts", "same"));
     EXPECT_FALSE(loop.run(FixCommandModel::fix("prompt", "git stauts", *system.runner)));

@@ -15,6 +15,7 @@
 using OmbryLibrary::CommandModelContext;
 using OmbryLibrary::InlineCompletionPrompt;
 using OmbryLibrary::LatencyStats;
+using OmbryLibrary::RunningSystem;
 using OmbryLibrary::SpecIndex;
 
 namespace {
@@ -23,21 +24,22 @@ bool nothing(std::string_view) {
     return false;
 }
 
-TEST(InlineCompletionPromptTest, SystemTextIsExact) {
-    EXPECT_EQ(
-        InlineCompletionPrompt::system,
-        "You complete partially typed macOS shell commands. Reply with the most likely complete "
-        "command on one line, starting exactly with the input. No explanation, no labels, no "
-        "markdown.\nInput: git sta\nOutput: git status\nInput: docker ps -\nOutput: docker ps "
-        "-a\nInput: tar -xz\nOutput: tar -xzf archive.tar.gz\nInput: brew up\nOutput: brew "
-        "upgrade");
-    EXPECT_EQ(InlineCompletionPrompt::system.size(), 337u);
+// The shell and system the transcripts below are written for.
+const RunningSystem debianZsh{"Debian GNU/Linux 12 (bookworm)", "zsh"};
+
+TEST(InlineCompletionPromptTest, SystemTextNamesTheShellAndTheSystem) {
+    EXPECT_EQ(InlineCompletionPrompt::system({"Fedora Linux 39", "fish"}),
+              "You complete partially typed fish commands on Fedora Linux 39. Reply with the most "
+              "likely complete command on one line, starting exactly with the input. No "
+              "explanation, no labels, no markdown.\nInput: git sta\nOutput: git status\nInput: "
+              "docker ps -\nOutput: docker ps -a\nInput: tar -xz\nOutput: tar -xzf "
+              "archive.tar.gz\nInput: systemctl sta\nOutput: systemctl status");
 }
 
 TEST(InlineCompletionPromptTest, TranscriptOfABareContext) {
     const CommandModelContext context{"src", std::nullopt, {}, std::nullopt, ""};
-    EXPECT_EQ(InlineCompletionPrompt::prompt(context, nothing),
-              "# zsh session on macOS in ~/src\n$ ");
+    EXPECT_EQ(InlineCompletionPrompt::prompt(context, nothing, debianZsh),
+              "# zsh session on Debian GNU/Linux 12 (bookworm) in ~/src\n$ ");
 }
 
 TEST(InlineCompletionPromptTest, TranscriptHasBranchCommandsWithoutExitCodesAndTheLine) {
@@ -46,16 +48,16 @@ TEST(InlineCompletionPromptTest, TranscriptHasBranchCommandsWithoutExitCodesAndT
                                       {{"make", 2}, {" hidden", 0}, {"ls\t-l", 0}},
                                       "ignored error",
                                       "git st\x7f"};
-    EXPECT_EQ(InlineCompletionPrompt::prompt(context, nothing),
-              "# zsh session on macOS in ~/proj (git branch main)\n$ make\n$ ls-l\n$ git st\x7f");
+    EXPECT_EQ(InlineCompletionPrompt::prompt(context, nothing, debianZsh),
+              "# zsh session on Debian GNU/Linux 12 (bookworm) in ~/proj (git branch main)\n$ make\n$ ls-l\n$ git st\x7f");
     // A rejected branch loses its whole part; the directory is never asked about.
     std::vector<std::string> asked;
     const auto rejectMain = [&](std::string_view text) {
         asked.emplace_back(text);
         return text == "main" || text == "make";
     };
-    EXPECT_EQ(InlineCompletionPrompt::prompt(context, rejectMain),
-              "# zsh session on macOS in ~/proj\n$ ls-l\n$ git st\x7f");
+    EXPECT_EQ(InlineCompletionPrompt::prompt(context, rejectMain, debianZsh),
+              "# zsh session on Debian GNU/Linux 12 (bookworm) in ~/proj\n$ ls-l\n$ git st\x7f");
     EXPECT_EQ(asked, (std::vector<std::string>{"main", "make", "ls\t-l", "git st\x7f"}));
 }
 
@@ -64,27 +66,27 @@ TEST(InlineCompletionPromptTest, LastEightCommandsAreChosenBeforeSkipping) {
     for (int i = 0; i < 8; ++i) recent.push_back({"secret " + std::to_string(i), 0});
     const CommandModelContext context{"d", std::nullopt, recent, std::nullopt, "x\ny"};
     const auto rejectSecret = [](std::string_view text) { return text.starts_with("secret"); };
-    EXPECT_EQ(InlineCompletionPrompt::prompt(context, rejectSecret),
-              "# zsh session on macOS in ~/d\n$ xy");
+    EXPECT_EQ(InlineCompletionPrompt::prompt(context, rejectSecret, debianZsh),
+              "# zsh session on Debian GNU/Linux 12 (bookworm) in ~/d\n$ xy");
     EXPECT_EQ(
-        InlineCompletionPrompt::prompt(context, [](std::string_view t) { return t == "x\ny"; }),
-        "# zsh session on macOS in ~/d\n$ secret 0\n$ secret 1\n$ secret 2\n$ secret 3\n$ secret "
+        InlineCompletionPrompt::prompt(context, [](std::string_view t) { return t == "x\ny"; }, debianZsh),
+        "# zsh session on Debian GNU/Linux 12 (bookworm) in ~/d\n$ secret 0\n$ secret 1\n$ secret 2\n$ secret 3\n$ secret "
         "4\n$ "
         "secret 5\n$ secret 6\n$ secret 7\n$ ");
 }
 
 TEST(InlineCompletionPromptTest, TranscriptKeepsItsLast1200Characters) {
-    // Header 28 + name + "\n$ " 3.
-    const std::string name(1201 - 31, 'n');
+    // Header 53 + name + "\n$ " 3.
+    const std::string name(1201 - 56, 'n');
     const CommandModelContext context{name, std::nullopt, {}, std::nullopt, ""};
-    EXPECT_EQ(InlineCompletionPrompt::prompt(context, nothing),
-              " zsh session on macOS in ~/" + name + "\n$ ");
+    EXPECT_EQ(InlineCompletionPrompt::prompt(context, nothing, debianZsh),
+              " zsh session on Debian GNU/Linux 12 (bookworm) in ~/" + name + "\n$ ");
     // A cut that falls inside accented characters keeps them whole.
     const std::string accent = "e\u0301\u0327";  // one character of five bytes
     std::string line;
     for (int i = 0; i < 1300; ++i) line += accent;
     const CommandModelContext accented{"d", std::nullopt, {}, std::nullopt, line};
-    const auto cut = InlineCompletionPrompt::prompt(accented, nothing);
+    const auto cut = InlineCompletionPrompt::prompt(accented, nothing, debianZsh);
     EXPECT_EQ(OmbryLibrary::ModelText::characterCount(cut), 1200u);
     EXPECT_EQ(cut, line.substr(0, 1200 * accent.size()));
 }

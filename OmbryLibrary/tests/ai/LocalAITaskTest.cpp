@@ -44,9 +44,9 @@ TEST(LocalAITaskTest, TitlesRawValuesAndModelTasksInOrder) {
 
 TEST(LocalAITaskTest, PreviewNamesItsBackend) {
     AIContextPreview preview{LocalAITask::summarizeOutput, CommandModelBackend::mlx, "p", 2, true};
-    EXPECT_EQ(preview.backendLabel(), "On-device \u00B7 MLX");
+    EXPECT_EQ(preview.backendLabel(), "On-device \u00B7 llama.cpp");
     preview.backend = CommandModelBackend::foundationModels;
-    EXPECT_EQ(preview.backendLabel(), "On-device \u00B7 Apple");
+    EXPECT_EQ(preview.backendLabel(), "On-device \u00B7 system model");
 }
 
 }  // namespace

@@ -148,11 +148,11 @@ TEST(DoctorReportTest, KeychainAndSessionDaemon) {
         const char* detail;
     };
     const char* helperWithoutGroup =
-        "The protocol-1 helper is present. Persistent terminals require the app’s signed Keychain group.";
+        "The protocol-1 helper is present. Persistent terminals require the app’s keyring group.";
     const Row rows[] = {
         {"beside", production, beside.installation(), "PASS",
          "This static check confirms the helper executable slot, protocol-1 bundle metadata and the app signature’s "
-         "Keychain group."},
+         "keyring group."},
         {"libexec", production, libexec.installation(), "PASS", nullptr},
         {"no folder", production, DoctorReport::Installation{folder.path / "gone", 1}, "WARN",
          "Could not read the containing app’s metadata."},

@@ -35,7 +35,7 @@ TEST(StarterPack, EveryStarterFilledWithItsDefaultsIsValidBash) {
         EXPECT_FALSE(starter.isFavorite);
         EXPECT_EQ(starter.useCount, 0);
         EXPECT_FALSE(starter.lastUsed);
-        EXPECT_EQ(starter.details.empty(), starter.title != "Clean Xcode DerivedData of a project")
+        EXPECT_EQ(starter.details.empty(), starter.title != "Flush DNS cache")
             << starter.title;
     }
     // The check itself fails on broken text.
@@ -60,7 +60,7 @@ TEST(StarterPack, SevenAbbreviationsAndTheDockerRowKeepsItsTabs) {
     EXPECT_TRUE(AbbreviationExpander::isSingleLine(docker.commandTemplate));
 
     const std::set<std::size_t> withDefaults = {1, 7, 13, 14, 15};
-    const std::set<std::size_t> withoutPlaceholders = {0, 4, 6, 8, 10, 18, 19, 21};
+    const std::set<std::size_t> withoutPlaceholders = {0, 4, 6, 8, 10, 18, 19};
     std::set<std::string> tags;
     for (std::size_t index = 0; index < starters.size(); ++index) {
         const auto fields = starters[index].fields();
@@ -70,8 +70,8 @@ TEST(StarterPack, SevenAbbreviationsAndTheDockerRowKeepsItsTabs) {
         EXPECT_EQ(fields.empty(), withoutPlaceholders.contains(index)) << index;
         tags.insert(starters[index].tags.begin(), starters[index].tags.end());
     }
-    EXPECT_EQ(tags, (std::set<std::string>{"git", "docker", "network", "macos", "http", "ssh",
-                                           "files", "disk", "search", "xcode"}));
+    EXPECT_EQ(tags, (std::set<std::string>{"git", "docker", "network", "http", "ssh", "files",
+                                           "disk", "search"}));
 }
 
 TEST(StarterPack, EveryCallMakesFreshIdentifiers) {

@@ -63,6 +63,7 @@ class TimelineStateTest : public Testing::HistoryStoreFixture {
         dependencies.home = "/home/me";
         dependencies.now = [this] { return clock; };
         dependencies.formatDate = [](double) { return std::string("Jan 1, 2026 at 9:41"); };
+        dependencies.libraryShortcut = "Ctrl+Shift+P";
         return TimelineState::make(std::move(dependencies));
     }
     void reloadAndWait(TimelineState& state) {
@@ -270,7 +271,7 @@ TEST_F(TimelineStateTest, saveToLibraryWritesTheOneLinerToTheLibraryFile) {
     state->setSelectedRange(TimeRange{created, created + 2});
     state->saveToLibrary(library);
     const std::string title = std::string(36, 'x') + " (+2)";
-    EXPECT_EQ(state->status(), "Saved \u201c" + title + "\u201d to the Library (\u2318P).");
+    EXPECT_EQ(state->status(), "Saved \u201c" + title + "\u201d to the Library (Ctrl+Shift+P).");
     CommandStore reread(folder.path / "library" / "commands.json", false);
     ASSERT_EQ(reread.commands().size(), 1u);
     const SavedCommand saved = reread.commands().front();

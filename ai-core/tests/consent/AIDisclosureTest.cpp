@@ -38,10 +38,10 @@ TEST(AIDisclosure, EverySentenceInBothLanguages) {
         {Kind::onDevice, "Processed on this device. Nothing is sent.",
          "Traité sur cet appareil. Rien n'est envoyé."},
         {Kind::privateCloudCompute,
-         "Processed by Apple Private Cloud Compute: the request leaves this device and, per "
-         "Apple, is not retained.",
-         "Traité par Private Cloud Compute d'Apple : la demande quitte l'appareil, sans "
-         "conservation selon Apple."},
+         "Processed by Private Cloud Compute: the request leaves this device and, per its "
+         "operator, is not retained.",
+         "Traité par Private Cloud Compute : la demande quitte l'appareil, sans conservation "
+         "selon son opérateur."},
         {Kind::thirdParty("Acme AI"),
          "Your request and the data it needs will be sent to Acme AI, a third-party AI service, "
          "only with your permission.",

@@ -77,7 +77,7 @@ TEST(AIProviderDescriptorTest, ValidatingConstructorRules) {
 TEST(AIProviderDescriptorTest, BuiltInDescriptors) {
     auto onDevice = AIProviderDescriptor::appleOnDevice({AIDataClass::userText});
     EXPECT_EQ(onDevice.id, AIProviderID::appleOnDevice);
-    EXPECT_EQ(onDevice.displayName, "Apple Intelligence");
+    EXPECT_EQ(onDevice.displayName, "On-device model");
     EXPECT_EQ(onDevice.tier, AITier::onDevice);
     EXPECT_FALSE(onDevice.consent.isRequired());
     for (std::int64_t given : {0, -4})

@@ -107,7 +107,7 @@ TEST_F(PrivateCloudComputeTest, DescriptorCarriesConsentAndDataClasses) {
     const auto required = model(zero)->descriptor();
     EXPECT_EQ(required.consent, VarekAICore::AIConsentRequirement::required(1));
     EXPECT_EQ(required.id, VarekAICore::AIProviderID::applePrivateCloudCompute);
-    EXPECT_EQ(required.displayName, "Apple Private Cloud Compute");
+    EXPECT_EQ(required.displayName, "Private Cloud Compute");
     EXPECT_FALSE(required.modelIdentifier);
 
     auto exempt = configuration();

@@ -95,7 +95,7 @@ TEST(SessionArchiveLocation, OpensWithTheFixtureKeyAndRefusesWithoutAnyKey) {
         ADD_FAILURE() << "opened without a key";
     } catch (const Actions::Failure& failure) {
         EXPECT_STREQ(failure.what(),
-                     "Session archives require an available Keychain for this Ombry build.");
+                     "Session archives require an available keyring (Secret Service) for this Ombry build.");
     }
     EXPECT_FALSE(std::filesystem::exists(location.directory));
 

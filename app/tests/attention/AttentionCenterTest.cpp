@@ -208,17 +208,45 @@ TEST_F(AttentionCenterTest, ContentTurnedOffOnTheWayIsHidden) {
     EXPECT_EQ(received[0].body, "A terminal session requested your attention.");
 }
 
-// Without the installed desktop entry no notification is attempted: the window only asks for
-// attention, and the permit comes back at once.
-TEST_F(AttentionCenterTest, WithoutAnInstalledEntryNoNotificationIsAttempted) {
+// A notification needs no installed desktop entry: the server gets it all the same.
+TEST_F(AttentionCenterTest, WithoutAnInstalledEntryTheNotificationIsSent) {
     QFile::remove(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
                   QStringLiteral("/") + AttentionCenter::desktopEntryName());
-    ASSERT_FALSE(AttentionCenter::isPackaged());
+    AttentionCenter::shared().notify(ProgramNotification{"a", "b"}, *background);
+    const auto& received = waitForNotifications(1);
+    installDesktopEntry();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].summary, "Ombry");
+}
+
+// Without a session bus no notification is attempted: the window only asks for attention, the
+// permit comes back at once, and Settings is told why.
+TEST_F(AttentionCenterTest, WithoutASessionBusOnlyTheWindowAsks) {
     auto& center = AttentionCenter::shared();
+    center.delivery().setConnection(QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/ombry-test-bus"), QStringLiteral("none")));
     center.notify(ProgramNotification{"a", "b"}, *background);
     EXPECT_FALSE(center.delivery().authorizationRunning());
     EXPECT_EQ(center.admission().pending(), 0);
-    installDesktopEntry();
+    const auto reason = center.delivery().unavailableReason();
+    center.delivery().setConnection(bus->connect());
+    ASSERT_TRUE(reason);
+    EXPECT_TRUE(reason->startsWith("Desktop notifications are off: Ombry has no D-Bus session bus"))
+        << reason->toStdString();
+    EXPECT_FALSE(center.delivery().unavailableReason()) << "the test server runs";
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+// A bus without a notification server: Settings says that no server runs.
+TEST(AttentionCenterReasonTest, ABusWithoutAServerIsNamed) {
+    Ombry::Testing::qtApp();
+    Ombry::Testing::PrivateBus empty;
+    NotificationDelivery delivery(empty.connect());
+    const auto reason = delivery.unavailableReason();
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(*reason,
+              "Desktop notifications are off: no notification server "
+              "(org.freedesktop.Notifications) runs on the session bus.");
 }
 
 namespace {

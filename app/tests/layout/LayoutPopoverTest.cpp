@@ -81,7 +81,7 @@ TEST_F(LayoutPopoverTest, EightOfNineLayoutsWithShortcutTitles) {
     ASSERT_NE(popover, nullptr);
     ASSERT_EQ(popover->savedButtons().size(), LayoutPopover::maximumSavedButtons);
     EXPECT_EQ(popover->savedButtons()[0]->text(), QStringLiteral("layout 1"));
-    EXPECT_EQ(popover->savedButtons()[2]->text(), QStringLiteral("layout 3   \u2303\u2325\u23183"));
+    EXPECT_EQ(popover->savedButtons()[2]->text(), QStringLiteral("layout 3   Ctrl+Alt+Super+3"));
     EXPECT_EQ(popover->savedButtons()[7]->text(), QStringLiteral("layout 8"));
 
     // A layout deleted while the popover is open: its position now holds the next one; past
@@ -98,7 +98,7 @@ TEST_F(LayoutPopoverTest, TemplateButtonsCarryTheirTags) {
     ASSERT_NE(popover, nullptr);
     ASSERT_EQ(popover->templateButtons().size(), 4u);
     EXPECT_EQ(popover->templateButtons()[2]->text(),
-              QStringLiteral("2 \u00D7 2 Grid\n\u2303\u23183"));
+              QStringLiteral("2 \u00D7 2 Grid\nCtrl+Alt+3"));
     EXPECT_EQ(popover->templateButtons()[2]->property("tag").toInt(), 2);
     popover->templateButtons()[2]->click();
     EXPECT_EQ(window->content()->tree().panes().size(), 4u);

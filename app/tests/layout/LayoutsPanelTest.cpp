@@ -163,13 +163,14 @@ TEST_F(LayoutsPanelTest, PaneTitlesAndTexts) {
               QStringLiteral("3 panes \u00B7 New Window"));
     EXPECT_EQ(LayoutsPanel::accessibleLabel(layout("a", 1)), QStringLiteral("a, 1 pane"));
     EXPECT_EQ(LayoutsPanel::accessibleLabel(layout("b", 2, 5)),
-              QStringLiteral("b, 2 panes, shortcut control option command 5"));
+              QStringLiteral("b, 2 panes, shortcut Ctrl+Alt+Super+5"));
 }
 
 TEST_F(LayoutsPanelTest, StatusSearchAndArrows) {
     auto& panel = LayoutsPanel::shared();
     panel.show(nullptr);
-    EXPECT_EQ(panel.status()->text(), QString::fromUtf8(LayoutsPanel::emptyStatus));
+    EXPECT_EQ(panel.status()->text(),
+              QStringLiteral("No saved layouts yet: Ctrl+Alt+Shift+Super+L saves the current tab."));
     EXPECT_TRUE(rows().isEmpty());
     key(Qt::Key_Down);  // nothing to move
     panel.openSelected();

@@ -164,6 +164,8 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
     EXPECT_TRUE(actionOf("openSavedLayout:")->isEnabled());  // saved layouts open by digit
     EXPECT_EQ(actionOf("openSavedLayout:")->shortcut(),
               QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_1));
+    // A row's shortcut column is the label the shortcuts overlay shows, never Qt's "Meta".
+    EXPECT_EQ(actionOf("splitDown:")->text(), "Split Down\tCtrl+Shift+Super+D");
 
     // Always on Top shows its state when the Window menu opens.
     QMenu* windowMenu = menuTitled(*view, "Window");
@@ -181,7 +183,13 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
     ASSERT_TRUE(paneMenu);
     view->validate(paneMenu);
     EXPECT_FALSE(actionOf("toggleLastCommandOutput:")->isEnabled());
-    EXPECT_EQ(actionOf("toggleLastCommandOutput:")->text(), "Fold Last Command Output");
+    EXPECT_EQ(actionOf("toggleLastCommandOutput:")->text(),
+              "Fold Last Command Output\t" +
+                  Ombry::shortcutLabel(app.menu.bar()->findAction("toggleLastCommandOutput:")
+                                           ->keyEquivalent.key,
+                                       app.menu.bar()
+                                           ->findAction("toggleLastCommandOutput:")
+                                           ->keyEquivalent.modifiers));
     // (Floating re-shows the window, so the window is named rather than taken as the key one.)
     EXPECT_FALSE(dispatcher.send("toggleLastCommandOutput:", 0, app.window->tabGroup()));
     EXPECT_EQ(beeps, 1);

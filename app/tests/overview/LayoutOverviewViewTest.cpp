@@ -257,7 +257,7 @@ TEST_F(LayoutOverviewViewTest, SavedLayoutListShowsTwelveAndOpensTheChosenOne) {
     LayoutOverviewView* view = open(host);
     ASSERT_TRUE(view->savedList());
     ASSERT_EQ(view->savedButtons().size(), 12u);
-    EXPECT_EQ(view->savedButtons()[3]->text(), "layout 13  \u2303\u2325\u23183");
+    EXPECT_EQ(view->savedButtons()[3]->text(), "layout 13  Ctrl+Alt+Super+3");
     EXPECT_GE(view->savedList()->width(), 200);
 
     QPointer<LayoutOverviewView> weak(view);

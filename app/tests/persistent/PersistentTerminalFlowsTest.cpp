@@ -1,6 +1,8 @@
 // The persistent-terminal controller's open, reconnect and forget flows over stand-ins.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/tests/persistent/PersistentTerminalFakes.h"
 
 using namespace Ombry;
@@ -124,6 +126,41 @@ TEST_F(Flows, WithoutADaemonOrAKeyringTheCommandsAreDisabledAndSilent) {
     EXPECT_TRUE(ui->alerts.empty());
     EXPECT_EQ(daemon->starts, 0);
     EXPECT_FALSE(withoutKeyring.busy());
+}
+
+// An unavailable command says why in its row; once the reason goes the plain title is back.
+TEST_F(Flows, UnavailableRowsSayWhy) {
+    EXPECT_EQ(controller->validate("openNew:").title, QStringLiteral("New Persistent Terminal"));
+    daemon->helper.reset();
+    EXPECT_EQ(controller->validate("reconnect:").title,
+              QStringLiteral("Reconnect to a Persistent Terminal\u2026 (") +
+                  Controller::noDaemonReason + ")");
+    Controller withoutKeyring(std::shared_ptr<TicketStore>(), std::make_shared<FakeDaemon>(), ui);
+    EXPECT_EQ(withoutKeyring.validate("openNew:").title,
+              QStringLiteral("New Persistent Terminal (") + Controller::noKeyringReason + ")");
+    EXPECT_EQ(withoutKeyring.unavailableReason(), Controller::noKeyringReason);
+}
+
+// A keyring that was not there at the first look (not yet unlocked, still starting) is asked
+// again later instead of leaving the commands disabled for good.
+TEST_F(Flows, AKeyringThatComesLaterIsFound) {
+    int asked = 0;
+    std::shared_ptr<TicketStore> later;
+    Controller waiting(Controller::TicketsProvider([&] {
+                           ++asked;
+                           return later;
+                       }),
+                       std::make_shared<FakeDaemon>(), ui);
+    EXPECT_FALSE(waiting.enabled());
+    EXPECT_FALSE(waiting.enabled());
+    EXPECT_EQ(asked, 1) << "asked again within the retry interval";
+    later = tickets;
+    EXPECT_FALSE(waiting.enabled());
+    std::this_thread::sleep_for(Controller::ticketsRetryInterval);
+    EXPECT_TRUE(waiting.enabled());
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(waiting.enabled());
+    EXPECT_EQ(asked, 2) << "a found store is kept";
 }
 
 TEST_F(Flows, ReconnectWithNothingSavedOnlySaysSo) {

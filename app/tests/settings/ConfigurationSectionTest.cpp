@@ -41,14 +41,14 @@ TEST(ConfigurationSectionTest, Search) {
     EXPECT_EQ(shownFor(QStringLiteral("terminal.option_as_meta")),
               (Shown{{QStringLiteral("Terminal"), {ConfigurationKey::optionAsMeta}}}));
     EXPECT_TRUE(shownFor(QStringLiteral("remoteClipboardWrites")).empty());
-    EXPECT_TRUE(shownFor(QStringLiteral("Both Option keys")).empty());
+    EXPECT_TRUE(shownFor(QStringLiteral("Both Alt keys")).empty());
     EXPECT_EQ(shownFor(QStringLiteral("  \n")).size(), 4u);
     EXPECT_EQ(shownFor(QStringLiteral("")).size(), 4u);
 }
 
 TEST(ConfigurationSectionTest, ChoiceTitles) {
     EXPECT_EQ(ConfigurationSection::choiceTitle(QStringLiteral("both")),
-              QStringLiteral("Both Option keys"));
+              QStringLiteral("Both Alt keys"));
     EXPECT_EQ(ConfigurationSection::choiceTitle(QStringLiteral("auto")),
               QStringLiteral("Automatic"));
     EXPECT_EQ(ConfigurationSection::choiceTitle(QStringLiteral("other")), QStringLiteral("other"));

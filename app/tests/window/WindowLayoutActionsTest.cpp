@@ -211,7 +211,7 @@ TEST_F(WindowLayoutActionsTest, ShortcutWithoutLayoutBeepsWithToast) {
     w->perform("openSavedLayout:", 7);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(w->content()->focused()->toastText(),
-              QStringLiteral("No layout on \u2303\u2325\u23187"));
+              QStringLiteral("No layout on Ctrl+Alt+Super+7"));
 
     LayoutSpec spec(
         "two", 7, LayoutSpec::OpenTarget::newTab,

@@ -110,7 +110,7 @@ TEST_F(AIAnswerPanes, ExplanationShownAndInsertedWithoutRunning) {
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(panel()->windowTitle().toStdString(), "Explain Error");
     EXPECT_EQ(textOf("answerTitle"), LocalAIActions::explainTitle);
-    EXPECT_EQ(textOf("answerBadge"), "On-device \u00B7 Apple");
+    EXPECT_EQ(textOf("answerBadge"), "On-device \u00B7 system model");
     EXPECT_EQ(textOf("answerStatus"), AIAnswerModel::thinkingStatus);
     ASSERT_EQ(models->requests.size(), 1u);
     EXPECT_NE(models->requests[0].prompt.find("oops: missing folder"), std::string::npos);
@@ -274,7 +274,7 @@ TEST_F(AIAnswerPanes, LongOutputIsSummarisedInPartsAndMerged) {
     QObject::connect(&panel()->model(), &AIAnswerModel::changed, [&] {
         if (const auto& status = panel()->model().status()) statuses.push_back(*status);
     });
-    EXPECT_EQ(textOf("answerBadge"), "On-device \u00B7 MLX");
+    EXPECT_EQ(textOf("answerBadge"), "On-device \u00B7 llama.cpp");
     EXPECT_EQ(panel()->windowTitle().toStdString(), "Summarize Output");
     ASSERT_TRUE(spinUntil([&] { return panel() && !panel()->model().status(); }));
     const std::size_t parts = models->requests.size() - 1;
@@ -315,7 +315,7 @@ TEST_F(AIAnswerPanes, TinyLocalModelExplains) {
     ASSERT_TRUE(run("ls /no-such-folder-here"));
     LocalAIActions::explainLastError(*pane);
     ASSERT_NE(panel(), nullptr) << pane->toastText().toStdString();
-    EXPECT_EQ(textOf("answerBadge"), "On-device \u00B7 MLX");
+    EXPECT_EQ(textOf("answerBadge"), "On-device \u00B7 llama.cpp");
     ASSERT_TRUE(spinUntil([&] { return panel() && !panel()->model().status(); }, 240s));
     EXPECT_EQ(panel()->model().text().rfind("Cause: ", 0), 0u) << panel()->model().text();
     keepPicture(onScreen(panel()), "ai-answer-tiny-model");

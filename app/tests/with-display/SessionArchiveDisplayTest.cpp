@@ -369,7 +369,7 @@ TEST(SessionArchiveDisplay, WithoutAKeyringSavingEndsInTheKeychainAlert) {
     EXPECT_TRUE(spinUntil([&] { return !shell->alerts.isEmpty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(
         shell->alerts.value(0),
-        QStringLiteral("Session archives require an available Keychain for this Ombry build."));
+        QStringLiteral("Session archives require an available keyring (Secret Service) for this Ombry build."));
     EXPECT_FALSE(std::filesystem::exists(shell->folder()));
     delete shell;
     daemon.kill();
