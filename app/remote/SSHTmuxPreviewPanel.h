@@ -35,7 +35,7 @@ class SSHTmuxPreviewPanel final : public QObject {
   public:
     static constexpr const char* targetName = "SSHTmuxPreviewPanel";
     using OpenFailure = SSHTmuxPreviewOpenFailure;
-    using AttachmentID = TmuxNativeProjection::AttachmentID;
+    using AttachmentID = TermMux::TmuxNativeProjection::AttachmentID;
     // What ssh -G answered: the configuration, or what it threw.
     using Resolution = std::variant<OmbryLibrary::SSHResolvedConfig, std::exception_ptr>;
 
