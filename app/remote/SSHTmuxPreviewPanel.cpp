@@ -87,21 +87,11 @@ SSHTmuxPreviewPanel::Services& SSHTmuxPreviewPanel::services() {
     return services;
 }
 
-SSHTmuxPreviewPanel& SSHTmuxPreviewPanel::shared() {
-    static auto* panel = new SSHTmuxPreviewPanel;
-    return *panel;
-}
-
 SSHTmuxPreviewPanel::SSHTmuxPreviewPanel() = default;
 
 SSHTmuxPreviewPanel::~SSHTmuxPreviewPanel() {
     // The presenters are children of the panel; they close their windows as they go.
     attachments_.clear();
-}
-
-void SSHTmuxPreviewPanel::registerMenuTarget() {
-    static MenuTarget target({{"show:", [](int) { shared().show(); }}});
-    MenuDispatcher::shared().registerTarget(targetName, &target);
 }
 
 void SSHTmuxPreviewPanel::show() {

@@ -56,12 +56,10 @@ class SSHTmuxPreviewPanel final : public QObject {
     };
     static Services& services();
 
-    static SSHTmuxPreviewPanel& shared();
+    // The composition root owns the application's panel and answers the Remote menu's
+    // "Preview tmux Session…" ("show:") with show().
     SSHTmuxPreviewPanel();
     ~SSHTmuxPreviewPanel() override;
-
-    // Answers the Remote menu's "Preview tmux Session…" ("show:").
-    static void registerMenuTarget();
 
     // Shows the form, unless one is up or the key window shows a sheet.
     void show();
