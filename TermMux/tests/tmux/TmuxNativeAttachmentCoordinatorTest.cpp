@@ -391,11 +391,12 @@ TEST_F(TmuxNativeAttachmentCoordinatorLive, TheWindowHostsObserverHearsInstallat
     ASSERT_TRUE(waitForPresentation([](const auto& p) { return p.tabs.size() == 2; }));
     onMain([&] {
         const auto& calls = hosts->calls;
-        const auto lastApply = std::find(calls.rbegin(), calls.rend(), "apply 2");
-        ASSERT_NE(lastApply, calls.rend());
+        const auto firstCommit = std::find(calls.begin(), calls.end(), "commit");
+        const auto secondApply = std::find(firstCommit, calls.end(), "apply 2");
+        ASSERT_NE(secondApply, calls.end());
         EXPECT_EQ(calls.back(), "commit");
-        // The change hid the content before the new topology was applied.
-        EXPECT_NE(std::find(lastApply, calls.rend(), "hideAll"), calls.rend());
+        // The change hid the shown content before the new topology was applied.
+        EXPECT_NE(std::find(firstCommit, secondApply, "hideAll"), secondApply);
     });
     onMain([&] { EXPECT_TRUE(coordinator->requestDetach()); });
     ASSERT_TRUE(waitForEnd());
