@@ -9,7 +9,7 @@
 // Adding a service: a member below, after the services it needs and before the registrations;
 // it receives what it needs in its constructor; its menu target is a MenuTarget member
 // registered in installMainMenu. The services of this build that are still shared() singletons
-// are named in README.md ("Process-wide singletons") with the reason each stays.
+// are named in README.md ("Services and singletons") with the reason each stays.
 #pragma once
 
 #include <memory>
