@@ -23,7 +23,7 @@ bool TmuxPaneSurfaceSession::applyGrid(GridSize grid) {
     });
 }
 
-GridSize TmuxPaneSurfaceSession::grid() {
+TmuxPaneSurfaceSession::GridSize TmuxPaneSurfaceSession::grid() {
     return grid_.withLock([](const GridSize& current) { return current; });
 }
 

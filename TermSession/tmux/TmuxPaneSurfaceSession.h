@@ -11,14 +11,15 @@
 #include <span>
 
 #include "TermSession/session/TerminalSurfaceSession.h"
-#include "TermSession/tmux/TmuxControl.h"
 #include "common/Locked.h"
+#include "pty/SessionTransportSize.h"
 
 namespace TermSession {
 
 class TmuxPaneSurfaceSession final : public TerminalSurfaceSession {
   public:
     using Bytes = std::span<const std::uint8_t>;
+    using GridSize = TermPTY::SessionTransportSize;
 
     static constexpr std::int64_t scrollbackBytes = 1'048'576;
 

@@ -50,18 +50,6 @@ QString timeText(std::chrono::system_clock::time_point time) {
 
 }  // namespace
 
-TerminalMCPActivityPanel& TerminalMCPActivityPanel::shared() {
-    static TerminalMCPActivityPanel* panel =
-        new TerminalMCPActivityPanel(TerminalMCPActivity::shared());
-    return *panel;
-}
-
-void TerminalMCPActivityPanel::registerMenuTarget() {
-    static MenuTarget target(
-        {{"show:", [](int) { shared().show(); }}, {"refresh:", [](int) { shared().refresh(); }}});
-    MenuDispatcher::shared().registerTarget(menuTargetName, &target);
-}
-
 TerminalMCPActivityPanel::TerminalMCPActivityPanel(TerminalMCPActivity& log)
     : log_(log), tableOwner_(std::make_unique<QWidget>()) {
     table_ = new QTableWidget(0, static_cast<int>(columns.size()), tableOwner_.get());

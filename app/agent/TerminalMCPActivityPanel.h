@@ -26,11 +26,8 @@ class TerminalMCPActivityPanel final : public QObject {
     static constexpr int minimumWidth = 560;
     static constexpr int minimumHeight = 260;
 
-    // The process's panel over the shared log.
-    static TerminalMCPActivityPanel& shared();
-    // Answers "show:" and "refresh:" of the menu item "Terminal MCP Activity…".
-    static void registerMenuTarget();
-
+    // The composition root owns the application's panel over the process's log and answers
+    // "show:" and "refresh:" of the menu item "Terminal MCP Activity…" with it.
     explicit TerminalMCPActivityPanel(OmbryLibrary::TerminalMCPActivity& log);
     ~TerminalMCPActivityPanel() override;
 

@@ -28,11 +28,6 @@ QString text(const char* source) {
 
 }  // namespace
 
-LocalModelPanel& LocalModelPanel::shared() {
-    static LocalModelPanel* panel = new LocalModelPanel(sharedLocalModel());
-    return *panel;
-}
-
 QString LocalModelPanel::description() {
     const auto& spec = OmbryLibrary::LocalModelSpec::pinned();
     const QString size =

@@ -24,8 +24,7 @@ class LocalModelPanel final : public QWidget {
     static constexpr int spacing = 12;
     static constexpr int contentWidth = 424;
 
-    // The application's panel over the shared controller, made on first use.
-    static LocalModelPanel& shared();
+    // The application's panel (over sharedLocalModel()) is the composition root's.
     explicit LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelController> controller,
                              QWidget* parent = nullptr);
 

@@ -1,11 +1,12 @@
 // Ombry: the terminal application.
 #include "app/bench/BenchMode.h"
+#include "app/entry/ApplicationRoot.h"
 #include "app/entry/ProgramEntry.h"
 #include "app/entry/SnapshotMode.h"
-#include "app/settings/ConfigurationAppServices.h"
 
 int main(int argc, char** argv) {
-    return Ombry::runProgram(
-        argc, argv, Ombry::CommandLineModes{.benchmark = &Ombry::BenchMode::run, .snapshot = &Ombry::SnapshotMode::run},
-        [] { return std::make_unique<Ombry::ConfigurationAppServices>(); });
+    return Ombry::runProgram(argc, argv,
+                             Ombry::CommandLineModes{.benchmark = &Ombry::BenchMode::run,
+                                                     .snapshot = &Ombry::SnapshotMode::run},
+                             [] { return std::make_unique<Ombry::ApplicationRoot>(); });
 }

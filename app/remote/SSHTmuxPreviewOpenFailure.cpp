@@ -22,14 +22,14 @@ const char* informativeText(SSHTmuxPreviewOpenFailure failure) {
 }
 
 std::optional<SSHTmuxPreviewOpenFailure> reason(
-    const TmuxNativeAttachmentEnd& end,
-    const TermSession::TmuxPreviewPipeTransport::Diagnostic& diagnostic, bool presentationFailed) {
-    using EndCase = TmuxNativeAttachmentEnd::Case;
+    const TermMux::TmuxNativeAttachmentEnd& end,
+    const TermMux::TmuxPreviewOpening::Transport::Diagnostic& diagnostic, bool presentationFailed) {
+    using EndCase = TermMux::TmuxNativeAttachmentEnd::Case;
     if (presentationFailed) return SSHTmuxPreviewOpenFailure::layoutUnavailable;
     if (end.endCase == EndCase::detached) return std::nullopt;
     if (end.endCase == EndCase::presentationFailed)
         return SSHTmuxPreviewOpenFailure::layoutUnavailable;
-    using StartupCase = TermSession::TmuxPreviewPipeTransport::Failure::Case;
+    using StartupCase = TermMux::TmuxPreviewOpening::Transport::Failure::Case;
     if (diagnostic.failure && diagnostic.failure->failureCase == StartupCase::invalidOpener)
         return SSHTmuxPreviewOpenFailure::unexpectedOutput;
     return SSHTmuxPreviewOpenFailure::connectionFailed;

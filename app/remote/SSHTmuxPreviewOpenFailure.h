@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "TermSession/tmux/TmuxControl.h"
-#include "app/tmux/TmuxNativeMailbox.h"
+#include "TermMux/tmux/TmuxNativeMailbox.h"
+#include "TermMux/tmux/TmuxPreviewOpening.h"
 
 namespace Ombry {
 
@@ -28,8 +28,8 @@ const char* informativeText(SSHTmuxPreviewOpenFailure failure);
 // First match wins: a failed presentation, then a detach (no alert), then the transport's
 // startup failure.
 std::optional<SSHTmuxPreviewOpenFailure> reason(
-    const TmuxNativeAttachmentEnd& end,
-    const TermSession::TmuxPreviewPipeTransport::Diagnostic& diagnostic, bool presentationFailed);
+    const TermMux::TmuxNativeAttachmentEnd& end,
+    const TermMux::TmuxPreviewOpening::Transport::Diagnostic& diagnostic, bool presentationFailed);
 
 }  // namespace SSHTmuxPreviewOpenFailures
 }  // namespace Ombry

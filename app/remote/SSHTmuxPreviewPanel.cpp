@@ -9,6 +9,7 @@
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
 #include "OmbryLibrary/ssh/SSHResolver.h"
 #include "OmbryLibrary/ssh/UserHome.h"
+#include "TermMux/tmux/TmuxPreviewOpening.h"
 #include "app/history/HistoryPrivacyAlerts.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
@@ -21,7 +22,6 @@
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tmux/TmuxNativeRendererFactory.h"
 #include "app/tmux/TmuxNativeWindowHosts.h"
-#include "app/tmux/TmuxPreviewOpening.h"
 
 namespace Ombry {
 
@@ -30,9 +30,9 @@ using SSHTmuxPreviewTexts::localized;
 // What the chained presentation handler of one running preview holds.
 struct SSHTmuxPreviewPanel::Watch {
     AttachmentID attachmentID;
-    std::weak_ptr<TmuxNativeAttachmentCoordinator> coordinator;
+    std::weak_ptr<TermMux::TmuxNativeAttachmentCoordinator> coordinator;
     QPointer<TmuxNativeAttachmentPresenter> presenter;
-    std::shared_ptr<TermSession::TmuxPreviewPipeTransport> transport;
+    std::shared_ptr<TermMux::TmuxPreviewOpening::Transport> transport;
     // A preview window has been shown; never goes back.
     bool shown = false;
     bool ended = false;
@@ -87,21 +87,11 @@ SSHTmuxPreviewPanel::Services& SSHTmuxPreviewPanel::services() {
     return services;
 }
 
-SSHTmuxPreviewPanel& SSHTmuxPreviewPanel::shared() {
-    static auto* panel = new SSHTmuxPreviewPanel;
-    return *panel;
-}
-
 SSHTmuxPreviewPanel::SSHTmuxPreviewPanel() = default;
 
 SSHTmuxPreviewPanel::~SSHTmuxPreviewPanel() {
     // The presenters are children of the panel; they close their windows as they go.
     attachments_.clear();
-}
-
-void SSHTmuxPreviewPanel::registerMenuTarget() {
-    static MenuTarget target({{"show:", [](int) { shared().show(); }}});
-    MenuDispatcher::shared().registerTarget(targetName, &target);
 }
 
 void SSHTmuxPreviewPanel::show() {
@@ -218,9 +208,9 @@ void SSHTmuxPreviewPanel::resolved(const SSHTmuxPreviewSelection& selection,
 
 void SSHTmuxPreviewPanel::launch(const OmbryLibrary::SSHTmuxPreviewPlan& plan) {
     using Renderer = TmuxNativeRendererFactory::Renderer;
-    auto transport = TmuxPreviewOpening::transport(plan);
+    auto transport = TermMux::TmuxPreviewOpening::transport(plan);
     auto coordinator = TmuxNativeWindowHosts::attach<Renderer>(
-        transport, TermSession::TmuxControlFraming::terminal, plan.session,
+        transport, TermMux::TmuxNativeAttachmentCoordinator::Framing::terminal, plan.session,
         TmuxNativeRendererFactory::forOpening());
     QPointer<SSHTmuxPreviewPanel> self(this);
     auto* presenter = new TmuxNativeAttachmentPresenter(
@@ -269,8 +259,8 @@ void SSHTmuxPreviewPanel::presentationDidChange(const QPointer<SSHTmuxPreviewPan
         presenter->deleteLater();
     }
     if (watch->shown) return;
-    const auto reason = SSHTmuxPreviewOpenFailures::reason(
-        *end, watch->transport->diagnostic(), presenter->presentationFailed());
+    const auto reason = SSHTmuxPreviewOpenFailures::reason(*end, watch->transport->diagnostic(),
+                                                           presenter->presentationFailed());
     if (!reason) return;
     QMetaObject::invokeMethod(
         qApp,

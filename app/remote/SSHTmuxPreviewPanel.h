@@ -35,7 +35,7 @@ class SSHTmuxPreviewPanel final : public QObject {
   public:
     static constexpr const char* targetName = "SSHTmuxPreviewPanel";
     using OpenFailure = SSHTmuxPreviewOpenFailure;
-    using AttachmentID = TmuxNativeProjection::AttachmentID;
+    using AttachmentID = TermMux::TmuxNativeProjection::AttachmentID;
     // What ssh -G answered: the configuration, or what it threw.
     using Resolution = std::variant<OmbryLibrary::SSHResolvedConfig, std::exception_ptr>;
 
@@ -56,12 +56,10 @@ class SSHTmuxPreviewPanel final : public QObject {
     };
     static Services& services();
 
-    static SSHTmuxPreviewPanel& shared();
+    // The composition root owns the application's panel and answers the Remote menu's
+    // "Preview tmux Session…" ("show:") with show().
     SSHTmuxPreviewPanel();
     ~SSHTmuxPreviewPanel() override;
-
-    // Answers the Remote menu's "Preview tmux Session…" ("show:").
-    static void registerMenuTarget();
 
     // Shows the form, unless one is up or the key window shows a sheet.
     void show();

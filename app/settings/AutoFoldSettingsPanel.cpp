@@ -211,11 +211,6 @@ void AutoFoldSettingsPanel::updateEnabledStates() {
         control->setEnabled(on);
 }
 
-AutoFoldMenuTarget& AutoFoldMenuTarget::shared() {
-    static AutoFoldMenuTarget* target = new AutoFoldMenuTarget();
-    return *target;
-}
-
 QAction* AutoFoldMenuTarget::makeMenuItem(QObject* parent) {
     auto* item =
         new QAction(QCoreApplication::translate("Menu", "Auto-Fold Long Outputs…"), parent);

@@ -69,7 +69,7 @@ class AutoFoldSettingsPanel final : public QWidget {
 class AutoFoldMenuTarget final : public QObject {
     Q_OBJECT
   public:
-    static AutoFoldMenuTarget& shared();
+    // The application's target is the composition root's.
     // Titled from the "Menu" table, no shortcut; triggers open().
     QAction* makeMenuItem(QObject* parent);
     void open();

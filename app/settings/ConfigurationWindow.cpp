@@ -82,11 +82,6 @@ bool defaultConfirmHistoryImport() {
 
 }  // namespace
 
-ConfigurationWindow& ConfigurationWindow::shared() {
-    static ConfigurationWindow* window = new ConfigurationWindow(AppConfiguration::shared());
-    return *window;
-}
-
 void ConfigurationWindow::showWindow() {
     refresh();
     show();

@@ -31,8 +31,7 @@ class ConfigurationWindow final : public QWidget {
     static constexpr double fontSizeStep = 0.5;
     static constexpr int textFieldWidth = 240;
 
-    // The window of AppConfiguration::shared(), made on first use and kept.
-    static ConfigurationWindow& shared();
+    // The window of AppConfiguration::shared() is the composition root's, made on first use.
     // Shows the window, active and in front.
     void showWindow();
 

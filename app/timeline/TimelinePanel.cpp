@@ -69,16 +69,10 @@ std::shared_ptr<OmbryLibrary::TimelineState> applicationState() {
 
 }  // namespace
 
-TimelinePanel& TimelinePanel::shared() {
-    static auto* panel = new TimelinePanel(
+std::unique_ptr<TimelinePanel> TimelinePanel::makeForApplication() {
+    return std::make_unique<TimelinePanel>(
         applicationState(), [] { return CommandStoreLoader::application()->waitForLibrary(); },
         OmbryDefaults::UserDefaults::standard());
-    return *panel;
-}
-
-void TimelinePanel::registerMenuTarget() {
-    static MenuTarget target({{"showTimeline:", [](int) { shared().show(); }}});
-    MenuDispatcher::shared().registerTarget(targetName, &target);
 }
 
 TimelinePanel::TimelinePanel(std::shared_ptr<OmbryLibrary::TimelineState> state,

@@ -28,10 +28,9 @@ class TimelinePanel final : public QObject {
     static constexpr const char* geometryKey = "OmbryCommandTimeline";
     static constexpr const char* targetName = "TimelineMenu.Target";
 
-    // The application's panel, over its history, panes, clipboard and library.
-    static TimelinePanel& shared();
-    // Registers the menu target whose "showTimeline:" shows the shared panel.
-    static void registerMenuTarget();
+    // The application's panel, over its history, panes, clipboard and library (the composition
+    // root owns it and answers "showTimeline:" with show()).
+    static std::unique_ptr<TimelinePanel> makeForApplication();
 
     TimelinePanel(std::shared_ptr<OmbryLibrary::TimelineState> state,
                   std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> store,

@@ -1,12 +1,11 @@
-// The coordinator's hop to the main thread: the application's event loop.
+#include "app/tmux/TmuxMainThreadHop.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "app/tmux/TmuxNativeAttachmentCoordinator.h"
-
 namespace Ombry {
 
-TmuxNativeAttachmentCoordinator::MainHop TmuxNativeAttachmentCoordinator::mainThreadHop() {
+TermMux::TmuxNativeAttachmentCoordinator::MainHop tmuxMainThreadHop() {
     return [](std::function<void()> work) {
         if (auto* application = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);

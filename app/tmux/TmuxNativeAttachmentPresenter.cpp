@@ -70,7 +70,7 @@ void TmuxNativeAttachmentPresenter::present() {
     }
     const auto selected = coordinator_->selectedTabID();
     if (!selected || detaching_) return;
-    const auto& hosts = coordinator_->windowHosts();
+    auto* hosts = TmuxNativeWindowHosts::of(*coordinator_);
     if (!hosts) {
         failPresentation();
         return;
@@ -239,7 +239,7 @@ void TmuxNativeAttachmentPresenter::readPane(TmuxNativeTabWindow& window) {
     const bool asked = coordinator_->readPane(
         host->tabID(), pane,
         [weak, weakWindow, button, host,
-         pane](TermSession::TmuxControlClient::Result<std::string> result) {
+         pane](TermMux::TmuxNativeAttachmentCoordinator::Client::Result<std::string> result) {
             if (button) button->setEnabled(true);
             if (!weak || !weakWindow || !host) return;
             if (!weakWindow->isKeyWindow() || weakWindow->attachedSheet()) return;
@@ -251,8 +251,9 @@ void TmuxNativeAttachmentPresenter::readPane(TmuxNativeTabWindow& window) {
                 weak->snapshotViewer_.show(*text, *weakWindow);
                 return;
             }
-            using Case = TermSession::TmuxControlClient::Failure::Case;
-            const auto& failure = std::get<TermSession::TmuxControlClient::Failure>(result);
+            using Case = TermMux::TmuxNativeAttachmentCoordinator::Client::Failure::Case;
+            const auto& failure =
+                std::get<TermMux::TmuxNativeAttachmentCoordinator::Client::Failure>(result);
             if (failure.failureCase == Case::topologyChanged) return;
             weak->snapshotViewer_.showFailure(*weakWindow);
         });

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/tmux/TmuxNativeAttachmentCoordinator.h"
+#include "TermMux/tmux/TmuxNativeAttachmentCoordinator.h"
 #include "app/tmux/TmuxPaneSnapshotViewer.h"
 
 namespace Ombry {
@@ -28,12 +28,12 @@ class TmuxNativeAttachmentPresenter final : public QObject {
     Q_OBJECT
 
   public:
-    using TabID = TmuxNativeProjection::TabID;
-    using Transport = std::shared_ptr<TermSession::SessionTransport>;
+    using TabID = TermMux::TmuxNativeProjection::TabID;
+    using Transport = std::shared_ptr<TermMux::TmuxNativeAttachmentCoordinator::Transport>;
     // May throw: the attachment is then not opened.
     using TransportFactory = std::function<Transport()>;
     using MakeCoordinator =
-        std::function<std::shared_ptr<TmuxNativeAttachmentCoordinator>(Transport)>;
+        std::function<std::shared_ptr<TermMux::TmuxNativeAttachmentCoordinator>(Transport)>;
     // Asks the user whether to detach; the completion gets true for "Detach".
     using ConfirmDetach = std::function<void(TabbedWindow&, std::function<void(bool)>)>;
     using ShowInitial = std::function<void(TabbedWindow&)>;
@@ -61,11 +61,11 @@ class TmuxNativeAttachmentPresenter final : public QObject {
     // "Read tmux Pane…" of the window.
     void readPane(TmuxNativeTabWindow& window);
 
-    const std::shared_ptr<TmuxNativeAttachmentCoordinator>& coordinator() const {
+    const std::shared_ptr<TermMux::TmuxNativeAttachmentCoordinator>& coordinator() const {
         return coordinator_;
     }
     TmuxNativeTabWindow* window(const TabID& tab) const;
-    const std::optional<TmuxNativeAttachmentEnd>& end() const { return end_; }
+    const std::optional<TermMux::TmuxNativeAttachmentEnd>& end() const { return end_; }
     bool presentationFailed() const { return presentationFailed_; }
     bool isDetaching() const { return detaching_; }
     TmuxPaneSnapshotViewer& snapshotViewer() { return snapshotViewer_; }
@@ -83,7 +83,7 @@ class TmuxNativeAttachmentPresenter final : public QObject {
     MakeCoordinator makeCoordinator_;
     ConfirmDetach confirmDetach_;
     ShowInitial showInitial_;
-    std::shared_ptr<TmuxNativeAttachmentCoordinator> coordinator_;
+    std::shared_ptr<TermMux::TmuxNativeAttachmentCoordinator> coordinator_;
     std::map<TabID, QPointer<TmuxNativeTabWindow>> windows_;
     std::vector<TabID> order_;
     std::optional<TabID> projectedSelection_;
@@ -91,7 +91,7 @@ class TmuxNativeAttachmentPresenter final : public QObject {
     bool detaching_ = false;
     bool opened_ = false;
     TmuxPaneSnapshotViewer snapshotViewer_;
-    std::optional<TmuxNativeAttachmentEnd> end_;
+    std::optional<TermMux::TmuxNativeAttachmentEnd> end_;
     bool presentationFailed_ = false;
 };
 

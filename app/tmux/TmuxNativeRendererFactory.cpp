@@ -20,14 +20,16 @@ double openingScale() {
 }  // namespace
 
 MakeRenderer withSize(double pointSize, double scale, Make make) {
-    return [pointSize, scale, make = std::move(make)](const TmuxNativeProjection::PaneID&) {
+    return [pointSize, scale,
+            make = std::move(make)](const TermMux::TmuxNativeProjection::PaneID&) {
         std::unique_ptr<Renderer> renderer;
         try {
             renderer = make(pointSize, scale);
         } catch (const std::exception&) {
             // A glyph atlas that cannot be made is no renderer either.
         }
-        if (!renderer) throw TmuxNativeAttachmentCoordinator::PresentationFailure::metalUnavailable;
+        if (!renderer)
+            throw TermMux::TmuxNativeAttachmentCoordinator::PresentationFailure::metalUnavailable;
         return std::shared_ptr<Renderer>(std::move(renderer));
     };
 }

@@ -6,18 +6,19 @@
 #include <functional>
 #include <memory>
 
+#include "TermMux/tmux/TmuxNativeAttachmentCoordinator.h"
 #include "TermRender/gl/TerminalRenderer.h"
-#include "app/tmux/TmuxNativeAttachmentCoordinator.h"
 
 namespace Ombry::TmuxNativeRendererFactory {
 
 using Renderer = TermRender::TerminalRenderer;
-using MakeRenderer = TmuxNativeRuntime<Renderer>::MakeRenderer;
+using MakeRenderer = TermMux::TmuxNativeRuntime<Renderer>::MakeRenderer;
 // How one renderer is made from a point size and a scale; null when none can be.
 using Make = std::function<std::unique_ptr<Renderer>(double pointSize, double scale)>;
 
 // Renderers made by `make` with the given size and scale; throws
-// TmuxNativeAttachmentCoordinator::PresentationFailure::metalUnavailable when it makes none.
+// TermMux::TmuxNativeAttachmentCoordinator::PresentationFailure::metalUnavailable when it makes
+// none.
 MakeRenderer withSize(double pointSize, double scale, Make make);
 
 // The user default "fontSize" (13 when unset) and the key window's scale, else the main

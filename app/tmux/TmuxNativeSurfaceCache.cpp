@@ -4,8 +4,8 @@
 
 namespace Ombry {
 
-TmuxNativeSurfaceCache::TmuxNativeSurfaceCache(TmuxNativeProjection::AttachmentID attachmentID,
-                                               MakeView makeView)
+TmuxNativeSurfaceCache::TmuxNativeSurfaceCache(
+    TermMux::TmuxNativeProjection::AttachmentID attachmentID, MakeView makeView)
     : attachmentID_(attachmentID), makeView_(std::move(makeView)) {
     if (!makeView_) {
         makeView_ = [](const Session& session) {
@@ -18,7 +18,7 @@ TmuxNativeSurfaceCache::~TmuxNativeSurfaceCache() {
     removeAll();
 }
 
-void TmuxNativeSurfaceCache::prepare(const TmuxNativeProjection& projection,
+void TmuxNativeSurfaceCache::prepare(const TermMux::TmuxNativeProjection& projection,
                                      const SessionLookup& sessions) {
     if (projection.focusedTabID.attachmentID != attachmentID_) {
         throw Failure(Failure::Case::wrongAttachment);

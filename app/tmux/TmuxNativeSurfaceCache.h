@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/tmux/TmuxNativeProjection.h"
-#include "app/tmux/TmuxNativeRuntime.h"
+#include "TermMux/tmux/TmuxNativeProjection.h"
+#include "TermMux/tmux/TmuxNativeRuntime.h"
 #include "app/tmux/TmuxReadOnlyPaneView.h"
 #include "common/CaseFailure.h"
 
@@ -37,25 +37,28 @@ class TmuxNativeSurfaceCacheFailure final
 class TmuxNativeSurfaceCache final {
   public:
     using Failure = TmuxNativeSurfaceCacheFailure;
-    using PaneID = TmuxNativeProjection::PaneID;
+    using PaneID = TermMux::TmuxNativeProjection::PaneID;
     using Session = std::shared_ptr<TermSession::TerminalSurfaceSession>;
     // The installed session of a pane, or null.
     using SessionLookup = std::function<Session(const PaneID&)>;
     // How a view is made over a session (the GL drawing by default; tests give their own).
     using MakeView = std::function<std::unique_ptr<TmuxReadOnlyPaneView>(const Session&)>;
 
-    explicit TmuxNativeSurfaceCache(TmuxNativeProjection::AttachmentID attachmentID,
+    explicit TmuxNativeSurfaceCache(TermMux::TmuxNativeProjection::AttachmentID attachmentID,
                                     MakeView makeView = nullptr);
     ~TmuxNativeSurfaceCache();
     TmuxNativeSurfaceCache(const TmuxNativeSurfaceCache&) = delete;
     TmuxNativeSurfaceCache& operator=(const TmuxNativeSurfaceCache&) = delete;
 
-    const TmuxNativeProjection::AttachmentID& attachmentID() const { return attachmentID_; }
-    const std::vector<TmuxNativeProjection::Tab>& tabs() const { return tabs_; }
+    const TermMux::TmuxNativeProjection::AttachmentID& attachmentID() const {
+        return attachmentID_;
+    }
+    const std::vector<TermMux::TmuxNativeProjection::Tab>& tabs() const { return tabs_; }
 
     // Throws Failure, or what making a view throws; nothing changes then.
     template <typename Renderer>
-    void prepare(const TmuxNativeProjection& projection, TmuxNativeRuntime<Renderer>& runtime) {
+    void prepare(const TermMux::TmuxNativeProjection& projection,
+                 TermMux::TmuxNativeRuntime<Renderer>& runtime) {
         if (runtime.attachmentID() != attachmentID_) {
             throw Failure(Failure::Case::wrongAttachment);
         }
@@ -64,7 +67,7 @@ class TmuxNativeSurfaceCache final {
             return installed ? installed->surface : nullptr;
         });
     }
-    void prepare(const TmuxNativeProjection& projection, const SessionLookup& sessions);
+    void prepare(const TermMux::TmuxNativeProjection& projection, const SessionLookup& sessions);
 
     TmuxReadOnlyPaneView* view(const PaneID& pane) const;
     // Hides every view, takes it out of its host, and empties the cache.
@@ -73,10 +76,10 @@ class TmuxNativeSurfaceCache final {
   private:
     static void discard(QPointer<TmuxReadOnlyPaneView>& view);
 
-    const TmuxNativeProjection::AttachmentID attachmentID_;
+    const TermMux::TmuxNativeProjection::AttachmentID attachmentID_;
     MakeView makeView_;
     std::map<PaneID, QPointer<TmuxReadOnlyPaneView>> views_;
-    std::vector<TmuxNativeProjection::Tab> tabs_;
+    std::vector<TermMux::TmuxNativeProjection::Tab> tabs_;
 };
 
 }  // namespace Ombry

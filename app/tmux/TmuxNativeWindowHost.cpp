@@ -61,7 +61,7 @@ QAccessibleInterface* hostAccessibility(const QString& className, QObject* objec
 
 }  // namespace
 
-TmuxNativeWindowHost::TmuxNativeWindowHost(TmuxNativeProjection::TabID tabID,
+TmuxNativeWindowHost::TmuxNativeWindowHost(TermMux::TmuxNativeProjection::TabID tabID,
                                            std::shared_ptr<TmuxNativeSurfaceCache> surfaces)
     : tabID_(tabID), surfaces_(std::move(surfaces)) {
     static const bool installed = [] {
@@ -80,7 +80,7 @@ TmuxNativeWindowHost::~TmuxNativeWindowHost() {
     }
 }
 
-void TmuxNativeWindowHost::apply(const TmuxNativeProjection::Tab& tab) {
+void TmuxNativeWindowHost::apply(const TermMux::TmuxNativeProjection::Tab& tab) {
     using Case = TmuxNativeWindowHostFailureCase;
     if (tab.id != tabID_ || surfaces_->attachmentID() != tab.id.attachmentID) {
         throw Failure(Case::wrongTab);
@@ -167,7 +167,7 @@ void TmuxNativeWindowHost::noteFocus(const PaneID& pane) {
     if (shownView(pane)) focusedPaneID_ = pane;
 }
 
-std::vector<TmuxNativeProjection::PaneID> TmuxNativeWindowHost::visiblePaneIDs() const {
+std::vector<TermMux::TmuxNativeProjection::PaneID> TmuxNativeWindowHost::visiblePaneIDs() const {
     std::vector<PaneID> out;
     for (const auto& pane : layoutIDs_) {
         if (shownView(pane)) out.push_back(pane);

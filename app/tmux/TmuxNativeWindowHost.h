@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "TermMux/tmux/TmuxNativeProjection.h"
 #include "app/layout/SplitLayout.h"
-#include "app/tmux/TmuxNativeProjection.h"
 #include "common/CaseFailure.h"
 
 namespace Ombry {
@@ -41,25 +41,25 @@ class TmuxNativeWindowHost final : public QWidget {
 
   public:
     using Failure = TmuxNativeWindowHostFailure;
-    using PaneID = TmuxNativeProjection::PaneID;
+    using PaneID = TermMux::TmuxNativeProjection::PaneID;
     using Layout = SplitLayout<TmuxReadOnlyPaneView>;
 
     // Width of the gap between neighbouring panes, in points.
     static constexpr double dividerGap = 1;
 
-    TmuxNativeWindowHost(TmuxNativeProjection::TabID tabID,
+    TmuxNativeWindowHost(TermMux::TmuxNativeProjection::TabID tabID,
                          std::shared_ptr<TmuxNativeSurfaceCache> surfaces);
     // Gives its pane views back to the cache (they leave the host, hidden).
     ~TmuxNativeWindowHost() override;
 
-    const TmuxNativeProjection::TabID& tabID() const { return tabID_; }
+    const TermMux::TmuxNativeProjection::TabID& tabID() const { return tabID_; }
     const std::shared_ptr<TmuxNativeSurfaceCache>& surfaces() const { return surfaces_; }
     const Layout* layoutTree() const { return layoutTree_.get(); }
     const std::vector<PaneID>& layoutIDs() const { return layoutIDs_; }
     const std::optional<PaneID>& focusedPaneID() const { return focusedPaneID_; }
 
     // Throws Failure; nothing changes then.
-    void apply(const TmuxNativeProjection::Tab& tab);
+    void apply(const TermMux::TmuxNativeProjection::Tab& tab);
     bool focus(const PaneID& pane);
     bool cycleFocus(bool backward);
     // A pane that took the focus by itself.
@@ -76,7 +76,7 @@ class TmuxNativeWindowHost final : public QWidget {
   private:
     TmuxReadOnlyPaneView* shownView(const PaneID& pane) const;
 
-    const TmuxNativeProjection::TabID tabID_;
+    const TermMux::TmuxNativeProjection::TabID tabID_;
     std::shared_ptr<TmuxNativeSurfaceCache> surfaces_;
     std::unique_ptr<Layout> layoutTree_;
     std::vector<PaneID> layoutIDs_;

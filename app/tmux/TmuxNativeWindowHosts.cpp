@@ -4,9 +4,15 @@
 
 namespace Ombry {
 
-TmuxNativeWindowHosts::TmuxNativeWindowHosts(TmuxNativeProjection::AttachmentID attachmentID,
-                                             TmuxNativeSurfaceCache::MakeView makeView)
+TmuxNativeWindowHosts::TmuxNativeWindowHosts(
+    TermMux::TmuxNativeProjection::AttachmentID attachmentID,
+    TmuxNativeSurfaceCache::MakeView makeView)
     : cache_(std::make_shared<TmuxNativeSurfaceCache>(attachmentID, std::move(makeView))) {}
+
+TmuxNativeWindowHosts* TmuxNativeWindowHosts::of(
+    const TermMux::TmuxNativeAttachmentCoordinator& coordinator) {
+    return dynamic_cast<TmuxNativeWindowHosts*>(coordinator.windowHosts().get());
+}
 
 TmuxNativeWindowHosts::~TmuxNativeWindowHosts() {
     removeAll();
@@ -20,14 +26,15 @@ std::vector<TmuxNativeWindowHost*> TmuxNativeWindowHosts::hosts() const {
     return out;
 }
 
-TmuxNativeWindowHost* TmuxNativeWindowHosts::host(const TmuxNativeProjection::TabID& tab) const {
+TmuxNativeWindowHost* TmuxNativeWindowHosts::host(
+    const TermMux::TmuxNativeProjection::TabID& tab) const {
     for (const auto& host : hosts_) {
         if (host && host->tabID() == tab) return host.data();
     }
     return nullptr;
 }
 
-void TmuxNativeWindowHosts::apply(const TmuxNativeProjection& projection) {
+void TmuxNativeWindowHosts::apply(const TermMux::TmuxNativeProjection& projection) {
     std::vector<QPointer<TmuxNativeWindowHost>> collected;
     std::vector<std::unique_ptr<TmuxNativeWindowHost>> made;
     for (const auto& tab : projection.tabs) {

@@ -12,12 +12,14 @@
 #include <string>
 #include <thread>
 
-#include "TermSession/tmux/TmuxControl.h"
 #include "TermSession/tmux/TmuxPaneSurfaceSession.h"
+#include "pty/tmux/TmuxControlClient.h"
+#include "pty/tmux/TmuxControlParser.h"
+#include "pty/tmux/TmuxPreviewPipeTransport.h"
 
 namespace {
 
-using Client = TermSession::TmuxControlClient;
+using Client = TermPTY::TmuxControlClient;
 
 struct Server {
     Server() {
@@ -48,7 +50,7 @@ void BM_TmuxPreviewYesIntoEngine(benchmark::State& state) {
     int backpressureEnds = 0;
     for (auto _ : state) {
         Server server;
-        auto transport = TermSession::TmuxPreviewPipeTransport::create(
+        auto transport = TermPTY::TmuxPreviewPipeTransport::create(
             "/usr/bin/script",
             {"-qfec", "tmux -S " + server.socket + " -N -CC attach-session -E -r -t =y",
              "/dev/null"},
@@ -59,7 +61,7 @@ void BM_TmuxPreviewYesIntoEngine(benchmark::State& state) {
         std::atomic<bool> backpressure{false};
         std::atomic<bool> ended{false};
         auto client = Client::create(
-            transport, TermSession::TmuxControlFraming::terminal, [&](Client::Event event) {
+            transport, TermPTY::TmuxControlParser::Framing::terminal, [&](Client::Event event) {
                 if (auto* output = std::get_if<Client::PaneOutput>(&event)) {
                     pane.feed(output->bytes);
                     bytes += output->bytes.size();

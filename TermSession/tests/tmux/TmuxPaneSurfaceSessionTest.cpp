@@ -7,7 +7,7 @@
 
 namespace {
 
-using TermSession::GridSize;
+using GridSize = TermSession::TmuxPaneSurfaceSession::GridSize;
 using TermSession::TmuxPaneSurfaceSession;
 
 // Columns and rows the engine shows: the width of a line longer than any grid, and the rows.

@@ -19,9 +19,9 @@ using Ombry::SSHTmuxPreviewOpenFailure;
 using Ombry::SSHTmuxPreviewPanel;
 using Ombry::SSHTmuxPreviewSelection;
 using Ombry::Testing::spinUntil;
-using End = Ombry::TmuxNativeAttachmentEnd;
-using Diagnostic = TermSession::TmuxPreviewPipeTransport::Diagnostic;
-using StartupCase = TermSession::TmuxPreviewPipeTransport::Failure::Case;
+using End = TermMux::TmuxNativeAttachmentEnd;
+using Diagnostic = TermMux::TmuxPreviewOpening::Transport::Diagnostic;
+using StartupCase = TermMux::TmuxPreviewOpening::Transport::Failure::Case;
 namespace Failures = Ombry::SSHTmuxPreviewOpenFailures;
 
 QString textOf(SSHTmuxPreviewOpenFailure failure) {
@@ -30,9 +30,12 @@ QString textOf(SSHTmuxPreviewOpenFailure failure) {
 
 TEST(SSHTmuxPreviewFailureReason, FirstMatchWins) {
     const Diagnostic none;
-    const Diagnostic opener{12, TermSession::TmuxPreviewPipeTransport::Failure{StartupCase::invalidOpener}};
-    const Diagnostic ended{40, TermSession::TmuxPreviewPipeTransport::Failure{StartupCase::startupEnded}};
-    const End closed = End::closed({TermSession::TmuxControlClient::Failure::Case::closed, {}});
+    const Diagnostic opener{
+        12, TermMux::TmuxPreviewOpening::Transport::Failure{StartupCase::invalidOpener}};
+    const Diagnostic ended{
+        40, TermMux::TmuxPreviewOpening::Transport::Failure{StartupCase::startupEnded}};
+    const End closed =
+        End::closed({TermMux::TmuxNativeAttachmentCoordinator::Client::Failure::Case::closed, {}});
     struct Row {
         End end;
         Diagnostic diagnostic;
@@ -127,7 +130,7 @@ TEST_F(SSHTmuxPreviewChecks, HostsThatCannotStartAPreviewAreRefused) {
         {[] {}, config("user nobody\n"), SSHTmuxPreviewOpenFailure::unsupportedProfile},
         {[] {
              Ombry::AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::sourceKey,
-                                       std::string("corsalis"));
+                                              std::string("corsalis"));
          },
          config("hostname 127.0.0.1\n"), SSHTmuxPreviewOpenFailure::agentUnavailable},
     };
@@ -167,9 +170,9 @@ TEST_F(SSHTmuxPreviewLiveFailures, UnknownHostKeyMissingSessionAndBannerEachGive
     const auto emptyKnownHosts = sshd.folder() / "empty_known_hosts";
     OmbryLibrary::Testing::writeFile(emptyKnownHosts, "");
     const auto strangerSSH = sshd.folder() / "bin/stranger-ssh";
-    OmbryLibrary::Testing::writeScript(strangerSSH, "exec '" + sshd.sshWrapper() +
-                                                        "' -o 'UserKnownHostsFile=" +
-                                                        emptyKnownHosts.string() + "' \"$@\"\n");
+    OmbryLibrary::Testing::writeScript(
+        strangerSSH, "exec '" + sshd.sshWrapper() +
+                         "' -o 'UserKnownHostsFile=" + emptyKnownHosts.string() + "' \"$@\"\n");
     SSHTmuxPreviewPanel::services().sshProgram = strangerSSH.string();
     expectFailure("work", SSHTmuxPreviewOpenFailure::connectionFailed);
     SSHTmuxPreviewPanel::services().sshProgram = sshd.sshWrapper();

@@ -7,9 +7,9 @@
 namespace {
 
 namespace Factory = Ombry::TmuxNativeRendererFactory;
-using Failure = Ombry::TmuxNativeAttachmentCoordinator::PresentationFailure;
+using Failure = TermMux::TmuxNativeAttachmentCoordinator::PresentationFailure;
 
-const Ombry::TmuxNativeProjection::PaneID pane{VarekAICore::UUID::random(), 1};
+const TermMux::TmuxNativeProjection::PaneID pane{VarekAICore::UUID::random(), 1};
 
 TEST(TmuxNativeRendererFactory, NoRendererIsMetalUnavailable) {
     const Factory::Make none = [](double, double) { return std::unique_ptr<Factory::Renderer>(); };

@@ -16,13 +16,13 @@
 
 namespace {
 
-using Ombry::TmuxNativeProjection;
 using Ombry::TmuxNativeSurfaceCache;
 using Ombry::TmuxNativeWindowHost;
 using Ombry::TmuxReadOnlyPaneView;
 using OmbryLibrary::LayoutAxis;
-using PaneID = TmuxNativeProjection::PaneID;
-using TabID = TmuxNativeProjection::TabID;
+using TermMux::TmuxNativeProjection;
+using PaneID = TermMux::TmuxNativeProjection::PaneID;
+using TabID = TermMux::TmuxNativeProjection::TabID;
 using Shape = OmbryLibrary::LayoutShape<PaneID>;
 using CacheCase = Ombry::TmuxNativeSurfaceCacheFailureCase;
 using HostCase = Ombry::TmuxNativeWindowHostFailureCase;
@@ -43,18 +43,20 @@ class TmuxNativeWindowHostTest : public ::testing::Test {
     static Shape leaf(const PaneID& id) { return Shape::leaf(id); }
 
     // One projection whose tabs are given; every pane named gets a grid.
-    TmuxNativeProjection projection(std::vector<TmuxNativeProjection::Tab> tabs,
-                                    std::vector<PaneID> gridded = {}) const {
-        std::map<PaneID, TermSession::GridSize> grids;
+    TermMux::TmuxNativeProjection projection(std::vector<TermMux::TmuxNativeProjection::Tab> tabs,
+                                             std::vector<PaneID> gridded = {}) const {
+        std::map<PaneID, TermMux::TmuxNativeProjection::GridSize> grids;
         for (const auto& t : tabs) {
-            for (const auto& p : t.orderedPaneIDs) grids[p] = TermSession::GridSize{80, 24};
+            for (const auto& p : t.orderedPaneIDs)
+                grids[p] = TermMux::TmuxNativeProjection::GridSize{80, 24};
         }
-        for (const auto& p : gridded) grids[p] = TermSession::GridSize{80, 24};
+        for (const auto& p : gridded) grids[p] = TermMux::TmuxNativeProjection::GridSize{80, 24};
         const TabID focused = tabs.front().id;
-        return TmuxNativeProjection(std::move(tabs), focused, std::move(grids));
+        return TermMux::TmuxNativeProjection(std::move(tabs), focused, std::move(grids));
     }
-    TmuxNativeProjection::Tab window(std::uint32_t id, Shape visible, PaneID focused) const {
-        return TmuxNativeProjection::Tab{tab(id), visible, visible.leaves(), focused};
+    TermMux::TmuxNativeProjection::Tab window(std::uint32_t id, Shape visible,
+                                              PaneID focused) const {
+        return TermMux::TmuxNativeProjection::Tab{tab(id), visible, visible.leaves(), focused};
     }
 
     TmuxNativeSurfaceCache::SessionLookup sessions() {
@@ -65,7 +67,7 @@ class TmuxNativeWindowHostTest : public ::testing::Test {
             return stream->session();
         };
     }
-    void prepare(const TmuxNativeProjection& p) { cache->prepare(p, sessions()); }
+    void prepare(const TermMux::TmuxNativeProjection& p) { cache->prepare(p, sessions()); }
 
     // Everything sent by the views so far.
     std::string sent() {
@@ -75,7 +77,7 @@ class TmuxNativeWindowHostTest : public ::testing::Test {
         return all;
     }
 
-    TmuxNativeProjection::AttachmentID attachment = VarekAICore::UUID::random();
+    TermMux::TmuxNativeProjection::AttachmentID attachment = VarekAICore::UUID::random();
     std::map<std::uint32_t, std::unique_ptr<TermView::Testing::StreamHost>> streams;
     std::set<std::uint32_t> missing;
     std::shared_ptr<TmuxNativeSurfaceCache> cache = std::make_shared<TmuxNativeSurfaceCache>(
@@ -94,8 +96,9 @@ TEST_F(TmuxNativeWindowHostTest,
     auto* view = cache->view(pane(1));
     ASSERT_NE(view, nullptr);
 
-    TmuxNativeProjection other(
-        {TmuxNativeProjection::Tab{TabID{VarekAICore::UUID::random(), 1}, leaf(pane(1)), {}, {}}},
+    TermMux::TmuxNativeProjection other(
+        {TermMux::TmuxNativeProjection::Tab{
+            TabID{VarekAICore::UUID::random(), 1}, leaf(pane(1)), {}, {}}},
         TabID{VarekAICore::UUID::random(), 1}, {});
     try {
         prepare(other);
@@ -103,7 +106,7 @@ TEST_F(TmuxNativeWindowHostTest,
     } catch (const TmuxNativeSurfaceCache::Failure& failure) {
         EXPECT_EQ(failure.failureCase(), CacheCase::wrongAttachment);
     }
-    Ombry::TmuxNativeRuntime<FakeRenderer> foreignRuntime(VarekAICore::UUID::random());
+    TermMux::TmuxNativeRuntime<FakeRenderer> foreignRuntime(VarekAICore::UUID::random());
     try {
         cache->prepare(first, foreignRuntime);
         FAIL() << "another attachment's runtime was used";
@@ -125,7 +128,7 @@ TEST_F(TmuxNativeWindowHostTest,
 }
 
 TEST_F(TmuxNativeWindowHostTest, AnEmptyRuntimeHasNoSessionForAVisiblePane) {
-    Ombry::TmuxNativeRuntime<FakeRenderer> runtime(attachment);
+    TermMux::TmuxNativeRuntime<FakeRenderer> runtime(attachment);
     try {
         cache->prepare(projection({window(1, leaf(pane(1)), pane(1))}), runtime);
         FAIL() << "a pane without a session got a view";
@@ -157,7 +160,7 @@ TEST_F(TmuxNativeWindowHostTest, AZoomShowsOnlyTheActivePaneAndKeepsTheOthersInT
     EXPECT_EQ(host->visiblePaneIDs(), (std::vector{pane(1), pane(2)}));
 
     // Zoomed: the visible layout is the active pane alone; the hidden one keeps its grid.
-    TmuxNativeProjection::Tab zoomed{tab(1), leaf(pane(2)), {pane(1), pane(2)}, pane(2)};
+    TermMux::TmuxNativeProjection::Tab zoomed{tab(1), leaf(pane(2)), {pane(1), pane(2)}, pane(2)};
     auto zoomedProjection = projection({zoomed});
     prepare(zoomedProjection);
     host->apply(zoomed);
@@ -176,7 +179,7 @@ TEST_F(TmuxNativeWindowHostTest, ApplyRefusesStaleForeignAndIncompleteTabsChangi
 
     struct Case {
         const char* name;
-        TmuxNativeProjection::Tab tab;
+        TermMux::TmuxNativeProjection::Tab tab;
         HostCase expected;
     };
     const std::vector<Case> cases = {
@@ -197,7 +200,7 @@ TEST_F(TmuxNativeWindowHostTest, ApplyRefusesStaleForeignAndIncompleteTabsChangi
     }
 
     // The focused pane is hidden by a zoom of another pane: not drawable.
-    TmuxNativeProjection::Tab badFocus{tab(1), leaf(pane(2)), {pane(1), pane(2)}, pane(1)};
+    TermMux::TmuxNativeProjection::Tab badFocus{tab(1), leaf(pane(2)), {pane(1), pane(2)}, pane(1)};
     prepare(projection({badFocus, window(2, leaf(pane(3)), pane(3))}));
     try {
         host->apply(badFocus);

@@ -14,10 +14,10 @@
 
 namespace {
 
-using Ombry::TmuxNativeAttachmentCoordinator;
 using Ombry::TmuxNativeWindowHost;
 using Ombry::TmuxNativeWindowHosts;
 using Ombry::Testing::spinUntil;
+using TermMux::TmuxNativeAttachmentCoordinator;
 
 struct FakeRenderer {};
 
@@ -32,13 +32,13 @@ class TmuxNativeWindowHostsLive : public ::testing::Test {
         tmux("resize-pane -Z -t work:1");
         tmux("new-window -t work: /bin/sh");
         tmux("select-window -t work:0");
-        auto transport = TermSession::TmuxPreviewPipeTransport::create(
+        auto transport = TermPTY::TmuxPreviewPipeTransport::create(
             "/usr/bin/script",
             {"-qfec", "tmux -S " + server.socket() + " -N -CC attach-session -E -r -t =work",
              "/dev/null"},
             {{"PATH", "/usr/bin:/bin"}, {"TERM", "xterm-256color"}, {"HOME", "/"}});
         coordinator = TmuxNativeWindowHosts::attach<FakeRenderer>(
-            transport, TermSession::TmuxControlFraming::terminal, "work",
+            transport, TermMux::TmuxNativeAttachmentCoordinator::Framing::terminal, "work",
             [](const auto&) { return std::make_shared<FakeRenderer>(); },
             [](const Ombry::TmuxNativeSurfaceCache::Session& session) {
                 return std::make_unique<Ombry::TmuxReadOnlyPaneView>(
@@ -52,24 +52,22 @@ class TmuxNativeWindowHostsLive : public ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    std::string tmux(const std::string& line) {
-        return server.runLine(line);
-    }
+    std::string tmux(const std::string& line) { return server.runLine(line); }
     std::vector<std::uint32_t> hostWindows() const {
         std::vector<std::uint32_t> out;
         if (!coordinator->isPresentationVisible()) return out;
-        for (auto* host : coordinator->windowHosts()->hosts())
+        for (auto* host : TmuxNativeWindowHosts::of(*coordinator)->hosts())
             out.push_back(host->tabID().rawValue);
         return out;
     }
 
     TermPTY::Testing::TmuxServer::TmuxServer server;
-    std::shared_ptr<TmuxNativeAttachmentCoordinator> coordinator;
+    std::shared_ptr<TermMux::TmuxNativeAttachmentCoordinator> coordinator;
 };
 
 TEST_F(TmuxNativeWindowHostsLive, HostsFollowTmuxWindowsWithExactSplitsAndZoom) {
     ASSERT_TRUE(spinUntil([&] { return hostWindows().size() == 3; }));
-    const auto hosts = coordinator->windowHosts()->hosts();
+    const auto hosts = TmuxNativeWindowHosts::of(*coordinator)->hosts();
     const auto ids = hostWindows();
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
 
@@ -84,20 +82,20 @@ TEST_F(TmuxNativeWindowHostsLive, HostsFollowTmuxWindowsWithExactSplitsAndZoom) 
     tmux("new-window -t work: /bin/sh");
     ASSERT_TRUE(spinUntil([&] { return hostWindows().size() == 4; }));
     // A host is reused for as long as its tmux window exists.
-    EXPECT_EQ(coordinator->windowHosts()->hosts()[0], hosts[0]);
+    EXPECT_EQ(TmuxNativeWindowHosts::of(*coordinator)->hosts()[0], hosts[0]);
     tmux("kill-window -t work:1");
     ASSERT_TRUE(spinUntil([&] { return hostWindows().size() == 3; }));
     const auto left = hostWindows();
     EXPECT_EQ(std::count(left.begin(), left.end(), ids[1]), 0);
-    EXPECT_TRUE(coordinator->windowHosts()->isShown());
+    EXPECT_TRUE(TmuxNativeWindowHosts::of(*coordinator)->isShown());
 }
 
 TEST_F(TmuxNativeWindowHostsLive, TheEndEmptiesTheHostsAndTheCache) {
     ASSERT_TRUE(spinUntil([&] { return hostWindows().size() == 3; }));
-    QPointer<TmuxNativeWindowHost> host = coordinator->windowHosts()->hosts()[0];
+    QPointer<TmuxNativeWindowHost> host = TmuxNativeWindowHosts::of(*coordinator)->hosts()[0];
     coordinator->close();
-    EXPECT_TRUE(coordinator->windowHosts()->hosts().empty());
-    EXPECT_TRUE(coordinator->windowHosts()->cache().tabs().empty());
+    EXPECT_TRUE(TmuxNativeWindowHosts::of(*coordinator)->hosts().empty());
+    EXPECT_TRUE(TmuxNativeWindowHosts::of(*coordinator)->cache().tabs().empty());
     ASSERT_TRUE(spinUntil([&] { return host.isNull(); }));
 }
 

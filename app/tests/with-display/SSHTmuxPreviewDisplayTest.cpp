@@ -54,7 +54,7 @@ struct SSHTmuxPreviewDisplay : Ombry::Testing::TmuxPreviewHost {
         return out;
     }
     // The text tmux's first pane of window 0 shows in the preview.
-    std::string previewedText(const Ombry::TmuxNativeProjection::PaneID& pane) const {
+    std::string previewedText(const TermMux::TmuxNativeProjection::PaneID& pane) const {
         const auto runtime = presenter()->coordinator()->runtime<Renderer>();
         const auto installed = runtime ? runtime->pane(pane) : std::nullopt;
         std::string text;
@@ -95,7 +95,7 @@ TEST_F(SSHTmuxPreviewDisplay, PreviewsTheSessionReadOnlyAndDetachesOnRequest) {
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(group), "tmux-preview-over-ssh");
 
     // Typing, pasting and dropping into the pane view change nothing on the host.
-    auto* view = presenter()->coordinator()->windowHosts()->cache().view(left);
+    auto* view = Ombry::TmuxNativeWindowHosts::of(*presenter()->coordinator())->cache().view(left);
     ASSERT_NE(view, nullptr);
     view->setFocus();
     QTest::keyClicks(view, "echo typed-text");

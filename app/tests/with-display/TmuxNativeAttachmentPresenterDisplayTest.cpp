@@ -23,11 +23,11 @@
 namespace {
 
 using Ombry::TabbedWindow;
-using Ombry::TmuxNativeAttachmentCoordinator;
+using TermMux::TmuxNativeAttachmentCoordinator;
 using Ombry::TmuxNativeAttachmentPresenter;
 using Ombry::TmuxNativeTabWindow;
 using Ombry::Testing::spinUntil;
-using End = Ombry::TmuxNativeAttachmentEnd;
+using End = TermMux::TmuxNativeAttachmentEnd;
 
 struct FakeRenderer {};
 
@@ -41,7 +41,7 @@ class TmuxNativeAttachmentPresenterDisplay : public ::testing::Test {
         tmux("new-window -t work: /bin/sh");
         presenter = std::make_unique<TmuxNativeAttachmentPresenter>(
             [this] {
-                return TermSession::TmuxPreviewPipeTransport::create(
+                return TermPTY::TmuxPreviewPipeTransport::create(
                     "/usr/bin/script",
                     {"-qfec",
                      "tmux -S " + server.socket() + " -N -CC attach-session -E -r -t =work",
@@ -59,7 +59,7 @@ class TmuxNativeAttachmentPresenterDisplay : public ::testing::Test {
                     };
                 }
                 return Ombry::TmuxNativeWindowHosts::attach<FakeRenderer>(
-                    std::move(transport), TermSession::TmuxControlFraming::terminal, "work",
+                    std::move(transport), TermMux::TmuxNativeAttachmentCoordinator::Framing::terminal, "work",
                     [](const auto&) { return std::make_shared<FakeRenderer>(); },
                     std::move(makeView));
             },
@@ -162,7 +162,7 @@ TEST_F(TmuxNativeAttachmentPresenterDisplay, ReadPaneShowsWhatCapturePanePrints)
     presenter->open();
     ASSERT_TRUE(spinUntil([&] { return groupIs(threeTabs, threeTabs[2]); }));
     auto* window =
-        presenter->window(presenter->coordinator()->windowHosts()->hosts().back()->tabID());
+        presenter->window(Ombry::TmuxNativeWindowHosts::of(*presenter->coordinator())->hosts().back()->tabID());
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(spinUntil([&] {
         return tmux("capture-pane -p -t work:2").find("snapshot-marker\n") != std::string::npos;
@@ -208,13 +208,13 @@ TEST_F(TmuxNativeAttachmentPresenterDisplay, ASplitWindowIsDrawnWithTmuxsProport
     // Output after the attachment reaches the panes live.
     server.run({"send-keys", "-t", "work:1.0", "echo left-pane", "Enter"});
     server.run({"send-keys", "-t", "work:1.1", "echo right-pane", "Enter"});
-    auto* window = presenter->window(presenter->coordinator()->windowHosts()->hosts()[1]->tabID());
+    auto* window = presenter->window(Ombry::TmuxNativeWindowHosts::of(*presenter->coordinator())->hosts()[1]->tabID());
     ASSERT_NE(window, nullptr);
     auto* host = window->host();
     ASSERT_EQ(host->visiblePaneIDs().size(), 2u);
     EXPECT_DOUBLE_EQ(host->layoutTree()->root()->ratio, 40.0 / 79.0);
-    auto* left = presenter->coordinator()->windowHosts()->cache().view(host->visiblePaneIDs()[0]);
-    auto* right = presenter->coordinator()->windowHosts()->cache().view(host->visiblePaneIDs()[1]);
+    auto* left = Ombry::TmuxNativeWindowHosts::of(*presenter->coordinator())->cache().view(host->visiblePaneIDs()[0]);
+    auto* right = Ombry::TmuxNativeWindowHosts::of(*presenter->coordinator())->cache().view(host->visiblePaneIDs()[1]);
     EXPECT_EQ(right->geometry().x(), left->geometry().right() + 2);  // one point between them
     ASSERT_TRUE(spinUntil([&] { return left->isSurfaceVisible() && right->isSurfaceVisible(); }));
     spinUntil([&] { return false; }, std::chrono::milliseconds(500));

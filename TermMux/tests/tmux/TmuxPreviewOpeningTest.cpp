@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "app/tmux/TmuxPreviewOpening.h"
+#include "TermMux/tmux/TmuxPreviewOpening.h"
 #include "pty/tests/support/TmuxPreviewRecorder.h"
 
 namespace {
 
-namespace Opening = Ombry::TmuxPreviewOpening;
+namespace Opening = TermMux::TmuxPreviewOpening;
 using OmbryLibrary::SSHTmuxPreviewPlan;
 
 SSHTmuxPreviewPlan planWith(bool removesAgent) {

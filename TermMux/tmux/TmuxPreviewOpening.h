@@ -7,11 +7,12 @@
 #include <string>
 
 #include "OmbryLibrary/ssh/SSHTmuxPreviewPlan.h"
-#include "TermSession/tmux/TmuxControl.h"
+#include "pty/tmux/TmuxPreviewPipeTransport.h"
 
-namespace Ombry::TmuxPreviewOpening {
+namespace TermMux::TmuxPreviewOpening {
 
 using Environment = std::map<std::string, std::string>;
+using Transport = TermPTY::TmuxPreviewPipeTransport;
 
 // The process's own HOME, USER, LOGNAME, PATH, TMPDIR, LANG, SSH_AUTH_SOCK and LC_* variables,
 // TERM set to xterm-256color, then the plan's changes (the inherited agent removed when the
@@ -21,7 +22,6 @@ Environment environment(const Environment& processEnvironment,
 
 // The transport for the plan, not started: its executable, its arguments after the program
 // name and the environment above.
-std::shared_ptr<TermSession::TmuxPreviewPipeTransport> transport(
-    const OmbryLibrary::SSHTmuxPreviewPlan& plan);
+std::shared_ptr<Transport> transport(const OmbryLibrary::SSHTmuxPreviewPlan& plan);
 
-}  // namespace Ombry::TmuxPreviewOpening
+}  // namespace TermMux::TmuxPreviewOpening

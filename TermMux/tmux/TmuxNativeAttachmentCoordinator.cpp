@@ -1,15 +1,15 @@
-#include "app/tmux/TmuxNativeAttachmentCoordinator.h"
+#include "TermMux/tmux/TmuxNativeAttachmentCoordinator.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "app/tmux/TmuxNativeWindowHosts.h"
+#include "pty/tmux/TmuxPaneSnapshotRequest.h"
 
-namespace Ombry {
+namespace TermMux {
 namespace {
 
-using Failure = TermSession::TmuxControlClient::Failure;
+using Failure = TermPTY::TmuxControlClient::Failure;
 using FailureCase = Failure::Case;
 
 // Notifications that change nothing the attachment shows.
@@ -33,10 +33,9 @@ bool isIgnored(std::string_view name) {
 }  // namespace
 
 std::shared_ptr<TmuxNativeAttachmentCoordinator> TmuxNativeAttachmentCoordinator::make(
-    TmuxNativeProjection::AttachmentID attachmentID,
-    std::shared_ptr<TermSession::SessionTransport> transport,
-    TermSession::TmuxControlFraming framing, std::optional<std::string> sessionName, Parts parts,
-    Prepare prepare, MainHop hop) {
+    TmuxNativeProjection::AttachmentID attachmentID, std::shared_ptr<Transport> transport,
+    Framing framing, std::optional<std::string> sessionName, Parts parts, Prepare prepare,
+    MainHop hop) {
     std::shared_ptr<TmuxNativeAttachmentCoordinator> coordinator(
         new TmuxNativeAttachmentCoordinator(attachmentID, std::move(parts), std::move(prepare),
                                             std::move(hop)));
@@ -108,7 +107,7 @@ void TmuxNativeAttachmentCoordinator::drain() {
         requestInFlight_ = false;
         const auto& [epoch, result] = *taken.completion;
         if (mailbox_->isCurrent(epoch)) {
-            if (const auto* inventory = std::get_if<TermSession::TmuxInventory>(&result)) {
+            if (const auto* inventory = std::get_if<TermPTY::TmuxInventory>(&result)) {
                 install(*inventory, epoch);
             } else if (const auto& failure = std::get<Failure>(result);
                        failure.failureCase != FailureCase::topologyChanged) {
@@ -121,9 +120,9 @@ void TmuxNativeAttachmentCoordinator::drain() {
     if (!requestInFlight_ && visibleEpoch_ != taken.epoch && mailbox_->isCurrent(taken.epoch)) {
         requestInFlight_ =
             client_->requestTopology([mailbox = mailbox_, epoch = taken.epoch](
-                                         Client::Result<TermSession::TmuxInventory> result) {
+                                         Client::Result<TermPTY::TmuxInventory> result) {
                 mailbox->post([&](TmuxNativeMailbox::State& s) {
-                    if (auto* inventory = std::get_if<TermSession::TmuxInventory>(&result)) {
+                    if (auto* inventory = std::get_if<TermPTY::TmuxInventory>(&result)) {
                         s.completion.emplace(epoch, std::move(*inventory));
                     } else {
                         s.completion.emplace(epoch, std::get<Failure>(result));
@@ -141,7 +140,7 @@ bool TmuxNativeAttachmentCoordinator::isCurrentForPresentation(std::uint64_t epo
     return mailbox_->isCurrent(epoch) && !end_ && !detaching_;
 }
 
-void TmuxNativeAttachmentCoordinator::install(const TermSession::TmuxInventory& inventory,
+void TmuxNativeAttachmentCoordinator::install(const TermPTY::TmuxInventory& inventory,
                                               std::uint64_t epoch) {
     const TmuxNativeProjection projection(inventory.activeWindowID, inventory.windows,
                                           attachmentID_);
@@ -184,7 +183,8 @@ void TmuxNativeAttachmentCoordinator::invalidate() {
     if (wasVisible && onSnapshotInvalidated) onSnapshotInvalidated();
 }
 
-void TmuxNativeAttachmentCoordinator::setWindowHosts(std::shared_ptr<TmuxNativeWindowHosts> hosts) {
+void TmuxNativeAttachmentCoordinator::setWindowHosts(
+    std::shared_ptr<TmuxWindowHostsObserver> hosts) {
     windowHosts_ = std::move(hosts);
 }
 
@@ -210,8 +210,8 @@ void TmuxNativeAttachmentCoordinator::close() {
     client_->close();
 }
 
-std::optional<TermSession::GridSize> TmuxNativeAttachmentCoordinator::visibleGrid(
-    const TabID& tab, const PaneID& pane) const {
+std::optional<TmuxNativeAttachmentCoordinator::GridSize>
+TmuxNativeAttachmentCoordinator::visibleGrid(const TabID& tab, const PaneID& pane) const {
     if (end_ || detaching_ || !presentation_ || !visibleInventory_) return std::nullopt;
     if (tab.attachmentID != attachmentID_ || pane.attachmentID != attachmentID_)
         return std::nullopt;
@@ -238,11 +238,11 @@ bool TmuxNativeAttachmentCoordinator::readPane(const TabID& tab, const PaneID& p
     if (!session) return false;
     const auto grid = visibleGrid(tab, pane);
     if (!grid) return false;
-    std::optional<TermSession::TmuxPaneSnapshotRequest> request;
+    std::optional<TermPTY::TmuxPaneSnapshotRequest> request;
     try {
-        request = TermSession::TmuxPaneSnapshotRequest::make(*session, tab.rawValue, pane.rawValue,
-                                                             grid->rows);
-    } catch (const TermSession::TmuxPaneSnapshotRequest::Failure&) {
+        request = TermPTY::TmuxPaneSnapshotRequest::make(*session, tab.rawValue, pane.rawValue,
+                                                         grid->rows);
+    } catch (const TermPTY::TmuxPaneSnapshotRequest::Failure&) {
         return false;
     }
     std::weak_ptr<TmuxNativeAttachmentCoordinator> weak = weak_from_this();
@@ -259,7 +259,7 @@ bool TmuxNativeAttachmentCoordinator::readPane(const TabID& tab, const PaneID& p
 }
 
 void TmuxNativeAttachmentCoordinator::snapshotAnswered(std::uint64_t epoch, std::uint32_t session,
-                                                       TermSession::GridSize grid, const TabID& tab,
+                                                       GridSize grid, const TabID& tab,
                                                        const PaneID& pane,
                                                        Client::Result<std::string> result,
                                                        const SnapshotCompletion& completion) {
@@ -270,4 +270,4 @@ void TmuxNativeAttachmentCoordinator::snapshotAnswered(std::uint64_t epoch, std:
     if (completion) completion(std::move(result));
 }
 
-}  // namespace Ombry
+}  // namespace TermMux

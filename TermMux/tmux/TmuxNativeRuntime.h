@@ -17,13 +17,14 @@
 #include <variant>
 #include <vector>
 
-#include "TermSession/tmux/TmuxControl.h"
+#include "TermMux/tmux/TmuxNativeProjection.h"
 #include "TermSession/tmux/TmuxPaneSurfaceSession.h"
-#include "app/tmux/TmuxNativeProjection.h"
 #include "common/CaseFailure.h"
 #include "common/Locked.h"
+#include "pty/SessionTransportSize.h"
+#include "pty/tmux/TmuxControlClient.h"
 
-namespace Ombry {
+namespace TermMux {
 
 enum class TmuxNativeRuntimeFailureCase {
     wrongAttachment,         // a projection of another attachment
@@ -80,8 +81,8 @@ class TmuxNativeRuntime final {
             auto renderer = makeRenderer(added);
             panes.insert_or_assign(added, Pane{std::move(surface), std::move(renderer)});
         }
-        std::vector<
-            std::pair<std::shared_ptr<TermSession::TmuxPaneSurfaceSession>, TermSession::GridSize>>
+        std::vector<std::pair<std::shared_ptr<TermSession::TmuxPaneSurfaceSession>,
+                              TmuxNativeProjection::GridSize>>
             regrids;
         for (const auto& retained : changes.retained) {
             const auto pane = panes.find(retained);
@@ -112,9 +113,9 @@ class TmuxNativeRuntime final {
 
     // One client event for the attachment the caller serves; answers whether it changed
     // something here. On the control client's queue.
-    bool handle(const TermSession::TmuxControlClient::Event& event,
+    bool handle(const TermPTY::TmuxControlClient::Event& event,
                 const TmuxNativeProjection::AttachmentID& attachmentID) {
-        using Client = TermSession::TmuxControlClient;
+        using Client = TermPTY::TmuxControlClient;
         if (attachmentID != attachmentID_) return false;
         if (const auto* output = std::get_if<Client::PaneOutput>(&event)) {
             if (output->bytes.empty()) return false;
@@ -171,4 +172,4 @@ class TmuxNativeRuntime final {
     OmbryCommon::Locked<State> state_;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

@@ -1,14 +1,14 @@
-#include "app/tmux/TmuxNativeProjection.h"
+#include "TermMux/tmux/TmuxNativeProjection.h"
 
 #include <cstddef>
 
-namespace Ombry {
+namespace TermMux {
 namespace {
 
 using PaneID = TmuxNativeProjection::PaneID;
 using Shape = OmbryLibrary::LayoutShape<PaneID>;
-using TermSession::TmuxLayout;
-using TermSession::TmuxLayoutAxis;
+using TermPTY::TmuxLayout;
+using TermPTY::TmuxLayoutAxis;
 
 std::vector<PaneID> allPanes(const TmuxNativeProjection& projection) {
     std::vector<PaneID> panes;
@@ -21,7 +21,7 @@ std::vector<PaneID> allPanes(const TmuxNativeProjection& projection) {
 Shape convert(const TmuxLayout& layout, const TmuxNativeProjection::AttachmentID& attachmentID);
 
 // The children [first, end) of a split as a balanced tree cut at the middle.
-Shape convertRange(const TermSession::TmuxLayout::Split& split, std::size_t first, std::size_t end,
+Shape convertRange(const TermPTY::TmuxLayout::Split& split, std::size_t first, std::size_t end,
                    const TmuxNativeProjection::AttachmentID& attachmentID) {
     if (end - first == 1) return convert(split.children[first], attachmentID);
     const std::size_t mid = first + (end - first) / 2;
@@ -59,7 +59,7 @@ Shape TmuxNativeProjection::shape(const TmuxLayout& layout, const AttachmentID& 
 }
 
 TmuxNativeProjection::TmuxNativeProjection(
-    std::uint32_t activeWindowID, const std::vector<TermSession::TmuxInventory::Window>& windows,
+    std::uint32_t activeWindowID, const std::vector<TermPTY::TmuxInventory::Window>& windows,
     AttachmentID attachmentID)
     : focusedTabID{attachmentID, activeWindowID} {
     for (const auto& window : windows) {
@@ -90,7 +90,7 @@ TmuxNativeProjection::PaneChanges TmuxNativeProjection::paneChanges(
     return changes;
 }
 
-}  // namespace Ombry
+}  // namespace TermMux
 
 namespace {
 
@@ -102,12 +102,12 @@ std::size_t combined(const VarekAICore::UUID& attachment, std::uint32_t value) {
 
 }  // namespace
 
-std::size_t std::hash<Ombry::TmuxNativeProjection::PaneID>::operator()(
-    const Ombry::TmuxNativeProjection::PaneID& id) const noexcept {
+std::size_t std::hash<TermMux::TmuxNativeProjection::PaneID>::operator()(
+    const TermMux::TmuxNativeProjection::PaneID& id) const noexcept {
     return combined(id.attachmentID, id.rawValue);
 }
 
-std::size_t std::hash<Ombry::TmuxNativeProjection::TabID>::operator()(
-    const Ombry::TmuxNativeProjection::TabID& id) const noexcept {
+std::size_t std::hash<TermMux::TmuxNativeProjection::TabID>::operator()(
+    const TermMux::TmuxNativeProjection::TabID& id) const noexcept {
     return combined(id.attachmentID, id.rawValue);
 }

@@ -9,7 +9,8 @@
 // the end nothing is requested, installed or presented, and the runtime is retired.
 //
 // Main thread, but for the observer (the client's queue). `MainHop` carries work to the main
-// thread (the application's event loop; a test's own queue).
+// thread (the application's event loop; a test's own queue); the window hosts that show the
+// attachment are told through TmuxWindowHostsObserver.
 #pragma once
 
 #include <cstdint>
@@ -18,23 +19,29 @@
 #include <optional>
 #include <string>
 
-#include "TermSession/tmux/TmuxControl.h"
-#include "app/tmux/TmuxNativeMailbox.h"
-#include "app/tmux/TmuxNativeProjection.h"
-#include "app/tmux/TmuxNativeRuntime.h"
+#include "TermMux/tmux/TmuxNativeMailbox.h"
+#include "TermMux/tmux/TmuxNativeProjection.h"
+#include "TermMux/tmux/TmuxNativeRuntime.h"
+#include "TermMux/tmux/TmuxWindowHostsObserver.h"
+#include "pty/SessionTransport.h"
+#include "pty/SessionTransportSize.h"
+#include "pty/tmux/TmuxControlClient.h"
+#include "pty/tmux/TmuxControlParser.h"
+#include "pty/tmux/TmuxInventory.h"
 
-namespace Ombry {
-
-class TmuxNativeWindowHosts;
+namespace TermMux {
 
 class TmuxNativeAttachmentCoordinator final
     : public std::enable_shared_from_this<TmuxNativeAttachmentCoordinator> {
   public:
     using End = TmuxNativeAttachmentEnd;
-    using Client = TermSession::TmuxControlClient;
+    using Client = TermPTY::TmuxControlClient;
+    using Transport = TermPTY::SessionTransport;
+    using Framing = TermPTY::TmuxControlParser::Framing;
     using MainHop = std::function<void(std::function<void()>)>;
     using TabID = TmuxNativeProjection::TabID;
     using PaneID = TmuxNativeProjection::PaneID;
+    using GridSize = TmuxNativeProjection::GridSize;
     using SnapshotCompletion = std::function<void(Client::Result<std::string>)>;
     using Prepare = std::function<void(const TmuxNativeProjection&)>;
 
@@ -47,10 +54,10 @@ class TmuxNativeAttachmentCoordinator final
     // is made over the transport but not started.
     template <typename Renderer>
     static std::shared_ptr<TmuxNativeAttachmentCoordinator> create(
-        std::shared_ptr<TermSession::SessionTransport> transport,
-        TermSession::TmuxControlFraming framing, std::optional<std::string> sessionName,
+        std::shared_ptr<Transport> transport, Framing framing,
+        std::optional<std::string> sessionName,
         typename TmuxNativeRuntime<Renderer>::MakeRenderer makeRenderer, Prepare prepare,
-        MainHop hop = mainThreadHop()) {
+        MainHop hop) {
         const auto attachmentID = VarekAICore::UUID::random();
         auto runtime = std::make_shared<TmuxNativeRuntime<Renderer>>(attachmentID);
         Parts parts;
@@ -66,9 +73,6 @@ class TmuxNativeAttachmentCoordinator final
         return make(attachmentID, std::move(transport), framing, std::move(sessionName),
                     std::move(parts), std::move(prepare), std::move(hop));
     }
-
-    // Posts to the application's event loop.
-    static MainHop mainThreadHop();
 
     // Closes the client first.
     ~TmuxNativeAttachmentCoordinator();
@@ -97,8 +101,8 @@ class TmuxNativeAttachmentCoordinator final
     std::uint64_t installationRevision() const { return installationRevision_; }
 
     // The window hosts its installations apply and show; none leaves presentation to the caller.
-    const std::shared_ptr<TmuxNativeWindowHosts>& windowHosts() const { return windowHosts_; }
-    void setWindowHosts(std::shared_ptr<TmuxNativeWindowHosts> hosts);
+    const std::shared_ptr<TmuxWindowHostsObserver>& windowHosts() const { return windowHosts_; }
+    void setWindowHosts(std::shared_ptr<TmuxWindowHostsObserver> hosts);
 
     std::function<void()> onPresentationChanged;
     std::function<void()> onSnapshotInvalidated;
@@ -112,22 +116,21 @@ class TmuxNativeAttachmentCoordinator final
     };
 
     static std::shared_ptr<TmuxNativeAttachmentCoordinator> make(
-        TmuxNativeProjection::AttachmentID attachmentID,
-        std::shared_ptr<TermSession::SessionTransport> transport,
-        TermSession::TmuxControlFraming framing, std::optional<std::string> sessionName,
-        Parts parts, Prepare prepare, MainHop hop);
+        TmuxNativeProjection::AttachmentID attachmentID, std::shared_ptr<Transport> transport,
+        Framing framing, std::optional<std::string> sessionName, Parts parts, Prepare prepare,
+        MainHop hop);
     TmuxNativeAttachmentCoordinator(TmuxNativeProjection::AttachmentID attachmentID, Parts parts,
                                     Prepare prepare, MainHop hop);
 
     static void receive(const Client::Event& event, TmuxNativeMailbox& mailbox, const Parts& parts,
                         const std::optional<std::string>& sessionName);
-    void install(const TermSession::TmuxInventory& inventory, std::uint64_t epoch);
+    void install(const TermPTY::TmuxInventory& inventory, std::uint64_t epoch);
     bool isCurrentForPresentation(std::uint64_t epoch);
     void presentationFailed(std::uint64_t epoch);
     void invalidate();
     void finish(End end);
-    std::optional<TermSession::GridSize> visibleGrid(const TabID& tab, const PaneID& pane) const;
-    void snapshotAnswered(std::uint64_t epoch, std::uint32_t session, TermSession::GridSize grid,
+    std::optional<GridSize> visibleGrid(const TabID& tab, const PaneID& pane) const;
+    void snapshotAnswered(std::uint64_t epoch, std::uint32_t session, GridSize grid,
                           const TabID& tab, const PaneID& pane, Client::Result<std::string> result,
                           const SnapshotCompletion& completion);
 
@@ -136,17 +139,17 @@ class TmuxNativeAttachmentCoordinator final
     std::shared_ptr<Client> client_;
     Parts parts_;
     Prepare prepare_;
-    std::shared_ptr<TmuxNativeWindowHosts> windowHosts_;
+    std::shared_ptr<TmuxWindowHostsObserver> windowHosts_;
     MainHop hop_;
     std::optional<End> end_;
     std::optional<TmuxNativeProjection> presentation_;
     std::optional<TabID> selectedTabID_;
     std::optional<std::uint64_t> visibleEpoch_;
-    std::optional<TermSession::TmuxInventory> visibleInventory_;
+    std::optional<TermPTY::TmuxInventory> visibleInventory_;
     bool snapshotInFlight_ = false;
     std::uint64_t installationRevision_ = 0;
     bool requestInFlight_ = false;
     bool detaching_ = false;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

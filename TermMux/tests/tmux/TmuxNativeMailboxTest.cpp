@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "app/tmux/TmuxNativeMailbox.h"
+#include "TermMux/tmux/TmuxNativeMailbox.h"
 
 namespace {
 
-using Ombry::TmuxNativeAttachmentEnd;
-using Ombry::TmuxNativeMailbox;
+using TermMux::TmuxNativeAttachmentEnd;
+using TermMux::TmuxNativeMailbox;
 using State = TmuxNativeMailbox::State;
-using FailureCase = TermSession::TmuxControlClient::Failure::Case;
+using FailureCase = TermPTY::TmuxControlClient::Failure::Case;
 
 std::span<const std::uint8_t> bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -16,14 +16,18 @@
 #include <vector>
 
 #include "OmbryLibrary/layout/LayoutShape.h"
-#include "TermSession/tmux/TmuxControl.h"
 #include "ai-core/base/UUID.h"
+#include "pty/SessionTransportSize.h"
+#include "pty/tmux/TmuxInventory.h"
+#include "pty/tmux/TmuxLayout.h"
 
-namespace Ombry {
+namespace TermMux {
 
 class TmuxNativeProjection {
   public:
     using AttachmentID = VarekAICore::UUID;
+    // A pane's size in cells as tmux gave it.
+    using GridSize = TermPTY::SessionTransportSize;
 
     // A tmux window ("@" number) within one attachment.
     struct TabID {
@@ -58,10 +62,10 @@ class TmuxNativeProjection {
     };
 
     TmuxNativeProjection(std::uint32_t activeWindowID,
-                         const std::vector<TermSession::TmuxInventory::Window>& windows,
+                         const std::vector<TermPTY::TmuxInventory::Window>& windows,
                          AttachmentID attachmentID);
     TmuxNativeProjection(std::vector<Tab> tabs, TabID focusedTabID,
-                         std::map<PaneID, TermSession::GridSize> grids)
+                         std::map<PaneID, GridSize> grids)
         : tabs(std::move(tabs)), focusedTabID(focusedTabID), grids(std::move(grids)) {}
 
     // Retained and added: this projection's panes in tab order, by whether previous has a grid
@@ -70,23 +74,23 @@ class TmuxNativeProjection {
 
     // A tmux layout as a balanced binary shape: an n-ary split is cut in the middle, each cut's
     // ratio the share of the usable cells (one divider cell between neighbours) of its first half.
-    static OmbryLibrary::LayoutShape<PaneID> shape(const TermSession::TmuxLayout& layout,
+    static OmbryLibrary::LayoutShape<PaneID> shape(const TermPTY::TmuxLayout& layout,
                                                    const AttachmentID& attachmentID);
 
     std::vector<Tab> tabs;
     TabID focusedTabID;
-    std::map<PaneID, TermSession::GridSize> grids;
+    std::map<PaneID, GridSize> grids;
 
     bool operator==(const TmuxNativeProjection&) const = default;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux
 
 template <>
-struct std::hash<Ombry::TmuxNativeProjection::PaneID> {
-    std::size_t operator()(const Ombry::TmuxNativeProjection::PaneID& id) const noexcept;
+struct std::hash<TermMux::TmuxNativeProjection::PaneID> {
+    std::size_t operator()(const TermMux::TmuxNativeProjection::PaneID& id) const noexcept;
 };
 template <>
-struct std::hash<Ombry::TmuxNativeProjection::TabID> {
-    std::size_t operator()(const Ombry::TmuxNativeProjection::TabID& id) const noexcept;
+struct std::hash<TermMux::TmuxNativeProjection::TabID> {
+    std::size_t operator()(const TermMux::TmuxNativeProjection::TabID& id) const noexcept;
 };

@@ -14,10 +14,11 @@
 #include <utility>
 #include <variant>
 
-#include "TermSession/tmux/TmuxControl.h"
 #include "common/Locked.h"
+#include "pty/tmux/TmuxControlClient.h"
+#include "pty/tmux/TmuxInventory.h"
 
-namespace Ombry {
+namespace TermMux {
 
 // How a native tmux attachment ended.
 struct TmuxNativeAttachmentEnd {
@@ -28,9 +29,9 @@ struct TmuxNativeAttachmentEnd {
         presentationFailed,  // installing or showing a topology failed
     };
     Case endCase = Case::closed;
-    TermSession::TmuxControlClient::Failure failure;  // closed only
+    TermPTY::TmuxControlClient::Failure failure;  // closed only
 
-    static TmuxNativeAttachmentEnd closed(TermSession::TmuxControlClient::Failure failure) {
+    static TmuxNativeAttachmentEnd closed(TermPTY::TmuxControlClient::Failure failure) {
         return {Case::closed, std::move(failure)};
     }
     static TmuxNativeAttachmentEnd of(Case endCase) { return {endCase, {}}; }
@@ -42,8 +43,8 @@ struct TmuxNativeAttachmentEnd {
 
 class TmuxNativeMailbox final {
   public:
-    using Failure = TermSession::TmuxControlClient::Failure;
-    using TopologyResult = std::variant<TermSession::TmuxInventory, Failure>;
+    using Failure = TermPTY::TmuxControlClient::Failure;
+    using TopologyResult = std::variant<TermPTY::TmuxInventory, Failure>;
 
     static constexpr std::size_t maximumSessionChangeBytes = 80;
 
@@ -86,4 +87,4 @@ class TmuxNativeMailbox final {
     OmbryCommon::Locked<std::function<void()>> wake_;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "app/tmux/TmuxNativeProjection.h"
+#include "TermMux/tmux/TmuxNativeProjection.h"
 
 namespace {
 
-using Ombry::TmuxNativeProjection;
 using OmbryLibrary::LayoutAxis;
+using TermMux::TmuxNativeProjection;
 using PaneID = TmuxNativeProjection::PaneID;
 using Shape = OmbryLibrary::LayoutShape<PaneID>;
-using TermSession::GridSize;
-using TermSession::TmuxInventory;
-using TermSession::TmuxLayout;
-using TermSession::TmuxLayoutAxis;
+using GridSize = TermMux::TmuxNativeProjection::GridSize;
+using TermPTY::TmuxInventory;
+using TermPTY::TmuxLayout;
+using TermPTY::TmuxLayoutAxis;
 
 TmuxLayout pane(std::uint32_t id, std::int64_t x, std::int64_t y, std::int64_t width,
                 std::int64_t height) {

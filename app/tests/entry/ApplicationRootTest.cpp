@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
+#include "app/entry/ApplicationRoot.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
-#include "app/settings/ConfigurationAppServices.h"
 #include "app/tests/support/QtApp.h"
 
 namespace Ombry {
@@ -16,9 +18,9 @@ namespace {
 // desktop integration registers at a later launch step.
 const std::set<std::string> notBuiltYet = {"MenuBarActivity"};
 
-TEST(ConfigurationAppServicesTest, EveryNamedTargetOfTheMainMenuIsRegistered) {
+TEST(ApplicationRootTest, EveryNamedTargetOfTheMainMenuIsRegistered) {
     Testing::qtApp();
-    ConfigurationAppServices services;
+    ApplicationRoot services;
     services.installMainMenu();
     const auto& bar = MainMenuController::shared().bar();
     ASSERT_NE(bar, nullptr);
@@ -30,6 +32,22 @@ TEST(ConfigurationAppServicesTest, EveryNamedTargetOfTheMainMenuIsRegistered) {
         ++checked;
     }
     EXPECT_GT(checked, 10);
+}
+
+// The root's own targets go with it: after it, no menu item reaches a panel that is gone.
+TEST(ApplicationRootTest, ItsMenuTargetsAreWithdrawnWhenItGoes) {
+    Testing::qtApp();
+    const std::vector<std::string> owned = {
+        "AppConfiguration.Target",  "AutoFoldMenuTarget",  "LocalModelPanel.Target", "AppDelegate",
+        "TerminalMCPActivityPanel", "SSHTmuxPreviewPanel", "TimelineMenu.Target"};
+    {
+        ApplicationRoot root;
+        root.installMainMenu();
+        for (const auto& name : owned)
+            EXPECT_NE(MenuDispatcher::shared().target(name), nullptr) << name;
+    }
+    for (const auto& name : owned)
+        EXPECT_EQ(MenuDispatcher::shared().target(name), nullptr) << name;
 }
 
 }  // namespace

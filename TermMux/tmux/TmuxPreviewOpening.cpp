@@ -1,12 +1,12 @@
-#include "app/tmux/TmuxPreviewOpening.h"
+#include "TermMux/tmux/TmuxPreviewOpening.h"
 
 #include <array>
 #include <string_view>
 #include <vector>
 
-#include "app/profile/AppValidationProfile.h"
+#include "OmbryLibrary/process/ProcessRunner.h"
 
-namespace Ombry::TmuxPreviewOpening {
+namespace TermMux::TmuxPreviewOpening {
 namespace {
 
 constexpr std::array<std::string_view, 7> keptKeys = {"HOME",   "USER", "LOGNAME",      "PATH",
@@ -33,13 +33,12 @@ Environment environment(const Environment& processEnvironment,
     return result;
 }
 
-std::shared_ptr<TermSession::TmuxPreviewPipeTransport> transport(
-    const OmbryLibrary::SSHTmuxPreviewPlan& plan) {
+std::shared_ptr<Transport> transport(const OmbryLibrary::SSHTmuxPreviewPlan& plan) {
     // The plan's vector starts with the program's name; the transport adds the path itself.
     std::vector<std::string> arguments;
     if (!plan.arguments.empty()) arguments.assign(plan.arguments.begin() + 1, plan.arguments.end());
-    return TermSession::TmuxPreviewPipeTransport::create(
-        plan.executable, std::move(arguments), environment(Ombry::processEnvironment(), plan));
+    return Transport::create(plan.executable, std::move(arguments),
+                             environment(OmbryLibrary::ProcessRunner::currentEnvironment(), plan));
 }
 
-}  // namespace Ombry::TmuxPreviewOpening
+}  // namespace TermMux::TmuxPreviewOpening

@@ -3,20 +3,20 @@
 #include <stdexcept>
 
 #include "TermEngine/engine/TerminalEngine.h"
-#include "app/tmux/TmuxNativeRuntime.h"
+#include "TermMux/tmux/TmuxNativeRuntime.h"
 
 namespace {
 
-using Ombry::TmuxNativeProjection;
-using Ombry::TmuxNativeRuntimeFailureCase;
+using TermMux::TmuxNativeProjection;
+using TermMux::TmuxNativeRuntimeFailureCase;
 using PaneID = TmuxNativeProjection::PaneID;
-using TermSession::GridSize;
-using TermSession::TmuxControlClient;
+using GridSize = TermMux::TmuxNativeProjection::GridSize;
+using TermPTY::TmuxControlClient;
 
 struct FakeRenderer {
     PaneID pane;
 };
-using Runtime = Ombry::TmuxNativeRuntime<FakeRenderer>;
+using Runtime = TermMux::TmuxNativeRuntime<FakeRenderer>;
 
 const auto attachment = VarekAICore::UUID::random();
 
@@ -45,7 +45,7 @@ Runtime::MakeRenderer factory(int& made) {
 std::optional<TmuxNativeRuntimeFailureCase> failureOf(const std::function<void()>& body) {
     try {
         body();
-    } catch (const Ombry::TmuxNativeRuntimeFailure& failure) {
+    } catch (const TermMux::TmuxNativeRuntimeFailure& failure) {
         return failure.failureCase();
     }
     return std::nullopt;

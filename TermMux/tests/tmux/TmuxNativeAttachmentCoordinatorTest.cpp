@@ -4,37 +4,40 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "OmbryLibrary/tests/support/ChildProcess.h"
 #include "TermEngine/engine/TerminalEngine.h"
-#include "app/tmux/TmuxNativeAttachmentCoordinator.h"
+#include "TermMux/tmux/TmuxNativeAttachmentCoordinator.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "pty/tests/support/TmuxServerSupport.h"
 #include "pty/tmux/TmuxControlCommand.h"
+#include "pty/tmux/TmuxPreviewPipeTransport.h"
 
 namespace {
 
-using Ombry::TmuxNativeAttachmentCoordinator;
-using Ombry::TmuxNativeProjection;
 using OmbryLibrary::Testing::waitUntil;
+using TermMux::TmuxNativeAttachmentCoordinator;
+using TermMux::TmuxNativeProjection;
 using PaneID = TmuxNativeProjection::PaneID;
 using TabID = TmuxNativeProjection::TabID;
-using End = Ombry::TmuxNativeAttachmentEnd;
-using FailureCase = TermSession::TmuxControlClient::Failure::Case;
+using End = TermMux::TmuxNativeAttachmentEnd;
+using FailureCase = TermPTY::TmuxControlClient::Failure::Case;
 
 struct FakeRenderer {
     PaneID pane;
 };
 
 // The preview transport, counting the window listings the client asks for.
-class CountingTransport final : public TermSession::SessionTransport,
+class CountingTransport final : public TermPTY::SessionTransport,
                                 public std::enable_shared_from_this<CountingTransport> {
   public:
-    explicit CountingTransport(std::shared_ptr<TermSession::TmuxPreviewPipeTransport> inner)
+    explicit CountingTransport(std::shared_ptr<TermPTY::TmuxPreviewPipeTransport> inner)
         : inner_(std::move(inner)) {}
     void start() override {
         std::weak_ptr<CountingTransport> weak = weak_from_this();
@@ -52,13 +55,13 @@ class CountingTransport final : public TermSession::SessionTransport,
         if (text == TermPTY::TmuxControlCommand::listWindows) ++listings;
         return inner_->admitInput(bytes);
     }
-    void resize(TermSession::GridSize) override {}
+    void resize(TermPTY::SessionTransportSize) override {}
     void terminate() override { inner_->terminate(); }
 
     std::atomic<int> listings{0};
 
   private:
-    std::shared_ptr<TermSession::TmuxPreviewPipeTransport> inner_;
+    std::shared_ptr<TermPTY::TmuxPreviewPipeTransport> inner_;
 };
 
 class TmuxNativeAttachmentCoordinatorLive : public ::testing::Test {
@@ -69,14 +72,14 @@ class TmuxNativeAttachmentCoordinatorLive : public ::testing::Test {
         tmux("split-window -h -t work:1 /bin/sh");
         tmux("new-window -t work: /bin/sh");
         tmux("select-window -t work:1");
-        auto preview = TermSession::TmuxPreviewPipeTransport::create(
+        auto preview = TermPTY::TmuxPreviewPipeTransport::create(
             "/usr/bin/script",
             {"-qfec", "tmux -S " + server.socket() + " -N -CC attach-session -E -r -t =work",
              "/dev/null"},
             {{"PATH", "/usr/bin:/bin"}, {"TERM", "xterm-256color"}, {"HOME", "/"}});
         transport = std::make_shared<CountingTransport>(preview);
         coordinator = TmuxNativeAttachmentCoordinator::create<FakeRenderer>(
-            transport, TermSession::TmuxControlFraming::terminal, "work",
+            transport, TermPTY::TmuxControlParser::Framing::terminal, "work",
             [](const PaneID& pane) { return std::make_shared<FakeRenderer>(FakeRenderer{pane}); },
             nullptr, [hop = hop](std::function<void()> work) { (*hop)(std::move(work)); });
         main->sync([&] { coordinator->onPresentationChanged = [this] { ++presentations; }; });
@@ -221,7 +224,7 @@ TEST_F(TmuxNativeAttachmentCoordinatorLive, AQuickBurstOfNotificationsIsAskedFor
     std::atomic<bool> barrier{false};
     const int before = transport->listings;
     ASSERT_TRUE(coordinator->client()->requestInventory(
-        TermSession::TmuxControlClient::Inventory::windows, [&](auto) { barrier = true; }));
+        TermPTY::TmuxControlClient::Inventory::windows, [&](auto) { barrier = true; }));
     ASSERT_TRUE(waitUntil([&] { return barrier.load(); }));
     EXPECT_EQ(heldCount(), 1u);  // one wake for all five
     release();
@@ -251,7 +254,7 @@ TEST_F(TmuxNativeAttachmentCoordinatorLive, ASnapshotOfTheFocusedPaneReachesTheC
     tmux("send-keys -t work:1 echo SNAP-MARK Enter");
     coordinator->client()->start();
     ASSERT_TRUE(waitForPresentation([](const auto& p) { return p.tabs.size() == 3; }));
-    std::optional<TermSession::TmuxControlClient::Result<std::string>> answer;
+    std::optional<TermPTY::TmuxControlClient::Result<std::string>> answer;
     const auto tab = onMain([&] { return coordinator->presentation()->tabs[1]; });
     // The session number comes with tmux's first notification; until then nothing is read. A
     // second read asked while the first is outstanding is refused.
@@ -359,6 +362,45 @@ TEST_F(TmuxNativeAttachmentCoordinatorLive, ARemoteThatDiesMidLineEndsTheAttachm
                 end->failure.failureCase == FailureCase::protocolError)
         << int(end->failure.failureCase);
     onMain([&] { EXPECT_FALSE(coordinator->presentation()); });
+}
+
+// The window hosts above the workspace hear each installation through their observer: applied
+// hidden, then committed; hidden while the topology is re-read; removed when the attachment ends.
+class RecordingHosts final : public TermMux::TmuxWindowHostsObserver {
+  public:
+    void apply(const TmuxNativeProjection& projection) override {
+        calls.push_back("apply " + std::to_string(projection.tabs.size()));
+    }
+    void commit() override { calls.push_back("commit"); }
+    void hideAll() override { calls.push_back("hideAll"); }
+    void removeAll() override { calls.push_back("removeAll"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(TmuxNativeAttachmentCoordinatorLive, TheWindowHostsObserverHearsInstallationsAndTheEnd) {
+    auto hosts = std::make_shared<RecordingHosts>();
+    onMain([&] { coordinator->setWindowHosts(hosts); });
+    coordinator->client()->start();
+    ASSERT_TRUE(waitForPresentation([](const auto& p) { return p.tabs.size() == 3; }));
+    onMain([&] {
+        ASSERT_GE(hosts->calls.size(), 2u);
+        EXPECT_EQ(hosts->calls[hosts->calls.size() - 2], "apply 3");
+        EXPECT_EQ(hosts->calls.back(), "commit");
+    });
+    tmux("kill-window -t work:2");
+    ASSERT_TRUE(waitForPresentation([](const auto& p) { return p.tabs.size() == 2; }));
+    onMain([&] {
+        const auto& calls = hosts->calls;
+        const auto firstCommit = std::find(calls.begin(), calls.end(), "commit");
+        const auto secondApply = std::find(firstCommit, calls.end(), "apply 2");
+        ASSERT_NE(secondApply, calls.end());
+        EXPECT_EQ(calls.back(), "commit");
+        // The change hid the shown content before the new topology was applied.
+        EXPECT_NE(std::find(firstCommit, secondApply, "hideAll"), secondApply);
+    });
+    onMain([&] { EXPECT_TRUE(coordinator->requestDetach()); });
+    ASSERT_TRUE(waitForEnd());
+    onMain([&] { EXPECT_EQ(hosts->calls.back(), "removeAll"); });
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "app/tmux/TmuxNativeMailbox.h"
+#include "TermMux/tmux/TmuxNativeMailbox.h"
 
 #include <limits>
 #include <string_view>
 
-namespace Ombry {
+namespace TermMux {
 namespace {
 
 // "$<digits> <name>": the digits' value when they fit 32 bits and the name matches exactly.
@@ -98,4 +98,4 @@ void TmuxNativeMailbox::checkSession(State& state, std::span<const std::uint8_t>
     state.sessionID = number;
 }
 
-}  // namespace Ombry
+}  // namespace TermMux

@@ -1,0 +1,214 @@
+// The composition root's services, the launch and shut-down steps that start and stop them, and
+// the main menu's targets.
+#include "app/entry/ApplicationRoot.h"
+
+#include "app/agent/AgentSocketRouting.h"
+#include "app/agent/KettrinPaneUsagePanel.h"
+#include "app/agent/TerminalMCPActivityPanel.h"
+#include "app/agent/TerminalMCPBrokerShared.h"
+#include "app/agent/TerminalMCPController.h"
+#include "app/ai/LocalModelPanel.h"
+#include "app/ai/SharedLocalModel.h"
+#include "app/desktop/DesktopIntegration.h"
+#include "app/desktop/FolderTab.h"
+#include "app/desktop/MenuBarActivity.h"
+#include "app/editor/EditRequestRouting.h"
+#include "app/editor/EditorServer.h"
+#include "app/editor/TextEditorWindow.h"
+#include "app/entry/AppDelegate.h"
+#include "app/entry/SecureKeyboardEntry.h"
+#include "app/files/FilesPanel.h"
+#include "app/history/HistoryPrivacyPanel.h"
+#include "app/library/PromptEntry.h"
+#include "app/menu/MainMenuController.h"
+#include "app/menu/MenuDispatcher.h"
+#include "app/menu/ShortcutsOverlay.h"
+#include "app/persistent/PersistentTerminalController.h"
+#include "app/quick/OpenQuickTerminalIntent.h"
+#include "app/quick/QuickTerminalController.h"
+#include "app/quick/QuickTerminalHotKey.h"
+#include "app/quick/QuickTerminalTargets.h"
+#include "app/remote/SSHTmuxPreviewPanel.h"
+#include "app/settings/AppActions.h"
+#include "app/settings/AppConfiguration.h"
+#include "app/settings/AppHighlights.h"
+#include "app/settings/AutoFoldSettingsPanel.h"
+#include "app/settings/ConfigurationWindow.h"
+#include "app/settings/RemoteSettingsPanel.h"
+#include "app/tabs/LayoutCommands.h"
+#include "app/timeline/TimelinePanel.h"
+
+namespace Ombry {
+namespace {
+
+template <typename Service, typename Make>
+Service& madeOnFirstUse(std::unique_ptr<Service>& slot, Make make) {
+    if (!slot) slot = make();
+    return *slot;
+}
+
+// Items naming the delegate as their target go down the responder chain to it.
+MenuTarget::Actions delegateActions() {
+    MenuTarget::Actions actions;
+    for (const auto& action : AppDelegate::menuActions())
+        actions[action] = [action](int tag) { MenuDispatcher::shared().send(action, tag); };
+    return actions;
+}
+
+}  // namespace
+
+ApplicationRoot::ApplicationRoot()
+    : settingsTarget_({{"show:", [this](int) { settingsWindow().showWindow(); }}}),
+      autoFoldTarget_({{"open:", [this](int) { autoFold().open(); }}}),
+      localModelTarget_({{"show:", [this](int) { localModelPanel().showPanel(); }}}),
+      delegateTarget_(delegateActions()),
+      timelineTarget_({{"showTimeline:", [this](int) { timeline().show(); }}}),
+      mcpActivityTarget_({{"show:", [this](int) { mcpActivity().show(); }},
+                          {"refresh:", [this](int) { mcpActivity().refresh(); }}}),
+      tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}) {}
+
+ApplicationRoot::~ApplicationRoot() = default;
+
+ApplicationRoot::Registrations::~Registrations() {
+    for (auto name = names_.rbegin(); name != names_.rend(); ++name)
+        MenuDispatcher::shared().registerTarget(*name, nullptr);
+}
+
+void ApplicationRoot::Registrations::add(const std::string& name, ActionResponder& responder) {
+    MenuDispatcher::shared().registerTarget(name, &responder);
+    names_.push_back(name);
+}
+
+ConfigurationWindow& ApplicationRoot::settingsWindow() {
+    return madeOnFirstUse(settingsWindow_, [] {
+        return std::make_unique<ConfigurationWindow>(AppConfiguration::shared());
+    });
+}
+
+LocalModelPanel& ApplicationRoot::localModelPanel() {
+    return madeOnFirstUse(localModelPanel_,
+                          [] { return std::make_unique<LocalModelPanel>(sharedLocalModel()); });
+}
+
+AutoFoldMenuTarget& ApplicationRoot::autoFold() {
+    return madeOnFirstUse(autoFold_, [] { return std::make_unique<AutoFoldMenuTarget>(); });
+}
+
+TimelinePanel& ApplicationRoot::timeline() {
+    return madeOnFirstUse(timeline_, &TimelinePanel::makeForApplication);
+}
+
+TerminalMCPActivityPanel& ApplicationRoot::mcpActivity() {
+    return madeOnFirstUse(mcpActivity_, [] {
+        return std::make_unique<TerminalMCPActivityPanel>(
+            OmbryLibrary::TerminalMCPActivity::shared());
+    });
+}
+
+SSHTmuxPreviewPanel& ApplicationRoot::tmuxPreview() {
+    return madeOnFirstUse(tmuxPreview_, [] { return std::make_unique<SSHTmuxPreviewPanel>(); });
+}
+
+void ApplicationRoot::startConfiguration() {
+    AppConfiguration::shared().start();
+}
+
+// The editor socket, with its request handler set before it listens.
+void ApplicationRoot::startEditorServer() {
+    EditorServer::shared().setOnRequest(routeEditRequest);
+    EditorServer::shared().setOnAgentRequest(routeAgentSocketRequest);
+    EditorServer::shared().start();
+}
+
+void ApplicationRoot::stopEditorServer() {
+    EditorServer::shared().stop();
+}
+
+void ApplicationRoot::flushEditorRecovery() {
+    TextEditorWindow::flushPendingRecovery();
+}
+
+void ApplicationRoot::installMainMenu() {
+    // "Settings…" opens the settings window.
+    registrations_.add("AppConfiguration.Target", settingsTarget_);
+    // "History & Privacy…" opens the history panel.
+    registrations_.add(HistoryPrivacyPanel::Target::name, HistoryPrivacyPanel::Target::shared());
+    // "Auto-Fold Long Outputs…" and "Local Prediction Model…" open their panels.
+    registrations_.add("AutoFoldMenuTarget", autoFoldTarget_);
+    registrations_.add("LocalModelPanel.Target", localModelTarget_);
+    registrations_.add("AppDelegate", delegateTarget_);
+    AppHighlights::shared().registerMenuTarget();
+    AppActions::registerMenuTarget();
+    // "Terminal MCP Activity…", "Preview tmux Session…" and "Command Timeline".
+    registrations_.add(TerminalMCPActivityPanel::menuTargetName, mcpActivityTarget_);
+    KettrinPaneUsagePanel::registerMenuTarget();
+    RemoteSettingsPanel::registerMenuTarget();
+    registrations_.add(SSHTmuxPreviewPanel::targetName, tmuxPreviewTarget_);
+    FilesPanel::registerMenuTarget();
+    registrations_.add(TimelinePanel::targetName, timelineTarget_);
+    registerQuickTerminalTargets();
+    MenuDispatcher::shared().registerTarget(PersistentTerminalController::targetName,
+                                            &PersistentTerminalController::shared());
+    MainMenuController::shared().install(AppConfiguration::shared());
+    // The pane menu's swap and move-to-tab items are the layout tools'.
+    LayoutCommands::installPaneMenuActions();
+    installPromptEntry();
+    TerminalMCPController::installRevocations();
+}
+
+void ApplicationRoot::startMenuBarActivity() {
+    installDesktopIntegration();
+    MenuBarActivity::shared().start();
+}
+
+void ApplicationRoot::registerFinderService() {
+    if (!folderService_) folderService_ = std::make_unique<ApplicationService>(openFolderTab);
+    OpenQuickTerminalIntent::registerAction();
+    folderService_->registerOn(QDBusConnection::sessionBus());
+}
+
+void ApplicationRoot::revokeAgentGrants() {
+    TerminalMCPController::revokeAllGrants();
+}
+
+void ApplicationRoot::stopAgentBroker() {
+    TerminalMCPBrokerShared::stop();
+}
+
+void ApplicationRoot::enableQuickTerminalHotKey() {
+    try {
+        QuickTerminalHotKey::shared().enable();
+    } catch (const QuickTerminalHotKey::Failure&) {
+        // Recorded: the menu offers a retry.
+    }
+}
+
+void ApplicationRoot::finishHotKeyActivation() {
+    QuickTerminalHotKey::shared().applicationDidBecomeActive();
+}
+
+bool ApplicationRoot::quickTerminalExists() const {
+    return QuickTerminalController::shared().exists();
+}
+
+void ApplicationRoot::unregisterHotKey() {
+    QuickTerminalHotKey::shared().terminate();
+}
+
+void ApplicationRoot::closeQuickTerminal() {
+    QuickTerminalController::shared().close();
+}
+
+void ApplicationRoot::installSecureInputObservers() {
+    SecureKeyboardEntry::installObservers();
+}
+
+void ApplicationRoot::reloadHighlights(bool force) {
+    AppHighlights::shared().reload(force);
+}
+
+void ApplicationRoot::installShortcutsOverlay() {
+    ShortcutsOverlay::shared().install([] { return MainMenuController::shared().bar().get(); });
+}
+
+}  // namespace Ombry
