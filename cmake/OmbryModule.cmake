@@ -10,12 +10,24 @@ if(OMBRY_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 option(OMBRY_TSAN "Build with ThreadSanitizer" OFF)
+
+# mold links the large test programs in a fraction of the default linker's time; without it the
+# default linker serves, said once when the build folder is first configured.
+find_program(OMBRY_MOLD mold)
+if(OMBRY_MOLD)
+    add_link_options(-fuse-ld=mold)
+elseif(NOT OMBRY_LINKER_NOTICE_SHOWN)
+    message(NOTICE "mold not found: linking with the default linker (slower)")
+    set(OMBRY_LINKER_NOTICE_SHOWN ON CACHE INTERNAL "")
+endif()
 if(OMBRY_TSAN)
     # -Wno-tsan: Asio's fenced blocks use atomic_thread_fence, which the sanitizer cannot model;
     # its hand-offs between threads go through mutexes, which it does model.
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
     add_link_options(-fsanitize=thread)
 endif()
+
+include(OmbryPrecompiledHeaders)
 
 # ombry_module_sources(<out-var> <dir>): the C and C++ sources of a module folder and its
 # sub-folders, leaving out its tests.
@@ -40,6 +52,7 @@ function(ombry_add_tests name dir)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    ombry_test_program(${name})
     # Tests named InChild… are bodies a test runs in a child process of its own; alone they
     # would only skip, so CTest does not list them.
     if(ARG_LABELS)

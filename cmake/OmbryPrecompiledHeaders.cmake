@@ -1,0 +1,46 @@
+# Precompiled headers for the targets whose files spend most of their compile time parsing the
+# standard library, Qt and GoogleTest. Only third-party headers go in, so a change to our
+# own code never invalidates a target's header; the compiler cache shares them across checkouts.
+
+# Not <filesystem>, nlohmann-json or GoogleTest in library targets: they declare std::quoted, which
+# argument-dependent lookup would prefer over a file's own quoted(std::string_view).
+set(OMBRY_PCH_STD <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <span> <string> <string_view>
+    <thread> <unordered_map> <utility> <variant> <vector>)
+set(OMBRY_PCH_QT <QObject> <QString> <QTimer> <QPointer> <QPainter> <QKeyEvent> <QApplication>
+    <QWidget> <QLabel> <QPushButton> <QLineEdit> <QBoxLayout> <QMessageBox> <QMenu>)
+
+# ombry_precompile_headers(<target> [QT] [TESTS]): the standard headers, and Qt's widget headers
+# or GoogleTest and GoogleMock where the target uses them, for its C++ files.
+function(ombry_precompile_headers target)
+    cmake_parse_arguments(ARG "QT;TESTS" "" "" ${ARGN})
+    set(headers ${OMBRY_PCH_STD})
+    if(ARG_QT)
+        list(APPEND headers ${OMBRY_PCH_QT})
+    endif()
+    if(ARG_TESTS)
+        list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    # C++ files only (a generator expression needs the header's closing bracket escaped).
+    list(TRANSFORM headers REPLACE ">$" "$<ANGLE-R>")
+    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+    list(TRANSFORM headers APPEND ">")
+    target_precompile_headers(${target} PRIVATE ${headers})
+    # With the standard headers precompiled, g++ 12 no longer treats its late -Warray-bounds and
+    # -Wstringop-overflow findings inside them (std::string copies inlined at -O2) as system-header
+    # noise, and these false reports would fail the build. The sanitizer build catches real ones.
+    target_compile_options(${target} PRIVATE
+                           "$<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds;-Wno-stringop-overflow>")
+endfunction()
+
+# ombry_test_program(<target> [QT]): what every test program shares: line tables only and light
+# optimisation (nobody steps through a test, and its own code is rarely what is measured), and the
+# precompiled headers.
+function(ombry_test_program target)
+    cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+    set(options TESTS)
+    if(ARG_QT)
+        list(APPEND options QT)
+    endif()
+    ombry_precompile_headers(${target} ${options})
+endfunction()
