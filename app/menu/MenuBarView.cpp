@@ -5,26 +5,19 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/menu/LiteralTitle.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/tabgroup/TabGroupWindow.h"
 
 namespace Ombry {
 
-namespace {
-// Menu texts treat "&" as a mnemonic mark.
-QString shownTitle(const QString& title) {
-    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-}  // namespace
-
 MenuBarView::MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window)
-    : QObject(window), bar_(std::move(bar)), window_(window), menuBar_(new QMenuBar(window)) {
+    : QObject(window), bar_(std::move(bar)), window_(window), menuBar_(window->menuBar()) {
     for (const auto& top : bar_->items) {
         if (!top->submenu) continue;
-        auto* menu = menuBar_->addMenu(shownTitle(top->submenu->title));
+        auto* menu = menuBar_->addMenu(literalTitle(top->submenu->title));
         fill(menu, *top->submenu);
     }
-    window->setMenuBar(menuBar_);
 }
 
 void MenuBarView::fill(QMenu* menu, const Menu& model) {
@@ -37,11 +30,11 @@ void MenuBarView::fill(QMenu* menu, const Menu& model) {
             continue;
         }
         if (item->submenu) {
-            auto* child = menu->addMenu(shownTitle(item->submenu->title));
+            auto* child = menu->addMenu(literalTitle(item->submenu->title));
             fill(child, *item->submenu);
             continue;
         }
-        auto* action = new QAction(shownTitle(item->title), this);
+        auto* action = new QAction(literalTitle(item->title), this);
         action->setShortcuts(linuxKeySequences(item->keyEquivalent));
         action->setEnabled(dispatcher.hasHandler(*item));
         std::weak_ptr<MenuItem> weak = item;
@@ -81,7 +74,7 @@ void MenuBarView::validate(QMenu* menu) {
         entry.action->setEnabled(state.enabled);
         entry.action->setCheckable(state.checked.has_value());
         if (state.checked) entry.action->setChecked(*state.checked);
-        if (state.title) entry.action->setText(shownTitle(*state.title));
+        if (state.title) entry.action->setText(literalTitle(*state.title));
     }
 }
 
