@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
@@ -21,6 +22,8 @@ using OmbryLibrary::LayoutLibrary;
 
 constexpr int templateButtonWidth = 92;
 constexpr int templateButtonHeight = 64;
+// Room beside a template button's text for the button's frame.
+constexpr int templatePadding = 16;
 
 std::map<const TerminalWindow*, QPointer<LayoutPopover>>& popovers() {
     static std::map<const TerminalWindow*, QPointer<LayoutPopover>> open;
@@ -38,6 +41,15 @@ QLabel* heading(const QString& text, int pointSize) {
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
+}
+
+// The widest line of a button's title in its own font.
+int textWidth(const QPushButton& button) {
+    const QFontMetrics metrics(button.font());
+    int widest = 0;
+    for (const auto& line : button.text().split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
 }
 
 QFrame* separator() {
@@ -115,7 +127,7 @@ void LayoutPopover::build() {
         QFont small = button->font();
         small.setPointSize(11);
         button->setFont(small);
-        button->setFixedSize(templateButtonWidth, templateButtonHeight);
+        button->setFixedHeight(templateButtonHeight);
         button->setAccessibleName(name + QStringLiteral(", control command ") +
                                   QString::number(number));
         button->setProperty("tag", number - 1);
@@ -123,6 +135,11 @@ void LayoutPopover::build() {
         templates->addWidget(button);
         templateButtons_.push_back(button);
     }
+    // One width for all, wide enough for the longest name.
+    int buttonWidth = templateButtonWidth;
+    for (const auto* button : templateButtons_)
+        buttonWidth = std::max(buttonWidth, textWidth(*button) + templatePadding);
+    for (auto* button : templateButtons_) button->setFixedWidth(buttonWidth);
     stack->addLayout(templates);
     stack->addWidget(separator());
     auto* savedHeading = heading(QStringLiteral("Saved Layouts"), 11);
