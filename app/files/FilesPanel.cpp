@@ -31,14 +31,13 @@ void keepOnScreen(QWidget& window) {
     QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
-    // The window manager's frame is not known before the window is shown: room is left for it.
-    constexpr int frameAllowance = 24;
     const QRect room = screen->availableGeometry();
-    const int x = std::clamp(window.x(), room.left(),
-                             std::max(room.left(), room.right() - frameAllowance - window.width()));
-    const int y =
-        std::clamp(window.y(), room.top(),
-                   std::max(room.top(), room.bottom() - frameAllowance - window.height()));
+    const int x = std::clamp(
+        window.x(), room.left(),
+        std::max(room.left(), room.right() - FilesPanel::frameAllowance - window.width()));
+    const int y = std::clamp(
+        window.y(), room.top(),
+        std::max(room.top(), room.bottom() - FilesPanel::frameAllowance - window.height()));
     window.move(x, y);
 }
 
