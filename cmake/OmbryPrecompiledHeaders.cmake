@@ -25,11 +25,11 @@ function(ombry_precompile_headers target)
     list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
     list(TRANSFORM headers APPEND ">")
     target_precompile_headers(${target} PRIVATE ${headers})
-    # With the standard headers precompiled, g++ 12 no longer treats its late -Warray-bounds and
-    # -Wstringop-overflow findings inside them (std::string copies inlined at -O2) as system-header
-    # noise, and these false reports would fail the build. The sanitizer build catches real ones.
-    target_compile_options(${target} PRIVATE
-                           "$<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds;-Wno-stringop-overflow>")
+    # With the standard headers precompiled, g++ 12 no longer treats its late bounds findings
+    # inside them (std::string copies inlined at -O2) as system-header noise, and these false
+    # reports would fail the build. The sanitizer build catches real out-of-bounds accesses.
+    set(quiet -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${quiet}>")
 endfunction()
 
 # ombry_test_program(<target> [QT]): what every test program shares: line tables only and light

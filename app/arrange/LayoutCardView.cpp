@@ -163,11 +163,13 @@ void LayoutCardView::paintEvent(QPaintEvent*) {
         painter.save();
         painter.setClipPath(clip, Qt::IntersectClip);
         painter.setOpacity(imageOpacity);
-        // Aspect fill: the image covers the area, centred, the excess cut off.
+        // Aspect fill: the image covers the area, centred across and held at its top edge, the
+        // excess cut off. A terminal's text starts at the top: a card shorter than its pane cut
+        // around the middle showed a fresh shell's prompt lines cut away and the card black.
         const QSizeF size =
             QSizeF(thumbnail_->size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(area.center().x() - size.width() / 2,
-                            area.center().y() - size.height() / 2, size.width(), size.height());
+        const QRectF target(area.center().x() - size.width() / 2, area.top(), size.width(),
+                            size.height());
         painter.drawImage(target, *thumbnail_);
         painter.restore();
     }

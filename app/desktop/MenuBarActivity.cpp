@@ -10,6 +10,7 @@
 
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
+#include "app/menu/LiteralTitle.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
 
@@ -128,7 +129,7 @@ void MenuBarActivity::rebuildMenu() {
     menu_->clear();
     for (const auto& line : lines(Clock::now())) {
         const std::string pane = line.pane;
-        menu_->addAction(QString::fromStdString(line.title), this,
+        menu_->addAction(literalTitle(QString::fromStdString(line.title)), this,
                          [pane] { AgentHub::shared().focus(pane); });
     }
     menu_->addSeparator();

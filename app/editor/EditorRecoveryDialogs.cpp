@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/history/HistoryPrivacyAlerts.h"
+#include "app/menu/LiteralTitle.h"
 
 namespace Ombry {
 namespace {
@@ -59,14 +60,15 @@ bool EditorRecoveryDialogs::confirmRecovery() {
 bool EditorRecoveryDialogs::closeRetainingCopy(QWidget* window, const QString& reason) {
     return askTwo(window, QStringLiteral("Recovery cleanup failed"), reason,
                   QStringLiteral("Keep Editor Open"),
-                  QStringLiteral("Close & Retain Recovery Copy"));
+                  literalTitle(QStringLiteral("Close & Retain Recovery Copy")));
 }
 
 bool EditorRecoveryDialogs::quitRetainingCopies() {
     return askTwo(nullptr, QStringLiteral("Recovery copies could not be removed"),
                   QStringLiteral("Existing encrypted copies were retained. Quit while keeping "
                                  "them, or cancel quitting and resolve the recovery error."),
-                  QStringLiteral("Cancel Quit"), QStringLiteral("Quit & Retain Recovery Copies"));
+                  QStringLiteral("Cancel Quit"),
+                  literalTitle(QStringLiteral("Quit & Retain Recovery Copies")));
 }
 
 void EditorRecoveryDialogs::failure(QWidget* window, const QString& reason) {

@@ -16,6 +16,7 @@
 
 #include "app/editor/EditorColors.h"
 #include "app/editor/EditorDialogs.h"
+#include "app/menu/LiteralTitle.h"
 
 namespace Ombry {
 
@@ -166,7 +167,7 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document)
     encodingMenu_->setEnabled(!readOnly_);
     closeButton_->setToolTip(QStringLiteral("Close (Ctrl+W). Asks about unsaved changes."));
     saveAndCloseButton_->setText(readOnly_ ? QStringLiteral("Done")
-                                           : QStringLiteral("Save & Close"));
+                                           : literalTitle(QStringLiteral("Save & Close")));
     saveAndCloseButton_->setToolTip(QStringLiteral("Ctrl+Return"));
     status_->setTextInteractionFlags(Qt::NoTextInteraction);
     status_->setMinimumWidth(0);

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/files/FilesDesktop.h"
 #include "app/files/FilesPaneDescription.h"
@@ -19,6 +22,26 @@
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
+
+namespace {
+
+// On the screen it lies on, whole: beside a wide terminal window the panel hung off the screen's
+// edge, its menus opened out of sight and took the keys until Escape.
+void keepOnScreen(QWidget& window) {
+    QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const int x = std::clamp(
+        window.x(), room.left(),
+        std::max(room.left(), room.right() - FilesPanel::frameAllowance - window.width()));
+    const int y = std::clamp(
+        window.y(), room.top(),
+        std::max(room.top(), room.bottom() - FilesPanel::frameAllowance - window.height()));
+    window.move(x, y);
+}
+
+}  // namespace
 
 using OmbryLibrary::FileRow;
 using OmbryLibrary::FilesModel;
@@ -118,14 +141,15 @@ void FilesPanel::place() {
     if (const auto saved = window_->savedFrame()) {
         window_->resize(saved->size());
         window_->move(saved->topLeft());  // the frame's corner, as it was saved
-        return;
+    } else {
+        window_->move(0, 0);
+        auto* terminal = currentTerminalWindow();
+        if (terminal && terminal->contentWidget()) {
+            const QRect frame = terminal->contentWidget()->window()->frameGeometry();
+            window_->move(frame.x() + frame.width() + placementGap, frame.y());
+        }
     }
-    window_->move(0, 0);
-    auto* terminal = currentTerminalWindow();
-    if (terminal && terminal->contentWidget()) {
-        const QRect frame = terminal->contentWidget()->window()->frameGeometry();
-        window_->move(frame.x() + frame.width() + placementGap, frame.y());
-    }
+    keepOnScreen(*window_);
 }
 
 void FilesPanel::toggle() {

@@ -41,6 +41,9 @@ class FilesPanel final : public QObject, public ActionResponder {
     static constexpr int initialHeight = 520;
     // Gap between a terminal window's right edge and the panel at first placement.
     static constexpr int placementGap = 8;
+    // Kept free at the screen's right and bottom edges for the window manager's frame, which is
+    // not known before the panel is shown.
+    static constexpr int frameAllowance = 24;
 
     // What the panel takes from elsewhere; replaceable for tests.
     struct Hooks {

@@ -13,6 +13,7 @@
 
 #include "OmbryLibrary/files/SafeLocalName.h"
 #include "app/files/FilesDesktop.h"
+#include "app/window/ElidedLabel.h"
 
 namespace Ombry {
 
@@ -43,21 +44,6 @@ QToolButton* controlButton(QWidget* parent, const char* themeIcon, const QString
                      [action = std::move(action)] { action(); });
     return button;
 }
-
-// A one-line label that shortens its text in the middle to the width it is given.
-class MiddleElidedLabel final : public QLabel {
-  public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width()));
-    }
-};
 
 QFont scaledFont(const QWidget* widget, double scale, QFont::Weight weight = QFont::Normal) {
     QFont font = widget->font();
@@ -147,8 +133,8 @@ QWidget* TransfersView::makeRow(const TransferItem& item) {
         direction->setText(upload ? QStringLiteral("\u2191") : QStringLiteral("\u2193"));
     else
         direction->setPixmap(icon.pixmap(16, 16));
-    auto* name = new MiddleElidedLabel(
-        QString::fromStdString(OmbryLibrary::displayedName(item.displayName())), row);
+    auto* name = new ElidedLabel(
+        QString::fromStdString(OmbryLibrary::displayedName(item.displayName())), Qt::ElideMiddle, row);
     name->setObjectName(Names::name);
     name->setTextFormat(Qt::PlainText);
     name->setMinimumWidth(0);

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/history/HistoryPrivacyPanel.h"
+#include "app/window/AlertAccessory.h"
 
 namespace Ombry::HistoryPrivacyAlerts {
 
@@ -54,12 +55,7 @@ inline QPushButton* addButton(QMessageBox* alert, const char* title, QMessageBox
 
 // Places the view between the message and the buttons.
 inline void addAccessory(QMessageBox* alert, QWidget* view) {
-    auto* grid = qobject_cast<QGridLayout*>(alert->layout());
-    auto* buttons = alert->findChild<QDialogButtonBox*>();
-    if (!grid || !buttons) return;
-    grid->removeWidget(buttons);
-    grid->addWidget(view, grid->rowCount(), 0, 1, grid->columnCount());
-    grid->addWidget(buttons, grid->rowCount(), 0, 1, grid->columnCount());
+    addAlertAccessory(*alert, view);
 }
 
 // Runs the work on a pool thread and hands its value, or what it threw, to done on the main

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -23,6 +24,8 @@ using OmbryLibrary::LayoutLibrary;
 
 constexpr int templateButtonWidth = 92;
 constexpr int templateButtonHeight = 64;
+// Room beside a template button's text for the button's frame.
+constexpr int templatePadding = 16;
 
 std::map<const TerminalWindow*, QPointer<LayoutPopover>>& popovers() {
     static std::map<const TerminalWindow*, QPointer<LayoutPopover>> open;
@@ -48,6 +51,15 @@ QLabel* heading(const QString& text, int pointSize) {
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
+}
+
+// The widest line of a button's title in its own font.
+int textWidth(const QPushButton& button) {
+    const QFontMetrics metrics(button.font());
+    int widest = 0;
+    for (const auto& line : button.text().split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
 }
 
 QFrame* separator() {
@@ -124,13 +136,18 @@ void LayoutPopover::build() {
         QFont small = button->font();
         small.setPointSize(11);
         button->setFont(small);
-        button->setFixedSize(templateButtonWidth, templateButtonHeight);
+        button->setFixedHeight(templateButtonHeight);
         button->setAccessibleName(name + QStringLiteral(", ") + templateShortcut(number));
         button->setProperty("tag", number - 1);
         connect(button, &QPushButton::clicked, this, [this, number] { applyTemplate(number - 1); });
         templates->addWidget(button);
         templateButtons_.push_back(button);
     }
+    // One width for all, wide enough for the longest name.
+    int buttonWidth = templateButtonWidth;
+    for (const auto* button : templateButtons_)
+        buttonWidth = std::max(buttonWidth, textWidth(*button) + templatePadding);
+    for (auto* button : templateButtons_) button->setFixedWidth(buttonWidth);
     stack->addLayout(templates);
     stack->addWidget(separator());
     auto* savedHeading = heading(QStringLiteral("Saved Layouts"), 11);

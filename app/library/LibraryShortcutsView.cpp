@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/library/LibraryPanelView.h"
+#include "app/window/ElidedLabel.h"
 
 namespace Ombry {
 
@@ -63,8 +64,9 @@ void LibraryShortcutsView::build() {
         column->addWidget(title);
         for (const auto& entry : group.entries) {
             auto* line = new QHBoxLayout;
-            auto* name = new QLabel(QString::fromStdString(entry.title), cell);
-            // A long title gives way to the keys rather than widening its column.
+            // A long title gives way to the keys rather than widening its column, and says so
+            // with an ellipsis.
+            auto* name = new ElidedLabel(QString::fromStdString(entry.title), Qt::ElideRight, cell);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             line->addWidget(name, 1);
             auto* keys = new QLabel(QString::fromStdString(entry.keys), cell);

@@ -1,11 +1,10 @@
 #include "app/library/PromptSheets.h"
 
-#include <QDialogButtonBox>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QPlainTextEdit>
 
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/window/AlertAccessory.h"
 
 namespace Ombry::PromptSheets {
 
@@ -34,12 +33,7 @@ ReviewAlert makeReviewAlert(const QString& message, const QString& information,
     view->setFont(font);
     view->setFixedSize(accessoryWidth, accessoryHeight);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    if (auto* grid = qobject_cast<QGridLayout*>(alert->layout())) {
-        auto* buttons = alert->findChild<QDialogButtonBox*>();
-        if (buttons) grid->removeWidget(buttons);
-        grid->addWidget(view, grid->rowCount(), 0, 1, grid->columnCount());
-        if (buttons) grid->addWidget(buttons, grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    addAlertAccessory(*alert, view);
     auto* cancel = alert->addButton(cancelTitle, QMessageBox::RejectRole);
     auto* act = alert->addButton(actTitle, QMessageBox::AcceptRole);
     act->setAutoDefault(false);

@@ -5,21 +5,17 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/menu/LiteralTitle.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/tabgroup/TabGroupWindow.h"
 
 namespace Ombry {
 
 namespace {
-// Menu texts treat "&" as a mnemonic mark.
-QString shownTitle(const QString& title) {
-    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 // A row's text: its title, then after a tab its shortcut as every label writes it
 // ("Ctrl+Shift+Super+D"); the menu shows that column instead of Qt's own form ("Meta").
 QString rowText(const QString& title, const MenuItem& item) {
-    const QString shown = shownTitle(title);
+    const QString shown = literalTitle(title);
     if (item.keyEquivalent.key.empty()) return shown;
     return shown + QLatin1Char('\t') +
            shortcutLabel(item.keyEquivalent.key, item.keyEquivalent.modifiers);
@@ -33,13 +29,12 @@ QString titleOf(const QAction& action) {
 }  // namespace
 
 MenuBarView::MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window)
-    : QObject(window), bar_(std::move(bar)), window_(window), menuBar_(new QMenuBar(window)) {
+    : QObject(window), bar_(std::move(bar)), window_(window), menuBar_(window->menuBar()) {
     for (const auto& top : bar_->items) {
         if (!top->submenu) continue;
-        auto* menu = menuBar_->addMenu(shownTitle(top->submenu->title));
+        auto* menu = menuBar_->addMenu(literalTitle(top->submenu->title));
         fill(menu, *top->submenu);
     }
-    window->setMenuBar(menuBar_);
 }
 
 void MenuBarView::fill(QMenu* menu, const Menu& model) {
@@ -52,7 +47,7 @@ void MenuBarView::fill(QMenu* menu, const Menu& model) {
             continue;
         }
         if (item->submenu) {
-            auto* child = menu->addMenu(shownTitle(item->submenu->title));
+            auto* child = menu->addMenu(literalTitle(item->submenu->title));
             fill(child, *item->submenu);
             continue;
         }

@@ -10,10 +10,18 @@
 
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
+#include "app/window/ElidedLabel.h"
 
 namespace Ombry {
 
 namespace {
+
+constexpr int entryPixelSize = 12;
+constexpr int rowSpacing = 10;
+constexpr int keysGap = 8;
+constexpr int keysPadding = 6;
+constexpr int keysFrame = 28;  // the key plate's frame, its font's wider digits, the row's margins
+constexpr int columnSpacing = 16;
 
 QWidget* groupCell(const ShortcutGroup& group, QWidget* parent) {
     auto* cell = new QWidget(parent);
@@ -25,9 +33,9 @@ QWidget* groupCell(const ShortcutGroup& group, QWidget* parent) {
     column->addWidget(title);
     for (const auto& entry : group.entries) {
         auto* row = new QHBoxLayout();
-        row->setSpacing(10);
-        // A long title gives way; the keys are always shown whole.
-        auto* name = new QLabel(entry.title, cell);
+        row->setSpacing(rowSpacing);
+        // A long title gives way, with an ellipsis; the keys are always shown whole.
+        auto* name = new ElidedLabel(entry.title, Qt::ElideRight, cell);
         name->setObjectName(QStringLiteral("entryTitle"));
         name->setMinimumWidth(1);
         auto* keys = new QLabel(entry.keys, cell);
@@ -35,12 +43,27 @@ QWidget* groupCell(const ShortcutGroup& group, QWidget* parent) {
         keys->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(name);
         row->addStretch(1);
-        row->addSpacing(8);
+        row->addSpacing(keysGap);
         row->addWidget(keys);
         column->addLayout(row);
     }
     column->addStretch(1);
     return cell;
+}
+
+// The width a group's widest row needs, title and keys whole: Linux key names ("Ctrl+Alt+Shift+
+// Left") are words, far wider than the glyphs the sheet's width was chosen for.
+int widestRow(const std::vector<ShortcutGroup>& groups, const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(entryPixelSize);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const auto& group : groups)
+        for (const auto& entry : group.entries)
+            widest =
+                std::max(widest, metrics.horizontalAdvance(entry.title) + rowSpacing + keysGap +
+                                     metrics.horizontalAdvance(entry.keys) + 2 * keysPadding);
+    return widest;
 }
 
 }  // namespace
@@ -49,7 +72,11 @@ ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups, QWidget
     : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(localizedTitle("Menu", "Keyboard shortcuts"));
-    setFixedWidth(width);
+    // Columns as the sheet's width gives them; each as wide as the widest row needs.
+    const int columnCount = std::max(1, (width - 2 * inset) / minimumColumnWidth);
+    const int columnWidth = std::max(minimumColumnWidth, widestRow(groups, font()));
+    setFixedWidth(
+        std::max(width, columnCount * columnWidth + (columnCount - 1) * columnSpacing + 2 * inset));
     setStyleSheet(
         QStringLiteral("QLabel { color: #f2f2f2; background: transparent; }"
                        "QLabel#headline { font-weight: 600; font-size: 14px; }"
@@ -78,9 +105,8 @@ ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups, QWidget
     stack->addLayout(header);
 
     // Groups go in order to the shorter column, so the sheet stays as short as it can.
-    const int columnCount = std::max(1, (width - 2 * inset) / minimumColumnWidth);
     auto* columns = new QHBoxLayout();
-    columns->setSpacing(16);
+    columns->setSpacing(columnSpacing);
     std::vector<QVBoxLayout*> stacks;
     std::vector<std::size_t> heights(static_cast<std::size_t>(columnCount), 0);
     for (int index = 0; index < columnCount; ++index) {

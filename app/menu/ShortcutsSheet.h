@@ -1,6 +1,6 @@
 // The sheet listing shortcut groups: a header naming both ways to it, then one cell per group
 // in columns at least 250 points wide, each group in the shorter column, inside a dark rounded
-// panel 600 points wide.
+// panel 600 points wide, or wider when a row's title and keys need it.
 #pragma once
 
 #include <QWidget>

@@ -3,8 +3,17 @@
 #include "OmbryLibrary/config/ConfigurationKeyBinding.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuShortcutRemapper.h"
+#include "app/palette/ActionPalette.h"
 
 namespace Ombry {
+namespace {
+
+// The palette does not list the item that opens it; every other panel's item is findable.
+bool isPalettesOwnItem(const MenuItem& item) {
+    return item.action == "show:" && item.target == ActionPalette::targetName;
+}
+
+}  // namespace
 
 std::string MenuActionRegistry::idOf(const MenuItem& item) {
     if (!item.target)
@@ -30,7 +39,7 @@ void MenuActionRegistry::collect(const Menu& menu, const QString& category,
             collect(*item->submenu, title, into);
             continue;
         }
-        if (item->action.empty() || item->action == "show:") continue;
+        if (item->action.empty() || isPalettesOwnItem(*item)) continue;
         const std::string id = idOf(*item);
         if (handlers_.contains(id)) continue;
         handlers_[id] = item;

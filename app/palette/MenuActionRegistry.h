@@ -1,5 +1,5 @@
 // The main menu's commands as palette entries: a walk of the menu model that lists every item a
-// user could choose (not hidden, with an action that is not a panel's own show:), each under an
+// user could choose (not hidden, with an action, not the palette's own item), each under an
 // id made of its target and action (or the settings name of a key-binding action), and the item
 // each id stands for, so that choosing an entry sends exactly what the menu item would send.
 #pragma once

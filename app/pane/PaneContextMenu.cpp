@@ -15,6 +15,7 @@
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "ai-core/base/UUID.h"
 #include "ai-core/base/UnicodeText.h"
+#include "app/menu/LiteralTitle.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/PaneView.h"
@@ -112,7 +113,7 @@ bool PaneContextMenu::hidden(const char* id) const {
 QAction* PaneContextMenu::addItem(QMenu& menu, const char* id, const char* title,
                                   void (PaneContextMenu::*action)(), bool enabled) {
     if (hidden(id)) return nullptr;
-    QAction* item = menu.addAction(menuTitle(title));
+    QAction* item = menu.addAction(literalTitle(menuTitle(title)));
     item->setObjectName(QStringLiteral("ombry.") + QString::fromLatin1(id));
     item->setEnabled(enabled);
     if (action) {
@@ -204,7 +205,7 @@ QMenu* PaneContextMenu::build(PaneCell cell, QWidget* parent) {
         if (offered.size() > maximumUserActions) offered.resize(maximumUserActions);
         QPointer<PaneContextMenu> self(this);
         for (const auto* action : offered) {
-            QAction* item = menu->addAction(QString::fromStdString(action->title));
+            QAction* item = menu->addAction(literalTitle(QString::fromStdString(action->title)));
             item->setObjectName(QString::fromStdString("user." + action->id));
             item->setData(QString::fromStdString(action->id));
             connect(item, &QAction::triggered, this, [self, id = action->id] {
@@ -261,11 +262,11 @@ void PaneContextMenu::appendPathItems(QMenu& menu, const MenuPath& menuPath) {
     if (heading.isEmpty()) heading = QString::fromStdString(path);
     if (folder) heading += QLatin1Char('/');
     if (menuPath.line) heading += QStringLiteral(":%1").arg(*menuPath.line);
-    menu.addAction(heading)->setEnabled(false);
+    menu.addAction(literalTitle(heading))->setEnabled(false);
 
     QPointer<PaneContextMenu> self(this);
     const auto add = [&](const QString& title, void (PaneContextMenu::*action)(), bool enabled) {
-        QAction* item = menu.addAction(title);
+        QAction* item = menu.addAction(literalTitle(title));
         item->setEnabled(enabled);
         connect(item, &QAction::triggered, this, [self, action] {
             if (self) (self->*action)();

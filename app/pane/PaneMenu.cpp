@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/menu/LiteralTitle.h"
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
@@ -29,7 +30,7 @@ TabContentView* tabOf(PaneView* pane) {
 
 QAction* addItem(QMenu* menu, const QString& title, const KeyEquivalent& key,
                  std::function<void()> action, bool enabled = true) {
-    QAction* item = menu->addAction(title);
+    QAction* item = menu->addAction(literalTitle(title));
     if (!key.key.empty()) item->setShortcut(linuxKeySequence(key));
     item->setEnabled(enabled);
     QObject::connect(item, &QAction::triggered, menu, std::move(action));

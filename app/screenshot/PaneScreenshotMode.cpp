@@ -86,6 +86,7 @@ void PaneScreenshotMode::enter() {
         pane_.showToast(screenshotText("Run a command to add it to the capture."));
     pane_.focusSurface();
     refreshBar();
+    announceToChrome();
 }
 
 void PaneScreenshotMode::leave() {
@@ -99,6 +100,13 @@ void PaneScreenshotMode::leave() {
     bar_ = nullptr;
     pane_.focusSurface();
     refreshBar();
+    announceToChrome();
+}
+
+// The title bar and the pane's spoken label withhold folder, branch and host while the mode is
+// on: the tab recomputes them.
+void PaneScreenshotMode::announceToChrome() {
+    if (pane_.onMetadataChange) pane_.onMetadataChange(&pane_);
 }
 
 void PaneScreenshotMode::wireBar() {

@@ -60,6 +60,7 @@ class PaneScreenshotMode final : public QObject {
   private:
     void enter();
     void leave();
+    void announceToChrome();
     void wireBar();
     void hideMatching(const QString& text);
 

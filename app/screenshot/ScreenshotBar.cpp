@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/menu/LiteralTitle.h"
 #include "app/screenshot/ScreenshotTexts.h"
 
 namespace Ombry {
@@ -214,8 +215,8 @@ void ScreenshotBar::rebuildRedactMenu() {
     QMenu* menu = redact_->menu();
     menu->clear();
     const auto add = [&](const char* title, bool on, int tag) {
-        connect(checkable(menu, screenshotText(title), on, tag), &QAction::triggered, this,
-                [this, tag] { redactChanged(tag); });
+        connect(checkable(menu, literalTitle(screenshotText(title)), on, tag), &QAction::triggered,
+                this, [this, tag] { redactChanged(tag); });
     };
     add("Secrets & Tokens", redaction_.secrets, secretsTag);
     add("My User & Computer Names", redaction_.identity, identityTag);

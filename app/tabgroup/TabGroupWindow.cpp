@@ -5,12 +5,14 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/menu/LiteralTitle.h"
 #include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
@@ -69,13 +71,15 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
         toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
         toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         fillToolbar(*this, *toolbar);
-        addToolBar(Qt::TopToolBarArea, toolbar);
-        toolbarHeight = toolbar->sizeHint().height();
+        // At the menu bar's trailing end, as a compact toolbar: a band of its own under the
+        // menu bar held one button and empty space.
+        menuBar()->setCornerWidget(toolbar, Qt::TopRightCorner);
+        toolbarHeight = menuBar()->sizeHint().height();
     }
     setStyleSheet(QStringLiteral("QMainWindow { background: black; }"));
     // The bar shows from the second tab on; a window starts with one tab and its content size.
     bar_->hide();
-    // The toolbar sits above the content, which keeps the size asked for.
+    // The menu bar with the toolbar sits above the content, which keeps the size asked for.
     resize(contentSize.width(), contentSize.height() + toolbarHeight);
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
@@ -115,7 +119,7 @@ void TabGroupWindow::insert(TabbedWindow* window, int index) {
     window->group_ = this;
     windows_.insert(index, window);
     if (window->contentWidget()) stack_->addWidget(window->contentWidget());
-    tabBar_->insertTab(index, window->title());
+    tabBar_->insertTab(index, literalTitle(window->title()));
     if (windows_.size() == 1) refreshFromSelection();
     if (window->sheet_) window->sheet_->setParent(this, Qt::Sheet);
 }
@@ -141,7 +145,7 @@ void TabGroupWindow::remove(TabbedWindow* window) {
 
 void TabGroupWindow::refreshTab(TabbedWindow* window) {
     int index = windows_.indexOf(window);
-    if (index >= 0) tabBar_->setTabText(index, window->title());
+    if (index >= 0) tabBar_->setTabText(index, literalTitle(window->title()));
     if (window == selectedWindow()) setWindowTitle(window->title());
 }
 

@@ -206,6 +206,10 @@ void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double
     // stays for the supervisor.
     AttentionCenter::shared().forgetPane(*pane, true);
     const int code = exitCode(waitStatus);
+    // The shell is gone: no command runs any more, so the bar stops counting and the tab's
+    // one-second timer stops with the last running pane.
+    pane->commandStartedAt.reset();
+    refreshTitleBar(pane);
     if (completeEditorSplit(pane, code)) return;
     if (const auto& reconnect = PaneEffects::shared().reconnectTakesExit;
         reconnect && reconnect(*pane, code, elapsed))

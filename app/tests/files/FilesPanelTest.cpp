@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 
@@ -458,7 +459,15 @@ TEST_F(FilesPanelTest, TheFirstOpeningPlacesThePanelBesideTheTerminalWindow) {
 
     panel().show();
     const QRect frame = tab->window()->frameGeometry();
-    EXPECT_EQ(panel().window()->pos(), QPoint(frame.x() + frame.width() + 8, frame.y()));
+    // Beside the terminal window, moved in as far as the screen needs to hold it whole.
+    const QRect room = panel().window()->screen()->availableGeometry();
+    const QSize size = panel().window()->size();
+    const QPoint beside(frame.x() + frame.width() + FilesPanel::placementGap, frame.y());
+    EXPECT_EQ(
+        panel().window()->pos(),
+        QPoint(std::min(beside.x(), room.right() - FilesPanel::frameAllowance - size.width()),
+               std::min(beside.y(), room.bottom() - FilesPanel::frameAllowance - size.height())));
+    EXPECT_TRUE(room.contains(QRect(panel().window()->pos(), size)));
     panel().window()->close();
     terminal->close();
     spinFor(50ms);
@@ -467,10 +476,10 @@ TEST_F(FilesPanelTest, TheFirstOpeningPlacesThePanelBesideTheTerminalWindow) {
 TEST_F(FilesPanelTest, TheFrameIsSavedAndRestored) {
     panel().show();
     EXPECT_EQ(panel().window()->pos(), QPoint(0, 0));  // no saved frame, no terminal window
-    panel().window()->move(120, 90);
+    panel().window()->move(120, 40);
     panel().window()->close();
     panel().show();
-    EXPECT_EQ(panel().window()->pos(), QPoint(120, 90));
+    EXPECT_EQ(panel().window()->pos(), QPoint(120, 40));
     // Showing again while open only orders it front.
     auto* window = panel().window();
     const auto model = panel().model();

@@ -56,20 +56,31 @@ struct ActionPaletteTest : ::testing::Test {
     int beeps = 0;
 };
 
-TEST_F(ActionPaletteTest, EmptyQueryListsEveryMenuCommandOnceAndNoShowAction) {
+TEST_F(ActionPaletteTest, EmptyQueryListsEveryMenuCommandOnceButThePalettesOwn) {
     auto& palette = ActionPalette::shared();
     palette.show(QString());
     const auto listed = ids();
     ASSERT_FALSE(listed.empty());
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size());
-    for (const auto& id : listed) EXPECT_FALSE(id.ends_with(".show:")) << id;
     const auto has = [&](const std::string& id) {
         return std::find(listed.begin(), listed.end(), id) != listed.end();
     };
+    EXPECT_FALSE(has(std::string(ActionPalette::targetName) + ".show:"));
+    // Panels opened through their own show: are found like every other command.
+    for (const char* panel : {"TerminalMCPActivityPanel.show:", "SSHTmuxPreviewPanel.show:",
+                              "HistoryPrivacyPanel.Target.show:"})
+        EXPECT_TRUE(has(panel)) << panel;
     EXPECT_TRUE(has("split.right"));
     EXPECT_TRUE(has("responder.copy:"));
     EXPECT_TRUE(has("MiratCommandImportPanel.chooseFile:"));
     EXPECT_FALSE(has("responder.splitRight:"));
+    for (const char* title :
+         {"Terminal MCP Activity…", "Preview tmux Session…", "History & Privacy…"}) {
+        palette.searchField()->setText(QString::fromUtf8(title));
+        ASSERT_FALSE(palette.rows().empty()) << title;
+        EXPECT_EQ(palette.rows().front().title, title);
+    }
+    palette.searchField()->setText(QString());
     const auto& first = palette.rows().front();
     EXPECT_EQ(palette.table()->item(0)->text(), ActionPalette::rowLabel(first));
     EXPECT_EQ(palette.table()->currentRow(), 0);

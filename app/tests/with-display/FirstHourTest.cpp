@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
-#include <QToolBar>
 #include <algorithm>
 #include <chrono>
 
@@ -161,9 +160,8 @@ TEST_F(FirstHour, ShorterPaneKeepsItsOutput) {
         return rows.size() > 4 && rows[0] == "KEEP3" && rows[3] == "3";
     })) << joined(visibleRows(pane));
     const int height = window->tabGroup()->height();
-    // 150 points for the menu bar and the content, below the window's toolbar.
-    const auto* toolbar = window->tabGroup()->findChild<QToolBar*>(QStringLiteral("ombry.window"));
-    ASSERT_TRUE(resizeWindow(window, pane, 150 + (toolbar ? toolbar->height() : 0)));
+    // 150 points for the menu bar (which carries the window's toolbar) and the content.
+    ASSERT_TRUE(resizeWindow(window, pane, 150));
     EXPECT_EQ(visibleRows(pane)[0], "KEEP3") << joined(visibleRows(pane));
     for (int r = 0; r < 12; ++r) keepPicture(onScreen(window->tabGroup()), "shorter-pane");
     ASSERT_TRUE(resizeWindow(window, pane, height));

@@ -14,10 +14,12 @@
 #include <fstream>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/ExitBanner.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneTitleBar.h"
+#include "app/screenshot/PaneScreenshotMode.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
@@ -159,6 +161,55 @@ TEST_P(ShellPanes, TitleBarsFollowTheShell) {
     EXPECT_EQ(b->geometry().top(), PaneTitleBar::barHeight);
     EXPECT_EQ(tab->titleBar(b)->branchText(), QString::fromUtf8("⎇ feature"));
     keep(tab, picture("always"));
+}
+
+// Screenshot mode withholds the folder and the branch from the bar at once, and gives them back
+// when it ends.
+TEST_P(ShellPanes, ScreenshotModeBlanksTheTitleBar) {
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* b = tab->focused();
+    ASSERT_TRUE(waitForPrompt(b));
+    const fs::path repository = fs::path(home.path().toStdString()) / "r1";
+    makeRepository(repository, "feature");
+    ASSERT_TRUE(run(b, "cd '" + repository.string() + "' && ", "moved-in"));
+    PaneTitleBar* bar = tab->titleBar(b);
+    ASSERT_TRUE(spinUntil([&] { return bar->branchText() == QString::fromUtf8("⎇ feature"); }));
+    const QString shownName = bar->nameText();
+
+    b->screenshotMode().toggle();
+    ASSERT_TRUE(b->screenshotMode().isOn());
+    EXPECT_EQ(bar->nameText(), "Terminal");
+    EXPECT_EQ(bar->branchText(), std::nullopt);
+    EXPECT_TRUE(bar->toolTip().isEmpty());
+    EXPECT_FALSE(b->accessibleName().contains("feature"));
+    keep(tab, picture("screenshot-mode"));
+
+    b->screenshotMode().toggle();
+    ASSERT_FALSE(b->screenshotMode().isOn());
+    EXPECT_EQ(bar->nameText(), shownName);
+    EXPECT_EQ(bar->branchText(), QString::fromUtf8("⎇ feature"));
+}
+
+// A shell that ends while its last command counts (the "exit" itself) stops counting: the bar
+// leaves the running state and the tab's one-second timer stops.
+TEST_P(ShellPanes, ExitedShellStopsCounting) {
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* b = tab->focused();
+    ASSERT_TRUE(waitForPrompt(b));
+    PaneTitleBar* bar = tab->titleBar(b);
+    typeLine(b, "sleep 1; exit 3");
+    ASSERT_TRUE(spinUntil([&] { return bar->statusText().startsWith(QString::fromUtf8("● ")); }));
+    EXPECT_TRUE(tab->chromeTimerRunning());
+    ASSERT_TRUE(spinUntil([&] { return b->findChild<ExitBanner*>() != nullptr; },
+                          std::chrono::seconds(20)));
+    EXPECT_FALSE(bar->statusText().startsWith(QString::fromUtf8("● ")))
+        << bar->statusText().toStdString();
+    EXPECT_FALSE(tab->chromeTimerRunning());
+    const QString settled = bar->statusText();
+    Ombry::Testing::spinFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(bar->statusText(), settled);
+    EXPECT_FALSE(tab->chromeTimerRunning());
+    keep(tab, picture("exited"));
 }
 
 // A one-line command is put at the prompt and not run, with bracketed paste on and off; a line
