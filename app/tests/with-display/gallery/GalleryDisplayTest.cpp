@@ -32,7 +32,7 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/remote/RemotePanes.h"
-#include "app/settings/ConfigurationAppServices.h"
+#include "app/entry/ApplicationRoot.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TabTools.h"
@@ -318,7 +318,7 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
     installTerminalPaneFactory();
     installTabTools();
     installRemotePanes();
-    AppDelegate delegate(std::make_unique<ConfigurationAppServices>());
+    AppDelegate delegate(std::make_unique<ApplicationRoot>());
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();
