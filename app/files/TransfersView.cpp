@@ -13,7 +13,7 @@
 
 #include "OmbryLibrary/files/SafeLocalName.h"
 #include "app/files/FilesDesktop.h"
-#include "app/window/ElidedLabel.h"
+#include "app/widgets/ElidedLabel.h"
 
 namespace Ombry {
 

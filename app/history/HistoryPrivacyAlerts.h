@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "app/history/HistoryPrivacyPanel.h"
-#include "app/window/AlertAccessory.h"
+#include "app/widgets/AlertAccessory.h"
 
 namespace Ombry::HistoryPrivacyAlerts {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app/library/LibraryPanelView.h"
-#include "app/window/ElidedLabel.h"
+#include "app/widgets/ElidedLabel.h"
 
 namespace Ombry {
 

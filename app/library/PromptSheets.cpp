@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "app/tabgroup/TabbedWindow.h"
-#include "app/window/AlertAccessory.h"
+#include "app/widgets/AlertAccessory.h"
 
 namespace Ombry::PromptSheets {
 

@@ -10,7 +10,7 @@
 
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
-#include "app/window/ElidedLabel.h"
+#include "app/widgets/ElidedLabel.h"
 
 namespace Ombry {
 

@@ -1,4 +1,4 @@
-#include "app/window/AlertAccessory.h"
+#include "app/widgets/AlertAccessory.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
