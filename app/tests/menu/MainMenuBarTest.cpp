@@ -183,13 +183,13 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
     ASSERT_TRUE(paneMenu);
     view->validate(paneMenu);
     EXPECT_FALSE(actionOf("toggleLastCommandOutput:")->isEnabled());
+    // Its row is its title, then after a tab its shortcut where it has one.
+    const auto& foldKey = app.menu.bar()->findAction("toggleLastCommandOutput:")->keyEquivalent;
     EXPECT_EQ(actionOf("toggleLastCommandOutput:")->text(),
-              "Fold Last Command Output\t" +
-                  Ombry::shortcutLabel(app.menu.bar()->findAction("toggleLastCommandOutput:")
-                                           ->keyEquivalent.key,
-                                       app.menu.bar()
-                                           ->findAction("toggleLastCommandOutput:")
-                                           ->keyEquivalent.modifiers));
+              foldKey.key.empty()
+                  ? QString("Fold Last Command Output")
+                  : "Fold Last Command Output\t" +
+                        Ombry::shortcutLabel(foldKey.key, foldKey.modifiers));
     // (Floating re-shows the window, so the window is named rather than taken as the key one.)
     EXPECT_FALSE(dispatcher.send("toggleLastCommandOutput:", 0, app.window->tabGroup()));
     EXPECT_EQ(beeps, 1);

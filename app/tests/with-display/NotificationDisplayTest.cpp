@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "app/attention/AttentionCenter.h"
+#include "app/desktop/DesktopIntegration.h"
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MainMenuController.h"
 #include "app/pane/TerminalPaneFactory.h"
@@ -52,6 +53,8 @@ TEST(NotificationDisplayTest, ALongCommandInABackgroundTabNotifiesTheDesktop) {
     ASSERT_FALSE(AttentionCenter::shared().delivery().unavailableReason());
 
     installTerminalPaneFactory();
+    // The pane hooks the application's launch installs: finished commands reach the attention center.
+    installDesktopIntegration();
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
     configuration->start();
