@@ -343,13 +343,19 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
         Gallery gallery(appearance);
         gallery.markShownWindows();
         gallery.record("terminal window", describe(*window->tabGroup()), {});
-        // A command handed over by another program, while the pane waits at an empty prompt.
-        window->makeKeyAndOrderFront();
-        second->focusSurface();
-        spinUntil([&] { return second->isAtEmptyLocalPrompt() && second->surfaceHasFocus(); });
-        gallery.fromOutside("command hand-off review", [&] {
-            CommandHandoffReview::presentHandoffReview("echo handed-over", window);
-        });
+        // A command handed over by another program, while the pane waits at an empty prompt. Once:
+        // answering the review with Return puts its command on the line, so the pane is no longer
+        // at an empty prompt for a second round.
+        if (appearance == "light") {
+            window->makeKeyAndOrderFront();
+            second->focusSurface();
+            ASSERT_TRUE(spinUntil(
+                [&] { return second->isAtEmptyLocalPrompt() && second->surfaceHasFocus(); }))
+                << "the pane is not at an empty prompt for the hand-off";
+            gallery.fromOutside("command hand-off review", [&] {
+                CommandHandoffReview::presentHandoffReview("echo handed-over", window);
+            });
+        }
         QMenuBar* bar = window->tabGroup()->menuBar();
         ASSERT_NE(bar, nullptr);
         std::vector<std::pair<std::string, QAction*>> rows;
