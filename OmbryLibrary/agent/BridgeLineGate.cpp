@@ -129,7 +129,11 @@ void BridgeLineGate::finish(const std::shared_ptr<Waiting>& connection, bool dro
 
 void BridgeLineGate::close() {
     closed_ = true;
-    while (!waiting_.empty()) finish(waiting_.front(), true);
+    // A copy: finish takes the connection out of the list, which would free the front it names.
+    while (!waiting_.empty()) {
+        const auto front = waiting_.front();
+        finish(front, true);
+    }
 }
 
 }  // namespace OmbryLibrary

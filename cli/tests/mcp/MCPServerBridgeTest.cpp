@@ -91,7 +91,12 @@ TEST(MCPServerBridgeTest, RefusalsComeWithTheBridgesSentences) {
              env["OMBRY_MCP_TOKEN"] = *OmbryLibrary::TerminalMCPBroker::makeToken();
          },
          "read_shared_output", Json::object(), "No approved output is available."},
-        {"a proposal token that differs", [](AgentBridge&, auto& env) { env["OMBRY_MCP_PROPOSAL_TOKEN"].back() ^= 1; },
+        {"a proposal token that differs",
+         [](AgentBridge&, auto& env) {
+             // Another hexadecimal digit: the token stays well formed but is not the window's.
+             char& last = env["OMBRY_MCP_PROPOSAL_TOKEN"].back();
+             last = last == '0' ? '1' : '0';
+         },
          "propose_command", {{"command", "ls"}}, "The draft was not accepted."},
         {"no bridge", [](AgentBridge&, auto& env) { env.erase("OMBRY_MCP_SOCKET"); }, "read_shared_output",
          Json::object(), "Not running in an Ombry pane with the agent bridge (OMBRY_MCP_SOCKET is not set)."},
