@@ -212,13 +212,17 @@ TEST_F(HeldMainBrokerTest, ServesFourAtATimeAndClosesTheRestUnrecorded) {
         served.push_back(std::move(*client));
     }
     ASSERT_TRUE(waitUntil([&] { return posted.load() == 4; }, 5s));
-    // Requests beyond the four places: each is closed at once, without answer or record.
-    for (int i = 0; i < 12; ++i) {
+    // Requests beyond the four places: each is closed at once, without answer or record. All
+    // are sent before any is read, so the four served ones are still well inside their
+    // two-second deadline when the main thread is let go, however loaded the machine.
+    std::vector<BridgeClient> extras;
+    for (int i = 0; i < 6; ++i) {
         auto extra = BridgeClient::connect(broker->socketPath());
         ASSERT_TRUE(extra);
         extra->send(readRequest());
-        EXPECT_EQ(extra->answer(1s), "");
+        extras.push_back(std::move(*extra));
     }
+    for (auto& extra : extras) EXPECT_EQ(extra.answer(1s), "");
     EXPECT_EQ(posted.load(), 4);
     EXPECT_TRUE(entries().empty());
     held = false;
