@@ -188,6 +188,10 @@ class LocalModelPanelWithoutDownload : public ::testing::Test {
         ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "accept"));
         ASSERT_TRUE(spinUntil([&] { return !panel->findChild<QFileDialog*>(); }));
     }
+    void picture(const char* name) {
+        Testing::spinFor(50ms);
+        Testing::keepPicture(Testing::onScreen(panel.get()), name);
+    }
     std::string settingLine(const std::string& path) const {
         return "local_model_file = \"" + path + "\"";
     }
@@ -211,7 +215,7 @@ TEST_F(LocalModelPanelWithoutDownload, OffersNoDownloadAndChoosesAFileOfOnesOwn)
               "Off. Set prediction.local_model_file in ombry.toml to a GGUF file, or choose one.");
     EXPECT_EQ(shownButtons(), (QStringList{"Choose Model File…", "Close", "Turn On"}));
     EXPECT_FALSE(panel->primary()->isEnabled());
-    Testing::keepPicture(Testing::onScreen(panel.get()), "local-model-no-download");
+    picture("local-model-no-download");
 
     // A damaged file is written, not used: the runtime's reason is shown, the model stays off.
     const auto folder = std::filesystem::path(models.path().toStdString());
@@ -227,7 +231,7 @@ TEST_F(LocalModelPanelWithoutDownload, OffersNoDownloadAndChoosesAFileOfOnesOwn)
         << panel->status()->text().toStdString();
     EXPECT_FALSE(setting);
     EXPECT_FALSE(panel->primary()->isEnabled());
-    Testing::keepPicture(Testing::onScreen(panel.get()), "local-model-damaged-file");
+    picture("local-model-damaged-file");
 
     // A file that is not there (named in the settings file by hand) says so.
     const auto missing = (folder / "gone.gguf").string();
@@ -246,7 +250,7 @@ TEST_F(LocalModelPanelWithoutDownload, OffersNoDownloadAndChoosesAFileOfOnesOwn)
     EXPECT_EQ(controller->state().kind, Case::ready);
     EXPECT_EQ(panel->status()->text(), "On and ready.");
     EXPECT_EQ(shownButtons(), (QStringList{"Choose Model File…", "Close", "Turn Off"}));
-    Testing::keepPicture(Testing::onScreen(panel.get()), "local-model-own-file-ready");
+    picture("local-model-own-file-ready");
     panel->secondary()->click();  // close
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(std::filesystem::exists(OMBRY_TINY_MODEL));
