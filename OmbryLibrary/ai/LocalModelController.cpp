@@ -203,14 +203,22 @@ OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::generate
 
 OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::inlineCompletion(
     std::string line, CommandModelContext context) {
+    // The model is taken here, on the owning thread: the request itself runs on a task.
     auto model = currentModel();
+    return completeInline(shared_from_this(), std::move(model), std::move(line),
+                          std::move(context));
+}
+
+OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::completeInline(
+    std::shared_ptr<LocalModelController> self, std::shared_ptr<VarekAICore::AITextModel> model,
+    std::string line, CommandModelContext context) {
     auto* continuing = dynamic_cast<RawTextContinuing*>(model.get());
     if (!continuing) co_return std::nullopt;
     const std::string prompt = InlineCompletionPrompt::prompt(
         context,
         [](std::string_view text) { return TermPrivacy::Redactor::containsSecrets(text); },
         RunningSystem::current());
-    const double start = clock_();
+    const double start = self->clock_();
     std::string continuation;
     try {
         auto continuingRaw = continuing->continueRaw(prompt, inlineMaximumTokens);
@@ -218,8 +226,8 @@ OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::inlineCo
     } catch (...) {
         co_return std::nullopt;
     }
-    const double elapsed = clock_() - start;
-    record(elapsed);
+    const double elapsed = self->clock_() - start;
+    self->record(elapsed);
     if (elapsed > InlineCompletionPrompt::latencyBudget.count()) co_return std::nullopt;
     const std::string candidate = line + continuation;
     if (!InlineCompletionPrompt::accepts(candidate, line, SpecIndex::shared().get()))

@@ -65,6 +65,12 @@ class LocalModelController final : public LocalTextGenerator,
         virtual void remove() const = 0;
         // A new model object over the installed model; throws when it cannot be made.
         virtual std::shared_ptr<VarekAICore::AITextModel> makeModel() const = 0;
+        // Whether install() may fetch a model: one is pinned with its sizes and digests.
+        virtual bool canDownload() const { return true; }
+        // Whether remove() has a model folder to delete.
+        virtual bool hasRemovableModel() const { return isInstalled(); }
+        // Why the person's own model file, when one is set, cannot be used; none otherwise.
+        virtual std::optional<std::string> ownFileProblem() const { return std::nullopt; }
     };
 
     // The setting prediction.local_model: read from the user defaults, written through the
@@ -96,6 +102,9 @@ class LocalModelController final : public LocalTextGenerator,
     void removeModel();
     bool isDownloading() const { return bool(download_); }
     bool isInstalled() const { return installation_->isInstalled(); }
+    bool canDownload() const { return installation_->canDownload(); }
+    bool canRemoveModel() const { return installation_->hasRemovableModel(); }
+    std::optional<std::string> ownFileProblem() const { return installation_->ownFileProblem(); }
 
     // The model to use in `ready`, made on first need with one warm-up; none otherwise.
     std::shared_ptr<VarekAICore::AITextModel> currentModel();
@@ -106,7 +115,8 @@ class LocalModelController final : public LocalTextGenerator,
                                                                std::string instructions,
                                                                std::string prompt,
                                                                std::int64_t maxTokens) override;
-    // The text to show after the typed line, within the latency budget; none otherwise.
+    // The text to show after the typed line, within the latency budget; none otherwise. The
+    // model is taken at the call, on the owning thread; the awaitable may run on any.
     OmbryAsync::Awaitable<std::optional<std::string>> inlineCompletion(std::string line,
                                                                        CommandModelContext context);
 
@@ -121,6 +131,10 @@ class LocalModelController final : public LocalTextGenerator,
     void progressed(const LocalModelInstaller::Progress& progress);
     void ended(std::exception_ptr failure);
     void record(double seconds);
+    static OmbryAsync::Awaitable<std::optional<std::string>> completeInline(
+        std::shared_ptr<LocalModelController> self,
+        std::shared_ptr<VarekAICore::AITextModel> model, std::string line,
+        CommandModelContext context);
 
     std::shared_ptr<Installation> installation_;
     Setting setting_;

@@ -11,33 +11,50 @@ namespace OmbryLibrary {
 LocalModelInstallation::LocalModelInstallation(LocalModelInstaller installer, OwnFile ownFile)
     : installer_(std::move(installer)), ownFile_(std::move(ownFile)) {}
 
-std::optional<std::filesystem::path> LocalModelInstallation::usableOwnFile() const {
+LocalModelInstallation::Verdict LocalModelInstallation::checkOwnFile() const {
     auto file = ownFile_ ? ownFile_() : std::nullopt;
-    if (!file) return std::nullopt;
+    if (!file) return {};
+    const std::string named = file->string() + ": ";
     std::error_code error;
     const auto size = std::filesystem::file_size(*file, error);
-    if (error) return std::nullopt;
+    if (error) return {std::nullopt, named + missingFile};
     const auto modified = std::filesystem::last_write_time(*file, error);
-    if (error) return std::nullopt;
-    const auto known = checked_.withLock([&](const std::optional<Checked>& last) {
+    if (error) return {std::nullopt, named + missingFile};
+    auto known = checked_.withLock([&](const std::optional<Checked>& last) {
         return last && last->file == *file && last->size == size && last->modified == modified
-                   ? std::optional<bool>(last->usable)
+                   ? std::optional<std::optional<std::string>>(last->problem)
                    : std::nullopt;
     });
-    bool usable = known.value_or(false);
     if (!known) {
+        std::optional<std::string> problem;
         try {
             OmbryLocalLM::GgufFileCheck::check(*file);
-            usable = true;
-        } catch (...) {
-            usable = false;
+        } catch (const std::exception& failure) {
+            problem = named + failure.what();
         }
         checked_.withLock([&](std::optional<Checked>& last) {
-            last = Checked{*file, size, modified, usable};
+            last = Checked{*file, size, modified, problem};
         });
+        known = problem;
     }
-    if (!usable) return std::nullopt;
-    return file;
+    if (*known) return {std::nullopt, **known};
+    return {std::move(file), std::nullopt};
+}
+
+std::optional<std::filesystem::path> LocalModelInstallation::usableOwnFile() const {
+    return checkOwnFile().file;
+}
+
+std::optional<std::string> LocalModelInstallation::ownFileProblem() const {
+    return checkOwnFile().problem;
+}
+
+bool LocalModelInstallation::canDownload() const {
+    return installer_.spec().isPinned();
+}
+
+bool LocalModelInstallation::hasRemovableModel() const {
+    return installer_.isInstalled();
 }
 
 std::optional<std::filesystem::path> LocalModelInstallation::modelFile() const {

@@ -2,6 +2,7 @@
 #include "app/ai/LocalModelPanel.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
@@ -26,37 +28,50 @@ QString text(const char* source) {
     return QCoreApplication::translate("LocalModelPanel", source);
 }
 
+// How to name a model of one's own.
+QString ownFileHint() {
+    return text("Set prediction.local_model_file in ombry.toml to a GGUF file, or choose one.");
+}
+
 }  // namespace
 
-QString LocalModelPanel::description() {
+QString LocalModelPanel::description() const {
+    const QString what = text(
+        "Suggests the rest of a command when your history has none, and helps fix failed "
+        "commands when no system model is available. ");
+    if (!controller_->canDownload())
+        return what + text("Runs entirely on this computer (llama.cpp) on a GGUF model file of "
+                           "your own; no model is downloaded.");
     const auto& spec = OmbryLibrary::LocalModelSpec::pinned();
     const QString size =
         QLocale().formattedDataSize(spec.totalBytes(), 1, QLocale::DataSizeSIFormat);
-    return text(
-               "Suggests the rest of a command when your history has none, and helps fix failed "
-               "commands when the system model is unavailable. Runs entirely on this computer "
-               "(Qwen3 0.6B, llama.cpp). Turning it on downloads about ") +
+    return what +
+           text("Runs entirely on this computer (Qwen3 0.6B, llama.cpp). Turning it on downloads "
+                "about ") +
            size + text(" from huggingface.co, checked against published checksums.");
 }
 
 LocalModelPanel::LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelController> controller,
-                                 QWidget* parent)
+                                 ModelFileWriter writeModelFile, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       controller_(std::move(controller)),
+      writeModelFile_(std::move(writeModelFile)),
+      about_(new QLabel),
       status_(new QLabel),
       bar_(new QProgressBar),
       primary_(new QPushButton),
-      secondary_(new QPushButton) {
+      secondary_(new QPushButton),
+      chooser_(new QPushButton(text("Choose Model File…"))) {
     setWindowTitle(text("Local Prediction Model"));
     setFixedSize(width, height);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(margin, margin, margin, margin);
     stack->setSpacing(spacing);
     stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* about = new QLabel(description());
-    about->setWordWrap(true);
-    about->setFixedWidth(contentWidth);
-    stack->addWidget(about);
+    about_->setText(description());
+    about_->setWordWrap(true);
+    about_->setFixedWidth(contentWidth);
+    stack->addWidget(about_);
     status_->setWordWrap(true);
     status_->setFixedWidth(contentWidth);
     stack->addWidget(status_);
@@ -65,6 +80,8 @@ LocalModelPanel::LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelControl
     bar_->setFixedWidth(contentWidth);
     stack->addWidget(bar_);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chooser_);
+    buttons->addStretch();
     buttons->addWidget(secondary_);
     buttons->addWidget(primary_);
     stack->addLayout(buttons);
@@ -72,6 +89,7 @@ LocalModelPanel::LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelControl
     primary_->setAutoDefault(true);
     connect(primary_, &QPushButton::clicked, this, [this] { primaryAction(); });
     connect(secondary_, &QPushButton::clicked, this, [this] { secondaryAction(); });
+    connect(chooser_, &QPushButton::clicked, this, [this] { chooseModelFile(); });
     // Like a panel: out of the way while another application is active.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s != Qt::ApplicationActive) hide();
@@ -84,18 +102,38 @@ LocalModelPanel::LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelControl
 
 void LocalModelPanel::update() {
     bar_->hide();
+    primary_->show();
     secondary_->show();
+    chooser_->show();
     primary_->setEnabled(true);
+    about_->setText(description());
+    const bool downloadable = controller_->canDownload();
+    const bool removable = controller_->canRemoveModel();
+    // Why no model of one's own is there: the named file's problem, or how to name one.
+    QString ownFile;
+    if (const auto problem = controller_->ownFileProblem())
+        ownFile = QString::fromStdString(*problem);
+    else if (!downloadable && !controller_->isInstalled())
+        ownFile = ownFileHint();
+    const auto withOwnFile = [&](QString status) {
+        return ownFile.isEmpty() ? status : status + QLatin1Char(' ') + ownFile;
+    };
     const auto& state = controller_->state();
     switch (state.kind) {
         case Case::off:
-            status_->setText(text("Off."));
-            primary_->setText(text("Turn On and Download"));
-            secondary_->setText(controller_->isInstalled() ? text("Remove Model") : text("Close"));
+            status_->setText(withOwnFile(text("Off.")));
+            primary_->setText(downloadable ? text("Turn On and Download") : text("Turn On"));
+            primary_->setEnabled(downloadable || controller_->isInstalled());
+            secondary_->setText(removable ? text("Remove Model") : text("Close"));
             break;
         case Case::notInstalled:
-            status_->setText(text("On, but the model is not downloaded."));
-            primary_->setText(text("Download"));
+            if (downloadable) {
+                status_->setText(withOwnFile(text("On, but the model is not downloaded.")));
+                primary_->setText(text("Download"));
+            } else {
+                status_->setText(withOwnFile(text("On, but no usable model file is set.")));
+                primary_->hide();
+            }
             secondary_->setText(text("Turn Off"));
             break;
         case Case::downloading:
@@ -106,6 +144,7 @@ void LocalModelPanel::update() {
             bar_->show();
             primary_->setText(text("Cancel Download"));
             secondary_->hide();
+            chooser_->hide();
             break;
         case Case::verifying:
             status_->setText(text("Verifying checksums…"));
@@ -113,6 +152,7 @@ void LocalModelPanel::update() {
             bar_->show();
             primary_->setText(text("Cancel Download"));
             secondary_->hide();
+            chooser_->hide();
             break;
         case Case::ready: {
             QString ready = text("On and ready.");
@@ -120,7 +160,7 @@ void LocalModelPanel::update() {
                 ready += text(" Median response: %1 ms.").arg(*median * 1000, 0, 'f', 0);
             status_->setText(ready);
             primary_->setText(text("Turn Off"));
-            secondary_->setText(text("Remove Model"));
+            secondary_->setText(removable ? text("Remove Model") : text("Close"));
             break;
         }
         case Case::failed: {
@@ -130,6 +170,7 @@ void LocalModelPanel::update() {
                 message += text(" Set prediction.local_model_file in ombry.toml to a GGUF file.");
             status_->setText(message);
             primary_->setText(text("Try Again"));
+            primary_->setVisible(downloadable);
             secondary_->setText(text("Turn Off"));
             break;
         }
@@ -137,8 +178,12 @@ void LocalModelPanel::update() {
             status_->setText(text("This build of Ombry does not include the local model runtime."));
             primary_->setText(text("OK"));
             secondary_->hide();
+            chooser_->hide();
             break;
     }
+    // A long reason (a file path in it) makes the panel taller, never narrower.
+    const int needed = layout()->totalHeightForWidth(width);
+    setFixedHeight(std::max(height, needed));
 }
 
 void LocalModelPanel::primaryAction() {
@@ -164,12 +209,40 @@ void LocalModelPanel::primaryAction() {
 
 void LocalModelPanel::secondaryAction() {
     const auto kind = controller_->state().kind;
-    if (kind == Case::ready || (kind == Case::off && controller_->isInstalled()))
-        controller_->removeModel();
-    else if (kind == Case::off)
-        hide();
-    else
+    // "Remove Model" where a downloaded model is there, "Close" where nothing is to remove.
+    if (kind == Case::ready || kind == Case::off) {
+        if (controller_->canRemoveModel())
+            controller_->removeModel();
+        else
+            hide();
+    } else {
         controller_->turnOff();
+    }
+    update();
+}
+
+void LocalModelPanel::chooseModelFile() {
+    auto* dialog = new QFileDialog(this, text("Choose Model File"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters({text("GGUF models (*.gguf)"), text("All files (*)")});
+    // The same chooser everywhere, and one the tests can drive.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QPointer<LocalModelPanel> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
+        if (self) self->modelFileChosen(path);
+    });
+    dialog->open();
+}
+
+void LocalModelPanel::modelFileChosen(const QString& path) {
+    if (path.isEmpty()) return;
+    writeModelFile_(path.toStdString());
+    // A usable file is the model: turning on needs no download then.
+    if (controller_->isInstalled())
+        controller_->install();
+    else
+        controller_->refreshState();
     update();
 }
 

@@ -1,11 +1,14 @@
 // The small tool window in which the person sees the local prediction model's state and acts on
-// it: turn on and download, cancel, try again, turn off, remove. It redraws from the controller
-// after every change of state. Kept when closed, hidden while the application is inactive. Main
-// thread only.
+// it: turn on and download, cancel, try again, turn off, remove, and choose a GGUF model file of
+// their own. Without a pinned model nothing is offered for download: the panel says how to name
+// a file and why a named one cannot be used. It redraws from the controller after every change
+// of state. Kept when closed, hidden while the application is inactive. Main thread only.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "OmbryLibrary/ai/LocalModelController.h"
 
@@ -24,15 +27,23 @@ class LocalModelPanel final : public QWidget {
     static constexpr int spacing = 12;
     static constexpr int contentWidth = 424;
 
-    // The application's panel (over sharedLocalModel()) is the composition root's.
-    explicit LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelController> controller,
-                             QWidget* parent = nullptr);
+    // Writes prediction.local_model_file.
+    using ModelFileWriter = std::function<void(const std::string& path)>;
 
-    // The description with the model's download size and the host it comes from.
-    static QString description();
+    // The application's panel (over sharedLocalModel()) is the composition root's.
+    LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelController> controller,
+                    ModelFileWriter writeModelFile, QWidget* parent = nullptr);
+
+    // What the model does and where it comes from: the download size and host of the pinned
+    // model, or the person's own file when none can be downloaded.
+    QString description() const;
     void update();
     void primaryAction();
     void secondaryAction();
+    // Opens the file chooser over the panel; a chosen file becomes the model file.
+    void chooseModelFile();
+    // Writes the file into the settings and turns the model on when the file is usable.
+    void modelFileChosen(const QString& path);
     // Refreshes the state, redraws, centres on the screen and comes to the front.
     void showPanel();
 
@@ -40,13 +51,18 @@ class LocalModelPanel final : public QWidget {
     QProgressBar* bar() const { return bar_; }
     QPushButton* primary() const { return primary_; }
     QPushButton* secondary() const { return secondary_; }
+    QPushButton* chooser() const { return chooser_; }
+    QLabel* about() const { return about_; }
 
   private:
     std::shared_ptr<OmbryLibrary::LocalModelController> controller_;
+    ModelFileWriter writeModelFile_;
+    QLabel* about_;
     QLabel* status_;
     QProgressBar* bar_;
     QPushButton* primary_;
     QPushButton* secondary_;
+    QPushButton* chooser_;
 };
 
 }  // namespace Ombry

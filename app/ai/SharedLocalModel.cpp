@@ -52,4 +52,11 @@ std::shared_ptr<OmbryLibrary::LocalModelController> sharedLocalModel() {
     return controller;
 }
 
+std::function<void(const std::string& path)> localModelFileWriter(AppConfiguration& configuration) {
+    return [&configuration](const std::string& path) {
+        configuration.setValue(OmbryLibrary::ConfigurationValue::text(path),
+                               OmbryLibrary::ConfigurationKey::predictionLocalModelFile, true);
+    };
+}
+
 }  // namespace Ombry

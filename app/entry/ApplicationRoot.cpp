@@ -87,7 +87,11 @@ ConfigurationWindow& ApplicationRoot::settingsWindow() {
 
 LocalModelPanel& ApplicationRoot::localModelPanel() {
     return madeOnFirstUse(localModelPanel_,
-                          [] { return std::make_unique<LocalModelPanel>(sharedLocalModel()); });
+                          [] {
+                              return std::make_unique<LocalModelPanel>(
+                                  sharedLocalModel(),
+                                  localModelFileWriter(AppConfiguration::shared()));
+                          });
 }
 
 AutoFoldMenuTarget& ApplicationRoot::autoFold() {

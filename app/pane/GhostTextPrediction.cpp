@@ -9,9 +9,13 @@
 #include <cstdlib>
 #include <variant>
 
+#include "OmbryLibrary/ai/CommandModelContext.h"
+#include "OmbryLibrary/ai/LocalModelController.h"
 #include "OmbryLibrary/prediction/PredictionRanker.h"
 #include "ai-core/base/UnicodeText.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/ai/MainThreadAnswer.h"
+#include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
@@ -20,10 +24,6 @@
 
 namespace Ombry {
 namespace {
-
-struct UnavailableModel final : GhostTextModel {
-    bool refreshReady() override { return false; }
-};
 
 bool tracingOn() {
     static const bool on = [] {
@@ -64,25 +64,32 @@ bool sameLine(const ShellBufferSnapshot& a, const ShellBufferSnapshot& b) {
 
 }  // namespace
 
-std::shared_ptr<GhostTextModel>& GhostTextPrediction::localModel() {
-    static std::shared_ptr<GhostTextModel> model = std::make_shared<UnavailableModel>();
-    return model;
-}
-
-GhostTextPrediction::GhostTextPrediction(PaneView& pane, PaneSurfaceView& view,
-                                         std::shared_ptr<OmbryLibrary::PredictionRanker> ranker)
+GhostTextPrediction::GhostTextPrediction(
+    PaneView& pane, PaneSurfaceView& view, std::shared_ptr<OmbryLibrary::PredictionRanker> ranker,
+    std::shared_ptr<OmbryLibrary::LocalModelController> localModel)
     : QObject(&pane),
       pane_(pane),
       session_(std::dynamic_pointer_cast<OmbrySession>(pane.sharedSession())),
       view_(&view),
-      ranker_(std::move(ranker)) {}
+      ranker_(std::move(ranker)),
+      localModel_(std::move(localModel)) {
+    modelDelay_.setSingleShot(true);
+    modelDelay_.setInterval(modelDelay);
+    connect(&modelDelay_, &QTimer::timeout, this, [this] { askModel(); });
+}
+
+GhostTextPrediction::~GhostTextPrediction() {
+    modelTask_.cancel();
+}
 
 void GhostTextPrediction::install(PaneView& pane,
-                                  std::shared_ptr<OmbryLibrary::PredictionRanker> ranker) {
+                                  std::shared_ptr<OmbryLibrary::PredictionRanker> ranker,
+                                  std::shared_ptr<OmbryLibrary::LocalModelController> localModel) {
     auto* session = dynamic_cast<OmbrySession*>(&pane.session());
     auto* view = qobject_cast<PaneSurfaceView*>(pane.surface());
     if (!session || !view || !session->commandSuggestionQAEnabled() || !ranker) return;
-    auto* prediction = new GhostTextPrediction(pane, *view, std::move(ranker));
+    auto* prediction =
+        new GhostTextPrediction(pane, *view, std::move(ranker), std::move(localModel));
     QPointer<GhostTextPrediction> weak(prediction);
     view->viewportSuggestionProvider = [weak]() -> std::optional<TermRender::ViewportSuggestion> {
         return weak ? weak->suggestion() : std::nullopt;
@@ -221,14 +228,45 @@ std::function<bool()> GhostTextPrediction::paintCheck(const std::shared_ptr<Pain
 
 void GhostTextPrediction::requestModelSuggestion(const ShellBufferSnapshot& snapshot) {
     if (state_.model && state_.model->first == snapshot) return;
+    modelDelay_.stop();
+    modelTask_.cancel();
     state_.model.reset();
     if (VarekAICore::graphemeCount(snapshot.text) <= 1 ||
         snapshot.text.find('\n') != std::string::npos)
         return;
-    const auto& model = localModel();
-    if (!model || !model->refreshReady()) return;
-    // A ready model is asked once per input; its inline completion is not part of this build.
+    if (!localModel_ ||
+        localModel_->refreshState().kind != OmbryLibrary::LocalModelController::State::Case::ready)
+        return;
+    // In flight from now on: each input is sent at most once, whatever the answer.
     state_.model.emplace(snapshot, std::nullopt);
+    modelDelay_.start();
+}
+
+void GhostTextPrediction::askModel() {
+    if (!state_.model || state_.model->second) return;
+    const ShellBufferSnapshot snapshot = state_.model->first;
+    const auto directory = session_->currentDirectory();
+    OmbryLibrary::CommandModelContext context;
+    context.directoryName = LocalAIActions::lastPathComponent(directory.value_or("~"));
+    const auto entries = session_->history().entries();
+    const std::size_t first =
+        entries.size() > modelRecentCommands ? entries.size() - modelRecentCommands : 0;
+    for (std::size_t i = first; i < entries.size(); ++i)
+        context.recent.push_back({entries[i].command, entries[i].exitCode});
+    context.line = snapshot.text;
+    QPointer<GhostTextPrediction> self(this);
+    modelTask_ = answerOnMainThread<std::optional<std::string>>(
+        localModel_->inlineCompletion(snapshot.text, std::move(context)), this,
+        [self, snapshot](std::optional<std::string> suffix) {
+            if (self) self->modelAnswered(snapshot, std::move(suffix));
+        });
+}
+
+void GhostTextPrediction::modelAnswered(const ShellBufferSnapshot& snapshot,
+                                        std::optional<std::string> suffix) {
+    if (!state_.model || state_.model->first != snapshot || !suffix) return;
+    state_.model->second = std::move(suffix);
+    if (view_) view_->requestRender();
 }
 
 void GhostTextPrediction::presented(const std::optional<std::string>& id) {

@@ -1,5 +1,6 @@
 // Ghost-text prediction of one pane: while the user types at a ready prompt of an integrated
-// shell, the likely rest of the command from the history's ranker, drawn by the renderer after
+// shell, the likely rest of the command from the history's ranker, or else from the local model
+// once the line has rested a moment (each line asked once), drawn by the renderer after
 // the cursor; Right or End takes it whole and Alt+Right one word, through the shell edit
 // channel; Escape dismisses it. Active only in panes whose session has the QA suggestion flag.
 // Invariants: a proposal is pending only with a live paint permit; every withdrawal revokes the
@@ -9,15 +10,19 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/pane/GhostTextState.h"
+#include "platform/async/Task.h"
 
 class QKeyEvent;
 
 namespace OmbryLibrary {
+class LocalModelController;
 class PredictionRanker;
 }
 
@@ -26,14 +31,6 @@ namespace Ombry {
 class OmbrySession;
 class PaneSurfaceView;
 class PaneView;
-
-// The local model's inline completion as ghost text sees it.
-class GhostTextModel {
-  public:
-    virtual ~GhostTextModel() = default;
-    // Refreshes and answers whether the model can complete a line now.
-    virtual bool refreshReady() = 0;
-};
 
 class GhostTextPrediction final : public QObject {
     Q_OBJECT
@@ -44,14 +41,17 @@ class GhostTextPrediction final : public QObject {
     static constexpr const char* unconfirmedToast =
         "Check the command line before continuing. The shell did not confirm the edit.";
     static constexpr const char* traceFormat = "Ombry isolated QA ghost text: %1";
+    // The pause after a line changes before the local model is asked about it.
+    static constexpr std::chrono::milliseconds modelDelay{150};
+    static constexpr std::size_t modelRecentCommands = 5;
 
     // Installs the feature on a pane whose session has the QA flag and whose surface is a pane
-    // surface view; does nothing otherwise. The ranker is the history's.
-    static void install(PaneView& pane, std::shared_ptr<OmbryLibrary::PredictionRanker> ranker);
+    // surface view; does nothing otherwise. The ranker is the history's; the local model, when
+    // given, completes lines the history has nothing for.
+    static void install(PaneView& pane, std::shared_ptr<OmbryLibrary::PredictionRanker> ranker,
+                        std::shared_ptr<OmbryLibrary::LocalModelController> localModel);
     // The pane's prediction, null when none was installed.
     static GhostTextPrediction* of(const PaneView& pane);
-    // The local model used by every pane; none here reports ready.
-    static std::shared_ptr<GhostTextModel>& localModel();
 
     // The first reason why no suggestion may exist now; none when the pane is eligible.
     std::optional<GhostTextPhase> gate() const;
@@ -59,6 +59,7 @@ class GhostTextPrediction final : public QObject {
     std::optional<TermRender::ViewportSuggestion> suggestion();
     void presented(const std::optional<std::string>& id);
     bool handleKey(const QKeyEvent& event);
+    ~GhostTextPrediction() override;
     // Drops a pending proposal and asks for a frame.
     void withdraw();
 
@@ -66,10 +67,14 @@ class GhostTextPrediction final : public QObject {
 
   private:
     GhostTextPrediction(PaneView& pane, PaneSurfaceView& view,
-                        std::shared_ptr<OmbryLibrary::PredictionRanker> ranker);
+                        std::shared_ptr<OmbryLibrary::PredictionRanker> ranker,
+                        std::shared_ptr<OmbryLibrary::LocalModelController> localModel);
     void quietWithdrawal();
     void trace(GhostTextPhase phase);
     void requestModelSuggestion(const ShellBufferSnapshot& snapshot);
+    // After the delay: the model's completion of the line, unless another line was asked for.
+    void askModel();
+    void modelAnswered(const ShellBufferSnapshot& snapshot, std::optional<std::string> suffix);
     std::optional<OmbryLibrary::GhostTextCandidate> rankedCandidate(
         const ShellBufferSnapshot& snapshot);
     std::function<bool()> paintCheck(const std::shared_ptr<PaintPermit>& permit,
@@ -80,7 +85,10 @@ class GhostTextPrediction final : public QObject {
     std::shared_ptr<OmbrySession> session_;
     QPointer<PaneSurfaceView> view_;
     std::shared_ptr<OmbryLibrary::PredictionRanker> ranker_;
+    std::shared_ptr<OmbryLibrary::LocalModelController> localModel_;
     GhostTextState state_;
+    QTimer modelDelay_;
+    OmbryAsync::Task modelTask_;
 };
 
 }  // namespace Ombry

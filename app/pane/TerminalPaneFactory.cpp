@@ -2,6 +2,7 @@
 #include "app/pane/TerminalPaneFactory.h"
 
 #include "app/ai/CommandHoverController.h"
+#include "app/ai/SharedLocalModel.h"
 #include "app/pane/CommandStoreLoader.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
@@ -26,7 +27,7 @@ void installTerminalPaneFactory() {
         LineEditingKeys::install(*pane);
         FoldPeekController::install(*pane);
         CommandHoverController::install(*pane);
-        GhostTextPrediction::install(*pane, applicationRanker());
+        GhostTextPrediction::install(*pane, applicationRanker(), sharedLocalModel());
         if (session->shellWarning())
             pane->launchWarning = QString::fromStdString(*session->shellWarning());
         return pane;

@@ -1,7 +1,8 @@
 // The controller over the real installation and the runtime's tiny model: the person's own
 // model file makes it ready without a download and answers an explanation through the local
 // model; a file that is no model leaves it not installed; installing the unpinned model fails
-// with the message that points at the own file.
+// with the message that points at the own file; the reason a named file cannot be used, and
+// what there is to download or remove.
 #include <gtest/gtest.h>
 
 #include "OmbryLibrary/ai/ExplainModel.h"
@@ -92,6 +93,64 @@ TEST_F(LocalModelInstallationTest, TheModelFileIsTheOwnFileElseTheInstalledModel
 
     own = std::filesystem::path(OMBRY_TINY_MODEL);
     EXPECT_EQ(installation.modelFile(), own);
+}
+
+// Why the named file cannot serve, by case; a usable file and no file have no reason.
+TEST_F(LocalModelInstallationTest, TheOwnFileProblemNamesTheFileAndTheReason) {
+    LocalModelSpec spec{"Qwen/Qwen3-0.6B-GGUF", "0123456789abcdef0123456789abcdef01234567", {}};
+    const auto damaged = folder.path / "damaged.gguf";
+    Testing::writeFile(damaged, "GGUF" + std::string(4096, '\x7f'));
+    const auto missing = folder.path / "gone.gguf";
+    const std::string malformed = "The model file is damaged or is not a GGUF model.";
+    struct Row {
+        std::optional<std::filesystem::path> own;
+        std::optional<std::string> problemStart;
+    };
+    for (const auto& row : std::vector<Row>{
+             {std::nullopt, std::nullopt},
+             {std::filesystem::path(OMBRY_TINY_MODEL), std::nullopt},
+             {damaged, damaged.string() + ": " + malformed},
+             {missing, missing.string() + ": " + LocalModelInstallation::missingFile},
+             {folder.path, folder.path.string() + ": " + LocalModelInstallation::missingFile}}) {
+        SCOPED_TRACE(row.own ? row.own->string() : "no file");
+        LocalModelInstallation installation(
+            LocalModelInstaller(spec, folder.path / "Models", nullptr), [&] { return row.own; });
+        const auto problem = installation.ownFileProblem();
+        ASSERT_EQ(problem.has_value(), row.problemStart.has_value()) << problem.value_or("");
+        if (problem) {
+            EXPECT_EQ(problem->rfind(*row.problemStart, 0), 0u) << *problem;
+        }
+        EXPECT_EQ(installation.isInstalled(), row.own && !row.problemStart);
+        // Nothing to download without sizes and digests; nothing to remove but a download.
+        EXPECT_FALSE(installation.canDownload());
+        EXPECT_FALSE(installation.hasRemovableModel());
+    }
+    // A damaged file mended in place is checked again.
+    LocalModelInstallation installation(LocalModelInstaller(spec, folder.path / "Models", nullptr),
+                                        [&] { return std::optional(damaged); });
+    EXPECT_TRUE(installation.ownFileProblem());
+    std::filesystem::copy_file(OMBRY_TINY_MODEL, damaged,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(installation.ownFileProblem());
+}
+
+// A downloaded pinned model is what Remove Model deletes; the own file never is.
+TEST_F(LocalModelInstallationTest, OnlyADownloadedModelIsRemovable) {
+    LocalModelSpec spec{"Qwen/Qwen3-0.6B-GGUF",
+                        "0123456789abcdef0123456789abcdef01234567",
+                        {{"model.gguf", 5, LocalModelSpec::File::Digest::sha256(std::string(64, 'a'))}}};
+    ASSERT_TRUE(spec.isPinned());
+    LocalModelInstaller installer(spec, folder.path / "Models", nullptr);
+    const auto directory = installer.modelDirectory();
+    LocalModelInstallation installation(
+        installer, [] { return std::optional(std::filesystem::path(OMBRY_TINY_MODEL)); });
+    EXPECT_TRUE(installation.canDownload());
+    EXPECT_TRUE(installation.isInstalled());
+    EXPECT_FALSE(installation.hasRemovableModel());
+    std::filesystem::create_directories(directory);
+    for (const char* name : {"model.gguf", LocalModelInstaller::markerName})
+        Testing::writeFile(directory / name, "x");
+    EXPECT_TRUE(installation.hasRemovableModel());
 }
 
 }  // namespace

@@ -1,11 +1,20 @@
 // Ghost text over a real integrated zsh of the isolated QA profile, with a ranker of 200
 // history commands: the proposal after "git c" on screen, Right and Alt+Right through the shell
-// edit channel, Escape, commands that are never proposed, and a pane turned private.
+// edit channel, Escape, commands that are never proposed, and a pane turned private. Then the
+// local model, named by prediction.local_model_file: the tests' tiny model completing a line the
+// history has nothing for, and a damaged model file that leaves typing and the history alone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "OmbryLibrary/ai/InlineCompletionGate.h"
+#include "OmbryLibrary/ai/LocalModelInstallation.h"
+#include "OmbryLibrary/ai/localmodel/LocalModelFileSetting.h"
 #include "OmbryLibrary/prediction/PredictionRanker.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/GhostTextPrediction.h"
@@ -16,6 +25,8 @@
 #include "app/tests/support/ProfileTree.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/SettingsFolder.h"
+#include "platform/local_lm/ProcessorSupport.h"
 
 using namespace Ombry;
 using Ombry::Testing::sessionOf;
@@ -65,7 +76,7 @@ struct GhostTextDisplay : ::testing::Test {
             context.shellIntegrationDefault = true;
             auto session = OmbrySession::make(request, context);
             auto* pane = new PaneView(session, new PaneSurfaceView(session));
-            GhostTextPrediction::install(*pane, ranker);
+            GhostTextPrediction::install(*pane, ranker, localModel);
             return pane;
         });
         tab = TabContentView::makeWithFirstPane({}, {900, 420});
@@ -140,6 +151,7 @@ struct GhostTextDisplay : ::testing::Test {
     Ombry::Testing::ProfileTree tree;
     std::optional<AppValidationProfile> profile;
     std::shared_ptr<OmbryLibrary::PredictionRanker> ranker;
+    std::shared_ptr<OmbryLibrary::LocalModelController> localModel;
     TabContentView* tab = nullptr;
     PaneView* pane = nullptr;
     GhostTextPrediction* prediction = nullptr;
@@ -218,4 +230,113 @@ TEST_F(GhostTextDisplay, APrivatePaneStopsProposalsOnTheNextFrame) {
     EXPECT_EQ(prediction->gate(), GhostTextPhase::privacy);
     EXPECT_TRUE(staysWithoutProposal("git c"));
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(tab), "ghost-text-private");
+}
+
+namespace {
+
+// The same panes with the local model on, its file named in a private ombry.toml.
+struct GhostTextFromTheModel : GhostTextDisplay {
+    void useModelFile(const std::string& path) {
+        settings.write("[prediction]\nlocal_model = true\nlocal_model_file = \"" + path + "\"\n");
+        configuration = settings.configuration();
+        configuration->start();
+        OmbryLibrary::LocalModelSpec unpinned{
+            "Qwen/Qwen3-0.6B-GGUF", "0123456789abcdef0123456789abcdef01234567", {}};
+        OmbryLibrary::LocalModelInstaller installer(
+            unpinned, std::filesystem::path(models.path().toStdString()) / "Models", nullptr);
+        auto installation = std::make_shared<OmbryLibrary::LocalModelInstallation>(
+            std::move(installer),
+            [this] { return OmbryLibrary::ownModelFile(configuration->values()); });
+        localModel = OmbryLibrary::LocalModelController::make(
+            installation,
+            {[this] {
+                 const auto on = configuration->values().value(
+                     OmbryLibrary::ConfigurationKey::predictionLocalModel);
+                 return on == OmbryLibrary::ConfigurationValue::boolean(true);
+             },
+             [](bool) {}},
+            [](std::function<void()> work) {
+                QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+            });
+        GhostTextDisplay::SetUp();
+    }
+    void SetUp() override {}
+    void TearDown() override {
+        GhostTextDisplay::TearDown();
+        if (!localModel) return;
+        // The warm-up may still run on the task pool: it ends before the controller goes.
+        auto warming = OmbryAsync::Task::spawn(localModel->warmedUp());
+        EXPECT_TRUE(spinUntil([&] { return warming.isFinished(); }, std::chrono::seconds(60)));
+    }
+    std::size_t modelRequests() const { return localModel->latency().samples.size(); }
+
+    Ombry::Testing::SettingsFolder settings;
+    std::unique_ptr<AppConfiguration> configuration;
+    QTemporaryDir models;
+};
+
+}  // namespace
+
+TEST_F(GhostTextFromTheModel, TheTinyModelCompletesWhatTheHistoryCannot) {
+    if (!OmbryLocalLM::processorSupportsRuntime()) GTEST_SKIP();
+    useModelFile(OMBRY_TINY_MODEL);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(localModel->refreshState().kind,
+              OmbryLibrary::LocalModelController::State::Case::ready);
+
+    // One character is never sent to the model.
+    typeOnEmptyLine("l");
+    EXPECT_TRUE(staysWithoutProposal("l"));
+    EXPECT_FALSE(prediction->state().model.has_value());
+
+    // Lines the history has nothing for, each ending in a space so that any next word passes
+    // the completion specifications. The weights are random: a line whose answer the inline gate
+    // refuses, or whose first request also loaded the model past the latency budget, shows
+    // nothing, and the next line is asked.
+    for (const char* typed : {"ls ", "cat ", "cd ", "du ", "wc ", "head ", "tail ", "sort ",
+                              "less ", "file ", "stat ", "touch "}) {
+        SCOPED_TRACE(typed);
+        const std::size_t before = modelRequests();
+        typeOnEmptyLine(typed);
+        ASSERT_TRUE(spinUntil([&] { return modelRequests() > before; }, std::chrono::seconds(60)))
+            << line();
+        EXPECT_EQ(modelRequests(), before + 1);  // asked once for the line
+        ASSERT_TRUE(prediction->state().model.has_value());
+        EXPECT_EQ(prediction->state().model->first.text, typed);
+        // The answer reaches the pane on the main thread after the request ended.
+        Ombry::Testing::spinFor(std::chrono::milliseconds(100));
+        const auto suffix = prediction->state().model->second;
+        if (!suffix) continue;
+        EXPECT_EQ(OmbryLibrary::InlineCompletionGate::suggestion(typed + *suffix, typed), suffix);
+        ASSERT_TRUE(spinUntil([&] { return showsProposal(); })) << line();
+        EXPECT_EQ(prediction->state().pending->candidate.suffix, *suffix);
+        Ombry::Testing::keepPicture(Ombry::Testing::onScreen(tab), "ghost-text-local-model");
+        // Frames that follow reuse the answer: the model is not asked again.
+        EXPECT_TRUE(spinUntil([&] {
+            qobject_cast<PaneSurfaceView*>(pane->surface())->requestRender();
+            return frames > 3 && showsProposal();
+        }));
+        EXPECT_EQ(modelRequests(), before + 1);
+        return;
+    }
+    FAIL() << "no line got a suggestion from the tiny model";
+}
+
+TEST_F(GhostTextFromTheModel, ADamagedModelFileLeavesTypingAndTheHistoryAlone) {
+    const auto damaged = std::filesystem::path(models.path().toStdString()) / "damaged.gguf";
+    std::ofstream(damaged) << "GGUF" << std::string(4096, '\x7f');
+    useModelFile(damaged.string());
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(localModel->refreshState().kind,
+              OmbryLibrary::LocalModelController::State::Case::notInstalled);
+    EXPECT_EQ(localModel->ownFileProblem().value_or("").rfind(
+                  damaged.string() + ": The model file is damaged or is not a GGUF model.", 0),
+              0u);
+    typeOnEmptyLine("ls ");
+    EXPECT_TRUE(staysWithoutProposal("ls "));
+    EXPECT_FALSE(prediction->state().model.has_value());
+    EXPECT_EQ(modelRequests(), 0u);
+    typeOnEmptyLine("git c");
+    ASSERT_TRUE(spinUntil([&] { return showsProposal(); })) << line();
+    EXPECT_EQ(prediction->state().pending->candidate.suffix, favourite.substr(5));
 }

@@ -1,18 +1,28 @@
 // The local model panel under a real X server in every state, over a controller whose
 // installation the test drives: the texts and buttons of each state, the actions of the
-// buttons, and a picture of each state for a person to look at.
+// buttons, and a picture of each state for a person to look at. Then the panel over the real
+// installation when no model can be downloaded: no download offered, the way to a model file of
+// one's own, the file chooser writing the settings file, and a damaged or missing file's reason.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
+#include "OmbryLibrary/ai/LocalModelInstallation.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
+#include "OmbryLibrary/ai/localmodel/LocalModelFileSetting.h"
 #include "app/ai/LocalModelPanel.h"
+#include "app/ai/SharedLocalModel.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/SettingsFolder.h"
 #include "common/Locked.h"
 #include "platform/async/OneShot.h"
 
@@ -60,7 +70,8 @@ class LocalModelPanelDisplayTest : public ::testing::Test {
             [](std::function<void()> work) {
                 QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
             });
-        panel = std::make_unique<LocalModelPanel>(controller);
+        panel = std::make_unique<LocalModelPanel>(
+            controller, [this](const std::string& path) { writtenFiles.push_back(path); });
         panel->showPanel();
         ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
     }
@@ -78,6 +89,7 @@ class LocalModelPanelDisplayTest : public ::testing::Test {
     }
 
     bool setting = false;
+    std::vector<std::string> writtenFiles;
     std::shared_ptr<PanelInstallation> installation = std::make_shared<PanelInstallation>();
     std::shared_ptr<OmbryLibrary::LocalModelController> controller;
     std::unique_ptr<LocalModelPanel> panel;
@@ -126,6 +138,133 @@ TEST_F(LocalModelPanelDisplayTest, EveryStateWithItsTextsAndButtons) {
                 "local-model-removal-failed");
     controller->refreshState();
     EXPECT_EQ(panel->status()->text(), "The model folder could not be removed.");
+}
+
+// The panel over the application's kind of installation with a model that is not pinned (no
+// size, no digest), the settings in a private ombry.toml.
+class LocalModelPanelWithoutDownload : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Testing::qtApp();
+        settings.write("# mine\n");
+        configuration = settings.configuration();
+        configuration->start();
+        OmbryLibrary::LocalModelSpec unpinned{
+            "Qwen/Qwen3-0.6B-GGUF", "0123456789abcdef0123456789abcdef01234567",
+            {{"Qwen3-0.6B-Q8_0.gguf", std::nullopt, std::nullopt}}};
+        ASSERT_FALSE(unpinned.isPinned());
+        OmbryLibrary::LocalModelInstaller installer(
+            unpinned, std::filesystem::path(models.path().toStdString()) / "Models", nullptr);
+        auto installation = std::make_shared<OmbryLibrary::LocalModelInstallation>(
+            std::move(installer), [this] { return OmbryLibrary::ownModelFile(configuration->values()); });
+        controller = OmbryLibrary::LocalModelController::make(
+            installation, {[this] { return setting; }, [this](bool on) { setting = on; }},
+            [](std::function<void()> work) {
+                QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+            });
+        panel = std::make_unique<LocalModelPanel>(controller, localModelFileWriter(*configuration));
+        panel->showPanel();
+        ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
+    }
+
+    // Every button title on the panel that is shown, sorted.
+    QStringList shownButtons() const {
+        QStringList titles;
+        for (auto* button : panel->findChildren<QPushButton*>())
+            if (button->isVisible()) titles << button->text();
+        titles.sort();
+        return titles;
+    }
+    // Picks the file in the panel's own chooser, as a person would.
+    void choose(const std::string& path) {
+        panel->chooser()->click();
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            dialog = panel->findChild<QFileDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        dialog->selectFile(QString::fromStdString(path));
+        // The chooser's Open button.
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "accept"));
+        ASSERT_TRUE(spinUntil([&] { return !panel->findChild<QFileDialog*>(); }));
+    }
+    void picture(const char* name) {
+        Testing::spinFor(50ms);
+        Testing::keepPicture(Testing::onScreen(panel.get()), name);
+    }
+    std::string settingLine(const std::string& path) const {
+        return "local_model_file = \"" + path + "\"";
+    }
+
+    Testing::SettingsFolder settings;
+    std::unique_ptr<AppConfiguration> configuration;
+    QTemporaryDir models;
+    bool setting = false;
+    std::shared_ptr<OmbryLibrary::LocalModelController> controller;
+    std::unique_ptr<LocalModelPanel> panel;
+};
+
+TEST_F(LocalModelPanelWithoutDownload, OffersNoDownloadAndChoosesAFileOfOnesOwn) {
+    const QString about = panel->about()->text();
+    EXPECT_EQ(about.indexOf("download about"), -1) << about.toStdString();
+    EXPECT_EQ(about.indexOf("huggingface.co"), -1) << about.toStdString();
+    EXPECT_EQ(about.indexOf("Apple"), -1) << about.toStdString();
+    EXPECT_NE(about.indexOf("when no system model is available"), -1) << about.toStdString();
+    EXPECT_NE(about.indexOf("GGUF model file of your own"), -1) << about.toStdString();
+    EXPECT_EQ(panel->status()->text(),
+              "Off. Set prediction.local_model_file in ombry.toml to a GGUF file, or choose one.");
+    EXPECT_EQ(shownButtons(), (QStringList{"Choose Model File…", "Close", "Turn On"}));
+    EXPECT_FALSE(panel->primary()->isEnabled());
+    picture("local-model-no-download");
+
+    // A damaged file is written, not used: the runtime's reason is shown, the model stays off.
+    const auto folder = std::filesystem::path(models.path().toStdString());
+    const auto damaged = (folder / "damaged.gguf").string();
+    std::ofstream(damaged) << "GGUF but nothing after the magic, padded to the check's minimum "
+                           << std::string(4096, 'x');
+    choose(damaged);
+    EXPECT_NE(settings.contents().find(settingLine(damaged)), std::string::npos)
+        << settings.contents();
+    EXPECT_EQ(panel->status()->text().toStdString().rfind(
+                  "Off. " + damaged + ": The model file is damaged or is not a GGUF model.", 0),
+              0u)
+        << panel->status()->text().toStdString();
+    EXPECT_FALSE(setting);
+    EXPECT_FALSE(panel->primary()->isEnabled());
+    picture("local-model-damaged-file");
+
+    // A file that is not there (named in the settings file by hand) says so.
+    const auto missing = (folder / "gone.gguf").string();
+    localModelFileWriter(*configuration)(missing);
+    panel->showPanel();
+    EXPECT_EQ(panel->status()->text().toStdString(),
+              "Off. " + missing + ": " + OmbryLibrary::LocalModelInstallation::missingFile);
+
+    // The tests' tiny model is a usable file: chosen, it is written and turns the model on,
+    // and nothing downloaded means nothing to remove.
+    choose(OMBRY_TINY_MODEL);
+    EXPECT_NE(settings.contents().find(settingLine(OMBRY_TINY_MODEL)), std::string::npos)
+        << settings.contents();
+    EXPECT_EQ(settings.contents().rfind("# mine\n", 0), 0u);
+    EXPECT_TRUE(setting);
+    EXPECT_EQ(controller->state().kind, Case::ready);
+    EXPECT_EQ(panel->status()->text(), "On and ready.");
+    EXPECT_EQ(shownButtons(), (QStringList{"Choose Model File…", "Close", "Turn Off"}));
+    picture("local-model-own-file-ready");
+    panel->secondary()->click();  // close
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(OMBRY_TINY_MODEL));
+    EXPECT_EQ(controller->state().kind, Case::ready);
+
+    // Turned off with the file still named: "Turn On" needs no download.
+    panel->showPanel();
+    panel->primary()->click();
+    EXPECT_EQ(panel->status()->text(), "Off.");
+    EXPECT_TRUE(panel->primary()->isEnabled());
+    EXPECT_EQ(shownButtons(), (QStringList{"Choose Model File…", "Close", "Turn On"}));
+    panel->primary()->click();
+    EXPECT_EQ(panel->status()->text(), "On and ready.");
+    for (const auto& title : shownButtons()) EXPECT_EQ(title.indexOf("Download"), -1);
 }
 
 }  // namespace
