@@ -162,10 +162,12 @@ OptionsPanel::OptionsPanel(std::string command, OmbryLibrary::ManPage page, std:
     stack->addWidget(table_, 1);
     stack->addWidget(hint_);
 
-    if (assistant_->isActive())
-        setFocusProxy(assistant_->field());
-    else
-        setFocusProxy(search_);
+    // Focus on opening: the assistant's input while it is active, else the filter. The input is
+    // made after the filter, so the focus chain alone would pick the filter.
+    QWidget* initialFocus = assistant_->isActive() ? static_cast<QWidget*>(assistant_->field())
+                                                   : static_cast<QWidget*>(search_);
+    setFocusProxy(initialFocus);
+    initialFocus->setFocus(Qt::OtherFocusReason);
     table_->resizeRowsToContents();
 
     // A floating panel of the application: it goes while another application is in front.

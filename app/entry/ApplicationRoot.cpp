@@ -29,6 +29,7 @@
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/quick/QuickTerminalTargets.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
+#include "app/session/ApplicationHistory.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
@@ -80,8 +81,15 @@ void ApplicationRoot::Registrations::add(const std::string& name, ActionResponde
 }
 
 ConfigurationWindow& ApplicationRoot::settingsWindow() {
-    return madeOnFirstUse(settingsWindow_, [] {
-        return std::make_unique<ConfigurationWindow>(AppConfiguration::shared());
+    return madeOnFirstUse(settingsWindow_, [this] {
+        auto window = std::make_unique<ConfigurationWindow>(AppConfiguration::shared());
+        // The switch runs the delegate's toggle, which asks before content may show and writes
+        // the setting; without the application's delegate it does nothing.
+        window->toggleNotificationContent = [] {
+            if (auto* delegate = AppDelegate::shared()) delegate->toggleNotificationContent();
+        };
+        window->manageLocalModel = [this] { localModelPanel().showPanel(); };
+        return window;
     });
 }
 
@@ -114,7 +122,10 @@ SSHTmuxPreviewPanel& ApplicationRoot::tmuxPreview() {
 }
 
 void ApplicationRoot::startConfiguration() {
-    AppConfiguration::shared().start();
+    auto& configuration = AppConfiguration::shared();
+    // Each apply switches recording, so unticking "Record command history" stops it at once.
+    configuration.historyRecording = setApplicationHistoryEnabled;
+    configuration.start();
 }
 
 // The editor socket, with its request handler set before it listens.

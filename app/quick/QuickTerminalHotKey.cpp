@@ -28,6 +28,15 @@ struct RegistrationRecord {
     std::unique_ptr<Grab> grab;
 };
 
+// The X modifier mask of a Linux combination (the hot key has no Alt).
+std::uint16_t grabModifiers(Qt::KeyboardModifiers held) {
+    std::uint16_t mask = 0;
+    if (held & Qt::ControlModifier) mask |= Grab::Modifiers::control;
+    if (held & Qt::ShiftModifier) mask |= Grab::Modifiers::shift;
+    if (held & Qt::MetaModifier) mask |= Grab::Modifiers::super;
+    return mask;
+}
+
 RegistrationRecord& record() {
     static RegistrationRecord current;
     return current;
@@ -81,10 +90,13 @@ QuickTerminalHotKey::QuickTerminalHotKey(Collaborators collaborators)
     if (!collaborators_.now) collaborators_.now = [] { return Clock::now(); };
 }
 
+KeyEquivalent QuickTerminalHotKey::keyEquivalent() {
+    return {"t", MenuModifier::control | MenuModifier::shift | MenuModifier::command};
+}
+
 QString QuickTerminalHotKey::shortcutLabel() {
-    // Shift+Command in the menu's key table is Ctrl+Shift+Super on Linux.
     static const QString label =
-        Ombry::shortcutLabel("t", MenuModifier::shift | MenuModifier::command);
+        Ombry::shortcutLabel(keyEquivalent().key, keyEquivalent().modifiers);
     return label;
 }
 
@@ -95,7 +107,7 @@ QuickTerminalHotKey::Unregister QuickTerminalHotKey::registerX11HotKey(
     std::unique_ptr<Grab> grab;
     try {
         grab = std::make_unique<Grab>(
-            keysymT, Grab::Modifiers::control | Grab::Modifiers::shift | Grab::Modifiers::super,
+            keysymT, grabModifiers(linuxModifiers(keyEquivalent().modifiers)),
             [id] {
                 // Only the current registration's events are handled.
                 auto& active = record();

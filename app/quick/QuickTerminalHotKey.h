@@ -1,5 +1,6 @@
-// The quick terminal's global hot key, Ctrl+Shift+Super+T (the combination Control-Shift-
-// Command-T is given on the desktop; no Debian desktop takes it): off until the user turns it on
+// The quick terminal's global hot key, Control-Shift-Command-T of the menu's key table, which is
+// Ctrl+Super+T on the desktop (no Debian desktop takes it, and the menu's shortcut remapper keeps
+// it off every menu command): off until the user turns it on
 // from the Shell menu, remembered in the user default "quickTerminal.globalShortcut" and
 // restored at launch. Registered as an X11 passive grab; it acts on the key's release. Pressed
 // while Ombry is inactive, it shows the quick terminal, which activates Ombry. Made on first use
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "app/menu/ActionResponder.h"
+#include "app/menu/MenuKeys.h"
 #include "common/CaseFailure.h"
 
 namespace OmbryDefaults {
@@ -66,7 +68,9 @@ class QuickTerminalHotKey final : public ActionResponder {
     QuickTerminalHotKey(const QuickTerminalHotKey&) = delete;
     QuickTerminalHotKey& operator=(const QuickTerminalHotKey&) = delete;
 
-    // The combination as the desktop writes it: "Ctrl+Shift+Super+T".
+    // The combination in the menu's key table.
+    static KeyEquivalent keyEquivalent();
+    // The combination as the desktop writes it: "Ctrl+Super+T".
     static QString shortcutLabel();
     // The X11 registration: unavailable under the QA profile, without an X server or while
     // another registration of it is active; conflict when another client holds the keys.

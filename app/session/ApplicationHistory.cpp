@@ -80,6 +80,10 @@ OmbryLibrary::HistoryFeed& applicationHistory() {
     return *feed;
 }
 
+void setApplicationHistoryEnabled(bool enabled) {
+    applicationHistory().setEnabled(enabled && !protectsTheUsersHistory());
+}
+
 OmbryLibrary::FinishedCommand finishedCommand(const TermSession::CommandLog::Entry& entry) {
     OmbryLibrary::FinishedCommand command;
     command.command = entry.command;

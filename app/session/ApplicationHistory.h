@@ -13,6 +13,9 @@
 namespace Ombry {
 
 OmbryLibrary::HistoryFeed& applicationHistory();
+// Switches the application's feed on or off; a test program that still has the user's own home
+// stays off.
+void setApplicationHistoryEnabled(bool enabled);
 // The prediction ranker the application's history feed fills.
 const std::shared_ptr<OmbryLibrary::PredictionRanker>& applicationRanker();
 

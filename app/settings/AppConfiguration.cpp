@@ -153,6 +153,7 @@ void AppConfiguration::apply(const ConfigurationValues& values) {
     Q_EMIT changed();
     if (!options_.appliesNativeSettings) return;
     mirrorIntoDefaults(values);
+    if (historyRecording) historyRecording(defaults().boolean("history.enabled").value_or(true));
     applyToPanes();
 }
 

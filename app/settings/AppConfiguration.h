@@ -78,6 +78,9 @@ class AppConfiguration final : public QObject {
 
     // Shows the status alert; replaceable so that tests see the message instead of a modal.
     std::function<void(const std::string& message)> statusAlert;
+    // Switches command-history recording to the setting each apply leaves in the user defaults;
+    // set where the application is assembled. Unset: nothing records history.
+    std::function<void(bool enabled)> historyRecording;
 
   Q_SIGNALS:
     // values or errorMessage changed.

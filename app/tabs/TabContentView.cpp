@@ -10,6 +10,7 @@
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/PaneAttention.h"
 #include "app/attention/DockProgress.h"
+#include "app/menu/MainMenu.h"
 #include "app/pane/FindBar.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneTitleBar.h"
@@ -29,6 +30,17 @@ TabContentView::PaneFactory& factorySlot() {
 QRect toQRect(const LayoutRect& r) {
     return QRect(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
                  int(std::lround(r.height)));
+}
+
+constexpr const char* arrangeHintShownKey = "layout.arrangeHintShown";
+
+// The first split this user ever makes says how to rearrange panes; later splits say nothing.
+void showArrangeHintOnce(PaneView& pane) {
+    auto& defaults = AppDefaults::shared();
+    if (defaults.boolean(arrangeHintShownKey).value_or(false)) return;
+    defaults.set(arrangeHintShownKey, true);
+    pane.showToast(MainMenu::shortcutLabelOf("arrangePanes:") +
+                   QStringLiteral(" rearranges panes"));
 }
 
 }  // namespace
@@ -123,6 +135,7 @@ void TabContentView::splitFocusedPane(LayoutAxis axis) {
     PaneView* pane = buildPaneLike(focused_);
     if (!pane) return;
     insertBesideFocused(pane, axis);
+    showArrangeHintOnce(*pane);
 }
 
 bool TabContentView::splitRemotePane(const SSHTarget& target) {

@@ -113,7 +113,7 @@ void TabContentView::closeFindBar(bool refocus) {
 std::function<void(double)>& TabContentView::fontSizeWriter() {
     static std::function<void(double)> writer = [](double pointSize) {
         AppConfiguration::shared().setValue(AppConfiguration::ConfigurationValue::number(pointSize),
-                                            AppConfiguration::ConfigurationKey::fontSize, false);
+                                            AppConfiguration::ConfigurationKey::fontSize, true);
     };
     return writer;
 }

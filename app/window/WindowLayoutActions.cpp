@@ -19,7 +19,6 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppConfiguration.h"
-#include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/LayoutCommands.h"
@@ -190,7 +189,8 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
 }
 
 void setTitleBarMode(const std::string& mode) {
-    AppDefaults::shared().set("pane.titleBar", mode);
+    // The configuration mirrors the mode into the user defaults only once the file holds it: a
+    // failed write leaves the mode in force as it was.
     AppConfiguration::shared().setValue(AppConfiguration::ConfigurationValue::choice(mode),
                                         OmbryLibrary::ConfigurationKey::paneTitleBar, true);
     for (auto* window : TerminalWindow::allTerminalWindows())

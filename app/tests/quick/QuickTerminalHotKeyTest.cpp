@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <map>
 #include <vector>
 
+#include "app/menu/MainMenu.h"
+#include "app/menu/MainMenuController.h"
+#include "app/menu/MenuShortcutRemapper.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/tests/support/QtApp.h"
 #include "platform/defaults/UserDefaults.h"
@@ -63,14 +68,14 @@ struct QuickTerminalHotKeyTest : ::testing::Test {
 // Off at first; on stores the user default true, off removes it; enabling twice changes
 // nothing, not even the generation.
 TEST_F(QuickTerminalHotKeyTest, MenuTitlesAndTheUserDefault) {
-    EXPECT_EQ(title(), QStringLiteral("Enable Quick Terminal Shortcut (Ctrl+Shift+Super+T)"));
+    EXPECT_EQ(title(), QStringLiteral("Enable Quick Terminal Shortcut (Ctrl+Super+T)"));
     EXPECT_EQ(hotKey->itemState().checked, false);
     EXPECT_FALSE(stored());
 
     hotKey->perform("toggle:", 0);
     EXPECT_TRUE(hotKey->isRegistered());
     EXPECT_EQ(stored(), true);
-    EXPECT_EQ(title(), QStringLiteral("Disable Quick Terminal Shortcut (Ctrl+Shift+Super+T)"));
+    EXPECT_EQ(title(), QStringLiteral("Disable Quick Terminal Shortcut (Ctrl+Super+T)"));
     EXPECT_EQ(hotKey->itemState().checked, true);
     hotKey->enable();
     EXPECT_EQ(hotKey->generation(), 1u);
@@ -92,10 +97,10 @@ TEST_F(QuickTerminalHotKeyTest, RefusalsAlertAndOfferRetry) {
         const char* text;
     } cases[] = {
         {Case::conflict,
-         "Ctrl+Shift+Super+T is already assigned. You can still open Quick "
+         "Ctrl+Super+T is already assigned. You can still open Quick "
          "Terminal from the Shell menu."},
         {Case::unavailable,
-         "The desktop could not register Ctrl+Shift+Super+T. You can still "
+         "The desktop could not register Ctrl+Super+T. You can still "
          "open Quick Terminal from the Shell menu."},
     };
     for (const auto& row : cases) {
@@ -107,7 +112,7 @@ TEST_F(QuickTerminalHotKeyTest, RefusalsAlertAndOfferRetry) {
         EXPECT_EQ(hotKey->failure(), row.failure);
         EXPECT_FALSE(hotKey->isRegistered());
         EXPECT_FALSE(defaults->object(QuickTerminalHotKey::defaultsKey));
-        EXPECT_EQ(title(), QStringLiteral("Retry Quick Terminal Shortcut (Ctrl+Shift+Super+T)…"));
+        EXPECT_EQ(title(), QStringLiteral("Retry Quick Terminal Shortcut (Ctrl+Super+T)…"));
     }
     refusal.reset();
     hotKey->toggleOrAlert();
@@ -176,3 +181,44 @@ TEST_F(QuickTerminalHotKeyTest, NoXServerIsUnavailable) {
         EXPECT_EQ(failure.failureCase(), Case::unavailable);
     }
 }
+
+namespace {
+
+using Binding = OmbryLibrary::ConfigurationKeyBinding;
+
+// The hot key and every command of the main menu, hidden items included, press keys of their
+// own; and the key bindings of the settings file cannot put a menu command on the hot key.
+TEST(QuickTerminalHotKeyKeysTest, NoTwoCommandsShareAKey) {
+    Ombry::Testing::qtApp();
+    const KeyEquivalent hotKey = QuickTerminalHotKey::keyEquivalent();
+    EXPECT_EQ(QuickTerminalHotKey::shortcutLabel(), QStringLiteral("Ctrl+Super+T"));
+    std::map<QString, QString> owners;
+    const auto claim = [&](const KeyEquivalent& equivalent, const QString& owner) {
+        for (const auto& keys : linuxKeySequences(equivalent)) {
+            const auto text = keys.toString(QKeySequence::PortableText);
+            const auto [at, inserted] = owners.emplace(text, owner);
+            EXPECT_TRUE(inserted || at->second == owner)
+                << text.toStdString() << ": " << owner.toStdString() << " and "
+                << at->second.toStdString();
+        }
+    };
+    claim(hotKey, QStringLiteral("the quick terminal hot key"));
+    int claimed = 0;
+    for (const auto& item : allItems(*MainMenu::make(false))) {
+        if (item->keyEquivalent.key.empty()) continue;
+        claim(item->keyEquivalent, item->title);
+        ++claimed;
+    }
+    EXPECT_GT(claimed, 70);
+
+    const auto& reserved = MainMenuController::reservedShortcuts();
+    EXPECT_NE(std::find(reserved.begin(), reserved.end(), hotKey), reserved.end());
+    MenuShortcutRemapper remapper(MainMenu::make(false));
+    EXPECT_THROW(remapper.apply({Binding{Binding::Action::splitRight, "t",
+                                         {Binding::Modifier::command, Binding::Modifier::control,
+                                          Binding::Modifier::shift}}},
+                                reserved),
+                 MenuShortcutRemapper::Failure);
+}
+
+}  // namespace

@@ -54,6 +54,26 @@ struct TabFixture : ::testing::Test {
 
 }  // namespace
 
+// The first split ever made shows how to rearrange panes on the new pane; no later one does.
+TEST_F(TabFixture, OnlyTheFirstSplitEverShowsTheArrangeHint) {
+    AppDefaults::shared().remove("layout.arrangeHintShown");
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* b = tab->focused();
+    ASSERT_NE(b, a);
+    EXPECT_EQ(b->toastText(), QStringLiteral("Ctrl+Alt+Shift+A rearranges panes"));
+    EXPECT_EQ(a->toastText(), QString());
+    EXPECT_EQ(AppDefaults::shared().boolean("layout.arrangeHintShown"), true);
+
+    tab->splitFocusedPane(LayoutAxis::vertical);
+    PaneView* c = tab->focused();
+    ASSERT_NE(c, b);
+    EXPECT_EQ(c->toastText(), QString());
+    // A stored false is a user who has not split yet.
+    AppDefaults::shared().set("layout.arrangeHintShown", false);
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    EXPECT_EQ(tab->focused()->toastText(), QStringLiteral("Ctrl+Alt+Shift+A rearranges panes"));
+}
+
 TEST_F(TabFixture, SplitsFocusAndDimming) {
     EXPECT_FALSE(a->isDimmed());  // one pane is never dimmed
     EXPECT_TRUE(tab->dividerViews().isEmpty());

@@ -17,6 +17,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/UnreadableSharedSettings.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 
@@ -134,6 +135,32 @@ TEST_F(WindowLayoutActionsTest, LonePaneOfATabbedWindowTakesItsTabAlong) {
     EXPECT_NE(first->tabGroup(), second->tabGroup());
     EXPECT_EQ(second->tabGroup()->pos(), QPoint(50, 60));
     EXPECT_EQ(beeps, 0);
+}
+
+// A mode the settings file cannot take changes nothing: the alert says why, and the user
+// default, the check marks and the panes keep the mode in force.
+TEST_F(WindowLayoutActionsTest, TitleBarModeTheFileCannotTakeChangesNothing) {
+    TerminalWindow* w = window(1);
+    Ombry::Testing::UnreadableSharedSettings settings;
+    Actions::setTitleBarMode("always");
+    ASSERT_EQ(settings.alerts.size(), 1u);
+    EXPECT_EQ(settings.alerts.front(), "Invalid configuration value for font.size.");
+    EXPECT_EQ(AppDefaults::shared().string("pane.titleBar"), "never");
+    EXPECT_EQ(PaneTitleBar::visibilityMode(), PaneTitleBar::VisibilityMode::never);
+    EXPECT_TRUE(*w->validate("setTitleBarsNever:").checked);
+    EXPECT_FALSE(*w->validate("setTitleBarsAlways:").checked);
+    EXPECT_EQ(settings.contents(), Ombry::Testing::UnreadableSharedSettings::brokenText);
+}
+
+// The window's font size command reports a size the settings file cannot take in the
+// configuration alert, and leaves the file as it was.
+TEST_F(WindowLayoutActionsTest, FontSizeTheFileCannotTakeIsAlerted) {
+    TerminalWindow* w = window(1);
+    Ombry::Testing::UnreadableSharedSettings settings;
+    w->perform("biggerFont:", 0);
+    ASSERT_EQ(settings.alerts.size(), 1u);
+    EXPECT_EQ(settings.alerts.front(), "Invalid configuration value for font.size.");
+    EXPECT_EQ(settings.contents(), Ombry::Testing::UnreadableSharedSettings::brokenText);
 }
 
 TEST_F(WindowLayoutActionsTest, TitleBarModeIsCheckedAndStored) {

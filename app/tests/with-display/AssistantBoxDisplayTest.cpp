@@ -3,6 +3,7 @@
 // of each answer scripted after the model has really read the prompt.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -142,7 +143,8 @@ TEST_F(AssistantBoxDisplayTest, WithoutALoadedModelTheBoxShowsItsNote) {
     EXPECT_FALSE(panel->assistant()->isActive());
     EXPECT_EQ(panel->assistant()->findChild<QLabel*>(QStringLiteral("note"))->text(),
               AssistantBox::unavailableNote());
-    EXPECT_TRUE(panel->search()->hasFocus() || panel->focusProxy() == panel->search());
+    ASSERT_TRUE(spinUntil([&] { return panel->isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), panel->search());
     spinFor(100ms);
     Testing::keepPicture(Testing::onScreen(panel), "assistant-box-no-model");
 }
@@ -173,6 +175,9 @@ TEST_F(AssistantBoxDisplayTest, TheTinyModelsAnswersAreCheckedShownAndPutAtThePr
     OptionsPanel* panel = openTar("tar ");
     AssistantBox* box = panel->assistant();
     ASSERT_TRUE(box->isActive());
+    // The panel opens with the keyboard in the assistant's input, not the filter.
+    ASSERT_TRUE(spinUntil([&] { return panel->isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), box->field());
     box->field()->setText(QStringLiteral("extract something"));
     box->ask();
     EXPECT_EQ(box->status()->text(), QStringLiteral("Thinking\u2026"));

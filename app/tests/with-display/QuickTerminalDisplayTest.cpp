@@ -74,7 +74,7 @@ struct ForeignGrab {
         root = screen->root;
         cookie = xcb_grab_key_checked(
             connection, 1, root,
-            Grab::Modifiers::control | Grab::Modifiers::shift | Grab::Modifiers::super, keycode,
+            Grab::Modifiers::control | Grab::Modifiers::super, keycode,
             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         xcb_generic_error_t* error = xcb_request_check(connection, cookie);
         held = error == nullptr && keycode != 0;
@@ -97,11 +97,11 @@ TEST_F(QuickTerminalDisplayTest, HotKeyShowsOnReleaseAndHidesOnTheNextPress) {
     hotKey.enable();
     ASSERT_TRUE(hotKey.isRegistered());
 
-    xdotool({"keydown", "ctrl+shift+super+t"});
+    xdotool({"keydown", "ctrl+super+t"});
     spinFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(visible());
     xdotool({"keyup", "t"});
-    xdotool({"keyup", "ctrl+shift+super"});
+    xdotool({"keyup", "ctrl+super"});
     ASSERT_TRUE(spinUntil(visible));
     ASSERT_TRUE(pane());
     ASSERT_TRUE(spinUntil([] { return hasPrompt(); })) << Ombry::Testing::viewportOf(pane());
@@ -110,10 +110,10 @@ TEST_F(QuickTerminalDisplayTest, HotKeyShowsOnReleaseAndHidesOnTheNextPress) {
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(QuickTerminalController::shared().panel()),
                                 "quick-terminal-panel");
 
-    xdotool({"key", "ctrl+shift+super+t"});
+    xdotool({"key", "ctrl+super+t"});
     EXPECT_TRUE(spinUntil([] { return !visible(); }));
     EXPECT_TRUE(QuickTerminalController::shared().exists());
-    xdotool({"key", "ctrl+shift+super+t"});
+    xdotool({"key", "ctrl+super+t"});
     EXPECT_TRUE(spinUntil(visible));
 }
 
@@ -128,7 +128,7 @@ TEST_F(QuickTerminalDisplayTest, AnotherClientsGrabIsAConflict) {
         EXPECT_EQ(alerts, std::vector{QuickTerminalHotKey::FailureCase::conflict});
         EXPECT_FALSE(hotKey.isRegistered());
         EXPECT_EQ(*hotKey.itemState().title,
-                  QStringLiteral("Retry Quick Terminal Shortcut (Ctrl+Shift+Super+T)…"));
+                  QStringLiteral("Retry Quick Terminal Shortcut (Ctrl+Super+T)…"));
     }
     hotKey.toggleOrAlert();
     EXPECT_TRUE(hotKey.isRegistered());

@@ -1,0 +1,188 @@
+// The settings window the application assembles, over the application's own configuration (in
+// the test program's private configuration folder) and a real bash pane: each row that reaches
+// beyond the file takes effect at once.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "app/ai/LocalModelPanel.h"
+#include "app/entry/AppDelegate.h"
+#include "app/entry/ApplicationRoot.h"
+#include "app/session/ApplicationHistory.h"
+#include "app/settings/AppConfiguration.h"
+#include "app/settings/AppDefaults.h"
+#include "app/settings/ConfigurationWindow.h"
+#include "app/tests/support/FinishedCommand.h"
+#include "app/tests/support/IntegratedBashTab.h"
+#include "app/tests/support/ProgramFolder.h"
+#include "app/tests/support/ScreenPictures.h"
+#include "app/window/TerminalWindow.h"
+#include "platform/keychain/testing/TestKeyring.h"
+
+namespace Ombry {
+namespace {
+
+using OmbryLibrary::ConfigurationKey;
+using Testing::spinUntil;
+
+// HOME moved to a folder of the test's own while it runs: a test program records history only
+// away from the user's home.
+class MovedHome {
+  public:
+    MovedHome() {
+        if (const char* home = std::getenv("HOME")) saved_ = home;
+        ::setenv("HOME", folder_.path().toUtf8().constData(), 1);
+    }
+    ~MovedHome() {
+        if (saved_)
+            ::setenv("HOME", saved_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    MovedHome(const MovedHome&) = delete;
+    MovedHome& operator=(const MovedHome&) = delete;
+
+  private:
+    QTemporaryDir folder_;
+    std::optional<std::string> saved_;
+};
+
+bool recorded(const std::string& command) {
+    auto& history = applicationHistory();
+    history.waitForPendingRecords();
+    for (const auto& entry : history.entriesOrMemory(1000))
+        if (entry.command == command) return true;
+    return false;
+}
+
+class SettingsTakeEffectDisplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        OmbryKeychain::Testing::TestKeyring::shared();
+        Testing::qtApp();
+        // The test program's configuration folder holds the user defaults; the application's
+        // settings file goes into a folder of this suite (named before the configuration is
+        // first made, which fixes its place for the process).
+        AppDefaults::shared();
+        static const auto folder = Testing::makeProgramFolder("ombry-settings-effect");
+        ASSERT_TRUE(folder);
+        if (const char* config = std::getenv("OMBRY_CONFIG")) savedConfig = config;
+        ::setenv("OMBRY_CONFIG", (*folder / "ombry.toml").c_str(), 1);
+        ASSERT_FALSE(std::filesystem::is_directory(AppConfiguration::shared().file().url()));
+        bash = std::make_unique<Testing::IntegratedBashTab>();
+        ASSERT_TRUE(bash->ready());
+        delegate.confirmNotificationContent = [this] {
+            ++confirmations;
+            return true;
+        };
+        delegate.applicationDidFinishLaunching();
+        savedAlert = AppConfiguration::shared().statusAlert;
+        AppConfiguration::shared().statusAlert = [](const std::string& message) {
+            ADD_FAILURE() << message;
+        };
+        root.startConfiguration();
+        window().showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+    void TearDown() override {
+        for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
+        Testing::spinFor(std::chrono::milliseconds(100));
+        AppConfiguration::shared().statusAlert = savedAlert;
+        if (savedConfig) ::setenv("OMBRY_CONFIG", savedConfig->c_str(), 1);
+    }
+
+    ConfigurationWindow& window() { return root.settingsWindow(); }
+    QCheckBox* box(ConfigurationKey key) {
+        auto* control = qobject_cast<QCheckBox*>(window().control(key));
+        EXPECT_NE(control, nullptr) << key.rawValue();
+        return control;
+    }
+    static bool setting(ConfigurationKey key) {
+        const auto value = AppConfiguration::shared().values().value(key);
+        const auto* on = std::get_if<bool>(&value.payload);
+        return on && *on;
+    }
+
+    MovedHome home;
+    std::unique_ptr<Testing::IntegratedBashTab> bash;
+    AppDelegate delegate;
+    ApplicationRoot root;
+    int confirmations = 0;
+    std::function<void(const std::string&)> savedAlert;
+    std::optional<std::string> savedConfig;
+};
+
+// Unticking "Record command history" stops recording before the next command, not at the next
+// start; ticking it again records again.
+TEST_F(SettingsTakeEffectDisplayTest, RecordCommandHistoryStopsAndResumesRecordingAtOnce) {
+    QCheckBox* record = box(ConfigurationKey::historyEnabled);
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(record->isChecked());
+    ASSERT_TRUE(Testing::runToEmptyPrompt(bash->pane, "echo BEFORE-OFF-4710"));
+    ASSERT_TRUE(spinUntil([] { return recorded("echo BEFORE-OFF-4710"); }));
+
+    record->click();
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_FALSE(setting(ConfigurationKey::historyEnabled));
+    ASSERT_TRUE(Testing::runToEmptyPrompt(bash->pane, "echo AFTER-OFF-4711"));
+
+    record->click();
+    EXPECT_TRUE(record->isChecked());
+    EXPECT_TRUE(setting(ConfigurationKey::historyEnabled));
+    ASSERT_TRUE(Testing::runToEmptyPrompt(bash->pane, "echo AFTER-ON-4712"));
+    // Commands are recorded in the order they finish: once the later one is in, the one run
+    // while recording was off would be too.
+    ASSERT_TRUE(spinUntil([] { return recorded("echo AFTER-ON-4712"); }));
+    EXPECT_FALSE(recorded("echo AFTER-OFF-4711"));
+}
+
+// The notification-content switch asks before turning content on, writes the setting into
+// ombry.toml and the user defaults the notifications read, and stays where it was put.
+TEST_F(SettingsTakeEffectDisplayTest, NotificationContentSwitchWritesTheSetting) {
+    const std::string defaultsKey(ConfigurationKey(ConfigurationKey::notificationContent).defaultsKey());
+    QCheckBox* content = box(ConfigurationKey::notificationContent);
+    ASSERT_TRUE(content);
+    ASSERT_FALSE(content->isChecked());
+
+    content->click();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(content->isChecked());
+    EXPECT_TRUE(setting(ConfigurationKey::notificationContent));
+    EXPECT_EQ(AppDefaults::shared().boolean(defaultsKey), true);
+    const auto file = AppConfiguration::shared().file().load();
+    EXPECT_EQ(file.value(ConfigurationKey::notificationContent),
+              OmbryLibrary::ConfigurationValue::boolean(true));
+    // The row itself: the window shows the Privacy section only once scrolled down.
+    Testing::keepPicture(content->parentWidget()->grab().toImage(),
+                         "settings-notification-content-on");
+
+    content->click();  // turning it off asks nothing
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_FALSE(content->isChecked());
+    EXPECT_EQ(AppDefaults::shared().boolean(defaultsKey), false);
+    EXPECT_EQ(AppConfiguration::shared().file().load().value(ConfigurationKey::notificationContent),
+              OmbryLibrary::ConfigurationValue::boolean(false));
+}
+
+// "Manage…" opens the Local Prediction Model panel, in front.
+TEST_F(SettingsTakeEffectDisplayTest, ManageOpensTheLocalPredictionModelPanel) {
+    auto* manage = qobject_cast<QPushButton*>(window().control(ConfigurationKey::predictionLocalModel));
+    ASSERT_TRUE(manage);
+    EXPECT_EQ(manage->text(), QStringLiteral("Manage…"));
+    manage->click();
+    LocalModelPanel& panel = root.localModelPanel();
+    ASSERT_TRUE(spinUntil([&] { return panel.isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
+    Testing::keepPicture(Testing::onScreen(&panel), "settings-manage-local-model");
+    panel.close();
+}
+
+}  // namespace
+}  // namespace Ombry
