@@ -29,7 +29,7 @@ QString documentOf(qsizetype bytes, bool git) {
 
 void typeAndRepaint(benchmark::State& state, Ombry::SyntaxKind kind, qsizetype bytes) {
     OmbryBench::application();
-    Ombry::EditorTextView view(kind);
+    Ombry::EditorTextView view(kind, nullptr);
     view.resize(760, 560);
     view.setPlainText(documentOf(bytes, kind != Ombry::SyntaxKind::shell));
     view.show();

@@ -7,7 +7,8 @@
 
 namespace Ombry {
 
-void routeEditRequest(const EditRequest& request, const EditorServer::Reply& reply) {
+void routeEditRequest(const EditRequest& request, const EditorServer::Reply& reply,
+                      EditorSpelling* spelling) {
     if (request.action) {
         PaneAttention::shared().perform(
             {request.pane, *request.action},
@@ -22,7 +23,7 @@ void routeEditRequest(const EditRequest& request, const EditorServer::Reply& rep
         SplitEditorController::routeSplitEditRequest(request, reply);
         return;
     }
-    TextEditorWindow::open(request, reply);
+    TextEditorWindow::open(request, reply, spelling);
 }
 
 }  // namespace Ombry

@@ -64,7 +64,7 @@ void discard(const EditorDraft& draft) {
         });
 }
 
-void browse(const Inventory& inventory, const Outcome& failure) {
+void browse(const Inventory& inventory, const Outcome& failure, EditorSpelling* spelling) {
     auto& dialogs = EditorRecoveryDialogs::current();
     if (failure) {
         dialogs.failure(nullptr, EditorRecoveryService::sentenceOf(failure));
@@ -91,7 +91,7 @@ void browse(const Inventory& inventory, const Outcome& failure) {
     switch (answer.choice) {
         case EditorRecoveryDialogs::BrowserChoice::recover:
             try {
-                TextEditorWindow::openRecovered(draft);
+                TextEditorWindow::openRecovered(draft, spelling);
             } catch (const std::exception& error) {
                 dialogs.failure(nullptr, QString::fromUtf8(error.what()));
             }
@@ -109,13 +109,16 @@ bool TextEditorWindow::recoveryBrowserRunning() {
     return browserRunning;
 }
 
-void TextEditorWindow::showRecoveryBrowser() {
+void TextEditorWindow::showRecoveryBrowser(EditorSpelling* spelling) {
     if (browserRunning) return;
     browserRunning = true;
-    EditorRecoveryService::shared().inventory(browse);
+    EditorRecoveryService::shared().inventory(
+        [spelling](const Inventory& inventory, const Outcome& failure) {
+            browse(inventory, failure, spelling);
+        });
 }
 
-void TextEditorWindow::openRecovered(const EditorDraft& draft) {
+void TextEditorWindow::openRecovered(const EditorDraft& draft, EditorSpelling* spelling) {
     using Failure = EditorDocument::Failure;
     using FailureCase = EditorDocument::Failure::Case;
     if (TextEditorWindow* open = windowOfDraft(draft.id)) {
@@ -146,7 +149,7 @@ void TextEditorWindow::openRecovered(const EditorDraft& draft) {
             throw Failure(FailureCase::io, EACCES);
         windowPath = *chosen;
     }
-    auto* window = new TextEditorWindow(windowPath, std::move(*original));
+    auto* window = new TextEditorWindow(windowPath, std::move(*original), spelling);
     window->recoveryID_ = draft.id;
     const QString text = QString::fromStdString(draft.text);
     window->textView_->setPlainText(EditorLineEndings::forView(text, window->lineEndings_));

@@ -1,5 +1,8 @@
 // The editor window's text view: a plain-text view with the line-number ruler at its left edge,
-// the editor's colours and monospaced font, and the colouring of its syntax kind.
+// the editor's colours and monospaced font, and the colouring of its syntax kind. A commit
+// message (and only that kind) is spell checked as it is typed: misspelt words are underlined,
+// and the context menu of an underlined word offers the checker's corrections above the usual
+// items; choosing one replaces the word in one undoable step.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -9,16 +12,32 @@
 
 #include "app/editor/EditorSyntaxKind.h"
 
+class QMenu;
+
+namespace OmbrySpelling {
+class SpellChecker;
+}
+
 namespace Ombry {
 
 class LineNumberRuler;
 
 class EditorTextView final : public QPlainTextEdit {
   public:
-    explicit EditorTextView(SyntaxKind kind, QWidget* parent = nullptr);
+    // The most corrections the context menu offers.
+    static constexpr int maximumSuggestions = 5;
+
+    // The spell checker (may be null: no spell checking) is used for commit messages alone and
+    // outlives the view.
+    EditorTextView(SyntaxKind kind, OmbrySpelling::SpellChecker* spelling,
+                   QWidget* parent = nullptr);
     ~EditorTextView() override;
 
     SyntaxKind kind() const { return kind_; }
+    bool isSpellChecking() const { return spelling_ != nullptr; }
+    // The context menu for a place in the text (document offset): the corrections of the
+    // misspelt word there, if any, then the usual items. The caller owns the menu.
+    QMenu* contextMenuFor(int position, QPoint viewportPoint);
     LineNumberRuler* ruler() const { return ruler_; }
 
     // What the ruler numbers: the first block shown, where a block lies in viewport coordinates,
@@ -30,9 +49,13 @@ class EditorTextView final : public QPlainTextEdit {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    void addCorrections(QMenu& menu, int position);
+
     SyntaxKind kind_;
+    OmbrySpelling::SpellChecker* spelling_;
     LineNumberRuler* ruler_;
     std::unique_ptr<QSyntaxHighlighter> highlighter_;
 };

@@ -2,6 +2,8 @@
 
 #include <QTextCharFormat>
 
+#include "app/editor/SpellCheckedWords.h"
+
 namespace Ombry::GitMessageHighlighter {
 
 namespace {
@@ -87,18 +89,28 @@ namespace Ombry {
 
 namespace {
 
-// Block states: the previous block left the subject still to come, or already seen.
-constexpr int subjectToComeState = 1;
-constexpr int subjectSeenState = 0;
+// Block states: whether the subject is still to come after the block, and whether the cut line
+// has been passed. The first block sees -1: subject to come, no cut line.
+constexpr int subjectToComeFlag = 1;
+constexpr int belowCutLineFlag = 2;
+
+QColor misspeltUnderlineColor() {
+    return QColor::fromRgbF(0.95f, 0.3f, 0.3f);
+}
 
 }  // namespace
 
-GitMessageSyntaxHighlighter::GitMessageSyntaxHighlighter(QTextDocument* document, bool isRebase)
-    : QSyntaxHighlighter(document), isRebase_(isRebase) {}
+GitMessageSyntaxHighlighter::GitMessageSyntaxHighlighter(QTextDocument* document, bool isRebase,
+                                                         OmbrySpelling::SpellChecker* spelling)
+    : QSyntaxHighlighter(document), isRebase_(isRebase), spelling_(spelling) {}
 
 void GitMessageSyntaxHighlighter::highlightBlock(const QString& text) {
-    GitMessageHighlighter::PassState state{previousBlockState() != subjectSeenState};
+    const int previous = previousBlockState();
+    GitMessageHighlighter::PassState state{previous < 0 || (previous & subjectToComeFlag) != 0};
+    bool belowCutLine = previous >= 0 && (previous & belowCutLineFlag) != 0;
     std::vector<GitMessageHighlighter::Span> found;
+    // Where the lines of the block start and end.
+    std::vector<std::pair<qsizetype, qsizetype>> lines;
     // A block may hold U+2028 line separators: each is a line of its own.
     qsizetype start = 0;
     while (true) {
@@ -106,6 +118,7 @@ void GitMessageSyntaxHighlighter::highlightBlock(const QString& text) {
         if (end < 0) end = text.size();
         GitMessageHighlighter::spans(QStringView(text).mid(start, end - start), start, isRebase_,
                                      state, found);
+        lines.emplace_back(start, end);
         if (end == text.size()) break;
         start = end + 1;
     }
@@ -114,7 +127,27 @@ void GitMessageSyntaxHighlighter::highlightBlock(const QString& text) {
         format.setForeground(span.color);
         setFormat(static_cast<int>(span.location), static_cast<int>(span.length), format);
     }
-    setCurrentBlockState(state.subjectToCome ? subjectToComeState : subjectSeenState);
+    for (const auto& [lineStart, lineEnd] : lines) {
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        if (line == cutLine) belowCutLine = true;
+        if (spelling_ && !belowCutLine && !line.startsWith(u'#'))
+            underlineMisspelt(line, lineStart);
+    }
+    setCurrentBlockState((state.subjectToCome ? subjectToComeFlag : 0) |
+                         (belowCutLine ? belowCutLineFlag : 0));
+}
+
+// Adds the underline to whatever colour each character of a misspelt word already has.
+void GitMessageSyntaxHighlighter::underlineMisspelt(QStringView line, qsizetype location) {
+    for (const auto& word : SpellCheckedWords::misspelt(line, *spelling_)) {
+        for (qsizetype unit = 0; unit < word.length; ++unit) {
+            const int position = static_cast<int>(location + word.location + unit);
+            QTextCharFormat underlined = format(position);
+            underlined.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+            underlined.setUnderlineColor(misspeltUnderlineColor());
+            setFormat(position, 1, underlined);
+        }
+    }
 }
 
 }  // namespace Ombry

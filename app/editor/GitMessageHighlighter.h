@@ -5,6 +5,10 @@
 // The full pass walks every line of the text with one pass state; GitMessageSyntaxHighlighter
 // applies the same per-line rule block by block, carrying "subject still to come" as the block
 // state, so an edit recolours only the blocks whose state changes and gives the same result.
+//
+// Given a spell checker (commit messages only), it also underlines the misspelt words of the
+// lines git keeps: not the comment lines ("#"), and nothing from git's cut line on (what
+// follows it, the diff of a verbose commit, is cut off the message).
 #pragma once
 
 #include <QColor>
@@ -47,17 +51,30 @@ std::vector<Span> fullPass(const QString& text, bool isRebase);
 
 }  // namespace Ombry::GitMessageHighlighter
 
+namespace OmbrySpelling {
+class SpellChecker;
+}
+
 namespace Ombry {
 
 class GitMessageSyntaxHighlighter final : public QSyntaxHighlighter {
   public:
-    GitMessageSyntaxHighlighter(QTextDocument* document, bool isRebase);
+    // Git's cut line: the message ends before it.
+    static constexpr QStringView cutLine =
+        u"# ------------------------ >8 ------------------------";
+
+    // Without a spell checker nothing is underlined; the checker outlives the highlighter.
+    GitMessageSyntaxHighlighter(QTextDocument* document, bool isRebase,
+                                OmbrySpelling::SpellChecker* spelling = nullptr);
 
   protected:
     void highlightBlock(const QString& text) override;
 
   private:
+    void underlineMisspelt(QStringView line, qsizetype location);
+
     bool isRebase_;
+    OmbrySpelling::SpellChecker* spelling_;
 };
 
 }  // namespace Ombry

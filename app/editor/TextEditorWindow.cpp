@@ -16,6 +16,7 @@
 
 #include "app/editor/EditorColors.h"
 #include "app/editor/EditorDialogs.h"
+#include "app/editor/EditorSpelling.h"
 #include "app/menu/LiteralTitle.h"
 
 namespace Ombry {
@@ -57,7 +58,8 @@ QString sentenceOf(const std::exception& failure) {
 
 }  // namespace
 
-void TextEditorWindow::open(const EditRequest& request, const Reply& reply) {
+void TextEditorWindow::open(const EditRequest& request, const Reply& reply,
+                            EditorSpelling* spelling) {
     const QString path = QString::fromStdString(request.path);
     if (TextEditorWindow* window = find(path)) {
         window->present(request.line, request.column);
@@ -92,7 +94,7 @@ void TextEditorWindow::open(const EditRequest& request, const Reply& reply) {
             return;
         }
     }
-    auto* window = new TextEditorWindow(path, std::move(*document));
+    auto* window = new TextEditorWindow(path, std::move(*document), spelling);
     window->returnTo_ = QApplication::activeWindow();
     window->present(request.line, request.column);
     if (request.wait) {
@@ -117,11 +119,13 @@ std::size_t TextEditorWindow::openCount() {
     return registry().size();
 }
 
-TextEditorWindow::TextEditorWindow(QString path, EditorDocument document)
+TextEditorWindow::TextEditorWindow(QString path, EditorDocument document, EditorSpelling* spelling)
     : path_(std::move(path)),
       fileDocument_(std::move(document)),
       kind_(syntaxKindOf(path_)),
-      textView_(new EditorTextView(kind_, this)),
+      textView_(new EditorTextView(
+          kind_, kind_ == SyntaxKind::gitMessage && spelling ? spelling->checker() : nullptr,
+          this)),
       findBar_(new TextFindBar(textView_, this)),
       status_(new QLabel(this)),
       encodingMenu_(new QComboBox(this)),

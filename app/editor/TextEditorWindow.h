@@ -33,6 +33,8 @@
 
 namespace Ombry {
 
+class EditorSpelling;
+
 class TextEditorWindow final : public QWidget {
   public:
     using Reply = EditorServer::Reply;
@@ -40,8 +42,10 @@ class TextEditorWindow final : public QWidget {
 
     static constexpr std::size_t maximumWindows = 16;
 
-    // Opens (or brings forward) the window of the request's path; the reply is called once.
-    static void open(const EditRequest& request, const Reply& reply);
+    // Opens (or brings forward) the window of the request's path; the reply is called once. A
+    // commit message is spell checked with the spelling's checker (none: not spell checked).
+    static void open(const EditRequest& request, const Reply& reply,
+                     EditorSpelling* spelling = nullptr);
     // The registered window of a path, or null.
     static TextEditorWindow* find(const QString& path);
     static std::size_t openCount();
@@ -53,7 +57,8 @@ class TextEditorWindow final : public QWidget {
     // Ends every window at termination: saved when it ever saved, else discarded.
     static void closeAllForTermination();
 
-    TextEditorWindow(QString path, OmbryLibrary::EditorDocument document);
+    TextEditorWindow(QString path, OmbryLibrary::EditorDocument document,
+                     EditorSpelling* spelling = nullptr);
     ~TextEditorWindow() override;
 
     // Shows the window; with a line, moves the caret to line and column (1-based, UTF-16 units).
@@ -90,12 +95,13 @@ class TextEditorWindow final : public QWidget {
     QString statusToolTip() const { return status_->toolTip(); }
     // The recovery browser ("Recover Editor Drafts…", EditorRecoveryBrowser.cpp): does nothing
     // while a run is in progress.
-    static void showRecoveryBrowser();
+    static void showRecoveryBrowser(EditorSpelling* spelling = nullptr);
     static bool recoveryBrowserRunning();
     // Opens a window for a draft: in place on an unchanged, writable, unopened original, else
     // into a new file the user picks. Never writes a file. Throws the store's or document's
     // failure.
-    static void openRecovered(const OmbryLibrary::EditorDraft& draft);
+    static void openRecovered(const OmbryLibrary::EditorDraft& draft,
+                              EditorSpelling* spelling = nullptr);
     // The clock of the windows' recovery schedulers made from now on (tests).
     static void useRecoveryClock(EditorRecoveryClock& clock);
     // At shut-down: stops queuing draft work and waits, at most flushDeadline, for the draft

@@ -70,6 +70,9 @@ class AppDelegate final : public QObject, public ActionResponder {
     bool respondsTo(std::string_view action) const override;
     void perform(std::string_view action, int tag) override;
 
+    // The spell checking of the editor windows the delegate's commands open.
+    EditorSpelling* editorSpelling() const { return services_->editorSpelling(); }
+
     void toggleSecureInput();
     void toggleExplainOnHover();
     void toggleBidi();

@@ -69,7 +69,8 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
         {"showHistory:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::history); }},
         {"showShortcuts:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::shortcuts); }},
         {"readFocusedTerminalScreen:", [](AppDelegate& d) { readFocusedTerminalScreen(d); }},
-        {"showEditorRecovery:", [](AppDelegate&) { TextEditorWindow::showRecoveryBrowser(); }},
+        {"showEditorRecovery:",
+         [](AppDelegate& d) { TextEditorWindow::showRecoveryBrowser(d.editorSpelling()); }},
         {"newAgentProposalWindow:", [](AppDelegate&) { TerminalMCPProposals::openWindow(); }},
         {"reviewAgentProposal:", [](AppDelegate&) { TerminalMCPProposals::reviewDraft(); }},
     };

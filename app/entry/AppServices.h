@@ -7,6 +7,8 @@
 
 namespace Ombry {
 
+class EditorSpelling;
+
 class AppServices {
   public:
     virtual ~AppServices() = default;
@@ -25,6 +27,8 @@ class AppServices {
     // Termination: the editor answers whether quitting may go ahead.
     virtual void confirmTermination(std::function<void(bool)> reply) = 0;
     virtual bool quickTerminalExists() const = 0;
+    // The spell checking of the editor's commit messages (null: none).
+    virtual EditorSpelling* editorSpelling() = 0;
     // Shut-down.
     virtual void unregisterHotKey() = 0;
     virtual void closeQuickTerminal() = 0;
@@ -48,6 +52,7 @@ class AbsentAppServices : public AppServices {
     void finishHotKeyActivation() override {}
     void confirmTermination(std::function<void(bool)> reply) override { reply(true); }
     bool quickTerminalExists() const override { return false; }
+    EditorSpelling* editorSpelling() override { return nullptr; }
     void unregisterHotKey() override {}
     void closeQuickTerminal() override {}
     void revokeAgentGrants() override {}

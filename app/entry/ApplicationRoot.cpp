@@ -2,6 +2,8 @@
 // the main menu's targets.
 #include "app/entry/ApplicationRoot.h"
 
+#include <QLocale>
+
 #include "app/agent/AgentSocketRouting.h"
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
@@ -59,7 +61,9 @@ MenuTarget::Actions delegateActions() {
 }  // namespace
 
 ApplicationRoot::ApplicationRoot()
-    : settingsTarget_({{"show:", [this](int) { settingsWindow().showWindow(); }}}),
+    : editorSpelling_(QLocale::system().name().toStdString(),
+                      OmbrySpelling::SpellChecker::systemFolder),
+      settingsTarget_({{"show:", [this](int) { settingsWindow().showWindow(); }}}),
       autoFoldTarget_({{"open:", [this](int) { autoFold().open(); }}}),
       localModelTarget_({{"show:", [this](int) { localModelPanel().showPanel(); }}}),
       delegateTarget_(delegateActions()),
@@ -130,7 +134,10 @@ void ApplicationRoot::startConfiguration() {
 
 // The editor socket, with its request handler set before it listens.
 void ApplicationRoot::startEditorServer() {
-    EditorServer::shared().setOnRequest(routeEditRequest);
+    EditorServer::shared().setOnRequest(
+        [this](const EditRequest& request, EditorServer::Reply reply) {
+            routeEditRequest(request, reply, &editorSpelling_);
+        });
     EditorServer::shared().setOnAgentRequest(routeAgentSocketRequest);
     EditorServer::shared().start();
 }

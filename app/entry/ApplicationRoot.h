@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/desktop/ApplicationService.h"
+#include "app/editor/EditorSpelling.h"
 #include "app/entry/AppServices.h"
 #include "app/menu/MenuTarget.h"
 
@@ -49,6 +50,7 @@ class ApplicationRoot final : public AbsentAppServices {
     void finishHotKeyActivation() override;
     // The shut-down steps.
     bool quickTerminalExists() const override;
+    EditorSpelling* editorSpelling() override { return &editorSpelling_; }
     void unregisterHotKey() override;
     void closeQuickTerminal() override;
     void revokeAgentGrants() override;
@@ -80,6 +82,7 @@ class ApplicationRoot final : public AbsentAppServices {
 
     // Services, in dependency order (the configuration, the defaults and the dispatcher they
     // use are still process-wide: see README.md).
+    EditorSpelling editorSpelling_;
     std::unique_ptr<ConfigurationWindow> settingsWindow_;
     std::unique_ptr<LocalModelPanel> localModelPanel_;
     std::unique_ptr<AutoFoldMenuTarget> autoFold_;

@@ -44,7 +44,7 @@ TEST(EditorTextViewTest, GitMessageAndShellFileWithTheRuler) {
          "editor-shell-file"},
     };
     for (const auto& row : rows) {
-        EditorTextView view(row.kind);
+        EditorTextView view(row.kind, nullptr);
         view.resize(640, 240);
         view.setPlainText(row.text);
         view.show();
@@ -65,12 +65,12 @@ TEST(EditorTextViewTest, GitMessageAndShellFileWithTheRuler) {
                                    ruler.height()));
     }
     // The subject is coloured in the git message; nothing is coloured in the plain fallback.
-    EditorTextView message(SyntaxKind::gitMessage);
+    EditorTextView message(SyntaxKind::gitMessage, nullptr);
     message.setPlainText("Subject\n");
     const auto formats = message.document()->firstBlock().layout()->formats();
     ASSERT_EQ(formats.size(), 1);
     EXPECT_EQ(formats[0].format.foreground().color(), GitMessageHighlighter::subjectColor());
-    EditorTextView plain(SyntaxKind::plain);
+    EditorTextView plain(SyntaxKind::plain, nullptr);
     plain.setPlainText("Subject\n");
     EXPECT_TRUE(plain.document()->firstBlock().layout()->formats().isEmpty());
 }

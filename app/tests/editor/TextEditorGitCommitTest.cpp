@@ -14,6 +14,7 @@
 
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
+#include "app/editor/EditorSpelling.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
@@ -56,7 +57,9 @@ struct GitRepository {
         server = std::make_unique<EditorServer>(runtime(), 5, [](std::function<void()> work) {
             QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
         });
-        server->setOnRequest(routeEditRequest);
+        server->setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
+            routeEditRequest(request, reply, &spelling);
+        });
         server->start();
     }
     std::filesystem::path runtime() const {
@@ -66,6 +69,7 @@ struct GitRepository {
 
     QTemporaryDir home;
     std::map<std::string, std::string> base;
+    EditorSpelling spelling{"en_US", OmbrySpelling::SpellChecker::systemFolder};
     std::unique_ptr<EditorServer> server;
 };
 
@@ -130,6 +134,8 @@ TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnviron
     TextEditorWindow* window =
         TextEditorWindow::find(QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
     ASSERT_NE(window, nullptr);
+    // The commit message is spell checked.
+    EXPECT_TRUE(window->textView()->isSpellChecking());
     window->textView()->insertPlainText("Typed for the pane's git\n");
     window->saveAndCloseButton()->click();
     ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(subject); }));

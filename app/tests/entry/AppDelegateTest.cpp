@@ -35,6 +35,7 @@ class RecordingServices final : public AppServices {
         pendingReply = std::move(reply);
     }
     bool quickTerminalExists() const override { return quickTerminal; }
+    EditorSpelling* editorSpelling() override { return nullptr; }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }
     void revokeAgentGrants() override { note("revokeAgentGrants"); }

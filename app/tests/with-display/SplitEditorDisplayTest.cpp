@@ -200,7 +200,9 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
     ShellWindow shell("bash");
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
     auto& server = EditorServer::shared();
-    server.setOnRequest(routeEditRequest);
+    server.setOnRequest([](const EditRequest& request, EditorServer::Reply reply) {
+        routeEditRequest(request, reply, nullptr);
+    });
     server.start();
     ASSERT_TRUE(server.isListening());
     const auto* session = dynamic_cast<const OmbrySession*>(&shell.pane->session());
@@ -262,7 +264,9 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
 // vim's exit answers the first request and gives the focus back to B.
 TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     auto& server = EditorServer::shared();
-    server.setOnRequest(routeEditRequest);
+    server.setOnRequest([](const EditRequest& request, EditorServer::Reply reply) {
+        routeEditRequest(request, reply, nullptr);
+    });
     server.start();
     ASSERT_TRUE(server.isListening());
     ShellWindow shell("bash");
