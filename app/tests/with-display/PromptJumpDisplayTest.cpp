@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <memory>
 
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MainMenuController.h"
@@ -40,7 +41,17 @@ QAction* shownRow(QMainWindow* window, const MenuItem& item) {
     return nullptr;
 }
 
-class PromptJumpDisplayTest : public ::testing::TestWithParam<const char*> {};
+// One window manager for the suite: one started right after another can be taken as up while
+// the root window still names the one before, and the next window then never gets the focus.
+class PromptJumpDisplayTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    static void SetUpTestSuite() {
+        Ombry::Testing::qtApp();
+        manager = std::make_unique<Ombry::Testing::WindowManager>();
+    }
+    static void TearDownTestSuite() { manager.reset(); }
+    static inline std::unique_ptr<Ombry::Testing::WindowManager> manager;
+};
 
 }  // namespace
 
@@ -49,9 +60,7 @@ class PromptJumpDisplayTest : public ::testing::TestWithParam<const char*> {};
 // move the viewport between the prompts in the scroll-back and type nothing into the shell.
 TEST_P(PromptJumpDisplayTest, KeysAndMenuJumpBetweenPrompts) {
     const std::string shell = GetParam();
-    Ombry::Testing::qtApp();
-    Ombry::Testing::WindowManager manager;
-    ASSERT_TRUE(manager.up) << manager.log;
+    ASSERT_TRUE(manager->up) << manager->log;
     QTemporaryDir home;
     Ombry::Testing::useShellPanes(shell, home.path().toStdString());
     Ombry::Testing::SettingsFolder settings;
