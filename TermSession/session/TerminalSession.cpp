@@ -98,11 +98,8 @@ TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, Term
         launch_ = std::move(launch);
         if (integratedZsh) shellBufferStream_ = TermShell::ShellBufferStream::create(*reportID);
 
-        const SessionTransportSize size{columns, rows, 0, 0};
-        auto process = spawn(launch_, size);
         Connection initial;
-        initial.process = process;
-        initial.size = size;
+        initial.size = SessionTransportSize{columns, rows, 0, 0};
         initial.started = systemUptime();
         connection_ = std::make_shared<ConnectionBox>(std::move(initial));
 
@@ -123,13 +120,6 @@ TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, Term
             const auto process = currentProcess();
             return process && process->admitInput(bytes);
         };
-        if (shellEditChannel_) {
-            shellEditChannel_->start(process->pid(), [weakProcess = std::weak_ptr(process)] {
-                const auto process = weakProcess.lock();
-                return process && process->wakeShellIfForeground();
-            });
-        }
-        attach(process);
     } catch (...) {
         if (shellEditChannel_) shellEditChannel_->close();
         throw;
@@ -246,7 +236,8 @@ double TerminalSession::elapsedTime() const {
 }
 
 bool TerminalSession::concealsInputComposition() const {
-    return process()->isInputHidden().value_or(true);
+    const auto current = process();
+    return !current || current->isInputHidden().value_or(true);
 }
 
 std::optional<bool> TerminalSession::isInputHidden() const {
@@ -278,11 +269,38 @@ void TerminalSession::start(OnExit onExit, OnHostEvent onEvent) {
         }
         if (onEvent) onEvent(HostEvent{event, completed});
     };
-    const auto process = connection_->withLock([&](Connection& state) {
+    // The program is spawned here, at the size the session has by now (the owner sizes it to
+    // its pane first), so its first look at the terminal's size is the right one.
+    const auto [size, closedOrStarted] = connection_->withLock(
+        [](Connection& state) { return std::pair(state.size, state.closed || state.process); });
+    if (closedOrStarted) return;
+    std::shared_ptr<PTYProcess> process;
+    try {
+        process = spawn(launch_, size);
+    } catch (...) {
+        if (shellEditChannel_) shellEditChannel_->close();
+        throw;
+    }
+    if (shellEditChannel_) {
+        shellEditChannel_->start(process->pid(), [weakProcess = std::weak_ptr(process)] {
+            const auto process = weakProcess.lock();
+            return process && process->wakeShellIfForeground();
+        });
+    }
+    attach(process);
+    const bool attached = connection_->withLock([&](Connection& state) {
+        if (state.closed) return false;
+        state.process = process;
+        // A resize while the program was being spawned.
+        if (state.size != size) process->resize(state.size);
         state.onExit = std::move(onExit);
         state.started = systemUptime();
-        return state.process;
+        return true;
     });
+    if (!attached) {
+        process->terminate();
+        return;
+    }
     process->start();
 }
 
@@ -321,7 +339,7 @@ bool TerminalSession::relaunch(const std::function<void()>& beforeStart) {
 void TerminalSession::sendText(std::string_view text) {
     if (shellBufferStream_) shellBufferStream_->noteInput();
     notifyInput(*inputTap_);
-    process()->write(text);
+    if (const auto current = process()) current->write(text);
 }
 
 void TerminalSession::setFailureHandlers(Rejected onRejected,
@@ -339,7 +357,7 @@ void TerminalSession::resize(std::uint16_t columns, std::uint16_t rows, std::uin
                                     TransportPixels::of(rows, cellHeight)};
     connection_->withLock([&](Connection& state) {
         state.size = size;
-        state.process->resize(size);
+        if (state.process) state.process->resize(size);
     });
     needsRender_->signal();
 }
@@ -350,7 +368,7 @@ void TerminalSession::terminate() {
         state.closed = true;
         return state.process;
     });
-    process->terminate();
+    if (process) process->terminate();
 }
 
 }  // namespace TermSession

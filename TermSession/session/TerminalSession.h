@@ -76,7 +76,7 @@ class TerminalSession : public TerminalSurfaceSession,
     static constexpr std::int64_t scrollbackBytes = 67108864;
 
     // Throws the failure of the part that failed (the edit channel's SetupFailure, the engine's
-    // EngineError, the process's SpawnError); nothing is left behind.
+    // EngineError); nothing is left behind. The program is not spawned yet: start() does that.
     TerminalSession(std::uint16_t columns, std::uint16_t rows, TerminalLaunch launch,
                     bool shellEdits);
     ~TerminalSession() override;
@@ -104,6 +104,7 @@ class TerminalSession : public TerminalSurfaceSession,
     // The engine takes the shell's command-line hints (integrated nushell, when the core agreed).
     bool shellCommandHintsEnabled() const { return shellCommandHintsEnabled_; }
 
+    // The current process; none before start().
     std::shared_ptr<TermPTY::PTYProcess> process() const;
     // The current process's id; none without a process.
     std::optional<std::int32_t> processID() const;
@@ -125,6 +126,9 @@ class TerminalSession : public TerminalSurfaceSession,
     void setOutputTap(std::optional<OutputTap> tap);
     void setInputTap(std::optional<InputTap> tap);
 
+    // Spawns the program at the session's current size (the last resize, else the size it was
+    // made with) and starts reading it; once only, and never after terminate(). Throws the
+    // process's SpawnError (the session then has no process).
     void start(OnExit onExit, OnHostEvent onEvent);
     // Restarts an ended, non-integrated shell in place. False when refused (integrated launch,
     // edit channel, child still running, session closed). Throws the new process's SpawnError.

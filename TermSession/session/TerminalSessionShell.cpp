@@ -12,6 +12,7 @@ TerminalSession::ShellBufferAvailability TerminalSession::shellBufferAvailabilit
     using Availability = ShellBufferAvailability;
     if (!launch_.integrated || !shellBufferStream_) return {Availability::NotEnabled{}};
     const auto current = process();
+    if (!current) return {Availability::NotLocalForeground{}};
     const auto foreground = current->foregroundProcessGroup();
     if (!foreground || *foreground != current->pid()) return {Availability::NotLocalForeground{}};
     if (current->isInputHidden().value_or(true)) return {Availability::HiddenInput{}};

@@ -163,7 +163,10 @@ bool TerminalSurfaceView::isSurfaceVisible() const {
 }
 
 double TerminalSurfaceView::backingScale() const {
-    return window() && window()->windowHandle() ? devicePixelRatioF() : 2.0;
+    if (window() && window()->windowHandle()) return devicePixelRatioF();
+    // Not in a window yet: the screen it is to show on, as its renderer was made for.
+    if (const QScreen* shownOn = screen()) return shownOn->devicePixelRatio();
+    return 2.0;
 }
 
 // ---- Frames ----

@@ -54,6 +54,13 @@ TermSession::TerminalSurfaceSession* PaneView::surfaceSession() const {
     return view ? view->surfaceSession().get() : nullptr;
 }
 
+void PaneView::fitSurfaceToFrame() {
+    surface_->setGeometry(rect());
+    // The cell metrics and padding at the scale it will be drawn at, then the grid they fit.
+    if (auto* view = qobject_cast<TermView::TerminalSurfaceView*>(surface_))
+        view->updateBackingScale();
+}
+
 void PaneView::installSurfaceHooks() {
     auto* view = qobject_cast<PaneSurfaceView*>(surface_);
     if (!view) return;

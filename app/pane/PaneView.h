@@ -81,6 +81,9 @@ class PaneView final : public QWidget, public ActionResponder {
     QWidget* surface() const { return surface_; }
     // The surface's terminal session; null for a surface that is no terminal view.
     TermSession::TerminalSurfaceSession* surfaceSession() const;
+    // Gives the surface the pane's frame at once, shown or not, so its terminal has the grid
+    // the pane is shown at (a hidden widget's resize waits until it shows).
+    void fitSurfaceToFrame();
 
     QString title() const { return title_; }
     void setTitle(const QString& title) { title_ = title; }

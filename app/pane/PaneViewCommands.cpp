@@ -56,6 +56,14 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
         {"stageNextDirectory:",
          [](PaneView& p) { DirectoryStaging::stageStep(p, DirectoryStaging::Direction::forward); }},
         {"toggleScreenshotMode:", [](PaneView& p) { p.screenshotMode().toggle(); }},
+        {"scrollToPreviousPrompt:",
+         [](PaneView& p) {
+             if (auto* view = terminalView(p.surface())) view->scrollToPreviousPrompt();
+         }},
+        {"scrollToNextPrompt:",
+         [](PaneView& p) {
+             if (auto* view = terminalView(p.surface())) view->scrollToNextPrompt();
+         }},
         {"explainLastError:", [](PaneView& p) { LocalAIActions::explainLastError(p); }},
         {"summarizeLastOutput:", [](PaneView& p) { LocalAIActions::summarizeLastOutput(p); }},
         {"shareLastOutputWithAgent:",

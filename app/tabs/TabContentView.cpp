@@ -80,7 +80,12 @@ TabContentView* TabContentView::makeWithFirstPane(const PaneLaunchRequest& reque
     if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
     PaneView* pane = paneFactory()(request);
     auto* tab = new TabContentView(pane, size);
-    tab->wirePane(pane);
+    try {
+        tab->wirePane(pane);  // the program's start can fail
+    } catch (...) {
+        delete tab;
+        throw;
+    }
     return tab;
 }
 
@@ -157,9 +162,9 @@ bool TabContentView::splitRemotePane(const SSHTarget& target) {
 void TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
     zoomed_ = nullptr;
     tree_.split(focused_, pane, axis, false);
-    wirePane(pane);
     placeNewPane(pane);
     refreshPaneChrome();
+    wirePane(pane);  // laid out with its chrome first: its program starts at the pane's size
     focus(pane, true);
 }
 

@@ -63,7 +63,8 @@ class TabContentView final : public QWidget {
     // Around an existing pane, which the caller wires (or was wired before).
     TabContentView(PaneView* pane, QSize size);
     ~TabContentView() override;
-    // Builds the first pane with the factory and wires it; throws the factory's error.
+    // Builds the first pane with the factory and wires it; throws the factory's error, or the
+    // error of starting its program.
     static TabContentView* makeWithFirstPane(const PaneLaunchRequest& request, QSize size);
 
     // The user default "fontSize", 13 when unset.
@@ -86,7 +87,9 @@ class TabContentView final : public QWidget {
     void equalize();
     PaneView* neighborPane(PaneView* pane, SplitDirection direction);
 
-    // Installs the pane's callbacks and starts its program; once per pane this tab builds.
+    // Installs the pane's callbacks and starts its program at the pane's size in this tab (lay
+    // the pane out with its chrome first); once per pane this tab builds. Throws when the
+    // program cannot be started.
     void wirePane(PaneView* pane);
     void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed);
     void showExitBanner(PaneView* pane, int code);

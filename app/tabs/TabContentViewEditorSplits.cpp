@@ -44,11 +44,10 @@ bool TabContentView::openEditorSplit(PaneView* origin, const std::string& path,
     zoomed_ = nullptr;
     tree_.split(origin, editor, LayoutAxis::vertical, false);
     editorSplits_[editor] = EditorSplit{origin, std::move(completion)};
-    wirePane(editor);
     placeNewPane(editor);
     refreshBroadcastIndicators();
     refreshPaneChrome();
-    layoutPanes();
+    wirePane(editor);  // laid out first: the editor starts at the split's size
     focus(editor, true);
     return true;
 }

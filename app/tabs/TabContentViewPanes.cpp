@@ -116,6 +116,9 @@ void TabContentView::wirePane(PaneView* pane) {
             });
         }
     };
+    // The program starts at the size the pane has in this tab, not at the session's first one.
+    layoutPanes();
+    pane->fitSurfaceToFrame();
     pane->session().start(std::move(onExit), std::move(onEvent));
     refreshHostTint(*pane);
 }
@@ -268,9 +271,9 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
     pane->hide();
     pane->setParent(nullptr);
     pane->deleteLater();
-    wirePane(fresh);
     placeNewPane(fresh);
     refreshPaneChrome();
+    wirePane(fresh);
     if (wasFocused) {
         focused_ = fresh;
         ++focusRevision_;

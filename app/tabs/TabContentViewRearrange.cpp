@@ -73,7 +73,6 @@ void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
         for (PaneView* pane : made) {
             tab.tree_.insert(pane, tab.tree_.panes().back(), SplitDirection::right);
             PaneInputWitness::watch(pane);
-            tab.wirePane(pane);
             tab.placeNewPane(pane);
             tab.refreshPaneChrome();
         }
@@ -87,6 +86,8 @@ void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
         const auto ordered = OmbryLibrary::paneReadingOrder(frames, focusedAt);
         const auto shape = OmbryLibrary::layoutTemplateShape(layoutTemplate, int(ordered.size()));
         tab.tree_.replaceRoot(shape.map([&](int slot) { return ordered[std::size_t(slot)]; }));
+        // Started once the shape is final: each program starts at its pane's size.
+        for (PaneView* pane : made) tab.wirePane(pane);
         return true;
     });
     focus(remembered, true);

@@ -78,9 +78,11 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
 }
 
 std::filesystem::path UserDefaults::configurationFolder() {
-    if (const char* explicitFolder = std::getenv("OMBRY_CONFIG");
-        explicitFolder != nullptr && *explicitFolder != 0) {
-        return explicitFolder;
+    // OMBRY_CONFIG names the settings file (what the application gives its shells); the store
+    // lives beside it.
+    if (const char* settingsFile = std::getenv("OMBRY_CONFIG");
+        settingsFile != nullptr && *settingsFile == '/') {
+        return std::filesystem::path(settingsFile).parent_path();
     }
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
         return std::filesystem::path(xdg) / "ombry";

@@ -45,8 +45,9 @@ class UserDefaults final {
     static constexpr const char* kFileName = "defaults.json";
 
     explicit UserDefaults(std::filesystem::path file);
-    // The store of this user: "defaults.json" in the configuration folder (OMBRY_CONFIG, else
-    // $XDG_CONFIG_HOME/ombry, else ~/.config/ombry).
+    // The store of this user: "defaults.json" in the configuration folder (the folder of the
+    // settings file OMBRY_CONFIG names when it is absolute, else $XDG_CONFIG_HOME/ombry when
+    // absolute, else ~/.config/ombry).
     static std::shared_ptr<UserDefaults> standard();
     static std::filesystem::path configurationFolder();
 

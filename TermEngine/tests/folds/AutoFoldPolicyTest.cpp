@@ -105,7 +105,7 @@ TEST(AutoFoldPolicy, ParsesTypedListsAndKeepsOneCurrentPolicy) {
     EXPECT_EQ(AutoFoldPolicy::timingFromRaw("nextCommand"), AutoFoldPolicy::Timing::nextCommand);
     EXPECT_EQ(AutoFoldPolicy::timingFromRaw("later"), std::nullopt);
     Folder folder;
-    ::setenv("OMBRY_CONFIG", folder.path.c_str(), 1);
+    ::setenv("OMBRY_CONFIG", (folder.path / "ombry.toml").c_str(), 1);
     const auto chosen = policy({"x"}, {"y"}, true, 7);
     AutoFoldPolicy::setCurrent(chosen);
     EXPECT_EQ(AutoFoldPolicy::current(), chosen);

@@ -1,6 +1,7 @@
 #include <sys/ioctl.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -201,11 +202,43 @@ TEST_F(TerminalSessionTest, APasswordPromptConcealsCompositionAndHidesTheCommand
         session->shellBufferAvailability().value));
 }
 
-TEST_F(TerminalSessionTest, AFailingSpawnFailsConstruction) {
+TEST_F(TerminalSessionTest, AFailingSpawnFailsTheStart) {
     TerminalLaunch launch = plainBash(folder.path());
     launch.directory = folder.path() + "/missing";
     launch.requiresWorkingDirectory = true;
-    EXPECT_THROW(TerminalSession(80, 24, launch, false), TermPTY::PTYProcess::SpawnError);
+    auto session = std::make_shared<TerminalSession>(80, 24, launch, false);
+    EXPECT_THROW(session->start(exits.callback(), nullptr), TermPTY::PTYProcess::SpawnError);
+    EXPECT_EQ(session->process(), nullptr);
+    EXPECT_EQ(session->processID(), std::nullopt);
+}
+
+// The program is spawned by start(): its first look at the terminal's size sees the last size
+// given before it, and a session that is never started runs nothing.
+TEST_F(TerminalSessionTest, TheProgramFirstSeesTheSizeGivenBeforeTheStart) {
+    const std::string seen = folder.path() + "/first-size";
+    TerminalLaunch launch = plainBash(folder.path());
+    launch.arguments = {"sh", "-c", "stty size > '" + seen + "'"};
+    launch.executable = "/bin/sh";
+    auto session = std::make_shared<TerminalSession>(100, 30, launch, false);
+    EXPECT_EQ(session->processID(), std::nullopt);
+    session->sendText("ignored before the start\r");
+    EXPECT_TRUE(session->concealsInputComposition());
+    session->resize(116, 31, 8, 16);
+    session->start(exits.callback(), nullptr);
+    ASSERT_TRUE(eventually([&] { return exits.count == 1; }));
+    std::ifstream file(seen);
+    std::string rows, columns;
+    file >> rows >> columns;
+    EXPECT_EQ(rows + " " + columns, "31 116");
+    EXPECT_EQ(exits.status, 0);
+
+    // Closed before its start: nothing is spawned, and nothing exits.
+    auto closed = std::make_shared<TerminalSession>(80, 24, launch, false);
+    closed->terminate();
+    closed->start(exits.callback(), nullptr);
+    EXPECT_EQ(closed->process(), nullptr);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(exits.count, 1);
 }
 
 // Integrated launches: the shell's own integration scripts report commands through the engine.

@@ -11,6 +11,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/session/SessionServices.h"
 #include "app/settings/AppConfiguration.h"
+#include "app/settings/AppDefaults.h"
 #include "app/tests/support/RunBash.h"
 
 namespace Ombry {
@@ -69,6 +70,42 @@ TEST(EditorShellEnvironmentTest, TheBuiltToolBesideTheProgramBecomesTheShellsEdi
                                  R"(printf '%s|%s|%s|%s\n' "${OMBRY_TOKEN:+token}" )"
                                  R"("${EDITOR-unset}" "${VISUAL-unset}" "$PATH")");
     EXPECT_EQ(without.output, "token|unset|unset|/usr/bin:/bin\n");
+}
+
+// An Ombry started from a pane reads the OMBRY_CONFIG its shell got: the same settings file,
+// and the user-defaults store in that file's folder, with the values the first one saved.
+TEST(EditorShellEnvironmentTest, AnOmbryStartedFromAPaneOpensTheSameSettings) {
+    ListeningServer fixture;
+    const auto folder = std::filesystem::path(fixture.home.path().toStdString()) / "settings";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0700));
+    const auto settingsFile = folder / OmbryLibrary::ConfigurationFile::fileName;
+    std::ofstream(settingsFile) << "font-size = 15\n";
+    const char* before = std::getenv("OMBRY_CONFIG");
+    const std::optional<std::string> previous =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("OMBRY_CONFIG", settingsFile.c_str(), 1);
+    ASSERT_EQ(AppConfiguration::fileURL(), settingsFile);
+    OmbryDefaults::UserDefaults(OmbryDefaults::UserDefaults::configurationFolder() /
+                                OmbryDefaults::UserDefaults::kFileName)
+        .set("fontSize", 15.0);
+
+    const std::map<std::string, std::string> base = {{"PATH", "/usr/bin:/bin"}};
+    const auto run = runBash(merged(base, fixture.server.shellEnvironment(base)),
+                             R"(printf '%s' "$OMBRY_CONFIG")");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ::setenv("OMBRY_CONFIG", run.output.c_str(), 1);
+    EXPECT_EQ(AppConfiguration::fileURL(), settingsFile);
+    const auto storeFolder = OmbryDefaults::UserDefaults::configurationFolder();
+    EXPECT_EQ(storeFolder, folder);
+    EXPECT_EQ(AppDefaults::checkFolder(storeFolder.string()), std::nullopt);
+    EXPECT_EQ(OmbryDefaults::UserDefaults(storeFolder / OmbryDefaults::UserDefaults::kFileName)
+                  .number("fontSize"),
+              15.0);
+    if (previous)
+        ::setenv("OMBRY_CONFIG", previous->c_str(), 1);
+    else
+        ::unsetenv("OMBRY_CONFIG");
 }
 
 TEST(EditorShellEnvironmentTest, OmbryEditWaitsForTheReply) {

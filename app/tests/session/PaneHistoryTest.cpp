@@ -40,7 +40,7 @@ class PaneHistoryTest : public ::testing::Test {
         ::setenv("HOME", root.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        ::setenv("OMBRY_CONFIG", (root / "config/ombry").c_str(), 1);
+        ::setenv("OMBRY_CONFIG", (root / "config/ombry/ombry.toml").c_str(), 1);
         OmbryKeychain::Testing::TestKeyring::shared();
         const std::string git = "git -c user.name=t -c user.email=t@t -c init.defaultBranch=main ";
         run(git + "init -q " + (root / "plain").string());

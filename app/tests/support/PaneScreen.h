@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/OmbrySession.h"
@@ -37,6 +38,27 @@ inline std::string viewportOf(Ombry::PaneView* pane) {
 
 inline bool viewportShows(Ombry::PaneView* pane, const std::string& needle) {
     return viewportOf(pane).find(needle) != std::string::npos;
+}
+
+// The rows a frame of the pane draws now: the scrolled viewport, where viewportOf() reads the
+// active area at the bottom. Cells without text are spaces.
+inline std::vector<std::string> shownRowsOf(Ombry::PaneView* pane) {
+    struct ShownRows final : TermEngine::FrameVisitor {
+        std::vector<std::string> rows;
+        void beginFrame(const TermEngine::FrameHeader& header) override {
+            rows.assign(header.rows, std::string());
+        }
+        void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row,
+                       const std::uint32_t* codepoints, std::size_t count, TermEngine::RGB,
+                       std::optional<TermEngine::RGB>, TermEngine::CellFlags) override {
+            if (row.row >= rows.size() || count == 0 || codepoints == nullptr) return;
+            std::string& line = rows[row.row];
+            if (line.size() <= column) line.resize(column + 1, ' ');
+            line[column] = codepoints[0] < 0x80 ? static_cast<char>(codepoints[0]) : '?';
+        }
+    } frame;
+    sessionOf(pane).engine()->visitFrame(frame, true, nullptr);
+    return frame.rows;
 }
 
 // The size the shell's terminal reports, asked after clearing the screen.

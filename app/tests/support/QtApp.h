@@ -21,7 +21,7 @@ namespace Ombry::Testing {
 inline void isolateConfiguration() {
     static const bool done = [] {
         if (const auto folder = makeProgramFolder("ombry-test-config")) {
-            ::setenv("OMBRY_CONFIG", folder->c_str(), 1);
+            ::setenv("OMBRY_CONFIG", (*folder / "ombry.toml").c_str(), 1);
             ::setenv("XDG_DATA_HOME", (*folder / "data").c_str(), 1);
             // Qt keeps the file dialog's last folder there: one test's folder must not become
             // the next test's starting folder.

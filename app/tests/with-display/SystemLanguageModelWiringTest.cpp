@@ -32,10 +32,9 @@ TEST(SystemLanguageModelWiring, TheOwnModelFileServesTheSystemModel) {
     if (!OmbryLocalLM::processorSupportsRuntime()) GTEST_SKIP();
     Testing::qtApp();
     // The application's settings file, in the test's private configuration folder.
-    const auto folder = std::filesystem::path(std::getenv("OMBRY_CONFIG"));
-    const auto settings = folder / "ombry.toml";
+    const auto settings = std::filesystem::path(std::getenv("OMBRY_CONFIG"));
+    const auto folder = settings.parent_path();
     std::ofstream(settings) << "";
-    ::setenv("OMBRY_CONFIG", settings.c_str(), 1);
     installSystemLanguageModel();
     const auto notReady =
         ModelAvailability::unavailable(ModelAvailability::UnavailableReason::modelNotReady);

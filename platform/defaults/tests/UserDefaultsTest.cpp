@@ -143,10 +143,14 @@ TEST(UserDefaults, ATaggedObjectThatIsNotCanonicalDataIsNotRead) {
 }
 
 TEST(UserDefaults, TheConfigurationFolderHonoursTheEnvironment) {
-    ::setenv("OMBRY_CONFIG", "/tmp/explicit", 1);
+    // OMBRY_CONFIG names the settings file; the store is in its folder.
+    ::setenv("OMBRY_CONFIG", "/tmp/explicit/ombry.toml", 1);
     EXPECT_EQ(UserDefaults::configurationFolder(), "/tmp/explicit");
-    ::unsetenv("OMBRY_CONFIG");
+    // A relative one is not used, as for the settings file.
+    ::setenv("OMBRY_CONFIG", "relative/ombry.toml", 1);
     ::setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
+    EXPECT_EQ(UserDefaults::configurationFolder(), "/tmp/xdg/ombry");
+    ::unsetenv("OMBRY_CONFIG");
     EXPECT_EQ(UserDefaults::configurationFolder(), "/tmp/xdg/ombry");
     ::unsetenv("XDG_CONFIG_HOME");
 }
