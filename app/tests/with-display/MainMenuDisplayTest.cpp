@@ -84,16 +84,25 @@ TEST(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
     ASSERT_TRUE(spinUntil([&] { return !overlay.isShown(); }));
     EXPECT_TRUE(saved(window->tabGroup(), overlay.panel(), "shortcuts-overlay-released.png"));
 
-    // Bigger: the shell sees fewer rows and columns.
+    // Bigger: the shell sees fewer rows and columns, and the size goes into this test's file.
+    const auto writer = TabContentView::fontSizeWriter();
+    TabContentView::fontSizeWriter() = [&](double size) {
+        configuration->setValue(OmbryLibrary::ConfigurationValue::number(size),
+                                OmbryLibrary::ConfigurationKey::fontSize, true);
+    };
     const auto before = Ombry::Testing::sttySize(second);
     ASSERT_TRUE(before);
     xdotool({"key", "--clearmodifiers", "ctrl+shift+plus"});
     EXPECT_TRUE(spinUntil([&] { return second->toastText() == QStringLiteral("14 pt"); }));
+    TabContentView::fontSizeWriter() = writer;
     const auto after = Ombry::Testing::changedSize(second, *before);
     ASSERT_TRUE(after);
     // One point more may keep the cell width's whole pixels, never the height's.
     EXPECT_LT(after->first, before->first);
     EXPECT_LE(after->second, before->second);
+    EXPECT_EQ(configuration->values().value(OmbryLibrary::ConfigurationKey::fontSize),
+              OmbryLibrary::ConfigurationValue::number(14.0));
+    EXPECT_TRUE(settings.alerts.empty());
 
     for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
     Ombry::Testing::spinFor(std::chrono::milliseconds(100));

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/tests/support/PaneScreen.h"
+#include "app/tabs/TabContentView.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
 
@@ -196,7 +198,13 @@ TEST_F(TerminalSizeDisplay, PixelSizeFollowsWindowAndFontResizes) {
     EXPECT_EQ(answer(answers, "t14"), "4;" + std::to_string(rows() * cellHeight()) + ";" +
                                      std::to_string(columns() * cellWidth()) + "t");
 
+    // The new size is kept out of the application's settings file (a failed write alerts).
+    const auto writer = TabContentView::fontSizeWriter();
+    std::vector<double> written;
+    TabContentView::fontSizeWriter() = [&](double size) { written.push_back(size); };
     shell.window->adjustFontSize(5, false);
+    TabContentView::fontSizeWriter() = writer;
+    EXPECT_EQ(written.size(), 1u);
     ASSERT_TRUE(spinUntil([&] { return cellWidth() > cellBefore; }));
     answers = probe("winsize t16");
     EXPECT_EQ(answer(answers, "winsize"), winsize());
