@@ -61,29 +61,18 @@ class SystemLockListenerTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
-    // A signal from a name's new owner that must lock. The listener's connection learns the new
-    // owner on its own time and until then drops the owner's signals, so the signal is repeated
-    // until it is heard.
-    void sendUntilLocked(QDBusConnection from, const QString& path, const char* interface,
-                         const char* name, const QList<QVariant>& arguments,
-                         SignalCounter& counter) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (controller->state() != State::locked &&
-               std::chrono::steady_clock::now() < deadline) {
-            send(from, path, interface, name, arguments, counter);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        EXPECT_EQ(controller->state(), State::locked);
-    }
-
     OmbryAsync::ManualRunLoop loop;
     std::shared_ptr<OmbryAsync::VirtualClock> clock = std::make_shared<OmbryAsync::VirtualClock>();
     std::shared_ptr<AppLockController> controller;
     PrivateBus bus;
 };
 
+// The listener hears a well-known name's owner as the bus names it when the listener subscribes:
+// the screen saver and the login manager own their names first, as on a desktop.
 TEST_F(SystemLockListenerTest, TheScreenSaverTurningOnLocks) {
     auto connection = bus.connect();
+    auto screenSaver = bus.connect();
+    ASSERT_TRUE(screenSaver.registerService(SystemLockListener::screenSaverService));
     SystemLockListener listener(controller, {connection, connection, QString()});
     EXPECT_TRUE(listener.hearsScreenSaver());
     EXPECT_FALSE(listener.hearsLoginSession());
@@ -96,13 +85,12 @@ TEST_F(SystemLockListenerTest, TheScreenSaverTurningOnLocks) {
          {true}, counter);
     EXPECT_EQ(controller->state(), State::unlocked);
 
-    auto screenSaver = bus.connect();
-    ASSERT_TRUE(screenSaver.registerService(SystemLockListener::screenSaverService));
     send(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface, "ActiveChanged",
          {false}, counter);
     EXPECT_EQ(controller->state(), State::unlocked);
-    sendUntilLocked(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface,
-                    "ActiveChanged", {true}, counter);
+    send(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface, "ActiveChanged",
+         {true}, counter);
+    EXPECT_EQ(controller->state(), State::locked);
 
     // Turning off again unlocks nothing; the owner's authentication does.
     send(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface, "ActiveChanged",
@@ -112,6 +100,8 @@ TEST_F(SystemLockListenerTest, TheScreenSaverTurningOnLocks) {
 
 TEST_F(SystemLockListenerTest, OnlyThisSessionsLockFromTheLoginManagerLocks) {
     auto connection = bus.connect();
+    auto loginManager = bus.connect();
+    ASSERT_TRUE(loginManager.registerService(SystemLockListener::loginService));
     SystemLockListener listener(controller, {connection, connection, ourSession});
     EXPECT_TRUE(listener.hearsLoginSession());
     SignalCounter counter(connection, SystemLockListener::loginSessionInterface, "Lock");
@@ -121,13 +111,11 @@ TEST_F(SystemLockListenerTest, OnlyThisSessionsLockFromTheLoginManagerLocks) {
     send(stranger, ourSession, SystemLockListener::loginSessionInterface, "Lock", {}, counter);
     EXPECT_EQ(controller->state(), State::unlocked);
 
-    auto loginManager = bus.connect();
-    ASSERT_TRUE(loginManager.registerService(SystemLockListener::loginService));
     send(loginManager, otherSession, SystemLockListener::loginSessionInterface, "Lock", {},
          counter);
     EXPECT_EQ(controller->state(), State::unlocked);
-    sendUntilLocked(loginManager, ourSession, SystemLockListener::loginSessionInterface, "Lock", {},
-                    counter);
+    send(loginManager, ourSession, SystemLockListener::loginSessionInterface, "Lock", {}, counter);
+    EXPECT_EQ(controller->state(), State::locked);
 }
 
 TEST_F(SystemLockListenerTest, TheSessionIsTheOneTheLoginManagerNames) {
