@@ -1,7 +1,9 @@
-// Spell checking in editor windows on the test's X server with a window manager: a commit
-// message opened through the editor's request path underlines its misspelt word in red on
-// screen and not its correct words, a plain file opened the same way underlines nothing, and a
-// right click on the misspelt word offers the correction that replaces it (undone with Ctrl+Z).
+// Spell checking in editor windows on the test's X server: a commit message opened through the
+// editor's request path underlines its misspelt word in red on screen and not its correct
+// words, a plain file opened the same way underlines nothing, and a real right click on the
+// misspelt word offers the correction that replaces it (undone with Ctrl+Z). No window manager:
+// with openbox started for the suite or for each test, a window opened just after it came up
+// at times stayed unmapped.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,7 +19,7 @@
 #include "app/editor/EditorSpelling.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/tests/support/ScreenPictures.h"
-#include "app/tests/support/WindowManager.h"
+#include "app/tests/support/WindowManager.h"  // xdotool
 
 using namespace Ombry;
 using Ombry::Testing::spinFor;
@@ -67,13 +69,14 @@ bool redBelow(const QImage& picture, EditorTextView* view, QWidget* window, int 
 struct EditorSpellingDisplay : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
-        ASSERT_TRUE(windowManager.up) << windowManager.log;
         std::filesystem::create_directories(folder.path().toStdString() + "/.git");
     }
     void TearDown() override {
         for (TextEditorWindow* window : TextEditorWindow::windows())
             window->closeNow(EditResponse::Result::unchanged);
-        spinFor(std::chrono::milliseconds(50));
+        // Gone for good before the next test opens its window.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        spinFor(std::chrono::milliseconds(200));
     }
     // Opens the file through the editor's request path, as `ombry edit` would.
     TextEditorWindow* open(const std::string& name) {
@@ -91,7 +94,6 @@ struct EditorSpellingDisplay : ::testing::Test {
         return window;
     }
 
-    Testing::WindowManager windowManager;
     QTemporaryDir folder;
     EditorSpelling spelling{"en_US.UTF-8", OmbrySpelling::SpellChecker::systemFolder};
 };
