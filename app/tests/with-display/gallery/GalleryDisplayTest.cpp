@@ -141,9 +141,14 @@ class Gallery {
         QWidget* window = home.tabGroup();
         if (!window) return;
         record(path, "in-window view of " + describe(*window), judge(*window, path, false));
-        if (toggles)
+        if (toggles) {
+            // Toggling back may ask first (turning a setting on): the gallery closes what it opens.
+            markShownWindows();
+            poller_.start();
             row.trigger();
-        else if (QWidget* focus = QApplication::focusWidget())
+            spinUntil([&] { return !showsNewWindow(); }, std::chrono::seconds(5));
+            poller_.stop();
+        } else if (QWidget* focus = QApplication::focusWidget())
             QTest::keyClick(focus, Qt::Key_Escape);
         spinFor(std::chrono::milliseconds(150));
     }
