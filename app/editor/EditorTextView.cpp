@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QMenu>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -62,6 +63,9 @@ EditorTextView::EditorTextView(SyntaxKind kind, OmbrySpelling::SpellChecker* spe
 }
 
 EditorTextView::~EditorTextView() {
+    // Taking the highlighter off the document re-lays its text, which would tell the window
+    // (already being destroyed, with this view among its children) that the text changed.
+    const QSignalBlocker quiet(this);
     highlighter_.reset();
 }
 
