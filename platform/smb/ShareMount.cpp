@@ -72,6 +72,9 @@ gboolean deliverAnswer(gpointer data) {
 void askPassword(GMountOperation* operation, const char* message, const char* defaultUser,
                  const char* defaultDomain, GAskPasswordFlags flags, gpointer data) {
     auto* job = static_cast<MountJob*>(data);
+    // The operation's own handler would answer "unhandled" from the default main context at
+    // once, before the person could answer.
+    g_signal_stop_emission_by_name(operation, "ask-password");
     CredentialRequest request;
     request.message = message ? message : "";
     request.defaultUser = defaultUser ? defaultUser : "";
