@@ -95,8 +95,12 @@ LocalModelPanel::LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelControl
         if (s != Qt::ApplicationActive) hide();
     });
     QPointer<LocalModelPanel> self(this);
+    // A generation may change the controller's state on its own thread: the redraw goes to the
+    // panel's thread (at once when already there; dropped with the panel).
     controller_->onChange = [self] {
-        if (self) self->update();
+        QMetaObject::invokeMethod(self.get(), [self] {
+            if (self) self->update();
+        });
     };
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "OmbryLibrary/ai/LocalModelInstallation.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
@@ -24,6 +25,7 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "common/Locked.h"
+#include "platform/async/ManualRunLoop.h"
 #include "platform/async/OneShot.h"
 
 namespace Ombry {
@@ -94,6 +96,22 @@ class LocalModelPanelDisplayTest : public ::testing::Test {
     std::shared_ptr<OmbryLibrary::LocalModelController> controller;
     std::unique_ptr<LocalModelPanel> panel;
 };
+
+// A generation started off the main thread (as the assistant's tasks start them) finds the
+// model turned on and installed meanwhile: the panel is redrawn for it on the main thread, once
+// that thread runs its events, never from the generating thread.
+TEST_F(LocalModelPanelDisplayTest, AGenerationOffTheMainThreadRedrawsThePanelOnTheMainThread) {
+    expectShown("Off.", "Turn On and Download", "Close", "local-model-off");
+    setting = true;
+    installation->installed = true;
+    std::thread generating([this] {
+        OmbryAsync::ManualRunLoop loop;
+        EXPECT_FALSE(loop.runAndWait(controller->generate("ombry.summarize", "i", "p", 16)));
+    });
+    generating.join();
+    EXPECT_EQ(panel->status()->text().toStdString(), "Off.");
+    expectShown("On and ready.", "Turn Off", "Remove Model", "local-model-ready-after-generation");
+}
 
 TEST_F(LocalModelPanelDisplayTest, EveryStateWithItsTextsAndButtons) {
     EXPECT_EQ(panel->size(), QSize(460, 210));
@@ -259,7 +277,7 @@ TEST_F(LocalModelPanelWithoutDownload, OffersNoDownloadAndChoosesAFileOfOnesOwn)
     // Turned off with the file still named: "Turn On" needs no download.
     panel->showPanel();
     panel->primary()->click();
-    EXPECT_EQ(panel->status()->text(), "Off.");
+    EXPECT_EQ(panel->status()->text().toStdString(), "Off.");
     EXPECT_TRUE(panel->primary()->isEnabled());
     EXPECT_EQ(shownButtons(), (QStringList{"Choose Model File…", "Close", "Turn On"}));
     panel->primary()->click();
