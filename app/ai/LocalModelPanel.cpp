@@ -98,6 +98,7 @@ LocalModelPanel::LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelControl
     // A generation may change the controller's state on its own thread: the redraw goes to the
     // panel's thread (at once when already there; dropped with the panel).
     controller_->onChange = [self] {
+        if (!self) return;
         QMetaObject::invokeMethod(self.get(), [self] {
             if (self) self->update();
         });
