@@ -3,11 +3,18 @@
 
 For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run after run, interleaved:
   start-up   seconds from launch to the first frame that shows anything but one colour
-  idle PSS   the terminal process's proportional set size after a few idle seconds (MB)
+  idle PSS   the terminal process's proportional set size after a few idle seconds (MB), and
+  idle USS   its private memory (private clean and dirty pages, MB)
   cat        MB/s of `cat` of a 64 MiB file, ASCII text and colour-dense SGR text
-  key echo   ms from a synthetic key press until the echoed key is on screen (p50), at two grid
-             sizes; a raw-mode program echoes each key at the top-left cell, cursor hidden
-Medians over the runs are printed as a table, with the load average before and after.
+  key echo   ms from a synthetic key press until the echoed key is on screen (p50, p95, max), at
+             two grid sizes; a raw-mode program echoes each key at the top-left cell, cursor hidden
+Ombry alone (the peers have neither panes nor tabs), in the same interleaved runs:
+  4 panes    key echo in one of four panes, idle, then while another pane floods (`cat` of the
+             colour-dense file in a loop), and the flooded figures over the idle ones
+  10 tabs    PSS and USS with one tab, then with ten (nine of them hidden background tabs), and
+             the cost of each extra tab
+Medians over the runs are printed as a table with Ombry's ratio to each peer, with the load
+average before and after.
 
 The X terminals run under a private Xvfb: keys through XTest, pictures read from the window at any
 moment; Ombry and alacritty draw with Mesa's software GL, xterm with X's own drawing. foot speaks only
@@ -147,7 +154,10 @@ class XServer:
     def windows(self):
         return {w.id for w in self.root.query_tree().children}
 
-    def image(self, window, height=None):
+    def image(self, window, height=None, region=None):
+        """The window's pixels: all of them, its top rows, or a region (x, y, width, height)."""
+        if region is not None:
+            return window.get_image(*region, X.ZPixmap, 0xFFFFFFFF).data
         g = window.get_geometry()
         h = g.height if height is None else min(height, g.height)
         return window.get_image(0, 0, g.width, h, X.ZPixmap, 0xFFFFFFFF).data
@@ -180,6 +190,10 @@ class XServer:
         xtest.fake_input(self.d, X.KeyPress, code)
         xtest.fake_input(self.d, X.KeyRelease, code)
         self.d.sync()
+
+    def chord(self, keys):
+        """A shortcut in xdotool's spelling (ctrl+shift+t) into the focused window."""
+        subprocess.run(["xdotool", "key", keys], check=True)
 
     def type_line(self, text):
         """Types through XTest into the focused window (programs ignore sent events), then Return."""
@@ -473,12 +487,35 @@ def first_frame(display, known, started):
     raise TimeoutError("no first frame")
 
 
-def pss_mb(pid):
+def memory_mb(pid):
+    """PSS and USS (private clean and dirty pages) of a process, in MB."""
+    fields = {}
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
-            if line.startswith("Pss:"):
-                return int(line.split()[1]) / 1024
-    return float("nan")
+            name, _, rest = line.partition(":")
+            if name in ("Pss", "Private_Clean", "Private_Dirty"):
+                fields[name] = int(rest.split()[0]) / 1024
+    return fields.get("Pss", float("nan")), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
+
+
+def percentile(samples, fraction):
+    ordered = sorted(samples)
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+
+
+def echo_figures(samples):
+    return statistics.median(samples), percentile(samples, 0.95), max(samples)
+
+
+def changed_box(before, after, width):
+    """The bounding box (x, y, width, height) of the pixels that differ between two pictures."""
+    stride = width * 4
+    rows = [y for y in range(len(before) // stride) if before[y * stride:(y + 1) * stride] != after[y * stride:(y + 1) * stride]]
+    if not rows:
+        return None
+    columns = [x for x in range(width) for y in (rows[0], rows[-1], rows[len(rows) // 2])
+               if before[y * stride + 4 * x:y * stride + 4 * x + 4] != after[y * stride + 4 * x:y * stride + 4 * x + 4]]
+    return min(columns), rows[0], max(columns) - min(columns) + 1, rows[-1] - rows[0] + 1
 
 
 def grid_of(display, folder):
@@ -506,27 +543,36 @@ def set_grid(display, folder, window, grid, fixed):
     return grid_of(display, folder)
 
 
-def probe_keys(display, folder, window, keys):
+def start_echo(display, folder):
     ready = os.path.join(folder, "echo-ready")
     if os.path.exists(ready):
         os.unlink(ready)
     display.type_line(f"/usr/bin/python3 {folder}/echo.py {ready}")
     wait_for(ready, 10)
     time.sleep(0.3)
-    strip = 160
+
+
+def echo_samples(display, window, keys, picture):
+    """ms from each key until picture() changes (the echo program must be running)."""
     samples = []
     for i in range(keys):
-        before = display.image(window, strip)
+        before = picture()
         started = time.monotonic()
         display.key("a" if i % 2 == 0 else "b")
-        while display.image(window, strip) == before:
+        while picture() == before:
             if time.monotonic() - started > 2:
                 break
         samples.append((time.monotonic() - started) * 1000)
         time.sleep(random.uniform(0.05, 0.1))
+    return samples
+
+
+def probe_keys(display, folder, window, keys):
+    start_echo(display, folder)
+    samples = echo_samples(display, window, keys, lambda: display.image(window, 160))
     display.key("q")
     time.sleep(0.3)
-    return statistics.median(samples)
+    return echo_figures(samples)
 
 
 def terminals(ombry, before):
@@ -553,21 +599,42 @@ def terminals(ombry, before):
     return found
 
 
-def run_one(display, folder, name, command, grid, keys):
+@contextlib.contextmanager
+def launched(display, folder, command):
+    """A terminal started in a session of its own, its first frame awaited and its window focused;
+    yields (process, window, start-up seconds) and ends the whole session afterwards."""
     known = display.windows()
     started = time.monotonic()
-    process = subprocess.Popen(command(grid), env=display.env, cwd=folder, stdout=subprocess.DEVNULL,
+    process = subprocess.Popen(command, env=display.env, cwd=folder, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
-    result = {}
     try:
-        result["start-up s"], window = first_frame(display, known, started)
+        seconds, window = first_frame(display, known, started)
         display.focus(window)
         time.sleep(1)
+        yield process, window, seconds
+    finally:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+
+def put_echo(result, label, figures):
+    for name, value in zip(("p50", "p95", "max"), figures):
+        result[f"key {name} ms {label}"] = value
+
+
+def run_one(display, folder, name, command, grid, keys):
+    result = {}
+    with launched(display, folder, command(grid)) as (process, window, seconds):
+        result["start-up s"] = seconds
         ours = name.startswith("ombry")
         actual = set_grid(display, folder, window, grid, not ours)
         result["grid"] = f"{actual[0]}x{actual[1]}"
         time.sleep(IDLE_SECONDS)
-        result["idle PSS MB"] = pss_mb(process.pid)
+        result["idle PSS MB"], result["idle USS MB"] = memory_mb(process.pid)
         for workload in ("ascii", "colour"):
             done = os.path.join(folder, workload + ".ns")
             if os.path.exists(done):
@@ -576,7 +643,7 @@ def run_one(display, folder, name, command, grid, keys):
             wait_for(done, WORKLOAD_LIMIT)
             seconds = int(open(done).read()) / 1e9
             result[f"cat {workload} MB/s"] = os.path.getsize(os.path.join(folder, workload)) / 1e6 / seconds
-        result[f"key p50 ms {grid[0]}x{grid[1]}"] = probe_keys(display, folder, window, keys)
+        put_echo(result, f"{grid[0]}x{grid[1]}", probe_keys(display, folder, window, keys))
         if ours:
             set_grid(display, folder, window, SMALL, False)
         else:
@@ -584,16 +651,80 @@ def run_one(display, folder, name, command, grid, keys):
             display.resize(window, width * SMALL[0] // actual[0], height * SMALL[1] // actual[1])
             time.sleep(0.5)
         small = grid_of(display, folder)
-        result[f"key p50 ms {SMALL[0]}x{SMALL[1]}"] = probe_keys(display, folder, window, keys)
+        put_echo(result, f"{SMALL[0]}x{SMALL[1]}", probe_keys(display, folder, window, keys))
         result["small grid"] = f"{small[0]}x{small[1]}"
-    finally:
-        os.killpg(process.pid, signal.SIGTERM)
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
     return result
+
+
+def run_flood(display, folder, command, keys):
+    """Four panes: the first waits for a signal file, then floods; the last, the focused one, runs
+    the echo program. Its echo is timed idle, then while the first pane floods."""
+    go, stop = os.path.join(folder, "flood-go"), os.path.join(folder, "flood-stop")
+    for path in (go, stop):
+        if os.path.exists(path):
+            os.unlink(path)
+    result = {}
+    with launched(display, folder, command(LARGE)) as (process, window, _):
+        display.type_line(f"while [ ! -e {go} ]; do sleep 0.1; done; "
+                          f"while [ ! -e {stop} ]; do cat {folder}/colour; done")
+        # The flooding pane keeps the top half; the bottom half is split in three.
+        for keys_of_split in ("ctrl+shift+super+d", "ctrl+shift+d", "ctrl+shift+d"):
+            display.chord(keys_of_split)
+            time.sleep(1.5)
+        start_echo(display, folder)
+        g = window.get_geometry()
+        whole = (0, 0, g.width, g.height)
+        before = display.image(window, region=whole)
+        display.key("b")  # the samples begin with "a", so the first one changes the cell
+        time.sleep(0.5)
+        box = changed_box(before, display.image(window, region=whole), g.width)
+        if box is None:
+            raise RuntimeError("the echo pane did not draw the typed key")
+        # The echoed cell with a margin; only the echo pane's own pixels are compared.
+        x, y = max(0, box[0] - 4), max(0, box[1] - 4)
+        region = (x, y, min(box[2] + 8, g.width - x), min(box[3] + 8, g.height - y))
+        result["echo cell"] = f"{region[2]}x{region[3]} at {x},{y} of {g.width}x{g.height}"
+        picture = lambda: display.image(window, region=region)
+        put_echo(result, "idle pane", echo_figures(echo_samples(display, window, keys, picture)))
+        open(go, "w").close()
+        time.sleep(1)
+        put_echo(result, "beside a flood", echo_figures(echo_samples(display, window, keys, picture)))
+        open(stop, "w").close()
+        for name in ("p50", "p95", "max"):
+            result[f"flood/idle {name}"] = result[f"key {name} ms beside a flood"] / result[f"key {name} ms idle pane"]
+    return result
+
+
+# How long a hidden pane keeps its drawing resources before it lets them go (TerminalSurfaceView).
+RELEASE_SECONDS = 3
+
+
+def run_tabs(display, folder, command, tabs):
+    """Memory with one tab, then with more: each new tab's shell answers before the next opens."""
+    result = {}
+    with launched(display, folder, command(LARGE)) as (process, window, _):
+        grid_of(display, folder)
+        time.sleep(IDLE_SECONDS)
+        result["1 tab PSS MB"], result["1 tab USS MB"] = memory_mb(process.pid)
+        for tab in range(1, tabs):
+            display.chord("ctrl+shift+t")
+            time.sleep(0.3)
+            grid_of(display, folder)
+        time.sleep(RELEASE_SECONDS + IDLE_SECONDS)
+        result[f"{tabs} tabs PSS MB"], result[f"{tabs} tabs USS MB"] = memory_mb(process.pid)
+        for kind in ("PSS", "USS"):
+            result[f"each extra tab {kind} MB"] = (
+                (result[f"{tabs} tabs {kind} MB"] - result[f"1 tab {kind} MB"]) / (tabs - 1))
+    return result
+
+
+def medians(runs, key):
+    values = [r[key] for r in runs if key in r]
+    return statistics.median(values) if values else None
+
+
+def cell(value):
+    return "-" if value is None else f"{value:.3g}"
 
 
 def main():
@@ -604,7 +735,9 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--mib", type=int, default=64)
     parser.add_argument("--keys", type=int, default=40)
+    parser.add_argument("--tabs", type=int, default=10)
     parser.add_argument("--only", nargs="*", help="terminals to run (default: all found)")
+    parser.add_argument("--no-panes", action="store_true", help="leave out Ombry's 4-pane and tab cases")
     args = parser.parse_args()
     need("Xvfb", "xvfb")
     need("xdotool", "xdotool")
@@ -629,32 +762,57 @@ def main():
             if server not in displays:
                 displays[server] = server(env)
                 cleanup.callback(displays[server].close)
+        # Ombry's own cases: 4 panes with one flooding, and tabs; each Ombry build measured alike.
+        cases = []
+        if not args.no_panes:
+            for name in (n for n in found if n.startswith("ombry")):
+                server, command = found[name]
+                cases.append((f"{name} 4 panes", server,
+                              lambda display, command=command: run_flood(display, folder, command, args.keys)))
+                cases.append((f"{name} {args.tabs} tabs", server,
+                              lambda display, command=command: run_tabs(display, folder, command, args.tabs)))
         load_before = os.getloadavg()
         results = {name: [] for name in found}
+        case_results = {name: [] for name, _, _ in cases}
         for run in range(args.runs):
-            for name, (server, command) in found.items():
+            jobs = [(name, server, lambda display, command=command, name=name:
+                     run_one(display, folder, name, command, LARGE, args.keys), results)
+                    for name, (server, command) in found.items()]
+            jobs += [(name, server, case, case_results) for name, server, case in cases]
+            for name, server, job, into in jobs:
                 try:
-                    result = run_one(displays[server], folder, name, command, LARGE, args.keys)
-                    results[name].append(result)
+                    result = job(displays[server])
+                    into[name].append(result)
                 except Exception as failure:  # a failed run is reported and the others go on
                     result = f"failed: {failure!r}"
                 print(f"run {run + 1} {name}: {result}", flush=True)
         load_after = os.getloadavg()
-        keys = [k for k in ("start-up s", "idle PSS MB", "cat ascii MB/s", "cat colour MB/s",
-                            f"key p50 ms {LARGE[0]}x{LARGE[1]}", f"key p50 ms {SMALL[0]}x{SMALL[1]}")]
+
+        large, small = f"{LARGE[0]}x{LARGE[1]}", f"{SMALL[0]}x{SMALL[1]}"
+        keys = ["start-up s", "idle PSS MB", "idle USS MB", "cat ascii MB/s", "cat colour MB/s"]
+        keys += [f"key {p} ms {grid}" for grid in (large, small) for p in ("p50", "p95", "max")]
+        peers = [n for n in ("alacritty", "foot") if n in results and results[n]]
         print(f"\nmedians of {args.runs} runs; load average before {load_before[0]:.2f} {load_before[1]:.2f}, "
               f"after {load_after[0]:.2f} {load_after[1]:.2f}")
-        print("| measure | " + " | ".join(results) + " |")
-        print("| --- |" + " --- |" * len(results))
+        print("| measure | " + " | ".join(results) + "".join(f" | ombry / {p}" for p in peers) + " |")
+        print("| --- |" + " --- |" * (len(results) + len(peers)))
         for key in keys:
-            cells = []
-            for name in results:
-                values = [r[key] for r in results[name] if key in r]
-                cells.append(f"{statistics.median(values):.3g}" if values else "-")
-            print(f"| {key} | " + " | ".join(cells) + " |")
+            values = {name: medians(results[name], key) for name in results}
+            ratios = []
+            for peer in peers:
+                ours, theirs = values.get("ombry"), values[peer]
+                ratios.append(f"{ours / theirs:.2f}x" if ours is not None and theirs else "-")
+            print(f"| {key} | " + " | ".join(cell(values[n]) for n in results)
+                  + "".join(f" | {r}" for r in ratios) + " |")
         grids = [f"{name} {results[name][0].get('grid')}/{results[name][0].get('small grid')}"
                  for name in results if results[name]]
         print("grids (large/small): " + ", ".join(grids))
+        for name, runs in case_results.items():
+            if not runs:
+                continue
+            print(f"\n| {name} | median of {len(runs)} |\n| --- | --- |")
+            for key, value in runs[0].items():
+                print(f"| {key} | {value if isinstance(value, str) else cell(medians(runs, key))} |")
 
 
 if __name__ == "__main__":

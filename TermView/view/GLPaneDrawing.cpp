@@ -65,6 +65,9 @@ class Drawing final : public PaneDrawing {
     }
     QImage grabFrame() override { return pane_.grabFrame(); }
     void releaseDrawables() override { pane_.releaseDrawables(); }
+    bool holdsDrawables() const override {
+        return pane_.holdsDrawables() || pane_.renderer().bufferMemory() != 0;
+    }
     void captureAccessibilityText(AccessibilityTextHandler handler) override {
         pane_.onAccessibilityText = std::move(handler);
         pane_.captureAccessibilityText();

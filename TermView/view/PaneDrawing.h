@@ -66,6 +66,8 @@ class PaneDrawing {
     virtual QImage grabFrame() { return {}; }
     // Gives up frame caches and drawing buffers; the next frame rebuilds everything.
     virtual void releaseDrawables() = 0;
+    // Whether a framebuffer, frame image or GL buffer of this drawing's own is held now.
+    virtual bool holdsDrawables() const { return false; }
     // From now on every presented frame's text reaches the handler on the main thread (there is
     // no way back: collection stays on).
     virtual void captureAccessibilityText(AccessibilityTextHandler handler) = 0;

@@ -3,6 +3,8 @@
 
 #include "TermView/view/TerminalSurfaceView.h"
 
+#include <malloc.h>
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
@@ -374,6 +376,9 @@ void TerminalSurfaceView::releaseGPUResources() {
     gpuReleased_ = true;
     drawableSize_ = QSize(1, 1);
     drawing_->releaseDrawables();
+    // The pane's framebuffer, image and textures were large blocks freed amid the heap, where
+    // the allocator keeps their pages: a hidden tab would go on costing its pixels.
+    ::malloc_trim(0);
 }
 
 void TerminalSurfaceView::updateBackingScale() {
