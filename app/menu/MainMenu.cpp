@@ -45,6 +45,14 @@ void addRows(Menu& menu, std::initializer_list<Row> rows) {
     }
 }
 
+// An item holding a submenu that its feature builds and places (MenuItem::placedMenu).
+void placedItem(Menu& menu, const char* title, const char* identifier) {
+    MenuItem item;
+    item.title = localizedTitle("Menu", title);
+    item.identifier = identifier;
+    menu.add(std::move(item));
+}
+
 std::shared_ptr<Menu> submenu(Menu& bar, const char* title) {
     auto menu = std::make_shared<Menu>();
     menu->title = localizedTitle("Menu", title);
@@ -174,7 +182,13 @@ void fillPaneMenu(Menu& menu) {
             {"Swap Pane Down", "swapPaneDown:", MenuKey::down, shift | opt | cmd},
             {"Move Pane to New Tab", "movePaneToNewTabAction:", "t", opt | cmd},
             {"Move Pane to New Window", "movePaneToNewWindowAction:", "n", opt | cmd},
-            {"Rename Pane…", "renamePane:", "r", opt | cmd},
+        });
+    placedItem(menu, "Move Pane to Tab", MainMenu::moveToTabIdentifier);
+    addRows(menu, {{"Rename Pane…", "renamePane:", "r", opt | cmd}});
+    placedItem(menu, "Pane Colour", MainMenu::paneColourIdentifier);
+    addRows(
+        menu,
+        {
             {"Import Tesselt Colors…", "previewTesseltTheme:", "", 0, nullptr, "TesseltTheme"},
             {"Import Terminal.app Colors…", "previewAppleTerminalTheme:", "", 0, nullptr,
              "TesseltTheme"},

@@ -16,6 +16,9 @@ struct MainMenu {
     static constexpr const char* windowsIdentifier = "ombry.windows";
     static constexpr const char* remoteIdentifier = "ombry.menu.remote";
     static constexpr int savedLayoutShortcuts = 9;
+    // The Pane menu's items whose submenus the pane menu builds (PaneMenu::mainMenuPlacements).
+    static constexpr const char* moveToTabIdentifier = "ombry.menu.pane.moveToTab";
+    static constexpr const char* paneColourIdentifier = "ombry.menu.pane.colour";
 
     // The bar. isolatedQA leaves out the quick terminal's shortcut item.
     static std::shared_ptr<Menu> make(bool isolatedQA);

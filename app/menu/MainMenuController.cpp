@@ -10,6 +10,7 @@
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuShortcutRemapper.h"
+#include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/remote/SSHHostsPanel.h"
@@ -88,7 +89,7 @@ void MainMenuController::install(AppConfiguration& configuration) {
 
 void MainMenuController::attach(TabGroupWindow* window) {
     if (!bar_ || viewOf(window)) return;
-    views_.emplace_back(new MenuBarView(bar_, window));
+    views_.emplace_back(new MenuBarView(bar_, window, PaneMenu::mainMenuPlacements()));
 }
 
 MenuBarView* MainMenuController::viewOf(TabGroupWindow* window) const {

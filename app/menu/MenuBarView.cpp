@@ -28,8 +28,12 @@ QString titleOf(const QAction& action) {
 }
 }  // namespace
 
-MenuBarView::MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window)
-    : QObject(window), bar_(std::move(bar)), window_(window), menuBar_(window->menuBar()) {
+MenuBarView::MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window, PlacedMenus placed)
+    : QObject(window),
+      bar_(std::move(bar)),
+      placed_(std::move(placed)),
+      window_(window),
+      menuBar_(window->menuBar()) {
     for (const auto& top : bar_->items) {
         if (!top->submenu) continue;
         auto* menu = menuBar_->addMenu(literalTitle(top->submenu->title));
@@ -44,6 +48,13 @@ void MenuBarView::fill(QMenu* menu, const Menu& model) {
     for (const auto& item : model.items) {
         if (item->separator) {
             menu->addSeparator();
+            continue;
+        }
+        const auto placed = item->identifier.empty() ? placed_.end() : placed_.find(item->identifier);
+        if (placed != placed_.end()) {
+            QMenu* made = placed->second(menu);
+            made->setTitle(literalTitle(item->title));
+            menu->addMenu(made);
             continue;
         }
         if (item->submenu) {

@@ -7,7 +7,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/menu/MenuModel.h"
@@ -16,6 +19,7 @@ class QAction;
 class QMenu;
 class QMainWindow;
 class QMenuBar;
+class QWidget;
 
 namespace Ombry {
 
@@ -24,9 +28,13 @@ class TabGroupWindow;
 class MenuBarView final : public QObject {
     Q_OBJECT
   public:
+    // Submenus that features build themselves and fill when they open (the focused pane's
+    // colours, the tabs it can move to), by the identifier of the model item they stand for.
+    using PlacedMenus = std::map<std::string, std::function<QMenu*(QWidget* parent)>>;
+
     // The bar of a window; a tab-group window is also where its actions start the responder
-    // chain.
-    MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window);
+    // chain. A placed menu is shown in place of its item, under the item's title.
+    MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window, PlacedMenus placed = {});
 
     QMenuBar* menuBar() const { return menuBar_; }
     // The action showing a model item in this bar; null when none.
@@ -46,6 +54,7 @@ class MenuBarView final : public QObject {
     void restoreEnabled(QMenu* menu);
 
     std::shared_ptr<Menu> bar_;
+    PlacedMenus placed_;
     QPointer<QMainWindow> window_;
     TabGroupWindow* context() const;
     QMenuBar* menuBar_;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/menu/LiteralTitle.h"
+#include "app/menu/MainMenu.h"
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
@@ -75,6 +76,43 @@ void refresh(PaneView* pane) {
     if (pane->onMetadataChange) pane->onMetadataChange(pane);
 }
 
+// The pane a menu acts on: its own while it lives, or the key terminal window's focused pane.
+using PaneResolver = std::function<PaneView*()>;
+PaneResolver resolverFor(PaneView* pane) {
+    if (!pane)
+        return [] {
+            TerminalWindow* key = TerminalWindow::keyTerminalWindow();
+            return key && key->content() ? key->content()->focused() : nullptr;
+        };
+    return [weak = QPointer<PaneView>(pane)] { return weak.data(); };
+}
+
+// One row per terminal window other than the pane's own, or the disabled placeholder.
+void addMoveToTabRows(QMenu* menu, const PaneResolver& resolve) {
+    PaneView* pane = resolve();
+    const TabContentView* ownTab = tabOf(pane);
+    const bool canMove = pane && layoutActions().moveToTab;
+    bool listed = false;
+    for (TerminalWindow* other : TerminalWindow::allTerminalWindows()) {
+        if (other->content() == ownTab || other->content() == nullptr) continue;
+        QPointer<TerminalWindow> target(other);
+        const QString title = other->title().isEmpty() ? QStringLiteral("Ombry") : other->title();
+        QAction* row = addItem(
+            menu, title, {},
+            [resolve, target] {
+                PaneView* chosen = resolve();
+                if (chosen && target && layoutActions().moveToTab)
+                    layoutActions().moveToTab(*chosen, *target);
+            },
+            canMove);
+        row->setData(QVariant::fromValue<QObject*>(other));
+        listed = true;
+    }
+    if (!listed)
+        addItem(
+            menu, localizedTitle("Menu", "No Other Tab"), {}, [] {}, false);
+}
+
 }  // namespace
 
 LayoutActions& layoutActions() {
@@ -117,26 +155,53 @@ void setColor(PaneView* pane, std::optional<PaneColor> color) {
 
 QMenu* colorMenu(PaneView* pane, QWidget* parent) {
     auto* menu = new QMenu(localizedTitle("Menu", "Colour"), parent);
-    QPointer<PaneView> weak(pane);
-    const int current = paneColorIndex(pane ? pane->paneColor : std::nullopt);
-    QAction* none = addItem(menu, localizedTitle("Menu", "None"), {}, [weak] {
-        if (weak) setColor(weak, std::nullopt);
+    const PaneResolver resolve = resolverFor(pane);
+    QAction* none = addItem(menu, localizedTitle("Menu", "None"), {}, [resolve] {
+        if (PaneView* chosen = resolve()) setColor(chosen, std::nullopt);
     });
-    none->setCheckable(true);
-    none->setChecked(current == -1);
+    none->setData(paneColorIndex(std::nullopt));
     menu->addSeparator();
     for (const PaneColor color : allPaneColors) {
         QAction* item =
-            addItem(menu, localizedTitle("Menu", paneColorName(color)), {}, [weak, color] {
-                if (weak) setColor(weak, color);
+            addItem(menu, localizedTitle("Menu", paneColorName(color)), {}, [resolve, color] {
+                if (PaneView* chosen = resolve()) setColor(chosen, color);
             });
         item->setIcon(colorIcon(color));
-        item->setCheckable(true);
-        item->setChecked(current == paneColorIndex(color));
+        item->setData(paneColorIndex(color));
     }
-    if (!pane)
-        for (QAction* item : menu->actions()) item->setEnabled(false);
+    const auto validate = [menu, resolve] {
+        PaneView* shown = resolve();
+        const int current = paneColorIndex(shown ? shown->paneColor : std::nullopt);
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            item->setEnabled(shown != nullptr);
+            item->setCheckable(true);
+            item->setChecked(item->data().toInt() == current);
+        }
+    };
+    validate();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, validate);
     return menu;
+}
+
+QMenu* moveToTabMenu(PaneView* pane, QWidget* parent) {
+    auto* menu = new QMenu(localizedTitle("Menu", "Move Pane to Tab"), parent);
+    const PaneResolver resolve = resolverFor(pane);
+    addMoveToTabRows(menu, resolve);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, resolve] {
+        menu->clear();
+        addMoveToTabRows(menu, resolve);
+    });
+    return menu;
+}
+
+std::map<std::string, std::function<QMenu*(QWidget*)>> mainMenuPlacements() {
+    return {
+        {MainMenu::moveToTabIdentifier,
+         [](QWidget* parent) { return moveToTabMenu(nullptr, parent); }},
+        {MainMenu::paneColourIdentifier,
+         [](QWidget* parent) { return colorMenu(nullptr, parent); }},
+    };
 }
 
 QMenu* menu(PaneView* pane, QWidget* parent) {
@@ -197,24 +262,7 @@ QMenu* menu(PaneView* pane, QWidget* parent) {
             bool(layout.swap) && neighbour);
     }
     moveTo->addSeparator();
-    const TabContentView* ownTab = tabOf(pane);
-    bool listed = false;
-    for (TerminalWindow* other : TerminalWindow::allTerminalWindows()) {
-        if (other->content() == ownTab || other->content() == nullptr) continue;
-        QPointer<TerminalWindow> target(other);
-        const QString title = other->title().isEmpty() ? QStringLiteral("Ombry") : other->title();
-        addItem(
-            moveTo, title, {},
-            [weak, target] {
-                if (weak && target && layoutActions().moveToTab)
-                    layoutActions().moveToTab(*weak, *target);
-            },
-            bool(layout.moveToTab));
-        listed = true;
-    }
-    if (!listed)
-        addItem(
-            moveTo, localizedTitle("Menu", "No Other Tab"), {}, [] {}, false);
+    addMoveToTabRows(moveTo, [weak] { return weak.data(); });
     menu->addSeparator();
     TabContentView* tab = tabOf(pane);
     const bool zoomed = tab && tab->zoomed() == pane;

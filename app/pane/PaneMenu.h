@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "app/layout/SplitLayout.h"
 #include "app/pane/PaneColor.h"
@@ -36,8 +38,17 @@ LayoutActions& layoutActions();
 
 // The pane menu, titled with the pane's display name; the caller owns it.
 QMenu* menu(PaneView* pane, QWidget* parent = nullptr);
+// The menus below act on the given pane; without one they follow focus: on the focused pane of
+// the key terminal window at the moment they open or an item is chosen (disabled when none).
 // "None", a separator, then the six colours; the pane's colour is checked.
 QMenu* colorMenu(PaneView* pane, QWidget* parent = nullptr);
+// "Move Pane to Tab": every other terminal window, front to back (one without a title as
+// "Ombry"; the row's data is the window), or the disabled "No Other Tab"; refilled each time it
+// opens.
+QMenu* moveToTabMenu(PaneView* pane, QWidget* parent = nullptr);
+// The main menu's "Move Pane to Tab" and "Pane Colour" menus, following focus, by the
+// identifiers of their items (what a window's menu bar places, MenuBarView::PlacedMenus).
+std::map<std::string, std::function<QMenu*(QWidget* parent)>> mainMenuPlacements();
 
 // The rename dialog; on "Rename" the pane takes the entered name (renamed()).
 void rename(PaneView* pane);

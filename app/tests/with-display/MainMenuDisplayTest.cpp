@@ -2,15 +2,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MainMenuController.h"
+#include "app/menu/MenuBarView.h"
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
@@ -34,6 +39,36 @@ bool saved(QWidget* window, QWidget* panel, const char* name) {
     return window->screen()
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .save(QString::fromUtf8(OMBRY_TEST_PICTURES) + QStringLiteral("/") + name);
+}
+
+// The submenu with this title in the bar's menu with that title; null when none.
+QMenu* submenuOf(QMenuBar* bar, const QString& top, const QString& title) {
+    for (QAction* menu : bar->actions()) {
+        if (!menu->menu() || menu->text() != top) continue;
+        for (QAction* row : menu->menu()->actions())
+            if (row->menu() && row->menu()->title() == title) return row->menu();
+    }
+    return nullptr;
+}
+
+// The rows of a menu as shown, shortcut column left out.
+QStringList rowsOf(QMenu* menu) {
+    QStringList rows;
+    for (QAction* row : menu->actions())
+        if (!row->isSeparator()) rows << row->text().section(QLatin1Char('\t'), 0, 0);
+    return rows;
+}
+
+QAction* rowOf(QMenu* menu, const QString& text) {
+    for (QAction* row : menu->actions())
+        if (row->text().section(QLatin1Char('\t'), 0, 0) == text) return row;
+    return nullptr;
+}
+
+// Opens a menu over a window as a person does, so it fills itself for this moment.
+bool opened(QMenu* menu, QWidget* over) {
+    menu->popup(over->geometry().center());
+    return spinUntil([&] { return menu->isVisible(); });
 }
 
 }  // namespace
@@ -106,4 +141,83 @@ TEST(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
 
     for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
     Ombry::Testing::spinFor(std::chrono::milliseconds(100));
+}
+
+// The Pane menu of the bar holds the colour and move-to-tab submenus, and both act on the pane
+// focused at that moment: with two terminal windows, the colour goes to the focused pane of the
+// key window alone and is checked when the menu opens again; "Move Pane to Tab" lists the other
+// window only, and choosing it moves the focused pane there.
+TEST(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
+    Ombry::Testing::qtApp();
+    WindowManager manager;
+    ASSERT_TRUE(manager.up) << manager.log;
+    installTerminalPaneFactory();
+    Ombry::Testing::SettingsFolder settings;
+    auto configuration = settings.configuration();
+    configuration->start();
+    MainMenuController menu;
+    menu.install(*configuration);
+    LayoutCommands::installPaneMenuActions();
+    AppDelegate delegate;
+    delegate.setSettings(configuration.get(), settings.defaults.get());
+    delegate.applicationDidFinishLaunching();
+    ASSERT_EQ(delegate.windows().size(), 1u);
+    TerminalWindow* first = delegate.windows().front();
+    ASSERT_TRUE(delegate.openNewWindow());
+    ASSERT_EQ(delegate.windows().size(), 2u);
+    TerminalWindow* second = delegate.windows().back();
+    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == second; }));
+    TabContentView* tab = second->content();
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    ASSERT_EQ(tab->tree().panes().size(), 2u);
+    PaneView* stays = tab->tree().panes().front();
+    PaneView* moving = tab->focused();
+    ASSERT_NE(stays, moving);
+    MenuBarView* bar = menu.viewOf(second->tabGroup());
+    ASSERT_NE(bar, nullptr);
+    QWidget* group = second->tabGroup();
+
+    QMenu* colours = submenuOf(bar->menuBar(), "Pane", "Pane Colour");
+    ASSERT_NE(colours, nullptr);
+    ASSERT_TRUE(opened(colours, group));
+    EXPECT_EQ(rowsOf(colours), (QStringList{"None", "Red", "Orange", "Yellow", "Green", "Blue",
+                                            "Purple"}));
+    ASSERT_TRUE(rowOf(colours, "None")->isChecked());
+    rowOf(colours, "Green")->trigger();
+    colours->hide();
+    EXPECT_EQ(moving->paneColor, PaneColor::green);
+    EXPECT_EQ(stays->paneColor, std::nullopt);
+    EXPECT_EQ(first->content()->focused()->paneColor, std::nullopt);
+    ASSERT_TRUE(opened(colours, group));
+    EXPECT_TRUE(rowOf(colours, "Green")->isChecked());
+    EXPECT_FALSE(rowOf(colours, "None")->isChecked());
+    Ombry::Testing::spinFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(saved(group, colours, "main-menu-pane-colour.png"));
+    colours->hide();
+
+    QMenu* moves = submenuOf(bar->menuBar(), "Pane", "Move Pane to Tab");
+    ASSERT_NE(moves, nullptr);
+    ASSERT_TRUE(opened(moves, group));
+    // Each row stands for one window; the key window's own is not among them.
+    QAction* toFirst = nullptr;
+    for (QAction* row : moves->actions()) {
+        EXPECT_NE(row->data().value<QObject*>(), second);
+        if (row->data().value<QObject*>() == first) toFirst = row;
+    }
+    ASSERT_NE(toFirst, nullptr) << rowsOf(moves).join(u'|').toStdString();
+    EXPECT_EQ(toFirst->text(), first->title().isEmpty() ? QStringLiteral("Ombry") : first->title());
+    ASSERT_TRUE(toFirst->isEnabled());
+    toFirst->trigger();
+    moves->hide();
+    ASSERT_TRUE(spinUntil([&] { return first->content()->tree().panes().size() == 2; }));
+    const auto landed = first->content()->tree().panes();
+    EXPECT_NE(std::find(landed.begin(), landed.end(), moving), landed.end());
+    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{stays});
+    EXPECT_EQ(moving->paneColor, PaneColor::green);
+    EXPECT_TRUE(settings.alerts.empty());
+
+    // Both windows gone before the next test looks for the key window.
+    QPointer<TerminalWindow> firstGone(first), secondGone(second);
+    for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
+    spinUntil([&] { return !firstGone && !secondGone; });
 }
