@@ -30,6 +30,8 @@ struct PaneAttentionTest : Ombry::Testing::EngineWindowFixture {
         b = tab->focused();
         tab->splitFocusedPane(LayoutAxis::horizontal);
         c = tab->focused();
+        // Flagged panes of earlier tests, deleted late, would report their count going down.
+        spinUntil([] { return PaneAttention::shared().count() == 0; });
         PaneAttention::shared().setBadgeSink([this](int count) { badges.push_back(count); });
     }
     void TearDown() override {
