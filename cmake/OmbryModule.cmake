@@ -37,6 +37,9 @@ function(ombry_module_sources out dir)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The test programs of the threaded modules: `scripts/test --tsan` builds this target alone.
+add_custom_target(threaded_tests)
+
 # ombry_add_tests(<name> <dir> LIBS <libs...>): one GoogleTest executable from every source in
 # <dir>, registered with CTest test by test. LABELS tags the tests (modules with threads of their
 # own carry "threaded", which `scripts/test --tsan` runs); EXCLUDE leaves out the sources whose
@@ -55,6 +58,9 @@ function(ombry_add_tests name dir)
     ombry_test_program(${name})
     # Tests named InChild… are bodies a test runs in a child process of its own; alone they
     # would only skip, so CTest does not list them.
+    if("threaded" IN_LIST ARG_LABELS)
+        add_dependencies(threaded_tests ${name})
+    endif()
     if(ARG_LABELS)
         ombry_discover_tests(${name} TEST_FILTER "-*.InChild*" PROPERTIES LABELS "${ARG_LABELS}")
     else()

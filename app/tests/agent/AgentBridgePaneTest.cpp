@@ -15,6 +15,7 @@
 #include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/pane/OmbrySession.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScopedEnvironment.h"
 
 namespace Ombry {
 namespace {
@@ -39,13 +40,14 @@ class AgentBridgePaneTest : public ::testing::Test {
         root = pattern;
         fs::create_directory(root / "runtime");
         fs::permissions(root / "runtime", fs::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+        environment.set("XDG_RUNTIME_DIR", (root / "runtime").string());
     }
     void TearDown() override {
         for (auto& session : sessions) session->terminate();
         TerminalMCPBrokerShared::stop();
         std::error_code ignored;
         fs::remove_all(root, ignored);
+        environment.restore();
     }
 
     std::shared_ptr<OmbrySession> bash(const SessionServices* services,
@@ -93,6 +95,7 @@ class AgentBridgePaneTest : public ::testing::Test {
                                                    secure.enabled, secure.generation);
     }
 
+    Testing::ScopedEnvironment environment;
     fs::path root;
     std::vector<std::shared_ptr<OmbrySession>> sessions;
 };
@@ -129,7 +132,7 @@ TEST_F(AgentBridgePaneTest, AClientInThePaneReadsItsVariablesAndIsRefused) {
 
 TEST_F(AgentBridgePaneTest, WithoutABrokerTheShellHasNoneOfTheVariables) {
     // No runtime folder: the shared broker is unavailable for this process.
-    ::unsetenv("XDG_RUNTIME_DIR");
+    environment.unset("XDG_RUNTIME_DIR");
     const std::map<std::string, std::string> inherited = {
         {"OMBRY_MCP_SOCKET", "/tmp/stale"},
         {"OMBRY_MCP_TOKEN", std::string(64, 'a')},

@@ -14,6 +14,7 @@
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScopedEnvironment.h"
 #include "app/tests/support/ScreenPictures.h"
 
 namespace Ombry {
@@ -49,7 +50,7 @@ class TerminalMCPActivityPanelTest : public ::testing::Test {
         char pattern[] = "/tmp/ombry-activity-panel-XXXXXX";
         ASSERT_TRUE(::mkdtemp(pattern));
         root = pattern;
-        ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+        environment.set("XDG_RUNTIME_DIR", root.string());
         broker = TerminalMCPBroker::make(
             log,
             [](std::function<void()> work) {
@@ -62,6 +63,7 @@ class TerminalMCPActivityPanelTest : public ::testing::Test {
         broker.reset();
         std::error_code ignored;
         fs::remove_all(root, ignored);
+        environment.restore();
     }
 
     // Makes an exchange and waits for its record.
@@ -71,6 +73,7 @@ class TerminalMCPActivityPanelTest : public ::testing::Test {
         ASSERT_TRUE(spinUntil([&] { return log.entries().size() > before; }, 10s));
     }
 
+    Testing::ScopedEnvironment environment;
     fs::path root;
     TerminalMCPActivity log;
     std::shared_ptr<TerminalMCPBroker> broker;

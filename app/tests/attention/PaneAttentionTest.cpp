@@ -30,6 +30,8 @@ struct PaneAttentionTest : Ombry::Testing::EngineWindowFixture {
         b = tab->focused();
         tab->splitFocusedPane(LayoutAxis::horizontal);
         c = tab->focused();
+        // Flagged panes of earlier tests, deleted late, would report their count going down.
+        spinUntil([] { return PaneAttention::shared().count() == 0; });
         PaneAttention::shared().setBadgeSink([this](int count) { badges.push_back(count); });
     }
     void TearDown() override {
@@ -170,8 +172,6 @@ class RecordingCleanup final : public PaneCleanup {
 // Forgetting a pane releases what the other features keep for it; the reconnection stays when
 // asked to keep it.
 TEST_F(PaneAttentionTest, ForgettingAPaneReleasesWhatOthersKeep) {
-    auto cleanup = std::make_shared<RecordingCleanup>();
-    AttentionCenter::shared().setCleanup(cleanup);
     ASSERT_TRUE(ring(a));
     const std::string id = PaneAttention::paneID(*a);
     OmbryLibrary::AgentEvent working;
@@ -181,6 +181,10 @@ TEST_F(PaneAttentionTest, ForgettingAPaneReleasesWhatOthersKeep) {
     working.source = OmbryLibrary::AgentEvent::Source::terminal;
     AgentHub::shared().board().apply(working);
     DockProgress::shared().report(a, TermSession::ProgressState::percentDone(10));
+    // Recorded from here on only: panes of earlier tests, deleted while the loop ran above, were
+    // forgotten through the same center.
+    auto cleanup = std::make_shared<RecordingCleanup>();
+    AttentionCenter::shared().setCleanup(cleanup);
     AttentionCenter::shared().forgetPane(*a, true);
     EXPECT_EQ(cleanup->calls, (std::vector<std::string>{"share", "proposal", "panel " + id}));
     EXPECT_FALSE(PaneAttention::shared().isFlagged(a));

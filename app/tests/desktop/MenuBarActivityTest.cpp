@@ -55,6 +55,8 @@ struct MenuBarActivityTest : ::testing::Test {
         Ombry::Testing::qtApp();
         AgentHub::shared().setKinds(std::make_shared<WordAgents>());
         AgentHub::shared().clearBoard();
+        // Off until a test turns it on, whatever an earlier test of the process left.
+        AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     }
     void TearDown() override {
         AgentHub::shared().setKinds(std::make_shared<LibraryAgentKinds>());

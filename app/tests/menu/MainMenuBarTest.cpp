@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <map>
 
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MainMenuController.h"
@@ -205,12 +206,21 @@ TEST(MainMenuBarTest, ActionsWithoutATerminalWindowDoNothing) {
     auto configuration = settings.configuration();
     MainMenuController menu;
     menu.install(*configuration);
+    // The named targets (panels, the quick terminal) are the process's: those an earlier test
+    // registered are withdrawn for this test and put back after it.
+    auto& dispatcher = MenuDispatcher::shared();
+    std::map<std::string, ActionResponder*> registered;
+    for (const auto& item : allItems(*menu.bar()))
+        if (item->target && !registered.contains(*item->target))
+            registered[*item->target] = dispatcher.target(*item->target);
+    for (const auto& [name, responder] : registered) dispatcher.registerTarget(name, nullptr);
     for (const auto& item : allItems(*menu.bar())) {
         // Quitting, a new window and the SSH hosts window need no terminal window.
         if (item->action == "terminate:" || item->action == "newWindow:" ||
             item->action == "showHosts:")
             continue;
-        EXPECT_FALSE(MenuDispatcher::shared().send(*item, nullptr)) << item->action;
+        EXPECT_FALSE(dispatcher.send(*item, nullptr)) << item->action;
     }
+    for (const auto& [name, responder] : registered) dispatcher.registerTarget(name, responder);
     EXPECT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
 }

@@ -17,6 +17,9 @@ struct PaneMenuTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         Ombry::Testing::useBashPanes();
+        // Without the layout tools, whatever an earlier test of the process installed.
+        savedLayoutActions = PaneMenu::layoutActions();
+        PaneMenu::layoutActions() = {};
         AppDefaults::shared().set("pane.titleBar", "auto");
         tab = TabContentView::makeWithFirstPane({}, {800, 600});
         tab->show();
@@ -29,6 +32,7 @@ struct PaneMenuTest : ::testing::Test {
     void TearDown() override {
         delete tab;
         PaneMenu::renameDialog() = nullptr;
+        PaneMenu::layoutActions() = savedLayoutActions;
     }
     static QAction* item(QMenu* menu, const QString& title) {
         for (QAction* action : menu->actions()) {
@@ -39,6 +43,7 @@ struct PaneMenuTest : ::testing::Test {
         return nullptr;
     }
 
+    PaneMenu::LayoutActions savedLayoutActions;
     TabContentView* tab = nullptr;
     PaneView* a = nullptr;
     PaneView* b = nullptr;

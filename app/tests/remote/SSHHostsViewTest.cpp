@@ -25,6 +25,7 @@
 #include "app/settings/AppDefaults.h"
 #include "app/tests/remote/SSHHostsFixture.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/window/TerminalWindow.h"
 #include "app/window/WindowFrameAutosave.h"
 
 using namespace Ombry;
@@ -139,6 +140,10 @@ TEST_F(SSHHostsViewTest, SearchesOnEveryKeystrokeAndShowsOnlySectionsWithMatches
 }
 
 TEST_F(SSHHostsViewTest, EveryRouteReachesTheConnectorWithItsPlace) {
+    // No terminal window (the split at the end needs none): those an earlier test of the process
+    // left open are closed first.
+    for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+    ASSERT_TRUE(Ombry::Testing::spinUntil([] { return TerminalWindow::allTerminalWindows().isEmpty(); }));
     writeConfig("Host a\nHost b\n");
     auto* view = open();
     EXPECT_EQ(model().selection(), "a");

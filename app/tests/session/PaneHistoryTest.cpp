@@ -11,6 +11,7 @@
 
 #include "app/pane/OmbrySession.h"
 #include "app/session/ApplicationHistory.h"
+#include "app/tests/support/ScopedEnvironment.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
 using namespace Ombry;
@@ -30,17 +31,21 @@ std::string contentsOf(const fs::path& file) {
     return out.str();
 }
 
-class PaneHistoryTest : public ::testing::Test {
+// The application's history feed is made once per process, with the keyring and folders of
+// that moment: the test runs in a child of its own, so no earlier test made the feed first.
+class PaneHistoryChild : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (OmbryKeychain::Testing::childSetting("OMBRY_PANE_HISTORY_CHILD").empty())
+            GTEST_SKIP() << "runs as a child of PaneHistoryTest.commandsOfZshAndBashPanesAreKeptEncrypted";
         char pattern[] = "/tmp/ombry-pane-history-XXXXXX";
         ASSERT_TRUE(::mkdtemp(pattern));
         root = pattern;
         // The shared feed keeps its files and settings in this test's folder only.
-        ::setenv("HOME", root.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        ::setenv("OMBRY_CONFIG", (root / "config/ombry/ombry.toml").c_str(), 1);
+        environment.set("HOME", root.string());
+        environment.set("XDG_DATA_HOME", (root / "data").string());
+        environment.set("XDG_CONFIG_HOME", (root / "config").string());
+        environment.set("OMBRY_CONFIG", (root / "config/ombry/ombry.toml").string());
         OmbryKeychain::Testing::TestKeyring::shared();
         const std::string git = "git -c user.name=t -c user.email=t@t -c init.defaultBranch=main ";
         run(git + "init -q " + (root / "plain").string());
@@ -55,6 +60,7 @@ class PaneHistoryTest : public ::testing::Test {
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(root, ignored);
+        environment.restore();
     }
 
     std::shared_ptr<OmbrySession> pane(const std::string& shell) {
@@ -78,10 +84,11 @@ class PaneHistoryTest : public ::testing::Test {
         return condition();
     }
 
+    Testing::ScopedEnvironment environment;
     fs::path root;
 };
 
-TEST_F(PaneHistoryTest, commandsOfZshAndBashPanesAreKeptEncrypted) {
+TEST_F(PaneHistoryChild, InChildCommandsOfZshAndBashPanesAreKeptEncrypted) {
     auto& history = applicationHistory();
     ASSERT_TRUE(history.waitForStorage(std::chrono::seconds(60)));
     ASSERT_TRUE(history.isStoreOpen()) << history.statusMessage();
@@ -158,6 +165,14 @@ TEST_F(PaneHistoryTest, commandsOfZshAndBashPanesAreKeptEncrypted) {
     for (const auto& file : fs::directory_iterator(root / "data/ombry"))
         files += contentsOf(file.path());
     EXPECT_EQ(files.find("pane-marker"), std::string::npos);
+}
+
+TEST(PaneHistoryTest, commandsOfZshAndBashPanesAreKeptEncrypted) {
+    const auto run = OmbryKeychain::Testing::runSelf(
+        "PaneHistoryChild.InChildCommandsOfZshAndBashPanesAreKeptEncrypted",
+        {{"OMBRY_PANE_HISTORY_CHILD", "1"}}, false);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/keychain/testing/TestKeyring.h"
 
 using Ombry::RemoteConnector;
 using Ombry::RemoteSettingsModel;
@@ -219,8 +220,13 @@ TEST_F(RemoteSettingsPanelTest, SMBAddressIsCheckedRememberedAndItsFailuresShown
 }
 
 // The real mount with GIO's local file system only, as without GVfs or a session bus.
-TEST_F(RemoteSettingsPanelTest, SMBWithoutTheVirtualFileSystemSaysWhatIsMissing) {
-    ::setenv("GIO_USE_VFS", "local", 1);
+// GIO reads GIO_USE_VFS once, when the process first uses it: the test runs in a child of its own
+// that has it from the start (set later, in a process where an earlier test used GIO, the mount
+// would go to the real virtual file system and wait for a password for ever).
+TEST_F(RemoteSettingsPanelTest, InChildSMBWithoutTheVirtualFileSystemSaysWhatIsMissing) {
+    if (OmbryKeychain::Testing::childSetting("OMBRY_SMB_WITHOUT_VFS_CHILD").empty())
+        GTEST_SKIP() << "runs as a child of "
+                        "RemoteSettingsPanelTest.SMBWithoutTheVirtualFileSystemSaysWhatIsMissing";
     auto& seams = RemoteSettingsPanel::seams();
     seams.askAddress = [](const QString&) { return std::optional<QString>("nas/share"); };
     RemoteSettingsPanel::connectSMB();
@@ -228,6 +234,14 @@ TEST_F(RemoteSettingsPanelTest, SMBWithoutTheVirtualFileSystemSaysWhatIsMissing)
     EXPECT_EQ(alerts.front(),
               "Could not connect to nas | " + std::string(SMB::Failure::unavailable().what()));
     EXPECT_NE(alerts.front().find("gvfs-backends and gvfs-fuse"), std::string::npos);
+}
+
+TEST_F(RemoteSettingsPanelTest, SMBWithoutTheVirtualFileSystemSaysWhatIsMissing) {
+    const auto run = OmbryKeychain::Testing::runSelf(
+        "RemoteSettingsPanelTest.InChildSMBWithoutTheVirtualFileSystemSaysWhatIsMissing",
+        {{"OMBRY_SMB_WITHOUT_VFS_CHILD", "1"}, {"GIO_USE_VFS", "local"}}, false);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
 }  // namespace

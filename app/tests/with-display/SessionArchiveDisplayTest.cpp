@@ -26,6 +26,7 @@
 #include "app/pane/LastPublicCommand.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tests/support/ScopedEnvironment.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
 #include "platform/keychain/testing/TestKeyring.h"
@@ -50,13 +51,15 @@ class BrokerServices final : public SessionServices {
     std::string socket_;
 };
 
-// A key window of bash panes that carry the agent bridge token.
+// A key window of bash panes that carry the agent bridge token. The archives go to a data folder
+// of this shell's own, so no test sees another one's archives.
 struct ArchiveShell {
     explicit ArchiveShell(bool keyring = true) {
         if (keyring) OmbryKeychain::Testing::TestKeyring::shared();
         Ombry::Testing::qtApp();
         installTabTools();
         const std::string homeFolder = home.path().toStdString();
+        environment.set("XDG_DATA_HOME", homeFolder + "/data");
         services = std::make_unique<BrokerServices>(homeFolder + "/broker.sock");
         Testing::useShellPanes("bash", homeFolder, services.get());
         PaneLaunchRequest request;
@@ -74,6 +77,8 @@ struct ArchiveShell {
     ~ArchiveShell() {
         Actions::sheetShown() = nullptr;
         if (sheet) sheet->reject();
+        // The viewer is the process's one: the next test must not find this test's archive in it.
+        if (const auto shown = Actions::viewerArchive()) Actions::closeViewerShowing(*shown);
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
         spinFor(std::chrono::milliseconds(50));
     }
@@ -126,6 +131,7 @@ struct ArchiveShell {
         return Actions::Location::current().openStore()->inventory();
     }
 
+    Testing::ScopedEnvironment environment;
     QTemporaryDir home;
     std::unique_ptr<BrokerServices> services;
     TabContentView* tab = nullptr;
@@ -340,6 +346,25 @@ TEST(SessionArchiveDisplay, ReturnInTheCloseSheetCancels) {
     EXPECT_FALSE(std::filesystem::exists(shell.folder()));
 }
 
+// Without a keyring from the start: a child of its own on a bus with no Secret Service on it, since
+// a process that reached the keyring once keeps its connection to it.
+TEST(SessionArchiveDisplay, InChildWithoutAKeyringSavingEndsInTheKeychainAlert) {
+    if (OmbryKeychain::Testing::childSetting("OMBRY_ARCHIVE_NO_KEYRING_CHILD").empty())
+        GTEST_SKIP() << "runs as a child of "
+                        "SessionArchiveDisplay.WithoutAKeyringSavingEndsInTheKeychainAlert";
+    ArchiveShell shell(false);
+    ASSERT_TRUE(shell.ready());
+    ASSERT_TRUE(shell.run("echo no-keyring"));
+    shell.window->perform("saveLastOutputArchive:", 0);
+    ASSERT_TRUE(shell.sheet);
+    shell.button(saveArchive)->click();
+    EXPECT_TRUE(spinUntil([&] { return !shell.alerts.isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(
+        shell.alerts.value(0),
+        QStringLiteral("Session archives require an available keyring (Secret Service) for this Ombry build."));
+    EXPECT_FALSE(std::filesystem::exists(shell.folder()));
+}
+
 TEST(SessionArchiveDisplay, WithoutAKeyringSavingEndsInTheKeychainAlert) {
     // A bus of the test's own with no Secret Service on it and nothing it could start.
     QTemporaryDir bus;
@@ -352,26 +377,18 @@ TEST(SessionArchiveDisplay, WithoutAKeyringSavingEndsInTheKeychainAlert) {
                << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
                   "<allow send_destination=\"*\"/><allow own=\"*\"/></policy></busconfig>";
     }
-    Ombry::Testing::qtApp();
-    ArchiveShell* shell = nullptr;
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--config-file=") + bus.filePath(QStringLiteral("bus.conf")),
                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     ASSERT_TRUE(daemon.waitForReadyRead(15000));
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", daemon.readLine().trimmed().constData(), 1);
-    shell = new ArchiveShell(false);
-    ASSERT_TRUE(shell->ready());
-    ASSERT_TRUE(shell->run("echo no-keyring"));
-    shell->window->perform("saveLastOutputArchive:", 0);
-    ASSERT_TRUE(shell->sheet);
-    shell->button(saveArchive)->click();
-    EXPECT_TRUE(spinUntil([&] { return !shell->alerts.isEmpty(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(
-        shell->alerts.value(0),
-        QStringLiteral("Session archives require an available keyring (Secret Service) for this Ombry build."));
-    EXPECT_FALSE(std::filesystem::exists(shell->folder()));
-    delete shell;
+    const auto run = OmbryKeychain::Testing::runSelf(
+        "SessionArchiveDisplay.InChildWithoutAKeyringSavingEndsInTheKeychainAlert",
+        {{"OMBRY_ARCHIVE_NO_KEYRING_CHILD", "1"},
+         {"DBUS_SESSION_BUS_ADDRESS", daemon.readLine().trimmed().toStdString()}},
+        false);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
     daemon.kill();
     daemon.waitForFinished();
 }

@@ -208,6 +208,9 @@ StartedChild startSelf(const std::string& testName, const Environment& environme
                        bool shareKeyring) {
     auto changes = environment;
     changes.emplace_back(sharedSetting, shareKeyring ? "1" : "");
+    // The child runs its one test whatever share of the tests this process runs.
+    for (const char* sharding : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        changes.emplace_back(sharding, "");
     auto entries = environmentWith(changes);
     std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=" + testName};
     auto argumentPointers = pointersOf(arguments);

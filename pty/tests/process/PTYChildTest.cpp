@@ -41,12 +41,14 @@ pid_t forkExiting(int code) {
     return pid;
 }
 
-// A child that reports each SIGHUP with one byte on the pipe and otherwise waits forever.
-volatile sig_atomic_t reportFd = -1;
-void reportHangup(int) {
-    char byte = 'h';
-    (void)!::write(reportFd, &byte, 1);
-}
+// A program that writes one byte on descriptor 3 when its handler is in place and one for each
+// SIGHUP, and otherwise waits for ever. A program of its own, not this one forked: a child forked
+// from a process with threads runs no signal handler under ThreadSanitizer.
+constexpr const char* reportingHangups =
+    "import os, signal\n"
+    "signal.signal(signal.SIGHUP, lambda *_: os.write(3, b'h'))\n"
+    "os.write(3, b'h')\n"
+    "while True: signal.pause()\n";
 
 bool readByte(int fd, std::chrono::milliseconds limit) {
     pollfd entry{fd, POLLIN, 0};
@@ -123,12 +125,9 @@ TEST(PTYChild, TerminateSendsTheSignalOnceThenKillsWhenForced) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        reportFd = report[1];
-        struct sigaction action {};
-        action.sa_handler = reportHangup;
-        ::sigaction(SIGHUP, &action, nullptr);
-        reportHangup(0);  // ready
-        for (;;) ::pause();
+        if (::dup2(report[1], 3) == 3)
+            ::execl("/usr/bin/python3", "python3", "-c", reportingHangups, nullptr);
+        ::_exit(127);
     }
     ::close(report[1]);
     Outcomes outcomes;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -10,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/dispatch/SerialQueue.h"
 #include "pty/server/SessionDaemonReactor.h"
 #include "pty/tests/support/PTYTestSupport.h"
 
@@ -57,13 +57,14 @@ struct ReactorTest : ::testing::Test {
     std::shared_ptr<SessionDaemonReactor> start(std::vector<std::string> program,
                                                 SessionDaemonReactor::PTYStartup startup,
                                                 pid_t* pid = nullptr,
-                                                PTYProcess** started = nullptr) {
+                                                PTYProcess** started = nullptr,
+                                                std::shared_ptr<OmbryDispatch::SerialQueue> queue = nullptr) {
         auto process = PTYProcess::create(program.front(), program, TermPTY::Testing::Process::gridSize,
-                                          std::nullopt, {{"PATH", "/usr/bin:/bin"}});
+                                          std::nullopt, {{"PATH", "/usr/bin:/bin"}}, false, queue);
         if (pid) *pid = process->pid();
         if (started) *started = process.get();
         return SessionDaemonReactor::create(process, endpoint, capability, startup,
-                                            completions.handler());
+                                            completions.handler(), queue);
     }
 
     bool endpointGoneWithin(std::chrono::milliseconds limit) {
@@ -139,16 +140,20 @@ TEST_F(ReactorTest, OutputWithoutAClientIsNotKeptForALaterOne) {
     const std::string printed = (folder.path / "printed").string();
     pid_t pid = -1;
     PTYProcess* process = nullptr;
+    // The terminal is read, and its output handed over, on one queue, as in the daemon.
+    const auto queue = OmbryDispatch::SerialQueue::create("reactor-test");
     auto reactor = start({"/bin/sh", "-c",
                           "echo BEFORE; : > '" + printed + "'; read line; echo AFTER; exec sleep 1000"},
-                         SessionDaemonReactor::PTYStartup::immediate, &pid, &process);
-    // BEFORE has been written once the marker exists, and read (and dropped, with no client
-    // attached) once the master has nothing left to read.
+                         SessionDaemonReactor::PTYStartup::immediate, &pid, &process, queue);
+    // BEFORE has been written once the marker exists. It has been read once the master polls
+    // empty (a poll first moves what the kernel still holds in its buffers to the master; the
+    // count of unread bytes does not, so it may be zero before BEFORE even arrives); and it has
+    // been dropped, with no client attached, once the queue that read it has finished that work.
     ASSERT_TRUE(waitUntil(10s, [&] {
-        int unread = -1;
-        return std::filesystem::exists(printed) &&
-               ::ioctl(process->masterDescriptor(), FIONREAD, &unread) == 0 && unread == 0;
+        pollfd readable{process->masterDescriptor(), POLLIN, 0};
+        return std::filesystem::exists(printed) && ::poll(&readable, 1, 0) == 0;
     }));
+    queue->sync([] {});
     auto peer = endpoint.connect();
     const auto hello = Wire::encode(
         Frame::Hello{Wire::Bytes(capability.bytes().begin(), capability.bytes().end())});
