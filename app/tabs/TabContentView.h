@@ -20,11 +20,15 @@
 #include "app/layout/SplitLayout.h"
 #include "app/pane/PaneView.h"
 #include "app/session/OmbrySessionLaunch.h"
-#include "app/tabs/LayoutHistory.h"
+#include "TermMux/workspace/LayoutHistory.h"
 #include "common/CaseFailure.h"
 
 class QMenu;
 class QTimer;
+
+namespace TermMux {
+class PaneEventMailbox;
+}
 
 namespace Ombry {
 
@@ -33,7 +37,6 @@ class DividerView;
 class ExitBanner;
 class LayoutUndoBanner;
 class FindBar;
-class PaneEventMailbox;
 class PaneGrabHandle;
 class PaneTitleBar;
 
@@ -98,7 +101,7 @@ class TabContentView final : public QWidget {
     PaneView* restartPane(PaneView* pane, ExitBanner* banner);
 
     // The event mailbox of a pane this tab wired, while its session can still post to it.
-    std::shared_ptr<const PaneEventMailbox> mailbox(PaneView* pane) const;
+    std::shared_ptr<const TermMux::PaneEventMailbox> mailbox(PaneView* pane) const;
 
     // The exit code of a wait status: 128 + the signal for a killed program, else its status.
     static int exitCode(std::int32_t waitStatus);
@@ -138,7 +141,8 @@ class TabContentView final : public QWidget {
     // performLayoutChange (snapshot, change, record, relayout, chrome, announcement, banner) ----
     using LayoutSnapshot = OmbryLibrary::LayoutShape<PaneView*>;
     static LayoutSnapshot layoutSnapshot(const SplitLayout<PaneView>::Node& node);
-    LayoutHistory<PaneView>& layoutHistory() { return layoutHistory_; }
+    using PaneLayoutHistory = TermMux::LayoutHistory<PaneView, QPointer<PaneView>>;
+    PaneLayoutHistory& layoutHistory() { return layoutHistory_; }
     // The panes a recorded change made, by the undo depth right after it was recorded.
     const std::map<std::size_t, std::vector<QPointer<PaneView>>>& templateSpawned() const {
         return templateSpawned_;
@@ -266,7 +270,7 @@ class TabContentView final : public QWidget {
     std::unordered_map<const PaneView*, QPointer<PaneTitleBar>> titleBars_;
     std::unordered_map<const PaneView*, QPointer<PaneGrabHandle>> grabHandles_;
     QTimer* chromeTimer_ = nullptr;
-    LayoutHistory<PaneView> layoutHistory_;
+    PaneLayoutHistory layoutHistory_;
     std::map<std::size_t, std::vector<QPointer<PaneView>>> templateSpawned_;
     QPointer<LayoutUndoBanner> undoBanner_;
     QPointer<FindBar> findBar_;

@@ -22,10 +22,13 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/remote/PaneHostTint.h"
 #include "app/settings/AppDefaults.h"
-#include "app/tabs/PaneEventMailbox.h"
+#include "TermMux/workspace/PaneEventMailbox.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
+
+using OmbryLibrary::NotificationAdmission;
+
 namespace {
 
 constexpr double quickExitSeconds = 3.0;
@@ -53,7 +56,7 @@ constexpr double notificationInterval = 0.25;
 constexpr int notificationsPending = 8;
 
 struct TabContentView::PaneWiring {
-    PaneEventMailbox mailbox;
+    TermMux::PaneEventMailbox mailbox;
     NotificationAdmission admission{notificationBurst, notificationInterval, notificationsPending};
 };
 
@@ -123,7 +126,7 @@ void TabContentView::wirePane(PaneView* pane) {
     refreshHostTint(*pane);
 }
 
-std::shared_ptr<const PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
+std::shared_ptr<const TermMux::PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
     auto found = wirings_.find(pane);
     if (found == wirings_.end()) return nullptr;
     auto wiring = found->second.lock();

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermMux/workspace/BroadcastFanout.h"
 #include "app/pane/FindBar.h"
 #include "app/settings/AppConfiguration.h"
-#include "app/tabs/BroadcastFanout.h"
 #include "app/tabs/BroadcastIndicator.h"
 #include "app/tabs/TabContentView.h"
 
@@ -30,7 +30,11 @@ void fanOut(TabContentView& tab, PaneView* source, const TermEngine::KeyInput& k
     std::vector<TermSession::TerminalSurfaceSession*> targets;
     for (PaneView* pane : tab.tree().panes())
         if (pane != source) targets.push_back(pane->surfaceSession());
-    BroadcastFanout::deliver(source ? source->surfaceSession() : nullptr, targets, key, text);
+    TermMux::BroadcastFanout::deliver(
+        source ? source->surfaceSession() : nullptr, targets,
+        [&](const TermSession::TerminalSurfaceSession& target) {
+            TermView::TerminalSurfaceView::sendKeyInput(key, text, target);
+        });
 }
 
 }  // namespace
