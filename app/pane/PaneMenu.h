@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/layout/SplitLayout.h"
 #include "app/pane/PaneColor.h"
+#include "app/tabs/SplitLayout.h"
 
 class QMenu;
 class QWidget;

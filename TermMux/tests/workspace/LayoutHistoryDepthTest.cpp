@@ -4,7 +4,6 @@
 
 #include <memory>
 
-
 #include "TermMux/tests/workspace/TestPane.h"
 #include "TermMux/workspace/LayoutHistory.h"
 

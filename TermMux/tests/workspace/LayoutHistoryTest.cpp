@@ -21,7 +21,8 @@ Snapshot pair(TestPane* a, TestPane* b, double ratio = 0.5) {
 TEST(LayoutHistoryTest, KeepsAtMostTheLimitOldestFirst) {
     auto a = std::make_shared<TestPane>(), b = std::make_shared<TestPane>();
     History history;
-    for (int i = 0; i <= History::defaultLimit; ++i) history.record(pair(a.get(), b.get(), 0.01 * (i + 1)));
+    for (int i = 0; i <= History::defaultLimit; ++i)
+        history.record(pair(a.get(), b.get(), 0.01 * (i + 1)));
     ASSERT_EQ(history.undoStack().size(), 50u);
     const Snapshot current = pair(b.get(), a.get());
     int undone = 0;
@@ -58,12 +59,13 @@ TEST(LayoutHistoryTest, GonePanesDropOutAndTheirSplitsCollapse) {
     auto b = std::make_shared<TestPane>();
     auto c = std::make_shared<TestPane>();
     History history;
-    history.record(
-        Snapshot::split(LayoutAxis::vertical, 0.3, Snapshot::leaf(a.get()), pair(b.get(), c.get())));
+    history.record(Snapshot::split(LayoutAxis::vertical, 0.3, Snapshot::leaf(a.get()),
+                                   pair(b.get(), c.get())));
     c.reset();
     const Snapshot current = Snapshot::leaf(a.get());
-    EXPECT_EQ(*history.undo(current), Snapshot::split(LayoutAxis::vertical, 0.3, Snapshot::leaf(a.get()),
-                                                      Snapshot::leaf(b.get())));
+    EXPECT_EQ(*history.undo(current),
+              Snapshot::split(LayoutAxis::vertical, 0.3, Snapshot::leaf(a.get()),
+                              Snapshot::leaf(b.get())));
     // An entry none of whose panes is left gives the current layout back, and redo still works.
     auto d = std::make_shared<TestPane>();
     history.record(Snapshot::leaf(d.get()));

@@ -14,7 +14,8 @@ struct TestPane : std::enable_shared_from_this<TestPane> {
 
 class WeakTestPane {
   public:
-    explicit WeakTestPane(TestPane* pane) : pane_(pane ? pane->weak_from_this() : std::weak_ptr<TestPane>()) {}
+    explicit WeakTestPane(TestPane* pane)
+        : pane_(pane ? pane->weak_from_this() : std::weak_ptr<TestPane>()) {}
     TestPane* get() const { return pane_.lock().get(); }
     bool operator==(const WeakTestPane& other) const { return get() == other.get(); }
 
