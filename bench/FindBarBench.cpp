@@ -22,7 +22,8 @@
 #include "TermEngine/search/TerminalSearch.h"
 #include "TermSession/session/SessionSearch.h"
 #include "TermSession/session/TerminalSession.h"
-#include "app/tabs/BroadcastFanout.h"
+#include "TermMux/workspace/BroadcastFanout.h"
+#include "TermView/view/TerminalSurfaceView.h"
 
 namespace {
 
@@ -177,7 +178,10 @@ void BM_BroadcastKeyTo16Panes(benchmark::State& state) {
     key.unshiftedCodepoint = 'a';
     std::size_t sent = 0;
     for (auto _ : state)
-        sent = Ombry::BroadcastFanout::deliver(targets.front(), targets, key, std::string("a"));
+        sent = TermMux::BroadcastFanout::deliver(
+            targets.front(), targets, [&](const TermSession::TerminalSurfaceSession& target) {
+                TermView::TerminalSurfaceView::sendKeyInput(key, std::string("a"), target);
+            });
     state.counters["copies"] = double(sent);
     for (auto& session : sessions) session->terminate();
 }

@@ -19,8 +19,8 @@
 #include <unordered_map>
 
 #include "app/arrange/AccessibilityAction.h"
-#include "app/layout/SplitLayout.h"
 #include "app/pane/PaneView.h"
+#include "app/tabs/SplitLayout.h"
 #include "app/tabs/TabContentView.h"
 
 class QLabel;

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "OmbryLibrary/layout/LayoutShape.h"
-#include "app/layout/SplitLayout.h"
+#include "app/tabs/SplitLayout.h"
 
 namespace Ombry {
 

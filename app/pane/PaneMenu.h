@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "app/layout/SplitLayout.h"
 #include "app/pane/PaneColor.h"
+#include "app/tabs/SplitLayout.h"
 
 class QMenu;
 class QWidget;

@@ -10,19 +10,13 @@
 #include <string>
 
 #include "OmbryLibrary/ssh/SSHTarget.h"
-#include "TermSession/session/CommandLog.h"
-#include "TermSession/session/SessionEvent.h"
+#include "TermMux/workspace/PaneHostEvent.h"
 #include "app/session/SessionPrivacyState.h"
 
 namespace Ombry {
 
 using OmbryLibrary::SSHTarget;
-
-struct PaneHostEvent {
-    TermSession::Event event;
-    std::optional<TermSession::CommandLog::Entry>
-        completedCommand;  // on the event that completed it
-};
+using TermMux::PaneHostEvent;
 
 class PaneSession {
   public:

@@ -23,7 +23,7 @@ class MainLoopClock final : public ReconnectClock {
 
 }  // namespace
 
-std::shared_ptr<ReconnectClock> ReconnectClock::mainLoop() {
+std::shared_ptr<ReconnectClock> mainLoopReconnectClock() {
     static const auto clock = std::make_shared<MainLoopClock>();
     return clock;
 }

@@ -1,30 +1,15 @@
-// When the reconnection's scheduled steps run: a one-shot action after some seconds that its
-// handle can cancel. The application's clock runs them on the main loop; tests drive a manual
-// one. Main thread only.
+// The reconnection's clock is the workspace's; the application's runs on the main loop.
 #pragma once
 
-#include <functional>
 #include <memory>
+
+#include "TermMux/workspace/ReconnectClock.h"
 
 namespace Ombry {
 
-class ReconnectClock {
-  public:
-    // Cancelling makes a scheduled action that has not run yet never run.
-    class Handle {
-      public:
-        explicit Handle(std::shared_ptr<bool> cancelled) : cancelled_(std::move(cancelled)) {}
-        void cancel() const { *cancelled_ = true; }
+using TermMux::ReconnectClock;
 
-      private:
-        std::shared_ptr<bool> cancelled_;
-    };
-
-    virtual ~ReconnectClock() = default;
-    virtual Handle schedule(double seconds, std::function<void()> action) = 0;
-
-    // The main loop's timers.
-    static std::shared_ptr<ReconnectClock> mainLoop();
-};
+// The main loop's timers.
+std::shared_ptr<ReconnectClock> mainLoopReconnectClock();
 
 }  // namespace Ombry

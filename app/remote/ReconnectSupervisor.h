@@ -1,12 +1,11 @@
-// Automatic reconnection of remote panes. When a remote pane's ssh ends, the reconnect policy
-// decides; on a retry the supervisor lays a counting-down banner over the pane and schedules one
-// restart of the pane's launch plan after the policy's delay ("Reconnect Now" runs it at once,
-// "Stop" cancels it and shows the exit banner). The attempt count of a pane survives a
-// successful restart, so repeated drops back off and finally give up.
+// Automatic reconnection of remote panes, the banner's side: when the reconnection's model
+// (TermMux::ReconnectModel) retries a pane whose ssh ended, the supervisor lays a counting-down
+// banner over the pane and has the model schedule one restart of the pane's launch plan after
+// the policy's delay ("Reconnect Now" runs it at once, "Stop" cancels it and shows the exit
+// banner); the restart runs through the pane's tab.
 //
-// Invariants: at most one pending restart and one banner per pane; a scheduled step runs at most
-// once; a pane that closes or goes away drops its entries and its pending restart. One shared
-// instance; main thread only.
+// Invariants: at most one banner per pane; a pane that closes or goes away drops its entries and
+// its pending restart. One shared instance; main thread only.
 #pragma once
 
 #include <QPointer>
@@ -14,8 +13,8 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 
+#include "TermMux/workspace/ReconnectModel.h"
 #include "app/remote/ReconnectClock.h"
 
 namespace Ombry {
@@ -35,10 +34,10 @@ class ReconnectSupervisor final {
     void cancel(const PaneView& pane);
 
     // The last attempt recorded for the pane (also one that is gone), 0 when none.
-    std::int64_t attempts(const PaneView* pane) const;
-    bool isPending(const PaneView* pane) const;
+    std::int64_t attempts(const PaneView* pane) const { return model_.attempts(pane); }
+    bool isPending(const PaneView* pane) const { return model_.isPending(pane); }
     // Replaceable for tests.
-    void setClock(std::shared_ptr<ReconnectClock> clock) { clock_ = std::move(clock); }
+    void setClock(std::shared_ptr<ReconnectClock> clock) { model_.setClock(std::move(clock)); }
 
   private:
     struct Step {
@@ -55,10 +54,8 @@ class ReconnectSupervisor final {
     // Entries leave with the pane.
     void watch(PaneView& pane);
 
-    std::unordered_map<const PaneView*, std::int64_t> attempts_;
-    std::unordered_map<const PaneView*, ReconnectClock::Handle> pending_;
+    TermMux::ReconnectModel<PaneView> model_{mainLoopReconnectClock()};
     std::set<const PaneView*> watched_;
-    std::shared_ptr<ReconnectClock> clock_ = ReconnectClock::mainLoop();
 };
 
 }  // namespace Ombry

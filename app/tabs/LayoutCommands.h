@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/layout/SplitLayout.h"
 #include "app/menu/ActionResponder.h"
+#include "app/tabs/SplitLayout.h"
 
 namespace Ombry {
 

@@ -56,7 +56,8 @@ double TabContentView::defaultFontSize() {
     return AppDefaults::shared().number("fontSize").value_or(13.0);
 }
 
-TabContentView::TabContentView(PaneView* pane, QSize size) : tree_(pane), focused_(pane) {
+TabContentView::TabContentView(PaneView* pane, QSize size) : model_(pane) {
+    model_.addObserver(*this);
     resize(size);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -105,15 +106,12 @@ bool TabContentView::isKeyWindow() const {
 
 void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
     if (findBar_ && !keepFindOnFocus_) closeFindBar(false);
-    if (pane != focused_) {
-        if (isKeyWindow()) {
-            focused_->session().reportFocus(false);
-            pane->session().reportFocus(true);
-        }
-        focused_ = pane;
-        ++focusRevision_;
+    if (pane != model_.focused() && isKeyWindow()) {
+        model_.focused()->session().reportFocus(false);
+        pane->session().reportFocus(true);
     }
-    const auto panes = tree_.panes();
+    model_.focus(pane);
+    const auto panes = model_.tree().panes();
     for (auto* q : panes) {
         q->setActivePane(q == pane || panes.size() == 1);
         if (PaneTitleBar* bar = titleBar(q)) bar->setActive(q == pane);
@@ -137,7 +135,7 @@ PaneView* TabContentView::buildPaneLike(PaneView* source) {
 }
 
 void TabContentView::splitFocusedPane(LayoutAxis axis) {
-    PaneView* pane = buildPaneLike(focused_);
+    PaneView* pane = buildPaneLike(model_.focused());
     if (!pane) return;
     insertBesideFocused(pane, axis);
     showArrangeHintOnce(*pane);
@@ -160,8 +158,7 @@ bool TabContentView::splitRemotePane(const SSHTarget& target) {
 }
 
 void TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
-    zoomed_ = nullptr;
-    tree_.split(focused_, pane, axis, false);
+    model_.split(model_.focused(), pane, axis);
     placeNewPane(pane);
     refreshPaneChrome();
     wirePane(pane);  // laid out with its chrome first: its program starts at the pane's size
@@ -170,17 +167,13 @@ void TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
 
 void TabContentView::closePane(PaneView* pane) {
     endEditorSplit(pane);
-    if (zoomed_ == pane) zoomed_ = nullptr;
-    PaneView* successor = nullptr;
-    for (auto direction :
-         {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down}) {
-        if ((successor = neighborPane(pane, direction))) break;
-    }
     pane->session().terminate();
     AttentionCenter::shared().forgetPane(*pane, false);
-    removeChrome(pane);
-    const bool wasFocused = pane == focused_;
-    if (!tree_.remove(pane)) {
+    const auto removal = model_.remove(
+        pane, bounds(),
+        {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down});
+    if (!removal.removed) {
+        removeChrome(pane);
         pane->hide();
         if (onEmpty) onEmpty();  // the tree still names the last pane; the window decides
         return;
@@ -189,30 +182,28 @@ void TabContentView::closePane(PaneView* pane) {
     pane->setParent(nullptr);
     pane->deleteLater();
     refreshPaneChrome();
-    if (wasFocused) {
-        auto panes = tree_.panes();
+    if (removal.wasFocused) {
+        PaneView* successor = removal.successor;
+        auto panes = model_.tree().panes();
         if (!successor && !panes.empty()) successor = panes.front();
         if (successor) focus(successor, true);
     } else {
-        focus(focused_, false);  // the remaining panes' dimming follows the new count
+        focus(model_.focused(), false);  // the remaining panes' dimming follows the new count
     }
 }
 
 void TabContentView::toggleZoom() {
-    if (zoomed_)
-        zoomed_ = nullptr;
-    else if (tree_.panes().size() >= 2)
-        zoomed_ = focused_;
+    model_.toggleZoom();
     layoutPanes();
 }
 
 void TabContentView::equalize() {
-    tree_.equalize();
+    model_.tree().equalize();
     layoutPanes();
 }
 
 PaneView* TabContentView::neighborPane(PaneView* pane, SplitDirection direction) {
-    return tree_.neighbor(pane, direction, bounds());
+    return model_.tree().neighbor(pane, direction, bounds());
 }
 
 void TabContentView::resizeEvent(QResizeEvent* event) {
@@ -222,21 +213,21 @@ void TabContentView::resizeEvent(QResizeEvent* event) {
 
 void TabContentView::layoutPanes() {
     std::vector<SplitLayout<PaneView>::Node::Divider> entries;
-    if (zoomed_) {
-        for (auto* pane : tree_.panes()) {
-            pane->setVisible(pane == zoomed_);
-            if (pane == zoomed_) continue;
+    if (model_.zoomed()) {
+        for (auto* pane : model_.tree().panes()) {
+            pane->setVisible(pane == model_.zoomed());
+            if (pane == model_.zoomed()) continue;
             if (auto* bar = titleBar(pane)) bar->hide();
             if (auto* handle = grabHandle(pane)) handle->hide();
         }
-        zoomed_->setGeometry(chromeFrame(zoomed_, rect()));
+        model_.zoomed()->setGeometry(chromeFrame(model_.zoomed(), rect()));
     } else {
-        tree_.root()->forEachLeafFrame(bounds(), gap,
-                                       [this](PaneView* pane, const LayoutRect& frame) {
-                                           pane->show();
-                                           pane->setGeometry(chromeFrame(pane, toQRect(frame)));
-                                       });
-        tree_.root()->collectDividers(bounds(), gap, entries);
+        model_.tree().root()->forEachLeafFrame(
+            bounds(), gap, [this](PaneView* pane, const LayoutRect& frame) {
+                pane->show();
+                pane->setGeometry(chromeFrame(pane, toQRect(frame)));
+            });
+        model_.tree().root()->collectDividers(bounds(), gap, entries);
     }
     // Divider views are reused in place, so a drag in progress keeps its view.
     while (dividers_.size() > qsizetype(entries.size())) {
@@ -270,7 +261,7 @@ void TabContentView::layoutPanes() {
                 vertical ? location.y() - splitFrame.y : location.x() - splitFrame.x;
             const double length = vertical ? splitFrame.height : splitFrame.width;
             if (length <= 0) return;
-            self->tree_.setRatio(*split, std::clamp(offset / length, 0.1, 0.9));
+            self->model_.tree().setRatio(*split, std::clamp(offset / length, 0.1, 0.9));
             self->layoutPanes();
         };
         divider->onDoubleClick = [self] {
@@ -289,13 +280,13 @@ void TabContentView::layoutPanes() {
 void TabContentView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isVisible())
-        focused_->session().reportFocus(isActiveWindow());
+        model_.focused()->session().reportFocus(isActiveWindow());
 }
 
 void TabContentView::compressIdleScrollback() {
     static const auto queue = OmbryDispatch::SerialQueue::create("ombry.scrollback-compression");
     std::vector<std::shared_ptr<PaneSession>> sessions;
-    for (auto* pane : tree_.panes()) sessions.push_back(pane->sharedSession());
+    for (auto* pane : model_.tree().panes()) sessions.push_back(pane->sharedSession());
     queue->async([sessions] {
         for (const auto& session : sessions)
             for (int i = 0; i < 65 && session->compressIdleScrollback(); ++i) {

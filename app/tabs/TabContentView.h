@@ -1,7 +1,8 @@
-// The content of one window tab: the split layout tree of its panes, exactly one focused pane,
-// splits, closes and zoom, 1-point dividers that drag or equalise, and the panes' programs:
-// their host events reach the main thread in order under the privacy rule, and their exits
-// close the pane, or show the exit banner with Restart and Close. Main thread only.
+// The content of one window tab: the view of the tab's model (its split tree, focused and zoomed
+// pane, layout history), which it sends the user's splits, closes, zoom and moves to and
+// observes; 1-point dividers that drag or equalise, and the panes' programs: their host events
+// reach the main thread in order under the privacy rule, and their exits close the pane, or show
+// the exit banner with Restart and Close. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -17,14 +18,18 @@
 #include <vector>
 
 #include "OmbryLibrary/layout/LayoutTemplate.h"
-#include "app/layout/SplitLayout.h"
+#include "TermMux/workspace/TabModel.h"
 #include "app/pane/PaneView.h"
 #include "app/session/OmbrySessionLaunch.h"
-#include "app/tabs/LayoutHistory.h"
+#include "app/tabs/SplitLayout.h"
 #include "common/CaseFailure.h"
 
 class QMenu;
 class QTimer;
+
+namespace TermMux {
+class PaneEventMailbox;
+}
 
 namespace Ombry {
 
@@ -33,11 +38,10 @@ class DividerView;
 class ExitBanner;
 class LayoutUndoBanner;
 class FindBar;
-class PaneEventMailbox;
 class PaneGrabHandle;
 class PaneTitleBar;
 
-class TabContentView final : public QWidget {
+class TabContentView final : public QWidget, private TermMux::TabObserver<PaneView> {
     Q_OBJECT
   public:
     // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
@@ -70,10 +74,12 @@ class TabContentView final : public QWidget {
     // The user default "fontSize", 13 when unset.
     static double defaultFontSize();
 
-    SplitLayout<PaneView>& tree() { return tree_; }
-    PaneView* focused() const { return focused_; }
-    PaneView* zoomed() const { return zoomed_; }
-    std::uint64_t focusRevision() const { return focusRevision_; }
+    using Model = TermMux::TabModel<PaneView, QPointer<PaneView>>;
+    Model& model() { return model_; }
+    SplitLayout<PaneView>& tree() { return model_.tree(); }
+    PaneView* focused() const { return model_.focused(); }
+    PaneView* zoomed() const { return model_.zoomed(); }
+    std::uint64_t focusRevision() const { return model_.focusRevision(); }
     const QList<DividerView*>& dividerViews() const { return dividers_; }
     bool isKeyWindow() const;
 
@@ -98,7 +104,7 @@ class TabContentView final : public QWidget {
     PaneView* restartPane(PaneView* pane, ExitBanner* banner);
 
     // The event mailbox of a pane this tab wired, while its session can still post to it.
-    std::shared_ptr<const PaneEventMailbox> mailbox(PaneView* pane) const;
+    std::shared_ptr<const TermMux::PaneEventMailbox> mailbox(PaneView* pane) const;
 
     // The exit code of a wait status: 128 + the signal for a killed program, else its status.
     static int exitCode(std::int32_t waitStatus);
@@ -138,7 +144,8 @@ class TabContentView final : public QWidget {
     // performLayoutChange (snapshot, change, record, relayout, chrome, announcement, banner) ----
     using LayoutSnapshot = OmbryLibrary::LayoutShape<PaneView*>;
     static LayoutSnapshot layoutSnapshot(const SplitLayout<PaneView>::Node& node);
-    LayoutHistory<PaneView>& layoutHistory() { return layoutHistory_; }
+    using PaneLayoutHistory = Model::History;
+    PaneLayoutHistory& layoutHistory() { return model_.history(); }
     // The panes a recorded change made, by the undo depth right after it was recorded.
     const std::map<std::size_t, std::vector<QPointer<PaneView>>>& templateSpawned() const {
         return templateSpawned_;
@@ -237,6 +244,8 @@ class TabContentView final : public QWidget {
 
   private:
     struct PaneWiring;
+    // A pane out of the tree loses its chrome.
+    void paneLeft(PaneView& pane) override;
     PaneTitleBar* makeTitleBar(PaneView* pane);
     PaneGrabHandle* makeGrabHandle(PaneView* pane);
     void removeChrome(PaneView* pane);
@@ -256,17 +265,13 @@ class TabContentView final : public QWidget {
     void compressIdleScrollback();
     LayoutRect bounds() const;
 
-    SplitLayout<PaneView> tree_;
-    PaneView* focused_;
-    PaneView* zoomed_ = nullptr;
-    std::uint64_t focusRevision_ = 0;
+    Model model_;
     QList<DividerView*> dividers_;
     QTimer* idleTimer_;
     std::unordered_map<const PaneView*, std::weak_ptr<PaneWiring>> wirings_;
     std::unordered_map<const PaneView*, QPointer<PaneTitleBar>> titleBars_;
     std::unordered_map<const PaneView*, QPointer<PaneGrabHandle>> grabHandles_;
     QTimer* chromeTimer_ = nullptr;
-    LayoutHistory<PaneView> layoutHistory_;
     std::map<std::size_t, std::vector<QPointer<PaneView>>> templateSpawned_;
     QPointer<LayoutUndoBanner> undoBanner_;
     QPointer<FindBar> findBar_;

@@ -24,7 +24,7 @@ void TabContentView::toggleArrangeMode() {
     }
     installArrangeAccessibility();
     if (findBar()) closeFindBar(false);
-    zoomed_ = nullptr;
+    model_.leaveZoom();
     if (undoBanner_) undoBanner_->dismiss();
     undoBanner_ = nullptr;
     isArranging = true;

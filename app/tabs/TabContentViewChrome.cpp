@@ -37,7 +37,7 @@ bool TabContentView::showsTitleBars() const {
         case PaneTitleBar::VisibilityMode::never:
             return false;
         case PaneTitleBar::VisibilityMode::automatic:
-            return tree_.panes().size() >= 2;
+            return model_.tree().panes().size() >= 2;
     }
     return false;
 }
@@ -66,7 +66,7 @@ QRect TabContentView::chromeFrame(PaneView* pane, QRect frame) {
     }
     if (auto found = titleBars_.extract(pane); !found.empty() && found.mapped())
         found.mapped()->deleteLater();
-    if (tree_.panes().size() > 1 || zoomed_) {
+    if (model_.tree().panes().size() > 1 || model_.zoomed()) {
         PaneGrabHandle* handle = grabHandle(pane);
         if (!handle) handle = makeGrabHandle(pane);
         handle->setGeometry(frame.x(), frame.y(), frame.width(), PaneGrabHandle::handleHeight);
@@ -81,13 +81,14 @@ QRect TabContentView::chromeFrame(PaneView* pane, QRect frame) {
 PaneTitleBar* TabContentView::makeTitleBar(PaneView* pane) {
     auto* bar = new PaneTitleBar(pane);
     bar->setParent(this);
-    bar->setActive(pane == focused_);
+    bar->setActive(pane == model_.focused());
     QPointer<TabContentView> self(this);
     bar->onMenu = [self](PaneView* p, QWidget* anchor, std::optional<QPoint> at) {
         if (self) self->showPaneMenu(p, anchor, at);
     };
     bar->onDragStart = [self](PaneView* p, QPoint) {
-        if (self && paneDragStarter() && self->tree_.contains(p) && self->window()->isWindow())
+        if (self && paneDragStarter() && self->model_.tree().contains(p) &&
+            self->window()->isWindow())
             paneDragStarter()(*self, *p);
     };
     bar->onDoubleClick = [self](PaneView* p) {
@@ -103,13 +104,18 @@ PaneGrabHandle* TabContentView::makeGrabHandle(PaneView* pane) {
     handle->setParent(this);
     QPointer<TabContentView> self(this);
     handle->onDragStart = [self](PaneView* p, QPoint) {
-        if (self && paneDragStarter() && self->tree_.contains(p)) paneDragStarter()(*self, *p);
+        if (self && paneDragStarter() && self->model_.tree().contains(p))
+            paneDragStarter()(*self, *p);
     };
     handle->onDoubleClick = [self](PaneView* p) {
         if (self) self->toggleZoomFromChrome(p);
     };
     grabHandles_[pane] = handle;
     return handle;
+}
+
+void TabContentView::paneLeft(PaneView& pane) {
+    removeChrome(&pane);
 }
 
 void TabContentView::removeChrome(PaneView* pane) {
@@ -124,12 +130,12 @@ void TabContentView::removeChrome(PaneView* pane) {
 }
 
 void TabContentView::refreshPaneChrome() {
-    const auto panes = tree_.panes();
+    const auto panes = model_.tree().panes();
     std::vector<PaneView*> gone;
     for (const auto& [pane, bar] : titleBars_)
-        if (!tree_.contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
+        if (!model_.tree().contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
     for (const auto& [pane, handle] : grabHandles_)
-        if (!tree_.contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
+        if (!model_.tree().contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
     for (PaneView* pane : gone) removeChrome(pane);
     layoutPanes();
     refreshBroadcastIndicators();
@@ -143,7 +149,7 @@ void TabContentView::refreshPaneChrome() {
 
 void TabContentView::refreshTitleBar(PaneView* pane) {
     if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(PaneView::Clock::now()));
-    const auto panes = tree_.panes();
+    const auto panes = model_.tree().panes();
     std::optional<QString> position;
     if (const auto found = std::find(panes.begin(), panes.end(), pane); found != panes.end()) {
         QString text = localizedTitle("TerminalReading", "pane %ld of %ld");
@@ -160,7 +166,7 @@ void TabContentView::refreshTitleBar(PaneView* pane) {
 void TabContentView::updateChromeTimer() {
     bool running = false;
     if (showsTitleBars())
-        for (PaneView* pane : tree_.panes())
+        for (PaneView* pane : model_.tree().panes())
             if (!pane->atPrompt && pane->commandStartedAt) {
                 running = true;
                 break;
@@ -190,7 +196,7 @@ bool TabContentView::chromeTimerRunning() const {
 
 void TabContentView::chromeTick() {
     const auto now = PaneView::Clock::now();
-    for (PaneView* pane : tree_.panes())
+    for (PaneView* pane : model_.tree().panes())
         if (pane->commandStartedAt)
             if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));
     updateChromeTimer();
@@ -198,7 +204,7 @@ void TabContentView::chromeTick() {
 
 void TabContentView::showPaneMenu(PaneView* pane, QWidget* anchor,
                                   std::optional<QPoint> globalPosition) {
-    if (!tree_.contains(pane)) return;
+    if (!model_.tree().contains(pane)) return;
     focus(pane, true);
     QMenu* menu = PaneMenu::menu(pane, this);
     const QPoint at =
@@ -207,7 +213,7 @@ void TabContentView::showPaneMenu(PaneView* pane, QWidget* anchor,
 }
 
 void TabContentView::toggleZoomFromChrome(PaneView* pane) {
-    if (!tree_.contains(pane)) return;
+    if (!model_.tree().contains(pane)) return;
     focus(pane, true);
     toggleZoom();
 }

@@ -26,7 +26,7 @@ void TabContentView::endEditorSplit(const PaneView* editor) {
 
 bool TabContentView::openEditorSplit(PaneView* origin, const std::string& path,
                                      const std::string& program, EditorCompletion completion) {
-    if (!origin || origin->parentWidget() != this || !tree_.contains(origin)) return false;
+    if (!origin || origin->parentWidget() != this || !model_.tree().contains(origin)) return false;
     if (hasEditorSplit(origin) || isEditorSplit(origin)) return false;
     // A program that cannot be run is refused here, before any pane is made.
     if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;
@@ -41,8 +41,7 @@ bool TabContentView::openEditorSplit(PaneView* origin, const std::string& path,
         return false;
     }
     if (!editor) return false;
-    zoomed_ = nullptr;
-    tree_.split(origin, editor, LayoutAxis::vertical, false);
+    model_.split(origin, editor, LayoutAxis::vertical);
     editorSplits_[editor] = EditorSplit{origin, std::move(completion)};
     placeNewPane(editor);
     refreshBroadcastIndicators();
@@ -67,7 +66,8 @@ bool TabContentView::completeEditorSplit(PaneView* editor, std::int32_t code) {
     QPointer<PaneView> origin = found->second.origin;
     EditorCompletion completion = takeEditorSplit(editor);
     if (editor->parentWidget() == this) closePane(editor);
-    if (origin && origin->parentWidget() == this && tree_.contains(origin)) focus(origin, true);
+    if (origin && origin->parentWidget() == this && model_.tree().contains(origin))
+        focus(origin, true);
     completion(code);
     return true;
 }

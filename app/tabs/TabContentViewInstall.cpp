@@ -12,28 +12,25 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
     const auto stays = [&](PaneView* pane) {
         return std::find(incoming.begin(), incoming.end(), pane) != incoming.end();
     };
-    zoomed_ = nullptr;
-    for (PaneView* old : tree_.panes()) {
+    model_.leaveZoom();
+    for (PaneView* old : model_.tree().panes()) {
         if (stays(old)) continue;
         endEditorSplit(old);
         AttentionCenter::shared().forgetPane(*old, false);
         DockProgress::shared().remove(old);
         old->session().terminate();
         removeChrome(old);
-        if (focused_ == old) focused_ = nullptr;
+        model_.releaseFocus(old);
         old->hide();
         old->setParent(nullptr);
         old->deleteLater();
     }
-    tree_.replaceRoot(shape);
+    model_.tree().replaceRoot(shape);
     for (PaneView* pane : incoming)
         if (pane->parentWidget() != this) placeNewPane(pane);
-    layoutHistory_.clear();
+    model_.history().clear();
     templateSpawned_.clear();
-    if (!focused_) {
-        focused_ = incoming.front();
-        ++focusRevision_;
-    }
+    if (!model_.focused()) model_.focus(incoming.front());
     layoutPanes();
     refreshPaneChrome();
 }

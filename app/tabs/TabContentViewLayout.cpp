@@ -35,7 +35,7 @@ TabContentView::LayoutSnapshot TabContentView::layoutSnapshot(
 }
 
 QString TabContentView::paneCountPhrase() const {
-    const auto count = qlonglong(tree_.panes().size());
+    const auto count = qlonglong(model_.tree().panes().size());
     return localizedTitle("TerminalReading", count == 1 ? "%@ pane." : "%@ panes.")
         .replace(QStringLiteral("%@"), QLocale().toString(count));
 }
@@ -43,19 +43,20 @@ QString TabContentView::paneCountPhrase() const {
 bool TabContentView::performLayoutChange(const QString& summary,
                                          const std::vector<PaneView*>& spawned,
                                          const std::function<bool(TabContentView&)>& change) {
-    const LayoutSnapshot before = layoutSnapshot(*tree_.root());
+    const LayoutSnapshot before = layoutSnapshot(*model_.tree().root());
     if (!change(*this)) {
         QApplication::beep();
         return false;
     }
-    zoomed_ = nullptr;
-    layoutHistory_.record(before);
+    model_.leaveZoom();
+    model_.history().record(before);
     // Keyed by the history's depth, which keeps counting past its limit; steps that fell off the
     // undo stack or were replaced by this one keep no panes to end.
-    const auto depth = std::size_t(layoutHistory_.depth());
+    const auto depth = std::size_t(model_.history().depth());
     templateSpawned_.erase(templateSpawned_.lower_bound(depth), templateSpawned_.end());
-    templateSpawned_.erase(templateSpawned_.begin(),
-                           templateSpawned_.upper_bound(depth - layoutHistory_.undoStack().size()));
+    templateSpawned_.erase(
+        templateSpawned_.begin(),
+        templateSpawned_.upper_bound(depth - model_.history().undoStack().size()));
     if (!spawned.empty())
         templateSpawned_[depth] = std::vector<QPointer<PaneView>>(spawned.begin(), spawned.end());
     layoutPanes();
@@ -65,8 +66,8 @@ bool TabContentView::performLayoutChange(const QString& summary,
 }
 
 bool TabContentView::undoLayoutChange() {
-    const auto depth = std::size_t(layoutHistory_.depth());
-    auto restored = layoutHistory_.undo(layoutSnapshot(*tree_.root()));
+    const auto depth = std::size_t(model_.history().depth());
+    auto restored = model_.history().undo(layoutSnapshot(*model_.tree().root()));
     if (!restored) {
         QApplication::beep();
         return false;
@@ -83,7 +84,7 @@ bool TabContentView::undoLayoutChange() {
 }
 
 bool TabContentView::redoLayoutChange() {
-    auto restored = layoutHistory_.redo(layoutSnapshot(*tree_.root()));
+    auto restored = model_.history().redo(layoutSnapshot(*model_.tree().root()));
     if (!restored) {
         QApplication::beep();
         return false;
@@ -113,9 +114,9 @@ void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
             other && other != this)
             other->detachPane(pane, true);
     std::vector<PaneView*> leftOver;
-    for (PaneView* pane : tree_.panes())
+    for (PaneView* pane : model_.tree().panes())
         if (std::find(wanted.begin(), wanted.end(), pane) == wanted.end()) leftOver.push_back(pane);
-    tree_.replaceRoot(*kept);
+    model_.tree().replaceRoot(*kept);
     for (PaneView* pane : wanted)
         if (pane->parentWidget() != this) placeNewPane(pane);
     for (PaneView* pane : leftOver) {
@@ -125,25 +126,23 @@ void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
             DockProgress::shared().remove(pane);
             pane->session().terminate();
             removeChrome(pane);
-            if (focused_ == pane) focused_ = nullptr;
+            model_.releaseFocus(pane);
             pane->hide();
             pane->setParent(nullptr);
             pane->deleteLater();
             continue;
         }
-        tree_.insert(pane, tree_.panes().back(), SplitDirection::down);
+        model_.tree().insert(pane, model_.tree().panes().back(), SplitDirection::down);
     }
-    zoomed_ = nullptr;
+    model_.leaveZoom();
     layoutPanes();
     refreshPaneChrome();
-    const auto panes = tree_.panes();
-    PaneView* next = focused_ && focused_->parentWidget() == this && tree_.contains(focused_)
-                         ? focused_
+    const auto panes = model_.tree().panes();
+    PaneView* current = model_.focused();
+    PaneView* next = current && current->parentWidget() == this && model_.tree().contains(current)
+                         ? current
                          : panes.front();
-    if (next != focused_) {
-        focused_ = next;
-        ++focusRevision_;
-    }
+    model_.focus(next);
     focus(next, isKeyWindow());
 }
 

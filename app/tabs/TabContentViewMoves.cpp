@@ -4,18 +4,16 @@
 namespace Ombry {
 
 bool TabContentView::detachPane(PaneView* pane, bool allowingLast) {
-    if (!pane || pane->parentWidget() != this || !tree_.contains(pane)) return false;
+    if (!pane || pane->parentWidget() != this || !model_.tree().contains(pane)) return false;
     // An editor and the pane it edits for stay together: the editor's exit belongs to this tab.
     if (isBoundToEditorSplit(pane)) return false;
-    const std::size_t count = tree_.panes().size();
+    const std::size_t count = model_.tree().panes().size();
     if (count == 1 && !allowingLast) return false;
-    zoomed_ = nullptr;
-    PaneView* next = nullptr;
-    for (auto direction : allSplitDirections)
-        if ((next = neighborPane(pane, direction))) break;
-    if (count > 1) tree_.remove(pane);
-    const bool wasFocused = pane == focused_;
-    removeChrome(pane);
+    model_.leaveZoom();
+    const auto removal = model_.remove(
+        pane, bounds(),
+        {SplitDirection::left, SplitDirection::right, SplitDirection::up, SplitDirection::down});
+    removeChrome(pane);  // also the last pane's, which the tree keeps for the window to take
     pane->hide();
     pane->setParent(nullptr);
     pane->setActivePane(true);
@@ -25,21 +23,19 @@ bool TabContentView::detachPane(PaneView* pane, bool allowingLast) {
     }
     layoutPanes();
     refreshPaneChrome();
-    if (wasFocused) {
-        if (!next) next = tree_.panes().front();
-        focused_ = next;
-        ++focusRevision_;
+    if (removal.wasFocused) {
+        PaneView* next = removal.successor ? removal.successor : model_.tree().panes().front();
+        model_.focus(next);
         focus(next, isKeyWindow());
     } else {
-        focus(focused_, false);
+        focus(model_.focused(), false);
     }
     return true;
 }
 
 void TabContentView::attachPane(PaneView* pane, PaneView* target, SplitDirection direction) {
     if (!pane || pane->parentWidget()) return;
-    zoomed_ = nullptr;
-    tree_.insert(pane, target ? target : focused_, direction);
+    model_.insert(pane, target ? target : model_.focused(), direction);
     placeNewPane(pane);
     refreshPaneChrome();
     layoutPanes();

@@ -1,7 +1,5 @@
 // A tab's panes and their programs: wiring, host events on the main thread under the privacy
 // rule, exits with the close-or-banner decision, and restarts.
-#include <sys/wait.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
@@ -10,6 +8,8 @@
 
 #include "OmbryLibrary/policy/EffectPolicy.h"
 #include "OmbryLibrary/policy/NotificationAdmission.h"
+#include "TermMux/workspace/PaneEventMailbox.h"
+#include "TermMux/workspace/PaneExit.h"
 #include "ai-core/base/UnicodeText.h"
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/DockProgress.h"
@@ -22,13 +22,13 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/remote/PaneHostTint.h"
 #include "app/settings/AppDefaults.h"
-#include "app/tabs/PaneEventMailbox.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
-namespace {
 
-constexpr double quickExitSeconds = 3.0;
+using OmbryLibrary::NotificationAdmission;
+
+namespace {
 
 double uptimeSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -53,13 +53,12 @@ constexpr double notificationInterval = 0.25;
 constexpr int notificationsPending = 8;
 
 struct TabContentView::PaneWiring {
-    PaneEventMailbox mailbox;
+    TermMux::PaneEventMailbox mailbox;
     NotificationAdmission admission{notificationBurst, notificationInterval, notificationsPending};
 };
 
 int TabContentView::exitCode(std::int32_t status) {
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    return TermMux::PaneExit::code(status);
 }
 
 void TabContentView::wirePane(PaneView* pane) {
@@ -123,7 +122,7 @@ void TabContentView::wirePane(PaneView* pane) {
     refreshHostTint(*pane);
 }
 
-std::shared_ptr<const PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
+std::shared_ptr<const TermMux::PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
     auto found = wirings_.find(pane);
     if (found == wirings_.end()) return nullptr;
     auto wiring = found->second.lock();
@@ -217,7 +216,7 @@ void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double
     if (const auto& reconnect = PaneEffects::shared().reconnectTakesExit;
         reconnect && reconnect(*pane, code, elapsed))
         return;
-    if (code == 0 && elapsed > quickExitSeconds) {
+    if (TermMux::PaneExit::closesPane(code, elapsed)) {
         closePane(pane);
         return;
     }
@@ -243,30 +242,28 @@ void TabContentView::showExitBanner(PaneView* pane, int code) {
             });
     };
     pane->attachExitBanner(banner);
-    if (pane == focused_) banner->restartButton()->setFocus(Qt::OtherFocusReason);
+    if (pane == model_.focused()) banner->restartButton()->setFocus(Qt::OtherFocusReason);
 }
 
 PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
-    if (tabOf(pane) != this || !tree_.contains(pane)) return nullptr;
+    if (tabOf(pane) != this || !model_.tree().contains(pane)) return nullptr;
     const auto& remote = pane->session().remote();
     if (remote && remote->plan &&
         remote->plan->transport == OmbryLibrary::SSHLaunchPlan::Transport::ssh)
         return relaunchInPlace(pane, banner);
     PaneView* fresh = buildPaneLike(pane);
     if (!fresh) return nullptr;
-    if (zoomed_ == pane) zoomed_ = fresh;
+    const bool wasFocused = pane == model_.focused();
     // An editor opened for the old pane now serves the new one.
     for (auto& [editor, split] : editorSplits_)
         if (split.origin == pane) split.origin = fresh;
-    tree_.replace(pane, fresh);
+    model_.replace(pane, fresh);  // its zoom and focus follow; its chrome goes
     fresh->setGeometry(pane->geometry());
     fresh->setTitle(pane->title());
     fresh->customName = pane->customName;
     fresh->paneColor = pane->paneColor;
-    removeChrome(pane);
     if (pane->session().privacyState().stamp().isPrivate)
         fresh->session().privacyState().setPrivate(true);
-    const bool wasFocused = pane == focused_;
     fresh->setActivePane(wasFocused);
     pane->hide();
     pane->setParent(nullptr);
@@ -274,11 +271,7 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
     placeNewPane(fresh);
     refreshPaneChrome();
     wirePane(fresh);
-    if (wasFocused) {
-        focused_ = fresh;
-        ++focusRevision_;
-        focus(fresh, isKeyWindow());
-    }
+    if (wasFocused) focus(fresh, isKeyWindow());
     return fresh;
 }
 
@@ -310,7 +303,7 @@ PaneView* TabContentView::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
         banner->deleteLater();
     }
     refreshTitleBar(pane);
-    if (bannerHadKeyboard && pane == focused_ && !isArranging && isKeyWindow())
+    if (bannerHadKeyboard && pane == model_.focused() && !isArranging && isKeyWindow())
         pane->focusSurface();
     return pane;
 }

@@ -49,12 +49,12 @@ const char* sizePhrase(double area) {
 }  // namespace
 
 void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
-    const auto current = tree_.panes();
+    const auto current = model_.tree().panes();
     const int minimum = OmbryLibrary::layoutTemplateMinimumPaneCount(layoutTemplate);
     const int missing = std::max(0, minimum - int(current.size()));
     std::vector<PaneView*> made;
     for (int i = 0; i < missing; ++i) {
-        PaneView* pane = buildPaneLike(focused_);
+        PaneView* pane = buildPaneLike(model_.focused());
         if (!pane) {  // buildPaneLike beeped; the tab stays exactly as it was
             for (PaneView* unused : made) {
                 unused->session().terminate();
@@ -68,16 +68,16 @@ void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
     const QString summary =
         QString::fromUtf8(title.data(), qsizetype(title.size())) + QStringLiteral(" layout. ") +
         QString::number(current.size() + made.size()) + QStringLiteral(" panes.");
-    PaneView* remembered = focused_;
+    PaneView* remembered = model_.focused();
     performLayoutChange(summary, made, [&](TabContentView& tab) {
         for (PaneView* pane : made) {
-            tab.tree_.insert(pane, tab.tree_.panes().back(), SplitDirection::right);
+            tab.model_.tree().insert(pane, tab.model_.tree().panes().back(), SplitDirection::right);
             PaneInputWitness::watch(pane);
             tab.placeNewPane(pane);
             tab.refreshPaneChrome();
         }
         std::vector<std::pair<PaneView*, LayoutRect>> frames;
-        tab.tree_.root()->forEachLeafFrame(
+        tab.model_.tree().root()->forEachLeafFrame(
             tab.bounds(), 0,
             [&](PaneView* pane, const LayoutRect& r) { frames.emplace_back(pane, r); });
         std::optional<std::size_t> focusedAt;
@@ -85,7 +85,8 @@ void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
             if (frames[i].first == remembered) focusedAt = i;
         const auto ordered = OmbryLibrary::paneReadingOrder(frames, focusedAt);
         const auto shape = OmbryLibrary::layoutTemplateShape(layoutTemplate, int(ordered.size()));
-        tab.tree_.replaceRoot(shape.map([&](int slot) { return ordered[std::size_t(slot)]; }));
+        tab.model_.tree().replaceRoot(
+            shape.map([&](int slot) { return ordered[std::size_t(slot)]; }));
         // Started once the shape is final: each program starts at its pane's size.
         for (PaneView* pane : made) tab.wirePane(pane);
         return true;
@@ -106,7 +107,7 @@ void TabContentView::swapPane(PaneView* pane, SplitDirection direction) {
     const QString summary =
         pane->displayName() + QStringLiteral(" swapped with ") + neighbour->displayName();
     performLayoutChange(summary, {}, [pane, neighbour](TabContentView& tab) {
-        tab.tree_.swap(pane, neighbour);
+        tab.model_.tree().swap(pane, neighbour);
         return true;
     });
     focus(pane, true);
@@ -114,30 +115,30 @@ void TabContentView::swapPane(PaneView* pane, SplitDirection direction) {
 
 void TabContentView::swapPanes(PaneView* a, PaneView* b, const QString& summary) {
     performLayoutChange(summary, {}, [a, b](TabContentView& tab) {
-        tab.tree_.swap(a, b);
+        tab.model_.tree().swap(a, b);
         return true;
     });
 }
 
 void TabContentView::placePane(PaneView* pane, PaneView* target, SplitDirection direction) {
-    const QString summary = pane->displayName() + QStringLiteral(" placed ") +
-                            LayoutCommands::sidePhrase(direction) + QLatin1Char(' ') +
-                            target->displayName() + QStringLiteral(". ") +
-                            QString::number(tree_.panes().size()) + QStringLiteral(" panes.");
+    const QString summary =
+        pane->displayName() + QStringLiteral(" placed ") + LayoutCommands::sidePhrase(direction) +
+        QLatin1Char(' ') + target->displayName() + QStringLiteral(". ") +
+        QString::number(model_.tree().panes().size()) + QStringLiteral(" panes.");
     performLayoutChange(summary, {}, [pane, target, direction](TabContentView& tab) {
-        return tab.tree_.move(pane, target, direction);
+        return tab.model_.tree().move(pane, target, direction);
     });
 }
 
 bool TabContentView::moveDivider(PaneView* pane, SplitDirection direction, const QString& summary) {
     return performLayoutChange(summary, {}, [pane, direction](TabContentView& tab) {
-        return tab.tree_.nudge(pane, direction, dividerStep);
+        return tab.model_.tree().nudge(pane, direction, dividerStep);
     });
 }
 
 void TabContentView::equalizePanes(const QString& summary) {
     performLayoutChange(summary, {}, [](TabContentView& tab) {
-        tab.tree_.equalize();
+        tab.model_.tree().equalize();
         return true;
     });
 }
@@ -148,7 +149,8 @@ bool TabContentView::detachPane(PaneView* pane, const QString& summary) {
 }
 
 QString TabContentView::placeDescription(PaneView* pane) const {
-    for (const auto& [candidate, frame] : layoutSnapshot(*tree_.root()).frames({0, 0, 1, 1})) {
+    for (const auto& [candidate, frame] :
+         layoutSnapshot(*model_.tree().root()).frames({0, 0, 1, 1})) {
         if (candidate != pane) continue;
         QStringList words;
         if (const char* row = rowWord(frame)) words << reading(row);

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermMux/workspace/BroadcastFanout.h"
 #include "app/pane/FindBar.h"
 #include "app/settings/AppConfiguration.h"
-#include "app/tabs/BroadcastFanout.h"
 #include "app/tabs/BroadcastIndicator.h"
 #include "app/tabs/TabContentView.h"
 
@@ -30,13 +30,17 @@ void fanOut(TabContentView& tab, PaneView* source, const TermEngine::KeyInput& k
     std::vector<TermSession::TerminalSurfaceSession*> targets;
     for (PaneView* pane : tab.tree().panes())
         if (pane != source) targets.push_back(pane->surfaceSession());
-    BroadcastFanout::deliver(source ? source->surfaceSession() : nullptr, targets, key, text);
+    TermMux::BroadcastFanout::deliver(
+        source ? source->surfaceSession() : nullptr, targets,
+        [&](const TermSession::TerminalSurfaceSession& target) {
+            TermView::TerminalSurfaceView::sendKeyInput(key, text, target);
+        });
 }
 
 }  // namespace
 
 void TabContentView::refreshBroadcastIndicators() {
-    const auto panes = tree_.panes();
+    const auto panes = model_.tree().panes();
     const bool badge = broadcast && panes.size() > 1;
     QPointer<TabContentView> self(this);
     for (PaneView* pane : panes) {
@@ -73,9 +77,9 @@ FindBar* TabContentView::makeFindBar() {
 }
 
 void TabContentView::positionFindBar() {
-    if (!findBar_ || !focused_) return;
+    if (!findBar_ || !model_.focused()) return;
     const QSize size = findBar_->fittingSize();
-    const QRect pane = focused_->geometry();
+    const QRect pane = model_.focused()->geometry();
     const int x = std::max(pane.left() + findBarLeftInset,
                            pane.left() + pane.width() - size.width() - findBarRightInset);
     const int width = std::max(0, std::min(size.width(), pane.width() - 2 * findBarLeftInset));
@@ -87,15 +91,15 @@ void TabContentView::findNext(bool next) {
     if (!findBar_) {
         makeFindBar();
         positionFindBar();
-        findBar_->present(focused_);
+        findBar_->present(model_.focused());
         return;
     }
-    findBar_->present(focused_);
+    findBar_->present(model_.focused());
     findBar_->dropFirstMatchSelection();
     // Find Next walks towards older output: the search's "backwards".
     if (findBar_->hasSearch()) findBar_->move(next);
     keepFindOnFocus_ = true;
-    focused_->focusSurface();
+    model_.focused()->focusSurface();
     keepFindOnFocus_ = false;
 }
 
@@ -107,7 +111,7 @@ void TabContentView::closeFindBar(bool refocus) {
         bar->hide();
         bar->deleteLater();
     }
-    if (refocus && focused_) focused_->focusSurface();
+    if (refocus && model_.focused()) model_.focused()->focusSurface();
 }
 
 std::function<void(double)>& TabContentView::fontSizeWriter() {
@@ -119,10 +123,10 @@ std::function<void(double)>& TabContentView::fontSizeWriter() {
 }
 
 void TabContentView::adjustFontSize(double delta, bool reset) {
-    auto* focusedSurface = surfaceOf(focused_);
+    auto* focusedSurface = surfaceOf(model_.focused());
     const double base = focusedSurface ? focusedSurface->fontPointSize() : defaultFontSize();
     const double size = reset ? resetFontSize : base + delta;
-    for (PaneView* pane : tree_.panes())
+    for (PaneView* pane : model_.tree().panes())
         if (auto* surface = surfaceOf(pane)) surface->setFontSize(size);
     const double result =
         focusedSurface
@@ -130,7 +134,8 @@ void TabContentView::adjustFontSize(double delta, bool reset) {
             : std::clamp(std::round(size), TermView::TerminalSurfaceView::minimumFontPointSize,
                          TermView::TerminalSurfaceView::maximumFontPointSize);
     if (fontSizeWriter()) fontSizeWriter()(result);
-    if (focused_) focused_->showToast(QStringLiteral("%1 pt").arg(static_cast<long long>(result)));
+    if (model_.focused())
+        model_.focused()->showToast(QStringLiteral("%1 pt").arg(static_cast<long long>(result)));
 }
 
 }  // namespace Ombry

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TermMux/tmux/TmuxNativeProjection.h"
-#include "app/layout/SplitLayout.h"
+#include "app/tabs/SplitLayout.h"
 #include "common/CaseFailure.h"
 
 namespace Ombry {

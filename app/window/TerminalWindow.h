@@ -12,9 +12,9 @@
 #include <set>
 #include <string>
 
-#include "app/layout/SplitLayout.h"
 #include "app/menu/ActionResponder.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/tabs/SplitLayout.h"
 
 namespace Ombry {
 

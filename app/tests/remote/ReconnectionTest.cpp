@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "TermMux/tests/workspace/ManualReconnectClock.h"
 #include "app/pane/ExitBanner.h"
 #include "app/remote/ReconnectBanner.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemotePanes.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
-#include "app/tests/support/ManualReconnectClock.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
 
@@ -71,7 +71,7 @@ struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
     void TearDown() override {
         if (window) window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReconnectSupervisor::shared().setClock(ReconnectClock::mainLoop());
+        ReconnectSupervisor::shared().setClock(mainLoopReconnectClock());
     }
 
     // The focused pane's remote shell writes a file: the connection works.
@@ -96,8 +96,8 @@ struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
     }
 
     LoopbackSSHD server;
-    std::shared_ptr<Ombry::Testing::ManualReconnectClock> clock =
-        std::make_shared<Ombry::Testing::ManualReconnectClock>();
+    std::shared_ptr<TermMux::Testing::ManualReconnectClock> clock =
+        std::make_shared<TermMux::Testing::ManualReconnectClock>();
 };
 
 TEST_F(ReconnectionTest, BacksOffOverFiveAttemptsThenGivesUp) {
@@ -284,7 +284,7 @@ TEST(ReconnectSupervisorDecline, PanesWithoutAnSSHPlanAreLeftToTheTab) {
 
 TEST(ReconnectBannerCountdown, NeverBelowZeroAndFollowsThePalette) {
     Ombry::Testing::qtApp();
-    auto clock = std::make_shared<Ombry::Testing::ManualReconnectClock>();
+    auto clock = std::make_shared<TermMux::Testing::ManualReconnectClock>();
     QWidget pane;
     pane.resize(700, 300);
     pane.show();

@@ -9,7 +9,7 @@
 
 #include "app/attention/DockProgress.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/PaneEventMailbox.h"
+#include "TermMux/workspace/PaneEventMailbox.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/QtApp.h"
@@ -132,8 +132,8 @@ TEST_F(EnginePaneFixture, AFloodStaysBoundedWhileTheMainThreadIsBusy) {
     sampling = false;
     sampler.join();
     EXPECT_TRUE(finished.match(pane->title()).hasMatch()) << pane->title().toStdString();
-    EXPECT_LE(mostSlots.load(), PaneEventMailbox::slotCount);
-    EXPECT_LE(mostQueued.load(), 2 * PaneEventMailbox::queueCapacity);
+    EXPECT_LE(mostSlots.load(), TermMux::PaneEventMailbox::slotCount);
+    EXPECT_LE(mostQueued.load(), 2 * TermMux::PaneEventMailbox::queueCapacity);
     EXPECT_GE(mailbox->occupancy().sequence, 1000u);  // it was a flood
 #if !defined(__SANITIZE_ADDRESS__)
     // (AddressSanitizer keeps freed blocks in its quarantine, so memory grows with churn there.)

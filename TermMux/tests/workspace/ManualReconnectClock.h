@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/remote/ReconnectClock.h"
+#include "TermMux/workspace/ReconnectClock.h"
 
-namespace Ombry::Testing {
+namespace TermMux::Testing {
 
-class ManualReconnectClock final : public Ombry::ReconnectClock {
+class ManualReconnectClock final : public TermMux::ReconnectClock {
   public:
     Handle schedule(double seconds, std::function<void()> action) override {
         auto cancelled = std::make_shared<bool>(false);
@@ -53,4 +53,4 @@ class ManualReconnectClock final : public Ombry::ReconnectClock {
     long order_ = 0;
 };
 
-}  // namespace Ombry::Testing
+}  // namespace TermMux::Testing

@@ -1,11 +1,11 @@
 // The mailbox's classification with its size and privacy rules, the post and the drain.
-#include "app/tabs/PaneEventMailbox.h"
+#include "TermMux/workspace/PaneEventMailbox.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-namespace Ombry {
+namespace TermMux {
 namespace {
 
 using Event = TermSession::Event;
@@ -154,4 +154,4 @@ PaneEventMailbox::Occupancy PaneEventMailbox::occupancy() const {
     });
 }
 
-}  // namespace Ombry
+}  // namespace TermMux

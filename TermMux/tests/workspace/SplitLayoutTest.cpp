@@ -2,19 +2,19 @@
 
 #include <cmath>
 
-#include "app/layout/SplitLayout.h"
+#include "TermMux/workspace/SplitLayout.h"
 
-using Ombry::LayoutAxis;
-using Ombry::LayoutRect;
-using Ombry::LayoutShape;
-using Ombry::SplitDirection;
+using TermMux::LayoutAxis;
+using TermMux::LayoutRect;
+using TermMux::LayoutShape;
+using TermMux::SplitDirection;
 
 namespace {
 
 struct Pane {
     char name;
 };
-using Layout = Ombry::SplitLayout<Pane>;
+using Layout = TermMux::SplitLayout<Pane>;
 using Node = Layout::Node;
 
 struct Panes {
@@ -59,7 +59,7 @@ TEST(SplitLayoutTest, OnePaneTree) {
     std::vector<Node::Divider> dividers;
     tree.root()->collectDividers({0, 0, 300, 200}, 1, dividers);
     EXPECT_TRUE(dividers.empty());
-    for (auto direction : Ombry::allSplitDirections)
+    for (auto direction : TermMux::allSplitDirections)
         EXPECT_EQ(tree.neighbor(&p.a, direction, {0, 0, 300, 200}), nullptr);
     EXPECT_FALSE(tree.remove(&p.a));
     EXPECT_EQ(tree.panes(), std::vector<Pane*>{&p.a});

@@ -20,7 +20,7 @@
 
 #include "OmbryLibrary/layout/LayoutShape.h"
 
-namespace Ombry {
+namespace TermMux {
 
 using OmbryLibrary::LayoutAxis;
 using OmbryLibrary::LayoutRect;
@@ -362,4 +362,4 @@ class SplitLayout {
     std::uint64_t revision_ = 0;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

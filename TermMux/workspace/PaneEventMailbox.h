@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "OmbryLibrary/policy/NotificationAdmission.h"
-#include "app/pane/PaneSession.h"
-#include "app/session/SessionPrivacyState.h"
+#include "TermMux/workspace/PaneHostEvent.h"
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "common/Locked.h"
 
-namespace Ombry {
+namespace TermMux {
 
 using OmbryLibrary::NotificationAdmission;
 
@@ -85,4 +85,4 @@ class PaneEventMailbox {
     mutable OmbryCommon::Locked<State> state_;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

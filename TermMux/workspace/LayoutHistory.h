@@ -6,24 +6,26 @@
 // redo stack; undo moves one entry to the redo stack and redo moves it back. depth() counts the
 // recorded steps the undo stack stands for, and keeps counting once the oldest entries drop off
 // at the limit, so "how many steps since then" is depth() minus the depth then.
+//
+// WeakPane is the pane's weak handle: made from a Pane*, its get() answers the pane, or null once
+// the pane is gone, and two handles compare equal when they name the same pane.
 #pragma once
 
-#include <QPointer>
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "OmbryLibrary/layout/LayoutShape.h"
 
-namespace Ombry {
+namespace TermMux {
 
-template <typename Pane>
+template <typename Pane, typename WeakPane>
 class LayoutHistory {
   public:
     static constexpr int defaultLimit = 50;
     using Snapshot = OmbryLibrary::LayoutShape<Pane*>;
     struct Reference {
-        QPointer<Pane> pane;
+        WeakPane pane;
         bool operator==(const Reference& other) const { return pane == other.pane; }
     };
     using Entry = OmbryLibrary::LayoutShape<Reference>;
@@ -60,8 +62,9 @@ class LayoutHistory {
     // The entry's panes that still exist; splits whose side is gone collapse.
     static std::optional<Snapshot> resolve(const Entry& entry) {
         return entry.compactMap([](const Reference& reference) -> std::optional<Pane*> {
-            if (!reference.pane) return std::nullopt;
-            return reference.pane.data();
+            Pane* pane = reference.pane.get();
+            if (!pane) return std::nullopt;
+            return pane;
         });
     }
 
@@ -72,7 +75,7 @@ class LayoutHistory {
 
   private:
     static Entry weakly(const Snapshot& snapshot) {
-        return snapshot.map([](Pane* pane) { return Reference{pane}; });
+        return snapshot.map([](Pane* pane) { return Reference{WeakPane(pane)}; });
     }
     static std::optional<Snapshot> step(std::vector<Entry>& from, std::vector<Entry>& to,
                                         const Snapshot& current) {
@@ -89,4 +92,4 @@ class LayoutHistory {
     long long depth_ = 0;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

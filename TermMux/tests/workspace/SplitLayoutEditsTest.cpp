@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "app/layout/SplitLayout.h"
+#include "TermMux/workspace/SplitLayout.h"
 
-using Ombry::LayoutAxis;
-using Ombry::SplitDirection;
+using TermMux::LayoutAxis;
+using TermMux::SplitDirection;
 
 namespace {
 
 struct Pane {
     char name;
 };
-using Layout = Ombry::SplitLayout<Pane>;
+using Layout = TermMux::SplitLayout<Pane>;
 
 std::string order(const Layout& tree) {
     std::string out;

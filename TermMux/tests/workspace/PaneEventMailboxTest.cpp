@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/tabs/PaneEventMailbox.h"
+#include "TermMux/workspace/PaneEventMailbox.h"
 
-using Ombry::NotificationAdmission;
-using Ombry::PaneEventMailbox;
-using Ombry::PaneHostEvent;
-using Ombry::SessionPrivacyStamp;
+using OmbryLibrary::NotificationAdmission;
+using TermMux::PaneEventMailbox;
+using TermMux::PaneHostEvent;
+using TermMux::SessionPrivacyStamp;
 using Event = TermSession::Event;
 
 namespace {
