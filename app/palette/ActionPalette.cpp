@@ -12,9 +12,7 @@
 #include "OmbryLibrary/library/CommandTemplate.h"
 #include "OmbryLibrary/library/FuzzyMatcher.h"
 #include "app/library/LibraryPanel.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
-#include "app/menu/MenuTarget.h"
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/PaneActionEnvironment.h"
 #include "app/pane/PaneView.h"
@@ -50,20 +48,12 @@ PaneView* focusedPaneOf(TabbedWindow* window) {
 
 }  // namespace
 
-ActionPalette& ActionPalette::shared() {
-    static auto* palette = new ActionPalette;
-    return *palette;
-}
-
-void ActionPalette::registerMenuTarget() {
-    static MenuTarget target(
-        {{"show:", [](int) { shared().show(QString()); }},
-         {"showDirectories:", [](int) { shared().show(QStringLiteral("/")); }}});
-    MenuDispatcher::shared().registerTarget(targetName, &target);
+MenuTarget::Actions ActionPalette::menuActions(ActionPalette& palette) {
+    return {{"show:", [&palette](int) { palette.show(QString()); }},
+            {"showDirectories:", [&palette](int) { palette.show(QStringLiteral("/")); }}};
 }
 
 ActionPalette::ActionPalette() : QWidget(nullptr, Qt::Tool) {
-    menuBar = [] { return MainMenuController::shared().bar().get(); };
     beep = [] { QApplication::beep(); };
     setWindowTitle(localized("Command Palette"));
     resize(width, height);
