@@ -53,6 +53,7 @@ struct ActionPaletteTest : ::testing::Test {
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     TerminalWindow* window = nullptr;
     int beeps = 0;
+    QApplication& application = Testing::qtApp();  // before the palette, a widget
     ActionPalette palette;
 };
 

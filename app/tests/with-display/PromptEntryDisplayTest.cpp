@@ -277,6 +277,7 @@ struct PaletteBashTest : PromptEntryBashTest {
     std::shared_ptr<Menu> bar;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     int beeps = 0;
+    QApplication& application = Testing::qtApp();  // before the palette, a widget
     ActionPalette palette;
 };
 
