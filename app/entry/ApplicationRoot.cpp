@@ -33,7 +33,6 @@
 #include "app/quick/OpenQuickTerminalIntent.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
-#include "app/quick/QuickTerminalTargets.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/session/ApplicationHistory.h"
 #include "app/settings/AppActions.h"
@@ -188,7 +187,9 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add(SSHTmuxPreviewPanel::targetName, tmuxPreviewTarget_);
     registrations_.add(FilesPanel::targetName, *files_);
     registrations_.add(TimelinePanel::targetName, timelineTarget_);
-    registerQuickTerminalTargets();
+    // The quick terminal's panel and global shortcut (process-wide: see README.md).
+    registrations_.add(QuickTerminalController::targetName, QuickTerminalController::shared());
+    registrations_.add(QuickTerminalHotKey::targetName, QuickTerminalHotKey::shared());
     registrations_.add(PersistentTerminalController::targetName, *persistentTerminals_);
     mainMenu_->install(AppConfiguration::shared());
     // "SSH Hosts…" on the Remote menu's shared target.

@@ -99,7 +99,10 @@ void ActionPalette::show(const QString& query) {
     refreshRows();
     QWidget* originWidget = origin_ && origin_->tabGroup() ? origin_->tabGroup() : nullptr;
     if (originWidget) {
+        // Over the window while shown, never its child once it closes: the palette has one
+        // owner, the application's root.
         setParent(originWidget, Qt::Tool);
+        originWidget->installEventFilter(this);
         const QRect frame = originWidget->frameGeometry();
         move(frame.center().x() - width / 2, frame.top() + topOffset);
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -189,6 +192,9 @@ void ActionPalette::moveSelection(int step) {
 }
 
 bool ActionPalette::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != search_ && watched == parent() &&
+        (event->type() == QEvent::Close || event->type() == QEvent::DeferredDelete))
+        dismiss(false);
     if (watched == search_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
@@ -328,6 +334,10 @@ void ActionPalette::dismiss(bool restoringFocus) {
     rows_.clear();
     table_->clear();
     hide();
+    if (auto* window = parentWidget()) {
+        window->removeEventFilter(this);
+        setParent(nullptr, Qt::Tool);
+    }
     if (!restoringFocus || !origin) return;
     origin->makeKeyAndOrderFront();
     if (responder) responder->setFocus();

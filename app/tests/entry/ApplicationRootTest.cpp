@@ -54,7 +54,9 @@ TEST(ApplicationRootTest, ItsMenuTargetsAreWithdrawnWhenItGoes) {
                                             "PersistentTerminalController",
                                             "ActionPalette.Target",
                                             "MiratCommandImportPanel",
-                                            "RemoteMenu.Target"};
+                                            "RemoteMenu.Target",
+                                            "QuickTerminalController",
+                                            "QuickTerminalHotKey"};
     {
         ApplicationRoot root;
         root.installMainMenu();
