@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "app/agent/TerminalMCPSecureState.h"
-#include "app/menu/MenuDispatcher.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
@@ -54,14 +53,8 @@ struct KettrinPaneUsagePanel::Lookup {
     TerminalMCPSecureState::Stamp secure;
 };
 
-KettrinPaneUsagePanel& KettrinPaneUsagePanel::shared() {
-    static KettrinPaneUsagePanel panel(
-        [](const Identity& identity) { return Transport::fetchUsage(identity); });
-    return panel;
-}
-
-void KettrinPaneUsagePanel::registerMenuTarget() {
-    MenuDispatcher::shared().registerTarget(menuTargetName, &shared());
+KettrinPaneUsagePanel::Fetch KettrinPaneUsagePanel::companionFetch() {
+    return [](const Identity& identity) { return Transport::fetchUsage(identity); };
 }
 
 KettrinPaneUsagePanel::KettrinPaneUsagePanel(Fetch fetch) : fetch_(std::move(fetch)) {}
@@ -109,15 +102,22 @@ void KettrinPaneUsagePanel::show() {
                   pane->session().privacyState().stamp(),
                   TerminalMCPSecureState::current()};
     reading_ = true;
-    std::thread([this, lookup, fetch = fetch_] {
+    // The answer goes back through the application object, which outlives the panel; a panel
+    // gone by then drops it.
+    std::thread([panel = QPointer<KettrinPaneUsagePanel>(this), lookup, fetch = fetch_] {
         Outcome outcome = Failed{};
         try {
             outcome = fetch(lookup.identity);
         } catch (...) {
             outcome = Failed{};
         }
-        QMetaObject::invokeMethod(
-            this, [this, lookup, outcome] { finish(lookup, outcome); }, Qt::QueuedConnection);
+        if (auto* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application,
+                [panel, lookup, outcome] {
+                    if (panel) panel->finish(lookup, outcome);
+                },
+                Qt::QueuedConnection);
     }).detach();
 }
 

@@ -41,12 +41,11 @@ class KettrinPaneUsagePanel final : public QObject, public ActionResponder {
     static constexpr const char* menuTargetName = "KettrinPaneUsagePanel";
     static constexpr const char* table = "KettrinPaneUsage";
 
-    // The process's panel over the companion's default configuration.
-    static KettrinPaneUsagePanel& shared();
-    // Answers "show:" of the Pane menu item for the shared panel.
-    static void registerMenuTarget();
+    // The exchange over the companion's default configuration (the application's panel).
+    static Fetch companionFetch();
 
-    // The panel must outlive its lookups (the shared one lives for the process).
+    // A lookup still running when the panel goes drops its outcome. The panel answers "show:"
+    // of the Pane menu item once registered under menuTargetName.
     explicit KettrinPaneUsagePanel(Fetch fetch);
 
     bool reading() const { return reading_; }

@@ -21,15 +21,18 @@
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/files/FilesPanel.h"
 #include "app/history/HistoryPrivacyPanel.h"
+#include "app/library/CommandEditorPanel.h"
+#include "app/library/LibraryPanel.h"
+#include "app/library/MiratCommandImportPanel.h"
 #include "app/library/PromptEntry.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/ShortcutsOverlay.h"
+#include "app/palette/ActionPalette.h"
 #include "app/persistent/PersistentTerminalController.h"
 #include "app/quick/OpenQuickTerminalIntent.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
-#include "app/quick/QuickTerminalTargets.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/session/ApplicationHistory.h"
 #include "app/settings/AppActions.h"
@@ -63,6 +66,17 @@ MenuTarget::Actions delegateActions() {
 ApplicationRoot::ApplicationRoot()
     : editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
+      mainMenu_(std::make_unique<MainMenuController>()),
+      palette_(std::make_unique<ActionPalette>()),
+      commandEditor_(std::make_unique<CommandEditorPanel>()),
+      miratImport_(std::make_unique<MiratCommandImportPanel>()),
+      files_(std::make_unique<FilesPanel>()),
+      remoteSettings_(std::make_unique<RemoteSettingsPanel>()),
+      kettrinUsage_(
+          std::make_unique<KettrinPaneUsagePanel>(KettrinPaneUsagePanel::companionFetch())),
+      persistentTerminals_(PersistentTerminalController::makeForApplication()),
+      sshHosts_(std::make_unique<SSHHostsPanel>()),
+      paletteTarget_(ActionPalette::menuActions(*palette_)),
       settingsTarget_({{"show:", [this](int) { settingsWindow().showWindow(); }}}),
       autoFoldTarget_({{"open:", [this](int) { autoFold().open(); }}}),
       localModelTarget_({{"show:", [this](int) { localModelPanel().showPanel(); }}}),
@@ -70,18 +84,23 @@ ApplicationRoot::ApplicationRoot()
       timelineTarget_({{"showTimeline:", [this](int) { timeline().show(); }}}),
       mcpActivityTarget_({{"show:", [this](int) { mcpActivity().show(); }},
                           {"refresh:", [this](int) { mcpActivity().refresh(); }}}),
-      tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}) {}
-
-ApplicationRoot::~ApplicationRoot() = default;
-
-ApplicationRoot::Registrations::~Registrations() {
-    for (auto name = names_.rbegin(); name != names_.rend(); ++name)
-        MenuDispatcher::shared().registerTarget(*name, nullptr);
+      tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}),
+      registrations_(MenuDispatcher::shared()) {
+    palette_->menuBar = mainMenuBar();
+    SSHTmuxPreviewPanel::services().openHosts = [this] { sshHosts_->show(); };
 }
 
-void ApplicationRoot::Registrations::add(const std::string& name, ActionResponder& responder) {
-    MenuDispatcher::shared().registerTarget(name, &responder);
-    names_.push_back(name);
+ApplicationRoot::~ApplicationRoot() {
+    // The hooks into the services go before the services do.
+    SSHTmuxPreviewPanel::services().openHosts = nullptr;
+    uninstallPromptEntry();
+}
+
+// For the panels that may outlive the root: none once it went.
+std::function<const Menu*()> ApplicationRoot::mainMenuBar() const {
+    return [menu = QPointer<MainMenuController>(mainMenu_.get())]() -> const Menu* {
+        return menu ? menu->bar().get() : nullptr;
+    };
 }
 
 ConfigurationWindow& ApplicationRoot::settingsWindow() {
@@ -154,7 +173,7 @@ void ApplicationRoot::installMainMenu() {
     // "Settings…" opens the settings window.
     registrations_.add("AppConfiguration.Target", settingsTarget_);
     // "History & Privacy…" opens the history panel.
-    registrations_.add(HistoryPrivacyPanel::Target::name, HistoryPrivacyPanel::Target::shared());
+    registrations_.add(HistoryPrivacyPanel::Target::name, historyTarget_);
     // "Auto-Fold Long Outputs…" and "Local Prediction Model…" open their panels.
     registrations_.add("AutoFoldMenuTarget", autoFoldTarget_);
     registrations_.add("LocalModelPanel.Target", localModelTarget_);
@@ -163,18 +182,27 @@ void ApplicationRoot::installMainMenu() {
     AppActions::registerMenuTarget();
     // "Terminal MCP Activity…", "Preview tmux Session…" and "Command Timeline".
     registrations_.add(TerminalMCPActivityPanel::menuTargetName, mcpActivityTarget_);
-    KettrinPaneUsagePanel::registerMenuTarget();
-    RemoteSettingsPanel::registerMenuTarget();
+    registrations_.add(KettrinPaneUsagePanel::menuTargetName, *kettrinUsage_);
+    registrations_.add(RemoteSettingsPanel::menuTargetName, *remoteSettings_);
     registrations_.add(SSHTmuxPreviewPanel::targetName, tmuxPreviewTarget_);
-    FilesPanel::registerMenuTarget();
+    registrations_.add(FilesPanel::targetName, *files_);
     registrations_.add(TimelinePanel::targetName, timelineTarget_);
-    registerQuickTerminalTargets();
-    MenuDispatcher::shared().registerTarget(PersistentTerminalController::targetName,
-                                            &PersistentTerminalController::shared());
-    MainMenuController::shared().install(AppConfiguration::shared());
+    // The quick terminal's panel and global shortcut (process-wide: see README.md).
+    registrations_.add(QuickTerminalController::targetName, QuickTerminalController::shared());
+    registrations_.add(QuickTerminalHotKey::targetName, QuickTerminalHotKey::shared());
+    registrations_.add(PersistentTerminalController::targetName, *persistentTerminals_);
+    mainMenu_->install(AppConfiguration::shared());
+    // "SSH Hosts…" on the Remote menu's shared target.
+    auto& dispatcher = MenuDispatcher::shared();
+    remoteMenuTarget_ = std::make_unique<SSHHostsPanel::RemoteMenuTarget>(
+        *sshHosts_, dispatcher.target(SSHHostsPanel::remoteMenuTargetName));
+    registrations_.add(SSHHostsPanel::remoteMenuTargetName, *remoteMenuTarget_);
+    LibraryPanel::shared().menuBar = mainMenuBar();
     // The pane menu's swap and move-to-tab items are the layout tools'.
     LayoutCommands::installPaneMenuActions();
-    installPromptEntry();
+    installPromptEntry(*commandEditor_);
+    registrations_.add(ActionPalette::targetName, paletteTarget_);
+    registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     TerminalMCPController::installRevocations();
 }
 
@@ -230,7 +258,7 @@ void ApplicationRoot::reloadHighlights(bool force) {
 }
 
 void ApplicationRoot::installShortcutsOverlay() {
-    ShortcutsOverlay::shared().install([] { return MainMenuController::shared().bar().get(); });
+    ShortcutsOverlay::shared().install(mainMenuBar());
 }
 
 }  // namespace Ombry

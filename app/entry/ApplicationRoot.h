@@ -3,8 +3,9 @@
 // delegate that runs the launch and shut-down steps goes (before the application object).
 // Members are declared in dependency order, so C++ destroys them in reverse; the menu targets'
 // registrations are declared last and withdrawn first, so no menu item reaches a service that
-// is gone. A panel is made on first use, as before, but by the root and kept until the root
-// goes.
+// is gone, and the hooks that reach a service (the pane's command-line editor, the tmux
+// preview's "Open SSH Hosts…") are taken down before the services go. Some panels are made on
+// first use, by the root, and kept until the root goes.
 //
 // Adding a service: a member below, after the services it needs and before the registrations;
 // it receives what it needs in its constructor; its menu target is a MenuTarget member
@@ -12,6 +13,7 @@
 // are named in README.md ("Services and singletons") with the reason each stays.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,13 +21,25 @@
 #include "app/desktop/ApplicationService.h"
 #include "app/editor/EditorSpelling.h"
 #include "app/entry/AppServices.h"
+#include "app/history/HistoryPrivacyPanel.h"
+#include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
+#include "app/remote/SSHHostsPanel.h"
 
 namespace Ombry {
 
+class ActionPalette;
+struct Menu;
 class AutoFoldMenuTarget;
+class CommandEditorPanel;
 class ConfigurationWindow;
+class FilesPanel;
+class KettrinPaneUsagePanel;
+class MainMenuController;
 class LocalModelPanel;
+class MiratCommandImportPanel;
+class PersistentTerminalController;
+class RemoteSettingsPanel;
 class SSHTmuxPreviewPanel;
 class TerminalMCPActivityPanel;
 class TimelinePanel;
@@ -66,23 +80,29 @@ class ApplicationRoot final : public AbsentAppServices {
     TerminalMCPActivityPanel& mcpActivity();
     SSHTmuxPreviewPanel& tmuxPreview();
 
-  private:
-    // Named menu targets registered with the dispatcher, withdrawn in reverse when the root goes.
-    class Registrations {
-      public:
-        Registrations() = default;
-        Registrations(const Registrations&) = delete;
-        Registrations& operator=(const Registrations&) = delete;
-        ~Registrations();
-        void add(const std::string& name, ActionResponder& responder);
+    // The services made with the root.
+    MainMenuController& mainMenu() { return *mainMenu_; }
+    ActionPalette& palette() { return *palette_; }
+    CommandEditorPanel& commandEditor() { return *commandEditor_; }
+    FilesPanel& files() { return *files_; }
+    RemoteSettingsPanel& remoteSettings() { return *remoteSettings_; }
+    SSHHostsPanel& sshHosts() { return *sshHosts_; }
 
-      private:
-        std::vector<std::string> names_;
-    };
+  private:
+    std::function<const Menu*()> mainMenuBar() const;
 
     // Services, in dependency order (the configuration, the defaults and the dispatcher they
     // use are still process-wide: see README.md).
     EditorSpelling editorSpelling_;
+    std::unique_ptr<MainMenuController> mainMenu_;
+    std::unique_ptr<ActionPalette> palette_;
+    std::unique_ptr<CommandEditorPanel> commandEditor_;
+    std::unique_ptr<MiratCommandImportPanel> miratImport_;
+    std::unique_ptr<FilesPanel> files_;
+    std::unique_ptr<RemoteSettingsPanel> remoteSettings_;
+    std::unique_ptr<KettrinPaneUsagePanel> kettrinUsage_;
+    std::unique_ptr<PersistentTerminalController> persistentTerminals_;
+    std::unique_ptr<SSHHostsPanel> sshHosts_;
     std::unique_ptr<ConfigurationWindow> settingsWindow_;
     std::unique_ptr<LocalModelPanel> localModelPanel_;
     std::unique_ptr<AutoFoldMenuTarget> autoFold_;
@@ -92,6 +112,9 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<ApplicationService> folderService_;
 
     // The menu targets that reach them.
+    HistoryPrivacyPanel::Target historyTarget_;
+    MenuTarget paletteTarget_;
+    std::unique_ptr<SSHHostsPanel::RemoteMenuTarget> remoteMenuTarget_;
     MenuTarget settingsTarget_;
     MenuTarget autoFoldTarget_;
     MenuTarget localModelTarget_;
@@ -101,7 +124,7 @@ class ApplicationRoot final : public AbsentAppServices {
     MenuTarget tmuxPreviewTarget_;
 
     // Last: withdrawn before anything above goes.
-    Registrations registrations_;
+    MenuRegistrations registrations_;
 };
 
 }  // namespace Ombry

@@ -15,7 +15,6 @@
 #include "app/files/FilesPreviewWindow.h"
 #include "app/files/FilesView.h"
 #include "app/files/FilesWindow.h"
-#include "app/menu/MenuDispatcher.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
@@ -69,13 +68,10 @@ QWidget* chooseWithDialog(QWidget* parent, const QString& title, const QString& 
 
 }  // namespace
 
-FilesPanel& FilesPanel::shared() {
-    static FilesPanel panel;
-    return panel;
-}
-
-void FilesPanel::registerMenuTarget() {
-    MenuDispatcher::shared().registerTarget(targetName, &shared());
+FilesPanel::~FilesPanel() {
+    QPointer<FilesWindow> window = window_;
+    windowClosed();
+    delete window.data();
 }
 
 bool FilesPanel::isVisible() const {
@@ -113,11 +109,10 @@ void FilesPanel::build() {
     window_->setWindowTitle(tr("Files"));
     window_->resize(initialWidth, initialHeight);
     FilesView::Actions actions;
-    actions.focusedPane = [] { return FilesPanel::shared().focusedPane(); };
-    actions.quickLook = [](std::vector<FileRow> rows) {
-        FilesPanel::shared().quickLook(std::move(rows));
-    };
-    actions.chooseUpload = [] { FilesPanel::shared().chooseUpload(); };
+    // The view and the timer belong to the window, which goes with the panel.
+    actions.focusedPane = [this] { return focusedPane(); };
+    actions.quickLook = [this](std::vector<FileRow> rows) { quickLook(std::move(rows)); };
+    actions.chooseUpload = [this] { chooseUpload(); };
     view_ = new FilesView(model_, std::move(actions), window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +128,7 @@ void FilesPanel::build() {
 
     timer_ = new QTimer(window_);
     timer_->setInterval(followIntervalMilliseconds);
-    connect(timer_, &QTimer::timeout, window_, [] { FilesPanel::shared().syncWithFocusedPane(); });
+    connect(timer_, &QTimer::timeout, window_, [this] { syncWithFocusedPane(); });
     timer_->start();
 }
 
@@ -209,9 +204,10 @@ void FilesPanel::quickLookStep(const std::shared_ptr<QuickLookRequest>& request)
     if (request->next < request->rows.size()) {
         // One copy at a time, in list order.
         const FileRow row = request->rows[request->next++];
-        model->previewURL(row, [request](std::optional<std::string> path) {
+        model->previewURL(row, [panel = QPointer<FilesPanel>(this),
+                                request](std::optional<std::string> path) {
             if (path) request->paths.push_back(*path);
-            FilesPanel::shared().quickLookStep(request);
+            if (panel) panel->quickLookStep(request);
         });
         return;
     }
@@ -235,9 +231,10 @@ void FilesPanel::chooseUpload() {
             .arg(QString::fromStdString(location.plan->label + ":" + location.path));
     auto chooser = hooks_.chooseFiles ? hooks_.chooseFiles : chooseWithDialog;
     chooser_ = chooser(window_, menuText("Upload Files\u2026"), message,
-                       [weak = std::weak_ptr<FilesModel>(model_), location](QStringList files) {
+                       [panel = QPointer<FilesPanel>(this), weak = std::weak_ptr<FilesModel>(model_),
+                        location](QStringList files) {
                            const auto model = weak.lock();
-                           if (!model || model != FilesPanel::shared().model()) return;
+                           if (!panel || !model || model != panel->model()) return;
                            std::vector<std::string> paths;
                            for (const auto& file : files) paths.push_back(file.toStdString());
                            model->upload(paths, location);

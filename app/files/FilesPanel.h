@@ -60,8 +60,12 @@ class FilesPanel final : public QObject, public ActionResponder {
         std::shared_ptr<OmbryDefaults::UserDefaults> defaults;
     };
 
-    static FilesPanel& shared();
-    static void registerMenuTarget();
+    // Answers "toggleFiles:" once registered under targetName.
+    FilesPanel() = default;
+    // An open panel closes with it.
+    ~FilesPanel() override;
+    FilesPanel(const FilesPanel&) = delete;
+    FilesPanel& operator=(const FilesPanel&) = delete;
     Hooks& hooks() { return hooks_; }
 
     // Orders the panel front, building it first when it is closed.
@@ -96,7 +100,6 @@ class FilesPanel final : public QObject, public ActionResponder {
         std::weak_ptr<OmbryLibrary::FilesModel> model;
     };
 
-    FilesPanel() = default;
     void quickLookStep(const std::shared_ptr<QuickLookRequest>& request);
     void build();
     void place();

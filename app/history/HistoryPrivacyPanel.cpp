@@ -39,11 +39,6 @@ void HistoryPrivacyPanel::useServices(Services replacement) {
     if (replacement.now) current.now = std::move(replacement.now);
 }
 
-HistoryPrivacyPanel::Target& HistoryPrivacyPanel::Target::shared() {
-    static auto* target = new Target();
-    return *target;
-}
-
 void HistoryPrivacyPanel::Target::perform(std::string_view action, int) {
     if (action == "show:") HistoryPrivacyPanel::show();
 }

@@ -107,7 +107,6 @@ class HistoryPrivacyPanel final {
     class Target final : public ActionResponder {
       public:
         static constexpr const char* name = "HistoryPrivacyPanel.Target";
-        static Target& shared();
         bool respondsTo(std::string_view action) const override { return action == "show:"; }
         void perform(std::string_view action, int tag) override;
     };

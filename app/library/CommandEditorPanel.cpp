@@ -81,9 +81,10 @@ CommandEditorPanel::CommandEditorPanel()
           return box.clickedButton() == use;
       }) {}
 
-CommandEditorPanel& CommandEditorPanel::shared() {
-    static auto* controller = new CommandEditorPanel;
-    return *controller;
+CommandEditorPanel::~CommandEditorPanel() {
+    modalAlert = [](const QString&) {};  // nobody is left to read it
+    resetExternal();
+    delete panel_.data();
 }
 
 std::string CommandEditorPanel::normalized(std::string text) {

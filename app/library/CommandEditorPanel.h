@@ -82,7 +82,11 @@ class CommandEditorPanel final : public QObject {
         static constexpr const char* useExternal = "Use External Save";
     };
 
-    static CommandEditorPanel& shared();
+    CommandEditorPanel();
+    // An open panel goes with it, and its external file is removed.
+    ~CommandEditorPanel() override;
+    CommandEditorPanel(const CommandEditorPanel&) = delete;
+    CommandEditorPanel& operator=(const CommandEditorPanel&) = delete;
 
     // Opens the panel for the pane with its command line (the pane view's editCommandLine).
     void show(const std::string& commandLine, PaneView& pane);
@@ -117,7 +121,6 @@ class CommandEditorPanel final : public QObject {
     std::function<std::filesystem::path()> temporaryParent;
 
   private:
-    CommandEditorPanel();
     void build(const std::string& commandLine, QWidget* window);
     // Hides the open panel and forgets it and its text view; focus is not moved.
     void forgetPanel();
@@ -125,6 +128,11 @@ class CommandEditorPanel final : public QObject {
     void refuseEdit();
     void highlight();
     void resetExternal();
+    // The external file is made (or failed): watch it and open the editor on it.
+    void preparedExternally(
+        std::int64_t generation, const std::string& text, const std::string& desktopId,
+        const std::shared_ptr<std::shared_ptr<OmbryLibrary::ExternalCommandFile>>& made,
+        std::exception_ptr error);
     void startWatching();
     void onWatchEvent();
     void scheduleReload();

@@ -72,36 +72,49 @@ void CommandEditorPanel::openExternally(const std::string& desktopId) {
     const auto parent = temporaryParent ? temporaryParent() : privateTemporaryParent();
     offMainThread<std::shared_ptr<ExternalCommandFile>>(
         [text, parent] { return std::make_shared<ExternalCommandFile>(text, parent); },
-        [this, generation, text, desktopId](
+        [self = QPointer<CommandEditorPanel>(this), generation, text, desktopId](
             std::shared_ptr<std::shared_ptr<ExternalCommandFile>> made, std::exception_ptr error) {
-            preparingExternal_ = false;
-            if (error) {
-                if (generation == externalGeneration_) setStatus(describe(error));
-                return;
-            }
-            auto file = *made;
-            if (generation != externalGeneration_ || !textView_) {
+            if (!self) {  // the panel went while the file was made
                 try {
-                    file->remove();
-                } catch (const std::exception& failure) {
-                    setStatus(QString::fromUtf8(failure.what()));
+                    if (made) (*made)->remove();
+                } catch (const std::exception&) {
                 }
                 return;
             }
-            externalFile_ = file;
-            lastImportedText_ = text;
-            try {
-                startWatching();
-            } catch (const std::exception& failure) {
-                setStatus(QString::fromUtf8(failure.what()));
-                return;
-            }
-            setStatus(localized(Texts::plaintext));
-            const auto refused =
-                ExternalEditors::open(desktopId, QString::fromStdString(file->fileURL().string()));
-            if (refused && externalFile_ == file)
-                setStatus(localized(Texts::openFailed) + *refused);
+            self->preparedExternally(generation, text, desktopId, made, error);
         });
+}
+
+void CommandEditorPanel::preparedExternally(
+    std::int64_t generation, const std::string& text, const std::string& desktopId,
+    const std::shared_ptr<std::shared_ptr<ExternalCommandFile>>& made, std::exception_ptr error) {
+    preparingExternal_ = false;
+    if (error) {
+        if (generation == externalGeneration_) setStatus(describe(error));
+        return;
+    }
+    auto file = *made;
+    if (generation != externalGeneration_ || !textView_) {
+        try {
+            file->remove();
+        } catch (const std::exception& failure) {
+            setStatus(QString::fromUtf8(failure.what()));
+        }
+        return;
+    }
+    externalFile_ = file;
+    lastImportedText_ = text;
+    try {
+        startWatching();
+    } catch (const std::exception& failure) {
+        setStatus(QString::fromUtf8(failure.what()));
+        return;
+    }
+    setStatus(localized(Texts::plaintext));
+    const auto refused =
+        ExternalEditors::open(desktopId, QString::fromStdString(file->fileURL().string()));
+    if (refused && externalFile_ == file)
+        setStatus(localized(Texts::openFailed) + *refused);
 }
 
 void CommandEditorPanel::startWatching() {
@@ -134,8 +147,9 @@ void CommandEditorPanel::scheduleReload() {
     std::shared_ptr<ExternalCommandFile> file = externalFile_;
     offMainThread<std::string>(
         [file] { return file->read(); },
-        [this, generation, file](std::shared_ptr<std::string> text, std::exception_ptr error) {
-            handleRead(generation, file.get(), text, error);
+        [self = QPointer<CommandEditorPanel>(this), generation, file](
+            std::shared_ptr<std::string> text, std::exception_ptr error) {
+            if (self) self->handleRead(generation, file.get(), text, error);
         });
 }
 

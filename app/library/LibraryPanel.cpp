@@ -12,7 +12,6 @@
 #include "OmbryLibrary/library/LibraryHistoryRow.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/library/LibraryPanelView.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/ShortcutGroups.h"
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/pane/CommandStoreLoader.h"
@@ -73,7 +72,6 @@ LibraryPanel::LibraryPanel() {
     };
     loadHistory = [] { return applicationHistory().entriesOrMemory(historyLoadLimit); };
     commandStore = [] { return CommandStoreLoader::application()->waitForLibrary(); };
-    menuBar = [] { return MainMenuController::shared().bar().get(); };
     connect(qApp, &QApplication::focusChanged, this, &LibraryPanel::focusChanged);
 }
 

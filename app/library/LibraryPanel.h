@@ -68,7 +68,8 @@ class LibraryPanel final : public QObject {
     std::function<std::optional<std::string>(const std::optional<std::string>&)> runChooser;
     std::function<std::vector<OmbryLibrary::HistoryEntry>()> loadHistory;
     std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> commandStore;
-    // The menu bar whose shortcuts the shortcuts tab lists.
+    // The menu bar whose shortcuts the shortcuts tab lists (the application sets it while its
+    // main menu lives; none: no shortcuts).
     std::function<const Menu*()> menuBar;
 
     bool eventFilter(QObject* watched, QEvent* event) override;

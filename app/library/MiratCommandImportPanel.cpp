@@ -14,7 +14,6 @@
 #include "app/history/HistoryPrivacyAlerts.h"
 #include "app/library/LibraryPanel.h"
 #include "app/library/PromptSheets.h"
-#include "app/menu/MenuDispatcher.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {
@@ -41,15 +40,6 @@ bool takesResult(TerminalWindow* window) {
 }
 
 }  // namespace
-
-MiratCommandImportPanel& MiratCommandImportPanel::shared() {
-    static auto* panel = new MiratCommandImportPanel;
-    return *panel;
-}
-
-void MiratCommandImportPanel::registerMenuTarget() {
-    MenuDispatcher::shared().registerTarget(targetName, &shared());
-}
 
 MiratCommandImportPanel::MiratCommandImportPanel() {
     chooser = [](TerminalWindow& window, std::function<void(std::optional<std::string>)> done) {
@@ -105,8 +95,9 @@ void MiratCommandImportPanel::chooseFile() {
     TerminalWindow* window = TerminalWindow::keyTerminalWindow();
     if (busy_ || !window || window->attachedSheet()) return;
     QPointer<TerminalWindow> weak = window;
-    chooser(*window, [this, weak](std::optional<std::string> path) {
-        if (path && weak) importFile(*weak, *path);
+    chooser(*window, [self = QPointer<MiratCommandImportPanel>(this), weak](
+                         std::optional<std::string> path) {
+        if (self && path && weak) self->importFile(*weak, *path);
     });
 }
 
@@ -116,23 +107,30 @@ void MiratCommandImportPanel::importFile(TerminalWindow& window, const std::stri
     QPointer<TerminalWindow> weak = &window;
     HistoryPrivacyAlerts::offMainThread<MiratCommandImport>(
         [path] { return readExport(path); },
-        [this, weak](std::shared_ptr<MiratCommandImport> command, std::exception_ptr error) {
-            busy_ = false;
-            TerminalWindow* window = weak;
-            if (!takesResult(window)) return;
-            if (!error) {
-                review(*window, *command);
-                return;
-            }
-            QString information;
-            try {
-                std::rethrow_exception(error);
-            } catch (const Failure& failure) {
-                information = localized(failure.what());
-            } catch (...) {
-            }
-            showResult(*window, Texts::couldNotRead, information);
+        [self = QPointer<MiratCommandImportPanel>(this), weak](
+            std::shared_ptr<MiratCommandImport> command, std::exception_ptr error) {
+            if (self) self->imported(weak, command, error);
         });
+}
+
+void MiratCommandImportPanel::imported(const QPointer<TerminalWindow>& weak,
+                                       const std::shared_ptr<MiratCommandImport>& command,
+                                       std::exception_ptr error) {
+    busy_ = false;
+    TerminalWindow* window = weak;
+    if (!takesResult(window)) return;
+    if (!error) {
+        review(*window, *command);
+        return;
+    }
+    QString information;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        information = localized(failure.what());
+    } catch (...) {
+    }
+    showResult(*window, Texts::couldNotRead, information);
 }
 
 void MiratCommandImportPanel::review(TerminalWindow& window, const MiratCommandImport& command) {

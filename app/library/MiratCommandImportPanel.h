@@ -8,7 +8,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,8 +43,8 @@ class MiratCommandImportPanel final : public QObject, public ActionResponder {
         static constexpr const char* close = "Close";
     };
 
-    static MiratCommandImportPanel& shared();
-    static void registerMenuTarget();
+    // Answers "chooseFile:" once registered under targetName.
+    MiratCommandImportPanel();
 
     // Reads and decodes the file. Throws MiratCommandImport::Failure (invalidFile for a path with
     // a NUL, a link, anything not a regular file of at most 16,384 bytes, and the decoder's
@@ -64,7 +66,9 @@ class MiratCommandImportPanel final : public QObject, public ActionResponder {
     std::function<void(TerminalWindow&, std::function<void(std::optional<std::string>)>)> chooser;
 
   private:
-    MiratCommandImportPanel();
+    void imported(const QPointer<TerminalWindow>& window,
+                  const std::shared_ptr<OmbryLibrary::MiratCommandImport>& command,
+                  std::exception_ptr error);
     void showResult(TerminalWindow& window, const char* title, const QString& information);
     void review(TerminalWindow& window, const OmbryLibrary::MiratCommandImport& command);
 

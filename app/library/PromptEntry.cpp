@@ -5,8 +5,6 @@
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/CommandHandoffReview.h"
 #include "app/library/LibraryPanel.h"
-#include "app/library/MiratCommandImportPanel.h"
-#include "app/palette/ActionPalette.h"
 #include "app/pane/PaneContextMenu.h"
 #include "app/pane/PaneView.h"
 
@@ -27,14 +25,16 @@ bool saveToSharedLibrary(const OmbryLibrary::SavedCommand& command) {
 
 }  // namespace
 
-void installPromptEntry() {
-    PaneView::commandEditor() = [](PaneView& pane, const std::string& line) {
-        CommandEditorPanel::shared().show(line, pane);
+void installPromptEntry(CommandEditorPanel& editor) {
+    PaneView::commandEditor() = [&editor](PaneView& pane, const std::string& line) {
+        editor.show(line, pane);
     };
-    ActionPalette::registerMenuTarget();
     ApplicationService::openURLs() = CommandHandoffReview::openURLs;
-    MiratCommandImportPanel::registerMenuTarget();
     PaneContextMenu::saveToLibrary() = saveToSharedLibrary;
+}
+
+void uninstallPromptEntry() {
+    PaneView::commandEditor() = nullptr;
 }
 
 }  // namespace Ombry

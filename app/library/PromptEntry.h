@@ -1,11 +1,15 @@
 // Installs the ways into the prompt built on the command library: the command-line editor panel
-// behind the pane's Edit Command Line, the action palette's menu target and the command
-// hand-off's URLs on the application's bus object, and the pane menu's Save Last Command into
-// the shared library.
+// behind the pane's Edit Command Line, the command hand-off's URLs on the application's bus
+// object, and the pane menu's Save Last Command into the shared library.
 #pragma once
 
 namespace Ombry {
 
-void installPromptEntry();
+class CommandEditorPanel;
+
+// The editor must outlive the installation, until uninstallPromptEntry.
+void installPromptEntry(CommandEditorPanel& editor);
+// Panes no longer reach the editor panel.
+void uninstallPromptEntry();
 
 }  // namespace Ombry

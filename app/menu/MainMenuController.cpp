@@ -9,11 +9,11 @@
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuShortcutRemapper.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/remote/SSHHostsPanel.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
@@ -22,11 +22,6 @@
 #include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
-
-MainMenuController& MainMenuController::shared() {
-    static auto* controller = new MainMenuController();
-    return *controller;
-}
 
 const std::vector<KeyEquivalent>& MainMenuController::reservedShortcuts() {
     constexpr auto cmd = MenuModifier::command;
@@ -40,7 +35,10 @@ const std::vector<KeyEquivalent>& MainMenuController::reservedShortcuts() {
     return reserved;
 }
 
+MainMenuController::MainMenuController() = default;
+
 MainMenuController::~MainMenuController() {
+    registrations_.reset();
     if (!bar_) return;
     if (qApp) qApp->removeEventFilter(this);
     TabGroupWindow::onCreated = nullptr;
@@ -59,12 +57,12 @@ void MainMenuController::install(AppConfiguration& configuration) {
     WindowLayoutActions::installPaneMenuActions();
     PaneDragController::install();
     dispatcher.registerTarget(RecentClosedTab::targetName, &RecentClosedTab::shared());
-    SSHHostsPanel::registerMenuTarget();
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(AppDelegate::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());
-    dispatcher.registerTarget(TesseltThemeImport::UndoTarget::name,
-                              &TesseltThemeImport::UndoTarget::shared());
+    undoColorImport_ = std::make_unique<TesseltThemeImport::UndoTarget>();
+    registrations_ = std::make_unique<MenuRegistrations>(dispatcher);
+    registrations_->add(TesseltThemeImport::UndoTarget::name, *undoColorImport_);
 
     std::shared_ptr<MenuShortcutRemapper> remapper;
     std::exception_ptr madeNot;
@@ -75,10 +73,12 @@ void MainMenuController::install(AppConfiguration& configuration) {
     }
     // A remapper that could not be made fails its first apply, so the configuration reports it
     // and keeps none; the bar is installed all the same.
+    // The configuration may outlive the bar: a remap after it went changes nothing.
     configuration.installShortcutRemapper(
-        [this, remapper, madeNot](const AppConfiguration::KeyBindings& bindings) {
+        [self = QPointer<MainMenuController>(this), remapper,
+         madeNot](const AppConfiguration::KeyBindings& bindings) {
             if (madeNot) std::rethrow_exception(madeNot);
-            if (remapper->apply(bindings, reservedShortcuts())) refreshShortcuts();
+            if (self && remapper->apply(bindings, reservedShortcuts())) self->refreshShortcuts();
         });
 
     refreshShortcuts();

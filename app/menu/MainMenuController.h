@@ -13,18 +13,21 @@
 #include "app/menu/MenuModel.h"
 
 namespace Ombry {
+namespace TesseltThemeImport {
+class UndoTarget;
+}
 
 class AppConfiguration;
 class MenuBarView;
+class MenuRegistrations;
 class MenuShortcutRemapper;
 class TabGroupWindow;
 
 class MainMenuController final : public QObject {
     Q_OBJECT
   public:
-    static MainMenuController& shared();
-    // The application uses shared(); a test may make its own.
-    MainMenuController() = default;
+    // The application's is made by its composition root; a test may make its own.
+    MainMenuController();
     ~MainMenuController() override;
 
     // The shortcuts nothing may take: the quick terminal's global shortcut, and the Control+
@@ -50,6 +53,9 @@ class MainMenuController final : public QObject {
     void refreshShortcuts();
 
     std::shared_ptr<Menu> bar_;
+    // The bar's own targets, registered while it is installed.
+    std::unique_ptr<TesseltThemeImport::UndoTarget> undoColorImport_;
+    std::unique_ptr<MenuRegistrations> registrations_;
     std::vector<QPointer<MenuBarView>> views_;
     QSet<int> shortcutKeys_;  // the bar's key combinations, as Qt's integers
 };

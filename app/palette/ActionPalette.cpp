@@ -12,9 +12,7 @@
 #include "OmbryLibrary/library/CommandTemplate.h"
 #include "OmbryLibrary/library/FuzzyMatcher.h"
 #include "app/library/LibraryPanel.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
-#include "app/menu/MenuTarget.h"
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/PaneActionEnvironment.h"
 #include "app/pane/PaneView.h"
@@ -50,20 +48,12 @@ PaneView* focusedPaneOf(TabbedWindow* window) {
 
 }  // namespace
 
-ActionPalette& ActionPalette::shared() {
-    static auto* palette = new ActionPalette;
-    return *palette;
-}
-
-void ActionPalette::registerMenuTarget() {
-    static MenuTarget target(
-        {{"show:", [](int) { shared().show(QString()); }},
-         {"showDirectories:", [](int) { shared().show(QStringLiteral("/")); }}});
-    MenuDispatcher::shared().registerTarget(targetName, &target);
+MenuTarget::Actions ActionPalette::menuActions(ActionPalette& palette) {
+    return {{"show:", [&palette](int) { palette.show(QString()); }},
+            {"showDirectories:", [&palette](int) { palette.show(QStringLiteral("/")); }}};
 }
 
 ActionPalette::ActionPalette() : QWidget(nullptr, Qt::Tool) {
-    menuBar = [] { return MainMenuController::shared().bar().get(); };
     beep = [] { QApplication::beep(); };
     setWindowTitle(localized("Command Palette"));
     resize(width, height);
@@ -109,7 +99,10 @@ void ActionPalette::show(const QString& query) {
     refreshRows();
     QWidget* originWidget = origin_ && origin_->tabGroup() ? origin_->tabGroup() : nullptr;
     if (originWidget) {
+        // Over the window while shown, never its child once it closes: the palette has one
+        // owner, the application's root.
         setParent(originWidget, Qt::Tool);
+        originWidget->installEventFilter(this);
         const QRect frame = originWidget->frameGeometry();
         move(frame.center().x() - width / 2, frame.top() + topOffset);
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -199,6 +192,9 @@ void ActionPalette::moveSelection(int step) {
 }
 
 bool ActionPalette::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != search_ && watched == parent() &&
+        (event->type() == QEvent::Close || event->type() == QEvent::DeferredDelete))
+        dismiss(false);
     if (watched == search_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
@@ -338,6 +334,10 @@ void ActionPalette::dismiss(bool restoringFocus) {
     rows_.clear();
     table_->clear();
     hide();
+    if (auto* window = parentWidget()) {
+        window->removeEventFilter(this);
+        setParent(nullptr, Qt::Tool);
+    }
     if (!restoringFocus || !origin) return;
     origin->makeKeyAndOrderFront();
     if (responder) responder->setFocus();

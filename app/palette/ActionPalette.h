@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "OmbryLibrary/config/ActionCatalog.h"
+#include "app/menu/MenuTarget.h"
 #include "app/palette/MenuActionRegistry.h"
 
 namespace Ombry {
@@ -34,9 +35,10 @@ class ActionPalette final : public QWidget {
     static constexpr std::size_t libraryRowLimit = 50;
     static constexpr const char* targetName = "ActionPalette.Target";
 
-    static ActionPalette& shared();
-    // Registers the menu target whose show: and showDirectories: open the palette.
-    static void registerMenuTarget();
+    ActionPalette();
+    // The menu target whose show: and showDirectories: open the palette, registered under
+    // targetName.
+    static MenuTarget::Actions menuActions(ActionPalette& palette);
 
     // Opens for the current key window with the query.
     void show(const QString& query);
@@ -50,7 +52,8 @@ class ActionPalette final : public QWidget {
     // "Category  ›  Title    Shortcut"
     static QString rowLabel(const OmbryLibrary::ActionDescriptor& row);
 
-    // The menu the palette lists and the beep; replaceable for tests.
+    // The menu the palette lists (none: only user actions and the library) and the beep;
+    // replaceable for tests.
     std::function<const Menu*()> menuBar;
     std::function<void()> beep;
 
@@ -60,7 +63,6 @@ class ActionPalette final : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    ActionPalette();
     std::vector<OmbryLibrary::ActionDescriptor> folderRows(const QString& query) const;
     std::vector<OmbryLibrary::ActionDescriptor> libraryRows(const QString& query) const;
     std::vector<OmbryLibrary::ActionDescriptor> actionRows(const QString& query);

@@ -99,8 +99,8 @@ class PersistentTerminalController final : public ActionResponder {
     PersistentTerminalController(const PersistentTerminalController&) = delete;
     PersistentTerminalController& operator=(const PersistentTerminalController&) = delete;
 
-    // The process's controller over the user's keyring, the installed daemon and Qt.
-    static PersistentTerminalController& shared();
+    // The application's controller over the user's keyring, the installed daemon and Qt.
+    static std::unique_ptr<PersistentTerminalController> makeForApplication();
 
     bool respondsTo(std::string_view action) const override;
     MenuItemState validate(std::string_view action) override;

@@ -6,64 +6,39 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/menu/MenuDispatcher.h"
-#include "app/menu/MenuTarget.h"
 #include "app/remote/SSHHostsView.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowFrameAutosave.h"
 
 namespace Ombry {
 
-namespace {
-
-constexpr const char* remoteMenuTarget = "RemoteMenu.Target";
-
-// Answers "showHosts:" and hands every other action of the Remote menu's shared target to the
-// responder registered before it, so features that share the target keep their actions.
-class RemoteMenuHostsTarget final : public ActionResponder {
-  public:
-    void setPrevious(ActionResponder* previous) { previous_ = previous; }
-    bool respondsTo(std::string_view action) const override {
-        return action == "showHosts:" || (previous_ && previous_->respondsTo(action));
-    }
-    MenuItemState validateItem(std::string_view action, int tag) override {
-        if (action == "showHosts:") return {};
-        if (previous_ && previous_->respondsTo(action)) return previous_->validateItem(action, tag);
-        // The shared target's other items stay disabled until their feature answers them.
-        MenuItemState disabled;
-        disabled.enabled = false;
-        return disabled;
-    }
-    void perform(std::string_view action, int tag) override {
-        if (action == "showHosts:")
-            SSHHostsPanel::shared().show();
-        else if (previous_)
-            previous_->perform(action, tag);
-    }
-
-  private:
-    ActionResponder* previous_ = nullptr;
-};
-
-}  // namespace
-
-SSHHostsPanel& SSHHostsPanel::shared() {
-    static auto* panel = new SSHHostsPanel;
-    return *panel;
-}
-
 SSHHostsPanel::SSHHostsPanel()
     : connector([](const OmbryLibrary::HostProfile& profile, RemoteConnector::Placement placement) {
           RemoteConnector::open(profile, std::move(placement));
       }) {}
 
-void SSHHostsPanel::registerMenuTarget() {
-    auto& dispatcher = MenuDispatcher::shared();
-    auto* previous = dispatcher.target(remoteMenuTarget);
-    if (dynamic_cast<RemoteMenuHostsTarget*>(previous)) return;
-    static RemoteMenuHostsTarget target;
-    target.setPrevious(previous);
-    dispatcher.registerTarget(remoteMenuTarget, &target);
+SSHHostsPanel::~SSHHostsPanel() {
+    delete window_.data();
+}
+
+bool SSHHostsPanel::RemoteMenuTarget::respondsTo(std::string_view action) const {
+    return action == showAction || (previous_ && previous_->respondsTo(action));
+}
+
+MenuItemState SSHHostsPanel::RemoteMenuTarget::validateItem(std::string_view action, int tag) {
+    if (action == showAction) return {};
+    if (previous_ && previous_->respondsTo(action)) return previous_->validateItem(action, tag);
+    // The shared target's other items stay disabled until their feature answers them.
+    MenuItemState disabled;
+    disabled.enabled = false;
+    return disabled;
+}
+
+void SSHHostsPanel::RemoteMenuTarget::perform(std::string_view action, int tag) {
+    if (action == showAction)
+        panel_.show();
+    else if (previous_)
+        previous_->perform(action, tag);
 }
 
 void SSHHostsPanel::show() {

@@ -7,13 +7,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 
 #include "OmbryLibrary/ssh/HostProfile.h"
+#include "app/menu/ActionResponder.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsModel.h"
-
-class QWidget;
 
 namespace Ombry {
 
@@ -26,8 +26,11 @@ class SSHHostsPanel final : public QObject {
     static constexpr int width = 860;
     static constexpr int height = 560;
 
-    static SSHHostsPanel& shared();
     SSHHostsPanel();
+    // An open window goes with the panel.
+    ~SSHHostsPanel() override;
+    SSHHostsPanel(const SSHHostsPanel&) = delete;
+    SSHHostsPanel& operator=(const SSHHostsPanel&) = delete;
 
     SSHHostsModel& model() { return model_; }
     QWidget* window() const { return window_; }
@@ -41,8 +44,23 @@ class SSHHostsPanel final : public QObject {
     // The connector; replaceable for tests.
     std::function<void(const OmbryLibrary::HostProfile&, RemoteConnector::Placement)> connector;
 
-    // Answers the Remote menu's "SSH Hosts…" through its named target.
-    static void registerMenuTarget();
+    // The Remote menu's shared target, registered under remoteMenuTargetName: answers "SSH
+    // Hosts…" for the panel and hands every other action to the responder registered under the
+    // name before it, so features that share the target keep their actions. Both must outlive it.
+    static constexpr const char* remoteMenuTargetName = "RemoteMenu.Target";
+    class RemoteMenuTarget final : public ActionResponder {
+      public:
+        static constexpr const char* showAction = "showHosts:";
+        RemoteMenuTarget(SSHHostsPanel& panel, ActionResponder* previous)
+            : panel_(panel), previous_(previous) {}
+        bool respondsTo(std::string_view action) const override;
+        MenuItemState validateItem(std::string_view action, int tag) override;
+        void perform(std::string_view action, int tag) override;
+
+      private:
+        SSHHostsPanel& panel_;
+        ActionResponder* previous_;
+    };
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

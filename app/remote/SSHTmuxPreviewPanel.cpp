@@ -13,7 +13,6 @@
 #include "app/history/HistoryPrivacyAlerts.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
-#include "app/remote/SSHHostsPanel.h"
 #include "app/remote/SSHTmuxPreviewAlert.h"
 #include "app/remote/SSHTmuxPreviewForm.h"
 #include "app/remote/SSHTmuxPreviewTexts.h"
@@ -82,7 +81,7 @@ SSHTmuxPreviewPanel::Services& SSHTmuxPreviewPanel::services() {
         resolveOffMainThread,
         OmbryLibrary::SSHLaunchPlan::sshExecutable,
         std::nullopt,
-        [] { SSHHostsPanel::shared().show(); },
+        {},
     };
     return services;
 }

@@ -51,7 +51,7 @@ class SSHTmuxPreviewPanel final : public QObject {
         std::string sshProgram = OmbryLibrary::SSHLaunchPlan::sshExecutable;
         // The home folder of the plan; none: the user's.
         std::optional<std::string> home;
-        // Opens the SSH Hosts window.
+        // Opens the SSH Hosts window (set by the application while its window lives).
         std::function<void()> openHosts;
     };
     static Services& services();

@@ -16,7 +16,6 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
-#include "app/menu/MenuDispatcher.h"
 #include "app/pane/PaneView.h"
 #include "app/session/OmbrySessionLaunch.h"
 #include "app/settings/AppDefaults.h"
@@ -142,13 +141,8 @@ RemoteSettingsPanel::Seams& RemoteSettingsPanel::seams() {
     return made;
 }
 
-RemoteSettingsPanel& RemoteSettingsPanel::shared() {
-    static RemoteSettingsPanel* panel = new RemoteSettingsPanel();
-    return *panel;
-}
-
-void RemoteSettingsPanel::registerMenuTarget() {
-    MenuDispatcher::shared().registerTarget(menuTargetName, &shared());
+RemoteSettingsPanel::~RemoteSettingsPanel() {
+    delete window_.data();
 }
 
 bool RemoteSettingsPanel::respondsTo(std::string_view action) const {

@@ -52,8 +52,12 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
     };
     static Seams& seams();
 
-    static RemoteSettingsPanel& shared();
-    static void registerMenuTarget();
+    // Answers the Remote menu's items once registered under menuTargetName.
+    RemoteSettingsPanel() = default;
+    // An open window goes with the panel.
+    ~RemoteSettingsPanel() override;
+    RemoteSettingsPanel(const RemoteSettingsPanel&) = delete;
+    RemoteSettingsPanel& operator=(const RemoteSettingsPanel&) = delete;
 
     // Shows the window, making it (with a new model) when it is closed; an open one comes to the
     // front and is refreshed.
@@ -75,7 +79,6 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
     void perform(std::string_view action, int tag) override;
 
   private:
-    RemoteSettingsPanel() = default;
     void windowWillClose();
 
     QPointer<QWidget> window_;

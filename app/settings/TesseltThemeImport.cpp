@@ -248,11 +248,6 @@ bool canUndo(PaneView* pane) {
     return session && session->canRestoreThemeColors();
 }
 
-UndoTarget& UndoTarget::shared() {
-    static UndoTarget target;
-    return target;
-}
-
 MenuItemState UndoTarget::validate(std::string_view) {
     MenuItemState state;
     state.enabled = canUndo(paneForUndo());

@@ -83,7 +83,6 @@ bool canUndo(PaneView* pane);
 class UndoTarget final : public ActionResponder {
   public:
     static constexpr const char* name = "TesseltThemeImport.undoTarget";
-    static UndoTarget& shared();
     bool respondsTo(std::string_view action) const override { return action == "undo:"; }
     MenuItemState validate(std::string_view action) override;
     void perform(std::string_view action, int tag) override;

@@ -67,7 +67,7 @@ void PaletteKeystroke(benchmark::State& state) {
     tab->focused()->atPrompt = true;
     // Offscreen no window manager activates the window: the palette needs a key window.
     QApplication::setActiveWindow(window->contentWidget()->window());
-    auto& palette = Ombry::ActionPalette::shared();
+    Ombry::ActionPalette palette;
     palette.menuBar = [] { return bar.get(); };
     palette.show(QString());
     state.counters["userActions"] =

@@ -87,7 +87,7 @@ class FilesPanelTest : public ::testing::Test {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
-    static FilesPanel& panel() { return FilesPanel::shared(); }
+    FilesPanel& panel() { return panel_; }
     FilesView& view() { return *panel().view(); }
     OmbryLibrary::FilesModel& model() { return *panel().model(); }
 
@@ -144,6 +144,7 @@ class FilesPanelTest : public ::testing::Test {
     PaneView* focused = nullptr;
     std::vector<PaneView*> panes;
     std::vector<std::shared_ptr<OmbrySession>> sessions;
+    FilesPanel panel_;
 };
 
 TEST_F(FilesPanelTest, HeaderAndMenusFollowTheKindOfFolder) {

@@ -24,6 +24,7 @@
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuRegistrations.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "platform/crypto/SystemRandom.h"
@@ -205,8 +206,9 @@ TEST_F(HistoryPrivacyPanelTest, mainAlertTextsAndRetention) {
 TEST_F(HistoryPrivacyPanelTest, theLibraryMenuItemOpensThePanel) {
     openFeed(false);
     auto& dispatcher = MenuDispatcher::shared();
-    dispatcher.registerTarget(HistoryPrivacyPanel::Target::name,
-                              &HistoryPrivacyPanel::Target::shared());
+    HistoryPrivacyPanel::Target target;
+    MenuRegistrations registered(dispatcher);
+    registered.add(HistoryPrivacyPanel::Target::name, target);
     std::shared_ptr<MenuItem> item;
     for (const auto& candidate : allItems(*MainMenu::make(false)))
         if (candidate->target == HistoryPrivacyPanel::Target::name) item = candidate;
@@ -217,7 +219,6 @@ TEST_F(HistoryPrivacyPanelTest, theLibraryMenuItemOpensThePanel) {
     auto* alert = alertNamed("historyPrivacyMain");
     ASSERT_TRUE(alert);
     click(alert, "Close");
-    dispatcher.registerTarget(HistoryPrivacyPanel::Target::name, nullptr);
 }
 
 TEST_F(HistoryPrivacyPanelTest, clearAsksFirstAndClearsStoreAndMemory) {

@@ -69,7 +69,7 @@ struct CommandEditorPanelTest : ::testing::Test {
         window = TerminalWindow::make(tab, {960, 600});
         window->makeKeyAndOrderFront();
         pane = tab->focused();
-        auto& panel = CommandEditorPanel::shared();
+        auto& panel = editorPanel;
         panel.modalAlert = [this](const QString& message) { alerts << message; };
         panel.conflictAlert = [this](QWidget*) {
             ++conflicts;
@@ -78,17 +78,17 @@ struct CommandEditorPanelTest : ::testing::Test {
         panel.temporaryParent = [this] { return fs::path(temporary.path().toStdString()); };
     }
     void TearDown() override {
-        CommandEditorPanel::shared().close();
+        editorPanel.close();
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
         Testing::spinFor(std::chrono::milliseconds(0));
     }
 
     QString text() const {
-        auto* view = CommandEditorPanel::shared().textView();
+        auto* view = editorPanel.textView();
         return view ? view->toPlainText() : QString();
     }
     fs::path openWith(const std::string& desktopId) {
-        auto& panel = CommandEditorPanel::shared();
+        auto& panel = editorPanel;
         panel.openExternally(desktopId);
         EXPECT_TRUE(spinUntil([&] { return panel.hasExternalFile(); }));
         return panel.externalFileURL();
@@ -115,6 +115,7 @@ struct CommandEditorPanelTest : ::testing::Test {
     QStringList alerts;
     int conflicts = 0;
     bool useExternal = true;
+    CommandEditorPanel editorPanel;
 };
 
 TEST(CommandEditorPanelText, PutBackNormalisation) {
@@ -128,7 +129,7 @@ TEST(CommandEditorPanelText, PutBackNormalisation) {
 }
 
 TEST_F(CommandEditorPanelTest, OpensUpToTheLimitAndRefusesOneByteMore) {
-    auto& panel = CommandEditorPanel::shared();
+    auto& panel = editorPanel;
     panel.show(std::string(limit + 1, 'x'), *pane);
     EXPECT_EQ(panel.panel(), nullptr);
     EXPECT_EQ(alerts, QStringList{QString::fromUtf8(Texts::tooLarge)});
@@ -141,7 +142,7 @@ TEST_F(CommandEditorPanelTest, OpensUpToTheLimitAndRefusesOneByteMore) {
 
 // Ctrl+F shows the find bar above the text; Escape in its field hides the bar, not the panel.
 TEST_F(CommandEditorPanelTest, FindBarShowsAndEscapeLeavesThePanelOpen) {
-    auto& panel = CommandEditorPanel::shared();
+    auto& panel = editorPanel;
     panel.show("git commit -m 'first' && git push", *pane);
     ASSERT_NE(panel.panel(), nullptr);
     TextFindBar* bar = panel.findBar();
@@ -162,7 +163,7 @@ TEST_F(CommandEditorPanelTest, FindBarShowsAndEscapeLeavesThePanelOpen) {
 }
 
 TEST_F(CommandEditorPanelTest, EditsBeyondTheLimitAreRefusedBeforeTheyEnter) {
-    auto& panel = CommandEditorPanel::shared();
+    auto& panel = editorPanel;
     panel.show(std::string(limit - 2, 'x'), *pane);
     auto* view = panel.textView();
     ASSERT_NE(view, nullptr);
@@ -186,7 +187,7 @@ TEST_F(CommandEditorPanelTest, EditsBeyondTheLimitAreRefusedBeforeTheyEnter) {
 }
 
 TEST_F(CommandEditorPanelTest, PutBackThatThePaneRefusesKeepsThePanelAndItsText) {
-    auto& panel = CommandEditorPanel::shared();
+    auto& panel = editorPanel;
     panel.show("echo one", *pane);
     ASSERT_NE(panel.textView(), nullptr);
     EXPECT_FALSE(panel.putBack());
@@ -196,7 +197,7 @@ TEST_F(CommandEditorPanelTest, PutBackThatThePaneRefusesKeepsThePanelAndItsText)
 }
 
 TEST_F(CommandEditorPanelTest, OpeningForAnotherPaneClosesTheFirstAndRemovesItsFile) {
-    auto& panel = CommandEditorPanel::shared();
+    auto& panel = editorPanel;
     panel.show("echo old", *pane);
     const fs::path file = openWith("org.kde.kate.desktop");
     ASSERT_TRUE(fs::exists(file));
@@ -216,7 +217,7 @@ TEST_F(CommandEditorPanelTest, EditorListDropsRepeatedNames) {
 }
 
 TEST_F(CommandEditorPanelTest, VimSavesByRenameAndInPlaceAreBothTakenBack) {
-    auto& panel = CommandEditorPanel::shared();
+    auto& panel = editorPanel;
     panel.show("echo old", *pane);
     const fs::path renamed = openWith("gvim.desktop");
     const ino_t before = inodeOf(renamed);
@@ -248,7 +249,7 @@ TEST_F(CommandEditorPanelTest, VimSavesByRenameAndInPlaceAreBothTakenBack) {
 }
 
 TEST_F(CommandEditorPanelTest, ExternalSaveAfterLocalEditsAsksOncePerExternalText) {
-    auto& panel = CommandEditorPanel::shared();
+    auto& panel = editorPanel;
     panel.show("echo one", *pane);
     const fs::path file = openWith("org.kde.kate.desktop");
     panel.textView()->setPlainText(QStringLiteral("echo local"));
@@ -273,7 +274,7 @@ TEST_F(CommandEditorPanelTest, ExternalSaveAfterLocalEditsAsksOncePerExternalTex
 
 TEST_F(CommandEditorPanelTest, HostileExternalFilesKeepThePanelText) {
     using Failure = OmbryLibrary::ExternalCommandFile::Failure;
-    auto& panel = CommandEditorPanel::shared();
+    auto& panel = editorPanel;
     panel.show("echo kept", *pane);
     const fs::path file = openWith("org.kde.kate.desktop");
     const struct {

@@ -17,6 +17,7 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "app/entry/AppDelegate.h"
+#include "app/library/CommandEditorPanel.h"
 #include "app/library/LibraryCommandEditor.h"
 #include "app/library/LibraryFillInForm.h"
 #include "app/library/LibraryPanel.h"
@@ -355,7 +356,8 @@ TEST_F(LibraryPanelTest, PhraseEditorRefusesUnknownPhrasesAndAppliesKnownOnes) {
 // The pane menu's Save Last Command goes into the shared library; an unreadable library is a
 // failed save, not a lost command.
 TEST_F(LibraryPanelTest, SaveLastCommandGoesIntoTheSharedLibrary) {
-    installPromptEntry();
+    CommandEditorPanel editor;
+    installPromptEntry(editor);
     ASSERT_TRUE(PaneContextMenu::saveToLibrary());
     EXPECT_TRUE(PaneContextMenu::saveToLibrary()(savedCommand("list", "ls -la")));
     ASSERT_EQ(store->commands().size(), 1u);
@@ -364,6 +366,7 @@ TEST_F(LibraryPanelTest, SaveLastCommandGoesIntoTheSharedLibrary) {
         return std::shared_ptr<OmbryLibrary::CommandStore>();
     };
     EXPECT_FALSE(PaneContextMenu::saveToLibrary()(savedCommand("pwd", "pwd")));
+    uninstallPromptEntry();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(MiratImportTest, ImportingTheSameExportTwiceKeepsOneCommand) {
     QApplication::setActiveWindow(window->tabGroup());
     ASSERT_TRUE(Testing::spinUntil([&] { return window->isKeyWindow(); }));
     write("deploy.json", exportOfSize(0));
-    auto& panel = MiratCommandImportPanel::shared();
+    MiratCommandImportPanel panel;
     const auto sheet = [&] { return qobject_cast<QMessageBox*>(window->attachedSheet()); };
     const auto importOnce = [&]() -> QString {
         panel.importFile(*window, (base / "deploy.json").string());

@@ -11,8 +11,10 @@
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuRegistrations.h"
 #include "app/menu/ShortcutGroups.h"
 #include "app/menu/ShortcutsOverlay.h"
+#include "app/remote/SSHHostsPanel.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
@@ -52,6 +54,7 @@ struct Launched {
         configuration = settings.configuration();
         configuration->start();
         menu.install(*configuration);
+        targets.add(SSHHostsPanel::remoteMenuTargetName, hostsTarget);
         delegate.setSettings(configuration.get(), settings.defaults.get());
         delegate.applicationDidFinishLaunching();
         window = delegate.windows().front();
@@ -63,6 +66,9 @@ struct Launched {
     }
     Ombry::Testing::SettingsFolder settings;
     std::unique_ptr<AppConfiguration> configuration;
+    SSHHostsPanel hosts;
+    SSHHostsPanel::RemoteMenuTarget hostsTarget{hosts, nullptr};
+    MenuRegistrations targets{MenuDispatcher::shared()};
     MainMenuController menu;
     AppDelegate delegate;
     TerminalWindow* window = nullptr;

@@ -24,7 +24,6 @@ struct ActionPaletteTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         bar = MainMenu::make(false);
-        auto& palette = ActionPalette::shared();
         palette.menuBar = [this] { return bar.get(); };
         palette.beep = [this] { ++beeps; };
         MenuDispatcher::shared().beep = [this] { ++beeps; };
@@ -39,13 +38,13 @@ struct ActionPaletteTest : ::testing::Test {
         window->makeKeyAndOrderFront();
     }
     void TearDown() override {
-        ActionPalette::shared().dismiss(false);
+        palette.dismiss(false);
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
         Testing::spinFor(std::chrono::milliseconds(0));
     }
     std::vector<std::string> ids() const {
         std::vector<std::string> out;
-        for (const auto& row : ActionPalette::shared().rows()) out.push_back(row.id);
+        for (const auto& row : palette.rows()) out.push_back(row.id);
         return out;
     }
 
@@ -54,10 +53,11 @@ struct ActionPaletteTest : ::testing::Test {
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     TerminalWindow* window = nullptr;
     int beeps = 0;
+    QApplication& application = Testing::qtApp();  // before the palette, a widget
+    ActionPalette palette;
 };
 
 TEST_F(ActionPaletteTest, EmptyQueryListsEveryMenuCommandOnceButThePalettesOwn) {
-    auto& palette = ActionPalette::shared();
     palette.show(QString());
     const auto listed = ids();
     ASSERT_FALSE(listed.empty());
@@ -87,7 +87,6 @@ TEST_F(ActionPaletteTest, EmptyQueryListsEveryMenuCommandOnceButThePalettesOwn) 
 }
 
 TEST_F(ActionPaletteTest, PrefixModesAndTheirRows) {
-    auto& palette = ActionPalette::shared();
     palette.show(QStringLiteral("split"));
     const auto plain = ids();
     ASSERT_FALSE(plain.empty());
@@ -113,7 +112,6 @@ TEST_F(ActionPaletteTest, PrefixModesAndTheirRows) {
 }
 
 TEST_F(ActionPaletteTest, KeysMoveWithinTheRowsAndReturnWithoutRowsBeeps) {
-    auto& palette = ActionPalette::shared();
     palette.show(QStringLiteral("split"));
     const int count = int(palette.rows().size());
     ASSERT_GE(count, 2);
@@ -134,7 +132,6 @@ TEST_F(ActionPaletteTest, KeysMoveWithinTheRowsAndReturnWithoutRowsBeeps) {
 
 TEST_F(ActionPaletteTest, LibraryRowAfterFocusMovedDismissesAndBeeps) {
     store->save(OmbryLibrary::LibraryView::newCommand("listing", "ls -l"));
-    auto& palette = ActionPalette::shared();
     palette.show(QStringLiteral("!listing"));
     ASSERT_EQ(palette.rows().size(), 1u);
     window->content()->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
@@ -145,7 +142,6 @@ TEST_F(ActionPaletteTest, LibraryRowAfterFocusMovedDismissesAndBeeps) {
 }
 
 TEST_F(ActionPaletteTest, ADisabledMenuCommandDismissesAndBeeps) {
-    auto& palette = ActionPalette::shared();
     // Nothing in this test program answers the snippet import's chooser.
     palette.show(QStringLiteral("Import Mirat Command"));
     ASSERT_FALSE(palette.rows().empty());

@@ -399,32 +399,29 @@ TEST_F(SSHHostsViewTest, TheEffectiveConfigurationShowsWhatSSHResolved) {
 
 namespace {
 
-// The Remote menu's shared target answers "SSH Hosts…" and keeps the actions registered before.
-TEST(SSHHostsMenuTargetTest, AnswersShowHostsAndKeepsTheSharedTargetsOtherActions) {
-    Ombry::Testing::qtApp();
-    auto& dispatcher = MenuDispatcher::shared();
-    auto* before = dispatcher.target("RemoteMenu.Target");
+// The Remote menu's shared target answers "SSH Hosts…" for its panel and keeps the actions
+// registered before it.
+TEST_F(SSHHostsViewTest, TheRemoteMenuTargetOpensThePanelAndKeepsTheOtherActions) {
     int files = 0;
     MenuTarget earlier({{"toggleFiles:", [&](int) { ++files; }}});
-    dispatcher.registerTarget("RemoteMenu.Target", &earlier);
-    SSHHostsPanel::registerMenuTarget();
-    auto* target = dispatcher.target("RemoteMenu.Target");
-    ASSERT_NE(target, &earlier);
-    EXPECT_TRUE(target->respondsTo("showHosts:"));
-    EXPECT_TRUE(target->respondsTo("toggleFiles:"));
-    EXPECT_FALSE(target->respondsTo("connectSMB:"));
-    EXPECT_FALSE(target->validateItem("connectSMB:", 0).enabled);
-    EXPECT_TRUE(target->validateItem("toggleFiles:", 0).enabled);
-    target->perform("toggleFiles:", 0);
+    SSHHostsPanel::RemoteMenuTarget target(*panel, &earlier);
+    EXPECT_TRUE(target.respondsTo("showHosts:"));
+    EXPECT_TRUE(target.respondsTo("toggleFiles:"));
+    EXPECT_FALSE(target.respondsTo("connectSMB:"));
+    EXPECT_TRUE(target.validateItem("showHosts:", 0).enabled);
+    EXPECT_FALSE(target.validateItem("connectSMB:", 0).enabled);
+    EXPECT_TRUE(target.validateItem("toggleFiles:", 0).enabled);
+    target.perform("toggleFiles:", 0);
     EXPECT_EQ(files, 1);
-    SSHHostsPanel::registerMenuTarget();
-    EXPECT_EQ(dispatcher.target("RemoteMenu.Target"), target);
-    // Back to what answered before, with no link left to this test's target.
-    dispatcher.registerTarget("RemoteMenu.Target", before == target ? nullptr : before);
-    if (before) SSHHostsPanel::registerMenuTarget();
-    EXPECT_FALSE(dispatcher.target("RemoteMenu.Target") &&
-                 dispatcher.target("RemoteMenu.Target")->respondsTo("toggleFiles:") &&
-                 before == target);
+    EXPECT_EQ(panel->window(), nullptr);
+    target.perform("showHosts:", 0);
+    ASSERT_NE(panel->window(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return panel->window()->isVisible(); }));
+
+    // Alone on the name, the other items stay disabled.
+    SSHHostsPanel::RemoteMenuTarget alone(*panel, nullptr);
+    EXPECT_FALSE(alone.respondsTo("toggleFiles:"));
+    EXPECT_FALSE(alone.validateItem("toggleFiles:", 0).enabled);
 }
 
 }  // namespace

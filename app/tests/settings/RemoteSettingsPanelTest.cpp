@@ -13,6 +13,7 @@
 
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuRegistrations.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/settings/RemoteSettingsView.h"
@@ -52,19 +53,19 @@ class RemoteSettingsPanelTest : public ::testing::Test {
         };
     }
     void TearDown() override {
-        if (auto* window = RemoteSettingsPanel::shared().window()) window->close();
-        spinUntil([] { return RemoteSettingsPanel::shared().window() == nullptr; });
+        if (auto* window = panel.window()) window->close();
+        spinUntil([this] { return panel.window() == nullptr; });
         RemoteSettingsPanel::seams() = saved;
     }
 
     QWidget* shownWindow() {
-        RemoteSettingsPanel::shared().show();
-        QWidget* window = RemoteSettingsPanel::shared().window();
+        panel.show();
+        QWidget* window = panel.window();
         EXPECT_NE(window, nullptr);
         return window;
     }
     RemoteSettingsView* view() {
-        return RemoteSettingsPanel::shared().window()->findChild<RemoteSettingsView*>();
+        return panel.window()->findChild<RemoteSettingsView*>();
     }
     std::string status() { return view()->agentStatus()->text().toStdString(); }
 
@@ -72,6 +73,7 @@ class RemoteSettingsPanelTest : public ::testing::Test {
     OmbryDefaults::UserDefaults defaults{folder.path / "defaults.json"};
     RemoteSettingsPanel::Seams saved;
     std::vector<std::string> alerts;
+    RemoteSettingsPanel panel;
 };
 
 TEST_F(RemoteSettingsPanelTest, WindowHoldsItsFourSectionsAndAFreshModelEachOpening) {
@@ -95,16 +97,16 @@ TEST_F(RemoteSettingsPanelTest, WindowHoldsItsFourSectionsAndAFreshModelEachOpen
     EXPECT_EQ(view()->agentKeysText()->text(), "keys of no agent");
     keepPicture(window->grab().toImage(), "remote-settings-window");
 
-    RemoteSettingsModel* first = RemoteSettingsPanel::shared().model();
-    RemoteSettingsPanel::shared().show();  // open: to the front, same model
-    EXPECT_EQ(RemoteSettingsPanel::shared().model(), first);
+    RemoteSettingsModel* first = panel.model();
+    panel.show();  // open: to the front, same model
+    EXPECT_EQ(panel.model(), first);
     window->close();
-    ASSERT_TRUE(spinUntil([] { return RemoteSettingsPanel::shared().window() == nullptr; }));
-    EXPECT_EQ(RemoteSettingsPanel::shared().model(), nullptr);
+    ASSERT_TRUE(spinUntil([this] { return panel.window() == nullptr; }));
+    EXPECT_EQ(panel.model(), nullptr);
 
     defaults.set(RemoteConnector::wrapTypedSSHKey, true);
     shownWindow();
-    EXPECT_TRUE(RemoteSettingsPanel::shared().model()->wrapTypedSSH());  // read afresh
+    EXPECT_TRUE(panel.model()->wrapTypedSSH());  // read afresh
 }
 
 TEST_F(RemoteSettingsPanelTest, IntegrationSwitchGreysOutTheTypedSSHSwitch) {
@@ -250,18 +252,19 @@ namespace {
 
 // The Remote menu's two items reach the panel through its named target.
 TEST_F(RemoteSettingsPanelTest, RemoteMenuItemsReachThePanel) {
-    RemoteSettingsPanel::registerMenuTarget();
+    auto& dispatcher = Ombry::MenuDispatcher::shared();
+    Ombry::MenuRegistrations registered(dispatcher);
+    registered.add(RemoteSettingsPanel::menuTargetName, panel);
     Ombry::MenuItem show;
     show.action = RemoteSettingsPanel::showAction;
     show.target = RemoteSettingsPanel::menuTargetName;
     Ombry::MenuItem connect = show;
     connect.action = RemoteSettingsPanel::connectSMBAction;
-    auto& dispatcher = Ombry::MenuDispatcher::shared();
     EXPECT_TRUE(dispatcher.hasHandler(show));
     EXPECT_TRUE(dispatcher.hasHandler(connect));
 
     ASSERT_TRUE(dispatcher.send(show, nullptr));
-    EXPECT_NE(RemoteSettingsPanel::shared().window(), nullptr);
+    EXPECT_NE(panel.window(), nullptr);
     bool asked = false;
     RemoteSettingsPanel::seams().askAddress = [&](const QString&) {
         asked = true;

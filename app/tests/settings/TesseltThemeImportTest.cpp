@@ -101,6 +101,7 @@ struct ThemeImportFixture : Ombry::Testing::EngineWindowFixture {
     }
 
     QTemporaryDir folder;
+    Import::UndoTarget undo;  // "Undo Color Import"
 };
 
 }  // namespace
@@ -179,11 +180,11 @@ TEST_F(ThemeImportFixture, AWarpThemeIsPreviewedAppliedAndUndone) {
     EXPECT_EQ(background(pane), (RGB{0x28, 0x2a, 0x36}));
     ASSERT_TRUE(becomeKey());
     EXPECT_EQ(Import::paneForUndo(), pane);
-    EXPECT_TRUE(Import::UndoTarget::shared().validate("undo:").enabled);
+    EXPECT_TRUE(undo.validate("undo:").enabled);
 
-    Import::UndoTarget::shared().perform("undo:", 0);
+    undo.perform("undo:", 0);
     EXPECT_EQ(background(pane), before);
-    EXPECT_FALSE(Import::UndoTarget::shared().validate("undo:").enabled);
+    EXPECT_FALSE(undo.validate("undo:").enabled);
 }
 
 TEST_F(ThemeImportFixture, UndoGoesBackOneImportOfThatPaneOnly) {
@@ -200,15 +201,15 @@ TEST_F(ThemeImportFixture, UndoGoesBackOneImportOfThatPaneOnly) {
     ASSERT_NE(other, pane);
     ASSERT_TRUE(becomeKey());
     EXPECT_EQ(Import::paneForUndo(), other);
-    EXPECT_FALSE(Import::UndoTarget::shared().validate("undo:").enabled);
-    Import::UndoTarget::shared().perform("undo:", 0);
+    EXPECT_FALSE(undo.validate("undo:").enabled);
+    undo.perform("undo:", 0);
     EXPECT_EQ(background(pane), (RGB{255, 255, 255}));
 
     tab->focus(pane, true);
     EXPECT_EQ(Import::paneForUndo(), pane);
-    Import::UndoTarget::shared().perform("undo:", 0);
+    undo.perform("undo:", 0);
     EXPECT_EQ(background(pane), (RGB{1, 2, 3}));
-    EXPECT_FALSE(Import::UndoTarget::shared().validate("undo:").enabled);
+    EXPECT_FALSE(undo.validate("undo:").enabled);
     EXPECT_NE(background(pane), original);
 }
 

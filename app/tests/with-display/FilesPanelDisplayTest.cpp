@@ -63,7 +63,7 @@ TEST(FilesPanelDisplayTest, TypesCDAndPathsAtABashPromptAndShowsThePanel) {
     int beeps = 0;
     const FilesDesktop saved = FilesDesktop::shared();
     FilesDesktop::shared().beep = [&] { ++beeps; };
-    auto& panel = FilesPanel::shared();
+    FilesPanel panel;
     panel.hooks().focusedPane = [&] { return tab.pane; };
     panel.hooks().adjustModel = [&](OmbryLibrary::FilesModel::Dependencies& dependencies) {
         dependencies.cacheParent = scratch.path;

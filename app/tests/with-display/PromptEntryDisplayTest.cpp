@@ -57,7 +57,6 @@ struct PromptEntryBashTest : ::testing::Test {
         pane->focusSurface();
     }
     void TearDown() override {
-        ActionPalette::shared().dismiss(false);
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
         Testing::spinFor(std::chrono::milliseconds(50));
     }
@@ -265,21 +264,26 @@ struct PaletteBashTest : PromptEntryBashTest {
     void SetUp() override {
         PromptEntryBashTest::SetUp();
         bar = MainMenu::make(false);
-        ActionPalette::shared().menuBar = [this] { return bar.get(); };
-        ActionPalette::shared().beep = [this] { ++beeps; };
+        palette.menuBar = [this] { return bar.get(); };
+        palette.beep = [this] { ++beeps; };
         store = std::make_shared<OmbryLibrary::CommandStore>(
             fs::path(home.path().toStdString()) / "commands.json", false);
         LibraryPanel::shared().commandStore = [this] { return store; };
     }
+    void TearDown() override {
+        palette.dismiss(false);
+        PromptEntryBashTest::TearDown();
+    }
     std::shared_ptr<Menu> bar;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     int beeps = 0;
+    QApplication& application = Testing::qtApp();  // before the palette, a widget
+    ActionPalette palette;
 };
 
 TEST_F(PaletteBashTest, BangInsertsALibraryCommandWithoutReturn) {
     const fs::path marker = fs::path(home.path().toStdString()) / "palette-marker";
     store->save(OmbryLibrary::LibraryView::newCommand("make marker", "touch " + marker.string()));
-    auto& palette = ActionPalette::shared();
     palette.show(QStringLiteral("!marker"));
     ASSERT_EQ(palette.rows().size(), 1u);
     QTest::keyClick(palette.searchField(), Qt::Key_Return);
@@ -306,7 +310,6 @@ TEST_F(PaletteBashTest, SlashListsFoldersVisitedWithCd) {
     ASSERT_TRUE(spinUntil([&] {
         return pane->directoryHistory.current() == std::optional(second.string());
     })) << viewportOf(pane);
-    auto& palette = ActionPalette::shared();
     palette.show(QStringLiteral("/place"));
     std::vector<std::string> titles;
     for (const auto& row : palette.rows()) titles.push_back(row.title);

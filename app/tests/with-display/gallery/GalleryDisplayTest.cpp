@@ -323,7 +323,9 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
     installTerminalPaneFactory();
     installTabTools();
     installRemotePanes();
-    AppDelegate delegate(std::make_unique<ApplicationRoot>());
+    auto services = std::make_unique<ApplicationRoot>();
+    ApplicationRoot& root = *services;
+    AppDelegate delegate(std::move(services));
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();
@@ -373,9 +375,9 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
         }
         // Each row's action, from the menu's own table.
         std::map<QAction*, std::string> actions;
-        MenuBarView* view = MainMenuController::shared().viewOf(window->tabGroup());
+        MenuBarView* view = root.mainMenu().viewOf(window->tabGroup());
         ASSERT_NE(view, nullptr);
-        for (const auto& item : allItems(*MainMenuController::shared().bar()))
+        for (const auto& item : allItems(*root.mainMenu().bar()))
             if (QAction* shown = view->actionFor(*item)) actions[shown] = item->action;
         for (const auto& [path, row] : rows) {
             const std::string title = plain(row->text());
