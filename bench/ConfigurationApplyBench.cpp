@@ -44,13 +44,21 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
     ::setenv("OMBRY_CONFIG", folder.c_str(), 1);
     application();
     Ombry::installTerminalPaneFactory();
-    auto* window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane({}, {1600, 1000}));
-    window->makeKeyAndOrderFront();
-    while (window->content()->tree().panes().size() < paneCount) {
-        auto panes = window->content()->tree().panes();
-        window->content()->focus(panes[panes.size() / 2], false);
-        window->content()->splitFocusedPane(panes.size() % 2 ? Ombry::LayoutAxis::horizontal
-                                                             : Ombry::LayoutAxis::vertical);
+    // A pane whose view cannot draw (no OpenGL on this display) fails the benchmark, not the run.
+    Ombry::TerminalWindow* window = nullptr;
+    try {
+        window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane({}, {1600, 1000}));
+        window->makeKeyAndOrderFront();
+        while (window->content()->tree().panes().size() < paneCount) {
+            auto panes = window->content()->tree().panes();
+            window->content()->focus(panes[panes.size() / 2], false);
+            window->content()->splitFocusedPane(panes.size() % 2 ? Ombry::LayoutAxis::horizontal
+                                                                 : Ombry::LayoutAxis::vertical);
+        }
+    } catch (const TermView::TerminalSurfaceView::Failure& failure) {
+        const std::string reason = std::string("a pane's view cannot be made: ") + failure.what();
+        state.SkipWithError(reason.c_str());
+        return;
     }
     std::vector<TermView::TerminalSurfaceView*> surfaces;
     for (auto* pane : window->content()->tree().panes())

@@ -1,10 +1,13 @@
 // Formatter export of 100,000 styled rows as plain text, VT and HTML, reported as output
 // bytes per second; beside it, in the same run, xterm.js's serialize addon exporting the same
-// content as VT (BM_XtermSerializeVt, when node and bench/xterm-serialize/node_modules are
-// present: npm ci in that folder). BM_ExportCompressedScrollbackMemory reports the resident
-// memory before and after a full export of a compressed scrollback.
+// content as VT (BM_XtermSerializeVt: the build installs its packages from the lock file of
+// bench/xterm-serialize; without them it fails, saying so). BM_ExportCompressedScrollbackMemory
+// reports the resident memory a full export of a compressed scrollback adds at its peak and after.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -81,9 +84,11 @@ BENCHMARK(BM_FormatterExport)->Arg(0)->Arg(1)->Arg(2)->ArgName("plain0_vt1_html2
     ->Unit(benchmark::kMillisecond);
 
 void BM_XtermSerializeVt(benchmark::State& state) {
-    const std::string folder = std::string(OMBRY_BENCH_DIR) + "/xterm-serialize";
+    const std::string folder = std::string(OMBRY_BENCH_NODE_DIR) + "/xterm-serialize";
     if (!std::filesystem::exists(folder + "/node_modules/@xterm/addon-serialize")) {
-        state.SkipWithError("xterm.js packages missing (npm ci in bench/xterm-serialize)");
+        const std::string reason = "xterm.js packages missing in " + folder +
+                                   " (the build's npm ci of bench/xterm-serialize failed)";
+        state.SkipWithError(reason.c_str());
         for (auto _ : state) {
         }
         return;
@@ -143,13 +148,38 @@ bool resetPeakResident() {
     return static_cast<bool>(refs);
 }
 
+// Counts the output and samples the resident size every 16 KiB of it, keeping the largest: the
+// export's peak while its pages are decompressed one after another.
+class ResidentSamplingSink final : public FormatSink {
+  public:
+    bool write(const uint8_t*, size_t length) noexcept override {
+        count_ += length;
+        sinceSample_ += length;
+        if (sinceSample_ >= sampleBytes) {
+            sinceSample_ = 0;
+            peak_ = std::max(peak_, residentMegabytes());
+        }
+        return true;
+    }
+    uint64_t count() const noexcept { return count_; }
+    double peak() const noexcept { return peak_; }
+
+  private:
+    static constexpr uint64_t sampleBytes = 16 << 10;
+    uint64_t count_ = 0;
+    uint64_t sinceSample_ = 0;
+    double peak_ = 0;
+};
+
 // What exporting a compressed scrollback costs in memory: the peak resident growth during the
-// export (pages decompressed on the way), measured from the kernel's high-water mark, which is
-// reset just before (the memory earlier benchmarks of the process hold is not counted).
+// export (pages decompressed on the way), from samples taken as the output is written and the
+// kernel's high-water mark, reset just before. The heap's free memory goes back to the system
+// first, so what earlier benchmarks freed cannot hide the export's own allocations.
 void BM_ExportCompressedScrollbackMemory(benchmark::State& state) {
     for (auto _ : state) {
         auto t = styledTerminal();
         t->screen().pages().compressPages(CompressionMode::fullPass);
+        malloc_trim(0);
         const double before = residentMegabytes();
         if (!resetPeakResident() || !peakResidentMegabytes()) {
             state.SkipWithError("the kernel's peak resident size cannot be reset or read");
@@ -158,12 +188,12 @@ void BM_ExportCompressedScrollbackMemory(benchmark::State& state) {
         TerminalFormatterOptions options;
         options.terminal = &t->terminal;
         options.head.format = FormatKind::plain;
-        CountingSink counting;
-        if (!TerminalFormatter::format(options, counting).ok()) state.SkipWithError("failed");
-        const double peak = peakResidentMegabytes().value_or(before);
+        ResidentSamplingSink sink;
+        if (!TerminalFormatter::format(options, sink).ok()) state.SkipWithError("failed");
+        const double peak = std::max(sink.peak(), peakResidentMegabytes().value_or(before));
         state.counters["peak_growth_MB"] = peak - before;
         state.counters["rss_after_MB"] = residentMegabytes() - before;
-        state.counters["output_MB"] = static_cast<double>(counting.count()) / 1e6;
+        state.counters["output_MB"] = static_cast<double>(sink.count()) / 1e6;
     }
 }
 BENCHMARK(BM_ExportCompressedScrollbackMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -8,8 +8,9 @@
 #include "VarekSecurity/tests/support/ScriptRun.h"
 
 // ML-KEM-768 operations and hybrid seal and open of 1 MiB, beside the same operations of the
-// independent node implementations (BM_NodeReference, measured in the same run when node and
-// the fixture packages are installed). Compare items_per_second with the node figures.
+// independent node implementations (BM_NodeReference, measured in the same run; the build
+// installs their packages from the fixtures' lock file). Compare items_per_second with the node
+// figures.
 namespace {
 
 using VarekSecurity::HybridEnvelope;
@@ -70,17 +71,18 @@ BENCHMARK(BM_HybridEnvelopeOpen1MiB);
 // One run of the node reference; its counters are operations per second.
 static void BM_NodeReference(benchmark::State& state) {
     const std::string node = VAREK_NODE;
-    if (node.empty() || !std::filesystem::exists(std::filesystem::path(VAREK_FIXTURES_DIR) /
-                                                 "node_modules/@hpke/core")) {
-        state.SkipWithError(
-            "node or the fixture packages are missing (npm ci in VarekSecurity/tests/fixtures)");
+    const std::string folder = std::string(OMBRY_BENCH_NODE_DIR) + "/varek-fixtures";
+    if (node.empty() || !std::filesystem::exists(folder + "/node_modules/@hpke/core")) {
+        const std::string reason = "node or the fixture packages are missing in " + folder +
+                                   " (the build's npm ci of VarekSecurity/tests/fixtures failed)";
+        state.SkipWithError(reason.c_str());
         for (auto _ : state) {
         }
         return;
     }
     for (auto _ : state) {
         const auto figures = VarekSecurity::Testing::runScript(
-            node, std::string(VAREK_FIXTURES_DIR) + "/bench.mjs", nlohmann::json::object());
+            node, folder + "/bench.mjs", nlohmann::json::object());
         if (!figures) {
             state.SkipWithError("the node reference failed");
             continue;

@@ -1,8 +1,11 @@
-// `cat` of a large file in a 200x60 pane: the engine alone, then the engine with the frame
-// builder and the OpenGL renderer drawing one frame after every 64 KiB read, in the same run.
-// Reports frames per second, CPU time per frame (the process, and the pane's thread without the
-// engine's part) and the share of the time the renderer adds, at backing scales 1 and 2. Needs an
-// OpenGL 3.3 context: run under an X server, e.g.
+// `cat` of a large file in a 200x60 pane: the engine alone (the benchmark's time and
+// engine_MiB_per_s), then, in the same run, the same bytes with the frame builder and the OpenGL
+// renderer drawing a frame after every 64 KiB read, for what one frame of a screen that `cat`
+// rewrites costs: frame_ms (the time a frame adds to the feed), cpu_ms_per_frame (the process,
+// Mesa's threads included, less the engine) and render_thread_ms_per_frame (the pane's thread less the engine's
+// part), at backing scales 1 and 2. The application draws at most one frame per display tick
+// while the engine takes the bytes on its own thread, so these are per-frame costs, not a
+// throughput of `cat` with drawing. Needs an OpenGL 3.3 context: run under an X server, e.g.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=CatLargeFile
 
 // Also: forced frames of a 200x60 screen with a search whose matches fill it (1,000 visible
@@ -175,22 +178,25 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
             renderedSeconds += seconds;
             renderedCPU += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
             renderedThreadCPU += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - renderThreadStart;
-            state.SetIterationTime(seconds);
+            state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        }
+        if (frames == 0) {
+            state.SkipWithError("the renderer presented no frame");
+            return;
         }
         const double runs = static_cast<double>(state.iterations());
         const double megabytes = static_cast<double>(bytes) / (1 << 20);
         const double frameCount = static_cast<double>(std::max<std::int64_t>(frames, 1));
-        state.counters["frames_per_s"] = static_cast<double>(frames) / renderedSeconds;
-        // Engine, builder and renderer together, all threads.
-        state.counters["cpu_ms_per_frame"] = 1000 * renderedCPU / frameCount;
+        state.counters["frames"] = static_cast<double>(frames) / runs;
+        // What the frames added to feeding the same bytes, per frame.
+        state.counters["frame_ms"] = 1000 * (renderedSeconds - engineSeconds) / frameCount;
+        // Builder and renderer, all threads (Mesa's included), less the engine alone.
+        state.counters["cpu_ms_per_frame"] = 1000 * (renderedCPU - engineThreadCPU) / frameCount;
         // The pane's own thread, less what the engine alone took for the same bytes: the frame
         // walk, the quad upload and the draw calls.
         state.counters["render_thread_ms_per_frame"] =
             1000 * (renderedThreadCPU - engineThreadCPU) / frameCount;
-        state.counters["engine_alone_MiB_per_s"] = megabytes * runs / engineSeconds;
-        state.counters["with_renderer_MiB_per_s"] = megabytes * runs / renderedSeconds;
-        state.counters["renderer_share_pct"] =
-            100 * (renderedSeconds - engineSeconds) / renderedSeconds;
+        state.counters["engine_MiB_per_s"] = megabytes * runs / engineSeconds;
         state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
     }
 }

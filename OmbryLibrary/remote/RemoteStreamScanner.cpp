@@ -131,55 +131,88 @@ std::size_t openContinuation(std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-// Whether an ESC followed by the byte ends in the ground state: anything but another ESC and
-// the introducers of an OSC or a DCS.
-bool leavesEscapeForGround(std::uint8_t byte) {
-    return byte != esc && byte != 'P' && byte != ']';
-}
-
-// The offset of the first ESC, OSC or DCS introducer; the size when there is none.
-std::size_t nextSpecialByte(std::span<const std::uint8_t> bytes) {
-    std::size_t at = 0;
+// The offset, from `from`, of the first byte that may start an OSC or a DCS from the ground
+// state: a ']' or 'P' right after an ESC, or an 8-bit introducer; the size when there is none.
+// Text and colour or cursor sequences hold none of them, so they go by sixteen bytes at a time.
+std::size_t nextIntroducerCandidate(std::span<const std::uint8_t> bytes, std::size_t from) {
+    std::size_t at = from;
 #if defined(__SSE2__)
     const __m128i escapes = _mm_set1_epi8(static_cast<char>(esc));
+    const __m128i oscFinals = _mm_set1_epi8(']');
+    const __m128i dcsFinals = _mm_set1_epi8('P');
     const __m128i oscs = _mm_set1_epi8(static_cast<char>(osc8));
     const __m128i dcss = _mm_set1_epi8(static_cast<char>(dcs8));
+    // Whether the byte before the block is an ESC, as bit 0 of the next block's ESC mask.
+    unsigned escapeCarry = at > 0 && bytes[at - 1] == esc ? 1 : 0;
     while (at + 16 <= bytes.size()) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-        const __m128i found =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, escapes), _mm_cmpeq_epi8(block, oscs)),
-                         _mm_cmpeq_epi8(block, dcss));
-        if (const int mask = _mm_movemask_epi8(found); mask != 0)
-            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        const __m128i escapeBytes = _mm_cmpeq_epi8(block, escapes);
+        const __m128i introducerBytes =
+            _mm_or_si128(_mm_cmpeq_epi8(block, oscs), _mm_cmpeq_epi8(block, dcss));
+        // Plain text: one test for the block, as many blocks hold neither ESC nor introducer.
+        if (_mm_movemask_epi8(_mm_or_si128(escapeBytes, introducerBytes)) == 0 &&
+            escapeCarry == 0) {
+            at += 16;
+            continue;
+        }
+        const auto escapeMask = static_cast<unsigned>(_mm_movemask_epi8(escapeBytes));
+        const auto finalMask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, oscFinals), _mm_cmpeq_epi8(block, dcsFinals))));
+        const auto introducerMask = static_cast<unsigned>(_mm_movemask_epi8(introducerBytes));
+        const unsigned afterEscape = (escapeMask << 1) | escapeCarry;
+        if (const unsigned found = (finalMask & afterEscape) | introducerMask; found != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(found));
+        escapeCarry = escapeMask >> 15;
         at += 16;
     }
 #endif
-    while (at < bytes.size() && bytes[at] != esc && bytes[at] != osc8 && bytes[at] != dcs8) ++at;
+    for (; at < bytes.size(); ++at) {
+        const std::uint8_t byte = bytes[at];
+        if (byte == osc8 || byte == dcs8) return at;
+        if ((byte == ']' || byte == 'P') && at > 0 && bytes[at - 1] == esc) return at;
+    }
     return at;
+}
+
+// How many continuation bytes the text ending at `end` leaves open, where every byte before `end`
+// is in the ground state and none is a sequence introducer: the text starts after the last ESC
+// and the byte that ends its escape (the scalar rules start afresh there).
+std::size_t openContinuationBefore(std::span<const std::uint8_t> bytes, std::size_t end) {
+    std::size_t textStart = end > 4 ? end - 4 : 0;
+    for (std::size_t at = textStart; at < end; ++at)
+        if (bytes[at] == esc) textStart = at + 2;
+    return textStart >= end ? 0 : openContinuation(bytes.subspan(textStart, end - textStart));
 }
 
 }  // namespace
 
 std::size_t RemoteStreamScanner::skipInertGround(std::span<const std::uint8_t> bytes) {
-    // In the ground state only ESC and the 8-bit OSC and DCS introducers change anything (the
-    // latter only when no scalar continues with them): every byte up to the first of them is
-    // skipped, sixteen at a time where possible, and the scalar they may leave open carried on.
-    // An ESC whose next byte starts no OSC or DCS (a CSI, a charset choice) leads back to the
-    // ground state with no scalar open, so the pair is stepped over as text.
+    // In the ground state only ESC ] and ESC P (after any run of ESCs) and the 8-bit OSC and DCS
+    // introducers (when no scalar continues with them and no ESC comes just before) start a
+    // sequence. Any other ESC ends its escape with the next byte, back in the ground state with
+    // no scalar open, so text and such escapes are skipped alike; the search stops at the ESC of
+    // an introducer, at a trailing ESC (its escape is still open) and at an 8-bit introducer, and
+    // carries on the scalar the skipped text may leave open.
     std::size_t at = 0;
-    std::size_t textStart = 0;
     for (;;) {
-        at += nextSpecialByte(bytes.subspan(at));
-        if (at + 1 < bytes.size() && bytes[at] == esc && leavesEscapeForGround(bytes[at + 1])) {
-            at += 2;
-            textStart = at;
-            continue;
+        at = nextIntroducerCandidate(bytes, at);
+        if (at == bytes.size()) {
+            if (at > 0 && bytes[at - 1] == esc) {
+                utf8Continuation_ = 0;
+                return at - 1;
+            }
+            break;
         }
-        break;
+        const bool afterEscape = at > 0 && bytes[at - 1] == esc;
+        if (bytes[at] != osc8 && bytes[at] != dcs8) {
+            // ESC ] or ESC P: the scanner takes it from the ESC.
+            utf8Continuation_ = 0;
+            return at - 1;
+        }
+        if (!afterEscape) break;
+        ++at;  // an 8-bit byte that only ends an escape
     }
-    if (at > 0)
-        utf8Continuation_ =
-            static_cast<int>(openContinuation(bytes.subspan(textStart, at - textStart)));
+    utf8Continuation_ = static_cast<int>(openContinuationBefore(bytes, at));
     return at;
 }
 

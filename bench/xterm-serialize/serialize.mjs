@@ -13,7 +13,7 @@ const addon = new serialize.SerializeAddon();
 terminal.loadAddon(addon);
 await new Promise((resolve) => terminal.write(readFileSync(file), resolve));
 addon.serialize();  // warm-up
-const runs = 3;
+const runs = 1;
 let bytes = 0;
 const start = performance.now();
 for (let i = 0; i < runs; ++i) bytes += Buffer.byteLength(addon.serialize());

@@ -328,18 +328,24 @@ TEST(RemoteStreamScanner, TextSkippingMatchesTheByteRules) {
         const int pieces = static_cast<int>(random() % 80);
         for (int i = 0; i < pieces; ++i) input += fragments[random() % std::size(fragments)];
         RemoteStreamScanner chunked(hostName);
-        std::vector<Event> got;
-        for (std::size_t at = 0; at < input.size();) {
-            const std::size_t size = std::min<std::size_t>(1 + random() % 40, input.size() - at);
-            for (auto& event : chunked.scan(std::string_view(input).substr(at, size)))
-                got.push_back(std::move(event));
-            at += size;
-        }
         RemoteStreamScanner bytewise(hostName);
+        std::vector<Event> got;
         std::vector<Event> expected;
-        for (const char byte : input) bytewise.consume(static_cast<std::uint8_t>(byte), expected);
+        for (std::size_t at = 0; at < input.size();) {
+            // Now and then the whole rest at once, so the sixteen-byte search runs long.
+            const std::size_t rest = input.size() - at;
+            const std::size_t size =
+                random() % 4 == 0 ? rest : std::min<std::size_t>(1 + random() % 40, rest);
+            const std::string_view chunk = std::string_view(input).substr(at, size);
+            for (auto& event : chunked.scan(chunk)) got.push_back(std::move(event));
+            for (const char byte : chunk)
+                bytewise.consume(static_cast<std::uint8_t>(byte), expected);
+            at += size;
+            // Where each chunk ends, both are in the same state with the same body so far.
+            ASSERT_EQ(chunked.state(), bytewise.state()) << "round " << round << " at " << at;
+            ASSERT_EQ(chunked.bufferSize(), bytewise.bufferSize()) << "round " << round;
+        }
         ASSERT_EQ(got, expected) << "round " << round;
-        ASSERT_EQ(chunked.state(), bytewise.state()) << "round " << round;
     }
 }
 
