@@ -54,20 +54,28 @@ VarekAICore::AIRunner& ExplainModel::sharedRunner() {
     return *runner;
 }
 
+namespace {
+
+// The explanation read from the local model's reply once it comes.
+OmbryAsync::Awaitable<std::optional<ErrorExplanation>> explanationFromReply(
+    OmbryAsync::Awaitable<std::optional<std::string>> generating) {
+    const auto reply = co_await std::move(generating);
+    if (!reply) co_return std::nullopt;
+    co_return ExplainModel::parsedExplanation(*reply);
+}
+
+}  // namespace
+
 OmbryAsync::Awaitable<std::optional<ErrorExplanation>> ExplainModel::explanation(
     std::string prompt, CommandModelBackend backend, VarekAICore::AIRunner& system,
     LocalTextGenerator& local) {
-    if (backend == CommandModelBackend::foundationModels) {
-        auto structured = structuredExplanation(std::move(prompt), system);
-        co_return co_await std::move(structured);
-    }
+    if (backend == CommandModelBackend::foundationModels)
+        return structuredExplanation(std::move(prompt), system);
     std::string instructions = ExplainErrorPrompt::system(RunningSystem::current());
     instructions += localAnswerFormat;
-    auto generating = local.generate(explainFeature, std::move(instructions), std::move(prompt),
-                                     localExplainMaximumTokens);
-    const auto reply = co_await std::move(generating);
-    if (!reply) co_return std::nullopt;
-    co_return parsedExplanation(*reply);
+    // Asked here, on the caller's thread: the local generator takes its model at the call.
+    return explanationFromReply(local.generate(explainFeature, std::move(instructions),
+                                               std::move(prompt), localExplainMaximumTokens));
 }
 
 OmbryAsync::Awaitable<std::optional<ErrorExplanation>> ExplainModel::structuredExplanation(

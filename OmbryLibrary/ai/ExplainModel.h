@@ -50,7 +50,7 @@ struct ExplainModel {
     static VarekAICore::AIRunner& sharedRunner();
 
     // The explanation on the backend: structured on the system model's runner, plain text with
-    // sections on the local model.
+    // sections on the local model. The local model is asked at the call, on the caller's thread.
     static OmbryAsync::Awaitable<std::optional<ErrorExplanation>> explanation(
         std::string prompt, CommandModelBackend backend, VarekAICore::AIRunner& system,
         LocalTextGenerator& local);

@@ -183,13 +183,21 @@ void LocalModelController::record(double seconds) {
 
 OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::generate(
     std::string feature, std::string instructions, std::string prompt, std::int64_t maxTokens) {
+    // The model is taken here, on the owning thread: the request itself runs on a task.
     auto model = currentModel();
+    return generateOn(shared_from_this(), std::move(model), std::move(feature),
+                      std::move(instructions), std::move(prompt), maxTokens);
+}
+
+OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::generateOn(
+    std::shared_ptr<LocalModelController> self, std::shared_ptr<VarekAICore::AITextModel> model,
+    std::string feature, std::string instructions, std::string prompt, std::int64_t maxTokens) {
     if (!model) co_return std::nullopt;
     const auto featureID = VarekAICore::AIFeatureID::validating(std::move(feature));
     if (!featureID) co_return std::nullopt;
     auto request =
         userTextRequest(*featureID, std::move(instructions), std::move(prompt), maxTokens, 0.0);
-    const double start = clock_();
+    const double start = self->clock_();
     std::optional<std::string> text;
     try {
         auto generating = model->generate(std::move(request));
@@ -197,7 +205,7 @@ OmbryAsync::Awaitable<std::optional<std::string>> LocalModelController::generate
     } catch (...) {
         co_return std::nullopt;
     }
-    record(clock_() - start);
+    self->record(self->clock_() - start);
     co_return text;
 }
 

@@ -111,6 +111,7 @@ class LocalModelController final : public LocalTextGenerator,
     // Ends when the current model's warm-up has ended (at once without one).
     OmbryAsync::Awaitable<void> warmedUp() const;
 
+    // The model is taken at the call, on the owning thread; the awaitable may run on any.
     OmbryAsync::Awaitable<std::optional<std::string>> generate(std::string feature,
                                                                std::string instructions,
                                                                std::string prompt,
@@ -131,6 +132,10 @@ class LocalModelController final : public LocalTextGenerator,
     void progressed(const LocalModelInstaller::Progress& progress);
     void ended(std::exception_ptr failure);
     void record(double seconds);
+    static OmbryAsync::Awaitable<std::optional<std::string>> generateOn(
+        std::shared_ptr<LocalModelController> self,
+        std::shared_ptr<VarekAICore::AITextModel> model, std::string feature,
+        std::string instructions, std::string prompt, std::int64_t maxTokens);
     static OmbryAsync::Awaitable<std::optional<std::string>> completeInline(
         std::shared_ptr<LocalModelController> self,
         std::shared_ptr<VarekAICore::AITextModel> model, std::string line,

@@ -19,27 +19,25 @@ using Backend = OmbryLibrary::CommandModelBackend;
 
 using Local = std::shared_ptr<OmbryLibrary::LocalModelController>;
 
+// Both are called on the controller's owning thread and ask the local model there, at the call:
+// only the request runs on the task that awaits them.
 OmbryAsync::Awaitable<std::optional<OmbryLibrary::ErrorExplanation>> explanationOn(
-    Local local, std::string prompt, Backend backend) {
-    auto explaining = OmbryLibrary::ExplainModel::explanation(
+    const Local& local, std::string prompt, Backend backend) {
+    return OmbryLibrary::ExplainModel::explanation(
         std::move(prompt), backend, OmbryLibrary::ExplainModel::sharedRunner(), *local);
-    co_return co_await std::move(explaining);
 }
 
-OmbryAsync::Awaitable<std::optional<std::string>> textOn(Local local, Backend backend,
+OmbryAsync::Awaitable<std::optional<std::string>> textOn(const Local& local, Backend backend,
                                                          std::string feature,
                                                          std::string instructions,
                                                          std::string prompt,
                                                          std::int64_t maxTokens) {
-    if (backend == Backend::foundationModels) {
-        auto asking = OmbryLibrary::ExplainModel::systemModelText(
+    if (backend == Backend::foundationModels)
+        return OmbryLibrary::ExplainModel::systemModelText(
             std::move(instructions), std::move(prompt), std::move(feature),
             OmbryLibrary::ExplainModel::sharedRunner());
-        co_return co_await std::move(asking);
-    }
-    auto generating =
-        local->generate(std::move(feature), std::move(instructions), std::move(prompt), maxTokens);
-    co_return co_await std::move(generating);
+    return local->generate(std::move(feature), std::move(instructions), std::move(prompt),
+                           maxTokens);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The model requests of the pane's AI actions (Explain Error, Summarize Output, Fix Last
 // Command) and the facts that choose a backend for them, as one replaceable set: the
 // application's system model runner and shared local model by default, scripted models in
-// tests. A request never fails: any failure is an absent answer. Main thread for the facts; the
-// requests run on a task.
+// tests. A request never fails: any failure is an absent answer. Main thread for the facts and
+// the calls (the local model is asked at the call); the requests run on a task.
 #pragma once
 
 #include <cstdint>

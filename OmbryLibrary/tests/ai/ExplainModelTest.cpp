@@ -3,20 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <thread>
 
 #include "OmbryLibrary/ai/ExplainErrorPrompt.h"
 #include "OmbryLibrary/ai/ExplainModel.h"
 #include "OmbryLibrary/tests/ai/support/ScriptedSystemModel.h"
+#include "OmbryLibrary/tests/support/RunOnWorker.h"
 #include "platform/async/ManualRunLoop.h"
 
 namespace OmbryLibrary {
 namespace {
 
-// Answers each request with the next scripted reply (none: no text) and keeps the requests.
+// Answers each request with the next scripted reply (none: no text) and keeps the requests,
+// each with the thread it was asked on.
 struct ScriptedLocalModel final : LocalTextGenerator {
     struct Request {
         std::string feature, instructions, prompt;
         std::int64_t maxTokens;
+        std::thread::id askedOn;
     };
     std::deque<std::optional<std::string>> replies;
     std::vector<Request> requests;
@@ -25,9 +29,13 @@ struct ScriptedLocalModel final : LocalTextGenerator {
                                                                std::string instructions,
                                                                std::string prompt,
                                                                std::int64_t maxTokens) override {
-        requests.push_back({feature, instructions, prompt, maxTokens});
+        requests.push_back({feature, instructions, prompt, maxTokens, std::this_thread::get_id()});
         auto reply = replies.front();
         replies.pop_front();
+        return answer(std::move(reply));
+    }
+    static OmbryAsync::Awaitable<std::optional<std::string>> answer(
+        std::optional<std::string> reply) {
         co_return reply;
     }
 };
@@ -101,6 +109,22 @@ TEST(ExplainModelTest, TheLocalModelGetsTheFormatAndItsReplyIsParsed) {
     // No text from the local model: no explanation.
     EXPECT_FALSE(loop.run(
         ExplainModel::explanation("again", CommandModelBackend::mlx, *system.runner, local)));
+}
+
+// The application asks on the main thread and awaits on a task: the local model must be asked
+// at the call, not when the task first runs the request.
+TEST(ExplainModelTest, TheLocalModelIsAskedOnTheCallersThreadThoughTheRequestRunsOnAWorker) {
+    OmbryAsync::ManualRunLoop loop;
+    Testing::ScriptedSystemModel system;
+    ScriptedLocalModel local;
+    local.replies = {"CAUSE: typo"};
+    auto explaining =
+        ExplainModel::explanation("the prompt", CommandModelBackend::mlx, *system.runner, local);
+    const auto explanation = Testing::runOnWorker(std::move(explaining));
+    ASSERT_TRUE(explanation);
+    EXPECT_EQ(explanation->cause, "typo");
+    ASSERT_EQ(local.requests.size(), 1u);
+    EXPECT_EQ(local.requests[0].askedOn, std::this_thread::get_id());
 }
 
 TEST(ExplainModelTest, TheSystemModelFillsTheStructuredAnswer) {

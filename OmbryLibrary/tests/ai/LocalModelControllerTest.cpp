@@ -3,11 +3,15 @@
 // an injected clock.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "OmbryLibrary/ai/LocalModelController.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
 #include "OmbryLibrary/ai/localmodel/RawTextContinuing.h"
 #include "OmbryLibrary/tests/support/AsyncWait.h"
 #include "OmbryLibrary/tests/support/PostedWork.h"
+#include "OmbryLibrary/tests/support/RunOnWorker.h"
 #include "common/Locked.h"
 #include "platform/async/OneShot.h"
 
@@ -256,6 +260,24 @@ TEST_F(LocalModelControllerTest, GenerateRecordsOnlySuccesses) {
     installation->model->fails = true;
     EXPECT_FALSE(Testing::runAndWait(loop, controller->generate("ombry.summarize", "i", "p", 300)));
     EXPECT_EQ(controller->latency().samples.size(), 1u);
+    endOn(loop);
+}
+
+// The application starts a request on the owning thread and runs it on a task: the state's
+// changes (and its callback) stay on the owning thread for generation as for inline completion.
+TEST_F(LocalModelControllerTest, RequestsRunOnAWorkerChangeTheStateOnTheOwningThread) {
+    OmbryAsync::ManualRunLoop loop;
+    setting = true;
+    installation->installed = true;
+    std::vector<std::thread::id> changedOn;
+    controller->onChange = [&] { changedOn.push_back(std::this_thread::get_id()); };
+    auto generating = controller->generate("ombry.summarize", "i", "p", 300);
+    EXPECT_EQ(Testing::runOnWorker(std::move(generating)), "reply to p");
+    auto completing = controller->inlineCompletion("ls ", {});
+    EXPECT_EQ(Testing::runOnWorker(std::move(completing)), "-la");
+    EXPECT_EQ(controller->state().kind, Case::ready);
+    EXPECT_EQ(changedOn, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+    EXPECT_EQ(installation->models, 1);
     endOn(loop);
 }
 
