@@ -27,6 +27,7 @@
 
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuRegistrations.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
@@ -146,7 +147,9 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
             completion(folder, failure);
         });
     };
-    RemoteSettingsPanel::registerMenuTarget();
+    RemoteSettingsPanel panel;
+    MenuRegistrations registered(MenuDispatcher::shared());
+    registered.add(RemoteSettingsPanel::menuTargetName, panel);
 
     const QString answers = QString::fromStdString(childSetting(answersSetting));
     DialogAnswerer answerer(QString::fromStdString(address),
