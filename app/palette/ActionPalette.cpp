@@ -51,7 +51,10 @@ PaneView* focusedPaneOf(TabbedWindow* window) {
 }  // namespace
 
 ActionPalette& ActionPalette::shared() {
-    static auto* palette = new ActionPalette;
+    // Shown over a window, the palette is that window's child and goes when the window does:
+    // made again then.
+    static QPointer<ActionPalette> palette;
+    if (!palette) palette = new ActionPalette;
     return *palette;
 }
 

@@ -2,7 +2,8 @@
 // action (no prefix, or ">"), a recent folder of the focused pane ("/") or a saved command of the
 // library ("!"). Choosing sends exactly what the menu item would send, stages "cd" for a folder,
 // or inserts a saved command at the prompt without Return; nothing is ever run by typing. The
-// palette is made once and kept; every way out goes through dismiss(). Failures only beep.
+// palette is made on first use and kept until a window it was shown over closes; every way out
+// goes through dismiss(). Failures only beep.
 // Main thread only.
 #pragma once
 

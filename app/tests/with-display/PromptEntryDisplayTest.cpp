@@ -261,9 +261,14 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     Testing::keepPicture(sheet()->grab().toImage(), "command-handoff-review");
 }
 
+// The palette's menu and beep and the library's store are the process's: this test's own (which
+// reach into the fixture) are put back as they were once it ends, before the fixture goes.
 struct PaletteBashTest : PromptEntryBashTest {
     void SetUp() override {
         PromptEntryBashTest::SetUp();
+        menuBarBefore = ActionPalette::shared().menuBar;
+        beepBefore = ActionPalette::shared().beep;
+        storeBefore = LibraryPanel::shared().commandStore;
         bar = MainMenu::make(false);
         ActionPalette::shared().menuBar = [this] { return bar.get(); };
         ActionPalette::shared().beep = [this] { ++beeps; };
@@ -271,6 +276,15 @@ struct PaletteBashTest : PromptEntryBashTest {
             fs::path(home.path().toStdString()) / "commands.json", false);
         LibraryPanel::shared().commandStore = [this] { return store; };
     }
+    void TearDown() override {
+        PromptEntryBashTest::TearDown();
+        ActionPalette::shared().menuBar = menuBarBefore;
+        ActionPalette::shared().beep = beepBefore;
+        LibraryPanel::shared().commandStore = storeBefore;
+    }
+    std::function<const Menu*()> menuBarBefore;
+    std::function<void()> beepBefore;
+    std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> storeBefore;
     std::shared_ptr<Menu> bar;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     int beeps = 0;
