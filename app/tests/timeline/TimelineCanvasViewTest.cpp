@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/timeline/support/TimelineFixture.h"
@@ -91,18 +90,14 @@ TEST_F(TimelineCanvasViewTest, HostColoursAreStableAndTheLocalLaneIsGray) {
     }
 }
 
-// The pointer moves over the canvas's own window: moved by the cursor, it would reach the first
-// shown window under it (one an earlier test left open), or nothing where the cursor already was.
 TEST_F(TimelineCanvasViewTest, HoverFollowsThePointerAndLeavingClearsIt) {
-    QWindow* window = canvas.windowHandle();
-    ASSERT_TRUE(window);
-    QTest::mouseMove(window, barPoint("cargo test", 10));
+    QTest::mouseMove(&canvas, barPoint("cargo test", 10));
     ASSERT_TRUE(fixture.state->hoveredItem());
     EXPECT_EQ(fixture.state->hoveredItem()->entry.command, "cargo test");
     const auto revision = fixture.state->revision();
-    QTest::mouseMove(window, barPoint("cargo test", 12));
+    QTest::mouseMove(&canvas, barPoint("cargo test", 12));
     EXPECT_EQ(fixture.state->revision(), revision);  // the same item: nothing changes
-    QTest::mouseMove(window, QPoint(860, 190));
+    QTest::mouseMove(&canvas, QPoint(860, 190));
     EXPECT_FALSE(fixture.state->hoveredItem());
 }
 
