@@ -25,6 +25,10 @@ struct ActionPaletteTest : ::testing::Test {
         Testing::qtApp();
         bar = MainMenu::make(false);
         auto& palette = ActionPalette::shared();
+        menuBarBefore = palette.menuBar;
+        beepBefore = palette.beep;
+        dispatcherBeepBefore = MenuDispatcher::shared().beep;
+        storeBefore = LibraryPanel::shared().commandStore;
         palette.menuBar = [this] { return bar.get(); };
         palette.beep = [this] { ++beeps; };
         MenuDispatcher::shared().beep = [this] { ++beeps; };
@@ -42,7 +46,16 @@ struct ActionPaletteTest : ::testing::Test {
         ActionPalette::shared().dismiss(false);
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
         Testing::spinFor(std::chrono::milliseconds(0));
+        // Those above reach into the fixture: put back as they were before it goes.
+        ActionPalette::shared().menuBar = menuBarBefore;
+        ActionPalette::shared().beep = beepBefore;
+        MenuDispatcher::shared().beep = dispatcherBeepBefore;
+        LibraryPanel::shared().commandStore = storeBefore;
     }
+    std::function<const Menu*()> menuBarBefore;
+    std::function<void()> beepBefore;
+    std::function<void()> dispatcherBeepBefore;
+    std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> storeBefore;
     std::vector<std::string> ids() const {
         std::vector<std::string> out;
         for (const auto& row : ActionPalette::shared().rows()) out.push_back(row.id);

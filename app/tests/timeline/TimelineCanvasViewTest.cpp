@@ -90,7 +90,10 @@ TEST_F(TimelineCanvasViewTest, HostColoursAreStableAndTheLocalLaneIsGray) {
     }
 }
 
+// The cursor reaches only a window that is exposed: a move before the canvas is finds none (after
+// another test's window went, the canvas was not exposed yet when the first move came).
 TEST_F(TimelineCanvasViewTest, HoverFollowsThePointerAndLeavingClearsIt) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
     QTest::mouseMove(&canvas, barPoint("cargo test", 10));
     ASSERT_TRUE(fixture.state->hoveredItem());
     EXPECT_EQ(fixture.state->hoveredItem()->entry.command, "cargo test");
