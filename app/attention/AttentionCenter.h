@@ -63,6 +63,7 @@ class AttentionCenter final {
     NotificationDelivery& delivery() { return delivery_; }
     OmbryLibrary::NotificationAdmission& admission() { return admission_; }
     void setCleanup(std::shared_ptr<PaneCleanup> cleanup) { cleanup_ = std::move(cleanup); }
+    const std::shared_ptr<PaneCleanup>& cleanup() const { return cleanup_; }
     // Replaceable for tests: the clock of the admission (seconds on a steady clock).
     std::function<double()> uptime;
 

@@ -28,6 +28,9 @@ class MenuDispatcher final {
     ActionResponder* target(const std::string& name) const;
     // First-responder actions that some responder type of this build answers.
     void registerChainActions(const std::set<std::string>& actions);
+    // Those registered so far; replaceable whole for tests.
+    const std::set<std::string>& chainActions() const { return chainActions_; }
+    void setChainActions(std::set<std::string> actions) { chainActions_ = std::move(actions); }
 
     // Whether anything in this build can answer the item.
     bool hasHandler(const MenuItem& item) const;

@@ -167,6 +167,21 @@ class RecordingCleanup final : public PaneCleanup {
     std::vector<std::string> calls;
 };
 
+// The center's cleanup replaced for a scope.
+class ScopedCleanup final {
+  public:
+    explicit ScopedCleanup(std::shared_ptr<PaneCleanup> cleanup)
+        : previous_(AttentionCenter::shared().cleanup()) {
+        AttentionCenter::shared().setCleanup(std::move(cleanup));
+    }
+    ~ScopedCleanup() { AttentionCenter::shared().setCleanup(previous_); }
+    ScopedCleanup(const ScopedCleanup&) = delete;
+    ScopedCleanup& operator=(const ScopedCleanup&) = delete;
+
+  private:
+    std::shared_ptr<PaneCleanup> previous_;
+};
+
 }  // namespace
 
 // Forgetting a pane releases what the other features keep for it; the reconnection stays when
@@ -182,9 +197,10 @@ TEST_F(PaneAttentionTest, ForgettingAPaneReleasesWhatOthersKeep) {
     AgentHub::shared().board().apply(working);
     DockProgress::shared().report(a, TermSession::ProgressState::percentDone(10));
     // Recorded from here on only: panes of earlier tests, deleted while the loop ran above, were
-    // forgotten through the same center.
+    // forgotten through the same center. The cleanup in place (the remote panes' one, which
+    // cancels reconnections, once a test installed them) is put back after the test.
     auto cleanup = std::make_shared<RecordingCleanup>();
-    AttentionCenter::shared().setCleanup(cleanup);
+    const ScopedCleanup recording(cleanup);
     AttentionCenter::shared().forgetPane(*a, true);
     EXPECT_EQ(cleanup->calls, (std::vector<std::string>{"share", "proposal", "panel " + id}));
     EXPECT_FALSE(PaneAttention::shared().isFlagged(a));
@@ -193,5 +209,4 @@ TEST_F(PaneAttentionTest, ForgettingAPaneReleasesWhatOthersKeep) {
     cleanup->calls.clear();
     AttentionCenter::shared().forgetPane(*b, false);
     EXPECT_EQ(cleanup->calls.back(), "reconnect");
-    AttentionCenter::shared().setCleanup(std::make_shared<PaneCleanup>());
 }

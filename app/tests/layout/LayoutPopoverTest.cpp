@@ -143,6 +143,9 @@ TEST_F(LayoutPopoverTest, TheToolbarButtonTogglesThePopoverUnderIt) {
     QTest::mousePress(popover, Qt::LeftButton, {}, onButton);
     EXPECT_TRUE(popover->testAttribute(Qt::WA_NoMouseReplay));
     EXPECT_EQ(LayoutPopover::shown(*window), nullptr);
+    // Let go: QTest keeps a pressed button for the process, and the pointer moves of later tests
+    // would carry it (a hover would be a drag).
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
 
     // The menu's action anchors on the same button.
     EXPECT_NE(toggle(), nullptr);

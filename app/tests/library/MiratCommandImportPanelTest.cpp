@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +45,11 @@ struct MiratImportTest : ::testing::Test {
         Testing::qtApp();
         base = fs::path(folder.path().toStdString());
         store = std::make_shared<OmbryLibrary::CommandStore>(base / "commands.json", false);
+        storeBefore = LibraryPanel::shared().commandStore;
         LibraryPanel::shared().commandStore = [this] { return store; };
     }
+    // The store above reaches into the fixture: put back as it was before the fixture goes.
+    void TearDown() override { LibraryPanel::shared().commandStore = storeBefore; }
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(base / name, std::ios::binary) << bytes;
     }
@@ -58,6 +62,7 @@ struct MiratImportTest : ::testing::Test {
         }
     }
 
+    std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> storeBefore;
     QTemporaryDir folder;
     fs::path base;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
@@ -122,7 +127,10 @@ TEST_F(MiratImportTest, ImportingTheSameExportTwiceKeepsOneCommand) {
     EXPECT_EQ(importOnce(), QString::fromUtf8(Texts::alreadyThere));
     EXPECT_EQ(store->commands().size(), 1u);
     EXPECT_FALSE(panel.busy());
+    // Gone before the next test: its window, left shown, took the pointer of a later test's.
+    QPointer<QWidget> group = window->tabGroup();
     window->close();
+    EXPECT_TRUE(Testing::spinUntil([&] { return !group || !group->isVisible(); }));
 }
 
 }  // namespace

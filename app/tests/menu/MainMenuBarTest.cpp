@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <map>
+#include <set>
 
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MainMenuController.h"
@@ -72,6 +73,31 @@ struct Launched {
     MainMenuController menu;
     AppDelegate delegate;
     TerminalWindow* window = nullptr;
+};
+
+// For its scope, the menu as a build without the tab tools has it: their hooks empty and the
+// chain actions empty until a menu installs them again (the hooks and the actions are the
+// process's: an earlier test that installed the tab tools and a menu left Find answered).
+class WithoutTabTools final {
+  public:
+    WithoutTabTools()
+        : hooks_(TerminalWindow::tabToolHooks()),
+          actions_(MenuDispatcher::shared().chainActions()) {
+        TerminalWindow::tabToolHooks() = {};
+        MenuDispatcher::shared().setChainActions({});
+    }
+    ~WithoutTabTools() {
+        TerminalWindow::tabToolHooks() = hooks_;
+        auto actions = actions_;
+        actions.merge(std::set<std::string>(MenuDispatcher::shared().chainActions()));
+        MenuDispatcher::shared().setChainActions(std::move(actions));
+    }
+    WithoutTabTools(const WithoutTabTools&) = delete;
+    WithoutTabTools& operator=(const WithoutTabTools&) = delete;
+
+  private:
+    TerminalWindow::TabToolHooks hooks_;
+    std::set<std::string> actions_;
 };
 
 QMenu* menuTitled(MenuBarView& view, const QString& title) {
@@ -153,6 +179,7 @@ TEST(MainMenuBarTest, BadBindingsKeepEveryDefaultKey) {
 // Items nothing answers yet are disabled; the window's are enabled, validated when a menu opens
 // and checked again when they run.
 TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
+    const WithoutTabTools withoutTabTools;
     Launched app("");
     int beeps = 0;
     auto& dispatcher = MenuDispatcher::shared();

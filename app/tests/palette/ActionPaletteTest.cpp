@@ -24,6 +24,8 @@ struct ActionPaletteTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         bar = MainMenu::make(false);
+        dispatcherBeepBefore = MenuDispatcher::shared().beep;
+        storeBefore = LibraryPanel::shared().commandStore;
         palette.menuBar = [this] { return bar.get(); };
         palette.beep = [this] { ++beeps; };
         MenuDispatcher::shared().beep = [this] { ++beeps; };
@@ -41,7 +43,12 @@ struct ActionPaletteTest : ::testing::Test {
         palette.dismiss(false);
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
         Testing::spinFor(std::chrono::milliseconds(0));
+        // Those above reach into the fixture: put back as they were before it goes.
+        MenuDispatcher::shared().beep = dispatcherBeepBefore;
+        LibraryPanel::shared().commandStore = storeBefore;
     }
+    std::function<void()> dispatcherBeepBefore;
+    std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> storeBefore;
     std::vector<std::string> ids() const {
         std::vector<std::string> out;
         for (const auto& row : palette.rows()) out.push_back(row.id);

@@ -24,9 +24,21 @@ inline void xdotool(const QStringList& arguments) {
     QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
-// Up once the root window names a running window manager. On a loaded machine openbox can be
-// slow to start, and one that ended before it was up is started again; what it printed is kept
-// for the failure message.
+// Whether a window manager runs: the root window names a check window that names itself. The
+// root's property alone outlives the window manager that set it (one an earlier test ended).
+inline bool windowManagerRuns() {
+    const auto checkWindow = [](const QStringList& where) {
+        const QString shown = runProgram(
+            QStringLiteral("xprop"), where + QStringList{QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        const qsizetype at = shown.indexOf(QStringLiteral("window id # "));
+        return at < 0 ? QString() : shown.mid(at + 12).trimmed();
+    };
+    const QString named = checkWindow({QStringLiteral("-root")});
+    return !named.isEmpty() && checkWindow({QStringLiteral("-id"), named}) == named;
+}
+
+// Up once a window manager runs. On a loaded machine openbox can be slow to start, and one that
+// ended before it was up is started again; what it printed is kept for the failure message.
 struct WindowManager {
     WindowManager() {
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -35,10 +47,7 @@ struct WindowManager {
             up = spinUntil(
                      [&] {
                          return process.state() == QProcess::NotRunning ||
-                                runProgram(QStringLiteral("xprop"),
-                                           {QStringLiteral("-root"),
-                                            QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                    .contains(QStringLiteral("window id"));
+                                windowManagerRuns();
                      },
                      std::chrono::seconds(60)) &&
                  process.state() != QProcess::NotRunning;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/timeline/support/TimelineFixture.h"
@@ -91,6 +92,12 @@ TEST_F(TimelineCanvasViewTest, HostColoursAreStableAndTheLocalLaneIsGray) {
 }
 
 TEST_F(TimelineCanvasViewTest, HoverFollowsThePointerAndLeavingClearsIt) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    // A button an earlier test pressed and never let go stays held for the process, and a move
+    // with it is a drag: let go first, where nothing is.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        QTest::mouseRelease(canvas.windowHandle(), Qt::LeftButton, {}, QPoint(860, 190));
+    ASSERT_FALSE(QGuiApplication::mouseButtons() & Qt::LeftButton);
     QTest::mouseMove(&canvas, barPoint("cargo test", 10));
     ASSERT_TRUE(fixture.state->hoveredItem());
     EXPECT_EQ(fixture.state->hoveredItem()->entry.command, "cargo test");

@@ -260,9 +260,12 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     Testing::keepPicture(sheet()->grab().toImage(), "command-handoff-review");
 }
 
+// The library's store is the process's: this test's own (which reaches into the fixture) is
+// put back as it was once the test ends, before the fixture goes.
 struct PaletteBashTest : PromptEntryBashTest {
     void SetUp() override {
         PromptEntryBashTest::SetUp();
+        storeBefore = LibraryPanel::shared().commandStore;
         bar = MainMenu::make(false);
         palette.menuBar = [this] { return bar.get(); };
         palette.beep = [this] { ++beeps; };
@@ -273,7 +276,9 @@ struct PaletteBashTest : PromptEntryBashTest {
     void TearDown() override {
         palette.dismiss(false);
         PromptEntryBashTest::TearDown();
+        LibraryPanel::shared().commandStore = storeBefore;
     }
+    std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> storeBefore;
     std::shared_ptr<Menu> bar;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     int beeps = 0;
