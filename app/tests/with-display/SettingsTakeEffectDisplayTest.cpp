@@ -110,6 +110,7 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
         return on && *on;
     }
 
+    QApplication& application = Testing::qtApp();  // before the root, which makes widgets
     MovedHome home;
     std::unique_ptr<Testing::IntegratedBashTab> bash;
     AppDelegate delegate;
