@@ -14,6 +14,7 @@
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPBroker.h"
 #include "OmbryLibrary/agent/TerminalMCPBrokerFolder.h"
+#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
 namespace OmbryLibrary {
@@ -47,7 +48,8 @@ fs::path privateFolder(const fs::path& path) {
 
 TEST(TerminalMCPBrokerFolderSweep, RemovesOnlyWhatEndedInstancesLeft) {
     TemporaryFolder runtime("ombry-sweep");
-    ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+    OmbryLibrary::Testing::ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", runtime.path.string());
     const fs::path folder = privateFolder(runtime.path / "ombry");
     const std::string ended = std::to_string(endedProcess());
     const std::string living = std::to_string(::getpid());

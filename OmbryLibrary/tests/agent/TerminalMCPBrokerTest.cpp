@@ -14,6 +14,7 @@
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "OmbryLibrary/tests/agent/BridgeClient.h"
 #include "OmbryLibrary/tests/support/ChildProcess.h"
+#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "platform/dispatch/SerialQueue.h"
 
@@ -39,7 +40,7 @@ const std::string sharedText = *TerminalMCPWire::encode(TerminalMCPResponse::wit
 
 class TerminalMCPBrokerTest : public ::testing::Test {
   protected:
-    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1); }
+    void SetUp() override { environment.set("XDG_RUNTIME_DIR", runtime.path.string()); }
 
     std::shared_ptr<Broker> makeBroker() {
         return Broker::make(
@@ -66,6 +67,7 @@ class TerminalMCPBrokerTest : public ::testing::Test {
     }
 
     TemporaryFolder runtime{"ombry-bridge"};
+    OmbryLibrary::Testing::ScopedEnvironment environment;  // put back for the next test
     TerminalMCPActivity log;
     std::shared_ptr<OmbryDispatch::SerialQueue> mainQueue =
         OmbryDispatch::SerialQueue::create("test.main");
@@ -315,7 +317,7 @@ TEST_F(TerminalMCPBrokerTest, ASocketPathOf104BytesLeavesTheBrokerUnavailable) {
         const std::size_t padding = length - fixed.size() - deep.string().size() - 1;
         deep /= std::string(padding, 'p');
         std::filesystem::create_directories(deep);
-        ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+        environment.set("XDG_RUNTIME_DIR", deep.string());
         if (length == 103) {
             auto broker = makeBroker();
             EXPECT_EQ(broker->socketPath().size(), 103u);
@@ -330,7 +332,7 @@ TEST_F(TerminalMCPBrokerTest, ARuntimeFolderOthersCanEnterLeavesTheBrokerUnavail
     std::filesystem::create_directory(runtime.path / "ombry");
     std::filesystem::permissions(runtime.path / "ombry", std::filesystem::perms(0755));
     EXPECT_THROW(makeBroker(), Broker::Failure);
-    ::unsetenv("XDG_RUNTIME_DIR");
+    environment.unset("XDG_RUNTIME_DIR");
     EXPECT_THROW(makeBroker(), Broker::Failure);
 }
 

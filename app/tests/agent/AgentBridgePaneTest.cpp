@@ -15,7 +15,7 @@
 #include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/pane/OmbrySession.h"
 #include "app/tests/support/QtApp.h"
-#include "app/tests/support/ScopedEnvironment.h"
+#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 
 namespace Ombry {
 namespace {
@@ -95,7 +95,7 @@ class AgentBridgePaneTest : public ::testing::Test {
                                                    secure.enabled, secure.generation);
     }
 
-    Testing::ScopedEnvironment environment;
+    OmbryLibrary::Testing::ScopedEnvironment environment;
     fs::path root;
     std::vector<std::shared_ptr<OmbrySession>> sessions;
 };

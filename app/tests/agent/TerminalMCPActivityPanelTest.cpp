@@ -14,7 +14,7 @@
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/tests/support/QtApp.h"
-#include "app/tests/support/ScopedEnvironment.h"
+#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "app/tests/support/ScreenPictures.h"
 
 namespace Ombry {
@@ -73,7 +73,7 @@ class TerminalMCPActivityPanelTest : public ::testing::Test {
         ASSERT_TRUE(spinUntil([&] { return log.entries().size() > before; }, 10s));
     }
 
-    Testing::ScopedEnvironment environment;
+    OmbryLibrary::Testing::ScopedEnvironment environment;
     fs::path root;
     TerminalMCPActivity log;
     std::shared_ptr<TerminalMCPBroker> broker;

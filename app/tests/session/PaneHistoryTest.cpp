@@ -11,7 +11,7 @@
 
 #include "app/pane/OmbrySession.h"
 #include "app/session/ApplicationHistory.h"
-#include "app/tests/support/ScopedEnvironment.h"
+#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
 using namespace Ombry;
@@ -84,7 +84,7 @@ class PaneHistoryChild : public ::testing::Test {
         return condition();
     }
 
-    Testing::ScopedEnvironment environment;
+    OmbryLibrary::Testing::ScopedEnvironment environment;
     fs::path root;
 };
 

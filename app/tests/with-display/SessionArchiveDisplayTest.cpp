@@ -26,7 +26,7 @@
 #include "app/pane/LastPublicCommand.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tests/support/ScopedEnvironment.h"
+#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
 #include "platform/keychain/testing/TestKeyring.h"
@@ -131,7 +131,7 @@ struct ArchiveShell {
         return Actions::Location::current().openStore()->inventory();
     }
 
-    Testing::ScopedEnvironment environment;
+    OmbryLibrary::Testing::ScopedEnvironment environment;
     QTemporaryDir home;
     std::unique_ptr<BrokerServices> services;
     TabContentView* tab = nullptr;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace Ombry::Testing {
+namespace OmbryLibrary::Testing {
 
 class ScopedEnvironment {
   public:
@@ -51,4 +51,4 @@ class ScopedEnvironment {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-}  // namespace Ombry::Testing
+}  // namespace OmbryLibrary::Testing
