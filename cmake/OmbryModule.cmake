@@ -20,6 +20,18 @@ elseif(NOT OMBRY_LINKER_NOTICE_SHOWN)
     message(NOTICE "mold not found: linking with the default linker (slower)")
     set(OMBRY_LINKER_NOTICE_SHOWN ON CACHE INTERNAL "")
 endif()
+# Debug information stays in a .dwo file beside each object instead of being copied through every
+# archive and program: links read and write a fraction of the bytes, and the build folder shrinks.
+# With mold the programs get an index for the debugger, made from the objects' name tables. The
+# sanitizer and fuzzing builds keep it inline: their reports are symbolised from the program alone.
+option(OMBRY_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ON)
+if(OMBRY_SPLIT_DWARF AND NOT OMBRY_SANITIZE AND NOT OMBRY_TSAN AND NOT OMBRY_FUZZ)
+    add_compile_options(-gsplit-dwarf)
+    if(OMBRY_MOLD)
+        add_compile_options(-ggnu-pubnames)
+        add_link_options(-Wl,--gdb-index)
+    endif()
+endif()
 if(OMBRY_TSAN)
     # -Wno-tsan: Asio's fenced blocks use atomic_thread_fence, which the sanitizer cannot model;
     # its hand-offs between threads go through mutexes, which it does model.

@@ -13,6 +13,11 @@ set(OMBRY_PCH_QT <QObject> <QString> <QTimer> <QPointer> <QPainter> <QKeyEvent> 
 # or GoogleTest and GoogleMock where the target uses them, for its C++ files.
 function(ombry_precompile_headers target)
     cmake_parse_arguments(ARG "QT;TESTS" "" "" ${ARGN})
+    # The fuzz build (clang, the core and the engine instrumented) compiles without: its compiler
+    # cache would not keep objects made with clang's precompiled headers.
+    if(OMBRY_FUZZ)
+        return()
+    endif()
     set(headers ${OMBRY_PCH_STD})
     if(ARG_QT)
         list(APPEND headers ${OMBRY_PCH_QT})
