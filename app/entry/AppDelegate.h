@@ -72,6 +72,7 @@ class AppDelegate final : public QObject, public ActionResponder {
 
     // The spell checking of the editor windows the delegate's commands open.
     EditorSpelling* editorSpelling() const { return services_->editorSpelling(); }
+    LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
 
     void toggleSecureInput();
     void toggleExplainOnHover();

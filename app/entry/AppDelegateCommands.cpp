@@ -42,6 +42,11 @@ constexpr bool notificationContentUnset = false;
 
 using DelegateAction = std::function<void(AppDelegate&)>;
 
+// The library's tab over the key terminal window; nothing in a build without the library panel.
+void showLibrary(AppDelegate& delegate, OmbryLibrary::LibraryTab tab) {
+    if (auto* library = delegate.libraryPanel()) library->showOverTerminalWindow(tab);
+}
+
 // "Read Terminal Screen…": the focused pane of the key window, when that is a terminal window.
 void readFocusedTerminalScreen(AppDelegate& delegate) {
     for (TerminalWindow* window : delegate.windows())
@@ -65,9 +70,10 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
         {"toggleBidi:", [](AppDelegate& d) { d.toggleBidi(); }},
         {"toggleRemoteClipboard:", [](AppDelegate& d) { d.toggleRemoteClipboard(); }},
         {"toggleNotificationContent:", [](AppDelegate& d) { d.toggleNotificationContent(); }},
-        {"showCommands:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::commands); }},
-        {"showHistory:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::history); }},
-        {"showShortcuts:", [](AppDelegate&) { showLibrary(OmbryLibrary::LibraryTab::shortcuts); }},
+        {"showCommands:", [](AppDelegate& d) { showLibrary(d, OmbryLibrary::LibraryTab::commands); }},
+        {"showHistory:", [](AppDelegate& d) { showLibrary(d, OmbryLibrary::LibraryTab::history); }},
+        {"showShortcuts:",
+         [](AppDelegate& d) { showLibrary(d, OmbryLibrary::LibraryTab::shortcuts); }},
         {"readFocusedTerminalScreen:", [](AppDelegate& d) { readFocusedTerminalScreen(d); }},
         {"showEditorRecovery:",
          [](AppDelegate& d) { TextEditorWindow::showRecoveryBrowser(d.editorSpelling()); }},

@@ -8,6 +8,7 @@
 namespace Ombry {
 
 class EditorSpelling;
+class LibraryPanel;
 
 class AppServices {
   public:
@@ -29,6 +30,8 @@ class AppServices {
     virtual bool quickTerminalExists() const = 0;
     // The spell checking of the editor's commit messages (null: none).
     virtual EditorSpelling* editorSpelling() = 0;
+    // The command library panel (null: none).
+    virtual LibraryPanel* libraryPanel() = 0;
     // Shut-down.
     virtual void unregisterHotKey() = 0;
     virtual void closeQuickTerminal() = 0;
@@ -53,6 +56,7 @@ class AbsentAppServices : public AppServices {
     void confirmTermination(std::function<void(bool)> reply) override { reply(true); }
     bool quickTerminalExists() const override { return false; }
     EditorSpelling* editorSpelling() override { return nullptr; }
+    LibraryPanel* libraryPanel() override { return nullptr; }
     void unregisterHotKey() override {}
     void closeQuickTerminal() override {}
     void revokeAgentGrants() override {}

@@ -67,6 +67,7 @@ ApplicationRoot::ApplicationRoot()
     : editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       mainMenu_(std::make_unique<MainMenuController>()),
+      library_(std::make_unique<LibraryPanel>()),
       palette_(std::make_unique<ActionPalette>()),
       commandEditor_(std::make_unique<CommandEditorPanel>()),
       miratImport_(std::make_unique<MiratCommandImportPanel>()),
@@ -86,7 +87,11 @@ ApplicationRoot::ApplicationRoot()
                           {"refresh:", [this](int) { mcpActivity().refresh(); }}}),
       tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}),
       registrations_(MenuDispatcher::shared()) {
+    library_->menuBar = mainMenuBar();
     palette_->menuBar = mainMenuBar();
+    // One library for the panel, the palette, the import and the pane menu's Save Last Command.
+    palette_->commandStore = library_->commandStore;
+    miratImport_->commandStore = library_->commandStore;
     SSHTmuxPreviewPanel::services().openHosts = [this] { sshHosts_->show(); };
 }
 
@@ -197,10 +202,9 @@ void ApplicationRoot::installMainMenu() {
     remoteMenuTarget_ = std::make_unique<SSHHostsPanel::RemoteMenuTarget>(
         *sshHosts_, dispatcher.target(SSHHostsPanel::remoteMenuTargetName));
     registrations_.add(SSHHostsPanel::remoteMenuTargetName, *remoteMenuTarget_);
-    LibraryPanel::shared().menuBar = mainMenuBar();
     // The pane menu's swap and move-to-tab items are the layout tools'.
     LayoutCommands::installPaneMenuActions();
-    installPromptEntry(*commandEditor_);
+    installPromptEntry(*commandEditor_, library_->commandStore);
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     TerminalMCPController::installRevocations();

@@ -35,6 +35,7 @@ class CommandEditorPanel;
 class ConfigurationWindow;
 class FilesPanel;
 class KettrinPaneUsagePanel;
+class LibraryPanel;
 class MainMenuController;
 class LocalModelPanel;
 class MiratCommandImportPanel;
@@ -65,6 +66,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // The shut-down steps.
     bool quickTerminalExists() const override;
     EditorSpelling* editorSpelling() override { return &editorSpelling_; }
+    LibraryPanel* libraryPanel() override { return library_.get(); }
     void unregisterHotKey() override;
     void closeQuickTerminal() override;
     void revokeAgentGrants() override;
@@ -95,6 +97,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // use are still process-wide: see README.md).
     EditorSpelling editorSpelling_;
     std::unique_ptr<MainMenuController> mainMenu_;
+    std::unique_ptr<LibraryPanel> library_;
     std::unique_ptr<ActionPalette> palette_;
     std::unique_ptr<CommandEditorPanel> commandEditor_;
     std::unique_ptr<MiratCommandImportPanel> miratImport_;

@@ -51,11 +51,6 @@ QWidget* hostOf(TerminalWindow& window) {
 
 }  // namespace
 
-LibraryPanel& LibraryPanel::shared() {
-    static auto* panel = new LibraryPanel;
-    return *panel;
-}
-
 LibraryPanel::LibraryPanel() {
     insertAtPrompt = [](PaneView& pane, const std::string& text) {
         pane.insertCommandAtPrompt(text);
@@ -71,8 +66,12 @@ LibraryPanel::LibraryPanel() {
         return dialog.selectedFiles().front().toStdString();
     };
     loadHistory = [] { return applicationHistory().entriesOrMemory(historyLoadLimit); };
-    commandStore = [] { return CommandStoreLoader::application()->waitForLibrary(); };
     connect(qApp, &QApplication::focusChanged, this, &LibraryPanel::focusChanged);
+}
+
+LibraryPanel::~LibraryPanel() {
+    if (host_) host_->removeEventFilter(this);
+    delete panel_.data();
 }
 
 QRect LibraryPanel::placement(QSize window) {
@@ -99,13 +98,19 @@ LibraryContext LibraryPanel::makeContext(TabContentView* tab) {
     context.shortcuts = shortcutsOfMenu(menuBar ? menuBar() : nullptr);
     context.localHost = OmbryLibrary::HistoryFeed::systemHostName();
     QPointer<PaneView> target = focused;
-    context.insert = [target](const std::string& text) {
-        if (target) LibraryPanel::shared().insertAtPrompt(*target, text);
+    QPointer<LibraryPanel> panel = this;
+    context.insert = [panel, target](const std::string& text) {
+        if (panel && target) panel->insertAtPrompt(*target, text);
     };
-    context.close = [] { LibraryPanel::shared().close(true); };
+    context.close = [panel] {
+        if (panel) panel->close(true);
+    };
     context.loadHistory = loadHistory;
     const auto start = context.currentDirectory;
-    context.choosePath = [start] { return LibraryPanel::shared().choosePath(start); };
+    context.choosePath = [panel, start]() -> std::optional<std::string> {
+        if (!panel) return std::nullopt;
+        return panel->choosePath(start);
+    };
     return context;
 }
 
@@ -191,14 +196,14 @@ void LibraryPanel::focusChanged(QWidget*, QWidget* now) {
     dismiss();
 }
 
-void showLibrary(OmbryLibrary::LibraryTab tab) {
+void LibraryPanel::showOverTerminalWindow(OmbryLibrary::LibraryTab tab) {
     if (ShortcutsOverlay::shared().isShown()) ShortcutsOverlay::shared().hide();
     TerminalWindow* window = TerminalWindow::keyTerminalWindow();
     if (!window) {
         const auto all = TerminalWindow::allTerminalWindows();
         if (!all.isEmpty()) window = all.front();
     }
-    if (window) LibraryPanel::shared().show(tab, window);
+    if (window) show(tab, window);
 }
 
 }  // namespace Ombry

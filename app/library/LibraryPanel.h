@@ -1,4 +1,4 @@
-// The command library panel: one for the application, an overlay widget inside the terminal
+// The command library panel: one for the application (made by its root), an overlay widget inside the terminal
 // window it was opened over (680 by 460, centred, 90 points below the window's top, kept inside
 // the window). It builds the context its view reaches the window through: every pane's command
 // log, the menu's shortcuts, insertion at the prompt of the pane that was focused (never run),
@@ -23,6 +23,7 @@
 #include "OmbryLibrary/library/LibraryContext.h"
 #include "OmbryLibrary/library/LibraryTab.h"
 #include "app/library/LibraryPanelView.h"
+#include "app/pane/CommandStoreLoader.h"
 
 namespace OmbryLibrary {
 class CommandStore;
@@ -44,12 +45,17 @@ class LibraryPanel final : public QObject {
     // The most stored entries the history tab loads.
     static constexpr std::int64_t historyLoadLimit = 50'000;
 
-    static LibraryPanel& shared();
+    // Needs the application object.
+    LibraryPanel();
+    ~LibraryPanel() override;
 
     // Opens the panel on the tab over the window, replacing any open one.
     void show(OmbryLibrary::LibraryTab tab, TerminalWindow* window);
     // The same over a window tab's content shown inside host.
     void show(OmbryLibrary::LibraryTab tab, TabContentView* content, QWidget* host);
+    // The menu's entry: closes the shortcuts overlay, then opens the tab on the key terminal
+    // window, else the frontmost one; nothing without a terminal window.
+    void showOverTerminalWindow(OmbryLibrary::LibraryTab tab);
     // Closes it if open; with restoreFocus the window's focused pane gets the keyboard back.
     void close(bool restoreFocus);
     // The file-or-folder chooser of path fields; the home folder as "~".
@@ -67,7 +73,7 @@ class LibraryPanel final : public QObject {
     std::function<void(PaneView&, const std::string&)> insertAtPrompt;
     std::function<std::optional<std::string>(const std::optional<std::string>&)> runChooser;
     std::function<std::vector<OmbryLibrary::HistoryEntry>()> loadHistory;
-    std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> commandStore;
+    CommandStoreSource commandStore = applicationCommandStore();
     // The menu bar whose shortcuts the shortcuts tab lists (the application sets it while its
     // main menu lives; none: no shortcuts).
     std::function<const Menu*()> menuBar;
@@ -75,7 +81,6 @@ class LibraryPanel final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    LibraryPanel();
     OmbryLibrary::LibraryContext makeContext(TabContentView* tab);
     void dismiss();
     void focusChanged(QWidget* old, QWidget* now);
@@ -86,9 +91,5 @@ class LibraryPanel final : public QObject {
     QPointer<TabContentView> tab_;
     bool choosingPath_ = false;
 };
-
-// The delegate's entry: closes the shortcuts overlay, then opens the library on the key
-// terminal window, else the frontmost one; nothing without a terminal window.
-void showLibrary(OmbryLibrary::LibraryTab tab);
 
 }  // namespace Ombry

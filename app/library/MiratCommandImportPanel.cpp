@@ -12,7 +12,6 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "app/history/HistoryPrivacyAlerts.h"
-#include "app/library/LibraryPanel.h"
 #include "app/library/PromptSheets.h"
 #include "app/window/TerminalWindow.h"
 
@@ -143,7 +142,7 @@ void MiratCommandImportPanel::review(TerminalWindow& window, const MiratCommandI
         if (sheet.alert->clickedButton() != sheet.act || !weak) return;
         const char* title = Texts::couldNotSave;
         try {
-            const auto store = LibraryPanel::shared().commandStore();
+            const auto store = commandStore();
             if (store)
                 title = store->importCommand(command) ? Texts::imported : Texts::alreadyThere;
         } catch (...) {

@@ -16,6 +16,7 @@
 
 #include "OmbryLibrary/library/MiratCommandImport.h"
 #include "app/menu/ActionResponder.h"
+#include "app/pane/CommandStoreLoader.h"
 
 namespace Ombry {
 
@@ -64,6 +65,8 @@ class MiratCommandImportPanel final : public QObject, public ActionResponder {
     // The file chooser: calls back with the chosen path, or none when cancelled. Replaceable for
     // tests.
     std::function<void(TerminalWindow&, std::function<void(std::optional<std::string>)>)> chooser;
+    // The library the commands go into.
+    CommandStoreSource commandStore = applicationCommandStore();
 
   private:
     void imported(const QPointer<TerminalWindow>& window,

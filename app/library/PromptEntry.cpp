@@ -4,7 +4,6 @@
 #include "app/desktop/ApplicationService.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/CommandHandoffReview.h"
-#include "app/library/LibraryPanel.h"
 #include "app/pane/PaneContextMenu.h"
 #include "app/pane/PaneView.h"
 
@@ -12,8 +11,8 @@ namespace Ombry {
 namespace {
 
 // False when the library could not be read or the command not written: the pane says so.
-bool saveToSharedLibrary(const OmbryLibrary::SavedCommand& command) {
-    const auto store = LibraryPanel::shared().commandStore();
+bool saveToLibrary(const CommandStoreSource& library, const OmbryLibrary::SavedCommand& command) {
+    const auto store = library ? library() : nullptr;
     if (!store) return false;
     try {
         store->save(command);
@@ -25,16 +24,20 @@ bool saveToSharedLibrary(const OmbryLibrary::SavedCommand& command) {
 
 }  // namespace
 
-void installPromptEntry(CommandEditorPanel& editor) {
+void installPromptEntry(CommandEditorPanel& editor, CommandStoreSource library) {
     PaneView::commandEditor() = [&editor](PaneView& pane, const std::string& line) {
         editor.show(line, pane);
     };
     ApplicationService::openURLs() = CommandHandoffReview::openURLs;
-    PaneContextMenu::saveToLibrary() = saveToSharedLibrary;
+    PaneContextMenu::saveToLibrary() = [library = std::move(library)](
+                                           const OmbryLibrary::SavedCommand& command) {
+        return saveToLibrary(library, command);
+    };
 }
 
 void uninstallPromptEntry() {
     PaneView::commandEditor() = nullptr;
+    PaneContextMenu::saveToLibrary() = nullptr;
 }
 
 }  // namespace Ombry

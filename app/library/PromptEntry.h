@@ -3,13 +3,16 @@
 // object, and the pane menu's Save Last Command into the shared library.
 #pragma once
 
+#include "app/pane/CommandStoreLoader.h"
+
 namespace Ombry {
 
 class CommandEditorPanel;
 
-// The editor must outlive the installation, until uninstallPromptEntry.
-void installPromptEntry(CommandEditorPanel& editor);
-// Panes no longer reach the editor panel.
+// The editor must outlive the installation, until uninstallPromptEntry; Save Last Command goes
+// into the library.
+void installPromptEntry(CommandEditorPanel& editor, CommandStoreSource library);
+// Panes no longer reach the editor panel or the library.
 void uninstallPromptEntry();
 
 }  // namespace Ombry

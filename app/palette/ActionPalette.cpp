@@ -11,7 +11,6 @@
 #include "OmbryLibrary/library/CommandStore.h"
 #include "OmbryLibrary/library/CommandTemplate.h"
 #include "OmbryLibrary/library/FuzzyMatcher.h"
-#include "app/library/LibraryPanel.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/PaneActionEnvironment.h"
@@ -133,7 +132,7 @@ std::vector<ActionDescriptor> ActionPalette::folderRows(const QString& query) co
 
 std::vector<ActionDescriptor> ActionPalette::libraryRows(const QString& query) const {
     std::vector<ActionDescriptor> rows;
-    const auto store = LibraryPanel::shared().commandStore();
+    const auto store = commandStore();
     if (!store) return rows;
     const std::string category = localized("Library").toStdString();
     const std::string fields = localized("fields…").toStdString();
@@ -304,7 +303,7 @@ void ActionPalette::performUserAction(PaneView& pane, const std::string& id) {
 
 void ActionPalette::performLibraryCommand(PaneView& pane, const std::string& id) {
     const auto uuid = VarekAICore::UUID::parse(id);
-    const auto store = LibraryPanel::shared().commandStore();
+    const auto store = commandStore();
     if (!uuid || !store) {
         beep();
         return;

@@ -17,6 +17,7 @@
 #include "OmbryLibrary/config/ActionCatalog.h"
 #include "app/menu/MenuTarget.h"
 #include "app/palette/MenuActionRegistry.h"
+#include "app/pane/CommandStoreLoader.h"
 
 namespace Ombry {
 
@@ -56,6 +57,8 @@ class ActionPalette final : public QWidget {
     // replaceable for tests.
     std::function<const Menu*()> menuBar;
     std::function<void()> beep;
+    // The library whose commands it lists and runs.
+    CommandStoreSource commandStore = applicationCommandStore();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

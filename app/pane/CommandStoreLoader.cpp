@@ -75,4 +75,8 @@ std::shared_ptr<const CommandStoreLoader> CommandStoreLoader::application() {
     return loader;
 }
 
+CommandStoreSource applicationCommandStore() {
+    return [] { return CommandStoreLoader::application()->waitForLibrary(); };
+}
+
 }  // namespace Ombry

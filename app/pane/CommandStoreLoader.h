@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -41,5 +42,10 @@ class CommandStoreLoader final {
   private:
     std::shared_future<Loaded> loaded_;
 };
+
+// Where a feature finds the command library to read and change; none: no library.
+using CommandStoreSource = std::function<std::shared_ptr<OmbryLibrary::CommandStore>()>;
+// The application's library, waiting for its load to end.
+CommandStoreSource applicationCommandStore();
 
 }  // namespace Ombry

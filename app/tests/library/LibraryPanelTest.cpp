@@ -50,6 +50,13 @@ SavedCommand savedCommand(std::string title, std::string commandTemplate) {
     return OmbryLibrary::LibraryView::newCommand(std::move(title), std::move(commandTemplate));
 }
 
+// The delegate's services: this test's library panel alone.
+struct LibraryServices final : AbsentAppServices {
+    explicit LibraryServices(LibraryPanel& library) : library(library) {}
+    LibraryPanel* libraryPanel() override { return &library; }
+    LibraryPanel& library;
+};
+
 struct LibraryPanelTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
@@ -58,7 +65,6 @@ struct LibraryPanelTest : ::testing::Test {
         folder = fs::temp_directory_path() / ("ombry-library-panel-" + std::to_string(::getpid()) +
                                               "-" + std::to_string(++counter));
         fs::create_directories(folder);
-        auto& panel = LibraryPanel::shared();
         panel.insertAtPrompt = [this](PaneView&, const std::string& text) {
             inserted.push_back(text);
         };
@@ -71,7 +77,8 @@ struct LibraryPanelTest : ::testing::Test {
         ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
     }
     void TearDown() override {
-        LibraryPanel::shared().close(false);
+        uninstallPromptEntry();  // its Save Last Command reaches into the fixture
+        panel.close(false);
         for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
         Testing::spinFor(std::chrono::milliseconds(50));
         std::error_code ignored;
@@ -80,7 +87,7 @@ struct LibraryPanelTest : ::testing::Test {
 
     LibraryPanelView* open(const char* action) {
         EXPECT_TRUE(MenuDispatcher::shared().send(action, 0, window->tabGroup()));
-        auto* view = LibraryPanel::shared().panel();
+        auto* view = panel.panel();
         if (view) spinUntil([&] { return view->searchField()->hasFocus(); });
         return view;
     }
@@ -98,7 +105,9 @@ struct LibraryPanelTest : ::testing::Test {
     std::vector<HistoryEntry> stored;
     std::vector<std::string> inserted;
     std::shared_ptr<Menu> bar = MainMenu::make(false);
-    AppDelegate delegate;
+    QApplication& application = Testing::qtApp();  // before the panel, which follows its focus
+    LibraryPanel panel;
+    AppDelegate delegate{std::make_unique<LibraryServices>(panel)};
     TerminalWindow* window = nullptr;
 };
 
@@ -120,7 +129,7 @@ TEST_F(LibraryPanelTest, MenuItemsOpenTheirTabAndReplaceTheOpenPanel) {
         ASSERT_TRUE(spinUntil([&] { return previous.isNull(); }));
         previous = view;
     }
-    auto* view = LibraryPanel::shared().panel();
+    auto* view = panel.panel();
     EXPECT_GT(view->shortcutsView()->entryCount(), 10);
     keep(view, "library-shortcuts");
     QTest::keyClicks(view->searchField(), "zzqqxx");
@@ -156,7 +165,7 @@ TEST_F(LibraryPanelTest, SearchMoveAndInsertThroughThePane) {
     press(view->searchField(), Qt::Key_Return);
     EXPECT_EQ(inserted, (std::vector<std::string>{chosen}));
     EXPECT_TRUE(spinUntil([&] { return watched.isNull(); }));
-    EXPECT_EQ(LibraryPanel::shared().panel(), nullptr);
+    EXPECT_EQ(panel.panel(), nullptr);
 }
 
 TEST_F(LibraryPanelTest, FillInAndEditorThroughTheKeyboard) {
@@ -248,7 +257,7 @@ TEST_F(LibraryPanelTest, ThePaneClosingUnderneathLeavesThePanelSafe) {
     PaneView* origin = window->content()->focused();
     window->content()->closePane(origin);
     ASSERT_TRUE(spinUntil([&] { return window->content()->tree().panes().size() == 1; }));
-    if (auto* still = LibraryPanel::shared().panel()) {
+    if (auto* still = panel.panel()) {
         press(still->searchField(), Qt::Key_Return);
         EXPECT_TRUE(inserted.empty());
     }
@@ -300,7 +309,7 @@ TEST_F(LibraryPanelTest, FocusLeavingThePanelClosesItExceptWhileChoosingAPath) {
     press(view->searchField(), Qt::Key_Return);
     ASSERT_NE(view->fillInForm(), nullptr);
     QWidget* surface = window->content()->focused()->surface();
-    LibraryPanel::shared().runChooser = [&](const std::optional<std::string>&) {
+    panel.runChooser = [&](const std::optional<std::string>&) {
         // A modal chooser takes the focus away meanwhile.
         surface->setFocus();
         QApplication::processEvents();
@@ -309,7 +318,7 @@ TEST_F(LibraryPanelTest, FocusLeavingThePanelClosesItExceptWhileChoosingAPath) {
     QTest::mouseClick(
         view->fillInForm()->findChild<QPushButton*>(QStringLiteral("libraryChoose_from")),
         Qt::LeftButton);
-    ASSERT_EQ(LibraryPanel::shared().panel(), view);
+    ASSERT_EQ(panel.panel(), view);
     EXPECT_EQ(view->model().fieldValues().at("from"), "~/My Files");
     EXPECT_EQ(view->model().fillPreview(), "cp ~/'My Files' .");
 
@@ -357,14 +366,12 @@ TEST_F(LibraryPanelTest, PhraseEditorRefusesUnknownPhrasesAndAppliesKnownOnes) {
 // failed save, not a lost command.
 TEST_F(LibraryPanelTest, SaveLastCommandGoesIntoTheSharedLibrary) {
     CommandEditorPanel editor;
-    installPromptEntry(editor);
+    installPromptEntry(editor, [this] { return store; });
     ASSERT_TRUE(PaneContextMenu::saveToLibrary());
     EXPECT_TRUE(PaneContextMenu::saveToLibrary()(savedCommand("list", "ls -la")));
     ASSERT_EQ(store->commands().size(), 1u);
     EXPECT_EQ(store->commands().front().commandTemplate, "ls -la");
-    LibraryPanel::shared().commandStore = [] {
-        return std::shared_ptr<OmbryLibrary::CommandStore>();
-    };
+    installPromptEntry(editor, [] { return std::shared_ptr<OmbryLibrary::CommandStore>(); });
     EXPECT_FALSE(PaneContextMenu::saveToLibrary()(savedCommand("pwd", "pwd")));
     uninstallPromptEntry();
 }

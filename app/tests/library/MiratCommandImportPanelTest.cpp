@@ -13,7 +13,6 @@
 #include <fstream>
 
 #include "OmbryLibrary/library/CommandStore.h"
-#include "app/library/LibraryPanel.h"
 #include "app/library/MiratCommandImportPanel.h"
 #include "app/pane/PaneView.h"
 #include "app/tabgroup/TabGroupWindow.h"
@@ -45,11 +44,7 @@ struct MiratImportTest : ::testing::Test {
         Testing::qtApp();
         base = fs::path(folder.path().toStdString());
         store = std::make_shared<OmbryLibrary::CommandStore>(base / "commands.json", false);
-        storeBefore = LibraryPanel::shared().commandStore;
-        LibraryPanel::shared().commandStore = [this] { return store; };
     }
-    // The store above reaches into the fixture: put back as it was before the fixture goes.
-    void TearDown() override { LibraryPanel::shared().commandStore = storeBefore; }
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(base / name, std::ios::binary) << bytes;
     }
@@ -62,7 +57,6 @@ struct MiratImportTest : ::testing::Test {
         }
     }
 
-    std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> storeBefore;
     QTemporaryDir folder;
     fs::path base;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
@@ -106,6 +100,7 @@ TEST_F(MiratImportTest, ImportingTheSameExportTwiceKeepsOneCommand) {
     ASSERT_TRUE(Testing::spinUntil([&] { return window->isKeyWindow(); }));
     write("deploy.json", exportOfSize(0));
     MiratCommandImportPanel panel;
+    panel.commandStore = [this] { return store; };
     const auto sheet = [&] { return qobject_cast<QMessageBox*>(window->attachedSheet()); };
     const auto importOnce = [&]() -> QString {
         panel.importFile(*window, (base / "deploy.json").string());

@@ -7,7 +7,6 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "OmbryLibrary/library/LibraryView.h"
-#include "app/library/LibraryPanel.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/palette/ActionPalette.h"
@@ -25,13 +24,12 @@ struct ActionPaletteTest : ::testing::Test {
         Testing::qtApp();
         bar = MainMenu::make(false);
         dispatcherBeepBefore = MenuDispatcher::shared().beep;
-        storeBefore = LibraryPanel::shared().commandStore;
         palette.menuBar = [this] { return bar.get(); };
         palette.beep = [this] { ++beeps; };
         MenuDispatcher::shared().beep = [this] { ++beeps; };
         store = std::make_shared<OmbryLibrary::CommandStore>(
             std::filesystem::path(folder.path().toStdString()) / "commands.json", false);
-        LibraryPanel::shared().commandStore = [this] { return store; };
+        palette.commandStore = [this] { return store; };
         TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
         });
@@ -45,10 +43,8 @@ struct ActionPaletteTest : ::testing::Test {
         Testing::spinFor(std::chrono::milliseconds(0));
         // Those above reach into the fixture: put back as they were before it goes.
         MenuDispatcher::shared().beep = dispatcherBeepBefore;
-        LibraryPanel::shared().commandStore = storeBefore;
     }
     std::function<void()> dispatcherBeepBefore;
-    std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> storeBefore;
     std::vector<std::string> ids() const {
         std::vector<std::string> out;
         for (const auto& row : palette.rows()) out.push_back(row.id);

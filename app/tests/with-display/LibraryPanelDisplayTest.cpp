@@ -37,7 +37,6 @@ struct LibraryBashTest : ::testing::Test {
         bash = std::make_unique<Testing::IntegratedBashTab>();
         ASSERT_TRUE(bash->ready());
         home = bash->home.path().toStdString();
-        auto& panel = LibraryPanel::shared();
         panel.insertAtPrompt = [](PaneView& pane, const std::string& text) {
             pane.insertCommandAtPrompt(text);
         };
@@ -48,13 +47,13 @@ struct LibraryBashTest : ::testing::Test {
         ASSERT_TRUE(spinUntil([&] { return bash->pane->atPrompt; }));
     }
     void TearDown() override {
-        LibraryPanel::shared().close(false);
+        panel.close(false);
         bash.reset();
     }
 
     LibraryPanelView* open(LibraryTab tab) {
-        LibraryPanel::shared().show(tab, bash->tab, bash->tab);
-        auto* view = LibraryPanel::shared().panel();
+        panel.show(tab, bash->tab, bash->tab);
+        auto* view = panel.panel();
         if (view) spinUntil([&] { return view->searchField()->hasFocus(); });
         return view;
     }
@@ -65,6 +64,8 @@ struct LibraryBashTest : ::testing::Test {
     std::unique_ptr<Testing::IntegratedBashTab> bash;
     fs::path home;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
+    QApplication& application = Testing::qtApp();  // before the panel, which follows its focus
+    LibraryPanel panel;
 };
 
 TEST_F(LibraryBashTest, SecretTemplateIsInsertedWithALeadingSpaceAndStaysOutOfHistory) {
@@ -100,7 +101,7 @@ TEST_F(LibraryBashTest, InsertedCommandWaitsForReturn) {
     // The line sits at the prompt; the shell is still waiting for it.
     ASSERT_TRUE(spinUntil([&] { return bash->pane->atPrompt; }));
     EXPECT_FALSE(fs::exists(marker));
-    EXPECT_EQ(LibraryPanel::shared().panel(), nullptr);
+    EXPECT_EQ(panel.panel(), nullptr);
     typeLine(bash->pane, "");
     EXPECT_TRUE(spinUntil([&] { return fs::exists(marker); }));
 }

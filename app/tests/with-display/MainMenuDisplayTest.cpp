@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -71,26 +74,47 @@ bool opened(QMenu* menu, QWidget* over) {
     return spinUntil([&] { return menu->isVisible(); });
 }
 
+// The application as a person starts it under a window manager: the settings of this test's
+// folder, the menu bar installed over them and the delegate; launch() opens the first window.
+// Every window is closed, and gone, before the next test looks for the key window.
+class MainMenuDisplayTest : public ::testing::Test {
+  protected:
+    MainMenuDisplayTest() {
+        installTerminalPaneFactory();
+        configuration->start();
+        menu.install(*configuration);
+    }
+    ~MainMenuDisplayTest() override {
+        std::vector<QPointer<TerminalWindow>> open;
+        for (auto* each : delegate.windows()) open.emplace_back(each);
+        for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
+        spinUntil([&] {
+            return std::all_of(open.begin(), open.end(), [](const auto& each) { return !each; });
+        });
+    }
+    void launch() {
+        delegate.setSettings(configuration.get(), settings.defaults.get());
+        delegate.applicationDidFinishLaunching();
+    }
+
+    QApplication& application = Ombry::Testing::qtApp();
+    WindowManager manager;
+    Ombry::Testing::SettingsFolder settings;
+    decltype(settings.configuration()) configuration = settings.configuration();
+    MainMenuController menu;
+    AppDelegate delegate;
+};
+
 }  // namespace
 
 // A real window with a real bash pane under a window manager, driven by X key events: the Split
 // Right keys split the pane, holding Ctrl+Shift shows the shortcuts sheet and letting go hides
 // it, and the Bigger keys change the shell's terminal size.
-TEST(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
-    Ombry::Testing::qtApp();
-    WindowManager manager;
+TEST_F(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
     ASSERT_TRUE(manager.up) << manager.log;
-    installTerminalPaneFactory();
-    Ombry::Testing::SettingsFolder settings;
-    auto configuration = settings.configuration();
-    configuration->start();
-    MainMenuController menu;
-    menu.install(*configuration);
     ShortcutsOverlay overlay;
     overlay.install([&] { return menu.bar().get(); });
-    AppDelegate delegate;
-    delegate.setSettings(configuration.get(), settings.defaults.get());
-    delegate.applicationDidFinishLaunching();
+    launch();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();
     TabContentView* tab = window->content();
@@ -138,29 +162,16 @@ TEST(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
     EXPECT_EQ(configuration->values().value(OmbryLibrary::ConfigurationKey::fontSize),
               OmbryLibrary::ConfigurationValue::number(14.0));
     EXPECT_TRUE(settings.alerts.empty());
-
-    for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
-    Ombry::Testing::spinFor(std::chrono::milliseconds(100));
 }
 
 // The Pane menu of the bar holds the colour and move-to-tab submenus, and both act on the pane
 // focused at that moment: with two terminal windows, the colour goes to the focused pane of the
 // key window alone and is checked when the menu opens again; "Move Pane to Tab" lists the other
 // window only, and choosing it moves the focused pane there.
-TEST(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
-    Ombry::Testing::qtApp();
-    WindowManager manager;
+TEST_F(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
     ASSERT_TRUE(manager.up) << manager.log;
-    installTerminalPaneFactory();
-    Ombry::Testing::SettingsFolder settings;
-    auto configuration = settings.configuration();
-    configuration->start();
-    MainMenuController menu;
-    menu.install(*configuration);
     LayoutCommands::installPaneMenuActions();
-    AppDelegate delegate;
-    delegate.setSettings(configuration.get(), settings.defaults.get());
-    delegate.applicationDidFinishLaunching();
+    launch();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* first = delegate.windows().front();
     ASSERT_TRUE(delegate.openNewWindow());
@@ -215,9 +226,4 @@ TEST(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
     EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{stays});
     EXPECT_EQ(moving->paneColor, PaneColor::green);
     EXPECT_TRUE(settings.alerts.empty());
-
-    // Both windows gone before the next test looks for the key window.
-    QPointer<TerminalWindow> firstGone(first), secondGone(second);
-    for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
-    spinUntil([&] { return !firstGone && !secondGone; });
 }

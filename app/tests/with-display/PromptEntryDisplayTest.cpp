@@ -15,7 +15,6 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/desktop/ApplicationService.h"
 #include "app/library/CommandHandoffReview.h"
-#include "app/library/LibraryPanel.h"
 #include "app/menu/MainMenu.h"
 #include "app/palette/ActionPalette.h"
 #include "app/pane/OmbrySession.h"
@@ -260,25 +259,20 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     Testing::keepPicture(sheet()->grab().toImage(), "command-handoff-review");
 }
 
-// The library's store is the process's: this test's own (which reaches into the fixture) is
-// put back as it was once the test ends, before the fixture goes.
 struct PaletteBashTest : PromptEntryBashTest {
     void SetUp() override {
         PromptEntryBashTest::SetUp();
-        storeBefore = LibraryPanel::shared().commandStore;
         bar = MainMenu::make(false);
         palette.menuBar = [this] { return bar.get(); };
         palette.beep = [this] { ++beeps; };
         store = std::make_shared<OmbryLibrary::CommandStore>(
             fs::path(home.path().toStdString()) / "commands.json", false);
-        LibraryPanel::shared().commandStore = [this] { return store; };
+        palette.commandStore = [this] { return store; };
     }
     void TearDown() override {
         palette.dismiss(false);
         PromptEntryBashTest::TearDown();
-        LibraryPanel::shared().commandStore = storeBefore;
     }
-    std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> storeBefore;
     std::shared_ptr<Menu> bar;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     int beeps = 0;
