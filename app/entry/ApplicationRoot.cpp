@@ -67,6 +67,7 @@ ApplicationRoot::ApplicationRoot()
     : editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       mainMenu_(std::make_unique<MainMenuController>()),
+      shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),
       library_(std::make_unique<LibraryPanel>()),
       palette_(std::make_unique<ActionPalette>()),
       commandEditor_(std::make_unique<CommandEditorPanel>()),
@@ -88,6 +89,9 @@ ApplicationRoot::ApplicationRoot()
       tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}),
       registrations_(MenuDispatcher::shared()) {
     library_->menuBar = mainMenuBar();
+    library_->hideShortcutsOverlay = [overlay = shortcutsOverlay_.get()] {
+        if (overlay->isShown()) overlay->hide();
+    };
     palette_->menuBar = mainMenuBar();
     // One library for the panel, the palette, the import and the pane menu's Save Last Command.
     palette_->commandStore = library_->commandStore;
@@ -262,7 +266,7 @@ void ApplicationRoot::reloadHighlights(bool force) {
 }
 
 void ApplicationRoot::installShortcutsOverlay() {
-    ShortcutsOverlay::shared().install(mainMenuBar());
+    shortcutsOverlay_->install(mainMenuBar());
 }
 
 }  // namespace Ombry

@@ -41,6 +41,7 @@ class LocalModelPanel;
 class MiratCommandImportPanel;
 class PersistentTerminalController;
 class RemoteSettingsPanel;
+class ShortcutsOverlay;
 class SSHTmuxPreviewPanel;
 class TerminalMCPActivityPanel;
 class TimelinePanel;
@@ -97,6 +98,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // use are still process-wide: see README.md).
     EditorSpelling editorSpelling_;
     std::unique_ptr<MainMenuController> mainMenu_;
+    std::unique_ptr<ShortcutsOverlay> shortcutsOverlay_;
     std::unique_ptr<LibraryPanel> library_;
     std::unique_ptr<ActionPalette> palette_;
     std::unique_ptr<CommandEditorPanel> commandEditor_;

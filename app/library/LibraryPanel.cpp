@@ -13,7 +13,6 @@
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/library/LibraryPanelView.h"
 #include "app/menu/ShortcutGroups.h"
-#include "app/menu/ShortcutsOverlay.h"
 #include "app/pane/CommandStoreLoader.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
@@ -197,7 +196,7 @@ void LibraryPanel::focusChanged(QWidget*, QWidget* now) {
 }
 
 void LibraryPanel::showOverTerminalWindow(OmbryLibrary::LibraryTab tab) {
-    if (ShortcutsOverlay::shared().isShown()) ShortcutsOverlay::shared().hide();
+    if (hideShortcutsOverlay) hideShortcutsOverlay();
     TerminalWindow* window = TerminalWindow::keyTerminalWindow();
     if (!window) {
         const auto all = TerminalWindow::allTerminalWindows();

@@ -53,7 +53,7 @@ class LibraryPanel final : public QObject {
     void show(OmbryLibrary::LibraryTab tab, TerminalWindow* window);
     // The same over a window tab's content shown inside host.
     void show(OmbryLibrary::LibraryTab tab, TabContentView* content, QWidget* host);
-    // The menu's entry: closes the shortcuts overlay, then opens the tab on the key terminal
+    // The menu's entry: hides the shortcuts overlay, then opens the tab on the key terminal
     // window, else the frontmost one; nothing without a terminal window.
     void showOverTerminalWindow(OmbryLibrary::LibraryTab tab);
     // Closes it if open; with restoreFocus the window's focused pane gets the keyboard back.
@@ -77,6 +77,8 @@ class LibraryPanel final : public QObject {
     // The menu bar whose shortcuts the shortcuts tab lists (the application sets it while its
     // main menu lives; none: no shortcuts).
     std::function<const Menu*()> menuBar;
+    // Hides the shortcuts overlay when it is shown (none: there is no overlay).
+    std::function<void()> hideShortcutsOverlay;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

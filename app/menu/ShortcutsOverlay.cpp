@@ -54,11 +54,6 @@ Qt::KeyboardModifiers heldAfter(const QKeyEvent& event) {
 
 }  // namespace
 
-ShortcutsOverlay& ShortcutsOverlay::shared() {
-    static auto* overlay = new ShortcutsOverlay();
-    return *overlay;
-}
-
 ShortcutsOverlay::ShortcutsOverlay(QObject* parent)
     : QObject(parent), currentModifiers([] { return QGuiApplication::queryKeyboardModifiers(); }) {
     holdTimer_.setSingleShot(true);

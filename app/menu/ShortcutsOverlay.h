@@ -28,7 +28,6 @@ class ShortcutsOverlay final : public QObject {
     // The Command combination alone.
     static constexpr Qt::KeyboardModifiers commandAlone{Qt::ControlModifier | Qt::ShiftModifier};
 
-    static ShortcutsOverlay& shared();
     explicit ShortcutsOverlay(QObject* parent = nullptr);
     ~ShortcutsOverlay() override;
 
