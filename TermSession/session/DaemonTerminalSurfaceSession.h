@@ -68,7 +68,9 @@ public:
     DaemonTerminalSurfaceSession(const DaemonTerminalSurfaceSession&) = delete;
     DaemonTerminalSurfaceSession& operator=(const DaemonTerminalSurfaceSession&) = delete;
 
-    const std::shared_ptr<TermEngine::TerminalEngine>& engine() const override { return engine_; }
+    // The session's own engine, for whoever made the session; the view and the application
+    // go through the operations of TerminalSurfaceSession instead.
+    const std::shared_ptr<TermEngine::TerminalEngine>& engine() const { return engine_; }
     RenderFlag& needsRender() const override { return *needsRender_; }
     bool concealsInputComposition() const override { return true; }
     // Ignored when columns or rows is 0; recorded while connecting and sent once ready.
@@ -85,6 +87,10 @@ public:
     Phase phase() const;
 
 private:
+    const std::shared_ptr<TermEngine::TerminalEngine>& forwardedEngine() const override {
+        return engine_;
+    }
+
     struct FailureHandlers {
         Rejected rejected;
         ExitObservationFailed exitObservationFailed;

@@ -28,7 +28,9 @@ public:
     // Throws the engine's EngineError.
     StreamTerminalSession(std::uint16_t columns, std::uint16_t rows, Send send, OnResize onResize);
 
-    const std::shared_ptr<TermEngine::TerminalEngine>& engine() const override { return engine_; }
+    // The session's own engine, for whoever made the session; the view and the application
+    // go through the operations of TerminalSurfaceSession instead.
+    const std::shared_ptr<TermEngine::TerminalEngine>& engine() const { return engine_; }
     RenderFlag& needsRender() const override { return *needsRender_; }
     bool concealsInputComposition() const override { return true; }
     // Ignored when columns or rows is 0.
@@ -43,6 +45,10 @@ public:
     void setFailureHandler(std::optional<Rejected> handler);
 
 private:
+    const std::shared_ptr<TermEngine::TerminalEngine>& forwardedEngine() const override {
+        return engine_;
+    }
+
     using FailureSlot = OmbryCommon::Locked<std::optional<Rejected>>;
     using ObserverSlot = OmbryCommon::Locked<std::optional<EventObserver>>;
 

@@ -83,8 +83,11 @@ class TerminalSession : public TerminalSurfaceSession,
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
+    // The session's own engine, for whoever made the session; the view and the application
+    // go through the operations of TerminalSurfaceSession instead.
+    const std::shared_ptr<TermEngine::TerminalEngine>& engine() const { return engine_; }
+
     // ---- TerminalSurfaceSession ----
-    const std::shared_ptr<TermEngine::TerminalEngine>& engine() const override { return engine_; }
     RenderFlag& needsRender() const override { return *needsRender_; }
     // The process's hidden-input state; true when it cannot be read.
     bool concealsInputComposition() const override;
@@ -144,6 +147,10 @@ class TerminalSession : public TerminalSurfaceSession,
     virtual void didFinishCommand(const CommandLog::Entry& entry);
 
   private:
+    const std::shared_ptr<TermEngine::TerminalEngine>& forwardedEngine() const override {
+        return engine_;
+    }
+
     struct Connection;
     using ConnectionBox = OmbryCommon::Locked<Connection>;
     using TapSlot = OmbryCommon::Locked<std::optional<OutputTap>>;

@@ -6,9 +6,17 @@
 // main thread. Input reaches the session's transport through the engine's writeToPTY /
 // admitInputToPTY, never through this interface.
 //
-// Invariants for every implementation: engine() and needsRender() name the same objects for the
-// session's whole life; every change the session makes to the engine (output, size, reset)
-// raises needsRender; only the view consumes it. The view calls everything on the main thread.
+// The engine itself is not handed out. The non-virtual operations below stay on purpose as
+// forwards to it: they are the view's and the application's one door to the terminal, each a
+// narrow query or command named for what its caller asks, so callers depend on this list and not
+// on the engine or its feature objects; a caller that needs more gets one more narrow forward
+// here. Only whoever made an implementation (its owner, a test, a benchmark) reaches that
+// implementation's engine, through its own accessor.
+//
+// Invariants for every implementation: forwardedEngine() and needsRender() name the same objects
+// for the session's whole life; every change the session makes to the engine (output, size,
+// reset) raises needsRender; only the view consumes it. The view calls everything on the main
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +57,6 @@ class TerminalSurfaceSession {
 
     virtual ~TerminalSurfaceSession() = default;
 
-    virtual const std::shared_ptr<TermEngine::TerminalEngine>& engine() const = 0;
     virtual RenderFlag& needsRender() const = 0;
     // True when the view must not show the text of an input-method composition in clear.
     virtual bool concealsInputComposition() const = 0;
@@ -138,6 +145,10 @@ class TerminalSurfaceSession {
     bool hasCommandOutput(std::int64_t column, std::int64_t viewRow) const;
     // The text of that output; none outside one.
     std::optional<std::string> commandOutput(std::int64_t column, std::int64_t viewRow) const;
+    // The plain text of the output of the command block before the current prompt, when its
+    // typed command is exactly `command`; none when the engine gives no text for it (alternate
+    // screen, too long, excluded from capture, another command).
+    std::optional<std::string> lastCommandOutput(std::string_view command) const;
     // The alternate screen's text for reading; no text while the primary screen is shown.
     TermEngine::ScreenReading screenReading() const;
     // Whether the alternate screen is active, askable from any thread (a render queue); it
@@ -211,6 +222,10 @@ class TerminalSurfaceSession {
     bool applyThemeColors(const TermEngine::TerminalThemeColors& colors) const;
     bool canRestoreThemeColors() const;
     bool restoreThemeColors() const;
+
+  private:
+    // The engine every forward above reaches; only this class calls it.
+    virtual const std::shared_ptr<TermEngine::TerminalEngine>& forwardedEngine() const = 0;
 };
 
 // The pixel size a transport gets: columns x cellWidth and rows x cellHeight, each capped.

@@ -27,7 +27,9 @@ class TmuxPaneSurfaceSession final : public TerminalSurfaceSession {
     // EngineError.
     explicit TmuxPaneSurfaceSession(GridSize grid);
 
-    const std::shared_ptr<TermEngine::TerminalEngine>& engine() const override { return engine_; }
+    // The session's own engine, for whoever made the session; the view and the application
+    // go through the operations of TerminalSurfaceSession instead.
+    const std::shared_ptr<TermEngine::TerminalEngine>& engine() const { return engine_; }
     RenderFlag& needsRender() const override { return *needsRender_; }
     bool concealsInputComposition() const override { return true; }
     void resize(std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t) override {}
@@ -41,6 +43,10 @@ class TmuxPaneSurfaceSession final : public TerminalSurfaceSession {
     void feed(Bytes bytes);
 
   private:
+    const std::shared_ptr<TermEngine::TerminalEngine>& forwardedEngine() const override {
+        return engine_;
+    }
+
     std::shared_ptr<RenderFlag> needsRender_;
     std::shared_ptr<TermEngine::TerminalEngine> engine_;
     OmbryCommon::Locked<GridSize> grid_;

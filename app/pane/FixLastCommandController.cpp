@@ -16,7 +16,6 @@
 #include "OmbryLibrary/ai/ModelText.h"
 #include "OmbryLibrary/ai/RunningSystem.h"
 #include "OmbryLibrary/ai/SearchPathNames.h"
-#include "TermSession/session/LastCommandOutput.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/agent/TerminalMCPSource.h"
 #include "app/ai/LocalAIModels.h"
@@ -108,7 +107,7 @@ std::string FixLastCommandController::failedCommandOutput(PaneView& pane,
                                                           const std::string& command) {
     auto* surface = pane.surfaceSession();
     if (!surface) return {};
-    const auto output = TermSession::lastCommandOutput(*surface, command);
+    const auto output = surface->lastCommandOutput(command);
     if (!output) return {};
     return std::string(OmbryLibrary::ModelText::lastCharacters(*output, maximumOutputCharacters));
 }

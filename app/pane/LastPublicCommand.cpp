@@ -2,7 +2,6 @@
 // lock of its own (log, output record, engine); callers repeat their own checks later.
 #include "app/pane/LastPublicCommand.h"
 
-#include "TermSession/session/LastCommandOutput.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 
@@ -38,7 +37,7 @@ std::optional<std::pair<TermSession::CommandLog::Entry, std::string>> lastPublic
     // A leading blank keeps a command out of shared output, as shells keep it out of history.
     if (entry.command.starts_with(' ') || entry.command.starts_with('\t')) return std::nullopt;
     if (!entry.finished) return std::nullopt;
-    auto output = TermSession::lastCommandOutput(*local, entry.command);
+    auto output = local->lastCommandOutput(entry.command);
     return std::pair{entry, output.value_or(std::string())};
 }
 

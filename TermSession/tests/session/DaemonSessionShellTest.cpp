@@ -16,10 +16,10 @@ pid_t reportedPid(const TermEngine::TerminalEngine& engine) {
 }
 
 pid_t askPid(TermSession::DaemonTerminalSurfaceSession& session) {
-    session.engine()->insertText("echo pid=$$");
+    session.insertText("echo pid=$$");
     TermEngine::KeyInput enter;
     enter.key = TermEngine::TesseltKeyRaw::enter;
-    session.engine()->send(enter);
+    session.send(enter);
     pid_t pid = -1;
     EXPECT_TRUE(eventually([&] { return (pid = reportedPid(*session.engine())) > 0; }))
         << screenText(*session.engine());
@@ -36,10 +36,10 @@ TEST(DaemonSessionShellTest, ADroppedSessionDetachesAndANewOneFindsTheSameShell)
         session->resize(100, 30, 10, 20);
         shell = askPid(*session);
         ASSERT_GT(shell, 0);
-        session->engine()->insertText("stty size");
+        session->insertText("stty size");
         TermEngine::KeyInput enter;
         enter.key = TermEngine::TesseltKeyRaw::enter;
-        session->engine()->send(enter);
+        session->send(enter);
         EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "30 100"); }))
             << screenText(*session->engine());
     }

@@ -101,13 +101,13 @@ TEST(DaemonTerminalSurfaceSessionTest, PhasesFollowTheTableAndTheObserverSeesEac
 TEST(DaemonTerminalSurfaceSessionTest, InputIsSentOnlyWhileReadyAndRefusalsAreReported) {
     Fixture fixture;
     // The engine writes typed text without asking; the refusal shows in the handler.
-    fixture.session->engine()->insertText("early");
+    fixture.session->insertText("early");
     EXPECT_EQ(fixture.rejected, 1);
     EXPECT_TRUE(fixture.start());
     EXPECT_FALSE(fixture.start());  // once
     fixture.play("ready");
     EXPECT_TRUE(fixture.session->isReady());
-    EXPECT_TRUE(fixture.session->engine()->insertText("typed"));
+    EXPECT_TRUE(fixture.session->insertText("typed"));
     EXPECT_EQ(fixture.transport->input, "typed");
     fixture.transport->admits = false;
     EXPECT_FALSE(fixture.session->engine()->admitInputToPTY(bytesOf("full")));
@@ -116,7 +116,7 @@ TEST(DaemonTerminalSurfaceSessionTest, InputIsSentOnlyWhileReadyAndRefusalsAreRe
     EXPECT_TRUE(fixture.session->requestDetach());
     EXPECT_FALSE(fixture.session->requestDetach());
     EXPECT_FALSE(fixture.session->isReady());
-    fixture.session->engine()->insertText("after");
+    fixture.session->insertText("after");
     EXPECT_EQ(fixture.rejected, 3);
     EXPECT_EQ(fixture.transport->input, "typed");
     EXPECT_EQ(fixture.transport->calls, (std::vector<std::string>{"start", "terminate"}));

@@ -46,7 +46,7 @@ TEST(StreamTerminalSessionTest, FedOutputIsDrawnAndEncodedInputGoesToTheHost) {
     session->feed({});
     EXPECT_TRUE(session->needsRender().isRaised());  // an empty chunk still raises
 
-    EXPECT_TRUE(session->engine()->insertText("ls"));
+    EXPECT_TRUE(session->insertText("ls"));
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0], "ls");
 }
@@ -57,16 +57,16 @@ TEST(StreamTerminalSessionTest, ARefusedWriteCallsTheFailureHandlerOncePerWrite)
     int failures = 0;
     int exitFailures = 0;
     session->setFailureHandlers([&] { ++failures; }, [&](std::int32_t) { ++exitFailures; });
-    EXPECT_TRUE(session->engine()->paste("accepted", true));
+    EXPECT_TRUE(session->paste("accepted", true));
     EXPECT_EQ(failures, 0);
     host.accept = false;
-    session->engine()->paste("refused", true);
+    session->paste("refused", true);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(exitFailures, 0);
     // A second pair replaces the first.
     int second = 0;
     session->setFailureHandlers([&] { ++second; }, nullptr);
-    session->engine()->insertText("x");
+    session->insertText("x");
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(second, 1);
 }

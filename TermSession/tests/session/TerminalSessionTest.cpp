@@ -87,10 +87,10 @@ TEST_F(TerminalSessionTest, TypedInputReachesBashAndItsOutputTheEngineThroughThe
     });
     session->needsRender().consume();
     // Typed text goes bracketed when bash asks for it; the Enter key runs it.
-    EXPECT_TRUE(session->engine()->insertText("echo $((6*7))"));
+    EXPECT_TRUE(session->insertText("echo $((6*7))"));
     TermEngine::KeyInput enter;
     enter.key = TermEngine::TesseltKeyRaw::enter;
-    EXPECT_TRUE(session->engine()->send(enter));
+    EXPECT_TRUE(session->send(enter));
     EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\n42\n"); }))
         << screenText(*session->engine());
     EXPECT_TRUE(session->needsRender().isRaised());

@@ -293,7 +293,7 @@ TEST_F(PointerProgramTest, AProgramThatTracksTheMouseReadsTheReports) {
         "stty raw -echo; printf '\\033[?1000h\\033[?1006hready\\r\\n'; "
         "head -c 28 | tr '\\033' E; printf '\\r\\ndone\\r\\n'; sleep 30");
     ASSERT_TRUE(eventuallyInQt([&] { return shows("ready"); }));
-    ASSERT_TRUE(session->engine()->isMouseReportingActive());
+    ASSERT_TRUE(session->isMouseReportingActive());
 
     const auto& geo = view->geo();
     const double scale = view->devicePixelRatioF();

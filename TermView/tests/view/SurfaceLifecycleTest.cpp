@@ -183,8 +183,8 @@ TEST_F(SurfaceLifecycleTest, FailuresInOneBatchShowOneNoticeAndLongToastsAreCut)
     show();
     host.accept = false;
     std::thread([&] {
-        session->engine()->insertText("a");
-        session->engine()->insertText("b");
+        session->insertText("a");
+        session->insertText("b");
     }).join();
     ASSERT_TRUE(eventuallyInQt([&] { return view->noticeLabel()->isVisible(); }));
     EXPECT_EQ(

@@ -176,7 +176,7 @@ TEST_F(TerminalViewShellTest, AHoveredLinkAndASelectionAreDrawn) {
     EXPECT_EQ(view->noticeLabel()->text().trimmed().toStdString(), "https://example.test/page");
 
     // A selection of the whole output changes the selected rows' pixels.
-    bash->engine()->selectAll();
+    bash->selectAll();
     view->setForceFrame(true);
     ASSERT_TRUE(eventuallyInQt([&] {
         const QImage selected = view->grabFramebuffer();

@@ -40,6 +40,11 @@ inline bool viewportShows(Ombry::PaneView* pane, const std::string& needle) {
     return viewportOf(pane).find(needle) != std::string::npos;
 }
 
+// Walks the frame the pane's view draws now through the visitor, as the view's renderer does.
+inline void visitShownFrame(Ombry::PaneView* pane, TermEngine::FrameVisitor& visitor) {
+    pane->surfaceSession()->frameSource()->visitFrame(visitor, true, nullptr);
+}
+
 // The rows a frame of the pane draws now: the scrolled viewport, where viewportOf() reads the
 // active area at the bottom. Cells without text are spaces.
 inline std::vector<std::string> shownRowsOf(Ombry::PaneView* pane) {
@@ -57,7 +62,7 @@ inline std::vector<std::string> shownRowsOf(Ombry::PaneView* pane) {
             line[column] = codepoints[0] < 0x80 ? static_cast<char>(codepoints[0]) : '?';
         }
     } frame;
-    sessionOf(pane).engine()->visitFrame(frame, true, nullptr);
+    visitShownFrame(pane, frame);
     return frame.rows;
 }
 

@@ -34,7 +34,7 @@ struct ShownText : TermEngine::FrameVisitor {
 
 bool shows(PaneView* pane, const std::string& needle) {
     ShownText frame;
-    Ombry::Testing::sessionOf(pane).engine()->visitFrame(frame, true, nullptr);
+    Ombry::Testing::visitShownFrame(pane, frame);
     return frame.text.find(needle) != std::string::npos;
 }
 
