@@ -5,7 +5,8 @@
 # The sanitizer and ThreadSanitizer builds compile every file alone (scripts/build turns the option
 # off there), which also keeps each file's includes complete on its own.
 option(OMBRY_UNITY_BUILD "Compile the largest libraries in batches of files" ON)
-set(OMBRY_UNITY_BATCH_SIZE 12 CACHE STRING "Files in one batch of a unity build")
+# The modules' ALONE lists are made for this size: another size puts other files side by side.
+set(OMBRY_UNITY_BATCH_SIZE 12)
 
 # ombry_unity_build(<target> [ALONE <file>...]): the target's C++ files compiled in batches; the
 # files under ALONE (paths relative to the current source folder) are compiled alone.
