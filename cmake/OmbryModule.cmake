@@ -40,6 +40,7 @@ if(OMBRY_TSAN)
 endif()
 
 include(OmbryPrecompiledHeaders)
+include(OmbryUnityBuild)
 
 # ombry_module_sources(<out-var> <dir>): the C and C++ sources of a module folder and its
 # sub-folders, leaving out its tests.

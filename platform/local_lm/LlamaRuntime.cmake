@@ -1,9 +1,12 @@
 # The local language-model runtime: llama.cpp, CPU only, built from the source that
-# scripts/fetch-llama-source puts into the build folder. It is an external project with its own
-# flags (not the tree's warnings or sanitizers: it is not our code, and an uninstrumented runtime
-# keeps the sanitizer build's cost down), the compiler cache as launcher, and only the library and
-# the CPU backend, for any x86-64 machine with AVX2 (no -march=native).
-include(ExternalProject)
+# scripts/fetch-llama-source puts into the build folder. It is built with its own flags (not the
+# tree's warnings or sanitizers: it is not our code, and an uninstrumented runtime keeps the
+# sanitizer build's cost down), the compiler cache as launcher, and only the library and the CPU
+# backend, for any x86-64 machine with AVX2 (no -march=native).
+#
+# It changes only with its pinned commit, the compilers and the options below, so it is built once
+# per machine, outside the build folder: every build folder of every checkout that asks for the same
+# runtime links the one in the runtime cache (BuildLlamaRuntime.cmake makes it the first time).
 find_package(OpenMP REQUIRED COMPONENTS C CXX)
 
 set(OMBRY_LLAMA_SOURCE "${PROJECT_SOURCE_DIR}/build/third-party/llama.cpp"
@@ -14,36 +17,50 @@ if(NOT EXISTS "${OMBRY_LLAMA_SOURCE}/CMakeLists.txt" OR NOT EXISTS "${OMBRY_LLAM
                         "OMBRY_LLAMA_SOURCE to a folder made by scripts/fetch-llama-source.")
 endif()
 
-# One runtime build serves the plain and the sanitizer build folders (it is built the same way for
-# both); a lock keeps two of them from running its steps at once.
-set(llama_build "${OMBRY_LLAMA_SOURCE}-build")
-set(llama_lock "${OMBRY_LLAMA_SOURCE}-build.lock")
+if("$ENV{XDG_CACHE_HOME}" MATCHES "^/")
+    set(llama_cache_default "$ENV{XDG_CACHE_HOME}/ombry-llama")
+else()
+    set(llama_cache_default "$ENV{HOME}/.cache/ombry-llama")
+endif()
+set(OMBRY_LLAMA_CACHE "${llama_cache_default}" CACHE PATH
+    "Where the local model runtime is built once per commit, compilers and options")
+
+# What the runtime's objects depend on. The launcher is left out: it changes no object.
+set(llama_options
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
+    -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+    -DBUILD_SHARED_LIBS=OFF -DGGML_NATIVE=OFF -DLLAMA_BUILD_COMMON=OFF
+    -DLLAMA_BUILD_TESTS=OFF -DLLAMA_BUILD_TOOLS=OFF -DLLAMA_BUILD_EXAMPLES=OFF
+    -DLLAMA_BUILD_SERVER=OFF -DLLAMA_BUILD_APP=OFF -DLLAMA_OPENSSL=OFF)
+file(STRINGS "${OMBRY_LLAMA_SOURCE}/.ombry-commit" llama_commit LIMIT_COUNT 1)
+string(SHA256 llama_key "${llama_options}|${CMAKE_C_COMPILER_ID} ${CMAKE_C_COMPILER_VERSION}|${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
+string(SUBSTRING "${llama_key}" 0 16 llama_key)
+set(llama_entry "${OMBRY_LLAMA_CACHE}/${llama_commit}-${llama_key}")
+
+# The build step's parameters, in a file of the build folder (the launcher holds list separators).
+set(llama_parameters "${CMAKE_CURRENT_BINARY_DIR}/llama-runtime-parameters.cmake")
+file(CONFIGURE OUTPUT "${llama_parameters}" CONTENT [[
+set(source "@OMBRY_LLAMA_SOURCE@")
+set(entry "@llama_entry@")
+set(options "@llama_options@")
+set(c_launcher "@CMAKE_C_COMPILER_LAUNCHER@")
+set(cxx_launcher "@CMAKE_CXX_COMPILER_LAUNCHER@")
+set(make_program "@CMAKE_MAKE_PROGRAM@")
+]] @ONLY)
+
+set(llama_build "${llama_entry}/build")
 set(llama_libraries
     "${llama_build}/src/libllama.a" "${llama_build}/ggml/src/libggml.a"
     "${llama_build}/ggml/src/libggml-cpu.a" "${llama_build}/ggml/src/libggml-base.a")
-string(REPLACE ";" "|" llama_c_launcher "${CMAKE_C_COMPILER_LAUNCHER}")
-string(REPLACE ";" "|" llama_cxx_launcher "${CMAKE_CXX_COMPILER_LAUNCHER}")
-ExternalProject_Add(llama_cpp_build
-    SOURCE_DIR "${OMBRY_LLAMA_SOURCE}"
-    BINARY_DIR "${llama_build}"
-    LIST_SEPARATOR "|"
-    CONFIGURE_COMMAND flock "${llama_lock}" ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -G Ninja
-        -DCMAKE_BUILD_TYPE=Release
-        -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
-        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
-        -DCMAKE_C_COMPILER_LAUNCHER=${llama_c_launcher}
-        -DCMAKE_CXX_COMPILER_LAUNCHER=${llama_cxx_launcher}
-        -DCMAKE_POSITION_INDEPENDENT_CODE=ON
-        -DBUILD_SHARED_LIBS=OFF -DGGML_NATIVE=OFF -DLLAMA_BUILD_COMMON=OFF
-        -DLLAMA_BUILD_TESTS=OFF -DLLAMA_BUILD_TOOLS=OFF -DLLAMA_BUILD_EXAMPLES=OFF
-        -DLLAMA_BUILD_SERVER=OFF -DLLAMA_BUILD_APP=OFF -DLLAMA_OPENSSL=OFF
-    BUILD_COMMAND flock "${llama_lock}" ${CMAKE_COMMAND} --build <BINARY_DIR>
-        --target llama ggml ggml-cpu ggml-base
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${llama_libraries}
-    UPDATE_DISCONNECTED ON
-    DOWNLOAD_COMMAND "")
+# Always run: in a made runtime it is one lock and a Ninja run with nothing to do.
+add_custom_target(llama_cpp_build
+    COMMAND ${CMAKE_COMMAND} -DPARAMETERS=${llama_parameters}
+            -P ${CMAKE_CURRENT_LIST_DIR}/BuildLlamaRuntime.cmake
+    BYPRODUCTS ${llama_libraries}
+    COMMENT "The local model runtime (${llama_entry})"
+    VERBATIM)
 
 # One imported target the runtime layer links: llama with the ggml libraries under it.
 add_library(ombry_llama INTERFACE)
