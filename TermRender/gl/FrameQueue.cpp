@@ -4,10 +4,21 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace TermRender {
 
-FrameQueue::FrameQueue() : context_(std::make_unique<QObject>()) {
+FrameQueue::Clock FrameQueue::steadyClock() {
+    return [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+}
+
+FrameQueue::FrameQueue(Clock clock)
+    : clock_(std::move(clock)), context_(std::make_unique<QObject>()) {
     holdTimer_ = new QTimer(context_.get());
     holdTimer_->setSingleShot(true);
     holdTimer_->setTimerType(Qt::PreciseTimer);
@@ -16,34 +27,54 @@ FrameQueue::FrameQueue() : context_(std::make_unique<QObject>()) {
 
 FrameQueue::~FrameQueue() = default;
 
-void FrameQueue::post(bool urgent, Pass pass) {
-    (urgent ? urgent_ : others_).push_back(std::move(pass));
+void FrameQueue::post(Pane pane, bool urgent, Pass pass) {
+    if (urgent) {
+        urgent_.push_back(std::move(pass));
+    } else {
+        others_.push_back({pane, std::move(pass)});
+    }
     schedule(0);
 }
 
-void FrameQueue::awaitEcho() {
-    echoAwaited_.start();
+void FrameQueue::awaitEcho(Pane pane) {
+    echoAwaitedAt_ = typedAt_ = clock_();
+    typedPane_ = pane;
 }
 
 void FrameQueue::echoDrawn() {
-    if (!echoAwaited_.isValid()) return;
-    echoAwaited_.invalidate();
-    holdTimer_->stop();
+    if (!echoAwaitedAt_) return;
+    echoAwaitedAt_.reset();
+    ++echoesDrawn_;
     if (!others_.empty()) schedule(0);
 }
 
 bool FrameQueue::awaitingEcho() const {
-    return echoAwaited_.isValid() && echoAwaited_.elapsed() < echoWait.count();
+    return echoAwaitedAt_ && clock_() - *echoAwaitedAt_ < echoWait.count();
 }
 
-void FrameQueue::schedule(int delayMilliseconds) {
+std::int64_t FrameQueue::holdFor(Pane pane) const {
+    const std::int64_t now = clock_();
+    std::int64_t hold = 0;
+    if (awaitingEcho()) hold = *echoAwaitedAt_ + echoWait.count() - now;
+    const bool typedElsewhere =
+        typedPane_ && pane != typedPane_ && now - typedAt_ < typingPause.count();
+    if (const auto drawn = drawn_.find(pane);
+        typedElsewhere && drawn != drawn_.end() && drawn->second.echoes == echoesDrawn_)
+        hold = std::max(hold, drawn->second.at + busyPaneInterval.count() - now);
+    return std::max<std::int64_t>(hold, 0);
+}
+
+void FrameQueue::schedule(std::int64_t delayMilliseconds) {
     if (delayMilliseconds > 0) {
-        if (!holdTimer_->isActive()) holdTimer_->start(delayMilliseconds);
+        // A sooner wake-up replaces a later one.
+        if (!holdTimer_->isActive() || holdTimer_->remainingTime() > delayMilliseconds)
+            holdTimer_->start(static_cast<int>(delayMilliseconds));
         return;
     }
     if (drainPosted_) return;
     drainPosted_ = true;
-    QMetaObject::invokeMethod(context_.get(), [this] { drain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { drain(); }, Qt::QueuedConnection);
 }
 
 void FrameQueue::drain() {
@@ -55,17 +86,30 @@ void FrameQueue::drain() {
         if (pass) pass();
     }
     if (others_.empty()) return;
-    if (awaitingEcho()) {
-        const auto left = echoWait.count() - echoAwaited_.elapsed();
-        schedule(static_cast<int>(std::max<std::int64_t>(left, 1)));
+    if (!runOther()) {
+        std::int64_t soonest = std::numeric_limits<std::int64_t>::max();
+        for (const Waiting& waiting : others_) soonest = std::min(soonest, holdFor(waiting.pane));
+        schedule(std::max<std::int64_t>(soonest, 1));
         return;
     }
-    echoAwaited_.invalidate();
-    Pass pass = std::move(others_.front());
-    others_.pop_front();
-    if (pass) pass();
-    if (!waiting()) return;
-    schedule(0);
+    if (waiting()) schedule(0);
+}
+
+bool FrameQueue::runOther() {
+    const std::int64_t now = clock_();
+    std::erase_if(drawn_, [now](const auto& entry) {
+        return now - entry.second.at >= busyPaneInterval.count();
+    });
+    const auto next = std::find_if(others_.begin(), others_.end(), [this](const Waiting& waiting) {
+        return holdFor(waiting.pane) == 0;
+    });
+    if (next == others_.end()) return false;
+    echoAwaitedAt_.reset();
+    Waiting chosen = std::move(*next);
+    others_.erase(next);
+    drawn_[chosen.pane] = {now, echoesDrawn_};
+    if (chosen.pass) chosen.pass();
+    return true;
 }
 
 }  // namespace TermRender

@@ -188,7 +188,7 @@ bool PaneRenderer::echoAwaited() const {
 
 void PaneRenderer::expectEcho() {
     sinceInput_.start();
-    renderer_->context()->frames().awaitEcho();
+    renderer_->context()->frames().awaitEcho(this);
     // A pass already waiting must not wait behind the other panes either.
     if (pending_) postPass(true);
 }
@@ -198,7 +198,7 @@ void PaneRenderer::postPass(bool urgent) {
     passPosted_ = true;
     postedUrgent_ = urgent;
     // A pass posted earlier and overtaken finds nothing pending and does nothing.
-    renderer_->context()->frames().post(urgent, [weak = std::weak_ptr<PaneRenderer*>(self_)] {
+    renderer_->context()->frames().post(this, urgent, [weak = std::weak_ptr<PaneRenderer*>(self_)] {
         if (auto self = weak.lock()) (*self)->runPass();
     });
 }

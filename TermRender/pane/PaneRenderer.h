@@ -134,7 +134,8 @@ class PaneRenderer final {
 
     // ---- Frames ----
     // Queues one pass and asks the widget to paint. Passes of every pane run in the shared
-    // context's frame queue: a pass asked for soon after expectEcho() goes ahead of the others.
+    // context's frame queue: a pass asked for soon after expectEcho() goes ahead of the others,
+    // and while another pane is typed into this pane's passes are paced (FrameQueue).
     void render(bool force, std::vector<ViewportHighlight> highlights,
                 std::optional<ViewportSuggestion> suggestion, Completion completion);
     // Typed input was sent to the pane: until a pass asked for after it has drawn (or the frame

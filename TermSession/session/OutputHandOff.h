@@ -50,6 +50,8 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
     void post(Event event);
     // Bytes handed over and not yet consumed.
     std::size_t backlog();
+    // The kernel's id of the thread that consumes.
+    pid_t threadID() const { return queue_->threadID(); }
 
     OutputHandOff(Consumer consumer, Producer producer, std::size_t highWater,
                   std::size_t lowWater);

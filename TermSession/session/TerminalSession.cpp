@@ -3,10 +3,12 @@
 #include "TermSession/session/TerminalSession.h"
 
 #include <chrono>
+#include <utility>
 
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermSession/session/OutputHandOff.h"
 #include "TermShell/integration/ShellIntegration.h"
+#include "platform/dispatch/ThreadPriority.h"
 #include "pty/process/PTYProcess.h"
 
 namespace TermSession {
@@ -53,6 +55,10 @@ CommandLog::Event logEvent(const TermEngine::Event& event) {
 
 struct TerminalSession::Connection {
     std::shared_ptr<PTYProcess> process;
+    // What parses the process's output.
+    std::shared_ptr<OutputHandOff> handOff;
+    // The pane has not got the keyboard: the output's threads run in the background.
+    bool background = false;
     SessionTransportSize size;
     double started = 0;
     std::optional<double> endedAt;
@@ -130,7 +136,7 @@ TerminalSession::~TerminalSession() {
     if (shellEditChannel_) shellEditChannel_->close();
 }
 
-void TerminalSession::attach(const std::shared_ptr<PTYProcess>& process) {
+std::shared_ptr<OutputHandOff> TerminalSession::attach(const std::shared_ptr<PTYProcess>& process) {
     const std::weak_ptr<TermEngine::TerminalEngine> weakEngine = engine_;
     const auto feed = [tap = outputTap_, weakEngine](Bytes bytes) {
         const auto observer = tap->withLock([](std::optional<OutputTap>& slot) { return slot; });
@@ -190,6 +196,7 @@ void TerminalSession::attach(const std::shared_ptr<PTYProcess>& process) {
             exited(stream, channel, weakConnection, weakProcess, status);
         });
     };
+    return handOff;
 }
 
 void TerminalSession::exited(const std::shared_ptr<TermShell::ShellBufferStream>& stream,
@@ -221,6 +228,29 @@ std::optional<std::int32_t> TerminalSession::processID() const {
     const auto current = process();
     if (!current) return std::nullopt;
     return std::int32_t(current->pid());
+}
+
+std::vector<pid_t> TerminalSession::outputThreadIDs() const {
+    const auto [process, handOff] = connection_->withLock(
+        [](Connection& state) { return std::pair(state.process, state.handOff); });
+    std::vector<pid_t> threads;
+    if (process) threads.push_back(process->readerThreadID());
+    if (handOff) threads.push_back(handOff->threadID());
+    return threads;
+}
+
+void TerminalSession::setKeyboardFocus(bool focused) {
+    const bool changed = connection_->withLock(
+        [&](Connection& state) { return std::exchange(state.background, !focused) != !focused; });
+    if (changed) applyOutputPriority();
+}
+
+void TerminalSession::applyOutputPriority() {
+    namespace Priority = OmbryDispatch::ThreadPriority;
+    const bool background =
+        connection_->withLock([](Connection& state) { return state.background; });
+    for (const pid_t thread : outputThreadIDs())
+        Priority::set(thread, background ? Priority::Level::background : Priority::Level::normal);
 }
 
 bool TerminalSession::shellOwnsTerminal() const {
@@ -287,10 +317,11 @@ void TerminalSession::start(OnExit onExit, OnHostEvent onEvent) {
             return process && process->wakeShellIfForeground();
         });
     }
-    attach(process);
+    auto handOff = attach(process);
     const bool attached = connection_->withLock([&](Connection& state) {
         if (state.closed) return false;
         state.process = process;
+        state.handOff = std::move(handOff);
         // A resize while the program was being spawned.
         if (state.size != size) process->resize(state.size);
         state.onExit = std::move(onExit);
@@ -301,6 +332,7 @@ void TerminalSession::start(OnExit onExit, OnHostEvent onEvent) {
         process->terminate();
         return;
     }
+    applyOutputPriority();
     process->start();
 }
 
@@ -315,13 +347,14 @@ bool TerminalSession::relaunch(const std::function<void()>& beforeStart) {
         });
     if (!size) return false;
     auto process = spawn(launch_, *size);
-    attach(process);
+    auto handOff = attach(process);
     history_->reset();
     engine_->resetForRelaunch();
     if (beforeStart) beforeStart();
     const bool swapped = connection_->withLock([&](Connection& state) {
         if (state.closed) return false;
         state.process = process;
+        state.handOff = std::move(handOff);
         if (state.size != *size) process->resize(state.size);
         state.started = systemUptime();
         state.endedAt.reset();
@@ -331,6 +364,7 @@ bool TerminalSession::relaunch(const std::function<void()>& beforeStart) {
         process->terminate();
         return false;
     }
+    applyOutputPriority();
     needsRender_->signal();
     process->start();
     return true;

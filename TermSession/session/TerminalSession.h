@@ -13,8 +13,11 @@
 // queue and its output parsed on a queue of its own (an OutputHandOff): output, end of output
 // and exit arrive there, in that order; engine events arrive there too, with the engine lock
 // held, so event handlers must not call the engine synchronously. Failure callbacks arrive on
-// the process's queue.
+// the process's queue. While the pane has not got the keyboard both threads run at background
+// priority, a relaunched process's too.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <exception>
@@ -26,6 +29,7 @@
 #include <stop_token>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "TermEngine/engine/EngineEvent.h"
 #include "TermSession/session/CommandLog.h"
@@ -41,6 +45,8 @@ class PTYProcess;
 }
 
 namespace TermSession {
+
+class OutputHandOff;
 
 class TerminalSession : public TerminalSurfaceSession,
                         public std::enable_shared_from_this<TerminalSession> {
@@ -101,6 +107,7 @@ class TerminalSession : public TerminalSurfaceSession,
     const TerminalLaunch* localLaunch() const override { return &launch_; }
     // sendText, when a process is attached.
     bool writeToLocalProcess(std::string_view bytes) override;
+    void setKeyboardFocus(bool focused) override;
 
     CommandLog& history() const { return *history_; }
     const TerminalLaunch& launch() const { return launch_; }
@@ -111,6 +118,9 @@ class TerminalSession : public TerminalSurfaceSession,
     std::shared_ptr<TermPTY::PTYProcess> process() const;
     // The current process's id; none without a process.
     std::optional<std::int32_t> processID() const;
+    // The kernel's ids of the threads that read and parse the current process's output; empty
+    // without a process.
+    std::vector<pid_t> outputThreadIDs() const;
     // The shell's own process group is the terminal's foreground group; false when either is
     // unknown.
     bool shellOwnsTerminal() const;
@@ -156,7 +166,10 @@ class TerminalSession : public TerminalSurfaceSession,
     using TapSlot = OmbryCommon::Locked<std::optional<OutputTap>>;
     using InputTapSlot = OmbryCommon::Locked<std::optional<InputTap>>;
 
-    void attach(const std::shared_ptr<TermPTY::PTYProcess>& process);
+    // Wires the process's output through a new hand-off, which it answers.
+    std::shared_ptr<OutputHandOff> attach(const std::shared_ptr<TermPTY::PTYProcess>& process);
+    // Puts the output's threads at the priority the keyboard focus calls for.
+    void applyOutputPriority();
     // The process's exit, after all of its output was parsed.
     static void exited(const std::shared_ptr<TermShell::ShellBufferStream>& stream,
                        const std::shared_ptr<TermShell::ShellEditChannel>& channel,

@@ -73,6 +73,10 @@ class TerminalSurfaceSession {
     // Whether the program reads input with echo off (a password prompt); none when the session
     // cannot tell (only a local session can).
     virtual std::optional<bool> isInputHidden() const { return std::nullopt; }
+    // The pane gained or lost the keyboard. A session that reads and parses its program's output
+    // in this process does so at background priority while it has not got it (all of it still
+    // arrives, only later when the processor is busy).
+    virtual void setKeyboardFocus(bool focused) { (void)focused; }
     // The launch of a local shell; null for a session without one (stream, daemon-backed).
     virtual const TerminalLaunch* localLaunch() const { return nullptr; }
     // Writes the bytes straight to the local pseudo-terminal process; false (nothing written)

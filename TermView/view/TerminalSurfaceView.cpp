@@ -512,6 +512,7 @@ bool TerminalSurfaceView::admitUserInput() {
 
 void TerminalSurfaceView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    session_->setKeyboardFocus(true);
     // A screen reader is about to read the focused view: start collecting its text.
     if (QAccessible::isActive()) requestAccessibilityText();
     if (onSurfaceFocus) onSurfaceFocus(*this);
@@ -519,6 +520,9 @@ void TerminalSurfaceView::focusInEvent(QFocusEvent* event) {
 
 void TerminalSurfaceView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    // The pane stays its window's typed-into pane while another window or a menu has the keys.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        session_->setKeyboardFocus(false);
     discardComposition();
 }
 

@@ -1,11 +1,11 @@
 // The widget that shows one terminal pane and feeds it input. It draws nothing itself: a
 // PaneDrawing draws the session's engine and paints the widget from its frames. The view decides
 // when a frame is drawn (a frame tick that pauses after idle ticks and while hidden), keeps the
-// grid in step with its pixel size, gives up drawing resources while it cannot be seen,
-// accepts dropped files, turns key and input-method events into engine input, routes the mouse
-// and the wheel (to the program's mouse reporting, to selection, folds and cursor clicks, or to
-// scrolling), shows and opens links, copies and pastes (with a guard against text that can run
-// commands), and offers the visible text to accessibility. It also shows short notices (toasts).
+// grid in step with its pixel size, gives up drawing resources while it cannot be seen, tells the
+// session when it gains or loses the keyboard, accepts dropped files, turns key and input-method
+// events into engine input, routes mouse and wheel (to the program's mouse reporting, selection,
+// folds and cursor clicks, or scrolling), shows and opens links, copies and pastes (guarding
+// against text that can run commands), offers the visible text to accessibility and shows toasts.
 //
 // Construction is fallible: when the renderer or the engine's input objects cannot be made
 // the constructor throws Failure and no pane exists; other panes are not affected.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/editor/TextEditorWindow.h"
+#include "app/entry/AfterFirstPaint.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -45,8 +46,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     record("registerDefaults");
     services_->startConfiguration();
     record("configuration");
-    services_->startEditorServer();
-    record("editorServer");
     services_->installMainMenu();
     record("mainMenu");
     services_->startMenuBarActivity();
@@ -61,14 +60,27 @@ void AppDelegate::applicationDidFinishLaunching() {
     record("shortcutsOverlay");
     openNewWindow();
     record("firstWindow");
-    services_->registerFinderService();
-    record("finderService");
     services_->reloadHighlights(true);
     record("highlights");
     if (!windows_.empty()) windows_.back()->makeKeyAndOrderFront();
     record("activate");
     if (const auto& problem = AppDefaults::configurationProblem(); problem && !windows_.empty())
         windows_.back()->showSheetMessage(QString::fromStdString(*problem));
+    // What the first frame does not need waits until it is on screen.
+    QWidget* shown = windows_.empty() ? nullptr : windows_.back()->content()->window();
+    AfterFirstPaint::run(shown, afterFirstPaintLimit, [self = QPointer<AppDelegate>(this)] {
+        if (self) self->finishLaunching();
+    });
+}
+
+void AppDelegate::finishLaunching() {
+    if (terminating_) return;
+    services_->startEditorServer();
+    record("editorServer");
+    services_->registerFinderService();
+    record("finderService");
+    services_->startHistory();
+    record("history");
 }
 
 void AppDelegate::applicationDidBecomeActive() {
@@ -87,6 +99,7 @@ void AppDelegate::applicationShouldTerminate(std::function<void(bool)> reply) {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    terminating_ = true;
     services_->unregisterHotKey();
     record("unregisterHotKey");
     if (services_->quickTerminalExists()) {

@@ -1,4 +1,5 @@
-// The application delegate: the launch sequence up to the first terminal window, the registry
+// The application delegate: the launch sequence up to the first terminal window and, once that
+// window showed its first frame, the services nothing on it needs sooner; the registry
 // of open terminal windows (oldest first), activation, the last-window rule, the deferred
 // termination answer and the shut-down sequence. Each step is recorded in order. It answers the
 // application-wide menu actions: a new window, quitting and the five privacy and display
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -42,6 +44,9 @@ class AppDelegate final : public QObject, public ActionResponder {
     void removeWindow(TerminalWindow* window);
     // The steps run so far, by name, in order.
     const std::vector<std::string>& steps() const { return steps_; }
+
+    // How long the last launch steps wait for the first window's first frame at most.
+    static constexpr std::chrono::milliseconds afterFirstPaintLimit{2000};
 
     void applicationDidFinishLaunching();
     void applicationDidBecomeActive();
@@ -84,10 +89,13 @@ class AppDelegate final : public QObject, public ActionResponder {
     OmbryDefaults::UserDefaults& defaults() const;
     AppConfiguration& configuration() const;
     void record(const char* step) { steps_.emplace_back(step); }
+    // The launch steps after the first frame; none once termination began.
+    void finishLaunching();
 
     std::unique_ptr<AppServices> services_;
     std::vector<TerminalWindow*> windows_;
     std::vector<std::string> steps_;
+    bool terminating_ = false;
     AppConfiguration* configuration_ = nullptr;
     OmbryDefaults::UserDefaults* defaults_ = nullptr;
 };

@@ -1,5 +1,6 @@
 // The application's services that the launch and shut-down sequences start and stop, one
-// operation per step, in the order the delegate runs them. AbsentAppServices stands for the
+// operation per step, in the order the delegate runs them (some of the launch's after the first
+// window showed). AbsentAppServices stands for the
 // services that are not part of this build: each of its steps has nothing to start or stop.
 #pragma once
 
@@ -15,6 +16,7 @@ class AppServices {
     virtual ~AppServices() = default;
     // Launch.
     virtual void startConfiguration() = 0;  // first-run migration, load, apply, watch
+    virtual void startHistory() = 0;  // the history feed at the setting the configuration left
     virtual void startEditorServer() = 0;   // with the request handler set before it listens
     virtual void installMainMenu() = 0;
     virtual void startMenuBarActivity() = 0;
@@ -44,6 +46,7 @@ class AppServices {
 class AbsentAppServices : public AppServices {
   public:
     void startConfiguration() override {}
+    void startHistory() override {}
     void startEditorServer() override {}
     void installMainMenu() override {}
     void startMenuBarActivity() override {}

@@ -155,9 +155,16 @@ SSHTmuxPreviewPanel& ApplicationRoot::tmuxPreview() {
 
 void ApplicationRoot::startConfiguration() {
     auto& configuration = AppConfiguration::shared();
-    // Each apply switches recording, so unticking "Record command history" stops it at once.
-    configuration.historyRecording = setApplicationHistoryEnabled;
+    // The history feed is made after the first frame (startHistory); until then an apply only
+    // leaves its setting. A command that ends before makes the feed itself, so none is lost.
+    configuration.historyRecording = [this](bool enabled) { historyRecording_ = enabled; };
     configuration.start();
+}
+
+void ApplicationRoot::startHistory() {
+    // Each apply switches recording, so unticking "Record command history" stops it at once.
+    AppConfiguration::shared().historyRecording = setApplicationHistoryEnabled;
+    if (historyRecording_) setApplicationHistoryEnabled(*historyRecording_);
 }
 
 // The editor socket, with its request handler set before it listens.

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ class ApplicationRoot final : public AbsentAppServices {
 
     // The launch steps.
     void startConfiguration() override;
+    void startHistory() override;
     void startEditorServer() override;
     void installMainMenu() override;
     void startMenuBarActivity() override;
@@ -115,6 +117,8 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<TerminalMCPActivityPanel> mcpActivity_;
     std::unique_ptr<SSHTmuxPreviewPanel> tmuxPreview_;
     std::unique_ptr<ApplicationService> folderService_;
+    // The recording setting the configuration applied before the history started.
+    std::optional<bool> historyRecording_;
 
     // The menu targets that reach them.
     HistoryPrivacyPanel::Target historyTarget_;

@@ -1,11 +1,13 @@
 #include "platform/dispatch/SerialQueue.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,7 @@ struct SerialQueue::Runner {
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keepAlive{
         context.get_executor()};
     std::thread thread;
+    std::atomic<pid_t> threadID{0};
 };
 
 std::shared_ptr<SerialQueue> SerialQueue::create(std::string label) {
@@ -31,6 +34,8 @@ SerialQueue::SerialQueue(std::string label)
     std::string threadName = label_.substr(0, 15);
     runner_->thread = std::thread([runner = runner_, threadName] {
         pthread_setname_np(pthread_self(), threadName.c_str());
+        runner->threadID = ::gettid();
+        runner->threadID.notify_all();
         runner->context.run();
     });
 }
@@ -46,6 +51,11 @@ SerialQueue::~SerialQueue() {
 }
 
 bool SerialQueue::isCurrent() const { return runner_->thread.get_id() == std::this_thread::get_id(); }
+
+pid_t SerialQueue::threadID() const {
+    runner_->threadID.wait(0);
+    return runner_->threadID.load();
+}
 
 void SerialQueue::async(Work work) { asio::post(runner_->context, std::move(work)); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <future>
@@ -32,6 +34,8 @@ public:
 
     // True on the queue's own thread.
     bool isCurrent() const;
+    // The kernel's id of the queue's thread (for its scheduling); waits for the thread to start.
+    pid_t threadID() const;
 
     // Submits work and returns at once.
     void async(Work work);

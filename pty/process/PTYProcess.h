@@ -88,6 +88,8 @@ public:
     bool isOpenForInput();
 
     pid_t pid() const { return pid_; }
+    // The kernel's id of the thread that reads the terminal (the queue's).
+    pid_t readerThreadID() const { return queue_->threadID(); }
     // -1 once the writer is closed or refusing.
     int masterDescriptor();
     std::optional<pid_t> foregroundProcessGroup();

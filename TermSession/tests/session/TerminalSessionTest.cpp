@@ -1,13 +1,21 @@
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "TermSession/session/TerminalSession.h"
 #include "TermSession/tests/support/SessionTestSupport.h"
 #include "TermShell/integration/ShellIntegration.h"
+#include "platform/dispatch/ThreadPriority.h"
 #include "pty/process/PTYProcess.h"
 
 // The local session against a real bash on a real pseudo-terminal.
@@ -58,6 +66,28 @@ winsize windowSize(TerminalSession& session) {
     winsize size{};
     EXPECT_EQ(::ioctl(session.process()->masterDescriptor(), TIOCGWINSZ, &size), 0);
     return size;
+}
+
+// A thread's nice value and scheduling policy as the kernel reports them in
+// /proc/self/task/<tid>/stat (fields 19 and 41).
+struct Scheduling {
+    int nice = 0;
+    int policy = -1;
+    friend bool operator==(const Scheduling&, const Scheduling&) = default;
+};
+
+Scheduling schedulingOf(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
+    if (values.size() < 39) return {};
+    return {std::stoi(values[16]), std::stoi(values[38])};
+}
+
+std::ostream& operator<<(std::ostream& out, const Scheduling& scheduling) {
+    return out << "nice " << scheduling.nice << ", policy " << scheduling.policy;
 }
 
 class TerminalSessionTest : public ::testing::Test {
@@ -176,6 +206,45 @@ TEST_F(TerminalSessionTest, AnExitIsReportedOnceAndAnEndedShellRelaunchesInPlace
     session->terminate();
     ASSERT_TRUE(eventually([&] { return exits.count == 2; }));
     EXPECT_FALSE(session->relaunch(nullptr));
+}
+
+// Without the keyboard the threads that read and parse the shell's output run in the background
+// (batch policy; a higher nice value where it can be taken back), their output still reaches the
+// engine, a relaunched shell's threads start there too, and the keyboard's return restores them.
+TEST_F(TerminalSessionTest, WithoutTheKeyboardTheOutputThreadsRunInTheBackground) {
+    namespace Priority = OmbryDispatch::ThreadPriority;
+    const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    const Scheduling normal{own, SCHED_OTHER};
+    const Scheduling background{
+        Priority::mayRestoreNice() ? std::min(own + Priority::backgroundNiceStep, 19) : own,
+        SCHED_BATCH};
+    const auto everyThread = [](const std::vector<pid_t>& threads, const Scheduling& expected) {
+        for (const pid_t thread : threads) EXPECT_EQ(schedulingOf(thread), expected) << thread;
+    };
+    auto session = startBash();
+    const auto threads = session->outputThreadIDs();
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_NE(threads[0], threads[1]);
+    everyThread(threads, normal);
+
+    session->setKeyboardFocus(false);
+    everyThread(threads, background);
+    EXPECT_EQ(schedulingOf(::gettid()), normal) << "the caller's thread stays";
+    session->sendText("echo background-$((2+2))\r");
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "background-4"); }))
+        << screenText(*session->engine());
+
+    session->sendText("exit\r");
+    ASSERT_TRUE(eventually([&] { return exits.count == 1; }));
+    ASSERT_TRUE(session->relaunch(nullptr));
+    const auto relaunched = session->outputThreadIDs();
+    ASSERT_EQ(relaunched.size(), 2u);
+    everyThread(relaunched, background);
+
+    session->setKeyboardFocus(true);
+    everyThread(relaunched, normal);
+    session->setKeyboardFocus(true);
+    everyThread(relaunched, normal);
 }
 
 TEST_F(TerminalSessionTest, RefusedInputReachesTheRejectedHandler) {

@@ -1,4 +1,7 @@
+#include <sched.h>
+
 #include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -233,6 +236,66 @@ TEST_F(TerminalViewShellTest, AnInputMethodCommitReachesBashAndItsPreeditIsDrawn
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "日本") >= 0; }))
         << screenText(engine);
+}
+
+// Two bash views side by side: the one without the keyboard reads and parses its output in the
+// background (the kernel shows the batch policy on its threads), still shows all of it, and gets
+// its priority back with the keyboard, while the other goes to the background in turn.
+TEST_F(TerminalViewShellTest, TheViewWithoutTheKeyboardReadsItsOutputInTheBackground) {
+    const auto startShell = [&] {
+        auto session =
+            std::make_shared<TermSession::TerminalSession>(60, 30, plainBash(folder.path()), false);
+        session->start(nullptr, nullptr);
+        return session;
+    };
+    const auto left = startShell(), right = startShell();
+    window = std::make_unique<QMainWindow>();
+    auto* pair = new QWidget;
+    auto* layout = new QHBoxLayout(pair);
+    auto* leftView = new TerminalView(left);
+    auto* rightView = new TerminalView(right);
+    layout->addWidget(leftView);
+    layout->addWidget(rightView);
+    window->setCentralWidget(pair);
+    window->resize(1200, 560);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const auto& session : {left, right})
+        ASSERT_TRUE(eventuallyInQt([&] { return screenShows(*session->engine(), "ombry$"); }))
+            << screenText(*session->engine());
+    const auto policies = [](const TermSession::TerminalSession& session) {
+        std::vector<int> found;
+        for (const pid_t thread : session.outputThreadIDs())
+            found.push_back(::sched_getscheduler(thread));
+        return found;
+    };
+    const std::vector<int> normal{SCHED_OTHER, SCHED_OTHER}, background{SCHED_BATCH, SCHED_BATCH};
+
+    leftView->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(eventuallyInQt([&] { return leftView->hasFocus(); }));
+    type(leftView, "sleep 0.3; seq 1 20000; echo left-$((1+1))");
+    rightView->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(eventuallyInQt([&] { return rightView->hasFocus(); }));
+    EXPECT_EQ(policies(*left), background);
+    EXPECT_EQ(policies(*right), normal);
+    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(*left->engine(), "left-2"); }))
+        << screenText(*left->engine());
+    EXPECT_GE(rowShowing(*left->engine(), "20000"), 0) << screenText(*left->engine());
+    QImage frame;
+    ASSERT_TRUE(eventuallyInQt([&] {
+        frame = leftView->grabFramebuffer();
+        const int row = rowShowing(*left->engine(), "left-2");
+        const auto [top, height] = rowBand(*leftView, row);
+        return row >= 0 && inkIn(frame, top, height) > 0;
+    })) << "the background view's output was not drawn";
+    frame.save(picturePath("background-view"));
+
+    leftView->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventuallyInQt([&] { return leftView->hasFocus(); }));
+    EXPECT_EQ(policies(*left), normal);
+    EXPECT_EQ(policies(*right), background);
+    window.reset();
 }
 
 TEST_F(TerminalViewShellTest, ADaemonShellOutlivesItsViewAndANewViewReattaches) {

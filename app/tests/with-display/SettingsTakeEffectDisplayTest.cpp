@@ -123,6 +123,7 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
 // Unticking "Record command history" stops recording before the next command, not at the next
 // start; ticking it again records again.
 TEST_F(SettingsTakeEffectDisplayTest, RecordCommandHistoryStopsAndResumesRecordingAtOnce) {
+    root.startHistory();  // as the launch does once the first window is on screen
     QCheckBox* record = box(ConfigurationKey::historyEnabled);
     ASSERT_TRUE(record);
     ASSERT_TRUE(record->isChecked());
@@ -142,6 +143,17 @@ TEST_F(SettingsTakeEffectDisplayTest, RecordCommandHistoryStopsAndResumesRecordi
     // while recording was off would be too.
     ASSERT_TRUE(spinUntil([] { return recorded("echo AFTER-ON-4712"); }));
     EXPECT_FALSE(recorded("echo AFTER-OFF-4711"));
+}
+
+// A command that finishes right at start-up, before the history started (after the first frame),
+// is recorded all the same, and so are those after the start.
+TEST_F(SettingsTakeEffectDisplayTest, ACommandRunRightAtStartUpIsInTheHistory) {
+    ASSERT_TRUE(Testing::runToEmptyPrompt(bash->pane, "echo AT-START-UP-4713"));
+    ASSERT_TRUE(spinUntil([] { return recorded("echo AT-START-UP-4713"); }));
+    root.startHistory();
+    ASSERT_TRUE(Testing::runToEmptyPrompt(bash->pane, "echo AFTER-START-4714"));
+    ASSERT_TRUE(spinUntil([] { return recorded("echo AFTER-START-4714"); }));
+    EXPECT_TRUE(recorded("echo AT-START-UP-4713"));
 }
 
 // The notification-content switch asks before turning content on, writes the setting into
