@@ -46,6 +46,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     record("registerDefaults");
     services_->startConfiguration();
     record("configuration");
+    // Before the first pane: its shell's environment names the editor socket.
+    services_->startEditorServer();
+    record("editorServer");
     services_->installMainMenu();
     record("mainMenu");
     services_->startMenuBarActivity();
@@ -75,8 +78,6 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::finishLaunching() {
     if (terminating_) return;
-    services_->startEditorServer();
-    record("editorServer");
     services_->registerFinderService();
     record("finderService");
     services_->startHistory();

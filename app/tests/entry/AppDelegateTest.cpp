@@ -73,28 +73,31 @@ struct DelegateFixture : ::testing::Test {
 
 }  // namespace
 
-// The launch runs up to the first window; the editor server, the file manager's service and the
-// history start only once that window was exposed (its first frame painted), in a later turn.
+// The launch runs up to the first window (the editor server before it: the first pane's shell
+// names its socket); the file manager's service and the history start only once that window was
+// exposed (its first frame painted), in a later turn.
 TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(AppDelegate::shared(), delegate.get());
     const std::vector<std::string> beforeFirstFrame{
-        "shared",      "registerDefaults", "configuration", "mainMenu",   "menuBarActivity",
-        "secureInput", "shortcutsOverlay", "firstWindow",   "highlights", "activate"};
+        "shared",          "registerDefaults", "configuration",    "editorServer",
+        "mainMenu",        "menuBarActivity",  "secureInput",      "shortcutsOverlay",
+        "firstWindow",     "highlights",       "activate"};
     EXPECT_EQ(delegate->steps(), beforeFirstFrame);
     EXPECT_EQ(serviceLog,
-              (std::vector<std::string>{"configuration", "mainMenu", "menuBarActivity",
-                                        "secureInput", "shortcutsOverlay", "highlights(force)"}));
+              (std::vector<std::string>{"configuration", "editorServer", "mainMenu",
+                                        "menuBarActivity", "secureInput", "shortcutsOverlay",
+                                        "highlights(force)"}));
     ASSERT_FALSE(delegate->windows().empty());
     QWidget* shown = delegate->windows().front()->content()->window();
     ASSERT_TRUE(spinUntil([&] { return delegate->steps().size() > beforeFirstFrame.size(); }));
     EXPECT_TRUE(shown->windowHandle() && shown->windowHandle()->isExposed())
         << "the last steps ran before the window was exposed";
     auto afterFirstFrame = beforeFirstFrame;
-    afterFirstFrame.insert(afterFirstFrame.end(), {"editorServer", "finderService", "history"});
+    afterFirstFrame.insert(afterFirstFrame.end(), {"finderService", "history"});
     EXPECT_EQ(delegate->steps(), afterFirstFrame);
-    EXPECT_EQ(std::vector<std::string>(serviceLog.end() - 3, serviceLog.end()),
-              (std::vector<std::string>{"editorServer", "finderService", "history"}));
+    EXPECT_EQ(std::vector<std::string>(serviceLog.end() - 2, serviceLog.end()),
+              (std::vector<std::string>{"finderService", "history"}));
 
     // The first window: 960 × 600 of content, centred, titled "Ombry", registered.
     ASSERT_EQ(delegate->windows().size(), 1u);
