@@ -71,7 +71,7 @@ BENCHMARK(BM_HybridEnvelopeOpen1MiB);
 // One run of the node reference; its counters are operations per second.
 static void BM_NodeReference(benchmark::State& state) {
     const std::string node = VAREK_NODE;
-    const std::string folder = std::string(OMBRY_BENCH_NODE_DIR) + "/varek-fixtures";
+    const std::string folder = VAREK_FIXTURE_PACKAGES_DIR;
     if (node.empty() || !std::filesystem::exists(folder + "/node_modules/@hpke/core")) {
         const std::string reason = "node or the fixture packages are missing in " + folder +
                                    " (the build's npm ci of VarekSecurity/tests/fixtures failed)";

@@ -99,6 +99,11 @@ struct TerminalMCPBroker::Listener {
     OmbryDispatch::DispatchSource source;
     std::shared_ptr<BridgeLineGate> gate;  // on the queue
     asio::thread_pool servers{static_cast<std::size_t>(servedAtOnce)};
+    // Whether the queue's calls may still reach the broker (touched on the queue only). They
+    // hold this, not the broker: the broker is always destroyed by its owner, which turns it off
+    // on the queue and so waits for the call in progress, and nothing the broker reaches (the
+    // activity log) is touched once it is gone.
+    std::shared_ptr<bool> reachable = std::make_shared<bool>(true);
 };
 
 void TerminalMCPBroker::Service::decide(const TerminalMCPWire::Operation& operation,
@@ -223,16 +228,18 @@ std::shared_ptr<TerminalMCPBroker> TerminalMCPBroker::make(TerminalMCPActivity& 
                                         connectionDeadline};
     broker->listener_->gate = BridgeLineGate::make(
         broker->listener_->queue, limits,
-        [weak = std::weak_ptr<TerminalMCPBroker>(broker)](BridgeLineGate::Arrival arrival) {
-            if (auto strong = weak.lock()) {
-                strong->serveArrival(std::move(arrival));
+        [reachable = broker->listener_->reachable, self = broker.get()](
+            BridgeLineGate::Arrival arrival) {
+            if (*reachable) {
+                self->serveArrival(std::move(arrival));
             } else {
                 ::close(arrival.descriptor);
             }
         });
-    broker->listener_->source.setEventHandler([weak = std::weak_ptr<TerminalMCPBroker>(broker)] {
-        if (auto strong = weak.lock()) strong->acceptPending();
-    });
+    broker->listener_->source.setEventHandler(
+        [reachable = broker->listener_->reachable, self = broker.get()] {
+            if (*reachable) self->acceptPending();
+        });
     broker->listener_->source.activate();
     return broker;
 }
@@ -243,6 +250,7 @@ TerminalMCPBroker::TerminalMCPBroker(std::shared_ptr<Service> service,
 
 TerminalMCPBroker::~TerminalMCPBroker() {
     stop();
+    listener_->queue->sync([this] { *listener_->reachable = false; });
     listener_->servers.join();
 }
 

@@ -39,11 +39,16 @@ void runDetached(Work work, std::shared_ptr<OmbryDispatch::SerialQueue> queue,
         auto deliver = [&](AsyncResult<Value> result) {
             queue->async([completion = std::move(completion), result = std::move(result)] { completion(result); });
         };
+        // The exception is handed over after its handler ended, so the last reference to it is
+        // the one the queue drops: it is destroyed on the thread that read it.
+        std::exception_ptr error;
         try {
             deliver(AsyncResult<Value>(work()));
+            return;
         } catch (...) {
-            deliver(AsyncResult<Value>(std::current_exception()));
+            error = std::current_exception();
         }
+        deliver(AsyncResult<Value>(std::move(error)));
     }).detach();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "OmbryLibrary/ssh/AsciiLowered.h"
 #include "OmbryLibrary/ssh/HashCombine.h"
@@ -120,8 +121,8 @@ void buildSSH(SSHLaunchPlan& plan, const HostProfile& profile,
     const auto& resolved = context.resolved;
     auto& out = plan.arguments;
     out = {"ssh"};
-    out.insert(out.end(), SSHLaunchPlan::keepAliveOptions.begin(),
-               SSHLaunchPlan::keepAliveOptions.end());
+    out.insert(out.end(), std::begin(SSHLaunchPlan::keepAliveOptions),
+               std::end(SSHLaunchPlan::keepAliveOptions));
     out.insert(out.end(), agent.options.begin(), agent.options.end());
 
     if (resolved && resolved->sharesConnections()) {
@@ -202,7 +203,7 @@ SSHLaunchPlan SSHLaunchPlan::make(const HostProfile& profile, const Context& con
 std::vector<std::string> SSHLaunchPlan::oneShotArguments(
     const std::optional<std::string>& subsystem, const std::vector<std::string>& command) const {
     std::vector<std::string> out{"ssh"};
-    out.insert(out.end(), keepAliveOptions.begin(), keepAliveOptions.end());
+    out.insert(out.end(), std::begin(keepAliveOptions), std::end(keepAliveOptions));
     out.insert(out.end(), {"-o", "BatchMode=no", "-T"});
     if (agentDirective == AgentDirective::disabled)
         out.insert(out.end(), {"-o", "IdentityAgent=none"});

@@ -55,8 +55,10 @@ struct SSHLaunchPlan {
     };
 
     static constexpr const char* sshExecutable = "/usr/bin/ssh";
-    static inline const std::vector<std::string> keepAliveOptions = {"-o", "ServerAliveInterval=15",
-                                                                     "-o", "ServerAliveCountMax=3"};
+    // Constant data without a destructor: a detached thread may still build a plan while the
+    // process exits.
+    static constexpr const char* keepAliveOptions[] = {"-o", "ServerAliveInterval=15", "-o",
+                                                       "ServerAliveCountMax=3"};
     // A control folder text this long or longer (UTF-8 bytes) leaves too little of a socket
     // path for ssh's "%C" name.
     static constexpr std::size_t controlDirectoryLengthLimit = 46;

@@ -31,6 +31,7 @@
 #include "TermView/view/GLPaneDrawing.h"
 #include "TermView/view/TerminalViewAccessible.h"
 #include "TermView/view/ViewPrompts.h"
+#include "common/UnseenHandOff.h"
 
 namespace TermView {
 namespace {
@@ -46,17 +47,22 @@ const char* failureSentence(TerminalSurfaceView::Failure::Case failureCase) {
 }
 
 // Posts work from any thread to the main thread, after the delay; it runs only while the view
-// lives.
+// lives. The work passes through Qt's event queue, whose lock the thread sanitizer cannot see:
+// the hand-off is marked for it on the application object, the queue's owner.
 void onMainThread(const QPointer<TerminalSurfaceView>& view,
                   std::function<void(TerminalSurfaceView&)> work, int delayMilliseconds = 0) {
+    QCoreApplication* application = QCoreApplication::instance();
+    OmbryCommon::handOffSent(application);
+    OmbryCommon::UnrecordedAccesses closureBuiltForQt;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [view, work = std::move(work), delayMilliseconds] {
+        application,
+        [application, view, work = std::move(work), delayMilliseconds] {
+            OmbryCommon::handOffReceived(application);
             if (delayMilliseconds == 0) {
                 if (view) work(*view);
                 return;
             }
-            QTimer::singleShot(delayMilliseconds, QCoreApplication::instance(), [view, work] {
+            QTimer::singleShot(delayMilliseconds, application, [view, work] {
                 if (view) work(*view);
             });
         },

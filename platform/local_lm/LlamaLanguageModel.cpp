@@ -9,6 +9,7 @@
 
 #include "platform/local_lm/LocalLMFailure.h"
 #include "platform/local_lm/StopStrings.h"
+#include "common/ThreadSanitizer.h"
 
 namespace OmbryLocalLM {
 
@@ -45,6 +46,17 @@ int checkedLength(std::size_t size) {
     return static_cast<int>(size);
 }
 
+// The runtime is built without the thread sanitizer, and its worker threads hand work to each
+// other through atomics of their own that the sanitizer cannot see: under it the runtime computes
+// on the calling thread alone, so every thread that crosses into it is one of ours, checked.
+int runtimeThreads([[maybe_unused]] int wanted) {
+#ifdef OMBRY_THREAD_SANITIZER
+    return 1;
+#else
+    return std::max(1, wanted);
+#endif
+}
+
 }  // namespace
 
 LlamaLanguageModel::LlamaLanguageModel(std::shared_ptr<LlamaWeights> weights, Options options)
@@ -53,8 +65,8 @@ LlamaLanguageModel::LlamaLanguageModel(std::shared_ptr<LlamaWeights> weights, Op
     parameters.n_ctx = options.contextTokens;
     parameters.n_batch = promptBatchTokens;
     parameters.n_ubatch = promptBatchTokens;
-    parameters.n_threads = std::max(1, options.threads);
-    parameters.n_threads_batch = std::max(1, options.threads);
+    parameters.n_threads = runtimeThreads(options.threads);
+    parameters.n_threads_batch = runtimeThreads(options.threads);
     parameters.no_perf = true;
     context_ = llama_init_from_model(weights_->model(), parameters);
     if (context_ == nullptr) throw LocalLMFailure(LocalLMFailureCase::contextFailed);

@@ -66,9 +66,11 @@ class TimelineStateTest : public Testing::HistoryStoreFixture {
         dependencies.libraryShortcut = "Ctrl+Shift+P";
         return TimelineState::make(std::move(dependencies));
     }
-    void reloadAndWait(TimelineState& state) {
+    // The limit only guards against a hang.
+    void reloadAndWait(TimelineState& state,
+                       std::chrono::milliseconds limit = std::chrono::seconds(20)) {
         state.reload();
-        ASSERT_TRUE(mainQueue.drainUntil([&] { return !state.loading(); }));
+        ASSERT_TRUE(mainQueue.drainUntil([&] { return !state.loading(); }, limit));
     }
 
     Testing::TestMainQueue mainQueue;
@@ -95,7 +97,8 @@ TEST_F(TimelineStateTest, loadsTheNewestHundredThousandFromARealStore) {
     ASSERT_EQ(store->append(rows), rows.size());
     history = [&store](std::int64_t limit) { return store->recent(limit); };
     const auto state = makeState();
-    reloadAndWait(*state);
+    // A hundred thousand rows decrypted and decoded take minutes under the thread sanitizer.
+    reloadAndWait(*state, std::chrono::minutes(5));
     ASSERT_EQ(state->entries().size(), 100'000u);
     EXPECT_EQ(state->entries().front().command, "cmd 50");
     const Timeline& timeline = state->timeline();

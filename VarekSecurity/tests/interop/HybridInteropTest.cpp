@@ -1,6 +1,6 @@
 // What the kit seals and encapsulates must open and decapsulate in the independent
-// implementations the fixtures come from. Runs only where node and the fixture packages are
-// installed (`npm ci` in tests/fixtures).
+// implementations the fixtures come from, run by node from the build folder where the build
+// installed the fixtures' packages.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,12 +27,13 @@ Bytes randomBytes(std::int64_t count) {
 }
 
 TEST(HybridInteropTest, OurEnvelopesAndCiphertextsOpenInTheIndependentImplementations) {
+    // The build installs the packages beside a copy of the scripts (npm ci of tests/fixtures).
     const std::string node = VAREK_NODE;
-    if (node.empty() || !std::filesystem::exists(std::filesystem::path(VAREK_FIXTURES_DIR) /
-                                                 "node_modules/@hpke/core")) {
-        GTEST_SKIP() << "node or the fixture packages are missing (run `npm ci` in "
-                        "VarekSecurity/tests/fixtures); the fixtures still check every algorithm";
-    }
+    const std::string packages = VAREK_FIXTURE_PACKAGES_DIR;
+    ASSERT_FALSE(node.empty()) << "node is missing (scripts/install-deps installs it)";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(packages) / "node_modules/@hpke/core"))
+        << "the fixture packages are missing in " << packages
+        << ": the build's npm ci of VarekSecurity/tests/fixtures failed (its log says why)";
     struct Sealed {
         Bytes plaintext;
         std::string context;
@@ -77,7 +78,7 @@ TEST(HybridInteropTest, OurEnvelopesAndCiphertextsOpenInTheIndependentImplementa
         {{"privateKey", toHex(xWingKey.seed())}, {"ciphertext", toHex(xWing.ciphertext)}});
 
     const auto output = VarekSecurity::Testing::runScript(
-        node, std::string(VAREK_FIXTURES_DIR) + "/check.mjs", input);
+        node, packages + "/check.mjs", input);
     ASSERT_TRUE(output.has_value()) << "the node check script failed";
     for (std::size_t index = 0; index < envelopes.size(); ++index) {
         EXPECT_EQ((*output)["hybridOpened"][index], toHex(envelopes[index].plaintext)) << index;

@@ -109,6 +109,8 @@ class AssistantBoxDisplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Testing::qtApp();
+        // No system model unless a test installs one (TearDown takes it away again).
+        OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(nullptr);
         AssistantBox::model() = AssistantBox::systemModel();
         bash = std::make_unique<Testing::IntegratedBashTab>();
         ASSERT_TRUE(bash->ready());
@@ -124,6 +126,7 @@ class AssistantBoxDisplayTest : public ::testing::Test {
         for (const auto& [name, panel] : panels) delete panel.data();
         OptionsPanel::openPanels().clear();
         bash.reset();
+        OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(nullptr);
     }
     OptionsPanel* openTar(const std::string& line) {
         auto* pane = bash->pane;
@@ -140,9 +143,10 @@ class AssistantBoxDisplayTest : public ::testing::Test {
 TEST_F(AssistantBoxDisplayTest, WithoutALoadedModelTheBoxShowsItsNote) {
     OptionsPanel* panel = openTar("tar -x");
     ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
-    EXPECT_FALSE(panel->assistant()->isActive());
-    EXPECT_EQ(panel->assistant()->findChild<QLabel*>(QStringLiteral("note"))->text(),
-              AssistantBox::unavailableNote());
+    ASSERT_FALSE(panel->assistant()->isActive());
+    const auto* note = panel->assistant()->findChild<QLabel*>(QStringLiteral("note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), AssistantBox::unavailableNote());
     ASSERT_TRUE(spinUntil([&] { return panel->isActiveWindow(); }));
     EXPECT_EQ(QApplication::focusWidget(), panel->search());
     spinFor(100ms);
@@ -224,7 +228,6 @@ TEST_F(AssistantBoxDisplayTest, TheTinyModelsAnswersAreCheckedShownAndPutAtThePr
     box->useMain();
     spinFor(300ms);
     EXPECT_EQ(bash->pane->surfaceSession()->promptCommandLine(), "tar -xzf file.tgz --turbo");
-    OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(nullptr);
 }
 
 }  // namespace

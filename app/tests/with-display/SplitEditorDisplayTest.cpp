@@ -13,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSessionServices.h"
@@ -41,10 +42,9 @@ class SplitEditorDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(runtime.isValid());
-        ::setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
-        ::unsetenv("OMBRY_SPLIT_EDITOR");
+        environment.set("XDG_RUNTIME_DIR", runtime.path().toStdString());
+        environment.unset("OMBRY_SPLIT_EDITOR");
     }
-    void TearDown() override { ::unsetenv("OMBRY_SPLIT_EDITOR"); }
 
     static std::optional<std::string> commandLine(PaneView* pane) {
         return pane->surfaceSession()->promptCommandLine();
@@ -87,6 +87,8 @@ class SplitEditorDisplay : public ::testing::Test {
     }
 
     QTemporaryDir runtime;
+    // Put back before the folder goes: later tests must not find a runtime folder that is gone.
+    OmbryLibrary::Testing::ScopedEnvironment environment;
 };
 
 TEST_F(SplitEditorDisplay, VimEditsTheCommandLineAndPutsItBack) {
@@ -135,7 +137,7 @@ TEST_F(SplitEditorDisplay, NanoThroughTheSplitEditorVariable) {
         << "while now=$(stty size) && { [ \"$now\" != \"$last\" ] || [ \"$now\" = \"" << initial
         << "\" ]; }; do last=$now; sleep 0.2; done\nexec /usr/bin/nano --ignorercfiles \"$@\"\n";
     std::filesystem::permissions(settled, std::filesystem::perms::owner_all);
-    ::setenv("OMBRY_SPLIT_EDITOR", settled.c_str(), 1);
+    environment.set("OMBRY_SPLIT_EDITOR", settled);
     ShellWindow shell("bash");
     PaneView* editor = editInSplit(shell, "date", "GNU nano");
     ASSERT_TRUE(editor);

@@ -35,6 +35,13 @@ TEST(SystemLanguageModelWiring, TheOwnModelFileServesTheSystemModel) {
     const auto settings = std::filesystem::path(std::getenv("OMBRY_CONFIG"));
     const auto folder = settings.parent_path();
     std::ofstream(settings) << "";
+    // The system model and the setting are the process's: the next test finds neither.
+    struct PutBack {
+        ~PutBack() {
+            SystemLanguageModel::setDefaultBackend(nullptr);
+            setOwnModelFile("");
+        }
+    } putBack;
     installSystemLanguageModel();
     const auto notReady =
         ModelAvailability::unavailable(ModelAvailability::UnavailableReason::modelNotReady);
