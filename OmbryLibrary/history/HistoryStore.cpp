@@ -18,7 +18,10 @@ namespace {
 // spill the random-identity index to the log page by page.
 constexpr const char* connectionSettings =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA secure_delete=ON; "
-    "PRAGMA busy_timeout=2000; PRAGMA cache_size=-65536;";
+    "PRAGMA cache_size=-65536;";
+// Set on the handle before its first statement: another process's connection that closes
+// takes the file's lock for its last checkpoint, and an open meanwhile must wait, not fail.
+constexpr int busyTimeoutMilliseconds = 2000;
 
 constexpr const char* schemaOne =
     "BEGIN;\n"
@@ -121,6 +124,7 @@ HistoryStore::HistoryStore(std::filesystem::path url, std::optional<HistoryCiphe
         if (handle) sqlite3_close_v2(handle);
         throw HistoryStoreError::open(message);
     }
+    sqlite3_busy_timeout(handle, busyTimeoutMilliseconds);
     connection_ = std::make_shared<HistoryConnection>(handle);
     ::chmod(url_.c_str(), 0600);
     onQueue([this] { prepareSchema(); });
@@ -228,6 +232,7 @@ bool HistoryStore::keyPreflight(const std::filesystem::path& url) {
         if (handle) sqlite3_close_v2(handle);
         throw HistoryStoreError::sql(preflightFailure("open the database", opened));
     }
+    sqlite3_busy_timeout(handle, busyTimeoutMilliseconds);
     const HistoryConnection connection(handle);
     int result = SQLITE_OK;
     std::int64_t version = 0;

@@ -160,6 +160,9 @@ class CommandEditorPanel final : public QObject {
     bool reloadAgain_ = false;
     std::string lastImportedText_;
     std::optional<std::string> lastConflictText_;
+    // What the status said before a read of the external file failed: a later read that
+    // succeeds puts it back, so a passing failure (a save still being written) does not stay.
+    std::optional<QString> statusBeforeReadFailure_;
 };
 
 }  // namespace Ombry

@@ -3,6 +3,7 @@
 // generation counter, and the conflict between local edits and an external save.
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <utility>
 
 #include "OmbryLibrary/editor/CommandFolderWatch.h"
 #include "OmbryLibrary/files/RuntimeFolder.h"
@@ -49,6 +50,7 @@ void CommandEditorPanel::resetExternal() {
     watch_.reset();
     reloadAgain_ = false;
     lastConflictText_.reset();
+    statusBeforeReadFailure_.reset();
     if (auto file = std::move(externalFile_)) {
         try {
             file->remove();
@@ -158,8 +160,11 @@ void CommandEditorPanel::handleRead(std::int64_t generation, const ExternalComma
                                     std::exception_ptr error) {
     if (generation == externalGeneration_ && file == externalFile_.get()) {
         if (error) {
+            if (!statusBeforeReadFailure_) statusBeforeReadFailure_ = status();
             setStatus(describe(error));
         } else if (textView_) {
+            if (auto before = std::exchange(statusBeforeReadFailure_, std::nullopt))
+                setStatus(*before);
             const std::string external = normalized(*text);
             if (external != lastImportedText_) takeExternal(generation, file, external);
         }

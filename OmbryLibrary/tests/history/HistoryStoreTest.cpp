@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "OmbryLibrary/history/HistoryExport.h"
 #include "OmbryLibrary/history/HistoryStore.h"
@@ -300,6 +301,34 @@ TEST_F(HistoryStoreTest, keyPreflight) {
         HistoryStoreError::sql("History key preflight found an unrecognized schema version (-4)."));
     EXPECT_TRUE(std::filesystem::exists(fifo));
     EXPECT_TRUE(std::filesystem::exists(link));
+}
+
+// Another connection that holds the file's lock for a moment (as one that closes does for its
+// last checkpoint): the preflight and the opening wait for it instead of failing.
+TEST_F(HistoryStoreTest, aBrieflyLockedFileIsWaitedFor) {
+    openEncrypted()->waitForPendingWrites();
+    const auto holdTheLockBriefly = [&] {
+        sqlite3* holder = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        return std::thread([holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(holder, "COMMIT;", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        });
+    };
+    auto release = holdTheLockBriefly();
+    EXPECT_NO_THROW(EXPECT_TRUE(HistoryStore::keyPreflight(file)));
+    release.join();
+
+    release = holdTheLockBriefly();
+    std::unique_ptr<HistoryStore> reopened;
+    EXPECT_NO_THROW(reopened = openEncrypted());
+    release.join();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->count(), 0);
 }
 
 TEST_F(HistoryStoreTest, theStoreRefusesSymlinksAndPipesOnlyThroughThePreflight) {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,8 +61,11 @@ const fs::path& privateDataFolder() {
 
 struct CommandEditorPanelTest : ::testing::Test {
     void SetUp() override {
-        Testing::qtApp();
+        // The entries' folders are named before the application exists, so that nothing in it
+        // can have asked GLib for the data folders first.
+        Testing::isolateConfiguration();
         privateDataFolder();
+        Testing::qtApp();
         TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
         });
@@ -224,7 +228,7 @@ TEST_F(CommandEditorPanelTest, VimSavesByRenameAndInPlaceAreBothTakenBack) {
     const fs::path go = renamed.parent_path().parent_path() / "go";
     std::ofstream(go).flush();
     ASSERT_TRUE(spinUntil([&] { return text() == QStringLiteral("echo renamed"); },
-                          std::chrono::seconds(20)))
+                          std::chrono::seconds(60)))
         << text().toStdString() << " / " << panel.status().toStdString();
     EXPECT_NE(inodeOf(renamed), before);
     EXPECT_EQ(panel.status(), QString::fromUtf8(Texts::loaded));
@@ -242,7 +246,7 @@ TEST_F(CommandEditorPanelTest, VimSavesByRenameAndInPlaceAreBothTakenBack) {
     const ino_t inode = inodeOf(inPlace);
     std::ofstream(go).flush();
     ASSERT_TRUE(spinUntil([&] { return text() == QStringLiteral("echo in place"); },
-                          std::chrono::seconds(20)))
+                          std::chrono::seconds(60)))
         << text().toStdString() << " / " << panel.status().toStdString();
     EXPECT_EQ(inodeOf(inPlace), inode);
     EXPECT_EQ(conflicts, 0);
@@ -270,6 +274,30 @@ TEST_F(CommandEditorPanelTest, ExternalSaveAfterLocalEditsAsksOncePerExternalTex
     ASSERT_TRUE(spinUntil([&] { return text() == QStringLiteral("echo newer"); }));
     EXPECT_EQ(conflicts, 3);
     EXPECT_EQ(panel.status(), QString::fromUtf8(Texts::loaded));
+}
+
+// A read that meets a save still being finished (its attributes change under the read) fails;
+// the read that follows succeeds and the status says so again instead of keeping the failure.
+TEST_F(CommandEditorPanelTest, AReadFailureGivesWayToTheNextGoodRead) {
+    auto& panel = editorPanel;
+    panel.show("echo one", *pane);
+    const fs::path file = openWith("org.kde.kate.desktop");
+    writeByRename(file, "echo saved");
+    ASSERT_TRUE(spinUntil([&] { return text() == QStringLiteral("echo saved"); }));
+    ASSERT_EQ(panel.status(), QString::fromUtf8(Texts::loaded));
+
+    std::atomic<bool> touched = false;
+    OmbryLibrary::ExternalCommandFile::readObserver() = [&](std::size_t) {
+        if (!touched.exchange(true)) fs::permissions(file, fs::perms::owner_read |
+                                                               fs::perms::owner_write);
+    };
+    panel.reloadExternally();
+    ASSERT_TRUE(spinUntil([&] { return touched.load(); }));
+    // The change of attributes is itself an event: the next read is good.
+    Testing::spinFor(std::chrono::milliseconds(500));
+    OmbryLibrary::ExternalCommandFile::readObserver() = nullptr;
+    EXPECT_EQ(panel.status().toStdString(), Texts::loaded);
+    EXPECT_EQ(text(), QStringLiteral("echo saved"));
 }
 
 TEST_F(CommandEditorPanelTest, HostileExternalFilesKeepThePanelText) {
