@@ -1,6 +1,9 @@
 // The application's history feed, from the user defaults and the QA profile.
 #include "app/session/ApplicationHistoryFeed.h"
 
+#include <utility>
+#include <variant>
+
 #include "TermMux/workspace/ApplicationHistory.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/settings/AppDefaults.h"
