@@ -3,13 +3,13 @@
 // wraps.
 #pragma once
 
-#include "app/session/SessionServices.h"
+#include "TermMux/launch/SessionServices.h"
 
 namespace Ombry {
 
-class AgentBridgeSessionServices final : public SessionServices {
+class AgentBridgeSessionServices final : public TermMux::SessionServices {
   public:
-    explicit AgentBridgeSessionServices(const SessionServices& inner) : inner_(inner) {}
+    explicit AgentBridgeSessionServices(const TermMux::SessionServices& inner) : inner_(inner) {}
     // Around the editor server's services.
     static const AgentBridgeSessionServices& shared();
 
@@ -23,7 +23,7 @@ class AgentBridgeSessionServices final : public SessionServices {
     bool agentSourceIsCorsalis() const override { return inner_.agentSourceIsCorsalis(); }
 
   private:
-    const SessionServices& inner_;
+    const TermMux::SessionServices& inner_;
 };
 
 }  // namespace Ombry

@@ -49,7 +49,7 @@ struct KettrinPaneUsagePanel::Lookup {
     QPointer<PaneView> pane;
     Identity identity;
     std::uint64_t focusRevision = 0;
-    SessionPrivacyStamp privacy;
+    TermMux::SessionPrivacyStamp privacy;
     TerminalMCPSecureState::Stamp secure;
 };
 

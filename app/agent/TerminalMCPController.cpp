@@ -72,7 +72,7 @@ bool mayShareFrom(PaneView& pane) {
 }
 
 bool sharingAllowed(const OmbrySession& session, const TermSession::CommandLog::Entry& entry,
-                    const SessionPrivacyStamp& privacy,
+                    const TermMux::SessionPrivacyStamp& privacy,
                     const TerminalMCPSecureState::Stamp& secure) {
     return session.allowsOutputSharing(entry, privacy.generation, privacy.isPrivate,
                                        secure.enabled, secure.generation);
@@ -84,7 +84,7 @@ struct Review {
     TermSession::CommandLog::Entry entry;
     std::string rawOutput;
     std::string packet;
-    SessionPrivacyStamp privacy;
+    TermMux::SessionPrivacyStamp privacy;
     TerminalMCPSecureState::Stamp secure;
 
     bool stillHolds() const {

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "OmbryLibrary/agent/TerminalMCPDelivery.h"
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
 #include "app/agent/TerminalMCPSecureState.h"
-#include "app/session/SessionPrivacyState.h"
 
 namespace Ombry {
 
@@ -49,7 +49,7 @@ class TerminalMCPController final {
     struct Grant {
         QPointer<PaneView> pane;
         std::string token;
-        SessionPrivacyStamp privacy;
+        TermMux::SessionPrivacyStamp privacy;
         TerminalMCPSecureState::Stamp secure;
         std::chrono::system_clock::time_point commandStart;
         std::shared_ptr<OmbryLibrary::TerminalMCPApproval> approval;

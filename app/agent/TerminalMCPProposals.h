@@ -12,8 +12,8 @@
 #include <string>
 
 #include "OmbryLibrary/agent/TerminalMCPProposalSlot.h"
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/agent/TerminalMCPSecureState.h"
-#include "app/session/SessionPrivacyState.h"
 
 class QAbstractButton;
 class QMessageBox;
@@ -58,7 +58,7 @@ class TerminalMCPProposals final {
         QPointer<PaneView> source;
         QPointer<TerminalWindow> window;
         const std::string token;
-        const SessionPrivacyStamp privacy;
+        const TermMux::SessionPrivacyStamp privacy;
         const TerminalMCPSecureState::Stamp secure;
         OmbryLibrary::TerminalMCPProposalSlot slot;
         QPointer<QMessageBox> sheet;

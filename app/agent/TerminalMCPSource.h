@@ -7,9 +7,9 @@
 
 #include <optional>
 
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
 #include "app/agent/TerminalMCPSecureState.h"
-#include "app/session/SessionPrivacyState.h"
 #include "common/Locked.h"
 
 namespace Ombry {
@@ -19,7 +19,7 @@ class TerminalMCPSource final {
     using Entry = TermSession::CommandLog::Entry;
 
     struct Stamp {
-        SessionPrivacyStamp privacy;
+        TermMux::SessionPrivacyStamp privacy;
         TerminalMCPSecureState::Stamp secure;
         bool operator==(const Stamp&) const = default;
     };

@@ -21,10 +21,10 @@
 #include <string_view>
 
 #include "OmbryLibrary/archive/SessionArchivePayload.h"
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
 #include "ai-core/base/UUID.h"
 #include "app/agent/TerminalMCPSecureState.h"
-#include "app/session/SessionPrivacyState.h"
 #include "common/CaseFailure.h"
 #include "platform/crypto/SymmetricKey.h"
 
@@ -122,7 +122,7 @@ bool canArchiveAndClose(PaneView& pane, TerminalWindow& window);
 struct Capture {
     TermSession::CommandLog::Entry entry;
     std::string output;
-    SessionPrivacyStamp privacy;
+    TermMux::SessionPrivacyStamp privacy;
     TerminalMCPSecureState::Stamp secure;
     // The pane may still archive, the session accepts the entry under the stamps, and the last
     // public output is still this entry with the same bytes.

@@ -58,7 +58,7 @@ void AttentionCenter::commandDidFinish(const TermSession::CommandLog::Entry& ent
 }
 
 void AttentionCenter::notify(const Event& event, PaneView& pane) {
-    const SessionPrivacyStamp stamp = pane.session().privacyState().stamp();
+    const TermMux::SessionPrivacyStamp stamp = pane.session().privacyState().stamp();
     if (stamp.isPrivate || PaneAttention::isAttended(&pane)) return;
     auto permit = admission_.admit(uptime());
     if (!permit) return;
@@ -80,7 +80,7 @@ void AttentionCenter::deliver(Permit permit, QPointer<PaneView> pane, Event even
         [this, held, pane, event = std::move(event), generation, contentChosen](bool granted) {
             if (!granted || !pane || !PaneAttention::tabOf(pane)) return;
             if (PaneAttention::isAttended(pane)) return;
-            const SessionPrivacyStamp now = pane->session().privacyState().stamp();
+            const TermMux::SessionPrivacyStamp now = pane->session().privacyState().stamp();
             if (now.isPrivate || now.generation != generation) return;
             const bool showContent = contentChosen && contentAllowed();
             std::optional<std::string> host;

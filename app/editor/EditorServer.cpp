@@ -20,9 +20,10 @@
 #include "OmbryLibrary/ai/localmodel/LocalModelSpec.h"
 #include "OmbryLibrary/files/AbandonedSocket.h"
 #include "OmbryLibrary/files/RuntimeFolder.h"
+#include "TermMux/launch/CommandLineToolFolder.h"
+#include "TermMux/launch/SessionServices.h"
 #include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/session/SessionServices.h"
 #include "app/settings/AppConfiguration.h"
 #include "common/Locked.h"
 #include "platform/crypto/SystemRandom.h"
@@ -384,7 +385,7 @@ EditorServer::Environment EditorServer::shellEnvironment(const Environment& base
 }
 
 std::optional<std::filesystem::path> EditorServer::commandLineHelperDirectory() {
-    return commandLineToolFolder();
+    return TermMux::commandLineToolFolder();
 }
 
 }  // namespace Ombry

@@ -12,7 +12,7 @@ const EditorSessionServices& EditorSessionServices::shared() {
     return services;
 }
 
-SessionServices::Environment EditorSessionServices::editorShellEnvironment(
+TermMux::SessionServices::Environment EditorSessionServices::editorShellEnvironment(
     const Environment& environment) const {
     return EditorServer::shared().shellEnvironment(environment);
 }

@@ -2,11 +2,11 @@
 // services wrap these) and the SSH agent choice.
 #pragma once
 
-#include "app/session/SessionServices.h"
+#include "TermMux/launch/SessionServices.h"
 
 namespace Ombry {
 
-class EditorSessionServices final : public SessionServices {
+class EditorSessionServices final : public TermMux::SessionServices {
   public:
     static const EditorSessionServices& shared();
     Environment editorShellEnvironment(const Environment& environment) const override;

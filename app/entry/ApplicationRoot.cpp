@@ -34,7 +34,7 @@
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
-#include "app/session/ApplicationHistory.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"

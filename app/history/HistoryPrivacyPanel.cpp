@@ -7,7 +7,7 @@
 
 #include "OmbryLibrary/history/HistoryStoreError.h"
 #include "app/history/HistoryPrivacyAlerts.h"
-#include "app/session/ApplicationHistory.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/settings/AppDefaults.h"
 
 namespace Ombry {

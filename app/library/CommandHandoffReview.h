@@ -16,9 +16,9 @@
 #include <string>
 
 #include "OmbryLibrary/library/CommandHandoff.h"
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/agent/TerminalMCPSecureState.h"
 #include "app/library/PromptSheets.h"
-#include "app/session/SessionPrivacyState.h"
 
 namespace Ombry {
 
@@ -76,7 +76,7 @@ struct Snapshot {
     QPointer<TabContentView> tab;
     std::uint64_t layoutRevision = 0;
     std::uint64_t focusRevision = 0;
-    SessionPrivacyStamp privacy;
+    TermMux::SessionPrivacyStamp privacy;
     TerminalMCPSecureState::Stamp secure;
     std::string command;
 };

@@ -16,7 +16,7 @@
 #include "app/pane/CommandStoreLoader.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
-#include "app/session/ApplicationHistory.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"

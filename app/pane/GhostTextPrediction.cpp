@@ -213,7 +213,7 @@ std::optional<TermRender::ViewportSuggestion> GhostTextPrediction::suggestion() 
 
 std::function<bool()> GhostTextPrediction::paintCheck(const std::shared_ptr<PaintPermit>& permit,
                                                       const ShellBufferSnapshot& snapshot) {
-    const SessionPrivacyStamp stamp = session_->privacyState().stamp();
+    const TermMux::SessionPrivacyStamp stamp = session_->privacyState().stamp();
     std::weak_ptr<OmbrySession> weakSession = session_;
     return [permit, weakSession, stamp, snapshot] {
         if (!permit->permitted()) return false;

@@ -68,7 +68,7 @@ AIAnswerPanel* openPanel(PaneView& pane, const char* title, OmbryLibrary::AICont
 }
 
 void showExplanation(const QPointer<PaneView>& pane, const QPointer<AIAnswerPanel>& panel,
-                     const SessionPrivacyStamp& stamp, const Entry& entry,
+                     const TermMux::SessionPrivacyStamp& stamp, const Entry& entry,
                      std::optional<OmbryLibrary::ErrorExplanation> explanation) {
     if (!panel || !LocalAIActions::stillAllowed(pane, stamp, panel)) return;
     if (!explanation) {
@@ -89,7 +89,7 @@ void showExplanation(const QPointer<PaneView>& pane, const QPointer<AIAnswerPane
 struct SummaryRun {
     QPointer<PaneView> pane;
     QPointer<AIAnswerPanel> panel;
-    SessionPrivacyStamp stamp;
+    TermMux::SessionPrivacyStamp stamp;
     Backend backend;
     std::vector<OmbryLibrary::ModelInput> chunks;
     std::vector<std::string> partials;
@@ -163,7 +163,8 @@ std::optional<QString> LocalAIActions::blockReason(PaneView& pane) {
 }
 
 bool LocalAIActions::stillAllowed(const QPointer<PaneView>& pane,
-                                  const SessionPrivacyStamp& captured, const AIAnswerPanel* panel) {
+                                  const TermMux::SessionPrivacyStamp& captured,
+                                  const AIAnswerPanel* panel) {
     if (!pane) return false;
     if (panel && (panel->isClosed() || panel->generation().isCancelRequested())) return false;
     if (secureKeyboardEntryOn()) return false;
@@ -172,7 +173,8 @@ bool LocalAIActions::stillAllowed(const QPointer<PaneView>& pane,
 }
 
 void LocalAIActions::insertAnswerCommand(const QPointer<PaneView>& pane, const std::string& command,
-                                         const SessionPrivacyStamp& captured, const Entry& entry) {
+                                         const TermMux::SessionPrivacyStamp& captured,
+                                         const Entry& entry) {
     if (!pane) return;
     auto* session = localSession(*pane);
     const auto entries = session ? session->history().entries() : std::vector<Entry>{};
@@ -217,7 +219,7 @@ void LocalAIActions::explainLastError(PaneView& pane) {
         entry.command, entry.exitCode, output, directoryName(entry, *session));
     const auto backend = currentBackend();
     if (!backend) return;
-    const SessionPrivacyStamp stamp = session->privacyState().stamp();
+    const TermMux::SessionPrivacyStamp stamp = session->privacyState().stamp();
     OmbryLibrary::AIContextPreview preview{OmbryLibrary::LocalAITask::explainError, *backend,
                                            prompt.text, prompt.maskedCount, prompt.truncated};
     QPointer<AIAnswerPanel> panel = openPanel(pane, explainTitle, std::move(preview), entry);

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
-#include "app/session/SessionPrivacyState.h"
 
 namespace Ombry {
 
@@ -48,12 +48,13 @@ struct LocalAIActions {
     static std::optional<QString> blockReason(PaneView& pane);
     // The re-check after every wait: the panel (when given) still open, secure keyboard entry
     // off, the pane still in a tab, and the pane public under the captured stamp.
-    static bool stillAllowed(const QPointer<PaneView>& pane, const SessionPrivacyStamp& captured,
+    static bool stillAllowed(const QPointer<PaneView>& pane,
+                             const TermMux::SessionPrivacyStamp& captured,
                              const AIAnswerPanel* panel);
     // "Insert at Prompt" of an explanation: only at the pane's empty prompt right after the same
     // command; otherwise the toast "The original shell prompt is unavailable".
     static void insertAnswerCommand(const QPointer<PaneView>& pane, const std::string& command,
-                                    const SessionPrivacyStamp& captured,
+                                    const TermMux::SessionPrivacyStamp& captured,
                                     const TermSession::CommandLog::Entry& entry);
     // Closes the pane's answer panel (the pane went away or turned private), or only the one about
     // the command that started then (its output was hidden and excluded).

@@ -3,13 +3,15 @@
 
 #include <QCoreApplication>
 
+#include "TermMux/workspace/ApplicationHistory.h"
 #include "app/remote/RemoteCommandTarget.h"
-#include "app/session/ApplicationHistory.h"
+#include "app/session/ApplicationHistoryFeed.h"
 
 namespace Ombry {
 namespace {
 
-TermSession::TerminalLaunch terminalLaunch(const PaneProgram& program, const std::string& home) {
+TermSession::TerminalLaunch terminalLaunch(const TermMux::PaneProgram& program,
+                                           const std::string& home) {
     TermSession::TerminalLaunch launch;
     launch.executable = program.executable;
     launch.arguments = program.arguments;
@@ -26,7 +28,7 @@ std::string reading(const char* text) {
 
 }  // namespace
 
-OmbrySession::OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote)
+OmbrySession::OmbrySession(TermMux::PaneLaunch launch, std::optional<SSHTarget> remote)
     : TermSession::TerminalSession(initialColumns, initialRows, terminalLaunch(launch.program, "/"),
                                    launch.commandSuggestionQAEnabled),
       launch_(std::move(launch)),
@@ -39,8 +41,8 @@ TermEngine::FoldSummary::Templates OmbrySession::foldSummaryTemplates() {
             reading("exit %@")};
 }
 
-std::shared_ptr<OmbrySession> OmbrySession::make(const PaneLaunchRequest& request,
-                                                 const PaneLaunchContext& context) {
+std::shared_ptr<OmbrySession> OmbrySession::make(const TermMux::PaneLaunchRequest& request,
+                                                 const TermMux::PaneLaunchContext& context) {
     return std::make_shared<OmbrySession>(makePaneLaunch(request, context), request.remote);
 }
 
@@ -85,8 +87,8 @@ bool OmbrySession::relaunchInPlace(const std::function<void()>& reset) {
 
 void OmbrySession::didFinishCommand(const TermSession::CommandLog::Entry& entry) {
     if (privacy_.stamp().isPrivate || launch_.isEditorPane) return;
-    recordFinishedCommand(entry, launch_.historySessionID,
-                          remote_ ? remote_ : remoteTarget(entry.command));
+    TermMux::recordFinishedCommand(applicationHistory(), entry, launch_.historySessionID,
+                                   remote_ ? remote_ : remoteTarget(entry.command));
 }
 
 std::optional<SSHTarget> OmbrySession::remoteTarget(std::string_view commandLine) const {

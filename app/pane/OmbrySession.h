@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "TermMux/launch/PaneLaunch.h"
 #include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
 #include "app/agent/TerminalMCPSource.h"
 #include "app/pane/PaneSession.h"
 #include "app/remote/ScannerBox.h"
-#include "app/session/OmbrySessionLaunch.h"
 
 namespace Ombry {
 
@@ -25,8 +25,8 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     // base session's errors.
     // The panes' localized fold summaries.
     static TermEngine::FoldSummary::Templates foldSummaryTemplates();
-    static std::shared_ptr<OmbrySession> make(const PaneLaunchRequest& request,
-                                              const PaneLaunchContext& context);
+    static std::shared_ptr<OmbrySession> make(const TermMux::PaneLaunchRequest& request,
+                                              const TermMux::PaneLaunchContext& context);
 
     const std::string& historySessionID() const { return launch_.historySessionID; }
     const std::string& paneID() const { return launch_.paneID; }
@@ -65,7 +65,7 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     // The remote target recorded with a finished command when the pane has none of its own.
     std::optional<SSHTarget> remoteTarget(std::string_view commandLine) const;
     bool isEditorPane() const override { return launch_.isEditorPane; }
-    SessionPrivacyState& privacyState() override { return privacy_; }
+    TermMux::SessionPrivacyState& privacyState() override { return privacy_; }
     std::optional<TermSession::CommandLog::Entry> lastCommand() const override;
     bool shellOwnsTerminal() const override;
     bool isShellIntegrated() const override { return launch().integrated; }
@@ -73,7 +73,7 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     void reportFocus(bool focused) override;
     bool compressIdleScrollback() override;
 
-    OmbrySession(PaneLaunch launch, std::optional<SSHTarget> remote);
+    OmbrySession(TermMux::PaneLaunch launch, std::optional<SSHTarget> remote);
 
   protected:
     // Records the command in the history unless the pane is private or an editor pane.
@@ -85,9 +85,9 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     void dropPendingStartOnHiddenInput();
     TerminalMCPSource::Stamp publicOutputStamp() const;
 
-    PaneLaunch launch_;
+    TermMux::PaneLaunch launch_;
     std::optional<SSHTarget> remote_;
-    SessionPrivacyState privacy_;
+    TermMux::SessionPrivacyState privacy_;
     std::shared_ptr<OmbryLibrary::RemoteContextTracker> remoteContext_ =
         std::make_shared<OmbryLibrary::RemoteContextTracker>();
     std::shared_ptr<ScannerBox> remoteScanner_ = std::make_shared<ScannerBox>();

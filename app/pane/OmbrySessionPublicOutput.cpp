@@ -37,7 +37,7 @@ void OmbrySession::dropPendingStartOnHiddenInput() {
 bool OmbrySession::allowsOutputSharing(const TermSession::CommandLog::Entry& entry,
                                        std::uint64_t privacyGeneration, bool isPrivate,
                                        bool secureEnabled, std::int64_t secureGeneration) const {
-    const SessionPrivacyStamp current = privacy_.stamp();
+    const TermMux::SessionPrivacyStamp current = privacy_.stamp();
     const TerminalMCPSecureState::Stamp secure = TerminalMCPSecureState::current();
     if (privacyGeneration != current.generation || isPrivate || secureEnabled ||
         current.isPrivate || secure.enabled || secure.generation != secureGeneration)

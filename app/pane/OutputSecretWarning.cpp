@@ -73,7 +73,7 @@ std::optional<OutputSecretWarning::Candidate> OutputSecretWarning::candidate(Pan
     if (!last || !last->finished) return std::nullopt;
     auto* session = pane.surfaceSession();
     if (!session || session->isInputHidden() != false) return std::nullopt;
-    const SessionPrivacyStamp stamp = pane.session().privacyState().stamp();
+    const TermMux::SessionPrivacyStamp stamp = pane.session().privacyState().stamp();
     if (stamp.isPrivate) return std::nullopt;
     const TerminalMCPSecureState::Stamp secure = TerminalMCPSecureState::current();
     auto* local = ombrySessionOf(pane);
@@ -125,7 +125,7 @@ void OutputSecretWarning::consider(PaneView& pane) {
     static const auto queue = OmbryDispatch::SerialQueue::create("ombry.output-secret-scan");
     std::weak_ptr<TermSession::TerminalSession> weakSession = session->shared_from_this();
     const std::shared_ptr<PaneSession> paneSession = pane.sharedSession();
-    const SessionPrivacyStamp privacy = found->privacy;
+    const TermMux::SessionPrivacyStamp privacy = found->privacy;
     QPointer<PaneView> weakPane(&pane);
     const Candidate carried = *found;
     queue->async([weakSession, paneSession, privacy, weakPane, carried] {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
 #include "app/agent/TerminalMCPSecureState.h"
-#include "app/session/SessionPrivacyState.h"
 
 namespace Ombry {
 
@@ -39,7 +39,7 @@ class OutputSecretWarning final {
     };
     struct Candidate {
         TermSession::CommandLog::Entry entry;
-        SessionPrivacyStamp privacy;
+        TermMux::SessionPrivacyStamp privacy;
         TerminalMCPSecureState::Stamp secure;
     };
 

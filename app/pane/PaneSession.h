@@ -11,7 +11,7 @@
 
 #include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermMux/workspace/PaneHostEvent.h"
-#include "app/session/SessionPrivacyState.h"
+#include "TermMux/workspace/SessionPrivacyState.h"
 
 namespace Ombry {
 
@@ -37,7 +37,7 @@ class PaneSession {
     virtual std::optional<std::string> currentDirectory() const = 0;
     virtual const std::optional<SSHTarget>& remote() const = 0;
     virtual bool isEditorPane() const = 0;
-    virtual SessionPrivacyState& privacyState() = 0;
+    virtual TermMux::SessionPrivacyState& privacyState() = 0;
     // Turns the pane private or public (a private session records no commands).
     virtual void setPrivate(bool isPrivate) { privacyState().setPrivate(isPrivate); }
     // The command log's last entry, none when it is empty.

@@ -4,14 +4,15 @@
 #include "app/ai/CommandHoverController.h"
 #include "app/ai/SharedLocalModel.h"
 #include "app/pane/CommandStoreLoader.h"
+#include "app/pane/FoldPeekController.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
-#include "app/pane/FoldPeekController.h"
 #include "app/pane/LineEditingKeys.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneSurfaceView.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/settings/AppHighlights.h"
-#include "app/session/ApplicationHistory.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

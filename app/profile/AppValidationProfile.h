@@ -14,12 +14,13 @@
 #include <variant>
 #include <vector>
 
+#include "TermMux/launch/LaunchProfile.h"
 #include "common/CaseFailure.h"
 #include "platform/crypto/SymmetricKey.h"
 
 namespace Ombry {
 
-class AppValidationProfile {
+class AppValidationProfile final : public TermMux::LaunchProfile {
   public:
     using Environment = std::map<std::string, std::string>;
 
@@ -62,10 +63,10 @@ class AppValidationProfile {
     static const AppValidationProfile* active();
 
     // Exactly the eleven variables of the profile's shells.
-    Environment shellEnvironment() const;
+    Environment shellEnvironment() const override;
     // The folder a shell may start in: the given one (else home) with links resolved, accepted
     // only inside the root. Throws Failure.
-    std::string workingDirectory(const std::optional<std::string>& path) const;
+    std::string workingDirectory(const std::optional<std::string>& path) const override;
 };
 
 // The program's bundle identifier, fixed when it was built (OMBRY_BUNDLE_IDENTIFIER).

@@ -14,7 +14,6 @@
 #include "OmbryLibrary/ssh/UserHome.h"
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MenuModel.h"
-#include "app/session/OmbrySessionLaunch.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
@@ -129,7 +128,7 @@ const std::optional<std::string>& RemoteConnector::bootstrap() {
     return command;
 }
 
-SSHLaunchPlan::Context RemoteConnector::context(
+OmbryLibrary::SSHLaunchPlan::Context RemoteConnector::context(
     const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved) {
     const std::string home = RemoteConnector::home();
     SSHLaunchPlan::Context context;
@@ -248,8 +247,8 @@ TerminalWindow* RemoteConnector::openWindow(const SSHTarget& target) {
 }
 
 void RemoteConnector::applyTypedSSHEnvironment(Environment& environment,
-                                               const PaneLaunchContext& context) {
-    static const AbsentSessionServices absent;
+                                               const TermMux::PaneLaunchContext& context) {
+    static const TermMux::AbsentSessionServices absent;
     (context.services ? *context.services : absent).applyAgentSocket(environment);
     if (context.wrapTypedSSHDefault.value_or(false) &&
         context.remoteShellIntegrationDefault.value_or(true) && context.commandLineToolFolder)

@@ -19,12 +19,12 @@
 #include "OmbryLibrary/ssh/SSHLaunchPlan.h"
 #include "OmbryLibrary/ssh/SSHResolvedConfig.h"
 #include "OmbryLibrary/ssh/SSHTarget.h"
+#include "TermMux/launch/PaneLaunch.h"
 
 class QWidget;
 
 namespace Ombry {
 
-struct PaneLaunchContext;
 class TabContentView;
 class TerminalWindow;
 
@@ -102,7 +102,7 @@ class RemoteConnector {
     // "remote.wrapTypedSSH" and the shell integration are on and the helper's folder is known,
     // else removed (also when inherited).
     static void applyTypedSSHEnvironment(Environment& environment,
-                                         const PaneLaunchContext& context);
+                                         const TermMux::PaneLaunchContext& context);
 
   private:
     static std::string home();

@@ -172,7 +172,7 @@ void ScreenshotExports::copyImage() {
 void ScreenshotExports::saveImage() {
     if (!pane_) return;
     // The stamp of the ask: a privacy change while the panel is open drops the save.
-    const SessionPrivacyStamp asked = pane_->session().privacyState().stamp();
+    const TermMux::SessionPrivacyStamp asked = pane_->session().privacyState().stamp();
     requestImage([this, asked](const QByteArray& data, const Request& request) {
         saveImage(data, Request{request.revision, asked});
     });

@@ -13,8 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/screenshot/ScreenshotStyle.h"
-#include "app/session/SessionPrivacyState.h"
 
 namespace Ombry {
 
@@ -46,7 +46,7 @@ class ScreenshotExports final {
   private:
     struct Request {
         std::uint64_t revision = 0;
-        SessionPrivacyStamp stamp;
+        TermMux::SessionPrivacyStamp stamp;
     };
     using ImageContinuation = std::function<void(const QByteArray&, const Request&)>;
 

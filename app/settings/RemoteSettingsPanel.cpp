@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "TermMux/launch/PaneLaunch.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
 #include "app/pane/PaneView.h"
-#include "app/session/OmbrySessionLaunch.h"
 #include "app/settings/AppDefaults.h"
 #include "app/settings/RemoteSettingsView.h"
 #include "app/settings/SMBShareMount.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "OmbryLibrary/layout/LayoutTemplate.h"
+#include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/TabModel.h"
 #include "app/pane/PaneView.h"
-#include "app/session/OmbrySessionLaunch.h"
 #include "app/tabs/SplitLayout.h"
 #include "common/CaseFailure.h"
 
@@ -32,6 +32,10 @@ class PaneEventMailbox;
 }
 
 namespace Ombry {
+
+// The pane factory's request, as the tab's commands take it.
+using TermMux::EditorLaunch;
+using TermMux::PaneLaunchRequest;
 
 class ArrangeModeView;
 class DividerView;

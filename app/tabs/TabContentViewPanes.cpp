@@ -101,7 +101,7 @@ void TabContentView::wirePane(PaneView* pane) {
         auto session = weakSession.lock();
         if (!session) return;
         session->observeHostEvent(event);
-        const SessionPrivacyStamp stamp = session->privacyState().stamp();
+        const TermMux::SessionPrivacyStamp stamp = session->privacyState().stamp();
         std::optional<NotificationAdmission::Permit> permit;
         if (event.event.as<TermSession::Event::Notification>() ||
             event.event.as<TermSession::Event::Bell>()) {

@@ -14,7 +14,7 @@
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
 #include "app/pane/CommandStoreLoader.h"
-#include "app/session/ApplicationHistory.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/timeline/LivePaneIndex.h"
 #include "app/timeline/TimelineView.h"
 

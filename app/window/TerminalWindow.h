@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "TermMux/launch/PaneLaunch.h"
 #include "app/menu/ActionResponder.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/SplitLayout.h"
@@ -19,7 +20,6 @@
 namespace Ombry {
 
 class PaneView;
-struct PaneLaunchRequest;
 class TabContentView;
 namespace TesseltThemeImport {
 enum class Source;
@@ -55,7 +55,7 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
                                 QSize size = {defaultWidth, defaultHeight});
     // Around a new tab whose first pane the request describes; null after an alert when the
     // pane cannot be made.
-    static TerminalWindow* make(const PaneLaunchRequest& request);
+    static TerminalWindow* make(const TermMux::PaneLaunchRequest& request);
     // Around an existing pane, titled with its title (or "Ombry").
     static TerminalWindow* make(PaneView* pane, std::optional<QSize> size = std::nullopt);
 
@@ -78,7 +78,7 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
     void newWindowForTab();
     // A new tab of this window's group whose first pane the request describes, made key; null
     // after an alert when the pane cannot be made.
-    TerminalWindow* addTab(const PaneLaunchRequest& request);
+    TerminalWindow* addTab(const TermMux::PaneLaunchRequest& request);
     void toggleAlwaysOnTop();
     void splitRight();
     void splitDown();

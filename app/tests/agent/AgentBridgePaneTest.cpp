@@ -50,9 +50,9 @@ class AgentBridgePaneTest : public ::testing::Test {
         environment.restore();
     }
 
-    std::shared_ptr<OmbrySession> bash(const SessionServices* services,
+    std::shared_ptr<OmbrySession> bash(const TermMux::SessionServices* services,
                                        std::map<std::string, std::string> inherited = {}) {
-        PaneLaunchContext context;
+        TermMux::PaneLaunchContext context;
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", root.string()}, {"LANG", "C.UTF-8"}};
         context.applicationEnvironment.merge(inherited);
@@ -137,9 +137,9 @@ TEST_F(AgentBridgePaneTest, WithoutABrokerTheShellHasNoneOfTheVariables) {
         {"OMBRY_MCP_SOCKET", "/tmp/stale"},
         {"OMBRY_MCP_TOKEN", std::string(64, 'a')},
         {"OMBRY_MCP_PROPOSAL_TOKEN", "ombry-proposal-" + std::string(64, 'a')}};
-    for (const SessionServices* services :
-         {static_cast<const SessionServices*>(&AgentBridgeSessionServices::shared()),
-          static_cast<const SessionServices*>(nullptr)}) {
+    for (const TermMux::SessionServices* services :
+         {static_cast<const TermMux::SessionServices*>(&AgentBridgeSessionServices::shared()),
+          static_cast<const TermMux::SessionServices*>(nullptr)}) {
         auto session = bash(services, inherited);
         EXPECT_FALSE(session->terminalMCPToken());
         const fs::path listed = root / ("env-" + std::to_string(sessions.size()));

@@ -66,7 +66,7 @@ struct Bridge {
     std::unique_ptr<EditorServer> server;
 };
 
-struct ServerSessionServices final : SessionServices {
+struct ServerSessionServices final : TermMux::SessionServices {
     explicit ServerSessionServices(EditorServer& server) : server(server) {}
     Environment editorShellEnvironment(const Environment& environment) const override {
         return server.shellEnvironment(environment);
@@ -79,7 +79,7 @@ struct ServerSessionServices final : SessionServices {
 
 // One bash pane in a window, launched with the server's variables.
 struct ToolPane {
-    ToolPane(Bridge& bridge, PaneLaunchContext context) : services(*bridge.server) {
+    ToolPane(Bridge& bridge, TermMux::PaneLaunchContext context) : services(*bridge.server) {
         context.services = &services;
         TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
             return new PaneView(OmbrySession::make(request, context), new QWidget);
@@ -107,8 +107,9 @@ struct ToolPane {
     TerminalWindow* window = nullptr;
 };
 
-PaneLaunchContext context(const Bridge& bridge) {
-    PaneLaunchContext out = Testing::integratedBashContext(bridge.home.path().toStdString());
+TermMux::PaneLaunchContext context(const Bridge& bridge) {
+    TermMux::PaneLaunchContext out =
+        Testing::integratedBashContext(bridge.home.path().toStdString());
     out.applicationEnvironment["XDG_DATA_HOME"] = bridge.data().string();
     return out;
 }
@@ -194,7 +195,7 @@ TEST(OmbryToolPaneTest, TypedSSHGoesThroughTheToolWhenTheSettingIsOn) {
     ASSERT_TRUE(tool);
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "on" : "off");
-        PaneLaunchContext launch = context(bridge);
+        TermMux::PaneLaunchContext launch = context(bridge);
         launch.wrapTypedSSHDefault = on;
         launch.commandLineToolFolder = tool->string();
         ToolPane pane(bridge, launch);

@@ -8,8 +8,9 @@
 #include <fstream>
 #include <mutex>
 
+#include "TermMux/launch/CommandLineToolFolder.h"
+#include "TermMux/launch/SessionServices.h"
 #include "app/editor/EditorServer.h"
-#include "app/session/SessionServices.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tests/support/RunBash.h"
@@ -43,7 +44,7 @@ std::map<std::string, std::string> merged(std::map<std::string, std::string> bas
 TEST(EditorShellEnvironmentTest, TheBuiltToolBesideTheProgramBecomesTheShellsEditor) {
     const auto helper = EditorServer::commandLineHelperDirectory();
     ASSERT_TRUE(helper) << "the ombry tool is built beside the test program";
-    ASSERT_EQ(helper, commandLineToolFolder());
+    ASSERT_EQ(helper, TermMux::commandLineToolFolder());
     ListeningServer fixture;
     ASSERT_TRUE(fixture.server.isListening());
     const std::map<std::string, std::string> base = {{"PATH", "/usr/bin:/bin"},

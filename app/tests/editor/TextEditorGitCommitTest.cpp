@@ -87,7 +87,7 @@ struct BackgroundRun {
 };
 
 // Session services whose editor variables come from the test's own server.
-struct ServerSessionServices final : SessionServices {
+struct ServerSessionServices final : TermMux::SessionServices {
     explicit ServerSessionServices(EditorServer& server) : server(server) {}
     Environment editorShellEnvironment(const Environment& environment) const override {
         return server.shellEnvironment(environment);
@@ -113,7 +113,8 @@ TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnviron
     ASSERT_TRUE(server.isListening());
     const ServerSessionServices services(server);
     // No editor variable of its own: git finds "ombry edit --wait" in what the pane was given.
-    PaneLaunchContext context = Testing::integratedBashContext(git.home.path().toStdString());
+    TermMux::PaneLaunchContext context =
+        Testing::integratedBashContext(git.home.path().toStdString());
     for (const auto& [name, value] : git.base) context.applicationEnvironment[name] = value;
     context.services = &services;
     TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {

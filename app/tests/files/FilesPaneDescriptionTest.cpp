@@ -39,13 +39,13 @@ class FilesPaneDescriptionTest : public ::testing::Test {
     }
 
     std::shared_ptr<OmbrySession> bash(bool integrated) {
-        PaneLaunchContext context;
+        TermMux::PaneLaunchContext context;
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", root.string()}, {"LANG", "C.UTF-8"}};
         context.loginShell = "/bin/bash";
         context.homeFolder = root.string();
         context.shellIntegrationDefault = integrated;
-        PaneLaunchRequest request;
+        TermMux::PaneLaunchRequest request;
         request.directory = root.string();
         auto session = OmbrySession::make(request, context);
         session->start([](std::int32_t) {}, [](const PaneHostEvent&) {});

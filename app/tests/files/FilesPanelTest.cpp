@@ -92,7 +92,7 @@ class FilesPanelTest : public ::testing::Test {
     OmbryLibrary::FilesModel& model() { return *panel().model(); }
 
     PaneView* paneIn(const fs::path& folder) {
-        PaneLaunchContext context;
+        TermMux::PaneLaunchContext context;
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", root.string()}, {"LANG", "C.UTF-8"}};
         context.loginShell = "/bin/bash";

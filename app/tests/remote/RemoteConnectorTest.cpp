@@ -282,7 +282,7 @@ TEST_F(RemoteConnectorTest, LocalShellsGetTheTypedSSHEnvironment) {
     };
     int index = 0;
     for (const auto& c : cases) {
-        PaneLaunchContext context = Ombry::Testing::engineBashContext();
+        TermMux::PaneLaunchContext context = Ombry::Testing::engineBashContext();
         context.applicationEnvironment["OMBRY_SSH_WRAPPER"] = "/inherited/ombry";
         context.applicationEnvironment["SSH_AUTH_SOCK"] = "/inherited/agent";
         context.wrapTypedSSHDefault = c.wrap;

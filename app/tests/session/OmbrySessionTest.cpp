@@ -10,8 +10,8 @@ using namespace Ombry;
 
 namespace {
 
-PaneLaunchContext bashContext() {
-    PaneLaunchContext context;
+TermMux::PaneLaunchContext bashContext() {
+    TermMux::PaneLaunchContext context;
     context.applicationEnvironment = {
         {"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"OMBRY_PANE_ID", "inherited"}};
     context.loginShell = "/bin/bash";

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <thread>
 
-#include "app/pane/OmbrySession.h"
-#include "app/session/ApplicationHistory.h"
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
+#include "app/pane/OmbrySession.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
 using namespace Ombry;
@@ -64,7 +64,7 @@ class PaneHistoryChild : public ::testing::Test {
     }
 
     std::shared_ptr<OmbrySession> pane(const std::string& shell) {
-        PaneLaunchContext context;
+        TermMux::PaneLaunchContext context;
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", root.string()}, {"LANG", "C.UTF-8"}};
         context.loginShell = shell;

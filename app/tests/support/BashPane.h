@@ -63,7 +63,7 @@ class BashPaneSession final : public Ombry::PaneSession {
     std::optional<std::string> currentDirectory() const override { return directory; }
     const std::optional<Ombry::SSHTarget>& remote() const override { return target; }
     bool isEditorPane() const override { return false; }
-    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
+    TermMux::SessionPrivacyState& privacyState() override { return privacy_; }
     double elapsedTime() const override {
         auto end = shared_->ended.load();
         if (end == std::chrono::steady_clock::time_point{}) end = std::chrono::steady_clock::now();
@@ -88,7 +88,7 @@ class BashPaneSession final : public Ombry::PaneSession {
 
   private:
     std::shared_ptr<TermPTY::PTYProcess> process_;
-    Ombry::SessionPrivacyState privacy_;
+    TermMux::SessionPrivacyState privacy_;
     struct Shared {
         std::mutex mutex;
         bool alive = true;   // guarded by mutex

@@ -7,30 +7,33 @@
 #include <QWidget>
 
 #include "app/pane/OmbrySession.h"
+#include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry::Testing {
 
-inline PaneLaunchContext engineBashContext() {
+inline TermMux::PaneLaunchContext engineBashContext() {
     static QTemporaryDir home;
-    PaneLaunchContext context;
+    TermMux::PaneLaunchContext context;
     const std::string folder = home.path().toStdString();
     context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", folder}};
     context.loginShell = "/bin/bash";
     context.homeFolder = folder;
     context.shellIntegrationDefault = false;
+    applyApplicationLaunchRules(context);
     return context;
 }
 
 // Bash through the engine with shell integration, its home in the given folder.
-inline PaneLaunchContext integratedBashContext(const std::string& home) {
-    PaneLaunchContext context;
+inline TermMux::PaneLaunchContext integratedBashContext(const std::string& home) {
+    TermMux::PaneLaunchContext context;
     context.applicationEnvironment = {
         {"PATH", "/usr/bin:/bin"}, {"HOME", home}, {"LANG", "C.UTF-8"}};
     context.loginShell = "/bin/bash";
     context.homeFolder = home;
     context.shellIntegrationDefault = true;
+    applyApplicationLaunchRules(context);
     return context;
 }
 

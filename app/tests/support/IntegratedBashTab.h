@@ -19,7 +19,7 @@ struct IntegratedBashTab {
         qtApp();
         const std::string homeFolder = home.path().toStdString();
         TabContentView::setPaneFactory([homeFolder, shell](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
+            TermMux::PaneLaunchContext context;
             context.applicationEnvironment = {
                 {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
             context.loginShell = shell;

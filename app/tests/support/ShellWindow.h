@@ -24,9 +24,9 @@ namespace Ombry::Testing {
 
 // services: what the panes' launches ask of the subsystems around them (null: none of them).
 inline void useShellPanes(const std::string& shell, const std::string& homeFolder,
-                          const SessionServices* services = nullptr) {
+                          const TermMux::SessionServices* services = nullptr) {
     TabContentView::setPaneFactory([shell, homeFolder, services](const PaneLaunchRequest& request) {
-        PaneLaunchContext context;
+        TermMux::PaneLaunchContext context;
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
         context.loginShell = "/usr/bin/" + shell;

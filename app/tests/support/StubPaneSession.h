@@ -16,7 +16,7 @@ class StubPaneSession final : public Ombry::PaneSession {
     std::optional<std::string> currentDirectory() const override { return std::nullopt; }
     const std::optional<Ombry::SSHTarget>& remote() const override { return target; }
     bool isEditorPane() const override { return editor; }
-    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
+    TermMux::SessionPrivacyState& privacyState() override { return privacy_; }
     std::optional<TermSession::CommandLog::Entry> lastCommand() const override { return last; }
     double elapsedTime() const override { return 0; }
     void reportFocus(bool) override {}
@@ -26,7 +26,7 @@ class StubPaneSession final : public Ombry::PaneSession {
     std::optional<TermSession::CommandLog::Entry> last;
 
   private:
-    Ombry::SessionPrivacyState privacy_;
+    TermMux::SessionPrivacyState privacy_;
 };
 
 // A pane around a stub session; the caller owns it.

@@ -34,7 +34,7 @@ struct LayoutShellTest : ::testing::Test {
     // Every pane runs this shell through the engine, with shell integration asked for.
     void useShell(const std::string& shell) {
         TabContentView::setPaneFactory([this, shell](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
+            TermMux::PaneLaunchContext context;
             const std::string folder = home.path().toStdString();
             context.applicationEnvironment = {
                 {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};

@@ -101,7 +101,7 @@ struct ClipboardPastePane : ::testing::Test {
         imageFolder = OmbryLibrary::PastedImageStore::defaultDirectory(bundleIdentifier());
         const std::string homeFolder = folder.string();
         TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
+            TermMux::PaneLaunchContext context;
             context.applicationEnvironment = {
                 {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
             context.loginShell = "/usr/bin/bash";

@@ -67,7 +67,7 @@ struct GhostTextDisplay : ::testing::Test {
         ranker = std::make_shared<OmbryLibrary::PredictionRanker>(history());
         ASSERT_EQ(ranker->commandCount(), 149u);
         TabContentView::setPaneFactory([this](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
+            TermMux::PaneLaunchContext context;
             context.profile = &*profile;
             context.applicationEnvironment = {{"OMBRY_QA_GHOST_TEXT", "1"},
                                               {"PATH", "/usr/bin:/bin"}};

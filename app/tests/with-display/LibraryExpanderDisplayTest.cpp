@@ -65,7 +65,7 @@ struct LibraryExpanderPane : ::testing::Test {
         const std::string homeFolder = folder.string();
         auto shared = loader;
         TabContentView::setPaneFactory([homeFolder, shared](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
+            TermMux::PaneLaunchContext context;
             context.applicationEnvironment = {
                 {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
             context.loginShell = "/usr/bin/bash";

@@ -95,11 +95,11 @@ struct HostedPaneSession final : PaneSession {
     std::optional<std::string> currentDirectory() const override { return std::nullopt; }
     const std::optional<SSHTarget>& remote() const override { return target; }
     bool isEditorPane() const override { return false; }
-    SessionPrivacyState& privacyState() override { return privacy; }
+    TermMux::SessionPrivacyState& privacyState() override { return privacy; }
     double elapsedTime() const override { return 0; }
     void reportFocus(bool) override {}
     std::optional<SSHTarget> target;
-    SessionPrivacyState privacy;
+    TermMux::SessionPrivacyState privacy;
 };
 
 }  // namespace

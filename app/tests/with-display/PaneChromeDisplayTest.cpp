@@ -61,7 +61,7 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
         const std::string shell = GetParam();
         const std::string homeFolder = home.path().toStdString();
         TabContentView::setPaneFactory([shell, homeFolder](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
+            TermMux::PaneLaunchContext context;
             context.applicationEnvironment = {
                 {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
             context.loginShell = "/usr/bin/" + shell;
@@ -301,7 +301,7 @@ TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
     const std::string homeFolder = home.path().toStdString();
     AppDefaults::shared().set("pane.titleBar", "always");
     TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
-        PaneLaunchContext context;
+        TermMux::PaneLaunchContext context;
         context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}};
         context.loginShell = "/usr/bin/bash";
         context.homeFolder = homeFolder;

@@ -46,13 +46,13 @@ class DaemonPaneSession final : public PaneSession {
     std::optional<std::string> currentDirectory() const override { return std::nullopt; }
     const std::optional<SSHTarget>& remote() const override { return remote_; }
     bool isEditorPane() const override { return false; }
-    SessionPrivacyState& privacyState() override { return privacy_; }
+    TermMux::SessionPrivacyState& privacyState() override { return privacy_; }
     double elapsedTime() const override { return 0; }
     void reportFocus(bool) override {}
 
   private:
     std::optional<SSHTarget> remote_;
-    SessionPrivacyState privacy_;
+    TermMux::SessionPrivacyState privacy_;
 };
 
 // Expands "gs" typed before a space into "git status ".

@@ -29,7 +29,7 @@ struct PaneFirstSizeDisplay : ::testing::Test {
         std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
         const std::string homeFolder = home.path().toStdString();
         TabContentView::setPaneFactory([shell, homeFolder](const PaneLaunchRequest& request) {
-            PaneLaunchContext context;
+            TermMux::PaneLaunchContext context;
             context.applicationEnvironment = {
                 {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
             context.loginShell = shell.string();

@@ -42,7 +42,7 @@ QTemporaryDir& bashHome() {
 // Every pane runs bash with its integration, drawn by the real surface view.
 void useIntegratedBashPanes() {
     TabContentView::setPaneFactory([](const PaneLaunchRequest& request) -> PaneView* {
-        PaneLaunchContext context;
+        TermMux::PaneLaunchContext context;
         const std::string home = bashHome().path().toStdString();
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", home}, {"LANG", "C.UTF-8"}};

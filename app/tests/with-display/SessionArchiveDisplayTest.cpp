@@ -39,7 +39,7 @@ using Ombry::Testing::spinUntil;
 namespace {
 
 // An agent broker that only hands out its socket's path, so panes get their bridge token.
-class BrokerServices final : public SessionServices {
+class BrokerServices final : public TermMux::SessionServices {
   public:
     explicit BrokerServices(std::string socket) : socket_(std::move(socket)) {}
     Environment editorShellEnvironment(const Environment&) const override { return {}; }

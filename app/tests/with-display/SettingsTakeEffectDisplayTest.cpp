@@ -15,7 +15,7 @@
 #include "app/ai/LocalModelPanel.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ApplicationRoot.h"
-#include "app/session/ApplicationHistory.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppDefaults.h"
 #include "app/settings/ConfigurationWindow.h"

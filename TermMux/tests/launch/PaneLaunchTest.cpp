@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/profile/AppValidationProfile.h"
-#include "app/session/OmbrySessionLaunch.h"
-#include "app/tests/support/ProfileTree.h"
-#include "app/tests/support/RunInPTY.h"
+#include "TermMux/launch/PaneLaunch.h"
+#include "TermMux/tests/launch/RunInPTY.h"
 
 namespace fs = std::filesystem;
-using namespace Ombry;
+using namespace TermMux;
+using OmbryLibrary::SSHLaunchPlan;
+using OmbryLibrary::SSHTarget;
 
 namespace {
 
@@ -32,6 +32,29 @@ class PresentServices final : public SessionServices {
     mutable std::string seenPath;
 };
 
+// A QA profile that accepts only folders under its root, as the application's profile does.
+class TestProfile final : public LaunchProfile {
+  public:
+    explicit TestProfile(std::string root) : root_(std::move(root)) {}
+    Environment shellEnvironment() const override {
+        return {{"HOME", root_ + "/home"},
+                {"PATH", "/usr/bin:/bin"},
+                {"LANG", "en_US.UTF-8"},
+                {"ZDOTDIR", root_ + "/zdot"}};
+    }
+    std::string workingDirectory(const std::optional<std::string>& path) const override {
+        const std::string folder = path.value_or(root_ + "/home");
+        if (!folder.starts_with(root_ + "/")) throw OutsideTheProfile();
+        return folder;
+    }
+    struct OutsideTheProfile : std::exception {};
+
+  private:
+    std::string root_;
+};
+
+struct ApplicationRefusal : std::exception {};
+
 PaneLaunchContext baseContext() {
     PaneLaunchContext context;
     context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"},
@@ -46,6 +69,16 @@ PaneLaunchContext baseContext() {
     context.loginShell = "/bin/bash";
     context.homeFolder = "/home/someone";
     context.locale = {"en", "US"};
+    // The application's typed-ssh rule stands in: it sets the agent socket through the
+    // context's services, as the application's does, and leaves marks the tests can see.
+    context.applyTypedSSHEnvironment = [](PaneLaunchContext::Environment& env,
+                                          const PaneLaunchContext& seen) {
+        if (seen.services) seen.services->applyAgentSocket(env);
+        env["TYPED_SSH_SAW_PANE"] = env.contains("OMBRY_PANE_ID") ? env.at("OMBRY_PANE_ID") : "";
+        env["TYPED_SSH_SAW_HOME"] = seen.homeFolder;
+        env.erase("OMBRY_SSH_WRAPPER");
+    };
+    context.refuse = [] { throw ApplicationRefusal(); };
     return context;
 }
 
@@ -68,7 +101,7 @@ bool isLowerUUID(const std::string& text) {
 
 }  // namespace
 
-TEST(OmbrySessionLaunchTest, LocalShellEnvironment) {
+TEST(PaneLaunchTest, LocalShellEnvironment) {
     auto context = baseContext();
     auto launch = makePaneLaunch({}, context);
     const auto& env = launch.program.environment;
@@ -94,7 +127,7 @@ TEST(OmbrySessionLaunchTest, LocalShellEnvironment) {
     EXPECT_NE(other.historySessionID, launch.historySessionID);
 }
 
-TEST(OmbrySessionLaunchTest, ShellIntegrationWish) {
+TEST(PaneLaunchTest, ShellIntegrationWish) {
     auto context = baseContext();
     context.shellIntegrationDefault = false;
     EXPECT_FALSE(makePaneLaunch({}, context).program.integrated);
@@ -103,7 +136,7 @@ TEST(OmbrySessionLaunchTest, ShellIntegrationWish) {
     EXPECT_TRUE(makePaneLaunch({}, context).program.integrated);
 }
 
-TEST(OmbrySessionLaunchTest, AgentBridgeOffer) {
+TEST(PaneLaunchTest, AgentBridgeOffer) {
     PresentServices services;
     auto context = baseContext();
     context.services = &services;
@@ -141,19 +174,31 @@ TEST(OmbrySessionLaunchTest, AgentBridgeOffer) {
     EXPECT_FALSE(plain.program.environment.contains("OMBRY_MCP_SOCKET"));
 }
 
-TEST(OmbrySessionLaunchTest, TypedSSHWrapper) {
+TEST(PaneLaunchTest, TypedSSHRuleOfTheApplication) {
     auto context = baseContext();
-    context.wrapTypedSSHDefault = true;
-    EXPECT_FALSE(
-        makePaneLaunch({}, context).program.environment.contains("OMBRY_SSH_WRAPPER"));  // no tool
-    context.commandLineToolFolder = "/opt/ombry/bin";
-    EXPECT_EQ(makePaneLaunch({}, context).program.environment.at("OMBRY_SSH_WRAPPER"),
-              "/opt/ombry/bin/ombry");
-    context.remoteShellIntegrationDefault = false;
-    EXPECT_FALSE(makePaneLaunch({}, context).program.environment.contains("OMBRY_SSH_WRAPPER"));
+    context.homeFolder = "/home/elsewhere";
+    auto local = makePaneLaunch({}, context);
+    // It ran on the pane's own environment, after the pane identity, and with this context.
+    EXPECT_EQ(local.program.environment.at("TYPED_SSH_SAW_PANE"), local.paneID);
+    EXPECT_EQ(local.program.environment.at("TYPED_SSH_SAW_HOME"), "/home/elsewhere");
+    EXPECT_FALSE(local.program.environment.contains("OMBRY_SSH_WRAPPER"));
+
+    PaneLaunchRequest editor;
+    editor.editorLaunch = EditorLaunch{"/usr/bin/vi", "/tmp/command.sh"};
+    EXPECT_TRUE(makePaneLaunch(editor, context).program.environment.contains("TYPED_SSH_SAW_PANE"));
+
+    PaneLaunchRequest remote;
+    remote.remote = SSHTarget{"host", std::nullopt, std::nullopt, std::nullopt};
+    auto ssh = makePaneLaunch(remote, context);
+    EXPECT_FALSE(ssh.program.environment.contains("TYPED_SSH_SAW_PANE"));
+    EXPECT_EQ(ssh.program.environment.at("OMBRY_SSH_WRAPPER"), "inherited");
+
+    // Without a rule the environment keeps what it inherited.
+    context.applyTypedSSHEnvironment = nullptr;
+    EXPECT_EQ(makePaneLaunch({}, context).program.environment.at("OMBRY_SSH_WRAPPER"), "inherited");
 }
 
-TEST(OmbrySessionLaunchTest, RemotePanes) {
+TEST(PaneLaunchTest, RemotePanes) {
     auto context = baseContext();
     PresentServices services;
     context.services = &services;
@@ -184,7 +229,7 @@ TEST(OmbrySessionLaunchTest, RemotePanes) {
     EXPECT_EQ(planned.program.environment.at("MOSH_TITLE_NOPREFIX"), "1");
 }
 
-TEST(OmbrySessionLaunchTest, EditorPanes) {
+TEST(PaneLaunchTest, EditorPanes) {
     auto context = baseContext();
     PaneLaunchRequest request;
     request.editorLaunch = EditorLaunch{"/usr/bin/vi", "/tmp/command.sh"};
@@ -196,11 +241,16 @@ TEST(OmbrySessionLaunchTest, EditorPanes) {
     EXPECT_FALSE(launch.program.environment.contains("OMBRY_PANE_ID"));
     EXPECT_FALSE(launch.program.environment.contains("OMBRY_SESSION_ID"));
 
+    // An editor for a remote target: the application's refusal, else the factory's own.
     request.remote = SSHTarget{"host", std::nullopt, std::nullopt, std::nullopt};
-    EXPECT_THROW(makePaneLaunch(request, context), AppValidationProfile::Failure);
+    EXPECT_THROW(makePaneLaunch(request, context), ApplicationRefusal);
+    context.refuse = nullptr;
+    EXPECT_THROW(makePaneLaunch(request, context), PaneLaunchRefused);
+    context.refuse = [] {};  // a refusal that returns still refuses
+    EXPECT_THROW(makePaneLaunch(request, context), PaneLaunchRefused);
 }
 
-TEST(OmbrySessionLaunchTest, LanguageDefault) {
+TEST(PaneLaunchTest, LanguageDefault) {
     auto context = baseContext();
     EXPECT_EQ(makePaneLaunch({}, context).program.environment.at("LANG"),
               localeLoads("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8");
@@ -223,7 +273,7 @@ TEST(OmbrySessionLaunchTest, LanguageDefault) {
     EXPECT_TRUE(localeLoads("C.UTF-8"));
 }
 
-TEST(OmbrySessionLaunchTest, AMissingShellFallsBackWithAWarning) {
+TEST(PaneLaunchTest, AMissingShellFallsBackWithAWarning) {
     auto context = baseContext();
     context.loginShell = "/nonexistent/shell";
     auto launch = makePaneLaunch({}, context);
@@ -232,16 +282,16 @@ TEST(OmbrySessionLaunchTest, AMissingShellFallsBackWithAWarning) {
     EXPECT_NE(launch.shellWarning->find("/nonexistent/shell"), std::string::npos);
 }
 
-TEST(OmbrySessionLaunchTest, RealBashSeesThePaneEnvironment) {
+TEST(PaneLaunchTest, RealBashSeesThePaneEnvironment) {
     auto context = baseContext();
     context.applicationEnvironment["PATH"] = "/usr/bin:/bin";
     context.homeFolder = fs::temp_directory_path().string();
     context.shellIntegrationDefault = false;
     auto launch = makePaneLaunch({}, context);
-    auto ran = Ombry::Testing::runInPTY(launch.program,
-                                        "printf 'ID=%s/%s/%s\\n' \"$OMBRY_PANE_ID\" "
-                                        "\"$OMBRY_SESSION_ID\" \"${OMBRY_MCP_TOKEN-unset}\"; "
-                                        "printf 'DIR=%s\\n' \"$PWD\"; exit 3\n");
+    auto ran = TermMux::Testing::runInPTY(launch.program,
+                                          "printf 'ID=%s/%s/%s\\n' \"$OMBRY_PANE_ID\" "
+                                          "\"$OMBRY_SESSION_ID\" \"${OMBRY_MCP_TOKEN-unset}\"; "
+                                          "printf 'DIR=%s\\n' \"$PWD\"; exit 3\n");
     ASSERT_TRUE(ran.status);
     EXPECT_EQ(WEXITSTATUS(*ran.status), 3);
     EXPECT_NE(ran.output.find("ID=" + launch.paneID + "/" + launch.paneID + "/unset"),
@@ -252,29 +302,29 @@ TEST(OmbrySessionLaunchTest, RealBashSeesThePaneEnvironment) {
         << ran.output;
 }
 
-TEST(OmbrySessionLaunchTest, QAProfilePanes) {
-    Ombry::Testing::ProfileTree tree;
-    auto profile = tree.resolve();
-    ASSERT_TRUE(profile);
+TEST(PaneLaunchTest, QAProfilePanes) {
+    const TestProfile profile("/srv/qa");
     auto context = baseContext();
-    context.profile = &*profile;
+    context.profile = &profile;
     context.applicationEnvironment["SECRET_OF_THE_APP"] = "x";
     auto launch = makePaneLaunch({}, context);
     EXPECT_EQ(launch.program.executable, "/bin/zsh");
     EXPECT_EQ(launch.program.arguments, (std::vector<std::string>{"zsh", "-d", "-i"}));
-    EXPECT_EQ(launch.program.directory, fs::canonical(tree.root / "home").string());
+    EXPECT_EQ(launch.program.directory, "/srv/qa/home");
     auto env = launch.program.environment;
     EXPECT_FALSE(env.contains("SECRET_OF_THE_APP"));
     EXPECT_FALSE(env.contains("SSH_AUTH_SOCK"));
     EXPECT_EQ(env.at("LANG"), "en_US.UTF-8");
     EXPECT_EQ(env.at("OMBRY_PANE_ID"), launch.paneID);
-    // Beyond the profile's eleven: the integration plan's, the pane's identifiers.
-    for (const auto& [key, value] : profile->shellEnvironment())
+    // Beyond the profile's own: the integration plan's, the pane's identifiers, the marker of
+    // the typed-ssh rule.
+    for (const auto& [key, value] : profile.shellEnvironment())
         if (key != "ZDOTDIR") {  // integration moves ZDOTDIR
             EXPECT_EQ(env.at(key), value) << key;
         }
     for (const auto& [key, value] : env) {
-        const bool known = profile->shellEnvironment().contains(key) || key.starts_with("OMBRY_");
+        const bool known = profile.shellEnvironment().contains(key) || key.starts_with("OMBRY_") ||
+                           key.starts_with("TYPED_SSH_");
         EXPECT_TRUE(known) << key;
     }
     EXPECT_FALSE(launch.commandSuggestionQAEnabled);
@@ -285,10 +335,11 @@ TEST(OmbrySessionLaunchTest, QAProfilePanes) {
     EXPECT_TRUE(shaped(ghost.program.environment.at("OMBRY_BUFFER_REPORT_ID"), std::string(32, 'x'),
                        "0123456789abcdef"));
 
+    // The profile's own refusal of a folder outside it, the application's of a remote pane.
     PaneLaunchRequest outside;
     outside.directory = "/tmp";
-    EXPECT_THROW(makePaneLaunch(outside, context), AppValidationProfile::Failure);
+    EXPECT_THROW(makePaneLaunch(outside, context), TestProfile::OutsideTheProfile);
     PaneLaunchRequest remote;
     remote.remote = SSHTarget{"host", std::nullopt, std::nullopt, std::nullopt};
-    EXPECT_THROW(makePaneLaunch(remote, context), AppValidationProfile::Failure);
+    EXPECT_THROW(makePaneLaunch(remote, context), ApplicationRefusal);
 }

@@ -3,22 +3,19 @@
 // and the pane's identifiers and agent-bridge tokens. The session is then made from the result.
 #pragma once
 
-#include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "OmbryLibrary/ssh/SSHTarget.h"
-#include "app/session/SessionServices.h"
-#include "app/session/ShellLocale.h"
+#include "TermMux/launch/LaunchProfile.h"
+#include "TermMux/launch/SessionServices.h"
+#include "TermMux/launch/ShellLocale.h"
 
-namespace Ombry {
-
-using OmbryLibrary::SSHLaunchPlan;
-using OmbryLibrary::SSHTarget;
-
-class AppValidationProfile;
+namespace TermMux {
 
 // What to run: the six fields of the base session's launch description.
 struct PaneProgram {
@@ -39,24 +36,36 @@ struct EditorLaunch {
 // The caller's arguments of the factory.
 struct PaneLaunchRequest {
     std::optional<std::string> directory;
-    std::optional<SSHTarget> remote;
+    std::optional<OmbryLibrary::SSHTarget> remote;
     std::optional<EditorLaunch> editorLaunch;
     std::optional<std::string> proposalToken;  // only the agent proposal window gives one
     bool requiresWorkingDirectory = false;
 };
 
+// A pane the factory refuses when the context names no refusal of its own.
+class PaneLaunchRefused final : public std::exception {
+  public:
+    const char* what() const noexcept override { return "This pane cannot be opened."; }
+};
+
 // Everything the factory reads of the application.
 struct PaneLaunchContext {
-    std::map<std::string, std::string> applicationEnvironment;
-    const AppValidationProfile* profile = nullptr;  // the valid QA profile, if any
-    std::optional<bool> shellIntegrationDefault;    // user default "shellIntegration" when a Bool
-    std::optional<bool> wrapTypedSSHDefault;        // "remote.wrapTypedSSH" when a Bool
+    using Environment = std::map<std::string, std::string>;
+    Environment applicationEnvironment;
+    const LaunchProfile* profile = nullptr;       // the valid QA profile, if any
+    std::optional<bool> shellIntegrationDefault;  // user default "shellIntegration" when a Bool
+    std::optional<bool> wrapTypedSSHDefault;      // "remote.wrapTypedSSH" when a Bool
     std::optional<bool> remoteShellIntegrationDefault;  // "remote.shellIntegration" when a Bool
     ShellLocale locale;
     std::string loginShell;  // the account's shell
     std::string homeFolder;
     std::optional<std::string> commandLineToolFolder;
     const SessionServices* services = nullptr;  // null: AbsentSessionServices
+    // Sets up a local pane's environment for ssh typed at its prompt (agent socket, wrapper).
+    std::function<void(Environment&, const PaneLaunchContext&)> applyTypedSSHEnvironment;
+    // Throws the application's refusal of a pane (a QA profile pane for a remote target, an
+    // editor pane with a remote target); unset, or when it returns, PaneLaunchRefused is thrown.
+    std::function<void()> refuse;
 };
 
 struct PaneLaunch {
@@ -73,12 +82,9 @@ struct PaneLaunch {
 
 // The factory's steps 1 to 12 (identifiers, QA rules, base launch, editor bridge, pane
 // identifiers, SSH support, remote and editor programs, LANG default, agent-bridge variables).
-// Throws AppValidationProfile::Failure when the QA profile refuses the pane, and when an editor
-// launch comes with a remote target.
+// Throws the context's refusal when the QA profile refuses the pane, and when an editor launch
+// comes with a remote target; the profile's own refusal for a folder outside it.
 PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchContext& context);
-
-// The context of this process: its environment, the user defaults, the locale, the login shell.
-PaneLaunchContext currentPaneLaunchContext();
 
 // The fallback when the login shell cannot be run: /bin/zsh when present, else /bin/sh.
 std::string fallbackShellPath();
@@ -90,4 +96,4 @@ std::optional<std::string> makeAgentToken();
 // A new random UUID in its canonical upper-case text.
 std::string makeUUID();
 
-}  // namespace Ombry
+}  // namespace TermMux

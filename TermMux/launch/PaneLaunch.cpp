@@ -1,5 +1,5 @@
 // The per-pane session factory's launch decisions.
-#include "app/session/OmbrySessionLaunch.h"
+#include "TermMux/launch/PaneLaunch.h"
 
 #include <unistd.h>
 #include <uuid/uuid.h>
@@ -11,11 +11,8 @@
 #include "OmbryLibrary/agent/TerminalMCPBroker.h"
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "TermSession/session/TerminalLaunch.h"
-#include "app/profile/AppValidationProfile.h"
-#include "app/remote/RemoteConnector.h"
-#include "common/InstalledData.h"
 
-namespace Ombry {
+namespace TermMux {
 namespace {
 
 using Environment = std::map<std::string, std::string>;
@@ -36,6 +33,11 @@ std::string lowered(std::string text) {
 std::string lastComponent(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+[[noreturn]] void refuse(const PaneLaunchContext& context) {
+    if (context.refuse) context.refuse();
+    throw PaneLaunchRefused();
 }
 
 }  // namespace
@@ -61,9 +63,9 @@ std::string fallbackShellPath() {
 }
 
 PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchContext& context) {
-    static const AbsentSessionServices absent;
+    const AbsentSessionServices absent;
     const SessionServices& services = context.services ? *context.services : absent;
-    const AppValidationProfile* profile = context.profile;
+    const LaunchProfile* profile = context.profile;
 
     // 1. Identifiers.
     PaneLaunch out;
@@ -100,7 +102,7 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
                    false,
                    plan.integrated};
     } else {
-        if (request.remote) throw AppValidationProfile::Failure();
+        if (request.remote) refuse(context);
         std::optional<std::string> reportID;
         if (out.commandSuggestionQAEnabled) {
             std::string id = lowered(makeUUID());
@@ -139,10 +141,10 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
         for (const auto& [key, value] : services.editorShellEnvironment(env)) env[key] = value;
         env["OMBRY_PANE_ID"] = out.paneID;
         env["OMBRY_SESSION_ID"] = out.paneID;
-        RemoteConnector::applyTypedSSHEnvironment(env, context);
+        if (context.applyTypedSSHEnvironment) context.applyTypedSSHEnvironment(env, context);
     } else {
         // 8. Remote pane: ssh (or the plan's program) in the pseudo-terminal.
-        const SSHTarget& target = *request.remote;
+        const OmbryLibrary::SSHTarget& target = *request.remote;
         program.executable = target.plan ? target.plan->executable : "/usr/bin/ssh";
         program.arguments = target.arguments();
         program.integrated = false;
@@ -155,7 +157,7 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
 
     // 9. Editor pane.
     if (request.editorLaunch) {
-        if (request.remote) throw AppValidationProfile::Failure();
+        if (request.remote) refuse(context);
         program.executable = request.editorLaunch->executable;
         program.arguments = {lastComponent(request.editorLaunch->executable),
                              request.editorLaunch->argument};
@@ -178,16 +180,4 @@ PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchCont
     return out;
 }
 
-std::optional<std::filesystem::path> commandLineToolFolder() {
-    // The installed data's bin folder first, then the folder of this program.
-    for (const auto& data : OmbryCommon::installedDataFolders())
-        if (isExecutableFile((data / "bin" / "ombry").string())) return data / "bin";
-    std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    auto folder = self.parent_path();
-    if (isExecutableFile((folder / "ombry").string())) return folder;
-    return std::nullopt;
-}
-
-}  // namespace Ombry
+}  // namespace TermMux

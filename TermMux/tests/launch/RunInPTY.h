@@ -7,17 +7,17 @@
 #include <optional>
 #include <string>
 
-#include "app/session/OmbrySessionLaunch.h"
+#include "TermMux/launch/PaneLaunch.h"
 #include "pty/process/PTYProcess.h"
 
-namespace Ombry::Testing {
+namespace TermMux::Testing {
 
 struct Ran {
     std::string output;
     std::optional<int> status;
 };
 
-inline Ran runInPTY(const Ombry::PaneProgram& program, const std::string& input = {},
+inline Ran runInPTY(const TermMux::PaneProgram& program, const std::string& input = {},
                     std::chrono::seconds limit = std::chrono::seconds(20)) {
     std::mutex mutex;
     std::condition_variable changed;
@@ -45,4 +45,4 @@ inline Ran runInPTY(const Ombry::PaneProgram& program, const std::string& input 
     return ran;
 }
 
-}  // namespace Ombry::Testing
+}  // namespace TermMux::Testing

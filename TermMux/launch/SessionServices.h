@@ -1,16 +1,14 @@
 // What the per-pane session factory asks of the subsystems around a pane: the editor bridge's
-// variables, the agent bridge's socket, the SSH agent setting and the command-line tool. Each
-// answer describes the state of its subsystem; AbsentSessionServices is the state while a
-// subsystem is not part of this build (editor server not listening, no agent broker, the
-// system's agent socket kept, no command-line tool).
+// variables, the agent bridge's socket and the SSH agent setting. Each answer describes the
+// state of its subsystem; AbsentSessionServices is the state while a subsystem is not part of
+// this build (editor server not listening, no agent broker, the system's agent socket kept).
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
-namespace Ombry {
+namespace TermMux {
 
 class SessionServices {
   public:
@@ -36,7 +34,4 @@ class AbsentSessionServices final : public SessionServices {
     bool agentSourceIsCorsalis() const override { return false; }
 };
 
-// The folder of the command-line tool "ombry" beside this program, when it is there.
-std::optional<std::filesystem::path> commandLineToolFolder();
-
-}  // namespace Ombry
+}  // namespace TermMux

@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
-namespace Ombry {
+namespace TermMux {
 
 struct ShellLocale {
+    using Environment = std::map<std::string, std::string>;
     std::optional<std::string> language;  // "fr"
     std::optional<std::string> region;    // "CA"
-    // The user's locale as the system reports it.
-    static ShellLocale current();
+    friend bool operator==(const ShellLocale&, const ShellLocale&) = default;
+
+    // The user's locale as a process with this environment sees it: LC_ALL, else LC_MESSAGES,
+    // else LANG, unless the first entry of LANGUAGE says more or differs; none for C and POSIX
+    // and for a language the locale data does not know. A region the language is not used in
+    // gives way to the language's likely region.
+    static ShellLocale ofEnvironment(const Environment& environment);
 };
 
 // (a) language_region, (b) language_ and the likely region of the language alone,
@@ -27,4 +33,4 @@ void applyShellLocaleDefault(std::map<std::string, std::string>& environment,
 // Whether the C library can load the locale (newlocale).
 bool localeLoads(const std::string& name);
 
-}  // namespace Ombry
+}  // namespace TermMux
