@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/StreamTerminalSession.h"
 #include "app/pane/PaneSession.h"
 
@@ -32,7 +33,7 @@ class FedPaneSession final : public Ombry::PaneSession {
     std::optional<std::string> currentDirectory() const override { return std::nullopt; }
     const std::optional<Ombry::SSHTarget>& remote() const override { return remote_; }
     bool isEditorPane() const override { return false; }
-    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
+    TermMux::SessionPrivacyState& privacyState() override { return privacy_; }
     std::optional<TermSession::CommandLog::Entry> lastCommand() const override { return last; }
     double elapsedTime() const override { return 0; }
     void reportFocus(bool) override {}
@@ -47,7 +48,7 @@ class FedPaneSession final : public Ombry::PaneSession {
   private:
     TermSession::StreamTerminalSession stream_;
     std::optional<Ombry::SSHTarget> remote_;
-    Ombry::SessionPrivacyState privacy_;
+    TermMux::SessionPrivacyState privacy_;
 };
 
 }  // namespace OmbryBench

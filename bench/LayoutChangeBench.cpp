@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -23,13 +24,13 @@ class IdlePaneSession final : public Ombry::PaneSession {
     std::optional<std::string> currentDirectory() const override { return "/tmp"; }
     const std::optional<Ombry::SSHTarget>& remote() const override { return remote_; }
     bool isEditorPane() const override { return false; }
-    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
+    TermMux::SessionPrivacyState& privacyState() override { return privacy_; }
     double elapsedTime() const override { return 0; }
     void reportFocus(bool) override {}
 
   private:
     std::optional<Ombry::SSHTarget> remote_;
-    Ombry::SessionPrivacyState privacy_;
+    TermMux::SessionPrivacyState privacy_;
 };
 
 void BM_PerformLayoutChange16Panes(benchmark::State& state) {

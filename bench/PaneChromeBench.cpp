@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
@@ -40,14 +41,14 @@ class SleepingPaneSession final : public Ombry::PaneSession {
     std::optional<std::string> currentDirectory() const override { return "/tmp"; }
     const std::optional<Ombry::SSHTarget>& remote() const override { return remote_; }
     bool isEditorPane() const override { return false; }
-    Ombry::SessionPrivacyState& privacyState() override { return privacy_; }
+    TermMux::SessionPrivacyState& privacyState() override { return privacy_; }
     double elapsedTime() const override { return 0; }
     void reportFocus(bool) override {}
 
   private:
     QProcess sleep_;
     std::optional<Ombry::SSHTarget> remote_;
-    Ombry::SessionPrivacyState privacy_;
+    TermMux::SessionPrivacyState privacy_;
 };
 
 double threadCPUSeconds() {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "TermMux/launch/PaneLaunch.h"
 #include "app/pane/OmbrySession.h"
 #include "bench/ResidentMemory.h"
 
@@ -16,8 +17,8 @@
 
 namespace {
 
-Ombry::PaneLaunchContext benchContext() {
-    Ombry::PaneLaunchContext context;
+TermMux::PaneLaunchContext benchContext() {
+    TermMux::PaneLaunchContext context;
     context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"PS1", "$ "}};
     context.loginShell = "/bin/bash";
     context.homeFolder = "/tmp";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TermMux/launch/PaneLaunch.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/layout/SavedLayouts.h"
 #include "app/pane/OmbrySession.h"
@@ -46,7 +47,7 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
     static QTemporaryDir home;
     const std::string folder = home.path().toStdString();
     Ombry::TabContentView::setPaneFactory([folder](const Ombry::PaneLaunchRequest& request) {
-        Ombry::PaneLaunchContext context;
+        TermMux::PaneLaunchContext context;
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};
         context.loginShell = "/bin/bash";

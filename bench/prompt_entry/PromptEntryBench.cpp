@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/library/ShellHighlightPainter.h"
 #include "app/menu/MainMenu.h"
 #include "app/palette/ActionPalette.h"
@@ -47,11 +48,11 @@ struct BenchPane final : Ombry::PaneSession {
     std::optional<std::string> currentDirectory() const override { return std::nullopt; }
     const std::optional<Ombry::SSHTarget>& remote() const override { return target; }
     bool isEditorPane() const override { return false; }
-    Ombry::SessionPrivacyState& privacyState() override { return privacy; }
+    TermMux::SessionPrivacyState& privacyState() override { return privacy; }
     double elapsedTime() const override { return 0; }
     void reportFocus(bool) override {}
     std::optional<Ombry::SSHTarget> target;
-    Ombry::SessionPrivacyState privacy;
+    TermMux::SessionPrivacyState privacy;
 };
 
 void PaletteKeystroke(benchmark::State& state) {
