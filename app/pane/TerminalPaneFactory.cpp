@@ -10,6 +10,7 @@
 #include "app/pane/LineEditingKeys.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneSurfaceView.h"
+#include "app/remote/ProductionPasteGuard.h"
 #include "app/settings/AppHighlights.h"
 #include "app/session/ApplicationHistory.h"
 #include "app/tabs/TabContentView.h"
@@ -28,6 +29,7 @@ void installTerminalPaneFactory() {
         FoldPeekController::install(*pane);
         CommandHoverController::install(*pane);
         GhostTextPrediction::install(*pane, applicationRanker(), sharedLocalModel());
+        installProductionPasteGuard(*pane);
         if (session->shellWarning())
             pane->launchWarning = QString::fromStdString(*session->shellWarning());
         return pane;
