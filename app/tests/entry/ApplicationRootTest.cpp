@@ -118,7 +118,8 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
         AttentionCenter::shared().commandDidFinish(finished, *window->content()->focused());
         const auto& shown = root.menuBarActivity().shownLines();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_TRUE(shown.front().title.starts_with("Command running · 0:5")) << shown.front().title;
+        EXPECT_TRUE(shown.front().title.starts_with("Command running · 0:5"))
+            << shown.front().title;
     }
     EXPECT_FALSE(AttentionCenter::shared().activityChanged);
     EXPECT_FALSE(AgentHub::shared().boardChanged);

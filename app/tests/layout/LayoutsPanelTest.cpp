@@ -74,8 +74,7 @@ struct LayoutsPanelTest : ::testing::Test {
     std::filesystem::path folder() const { return WindowLayoutActions::layoutsFolder(); }
     QStringList rows() const {
         QStringList out;
-        for (const auto& entry : panel.shown())
-            out << QString::fromStdString(entry.spec.name);
+        for (const auto& entry : panel.shown()) out << QString::fromStdString(entry.spec.name);
         return out;
     }
     void key(Qt::Key which) { QTest::keyClick(panel.search(), which); }
@@ -170,8 +169,9 @@ TEST_F(LayoutsPanelTest, PaneTitlesAndTexts) {
 
 TEST_F(LayoutsPanelTest, StatusSearchAndArrows) {
     panel.show(nullptr);
-    EXPECT_EQ(panel.status()->text(),
-              QStringLiteral("No saved layouts yet: Ctrl+Alt+Shift+Super+L saves the current tab."));
+    EXPECT_EQ(
+        panel.status()->text(),
+        QStringLiteral("No saved layouts yet: Ctrl+Alt+Shift+Super+L saves the current tab."));
     EXPECT_TRUE(rows().isEmpty());
     key(Qt::Key_Down);  // nothing to move
     panel.openSelected();

@@ -95,7 +95,8 @@ struct TailnetPickerTest : ::testing::Test {
     std::vector<OmbryLibrary::SSHTarget> targets;
     std::vector<RemoteConnector::Placement> placements;
     int beeps = 0;
-    QApplication& application = Ombry::Testing::qtApp();  // before the panel, which follows its focus
+    // Before the panel, which follows the application's focus.
+    QApplication& application = Ombry::Testing::qtApp();
     TailnetPanel panel;
 };
 
