@@ -9,7 +9,6 @@
 #include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
-#include "app/desktop/MenuBarActivity.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/settings/AppDefaults.h"
@@ -48,7 +47,7 @@ QString AttentionCenter::desktopEntryName() {
 void AttentionCenter::commandDidFinish(const TermSession::CommandLog::Entry& entry,
                                        PaneView& pane) {
     AgentHub::shared().board().removeStatus(PaneAttention::paneID(pane));
-    MenuBarActivity::shared().refresh();
+    if (activityChanged) activityChanged();
     if (!entry.finished) return;
     const double duration = std::chrono::duration<double>(*entry.finished - entry.started).count();
     if (!(duration >= longCommandThreshold)) return;  // also stops a time that is not a number

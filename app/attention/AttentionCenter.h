@@ -66,6 +66,8 @@ class AttentionCenter final {
     const std::shared_ptr<PaneCleanup>& cleanup() const { return cleanup_; }
     // Replaceable for tests: the clock of the admission (seconds on a steady clock).
     std::function<double()> uptime;
+    // Told after each finished command, whose pane may leave the activity item (empty: nothing).
+    std::function<void()> activityChanged;
 
   private:
     AttentionCenter();

@@ -65,7 +65,7 @@ void AgentHub::noteNotification(const std::string& title, const std::string& bod
     event.source = OmbryLibrary::AgentEvent::Source::terminal;
     event.time = std::chrono::system_clock::now();
     board_.apply(event);
-    MenuBarActivity::shared().refresh();
+    if (boardChanged) boardChanged();
 }
 
 std::optional<std::string> AgentHub::noteHookEvent(const OmbryLibrary::AgentEvent& event) {
@@ -78,7 +78,7 @@ std::optional<std::string> AgentHub::noteHookEvent(const OmbryLibrary::AgentEven
     hook.pane = PaneAttention::paneID(*pane);
     hook.source = OmbryLibrary::AgentEvent::Source::hook;
     board_.apply(hook);
-    MenuBarActivity::shared().refresh();
+    if (boardChanged) boardChanged();
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 // a notification.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,10 @@ class PaneView;
 class AgentHub final {
   public:
     static AgentHub& shared();
+
+    // Told after a notification or a hook event changed the board (the activity item refreshes;
+    // empty: nothing).
+    std::function<void()> boardChanged;
 
     OmbryLibrary::AgentStatusBoard& board() { return board_; }
     void clearBoard() { board_ = {}; }

@@ -1,11 +1,9 @@
-// The pane hooks of the attention center, the agent hub and the activity item.
+// The pane hooks of the attention center and the agent hub.
 #include "app/desktop/DesktopIntegration.h"
 
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
-#include "app/desktop/MenuBarActivity.h"
-#include "app/menu/MenuDispatcher.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 
@@ -34,8 +32,6 @@ void installDesktopIntegration() {
         if (earlier) earlier(pane);
         AgentHub::shared().board().removeStatus(PaneAttention::paneID(pane));
     };
-    MenuDispatcher::shared().registerTarget(MenuBarActivity::targetName,
-                                            &MenuBarActivity::shared());
 }
 
 }  // namespace Ombry

@@ -16,11 +16,6 @@
 
 namespace Ombry {
 
-MenuBarActivity& MenuBarActivity::shared() {
-    static MenuBarActivity* instance = new MenuBarActivity;
-    return *instance;
-}
-
 MenuBarActivity::MenuBarActivity() = default;
 MenuBarActivity::~MenuBarActivity() = default;
 

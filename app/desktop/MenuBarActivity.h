@@ -4,7 +4,9 @@
 // line brings that pane forward. Turned on and off with "Menu Bar Activity" in the Window menu or
 // "Hide Menu Bar Activity" in its own menu (user default "menuBar.activity", off when unset).
 // The item exists only while enabled, with at least one line, and with a tray host on the
-// desktop. It is the named menu target "MenuBarActivity". One shared instance; main thread only.
+// desktop. It is the named menu target "MenuBarActivity". The application's one is made and
+// registered by its root, which also has the agent hub and the attention center tell it about
+// changes; main thread only.
 //
 // Invariants: the timer runs exactly while enabled; lines needing attention come first, each
 // group in pane order; private, editor and SSH panes never give a line.
@@ -48,7 +50,8 @@ class MenuBarActivity final : public QObject, public ActionResponder {
         friend bool operator==(const Line&, const Line&) = default;
     };
 
-    static MenuBarActivity& shared();
+    MenuBarActivity();
+    ~MenuBarActivity() override;
 
     static std::vector<Line> lines(Clock::time_point now);
     static std::vector<Line> lines(const std::vector<PaneView*>& panes, Clock::time_point now);
@@ -77,8 +80,6 @@ class MenuBarActivity final : public QObject, public ActionResponder {
     void perform(std::string_view action, int tag) override;
 
   private:
-    MenuBarActivity();
-    ~MenuBarActivity() override;
     static bool enabled();
     void removeItem();
 

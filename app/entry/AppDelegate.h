@@ -78,6 +78,9 @@ class AppDelegate final : public QObject, public ActionResponder {
     // The spell checking of the editor windows the delegate's commands open.
     EditorSpelling* editorSpelling() const { return services_->editorSpelling(); }
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
+    RecentClosedTab* recentClosedTab() const { return services_->recentClosedTab(); }
+    LayoutsPanel* layoutsPanel() const { return services_->layoutsPanel(); }
+    TailnetPanel* tailnetPanel() const { return services_->tailnetPanel(); }
 
     void toggleSecureInput();
     void toggleExplainOnHover();

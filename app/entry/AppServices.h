@@ -9,7 +9,10 @@
 namespace Ombry {
 
 class EditorSpelling;
+class LayoutsPanel;
 class LibraryPanel;
+class RecentClosedTab;
+class TailnetPanel;
 
 class AppServices {
   public:
@@ -34,6 +37,11 @@ class AppServices {
     virtual EditorSpelling* editorSpelling() = 0;
     // The command library panel (null: none).
     virtual LibraryPanel* libraryPanel() = 0;
+    // The memory of the last closed tab that "Reopen Closed Tab" brings back (null: none).
+    virtual RecentClosedTab* recentClosedTab() = 0;
+    // The panels of "Saved Layouts…" and "Connect to Tailnet Host…" (null: none).
+    virtual LayoutsPanel* layoutsPanel() = 0;
+    virtual TailnetPanel* tailnetPanel() = 0;
     // Shut-down.
     virtual void unregisterHotKey() = 0;
     virtual void closeQuickTerminal() = 0;
@@ -60,6 +68,9 @@ class AbsentAppServices : public AppServices {
     bool quickTerminalExists() const override { return false; }
     EditorSpelling* editorSpelling() override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
+    RecentClosedTab* recentClosedTab() override { return nullptr; }
+    LayoutsPanel* layoutsPanel() override { return nullptr; }
+    TailnetPanel* tailnetPanel() override { return nullptr; }
     void unregisterHotKey() override {}
     void closeQuickTerminal() override {}
     void revokeAgentGrants() override {}

@@ -11,6 +11,8 @@
 #include "app/agent/TerminalMCPController.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/ai/SharedLocalModel.h"
+#include "app/attention/AttentionCenter.h"
+#include "app/desktop/AgentHub.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
 #include "app/desktop/MenuBarActivity.h"
@@ -21,6 +23,8 @@
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/files/FilesPanel.h"
 #include "app/history/HistoryPrivacyPanel.h"
+#include "app/layout/LayoutsPanel.h"
+#include "app/layout/RecentClosedTab.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/LibraryPanel.h"
 #include "app/library/MiratCommandImportPanel.h"
@@ -34,7 +38,12 @@
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
+<<<<<<< HEAD
 #include "app/session/ApplicationHistoryFeed.h"
+=======
+#include "app/remote/TailnetPanel.h"
+#include "app/session/ApplicationHistory.h"
+>>>>>>> wt5/singletons
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
@@ -67,6 +76,8 @@ ApplicationRoot::ApplicationRoot()
     : editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       mainMenu_(std::make_unique<MainMenuController>()),
+      recentClosedTab_(std::make_unique<RecentClosedTab>()),
+      menuBarActivity_(std::make_unique<MenuBarActivity>()),
       shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),
       library_(std::make_unique<LibraryPanel>()),
       palette_(std::make_unique<ActionPalette>()),
@@ -102,6 +113,8 @@ ApplicationRoot::ApplicationRoot()
 ApplicationRoot::~ApplicationRoot() {
     // The hooks into the services go before the services do.
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
+    AgentHub::shared().boardChanged = nullptr;
+    AttentionCenter::shared().activityChanged = nullptr;
     uninstallPromptEntry();
 }
 
@@ -151,6 +164,14 @@ TerminalMCPActivityPanel& ApplicationRoot::mcpActivity() {
 
 SSHTmuxPreviewPanel& ApplicationRoot::tmuxPreview() {
     return madeOnFirstUse(tmuxPreview_, [] { return std::make_unique<SSHTmuxPreviewPanel>(); });
+}
+
+LayoutsPanel& ApplicationRoot::savedLayouts() {
+    return madeOnFirstUse(savedLayouts_, [] { return std::make_unique<LayoutsPanel>(); });
+}
+
+TailnetPanel& ApplicationRoot::tailnet() {
+    return madeOnFirstUse(tailnet_, [] { return std::make_unique<TailnetPanel>(); });
 }
 
 void ApplicationRoot::startConfiguration() {
@@ -207,6 +228,10 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add(QuickTerminalController::targetName, QuickTerminalController::shared());
     registrations_.add(QuickTerminalHotKey::targetName, QuickTerminalHotKey::shared());
     registrations_.add(PersistentTerminalController::targetName, *persistentTerminals_);
+    // "Reopen Closed Tab" and "Menu Bar Activity"; before the menu installs, so their shortcuts
+    // are taken from the start.
+    registrations_.add(RecentClosedTab::targetName, *recentClosedTab_);
+    registrations_.add(MenuBarActivity::targetName, *menuBarActivity_);
     mainMenu_->install(AppConfiguration::shared());
     // "SSH Hosts…" on the Remote menu's shared target.
     auto& dispatcher = MenuDispatcher::shared();
@@ -223,7 +248,11 @@ void ApplicationRoot::installMainMenu() {
 
 void ApplicationRoot::startMenuBarActivity() {
     installDesktopIntegration();
-    MenuBarActivity::shared().start();
+    // What the item shows changes with the agents' board and with finished commands.
+    const auto refresh = [activity = menuBarActivity_.get()] { activity->refresh(); };
+    AgentHub::shared().boardChanged = refresh;
+    AttentionCenter::shared().activityChanged = refresh;
+    menuBarActivity_->start();
 }
 
 void ApplicationRoot::registerFinderService() {

@@ -36,14 +36,18 @@ class CommandEditorPanel;
 class ConfigurationWindow;
 class FilesPanel;
 class KettrinPaneUsagePanel;
+class LayoutsPanel;
 class LibraryPanel;
 class MainMenuController;
+class MenuBarActivity;
 class LocalModelPanel;
 class MiratCommandImportPanel;
+class RecentClosedTab;
 class PersistentTerminalController;
 class RemoteSettingsPanel;
 class ShortcutsOverlay;
 class SSHTmuxPreviewPanel;
+class TailnetPanel;
 class TerminalMCPActivityPanel;
 class TimelinePanel;
 
@@ -70,6 +74,9 @@ class ApplicationRoot final : public AbsentAppServices {
     bool quickTerminalExists() const override;
     EditorSpelling* editorSpelling() override { return &editorSpelling_; }
     LibraryPanel* libraryPanel() override { return library_.get(); }
+    RecentClosedTab* recentClosedTab() override { return recentClosedTab_.get(); }
+    LayoutsPanel* layoutsPanel() override { return &savedLayouts(); }
+    TailnetPanel* tailnetPanel() override { return &tailnet(); }
     void unregisterHotKey() override;
     void closeQuickTerminal() override;
     void revokeAgentGrants() override;
@@ -84,9 +91,12 @@ class ApplicationRoot final : public AbsentAppServices {
     TimelinePanel& timeline();
     TerminalMCPActivityPanel& mcpActivity();
     SSHTmuxPreviewPanel& tmuxPreview();
+    LayoutsPanel& savedLayouts();
+    TailnetPanel& tailnet();
 
     // The services made with the root.
     MainMenuController& mainMenu() { return *mainMenu_; }
+    MenuBarActivity& menuBarActivity() { return *menuBarActivity_; }
     ActionPalette& palette() { return *palette_; }
     CommandEditorPanel& commandEditor() { return *commandEditor_; }
     FilesPanel& files() { return *files_; }
@@ -100,6 +110,8 @@ class ApplicationRoot final : public AbsentAppServices {
     // use are still process-wide: see README.md).
     EditorSpelling editorSpelling_;
     std::unique_ptr<MainMenuController> mainMenu_;
+    std::unique_ptr<RecentClosedTab> recentClosedTab_;
+    std::unique_ptr<MenuBarActivity> menuBarActivity_;
     std::unique_ptr<ShortcutsOverlay> shortcutsOverlay_;
     std::unique_ptr<LibraryPanel> library_;
     std::unique_ptr<ActionPalette> palette_;
@@ -116,6 +128,8 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<TimelinePanel> timeline_;
     std::unique_ptr<TerminalMCPActivityPanel> mcpActivity_;
     std::unique_ptr<SSHTmuxPreviewPanel> tmuxPreview_;
+    std::unique_ptr<LayoutsPanel> savedLayouts_;
+    std::unique_ptr<TailnetPanel> tailnet_;
     std::unique_ptr<ApplicationService> folderService_;
     // The recording setting the configuration applied before the history started.
     std::optional<bool> historyRecording_;

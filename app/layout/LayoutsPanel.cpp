@@ -108,11 +108,6 @@ std::function<void(const std::filesystem::path&, bool)>& LayoutsPanel::revealer(
     return hook;
 }
 
-LayoutsPanel& LayoutsPanel::shared() {
-    static LayoutsPanel* panel = new LayoutsPanel();
-    return *panel;
-}
-
 LayoutsPanel::LayoutsPanel() : QWidget(nullptr, Qt::Tool) {
     setWindowTitle(QStringLiteral("Saved Layouts"));
     resize(panelWidth, panelHeight);

@@ -1,7 +1,8 @@
 // The "Saved Layouts" panel: every saved layout under a fuzzy search field, with its pane count,
 // open target and shortcut; opens the selected layout, moves its file to the trash or shows it
-// in the file manager. One panel per run, hidden (not destroyed) when closed. Every show and
-// every delete reads the layouts folder afresh. Main thread only.
+// in the file manager. The application's one is made by its root on first use and hidden (not
+// destroyed) when closed. Every show and every delete reads the layouts folder afresh. Main
+// thread only.
 #pragma once
 
 #include <QPointer>
@@ -27,7 +28,7 @@ class LayoutsPanel final : public QWidget {
     // How far below the top of the origin window the panel opens.
     static constexpr int offsetBelowOrigin = 60;
 
-    static LayoutsPanel& shared();
+    LayoutsPanel();
 
     void show(TerminalWindow* origin);
     void reload();
@@ -57,7 +58,6 @@ class LayoutsPanel final : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    LayoutsPanel();
     void moveSelection(int step);
     const OmbryLibrary::LayoutLibrary::Entry* selectedEntry() const;
 

@@ -21,11 +21,6 @@ bool secureKeyboardEntry() {
 
 }  // namespace
 
-RecentClosedTab& RecentClosedTab::shared() {
-    static RecentClosedTab* instance = new RecentClosedTab();
-    return *instance;
-}
-
 bool RecentClosedTab::isRestorable(PaneView& pane, TabContentView& tab) {
     const auto panes = tab.tree().panes();
     if (pane.parentWidget() != &tab || std::find(panes.begin(), panes.end(), &pane) == panes.end())

@@ -1,7 +1,8 @@
 // The memory of the last explicitly closed tab: its split shape and focused position, recorded
 // only when every pane is a plain local shell that may come back as a fresh one, and the menu
-// target that reopens it beside a window that is still open. Holds one tab at most. Main thread
-// only.
+// target that reopens it beside a window that is still open. Holds one tab at most. The
+// application's is made by its root; terminal windows reach it through the delegate's services.
+// Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -27,8 +28,6 @@ class RecentClosedTab final : public ActionResponder {
         ClosedTabLayout layout;
         QPointer<TerminalWindow> anchor;
     };
-
-    static RecentClosedTab& shared();
 
     // The closing window's tab, before its panes end; only for an explicit close.
     void record(TerminalWindow& window);

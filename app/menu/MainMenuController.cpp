@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 
 #include "app/entry/AppDelegate.h"
-#include "app/layout/RecentClosedTab.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
@@ -56,7 +55,6 @@ void MainMenuController::install(AppConfiguration& configuration) {
     auto& dispatcher = MenuDispatcher::shared();
     WindowLayoutActions::installPaneMenuActions();
     PaneDragController::install();
-    dispatcher.registerTarget(RecentClosedTab::targetName, &RecentClosedTab::shared());
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(AppDelegate::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());

@@ -138,7 +138,8 @@ void pasteContent(PaneView& pane, const ClipboardContent& content, bool pasteOri
 void pasteText(PaneView& pane, const std::string& text, bool pasteOriginal) {
     QPointer<PaneView> guard(&pane);
     const Program program = currentProgram(pane);
-    const auto& production = PasteHooks::shared().confirmProductionPaste;
+    // A copy: the question is modal, and the pane may go while it is up.
+    const auto production = pane.pasteHooks.confirmProductionPaste;
     if (production && !production(text, pane)) return;
     if (!guard || currentProgram(pane) != program) return;
     reviewPaste(text, riskWarnings(), &pane,
@@ -184,7 +185,7 @@ void pasteImage(PaneView& pane, const QByteArray& png) {
         pane.showToast(toast(PasteToasts::remoteImage));
         return;
     }
-    const auto& clock = PasteHooks::shared().now;
+    const auto& clock = pane.pasteHooks.now;
     const auto now = clock ? clock() : std::chrono::system_clock::now();
     const OmbryLibrary::PastedImageStore store(
         OmbryLibrary::PastedImageStore::defaultDirectory(bundleIdentifier()));

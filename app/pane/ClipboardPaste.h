@@ -4,13 +4,12 @@
 // it needs a look and through the paste review otherwise. A long text is reviewed off the main
 // thread, so the windows keep working meanwhile. The review re-checks the pane, its window, its
 // focus and its shell before anything reaches the program. A second paste while a review is up
-// is dropped. Main thread only.
+// is dropped. The pane's PasteHooks decide the production-host question and the clock of
+// pasted images. Main thread only.
 #pragma once
 
 #include <QByteArray>
 #include <QClipboard>
-#include <chrono>
-#include <functional>
 #include <string>
 
 namespace Ombry {
@@ -29,19 +28,6 @@ struct PasteToasts {
     static constexpr const char* imagePasted =
         "Pasted the image as a file path (kept for 24 hours)";
     static constexpr const char* promptUnavailable = "The original shell prompt is unavailable.";
-};
-
-// What the paste path asks of features built elsewhere; an empty hook answers as noted.
-struct PasteHooks {
-    // The production-host guard before a paste: false stops it (empty: allowed).
-    std::function<bool(const std::string& text, PaneView& pane)> confirmProductionPaste;
-    // The time pasted images are stamped and pruned with (empty: the system clock).
-    std::function<std::chrono::system_clock::time_point()> now;
-
-    static PasteHooks& shared() {
-        static PasteHooks hooks;
-        return hooks;
-    }
 };
 
 // Paste and Paste Original (pasteOriginal: the review offers the text as copied first); the

@@ -15,19 +15,10 @@ class RepositoryFileBranchSource final : public GitBranchSource {
     }
 };
 
-std::shared_ptr<GitBranchSource>& slot() {
-    static std::shared_ptr<GitBranchSource> source = std::make_shared<RepositoryFileBranchSource>();
-    return source;
-}
-
 }  // namespace
 
-GitBranchSource& GitBranchSource::shared() {
-    return *slot();
-}
-
-void GitBranchSource::setShared(std::shared_ptr<GitBranchSource> source) {
-    slot() = source ? std::move(source) : std::make_shared<RepositoryFileBranchSource>();
+std::unique_ptr<GitBranchSource> GitBranchSource::readingRepositoryFiles() {
+    return std::make_unique<RepositoryFileBranchSource>();
 }
 
 }  // namespace Ombry

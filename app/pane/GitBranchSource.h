@@ -1,7 +1,7 @@
 // Where a pane's title bar learns the git branch of a folder. The default reads the
 // repository's own files (HEAD, and a worktree's "gitdir:" file) without blocking: only small
 // regular files, opened non-blocking, so a named pipe, a device, a huge or a looping HEAD gives
-// no branch instead of a hung window. Never runs git. Replaceable for tests.
+// no branch instead of a hung window. Never runs git. Each pane holds its own.
 #pragma once
 
 #include <memory>
@@ -17,10 +17,8 @@ class GitBranchSource {
     // none outside a repository or when anything cannot be read.
     virtual std::optional<std::string> branch(const std::string& directory) = 0;
 
-    // The source every pane uses.
-    static GitBranchSource& shared();
-    // Replaces the shared source; null restores the default.
-    static void setShared(std::shared_ptr<GitBranchSource> source);
+    // The default source, over the repository's files.
+    static std::unique_ptr<GitBranchSource> readingRepositoryFiles();
 };
 
 }  // namespace Ombry

@@ -22,9 +22,11 @@
 #include "OmbryLibrary/history/DirectoryHistory.h"
 #include "app/menu/ActionResponder.h"
 #include "app/pane/ExitBanner.h"
+#include "app/pane/GitBranchSource.h"
 #include "app/pane/PaneColor.h"
 #include "app/pane/PaneSession.h"
 #include "app/pane/PaneTitleInfo.h"
+#include "app/pane/PasteHooks.h"
 #include "app/pane/TypedTextExpander.h"
 
 class QKeyEvent;
@@ -115,6 +117,8 @@ class PaneView final : public QWidget, public ActionResponder {
     // Offered every key before the terminal gets it, in this order; true takes the key.
     std::function<bool(QKeyEvent&)> ghostTextKeys;
     std::function<bool(QKeyEvent&)> lineEditingKeys;
+    // What the clipboard paste asks before it sends (the production-host question) and its clock.
+    PasteHooks pasteHooks;
     // The typed-text hook: the abbreviation expander (none: typed text goes on unchanged).
     void setExpander(std::shared_ptr<TypedTextExpander> expander) {
         expander_ = std::move(expander);
@@ -205,6 +209,9 @@ class PaneView final : public QWidget, public ActionResponder {
     bool typeAtReadyPrompt(const std::function<bool(TermSession::TerminalSurfaceSession&)>& type);
     void placeOverlays();
     std::optional<std::string> branchFor(const std::string& directory);
+
+    // Where branchFor looks (the repository's own files).
+    std::unique_ptr<GitBranchSource> gitBranches_ = GitBranchSource::readingRepositoryFiles();
 
     std::shared_ptr<PaneSession> session_;
     QWidget* surface_;

@@ -3,7 +3,6 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/menu/MenuModel.h"
-#include "app/pane/GitBranchSource.h"
 #include "app/pane/PaneView.h"
 #include "app/screenshot/PaneScreenshotMode.h"
 
@@ -36,7 +35,7 @@ QString PaneView::displayName() const {
 
 std::optional<std::string> PaneView::branchFor(const std::string& directory) {
     if (!cachedGit || cachedGit->first != directory)
-        cachedGit.emplace(directory, GitBranchSource::shared().branch(directory));
+        cachedGit.emplace(directory, gitBranches_->branch(directory));
     return cachedGit->second;
 }
 

@@ -11,6 +11,7 @@
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneSurfaceView.h"
+#include "app/remote/ProductionPasteGuard.h"
 #include "app/session/ApplicationHistoryFeed.h"
 #include "app/settings/AppHighlights.h"
 #include "app/tabs/TabContentView.h"
@@ -29,6 +30,7 @@ void installTerminalPaneFactory() {
         FoldPeekController::install(*pane);
         CommandHoverController::install(*pane);
         GhostTextPrediction::install(*pane, applicationRanker(), sharedLocalModel());
+        installProductionPasteGuard(*pane);
         if (session->shellWarning())
             pane->launchWarning = QString::fromStdString(*session->shellWarning());
         return pane;

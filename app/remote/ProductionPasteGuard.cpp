@@ -93,4 +93,10 @@ bool confirmProductionPaste(PaneView& pane, const std::string& text) {
     return ProductionPasteGuard::presenter()(alert) == paste;
 }
 
+void installProductionPasteGuard(PaneView& pane) {
+    pane.pasteHooks.confirmProductionPaste = [](const std::string& text, PaneView& target) {
+        return confirmProductionPaste(target, text);
+    };
+}
+
 }  // namespace Ombry

@@ -1,6 +1,6 @@
 // The question before a paste of several lines into a pane that stands on a production host:
-// each line may run as a command there. Only the clipboard paste asks it (through
-// PasteHooks::confirmProductionPaste). Main thread only.
+// each line may run as a command there. Only the clipboard paste asks it (through the pane's
+// PasteHooks::confirmProductionPaste, which the pane's builder installs). Main thread only.
 #pragma once
 
 #include <QString>
@@ -40,5 +40,7 @@ struct ProductionPasteGuard {
 
 // True when the paste may go ahead: not a production host, no line break, or "Paste" chosen.
 bool confirmProductionPaste(PaneView& pane, const std::string& text);
+// Makes the pane's clipboard paste ask the question above.
+void installProductionPasteGuard(PaneView& pane);
 
 }  // namespace Ombry

@@ -5,9 +5,7 @@
 #include "app/agent/TerminalMCPController.h"
 #include "app/agent/TerminalMCPProposals.h"
 #include "app/attention/AttentionCenter.h"
-#include "app/pane/ClipboardPaste.h"
 #include "app/pane/PaneEffects.h"
-#include "app/remote/ProductionPasteGuard.h"
 #include "app/remote/ReconnectSupervisor.h"
 
 namespace Ombry {
@@ -29,9 +27,6 @@ void installRemotePanes() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    PasteHooks::shared().confirmProductionPaste = [](const std::string& text, PaneView& pane) {
-        return confirmProductionPaste(pane, text);
-    };
     PaneEffects::shared().reconnectTakesExit = [](PaneView& pane, int code, double elapsed) {
         return ReconnectSupervisor::shared().paneExited(pane, code, elapsed);
     };

@@ -1,6 +1,6 @@
-// Installs what remote panes add to every pane: the production paste question before a
-// clipboard paste, and automatic reconnection when a remote pane's program ends. Once per
-// process, before the first pane; main thread.
+// Installs what remote panes add to every pane: automatic reconnection when a remote pane's
+// program ends (the production paste question is installed on each pane as it is built). Once
+// per process, before the first pane; main thread.
 #pragma once
 
 namespace Ombry {

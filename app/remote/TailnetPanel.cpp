@@ -30,11 +30,6 @@ QPalette darkPalette() {
 
 }  // namespace
 
-TailnetPanel& TailnetPanel::shared() {
-    static auto* panel = new TailnetPanel;
-    return *panel;
-}
-
 TailnetPanel::TailnetPanel()
     : connector([](const OmbryLibrary::SSHTarget& target, RemoteConnector::Placement placement) {
           RemoteConnector::connect(target, std::move(placement));

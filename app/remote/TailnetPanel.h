@@ -3,7 +3,7 @@
 // holding the keyboard until it closes. It closes on Escape (the focused pane takes the keyboard
 // back), when the focus leaves it, when a connection starts and when another picker opens.
 // Connecting builds the machine's SSH target with the typed user name and opens it in a new tab
-// of that window. Main thread only.
+// of that window. The application's is made by its root on first use. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -25,7 +25,6 @@ class TailnetPanel final : public QObject {
   public:
     static constexpr int topOffset = 90;
 
-    static TailnetPanel& shared();
     TailnetPanel();
     ~TailnetPanel() override;
 

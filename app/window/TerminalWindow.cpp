@@ -163,7 +163,8 @@ bool TerminalWindow::shouldClose() {
 }
 
 void TerminalWindow::willClose() {
-    if (explicitTabClose_) RecentClosedTab::shared().record(*this);
+    if (auto* delegate = AppDelegate::shared(); delegate && explicitTabClose_)
+        if (auto* memory = delegate->recentClosedTab()) memory->record(*this);
     explicitTabClose_ = false;
     for (auto* pane : content_->tree().panes()) {
         if (pane->parentWidget() != content_) continue;
@@ -177,6 +178,12 @@ void TerminalWindow::willClose() {
 namespace {
 
 using WindowAction = std::function<void(TerminalWindow&, int tag)>;
+
+// The delegate's tailnet picker over the window; nothing in a build without it.
+void showTailnet(TerminalWindow& window) {
+    auto* delegate = AppDelegate::shared();
+    if (auto* panel = delegate ? delegate->tailnetPanel() : nullptr) panel->show(&window);
+}
 using ThemeSource = TesseltThemeImport::Source;
 
 // The actions every terminal window answers, by menu action name.
@@ -207,7 +214,7 @@ const std::map<std::string, WindowAction, std::less<>>& windowActions() {
          [](TerminalWindow& w, int) { w.importTheme(ThemeSource::appleTerminal); }},
         {"previewITerm2Theme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::iTerm2); }},
         {"previewWarpTheme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::warp); }},
-        {"showTailnet:", [](TerminalWindow& w, int) { TailnetPanel::shared().show(&w); }},
+        {"showTailnet:", [](TerminalWindow& w, int) { showTailnet(w); }},
     };
     return table;
 }

@@ -65,6 +65,12 @@ PaneTitleBar::VisibilityMode modeOf(std::string_view word) {
     return PaneTitleBar::VisibilityMode::automatic;
 }
 
+// The delegate's saved-layouts panel beside the window; nothing in a build without it.
+void showSavedLayouts(TerminalWindow& window) {
+    auto* delegate = AppDelegate::shared();
+    if (auto* panel = delegate ? delegate->layoutsPanel() : nullptr) panel->show(&window);
+}
+
 const std::map<std::string, Action, std::less<>>& windowActions() {
     static const std::map<std::string, Action, std::less<>> table = {
         {"movePaneToNewTabAction:",
@@ -76,7 +82,7 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"setTitleBarsAlways:", [](TerminalWindow&, int) { setTitleBarMode("always"); }},
         {"setTitleBarsNever:", [](TerminalWindow&, int) { setTitleBarMode("never"); }},
         {"saveCurrentLayout:", [](TerminalWindow& w, int) { presentSaveLayoutSheet(w); }},
-        {"showSavedLayouts:", [](TerminalWindow& w, int) { LayoutsPanel::shared().show(&w); }},
+        {"showSavedLayouts:", [](TerminalWindow& w, int) { showSavedLayouts(w); }},
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
         {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutToolbar::togglePopover(w); }},
         {"arrangePanes:", [](TerminalWindow& w, int) { w.content()->toggleArrangeMode(); }},

@@ -4,10 +4,10 @@
 
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
-#include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuRegistrations.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
@@ -158,7 +158,7 @@ TEST_F(MenuBarActivityTest, ACommandBeginningWithASpaceIsNoAgent) {
 }
 
 TEST_F(MenuBarActivityTest, ToggleRunsTheTimerAndTurningOffEmptiesTheBoard) {
-    auto& activity = MenuBarActivity::shared();
+    MenuBarActivity activity;
     AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     activity.start();
     EXPECT_FALSE(activity.isTimerRunning());
@@ -180,7 +180,9 @@ TEST_F(MenuBarActivityTest, ToggleRunsTheTimerAndTurningOffEmptiesTheBoard) {
 
 // The Window menu's item gets its check mark whatever its title reads.
 TEST_F(MenuBarActivityTest, TheWindowMenuItemIsCheckedUnderATranslatedTitle) {
-    installDesktopIntegration();
+    MenuBarActivity activity;
+    MenuRegistrations targets(MenuDispatcher::shared());
+    targets.add(MenuBarActivity::targetName, activity);
     auto bar = MainMenu::make(false);
     std::shared_ptr<MenuItem> found;
     for (const auto& item : allItems(*bar))

@@ -39,6 +39,9 @@ class RecordingServices final : public AppServices {
     bool quickTerminalExists() const override { return quickTerminal; }
     EditorSpelling* editorSpelling() override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
+    RecentClosedTab* recentClosedTab() override { return nullptr; }
+    LayoutsPanel* layoutsPanel() override { return nullptr; }
+    TailnetPanel* tailnetPanel() override { return nullptr; }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }
     void revokeAgentGrants() override { note("revokeAgentGrants"); }

@@ -66,7 +66,7 @@ struct LayoutsPanelTest : ::testing::Test {
         };
     }
     void TearDown() override {
-        LayoutsPanel::shared().hide();
+        panel.hide();
         ::setenv("OMBRY_CONFIG", previous.c_str(), 1);
         ::setenv("XDG_DATA_HOME", previousData.c_str(), 1);
         SavedLayouts::beep() = [] {};
@@ -74,11 +74,10 @@ struct LayoutsPanelTest : ::testing::Test {
     std::filesystem::path folder() const { return WindowLayoutActions::layoutsFolder(); }
     QStringList rows() const {
         QStringList out;
-        for (const auto& entry : LayoutsPanel::shared().shown())
-            out << QString::fromStdString(entry.spec.name);
+        for (const auto& entry : panel.shown()) out << QString::fromStdString(entry.spec.name);
         return out;
     }
-    void key(Qt::Key which) { QTest::keyClick(LayoutsPanel::shared().search(), which); }
+    void key(Qt::Key which) { QTest::keyClick(panel.search(), which); }
 
     QTemporaryDir root;
     std::string previous, previousData;
@@ -86,6 +85,8 @@ struct LayoutsPanelTest : ::testing::Test {
     bool answer = true;
     QStringList questions;
     std::pair<std::filesystem::path, bool> revealed;
+    QApplication& application = Ombry::Testing::qtApp();  // before the panel, a widget
+    LayoutsPanel panel;
 };
 
 TEST_F(LayoutsPanelTest, SheetEditsOnlyItsFieldsAndReturnSaves) {
@@ -167,10 +168,10 @@ TEST_F(LayoutsPanelTest, PaneTitlesAndTexts) {
 }
 
 TEST_F(LayoutsPanelTest, StatusSearchAndArrows) {
-    auto& panel = LayoutsPanel::shared();
     panel.show(nullptr);
-    EXPECT_EQ(panel.status()->text(),
-              QStringLiteral("No saved layouts yet: Ctrl+Alt+Shift+Super+L saves the current tab."));
+    EXPECT_EQ(
+        panel.status()->text(),
+        QStringLiteral("No saved layouts yet: Ctrl+Alt+Shift+Super+L saves the current tab."));
     EXPECT_TRUE(rows().isEmpty());
     key(Qt::Key_Down);  // nothing to move
     panel.openSelected();
@@ -212,7 +213,6 @@ TEST_F(LayoutsPanelTest, DeleteMovesTheFileToTheTrashAndRevealSelects) {
     const LayoutLibrary library(folder());
     library.save(layout("keep", 1));
     const auto gone = library.save(layout("old", 1));
-    auto& panel = LayoutsPanel::shared();
     panel.show(nullptr);
     key(Qt::Key_Down);
     ASSERT_EQ(rows()[panel.table()->currentRow()], QStringLiteral("old"));
@@ -246,7 +246,6 @@ TEST_F(LayoutsPanelTest, FileGoneBeforeOpeningBeepsAndReloads) {
     const LayoutLibrary library(folder());
     const auto file = library.save(layout("vanishing", 1));
     library.save(layout("stays", 1));
-    auto& panel = LayoutsPanel::shared();
     panel.show(nullptr);
     ASSERT_EQ(rows(), (QStringList{"stays", "vanishing"}));
     key(Qt::Key_Down);

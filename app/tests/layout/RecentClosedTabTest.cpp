@@ -9,6 +9,8 @@
 #include "app/layout/RecentClosedTab.h"
 #include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenuController.h"
+#include "app/menu/MenuDispatcher.h"
+#include "app/menu/MenuRegistrations.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
@@ -54,6 +56,13 @@ TEST(ClosedTabLayoutTest, ShapeRules) {
     EXPECT_NE(ClosedTabLayout::make(chain(2), 1), ClosedTabLayout::make(chain(2), 0));
 }
 
+// The delegate's services: this test's closed-tab memory alone.
+struct ClosedTabServices final : AbsentAppServices {
+    explicit ClosedTabServices(RecentClosedTab& memory) : memory(memory) {}
+    RecentClosedTab* recentClosedTab() override { return &memory; }
+    RecentClosedTab& memory;
+};
+
 struct RecentClosedTabTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
@@ -61,6 +70,8 @@ struct RecentClosedTabTest : ::testing::Test {
         AppDefaults::shared().set("secureKeyboardEntry", false);
         useShell();
         configuration = settings.configuration();
+        // The menu item reaches this test's memory, as the root registers the application's.
+        targets.add(RecentClosedTab::targetName, memory);
         menu.install(*configuration);
         delegate.applicationDidFinishLaunching();
         ASSERT_EQ(delegate.windows().size(), 1u);
@@ -93,10 +104,11 @@ struct RecentClosedTabTest : ::testing::Test {
     QTemporaryDir home;
     Ombry::Testing::SettingsFolder settings;
     std::unique_ptr<AppConfiguration> configuration;
+    RecentClosedTab memory;
+    MenuRegistrations targets{MenuDispatcher::shared()};
     MainMenuController menu;
-    AppDelegate delegate;
+    AppDelegate delegate{std::make_unique<ClosedTabServices>(memory)};
     TerminalWindow* anchor = nullptr;
-    RecentClosedTab& memory = RecentClosedTab::shared();
 };
 
 TEST_F(RecentClosedTabTest, ThreePaneTabReopensByItsKeyWithFreshShellsAndFocus) {

@@ -46,13 +46,14 @@ TEST(GitBranchSourceTest, HostileHeadsAreLeftOut) {
          std::nullopt},
         {"missing", [](const fs::path&) {}, std::nullopt},
     };
+    const auto source = GitBranchSource::readingRepositoryFiles();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path repository = base / c.name;
         fs::create_directories(repository / ".git");
         c.make(repository / ".git");
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(GitBranchSource::shared().branch((repository).string()), c.branch);
+        EXPECT_EQ(source->branch((repository).string()), c.branch);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     }
 }
@@ -64,6 +65,7 @@ TEST(GitBranchSourceTest, WorktreeFileAndVanishedFolder) {
     writeFile(base / "main.git" / "HEAD", "ref: refs/heads/topic\n");
     fs::create_directories(base / "tree" / "sub");
     writeFile(base / "tree" / ".git", "gitdir: " + (base / "main.git").string() + "\n");
-    EXPECT_EQ(GitBranchSource::shared().branch((base / "tree" / "sub").string()), "topic");
-    EXPECT_EQ(GitBranchSource::shared().branch((base / "gone" / "away").string()), std::nullopt);
+    const auto source = GitBranchSource::readingRepositoryFiles();
+    EXPECT_EQ(source->branch((base / "tree" / "sub").string()), "topic");
+    EXPECT_EQ(source->branch((base / "gone" / "away").string()), std::nullopt);
 }

@@ -54,7 +54,6 @@ struct TailnetPickerTest : ::testing::Test {
         std::ofstream(folder.path / "answer.json") << answer;
         TailnetModel::candidates() = {program};
         AppDefaults::shared().remove(TailnetModel::userKey);
-        auto& panel = TailnetPanel::shared();
         panel.connector = [this](const OmbryLibrary::SSHTarget& target,
                                  RemoteConnector::Placement placement) {
             targets.push_back(target);
@@ -63,7 +62,7 @@ struct TailnetPickerTest : ::testing::Test {
         panel.beep = [this] { ++beeps; };
     }
     void TearDown() override {
-        TailnetPanel::shared().close(false);
+        panel.close(false);
         TailnetModel::candidates() = savedCandidates;
         AppDefaults::shared().remove(TailnetModel::userKey);
         for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
@@ -96,6 +95,9 @@ struct TailnetPickerTest : ::testing::Test {
     std::vector<OmbryLibrary::SSHTarget> targets;
     std::vector<RemoteConnector::Placement> placements;
     int beeps = 0;
+    // Before the panel, which follows the application's focus.
+    QApplication& application = Ombry::Testing::qtApp();
+    TailnetPanel panel;
 };
 
 TEST_F(TailnetPickerTest, LoadsSelectsTheFirstOnlineMachineAndFilters) {
@@ -209,7 +211,6 @@ TEST_F(TailnetPickerTest, FailuresShowTheirSentence) {
 TEST_F(TailnetPickerTest, TheCardOverAWindowConnectsWithTheStoredUserAndClosesOnEscape) {
     AppDefaults::shared().set(TailnetModel::userKey, std::string("stored"));
     auto* window = terminalWindow();
-    auto& panel = TailnetPanel::shared();
     panel.show(window);
     auto* view = panel.view();
     ASSERT_NE(view, nullptr);
@@ -273,7 +274,6 @@ TEST_F(TailnetPickerTest, TheCardOverAWindowConnectsWithTheStoredUserAndClosesOn
 TEST_F(TailnetPickerTest, OpeningAgainLeavesOnePickerAndLosingFocusClosesIt) {
     auto* first = terminalWindow();
     auto* second = terminalWindow();
-    auto& panel = TailnetPanel::shared();
     panel.show(first);
     QPointer<TailnetView> old = panel.view();
     panel.show(second);

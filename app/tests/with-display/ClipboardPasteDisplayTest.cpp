@@ -120,7 +120,6 @@ struct ClipboardPastePane : ::testing::Test {
         pane->focusSurface();
     }
     void TearDown() override {
-        PasteHooks::shared().now = nullptr;
         delete tab;
         Ombry::Testing::spinFor(std::chrono::milliseconds(50));
     }
@@ -424,7 +423,7 @@ TEST_F(ClipboardPastePane, ImageBecomesAPrivateFileAndOldOnesArePruned) {
     // A day and a second later the next paste removes the first image.
     const auto later =
         std::chrono::system_clock::now() + std::chrono::hours(24) + std::chrono::seconds(2);
-    PasteHooks::shared().now = [later] { return later; };
+    pane->pasteHooks.now = [later] { return later; };
     pane->paste();
     ASSERT_TRUE(spinUntil([&] { return !fs::exists(first); }));
     const auto now = images();

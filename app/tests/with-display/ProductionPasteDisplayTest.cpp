@@ -1,6 +1,7 @@
 // The production paste question on a real remote pane: ssh to the loopback sshd in a drawn
 // pane whose host profile says production. A three-line paste asks; "Cancel" sends nothing (the
-// remote shell never runs the lines); a single line pastes at once.
+// remote shell never runs the lines); a single line pastes at once. The application's pane
+// builder gives each pane the question.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -10,7 +11,8 @@
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
-#include "app/remote/RemotePanes.h"
+#include "app/pane/TerminalPaneFactory.h"
+#include "app/remote/ProductionPasteGuard.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/AnsweredPasteAlert.h"
 #include "app/tests/support/EnginePane.h"
@@ -27,10 +29,11 @@ namespace {
 struct ProductionRemotePane : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        installRemotePanes();
         TabContentView::setPaneFactory([](const PaneLaunchRequest& request) {
             auto session = OmbrySession::make(request, Ombry::Testing::engineBashContext());
-            return new PaneView(session, new PaneSurfaceView(session));
+            auto* made = new PaneView(session, new PaneSurfaceView(session));
+            installProductionPasteGuard(*made);
+            return made;
         });
         auto profile = Ombry::Testing::loopbackProfile();
         profile.displayName = "payments";
@@ -77,6 +80,25 @@ TEST_F(ProductionRemotePane, CancelSendsNothingAndOneLinePastesAtOnce) {
     // The shell ran the single line after anything the cancelled paste could have sent.
     for (const char* name : {"one", "two", "three"})
         EXPECT_FALSE(std::filesystem::exists(server.remoteHome() / name)) << name;
+}
+
+// The question reaches the application's own panes: its builder installs it on each one.
+TEST(ApplicationPanePaste, EveryBuiltPaneAsksTheProductionQuestion) {
+    Ombry::Testing::qtApp();
+    installTerminalPaneFactory();
+    auto* tab = TabContentView::makeWithFirstPane({}, {800, 400});
+    tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
+    const auto panes = tab->tree().panes();
+    ASSERT_EQ(panes.size(), 2u);
+    for (PaneView* each : panes) {
+        ASSERT_TRUE(each->pasteHooks.confirmProductionPaste);
+        // A local pane is no production host: the paste goes ahead without a question.
+        AnsweredAlert alert("Cancel");
+        EXPECT_TRUE(each->pasteHooks.confirmProductionPaste("touch one\ntouch two\n", *each));
+        EXPECT_EQ(alert.shown, 0);
+    }
+    delete tab;
+    Ombry::Testing::spinFor(std::chrono::milliseconds(50));
 }
 
 }  // namespace
