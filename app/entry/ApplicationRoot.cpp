@@ -38,12 +38,8 @@
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
-<<<<<<< HEAD
-#include "app/session/ApplicationHistoryFeed.h"
-=======
 #include "app/remote/TailnetPanel.h"
-#include "app/session/ApplicationHistory.h"
->>>>>>> wt5/singletons
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
