@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "OmbryLibrary/remote/HostEnvironmentTable.h"
 #include "OmbryLibrary/ssh/HostProfileStore.h"
@@ -28,6 +29,7 @@ constexpr auto tableLifetime = std::chrono::seconds(30);
 // The table in use, and whether a newer one is being built.
 struct CachedTable {
     std::optional<Clock::time_point> started;  // of the newest build
+    std::vector<OmbryLibrary::HostProfile> profiles;  // the newest build was made of
     bool building = false;
     OmbryLibrary::HostEnvironmentTable table;
 };
@@ -42,18 +44,22 @@ void refreshEveryTint() {
         for (PaneView* pane : window->findChildren<PaneView*>()) refreshHostTint(*pane);
 }
 
-// The table in use; once it is older than its lifetime a new one is built from the saved
-// profiles and the ssh configuration on a pool thread (the configuration's files may be many
-// and slow to read), and the panes' tints are refreshed when it differs.
+// The table in use; once it is older than its lifetime, or a saved profile changed since it
+// was made, a new one is built from the saved profiles and the ssh configuration on a pool
+// thread (the configuration's files may be many and slow to read), and the panes' tints are
+// refreshed when it differs.
 const OmbryLibrary::HostEnvironmentTable& currentTable() {
     CachedTable& cached = cachedTable();
     const auto now = Clock::now();
-    if (!cached.building && (!cached.started || now - *cached.started > tableLifetime)) {
+    auto profiles = OmbryLibrary::HostProfileStore::shared().allProfiles();
+    const bool stale = !cached.started || now - *cached.started > tableLifetime ||
+                       profiles != cached.profiles;
+    if (!cached.building && stale) {
         cached.building = true;
         cached.started = now;
+        cached.profiles = profiles;
         QThreadPool::globalInstance()->start(
-            [profiles = OmbryLibrary::HostProfileStore::shared().allProfiles(),
-             home = OmbryLibrary::userHome()] {
+            [profiles = std::move(profiles), home = OmbryLibrary::userHome()] {
                 OmbryLibrary::HostEnvironmentTable table(
                     profiles, OmbryLibrary::SSHConfigHosts::load(home).entries);
                 QMetaObject::invokeMethod(

@@ -99,6 +99,24 @@ TEST_F(HostTintPaneTest, ReportedHostsTintPanesAndTheTabTakesTheFirstProduction)
     EXPECT_EQ(window->tabAccessory(), nullptr);
 }
 
+// A host saved after the table was made tints the next pane that reports it at once, not when
+// the table would next be made anyway.
+TEST_F(HostTintPaneTest, AHostSavedAfterTheTableWasMadeTintsWithoutWaiting) {
+    reportHost(a, "later.example");
+    Ombry::Testing::spinFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(overlayOf(a), nullptr);
+
+    auto& store = OmbryLibrary::HostProfileStore::shared();
+    OmbryLibrary::HostProfile later;
+    later.destination = "later.example";
+    later.environment = HostEnvironment::production();
+    store.save(later);
+    reportHost(b, "later.example");
+    const bool tintedAtOnce = tinted(b, HostEnvironment::Kind::production);
+    store.deleteProfile("later.example");
+    EXPECT_TRUE(tintedAtOnce);
+}
+
 TEST(TabAccessory, DotFirstThenTheBadgeOnItsColourOrGrey) {
     Ombry::Testing::qtApp();
     struct Case {
