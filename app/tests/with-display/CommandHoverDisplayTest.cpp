@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -62,6 +63,12 @@ class CommandHoverDisplayTest : public ::testing::Test {
         AssistantBox::model() = AssistantBox::Model{[] { return false; }, {}};
         bash = std::make_unique<Testing::IntegratedBashTab>();
         ASSERT_TRUE(bash->ready());
+        // The hovers here are events of the test's own; the server's pointer must rest outside
+        // the tab, or a window opening under it (the options panel) gives the surface a real
+        // leave that ends the hover being driven.
+        ASSERT_FALSE(bash->tab->frameGeometry().contains(QCursor::pos()))
+            << "the X pointer rests on the tab at " << QCursor::pos().x() << ","
+            << QCursor::pos().y() << ": a test before this one left it there";
         pane = bash->pane;
         view = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
         hover = CommandHoverController::install(*pane);
