@@ -199,6 +199,18 @@ TEST_F(CommandHoverDisplayTest, KeysAndTheSwitchDiscardExplanations) {
     EXPECT_EQ(hover->bubble(), nullptr);
 }
 
+TEST_F(CommandHoverDisplayTest, BackOnTheCellItLeftThePointerRestsAnew) {
+    type("tar -xzf file.tgz");
+    ASSERT_NE(restOn("-xzf"), nullptr);
+    // Out of the surface (out of the window, or a window opened over it) and back to the cell.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_EQ(hover->bubble(), nullptr);
+    moveTo(*pointOf("-xzf"));
+    EXPECT_TRUE(hover->isArmed());
+    EXPECT_TRUE(spinUntil([&] { return hover->bubble() != nullptr; }, 30s));
+}
+
 TEST_F(CommandHoverDisplayTest, APressOnTheBubbleStartsASelectionInTheTerminal) {
     type("tar -xzf file.tgz");
     ExplainBubble* bubble = restOn("-xzf");
