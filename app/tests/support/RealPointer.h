@@ -1,8 +1,8 @@
 // The X server's own pointer, moved and pressed with xdotool as a person's hand would. When it
-// goes it lets go of the buttons it still holds and puts the pointer back where it found it, so a
-// test that ends (or fails) half-way leaves no held button and no pointer resting on the spot
-// where the next test's windows open: a window mapped under the pointer gives the window beneath
-// a real leave, which ends the hover that test is driving with events of its own.
+// goes it lets go of the buttons it still holds and puts the pointer back where it found it: a
+// test that ends, or fails half-way, leaves no held button and no pointer resting where the next
+// test's windows open (a window opened under the pointer gives the one beneath it a real leave,
+// which ends a hover that test drives with events of its own).
 #pragma once
 
 #include <QCursor>
@@ -21,7 +21,8 @@ class RealPointer {
   public:
     RealPointer() : start_(where()) {}
     ~RealPointer() {
-        for (const int button : held_) xdotool({QStringLiteral("mouseup"), QString::number(button)});
+        for (const int button : held_)
+            xdotool({QStringLiteral("mouseup"), QString::number(button)});
         moveTo(start_);
     }
     RealPointer(const RealPointer&) = delete;
@@ -29,8 +30,8 @@ class RealPointer {
 
     // Moves to the point (screen coordinates) and waits until the server has it there.
     void moveTo(QPoint point) {
-        xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
-                 QString::number(point.y())});
+        xdotool(
+            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
         spinUntil([&] { return QCursor::pos() == point; }, std::chrono::seconds(5));
     }
     void press(int button) {

@@ -18,8 +18,8 @@
 
 #include "app/editor/EditorSpelling.h"
 #include "app/editor/TextEditorWindow.h"
-#include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/RealPointer.h"
+#include "app/tests/support/ScreenPictures.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinFor;
