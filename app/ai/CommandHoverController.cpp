@@ -224,10 +224,13 @@ bool CommandHoverController::eventFilter(QObject* watched, QEvent* event) {
             mouseMoved(cell.column, cell.row, move->position().toPoint());
             break;
         }
+        case QEvent::Leave:
+            // The pointer is on no cell now: back on the cell it left, it rests anew.
+            pending_.reset();
+            [[fallthrough]];
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::Wheel:
-        case QEvent::Leave:
             hide();
             if (peek_) peek_->hide();
             break;

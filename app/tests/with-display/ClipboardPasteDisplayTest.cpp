@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "OmbryLibrary/paste/PasteCleaner.h"
@@ -36,6 +37,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScopedVariable.h"
 #include "app/tests/support/ScreenPictures.h"
 
 using namespace Ombry;
@@ -97,7 +99,7 @@ struct ClipboardPastePane : ::testing::Test {
         Ombry::Testing::qtApp();
         ASSERT_TRUE(home.isValid());
         folder = fs::path(home.path().toStdString());
-        ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+        cache.emplace("XDG_CACHE_HOME", (folder / "cache").string());
         imageFolder = OmbryLibrary::PastedImageStore::defaultDirectory(bundleIdentifier());
         const std::string homeFolder = folder.string();
         TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
@@ -174,6 +176,8 @@ struct ClipboardPastePane : ::testing::Test {
 
     QTemporaryDir home;
     fs::path folder;
+    // The pasted images' cache folder is the test's own; it is gone once the test ends.
+    std::optional<Ombry::Testing::ScopedVariable> cache;
     fs::path imageFolder;
     TabContentView* tab = nullptr;
     PaneView* pane = nullptr;

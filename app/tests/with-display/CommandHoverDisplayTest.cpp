@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -62,6 +63,12 @@ class CommandHoverDisplayTest : public ::testing::Test {
         AssistantBox::model() = AssistantBox::Model{[] { return false; }, {}};
         bash = std::make_unique<Testing::IntegratedBashTab>();
         ASSERT_TRUE(bash->ready());
+        // The hovers here are events of the test's own; the server's pointer must rest outside
+        // the tab, or a window opening under it (the options panel) gives the surface a real
+        // leave that ends the hover being driven.
+        ASSERT_FALSE(bash->tab->frameGeometry().contains(QCursor::pos()))
+            << "the X pointer rests on the tab at " << QCursor::pos().x() << ","
+            << QCursor::pos().y() << ": a test before this one left it there";
         pane = bash->pane;
         view = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
         hover = CommandHoverController::install(*pane);
@@ -190,6 +197,18 @@ TEST_F(CommandHoverDisplayTest, KeysAndTheSwitchDiscardExplanations) {
     EXPECT_FALSE(hover->isArmed());
     spinFor(1s);
     EXPECT_EQ(hover->bubble(), nullptr);
+}
+
+TEST_F(CommandHoverDisplayTest, BackOnTheCellItLeftThePointerRestsAnew) {
+    type("tar -xzf file.tgz");
+    ASSERT_NE(restOn("-xzf"), nullptr);
+    // Out of the surface (out of the window, or a window opened over it) and back to the cell.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_EQ(hover->bubble(), nullptr);
+    moveTo(*pointOf("-xzf"));
+    EXPECT_TRUE(hover->isArmed());
+    EXPECT_TRUE(spinUntil([&] { return hover->bubble() != nullptr; }, 30s));
 }
 
 TEST_F(CommandHoverDisplayTest, APressOnTheBubbleStartsASelectionInTheTerminal) {

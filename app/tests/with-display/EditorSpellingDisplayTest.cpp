@@ -18,8 +18,8 @@
 
 #include "app/editor/EditorSpelling.h"
 #include "app/editor/TextEditorWindow.h"
+#include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
-#include "app/tests/support/WindowManager.h"  // xdotool
 
 using namespace Ombry;
 using Ombry::Testing::spinFor;
@@ -94,6 +94,8 @@ struct EditorSpellingDisplay : ::testing::Test {
         return window;
     }
 
+    // Back where it was once the window is gone: the next test's window may open there.
+    Testing::RealPointer pointer;
     QTemporaryDir folder;
     EditorSpelling spelling{"en_US.UTF-8", OmbrySpelling::SpellChecker::systemFolder};
 };
@@ -156,14 +158,12 @@ TEST_F(EditorSpellingDisplay, ARightClickOnTheWordOffersTheCorrectionThatReplace
         }
         chosen = true;
         const QPoint item = menu->mapToGlobal(menu->actionGeometry(correction).center());
-        Testing::xdotool({QStringLiteral("mousemove"), QString::number(item.x()),
-                          QString::number(item.y()), QStringLiteral("click"), QStringLiteral("1")});
+        pointer.clickAt(item, 1);
     });
     answer.start();
     // A real right click on the X server, as a person's.
     const QPoint onScreen = view->viewport()->mapToGlobal(point);
-    Testing::xdotool({QStringLiteral("mousemove"), QString::number(onScreen.x()),
-                      QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("3")});
+    pointer.clickAt(onScreen, 3);
     ASSERT_TRUE(spinUntil([&] { return !offered.empty(); }, std::chrono::seconds(20)));
     answer.stop();
     ASSERT_TRUE(chosen) << "offered: " << offered.size();

@@ -83,6 +83,8 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
         PaneView::insertionRefusalAlert() = nullptr;
         delete tab;
         Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+        // Later tests' panes get the bar of a fresh start, not the one a test here chose.
+        AppDefaults::shared().remove("pane.titleBar");
     }
     static bool waitForPrompt(PaneView* pane) {
         return spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30));
@@ -297,6 +299,10 @@ INSTANTIATE_TEST_SUITE_P(RealShells, ShellPanes, ::testing::Values("bash", "zsh"
 // A named pipe as .git/HEAD: no branch and the window stays responsive.
 TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
     Ombry::Testing::qtApp();
+    // The bar of a fresh start comes back however the test ends.
+    struct FreshBar {
+        ~FreshBar() { AppDefaults::shared().remove("pane.titleBar"); }
+    } freshBar;
     QTemporaryDir home;
     const std::string homeFolder = home.path().toStdString();
     AppDefaults::shared().set("pane.titleBar", "always");

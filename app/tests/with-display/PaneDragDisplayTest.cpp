@@ -12,6 +12,7 @@
 #include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"  // first: it brings the engine before Qt's keywords
 #include "app/tests/support/WindowManager.h"
@@ -19,13 +20,8 @@
 using namespace Ombry;
 using Ombry::Testing::spinFor;
 using Ombry::Testing::spinUntil;
-using Ombry::Testing::xdotool;
 
 namespace {
-
-QString number(int value) {
-    return QString::number(value);
-}
 
 struct PaneDragDisplayTest : ::testing::Test {
     void SetUp() override {
@@ -68,19 +64,18 @@ struct PaneDragDisplayTest : ::testing::Test {
         PaneTitleBar* bar = shell.tab->titleBar(pane);
         ASSERT_TRUE(bar);
         const QPoint from = bar->mapToGlobal(QPoint(bar->width() / 3, bar->height() / 2));
-        xdotool({"mousemove", number(from.x()), number(from.y())});
+        pointer.moveTo(from);
         spinFor(std::chrono::milliseconds(50));
-        xdotool({"mousedown", "1"});
+        pointer.press(1);
         spinFor(std::chrono::milliseconds(50));
         for (int step = 1; step <= 4; ++step) {
-            const QPoint at = from + (to - from) * step / 4;
-            xdotool({"mousemove", number(at.x()), number(at.y())});
+            pointer.moveTo(from + (to - from) * step / 4);
             spinFor(std::chrono::milliseconds(60));
         }
         ASSERT_TRUE(spinUntil([] { return PaneDragController::current() != nullptr; }));
     }
     void release() {
-        xdotool({"mouseup", "1"});
+        pointer.release(1);
         ASSERT_TRUE(spinUntil([] { return PaneDragController::current() == nullptr; }));
         spinFor(std::chrono::milliseconds(50));
     }
@@ -91,6 +86,8 @@ struct PaneDragDisplayTest : ::testing::Test {
     }
 
     Ombry::Testing::WindowManager manager;
+    // Lets go and goes back once the windows are gone, even after a drag that failed half-way.
+    Ombry::Testing::RealPointer pointer;
     Ombry::Testing::ShellWindow shell{"bash", {900, 520}};
     std::vector<QString> spoken;
 };
