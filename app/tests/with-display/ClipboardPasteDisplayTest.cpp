@@ -27,6 +27,7 @@
 
 #include "OmbryLibrary/paste/PasteCleaner.h"
 #include "OmbryLibrary/paste/PastedImageStore.h"
+#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/ClipboardContent.h"
 #include "app/pane/ClipboardPaste.h"
@@ -37,7 +38,6 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
-#include "app/tests/support/ScopedVariable.h"
 #include "app/tests/support/ScreenPictures.h"
 
 using namespace Ombry;
@@ -99,7 +99,7 @@ struct ClipboardPastePane : ::testing::Test {
         Ombry::Testing::qtApp();
         ASSERT_TRUE(home.isValid());
         folder = fs::path(home.path().toStdString());
-        cache.emplace("XDG_CACHE_HOME", (folder / "cache").string());
+        environment.set("XDG_CACHE_HOME", (folder / "cache").string());
         imageFolder = OmbryLibrary::PastedImageStore::defaultDirectory(bundleIdentifier());
         const std::string homeFolder = folder.string();
         TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
@@ -177,7 +177,7 @@ struct ClipboardPastePane : ::testing::Test {
     QTemporaryDir home;
     fs::path folder;
     // The pasted images' cache folder is the test's own; it is gone once the test ends.
-    std::optional<Ombry::Testing::ScopedVariable> cache;
+    OmbryLibrary::Testing::ScopedEnvironment environment;
     fs::path imageFolder;
     TabContentView* tab = nullptr;
     PaneView* pane = nullptr;

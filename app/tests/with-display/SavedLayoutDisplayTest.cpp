@@ -43,7 +43,9 @@ TEST(SavedLayoutDisplay, ThreePanesRunHoldAndWaitForTheirPrompts) {
         << viewportOf(panes[0]);
     EXPECT_TRUE(spinUntil(
         [&] { return panes[1]->toastText() == QString::fromUtf8(SavedLayouts::notRunToast); }));
-    EXPECT_TRUE(viewportShows(panes[1], "echo one")) << viewportOf(panes[1]);
+    // The held command is typed at the prompt; the toast may come before the shell's echo.
+    EXPECT_TRUE(spinUntil([&] { return viewportShows(panes[1], "echo one"); }))
+        << viewportOf(panes[1]);
     ASSERT_TRUE(
         spinUntil([&] { return Ombry::Testing::sessionOf(panes[2]).isAlternateScreenActive(); }));
     Ombry::Testing::spinFor(std::chrono::milliseconds(600));
