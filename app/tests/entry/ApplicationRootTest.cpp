@@ -88,6 +88,11 @@ TEST(ApplicationRootTest, TheHighlightPatternsMenuSwitchesTheRootsOwnRules) {
     ApplicationRoot root;
     root.installMainMenu();
     AppHighlights& highlights = root.appHighlights();
+    // The program's own settings folder: no rules file before, none left after.
+    struct RulesFileRemoved {
+        std::filesystem::path file;
+        ~RulesFileRemoved() { std::filesystem::remove(file); }
+    } const removed{highlights.url()};
     std::filesystem::remove(highlights.url());
     std::vector<QString> alerts;
     highlights.alert = [&](const QString& message, const QString&) { alerts.push_back(message); };
@@ -106,7 +111,6 @@ TEST(ApplicationRootTest, TheHighlightPatternsMenuSwitchesTheRootsOwnRules) {
     const auto& on = highlights.configuration().presets;
     EXPECT_NE(std::find(on.begin(), on.end(), preset), on.end());
     EXPECT_EQ(MenuDispatcher::shared().validate(toggle, nullptr).checked, true);
-    std::filesystem::remove(highlights.url());
 }
 
 // An editor window opened through the editor's request routing with the root's services keeps
@@ -115,13 +119,29 @@ TEST(ApplicationRootTest, TheHighlightPatternsMenuSwitchesTheRootsOwnRules) {
 TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsService) {
     Testing::qtApp();
     OmbryKeychain::Testing::TestKeyring::shared();
-    auto scripted = std::make_unique<Testing::ScriptedRecoveryDialogs>();
-    EditorRecoveryDialogs::install(std::move(scripted));
+    // Every recovery question answered by script while the test runs.
+    struct ScriptedAnswers {
+        ScriptedAnswers() {
+            EditorRecoveryDialogs::install(std::make_unique<Testing::ScriptedRecoveryDialogs>());
+        }
+        ~ScriptedAnswers() { EditorRecoveryDialogs::install(nullptr); }
+    } const answers;
+    // However the test ends, its editor windows close and their draft work ends before the
+    // service they were handed goes (a root's, or none).
+    struct WindowsClosed {
+        ApplicationRoot* root = nullptr;
+        ~WindowsClosed() {
+            TextEditorWindow::closeAllForTermination();
+            if (root) root->flushEditorRecovery();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
     QTemporaryDir folder;
     const std::string path = folder.path().toStdString() + "/notes.txt";
     std::ofstream(path) << "kept\n";
     {
         ApplicationRoot root;
+        const WindowsClosed closed{&root};
         EditorRecoveryService& recovery = root.editorRecovery();
         ASSERT_FALSE(recovery.isReady());
         ASSERT_FALSE(recovery.initializationError());
@@ -144,20 +164,18 @@ TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsServ
         TextEditorWindow::closeAllForTermination();
         root.flushEditorRecovery();
         EXPECT_EQ(recovery.pendingOperations(), 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(TextEditorWindow::openCount(), 0u);
     }
     // A window opened without the services has no recovery to switch on.
     {
+        const WindowsClosed closed;
         EditRequest request;
         request.path = path;
         TextEditorWindow::open(request, [](EditResponse::Result, std::optional<std::string>) {});
         TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->recoveryToggle()->isEnabled());
-        TextEditorWindow::closeAllForTermination();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EditorRecoveryDialogs::install(nullptr);
 }
 
 // A menu item reaches the window the root owns, and that window goes with the root.
