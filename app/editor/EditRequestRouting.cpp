@@ -8,7 +8,7 @@
 namespace Ombry {
 
 void routeEditRequest(const EditRequest& request, const EditorServer::Reply& reply,
-                      EditorSpelling* spelling) {
+                      const EditorWindowServices& services) {
     if (request.action) {
         PaneAttention::shared().perform(
             {request.pane, *request.action},
@@ -23,7 +23,7 @@ void routeEditRequest(const EditRequest& request, const EditorServer::Reply& rep
         SplitEditorController::routeSplitEditRequest(request, reply);
         return;
     }
-    TextEditorWindow::open(request, reply, spelling);
+    TextEditorWindow::open(request, reply, services);
 }
 
 }  // namespace Ombry

@@ -46,7 +46,7 @@ void endRun() {
     browserRunning = false;
 }
 
-void discard(const EditorDraft& draft) {
+void discard(EditorRecoveryService& service, const EditorDraft& draft) {
     auto& dialogs = EditorRecoveryDialogs::current();
     if (windowOfDraft(draft.id)) {
         dialogs.notice(QStringLiteral("Close the editor before discarding its draft"), QString());
@@ -54,7 +54,7 @@ void discard(const EditorDraft& draft) {
     }
     if (!dialogs.confirmDiscard(QString::fromStdString(draft.path))) return endRun();
     const auto id = draft.id;
-    EditorRecoveryService::shared().mutate(
+    service.mutate(
         id, [id](OmbryLibrary::EditorDraftStore& store) { store.remove(id); },
         [](Outcome outcome) {
             if (outcome)
@@ -64,7 +64,8 @@ void discard(const EditorDraft& draft) {
         });
 }
 
-void browse(const Inventory& inventory, const Outcome& failure, EditorSpelling* spelling) {
+void browse(const Inventory& inventory, const Outcome& failure,
+            const EditorWindowServices& services) {
     auto& dialogs = EditorRecoveryDialogs::current();
     if (failure) {
         dialogs.failure(nullptr, EditorRecoveryService::sentenceOf(failure));
@@ -91,7 +92,7 @@ void browse(const Inventory& inventory, const Outcome& failure, EditorSpelling* 
     switch (answer.choice) {
         case EditorRecoveryDialogs::BrowserChoice::recover:
             try {
-                TextEditorWindow::openRecovered(draft, spelling);
+                TextEditorWindow::openRecovered(draft, services);
             } catch (const std::exception& error) {
                 dialogs.failure(nullptr, QString::fromUtf8(error.what()));
             }
@@ -99,7 +100,7 @@ void browse(const Inventory& inventory, const Outcome& failure, EditorSpelling* 
         case EditorRecoveryDialogs::BrowserChoice::cancel:
             return endRun();
         case EditorRecoveryDialogs::BrowserChoice::discard:
-            return discard(draft);
+            return discard(*services.recovery, draft);
     }
 }
 
@@ -109,18 +110,20 @@ bool TextEditorWindow::recoveryBrowserRunning() {
     return browserRunning;
 }
 
-void TextEditorWindow::showRecoveryBrowser(EditorSpelling* spelling) {
-    if (browserRunning) return;
+void TextEditorWindow::showRecoveryBrowser(const EditorWindowServices& services) {
+    if (browserRunning || !services.recovery) return;
     browserRunning = true;
-    EditorRecoveryService::shared().inventory(
-        [spelling](const Inventory& inventory, const Outcome& failure) {
-            browse(inventory, failure, spelling);
-        });
+    services.recovery->inventory([services](const Inventory& inventory, const Outcome& failure) {
+        browse(inventory, failure, services);
+    });
 }
 
-void TextEditorWindow::openRecovered(const EditorDraft& draft, EditorSpelling* spelling) {
+void TextEditorWindow::openRecovered(const EditorDraft& draft,
+                                     const EditorWindowServices& services) {
     using Failure = EditorDocument::Failure;
     using FailureCase = EditorDocument::Failure::Case;
+    if (!services.recovery)
+        throw OmbryLibrary::EditorDraftFailure(OmbryLibrary::EditorDraftFailureCase::unavailable);
     if (TextEditorWindow* open = windowOfDraft(draft.id)) {
         open->present(std::nullopt, std::nullopt);
         return;
@@ -149,7 +152,7 @@ void TextEditorWindow::openRecovered(const EditorDraft& draft, EditorSpelling* s
             throw Failure(FailureCase::io, EACCES);
         windowPath = *chosen;
     }
-    auto* window = new TextEditorWindow(windowPath, std::move(*original), spelling);
+    auto* window = new TextEditorWindow(windowPath, std::move(*original), services);
     window->recoveryID_ = draft.id;
     const QString text = QString::fromStdString(draft.text);
     window->textView_->setPlainText(EditorLineEndings::forView(text, window->lineEndings_));

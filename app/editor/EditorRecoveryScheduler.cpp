@@ -32,8 +32,8 @@ bool isCancellation(const std::exception_ptr& failure) {
 EditorRecoveryScheduler::EditorRecoveryScheduler(std::chrono::nanoseconds delay,
                                                  WaitReady waitReady, Execute execute,
                                                  EditorRecoveryClock& clock)
-    : waitReady_(waitReady ? std::move(waitReady) : defaultWaitReady(clock)),
-      execute_(execute ? std::move(execute) : Execute(&EditorRecoveryScheduler::defaultExecute)),
+    : waitReady_(std::move(waitReady)),
+      execute_(std::move(execute)),
       delay_(delay),
       clock_(clock) {}
 
@@ -136,13 +136,12 @@ void EditorRecoveryScheduler::workerDidFinish(const std::shared_ptr<Worker>& wor
     startWorkerIfNeeded();
 }
 
-EditorRecoveryScheduler::WaitReady EditorRecoveryScheduler::defaultWaitReady(
-    EditorRecoveryClock& clock) {
-    return [&clock](IsCancelled isCancelled, Completion done) {
-        EditorRecoveryService::shared().prepare();
+EditorRecoveryScheduler::WaitReady EditorRecoveryScheduler::waitReadyOn(
+    EditorRecoveryService& service, EditorRecoveryClock& clock) {
+    return [&service, &clock](IsCancelled isCancelled, Completion done) {
+        service.prepare();
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [&clock, isCancelled, done, weakPoll = std::weak_ptr(poll)] {
-            const auto& service = EditorRecoveryService::shared();
+        *poll = [&service, &clock, isCancelled, done, weakPoll = std::weak_ptr(poll)] {
             if (isCancelled())
                 return done(std::make_exception_ptr(OmbryAsync::CancellationError()));
             if (service.isReady()) return done(nullptr);
@@ -153,18 +152,21 @@ EditorRecoveryScheduler::WaitReady EditorRecoveryScheduler::defaultWaitReady(
     };
 }
 
-void EditorRecoveryScheduler::defaultExecute(const Request& request, Completion done) {
-    auto& service = EditorRecoveryService::shared();
-    if (const auto* save = std::get_if<Save>(&request)) {
-        service.mutate(
-            save->draft.id,
-            [draft = save->draft](OmbryLibrary::EditorDraftStore& store) { store.save(draft); },
-            std::move(done));
-    } else {
-        const auto id = std::get<Remove>(request).id;
-        service.mutate(
-            id, [id](OmbryLibrary::EditorDraftStore& store) { store.remove(id); }, std::move(done));
-    }
+EditorRecoveryScheduler::Execute EditorRecoveryScheduler::executeOn(
+    EditorRecoveryService& service) {
+    return [&service](const Request& request, Completion done) {
+        if (const auto* save = std::get_if<Save>(&request)) {
+            service.mutate(
+                save->draft.id,
+                [draft = save->draft](OmbryLibrary::EditorDraftStore& store) { store.save(draft); },
+                std::move(done));
+        } else {
+            const auto id = std::get<Remove>(request).id;
+            service.mutate(
+                id, [id](OmbryLibrary::EditorDraftStore& store) { store.remove(id); },
+                std::move(done));
+        }
+    };
 }
 
 }  // namespace Ombry

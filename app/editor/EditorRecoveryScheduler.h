@@ -21,6 +21,8 @@
 
 namespace Ombry {
 
+class EditorRecoveryService;
+
 class EditorRecoveryScheduler final {
   public:
     struct Save {
@@ -45,10 +47,8 @@ class EditorRecoveryScheduler final {
     // The quiet time of the editor windows.
     static constexpr std::chrono::milliseconds defaultDelay{300};
 
-    // With no waitReady or execute the defaults over the shared recovery service are used.
-    explicit EditorRecoveryScheduler(std::chrono::nanoseconds delay = defaultDelay,
-                                     WaitReady waitReady = {}, Execute execute = {},
-                                     EditorRecoveryClock& clock = EditorRecoveryClock::system());
+    EditorRecoveryScheduler(std::chrono::nanoseconds delay, WaitReady waitReady, Execute execute,
+                            EditorRecoveryClock& clock = EditorRecoveryClock::system());
     ~EditorRecoveryScheduler();
     EditorRecoveryScheduler(const EditorRecoveryScheduler&) = delete;
     EditorRecoveryScheduler& operator=(const EditorRecoveryScheduler&) = delete;
@@ -63,12 +63,13 @@ class EditorRecoveryScheduler final {
     bool hasPending() const { return pending_.has_value(); }
     bool hasWorker() const { return worker_ != nullptr; }
 
-    // The readiness wait of the editor windows: prepares the shared service and polls it every
-    // readinessPoll until it has its store or an opening error.
+    // The readiness wait of the editor windows: prepares the service and polls it every
+    // readinessPoll until it has its store or an opening error. The service and the clock
+    // outlive the scheduler.
     static constexpr std::chrono::milliseconds readinessPoll{150};
-    static WaitReady defaultWaitReady(EditorRecoveryClock& clock);
-    // The execution of the editor windows: the request as a mutation of the shared service.
-    static void defaultExecute(const Request& request, Completion done);
+    static WaitReady waitReadyOn(EditorRecoveryService& service, EditorRecoveryClock& clock);
+    // The execution of the editor windows: the request as a mutation of the service.
+    static Execute executeOn(EditorRecoveryService& service);
 
   private:
     struct Pending {

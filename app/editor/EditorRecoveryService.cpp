@@ -19,11 +19,6 @@ using Failure = OmbryLibrary::EditorDraftFailure;
 using FailureCase = OmbryLibrary::EditorDraftFailureCase;
 using Store = OmbryLibrary::EditorDraftStore;
 
-std::unique_ptr<EditorRecoveryService>& sharedSlot() {
-    static std::unique_ptr<EditorRecoveryService> service;
-    return service;
-}
-
 void postToQt(std::function<void()> work) {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
@@ -45,20 +40,6 @@ std::shared_ptr<Store> awaitHere(asio::awaitable<std::shared_ptr<Store>> opening
 }
 
 }  // namespace
-
-EditorRecoveryService& EditorRecoveryService::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_unique<EditorRecoveryService>();
-    return *slot;
-}
-
-EditorRecoveryService* EditorRecoveryService::existingShared() {
-    return sharedSlot().get();
-}
-
-void EditorRecoveryService::installShared(std::unique_ptr<EditorRecoveryService> service) {
-    sharedSlot() = std::move(service);
-}
 
 EditorRecoveryService::EditorRecoveryService(
     Loader loader, std::function<void(const VarekAICore::UUID&)> didSchedule, MainPost main)

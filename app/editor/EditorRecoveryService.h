@@ -1,11 +1,12 @@
-// The one recovery service of the application: opens the draft store on first need (with the
-// QA profile's fixed key, else keychain-backed, else unavailable: recovery drafts have no
-// memory-only mode), runs every store operation on the serial queue "ombry.editor.recovery",
-// and skips a write that a newer mutation of the same draft has superseded.
+// The recovery service of the editor windows (the application root owns one and hands it to each
+// window it opens): opens the draft store on first need (with the QA profile's fixed key, else
+// keychain-backed, else unavailable: recovery drafts have no memory-only mode), runs every store
+// operation on the serial queue "ombry.editor.recovery", and skips a write that a newer mutation
+// of the same draft has superseded.
 //
 // Invariants: all state but the versions table is touched on the main thread only; the table
 // is shared with the queue behind its lock. At most maximumPendingOperations mutations are in
-// flight. Once open, the store is kept for the life of the process.
+// flight. Once open, the store is kept for the life of the service.
 #pragma once
 
 #include <QString>
@@ -44,14 +45,6 @@ class EditorRecoveryService final {
     static constexpr const char* queueLabel = "ombry.editor.recovery";
     static constexpr const char* folderName = "Editor Recovery";
     static constexpr const char* keychainServiceSuffix = ".storage";
-
-    // The shared instance, with the default opening.
-    static EditorRecoveryService& shared();
-    // Puts another service in the shared place (tests give theirs a loader); null restores the
-    // default one on next use.
-    static void installShared(std::unique_ptr<EditorRecoveryService> service);
-    // The shared instance when it was made, else null.
-    static EditorRecoveryService* existingShared();
 
     // A service whose store comes from loader (the default opening when empty); didSchedule
     // hears every scheduled mutation's id; main runs completions (Qt's event loop when empty).

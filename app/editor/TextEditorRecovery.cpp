@@ -18,17 +18,18 @@ EditorRecoveryClock* chosenClock = nullptr;
 // How often the shut-down flush looks at the pending count.
 constexpr std::chrono::milliseconds flushPoll{20};
 
-// Removes a draft through the shared service; done hears the outcome on the main thread.
-void removeDraft(const VarekAICore::UUID& id, EditorRecoveryService::Completion done) {
-    EditorRecoveryService::shared().mutate(
+// Removes a draft through the service; done hears the outcome on the main thread.
+void removeDraft(EditorRecoveryService& service, const VarekAICore::UUID& id,
+                 EditorRecoveryService::Completion done) {
+    service.mutate(
         id, [id](OmbryLibrary::EditorDraftStore& store) { store.remove(id); }, std::move(done));
 }
 
 // The same, waited for in a nested event loop (quitting asks its question synchronously).
-Outcome removeDraftAndWait(const VarekAICore::UUID& id) {
+Outcome removeDraftAndWait(EditorRecoveryService& service, const VarekAICore::UUID& id) {
     QEventLoop loop;
     std::optional<Outcome> outcome;
-    removeDraft(id, [&](Outcome result) {
+    removeDraft(service, id, [&](Outcome result) {
         outcome = result;
         loop.quit();
     });
@@ -54,12 +55,12 @@ void TextEditorWindow::setRecoveryStatus(const QString& status, const QString& t
 
 void TextEditorWindow::toggleRecovery(bool on) {
     if (on) {
-        if (readOnly_ || !EditorRecoveryDialogs::current().confirmRecovery()) {
+        if (readOnly_ || !recovery_ || !EditorRecoveryDialogs::current().confirmRecovery()) {
             recoveryToggle_->setChecked(false);
             return;
         }
         recoveryEnabled_ = true;
-        EditorRecoveryService::shared().prepare();
+        recovery_->prepare();
         scheduleRecovery();
         return;
     }
@@ -92,7 +93,7 @@ void TextEditorWindow::scheduleRecovery() {
 void TextEditorWindow::switchRecoveryOff() {
     recoveryScheduler_->cancel();
     recoveryToggle_->setEnabled(false);
-    removeDraft(recoveryID_, [window = QPointer(this)](Outcome outcome) {
+    removeDraft(*recovery_, recoveryID_, [window = QPointer(this)](Outcome outcome) {
         if (!window) return;
         if (!outcome) {
             window->recoveryEnabled_ = false;
@@ -110,7 +111,7 @@ void TextEditorWindow::switchRecoveryOff() {
 }
 
 void TextEditorWindow::closeWithRecovery(Result result) {
-    removeDraft(recoveryID_, [window = QPointer(this), result](Outcome outcome) {
+    removeDraft(*recovery_, recoveryID_, [window = QPointer(this), result](Outcome outcome) {
         if (!window) return;
         if (!outcome) return window->closeNow(result);
         window->closing_ = false;
@@ -130,7 +131,7 @@ bool TextEditorWindow::removeDraftsForQuit() {
     for (const auto& window : enabled) {
         if (!window) continue;
         window->recoveryScheduler_->cancel();
-        if (!removeDraftAndWait(window->recoveryID_)) continue;
+        if (!removeDraftAndWait(*window->recovery_, window->recoveryID_)) continue;
         if (!EditorRecoveryDialogs::current().quitRetainingCopies()) return false;
         break;
     }
@@ -138,13 +139,11 @@ bool TextEditorWindow::removeDraftsForQuit() {
     return true;
 }
 
-void TextEditorWindow::flushPendingRecovery() {
+void TextEditorWindow::flushPendingRecovery(EditorRecoveryService& service) {
     for (TextEditorWindow* window : windows()) {
-        window->recoveryScheduler_->cancel();
+        if (window->recoveryScheduler_) window->recoveryScheduler_->cancel();
         window->closing_ = true;
     }
-    EditorRecoveryService* service = EditorRecoveryService::existingShared();
-    if (!service) return;
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -152,10 +151,10 @@ void TextEditorWindow::flushPendingRecovery() {
     deadline.start(flushDeadline);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (service->pendingOperations() == 0) loop.quit();
+        if (service.pendingOperations() == 0) loop.quit();
     });
     poll.start(flushPoll);
-    if (service->pendingOperations() > 0) loop.exec();
+    if (service.pendingOperations() > 0) loop.exec();
 }
 
 }  // namespace Ombry

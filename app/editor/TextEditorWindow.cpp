@@ -59,7 +59,7 @@ QString sentenceOf(const std::exception& failure) {
 }  // namespace
 
 void TextEditorWindow::open(const EditRequest& request, const Reply& reply,
-                            EditorSpelling* spelling) {
+                            const EditorWindowServices& services) {
     const QString path = QString::fromStdString(request.path);
     if (TextEditorWindow* window = find(path)) {
         window->present(request.line, request.column);
@@ -94,7 +94,7 @@ void TextEditorWindow::open(const EditRequest& request, const Reply& reply,
             return;
         }
     }
-    auto* window = new TextEditorWindow(path, std::move(*document), spelling);
+    auto* window = new TextEditorWindow(path, std::move(*document), services);
     window->returnTo_ = QApplication::activeWindow();
     window->present(request.line, request.column);
     if (request.wait) {
@@ -119,22 +119,29 @@ std::size_t TextEditorWindow::openCount() {
     return registry().size();
 }
 
-TextEditorWindow::TextEditorWindow(QString path, EditorDocument document, EditorSpelling* spelling)
+TextEditorWindow::TextEditorWindow(QString path, EditorDocument document,
+                                   const EditorWindowServices& services)
     : path_(std::move(path)),
       fileDocument_(std::move(document)),
       kind_(syntaxKindOf(path_)),
-      textView_(new EditorTextView(
-          kind_, kind_ == SyntaxKind::gitMessage && spelling ? spelling->checker() : nullptr,
-          this)),
+      textView_(new EditorTextView(kind_,
+                                   kind_ == SyntaxKind::gitMessage && services.spelling
+                                       ? services.spelling->checker()
+                                       : nullptr,
+                                   this)),
       findBar_(new TextFindBar(textView_, this)),
       status_(new QLabel(this)),
       encodingMenu_(new QComboBox(this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)),
       saveAndCloseButton_(new QPushButton(this)),
       recoveryToggle_(new QCheckBox(QStringLiteral("Encrypted Recovery"), this)),
-      recoveryScheduler_(std::make_unique<EditorRecoveryScheduler>(
-          EditorRecoveryScheduler::defaultDelay, EditorRecoveryScheduler::WaitReady(),
-          EditorRecoveryScheduler::Execute(), recoveryClock())) {
+      recovery_(services.recovery),
+      recoveryScheduler_(
+          recovery_ ? std::make_unique<EditorRecoveryScheduler>(
+                          EditorRecoveryScheduler::defaultDelay,
+                          EditorRecoveryScheduler::waitReadyOn(*recovery_, recoveryClock()),
+                          EditorRecoveryScheduler::executeOn(*recovery_), recoveryClock())
+                    : nullptr) {
     registry().push_back(this);
     setWindowTitle(QFileInfo(path_).fileName());
     setWindowFilePath(path_);
@@ -192,7 +199,7 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document, Editor
     layout->addWidget(textView_, 1);
     layout->addLayout(controls);
 
-    recoveryToggle_->setEnabled(!readOnly_);
+    recoveryToggle_->setEnabled(!readOnly_ && recovery_);
     connect(recoveryToggle_, &QCheckBox::clicked, this, [this](bool on) { toggleRecovery(on); });
     connect(textView_, &QPlainTextEdit::textChanged, this, [this] {
         refreshStatus();

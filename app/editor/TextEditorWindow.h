@@ -29,11 +29,10 @@
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSyntaxKind.h"
 #include "app/editor/EditorTextView.h"
+#include "app/editor/EditorWindowServices.h"
 #include "app/editor/TextFindBar.h"
 
 namespace Ombry {
-
-class EditorSpelling;
 
 class TextEditorWindow final : public QWidget {
   public:
@@ -43,9 +42,10 @@ class TextEditorWindow final : public QWidget {
     static constexpr std::size_t maximumWindows = 16;
 
     // Opens (or brings forward) the window of the request's path; the reply is called once. A
-    // commit message is spell checked with the spelling's checker (none: not spell checked).
+    // commit message is spell checked with the services' checker (none: not spell checked), and
+    // the draft is recovered through their recovery service (none: no recovery).
     static void open(const EditRequest& request, const Reply& reply,
-                     EditorSpelling* spelling = nullptr);
+                     const EditorWindowServices& services = {});
     // The registered window of a path, or null.
     static TextEditorWindow* find(const QString& path);
     static std::size_t openCount();
@@ -58,7 +58,7 @@ class TextEditorWindow final : public QWidget {
     static void closeAllForTermination();
 
     TextEditorWindow(QString path, OmbryLibrary::EditorDocument document,
-                     EditorSpelling* spelling = nullptr);
+                     const EditorWindowServices& services = {});
     ~TextEditorWindow() override;
 
     // Shows the window; with a line, moves the caret to line and column (1-based, UTF-16 units).
@@ -93,20 +93,21 @@ class TextEditorWindow final : public QWidget {
     const QString& recoveryStatus() const { return recoveryStatus_; }
     QCheckBox* recoveryToggle() const { return recoveryToggle_; }
     QString statusToolTip() const { return status_->toolTip(); }
-    // The recovery browser ("Recover Editor Drafts…", EditorRecoveryBrowser.cpp): does nothing
-    // while a run is in progress.
-    static void showRecoveryBrowser(EditorSpelling* spelling = nullptr);
+    // The recovery browser ("Recover Editor Drafts…", EditorRecoveryBrowser.cpp) over the
+    // services' recovery; the windows it opens are handed the services. Does nothing while a
+    // run is in progress or without a recovery service.
+    static void showRecoveryBrowser(const EditorWindowServices& services);
     static bool recoveryBrowserRunning();
     // Opens a window for a draft: in place on an unchanged, writable, unopened original, else
     // into a new file the user picks. Never writes a file. Throws the store's or document's
     // failure.
     static void openRecovered(const OmbryLibrary::EditorDraft& draft,
-                              EditorSpelling* spelling = nullptr);
+                              const EditorWindowServices& services);
     // The clock of the windows' recovery schedulers made from now on (tests).
     static void useRecoveryClock(EditorRecoveryClock& clock);
     // At shut-down: stops queuing draft work and waits, at most flushDeadline, for the draft
-    // store operations already scheduled to end, so none is cut off midway.
-    static void flushPendingRecovery();
+    // store operations already scheduled on the service to end, so none is cut off midway.
+    static void flushPendingRecovery(EditorRecoveryService& service);
     static constexpr std::chrono::seconds flushDeadline{5};
 
   protected:
@@ -149,6 +150,8 @@ class TextEditorWindow final : public QWidget {
     bool recoveryEnabled_ = false;
     QString recoveryStatus_ = QStringLiteral("recovery off");
     QCheckBox* recoveryToggle_;
+    // Both null when the window was handed no recovery service.
+    EditorRecoveryService* recovery_;
     std::unique_ptr<EditorRecoveryScheduler> recoveryScheduler_;
 };
 

@@ -75,8 +75,10 @@ class AppDelegate final : public QObject, public ActionResponder {
     bool respondsTo(std::string_view action) const override;
     void perform(std::string_view action, int tag) override;
 
-    // The spell checking of the editor windows the delegate's commands open.
-    EditorSpelling* editorSpelling() const { return services_->editorSpelling(); }
+    // What the editor windows the delegate's commands open are handed.
+    EditorWindowServices editorWindows() const { return services_->editorWindows(); }
+    // The highlight rules the pane factory hands each new pane.
+    const AppHighlights* highlights() const { return services_->highlights(); }
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
     RecentClosedTab* recentClosedTab() const { return services_->recentClosedTab(); }
     LayoutsPanel* layoutsPanel() const { return services_->layoutsPanel(); }

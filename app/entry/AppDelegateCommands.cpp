@@ -76,7 +76,7 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
          [](AppDelegate& d) { showLibrary(d, OmbryLibrary::LibraryTab::shortcuts); }},
         {"readFocusedTerminalScreen:", [](AppDelegate& d) { readFocusedTerminalScreen(d); }},
         {"showEditorRecovery:",
-         [](AppDelegate& d) { TextEditorWindow::showRecoveryBrowser(d.editorSpelling()); }},
+         [](AppDelegate& d) { TextEditorWindow::showRecoveryBrowser(d.editorWindows()); }},
         {"newAgentProposalWindow:", [](AppDelegate&) { TerminalMCPProposals::openWindow(); }},
         {"reviewAgentProposal:", [](AppDelegate&) { TerminalMCPProposals::reviewDraft(); }},
     };

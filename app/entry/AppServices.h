@@ -6,9 +6,11 @@
 
 #include <functional>
 
+#include "app/editor/EditorWindowServices.h"
+
 namespace Ombry {
 
-class EditorSpelling;
+class AppHighlights;
 class LayoutsPanel;
 class LibraryPanel;
 class RecentClosedTab;
@@ -33,8 +35,10 @@ class AppServices {
     // Termination: the editor answers whether quitting may go ahead.
     virtual void confirmTermination(std::function<void(bool)> reply) = 0;
     virtual bool quickTerminalExists() const = 0;
-    // The spell checking of the editor's commit messages (null: none).
-    virtual EditorSpelling* editorSpelling() = 0;
+    // What the editor windows are handed: commit-message spelling, draft recovery (null: none).
+    virtual EditorWindowServices editorWindows() = 0;
+    // The highlight rules each new pane draws with (null: none).
+    virtual const AppHighlights* highlights() const = 0;
     // The command library panel (null: none).
     virtual LibraryPanel* libraryPanel() = 0;
     // The memory of the last closed tab that "Reopen Closed Tab" brings back (null: none).
@@ -66,7 +70,8 @@ class AbsentAppServices : public AppServices {
     void finishHotKeyActivation() override {}
     void confirmTermination(std::function<void(bool)> reply) override { reply(true); }
     bool quickTerminalExists() const override { return false; }
-    EditorSpelling* editorSpelling() override { return nullptr; }
+    EditorWindowServices editorWindows() override { return {}; }
+    const AppHighlights* highlights() const override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }

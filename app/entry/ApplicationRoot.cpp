@@ -17,6 +17,7 @@
 #include "app/desktop/FolderTab.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/editor/EditRequestRouting.h"
+#include "app/editor/EditorRecoveryService.h"
 #include "app/editor/EditorServer.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
@@ -71,6 +72,7 @@ MenuTarget::Actions delegateActions() {
 ApplicationRoot::ApplicationRoot()
     : editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
+      highlights_(AppHighlights::applicationFile()),
       mainMenu_(std::make_unique<MainMenuController>()),
       recentClosedTab_(std::make_unique<RecentClosedTab>()),
       menuBarActivity_(std::make_unique<MenuBarActivity>()),
@@ -86,6 +88,7 @@ ApplicationRoot::ApplicationRoot()
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
       sshHosts_(std::make_unique<SSHHostsPanel>()),
       paletteTarget_(ActionPalette::menuActions(*palette_)),
+      highlightsTarget_(highlights_),
       settingsTarget_({{"show:", [this](int) { settingsWindow().showWindow(); }}}),
       autoFoldTarget_({{"open:", [this](int) { autoFold().open(); }}}),
       localModelTarget_({{"show:", [this](int) { localModelPanel().showPanel(); }}}),
@@ -108,6 +111,7 @@ ApplicationRoot::ApplicationRoot()
 
 ApplicationRoot::~ApplicationRoot() {
     // The hooks into the services go before the services do.
+    if (editorServerStarted_) EditorServer::shared().setOnRequest({});
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
     AgentHub::shared().boardChanged = nullptr;
     AttentionCenter::shared().activityChanged = nullptr;
@@ -119,6 +123,11 @@ std::function<const Menu*()> ApplicationRoot::mainMenuBar() const {
     return [menu = QPointer<MainMenuController>(mainMenu_.get())]() -> const Menu* {
         return menu ? menu->bar().get() : nullptr;
     };
+}
+
+EditorRecoveryService& ApplicationRoot::editorRecovery() {
+    return madeOnFirstUse(editorRecovery_,
+                          [] { return std::make_unique<EditorRecoveryService>(); });
 }
 
 ConfigurationWindow& ApplicationRoot::settingsWindow() {
@@ -188,9 +197,10 @@ void ApplicationRoot::startHistory() {
 void ApplicationRoot::startEditorServer() {
     EditorServer::shared().setOnRequest(
         [this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, &editorSpelling_);
+            routeEditRequest(request, reply, editorWindows());
         });
     EditorServer::shared().setOnAgentRequest(routeAgentSocketRequest);
+    editorServerStarted_ = true;
     EditorServer::shared().start();
 }
 
@@ -199,7 +209,8 @@ void ApplicationRoot::stopEditorServer() {
 }
 
 void ApplicationRoot::flushEditorRecovery() {
-    TextEditorWindow::flushPendingRecovery();
+    // No draft work was ever scheduled without the service.
+    if (editorRecovery_) TextEditorWindow::flushPendingRecovery(*editorRecovery_);
 }
 
 void ApplicationRoot::installMainMenu() {
@@ -211,7 +222,7 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add("AutoFoldMenuTarget", autoFoldTarget_);
     registrations_.add("LocalModelPanel.Target", localModelTarget_);
     registrations_.add("AppDelegate", delegateTarget_);
-    AppHighlights::shared().registerMenuTarget();
+    registrations_.add(AppHighlights::menuTargetName, highlightsTarget_);
     AppActions::registerMenuTarget();
     // "Terminal MCP Activity…", "Preview tmux Session…" and "Command Timeline".
     registrations_.add(TerminalMCPActivityPanel::menuTargetName, mcpActivityTarget_);
@@ -294,7 +305,7 @@ void ApplicationRoot::installSecureInputObservers() {
 }
 
 void ApplicationRoot::reloadHighlights(bool force) {
-    AppHighlights::shared().reload(force);
+    highlights_.reload(force);
 }
 
 void ApplicationRoot::installShortcutsOverlay() {

@@ -3,9 +3,11 @@
 // delegate that runs the launch and shut-down steps goes (before the application object).
 // Members are declared in dependency order, so C++ destroys them in reverse; the menu targets'
 // registrations are declared last and withdrawn first, so no menu item reaches a service that
-// is gone, and the hooks that reach a service (the pane's command-line editor, the tmux
-// preview's "Open SSH Hosts…") are taken down before the services go. Some panels are made on
-// first use, by the root, and kept until the root goes.
+// is gone, and the hooks that reach a service (the editor server's request handler, the pane's
+// command-line editor, the tmux preview's "Open SSH Hosts…") are taken down before the services
+// go; the pane factory, which hands each pane the root's highlight rules, is taken down by the
+// program's entry before the root goes. Some panels are made on first use, by the root, and kept
+// until the root goes.
 //
 // Adding a service: a member below, after the services it needs and before the registrations;
 // it receives what it needs in its constructor; its menu target is a MenuTarget member
@@ -26,10 +28,13 @@
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
 #include "app/remote/SSHHostsPanel.h"
+#include "app/settings/AppHighlights.h"
+#include "app/settings/HighlightsMenuTarget.h"
 
 namespace Ombry {
 
 class ActionPalette;
+class EditorRecoveryService;
 struct Menu;
 class AutoFoldMenuTarget;
 class CommandEditorPanel;
@@ -72,7 +77,8 @@ class ApplicationRoot final : public AbsentAppServices {
     void finishHotKeyActivation() override;
     // The shut-down steps.
     bool quickTerminalExists() const override;
-    EditorSpelling* editorSpelling() override { return &editorSpelling_; }
+    EditorWindowServices editorWindows() override { return {&editorSpelling_, &editorRecovery()}; }
+    const AppHighlights* highlights() const override { return &highlights_; }
     LibraryPanel* libraryPanel() override { return library_.get(); }
     RecentClosedTab* recentClosedTab() override { return recentClosedTab_.get(); }
     LayoutsPanel* layoutsPanel() override { return &savedLayouts(); }
@@ -94,7 +100,11 @@ class ApplicationRoot final : public AbsentAppServices {
     LayoutsPanel& savedLayouts();
     TailnetPanel& tailnet();
 
+    // The editor windows' draft recovery, made on first use.
+    EditorRecoveryService& editorRecovery();
+
     // The services made with the root.
+    AppHighlights& appHighlights() { return highlights_; }
     MainMenuController& mainMenu() { return *mainMenu_; }
     MenuBarActivity& menuBarActivity() { return *menuBarActivity_; }
     ActionPalette& palette() { return *palette_; }
@@ -109,6 +119,8 @@ class ApplicationRoot final : public AbsentAppServices {
     // Services, in dependency order (the configuration, the defaults and the dispatcher they
     // use are still process-wide: see README.md).
     EditorSpelling editorSpelling_;
+    std::unique_ptr<EditorRecoveryService> editorRecovery_;
+    AppHighlights highlights_;
     std::unique_ptr<MainMenuController> mainMenu_;
     std::unique_ptr<RecentClosedTab> recentClosedTab_;
     std::unique_ptr<MenuBarActivity> menuBarActivity_;
@@ -131,12 +143,15 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<LayoutsPanel> savedLayouts_;
     std::unique_ptr<TailnetPanel> tailnet_;
     std::unique_ptr<ApplicationService> folderService_;
+    // Whether the editor server's request handler, which reaches the editor's services, was set.
+    bool editorServerStarted_ = false;
     // The recording setting the configuration applied before the history started.
     std::optional<bool> historyRecording_;
 
     // The menu targets that reach them.
     HistoryPrivacyPanel::Target historyTarget_;
     MenuTarget paletteTarget_;
+    HighlightsMenuTarget highlightsTarget_;
     std::unique_ptr<SSHHostsPanel::RemoteMenuTarget> remoteMenuTarget_;
     MenuTarget settingsTarget_;
     MenuTarget autoFoldTarget_;

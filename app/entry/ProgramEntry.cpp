@@ -18,6 +18,7 @@
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/remote/RemotePanes.h"
+#include "app/tabs/TabContentView.h"
 #include "app/tabs/TabTools.h"
 
 namespace Ombry {
@@ -59,11 +60,13 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
             return *status;
     const TerminationSignals terminationSignals;
     sweepAbandonedBridges();
-    installTerminalPaneFactory();
     installTabTools();
     installRemotePanes();
     installSystemLanguageModel();
     AppDelegate delegate(makeServices());
+    // Each pane it builds is handed the services' highlight rules; taken down below, before the
+    // delegate and its services go.
+    installTerminalPaneFactory(delegate.highlights());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
@@ -78,6 +81,7 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
         },
         Qt::QueuedConnection);
     application.exec();
+    TabContentView::setPaneFactory({});
     return 0;
 }
 

@@ -44,10 +44,8 @@ std::optional<std::string> findDownloads() {
 
 }  // namespace
 
-FilesDesktop& FilesDesktop::shared() {
-    static FilesDesktop desktop{openWithDefaultApplication, showItem, findDownloads,
-                                [] { QApplication::beep(); }};
-    return desktop;
+FilesDesktop FilesDesktop::system() {
+    return {openWithDefaultApplication, showItem, findDownloads, [] { QApplication::beep(); }};
 }
 
 QString byteCountText(std::uint64_t bytes) {

@@ -1,6 +1,7 @@
 // What the Files panel asks of the desktop: opening a file with its default application, showing
 // an item in the file manager (FileManager1 ShowItems over D-Bus, else its folder opened), the
-// user's Downloads folder, the system beep and the byte-count text. Each is replaceable for tests.
+// user's Downloads folder, the system beep and the byte-count text. The Files panel holds one
+// among its hooks and hands its views what they ask; tests give theirs functions that record.
 #pragma once
 
 #include <QString>
@@ -19,7 +20,8 @@ struct FilesDesktop {
     std::function<std::optional<std::string>()> downloadsFolder;
     std::function<void()> beep;
 
-    static FilesDesktop& shared();
+    // This computer's: the default applications, the file manager, the Downloads folder.
+    static FilesDesktop system();
 };
 
 // Bytes in decimal units ("12.3 kB").

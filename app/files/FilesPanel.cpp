@@ -78,6 +78,23 @@ bool FilesPanel::isVisible() const {
     return window_ && window_->isVisible();
 }
 
+FilesDesktop FilesPanel::desktopCalls() {
+    const QPointer<FilesPanel> panel(this);
+    return {[panel](const std::string& path) {
+                if (panel) panel->hooks_.desktop.openFile(path);
+            },
+            [panel](const std::string& path, bool isFile) {
+                if (panel) panel->hooks_.desktop.showInFileManager(path, isFile);
+            },
+            [panel]() -> std::optional<std::string> {
+                if (!panel) return std::nullopt;
+                return panel->hooks_.desktop.downloadsFolder();
+            },
+            [panel] {
+                if (panel) panel->hooks_.desktop.beep();
+            }};
+}
+
 std::shared_ptr<FilesModel> FilesPanel::makeModel() {
     FilesModel::Dependencies dependencies;
     dependencies.mainQueue = [](std::function<void()> work) {
@@ -85,9 +102,10 @@ std::shared_ptr<FilesModel> FilesPanel::makeModel() {
                                   Qt::QueuedConnection);
     };
     dependencies.home = QDir::homePath().toStdString();
-    dependencies.openFile = [](const std::string& path) { FilesDesktop::shared().openFile(path); };
-    dependencies.beep = [] { FilesDesktop::shared().beep(); };
-    dependencies.downloadsFolder = [] { return FilesDesktop::shared().downloadsFolder(); };
+    auto desktop = desktopCalls();
+    dependencies.openFile = std::move(desktop.openFile);
+    dependencies.beep = std::move(desktop.beep);
+    dependencies.downloadsFolder = std::move(desktop.downloadsFolder);
     if (hooks_.adjustModel) hooks_.adjustModel(dependencies);
     return FilesModel::make(std::move(dependencies));
 }
@@ -113,6 +131,7 @@ void FilesPanel::build() {
     actions.focusedPane = [this] { return focusedPane(); };
     actions.quickLook = [this](std::vector<FileRow> rows) { quickLook(std::move(rows)); };
     actions.chooseUpload = [this] { chooseUpload(); };
+    actions.showInFileManager = desktopCalls().showInFileManager;
     view_ = new FilesView(model_, std::move(actions), window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -213,7 +232,7 @@ void FilesPanel::quickLookStep(const std::shared_ptr<QuickLookRequest>& request)
     }
     if (request->paths.empty()) return;
     if (!preview_) {
-        preview_ = new FilesPreviewWindow;
+        preview_ = new FilesPreviewWindow(desktopCalls().openFile);
         preview_->setAttribute(Qt::WA_DeleteOnClose);
     }
     preview_->setItems(request->paths);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OmbryLibrary/files/FilesModel.h"
+#include "app/files/FilesDesktop.h"
 #include "app/files/FilesPreviewWindow.h"
 #include "app/files/FilesWindow.h"
 #include "app/menu/ActionResponder.h"
@@ -58,6 +59,9 @@ class FilesPanel final : public QObject, public ActionResponder {
         std::function<void(OmbryLibrary::FilesModel::Dependencies&)> adjustModel;
         // Where the window frame is saved (empty: the user's defaults).
         std::shared_ptr<OmbryDefaults::UserDefaults> defaults;
+        // What the panel, its views and its preview window ask of the desktop, at the time they
+        // ask.
+        FilesDesktop desktop = FilesDesktop::system();
     };
 
     // Answers "toggleFiles:" once registered under targetName.
@@ -105,6 +109,8 @@ class FilesPanel final : public QObject, public ActionResponder {
     void place();
     void windowClosed();
     std::shared_ptr<OmbryLibrary::FilesModel> makeModel();
+    // Calls into hooks_.desktop as it is when called; nothing once the panel is gone.
+    FilesDesktop desktopCalls();
 
     Hooks hooks_;
     QPointer<FilesWindow> window_;

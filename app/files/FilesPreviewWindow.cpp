@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "ai-core/base/UnicodeText.h"
-#include "app/files/FilesDesktop.h"
 
 namespace Ombry {
 namespace {
@@ -32,8 +31,10 @@ std::optional<QString> readText(const QString& path) {
 
 }  // namespace
 
-FilesPreviewWindow::FilesPreviewWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+FilesPreviewWindow::FilesPreviewWindow(std::function<void(const std::string& path)> openFile,
+                                       QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      openFile_(std::move(openFile)) {
     setObjectName("filesPreview");
     resize(initialWidth, initialHeight);
     stack_ = new QStackedWidget(this);
@@ -50,7 +51,7 @@ FilesPreviewWindow::FilesPreviewWindow(QWidget* parent)
     auto* open = new QPushButton(tr("Open with Default Application"), other_);
     open->setObjectName("openWithDefault");
     connect(open, &QPushButton::clicked, this, [this] {
-        if (current_ < items_.size()) FilesDesktop::shared().openFile(items_[current_]);
+        if (current_ < items_.size() && openFile_) openFile_(items_[current_]);
     });
     auto* otherLayout = new QVBoxLayout(other_);
     otherLayout->addStretch(1);

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ class FilesPreviewWindow final : public QWidget {
 
     enum class Shown { image, text, other };
 
-    explicit FilesPreviewWindow(QWidget* parent = nullptr);
+    // "Open with Default Application" opens the item with openFile.
+    explicit FilesPreviewWindow(std::function<void(const std::string& path)> openFile,
+                                QWidget* parent = nullptr);
 
     // Shows the first of the items (local file paths).
     void setItems(std::vector<std::string> paths);
@@ -42,6 +45,7 @@ class FilesPreviewWindow final : public QWidget {
   private:
     void showImage();
 
+    std::function<void(const std::string& path)> openFile_;
     std::vector<std::string> items_;
     std::size_t current_ = 0;
     Shown shown_ = Shown::other;

@@ -18,7 +18,6 @@
 #include "OmbryLibrary/files/SafeLocalName.h"
 #include "OmbryLibrary/sftp/TransferItem.h"
 #include "app/files/FileListView.h"
-#include "app/files/FilesDesktop.h"
 #include "app/files/FilesPaneDescription.h"
 #include "app/files/PaneFilesPrompt.h"
 #include "app/files/TransfersView.h"
@@ -173,7 +172,7 @@ FilesView::FilesView(std::shared_ptr<OmbryLibrary::FilesModel> model, Actions ac
     transfersLayout->setContentsMargins(0, 0, 0, 0);
     transfersLayout->setSpacing(0);
     transfersLayout->addWidget(separatorLine(transfersSection_));
-    transfers_ = new TransfersView(model_, transfersSection_);
+    transfers_ = new TransfersView(model_, actions_.showInFileManager, transfersSection_);
     transfersLayout->addWidget(transfers_);
     layout->addWidget(transfersSection_);
     refresh();
@@ -253,8 +252,8 @@ void FilesView::buildHeaderMenu() {
     });
     menu_->addAction(localized("Refresh"), this, [this] { model_->reload(false); });
     if (location.kind == Kind::local)
-        menu_->addAction(localized("Show in File Manager"), this, [path = location.path] {
-            FilesDesktop::shared().showInFileManager(path, false);
+        menu_->addAction(localized("Show in File Manager"), this, [this, path = location.path] {
+            if (actions_.showInFileManager) actions_.showInFileManager(path, false);
         });
 }
 
@@ -276,8 +275,8 @@ QMenu* FilesView::contextMenu(const FileRow& row) {
         QApplication::clipboard()->setText(QString::fromStdString(path));
     });
     if (kind == Kind::local)
-        menu->addAction(localized("Show in File Manager"), this, [path = row.path] {
-            FilesDesktop::shared().showInFileManager(path, true);
+        menu->addAction(localized("Show in File Manager"), this, [this, path = row.path] {
+            if (actions_.showInFileManager) actions_.showInFileManager(path, true);
         });
     return menu;
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "OmbryLibrary/files/FilesModel.h"
@@ -34,6 +35,8 @@ class FilesView final : public QWidget {
         std::function<PaneView*()> focusedPane;
         std::function<void(std::vector<OmbryLibrary::FileRow>)> quickLook;
         std::function<void()> chooseUpload;
+        // "Show in File Manager" of the header, the rows and the finished downloads.
+        std::function<void(const std::string& path, bool isFile)> showInFileManager;
     };
 
     FilesView(std::shared_ptr<OmbryLibrary::FilesModel> model, Actions actions,

@@ -54,8 +54,10 @@ QFont scaledFont(const QWidget* widget, double scale, QFont::Weight weight = QFo
 
 }  // namespace
 
-TransfersView::TransfersView(std::shared_ptr<OmbryLibrary::FilesModel> model, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)) {
+TransfersView::TransfersView(
+    std::shared_ptr<OmbryLibrary::FilesModel> model,
+    std::function<void(const std::string& path, bool isFile)> showInFileManager, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), showInFileManager_(std::move(showInFileManager)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
@@ -189,9 +191,9 @@ void TransfersView::addControls(QWidget* row, QLayout* line, const TransferItem&
         case Kind::done:
             if (item.direction == TransferItem::Direction::download)
                 line->addWidget(controlButton(row, "system-search", QStringLiteral("\u2315"),
-                                              "Show in File Manager", [path = item.localURL] {
-                                                  FilesDesktop::shared().showInFileManager(path,
-                                                                                           true);
+                                              "Show in File Manager",
+                                              [show = showInFileManager_, path = item.localURL] {
+                                                  if (show) show(path, true);
                                               }));
             return;
         case Kind::paused:

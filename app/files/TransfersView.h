@@ -7,7 +7,9 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "OmbryLibrary/files/FilesModel.h"
@@ -35,7 +37,10 @@ class TransfersView final : public QWidget {
         static constexpr const char* clearFinished = "clearFinished";
     };
 
-    TransfersView(std::shared_ptr<OmbryLibrary::FilesModel> model, QWidget* parent = nullptr);
+    // A finished download's "Show in File Manager" calls showInFileManager (none: does nothing).
+    TransfersView(std::shared_ptr<OmbryLibrary::FilesModel> model,
+                  std::function<void(const std::string& path, bool isFile)> showInFileManager,
+                  QWidget* parent = nullptr);
 
     // Shows the model's transferItems() as they are now.
     void refresh();
@@ -50,6 +55,7 @@ class TransfersView final : public QWidget {
     void addControls(QWidget* row, QLayout* line, const OmbryLibrary::TransferItem& item);
 
     std::shared_ptr<OmbryLibrary::FilesModel> model_;
+    std::function<void(const std::string& path, bool isFile)> showInFileManager_;
     QScrollArea* scroll_;
     QWidget* list_;
     QVBoxLayout* listLayout_;

@@ -18,13 +18,13 @@
 
 namespace Ombry {
 
-void installTerminalPaneFactory() {
-    TabContentView::setPaneFactory([](const PaneLaunchRequest& request) -> PaneView* {
+void installTerminalPaneFactory(const AppHighlights* highlights) {
+    TabContentView::setPaneFactory([highlights](const PaneLaunchRequest& request) -> PaneView* {
         auto session = OmbrySession::make(request, currentPaneLaunchContext());
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
-        AppHighlights::shared().install(*pane);
+        if (highlights) highlights->install(*pane);
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
         LineEditingKeys::install(*pane);
         FoldPeekController::install(*pane);

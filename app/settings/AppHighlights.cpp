@@ -23,10 +23,8 @@ namespace Ombry {
 using OmbryLibrary::HighlightRulesError;
 namespace UserFile = OmbryLibrary::UserFile;
 
-AppHighlights& AppHighlights::shared() {
-    static auto* highlights = new AppHighlights(AppConfiguration::fileURL().parent_path() /
-                                                HighlightConfiguration::fileName);
-    return *highlights;
+std::filesystem::path AppHighlights::applicationFile() {
+    return AppConfiguration::fileURL().parent_path() / HighlightConfiguration::fileName;
 }
 
 AppHighlights::AppHighlights(std::filesystem::path url) : url_(std::move(url)) {

@@ -42,9 +42,9 @@ class AppHighlights final : public QObject {
     static constexpr const char* unreadableMessage = "highlights.toml could not be read.";
     static constexpr const char* menuTargetName = "AppHighlights.MenuDelegate";
 
-    // For the file beside the application's settings file; made on first use.
-    static AppHighlights& shared();
     explicit AppHighlights(std::filesystem::path url);
+    // The file beside the application's settings file.
+    static std::filesystem::path applicationFile();
 
     const std::filesystem::path& url() const { return url_; }
     const HighlightConfiguration& configuration() const { return configuration_; }
@@ -72,8 +72,6 @@ class AppHighlights final : public QObject {
     // The "Highlight Patterns" item with its submenu (presets in order, a separator, "Edit
     // Highlight Rules…"), for the menu that holds "Right-to-Left Text (Bidi)".
     static MenuItem menuItem();
-    // Registers the submenu's target with the menu dispatcher (once).
-    void registerMenuTarget();
     // Switches one preset in the file and reloads; an alert says why when it cannot.
     void togglePreset(OmbryLibrary::HighlightPreset preset);
     // Creates the file when missing and opens it; beeps when either fails.

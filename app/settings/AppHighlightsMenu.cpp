@@ -1,8 +1,9 @@
 // The "Highlight Patterns" submenu: one switch per preset and "Edit Highlight Rules…".
-#include "app/menu/ActionResponder.h"
-#include "app/menu/MenuDispatcher.h"
+#include <algorithm>
+
 #include "app/menu/MenuModel.h"
 #include "app/settings/AppHighlights.h"
+#include "app/settings/HighlightsMenuTarget.h"
 
 namespace Ombry {
 
@@ -16,29 +17,6 @@ std::optional<OmbryLibrary::HighlightPreset> presetOfTag(int tag) {
     if (tag < 0 || static_cast<std::size_t>(tag) >= all.size()) return std::nullopt;
     return all[static_cast<std::size_t>(tag)];
 }
-
-// The submenu's target. Opening the submenu validates its items, which first re-reads the file
-// when it changed, so the switches reflect it.
-class HighlightsMenuTarget final : public ActionResponder {
-  public:
-    bool respondsTo(std::string_view action) const override {
-        return action == togglePresetAction || action == editRulesAction;
-    }
-    MenuItemState validateItem(std::string_view action, int tag) override {
-        auto& highlights = AppHighlights::shared();
-        highlights.reload(false);
-        MenuItemState state;
-        if (action != togglePresetAction) return state;
-        const auto preset = presetOfTag(tag);
-        const auto& on = highlights.configuration().presets;
-        state.checked = preset && std::find(on.begin(), on.end(), *preset) != on.end();
-        return state;
-    }
-    void perform(std::string_view action, int tag) override {
-        if (action == editRulesAction) return AppHighlights::shared().editRules();
-        if (const auto preset = presetOfTag(tag)) AppHighlights::shared().togglePreset(*preset);
-    }
-};
 
 }  // namespace
 
@@ -67,9 +45,23 @@ MenuItem AppHighlights::menuItem() {
     return holder;
 }
 
-void AppHighlights::registerMenuTarget() {
-    static HighlightsMenuTarget target;
-    MenuDispatcher::shared().registerTarget(menuTargetName, &target);
+bool HighlightsMenuTarget::respondsTo(std::string_view action) const {
+    return action == togglePresetAction || action == editRulesAction;
+}
+
+MenuItemState HighlightsMenuTarget::validateItem(std::string_view action, int tag) {
+    highlights_.reload(false);
+    MenuItemState state;
+    if (action != togglePresetAction) return state;
+    const auto preset = presetOfTag(tag);
+    const auto& on = highlights_.configuration().presets;
+    state.checked = preset && std::find(on.begin(), on.end(), *preset) != on.end();
+    return state;
+}
+
+void HighlightsMenuTarget::perform(std::string_view action, int tag) {
+    if (action == editRulesAction) return highlights_.editRules();
+    if (const auto preset = presetOfTag(tag)) highlights_.togglePreset(*preset);
 }
 
 }  // namespace Ombry

@@ -15,13 +15,13 @@ namespace {
 
 class EditorRecoveryBrowserTest : public EditorRecoveryFixture {
   protected:
-    // A draft of the file as it is now, saved through the shared service.
+    // A draft of the file as it is now, saved through the fixture's service.
     EditorDraft keepDraft(const fs::path& file, const std::string& text) {
         const auto document = EditorDocument::open(file);
         auto draft = EditorDraft::make(VarekAICore::UUID::random(), document, text, std::nullopt,
                                        OmbryLibrary::editorDraftNow());
         bool done = false;
-        EditorRecoveryService::shared().mutate(
+        recovery->mutate(
             draft.id, [draft](OmbryLibrary::EditorDraftStore& store) { store.save(draft); },
             [&](EditorRecoveryService::Outcome outcome) {
                 EXPECT_FALSE(outcome);
@@ -30,16 +30,11 @@ class EditorRecoveryBrowserTest : public EditorRecoveryFixture {
         EXPECT_TRUE(Testing::spinUntil([&] { return done; }));
         return draft;
     }
-    // One browser run to its end.
-    void browse() {
-        TextEditorWindow::showRecoveryBrowser();
-        ASSERT_TRUE(Testing::spinUntil([] { return !TextEditorWindow::recoveryBrowserRunning(); }));
-    }
 };
 
 TEST_F(EditorRecoveryBrowserTest, nothingToRecoverSaysSoAndASecondRunWaitsForTheFirst) {
-    TextEditorWindow::showRecoveryBrowser();
-    TextEditorWindow::showRecoveryBrowser();  // ignored while the first runs
+    TextEditorWindow::showRecoveryBrowser(windowServices());
+    TextEditorWindow::showRecoveryBrowser(windowServices());  // ignored while the first runs
     ASSERT_TRUE(Testing::spinUntil([] { return !TextEditorWindow::recoveryBrowserRunning(); }));
     EXPECT_EQ(dialogs->notices,
               std::vector<QString>{QStringLiteral("No editor drafts to recover")});
@@ -135,7 +130,7 @@ TEST_F(EditorRecoveryBrowserTest, unreadableFilesAreCountedInTheTexts) {
     // Only unreadable files left.
     const auto readable = storedDrafts().drafts.at(0).id;
     bool removed = false;
-    EditorRecoveryService::shared().mutate(
+    recovery->mutate(
         readable, [readable](OmbryLibrary::EditorDraftStore& store) { store.remove(readable); },
         [&](EditorRecoveryService::Outcome) { removed = true; });
     ASSERT_TRUE(Testing::spinUntil([&] { return removed; }));

@@ -39,12 +39,8 @@ using EditorRecoveryCrashTest = EditorRecoveryFixture;
 TEST_F(EditorRecoveryCrashTest, InChildEditsUntilKilled) {
     if (setting(markerSetting).empty()) GTEST_SKIP() << "runs in a child process";
     TextEditorWindow::useRecoveryClock(EditorRecoveryClock::system());
-    EditorRecoveryService::installShared(
-        serviceOver(setting(folderSetting), setting(bundleSetting)));
-    EditRequest request;
-    request.path = setting(fileSetting);
-    TextEditorWindow::open(request, [](Result, std::optional<std::string>) {});
-    TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(request.path));
+    recovery = serviceOver(setting(folderSetting), setting(bundleSetting));
+    TextEditorWindow* window = openWindow(setting(fileSetting));
     ASSERT_TRUE(window);
     window->recoveryToggle()->click();
     for (const char* part : {"unsaved ", "text ", "before the crash"}) {
@@ -78,10 +74,10 @@ TEST_F(EditorRecoveryCrashTest, aKilledEditorsDraftIsRecoveredAndTheOriginalNeve
     ASSERT_TRUE(saved) << run.output << run.errors;
     EXPECT_TRUE(WIFSIGNALED(run.exitStatus) || run.exitStatus != 0);
     // The killed child's lock went with it: wait until the folder is free.
-    EditorRecoveryService::installShared(serviceOver(drafts, bundle));
+    recovery = serviceOver(drafts, bundle);
     dialogs->browserAnswer = {Choice::recover, 0};
     ASSERT_TRUE(Testing::spinUntil([&] {
-        TextEditorWindow::showRecoveryBrowser();
+        TextEditorWindow::showRecoveryBrowser(windowServices());
         Testing::spinUntil([] { return !TextEditorWindow::recoveryBrowserRunning(); });
         return !dialogs->browsed.empty();
     }));
@@ -98,8 +94,7 @@ TEST_F(EditorRecoveryCrashTest, aKilledEditorsDraftIsRecoveredAndTheOriginalNeve
     writeFile("crash.txt", "changed by someone else\n");
     const auto separate = temporary.path / "crash.txt.recovered";
     dialogs->recoveredFile = QString::fromStdString(separate.string());
-    TextEditorWindow::showRecoveryBrowser();
-    ASSERT_TRUE(Testing::spinUntil([] { return !TextEditorWindow::recoveryBrowserRunning(); }));
+    browse();
     EXPECT_EQ(dialogs->proposedNames.back(), "crash.txt.recovered");
     window = TextEditorWindow::find(QString::fromStdString(separate.string()));
     ASSERT_TRUE(window);

@@ -1,6 +1,6 @@
-// Editor windows whose recovery runs on a manual clock and a service over a drafts folder of
-// the test's own, keyed on the private test keyring; every recovery question is answered by
-// script.
+// Editor windows whose recovery runs on a manual clock and a service of the fixture's own over
+// a drafts folder of the test's own, keyed on the private test keyring; every recovery question
+// is answered by script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -78,16 +78,16 @@ class EditorRecoveryFixture : public ::testing::Test {
         inputs.folder = drafts;
         inputs.accessGroup = "V4R3KLAB01.com.vareklab.ombry";
         inputs.bundleIdentifier = "test.recovery.window." + std::to_string(::getpid());
-        EditorRecoveryService::installShared(std::make_unique<EditorRecoveryService>(
+        recovery = std::make_unique<EditorRecoveryService>(
             [inputs] { return EditorRecoveryService::open(inputs); },
-            [this](const VarekAICore::UUID&) { ++mutations; }));
+            [this](const VarekAICore::UUID&) { ++mutations; });
     }
     void TearDown() override {
         TextEditorWindow::closeAllForTermination();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Work still on the recovery queue ends before the service goes.
-        spinUntil([] { return EditorRecoveryService::shared().pendingOperations() == 0; });
-        EditorRecoveryService::installShared(nullptr);
+        spinUntil([this] { return recovery->pendingOperations() == 0; });
+        recovery.reset();
         EditorRecoveryDialogs::install(nullptr);
         TextEditorWindow::useRecoveryClock(EditorRecoveryClock::system());
     }
@@ -115,12 +115,25 @@ class EditorRecoveryFixture : public ::testing::Test {
     // The store's drafts, read straight from the folder under the same key.
     OmbryLibrary::EditorDraftStore::Inventory storedDrafts() {
         std::optional<OmbryLibrary::EditorDraftStore::Inventory> inventory;
-        EditorRecoveryService::shared().inventory(
-            [&](OmbryLibrary::EditorDraftStore::Inventory value, EditorRecoveryService::Outcome) {
-                inventory = std::move(value);
-            });
+        recovery->inventory([&](OmbryLibrary::EditorDraftStore::Inventory value,
+                                EditorRecoveryService::Outcome) { inventory = std::move(value); });
         EXPECT_TRUE(spinUntil([&] { return inventory.has_value(); }));
         return inventory.value_or(OmbryLibrary::EditorDraftStore::Inventory{});
+    }
+
+    // What the windows the test opens are handed: the fixture's recovery.
+    EditorWindowServices windowServices() const { return {nullptr, recovery.get()}; }
+    TextEditorWindow* openWindow(const std::filesystem::path& path) {
+        EditRequest request;
+        request.path = path.string();
+        TextEditorWindow::open(
+            request, [](EditResponse::Result, std::optional<std::string>) {}, windowServices());
+        return TextEditorWindow::find(QString::fromStdString(path.string()));
+    }
+    // One recovery browser run over the fixture's recovery, to its end.
+    void browse() {
+        TextEditorWindow::showRecoveryBrowser(windowServices());
+        ASSERT_TRUE(spinUntil([] { return !TextEditorWindow::recoveryBrowserRunning(); }));
     }
 
     std::filesystem::path writeFile(const std::string& name, const std::string& text) {
@@ -131,6 +144,7 @@ class EditorRecoveryFixture : public ::testing::Test {
 
     OmbryLibrary::Testing::TemporaryFolder temporary;
     ManualRecoveryClock clock;
+    std::unique_ptr<EditorRecoveryService> recovery;
     ScriptedRecoveryDialogs* dialogs = nullptr;
     std::filesystem::path drafts;
     int mutations = 0;

@@ -58,7 +58,7 @@ struct GitRepository {
             QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
         });
         server->setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, &spelling);
+            routeEditRequest(request, reply, {&spelling, nullptr});
         });
         server->start();
     }

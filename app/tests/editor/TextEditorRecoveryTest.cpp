@@ -14,13 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TextEditorWindow* openWindow(const fs::path& path) {
-    EditRequest request;
-    request.path = path.string();
-    TextEditorWindow::open(request, [](Result, std::optional<std::string>) {});
-    return TextEditorWindow::find(QString::fromStdString(path.string()));
-}
-
 void type(TextEditorWindow* window, const QString& text) {
     QTextCursor cursor = window->textView()->textCursor();
     cursor.movePosition(QTextCursor::End);

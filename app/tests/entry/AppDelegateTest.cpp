@@ -37,7 +37,8 @@ class RecordingServices final : public AppServices {
         pendingReply = std::move(reply);
     }
     bool quickTerminalExists() const override { return quickTerminal; }
-    EditorSpelling* editorSpelling() override { return nullptr; }
+    EditorWindowServices editorWindows() override { return {}; }
+    const AppHighlights* highlights() const override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,12 +15,16 @@
 #include "app/attention/AttentionCenter.h"
 #include "app/desktop/AgentHub.h"
 #include "app/desktop/MenuBarActivity.h"
+#include "app/editor/EditRequestRouting.h"
+#include "app/editor/TextEditorWindow.h"
 #include "app/entry/ApplicationRoot.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/settings/AppDefaults.h"
+#include "app/settings/AppHighlights.h"
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/editor/EditorRecoveryFixture.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/window/TerminalWindow.h"
@@ -61,7 +69,8 @@ TEST(ApplicationRootTest, ItsMenuTargetsAreWithdrawnWhenItGoes) {
                                             "QuickTerminalController",
                                             "QuickTerminalHotKey",
                                             "RecentClosedTab",
-                                            "MenuBarActivity"};
+                                            "MenuBarActivity",
+                                            "AppHighlights.MenuDelegate"};
     {
         ApplicationRoot root;
         root.installMainMenu();
@@ -70,6 +79,103 @@ TEST(ApplicationRootTest, ItsMenuTargetsAreWithdrawnWhenItGoes) {
     }
     for (const auto& name : owned)
         EXPECT_EQ(MenuDispatcher::shared().target(name), nullptr) << name;
+}
+
+// "Highlight Patterns" switches the rules the root owns and hands the pane factory: the preset
+// lands in the root's file and rules, and the item shows it checked.
+TEST(ApplicationRootTest, TheHighlightPatternsMenuSwitchesTheRootsOwnRules) {
+    Testing::qtApp();
+    ApplicationRoot root;
+    root.installMainMenu();
+    AppHighlights& highlights = root.appHighlights();
+    // The program's own settings folder: no rules file before, none left after.
+    struct RulesFileRemoved {
+        std::filesystem::path file;
+        ~RulesFileRemoved() { std::filesystem::remove(file); }
+    } const removed{highlights.url()};
+    std::filesystem::remove(highlights.url());
+    std::vector<QString> alerts;
+    highlights.alert = [&](const QString& message, const QString&) { alerts.push_back(message); };
+    ASSERT_TRUE(highlights.reload(true));
+    const auto preset = OmbryLibrary::HighlightPresets::allCases().front();
+    MenuItem toggle;
+    toggle.action = "togglePreset:";
+    toggle.target = AppHighlights::menuTargetName;
+    toggle.tag = 0;
+    EXPECT_EQ(MenuDispatcher::shared().validate(toggle, nullptr).checked, false);
+
+    ASSERT_TRUE(MenuDispatcher::shared().send(toggle, nullptr));
+    ASSERT_TRUE(Testing::spinUntil([&] { return !highlights.isReloading(); }));
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(std::filesystem::exists(highlights.url()));
+    const auto& on = highlights.configuration().presets;
+    EXPECT_NE(std::find(on.begin(), on.end(), preset), on.end());
+    EXPECT_EQ(MenuDispatcher::shared().validate(toggle, nullptr).checked, true);
+}
+
+// An editor window opened through the editor's request routing with the root's services keeps
+// its drafts through the root's recovery: switching it on opens the root's store (or records
+// why it cannot), and the shut-down flush waits on that same service.
+TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsService) {
+    Testing::qtApp();
+    OmbryKeychain::Testing::TestKeyring::shared();
+    // Every recovery question answered by script while the test runs.
+    struct ScriptedAnswers {
+        ScriptedAnswers() {
+            EditorRecoveryDialogs::install(std::make_unique<Testing::ScriptedRecoveryDialogs>());
+        }
+        ~ScriptedAnswers() { EditorRecoveryDialogs::install(nullptr); }
+    } const answers;
+    // However the test ends, its editor windows close and their draft work ends before the
+    // service they were handed goes (a root's, or none).
+    struct WindowsClosed {
+        ApplicationRoot* root = nullptr;
+        ~WindowsClosed() {
+            TextEditorWindow::closeAllForTermination();
+            if (root) root->flushEditorRecovery();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString() + "/notes.txt";
+    std::ofstream(path) << "kept\n";
+    {
+        ApplicationRoot root;
+        const WindowsClosed closed{&root};
+        EditorRecoveryService& recovery = root.editorRecovery();
+        ASSERT_FALSE(recovery.isReady());
+        ASSERT_FALSE(recovery.initializationError());
+        EditRequest request;
+        request.path = path;
+        routeEditRequest(
+            request, [](EditResponse::Result, std::optional<std::string>) {}, root.editorWindows());
+        TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(window->recoveryToggle()->isEnabled());
+        window->textView()->insertPlainText(QStringLiteral("unsaved "));
+        window->recoveryToggle()->click();
+        EXPECT_TRUE(window->recoveryEnabled());
+        EXPECT_TRUE(Testing::spinUntil(
+            [&] { return recovery.isReady() || recovery.initializationError() != nullptr; }));
+        EXPECT_TRUE(Testing::spinUntil([&] {
+            return window->recoveryStatus() == "encrypted recovery saved" ||
+                   window->recoveryStatus().startsWith("recovery unavailable");
+        })) << window->recoveryStatus().toStdString();
+        TextEditorWindow::closeAllForTermination();
+        root.flushEditorRecovery();
+        EXPECT_EQ(recovery.pendingOperations(), 0);
+        EXPECT_EQ(TextEditorWindow::openCount(), 0u);
+    }
+    // A window opened without the services has no recovery to switch on.
+    {
+        const WindowsClosed closed;
+        EditRequest request;
+        request.path = path;
+        TextEditorWindow::open(request, [](EditResponse::Result, std::optional<std::string>) {});
+        TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
+        ASSERT_TRUE(window);
+        EXPECT_FALSE(window->recoveryToggle()->isEnabled());
+    }
 }
 
 // A menu item reaches the window the root owns, and that window goes with the root.

@@ -72,8 +72,7 @@ class FilesPanelTest : public ::testing::Test {
             dependencies.cacheParent = root;
         };
         hooks.defaults = std::make_shared<OmbryDefaults::UserDefaults>(root / "defaults.json");
-        savedDesktop = FilesDesktop::shared();
-        FilesDesktop::shared().downloadsFolder = [this] {
+        hooks.desktop.downloadsFolder = [this] {
             return std::optional((root / "Downloads").string());
         };
     }
@@ -81,7 +80,6 @@ class FilesPanelTest : public ::testing::Test {
         if (panel().window()) panel().window()->close();
         spinFor(50ms);
         panel().hooks() = {};
-        FilesDesktop::shared() = savedDesktop;
         for (auto* pane : panes) delete pane;
         for (auto& session : sessions) session->terminate();
         std::error_code ignored;
@@ -140,7 +138,6 @@ class FilesPanelTest : public ::testing::Test {
 
     OmbryLibrary::Testing::ServedFiles served;
     fs::path root;
-    FilesDesktop savedDesktop;
     PaneView* focused = nullptr;
     std::vector<PaneView*> panes;
     std::vector<std::shared_ptr<OmbrySession>> sessions;
@@ -148,7 +145,7 @@ class FilesPanelTest : public ::testing::Test {
 };
 
 TEST_F(FilesPanelTest, HeaderAndMenusFollowTheKindOfFolder) {
-    RecordingDesktop desktop;
+    RecordingDesktop desktop(panel().hooks().desktop);
     OmbryLibrary::Testing::writeFile(root / "local" / "notes.txt", "notes");
     OmbryLibrary::Testing::writeFile(served.path("far.txt"), "far");
     panel().show();

@@ -19,18 +19,19 @@ inline void postToQtLoop(std::function<void()> work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
-// Records what the panel asks of the desktop for the life of the test.
+// Records what is asked of a desktop (a Files panel's) while it lives, then puts the desktop's
+// functions back.
 struct RecordingDesktop {
-    RecordingDesktop() : saved(FilesDesktop::shared()) {
-        auto& desktop = FilesDesktop::shared();
+    explicit RecordingDesktop(FilesDesktop& recorded) : desktop(recorded), saved(recorded) {
         desktop.openFile = [this](const std::string& path) { opened.push_back(path); };
         desktop.showInFileManager = [this](const std::string& path, bool isFile) {
             shown.push_back((isFile ? "file " : "folder ") + path);
         };
         desktop.beep = [this] { ++beeps; };
     }
-    ~RecordingDesktop() { FilesDesktop::shared() = saved; }
+    ~RecordingDesktop() { desktop = saved; }
 
+    FilesDesktop& desktop;
     FilesDesktop saved;
     std::vector<std::string> opened;
     std::vector<std::string> shown;

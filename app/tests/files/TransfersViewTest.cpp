@@ -56,13 +56,14 @@ TEST(TransfersViewTest, StatusLinesByState) {
 }
 
 struct QueuedTransfers {
-    QueuedTransfers() : folder("ombry-transfers-view") {
+    explicit QueuedTransfers(std::function<void(const std::string&, bool)> showInFileManager)
+        : folder("ombry-transfers-view") {
         qtApp();
         OmbryLibrary::FilesModel::Dependencies dependencies;
         dependencies.mainQueue = postToQtLoop;
         dependencies.cacheParent = folder.path;
         model = OmbryLibrary::FilesModel::make(std::move(dependencies));
-        view = std::make_unique<TransfersView>(model);
+        view = std::make_unique<TransfersView>(model, std::move(showInFileManager));
         model->setObserver([this] { view->refresh(); });
         view->resize(320, 400);
         view->show();
@@ -97,8 +98,9 @@ struct QueuedTransfers {
 };
 
 TEST(TransfersViewTest, ControlsActOnARealQueue) {
-    RecordingDesktop desktop;
-    QueuedTransfers transfers;
+    FilesDesktop recorded;
+    RecordingDesktop desktop(recorded);
+    QueuedTransfers transfers(recorded.showInFileManager);
     EXPECT_EQ(transfers.view->scrollArea()->maximumHeight(), 160);
     transfers.model->transfers().setMaxConcurrent(1);
     transfers.backend->gate.close();

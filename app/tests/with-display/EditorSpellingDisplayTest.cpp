@@ -84,8 +84,8 @@ struct EditorSpellingDisplay : ::testing::Test {
         std::ofstream(path) << message.toStdString();
         EditRequest request;
         request.path = path;
-        TextEditorWindow::open(
-            request, [](EditResponse::Result, std::optional<std::string>) {}, &spelling);
+        TextEditorWindow::open(request, [](EditResponse::Result, std::optional<std::string>) {},
+                               {&spelling, nullptr});
         TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
         if (window) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));

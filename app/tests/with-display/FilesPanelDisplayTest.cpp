@@ -61,9 +61,8 @@ TEST(FilesPanelDisplayTest, TypesCDAndPathsAtABashPromptAndShowsThePanel) {
     auto expander = std::make_shared<RecordingExpander>();
     tab.pane->setExpander(expander);
     int beeps = 0;
-    const FilesDesktop saved = FilesDesktop::shared();
-    FilesDesktop::shared().beep = [&] { ++beeps; };
     FilesPanel panel;
+    panel.hooks().desktop.beep = [&] { ++beeps; };
     panel.hooks().focusedPane = [&] { return tab.pane; };
     panel.hooks().adjustModel = [&](OmbryLibrary::FilesModel::Dependencies& dependencies) {
         dependencies.cacheParent = scratch.path;
@@ -131,7 +130,6 @@ TEST(FilesPanelDisplayTest, TypesCDAndPathsAtABashPromptAndShowsThePanel) {
     panel.window()->close();
     spinFor(50ms);
     panel.hooks() = {};
-    FilesDesktop::shared() = saved;
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
     auto& server = EditorServer::shared();
     server.setOnRequest([](const EditRequest& request, EditorServer::Reply reply) {
-        routeEditRequest(request, reply, nullptr);
+        routeEditRequest(request, reply, {});
     });
     server.start();
     ASSERT_TRUE(server.isListening());
@@ -267,7 +267,7 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
 TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     auto& server = EditorServer::shared();
     server.setOnRequest([](const EditRequest& request, EditorServer::Reply reply) {
-        routeEditRequest(request, reply, nullptr);
+        routeEditRequest(request, reply, {});
     });
     server.start();
     ASSERT_TRUE(server.isListening());
