@@ -209,15 +209,14 @@ TEST_F(TerminalSessionTest, AnExitIsReportedOnceAndAnEndedShellRelaunchesInPlace
 }
 
 // Without the keyboard the threads that read and parse the shell's output run in the background
-// (batch policy; a higher nice value where it can be taken back), their output still reaches the
-// engine, a relaunched shell's threads start there too, and the keyboard's return restores them.
+// (the idle policy where the process may leave it, else batch; the nice value stays), their
+// output still reaches the engine, a relaunched shell's threads start there too, and the
+// keyboard's return restores them.
 TEST_F(TerminalSessionTest, WithoutTheKeyboardTheOutputThreadsRunInTheBackground) {
     namespace Priority = OmbryDispatch::ThreadPriority;
     const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
     const Scheduling normal{own, SCHED_OTHER};
-    const Scheduling background{
-        Priority::mayRestoreNice() ? std::min(own + Priority::backgroundNiceStep, 19) : own,
-        SCHED_BATCH};
+    const Scheduling background{own, Priority::backgroundPolicy()};
     const auto everyThread = [](const std::vector<pid_t>& threads, const Scheduling& expected) {
         for (const pid_t thread : threads) EXPECT_EQ(schedulingOf(thread), expected) << thread;
     };

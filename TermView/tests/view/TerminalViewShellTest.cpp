@@ -13,6 +13,7 @@
 #include "TermView/input/CompositionOverlay.h"
 #include "TermView/tests/support/ViewTestSupport.h"
 #include "TermView/view/TerminalView.h"
+#include "platform/dispatch/ThreadPriority.h"
 
 // A window hosting one view with the OpenGL renderer, over a real bash on a real pseudo-terminal
 // and over the real session daemon. Screenshots land in the build folder.
@@ -239,8 +240,9 @@ TEST_F(TerminalViewShellTest, AnInputMethodCommitReachesBashAndItsPreeditIsDrawn
 }
 
 // Two bash views side by side: the one without the keyboard reads and parses its output in the
-// background (the kernel shows the batch policy on its threads), still shows all of it, and gets
-// its priority back with the keyboard, while the other goes to the background in turn.
+// background (the kernel shows the background policy on its threads: idle, or batch where the
+// process could not leave idle), still shows all of it, and gets its priority back with the
+// keyboard, while the other goes to the background in turn.
 TEST_F(TerminalViewShellTest, TheViewWithoutTheKeyboardReadsItsOutputInTheBackground) {
     const auto startShell = [&] {
         auto session =
@@ -270,7 +272,8 @@ TEST_F(TerminalViewShellTest, TheViewWithoutTheKeyboardReadsItsOutputInTheBackgr
             found.push_back(::sched_getscheduler(thread));
         return found;
     };
-    const std::vector<int> normal{SCHED_OTHER, SCHED_OTHER}, background{SCHED_BATCH, SCHED_BATCH};
+    const int idle = OmbryDispatch::ThreadPriority::backgroundPolicy();
+    const std::vector<int> normal{SCHED_OTHER, SCHED_OTHER}, background{idle, idle};
 
     leftView->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(eventuallyInQt([&] { return leftView->hasFocus(); }));
