@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/dispatch/SerialQueue.h"
 
@@ -47,6 +48,10 @@ TEST(ThreadPriority, AQueueThreadGoesToTheBackgroundAndComesBack) {
     EXPECT_EQ(niceOf(thread), own);
 
     queue.reset();  // joins the thread
+    // The kernel lets go of a joined thread's id a moment after the join returns.
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    for (int wait = 0; wait < 500 && ::access(task.c_str(), F_OK) == 0; ++wait) ::usleep(10'000);
+    ASSERT_NE(::access(task.c_str(), F_OK), 0) << "the thread is still there";
     EXPECT_FALSE(Priority::set(thread, Priority::Level::background));
     EXPECT_FALSE(Priority::set(0, Priority::Level::background));
 }
