@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TermSession/session/TerminalSession.h"
@@ -244,6 +245,19 @@ TEST_F(TerminalSessionTest, WithoutTheKeyboardTheOutputThreadsRunInTheBackground
     everyThread(relaunched, normal);
     session->setKeyboardFocus(true);
     everyThread(relaunched, normal);
+}
+
+// A held session reads none of its shell's output, not even the echo of what it is sent; once
+// released all of it arrives.
+TEST_F(TerminalSessionTest, HeldOutputArrivesOnceReleased) {
+    auto session = startBash();
+    session->holdOutput(true);
+    session->sendText("echo held-$((3+4))\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(screenShows(*session->engine(), "held")) << screenText(*session->engine());
+    session->holdOutput(false);
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "held-7"); }))
+        << screenText(*session->engine());
 }
 
 TEST_F(TerminalSessionTest, RefusedInputReachesTheRejectedHandler) {
