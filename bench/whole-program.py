@@ -10,7 +10,8 @@ For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run
              two grid sizes; a raw-mode program echoes each key at the top-left cell, cursor hidden
 Ombry alone (the peers have neither panes nor tabs), in the same interleaved runs:
   4 panes    key echo in one of four panes, idle, then while another pane floods (`cat` of the
-             colour-dense file in a loop), and the flooded figures over the idle ones
+             colour-dense file in a loop), and the flooded figures over the idle ones, also with
+             every run's keys pooled; and the MB/s of the flood's first `cat`, while nobody types
   10 tabs    PSS and USS with one tab, then with ten (nine of them hidden background tabs), and
              the cost of each extra tab
 Medians over the runs are printed as a table with Ombry's ratio to each peer, with the load
@@ -29,6 +30,7 @@ so as root it runs in a user namespace of its own. Neither server's memory is in
 Needs Debian's xvfb, xdotool and python3-xlib, and sway for foot; a peer that is not installed is
 named and left out.
 Usage: bench/whole-program.py [--ombry build/app/Ombry] [--before OTHER] [--runs 3] [--mib 64] [--keys 40]
+       [--panes-only]
 """
 import argparse
 import contextlib
@@ -658,14 +660,18 @@ def run_one(display, folder, name, command, grid, keys):
 
 def run_flood(display, folder, command, keys):
     """Four panes: the first waits for a signal file, then floods; the last, the focused one, runs
-    the echo program. Its echo is timed idle, then while the first pane floods."""
+    the echo program. Its echo is timed idle, then while the first pane floods. The flood's first
+    `cat` runs while nobody types: its MB/s is the background pane's throughput alone."""
     go, stop = os.path.join(folder, "flood-go"), os.path.join(folder, "flood-stop")
-    for path in (go, stop):
+    alone = os.path.join(folder, "flood-alone.ns")
+    for path in (go, stop, alone):
         if os.path.exists(path):
             os.unlink(path)
     result = {}
     with launched(display, folder, command(LARGE)) as (process, window, _):
         display.type_line(f"while [ ! -e {go} ]; do sleep 0.1; done; "
+                          f"s=$(date +%s%N); cat {folder}/colour; e=$(date +%s%N); "
+                          f"echo $((e-s)) > {alone}.tmp; mv {alone}.tmp {alone}; "
                           f"while [ ! -e {stop} ]; do cat {folder}/colour; done")
         # The flooding pane keeps the top half; the bottom half is split in three.
         for keys_of_split in ("ctrl+shift+super+d", "ctrl+shift+d", "ctrl+shift+d"):
@@ -685,14 +691,32 @@ def run_flood(display, folder, command, keys):
         region = (x, y, min(box[2] + 8, g.width - x), min(box[3] + 8, g.height - y))
         result["echo cell"] = f"{region[2]}x{region[3]} at {x},{y} of {g.width}x{g.height}"
         picture = lambda: display.image(window, region=region)
-        put_echo(result, "idle pane", echo_figures(echo_samples(display, window, keys, picture)))
+        idle = echo_samples(display, window, keys, picture)
+        put_echo(result, "idle pane", echo_figures(idle))
         open(go, "w").close()
+        wait_for(alone, WORKLOAD_LIMIT)
+        result["flood alone MB/s"] = os.path.getsize(os.path.join(folder, "colour")) / (int(open(alone).read()) / 1e9) / 1e6
         time.sleep(1)
-        put_echo(result, "beside a flood", echo_figures(echo_samples(display, window, keys, picture)))
+        flooded = echo_samples(display, window, keys, picture)
+        put_echo(result, "beside a flood", echo_figures(flooded))
         open(stop, "w").close()
+        result[SAMPLES] = {"idle pane": idle, "beside a flood": flooded}
         for name in ("p50", "p95", "max"):
             result[f"flood/idle {name}"] = result[f"key {name} ms beside a flood"] / result[f"key {name} ms idle pane"]
     return result
+
+
+# The raw key-echo samples of a 4-pane run, pooled over the runs; not printed run by run.
+SAMPLES = "samples"
+
+
+def pooled_flood(runs):
+    """p50 and p95 of every run's samples together, idle and beside the flood, and their ratios."""
+    rows = {}
+    for label in ("idle pane", "beside a flood"):
+        pooled = [s for r in runs for s in r[SAMPLES][label]]
+        rows[label] = (statistics.median(pooled), percentile(pooled, 0.95), len(pooled))
+    return rows
 
 
 # How long a hidden pane keeps its drawing resources before it lets them go (TerminalSurfaceView).
@@ -738,6 +762,8 @@ def main():
     parser.add_argument("--tabs", type=int, default=10)
     parser.add_argument("--only", nargs="*", help="terminals to run (default: all found)")
     parser.add_argument("--no-panes", action="store_true", help="leave out Ombry's 4-pane and tab cases")
+    parser.add_argument("--panes-only", action="store_true",
+                        help="only Ombry's 4-pane case (each build given), run after run")
     args = parser.parse_args()
     need("Xvfb", "xvfb")
     need("xdotool", "xdotool")
@@ -769,23 +795,27 @@ def main():
                 server, command = found[name]
                 cases.append((f"{name} 4 panes", server,
                               lambda display, command=command: run_flood(display, folder, command, args.keys)))
-                cases.append((f"{name} {args.tabs} tabs", server,
-                              lambda display, command=command: run_tabs(display, folder, command, args.tabs)))
+                if not args.panes_only:
+                    cases.append((f"{name} {args.tabs} tabs", server,
+                                  lambda display, command=command: run_tabs(display, folder, command, args.tabs)))
         load_before = os.getloadavg()
         results = {name: [] for name in found}
         case_results = {name: [] for name, _, _ in cases}
         for run in range(args.runs):
             jobs = [(name, server, lambda display, command=command, name=name:
                      run_one(display, folder, name, command, LARGE, args.keys), results)
-                    for name, (server, command) in found.items()]
-            jobs += [(name, server, case, case_results) for name, server, case in cases]
+                    for name, (server, command) in found.items() if not args.panes_only]
+            # Every other run takes the builds' cases in the other order, so neither always goes first.
+            ordered = cases if run % 2 == 0 else list(reversed(cases))
+            jobs += [(name, server, case, case_results) for name, server, case in ordered]
             for name, server, job, into in jobs:
                 try:
                     result = job(displays[server])
                     into[name].append(result)
                 except Exception as failure:  # a failed run is reported and the others go on
                     result = f"failed: {failure!r}"
-                print(f"run {run + 1} {name}: {result}", flush=True)
+                shown = {k: v for k, v in result.items() if k != SAMPLES} if isinstance(result, dict) else result
+                print(f"run {run + 1} {name}: {shown}", flush=True)
         load_after = os.getloadavg()
 
         large, small = f"{LARGE[0]}x{LARGE[1]}", f"{SMALL[0]}x{SMALL[1]}"
@@ -812,7 +842,14 @@ def main():
                 continue
             print(f"\n| {name} | median of {len(runs)} |\n| --- | --- |")
             for key, value in runs[0].items():
-                print(f"| {key} | {value if isinstance(value, str) else cell(medians(runs, key))} |")
+                if key != SAMPLES:
+                    print(f"| {key} | {value if isinstance(value, str) else cell(medians(runs, key))} |")
+            if SAMPLES in runs[0]:
+                rows = pooled_flood(runs)
+                for label, (p50, p95, count) in rows.items():
+                    print(f"| pooled {label} p50 / p95 ms ({count} keys) | {cell(p50)} / {cell(p95)} |")
+                idle, flooded = rows["idle pane"], rows["beside a flood"]
+                print(f"| pooled flood/idle p50 / p95 | {flooded[0] / idle[0]:.2f}x / {flooded[1] / idle[1]:.2f}x |")
 
 
 if __name__ == "__main__":

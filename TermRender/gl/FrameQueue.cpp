@@ -39,13 +39,19 @@ void FrameQueue::post(Pane pane, bool urgent, Pass pass) {
 void FrameQueue::awaitEcho(Pane pane) {
     echoAwaitedAt_ = typedAt_ = clock_();
     typedPane_ = pane;
+    outputHold_.holdAllBut(pane);
 }
 
 void FrameQueue::echoDrawn() {
+    outputHold_.release();
     if (!echoAwaitedAt_) return;
     echoAwaitedAt_.reset();
     ++echoesDrawn_;
     if (!others_.empty()) schedule(0);
+}
+
+void FrameQueue::setOutputHold(Pane pane, EchoOutputHold::Hold hold) {
+    outputHold_.setHold(pane, std::move(hold));
 }
 
 bool FrameQueue::awaitingEcho() const {

@@ -3,7 +3,8 @@
 // of the others, at once, and while a pane awaits the echo of its input the other panes' frames
 // wait. While a pane is typed into, every other pane draws once right after each echo (when the
 // next key is furthest off) and otherwise at most once per busyPaneInterval: a pane flooded with
-// output leaves the GUI thread and the rasteriser to the typed pane's echoes.
+// output leaves the GUI thread and the rasteriser to the typed pane's echoes; while the echo is
+// awaited the other panes do not even read their output (EchoOutputHold).
 // Frames that wait are merged, never lost: a pane has at most one pass waiting, which draws
 // everything that came in meanwhile. Other frames run one per turn of the event loop, so the
 // input and output that arrive meanwhile are seen between them.
@@ -18,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+
+#include "TermRender/gl/EchoOutputHold.h"
 
 class QObject;
 class QTimer;
@@ -54,6 +57,10 @@ class FrameQueue final {
     // typingPause after the last input.
     void awaitEcho(Pane pane);
     void echoDrawn();
+    // How the pane's output is held while another pane awaits its echo (EchoOutputHold); an
+    // empty hold removes the pane's.
+    void setOutputHold(Pane pane, EchoOutputHold::Hold hold);
+    bool holdsOutput(Pane pane) const { return outputHold_.holds(pane); }
     bool awaitingEcho() const;
     // Milliseconds a frame of the pane that is not urgent still waits, from now; 0 when it may
     // run in the next turn.
@@ -87,6 +94,7 @@ class FrameQueue final {
     std::uint64_t echoesDrawn_ = 0;
     // Each pane's last frame that was not urgent, kept for busyPaneInterval.
     std::map<Pane, Drawn> drawn_;
+    EchoOutputHold outputHold_{echoWait};
     // Where drains are posted and the waits are timed.
     std::unique_ptr<QObject> context_;
     QTimer* holdTimer_ = nullptr;

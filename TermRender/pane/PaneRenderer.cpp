@@ -34,6 +34,7 @@ PaneRenderer::PaneRenderer(QWidget& widget, std::shared_ptr<TermEngine::FrameSou
       self_(std::make_shared<PaneRenderer*>(this)) {}
 
 PaneRenderer::~PaneRenderer() {
+    renderer_->context()->frames().setOutputHold(this, {});
     withContext([&] { renderer_->releaseGL(); });
 }
 
@@ -191,6 +192,10 @@ void PaneRenderer::expectEcho() {
     renderer_->context()->frames().awaitEcho(this);
     // A pass already waiting must not wait behind the other panes either.
     if (pending_) postPass(true);
+}
+
+void PaneRenderer::setOutputHold(std::function<void(bool held)> hold) {
+    renderer_->context()->frames().setOutputHold(this, std::move(hold));
 }
 
 void PaneRenderer::postPass(bool urgent) {

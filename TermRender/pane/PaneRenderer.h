@@ -141,6 +141,8 @@ class PaneRenderer final {
     // Typed input was sent to the pane: until a pass asked for after it has drawn (or the frame
     // queue's echo wait has passed) this pane's passes are urgent and other panes' wait.
     void expectEcho();
+    // How this pane's output is held while another pane awaits its echo (EchoOutputHold).
+    void setOutputHold(std::function<void(bool held)> hold);
     bool passPending() const { return pending_.has_value(); }
     // The pane was hidden or occluded: waits for the frames in flight and drops everything the
     // pane holds for drawing (GL objects, frame caches, the framebuffer, the image and the

@@ -245,6 +245,10 @@ void TerminalSession::setKeyboardFocus(bool focused) {
     if (changed) applyOutputPriority();
 }
 
+void TerminalSession::holdOutput(bool held) {
+    if (const auto current = process()) current->holdOutput(held);
+}
+
 void TerminalSession::applyOutputPriority() {
     namespace Priority = OmbryDispatch::ThreadPriority;
     const bool background =

@@ -108,6 +108,7 @@ class TerminalSession : public TerminalSurfaceSession,
     // sendText, when a process is attached.
     bool writeToLocalProcess(std::string_view bytes) override;
     void setKeyboardFocus(bool focused) override;
+    void holdOutput(bool held) override;
 
     CommandLog& history() const { return *history_; }
     const TerminalLaunch& launch() const { return launch_; }

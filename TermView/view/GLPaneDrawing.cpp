@@ -23,9 +23,13 @@ PaneGeometry geometryOf(const PaneRenderer::Geometry& geometry) {
 
 class Drawing final : public PaneDrawing {
   public:
-    Drawing(QWidget& widget, std::shared_ptr<TermEngine::FrameSource> source,
+    Drawing(QWidget& widget, const std::shared_ptr<TermSession::TerminalSurfaceSession>& session,
             std::unique_ptr<TermRender::TerminalRenderer> renderer)
-        : pane_(widget, std::move(source), std::move(renderer)) {
+        : pane_(widget, session->frameSource(), std::move(renderer)) {
+        pane_.setOutputHold(
+            [weak = std::weak_ptr<TermSession::TerminalSurfaceSession>(session)](bool held) {
+                if (const auto strong = weak.lock()) strong->holdOutput(held);
+            });
         pane_.onCursorPosition =
             [this](const std::optional<TermRender::TerminalCursorPosition>& cursor) {
                 cursor_ = cursor;
@@ -98,7 +102,7 @@ std::unique_ptr<PaneDrawing> create(
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double scale = screen ? screen->devicePixelRatio() : 1.0;
     try {
-        return std::make_unique<Drawing>(widget, session->frameSource(),
+        return std::make_unique<Drawing>(widget, session,
                                          PaneRenderer::makeRenderer(defaultPointSize, scale));
     } catch (const PaneRenderer::Failure&) {
         throw TerminalSurfaceView::Failure(TerminalSurfaceView::Failure::Case::rendererUnavailable);

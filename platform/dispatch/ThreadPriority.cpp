@@ -6,13 +6,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace OmbryDispatch::ThreadPriority {
 namespace {
-
-constexpr int weakestNice = 19;
 
 // The nice value of the process's main thread, which never runs in the background.
 int processNice() {
@@ -33,34 +30,23 @@ bool setPolicy(pid_t thread, int policy) {
     return ::sched_setscheduler(thread, policy, &parameters) == 0;
 }
 
-bool setNice(pid_t thread, int nice) {
-    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread), nice) == 0;
-}
-
 }  // namespace
 
-bool mayRestoreNice() {
+bool mayLeaveIdle() {
     if (hasNiceCapability()) return true;
-    // The lowest nice value RLIMIT_NICE allows is 20 minus its soft limit.
+    // The kernel lets a thread leave SCHED_IDLE when RLIMIT_NICE would let it lower its nice
+    // value to the one it has: the lowest it allows is 20 minus the soft limit.
     rlimit limit{};
     if (::getrlimit(RLIMIT_NICE, &limit) != 0) return false;
     return limit.rlim_cur == RLIM_INFINITY ||
            20 - static_cast<long long>(limit.rlim_cur) <= processNice();
 }
 
+int backgroundPolicy() { return mayLeaveIdle() ? SCHED_IDLE : SCHED_BATCH; }
+
 bool set(pid_t thread, Level level) {
     if (thread <= 0) return false;
-    const int own = processNice();
-    if (level == Level::background) {
-        if (!setPolicy(thread, SCHED_BATCH)) return false;
-        return !mayRestoreNice() ||
-               setNice(thread, std::min(own + backgroundNiceStep, weakestNice));
-    }
-    errno = 0;
-    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
-    if (errno != 0) return false;
-    const bool niced = current == own || setNice(thread, own);
-    return setPolicy(thread, SCHED_OTHER) && niced;
+    return setPolicy(thread, level == Level::background ? backgroundPolicy() : SCHED_OTHER);
 }
 
 }  // namespace OmbryDispatch::ThreadPriority

@@ -1,12 +1,14 @@
 // The scheduling of one thread of this process, set from any thread by the thread's kernel id.
-// A background thread runs under SCHED_BATCH (it never preempts a thread on waking) and, where
-// this process may later take the step back, at a nice value backgroundNiceStep above the
-// process's own: a thread that reads or parses output nobody is typing into then gives way to
-// the threads that draw. Normal is the default policy at the process's nice value.
+// A background thread runs under SCHED_IDLE where this process may take the step back: it runs
+// whenever a core has nothing else to do, and any other thread that wakes takes its core at once,
+// so a thread that reads or parses output nobody is typing into never delays the threads that
+// draw an echo. It is never starved for good: an idle core always runs it.
 //
-// Without CAP_SYS_NICE or an RLIMIT_NICE that allows going back, only the policy changes: a nice
-// value once raised could never be lowered again. Best effort: a thread that is gone, or a step
-// the system refuses, leaves the thread as it was and answers false.
+// Leaving SCHED_IDLE needs CAP_SYS_NICE or an RLIMIT_NICE that allows the process's own nice
+// value; without either the step could never be taken back, and a background thread runs under
+// SCHED_BATCH instead (it never preempts a thread on waking). Normal is the default policy at the
+// process's nice value. Best effort: a thread that is gone, or a step the system refuses, leaves
+// the thread as it was and answers false.
 #pragma once
 
 #include <sys/types.h>
@@ -15,13 +17,14 @@ namespace OmbryDispatch::ThreadPriority {
 
 enum class Level { normal, background };
 
-inline constexpr int backgroundNiceStep = 10;
-
-// Answers whether the thread now runs at the level (its nice value left alone where it cannot
-// be restored).
+// Answers whether the thread now runs at the level.
 bool set(pid_t thread, Level level);
 
-// Whether this process may lower a thread's nice value from the background value back to its own.
-bool mayRestoreNice();
+// Whether this process may bring a thread back from SCHED_IDLE to the default policy at its own
+// nice value.
+bool mayLeaveIdle();
+
+// The policy a background thread gets here: SCHED_IDLE, or SCHED_BATCH where it could not leave.
+int backgroundPolicy();
 
 }  // namespace OmbryDispatch::ThreadPriority

@@ -248,7 +248,7 @@ void PTYProcess::drainReadable() {
         delivered += gathered;
         gathered = 0;
     };
-    while (!outputSuspended_.load(std::memory_order_acquire)) {
+    while (!readingStopped()) {
         ssize_t count = ::read(master_, buffer_.get() + gathered, readBufferSize - gathered);
         if (count > 0) {
             gathered += static_cast<std::size_t>(count);
@@ -284,9 +284,21 @@ void PTYProcess::resumeOutput() {
     });
 }
 
+void PTYProcess::holdOutput(bool held) {
+    if (outputHeld_.exchange(held, std::memory_order_acq_rel) == held) return;
+    queue_->async([weak = weak_from_this()] {
+        if (auto strong = weak.lock()) strong->applyOutputSuspension();
+    });
+}
+
+bool PTYProcess::readingStopped() const {
+    return outputSuspended_.load(std::memory_order_acquire) ||
+           outputHeld_.load(std::memory_order_acquire);
+}
+
 void PTYProcess::applyOutputSuspension() {
     if (!readSource_ || reachedEOF_) return;
-    const bool wanted = outputSuspended_.load(std::memory_order_acquire);
+    const bool wanted = readingStopped();
     if (wanted == readSourceSuspended_) return;
     readSourceSuspended_ = wanted;
     if (wanted) {

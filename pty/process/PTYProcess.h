@@ -83,6 +83,11 @@ public:
     // delivered; nothing is lost. Any thread; the two calls need not be balanced.
     void suspendOutput();
     void resumeOutput();
+    // Stops reading for a moment, apart from suspendOutput(): while another pane awaits the echo
+    // of its input, this one's program waits in its writes instead of taking the cores. Reading
+    // goes on once neither stops it. Any thread.
+    void holdOutput(bool held);
+    bool outputHeld() const { return outputHeld_.load(std::memory_order_acquire); }
     // False once the program's end stopped input (its exit, the end of output, terminate() or a
     // failed write); refusals while this holds come from the writer's limit.
     bool isOpenForInput();
@@ -124,7 +129,8 @@ private:
     void installReadSource();
     void drainReadable();
     void endOfOutput();
-    // Brings the read source's suspension in line with outputSuspended_; on queue_ only.
+    bool readingStopped() const;
+    // Brings the read source's suspension in line with readingStopped(); on queue_ only.
     void applyOutputSuspension();
 
     const pid_t pid_;
@@ -138,6 +144,7 @@ private:
     bool reachedEOF_ = false;     // on queue_ only
     bool deliveredExit_ = false;  // on queue_ only
     std::atomic<bool> outputSuspended_{false};
+    std::atomic<bool> outputHeld_{false};
     bool readSourceSuspended_ = false;  // on queue_ only
 };
 

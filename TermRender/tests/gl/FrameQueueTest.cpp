@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,53 @@ TEST_F(FrameQueueTest, OtherPanesArePacedWhileAPaneIsTypedInto) {
     ASSERT_TRUE(runUntil([&] { return ran.size() == 7; }));
     EXPECT_EQ(paced.holdFor(&busy), 0) << "typing paused: frames are no longer paced";
     EXPECT_EQ(paced.waiting(), 0u);
+}
+
+// While a pane awaits its echo every other registered pane's output is held, never the typed
+// pane's own: drawing the echo releases them, and so does an echo that never comes, after the
+// wait, even while keys keep coming; then that pane holds nobody until an echo is drawn. Typing
+// into a held pane releases it and holds the others; a pane removed while held is released
+// first.
+TEST_F(FrameQueueTest, OtherPanesOutputIsHeldWhileAnEchoIsAwaited) {
+    std::map<const void*, std::vector<bool>> calls;
+    for (const void* pane : {static_cast<const void*>(&typed), static_cast<const void*>(&busy),
+                             static_cast<const void*>(&quiet)})
+        queue.setOutputHold(pane, [&calls, pane](bool held) { calls[pane].push_back(held); });
+    const auto held = [&] {
+        return std::vector<bool>{queue.holdsOutput(&typed), queue.holdsOutput(&busy),
+                                 queue.holdsOutput(&quiet)};
+    };
+
+    queue.awaitEcho(&typed);
+    EXPECT_EQ(held(), (std::vector<bool>{false, true, true}));
+    queue.awaitEcho(&typed);
+    EXPECT_EQ(calls[&busy], (std::vector<bool>{true})) << "one hold per pane, not one per key";
+    queue.echoDrawn();
+    EXPECT_EQ(held(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(calls[&busy], (std::vector<bool>{true, false}));
+    EXPECT_TRUE(calls[&typed].empty());
+
+    queue.awaitEcho(&typed);
+    queue.awaitEcho(&busy);  // the keyboard moved on: the newly typed pane reads again
+    EXPECT_EQ(held(), (std::vector<bool>{true, false, true}));
+    ASSERT_TRUE(runUntil([&] {
+        queue.awaitEcho(&busy);  // keys that show nothing
+        return !queue.holdsOutput(&typed);
+    })) << "the wait ends the hold";
+    EXPECT_EQ(held(), (std::vector<bool>{false, false, false}));
+    queue.awaitEcho(&busy);
+    EXPECT_EQ(held(), (std::vector<bool>{false, false, false})) << "no echo came last time";
+    queue.echoDrawn();
+    queue.awaitEcho(&busy);
+    EXPECT_EQ(held(), (std::vector<bool>{true, false, true})) << "an echo came";
+    queue.echoDrawn();
+
+    queue.awaitEcho(&typed);
+    queue.setOutputHold(&quiet, {});
+    EXPECT_EQ(calls[&quiet].back(), false);
+    EXPECT_FALSE(queue.holdsOutput(&quiet));
+    queue.echoDrawn();
+    EXPECT_EQ(calls[&quiet].size(), 8u) << "a removed pane is told nothing more";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TermSession/session/TerminalSession.h"
@@ -209,15 +210,14 @@ TEST_F(TerminalSessionTest, AnExitIsReportedOnceAndAnEndedShellRelaunchesInPlace
 }
 
 // Without the keyboard the threads that read and parse the shell's output run in the background
-// (batch policy; a higher nice value where it can be taken back), their output still reaches the
-// engine, a relaunched shell's threads start there too, and the keyboard's return restores them.
+// (the idle policy where the process may leave it, else batch; the nice value stays), their
+// output still reaches the engine, a relaunched shell's threads start there too, and the
+// keyboard's return restores them.
 TEST_F(TerminalSessionTest, WithoutTheKeyboardTheOutputThreadsRunInTheBackground) {
     namespace Priority = OmbryDispatch::ThreadPriority;
     const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
     const Scheduling normal{own, SCHED_OTHER};
-    const Scheduling background{
-        Priority::mayRestoreNice() ? std::min(own + Priority::backgroundNiceStep, 19) : own,
-        SCHED_BATCH};
+    const Scheduling background{own, Priority::backgroundPolicy()};
     const auto everyThread = [](const std::vector<pid_t>& threads, const Scheduling& expected) {
         for (const pid_t thread : threads) EXPECT_EQ(schedulingOf(thread), expected) << thread;
     };
@@ -245,6 +245,19 @@ TEST_F(TerminalSessionTest, WithoutTheKeyboardTheOutputThreadsRunInTheBackground
     everyThread(relaunched, normal);
     session->setKeyboardFocus(true);
     everyThread(relaunched, normal);
+}
+
+// A held session reads none of its shell's output, not even the echo of what it is sent; once
+// released all of it arrives.
+TEST_F(TerminalSessionTest, HeldOutputArrivesOnceReleased) {
+    auto session = startBash();
+    session->holdOutput(true);
+    session->sendText("echo held-$((3+4))\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(screenShows(*session->engine(), "held")) << screenText(*session->engine());
+    session->holdOutput(false);
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "held-7"); }))
+        << screenText(*session->engine());
 }
 
 TEST_F(TerminalSessionTest, RefusedInputReachesTheRejectedHandler) {

@@ -13,6 +13,8 @@
 #include "TermView/input/CompositionOverlay.h"
 #include "TermView/tests/support/ViewTestSupport.h"
 #include "TermView/view/TerminalView.h"
+#include "platform/dispatch/ThreadPriority.h"
+#include "pty/process/PTYProcess.h"
 
 // A window hosting one view with the OpenGL renderer, over a real bash on a real pseudo-terminal
 // and over the real session daemon. Screenshots land in the build folder.
@@ -239,8 +241,9 @@ TEST_F(TerminalViewShellTest, AnInputMethodCommitReachesBashAndItsPreeditIsDrawn
 }
 
 // Two bash views side by side: the one without the keyboard reads and parses its output in the
-// background (the kernel shows the batch policy on its threads), still shows all of it, and gets
-// its priority back with the keyboard, while the other goes to the background in turn.
+// background (the kernel shows the background policy on its threads: idle, or batch where the
+// process could not leave idle), still shows all of it, and gets its priority back with the
+// keyboard, while the other goes to the background in turn.
 TEST_F(TerminalViewShellTest, TheViewWithoutTheKeyboardReadsItsOutputInTheBackground) {
     const auto startShell = [&] {
         auto session =
@@ -270,7 +273,8 @@ TEST_F(TerminalViewShellTest, TheViewWithoutTheKeyboardReadsItsOutputInTheBackgr
             found.push_back(::sched_getscheduler(thread));
         return found;
     };
-    const std::vector<int> normal{SCHED_OTHER, SCHED_OTHER}, background{SCHED_BATCH, SCHED_BATCH};
+    const int idle = OmbryDispatch::ThreadPriority::backgroundPolicy();
+    const std::vector<int> normal{SCHED_OTHER, SCHED_OTHER}, background{idle, idle};
 
     leftView->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(eventuallyInQt([&] { return leftView->hasFocus(); }));
@@ -296,6 +300,47 @@ TEST_F(TerminalViewShellTest, TheViewWithoutTheKeyboardReadsItsOutputInTheBackgr
     EXPECT_EQ(policies(*left), normal);
     EXPECT_EQ(policies(*right), background);
     window.reset();
+}
+
+// A key typed into one view holds the other view's shell output until the key's echo is drawn,
+// and never its own; the held shell's output all arrives afterwards.
+TEST_F(TerminalViewShellTest, TypingIntoOneViewHoldsTheOtherViewsOutputUntilItsEcho) {
+    const auto startShell = [&] {
+        auto session =
+            std::make_shared<TermSession::TerminalSession>(60, 30, plainBash(folder.path()), false);
+        session->start(nullptr, nullptr);
+        return session;
+    };
+    const auto left = startShell(), right = startShell();
+    window = std::make_unique<QMainWindow>();
+    auto* pair = new QWidget;
+    auto* layout = new QHBoxLayout(pair);
+    auto* leftView = new TerminalView(left);
+    auto* rightView = new TerminalView(right);
+    layout->addWidget(leftView);
+    layout->addWidget(rightView);
+    window->setCentralWidget(pair);
+    window->resize(1200, 560);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const auto& session : {left, right})
+        ASSERT_TRUE(eventuallyInQt([&] { return screenShows(*session->engine(), "ombry$"); }))
+            << screenText(*session->engine());
+    leftView->setFocus(Qt::MouseFocusReason);
+    type(leftView, "sleep 0.5; seq 1 30000; echo left-$((1+1))");
+    rightView->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(eventuallyInQt([&] { return rightView->hasFocus(); }));
+
+    QTest::keyClick(rightView, Qt::Key_X);
+    EXPECT_TRUE(left->process()->outputHeld());
+    EXPECT_FALSE(right->process()->outputHeld());
+    ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(*right->engine(), "ombry$ x") >= 0; }))
+        << screenText(*right->engine());
+    EXPECT_TRUE(eventuallyInQt([&] { return !left->process()->outputHeld(); }));
+    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(*left->engine(), "left-2"); }))
+        << screenText(*left->engine());
+    EXPECT_GE(rowShowing(*left->engine(), "30000"), 0) << screenText(*left->engine());
 }
 
 TEST_F(TerminalViewShellTest, ADaemonShellOutlivesItsViewAndANewViewReattaches) {

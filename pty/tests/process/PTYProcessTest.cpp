@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -45,6 +46,22 @@ struct Digest {
         for (std::size_t i = 0; i < size; ++i) value = (value ^ data[i]) * 1099511628211ull;
     }
 };
+
+// A file of printable bytes without line feeds (they pass the terminal's output processing
+// unchanged), and the digest of its contents.
+Digest writePrintableFile(const std::filesystem::path& file, std::size_t size) {
+    std::ofstream out(file, std::ios::binary);
+    std::vector<std::uint8_t> block(size);
+    std::uint32_t state = 12345;
+    for (auto& byte : block) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(' ' + (state >> 16) % 94);
+    }
+    Digest digest;
+    digest.add(block.data(), block.size());
+    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    return digest;
+}
 
 }  // namespace
 
@@ -91,20 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PTYProcess, ALargeFileArrivesCompleteAndInOrder) {
     TemporaryFolder folder;
     auto file = folder.path / "data";
-    // Printable bytes without line feeds pass the terminal's output processing unchanged.
     const std::size_t size = 24 * 1024 * 1024 + 12345;
-    Digest expected;
-    {
-        std::ofstream out(file, std::ios::binary);
-        std::vector<std::uint8_t> block(size);
-        std::uint32_t state = 12345;
-        for (auto& byte : block) {
-            state = state * 1103515245u + 12345u;
-            byte = static_cast<std::uint8_t>(' ' + (state >> 16) % 94);
-        }
-        expected.add(block.data(), block.size());
-        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    }
+    const Digest expected = writePrintableFile(file, size);
     auto process = PTYProcess::create("/bin/cat", {"cat", file.string()}, gridSize, std::nullopt, {});
     auto recorder = Recorder::attach(*process);
     auto digest = std::make_shared<Digest>();
@@ -457,6 +462,50 @@ TEST(PTYProcess, SuspendedOutputHoldsTheProgramBackUntilResumedAndLosesNothing) 
     ASSERT_TRUE(recorder->waitForEnd(60000ms));
     EXPECT_EQ(*received, size + 5);  // and "END\r\n"
     EXPECT_EQ(*tail, std::string(11, 'a') + "END\r\n");
+}
+
+// Holding output and suspending it are two separate stops: ending one while the other still
+// stands reads nothing; once neither stands every byte of a known file arrives, in order.
+TEST(PTYProcess, HeldOutputStaysStoppedUntilNeitherStopStandsAndLosesNothing) {
+    TemporaryFolder folder;
+    const auto file = folder.path / "data";
+    const std::size_t size = 4'000'000;
+    const Digest expected = writePrintableFile(file, size);
+    auto process = PTYProcess::create("/bin/cat", {"cat", file.string()}, gridSize, std::nullopt, {});
+    auto recorder = Recorder::attach(*process);
+    auto received = std::make_shared<std::atomic<std::size_t>>(0);
+    auto digest = std::make_shared<Digest>();
+    process->onOutput = [received, digest](SessionTransport::Bytes bytes) {
+        digest->add(bytes.data(), bytes.size());
+        *received += bytes.size();
+    };
+    const auto stopsReading = [&] {
+        std::this_thread::sleep_for(100ms);  // a read in progress still delivers
+        const std::size_t before = *received;
+        std::this_thread::sleep_for(300ms);
+        return *received == before;
+    };
+    process->start();
+    ASSERT_TRUE(waitUntil(10s, [&] { return *received > 0; }));
+
+    process->holdOutput(true);
+    process->suspendOutput();
+    process->resumeOutput();
+    EXPECT_TRUE(stopsReading()) << "resuming does not end a hold";
+    process->suspendOutput();
+    process->holdOutput(false);
+    EXPECT_TRUE(stopsReading()) << "ending a hold does not resume";
+    process->holdOutput(true);
+    process->holdOutput(true);
+    process->resumeOutput();
+    EXPECT_TRUE(stopsReading()) << "holding twice is one hold";
+    EXPECT_LT(*received, size);
+    EXPECT_TRUE(recorder->snapshot().events.empty());  // cat waits in its writes
+
+    process->holdOutput(false);
+    ASSERT_TRUE(recorder->waitForEnd(60000ms));
+    EXPECT_EQ(*received, size);
+    EXPECT_EQ(digest->value, expected.value);
 }
 
 TEST(PTYProcess, RunningOutOfDescriptorsAfterTheForkThrowsClosesAllAndReapsTheChild) {
