@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "TermMux/workspace/PaneSession.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/StreamTerminalSession.h"
-#include "app/pane/PaneSession.h"
 
 namespace OmbryBench {
 
-class FedPaneSession final : public Ombry::PaneSession {
+class FedPaneSession final : public TermMux::PaneSession {
   public:
     FedPaneSession()
         : stream_(

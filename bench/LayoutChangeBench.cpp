@@ -17,7 +17,7 @@ namespace {
 constexpr int paneCount = 16;
 
 // A pane with no program behind it.
-class IdlePaneSession final : public Ombry::PaneSession {
+class IdlePaneSession final : public TermMux::PaneSession {
   public:
     void start(ExitCallback, EventCallback) override {}
     void terminate() override {}

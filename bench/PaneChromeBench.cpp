@@ -29,7 +29,7 @@ constexpr int paneCount = 16;
 constexpr int watchMilliseconds = 10'000;
 
 // A pane whose program is one `sleep 1000`, ended with the pane.
-class SleepingPaneSession final : public Ombry::PaneSession {
+class SleepingPaneSession final : public TermMux::PaneSession {
   public:
     SleepingPaneSession() { sleep_.start(QStringLiteral("sleep"), {QStringLiteral("1000")}); }
     ~SleepingPaneSession() override {
@@ -88,8 +88,8 @@ void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
                                         : Ombry::LayoutAxis::vertical);
         const auto now = Ombry::PaneView::Clock::now();
         for (Ombry::PaneView* pane : tab->tree().panes()) {
-            pane->atPrompt = false;
-            pane->commandStartedAt = now;
+            pane->model().atPrompt = false;
+            pane->model().commandStartedAt = now;
         }
         tab->refreshPaneChrome();
         if (!tab->chromeTimerRunning()) state.SkipWithError("the chrome timer did not start");

@@ -31,7 +31,7 @@ TermMux::PaneLaunchContext benchContext() {
 std::shared_ptr<Ombry::OmbrySession> startedPane() {
     auto session = Ombry::OmbrySession::make({}, benchContext());
     session->needsRender().consume();
-    session->start([](std::int32_t) {}, [](const Ombry::PaneHostEvent&) {});
+    session->start([](std::int32_t) {}, [](const TermMux::PaneHostEvent&) {});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!session->needsRender().isRaised()) {
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -73,7 +73,7 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
         const bool ready = OmbryBench::spinUntil(
             [&] {
                 for (auto* pane : panes)
-                    if (!pane->atPrompt) return false;
+                    if (!pane->model().atPrompt) return false;
                 return true;
             },
             promptLimit);

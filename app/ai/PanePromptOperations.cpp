@@ -19,7 +19,7 @@ void bringForward(PaneView& pane) {
 
 bool atReadyPrompt(PaneView& pane) {
     const auto* terminal = pane.surfaceSession();
-    return pane.atPrompt && terminal && !terminal->isAlternateScreenActive();
+    return pane.model().atPrompt && terminal && !terminal->isAlternateScreenActive();
 }
 
 std::optional<Operation> bound(PaneView& pane, void (*operation)(PaneView&, const std::string&)) {

@@ -93,7 +93,7 @@ void LayoutCardView::refresh() {
     const PaneTitleInfo info = pane_->titleInfo(PaneView::Clock::now());
     nameText_ = info.name;
     QStringList parts;
-    const PaneSession& session = pane_->session();
+    const TermMux::PaneSession& session = pane_->session();
     if (!info.redacted && !session.remote())
         if (auto folder = session.currentDirectory())
             parts << QString::fromStdString(OmbryLibrary::LibraryHistoryRow::abbreviatedPath(

@@ -43,7 +43,7 @@ AgentHub& AgentHub::shared() {
 AgentHub::AgentHub() : kinds_(std::make_shared<LibraryAgentKinds>()) {}
 
 std::optional<AgentKind> AgentHub::agentKind(PaneView& pane) const {
-    PaneSession& session = pane.session();
+    TermMux::PaneSession& session = pane.session();
     if (pane.isPrivate() || session.isEditorPane() || session.remote()) return std::nullopt;
     const auto last = session.lastCommand();
     if (!last || last->finished) return std::nullopt;
@@ -71,7 +71,7 @@ void AgentHub::noteNotification(const std::string& title, const std::string& bod
 std::optional<std::string> AgentHub::noteHookEvent(const OmbryLibrary::AgentEvent& event) {
     PaneView* pane = PaneAttention::pane(event.pane);
     if (!pane) return "no such pane";
-    PaneSession& session = pane->session();
+    TermMux::PaneSession& session = pane->session();
     if (pane->isPrivate() || session.isEditorPane() || session.remote())
         return "the pane does not take agent status";
     OmbryLibrary::AgentEvent hook = event;

@@ -32,7 +32,7 @@ std::vector<MenuBarActivity::Line> MenuBarActivity::lines(const std::vector<Pane
     std::vector<Line> urgent, other;
     AgentHub& hub = AgentHub::shared();
     for (PaneView* pane : panes) {
-        PaneSession& session = pane->session();
+        TermMux::PaneSession& session = pane->session();
         if (pane->isPrivate() || session.isEditorPane() || session.remote()) continue;
         const std::string id = PaneAttention::paneID(*pane);
         if (const auto agent = hub.agentKind(*pane)) {

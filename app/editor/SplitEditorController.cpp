@@ -32,7 +32,8 @@ std::string paneIdentifier(const PaneView& pane) {
 // The command line at a local, integrated prompt, or none.
 std::optional<std::string> localPromptCommandLine(PaneView& pane) {
     auto* terminal = pane.surfaceSession();
-    if (!pane.atPrompt || !terminal || terminal->isAlternateScreenActive()) return std::nullopt;
+    if (!pane.model().atPrompt || !terminal || terminal->isAlternateScreenActive())
+        return std::nullopt;
     if (pane.session().remote() || !tabOf(pane)) return std::nullopt;
     return terminal->promptCommandLine();
 }

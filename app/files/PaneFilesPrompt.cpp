@@ -6,7 +6,7 @@
 namespace Ombry {
 
 bool PaneFilesPrompt::atPrompt() const {
-    return pane_ && pane_->atPrompt;
+    return pane_ && pane_->model().atPrompt;
 }
 
 void PaneFilesPrompt::interruptExpander() {

@@ -152,8 +152,8 @@ void install(const LayoutShape<PaneView*>& shape, TabContentView& tab) {
 
 bool replaceContent(TabContentView& tab, const StagedLayout& staged) {
     const auto panes = tab.tree().panes();
-    const auto busy = std::size_t(
-        std::count_if(panes.begin(), panes.end(), [](PaneView* pane) { return !pane->atPrompt; }));
+    const auto busy = std::size_t(std::count_if(
+        panes.begin(), panes.end(), [](PaneView* pane) { return !pane->model().atPrompt; }));
     if (busy > 0 && !question()(&tab, QStringLiteral("Replace this tab?"),
                                 replaceQuestion(panes.size(), busy), QStringLiteral("Replace"))) {
         discard(staged.panes);
@@ -210,7 +210,7 @@ void insertStartCommand(const std::string& command, bool run, QPointer<PaneView>
                         int attempt) {
     if (!pane || !qobject_cast<TabContentView*>(pane->parentWidget())) return;
     TermSession::TerminalSession* terminal = terminalOf(*pane);
-    const bool ready = pane->atPrompt && terminal && !terminal->isAlternateScreenActive();
+    const bool ready = pane->model().atPrompt && terminal && !terminal->isAlternateScreenActive();
     if (!ready) {
         if (attempt > lastStartCommandAttempt) {
             pane->showToast(QString::fromUtf8(notInsertedToast));
@@ -256,7 +256,7 @@ PaneSpec capturePaneSpec(PaneView& pane) {
     if (!remote) spec.directory = pane.session().currentDirectory();
     auto* terminal = terminalOf(pane);
     const bool hidden = pane.isPrivate() || (terminal && terminal->screenshotModeOn());
-    if (!pane.atPrompt && !hidden)
+    if (!pane.model().atPrompt && !hidden)
         if (const auto last = pane.session().lastCommand())
             if (auto command = runningCommand(*last); command && isCapturable(*command))
                 spec.command = std::move(command);

@@ -27,12 +27,12 @@ OverviewPaneInfo OverviewPaneInfo::of(PaneView* pane) {
     const PaneTitleInfo info = pane->titleInfo(PaneView::Clock::now());
     OverviewPaneInfo out{info.name, std::nullopt, info.branch, info.host, std::nullopt};
     if (info.redacted) return out;
-    const PaneSession& session = pane->session();
+    const TermMux::PaneSession& session = pane->session();
     if (!session.remote())
         if (auto folder = session.currentDirectory())
             out.folder = QString::fromStdString(OmbryLibrary::LibraryHistoryRow::abbreviatedPath(
                 *folder, QDir::homePath().toStdString()));
-    if (!pane->atPrompt)
+    if (!pane->model().atPrompt)
         if (auto last = session.lastCommand(); last && !last->finished)
             out.command = QString::fromStdString(last->command);
     return out;

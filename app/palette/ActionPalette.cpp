@@ -119,8 +119,8 @@ std::vector<ActionDescriptor> ActionPalette::folderRows(const QString& query) co
     PaneView* pane = directoryPane_;
     if (!pane || !DirectoryStaging::recordingAllowed(*pane)) return rows;
     const OmbryLibrary::FuzzyMatcher::Query matcher(query.toStdString());
-    const auto recent = pane->directoryHistory.recent(OmbryLibrary::DirectoryHistory::Clock::now(),
-                                                      recentFolderLimit);
+    const auto recent = pane->model().directoryHistory.recent(
+        OmbryLibrary::DirectoryHistory::Clock::now(), recentFolderLimit);
     const std::string category = localized("Directory").toStdString();
     for (const auto& folder : recent) {
         if (rows.size() == folderRowLimit) break;

@@ -72,23 +72,23 @@ void observeWorkingDirectory(PaneView& pane, std::string_view report) {
     if (namesAnotherMachine(report, localHostName())) return;
     const auto folder = TermSession::TerminalSurfaceSession::reportedDirectory(report);
     if (!folder) return;
-    pane.directoryHistory.record(*folder, DirectoryHistory::Clock::now());
+    pane.model().directoryHistory.record(*folder, DirectoryHistory::Clock::now());
 }
 
 void stageStep(PaneView& pane, Direction direction) {
-    const auto folder = pane.directoryHistory.destination(direction);
+    const auto folder = pane.model().directoryHistory.destination(direction);
     if (!folder) {
         pane.beep();
         return;
     }
     if (stageCommand(pane, *folder))
-        pane.directoryHistory.beginNavigation(direction, *folder,
-                                              DirectoryHistory::Clock::now() + stagedStepLifetime);
+        pane.model().directoryHistory.beginNavigation(
+            direction, *folder, DirectoryHistory::Clock::now() + stagedStepLifetime);
 }
 
 void stageRecentFolder(PaneView& pane, const std::string& path) {
     for (const auto& recent :
-         pane.directoryHistory.recent(DirectoryHistory::Clock::now(), recentFolderLimit))
+         pane.model().directoryHistory.recent(DirectoryHistory::Clock::now(), recentFolderLimit))
         if (recent.path == path) {
             stageCommand(pane, path);
             return;
@@ -117,7 +117,7 @@ bool runChangeDirectory(PaneView& pane, const std::string& folder) {
     auto* view = terminalView(pane);
     const std::string line = changeDirectoryLine(folder);
     const auto typed = terminal ? terminal->promptCommandLine() : std::nullopt;
-    const bool ready = terminal && view && pane.atPrompt && (!typed || typed->empty());
+    const bool ready = terminal && view && pane.model().atPrompt && (!typed || typed->empty());
     if (!ready || !terminal->canInsertCommand(line)) {
         pane.beep();
         return false;

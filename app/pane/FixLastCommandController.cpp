@@ -69,7 +69,7 @@ PaneView* paneForAnswer(const QPointer<PaneView>& pane, const std::string& paneI
 
 bool atEmptyPrompt(PaneView& pane) {
     auto* surface = pane.surfaceSession();
-    if (!pane.atPrompt || !surface || surface->isAlternateScreenActive()) return false;
+    if (!pane.model().atPrompt || !surface || surface->isAlternateScreenActive()) return false;
     const auto line = surface->promptCommandLine();
     return !line || line->empty();
 }

@@ -69,7 +69,7 @@ GhostTextPrediction::GhostTextPrediction(
     std::shared_ptr<OmbryLibrary::LocalModelController> localModel)
     : QObject(&pane),
       pane_(pane),
-      session_(std::dynamic_pointer_cast<OmbrySession>(pane.sharedSession())),
+      session_(std::dynamic_pointer_cast<OmbrySession>(pane.model().sharedSession())),
       view_(&view),
       ranker_(std::move(ranker)),
       localModel_(std::move(localModel)) {
@@ -122,7 +122,7 @@ std::optional<GhostTextPhase> GhostTextPrediction::gate() const {
     QWidget* window = view_->window();
     if (!window || !window->isActiveWindow() || QApplication::focusWidget() != view_.data())
         return GhostTextPhase::focus;
-    if (!pane_.atPrompt) return GhostTextPhase::prompt;
+    if (!pane_.model().atPrompt) return GhostTextPhase::prompt;
     if (session.isAlternateScreenActive()) return GhostTextPhase::prompt;
     if (session.selectionText()) return GhostTextPhase::selection;
     if (session.screenshotModeOn()) return GhostTextPhase::selection;

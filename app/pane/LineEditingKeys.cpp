@@ -106,7 +106,7 @@ bool LineEditingKeys::handle(PaneView& pane, const QKeyEvent& event) {
     if (keyClass == KeyClass::other || !mask) return false;
     auto* surface = surfaceOf(pane);
     auto* session = pane.surfaceSession();
-    if (!surface || !session || !pane.atPrompt) return false;
+    if (!surface || !session || !pane.model().atPrompt) return false;
     if (session->isAlternateScreenActive() || surface->hasComposition()) return false;
     if (session->screenshotModeOn() || pane.session().remote()) return false;
     // Without a local pseudo-terminal (a daemon-backed or stream pane) the key goes on to the

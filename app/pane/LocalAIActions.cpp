@@ -189,7 +189,10 @@ void LocalAIActions::insertAnswerCommand(const QPointer<PaneView>& pane, const s
 }
 
 void LocalAIActions::closePanelOf(PaneView& pane) {
-    if (auto* session = localSession(pane)) AIAnswerPanel::close(session->paneID());
+    // A view deleted after its workspace pane ended still shows that session on its surface.
+    auto* session =
+        pane.hasModel() ? localSession(pane) : dynamic_cast<OmbrySession*>(pane.surfaceSession());
+    if (session) AIAnswerPanel::close(session->paneID());
 }
 
 void LocalAIActions::closePanelOf(PaneView& pane,

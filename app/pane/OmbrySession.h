@@ -9,14 +9,16 @@
 #include <string>
 
 #include "TermMux/launch/PaneLaunch.h"
+#include "TermMux/workspace/PaneSession.h"
 #include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
 #include "app/agent/TerminalMCPSource.h"
-#include "app/pane/PaneSession.h"
 #include "app/remote/ScannerBox.h"
 
 namespace Ombry {
 
-class OmbrySession final : public TermSession::TerminalSession, public PaneSession {
+using OmbryLibrary::SSHTarget;
+
+class OmbrySession final : public TermSession::TerminalSession, public TermMux::PaneSession {
   public:
     static constexpr std::uint16_t initialColumns = 100;
     static constexpr std::uint16_t initialRows = 30;
@@ -49,7 +51,7 @@ class OmbrySession final : public TermSession::TerminalSession, public PaneSessi
     // Private sessions record no commands; the generation advances with every change.
     void setPrivate(bool isPrivate) override;
 
-    // ---- PaneSession ----
+    // ---- TermMux::PaneSession ----
     void start(ExitCallback onExit, EventCallback onEvent) override;
     void terminate() override { TermSession::TerminalSession::terminate(); }
     // The remote stream scanner and context tracker start afresh before `reset`, so nothing

@@ -64,7 +64,7 @@ bool OutputSecretWarning::isEligible(PaneView& pane) {
     if (auto* local = ombrySessionOf(pane); local && local->remoteContext()->currentHost())
         return false;
     auto* session = pane.surfaceSession();
-    return pane.atPrompt && session && !session->isAlternateScreenActive();
+    return pane.model().atPrompt && session && !session->isAlternateScreenActive();
 }
 
 std::optional<OutputSecretWarning::Candidate> OutputSecretWarning::candidate(PaneView& pane) {
@@ -124,7 +124,7 @@ void OutputSecretWarning::consider(PaneView& pane) {
 
     static const auto queue = OmbryDispatch::SerialQueue::create("ombry.output-secret-scan");
     std::weak_ptr<TermSession::TerminalSession> weakSession = session->shared_from_this();
-    const std::shared_ptr<PaneSession> paneSession = pane.sharedSession();
+    const std::shared_ptr<TermMux::PaneSession> paneSession = pane.model().sharedSession();
     const TermMux::SessionPrivacyStamp privacy = found->privacy;
     QPointer<PaneView> weakPane(&pane);
     const Candidate carried = *found;

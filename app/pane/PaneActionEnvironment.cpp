@@ -20,7 +20,7 @@ OmbryLibrary::ActionEnvironment actionEnvironment(PaneView& pane, std::optional<
             environment.contexts.insert(ActionContext::selection);
     }
     const bool alternate = terminal->isAlternateScreenActive();
-    if (pane.atPrompt && !alternate) environment.contexts.insert(ActionContext::atPrompt);
+    if (pane.model().atPrompt && !alternate) environment.contexts.insert(ActionContext::atPrompt);
     const auto directory = pane.session().currentDirectory();
     if (!remote) environment.cwd = directory;
 

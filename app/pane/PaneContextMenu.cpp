@@ -169,7 +169,7 @@ QMenu* PaneContextMenu::build(PaneCell cell, QWidget* parent) {
     // The command editor lands with its own feature; until then the item is not offered.
     if (PaneView::commandEditor())
         if (QAction* edit =
-                addItem(*menu, "edit-line", "Edit Command Line…", nullptr, pane_.atPrompt))
+                addItem(*menu, "edit-line", "Edit Command Line…", nullptr, pane_.model().atPrompt))
             connect(edit, &QAction::triggered, this, [pane] {
                 if (pane) pane->editCommandLine();
             });
@@ -287,13 +287,13 @@ void PaneContextMenu::appendPathItems(QMenu& menu, const MenuPath& menuPath) {
         }
     }
     add(tr("Reveal in File Manager"), &PaneContextMenu::revealMenuPath, true);
-    add(tr("Insert Path at Prompt"), &PaneContextMenu::insertMenuPath, pane_.atPrompt);
+    add(tr("Insert Path at Prompt"), &PaneContextMenu::insertMenuPath, pane_.model().atPrompt);
     const std::string target = folderOf(path);
     auto* terminal = pane_.surfaceSession();
     const auto line = terminal ? terminal->promptCommandLine() : std::nullopt;
     add(QStringLiteral("cd to “%1”")
             .arg(QString::fromStdString(fs::path(target).filename().string())),
-        &PaneContextMenu::cdMenuPath, pane_.atPrompt && (!line || line->empty()));
+        &PaneContextMenu::cdMenuPath, pane_.model().atPrompt && (!line || line->empty()));
     add(tr("Copy Path"), &PaneContextMenu::copyMenuPath, true);
 }
 
@@ -409,7 +409,7 @@ void PaneContextMenu::performContextAction(const std::string& id) {
     auto environment = std::move(*contextActionEnvironment_);
     contextActionEnvironment_.reset();
     auto* terminal = pane_.surfaceSession();
-    if (!pane_.atPrompt || !terminal || terminal->isAlternateScreenActive())
+    if (!pane_.model().atPrompt || !terminal || terminal->isAlternateScreenActive())
         environment.contexts.erase(OmbryLibrary::ActionContext::atPrompt);
     UserActions::perform(*found, environment, pane_);
 }

@@ -6,13 +6,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+#include <stdexcept>
 
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/ExitBanner.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneSurfaceView.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/screenshot/PaneScreenshotMode.h"
+#include "app/tabs/AccessibilityAnnouncer.h"
 
 namespace Ombry {
 namespace {
@@ -21,8 +22,11 @@ constexpr int toastMilliseconds = 2500;
 constexpr int deleteKey = Qt::Key_Backspace;
 }  // namespace
 
-PaneView::PaneView(std::shared_ptr<PaneSession> session, QWidget* surface)
-    : session_(std::move(session)), surface_(surface) {
+PaneView::PaneView(std::shared_ptr<TermMux::PaneSession> session, QWidget* surface)
+    : PaneView(std::make_shared<TermMux::WorkspacePane>(std::move(session)), surface) {}
+
+PaneView::PaneView(std::shared_ptr<TermMux::WorkspacePane> pane, QWidget* surface)
+    : model_(pane), unplaced_(std::move(pane)), surface_(surface) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     surface_->setParent(this);
     surface_->installEventFilter(this);
@@ -47,6 +51,19 @@ PaneView::PaneView(std::shared_ptr<PaneSession> session, QWidget* surface)
 PaneView::~PaneView() {
     surface_->removeEventFilter(this);
     LocalAIActions::closePanelOf(*this);
+}
+
+TermMux::WorkspacePane& PaneView::model() const {
+    const auto pane = model_.lock();
+    // The tab that owns it keeps it alive past this call.
+    if (!pane) throw std::logic_error("the pane view's workspace pane is gone");
+    return *pane;
+}
+
+void PaneView::holdModel(std::shared_ptr<TermMux::WorkspacePane> pane) {
+    if (!pane) return;
+    model_ = pane;
+    unplaced_ = std::move(pane);
 }
 
 TermSession::TerminalSurfaceSession* PaneView::surfaceSession() const {

@@ -1,10 +1,11 @@
-// A pane: the terminal surface of one session with what the application adds around it: its
-// name, colour and title, the state of its command (at a prompt, since when a command runs),
-// the git branch cache of its title bar, the typed-text and key hooks (abbreviation expander,
+// A pane's view: the terminal surface of one workspace pane with what the application adds
+// around it: its name, colour and title, the typed-text and key hooks (abbreviation expander,
 // ghost text, line-editing remaps), the guarded ways other features put a command line at the
 // prompt, copy, clear and the private-session switch, and what the tab lays over it (the dim
 // overlay of unfocused panes, the exit banner, short toasts). The tab's split tree holds pane
-// views. The pane owns its surface and shares its session. Main thread only.
+// views. The view owns its surface; the workspace pane (session, command state, folders) is the
+// tab's: the view holds it only from its making until a tab takes it, and again while it moves
+// between tabs, and refers to it weakly otherwise. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -19,12 +20,11 @@
 #include <string_view>
 #include <utility>
 
-#include "OmbryLibrary/history/DirectoryHistory.h"
+#include "TermMux/workspace/WorkspacePane.h"
 #include "app/menu/ActionResponder.h"
 #include "app/pane/ExitBanner.h"
 #include "app/pane/GitBranchSource.h"
 #include "app/pane/PaneColor.h"
-#include "app/pane/PaneSession.h"
 #include "app/pane/PaneTitleInfo.h"
 #include "app/pane/PasteHooks.h"
 #include "app/pane/TypedTextExpander.h"
@@ -48,6 +48,9 @@ struct TerminalLink;
 
 namespace Ombry {
 
+using OmbryLibrary::SSHTarget;
+using TermMux::PaneHostEvent;
+
 class PaneScreenshotMode;
 class PaneSurfaceView;
 class StickyHeaderView;
@@ -55,7 +58,7 @@ class StickyHeaderView;
 class PaneView final : public QWidget, public ActionResponder {
     Q_OBJECT
   public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = TermMux::WorkspacePane::Clock;
 
     // The refusal texts of command insertion and the pane's toasts.
     static constexpr const char* insertionRefusedMessage = "Command could not be inserted safely";
@@ -75,11 +78,21 @@ class PaneView final : public QWidget, public ActionResponder {
         "Your shell may still record history.";
     static constexpr const char* privateOffToast = "Private session off";
 
-    PaneView(std::shared_ptr<PaneSession> session, QWidget* surface);
+    // A view of a new workspace pane around the session.
+    PaneView(std::shared_ptr<TermMux::PaneSession> session, QWidget* surface);
+    PaneView(std::shared_ptr<TermMux::WorkspacePane> pane, QWidget* surface);
     ~PaneView() override;
 
-    PaneSession& session() const { return *session_; }
-    const std::shared_ptr<PaneSession>& sharedSession() const { return session_; }
+    // The workspace pane shown here. Only while it exists: a view whose pane was closed or
+    // replaced and that is deleted later must not ask (see hasModel).
+    TermMux::WorkspacePane& model() const;
+    bool hasModel() const { return !model_.expired(); }
+    TermMux::PaneSession& session() const { return model().session(); }
+    // The workspace pane for a tab that takes this view into its tree; null when the view holds
+    // none (a tab owns it already).
+    std::shared_ptr<TermMux::WorkspacePane> handOverModel() { return std::move(unplaced_); }
+    // Holds the workspace pane while the view is in no tab (moving to another one).
+    void holdModel(std::shared_ptr<TermMux::WorkspacePane> pane);
     QWidget* surface() const { return surface_; }
     // The surface's terminal session; null for a surface that is no terminal view.
     TermSession::TerminalSurfaceSession* surfaceSession() const;
@@ -93,17 +106,9 @@ class PaneView final : public QWidget, public ActionResponder {
     // The focused pane (or the only one) is not dimmed.
     void setActivePane(bool active);
     bool isDimmed() const;
-    // Between the shell's prompt mark and the start of a command.
-    bool atPrompt = false;
-    // When the command now running started; none at a prompt.
-    std::optional<Clock::time_point> commandStartedAt;
     // A name the user gave the pane, and its colour label.
     std::optional<QString> customName;
     std::optional<PaneColor> paneColor;
-    // The folder last looked up for a git branch, and the branch found there.
-    std::optional<std::pair<std::string, std::optional<std::string>>> cachedGit;
-    // The folders the shell has been in (emptied when the pane turns private).
-    OmbryLibrary::DirectoryHistory directoryHistory;
     // Said to the user once the pane is shown (e.g. the fallback shell runs).
     QString launchWarning;
 
@@ -133,7 +138,7 @@ class PaneView final : public QWidget, public ActionResponder {
     // The spoken label of the pane; position: "pane 2 of 3" or none.
     QString accessibilityLabel(const std::optional<QString>& position);
     bool isAtEmptyLocalPrompt() const;
-    bool isPrivate() const { return session_->privacyState().stamp().isPrivate; }
+    bool isPrivate() const { return model().isPrivate(); }
     // Raised by every user input the surface admits (keys, composed text, pastes, drops).
     std::uint64_t userInputRevision() const { return userInputRevision_; }
 
@@ -213,7 +218,8 @@ class PaneView final : public QWidget, public ActionResponder {
     // Where branchFor looks (the repository's own files).
     std::unique_ptr<GitBranchSource> gitBranches_ = GitBranchSource::readingRepositoryFiles();
 
-    std::shared_ptr<PaneSession> session_;
+    std::weak_ptr<TermMux::WorkspacePane> model_;
+    std::shared_ptr<TermMux::WorkspacePane> unplaced_;
     QWidget* surface_;
     QWidget* dim_;
     QLabel* toast_;

@@ -107,7 +107,7 @@ bool PaneView::typeAtReadyPrompt(
     if (isVisible()) focusSurface();
     feedExpander({TypedInput::Kind::other, {}});
     auto* terminal = surfaceSession();
-    if (!atPrompt || !terminal || terminal->isAlternateScreenActive() || !type(*terminal))
+    if (!model().atPrompt || !terminal || terminal->isAlternateScreenActive() || !type(*terminal))
         return false;
     if (auto* view = terminalView(surface_)) view->requestRender();
     return true;
@@ -128,7 +128,7 @@ bool PaneView::replaceCommandLine(const std::string& text) {
 
 void PaneView::editCommandLine() {
     auto* terminal = surfaceSession();
-    if (atPrompt && terminal && !terminal->isAlternateScreenActive() && commandEditor()) {
+    if (model().atPrompt && terminal && !terminal->isAlternateScreenActive() && commandEditor()) {
         if (const auto line = terminal->promptCommandLine()) {
             commandEditor()(*this, *line);
             return;
@@ -162,7 +162,7 @@ void PaneView::clearAll() {
 
 void PaneView::togglePrivateSession() {
     const bool nowPrivate = !isPrivate();
-    session_->setPrivate(nowPrivate);
+    session().setPrivate(nowPrivate);
     const auto& effects = PaneEffects::shared();
     if (effects.revokeAgentShare) effects.revokeAgentShare(*this);
     if (onTitleChange)
@@ -173,7 +173,7 @@ void PaneView::togglePrivateSession() {
         view->setCopiesOnSelect(!nowPrivate &&
                                 AppDefaults::shared().boolean("copyOnSelect").value_or(false));
     if (nowPrivate) {
-        directoryHistory.clear();
+        model().directoryHistory.clear();
         if (auto* hover = CommandHoverController::of(*this)) hover->hide();
         LastPublicCommand::of(*this).clear();
         LocalAIActions::closePanelOf(*this);

@@ -23,9 +23,9 @@ QString PaneView::displayName() const {
     if (customName && !customName->isEmpty()) return *customName;
     const QString trimmed = trimmedSpacesAndTabs(title_);
     if (!trimmed.isEmpty() && trimmed != QStringLiteral("~")) return trimmed;
-    if (const auto& remote = session_->remote())
+    if (const auto& remote = session().remote())
         return QString::fromStdString(remote->displayName());
-    const auto directory = session_->currentDirectory();
+    const auto directory = session().currentDirectory();
     if (!directory || directory->empty()) return QStringLiteral("Shell");
     const QString path = QString::fromStdString(*directory);
     if (QDir::cleanPath(path) == QDir::cleanPath(QDir::homePath())) return QStringLiteral("~");
@@ -34,9 +34,10 @@ QString PaneView::displayName() const {
 }
 
 std::optional<std::string> PaneView::branchFor(const std::string& directory) {
-    if (!cachedGit || cachedGit->first != directory)
-        cachedGit.emplace(directory, gitBranches_->branch(directory));
-    return cachedGit->second;
+    auto& cached = model().cachedGit;
+    if (!cached || cached->first != directory)
+        cached.emplace(directory, gitBranches_->branch(directory));
+    return cached->second;
 }
 
 PaneTitleInfo PaneView::titleInfo(Clock::time_point now) {
@@ -52,18 +53,19 @@ PaneTitleInfo PaneView::titleInfo(Clock::time_point now) {
                                     : localizedTitle("TerminalReading", "Terminal");
     } else {
         info.name = PaneTitleInfo::shownText(displayName());
-        if (const auto& remote = session_->remote()) {
+        if (const auto& remote = session().remote()) {
             info.host = PaneTitleInfo::shownText(QString::fromStdString(remote->displayName()));
-        } else if (const auto directory = session_->currentDirectory()) {
+        } else if (const auto directory = session().currentDirectory()) {
             if (const auto branch = branchFor(*directory))
                 info.branch = PaneTitleInfo::shownText(QString::fromStdString(*branch));
         }
     }
-    if (!atPrompt && commandStartedAt) {
+    const auto& state = model();
+    if (!state.atPrompt && state.commandStartedAt) {
         const auto elapsed =
-            std::chrono::duration_cast<std::chrono::seconds>(now - *commandStartedAt).count();
+            std::chrono::duration_cast<std::chrono::seconds>(now - *state.commandStartedAt).count();
         info.status = PaneTitleInfo::Running{std::max<std::int64_t>(0, elapsed)};
-    } else if (const auto last = session_->lastCommand();
+    } else if (const auto last = session().lastCommand();
                last && last->finished && last->exitCode) {
         if (*last->exitCode == 0)
             info.status = PaneTitleInfo::Succeeded{};
@@ -79,10 +81,10 @@ QString PaneView::accessibilityLabel(const std::optional<QString>& position) {
 }
 
 bool PaneView::isAtEmptyLocalPrompt() const {
-    if (session_->remote() || !atPrompt) return false;
+    if (session().remote() || !model().atPrompt) return false;
     auto* terminal = surfaceSession();
     if (!terminal || terminal->isAlternateScreenActive()) return false;
-    if (!session_->shellOwnsTerminal()) return false;
+    if (!session().shellOwnsTerminal()) return false;
     const auto line = terminal->promptCommandLine();
     return line && line->empty();
 }

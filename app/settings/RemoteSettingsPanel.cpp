@@ -70,7 +70,7 @@ class PromptTyping final : public QObject {
         }
         while (checks_ < RemoteSettingsPanel::promptChecks) {
             ++checks_;
-            if (!pane_->atPrompt) {
+            if (!pane_->model().atPrompt) {
                 QTimer::singleShot(RemoteSettingsPanel::promptCheckIntervalMs, this,
                                    [this] { check(); });
                 return;

@@ -58,6 +58,7 @@ double TabContentView::defaultFontSize() {
 
 TabContentView::TabContentView(PaneView* pane, QSize size) : model_(pane) {
     model_.addObserver(*this);
+    model_.addObserver(owned_);
     resize(size);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -75,6 +76,9 @@ TabContentView::~TabContentView() {
     // The tab or its window closes with editors still open: each split still completes once.
     for (auto& [editor, split] : std::exchange(editorSplits_, {}))
         if (split.completion) split.completion(-1);
+    // The panes' views go first, then their workspace panes end with this tab. Only the views
+    // shown here: the tree may still name a last pane that moved away (and may be gone).
+    for (PaneView* pane : findChildren<PaneView*>(Qt::FindDirectChildrenOnly)) delete pane;
 }
 
 TabContentView* TabContentView::makeWithFirstPane(const PaneLaunchRequest& request, QSize size) {
@@ -91,6 +95,7 @@ TabContentView* TabContentView::makeWithFirstPane(const PaneLaunchRequest& reque
 }
 
 void TabContentView::placeNewPane(PaneView* pane) {
+    owned_.take(*pane, pane->handOverModel());
     pane->setParent(this);
     pane->show();
     for (auto* divider : dividers_) divider->raise();
@@ -107,7 +112,9 @@ bool TabContentView::isKeyWindow() const {
 void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
     if (findBar_ && !keepFindOnFocus_) closeFindBar(false);
     if (pane != model_.focused() && isKeyWindow()) {
-        model_.focused()->session().reportFocus(false);
+        // The pane losing focus may have just been closed: its session is gone with it.
+        if (PaneView* previous = model_.focused(); previous && previous->hasModel())
+            previous->session().reportFocus(false);
         pane->session().reportFocus(true);
     }
     model_.focus(pane);
@@ -285,8 +292,8 @@ void TabContentView::changeEvent(QEvent* event) {
 
 void TabContentView::compressIdleScrollback() {
     static const auto queue = OmbryDispatch::SerialQueue::create("ombry.scrollback-compression");
-    std::vector<std::shared_ptr<PaneSession>> sessions;
-    for (auto* pane : model_.tree().panes()) sessions.push_back(pane->sharedSession());
+    std::vector<std::shared_ptr<TermMux::PaneSession>> sessions;
+    for (auto* pane : model_.tree().panes()) sessions.push_back(pane->model().sharedSession());
     queue->async([sessions] {
         for (const auto& session : sessions)
             for (int i = 0; i < 65 && session->compressIdleScrollback(); ++i) {

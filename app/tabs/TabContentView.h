@@ -1,6 +1,7 @@
 // The content of one window tab: the view of the tab's model (its split tree, focused and zoomed
-// pane, layout history), which it sends the user's splits, closes, zoom and moves to and
-// observes; 1-point dividers that drag or equalise, and the panes' programs: their host events
+// pane, layout history) and the owner of its workspace panes (each pane's session and state, for
+// as long as the pane is in the tab), which it sends the user's splits, closes, zoom and moves to
+// and observes; 1-point dividers that drag or equalise, and the panes' programs: their host events
 // reach the main thread in order under the privacy rule, and their exits close the pane, or show
 // the exit banner with Restart and Close. Main thread only.
 #pragma once
@@ -19,6 +20,7 @@
 
 #include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "TermMux/launch/PaneLaunch.h"
+#include "TermMux/workspace/PaneOwnership.h"
 #include "TermMux/workspace/TabModel.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/SplitLayout.h"
@@ -183,6 +185,7 @@ class TabContentView final : public QWidget, private TermMux::TabObserver<PaneVi
     void installShape(const LayoutSnapshot& shape);
 
     // ---- Tree edits that keep the pane's session: out of this tab, into this tab ----
+    // The detached view holds its workspace pane until the tab it goes to takes it.
     bool detachPane(PaneView* pane, bool allowingLast);
     // Beside the target (null: the focused pane) on the direction's side.
     void attachPane(PaneView* pane, PaneView* target, SplitDirection direction);
@@ -270,6 +273,9 @@ class TabContentView final : public QWidget, private TermMux::TabObserver<PaneVi
     LayoutRect bounds() const;
 
     Model model_;
+    // The workspace panes of the tree; observes model_ after this view, so a pane's chrome goes
+    // before its session ends.
+    TermMux::PaneOwnership<PaneView> owned_;
     QList<DividerView*> dividers_;
     QTimer* idleTimer_;
     std::unordered_map<const PaneView*, std::weak_ptr<PaneWiring>> wirings_;

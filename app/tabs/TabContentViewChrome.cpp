@@ -167,7 +167,7 @@ void TabContentView::updateChromeTimer() {
     bool running = false;
     if (showsTitleBars())
         for (PaneView* pane : model_.tree().panes())
-            if (!pane->atPrompt && pane->commandStartedAt) {
+            if (!pane->model().atPrompt && pane->model().commandStartedAt) {
                 running = true;
                 break;
             }
@@ -197,7 +197,7 @@ bool TabContentView::chromeTimerRunning() const {
 void TabContentView::chromeTick() {
     const auto now = PaneView::Clock::now();
     for (PaneView* pane : model_.tree().panes())
-        if (pane->commandStartedAt)
+        if (pane->model().commandStartedAt)
             if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));
     updateChromeTimer();
 }

@@ -18,8 +18,8 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
         endEditorSplit(old);
         AttentionCenter::shared().forgetPane(*old, false);
         DockProgress::shared().remove(old);
-        old->session().terminate();
         removeChrome(old);
+        owned_.end(*old);  // its program ends
         model_.releaseFocus(old);
         old->hide();
         old->setParent(nullptr);

@@ -20,7 +20,7 @@ const char* const layoutChangedMessage = "Layout changed";
 // A pane a change made may end on undo only while nobody can have anything in it: its shell
 // reports its commands, none has finished, nobody typed into it and no program runs in front.
 bool isIdleShell(PaneView* pane) {
-    const PaneSession& session = pane->session();
+    const TermMux::PaneSession& session = pane->session();
     return session.isShellIntegrated() && !session.lastCommand() &&
            !PaneInputWitness::sawInput(pane) && session.shellOwnsTerminal();
 }
@@ -124,8 +124,8 @@ void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
             std::find(terminating.begin(), terminating.end(), pane) != terminating.end();
         if (mayEnd && isIdleShell(pane)) {
             DockProgress::shared().remove(pane);
-            pane->session().terminate();
             removeChrome(pane);
+            owned_.end(*pane);  // its program ends
             model_.releaseFocus(pane);
             pane->hide();
             pane->setParent(nullptr);

@@ -10,6 +10,7 @@ bool TabContentView::detachPane(PaneView* pane, bool allowingLast) {
     const std::size_t count = model_.tree().panes().size();
     if (count == 1 && !allowingLast) return false;
     model_.leaveZoom();
+    pane->holdModel(owned_.handOver(*pane));  // its session runs on, into the next tab
     const auto removal = model_.remove(
         pane, bounds(),
         {SplitDirection::left, SplitDirection::right, SplitDirection::up, SplitDirection::down});

@@ -86,7 +86,7 @@ void TabContentView::wirePane(PaneView* pane) {
     auto wiring = std::make_shared<PaneWiring>();
     std::erase_if(wirings_, [](const auto& entry) { return entry.second.expired(); });
     wirings_[pane] = wiring;
-    std::weak_ptr<PaneSession> weakSession = pane->sharedSession();
+    std::weak_ptr<TermMux::PaneSession> weakSession = pane->model().sharedSession();
     auto onExit = [weakPane, weakSession](std::int32_t status) {
         onMainThread([weakPane, weakSession, status] {
             if (!weakPane) return;
@@ -152,14 +152,15 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
             applyTitle(pane, QString::fromStdString(
                                  OmbryLibrary::EffectPolicy::displayTitle(title->title)));
     } else if (event.as<Event::CommandStarted>() || event.as<Event::PromptStarted>()) {
-        pane->atPrompt = false;
+        pane->model().atPrompt = false;
         if (const auto& withdraw = PaneEffects::shared().withdrawGhostText) withdraw(*pane);
-        if (!pane->commandStartedAt) pane->commandStartedAt = PaneView::Clock::now();
+        if (!pane->model().commandStartedAt)
+            pane->model().commandStartedAt = PaneView::Clock::now();
         refreshTitleBar(pane);
     } else if (event.as<Event::InputStarted>()) {
-        pane->atPrompt = true;
+        pane->model().atPrompt = true;
         pane->feedExpander({TypedInput::Kind::promptReady, {}});
-        pane->commandStartedAt.reset();
+        pane->model().commandStartedAt.reset();
         refreshTitleBar(pane);
         if (current) OutputSecretWarning::consider(*pane);
     } else if (event.as<Event::CommandFinished>()) {
@@ -210,7 +211,7 @@ void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double
     const int code = exitCode(waitStatus);
     // The shell is gone: no command runs any more, so the bar stops counting and the tab's
     // one-second timer stops with the last running pane.
-    pane->commandStartedAt.reset();
+    pane->model().commandStartedAt.reset();
     refreshTitleBar(pane);
     if (completeEditorSplit(pane, code)) return;
     if (const auto& reconnect = PaneEffects::shared().reconnectTakesExit;
@@ -254,16 +255,16 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
     PaneView* fresh = buildPaneLike(pane);
     if (!fresh) return nullptr;
     const bool wasFocused = pane == model_.focused();
+    const bool wasPrivate = pane->isPrivate();
     // An editor opened for the old pane now serves the new one.
     for (auto& [editor, split] : editorSplits_)
         if (split.origin == pane) split.origin = fresh;
-    model_.replace(pane, fresh);  // its zoom and focus follow; its chrome goes
+    model_.replace(pane, fresh);  // its zoom and focus follow; its chrome and session go
     fresh->setGeometry(pane->geometry());
     fresh->setTitle(pane->title());
     fresh->customName = pane->customName;
     fresh->paneColor = pane->paneColor;
-    if (pane->session().privacyState().stamp().isPrivate)
-        fresh->session().privacyState().setPrivate(true);
+    if (wasPrivate) fresh->session().privacyState().setPrivate(true);
     fresh->setActivePane(wasFocused);
     pane->hide();
     pane->setParent(nullptr);
@@ -286,9 +287,9 @@ PaneView* TabContentView::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
         relaunched = pane->session().relaunchInPlace([weakPane] {
             if (!weakPane) return;
             weakPane->discardComposition();
-            weakPane->atPrompt = false;
+            weakPane->model().atPrompt = false;
             if (const auto& withdraw = PaneEffects::shared().withdrawGhostText) withdraw(*weakPane);
-            weakPane->commandStartedAt.reset();
+            weakPane->model().commandStartedAt.reset();
         });
     } catch (const std::exception&) {
         relaunched = false;

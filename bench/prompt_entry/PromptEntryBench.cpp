@@ -42,7 +42,7 @@ void writeUserActions() {
              << "\"\ninsert = \"echo " << n << "\"\n\n";
 }
 
-struct BenchPane final : Ombry::PaneSession {
+struct BenchPane final : TermMux::PaneSession {
     void start(ExitCallback, EventCallback) override {}
     void terminate() override {}
     std::optional<std::string> currentDirectory() const override { return std::nullopt; }
@@ -65,7 +65,7 @@ void PaletteKeystroke(benchmark::State& state) {
     auto* tab = Ombry::TabContentView::makeWithFirstPane({}, {960, 600});
     auto* window = Ombry::TerminalWindow::make(tab, {960, 600});
     window->makeKeyAndOrderFront();
-    tab->focused()->atPrompt = true;
+    tab->focused()->model().atPrompt = true;
     // Offscreen no window manager activates the window: the palette needs a key window.
     QApplication::setActiveWindow(window->contentWidget()->window());
     Ombry::ActionPalette palette;

@@ -61,7 +61,7 @@ class AgentBridgePaneTest : public ::testing::Test {
         context.shellIntegrationDefault = true;
         context.services = services;
         auto session = OmbrySession::make({}, context);
-        session->start([](std::int32_t) {}, [](const PaneHostEvent&) {});
+        session->start([](std::int32_t) {}, [](const TermMux::PaneHostEvent&) {});
         sessions.push_back(session);
         return session;
     }

@@ -92,7 +92,8 @@ struct ToolPane {
     // Types the script and waits for the file it ends by writing; returns what the script
     // printed.
     std::string run(const std::string& script, const fs::path& done) {
-        EXPECT_TRUE(spinUntil([&] { return tab->focused()->atPrompt; })) << Testing::viewportOf(tab->focused());
+        EXPECT_TRUE(spinUntil([&] { return tab->focused()->model().atPrompt; }))
+            << Testing::viewportOf(tab->focused());
         Testing::engineSessionOf(tab->focused()).sendText("{ " + script + "; } > " + done.string() + ".part; mv " +
                                                           done.string() + ".part " + done.string() + "\r");
         EXPECT_TRUE(spinUntil([&] { return fs::exists(done); })) << Testing::viewportOf(tab->focused());

@@ -123,7 +123,7 @@ TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnviron
     auto* tab = TabContentView::makeWithFirstPane({}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, {640, 400});
     terminal->makeKeyAndOrderFront();
-    ASSERT_TRUE(spinUntil([&] { return tab->focused()->atPrompt; }))
+    ASSERT_TRUE(spinUntil([&] { return tab->focused()->model().atPrompt; }))
         << Testing::viewportOf(tab->focused());
     const auto subject = git.runtime() / "subject";
     Testing::engineSessionOf(tab->focused())

@@ -48,7 +48,7 @@ class FilesPaneDescriptionTest : public ::testing::Test {
         TermMux::PaneLaunchRequest request;
         request.directory = root.string();
         auto session = OmbrySession::make(request, context);
-        session->start([](std::int32_t) {}, [](const PaneHostEvent&) {});
+        session->start([](std::int32_t) {}, [](const TermMux::PaneHostEvent&) {});
         sessions.push_back(session);
         return session;
     }

@@ -97,7 +97,7 @@ struct RecentClosedTabTest : ::testing::Test {
         delegate.addWindow(window);
         anchor->addTabbedWindow(window, TabbedWindow::Order::above);
         for (PaneView* pane : tab->tree().panes())
-            EXPECT_TRUE(spinUntil([&] { return pane->atPrompt; }, shellWait));
+            EXPECT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, shellWait));
         return window;
     }
 
@@ -144,7 +144,7 @@ TEST_F(RecentClosedTabTest, ThreePaneTabReopensByItsKeyWithFreshShellsAndFocus) 
     EXPECT_EQ(reopened->content()->focused(), panes[1]);
     for (PaneView* pane : panes) {
         EXPECT_EQ(std::find(oldPanes.begin(), oldPanes.end(), pane), oldPanes.end());
-        EXPECT_TRUE(spinUntil([&] { return pane->atPrompt; }, shellWait));
+        EXPECT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, shellWait));
     }
     EXPECT_FALSE(memory.latest());
     EXPECT_FALSE(memory.canReopen());

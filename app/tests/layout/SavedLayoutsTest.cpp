@@ -77,7 +77,7 @@ struct SavedLayoutsTest : ::testing::Test {
         return tab;
     }
     static bool readyPrompt(PaneView* pane) {
-        return spinUntil([&] { return pane->atPrompt; }, shellWait);
+        return spinUntil([&] { return pane->model().atPrompt; }, shellWait);
     }
 
     QTemporaryDir home;
@@ -175,7 +175,7 @@ TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
     PaneView* old = window->content()->focused();
     ASSERT_TRUE(readyPrompt(old));
     Ombry::Testing::sessionOf(old).sendText("sleep 100\r");
-    ASSERT_TRUE(spinUntil([&] { return !old->atPrompt; }, shellWait));
+    ASSERT_TRUE(spinUntil([&] { return !old->model().atPrompt; }, shellWait));
     answer = false;
     SavedLayouts::open(LayoutSpec("here", std::nullopt, LayoutSpec::OpenTarget::replaceTab,
                                   LayoutShape<PaneSpec>::leaf(paneSpec())),
@@ -214,7 +214,7 @@ TEST_F(SavedLayoutsTest, CaptureLeavesHiddenAndSecretCommandsOut) {
         ASSERT_TRUE(spinUntil(
             [&] {
                 const auto last = pane->session().lastCommand();
-                return !pane->atPrompt && last && !last->finished;
+                return !pane->model().atPrompt && last && !last->finished;
             },
             shellWait))
             << c.typed;

@@ -31,7 +31,7 @@ class LastPublicCommandOutputTest : public ::testing::Test {
         });
         tab = TabContentView::makeWithFirstPane({}, {640, 400});
         pane = tab->focused();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, 30s));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, 30s));
     }
     void TearDown() override {
         delete tab;
@@ -44,12 +44,12 @@ class LastPublicCommandOutputTest : public ::testing::Test {
     // its prompt (the finish has then been delivered to the pane).
     bool run(const std::string& line) {
         const std::size_t before = session().history().entries().size();
-        pane->atPrompt = false;
+        pane->model().atPrompt = false;
         session().sendText(line + "\r");
         return spinUntil(
             [&] {
                 const auto entries = session().history().entries();
-                return pane->atPrompt && entries.size() > before && entries.back().finished;
+                return pane->model().atPrompt && entries.size() > before && entries.back().finished;
             },
             30s);
     }
@@ -85,9 +85,9 @@ TEST_F(LastPublicCommandOutputTest, ACommandRunWhilePrivateHidesEveryEarlierOne)
     pane->togglePrivateSession();
     EXPECT_FALSE(lastPublicCommandOutput(*pane));
     // A private pane logs no command: wait for the next prompt only.
-    pane->atPrompt = false;
+    pane->model().atPrompt = false;
     session().sendText("echo secretive\r");
-    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, 30s));
     pane->togglePrivateSession();
     EXPECT_FALSE(lastPublicCommandOutput(*pane));
     // Public again: the next finished command is handed out.
@@ -101,12 +101,12 @@ TEST_F(LastPublicCommandOutputTest, ANewerCommandStillRunningHidesTheLastOne) {
     ASSERT_TRUE(run("echo first"));
     ASSERT_TRUE(lastPublicCommandOutput(*pane));
     const std::size_t before = session().history().entries().size();
-    pane->atPrompt = false;
+    pane->model().atPrompt = false;
     session().sendText("read line; echo \"got $line\"\r");
     ASSERT_TRUE(spinUntil([&] { return session().history().entries().size() > before; }, 30s));
     EXPECT_FALSE(lastPublicCommandOutput(*pane));
     session().sendText("x\r");
-    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, 30s));
     ASSERT_TRUE(spinUntil([&] { return lastPublicCommandOutput(*pane).has_value(); }, 10s));
     EXPECT_EQ(lastPublicCommandOutput(*pane)->second, "x\ngot x");
 }

@@ -57,12 +57,12 @@ TEST(PaneViewTest, TitleInfoRedactsPrivatePanesAndClampsTheStart) {
     auto pane = makePane(std::string("/srv/work"));
     pane->setTitle("make");
     const auto now = PaneView::Clock::now();
-    pane->commandStartedAt = now + std::chrono::seconds(30);  // in the future
+    pane->model().commandStartedAt = now + std::chrono::seconds(30);  // in the future
     auto info = pane->titleInfo(now);
     EXPECT_EQ(info.status, PaneTitleInfo::Status(PaneTitleInfo::Running{0}));
     EXPECT_EQ(info.name, "make");
     EXPECT_FALSE(info.redacted);
-    pane->atPrompt = true;  // at a prompt the start time is not read
+    pane->model().atPrompt = true;  // at a prompt the start time is not read
     EXPECT_EQ(pane->titleInfo(now).status, PaneTitleInfo::Status(PaneTitleInfo::NoStatus{}));
 
     pane->session().setPrivate(true);

@@ -176,7 +176,7 @@ TEST_F(ReconnectionTest, ARestartRelaunchesInPlaceWithTheRemoteContextReset) {
     QPointer<PaneView> samePane(pane);
     auto& session = engineSessionOf(pane);
     // Compared as the pane's session interface: that base lies at an offset in the engine session.
-    const PaneSession* sessionBefore = &session;
+    const TermMux::PaneSession* sessionBefore = &session;
     session.sendText("printf '\\033]7;file://old.example/srv\\007'\r");
     ASSERT_TRUE(spinUntil([&] { return session.remoteContext()->currentHost() == "old.example"; }));
     ReconnectBanner* banner = drop();

@@ -32,14 +32,14 @@ TEST(OmbrySessionTest, RunsTheDecidedProgramWithThePaneIdentity) {
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<std::int32_t> status;
-    std::vector<PaneHostEvent> events;
+    std::vector<TermMux::PaneHostEvent> events;
     session->start(
         [&](std::int32_t s) {
             std::lock_guard lock(mutex);
             status = s;
             changed.notify_all();
         },
-        [&](const PaneHostEvent& e) {
+        [&](const TermMux::PaneHostEvent& e) {
             std::lock_guard lock(mutex);
             events.push_back(e);
         });

@@ -71,7 +71,7 @@ class PaneHistoryChild : public ::testing::Test {
         context.homeFolder = root.string();
         context.shellIntegrationDefault = true;
         auto session = OmbrySession::make({}, context);
-        session->start([](std::int32_t) {}, [](const PaneHostEvent&) {});
+        session->start([](std::int32_t) {}, [](const TermMux::PaneHostEvent&) {});
         return session;
     }
 

@@ -18,7 +18,7 @@
 
 namespace Ombry::Testing {
 
-class BashPaneSession final : public Ombry::PaneSession {
+class BashPaneSession final : public TermMux::PaneSession {
   public:
     explicit BashPaneSession(const Ombry::PaneLaunchRequest& request) : target(request.remote) {
         std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
@@ -144,6 +144,10 @@ class TypingSurface final : public QWidget {
 
 inline BashPaneSession& bashOf(Ombry::PaneView* pane) {
     return static_cast<BashPaneSession&>(pane->session());
+}
+// The pane's session, kept alive for a test that looks at it after the pane was closed.
+inline std::shared_ptr<BashPaneSession> keptBashOf(Ombry::PaneView* pane) {
+    return std::static_pointer_cast<BashPaneSession>(pane->model().sharedSession());
 }
 
 // Installs the test pane factory; every pane runs a real bash.

@@ -14,12 +14,12 @@ namespace Ombry::Testing {
 inline bool runToEmptyPrompt(PaneView* pane, const std::string& line) {
     auto& session = static_cast<OmbrySession&>(pane->session());
     const std::size_t before = session.history().entries().size();
-    pane->atPrompt = false;
+    pane->model().atPrompt = false;
     session.sendText(line + "\r");
     return spinUntil(
         [&] {
             const auto entries = session.history().entries();
-            return pane->atPrompt && entries.size() > before && entries.back().finished &&
+            return pane->model().atPrompt && entries.size() > before && entries.back().finished &&
                    pane->isAtEmptyLocalPrompt();
         },
         std::chrono::seconds(30));

@@ -43,7 +43,7 @@ struct IntegratedBashTab {
     IntegratedBashTab& operator=(const IntegratedBashTab&) = delete;
 
     bool ready() const {
-        return spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30));
+        return spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30));
     }
 
     QTemporaryDir home;

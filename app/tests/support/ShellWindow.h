@@ -60,7 +60,7 @@ struct ShellWindow {
 
     static bool waitForPrompt(PaneView* pane,
                               std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        return spinUntil([&] { return pane->atPrompt; }, limit);
+        return spinUntil([&] { return pane->model().atPrompt; }, limit);
     }
     // Types the line and Return, and waits for the prompt after the command has finished (a
     // prompt the shell redraws before it, on a resize, does not count). A private pane logs no
@@ -70,12 +70,12 @@ struct ShellWindow {
         pane->focusSurface();
         QTest::keyClicks(pane->surface(), QString::fromStdString(line));
         const auto before = pane->session().lastCommand();
-        pane->atPrompt = false;
+        pane->model().atPrompt = false;
         QTest::keyClick(pane->surface(), Qt::Key_Return);
         return spinUntil(
             [&] {
                 const auto last = pane->session().lastCommand();
-                return pane->atPrompt &&
+                return pane->model().atPrompt &&
                        (pane->isPrivate() || (last && last->finished && last != before));
             },
             limit);

@@ -4,12 +4,12 @@
 
 #include <QWidget>
 
-#include "app/pane/PaneSession.h"
+#include "TermMux/workspace/PaneSession.h"
 #include "app/pane/PaneView.h"
 
 namespace Ombry::Testing {
 
-class StubPaneSession final : public Ombry::PaneSession {
+class StubPaneSession final : public TermMux::PaneSession {
   public:
     void start(ExitCallback, EventCallback) override {}
     void terminate() override {}

@@ -126,14 +126,14 @@ TEST_F(PaneChromeTest, RunningStatusAndTimer) {
     raise(a, Event::InputStarted{});
     ASSERT_TRUE(spinUntil([&] { return !tab->chromeTimerRunning(); }));
     EXPECT_EQ(tab->titleBar(a)->statusText(), "");  // this test session keeps no log
-    EXPECT_TRUE(a->atPrompt);
-    EXPECT_EQ(a->commandStartedAt, std::nullopt);
+    EXPECT_TRUE(a->model().atPrompt);
+    EXPECT_EQ(a->model().commandStartedAt, std::nullopt);
 
     // No timer while the bars are hidden, even with a command running.
     setMode("never");
     tab->refreshPaneChrome();
     raise(b, Event::CommandStarted{"sleep 9"});
-    ASSERT_TRUE(spinUntil([&] { return b->commandStartedAt.has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return b->model().commandStartedAt.has_value(); }));
     EXPECT_FALSE(tab->chromeTimerRunning());
 }
 

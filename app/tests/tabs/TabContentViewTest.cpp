@@ -17,6 +17,7 @@
 
 using namespace Ombry;
 using Ombry::Testing::bashOf;
+using Ombry::Testing::keptBashOf;
 using Ombry::Testing::spinUntil;
 
 namespace {
@@ -132,9 +133,9 @@ TEST_F(TabFixture, ClosingFollowsTheSuccessorRule) {
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* b = tab->focused();
     // Closing the focused right pane of [A | B] focuses A, its left neighbour.
-    auto& bSession = bashOf(b);
+    const auto bSession = keptBashOf(b);
     tab->closePane(b);
-    EXPECT_TRUE(bSession.terminated);
+    EXPECT_TRUE(bSession->terminated);
     EXPECT_EQ(tab->focused(), a);
     EXPECT_EQ(panes(), QList<PaneView*>{a});
     EXPECT_FALSE(a->isDimmed());

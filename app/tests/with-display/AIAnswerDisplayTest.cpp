@@ -133,7 +133,7 @@ TEST_F(AIAnswerPanes, ExplanationShownAndInsertedWithoutRunning) {
     EXPECT_EQ(AIAnswerPanel::openCount(), 0u);
     Ombry::Testing::spinFor(300ms);
     EXPECT_FALSE(fs::exists(marker));
-    EXPECT_TRUE(pane->atPrompt);
+    EXPECT_TRUE(pane->model().atPrompt);
 }
 
 TEST_F(AIAnswerPanes, InsertAfterAnotherCommandIsRefused) {
@@ -252,9 +252,10 @@ TEST_F(AIAnswerPanes, PrivateAndLeadingSpaceOutputNeverReachesAModel) {
     EXPECT_EQ(toastOf(&LocalAIActions::explainLastError), LocalAIActions::explainNeedsFailure);
     EXPECT_EQ(toastOf(&LocalAIActions::summarizeLastOutput), LocalAIActions::nothingToSummarize);
     pane->togglePrivateSession();
-    pane->atPrompt = false;
+    pane->model().atPrompt = false;
     session().sendText("echo private-output; false\r");
-    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt && pane->isAtEmptyLocalPrompt(); }, 30s));
+    ASSERT_TRUE(
+        spinUntil([&] { return pane->model().atPrompt && pane->isAtEmptyLocalPrompt(); }, 30s));
     pane->togglePrivateSession();
     EXPECT_EQ(toastOf(&LocalAIActions::explainLastError), LocalAIActions::explainNeedsFailure);
     EXPECT_EQ(toastOf(&LocalAIActions::summarizeLastOutput), LocalAIActions::nothingToSummarize);

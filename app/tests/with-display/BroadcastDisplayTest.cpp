@@ -92,7 +92,8 @@ TEST(BroadcastDisplay, HiddenInputReachesOnlyHiddenPanesAndEachKeyArrivesOnce) {
     type(a, "clear; cat");
     QTest::keyClick(a->surface(), Qt::Key_Return);
     for (PaneView* pane : panes)
-        ASSERT_TRUE(spinUntil([&] { return !pane->atPrompt || viewportShows(pane, "cat"); }));
+        ASSERT_TRUE(
+            spinUntil([&] { return !pane->model().atPrompt || viewportShows(pane, "cat"); }));
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
     type(a, "qwerty");
     QTest::keyClick(a->surface(), Qt::Key_Return);

@@ -118,7 +118,7 @@ struct ClipboardPastePane : ::testing::Test {
         tab->show();
         tab->activateWindow();
         pane = tab->focused();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
         pane->focusSurface();
     }
     void TearDown() override {
@@ -137,7 +137,7 @@ struct ClipboardPastePane : ::testing::Test {
         returnKey();
         // The command has started once the shell said so: the prompt's bracketed-paste mode
         // was switched off before that, so the pasted bytes reach `read` bare.
-        ASSERT_TRUE(spinUntil([&] { return pane->commandStartedAt.has_value(); }));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().commandStartedAt.has_value(); }));
     }
 
     // The review on the tab's window, once shown.
@@ -160,11 +160,11 @@ struct ClipboardPastePane : ::testing::Test {
         pane->focusSurface();
         QTest::keyClick(pane->surface(), Qt::Key_U, Qt::ControlModifier);
         type("echo " + marker + "-$((40+2))");
-        pane->atPrompt = false;
+        pane->model().atPrompt = false;
         returnKey();
         ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, marker + "-42"); }))
             << viewportOf(pane);
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
     }
     std::vector<fs::path> images() {
         std::vector<fs::path> found;
@@ -342,7 +342,7 @@ TEST_F(ClipboardPastePane, PrivilegesOnlyCommandGoesOnThePromptUnrun) {
     // A fresh prompt, drawn after the pane took its size.
     waitForMarker("fresh-prompt");
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }))
-        << pane->atPrompt << " owns " << pane->session().shellOwnsTerminal() << " line "
+        << pane->model().atPrompt << " owns " << pane->session().shellOwnsTerminal() << " line "
         << pane->surfaceSession()->promptCommandLine().value_or("<none>") << "\n"
         << viewportOf(pane);
     ClipboardOwner owner(folder, "UTF8_STRING", "text/plain", utf8("sudo true-from-paste"));
@@ -357,8 +357,8 @@ TEST_F(ClipboardPastePane, PrivilegesOnlyCommandGoesOnThePromptUnrun) {
         return pane->surfaceSession()->promptCommandLine() == "sudo true-from-paste";
     })) << viewportOf(pane);
     // On the line, not run.
-    EXPECT_TRUE(pane->atPrompt);
-    EXPECT_FALSE(pane->commandStartedAt.has_value());
+    EXPECT_TRUE(pane->model().atPrompt);
+    EXPECT_FALSE(pane->model().commandStartedAt.has_value());
 }
 
 TEST_F(ClipboardPastePane, ABroadcastingTabIsNotOfferedThePrompt) {
@@ -391,7 +391,7 @@ TEST_F(ClipboardPastePane, FilesPasteAsQuotedPaths) {
     // The clipboard is read off the main thread: the paths are on the line once it answered.
     ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "third"); })) << viewportOf(pane);
     EXPECT_EQ(visibleAlerts(), 0);
-    pane->atPrompt = false;
+    pane->model().atPrompt = false;
     returnKey();
     for (const char* name : {"first file.txt", "second file.txt", "it's third.txt"})
         EXPECT_TRUE(spinUntil([&] {
@@ -419,7 +419,7 @@ TEST_F(ClipboardPastePane, ImageBecomesAPrivateFileAndOldOnesArePruned) {
     EXPECT_EQ(modeOf(imageFolder), 0700u);
     EXPECT_EQ(contentsOf(first), bytes.toStdString());
     EXPECT_EQ(pane->toastText(), "Pasted the image as a file path (kept for 24 hours)");
-    pane->atPrompt = false;
+    pane->model().atPrompt = false;
     returnKey();
     EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "[" + first.string() + "]"); }))
         << viewportOf(pane);

@@ -36,19 +36,20 @@ struct ShellPane {
     }
     // Presses Return and waits for the next prompt.
     bool run() {
-        pane->atPrompt = false;
+        pane->model().atPrompt = false;
         QTest::keyClick(pane->surface(), Qt::Key_Return);
-        return spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30));
+        return spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30));
     }
     bool runLine(const std::string& line) {
         type(line);
         return run();
     }
     bool isCurrent(const fs::path& folder) {
-        return spinUntil([&] { return pane->directoryHistory.current() == folder.string(); });
+        return spinUntil(
+            [&] { return pane->model().directoryHistory.current() == folder.string(); });
     }
     bool inTrail(const std::string& folder) const {
-        const auto& trail = pane->directoryHistory.trail();
+        const auto& trail = pane->model().directoryHistory.trail();
         return std::find(trail.begin(), trail.end(), folder) != trail.end();
     }
     fs::path home() const { return tab.home.path().toStdString(); }
@@ -71,20 +72,21 @@ TEST_P(DirectoryHistoryShells, BackAndForwardStageACdThatLandsOnReturn) {
         ASSERT_TRUE(shell.runLine("cd '" + folders.back().string() + "'"));
         ASSERT_TRUE(shell.isCurrent(folders.back())) << viewportOf(shell.pane);
     }
-    const std::size_t arrived = shell.pane->directoryHistory.index();
+    const std::size_t arrived = shell.pane->model().directoryHistory.index();
 
     shell.pane->perform("stagePreviousDirectory:", 0);
     const std::string staged = "cd -- '" + folders[1].string() + "'";
     ASSERT_TRUE(spinUntil([&] { return viewportShows(shell.pane, staged); }))
         << viewportOf(shell.pane);
     EXPECT_EQ(shell.pane->toastText(), DirectoryStaging::insertedToast);
-    EXPECT_TRUE(shell.pane->directoryHistory.hasPendingNavigation());
+    EXPECT_TRUE(shell.pane->model().directoryHistory.hasPendingNavigation());
     ASSERT_TRUE(shell.run());
     ASSERT_TRUE(shell.isCurrent(folders[1])) << viewportOf(shell.pane);
     // The step moved the position; the forward entry stays.
-    EXPECT_EQ(shell.pane->directoryHistory.index(), arrived - 1);
-    EXPECT_EQ(shell.pane->directoryHistory.destination(DirectoryStaging::Direction::forward),
-              folders[2].string());
+    EXPECT_EQ(shell.pane->model().directoryHistory.index(), arrived - 1);
+    EXPECT_EQ(
+        shell.pane->model().directoryHistory.destination(DirectoryStaging::Direction::forward),
+        folders[2].string());
 
     shell.pane->perform("stageNextDirectory:", 0);
     ASSERT_TRUE(spinUntil([&] {
@@ -92,14 +94,14 @@ TEST_P(DirectoryHistoryShells, BackAndForwardStageACdThatLandsOnReturn) {
     })) << viewportOf(shell.pane);
     ASSERT_TRUE(shell.run());
     ASSERT_TRUE(shell.isCurrent(folders[2]));
-    EXPECT_EQ(shell.pane->directoryHistory.index(), arrived);
+    EXPECT_EQ(shell.pane->model().directoryHistory.index(), arrived);
 
     // Text already on the line refuses staging, and nothing is typed.
     shell.type("echo");
     ASSERT_TRUE(spinUntil([&] { return viewportShows(shell.pane, "echo"); }));
     shell.pane->perform("stagePreviousDirectory:", 0);
     EXPECT_EQ(shell.pane->toastText(), DirectoryStaging::refusedToast);
-    EXPECT_FALSE(shell.pane->directoryHistory.hasPendingNavigation());
+    EXPECT_FALSE(shell.pane->model().directoryHistory.hasPendingNavigation());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, DirectoryHistoryShells,
@@ -157,7 +159,7 @@ TEST(DirectoryHistoryReports, CdToRefusesControlCharacters) {
 
     const fs::path plain = shell.home() / "plain folder";
     fs::create_directory(plain);
-    shell.pane->atPrompt = true;
+    shell.pane->model().atPrompt = true;
     ASSERT_TRUE(DirectoryStaging::runChangeDirectory(*shell.pane, plain.string()));
     EXPECT_TRUE(shell.isCurrent(plain)) << viewportOf(shell.pane);
 }

@@ -90,7 +90,7 @@ TEST(FilesPanelDisplayTest, TypesCDAndPathsAtABashPromptAndShowsThePanel) {
     sessionOf(tab.pane).sendText("\r");
     ASSERT_TRUE(spinUntil(
         [&] { return sessionOf(tab.pane).history().currentDirectory() == quoted.string(); }, 30s));
-    ASSERT_TRUE(spinUntil([&] { return tab.pane->atPrompt; }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return tab.pane->model().atPrompt; }, 30s));
 
     // The path of a row, pasted quoted at the prompt.
     trigger(panel.view()->contextMenu(model.rows().at(0)), "Insert Path in Terminal");
@@ -102,10 +102,10 @@ TEST(FilesPanelDisplayTest, TypesCDAndPathsAtABashPromptAndShowsThePanel) {
 
     // While a command runs nothing is typed, and the beep sounds.
     sessionOf(tab.pane).sendText("sleep 3\r");
-    ASSERT_TRUE(spinUntil([&] { return !tab.pane->atPrompt; }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return !tab.pane->model().atPrompt; }, 30s));
     trigger(panel.view()->headerMenu(), "Type cd to This Folder");
     EXPECT_EQ(beeps, 1);
-    ASSERT_TRUE(spinUntil([&] { return tab.pane->atPrompt; }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return tab.pane->model().atPrompt; }, 30s));
 
     // The panel at home with its transfers hidden, and the preview of a picture.
     model.navigate(home.string());

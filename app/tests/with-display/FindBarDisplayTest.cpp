@@ -168,7 +168,7 @@ TEST_F(FindBarDisplay, LongQueriesAndNewOutputDuringASearch) {
         << bar->countText().toStdString();
 
     shell.pane->focusSurface();
-    shell.pane->atPrompt = false;
+    shell.pane->model().atPrompt = false;
     QTest::keyClicks(shell.pane->surface(), "seq 1 100000");
     QTest::keyClick(shell.pane->surface(), Qt::Key_Return);
     bar = openBar();

@@ -134,7 +134,7 @@ TEST_F(FixPanes, HostileFolderNamesAreQuotedOrRefused) {
     ASSERT_TRUE(spinUntil([&] {
         const auto entries = session().history().entries();
         return !entries.empty() && entries.back().command == "cd '$(>m)'" &&
-               entries.back().exitCode == 0 && pane->atPrompt;
+               entries.back().exitCode == 0 && pane->model().atPrompt;
     })) << viewportOf(pane);
     EXPECT_FALSE(fs::exists(home() / "m"));
     ASSERT_TRUE(run("cd .."));

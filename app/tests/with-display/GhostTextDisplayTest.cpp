@@ -88,7 +88,8 @@ struct GhostTextDisplay : ::testing::Test {
         ASSERT_NE(prediction, nullptr);
         ASSERT_TRUE(spinUntil(
             [&] {
-                return pane->atPrompt && sessionOf(pane).shellBufferSnapshot().has_value() &&
+                return pane->model().atPrompt &&
+                       sessionOf(pane).shellBufferSnapshot().has_value() &&
                        sessionOf(pane).shellEditAvailability() ==
                            TermShell::ShellEditChannel::Availability::ready &&
                        tab->isActiveWindow();
@@ -102,7 +103,7 @@ struct GhostTextDisplay : ::testing::Test {
         QTest::keyClick(pane->surface(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] {
             const auto snapshot = sessionOf(pane).shellBufferSnapshot();
-            return pane->atPrompt && snapshot && snapshot->prompt != before &&
+            return pane->model().atPrompt && snapshot && snapshot->prompt != before &&
                    snapshot->text.empty();
         })) << viewportOf(pane);
         // Frames started from now on, counted around the feature's own provider.

@@ -82,7 +82,7 @@ struct LibraryExpanderPane : ::testing::Test {
         tab->show();
         tab->activateWindow();
         pane = tab->focused();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
         pane->focusSurface();
     }
     void TearDown() override {
@@ -94,9 +94,9 @@ struct LibraryExpanderPane : ::testing::Test {
     // Clears the line with Control-U and waits for the next prompt after Return.
     void freshPrompt() {
         QTest::keyClick(pane->surface(), Qt::Key_U, Qt::ControlModifier);
-        pane->atPrompt = false;
+        pane->model().atPrompt = false;
         returnKey();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
     }
 
     QTemporaryDir home;
@@ -117,10 +117,10 @@ TEST_F(LibraryExpanderPane, AbbreviationExpandsWithoutRunning) {
     ASSERT_TRUE(spinUntil([&] { return typedAtPrompt(pane, expanded); })) << viewportOf(pane);
     // A round trip through the shell: the line was read, and nothing ran.
     EXPECT_FALSE(fs::exists(marker));
-    pane->atPrompt = false;
+    pane->model().atPrompt = false;
     returnKey();
     EXPECT_TRUE(spinUntil([&] { return fs::exists(marker); }));
-    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
 }
 
 // The starter's TABs reach the line literally under bracketed paste: no completion runs.
@@ -135,7 +135,7 @@ TEST_F(LibraryExpanderPane, StarterKeepsItsTabs) {
     type("printf '%q\\n' ");
     QTest::keyClick(pane->surface(), Qt::Key_E, Qt::ControlModifier);
     type(" | tr a-z A-Z");
-    pane->atPrompt = false;
+    pane->model().atPrompt = false;
     returnKey();
     EXPECT_TRUE(spinUntil([&] {
         return viewportShows(pane, "'TABLE {{.NAMES}}\\T{{.STATUS}}\\T");

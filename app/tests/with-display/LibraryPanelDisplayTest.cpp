@@ -44,7 +44,7 @@ struct LibraryBashTest : ::testing::Test {
         panel.commandStore = [this] { return store; };
         panel.loadHistory = [] { return std::vector<OmbryLibrary::HistoryEntry>{}; };
         typeLine(bash->pane, "HISTCONTROL=ignorespace");
-        ASSERT_TRUE(spinUntil([&] { return bash->pane->atPrompt; }));
+        ASSERT_TRUE(spinUntil([&] { return bash->pane->model().atPrompt; }));
     }
     void TearDown() override {
         panel.close(false);
@@ -99,7 +99,7 @@ TEST_F(LibraryBashTest, InsertedCommandWaitsForReturn) {
     ASSERT_TRUE(spinUntil([&] { return viewportShows(bash->pane, " touch " + marker.string()); }))
         << viewportOf(bash->pane);
     // The line sits at the prompt; the shell is still waiting for it.
-    ASSERT_TRUE(spinUntil([&] { return bash->pane->atPrompt; }));
+    ASSERT_TRUE(spinUntil([&] { return bash->pane->model().atPrompt; }));
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_EQ(panel.panel(), nullptr);
     typeLine(bash->pane, "");
@@ -110,17 +110,17 @@ TEST_F(LibraryBashTest, CommandsOfTwoPanesListInStartOrder) {
     PaneView* first = bash->pane;
     typeLine(first, "echo library-one");
     ASSERT_TRUE(spinUntil([&] { return viewportShows(first, "\nlibrary-one"); }));
-    ASSERT_TRUE(spinUntil([&] { return first->atPrompt; }));
+    ASSERT_TRUE(spinUntil([&] { return first->model().atPrompt; }));
     bash->tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* second = bash->tab->focused();
     ASSERT_NE(second, first);
-    ASSERT_TRUE(spinUntil([&] { return second->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return second->model().atPrompt; }, std::chrono::seconds(30)));
     typeLine(second, "echo library-two");
     ASSERT_TRUE(spinUntil([&] { return viewportShows(second, "\nlibrary-two"); }));
-    ASSERT_TRUE(spinUntil([&] { return second->atPrompt; }));
+    ASSERT_TRUE(spinUntil([&] { return second->model().atPrompt; }));
     typeLine(first, "echo library-three");
     ASSERT_TRUE(spinUntil([&] { return viewportShows(first, "\nlibrary-three"); }));
-    ASSERT_TRUE(spinUntil([&] { return first->atPrompt; }));
+    ASSERT_TRUE(spinUntil([&] { return first->model().atPrompt; }));
     bash->tab->focus(first, true);
 
     auto* view = open(LibraryTab::history);

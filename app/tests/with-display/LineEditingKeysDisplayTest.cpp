@@ -27,7 +27,7 @@ struct LineEditingDisplay : ::testing::TestWithParam<const char*> {
     }
     // Return, and the prompt after the command's output.
     bool enter() {
-        shell.pane->atPrompt = false;
+        shell.pane->model().atPrompt = false;
         QTest::keyClick(shell.pane->surface(), Qt::Key_Return);
         return ShellWindow::waitForPrompt(shell.pane);
     }
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(RealShells, LineEditingDisplay, ::testing::Values("bash
 namespace {
 
 // A pane session with no program of its own, for a surface over a host-fed stream.
-struct HostedPaneSession final : PaneSession {
+struct HostedPaneSession final : TermMux::PaneSession {
     void start(ExitCallback, EventCallback) override {}
     void terminate() override {}
     std::optional<std::string> currentDirectory() const override { return std::nullopt; }
@@ -123,7 +123,7 @@ TEST(LineEditingStreamPane, KeyGoesThroughTheTransport) {
     LineEditingKeys::install(pane);
     pane.resize(600, 300);
     pane.show();
-    pane.atPrompt = true;
+    pane.model().atPrompt = true;
     pane.focusSurface();
     QTest::keyClick(surface, Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(spinUntil([&] {

@@ -73,7 +73,7 @@ TEST(NotificationDisplayTest, ALongCommandInABackgroundTabNotifiesTheDesktop) {
     pane->focusSurface();
     QTest::keyClicks(pane->surface(), QStringLiteral("sleep 11; echo LONG-DONE"));
     QTest::keyClick(pane->surface(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return !pane->atPrompt; }));
+    ASSERT_TRUE(spinUntil([&] { return !pane->model().atPrompt; }));
     xdotool({"key", "--clearmodifiers", "ctrl+shift+t"});
     ASSERT_TRUE(spinUntil([&] {
         const auto* key = TerminalWindow::keyTerminalWindow();

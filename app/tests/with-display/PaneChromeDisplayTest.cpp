@@ -87,7 +87,7 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
         AppDefaults::shared().remove("pane.titleBar");
     }
     static bool waitForPrompt(PaneView* pane) {
-        return spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30));
+        return spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30));
     }
     // Runs `<prefix>echo <word> | tr a-z A-Z` and waits for the prompt after its output: the
     // upper-case word never appears in the typed line, and once the prompt is drawn after it the
@@ -105,7 +105,7 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
                                   std::string::npos;
                    },
                    std::chrono::seconds(30)) &&
-               spinUntil([&] { return pane->atPrompt; });
+               spinUntil([&] { return pane->model().atPrompt; });
     }
     std::string picture(const char* what) const {
         return std::string("pane-chrome-") + GetParam() + "-" + what;
@@ -141,7 +141,7 @@ TEST_P(ShellPanes, TitleBarsFollowTheShell) {
     EXPECT_TRUE(tab->chromeTimerRunning());
     ASSERT_TRUE(spinUntil([&] { return bar->statusText() == QString::fromUtf8("● 1s"); }));
     keep(tab, picture("running"));
-    ASSERT_TRUE(spinUntil([&] { return b->atPrompt; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(spinUntil([&] { return b->model().atPrompt; }, std::chrono::seconds(20)));
     EXPECT_TRUE(spinUntil([&] { return !tab->chromeTimerRunning(); }));
     EXPECT_TRUE(spinUntil([&] { return bar->statusText() == QString::fromUtf8("✓"); }));
 
@@ -262,7 +262,7 @@ TEST_P(ShellPanes, InsertCommandAtThePrompt) {
         ASSERT_TRUE(spinUntil([&] { return viewportShows(a, "echo " + probe); })) << viewportOf(a);
         QTest::keyClick(a->surface(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] {
-            return a->atPrompt && viewportShows(a, bracketed ? "PROBE-ON" : "PROBE-OFF");
+            return a->model().atPrompt && viewportShows(a, bracketed ? "PROBE-ON" : "PROBE-OFF");
         })) << viewportOf(a);
         EXPECT_FALSE(fs::exists(marker));
         EXPECT_FALSE(fs::exists(second));
@@ -318,15 +318,16 @@ TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
     std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane({}, {800, 400}));
     tab->show();
     PaneView* pane = tab->focused();
-    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
     const fs::path repository = fs::path(homeFolder) / "piped";
     fs::create_directories(repository / ".git");
     ASSERT_EQ(::mkfifo((repository / ".git" / "HEAD").c_str(), 0600), 0);
     typeLine(pane, "cd '" + repository.string() + "' && echo in-$((2+3))");
-    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "in-5") && pane->atPrompt; }));
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "in-5") && pane->model().atPrompt; }));
     // The folder change was seen, with no branch, and the main thread keeps serving the pane.
-    EXPECT_TRUE(
-        spinUntil([&] { return pane->cachedGit && pane->cachedGit->first.ends_with("piped"); }));
+    EXPECT_TRUE(spinUntil([&] {
+        return pane->model().cachedGit && pane->model().cachedGit->first.ends_with("piped");
+    }));
     EXPECT_EQ(tab->titleBar(pane)->branchText(), std::nullopt);
     typeLine(pane, "echo still-$((3+4))");
     EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "still-7"); }));

@@ -71,10 +71,10 @@ struct ContextMenuPane : ::testing::Test {
         fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(++edits));
     }
     bool runLine(const std::string& line) {
-        pane->atPrompt = false;
+        pane->model().atPrompt = false;
         QTest::keyClicks(pane->surface(), QString::fromStdString(line));
         QTest::keyClick(pane->surface(), Qt::Key_Return);
-        return spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30));
+        return spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30));
     }
     // The first cell showing the text in the viewport, past the command line that printed it.
     std::optional<PaneCell> cellOf(const std::string& text) {
@@ -190,7 +190,7 @@ TEST_F(ContextMenuPane, PathItemsForAFileAndAFolder) {
     // "cd to" runs the command and the shell lands there.
     item(menu.get(), "cd to “sub”")->trigger();
     EXPECT_TRUE(spinUntil([&] {
-        return pane->directoryHistory.current() == (home() / "sub").string();
+        return pane->model().directoryHistory.current() == (home() / "sub").string();
     })) << viewportOf(pane);
 }
 

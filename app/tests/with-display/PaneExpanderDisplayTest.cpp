@@ -39,7 +39,7 @@ class RecordingTransport final : public TermPTY::DaemonSurfaceTransport {
 };
 
 // The pane-session face of a daemon-backed pane, for the pane view.
-class DaemonPaneSession final : public PaneSession {
+class DaemonPaneSession final : public TermMux::PaneSession {
   public:
     void start(ExitCallback, EventCallback) override {}
     void terminate() override {}

@@ -51,7 +51,7 @@ struct PromptEntryBashTest : ::testing::Test {
         window = TerminalWindow::make(tab, {900, 480});
         window->makeKeyAndOrderFront();
         pane = tab->focused();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
         ASSERT_TRUE(spinUntil([&] { return window->isKeyWindow(); }));
         pane->focusSurface();
     }
@@ -126,7 +126,7 @@ TEST_F(HandoffTest, ReviewedCommandIsInsertedWithoutRunning) {
     // Still waiting at the prompt: nothing ran.
     Testing::spinFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(marker));
-    EXPECT_TRUE(pane->atPrompt);
+    EXPECT_TRUE(pane->model().atPrompt);
     typeLine("");
     EXPECT_TRUE(spinUntil([&] { return fs::exists(marker); }));
 }
@@ -238,7 +238,7 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     // A busy pane, then a private one.
     pane->showToast(QString());
     typeLine("sleep 30");
-    ASSERT_TRUE(spinUntil([&] { return !pane->atPrompt; }));
+    ASSERT_TRUE(spinUntil([&] { return !pane->model().atPrompt; }));
     CommandHandoffReview::presentHandoffReview("echo busy", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
@@ -302,12 +302,12 @@ TEST_F(PaletteBashTest, SlashListsFoldersVisitedWithCd) {
     fs::create_directories(first);
     fs::create_directories(second);
     for (const auto& folder : {first, second}) {
-        pane->atPrompt = false;
+        pane->model().atPrompt = false;
         typeLine("cd " + folder.string());
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
     }
     ASSERT_TRUE(spinUntil([&] {
-        return pane->directoryHistory.current() == std::optional(second.string());
+        return pane->model().directoryHistory.current() == std::optional(second.string());
     })) << viewportOf(pane);
     palette.show(QStringLiteral("/place"));
     std::vector<std::string> titles;

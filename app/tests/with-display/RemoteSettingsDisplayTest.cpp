@@ -55,7 +55,8 @@ TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
     auto* tab = TabContentView::makeWithFirstPane(request, {900, 480});
     TerminalWindow* first = TerminalWindow::make(tab, {900, 480});
     first->makeKeyAndOrderFront();
-    ASSERT_TRUE(spinUntil([&] { return tab->focused()->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        spinUntil([&] { return tab->focused()->model().atPrompt; }, std::chrono::seconds(30)));
 
     const std::string marker = home.path().toStdString() + "/ran";
     const std::string command = "touch " + marker + " # typed-for-review";
@@ -71,7 +72,7 @@ TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
     auto& session = *pane->surfaceSession();
     ASSERT_TRUE(spinUntil([&] { return session.promptCommandLine() == command; }))
         << session.promptCommandLine().value_or("(none)");
-    EXPECT_TRUE(pane->atPrompt);
+    EXPECT_TRUE(pane->model().atPrompt);
     EXPECT_FALSE(std::filesystem::exists(marker));
     // The engine has the text before the next frame shows it: keep the picture once drawn.
     const QImage undrawn = Testing::onScreen(made->tabGroup());
@@ -112,7 +113,7 @@ TEST_F(RemoteSettingsTypingTest, MountedShareOpensATabInItsFolder) {
     ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
     TerminalWindow* made = TerminalWindow::allTerminalWindows().front();
     PaneView* pane = made->content()->focused();
-    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
     ASSERT_TRUE(spinUntil([&] { return made->inheritedDirectory() == folder; }))
         << made->inheritedDirectory().value_or("(none)");
     EXPECT_EQ(pane->surfaceSession()->promptCommandLine().value_or(""), "");

@@ -176,7 +176,7 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
         ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
         TerminalWindow* window = TerminalWindow::allTerminalWindows().front();
         PaneView* pane = window->content()->focused();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
         EXPECT_EQ(window->inheritedDirectory(), folder);
         Testing::sessionOf(pane).sendText("cat " + std::string(Testing::SambaShare::fileName) +
                                           "; echo read-$?\r");

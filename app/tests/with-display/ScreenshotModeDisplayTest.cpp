@@ -73,7 +73,7 @@ struct ScreenshotModeDisplayTest : ::testing::Test {
         window = TerminalWindow::make(tab, QSize{900, 560});
         window->makeKeyAndOrderFront();
         pane = tab->focused();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(20)))
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(20)))
             << Testing::screenOf(pane);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
@@ -88,7 +88,7 @@ struct ScreenshotModeDisplayTest : ::testing::Test {
 
     void run(const char* command) {
         pane->focusSurface();
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }));
         QTest::keyClicks(pane->surface(), command);
         QTest::keyClick(pane->surface(), Qt::Key_Return);
     }
@@ -96,7 +96,7 @@ struct ScreenshotModeDisplayTest : ::testing::Test {
         run(command);
         ASSERT_TRUE(spinUntil([&] { return Testing::viewportShows(pane, shows); }))
             << Testing::viewportOf(pane);
-        ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }));
+        ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }));
     }
     // The centre of a viewport row's first cell, in the surface's logical pixels.
     QPoint rowCentre(std::int64_t row) const {

@@ -164,7 +164,7 @@ TEST_F(SplitEditorDisplay, NanoThroughTheSplitEditorVariable) {
 TEST_F(SplitEditorDisplay, RefusedAwayFromALocalPrompt) {
     ShellWindow shell("bash");
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
-    shell.pane->atPrompt = false;
+    shell.pane->model().atPrompt = false;
     SplitEditorController::editCommandLineInSplit(*shell.pane);
     EXPECT_TRUE(shell.tab->editorSplits().empty());
     EXPECT_EQ(shell.pane->toastText(), SplitEditorController::notAtLocalPromptToast);

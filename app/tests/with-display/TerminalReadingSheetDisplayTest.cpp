@@ -96,7 +96,7 @@ TEST_F(ReadingPane, LessAndVimShowTheirScreen) {
     pane->focusSurface();
     type("q");
     ASSERT_TRUE(spinUntil([&] { return !pane->surfaceSession()->isAlternateScreenActive(); }));
-    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
     start("vim -u NONE -N " + poem);
     ASSERT_TRUE(onAlternateScreen());
     shown = readWhenShowing("second line of the poem");

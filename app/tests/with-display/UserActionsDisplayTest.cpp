@@ -88,7 +88,7 @@ TEST_F(ActionPanes, InsertionReachesThePromptQuotedAndUnexecuted) {
     EXPECT_EQ(beeps, 0);
     keepPicture(onScreen(pane->surface()), "user-action-inserted");
     // Nothing ran: the shell is still at the same prompt with the line unsent.
-    EXPECT_TRUE(pane->atPrompt);
+    EXPECT_TRUE(pane->model().atPrompt);
     EXPECT_FALSE(viewportShows(pane, "not a git repository"));
 
     // The shell reads the quoted path back as exactly the file's name.
@@ -137,7 +137,7 @@ TEST_F(ActionPanes, PathAndLinkUnderTheCell) {
         return false;
     };
     ASSERT_TRUE(spinUntil(findRow)) << viewportOf(pane);
-    ASSERT_TRUE(spinUntil([&] { return pane->atPrompt; }));
+    ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }));
     const auto atPath = actionEnvironment(*pane, PaneCell{row, 5});
     EXPECT_TRUE(atPath.contexts.contains(ActionContext::path));
     EXPECT_EQ(atPath.path, file.string());

@@ -330,11 +330,11 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();
     PaneView* first = window->content()->focused();
-    ASSERT_TRUE(spinUntil([&] { return first->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return first->model().atPrompt; }, std::chrono::seconds(30)));
     // Two panes: title bars show.
     window->content()->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* second = window->content()->focused();
-    ASSERT_TRUE(spinUntil([&] { return second->atPrompt; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return second->model().atPrompt; }, std::chrono::seconds(30)));
 
     // A saved host: the tmux preview offers its form.
     OmbryLibrary::HostProfile host;

@@ -1,7 +1,7 @@
-// What the tab content view asks of the session behind a pane: start and end its program, its
-// last reported directory, remote target, privacy state and running time, focus reports, and
-// the session's own bookkeeping of host events. The per-pane OmbrySession is the one made by the
-// application; callbacks may arrive on the session's transport queue.
+// What the workspace asks of the session behind a pane: start and end its program, its last
+// reported directory, remote target, privacy state and running time, focus reports, and the
+// session's own bookkeeping of host events. The application makes one per pane; callbacks may
+// arrive on the session's transport queue.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,7 @@
 #include "TermMux/workspace/PaneHostEvent.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
 
-namespace Ombry {
-
-using OmbryLibrary::SSHTarget;
-using TermMux::PaneHostEvent;
+namespace TermMux {
 
 class PaneSession {
   public:
@@ -35,9 +32,9 @@ class PaneSession {
         return false;
     }
     virtual std::optional<std::string> currentDirectory() const = 0;
-    virtual const std::optional<SSHTarget>& remote() const = 0;
+    virtual const std::optional<OmbryLibrary::SSHTarget>& remote() const = 0;
     virtual bool isEditorPane() const = 0;
-    virtual TermMux::SessionPrivacyState& privacyState() = 0;
+    virtual SessionPrivacyState& privacyState() = 0;
     // Turns the pane private or public (a private session records no commands).
     virtual void setPrivate(bool isPrivate) { privacyState().setPrivate(isPrivate); }
     // The command log's last entry, none when it is empty.
@@ -60,4 +57,4 @@ class PaneSession {
     virtual bool compressIdleScrollback() { return false; }
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

@@ -1,0 +1,47 @@
+// One pane of the workspace: the session that runs its program, and what the application knows
+// of the pane beyond its widgets: whether the shell sits at a prompt, since when a command runs,
+// the folders it has been in and the git branch last looked up for its title. The tab that holds
+// the pane owns it (PaneOwnership); the pane's view refers to it weakly. When it goes, its program
+// ends. Main thread only, apart from the session's own calls.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "OmbryLibrary/history/DirectoryHistory.h"
+#include "TermMux/workspace/PaneSession.h"
+
+namespace TermMux {
+
+class WorkspacePane {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // Throws std::invalid_argument for a null session.
+    explicit WorkspacePane(std::shared_ptr<PaneSession> session);
+    ~WorkspacePane();
+    WorkspacePane(const WorkspacePane&) = delete;
+    WorkspacePane& operator=(const WorkspacePane&) = delete;
+
+    PaneSession& session() const { return *session_; }
+    // Shared with what must keep the session object while it works (its surface, a queue's job).
+    const std::shared_ptr<PaneSession>& sharedSession() const { return session_; }
+    bool isPrivate() const { return session_->privacyState().stamp().isPrivate; }
+
+    // Between the shell's prompt mark and the start of a command.
+    bool atPrompt = false;
+    // When the command now running started; none at a prompt.
+    std::optional<Clock::time_point> commandStartedAt;
+    // The folder last looked up for a git branch, and the branch found there.
+    std::optional<std::pair<std::string, std::optional<std::string>>> cachedGit;
+    // The folders the shell has been in (emptied when the pane turns private).
+    OmbryLibrary::DirectoryHistory directoryHistory;
+
+  private:
+    std::shared_ptr<PaneSession> session_;
+};
+
+}  // namespace TermMux
