@@ -22,7 +22,7 @@ using Ombry::Testing::StubPaneSession;
 namespace {
 
 struct StubWindow {
-    explicit StubWindow(std::size_t panes) {
+    explicit StubWindow(std::size_t panes) : previousFactory(TabContentView::paneFactory()) {
         Ombry::Testing::qtApp();
         TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
@@ -38,14 +38,29 @@ struct StubWindow {
         window->makeKeyAndOrderFront();
         SessionArchiveActions::sheetShown() = [this](QMessageBox& sheet) { this->sheet = &sheet; };
     }
+    // Takes down the window with every tab added to it, however the test ended: a window left
+    // open keeps its stub panes in the application's window list for the tests that follow.
     ~StubWindow() {
         SessionArchiveActions::sheetShown() = nullptr;
         if (sheet) sheet->reject();
+        for (const auto& other : others)
+            if (other) other->close();
         window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(20));
+        TabContentView::setPaneFactory(previousFactory);
     }
+    // Adds a window of one stub pane as a tab above this one.
+    TerminalWindow* addTab() {
+        auto* other = TerminalWindow::make(
+            TabContentView::makeWithFirstPane(PaneLaunchRequest{}, {400, 300}), {400, 300});
+        window->addTabbedWindow(other, TabbedWindow::Order::above);
+        others.emplace_back(other);
+        return other;
+    }
+    TabContentView::PaneFactory previousFactory;
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
+    std::vector<QPointer<TerminalWindow>> others;
     QPointer<QMessageBox> sheet;
 };
 
@@ -104,19 +119,14 @@ TEST(WindowLayoutArchive, AWindowWithoutOtherTabsIsOneSelectedTab) {
 
 TEST(WindowLayoutArchive, ThirteenTabsCannotBeArchived) {
     StubWindow first(1);
-    std::vector<TerminalWindow*> others;
-    for (int i = 1; i < 13; ++i) {
-        auto* tab = TabContentView::makeWithFirstPane(PaneLaunchRequest{}, {400, 300});
-        auto* other = TerminalWindow::make(tab, {400, 300});
-        first.window->addTabbedWindow(other, TabbedWindow::Order::above);
-        others.push_back(other);
-    }
+    TerminalWindow* last = nullptr;
+    for (int i = 1; i < 13; ++i) last = first.addTab();
     ASSERT_EQ(first.window->tabbedWindows().size(), 13);
     first.window->perform("saveWindowLayoutArchive:", 0);
     EXPECT_FALSE(first.sheet);
     EXPECT_EQ(first.tab->focused()->toastText(), QStringLiteral("This window cannot be archived."));
     // Twelve tabs are within the limit.
-    others.back()->close();
+    last->close();
     ASSERT_EQ(first.window->tabbedWindows().size(), 12);
     first.window->perform("saveWindowLayoutArchive:", 0);
     EXPECT_TRUE(first.sheet);
