@@ -130,7 +130,4 @@ TEST(WindowLayoutArchive, ThirteenTabsCannotBeArchived) {
     ASSERT_EQ(first.window->tabbedWindows().size(), 12);
     first.window->perform("saveWindowLayoutArchive:", 0);
     EXPECT_TRUE(first.sheet);
-    // The other tabs close with the test: a later one must not find their panes.
-    others.pop_back();
-    for (TerminalWindow* other : others) other->close();
 }
