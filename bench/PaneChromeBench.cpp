@@ -1,6 +1,6 @@
 // The pane chrome's cost on the main thread: one window tab of 16 panes, each running
-// `sleep 1000`, watched for 10 seconds with title bars shown (their running times advance once a
-// second) and then for 10 seconds with title bars off, in one run. Reports the main thread's CPU
+// `sleep 1000`, watched for 5 seconds with title bars shown (their running times advance once a
+// second) and then for 5 seconds with title bars off, in one run. Reports the main thread's CPU
 // time over each period as a percentage of one core, and the difference. Runs offscreen.
 
 #include <benchmark/benchmark.h>
@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int paneCount = 16;
-constexpr int watchMilliseconds = 10'000;
+constexpr int watchMilliseconds = 5'000;
 
 // A pane whose program is one `sleep 1000`, ended with the pane.
 class SleepingPaneSession final : public Ombry::PaneSession {

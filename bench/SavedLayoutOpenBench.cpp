@@ -27,7 +27,23 @@
 namespace {
 
 constexpr int paneCount = 9;
-constexpr auto promptLimit = std::chrono::seconds(30);
+// How long the shells may take on a loaded machine before a run counts as failed: far above
+// the time measured, which is the time the prompts took.
+constexpr auto promptLimit = std::chrono::seconds(120);
+
+// Which panes are not at their prompt, for the failure's message.
+std::string missingPrompts(const std::vector<Ombry::PaneView*>& panes) {
+    int missing = 0;
+    int unintegrated = 0;
+    for (auto* pane : panes) {
+        if (pane->atPrompt) continue;
+        ++missing;
+        if (!pane->session().isShellIntegrated()) ++unintegrated;
+    }
+    return std::to_string(missing) + " of " + std::to_string(panes.size()) +
+           " panes never reached their prompt (" + std::to_string(unintegrated) +
+           " of them without shell integration)";
+}
 
 OmbryLibrary::LayoutShape<Ombry::PaneSpec> ninePanes() {
     using Shape = OmbryLibrary::LayoutShape<Ombry::PaneSpec>;
@@ -79,11 +95,12 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
             promptLimit);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         state.PauseTiming();
+        const std::string missing = ready ? std::string() : missingPrompts(panes);
         window->close();
         OmbryBench::spinUntil([] { return false; }, std::chrono::milliseconds(50));
         state.ResumeTiming();
         if (!ready) {
-            state.SkipWithError("a pane never reached its prompt");
+            state.SkipWithError(missing.c_str());
             return;
         }
     }
