@@ -21,7 +21,8 @@
 // a substring search over the loaded entries beside grep -F -c and an FTS5 MATCH; and record()
 // through the feed beside the sqlite3 program committing one row at a time. Each runs once.
 // The million-row store and its full-text twin are made once per process, by the benchmark
-// that measures making them or, run without it, by the first that needs them.
+// that measures making them or, run without it, by the first that needs them; the entries the
+// whole read loaded are searched in memory next.
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,6 +73,20 @@ OmbryLibrary::HistoryStore& filledStore() {
         store->append(commands());
     }
     return *store;
+}
+
+// Every entry of the filled store as read by the reading benchmark's whole read, for the
+// in-memory search; taking them leaves the slot empty.
+std::vector<OmbryLibrary::HistoryEntry>& loadedSlot() {
+    static std::vector<OmbryLibrary::HistoryEntry> entries;
+    return entries;
+}
+
+std::vector<OmbryLibrary::HistoryEntry> takeLoadedEntries() {
+    auto entries = std::move(loadedSlot());
+    loadedSlot().clear();
+    if (entries.empty()) entries = filledStore().recent(std::nullopt);
+    return entries;
 }
 
 // The FTS5 table of the million lines: the insert benchmark's first file, else filled here.
@@ -139,7 +154,16 @@ BENCHMARK(BM_SQLiteFTS5InsertMillion)->Iterations(1)->Unit(benchmark::kSecond)->
 
 static void BM_HistoryStoreRecent(benchmark::State& state) {
     auto& store = filledStore();
-    for (auto _ : state) benchmark::DoNotOptimize(store.recent(state.range(0)).size());
+    const bool readsAll = state.range(0) >= static_cast<std::int64_t>(millionCommands);
+    for (auto _ : state) {
+        auto entries = store.recent(state.range(0));
+        benchmark::DoNotOptimize(entries.size());
+        if (readsAll) {
+            state.PauseTiming();
+            loadedSlot() = std::move(entries);
+            state.ResumeTiming();
+        }
+    }
 }
 BENCHMARK(BM_HistoryStoreRecent)
     ->Arg(200'000)
@@ -150,7 +174,7 @@ BENCHMARK(BM_HistoryStoreRecent)
 
 // A substring count over the loaded entries (what a history filter does in memory).
 static void BM_HistorySubstringOverLoadedEntries(benchmark::State& state) {
-    const auto entries = filledStore().recent(std::nullopt);
+    const auto entries = takeLoadedEntries();
     for (auto _ : state) {
         const auto count = std::count_if(entries.begin(), entries.end(),
                                          [](const OmbryLibrary::HistoryEntry& entry) {

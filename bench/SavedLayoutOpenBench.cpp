@@ -29,20 +29,23 @@ namespace {
 constexpr int paneCount = 9;
 // How long the shells may take on a loaded machine before a run counts as failed: far above
 // the time measured, which is the time the prompts took.
-constexpr auto promptLimit = std::chrono::seconds(120);
+constexpr auto promptLimit = std::chrono::seconds(60);
 
 // Which panes are not at their prompt, for the failure's message.
 std::string missingPrompts(const std::vector<Ombry::PaneView*>& panes) {
     int missing = 0;
     int unintegrated = 0;
+    std::string sizes;
     for (auto* pane : panes) {
         if (pane->atPrompt) continue;
         ++missing;
         if (!pane->session().isShellIntegrated()) ++unintegrated;
+        sizes += " " + std::to_string(pane->width()) + "x" + std::to_string(pane->height()) +
+                 (pane->isVisible() ? "" : " hidden");
     }
     return std::to_string(missing) + " of " + std::to_string(panes.size()) +
            " panes never reached their prompt (" + std::to_string(unintegrated) +
-           " of them without shell integration)";
+           " of them without shell integration; sizes" + sizes + ")";
 }
 
 OmbryLibrary::LayoutShape<Ombry::PaneSpec> ninePanes() {
